@@ -1,0 +1,26 @@
+# Marks a target as belonging to one sample variant. The 64 variant processes
+# double samples and has the discrete signal type; the 32 variant uses float.
+function(nodlet_set_variant target variant)
+  if(variant STREQUAL "64")
+    target_compile_definitions(${target} PUBLIC NODLET_DISCRETE=1)
+  endif()
+endfunction()
+
+# One test binary per top-level folder (and variant). Sources are every .cpp
+# below tests/<folder>; labels are passed on to CTest.
+function(nodlet_add_test_binary name)
+  cmake_parse_arguments(T "" "VARIANT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(T_VARIANT)
+    nodlet_set_variant(${name} ${T_VARIANT})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120
+               ENVIRONMENT "XDG_CONFIG_HOME=${NODLET_TEST_HOME}/config;XDG_DATA_HOME=${NODLET_TEST_HOME}/data;XDG_CACHE_HOME=${NODLET_TEST_HOME}/cache")
+endfunction()

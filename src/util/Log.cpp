@@ -1,0 +1,132 @@
+#include "util/Log.h"
+
+#include "platform/hosttime/PHostTime.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <pthread.h>
+
+namespace tarvik {
+
+namespace {
+
+std::mutex& lineLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+Log::Sink& sinkSlot()
+{
+    static Log::Sink sink;
+    return sink;
+}
+
+bool& quietSlot()
+{
+    static bool quiet = false;
+    return quiet;
+}
+
+std::string vformat(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char small[512];
+    int n = vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0)
+        return std::string(format);
+    if (size_t(n) < sizeof small)
+        return std::string(small, size_t(n));
+    std::string out(size_t(n), '\0');
+    vsnprintf(out.data(), out.size() + 1, format, args);
+    return out;
+}
+
+std::string localDateTime()
+{
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    char buf[64];
+    strftime(buf, sizeof buf, "%a %b %d %H:%M:%S %Y", &local);
+    return buf;
+}
+
+} // namespace
+
+std::string Log::formatLine(Level level, std::string_view text)
+{
+    char prefix[64];
+    snprintf(prefix, sizeof prefix, "%s%lu:%llu:", level == Level::Error ? "E:" : "I:",
+             static_cast<unsigned long>(pthread_self()),
+             static_cast<unsigned long long>(double(PHostTimeNanos()) * 0.001));
+    std::string line(prefix);
+    line.append(text);
+    return line;
+}
+
+void Log::write(Level level, std::string_view text)
+{
+    std::string line = formatLine(level, text);
+    std::lock_guard<std::mutex> guard(lineLock());
+    if (sinkSlot())
+        sinkSlot()(level, std::string(text));
+    if (!sinkSlot() || !quietSlot()) {
+        line.push_back('\n');
+        fwrite(line.data(), 1, line.size(), stdout);
+        fflush(stdout);
+    }
+}
+
+void Log::info(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    write(Level::Info, text);
+}
+
+void Log::error(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    write(Level::Error, text);
+}
+
+Log::Sink Log::setSink(Sink sink, bool quiet)
+{
+    std::lock_guard<std::mutex> guard(lineLock());
+    Sink previous = std::move(sinkSlot());
+    sinkSlot() = std::move(sink);
+    quietSlot() = quiet;
+    return previous;
+}
+
+void Log::openedBanner(std::string_view name)
+{
+    write(Level::Info, std::string(name) + " opened on: " + localDateTime());
+}
+
+void Log::closedBanner(std::string_view name)
+{
+    write(Level::Info, std::string(name) + " closed on: " + localDateTime());
+}
+
+LogScope::LogScope(const char* method) : method_(method)
+{
+    Log::info("%s in", method_);
+}
+
+LogScope::~LogScope()
+{
+    Log::info("%s out", method_);
+}
+
+} // namespace tarvik

@@ -1,0 +1,61 @@
+#include "util/Log.h"
+#include "util/Singleton.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+TEST(Log, LineHasLevelThreadAndMicroseconds)
+{
+    std::regex shape(R"(^(I|E):\d+:\d+:hello 42$)");
+    EXPECT_TRUE(std::regex_match(Log::formatLine(Log::Level::Info, "hello 42"), shape));
+    EXPECT_EQ(Log::formatLine(Log::Level::Error, "x").substr(0, 2), "E:");
+}
+
+TEST(Log, SinkCapturesTextAndScopeMarkers)
+{
+    std::vector<std::string> lines;
+    auto previous = Log::setSink([&](Log::Level, const std::string& t) { lines.push_back(t); });
+    Log::error("bad %d", 7);
+    { LogScope scope("NodletApp::OnInit"); }
+    Log::setSink(previous);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "bad 7");
+    EXPECT_EQ(lines[1], "NodletApp::OnInit in");
+    EXPECT_EQ(lines[2], "NodletApp::OnInit out");
+}
+
+struct Nested;
+int nestedBuilds = 0;
+Nested* seenDuringBuild = reinterpret_cast<Nested*>(1);
+
+struct Nested : Singleton<Nested> {
+    Nested()
+    {
+        ++nestedBuilds;
+        seenDuringBuild = Singleton<Nested>::instance();
+    }
+};
+
+TEST(Singleton, NestedAccessDuringBuildGetsNullAndDestroyResets)
+{
+    EXPECT_FALSE(Nested::exists());
+    Nested* first = Nested::instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(seenDuringBuild, nullptr);
+    EXPECT_TRUE(Nested::exists());
+    EXPECT_EQ(Nested::instance(), first);
+    Nested::destroy();
+    EXPECT_FALSE(Nested::exists());
+    EXPECT_EQ(Nested::existing(), nullptr);
+    EXPECT_NE(Nested::instance(), nullptr);
+    EXPECT_EQ(nestedBuilds, 2);
+    Nested::destroy();
+}
+
+} // namespace
+} // namespace tarvik
