@@ -248,6 +248,7 @@ std::string PPreferences::format(const Map& values)
 bool PPreferences::parse(const std::string& text, Map& values, std::string& why)
 {
     values.clear();
+    Map parsed;
     std::string_view rest(text);
     size_t lineNumber = 0;
     bool ended = false;
@@ -280,7 +281,7 @@ bool PPreferences::parse(const std::string& text, Map& values, std::string& why)
         std::string_view fields = line.substr(tab1 + 1);
         if (type == "end") {
             size_t count = 0;
-            if (!parseNumber(fields, count) || count != values.size()) {
+            if (!parseNumber(fields, count) || count != parsed.size()) {
                 why = "entry count does not match";
                 return false;
             }
@@ -316,12 +317,13 @@ bool PPreferences::parse(const std::string& text, Map& values, std::string& why)
             why = "line " + std::to_string(lineNumber) + " has a bad value";
             return false;
         }
-        values[key] = std::move(value);
+        parsed[key] = std::move(value);
     }
     if (!ended) {
         why = lineNumber == 0 ? "file is empty" : "end line is missing";
         return false;
     }
+    values = std::move(parsed);
     return true;
 }
 

@@ -69,7 +69,8 @@ public:
 
     // The file format, exposed for tests.
     static std::string format(const Map& values);
-    // False with a reason when the text is not one whole store.
+    // False with a reason, and values empty, when the text is not one whole
+    // store.
     static bool parse(const std::string& text, Map& values, std::string& why);
 
 private:
