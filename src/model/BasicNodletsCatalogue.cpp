@@ -666,4 +666,14 @@ std::size_t BasicNodletsCatalogue::creatorCount()
                                                   [](const Row& row) { return row.creator != nullptr; }));
 }
 
+
+Nodlet* BasicNodletsCatalogue::create(const Row& row)
+{
+    if (row.creator == nullptr) {
+        Log::error("new instance of *%s*: %s is not available in this build", row.typeId, row.className);
+        return nullptr;
+    }
+    return row.creator(row);
+}
+
 } // namespace tarvik

@@ -76,6 +76,11 @@ public:
     // Number of rows that have a creator.
     static std::size_t creatorCount();
 
+    // Runs the row's creator. A row whose class is not part of this build
+    // yet has none: that is logged as an error line and nothing is created.
+    // Called on the patch-editing (GUI) thread; the caller owns the module.
+    static Nodlet* create(const Row& row);
+
     template <class A>
     static constexpr ArgType argTypeOf();
 };

@@ -246,6 +246,29 @@ TEST(BasicNodletsCatalogue, RowArgumentsConvertToTheirTypes)
     EXPECT_TRUE(moog->arg<bool>(0));
 }
 
+TEST(BasicNodletsCatalogue, RowWithoutCreatorCreatesNothingAndSaysSo)
+{
+    const Row* row = nullptr;
+    for (const Row& candidate : BasicNodletsCatalogue::rows())
+        if (candidate.creator == nullptr) {
+            row = &candidate;
+            break;
+        }
+    if (row == nullptr)
+        GTEST_SKIP() << "every row has a creator";
+
+    std::vector<std::string> errors;
+    auto previous = tarvik::Log::setSink([&](tarvik::Log::Level level, const std::string& text) {
+        if (level == tarvik::Log::Level::Error)
+            errors.push_back(text);
+    });
+    EXPECT_EQ(BasicNodletsCatalogue::create(*row), nullptr);
+    tarvik::Log::setSink(previous);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], std::string("new instance of *") + row->typeId + "*: " + row->className +
+                             " is not available in this build");
+}
+
 // Not a check: reports how much of the catalogue this build can create.
 TEST(BasicNodletsCatalogue, ReportsRowsWithCreators)
 {
