@@ -3,6 +3,7 @@
 #include "platform/folders/PStandardFolders.h"
 #include "platform/preferences/PTextEncoding.h"
 #include "util/Log.h"
+#include "util/MutexLocker.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,7 +166,11 @@ void PPreferences::forgetAllDomains()
 
 std::optional<PPreferences::Value> PPreferences::copyValue(const std::string& key) const
 {
-    std::lock_guard guard(lock_);
+    MutexLocker locker(lock_);
+    if (!locker) {
+        Log::error("PPreferences::copyValue MutexLocker FAILED!");
+        return std::nullopt;
+    }
     auto it = values_.find(key);
     if (it == values_.end())
         return std::nullopt;
@@ -173,14 +179,22 @@ std::optional<PPreferences::Value> PPreferences::copyValue(const std::string& ke
 
 void PPreferences::setValue(const std::string& key, Value value)
 {
-    std::lock_guard guard(lock_);
+    MutexLocker locker(lock_);
+    if (!locker) {
+        Log::error("PPreferences::setValue MutexLocker FAILED!");
+        return;
+    }
     values_[key] = std::move(value);
     pending_.insert(key);
 }
 
 bool PPreferences::synchronize()
 {
-    std::lock_guard guard(lock_);
+    MutexLocker locker(lock_);
+    if (!locker) {
+        Log::error("PPreferences::synchronize MutexLocker FAILED!");
+        return false;
+    }
     Map merged;
     std::string why;
     switch (readFile(merged, why)) {
