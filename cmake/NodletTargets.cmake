@@ -19,8 +19,15 @@ function(nodlet_add_test_binary name)
   if(T_VARIANT)
     nodlet_set_variant(${name} ${T_VARIANT})
   endif()
+  # Test discovery cannot pass a list of labels, so the labels are joined into
+  # one ("engine-v64-threading"); ctest -L/-LE match them as regular expressions.
+  string(REPLACE ";" "-" labels "${T_LABELS}")
+  set(prefix "")
+  if(T_VARIANT)
+    set(prefix "v${T_VARIANT}.")
+  endif()
   gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120
+    DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}"
+    PROPERTIES LABELS "${labels}" TIMEOUT 120
                ENVIRONMENT "XDG_CONFIG_HOME=${NODLET_TEST_HOME}/config;XDG_DATA_HOME=${NODLET_TEST_HOME}/data;XDG_CACHE_HOME=${NODLET_TEST_HOME}/cache")
 endfunction()
