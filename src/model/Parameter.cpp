@@ -2,7 +2,6 @@
 
 #include "model/ParameterSource.h"
 #include "util/Log.h"
-#include "util/Settings.h"
 #include "util/StringTools.h"
 
 #include <algorithm>
@@ -57,7 +56,6 @@ void Parameter::readRoundBehaviour()
     if (gRoundBehaviourRead.exchange(true, std::memory_order_acq_rel))
         return;
     int value = 1;
-    readConfigIntValue("Parameter.useRoundBehavior", value);
     gRoundToNearest.store(value == 1, std::memory_order_release);
     if (value == 1)
         Log::info("Parameter round behaviour enabled");
