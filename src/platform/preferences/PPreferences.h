@@ -62,7 +62,8 @@ public:
 
     // Merges with the file as it is now (so changes flushed by another process
     // survive, and ours win for the keys we set), then replaces the file
-    // atomically (temporary file beside it, fsync, rename). A damaged file is
+    // atomically (temporary file beside it, fsync, rename), holding an flock on
+    // "<file>.lock" against other processes. A damaged file is
     // first renamed to "<file>.damaged" and logged. False on any failure,
     // which leaves the previous file in place and our changes pending.
     bool synchronize();
