@@ -1,0 +1,78 @@
+#pragma once
+#include <istream>
+#include <string>
+#include <vector>
+
+// Text and number helpers used all over the program. Every function here is
+// reentrant, keeps no state and may be called from any thread. Texts are byte
+// strings; multi-byte characters are not interpreted.
+namespace tarvik {
+
+// Reads one line ending in LF, CR or CR LF (the ending is consumed, not
+// stored). False only when nothing could be read any more: a last line without
+// an ending is returned with true and the next call gives false.
+bool getLine(std::istream& in, std::string& line);
+
+// Locale-independent number parser. Skips leading white space and control
+// characters, then reads an optional sign, digits, an optional "." or ","
+// decimal separator with digits and an optional exponent ("e", "E", "d" or
+// "D", optional sign, digits). Hex forms, inf and nan are not numbers.
+// When no digit is found the result is 0 and *end is the start of the text.
+// Range errors set errno to ERANGE: an underflow gives 0, an overflow gives
+// 4294967295 (a finite stand-in kept for compatibility with saved values).
+double PStrtod(const char* text, char** end = nullptr);
+
+// True when the whole text (leading white space allowed) is one number; the
+// value is stored whenever the text is not null or empty, even when the
+// result is false (trailing white space, for example, gives false).
+bool PStringToDouble(const char* text, double& value);
+bool PStringToDouble(const std::string& text, double& value);
+
+// The same as PStringToDouble, in the (text, out value) -> bool form that
+// most readers of patch files use.
+inline bool PStrtod(const char* text, double& value) { return PStringToDouble(text, value); }
+inline bool PStrtod(const std::string& text, double& value) { return PStringToDouble(text, value); }
+
+// Formats a double: "%.1f" for whole numbers (and NaN); otherwise "%.16e" when
+// |x| >= 1e12 or |x| <= 1e-6, else "%f". The C library's decimal separator
+// follows the process locale; forceDot turns every "," into "." so that saved
+// texts never depend on the user's locale.
+void PDoubleToString(std::string& text, double value, bool forceDot);
+// Same, with the flag before the value (the order several callers use).
+inline void PDoubleToString(std::string& text, bool forceDot, double value)
+{
+    PDoubleToString(text, value, forceDot);
+}
+
+// Splits text at every occurrence of delimiter and appends the pieces to out.
+// Empty pieces at the start and in the middle are kept; an empty piece at the
+// very end (a text ending in the delimiter) is dropped. A text without the
+// delimiter, the empty text included, is appended whole. An empty delimiter
+// appends the whole text.
+void PSimpleStringTokenizer(const std::string& text, const std::string& delimiter,
+                            std::vector<std::string>& out);
+
+// As PSimpleStringTokenizer, but an empty last piece is kept.
+void PSimpleStringTokenizer2(const std::string& text, const std::string& delimiter,
+                             std::vector<std::string>& out);
+
+// out = text with every occurrence of search (left to right, no overlap)
+// replaced; the replacement is never searched again. out may be text itself.
+// An empty search text leaves the text unchanged.
+void PStringReplacer(const std::string& text, std::string& out, const std::string& search,
+                     const std::string& replacement);
+
+// out = text without leading and trailing C white space (space, tab, LF, VT,
+// FF, CR). out may be text itself.
+void trim(const std::string& text, std::string& out);
+
+// out = the path in the file system's form. Paths are UTF-8 bytes on this
+// platform, so this is a copy; it stays the one place to adapt paths.
+void localToFileSystem(const std::string& text, std::string& out);
+
+// Asks the desktop to open an absolute URL (scheme ":" ...) of printable ASCII
+// with the user's default application. Never through a shell; anything that is
+// not such a URL is ignored. Nothing is reported either way.
+void startBrowser(const char* url);
+
+} // namespace tarvik
