@@ -10,6 +10,8 @@
 #include "util/Settings.h"
 #include "util/StringTools.h"
 
+#include <climits>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -235,7 +237,7 @@ void Nodlet::setUID(const std::string& newUID)
     registerUID();
 }
 
-std::string Nodlet::getUID()
+std::string Nodlet::getUID() const
 {
     return uid;
 }
@@ -829,6 +831,278 @@ void Nodlet::channelConnectionOperation(int32_t direction, int32_t channel, int3
         connectionStateChanged(direction, channel, true);
         if (direction == Inputs)
             resetInputToSilence(pin);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Built-in parameters and the set-through-the-module family
+
+void Nodlet::createBuiltinParameters()
+{
+    auto* mode = new Parameter(this, ParamMode, "Mode", 0.0, 0.0, 2.0, 1.0, 3, true, "", 0,
+                               Parameter::CurveLinear);
+    addParameter(mode);
+    mode->addChoices({"Processing", "Mute", "Bypass"});
+
+    auto* randomizeParam = new Parameter(this, ParamRandomize, "Randomize", false, 6, true);
+    addParameter(randomizeParam);
+    auto* mutateParam = new Parameter(this, ParamMutate, "Mutate", false, 6, true);
+    addParameter(mutateParam);
+
+    auto* preset = new Parameter(this, ParamPresetNumber, "Preset Number", 0.0, 0.0, 0.0, 1.0, 3,
+                                 true, "", 0,
+                                 presetUsesIntegerScaling() ? Parameter::CurveIntegerSteps
+                                                            : Parameter::CurveLinear);
+    addParameter(preset);
+    preset->setProperty("isDynamicChoice", "1");
+
+    auto* sync = new Parameter(this, ParamSyncSource, "Sync Source", 0.0, 0.0, 0.0, 1.0, 0, false,
+                               "", 0, Parameter::CurveLinear);
+    addParameter(sync);
+    auto* fades = new Parameter(this, ParamUseFades, "Use fades", true, 2, false);
+    addParameter(fades);
+    auto* openUI = new Parameter(this, ParamOpenUI, "Open UI", false, 2, true);
+    addParameter(openUI);
+    auto* columns = new Parameter(this, ParamNumColumns, "Num Columns", 1.0, 0.0, 0.0, 1.0, 0,
+                                  false, "", 0, Parameter::CurveLinear);
+    addParameter(columns);
+
+    for (Parameter* p : {randomizeParam, mutateParam, sync, openUI})
+        p->setSaveable(false);
+    for (Parameter* p : {randomizeParam, mutateParam, openUI})
+        p->setTrigger(true);
+    columns->setValue(1);
+}
+
+void Nodlet::pruneBuiltinParameters()
+{
+    auto drop = [this](int id) { delete removeParameter(id); };
+    if (!hasFlags(FlagModeAndFades)) {
+        drop(ParamMode);
+        drop(ParamUseFades);
+    }
+    if (!hasFlags(FlagRandomize)) {
+        drop(ParamRandomize);
+        drop(ParamMutate);
+    }
+    if (!hasFlags(FlagPresets))
+        drop(ParamPresetNumber);
+    if (guiType == GUINone && !windowParameterFlag)
+        drop(ParamOpenUI);
+}
+
+void Nodlet::getVisibleParameters(std::vector<Parameter*>& out) const
+{
+    // The first list request removes what the module does not offer.
+    const_cast<Nodlet*>(this)->pruneBuiltinParameters();
+    ParameterSource::getVisibleParameters(out);
+}
+
+void Nodlet::getRemoteParameters(std::vector<Parameter*>& out) const
+{
+    const_cast<Nodlet*>(this)->pruneBuiltinParameters();
+    ParameterSource::getRemoteParameters(out);
+}
+
+void Nodlet::refreshWindow(int id)
+{
+    if (gui)
+        gui->parameterChanged(id);
+}
+
+bool Nodlet::setParameterValue(int id, const std::string& text)
+{
+    if (!ParameterSource::setParameterValue(id, text))
+        return false;
+    refreshWindow(id);
+    return true;
+}
+
+bool Nodlet::setParameterFloat(Parameter* p, float value)
+{
+    if (!ParameterSource::setParameterFloat(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterInt(Parameter* p, int value)
+{
+    if (!ParameterSource::setParameterInt(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterString(Parameter* p, const std::string& value)
+{
+    if (!ParameterSource::setParameterString(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterBool(Parameter* p, bool value)
+{
+    if (!ParameterSource::setParameterBool(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::copyParameterFrom(Parameter* p, Parameter* source)
+{
+    if (!ParameterSource::copyParameterFrom(p, source))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterDouble(Parameter* p, double value)
+{
+    if (!ParameterSource::setParameterDouble(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterDoubleAlt1(Parameter* p, double value, int steps)
+{
+    if (!ParameterSource::setParameterDoubleAlt1(p, value, steps))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterDoubleAlt2(Parameter* p, double value, int steps)
+{
+    if (!ParameterSource::setParameterDoubleAlt2(p, value, steps))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+void Nodlet::setParameterState(Parameter* p, bool state)
+{
+    if (!p)
+        return;
+    ParameterSource::setParameterState(p, state);
+    refreshWindow(p->getId());
+}
+
+void Nodlet::refreshParameterRange(Parameter* p)
+{
+    if (!p)
+        return;
+    ParameterSource::refreshParameterRange(p);
+    InstanceEvent event(InstanceEvent::ModuleCommand, uid);
+    event.setText("UI_CONTAINED_choice_reset");
+    event.setText2(std::to_string(p->getId()));
+    postEvent(InstanceEvent::ModuleCommand, &event);
+}
+
+void Nodlet::parameterChanged(int id, Parameter* p)
+{
+    if (id == AllParameters) {
+        if (Parameter* fades = getParameter(ParamUseFades)) {
+            bool on = useFades;
+            fades->getValue(on);
+            useFades = on;
+        }
+        return;
+    }
+    if (!p)
+        return;
+    switch (id) {
+    case ParamMode: {
+        int mode = 0;
+        p->getValue(mode);
+        setProcessingMode(mode, false);
+        break;
+    }
+    case ParamRandomize:
+    case ParamMutate: {
+        bool on = false;
+        p->getValue(on);
+        if (on) {
+            if (id == ParamRandomize)
+                randomize();
+            else
+                mutate();
+            setParameterBool(p, false);
+        }
+        break;
+    }
+    case ParamPresetNumber: {
+        int index = 0;
+        p->getValue(index);
+        recallPreset(index);
+        break;
+    }
+    case ParamUseFades: {
+        bool on = useFades;
+        p->getValue(on);
+        useFades = on;
+        break;
+    }
+    case ParamOpenUI: {
+        bool on = false;
+        p->getValue(on);
+        InstanceEvent event(on ? InstanceEvent::ShowWindow : InstanceEvent::HideWindow, uid);
+        postEvent(event.kind, &event);
+        break;
+    }
+    default:
+        break;
+    }
+    if (p->isSaveable())
+        postEvent(InstanceEvent::Modified);
+}
+
+namespace {
+
+// Randomize and mutate leave built-in, text, kind-8 and locked parameters alone.
+bool randomizable(const Parameter* p)
+{
+    return p->getId() >= 0 && p->getGUIKind() != 8 && p->getType() != Parameter::StringType &&
+           !p->isLockedForRandom();
+}
+
+} // namespace
+
+void Nodlet::randomize()
+{
+    std::vector<Parameter*> all;
+    getParameters(all);
+    for (Parameter* p : all) {
+        if (!randomizable(p))
+            continue;
+        double x = static_cast<double>(std::rand()) / 2147483647.0;
+        double value = 0.0;
+        p->denormalize(value, x);
+        setParameterDouble(p, value);
+        fireParameterUpdate(p, true);
+    }
+}
+
+void Nodlet::mutate()
+{
+    std::vector<Parameter*> all;
+    getParameters(all);
+    for (Parameter* p : all) {
+        if (!randomizable(p))
+            continue;
+        double v = 0.0;
+        p->getValue(v);
+        double d = 2.0 * std::rand() / 2147483647.0 - 1.0;
+        double span = useMutateOverRange() ? p->getUserMax() - p->getUserMin() : v;
+        double next = p->getMutationFactor() * span * d + v;
+        if (next < p->getUserMin())
+            next = p->getUserMin();
+        if (next > p->getUserMax())
+            next = p->getUserMax();
+        setParameterDouble(p, next);
+        fireParameterUpdate(p, true);
     }
 }
 

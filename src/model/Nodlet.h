@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/InstanceEvent.h"
 #include "model/GUIContainer.h"
 #include "model/InputConnection.h"
 #include "model/Link.h"
@@ -127,7 +128,10 @@ public:
 
     // Re-registers the module under the new UID. GUI thread.
     virtual void setUID(const std::string& uid);
-    std::string getUID() override;
+    std::string getUID() const override;
+    Nodlet* asNodlet() override { return this; }
+    // Sets the instance name without a rename event (creation, loading).
+    void setInstanceName(const std::string& name) { assignName(name); }
     const std::string& uidRef() const { return uid; }
 
     // Direction 1: outputs, anything else: inputs (the lists themselves).
@@ -216,21 +220,21 @@ public:
     void removeProperty(const std::string& key) { properties.erase(key); }
 
     // --- parameters set through the module (window step included) -------
-    bool setParameterValue(int32_t id, const std::string& text) override;
+    bool setParameterValue(int id, const std::string& text) override;
     bool setParameterFloat(Parameter* p, float value) override;
-    bool setParameterInt(Parameter* p, int32_t value) override;
+    bool setParameterInt(Parameter* p, int value) override;
     bool setParameterString(Parameter* p, const std::string& value) override;
     bool setParameterBool(Parameter* p, bool value) override;
     bool copyParameterFrom(Parameter* p, Parameter* source) override;
     bool setParameterDouble(Parameter* p, double value) override;
-    bool setParameterDoubleAlt1(Parameter* p, double value, int32_t steps) override;
-    bool setParameterDoubleAlt2(Parameter* p, double value, int32_t steps) override;
+    bool setParameterDoubleAlt1(Parameter* p, double value, int steps) override;
+    bool setParameterDoubleAlt2(Parameter* p, double value, int steps) override;
     void setParameterState(Parameter* p, bool state) override;
     void refreshParameterRange(Parameter* p) override;
     virtual void randomize();
     virtual void mutate();
     // The base reaction to changed built-in parameters; -1 means all.
-    void parameterChanged(int32_t id, Parameter* p) override;
+    void parameterChanged(int id, Parameter* p) override;
     // Hook of connection counting: count 0 -> 1 (false) or back to 0 (true).
     virtual void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected)
     {
@@ -239,8 +243,8 @@ public:
         (void)disconnected;
     }
     // Both first drop the built-in parameters the module does not offer.
-    void getVisibleParameters(std::vector<Parameter*>& out) override;
-    void getRemoteParameters(std::vector<Parameter*>& out) override;
+    void getVisibleParameters(std::vector<Parameter*>& out) const override;
+    void getRemoteParameters(std::vector<Parameter*>& out) const override;
 
     virtual void preparePresetsForSave() {}
     virtual void presetsLoaded() {}
@@ -405,7 +409,10 @@ private:
     // Stable sort of MIDI and discrete inputs by sample offset.
     void sortInputEvents();
     void createBuiltinParameters();
+    // Drops the built-in parameters the module does not offer, for good.
     void pruneBuiltinParameters();
+    // The window step of the set-through-the-module family.
+    void refreshWindow(int id);
     void resetInputToSilence(const PinInfo& pin);
     void zeroInputBuffer(const PinInfo& pin);
     void registerUID();

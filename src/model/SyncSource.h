@@ -46,8 +46,8 @@ public:
     std::vector<SyncListener*> getListeners();
 
     // The source's own record; written only by its producer.
-    SyncInfo& getSyncInfo() { return syncInfo_; }
-    const SyncInfo& getSyncInfo() const { return syncInfo_; }
+    SyncInfo& getSourceSyncInfo() { return syncInfo_; }
+    const SyncInfo& getSourceSyncInfo() const { return syncInfo_; }
     // Process-wide running number (first source 0).
     int32_t getSourceNumber() const { return sourceNumber_; }
 

@@ -143,15 +143,17 @@ TEST_F(NodletFixture, DefaultsAndBuiltinParameters)
     }
     EXPECT_EQ(n.getParameter(-2)->getChoices(),
               (std::vector<std::string>{"Processing", "Mute", "Bypass"}));
-    EXPECT_EQ(n.getParameter(-5)->getProperty("isDynamicChoice"), "1");
+    std::string dynamic;
+    EXPECT_TRUE(n.getParameter(-5)->getProperty("isDynamicChoice", dynamic));
+    EXPECT_EQ(dynamic, "1");
     EXPECT_FALSE(n.getParameter(-3)->isSaveable());
     EXPECT_FALSE(n.getParameter(-6)->isSaveable());
     EXPECT_TRUE(n.getParameter(-7)->isSaveable());
     bool fades = false;
-    n.getParameter(-7)->getBool(fades);
+    n.getParameter(-7)->getValue(fades);
     EXPECT_TRUE(fades);
-    int32_t columns = 0;
-    n.getParameter(-9)->getInt(columns);
+    int columns = 0;
+    n.getParameter(-9)->getValue(columns);
     EXPECT_EQ(columns, 1);
     EXPECT_EQ(n.getParameter(-1), nullptr);
 }
@@ -318,8 +320,8 @@ TEST_F(NodletFixture, ProcessingModeChanges)
     EXPECT_EQ(n->fromModeValue(), 0);
     EXPECT_EQ(n->fadePositionValue(), 0u);
     EXPECT_EQ(context.kinds(), (std::vector<unsigned>{0}));
-    int32_t mode = -1;
-    n->getParameter(Nodlet::ParamMode)->getInt(mode);
+    int mode = -1;
+    n->getParameter(Nodlet::ParamMode)->getValue(mode);
     EXPECT_EQ(mode, 1);
     n->setProcessingMode(Nodlet::ModeMute, false);
     EXPECT_EQ(context.kinds(), (std::vector<unsigned>{0}));

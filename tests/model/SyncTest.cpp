@@ -49,8 +49,8 @@ TEST(SyncSource, ListenersAttachOnceAndReceiveTheRecord)
     EXPECT_EQ(a.getSyncInfo(), nullptr);
 
     source.connectListeners();
-    EXPECT_EQ(a.getSyncInfo(), &source.getSyncInfo());
-    EXPECT_EQ(b.getSyncInfo(), &source.getSyncInfo());
+    EXPECT_EQ(a.getSyncInfo(), &source.getSourceSyncInfo());
+    EXPECT_EQ(b.getSyncInfo(), &source.getSourceSyncInfo());
 
     source.disconnectListeners();
     EXPECT_EQ(a.getSyncInfo(), nullptr);
@@ -74,7 +74,7 @@ TEST(SyncSource, ListenerSwitchingSourcesLeavesTheOldList)
     // The old record is dropped with the old source.
     EXPECT_EQ(l.getSyncInfo(), nullptr);
     second.connectListeners();
-    EXPECT_EQ(l.getSyncInfo(), &second.getSyncInfo());
+    EXPECT_EQ(l.getSyncInfo(), &second.getSourceSyncInfo());
 }
 
 TEST(SyncSource, DestroyedListenerLeavesItsSource)
@@ -98,7 +98,7 @@ TEST(SyncSource, DestroyedSourceLeavesNoPointerToItsRecord)
         follow(outer, direct);
         follow(outer, *relay);
         outer.connectListeners();
-        ASSERT_EQ(inner.getSyncInfo(), &outer.getSyncInfo());
+        ASSERT_EQ(inner.getSyncInfo(), &outer.getSourceSyncInfo());
     }
     EXPECT_EQ(direct.getSyncInfo(), nullptr);
     EXPECT_EQ(direct.getSyncSource(), nullptr);
@@ -107,7 +107,7 @@ TEST(SyncSource, DestroyedSourceLeavesNoPointerToItsRecord)
 
     // With the outer source gone the relay hands out its own record again.
     relay->connectListeners();
-    EXPECT_EQ(inner.getSyncInfo(), &relay->getSyncInfo());
+    EXPECT_EQ(inner.getSyncInfo(), &relay->getSourceSyncInfo());
     relay.reset();
     EXPECT_EQ(inner.getSyncInfo(), nullptr);
 }
@@ -123,10 +123,10 @@ TEST(SyncSource, RelayFollowingAnOuterSourcePassesTheOuterRecordDown)
     relay.connectListeners();  // following: keeps what the outer passes down
     EXPECT_EQ(inner.getSyncInfo(), nullptr);
     outer.connectListeners();
-    EXPECT_EQ(relay.getSyncInfo(), &outer.getSyncInfo());
-    EXPECT_EQ(inner.getSyncInfo(), &outer.getSyncInfo());
+    EXPECT_EQ(relay.SyncListener::getSyncInfo(), &outer.getSourceSyncInfo());
+    EXPECT_EQ(inner.getSyncInfo(), &outer.getSourceSyncInfo());
     relay.connectListeners();
-    EXPECT_EQ(inner.getSyncInfo(), &outer.getSyncInfo());
+    EXPECT_EQ(inner.getSyncInfo(), &outer.getSourceSyncInfo());
 
     outer.disconnectListeners();
     EXPECT_EQ(inner.getSyncInfo(), nullptr);
@@ -136,7 +136,7 @@ TEST(SyncSource, RelayFollowingAnOuterSourcePassesTheOuterRecordDown)
     relay.setSyncSource(nullptr);
     EXPECT_EQ(inner.getSyncInfo(), nullptr);
     relay.connectListeners();
-    EXPECT_EQ(inner.getSyncInfo(), &relay.getSyncInfo());
+    EXPECT_EQ(inner.getSyncInfo(), &relay.getSourceSyncInfo());
 }
 
 TEST(SyncSourceManager, RegistersSourcesOnceAndTellsListeners)
