@@ -2,6 +2,7 @@
 
 #include "model/ParameterSource.h"
 #include "util/Log.h"
+#include "util/Settings.h"
 #include "util/StringTools.h"
 
 #include <algorithm>
@@ -55,7 +56,8 @@ void Parameter::readRoundBehaviour()
 {
     if (gRoundBehaviourRead.exchange(true, std::memory_order_acq_rel))
         return;
-    int value = 1;
+    int32_t value = 1;
+    readConfigIntValue(setting::Parameter_useRoundBehavior, value);
     gRoundToNearest.store(value == 1, std::memory_order_release);
     if (value == 1)
         Log::info("Parameter round behaviour enabled");
@@ -92,9 +94,9 @@ void Parameter::initCommon(ParameterSource* owner, int id, const std::string& na
     assignName(name);
     type_ = type;
     guiKind_ = guiKind;
-    choices_.store(std::make_shared<const std::vector<std::string>>(), std::memory_order_release);
-    if (!text_.load(std::memory_order_relaxed))
-        text_.store(std::make_shared<const std::string>(), std::memory_order_release);
+    choices_.store(std::make_shared<const std::vector<std::string>>());
+    if (!text_.load())
+        text_.store(std::make_shared<const std::string>());
     readRoundBehaviour();
     ownerModule_ = owner ? owner->asNodlet() : nullptr;
 }
@@ -102,7 +104,7 @@ void Parameter::initCommon(ParameterSource* owner, int id, const std::string& na
 Parameter::Parameter(ParameterSource* owner, int id, const std::string& name,
                      const std::string& value, int guiKind, bool flag)
 {
-    text_.store(std::make_shared<const std::string>(value), std::memory_order_release);
+    text_.store(std::make_shared<const std::string>(value));
     defaultText_ = value;
     visible_ = remote_ = flag;
     lockedForRandom_ = true;
@@ -169,13 +171,12 @@ Parameter::~Parameter() = default;
 
 void Parameter::storeText(const std::string& text)
 {
-    text_.store(std::make_shared<const std::string>(text), std::memory_order_release);
+    text_.store(std::make_shared<const std::string>(text));
 }
 
 void Parameter::storeChoices(std::vector<std::string> choices)
 {
-    choices_.store(std::make_shared<const std::vector<std::string>>(std::move(choices)),
-                   std::memory_order_release);
+    choices_.store(std::make_shared<const std::vector<std::string>>(std::move(choices)));
 }
 
 int Parameter::currentChoiceIndex() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/AtomicSnapshot.h"
 #include "model/NamedObject.h"
 #include "model/PresetValue.h"
 
@@ -205,9 +206,9 @@ protected:
     using TextPtr = std::shared_ptr<const std::string>;
     using ChoicesPtr = std::shared_ptr<const std::vector<std::string>>;
 
-    TextPtr textSnapshot() const { return text_.load(std::memory_order_acquire); }
+    TextPtr textSnapshot() const { return text_.load(); }
     void storeText(const std::string& text);
-    ChoicesPtr choicesSnapshot() const { return choices_.load(std::memory_order_acquire); }
+    ChoicesPtr choicesSnapshot() const { return choices_.load(); }
     void storeChoices(std::vector<std::string> choices);
 
     // Value fields are read directly here so that forwarding subclasses can
@@ -228,7 +229,7 @@ private:
     ParameterSource* owner_ = nullptr;
 
     std::atomic<bool> boolValue_{false};
-    std::atomic<TextPtr> text_;
+    AtomicSnapshot<std::string> text_;
     std::atomic<int32_t> intValue_{0};
     std::atomic<double> realValue_{0.0};
 
@@ -251,7 +252,7 @@ private:
     double defaultMutationFactor_ = 0.1;
     int32_t type_ = RealType;
     int32_t curve_ = CurveLinear;
-    std::atomic<ChoicesPtr> choices_;
+    AtomicSnapshot<std::vector<std::string>> choices_;
     bool lockedForRandom_ = false;
     bool trigger_ = false;
     std::atomic<bool> isChoice_{false};

@@ -30,12 +30,12 @@ ParameterSource::~ParameterSource()
 
 void ParameterSource::setOSCReporter(OSCReporter reporter)
 {
-    oscReporter_.store(reporter, std::memory_order_release);
+    oscReporter_.store(reporter);
 }
 
 ParameterSource::OSCReporter ParameterSource::getOSCReporter()
 {
-    return oscReporter_.load(std::memory_order_acquire);
+    return oscReporter_.load();
 }
 
 void ParameterSource::report(Parameter* parameter)
@@ -145,7 +145,7 @@ void ParameterSource::setParameterState(Parameter* parameter, bool state)
     if (!parameter)
         return;
     parameter->setState(state);
-    TablePtr followers = stateFollowers_.load(std::memory_order_acquire);
+    TablePtr followers = stateFollowers_.load();
     if (!followers)
         return;
     auto [begin, end] = followers->equal_range(parameter->getId());
@@ -160,7 +160,7 @@ void ParameterSource::refreshParameterRange(Parameter* parameter)
 {
     if (!parameter)
         return;
-    TablePtr followers = rangeFollowers_.load(std::memory_order_acquire);
+    TablePtr followers = rangeFollowers_.load();
     if (!followers)
         return;
     auto [begin, end] = followers->equal_range(parameter->getId());
@@ -194,19 +194,19 @@ Parameter* ParameterSource::removeParameter(int id)
     return parameter;
 }
 
-void ParameterSource::addEntry(std::atomic<TablePtr>& table, int id, Parameter* parameter)
+void ParameterSource::addEntry(AtomicSnapshot<Table>& table, int id, Parameter* parameter)
 {
     std::lock_guard<std::mutex> guard(tableWriteMutex_);
-    TablePtr current = table.load(std::memory_order_acquire);
+    TablePtr current = table.load();
     auto next = current ? std::make_shared<Table>(*current) : std::make_shared<Table>();
     next->emplace(id, parameter);
-    table.store(std::move(next), std::memory_order_release);
+    table.store(std::move(next));
 }
 
-void ParameterSource::removeEntries(std::atomic<TablePtr>& table, int id, Parameter* parameter)
+void ParameterSource::removeEntries(AtomicSnapshot<Table>& table, int id, Parameter* parameter)
 {
     std::lock_guard<std::mutex> guard(tableWriteMutex_);
-    TablePtr current = table.load(std::memory_order_acquire);
+    TablePtr current = table.load();
     if (!current)
         return;
     auto next = std::make_shared<Table>(*current);
@@ -221,7 +221,7 @@ void ParameterSource::removeEntries(std::atomic<TablePtr>& table, int id, Parame
         }
     }
     if (changed)
-        table.store(std::move(next), std::memory_order_release);
+        table.store(std::move(next));
 }
 
 void ParameterSource::addLink(int id, Parameter* listener)
@@ -246,7 +246,7 @@ void ParameterSource::removeStateFollower(int id, Parameter* follower)
 
 void ParameterSource::getStateFollowers(int id, std::vector<Parameter*>& out) const
 {
-    TablePtr followers = stateFollowers_.load(std::memory_order_acquire);
+    TablePtr followers = stateFollowers_.load();
     if (!followers)
         return;
     auto [begin, end] = followers->equal_range(id);
@@ -299,7 +299,7 @@ void ParameterSource::fireParameterUpdateQueued(Parameter* parameter,
     if (!parameter)
         return;
     reached.push_back(parameter);
-    TablePtr links = links_.load(std::memory_order_acquire);
+    TablePtr links = links_.load();
     if (!links)
         return;
     auto [begin, end] = links->equal_range(parameter->getId());
@@ -323,7 +323,7 @@ void ParameterSource::fireParameterUpdateQueued(Parameter* parameter,
 void ParameterSource::stepListeners(Parameter* parameter, int steps, bool up, bool first,
                                     std::vector<Parameter*>& reached)
 {
-    TablePtr links = links_.load(std::memory_order_acquire);
+    TablePtr links = links_.load();
     if (!links)
         return;
     auto [begin, end] = links->equal_range(parameter->getId());
@@ -421,7 +421,7 @@ void ParameterSource::getParameters(std::vector<Parameter*>& out) const
 
 void ParameterSource::getAllLinks(std::vector<LinkPair>& out) const
 {
-    TablePtr links = links_.load(std::memory_order_acquire);
+    TablePtr links = links_.load();
     if (!links)
         return;
     for (const auto& entry : *links)
@@ -430,7 +430,7 @@ void ParameterSource::getAllLinks(std::vector<LinkPair>& out) const
 
 void ParameterSource::getLinks(int id, std::vector<LinkPair>& out) const
 {
-    TablePtr links = links_.load(std::memory_order_acquire);
+    TablePtr links = links_.load();
     if (!links)
         return;
     auto [begin, end] = links->equal_range(id);

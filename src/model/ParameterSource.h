@@ -1,4 +1,5 @@
 #pragma once
+#include "model/AtomicSnapshot.h"
 #include "model/NamedObject.h"
 
 #include <atomic>
@@ -134,15 +135,15 @@ protected:
 
 private:
     static void report(Parameter* parameter);
-    void addEntry(std::atomic<TablePtr>& table, int id, Parameter* parameter);
-    void removeEntries(std::atomic<TablePtr>& table, int id, Parameter* parameter);
+    void addEntry(AtomicSnapshot<Table>& table, int id, Parameter* parameter);
+    void removeEntries(AtomicSnapshot<Table>& table, int id, Parameter* parameter);
     void stepListeners(Parameter* parameter, int steps, bool up, bool first,
                        std::vector<Parameter*>& reached);
 
-    std::atomic<TablePtr> links_;
+    AtomicSnapshot<Table> links_;
     std::map<int, Parameter*> parameters_;
-    std::atomic<TablePtr> stateFollowers_;
-    std::atomic<TablePtr> rangeFollowers_;
+    AtomicSnapshot<Table> stateFollowers_;
+    AtomicSnapshot<Table> rangeFollowers_;
     std::mutex tableWriteMutex_;
 
     static inline std::atomic<OSCReporter> oscReporter_{nullptr};
