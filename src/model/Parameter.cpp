@@ -582,12 +582,14 @@ double Parameter::positionFor(double value) const
     if (curve_ < CurveLinear || curve_ > CurveIntegerSteps || umin == umax)
         return 0.0;
     const double relative = (value - umin) / (umax - umin);
+    // Values below the user range give negative positions rather than NaN,
+    // which a link would otherwise hand on to its listeners.
     switch (curve_) {
     case CurveSquare:
-        return std::sqrt(relative);
+        return relative < 0.0 ? -std::sqrt(-relative) : std::sqrt(relative);
     case CurveCube:
     case CurveAmplitudeCube:
-        return std::pow(relative, 1.0 / 3.0);
+        return std::cbrt(relative);
     case CurveDecibel: {
         const double low = std::pow(10.0, 0.05 * umin);
         const double high = std::pow(10.0, 0.05 * umax);

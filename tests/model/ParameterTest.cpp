@@ -162,6 +162,11 @@ TEST(Parameter, DegenerateRangesAndUnknownCurves)
     unknown->copyFrom(real(0.9, 0, 1).get());
     EXPECT_EQ(realOf(unknown.get()), 0.5);
 
+    for (int curve : {1, 2, 4}) {
+        auto below = real(-0.5, 0, 4, curve);  // setters do not clamp
+        EXPECT_LT(below->getNormalizedValue(), 0.0) << "curve " << curve;
+    }
+
     Parameter integer(nullptr, 0, "Int", 15, 3, "", 10, 20, 6);
     EXPECT_DOUBLE_EQ(integer.getNormalizedValue(), 0.5);  // ints are linear whatever the curve
 }

@@ -199,6 +199,20 @@ TEST_F(VirtualParameterTest, StepsAndAttributesForwardWithoutAnnouncing)
     EXPECT_DOUBLE_EQ(realOf(target), 0.7);
 }
 
+TEST_F(VirtualParameterTest, SteppingATargetTellsItsOwnerThroughTheExport)
+{
+    Parameter* target = module.addReal(0, 0.5, 0, 1, 0.1);
+    VirtualParameter exported(&group, 100, target);
+    RecordingSource outside("X");
+    Parameter* ofExport = outside.addReal(9, 0.2, 0, 1, 0.1);
+    group.addLink(100, ofExport);
+    module.fireParameterStepUp(target, 1);
+    EXPECT_DOUBLE_EQ(realOf(target), 0.5);  // the walk does not move the stepped parameter
+    EXPECT_NEAR(realOf(ofExport), 0.3, 1e-12);
+    EXPECT_EQ(ownerJournal(), (Journal{"M:0", "G:100", "X:9"}));
+    EXPECT_EQ(oscJournal(), (std::vector<Parameter*>{&exported, ofExport}));
+}
+
 TEST(VirtualParameterNames, GUIKindNamesOfThePatchFile)
 {
     EXPECT_STREQ(VirtualParameter::guiKindName(14), "knob");
