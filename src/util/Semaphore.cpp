@@ -3,7 +3,8 @@
 namespace tarvik {
 
 Semaphore::Semaphore(const std::string& name, uint64_t initialCount, uint64_t maximum)
-    : Condition(name), count_(initialCount), maximum_(maximum)
+    : Condition(name), count_(maximum != 0 && initialCount > maximum ? maximum : initialCount),
+      maximum_(maximum)
 {
 }
 

@@ -16,7 +16,7 @@ namespace tarvik {
 // caller to hold the mutex, and the counting operations replace them.
 class Semaphore : public Condition {
 public:
-    // maximum 0 means no bound.
+    // maximum 0 means no bound; an initial count above the maximum is cut to it.
     Semaphore(const std::string& name, uint64_t initialCount, uint64_t maximum);
 
     // Waits until a unit is available and takes it; false on a lock or wait

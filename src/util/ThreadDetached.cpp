@@ -95,12 +95,12 @@ void ThreadDetached::start()
     started_ = true;
     pthread_t handle;
     int rc = pthread_create(&handle, &attr, &ThreadDetached::threadEntry, this);
-    if (rc == EPERM && policy != SCHED_OTHER) {
-        Log::info("real-time scheduling refused (%d), starting a normal thread", rc);
-        sched_param normal{};
-        normal.sched_priority = 0;
-        pthread_attr_setschedpolicy(&attr, SCHED_OTHER);
-        pthread_attr_setschedparam(&attr, &normal);
+    if (rc == EPERM) {
+        // Without real-time rights (or where scheduling may not be set at
+        // all) the thread still runs, with its creator's scheduling.
+        if (policy != SCHED_OTHER)
+            Log::info("real-time scheduling refused, starting a normal thread");
+        pthread_attr_setinheritsched(&attr, PTHREAD_INHERIT_SCHED);
         rc = pthread_create(&handle, &attr, &ThreadDetached::threadEntry, this);
     }
     pthread_attr_destroy(&attr);

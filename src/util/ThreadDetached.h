@@ -14,8 +14,8 @@ namespace tarvik {
 // thread's scheduling policy: the round-robin real-time policy when the
 // real-time flag is set, the normal policy otherwise (whose range is a single
 // value on Linux, so the percentage has no effect there). When the system
-// refuses real-time scheduling (no real-time rights), the thread starts as a
-// normal thread and one line is logged.
+// refuses real-time scheduling (no real-time rights), the thread starts with
+// its creator's scheduling instead and one line is logged.
 //
 // An exception that escapes Entry or afterEntry is caught at the thread's
 // edge and logged; the object is still deleted.

@@ -43,6 +43,7 @@ struct Nested : Singleton<Nested> {
 
 TEST(Singleton, NestedAccessDuringBuildGetsNullAndDestroyResets)
 {
+    nestedBuilds = 0;
     EXPECT_FALSE(Nested::exists());
     Nested* first = Nested::instance();
     ASSERT_NE(first, nullptr);

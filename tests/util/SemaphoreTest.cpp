@@ -23,6 +23,10 @@ TEST(Semaphore, OneShotEventCannotAccumulate)
     EXPECT_EQ(event.getCount(), 1u);
     EXPECT_TRUE(event.tryAcquire());
     EXPECT_FALSE(event.tryAcquire());
+
+    Semaphore overfull("Overfull", 5, 1);
+    EXPECT_EQ(overfull.getCount(), 1u);
+    EXPECT_FALSE(overfull.release());
 }
 
 TEST(Semaphore, MaximumZeroMeansNoBound)

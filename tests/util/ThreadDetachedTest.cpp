@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 #include <sched.h>
 #include <stdexcept>
 #include <string>
@@ -135,6 +140,33 @@ TEST(ThreadDetached, RealTimeThreadRunsRoundRobinOrFallsBack)
         EXPECT_EQ(record.policy, SCHED_OTHER);
         EXPECT_EQ(log.infos().size(), 1u);
     }
+}
+
+// Capabilities are per thread: a helper thread gives up the right to raise
+// scheduling and starts the real-time thread from there.
+TEST(ThreadDetached, RefusedRealTimeRequestStartsANormalThreadWithOneLine)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_RTPRIO, &limit);
+    if (limit.rlim_cur >= rlim_t(sched_get_priority_min(SCHED_RR)))
+        GTEST_SKIP() << "real-time priorities are allowed without privileges here";
+    CapturedLog log;
+    Record record;
+    auto* probe = new Probe(record);
+    probe->setRealTime(true);
+    std::thread([probe] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) == 0) {
+            data[0].effective &= ~(1u << CAP_SYS_NICE);
+            syscall(SYS_capset, &header, data);
+        }
+        probe->start();
+    }).join();
+    ASSERT_TRUE(record.done.timedAcquire(10000));
+    EXPECT_EQ(record.policy, SCHED_OTHER);
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(log.infos(), std::vector<std::string>{"real-time scheduling refused, starting a normal thread"});
 }
 
 } // namespace
