@@ -13,9 +13,11 @@
 #include "model/Sample.h"
 #include "model/SyncListener.h"
 #ifdef NODLET_DISCRETE
+#include "engine/DiscreteEventGroup.h"
 #include "model/DiscreteEvent.h"
 #endif
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -167,10 +169,23 @@ public:
     virtual void setProcessingMode(int32_t mode, bool notify);
     int32_t getProcessingMode() const { return requestedMode; }
 
-    // --- evaluation (engine) --------------------------------------------
-    // One full evaluation of the module for the block stamp: gathers inputs,
-    // runs the processing mode and process, records the stamp. Processing
-    // thread; callers test lastStamp and busy first.
+    // --- evaluation (engine; bodies in engine/NodletEvaluation.cpp) ------
+    // A module is claimed for a block by one atomic step (busy 0 -> 1 while
+    // its lastStamp differs from the stamp), so two threads that reach it in
+    // one block never both evaluate it. A thread that meets a module busy on
+    // another thread waits for it in 5 us timed waits, at most one block's
+    // duration (a second offline), and then hands out silence instead of
+    // buffers that may still be written; a module busy on the calling
+    // thread (a cycle) hands out its previous block. An exception thrown
+    // while evaluating releases the claims of the modules it unwinds through
+    // (their lastStamp stays, so the next block evaluates them again) and
+    // goes on to the driver (engine/ThreadEdge.h). Nothing here allocates
+    // once event vectors have grown to the patch's traffic, locks, or logs.
+    //
+    // One full evaluation for the block stamp: gathers inputs, runs the
+    // processing mode (process, mute or bypass, with fades), updates the
+    // meters, records the stamp. Processing thread; a DSP worker calls it
+    // once per block on its modules. Does nothing while the module is busy.
     virtual void evaluateForStamp(uint64_t stamp);
     // Typed reads of one output pin: evaluate when due, then hand out.
     virtual void getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out);
@@ -181,11 +196,85 @@ public:
     virtual void getDiscreteOutput(const PinInfo& pin, uint64_t stamp,
                                    std::vector<DiscreteEvent>& out);
 #endif
+    // Reads of a worker-owned producer: never evaluate; wait until its
+    // worker has finished the stamp (unless called on that worker), then
+    // hand out as the plain reads do (silence after the time limit).
+    virtual void waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out);
+    virtual void waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out);
+    virtual void waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+    virtual void waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+#ifdef NODLET_DISCRETE
+    virtual void waitDiscreteOutput(const PinInfo& pin, uint64_t stamp,
+                                    std::vector<DiscreteEvent>& out);
+#endif
     // Pulls and combines the inputs for the stamp without processing.
+    // Processing thread (clock ticks, groups); nothing when disabled, done or busy.
     void gatherInputs(uint64_t stamp, bool resetFirst);
-    // Bypass: outputs cleared, then inputs copied to outputs for every
-    // through channel of each type.
-    void bypassCopy();
+    // Reads the cables put aside in this evaluation (worker-owned producers
+    // and producers waiting on workers), in the order deferred.
+    void pullDeferredInputs(uint64_t stamp);
+
+    // The combined family: evaluates when due and hands out the outputs of
+    // one pin of any type except discrete in one call (the out-argument of
+    // the pin's type is written). Device modules override evaluate. A
+    // disabled module hands out its first sample, magnitude and frequency
+    // outputs whatever the pin. Processing thread.
+    virtual void evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+                          std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
+    // evaluate without evaluating: waits for a worker-owned module instead.
+    void waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+                             std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
+    // gatherInputs through the producers' evaluate; keeps per-block flags
+    // and MIDI inputs (the caller clears them after use).
+    void gatherInputsCombined(uint64_t stamp);
+    void pullDeferredInputsCombined(uint64_t stamp);
+
+    // Marks the module as evaluated by a DSP worker and creates its
+    // "QxnMP" condition (false: clears the mark, deletes the condition).
+    // GUI thread while processing is stopped, or the worker pool's owner.
+    void setThreaded(bool threaded);
+    bool isThreaded() const { return workerOwned; }
+
+    // Step-by-step evaluation: evaluates for the step stamp when due and
+    // hands out the pin's per-step value or appends its events. Runs wholly
+    // on the thread of the run; no fades, meters or waits.
+    virtual void evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
+                                std::vector<MIDIEvent>& midi
+#ifdef NODLET_DISCRETE
+                                , std::vector<DiscreteEvent>& discrete
+#endif
+    );
+
+    // The bypass copy of one type (kAllSignalTypes: every type): outputs
+    // cleared, then inputs copied for every through channel.
+    void clearBuffers(int32_t type);
+    void bypassCopy() { clearBuffers(kAllSignalTypes); }
+    // Fade of the current mode change: direction true fades in, false out.
+    void fadeOutputs(int32_t type, bool fadeIn);
+    void addFadedBypass(int32_t type, bool fadeIn);
+
+    // Outgoing data waiting in the module (the MIDI device asks its
+    // producers); the base has none and leaves count alone.
+    virtual const void* getPendingEvents(uint64_t& count)
+    {
+        (void)count;
+        return nullptr;
+    }
+
+#ifdef NODLET_DISCRETE
+    // Merges the discrete inputs of this block into time-ordered groups
+    // (engine/DiscreteEventGroup.h). Called from process.
+    void collectDiscreteInputs();
+    const std::vector<DiscreteEvent>& getCollectedDiscreteInputs() const
+    {
+        return collectedDiscreteInputs;
+    }
+    const std::vector<DiscreteEventGroup>& getDiscreteEventGroups() const { return discreteGroups; }
+#endif
+    bool isMonitoring() const { return monitoring; }
+    void setMonitoring(bool on) { monitoring = on; }
+    const PinMeter& getSampleInputMeter(size_t i) const { return sampleInMeters[i]; }
+    const PinMeter& getSampleOutputMeter(size_t i) const { return sampleOutMeters[i]; }
 
     virtual void beginSampleRun() {}
     virtual void processSample() {}
@@ -341,17 +430,17 @@ protected:
     float* frequencyOutBlock = nullptr;
     std::vector<std::vector<float*>> frequencyOut;
 
-    int32_t busy = 0;
+    std::atomic<int32_t> busy{0};
     std::vector<float*> scratchMagnitudeFrames;
     std::vector<float*> scratchFrequencyFrames;
     DSPInfo* dspInfo = nullptr;
-    uint64_t lastStamp = INT64_MAX;
+    std::atomic<uint64_t> lastStamp{INT64_MAX};  // release-stored after the outputs
     uint64_t currentStamp = INT64_MAX;
     bool enabled = true;
     std::vector<InputConnection*> inputConnections;  // owned
-    std::thread::id ownerThread{};
+    std::atomic<std::thread::id> ownerThread{};
     bool workerOwned = false;
-    bool waitsOnWorker = false;
+    std::atomic<bool> waitsOnWorker{false};
     int32_t workerIndex = -1;
     std::vector<InputConnection*> deferredConnections;  // not owned
     Condition* outputsReady = nullptr;  // owned, only while worker-owned
@@ -368,6 +457,7 @@ protected:
     std::vector<DiscreteEvent> collectedDiscreteInputs;
     std::vector<DiscreteEvent> discreteSortBuffer;
     std::vector<DiscreteEvent> lastDiscreteEvents;
+    std::vector<DiscreteEventGroup> discreteGroups;
 #endif
     int32_t guiType = GUIGeneric;
     std::vector<PinMeter> sampleInMeters;
@@ -404,10 +494,26 @@ protected:
     float customColour[4] = {};
 
 private:
-    // Reads every input connection through its producer's typed read.
-    void gatherConnections(uint64_t stamp);
-    // Stable sort of MIDI and discrete inputs by sample offset.
-    void sortInputEvents();
+    friend class NodletClaim;
+    enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting };
+    // Reads every input connection, deferring those of worker-owned
+    // producers; then the deferred ones.
+    void gatherConnections(uint64_t stamp, bool combined);
+    void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
+    // Stable, allocation-free sort of MIDI and discrete inputs by offset.
+    void sortInputEvents(bool withDiscrete);
+    void clearInputsForBlock(bool withDiscrete);
+    // The atomic claim for a stamp; false when done or busy.
+    bool claim(uint64_t stamp);
+    // Readiness of this module's outputs for a reader at the stamp: true
+    // when they may be handed out, false when silence must be handed out.
+    bool readyForRead(uint64_t stamp, bool combined);
+    bool awaitStamp(uint64_t stamp);
+    void runEvaluation(uint64_t stamp, bool combined);
+    void applyProcessingMode(bool combined);
+    void advanceFade(int32_t mode);
+    void updateMeters(bool outputsToo);
+    void handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency);
     void createBuiltinParameters();
     // Drops the built-in parameters the module does not offer, for good.
     void pruneBuiltinParameters();

@@ -282,7 +282,13 @@ TEST_F(NodletFixture, PullEvaluationSumsCablesOnceperStamp)
     EXPECT_EQ(a->blocks, 1);
     EXPECT_EQ(b->blocks, 2);
 
-    // Mute clears the outputs, bypass passes the inputs through.
+    // Mute clears the outputs, bypass passes the inputs through (at once
+    // without fades).
+    for (TestNodlet* n : {b.get(), sink.get()}) {
+        Parameter* fades = n->getParameter(Nodlet::ParamUseFades);
+        n->setParameterBool(fades, false);
+        n->parameterChanged(Nodlet::ParamUseFades, fades);
+    }
     b->setProcessingMode(Nodlet::ModeMute, false);
     Sample* out = nullptr;
     b->getSampleOutput(b->getConnectors(Nodlet::Outputs)[0], 192, out);
