@@ -672,17 +672,6 @@ void Nodlet::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sa
     }
 }
 
-void Nodlet::setThreaded(bool threaded)
-{
-    workerOwned = threaded;
-    if (threaded && !outputsReady) {
-        outputsReady = new Condition("QxnMP");
-    } else if (!threaded) {
-        delete outputsReady;
-        outputsReady = nullptr;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Processing modes and fades
 

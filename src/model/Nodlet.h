@@ -207,6 +207,13 @@ public:
     virtual void waitDiscreteOutput(const PinInfo& pin, uint64_t stamp,
                                     std::vector<DiscreteEvent>& out);
 #endif
+    // DSP worker assignment (DSPWorkerThreadPool, GUI thread while no block
+    // runs). setThreaded(true) marks the module as evaluated by a worker and
+    // creates its outputsReady condition ("QxnMP"); false deletes it.
+    void setThreaded(bool threaded);
+    bool isWorkerOwned() const { return workerOwned; }
+    int32_t getWorkerIndex() const { return workerIndex; }
+    void setWorkerIndex(int32_t index) { workerIndex = index; }
     // Pulls and combines the inputs for the stamp without processing.
     // Processing thread (clock ticks, groups); nothing when disabled, done or busy.
     void gatherInputs(uint64_t stamp, bool resetFirst);
@@ -228,12 +235,6 @@ public:
     // and MIDI inputs (the caller clears them after use).
     void gatherInputsCombined(uint64_t stamp);
     void pullDeferredInputsCombined(uint64_t stamp);
-
-    // Marks the module as evaluated by a DSP worker and creates its
-    // "QxnMP" condition (false: clears the mark, deletes the condition).
-    // GUI thread while processing is stopped, or the worker pool's owner.
-    void setThreaded(bool threaded);
-    bool isThreaded() const { return workerOwned; }
 
     // Step-by-step evaluation: evaluates for the step stamp when due and
     // hands out the pin's per-step value or appends its events. Runs wholly
@@ -377,6 +378,16 @@ public:
     const std::vector<InputConnection*>& getInputConnections() const { return inputConnections; }
     // Counts a connect (0) or disconnect (1) on one connector.
     void channelConnectionOperation(int32_t direction, int32_t channel, int32_t operation);
+
+    // Drivers outside a patch (the module test bench): point sample input i
+    // at a caller-owned block of bufferSize samples (null: the silent block
+    // again), reach the per-step values, and set the stamp that process and
+    // processSample see. Not for use while the engine evaluates the module.
+    void setSampleInputPointer(size_t i, Sample* block);
+    std::vector<Sample>& getStepInputs() { return sampleInStep; }
+    std::vector<Sample>& getStepOutputs() { return sampleOutStep; }
+    void setCurrentStamp(uint64_t stamp) { currentStamp = stamp; }
+    uint64_t getCurrentStamp() const { return currentStamp; }
 
     void clearCustomBodyColour();
     bool hasCustomBodyColour() const { return customColourSet; }
