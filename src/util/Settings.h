@@ -13,9 +13,10 @@ namespace tarvik {
 // leaves the variable untouched and writes no log line. A value written is
 // read back at once; flushConfig() makes it persistent.
 //
-// Threads: any thread except a real-time one (GUI, OSC, workers). The calls
-// take the domain store's internal lock for the map work; flushConfig() also
-// holds it while the file is written.
+// Threads: any thread except a real-time one (GUI, OSC, workers). Each call
+// takes the domain store's lock "Preferences" (PPreferences) for the map
+// work; flushConfig() also holds it while the file is written. The property-
+// list readers take the main bundle's internal lock (PBundle).
 
 // Stores the setting into value when it is an integer that fits 32 bits
 // (a text, boolean or real stored under the key counts as absent).

@@ -3,6 +3,7 @@
 #include "platform/folders/PStandardFolders.h"
 #include "platform/preferences/PTextEncoding.h"
 #include "util/Log.h"
+#include "util/MutexLocker.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +78,31 @@ bool parseNumber(std::string_view text, T& value)
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
 }
+
+// Serialises the read-merge-write of synchronize() between processes (both
+// builds of the application share the domain). Best effort: without the lock
+// file the flush still goes ahead.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path)
+        : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_;
+};
 
 std::mutex& registryLock()
 {
@@ -164,7 +192,11 @@ void PPreferences::forgetAllDomains()
 
 std::optional<PPreferences::Value> PPreferences::copyValue(const std::string& key) const
 {
-    std::lock_guard guard(lock_);
+    MutexLocker locker(lock_);
+    if (!locker) {
+        Log::error("PPreferences::copyValue MutexLocker FAILED!");
+        return std::nullopt;
+    }
     auto it = values_.find(key);
     if (it == values_.end())
         return std::nullopt;
@@ -173,14 +205,31 @@ std::optional<PPreferences::Value> PPreferences::copyValue(const std::string& ke
 
 void PPreferences::setValue(const std::string& key, Value value)
 {
-    std::lock_guard guard(lock_);
+    MutexLocker locker(lock_);
+    if (!locker) {
+        Log::error("PPreferences::setValue MutexLocker FAILED!");
+        return;
+    }
     values_[key] = std::move(value);
     pending_.insert(key);
 }
 
 bool PPreferences::synchronize()
 {
-    std::lock_guard guard(lock_);
+    MutexLocker locker(lock_);
+    if (!locker) {
+        Log::error("PPreferences::synchronize MutexLocker FAILED!");
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(filePath_).parent_path();
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        Log::error("Cannot create the preferences folder %s: %s", folder.c_str(),
+                   ec.message().c_str());
+        return false;
+    }
+    FileLock otherProcesses(filePath_ + ".lock");
     Map merged;
     std::string why;
     switch (readFile(merged, why)) {
@@ -378,14 +427,7 @@ PPreferences::FileState PPreferences::readFile(Map& values, std::string& why) co
 
 bool PPreferences::writeFile(const Map& values) const
 {
-    std::error_code ec;
     const std::filesystem::path target(filePath_);
-    std::filesystem::create_directories(target.parent_path(), ec);
-    if (ec) {
-        Log::error("Cannot create the preferences folder %s: %s",
-                   target.parent_path().c_str(), ec.message().c_str());
-        return false;
-    }
     std::string temp = filePath_ + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {

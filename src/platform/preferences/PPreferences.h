@@ -2,10 +2,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+
+#include "util/MutexOLD.h"
 
 namespace tarvik {
 
@@ -19,8 +20,10 @@ namespace tarvik {
 // with a trailer, so a truncated file is told from a whole one.
 //
 // Threads: every member function may be called from any thread except a
-// real-time one; each takes the store's own lock (a plain std::mutex, held
-// only for map work and, in synchronize(), for the file write).
+// real-time one; each takes the store's lock "Preferences" (held for map work
+// and, in synchronize(), for the file write). When that lock fails, a read
+// finds nothing, a write is dropped and synchronize() fails, each with an
+// error line. The process-wide domain registry has its own internal lock.
 class PPreferences {
 public:
     struct Value {
@@ -59,7 +62,8 @@ public:
 
     // Merges with the file as it is now (so changes flushed by another process
     // survive, and ours win for the keys we set), then replaces the file
-    // atomically (temporary file beside it, fsync, rename). A damaged file is
+    // atomically (temporary file beside it, fsync, rename), holding an flock on
+    // "<file>.lock" against other processes. A damaged file is
     // first renamed to "<file>.damaged" and logged. False on any failure,
     // which leaves the previous file in place and our changes pending.
     bool synchronize();
@@ -80,7 +84,7 @@ private:
 
     const std::string domain_;
     const std::string filePath_;
-    mutable std::mutex lock_;
+    mutable MutexOLD lock_{"Preferences"};
     Map values_;
     std::set<std::string> pending_;
 };

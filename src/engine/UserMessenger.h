@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+namespace tarvik {
+
+// How the core shows messages to the user. The GUI layer installs the real
+// one (message boxes); without one, messages only reach the log. Tests
+// install a fake that records them.
+//
+// Threads: show* on the GUI thread (the core posts an instance event from
+// other threads); install at start-up and exit.
+class UserMessenger {
+public:
+    enum Kind { Error = 0, Warning = 1, Information = 2 };
+    enum Flags { ButtonOK = 0, ButtonCancel = 4 };
+
+    virtual ~UserMessenger() = default;
+
+    // A message with an OK button (and Cancel with ButtonCancel): shown at
+    // once when the main window is up or force is set, otherwise kept until
+    // it is. Answers true unless the user cancelled.
+    virtual bool showMessage(const std::string& text, Kind kind, int flags, bool force) = 0;
+    // A modal alert without parent window, with an OK button; returns once
+    // the user dismissed it.
+    virtual void showAlert(const std::string& message, const std::string& caption, Kind kind) = 0;
+
+    // The process-wide messenger, or null. Not owned.
+    static void install(UserMessenger* messenger);
+    static UserMessenger* installed();
+
+    // showMessage / showAlert on the installed messenger; without one the
+    // texts are logged (errors as error lines) and showMessage answers true.
+    static bool message(const std::string& text, Kind kind, int flags = ButtonOK, bool force = false);
+    static void alert(const std::string& message, const std::string& caption, Kind kind);
+};
+
+} // namespace tarvik

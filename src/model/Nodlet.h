@@ -1,0 +1,422 @@
+#pragma once
+#include "engine/InstanceEvent.h"
+#include "model/GUIContainer.h"
+#include "model/InputConnection.h"
+#include "model/Link.h"
+#include "model/MIDIActivityFlags.h"
+#include "model/MIDIEvent.h"
+#include "model/NodletRect.h"
+#include "model/OSCCallback.h"
+#include "model/ParameterSource.h"
+#include "model/PinInfo.h"
+#include "model/PinMeter.h"
+#include "model/Sample.h"
+#include "model/SyncListener.h"
+#ifdef NODLET_DISCRETE
+#include "model/DiscreteEvent.h"
+#endif
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvik {
+
+class Condition;
+class DSPInfo;
+class NodletContext;
+class NodletGroup;
+class Parameter;
+
+// Signal types that exist in this build: discrete only with 64-bit samples.
+#ifdef NODLET_DISCRETE
+constexpr int kSignalTypeCount = 5;
+#else
+constexpr int kSignalTypeCount = 4;
+#endif
+// clearTypedBuffers' type meaning "every type" (5, or 4 without discrete).
+constexpr int32_t kAllSignalTypes = kSignalTypeCount;
+
+// Writes a new module UID ("UID_" and a decimal number from a process-wide
+// counter that starts at the seconds since 1 January 1970 local time and
+// skips UIDs of live modules). Any thread.
+void makeUID(std::string& out);
+// The live module registered under the UID, or null. Any thread (the OSC
+// receiver asks); the registry has its own lock. The pointer is only safe
+// to use on the GUI thread, where modules are destroyed.
+class Nodlet;
+Nodlet* findNodletByUID(const std::string& uid);
+
+// The base of every processing module: identity and UID registry, typed
+// connectors and buffers, capability flags, built-in parameters, lifecycle,
+// geometry, the module window, the processing mode and the sync listener.
+//
+// Threads: modules are built, linked, renamed and destroyed on the GUI
+// thread (under the instance's graph lock while processing runs); the engine
+// reads pins, buffers and input connections on processing threads.
+// Parameter setters and parameterChanged run on whichever thread changed a
+// parameter. The base takes no lock of its own except the UID registry's.
+class Nodlet : public SyncListener, public ParameterSource, public OSCCallback {
+public:
+    // Capability flags (hasFlags).
+    enum Flags : int32_t {
+        FlagSyncSource = 1,
+        FlagSyncable = 2,
+        FlagDefault4 = 4,
+        FlagModeAndFades = 8,
+        FlagRandomize = 16,
+        FlagPresets = 32,
+        FlagOffline = 64,
+        FlagStepByStep = 128,
+        DefaultFlags = 124,
+    };
+    // Built-in parameter ids; -1 means "all" in parameterChanged.
+    enum BuiltinId : int32_t {
+        AllParameters = -1,
+        ParamMode = -2,
+        ParamRandomize = -3,
+        ParamMutate = -4,
+        ParamPresetNumber = -5,
+        ParamSyncSource = -6,
+        ParamUseFades = -7,
+        ParamOpenUI = -8,
+        ParamNumColumns = -9,
+    };
+    enum Mode : int32_t { ModeProcess = 0, ModeMute = 1, ModeBypass = 2 };
+    enum Direction : int32_t { Inputs = 0, Outputs = 1 };
+    enum ConnectionOp : int32_t { Connect = 0, Disconnect = 1 };
+    enum GUIType : int32_t { GUIGeneric = 0, GUIOwn = 1, GUINone = 2 };
+
+    Nodlet();
+    ~Nodlet() override;
+    Nodlet(const Nodlet&) = delete;
+    Nodlet& operator=(const Nodlet&) = delete;
+
+    // --- sync (SyncListener) -------------------------------------------
+    void setSyncSource(SyncSource* source) override;
+    SyncSource* getSyncSource() const override;
+
+    // --- framework hooks -------------------------------------------------
+    virtual void preSave() {}
+    virtual void postLoad();
+    virtual void savePresetExtras() {}
+    virtual void loadPresetExtras() {}
+    virtual void storeCurrentPreset() {}
+    virtual void recallPreset(int32_t index) { (void)index; }
+    virtual void dspInfoChanged() {}
+    virtual void nameConnectors() {}
+
+    // The module's block computation from its input buffers into its output
+    // buffers. Processing thread.
+    virtual void process() = 0;
+
+    virtual void setParentGroup(NodletGroup* group) { parentGroup = group; }
+    NodletGroup* getParentGroup() const { return parentGroup; }
+
+    // The panel the module window hosts; the base makes the generic panel.
+    virtual ContainedGUI* createGUI(WindowHandle* parent);
+
+    // Queues a rename for the GUI thread (instance event 9). Any thread.
+    virtual void requestRename(const std::string& name);
+    // Renames now: tells the name-change listeners and retitles the window.
+    // GUI thread.
+    virtual void rename(const std::string& name);
+    // Renaming through the name interface queues it like requestRename.
+    void setName(const std::string& name) override;
+
+    // Re-registers the module under the new UID. GUI thread.
+    virtual void setUID(const std::string& uid);
+    std::string getUID() const override;
+    Nodlet* asNodlet() override { return this; }
+    // Sets the instance name without a rename event (creation, loading).
+    void setInstanceName(const std::string& name) { assignName(name); }
+    const std::string& uidRef() const { return uid; }
+
+    // Direction 1: outputs, anything else: inputs (the lists themselves).
+    virtual std::vector<PinInfo>& getConnectors(int32_t direction);
+    // Appends copies of the pins of one type (direction 0 or 1 only).
+    virtual void getConnectorsOfType(int32_t direction, int32_t type, std::vector<PinInfo>& out);
+
+    // Body rectangles on the canvas. GUI thread.
+    virtual NodletRect getGeometry(size_t index);
+    virtual void setGeometry(const NodletRect& rect, size_t index);
+    virtual void addGeometry(const NodletRect& rect);
+    virtual const std::vector<NodletRect>& getGeometries();
+    virtual void setGeometries(const std::vector<NodletRect>& rects);
+
+    virtual int32_t getGUIType() { return guiType; }
+    virtual void setGUIGeometry(const NodletRect& rect) { guiRect = rect; }
+    virtual NodletRect getGUIGeometry() { return guiRect; }
+
+    // The patch writer's and reader's steps around a module. GUI thread.
+    virtual void prepareSave();
+    virtual void finishLoad();
+
+    virtual void acquire() {}
+    virtual void release() {}
+    virtual void start() {}
+    // Processing ends: clears every output buffer.
+    virtual void stop();
+    virtual bool isEnabled() { return enabled; }
+    virtual void setEnabled(bool on) { enabled = on; }
+
+    // 0 process, 1 mute, 2 bypass. A change restarts the engine's cross-fade
+    // from the mode applied last and posts a canvas redraw.
+    virtual void setProcessingMode(int32_t mode, bool notify);
+    int32_t getProcessingMode() const { return requestedMode; }
+
+    // --- evaluation (engine) --------------------------------------------
+    // One full evaluation of the module for the block stamp: gathers inputs,
+    // runs the processing mode and process, records the stamp. Processing
+    // thread; callers test lastStamp and busy first.
+    virtual void evaluateForStamp(uint64_t stamp);
+    // Typed reads of one output pin: evaluate when due, then hand out.
+    virtual void getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out);
+    virtual void getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out);
+    virtual void getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+    virtual void getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+#ifdef NODLET_DISCRETE
+    virtual void getDiscreteOutput(const PinInfo& pin, uint64_t stamp,
+                                   std::vector<DiscreteEvent>& out);
+#endif
+    // Pulls and combines the inputs for the stamp without processing.
+    void gatherInputs(uint64_t stamp, bool resetFirst);
+    // Bypass: outputs cleared, then inputs copied to outputs for every
+    // through channel of each type.
+    void bypassCopy();
+
+    virtual void beginSampleRun() {}
+    virtual void processSample() {}
+    virtual void endSampleRun() {}
+
+    // Stores context and DSP settings, builds connectors and buffers, calls
+    // initialize, then applies every parameter (parameterChanged(-1)).
+    virtual bool init(NodletContext* context, DSPInfo* dsp);
+    virtual void offlineChanged() {}
+    virtual void preDSPInfoChanged() {}
+    // Rebuilds pins and buffers for new settings, keeping connection counts.
+    virtual bool resetDSPInfo(DSPInfo* dsp);
+    virtual void initialize() {}
+
+    // The module window. GUI thread; harmless without a window.
+    virtual NodletGUI* getGUI();
+    virtual void showGUI(WindowHandle* parent);
+    virtual void hideGUI();
+    virtual void closeGUI();
+    GUIContainer* getWindow() const { return gui; }
+
+    // True when every bit of mask is set in the capability flags.
+    virtual bool hasFlags(int32_t mask) { return (capabilityFlags & mask) == mask; }
+    int32_t getFlags() const { return capabilityFlags; }
+
+    // --- properties -------------------------------------------------------
+    virtual void setProperty(const std::string& key, const std::string& value);
+    // A missing key is inserted with an empty value.
+    virtual std::string getProperty(const std::string& key);
+    virtual bool hasProperty(const std::string& key);
+    virtual std::vector<std::string> getPropertyKeys();
+    void removeProperty(const std::string& key) { properties.erase(key); }
+
+    // --- parameters set through the module (window step included) -------
+    bool setParameterValue(int id, const std::string& text) override;
+    bool setParameterFloat(Parameter* p, float value) override;
+    bool setParameterInt(Parameter* p, int value) override;
+    bool setParameterString(Parameter* p, const std::string& value) override;
+    bool setParameterBool(Parameter* p, bool value) override;
+    bool copyParameterFrom(Parameter* p, Parameter* source) override;
+    bool setParameterDouble(Parameter* p, double value) override;
+    bool setParameterDoubleAlt1(Parameter* p, double value, int steps) override;
+    bool setParameterDoubleAlt2(Parameter* p, double value, int steps) override;
+    void setParameterState(Parameter* p, bool state) override;
+    void refreshParameterRange(Parameter* p) override;
+    virtual void randomize();
+    virtual void mutate();
+    // The base reaction to changed built-in parameters; -1 means all.
+    void parameterChanged(int id, Parameter* p) override;
+    // Hook of connection counting: count 0 -> 1 (false) or back to 0 (true).
+    virtual void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected)
+    {
+        (void)direction;
+        (void)channel;
+        (void)disconnected;
+    }
+    // Both first drop the built-in parameters the module does not offer.
+    void getVisibleParameters(std::vector<Parameter*>& out) const override;
+    void getRemoteParameters(std::vector<Parameter*>& out) const override;
+
+    virtual void preparePresetsForSave() {}
+    virtual void presetsLoaded() {}
+
+    virtual void executeCommand(const std::string& name, const std::string& argument)
+    {
+        (void)name;
+        (void)argument;
+    }
+    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override
+    {
+        (void)address;
+        (void)args;
+    }
+    virtual int32_t optionalQuery() { return 0; }
+    // Configuration broadcast when an application setting changes.
+    virtual void configChanged(const std::string& key, const std::string& value)
+    {
+        (void)key;
+        (void)value;
+    }
+
+    // --- connectors and buffers -------------------------------------------
+    // Sets the counts of one signal type (type codes: 0 sample, 1 MIDI,
+    // 2 magnitude, 3 frequency, 4 discrete). Module constructors and groups.
+    void setChannels(int32_t type, uint32_t inputs, uint32_t outputs);
+    uint32_t getNumInputs(int32_t type) const;
+    uint32_t getNumOutputs(int32_t type) const;
+    uint32_t getNumThrough(int32_t type) const;
+
+    // Rebuilds pins and buffers from the channel counts. Buffers must be free.
+    void allocateConnectors();
+    // Frees every typed buffer and per-connector array; counts stay.
+    void freeBuffers();
+    // Zeroes or empties the buffers of one direction and one type (5: all).
+    void clearTypedBuffers(int32_t direction, int32_t type);
+    // Records or forgets an incoming cable; marks the patch modified.
+    // GUI thread under the graph lock.
+    void addInputConnection(Nodlet* producer, const Link& link);
+    void removeInputConnection(const Link& link);
+    const std::vector<InputConnection*>& getInputConnections() const { return inputConnections; }
+    // Counts a connect (0) or disconnect (1) on one connector.
+    void channelConnectionOperation(int32_t direction, int32_t channel, int32_t operation);
+
+    void clearCustomBodyColour();
+    bool hasCustomBodyColour() const { return customColourSet; }
+    void setCustomBodyColour(float r, float g, float b, float a);
+    const float* getCustomBodyColour() const { return customColour; }
+
+    const std::string& getTypeId() const { return typeId; }
+    const std::string& getDisplayName() const { return displayName; }
+    DSPInfo* getDSPInfo() const { return dspInfo; }
+
+    // Buffers, read by the engine, groups and tests.
+    Sample* getSampleInput(size_t i) const { return sampleInPtr[i]; }
+    Sample* getSampleInputBuffer(size_t i) const { return sampleIn[i]; }
+    Sample* getSampleOutputBuffer(size_t i) const { return sampleOut[i]; }
+    std::vector<MIDIEvent>& getMIDIInputEvents(size_t i) { return midiIn[i]; }
+    std::vector<MIDIEvent>& getMIDIOutputEvents(size_t i) { return midiOut[i]; }
+    float* getMagnitudeInputFrame(size_t i, size_t frame) const { return magnitudeInPtr[i][frame]; }
+    float* getFrequencyInputFrame(size_t i, size_t frame) const { return frequencyInPtr[i][frame]; }
+#ifdef NODLET_DISCRETE
+    std::vector<DiscreteEvent>& getDiscreteInputEvents(size_t i) { return discreteIn[i]; }
+    std::vector<DiscreteEvent>& getDiscreteOutputEvents(size_t i) { return discreteOut[i]; }
+    const DiscreteEvent& getLastDiscreteEvent(size_t i) const { return lastDiscreteEvents[i]; }
+#endif
+
+    // Process-wide switches read by the first module constructed.
+    static bool presetUsesIntegerScaling();
+    static bool useMutateOverRange();
+
+protected:
+    // Posts an instance event on the context; no-op without one.
+    void postEvent(uint32_t kind, const InstanceEvent* event = nullptr);
+
+    // Sample connectors: one zeroed block per direction cut into slices.
+    Sample* sampleInBlock = nullptr;
+    std::vector<Sample*> sampleIn;     // the inputs' own mixing buffers
+    std::vector<Sample*> sampleInPtr;  // what process reads
+    std::vector<std::vector<MIDIEvent>> midiIn;
+    Sample* sampleOutBlock = nullptr;
+    std::vector<Sample*> sampleOut;
+    std::vector<std::vector<MIDIEvent>> midiOut;
+
+    // Spectral connectors: per connector, per frame, bins-per-frame floats.
+    float* magnitudeInBlock = nullptr;
+    std::vector<std::vector<float*>> magnitudeIn;
+    std::vector<std::vector<float*>> magnitudeInPtr;
+    float* frequencyInBlock = nullptr;
+    std::vector<std::vector<float*>> frequencyIn;
+    std::vector<std::vector<float*>> frequencyInPtr;
+    float* magnitudeOutBlock = nullptr;
+    std::vector<std::vector<float*>> magnitudeOut;
+    float* frequencyOutBlock = nullptr;
+    std::vector<std::vector<float*>> frequencyOut;
+
+    int32_t busy = 0;
+    std::vector<float*> scratchMagnitudeFrames;
+    std::vector<float*> scratchFrequencyFrames;
+    DSPInfo* dspInfo = nullptr;
+    uint64_t lastStamp = INT64_MAX;
+    uint64_t currentStamp = INT64_MAX;
+    bool enabled = true;
+    std::vector<InputConnection*> inputConnections;  // owned
+    std::thread::id ownerThread{};
+    bool workerOwned = false;
+    bool waitsOnWorker = false;
+    int32_t workerIndex = -1;
+    std::vector<InputConnection*> deferredConnections;  // not owned
+    Condition* outputsReady = nullptr;  // owned, only while worker-owned
+    std::vector<PinInfo> inputPins;
+    std::vector<NodletRect> bodyRects;
+    NodletRect guiRect;
+    std::string uid;
+    std::string typeId;
+    int32_t capabilityFlags = DefaultFlags;
+    std::string displayName;
+    std::vector<MIDIEvent> midiScratch;
+#ifdef NODLET_DISCRETE
+    std::vector<DiscreteEvent> discreteScratch;
+    std::vector<DiscreteEvent> collectedDiscreteInputs;
+    std::vector<DiscreteEvent> discreteSortBuffer;
+    std::vector<DiscreteEvent> lastDiscreteEvents;
+#endif
+    int32_t guiType = GUIGeneric;
+    std::vector<PinMeter> sampleInMeters;
+    std::vector<MIDIActivityFlags> midiInActivity;
+    std::vector<Sample> sampleInStep;
+#ifdef NODLET_DISCRETE
+    std::vector<std::vector<DiscreteEvent>> discreteIn;
+#endif
+    std::vector<PinInfo> outputPins;
+    std::vector<PinMeter> sampleOutMeters;
+    std::vector<MIDIActivityFlags> midiOutActivity;
+    std::vector<Sample> sampleOutStep;
+#ifdef NODLET_DISCRETE
+    std::vector<std::vector<DiscreteEvent>> discreteOut;
+#endif
+    bool monitoring = false;
+    GUIContainer* gui = nullptr;  // owned
+    // By signal type code (sample, MIDI, magnitude, frequency, discrete).
+    uint32_t numInputs[kSignalTypeCount] = {};
+    uint32_t numOutputs[kSignalTypeCount] = {};
+    uint32_t numThrough[kSignalTypeCount] = {};
+    int32_t requestedMode = ModeProcess;  // the processing mode asked for
+    int32_t fromMode = ModeProcess;       // the mode a running fade leaves
+    int32_t blockMode = ModeProcess;      // the mode applied in the last block
+    uint32_t fadePosition = 0;
+    bool useFades = true;
+    bool muteCleared = false;
+    std::map<std::string, std::string> properties;
+    NodletGroup* parentGroup = nullptr;
+    int32_t currentPresetIndex = -1;
+    bool windowParameterFlag = false;
+    bool applyingOrder = false;
+    bool customColourSet = false;
+    float customColour[4] = {};
+
+private:
+    // Reads every input connection through its producer's typed read.
+    void gatherConnections(uint64_t stamp);
+    // Stable sort of MIDI and discrete inputs by sample offset.
+    void sortInputEvents();
+    void createBuiltinParameters();
+    // Drops the built-in parameters the module does not offer, for good.
+    void pruneBuiltinParameters();
+    // The window step of the set-through-the-module family.
+    void refreshWindow(int id);
+    void resetInputToSilence(const PinInfo& pin);
+    void zeroInputBuffer(const PinInfo& pin);
+    void registerUID();
+    void unregisterUID();
+};
+
+} // namespace tarvik

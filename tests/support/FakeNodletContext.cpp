@@ -1,0 +1,31 @@
+#include "support/FakeNodletContext.h"
+
+#include <algorithm>
+
+namespace tarvik::test {
+
+bool FakeNodletContext::removeGuiIdleListener(GuiIdleListener* l)
+{
+    auto it = std::find(guiIdleListeners.begin(), guiIdleListeners.end(), l);
+    if (!l || it == guiIdleListeners.end())
+        return false;
+    guiIdleListeners.erase(it);
+    return true;
+}
+
+void FakeNodletContext::pushEvent(unsigned kind, const InstanceEvent* event)
+{
+    InstanceEvent copy = event ? *event : InstanceEvent{};
+    copy.kind = kind;
+    events.push_back(copy);
+}
+
+std::vector<unsigned> FakeNodletContext::kinds() const
+{
+    std::vector<unsigned> out;
+    for (const InstanceEvent& e : events)
+        out.push_back(e.kind);
+    return out;
+}
+
+} // namespace tarvik::test
