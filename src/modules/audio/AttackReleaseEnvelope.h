@@ -1,5 +1,6 @@
 #pragma once
 #include "model/Sample.h"
+#include "modules/audio/ModuleMath.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ class AttackReleaseEnvelope {
 public:
     enum State : int32_t { Idle = 0, Attack = 1, Sustain = 2, Release = 3 };
     enum Curve : int32_t { Linear = 0, Logarithmic = 1, Exponential = 2 };
-    static constexpr double kThreshold = 0.0001;
+    static constexpr double kThreshold = ModuleMath::kActivityThreshold;
 
     struct Outputs {
         Sample level;

@@ -1,6 +1,6 @@
 #include "modules/audio/DecayEnvelope.h"
 
-#include "modules/audio/OnePoleCoefficient.h"
+#include "modules/audio/ModuleMath.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@ double DecayEnvelope::coefficientFor(double ms, double samplesPerMs)
 {
     if (!(ms > 0.0))
         ms = 0.0;
-    return OnePoleCoefficient::forMilliseconds(ms + 1.0, samplesPerMs);
+    return ModuleMath::decayCoefficient((ms + 1.0) * samplesPerMs);
 }
 
 void DecayEnvelope::step(Sample trigger, Sample& envelope, Sample& gate)
@@ -20,7 +20,7 @@ void DecayEnvelope::step(Sample trigger, Sample& envelope, Sample& gate)
         level_ = 1.0;
     envelope = static_cast<Sample>(level_);
     level_ *= coefficient_;
-    gate = level_ > kGateThreshold ? Sample(1) : Sample(0);
+    gate = level_ > ModuleMath::kActivityThreshold ? Sample(1) : Sample(0);
 }
 
 void DecayEnvelope::process(const Sample* trigger, Sample* envelope, Sample* gate, uint32_t count)

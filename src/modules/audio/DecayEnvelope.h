@@ -14,8 +14,6 @@ namespace tarvik {
 // reset from the thread that changes a parameter or the DSP settings.
 class DecayEnvelope {
 public:
-    static constexpr double kGateThreshold = 0.0001;
-
     // The coefficient for a decay to 1 % in (ms + 1) milliseconds; a negative
     // or not-a-number time counts as 0.
     static double coefficientFor(double ms, double samplesPerMs);

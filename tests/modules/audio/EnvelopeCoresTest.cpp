@@ -1,7 +1,7 @@
 #include "modules/audio/AttackReleaseEnvelope.h"
 #include "modules/audio/CrossfadeCurves.h"
 #include "modules/audio/DecayEnvelope.h"
-#include "modules/audio/OnePoleCoefficient.h"
+#include "modules/audio/ModuleMath.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,6 @@
 
 namespace tarvik {
 namespace {
-
-TEST(OnePoleCoefficient, TimesToCoefficients)
-{
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_NEAR(OnePoleCoefficient::forMilliseconds(10, 44.1), 0.9896117714846, 1e-12);
-    EXPECT_NEAR(OnePoleCoefficient::forMilliseconds(1, 44.1), 0.900841792501, 1e-11);
-    EXPECT_NEAR(OnePoleCoefficient::forMilliseconds(500, 44.1), 0.9997911705523, 1e-12);
-    EXPECT_NEAR(OnePoleCoefficient::forSamples(100), 0.954992586021, 1e-11);
-    EXPECT_NEAR(OnePoleCoefficient::forSamples(1), 0.01, 1e-15);
-    for (double n : {0.0, -5.0, nan})
-        EXPECT_EQ(OnePoleCoefficient::forSamples(n), 0.0) << n;
-}
 
 TEST(CrossfadeCurves, GainsAtTheEndsAndTheMiddle)
 {
