@@ -289,6 +289,16 @@ public:
     // Counts a connect (0) or disconnect (1) on one connector.
     void channelConnectionOperation(int32_t direction, int32_t channel, int32_t operation);
 
+    // Drivers outside a patch (the module test bench): point sample input i
+    // at a caller-owned block of bufferSize samples (null: the silent block
+    // again), reach the per-step values, and set the stamp that process and
+    // processSample see. Not for use while the engine evaluates the module.
+    void setSampleInputPointer(size_t i, Sample* block);
+    std::vector<Sample>& getStepInputs() { return sampleInStep; }
+    std::vector<Sample>& getStepOutputs() { return sampleOutStep; }
+    void setCurrentStamp(uint64_t stamp) { currentStamp = stamp; }
+    uint64_t getCurrentStamp() const { return currentStamp; }
+
     void clearCustomBodyColour();
     bool hasCustomBodyColour() const { return customColourSet; }
     void setCustomBodyColour(float r, float g, float b, float a);
