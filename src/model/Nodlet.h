@@ -181,6 +181,13 @@ public:
     virtual void getDiscreteOutput(const PinInfo& pin, uint64_t stamp,
                                    std::vector<DiscreteEvent>& out);
 #endif
+    // DSP worker assignment (DSPWorkerThreadPool, GUI thread while no block
+    // runs). setThreaded(true) marks the module as evaluated by a worker and
+    // creates its outputsReady condition ("QxnMP"); false deletes it.
+    void setThreaded(bool threaded);
+    bool isWorkerOwned() const { return workerOwned; }
+    int32_t getWorkerIndex() const { return workerIndex; }
+    void setWorkerIndex(int32_t index) { workerIndex = index; }
     // Pulls and combines the inputs for the stamp without processing.
     void gatherInputs(uint64_t stamp, bool resetFirst);
     // Bypass: outputs cleared, then inputs copied to outputs for every
