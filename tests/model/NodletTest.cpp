@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tarvik;
@@ -535,4 +537,28 @@ TEST_F(NodletFixture, ListingDropsBuiltinsTheModuleDoesNotOffer)
     EXPECT_NE(bare.getParameter(Nodlet::ParamSyncSource), nullptr);
     bare.setFlagsValue(Nodlet::DefaultFlags);
     EXPECT_TRUE(ids(bare).empty());  // removal is for good
+}
+
+TEST_F(NodletFixture, UIDLookupsFromAnotherThreadAreSafe)
+{
+    TestNodlet anchor;
+    const std::string uid = anchor.getUID();
+    std::atomic<bool> stop{false};
+    std::atomic<int> misses{0};
+    std::atomic<bool> started{false};
+    std::thread reader([&] {
+        started = true;
+        while (!stop.load())
+            if (findNodletByUID(uid) != &anchor)
+                ++misses;
+    });
+    while (!started.load())
+        std::this_thread::yield();
+    for (int i = 0; i < 500; ++i) {
+        TestNodlet churn;
+        churn.setUID(uid);  // taken: must neither replace nor erase the entry
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(misses.load(), 0);
 }
