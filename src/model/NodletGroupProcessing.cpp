@@ -11,6 +11,8 @@
 #include "util/MutexOLD.h"
 
 #include <cstring>
+#include <map>
+#include <utility>
 
 namespace tarvik {
 
@@ -119,6 +121,11 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
 
     channelsSet = true;
     tellListeners(NodletGroupEvent::PinsChanging, this);
+    // Pins that survive the change keep the names their user gave them.
+    std::map<std::pair<int32_t, int32_t>, std::string> keptNames[2];
+    for (int32_t direction : {Inputs, Outputs})
+        for (const PinInfo& pin : getConnectors(direction))
+            keptNames[direction][{pin.type, pin.indexInType}] = pin.name;
     freeBuffers();
     Nodlet::setChannels(SignalSample, sampleIn, sampleOut);
     Nodlet::setChannels(SignalMIDI, midiIn, midiOut);
@@ -126,6 +133,12 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
     Nodlet::setChannels(SignalFrequency, frequencyIn, frequencyOut);
     Nodlet::setChannels(SignalMagnitude, magnitudeIn, magnitudeOut);
     allocateConnectors();
+    for (int32_t direction : {Inputs, Outputs})
+        for (PinInfo& pin : getConnectors(direction)) {
+            auto kept = keptNames[direction].find({pin.type, pin.indexInType});
+            if (kept != keptNames[direction].end())
+                pin.name = kept->second;
+        }
     tellListeners(NodletGroupEvent::PinsChanged, this);
 
     delete inputPin;
