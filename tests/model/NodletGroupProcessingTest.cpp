@@ -306,7 +306,8 @@ TEST_F(GroupProcessing, OfflineAndStepFlagsNeedEveryChild)
     NodletGroup* sub = makeGroup(root.get());
     auto* plain = add<Scaler>(*sub, 1.0, 1, 1);
     EXPECT_TRUE(root->hasFlags(Nodlet::FlagOffline));
-    plain->setFlagsValue(Nodlet::DefaultFlags & ~Nodlet::FlagOffline);
+    EXPECT_FALSE(root->hasFlags(Nodlet::FlagStepByStep));  // not a default flag
+    plain->setFlagsValue((Nodlet::DefaultFlags | Nodlet::FlagStepByStep) & ~Nodlet::FlagOffline);
     EXPECT_FALSE(root->hasFlags(Nodlet::FlagOffline));
     EXPECT_TRUE(root->hasFlags(Nodlet::FlagStepByStep));
     EXPECT_FALSE(sub->hasFlags(Nodlet::FlagOffline));
