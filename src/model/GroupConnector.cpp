@@ -133,6 +133,8 @@ void GroupConnector::pullStep(uint64_t stamp)
     for (InputConnection* c : inputConnections) {
         const PinInfo& in = *c->listenerInput;
         const size_t i = static_cast<size_t>(in.indexInType);
+        // Seam: the producers' step read (Nodlet::evaluateSample) is not in
+        // the engine yet; until it is, a step pull carries silence.
         Sample value = 0;
         switch (in.type) {
         case SignalSample:

@@ -3,6 +3,7 @@
 #include "model/NodletGroup.h"
 
 #include "engine/NodletContext.h"
+#include "model/NodletGroupAccess.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "model/VirtualParameter.h"
@@ -20,6 +21,18 @@ GroupAccess* parentGroupOf(Nodlet* module)
     return module->getParentGroup();
 }
 
+// How the link pool and qualified names see groups.
+class GroupLookup : public NodletGroupAccess {
+public:
+    Nodlet* asNodlet(NodletGroup* group) override { return group; }
+    NodletGroup* asGroup(Nodlet* module) override { return dynamic_cast<NodletGroup*>(module); }
+    void getChildUIDs(NodletGroup* group, std::vector<std::string>& out) override
+    {
+        if (group)
+            group->getChildUIDs(out);
+    }
+};
+
 size_t connectorCount(Nodlet* module, int32_t direction)
 {
     return module ? module->getConnectors(direction).size() : 0;
@@ -27,9 +40,17 @@ size_t connectorCount(Nodlet* module, int32_t direction)
 
 } // namespace
 
+void NodletGroup::installAccess()
+{
+    static GroupLookup lookup;
+    GroupAccess::setParentLookup(parentGroupOf);
+    if (NodletGroupAccess::installed() != &lookup)
+        NodletGroupAccess::install(&lookup);
+}
+
 NodletGroup::NodletGroup(NodletGroup* parent)
 {
-    GroupAccess::setParentLookup(parentGroupOf);
+    installAccess();
     typeId = "com.tarvik.NodletGroup";
     displayName = "NodletGroup";
     for (int32_t type : {SignalSample, SignalMIDI, SignalMagnitude, SignalFrequency, SignalDiscrete})

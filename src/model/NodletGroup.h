@@ -43,6 +43,11 @@ public:
     explicit NodletGroup(NodletGroup* parent);
     ~NodletGroup() override;
 
+    // Makes groups known to the engine, the link pool and qualified names
+    // (GroupAccess, NodletGroupAccess). The first group does it; start-up
+    // may call it earlier. GUI thread.
+    static void installAccess();
+
     bool init(NodletContext* context, DSPInfo* dsp) override;
 
     // --- children ---------------------------------------------------------

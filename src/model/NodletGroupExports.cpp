@@ -3,6 +3,7 @@
 #include "model/NodletGroup.h"
 
 #include "model/Parameter.h"
+#include "model/ParameterPool.h"
 #include "model/VirtualParameter.h"
 
 namespace tarvik {
@@ -24,21 +25,23 @@ bool sameParameter(const Parameter* a, const Parameter* b)
 
 } // namespace
 
-// Seam: the parameter link pool is not part of the model yet; until it is,
-// the group has no pool entries to drop or make.
+// Without a pool nothing was ever registered or linked, so nothing to undo.
 void NodletGroup::poolUnlinkParameter(Parameter* parameter)
 {
-    (void)parameter;
+    if (ParameterPool* pool = ParameterPool::existing())
+        pool->unlinkParameter(parameter);
 }
 
 void NodletGroup::poolRegisterParameter(Parameter* parameter)
 {
-    (void)parameter;
+    if (ParameterPool* pool = ParameterPool::instance())
+        pool->registerParameter(parameter);
 }
 
 void NodletGroup::poolUnregisterSource(ParameterSource* source)
 {
-    (void)source;
+    if (ParameterPool* pool = ParameterPool::existing())
+        pool->unregisterSource(source);
 }
 
 VirtualParameter* NodletGroup::findParentExportOf(const Parameter* target) const
