@@ -1,5 +1,26 @@
 #include "model/BasicNodletsCatalogue.h"
 
+#include "modules/audio/AudioSwitcher.h"
+#include "modules/audio/AudioSwitcher2.h"
+#include "modules/audio/BasicCrossFader.h"
+#include "modules/audio/BasicExpEnvelope.h"
+#include "modules/audio/BasicFilter.h"
+#include "modules/audio/BasicFrossCader.h"
+#include "modules/audio/BasicSmoother.h"
+#include "modules/audio/CombFilter.h"
+#include "modules/audio/CombFilter2.h"
+#include "modules/audio/CrossFader.h"
+#include "modules/audio/CrossoverFilter.h"
+#include "modules/audio/Deconcrisseur.h"
+#include "modules/audio/DelayLine.h"
+#include "modules/audio/EnvelopeFollower.h"
+#include "modules/audio/ExpEnvelope.h"
+#include "modules/audio/FrossCader.h"
+#include "modules/audio/Gain.h"
+#include "modules/audio/MatrixMixer.h"
+#include "modules/audio/NodletAR.h"
+#include "modules/audio/Smoother.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -22,8 +43,8 @@ constexpr Arg argBool(bool v) { return {ArgType::Bool, v ? 1 : 0}; }
 // included. Columns: type id, display name, category path, class, number of
 // arguments, arguments, discrete only, creator.
 constexpr Row kRows[] = {
-    {"com.tarvik.DelayLine", "Delay Line", "Building Blocks\t", "DelayLine", 0, {}, false, nullptr},
-    {"com.tarvik.DelayLine2", "Delay Line 2", "Building Blocks\t", "DelayLine", 1, {argInt(1)}, false, nullptr},
+    {"com.tarvik.DelayLine", "Delay Line", "Building Blocks\t", "DelayLine", 0, {}, false, &createNodlet<DelayLine>},
+    {"com.tarvik.DelayLine2", "Delay Line 2", "Building Blocks\t", "DelayLine", 1, {argInt(1)}, false, &createNodlet<DelayLine, std::int32_t>},
     {"com.tarvik.MultitapDelay", "Multi-tap Delay", "Building Blocks\t", "MultitapDelay", 0, {}, false, nullptr},
     {"com.tarvik.Gate", "Gate", "Building Blocks\t", "Gate", 0, {}, false, nullptr},
     {"com.tarvik.GateClock", "Gate Clock", "Building Blocks\t", "GateClock", 0, {}, false, nullptr},
@@ -36,8 +57,8 @@ constexpr Row kRows[] = {
     {"com.tarvik.SampleStack", "Stack", "Building Blocks\t", "SampleStack", 0, {}, false, nullptr},
     {"com.tarvik.SampleMap", "Map", "Building Blocks\t", "SampleMap", 0, {}, false, nullptr},
     {"com.tarvik.Sanitizer", "Sanitizer", "Building Blocks\t", "Sanitizer", 0, {}, false, nullptr},
-    {"com.tarvik.Smoother", "Smoother", "Building Blocks\t", "Smoother", 0, {}, false, nullptr},
-    {"com.tarvik.Smoother.basic", "Smoother (basic)", "Building Blocks\t", "BasicSmoother", 0, {}, false, nullptr},
+    {"com.tarvik.Smoother", "Smoother", "Building Blocks\t", "Smoother", 0, {}, false, &createNodlet<Smoother>},
+    {"com.tarvik.Smoother.basic", "Smoother (basic)", "Building Blocks\t", "BasicSmoother", 0, {}, false, &createNodlet<BasicSmoother>},
     {"com.tarvik.GateTriggerDivider", "Gate/Trigger Divider", "Building Blocks\t", "GateTriggerDivider", 0, {}, false, nullptr},
     {"com.tarvik.GateTriggerSequencer_32", "Gate/Trigger Sequencer", "Building Blocks\t", "GateTriggerSequencer", 1, {argInt(32)}, false, nullptr},
     {"com.tarvik.BasicAudioBuffer", "Basic Audio Buffer", "Building Blocks\tAudio File\t", "BasicAudioBuffer", 0, {}, false, nullptr},
@@ -89,8 +110,8 @@ constexpr Row kRows[] = {
     {"com.tarvik.LookupTable1024", "Lookup Table (1024)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(1024)}, false, nullptr},
     {"com.tarvik.LookupTable2048", "Lookup Table (2048)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(2048)}, false, nullptr},
     {"com.tarvik.LookupTable4096", "Lookup Table (4096)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(4096)}, false, nullptr},
-    {"com.tarvik.BasicCrossFader", "CrossFader", "Building Blocks\tMixing\t", "BasicCrossFader", 0, {}, false, nullptr},
-    {"com.tarvik.BasicFaderCross", "FaderCross", "Building Blocks\tMixing\t", "BasicFrossCader", 0, {}, false, nullptr},
+    {"com.tarvik.BasicCrossFader", "CrossFader", "Building Blocks\tMixing\t", "BasicCrossFader", 0, {}, false, &createNodlet<BasicCrossFader>},
+    {"com.tarvik.BasicFaderCross", "FaderCross", "Building Blocks\tMixing\t", "BasicFrossCader", 0, {}, false, &createNodlet<BasicFrossCader>},
 #ifdef NODLET_DISCRETE
     {"com.tarvik.discrete.SyncExtractor", "Sync Extractor", "Building Blocks\tDiscrete\t", "SyncExtractor", 1, {argInt(1)}, true, nullptr},
     {"com.tarvik.discrete.Trigger", "Trigger", "Building Blocks\tDiscrete\t", "Trigger", 1, {argInt(1)}, true, nullptr},
@@ -141,12 +162,12 @@ constexpr Row kRows[] = {
     {"com.tarvik.discrete.OSCExtractor", "OSC Extractor", "Building Blocks\tDiscrete\tOSC\t", "OSCExtractor", 2, {argUInt(8), argInt(1)}, true, nullptr},
     {"com.tarvik.discrete.OSCExtractor2", "OSC Extractor", "Building Blocks\tDiscrete\tOSC\t", "OSCExtractor2", 2, {argUInt(8), argInt(1)}, true, nullptr},
 #endif
-    {"com.tarvik.NodletAR", "Attack Release", "Building Blocks\tEnvelopes\t", "NodletAR", 0, {}, false, nullptr},
-    {"com.tarvik.ExpEnvelope", "Exponential", "Building Blocks\tEnvelopes\t", "ExpEnvelope", 0, {}, false, nullptr},
-    {"com.tarvik.BasicExpEnvelope", "Basic Exponential", "Building Blocks\tEnvelopes\t", "BasicExpEnvelope", 0, {}, false, nullptr},
+    {"com.tarvik.NodletAR", "Attack Release", "Building Blocks\tEnvelopes\t", "NodletAR", 0, {}, false, &createNodlet<NodletAR>},
+    {"com.tarvik.ExpEnvelope", "Exponential", "Building Blocks\tEnvelopes\t", "ExpEnvelope", 0, {}, false, &createNodlet<ExpEnvelope>},
+    {"com.tarvik.BasicExpEnvelope", "Basic Exponential", "Building Blocks\tEnvelopes\t", "BasicExpEnvelope", 0, {}, false, &createNodlet<BasicExpEnvelope>},
     {"com.tarvik.ADSREnvelope", "ADSR Envelope", "Building Blocks\tEnvelopes\t", "ADSREnvelope", 0, {}, false, nullptr},
     {"com.tarvik.AHDSREnvelope", "AHDSR Envelope", "Building Blocks\tEnvelopes\t", "AHDSREnvelope", 0, {}, false, nullptr},
-    {"com.tarvik.EnvelopeFollower", "Envelope Follower", "Building Blocks\tEnvelopes\t", "EnvelopeFollower", 0, {}, false, nullptr},
+    {"com.tarvik.EnvelopeFollower", "Envelope Follower", "Building Blocks\tEnvelopes\t", "EnvelopeFollower", 0, {}, false, &createNodlet<EnvelopeFollower>},
     {"com.tarvik.BasicADSREnvelope", "Basic ADSR", "Building Blocks\tEnvelopes\t", "BasicADSREnvelope", 0, {}, false, nullptr},
     {"com.tarvik.BasicAHDSREnvelope", "Basic AHDSR", "Building Blocks\tEnvelopes\t", "BasicAHDSREnvelope", 0, {}, false, nullptr},
     {"com.tarvik.GraphicalTriggeredEnvelope", "Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "Envelope", 0, {}, false, nullptr},
@@ -155,12 +176,12 @@ constexpr Row kRows[] = {
     {"com.tarvik.FIR", "FIR", "Building Blocks\tFilters\t", "FIR", 0, {}, false, nullptr},
     {"com.tarvik.FIRTable", "FIR Table", "Building Blocks\tFilters\t", "FIRTable", 0, {}, false, nullptr},
     {"com.tarvik.BiquadFilter", "Biquad Filter", "Building Blocks\tFilters\t", "Filter", 0, {}, false, nullptr},
-    {"com.tarvik.CrossoverFilter", "Crossover Filter", "Building Blocks\tFilters\t", "CrossoverFilter", 0, {}, false, nullptr},
-    {"com.tarvik.CombFilter", "Comb Filter", "Building Blocks\tFilters\t", "CombFilter", 0, {}, false, nullptr},
-    {"com.tarvik.CombFilter2", "Comb Filter 2", "Building Blocks\tFilters\t", "CombFilter2", 0, {}, false, nullptr},
+    {"com.tarvik.CrossoverFilter", "Crossover Filter", "Building Blocks\tFilters\t", "CrossoverFilter", 0, {}, false, &createNodlet<CrossoverFilter>},
+    {"com.tarvik.CombFilter", "Comb Filter", "Building Blocks\tFilters\t", "CombFilter", 0, {}, false, &createNodlet<CombFilter>},
+    {"com.tarvik.CombFilter2", "Comb Filter 2", "Building Blocks\tFilters\t", "CombFilter2", 0, {}, false, &createNodlet<CombFilter2>},
     {"com.tarvik.AllpassFilter", "Allpass Filter", "Building Blocks\tFilters\t", "AllpassFilter", 0, {}, false, nullptr},
     {"com.tarvik.AllpassFilter2", "Allpass Filter 2", "Building Blocks\tFilters\t", "AllpassFilter2", 0, {}, false, nullptr},
-    {"com.tarvik.BasicFilter", "Basic Filter", "Building Blocks\tFilters\t", "BasicFilter", 0, {}, false, nullptr},
+    {"com.tarvik.BasicFilter", "Basic Filter", "Building Blocks\tFilters\t", "BasicFilter", 0, {}, false, &createNodlet<BasicFilter>},
     {"com.tarvik.LadderFilter", "Ladder Filter", "Building Blocks\tFilters\t", "LadderFilter", 0, {}, false, nullptr},
     {"com.tarvik.BasicMoogVCF", "Moog VCF", "Building Blocks\tFilters\t", "MoogVCF", 1, {argBool(true)}, false, nullptr},
     {"com.tarvik.OSCCreator", "OSC Creator", "Building Blocks\tOSC\t", "OSCCreator", 2, {argUInt(8), argInt(0)}, false, nullptr},
@@ -400,7 +421,7 @@ constexpr Row kRows[] = {
     {"com.tarvik.AudioFileInput_64", "64 channels", "Audio File\tPlayer\t", "AudioFileStreamer", 1, {argInt(64)}, false, nullptr},
     {"com.tarvik.MoogVCF", "Moog VCF", "Effects\t", "MoogVCF", 0, {}, false, nullptr},
     {"com.tarvik.TimeDomainConvolver", "Time Domain Convolver", "Effects\t", "TimeDomainConvolver", 0, {}, false, nullptr},
-    {"com.tarvik.Deconcrisseur", "Deconcrisseur", "Effects\t", "Deconcrisseur", 0, {}, false, nullptr},
+    {"com.tarvik.Deconcrisseur", "Deconcrisseur", "Effects\t", "Deconcrisseur", 0, {}, false, &createNodlet<Deconcrisseur>},
     {"com.tarvik.Dither", "Dither", "Effects\t", "Dither", 0, {}, false, nullptr},
     {"com.tarvik.BufferGranulator", "Buffer Granulator", "Effects\t", "BufferGranulator", 0, {}, false, nullptr},
     {"com.tarvik.TamboroSampler", "Tamboro Sampler", "Instruments\t", "CheapoSampler", 0, {}, false, nullptr},
@@ -445,12 +466,12 @@ constexpr Row kRows[] = {
     {"com.tarvik.XY", "XY", "Misc\t", "XY", 0, {}, false, nullptr},
     {"com.tarvik.SyncTransport", "Sync Transport", "Misc\t", "SyncTransport", 0, {}, false, nullptr},
     {"com.tarvik.Clock", "Clock", "Misc\t", "NodletClock", 0, {}, false, nullptr},
-    {"com.tarvik.Gain", "Gain", "Mixing\t", "Gain", 0, {}, false, nullptr},
-    {"com.tarvik.GainUnlimited", "Gain (unlimited)", "Mixing\t", "Gain", 1, {argBool(true)}, false, nullptr},
+    {"com.tarvik.Gain", "Gain", "Mixing\t", "Gain", 0, {}, false, &createNodlet<Gain>},
+    {"com.tarvik.GainUnlimited", "Gain (unlimited)", "Mixing\t", "Gain", 1, {argBool(true)}, false, &createNodlet<Gain, bool>},
     {"com.tarvik.Pan", "Pan", "Mixing\t", "Pan", 0, {}, false, nullptr},
     {"com.tarvik.StereoSqueezer", "Stereo Squeezer", "Mixing\t", "StereoSqueezer", 0, {}, false, nullptr},
-    {"com.tarvik.CrossFader", "Cross Fader", "Mixing\t", "CrossFader", 0, {}, false, nullptr},
-    {"com.tarvik.FaderCross", "Fader Cross", "Mixing\t", "FrossCader", 0, {}, false, nullptr},
+    {"com.tarvik.CrossFader", "Cross Fader", "Mixing\t", "CrossFader", 0, {}, false, &createNodlet<CrossFader>},
+    {"com.tarvik.FaderCross", "Fader Cross", "Mixing\t", "FrossCader", 0, {}, false, &createNodlet<FrossCader>},
     {"com.tarvik.MonoMixer4", "Mono Mixer 04", "Mixing\t", "MixerStereoOut", 2, {argUShort(4), argUShort(1)}, false, nullptr},
     {"com.tarvik.MonoMixer8", "Mono Mixer 08", "Mixing\t", "MixerStereoOut", 2, {argUShort(8), argUShort(1)}, false, nullptr},
     {"com.tarvik.MonoMixer16", "Mono Mixer 16", "Mixing\t", "MixerStereoOut", 2, {argUShort(16), argUShort(1)}, false, nullptr},
@@ -515,14 +536,14 @@ constexpr Row kRows[] = {
     {"com.tarvik.WaveViewer_6", "WaveViewer 06", "Monitoring\tWaveViewer\t", "WaveViewer", 1, {argUInt(6)}, false, nullptr},
     {"com.tarvik.WaveViewer_8", "WaveViewer 08", "Monitoring\tWaveViewer\t", "WaveViewer", 1, {argUInt(8)}, false, nullptr},
     {"com.tarvik.WaveViewer_10", "WaveViewer 10", "Monitoring\tWaveViewer\t", "WaveViewer", 1, {argUInt(10)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher", "Audio Switcher", "Routing\tAudio Switchers\t", "AudioSwitcher", 0, {}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2S_16", "Audio Switcher Stereo (16 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(16), argBool(true)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2_32", "Audio Switcher (32 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(32)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2S_32", "Audio Switcher Stereo (32 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(32), argBool(true)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2_64", "Audio Switcher (64 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(64)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2S_64", "Audio Switcher Stereo (64 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(64), argBool(true)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2_128", "Audio Switcher (128 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(128)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2S_128", "Audio Switcher Stereo (128 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(128), argBool(true)}, false, nullptr},
+    {"com.tarvik.AudioSwitcher", "Audio Switcher", "Routing\tAudio Switchers\t", "AudioSwitcher", 0, {}, false, &createNodlet<AudioSwitcher>},
+    {"com.tarvik.AudioSwitcher2S_16", "Audio Switcher Stereo (16 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(16), argBool(true)}, false, &createNodlet<AudioSwitcher2, std::int32_t, bool>},
+    {"com.tarvik.AudioSwitcher2_32", "Audio Switcher (32 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(32)}, false, &createNodlet<AudioSwitcher2, std::int32_t>},
+    {"com.tarvik.AudioSwitcher2S_32", "Audio Switcher Stereo (32 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(32), argBool(true)}, false, &createNodlet<AudioSwitcher2, std::int32_t, bool>},
+    {"com.tarvik.AudioSwitcher2_64", "Audio Switcher (64 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(64)}, false, &createNodlet<AudioSwitcher2, std::int32_t>},
+    {"com.tarvik.AudioSwitcher2S_64", "Audio Switcher Stereo (64 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(64), argBool(true)}, false, &createNodlet<AudioSwitcher2, std::int32_t, bool>},
+    {"com.tarvik.AudioSwitcher2_128", "Audio Switcher (128 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(128)}, false, &createNodlet<AudioSwitcher2, std::int32_t>},
+    {"com.tarvik.AudioSwitcher2S_128", "Audio Switcher Stereo (128 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(128), argBool(true)}, false, &createNodlet<AudioSwitcher2, std::int32_t, bool>},
     {"com.tarvik.AudioMatrix", "Audio Matrix", "Routing\tAudio Matrices\t", "AudioMatrix", 0, {}, false, nullptr},
     {"com.tarvik.AudioMatrix2S_8", "Audio Matrix Stereo (08)", "Routing\tAudio Matrices\t", "AudioMatrix2", 2, {argInt(8), argBool(true)}, false, nullptr},
     {"com.tarvik.AudioMatrix2_16", "Audio Matrix (16)", "Routing\tAudio Matrices\t", "AudioMatrix2", 1, {argInt(16)}, false, nullptr},
@@ -531,12 +552,12 @@ constexpr Row kRows[] = {
     {"com.tarvik.AudioMatrix2S_32", "Audio Matrix Stereo (32)", "Routing\tAudio Matrices\t", "AudioMatrix2", 2, {argInt(32), argBool(true)}, false, nullptr},
     {"com.tarvik.AudioMatrix2_64", "Audio Matrix (64)", "Routing\tAudio Matrices\t", "AudioMatrix2", 1, {argInt(64)}, false, nullptr},
     {"com.tarvik.AudioMatrix2S_64", "Audio Matrix Stereo (64)", "Routing\tAudio Matrices\t", "AudioMatrix2", 2, {argInt(64), argBool(true)}, false, nullptr},
-    {"com.tarvik.MatrixMixerS_4", "Matrix Mixer Stereo (04)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(4), argBool(true)}, false, nullptr},
-    {"com.tarvik.MatrixMixer_4", "Matrix Mixer Mono (04)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(4), argBool(false)}, false, nullptr},
-    {"com.tarvik.MatrixMixerS_8", "Matrix Mixer Stereo (08)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(8), argBool(true)}, false, nullptr},
-    {"com.tarvik.MatrixMixer_8", "Matrix Mixer Mono (08)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(8), argBool(false)}, false, nullptr},
-    {"com.tarvik.MatrixMixerS_16", "Matrix Mixer Stereo (16)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(16), argBool(true)}, false, nullptr},
-    {"com.tarvik.MatrixMixer_16", "Matrix Mixer Mono (16)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(16), argBool(false)}, false, nullptr},
+    {"com.tarvik.MatrixMixerS_4", "Matrix Mixer Stereo (04)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(4), argBool(true)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixer_4", "Matrix Mixer Mono (04)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(4), argBool(false)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixerS_8", "Matrix Mixer Stereo (08)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(8), argBool(true)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixer_8", "Matrix Mixer Mono (08)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(8), argBool(false)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixerS_16", "Matrix Mixer Stereo (16)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(16), argBool(true)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixer_16", "Matrix Mixer Mono (16)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(16), argBool(false)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
     {"com.tarvik.MIDISwitcher", "MIDI Switcher", "Routing\tMIDI Switchers\t", "MIDISwitcher", 0, {}, false, nullptr},
     {"com.tarvik.MIDISwitcher2", "MIDI Switcher 2 ports", "Routing\tMIDI Switchers\t", "MIDISwitcher2", 0, {}, false, nullptr},
     {"com.tarvik.MIDISwitcher2_32", "MIDI Switcher 2 ports (32 outs)", "Routing\tMIDI Switchers\t", "MIDISwitcher2", 1, {argUInt(32)}, false, nullptr},

@@ -204,3 +204,21 @@ TEST(BasicNodletsFactory, DiscreteIdsAreUnknownWithoutTheDiscreteType)
     EXPECT_TRUE(log.contains("new instance of *com.tarvik.discrete.Counter* unknown type!"));
 #endif
 }
+
+// Catches a creator put on the wrong row or given the wrong arguments.
+TEST(BasicNodletsFactory, EveryCreatableRowMakesAModuleOfItsOwnId)
+{
+    LogCapture log;
+    FakeNodletContext context;
+    BasicNodletsFactory factory;
+    std::vector<FactoryEntry> entries;
+    factory.list(entries);
+    for (const Row& row : BasicNodletsCatalogue::rows()) {
+        if (row.creator == nullptr)
+            continue;
+        std::unique_ptr<Nodlet> nodlet(factory.create(&context, row.typeId));
+        ASSERT_NE(nodlet, nullptr) << row.typeId;
+        EXPECT_EQ(nodlet->getTypeId(), row.typeId);
+        EXPECT_FALSE(nodlet->getDisplayName().empty()) << row.typeId;
+    }
+}
