@@ -83,7 +83,7 @@ Sample Dither::tick(Sample x)
     // A NaN input must not stay in the error feedback.
     if (!std::isfinite(e1_))
         e1_ = 0;
-    return (std::fabs(quantised + Sample(1)) - std::fabs(quantised - Sample(1))) / Sample(2);
+    return std::clamp(quantised, Sample(-1), Sample(1));
 }
 
 void Dither::process()

@@ -15,6 +15,9 @@ namespace {
 
 using test::ModuleBench;
 
+// Exact in 64-bit samples; single-precision samples round.
+const double kTol = sizeof(Sample) == sizeof(double) ? 1e-12 : 2e-6;
+
 // |H| of the coefficients at frequency hz.
 double magnitude(const Filter::Coefficients& c, double hz, double fs)
 {
@@ -135,7 +138,7 @@ TEST(BiquadFilter, TypeChangeStartsFromAnEmptyHistory)
     Filter::Coefficients k;
     Filter::computeCoefficients(Filter::HighPass, 500, 1, 0, 44100, k);
     // y0 = b0 x with an empty history.
-    EXPECT_NEAR(bench.output(0)[0], k.b0, 1e-12);
+    EXPECT_NEAR(bench.output(0)[0], k.b0, kTol);
 }
 
 } // namespace

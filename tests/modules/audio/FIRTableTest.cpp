@@ -13,6 +13,9 @@ namespace {
 
 using test::ModuleBench;
 
+// Exact in 64-bit samples; single-precision samples round.
+const double kTol = sizeof(Sample) == sizeof(double) ? 1e-12 : 2e-6;
+
 std::vector<Sample> ramp(size_t n)
 {
     std::vector<Sample> x(n);
@@ -57,7 +60,7 @@ TEST(FIRTable, PointsAndLengthShapeTheConvolution)
             for (int k = 0; k < std::min(c.length, 5); ++k)
                 if (n >= static_cast<size_t>(k))
                     want += w[k] * x[n - k];
-            ASSERT_NEAR(bench.output(0)[n], want, 1e-12) << n;
+            ASSERT_NEAR(bench.output(0)[n], want, kTol) << n;
             ASSERT_EQ(bench.output(1)[n], c.latency);
         }
         EXPECT_EQ(m.length(), c.length);
@@ -83,8 +86,8 @@ TEST(FIRTable, FadeWeightsTheLastSixMilliseconds)
     const int F = 288;
     EXPECT_EQ(m.working(3807), static_cast<Sample>(0.5));
     EXPECT_EQ(m.working(3808), static_cast<Sample>(0.5));  // distance F: weight 1
-    EXPECT_NEAR(m.working(3809), 0.5 * (1 - std::sin(M_PI / 2 * 1 / F)), 1e-12);
-    EXPECT_NEAR(m.working(4095), 0.5 * (1 - std::sin(M_PI / 2 * (F - 1) / F)), 1e-12);
+    EXPECT_NEAR(m.working(3809), 0.5 * (1 - std::sin(M_PI / 2 * 1 / F)), kTol);
+    EXPECT_NEAR(m.working(4095), 0.5 * (1 - std::sin(M_PI / 2 * (F - 1) / F)), kTol);
     EXPECT_EQ(m.source(4095), static_cast<Sample>(0.5));
 
     // Shorter than the fade: every entry is weighted, the first below 1.
@@ -92,7 +95,7 @@ TEST(FIRTable, FadeWeightsTheLastSixMilliseconds)
     bench.setParameter(FIRTable::kFadeId, 0);
     EXPECT_EQ(m.working(4095), static_cast<Sample>(0.5));
     bench.setParameter(FIRTable::kFadeId, 1);
-    EXPECT_NEAR(m.working(0), 0.5 * (1 - std::sin(M_PI / 2 * (F - 100) / F)), 1e-12);
+    EXPECT_NEAR(m.working(0), 0.5 * (1 - std::sin(M_PI / 2 * (F - 100) / F)), kTol);
 }
 
 TEST(FIRTable, PooledFileChoicesAndImpulse)

@@ -86,7 +86,7 @@ TEST(FIR, GainDividesTheInput)
     setZeroes(bench, fir, "1");
     bench.setInputConstant(0, 0.8);
     bench.runBlocks(1);
-    EXPECT_DOUBLE_EQ(bench.output(0)[5], 0.4);
+    EXPECT_EQ(bench.output(0)[5], static_cast<Sample>(static_cast<Sample>(0.8) * 0.5));
     EXPECT_EQ(bench.output(1)[5], 0);
 }
 

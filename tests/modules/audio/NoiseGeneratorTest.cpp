@@ -14,6 +14,9 @@ namespace {
 
 using test::ModuleBench;
 
+// Exact in 64-bit samples; single-precision samples round.
+const double kTol = sizeof(Sample) == sizeof(double) ? 1e-15 : 1e-7;
+
 TEST(NoiseGenerator, FirstPinkValueOfAFreshSeed)
 {
     NoiseGenerator::resetPinkSeed();
@@ -22,7 +25,7 @@ TEST(NoiseGenerator, FirstPinkValueOfAFreshSeed)
     bench.setParameter(0, NoiseGenerator::Pink);
     bench.runBlocks(1);
     // Row 0 takes 3 from the first step; the second step adds 7318884.
-    EXPECT_DOUBLE_EQ(bench.output(0)[0], 1.6 / (17.0 * 8388608.0) * (3 + 7318884));
+    EXPECT_EQ(bench.output(0)[0], static_cast<Sample>(1.6 / (17.0 * 8388608.0) * (3 + 7318884)));
     EXPECT_NEAR(bench.output(0)[0], 0.0821157, 1e-7);
 }
 
@@ -65,10 +68,10 @@ TEST(NoiseGenerator, HPTriIsTheThirdDifferenceOfItsDraws)
     bench.runBlocks(1);
     const auto& y = bench.output(0);
     // u[0] is the constructor's draw, u[n + 1] the one for value n.
-    EXPECT_NEAR(y[0], 0.25 * (u[1] - u[0]), 1e-15);
-    EXPECT_NEAR(y[1], 0.25 * (u[2] - 3 * u[1] + 2 * u[0]), 1e-15);
+    EXPECT_NEAR(y[0], 0.25 * (u[1] - u[0]), kTol);
+    EXPECT_NEAR(y[1], 0.25 * (u[2] - 3 * u[1] + 2 * u[0]), kTol);
     for (size_t n = 2; n < 64; ++n)
-        ASSERT_NEAR(y[n], 0.25 * (u[n + 1] - 3 * u[n] + 3 * u[n - 1] - u[n - 2]), 1e-12) << n;
+        ASSERT_NEAR(y[n], 0.25 * (u[n + 1] - 3 * u[n] + 3 * u[n - 1] - u[n - 2]), std::max(kTol, 1e-12)) << n;
 }
 
 TEST(NoiseGenerator, TriggerHoldsBetweenExactOnes)
