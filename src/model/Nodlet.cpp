@@ -781,6 +781,12 @@ void Nodlet::zeroInputBuffer(const PinInfo& pin)
     }
 }
 
+void Nodlet::setSampleInputPointer(size_t i, Sample* block)
+{
+    if (i < sampleInPtr.size())
+        sampleInPtr[i] = block ? block : (dspInfo ? dspInfo->silentBlock : nullptr);
+}
+
 void Nodlet::resetInputToSilence(const PinInfo& pin)
 {
     const size_t i = static_cast<size_t>(pin.indexInType);

@@ -191,6 +191,13 @@ public:
     virtual void getDiscreteOutput(const PinInfo& pin, uint64_t stamp,
                                    std::vector<DiscreteEvent>& out);
 #endif
+    // DSP worker assignment (DSPWorkerThreadPool, GUI thread while no block
+    // runs). setThreaded(true) marks the module as evaluated by a worker and
+    // creates its outputsReady condition ("QxnMP"); false deletes it.
+    void setThreaded(bool threaded);
+    bool isWorkerOwned() const { return workerOwned; }
+    int32_t getWorkerIndex() const { return workerIndex; }
+    void setWorkerIndex(int32_t index) { workerIndex = index; }
     // Pulls and combines the inputs for the stamp without processing.
     void gatherInputs(uint64_t stamp, bool resetFirst);
     // Bypass: outputs cleared, then inputs copied to outputs for every
@@ -333,6 +340,16 @@ public:
     const std::vector<InputConnection*>& getInputConnections() const { return inputConnections; }
     // Counts a connect (0) or disconnect (1) on one connector.
     void channelConnectionOperation(int32_t direction, int32_t channel, int32_t operation);
+
+    // Drivers outside a patch (the module test bench): point sample input i
+    // at a caller-owned block of bufferSize samples (null: the silent block
+    // again), reach the per-step values, and set the stamp that process and
+    // processSample see. Not for use while the engine evaluates the module.
+    void setSampleInputPointer(size_t i, Sample* block);
+    std::vector<Sample>& getStepInputs() { return sampleInStep; }
+    std::vector<Sample>& getStepOutputs() { return sampleOutStep; }
+    void setCurrentStamp(uint64_t stamp) { currentStamp = stamp; }
+    uint64_t getCurrentStamp() const { return currentStamp; }
 
     void clearCustomBodyColour();
     bool hasCustomBodyColour() const { return customColourSet; }

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tarvik;
@@ -49,6 +51,7 @@ public:
     void setFadePosition(uint32_t p) { fadePosition = p; }
     bool useFadesValue() const { return useFades; }
     void setGUITypeValue(int32_t t) { guiType = t; }
+    void setFlagsValue(int32_t f) { capabilityFlags = f; }
 
     Sample value = 0;
     int blocks = 0;
@@ -467,4 +470,95 @@ TEST_F(NodletFixture, ModuleWindowLifecycle)
     }
     EXPECT_EQ(alive, 0);  // the destructor closes the window
     GUIContainer::setWindowFactory(nullptr);
+}
+
+TEST_F(NodletFixture, BuiltinParameterReactions)
+{
+    auto n = make(new TestNodlet(1, 1));
+    context.events.clear();
+
+    Parameter* mode = n->getParameter(Nodlet::ParamMode);
+    n->setParameterInt(mode, 2);
+    n->fireParameterUpdate(mode, true);
+    EXPECT_EQ(n->getProcessingMode(), Nodlet::ModeBypass);
+
+    Parameter* fades = n->getParameter(Nodlet::ParamUseFades);
+    n->setParameterBool(fades, false);
+    n->fireParameterUpdate(fades, true);
+    EXPECT_FALSE(n->useFadesValue());
+    n->setParameterBool(fades, true);
+    n->parameterChanged(Nodlet::AllParameters, nullptr);
+    EXPECT_TRUE(n->useFadesValue());
+
+    // Opening the window goes through the GUI thread; not saveable, so the
+    // patch is not marked modified.
+    context.events.clear();
+    Parameter* open = n->getParameter(Nodlet::ParamOpenUI);
+    n->setParameterBool(open, true);
+    n->fireParameterUpdate(open, true);
+    n->setParameterBool(open, false);
+    n->fireParameterUpdate(open, true);
+    ASSERT_EQ(context.kinds(), (std::vector<unsigned>{7, 8}));
+    EXPECT_EQ(std::string(context.events[0].uid), n->getUID());
+
+    // Randomize springs back to false.
+    Parameter* random = n->getParameter(Nodlet::ParamRandomize);
+    n->setParameterBool(random, true);
+    n->fireParameterUpdate(random, true);
+    bool on = true;
+    random->getValue(on);
+    EXPECT_FALSE(on);
+
+    // A saveable module parameter marks the patch modified.
+    context.events.clear();
+    n->parameterChanged(Nodlet::ParamNumColumns, n->getParameter(Nodlet::ParamNumColumns));
+    n->parameterChanged(Nodlet::ParamNumColumns, nullptr);
+    EXPECT_EQ(context.kinds(), (std::vector<unsigned>{1}));
+}
+
+TEST_F(NodletFixture, ListingDropsBuiltinsTheModuleDoesNotOffer)
+{
+    auto ids = [](Nodlet& n) {
+        std::vector<Parameter*> list;
+        n.getRemoteParameters(list);
+        std::vector<int> out;
+        for (Parameter* p : list)
+            out.push_back(p->getId());
+        return out;
+    };
+    TestNodlet full;
+    EXPECT_EQ(ids(full), (std::vector<int>{-8, -5, -4, -3, -2}));
+
+    TestNodlet bare;
+    bare.setGUITypeValue(Nodlet::GUINone);
+    bare.setFlagsValue(Nodlet::FlagOffline);
+    EXPECT_TRUE(ids(bare).empty());
+    EXPECT_EQ(bare.getParameter(Nodlet::ParamUseFades), nullptr);
+    EXPECT_NE(bare.getParameter(Nodlet::ParamSyncSource), nullptr);
+    bare.setFlagsValue(Nodlet::DefaultFlags);
+    EXPECT_TRUE(ids(bare).empty());  // removal is for good
+}
+
+TEST_F(NodletFixture, UIDLookupsFromAnotherThreadAreSafe)
+{
+    TestNodlet anchor;
+    const std::string uid = anchor.getUID();
+    std::atomic<bool> stop{false};
+    std::atomic<int> misses{0};
+    std::atomic<bool> started{false};
+    std::thread reader([&] {
+        started = true;
+        while (!stop.load())
+            if (findNodletByUID(uid) != &anchor)
+                ++misses;
+    });
+    while (!started.load())
+        std::this_thread::yield();
+    for (int i = 0; i < 500; ++i) {
+        TestNodlet churn;
+        churn.setUID(uid);  // taken: must neither replace nor erase the entry
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(misses.load(), 0);
 }

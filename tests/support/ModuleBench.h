@@ -1,0 +1,140 @@
+#pragma once
+#include "engine/DSPInfo.h"
+#include "engine/NonGuiIdleListener.h"
+#include "model/MIDIEvent.h"
+#include "model/Nodlet.h"
+#include "model/Sample.h"
+#include "support/FakeNodletContext.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tarvik::test {
+
+// A patch instance stand-in that also keeps the non-GUI idle listeners, so
+// that a test can run the idle pass.
+class BenchContext : public FakeNodletContext {
+public:
+    using FakeNodletContext::FakeNodletContext;
+
+    void addNonGuiIdleListener(NonGuiIdleListener* l) override;
+    bool removeNonGuiIdleListener(NonGuiIdleListener* l) override;
+    void setDSPInfo(DSPInfo* dsp) { dsp_ = dsp; }
+    DSPInfo* getDSPInfo() override { return dsp_; }
+
+    // One non-GUI idle pass over every registered listener.
+    void runNonGuiIdle();
+
+    std::vector<NonGuiIdleListener*> nonGuiIdleListeners;
+
+private:
+    DSPInfo* dsp_ = nullptr;
+};
+
+// Drives one module outside a patch: it owns the module, its DSP settings
+// and context, feeds each sample input from a signal of its own and each
+// MIDI input from a list of timed events, runs blocks (Nodlet::process) or
+// single steps (Nodlet::processSample), and captures every output as one
+// running signal (MIDI outputs as events stamped with their position in the
+// signal). Block and step runs read the same input signals at the same
+// position, so both kinds of run can be compared sample for sample.
+//
+//     ModuleBench bench(44100, 64);
+//     auto& gain = bench.load(new Gain(false));
+//     bench.setInputConstant(0, 1.0);
+//     bench.runBlocks(4);
+//     bench.output(0)   // 256 samples of the ramp from 0 to 1
+//
+// Stamps advance like the engine's: by the block size per block, by one per
+// step. Single thread; the test's thread plays the GUI and the processing
+// thread in turn.
+class ModuleBench {
+public:
+    explicit ModuleBench(int32_t sampleRate = 44100, int32_t bufferSize = 256);
+    ~ModuleBench();
+    ModuleBench(const ModuleBench&) = delete;
+    ModuleBench& operator=(const ModuleBench&) = delete;
+
+    // Takes the module (made by a generator or new), initialises it with the
+    // bench's context and settings and starts it.
+    template <class T>
+    T& load(T* module)
+    {
+        adopt(module);
+        return *module;
+    }
+    Nodlet& module() const { return *module_; }
+    DSPInfo& dsp() const { return *dsp_; }
+    BenchContext& context() { return context_; }
+    uint32_t blockSize() const { return dsp_->bufferSize; }
+    // Samples consumed so far (the position in the input signals).
+    uint64_t position() const { return position_; }
+    uint64_t stamp() const { return stamp_; }
+
+    // Sample input pin reads signal[position]; zeros past the signal's end.
+    void setInput(size_t pin, std::vector<Sample> signal);
+    // Sample input pin reads value at every position.
+    void setInputConstant(size_t pin, Sample value);
+    // A MIDI event for input port, delivered in the block (or at the step)
+    // that holds position, with the offset of position within that block.
+    void addMIDI(size_t port, uint64_t position, uint8_t status, uint8_t data1, uint8_t data2 = 0);
+
+    // Runs count blocks, appending every output block to the captured outputs.
+    void runBlocks(size_t count);
+    // Runs count steps as one step run (beginSampleRun ... endSampleRun).
+    void runSamples(size_t count);
+    // Lets count blocks pass without processing the module (muted, bypassed
+    // or not pulled): stamps and position advance, nothing is captured.
+    void skipBlocks(size_t count);
+
+    // Everything sample output pin produced since load or clearOutputs.
+    const std::vector<Sample>& output(size_t pin) const { return outputs_.at(pin); }
+    // MIDI output events with offset = position in the captured signal.
+    const std::vector<MIDIEvent>& midiOutput(size_t port) const { return midiOutputs_.at(port); }
+    void clearOutputs();
+    // Instance events the module posted.
+    const std::vector<InstanceEvent>& pushedEvents() const { return context_.events; }
+
+    // Sets a parameter through the module and announces it as the GUI does
+    // (the module's parameterChanged runs). Fails the test for unknown ids.
+    void setParameter(int id, double value);
+    double parameter(int id) const;
+    int parameterInt(int id) const;
+
+    // New DSP settings as the instance applies them (preDSPInfoChanged,
+    // buffers rebuilt, dspInfoChanged); signals and captures are kept.
+    void changeSettings(int32_t sampleRate, int32_t bufferSize);
+    // One non-GUI idle pass of the context.
+    void runIdle() { context_.runNonGuiIdle(); }
+
+private:
+    void adopt(Nodlet* module);
+    void attachInputs();
+    Sample inputAt(size_t pin, uint64_t pos) const;
+    void deliverMIDI(uint64_t from, uint64_t to, bool stepRun);
+
+    struct Signal {
+        std::vector<Sample> samples;
+        bool constant = false;
+        Sample value = 0;
+    };
+    struct TimedEvent {
+        size_t port;
+        uint64_t position;
+        MIDIEvent event;
+    };
+
+    std::unique_ptr<DSPInfo> dsp_;
+    BenchContext context_;
+    std::unique_ptr<Nodlet> module_;
+    std::vector<Signal> signals_;
+    std::vector<std::vector<Sample>> inputBlocks_;
+    std::vector<TimedEvent> midiEvents_;
+    std::vector<std::vector<Sample>> outputs_;
+    std::vector<std::vector<MIDIEvent>> midiOutputs_;
+    uint64_t position_ = 0;
+    uint64_t stamp_ = 0;
+};
+
+} // namespace tarvik::test
