@@ -1,5 +1,12 @@
 #include "model/BasicNodletsCatalogue.h"
 
+#include "modules/audio/AudioSwitcher.h"
+#include "modules/audio/AudioSwitcher2.h"
+#include "modules/audio/Deconcrisseur.h"
+#include "modules/audio/DelayLine.h"
+#include "modules/audio/Gain.h"
+#include "modules/audio/MatrixMixer.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -22,8 +29,8 @@ constexpr Arg argBool(bool v) { return {ArgType::Bool, v ? 1 : 0}; }
 // included. Columns: type id, display name, category path, class, number of
 // arguments, arguments, discrete only, creator.
 constexpr Row kRows[] = {
-    {"com.tarvik.DelayLine", "Delay Line", "Building Blocks\t", "DelayLine", 0, {}, false, nullptr},
-    {"com.tarvik.DelayLine2", "Delay Line 2", "Building Blocks\t", "DelayLine", 1, {argInt(1)}, false, nullptr},
+    {"com.tarvik.DelayLine", "Delay Line", "Building Blocks\t", "DelayLine", 0, {}, false, &createNodlet<DelayLine>},
+    {"com.tarvik.DelayLine2", "Delay Line 2", "Building Blocks\t", "DelayLine", 1, {argInt(1)}, false, &createNodlet<DelayLine, std::int32_t>},
     {"com.tarvik.MultitapDelay", "Multi-tap Delay", "Building Blocks\t", "MultitapDelay", 0, {}, false, nullptr},
     {"com.tarvik.Gate", "Gate", "Building Blocks\t", "Gate", 0, {}, false, nullptr},
     {"com.tarvik.GateClock", "Gate Clock", "Building Blocks\t", "GateClock", 0, {}, false, nullptr},
@@ -400,7 +407,7 @@ constexpr Row kRows[] = {
     {"com.tarvik.AudioFileInput_64", "64 channels", "Audio File\tPlayer\t", "AudioFileStreamer", 1, {argInt(64)}, false, nullptr},
     {"com.tarvik.MoogVCF", "Moog VCF", "Effects\t", "MoogVCF", 0, {}, false, nullptr},
     {"com.tarvik.TimeDomainConvolver", "Time Domain Convolver", "Effects\t", "TimeDomainConvolver", 0, {}, false, nullptr},
-    {"com.tarvik.Deconcrisseur", "Deconcrisseur", "Effects\t", "Deconcrisseur", 0, {}, false, nullptr},
+    {"com.tarvik.Deconcrisseur", "Deconcrisseur", "Effects\t", "Deconcrisseur", 0, {}, false, &createNodlet<Deconcrisseur>},
     {"com.tarvik.Dither", "Dither", "Effects\t", "Dither", 0, {}, false, nullptr},
     {"com.tarvik.BufferGranulator", "Buffer Granulator", "Effects\t", "BufferGranulator", 0, {}, false, nullptr},
     {"com.tarvik.TamboroSampler", "Tamboro Sampler", "Instruments\t", "CheapoSampler", 0, {}, false, nullptr},
@@ -445,8 +452,8 @@ constexpr Row kRows[] = {
     {"com.tarvik.XY", "XY", "Misc\t", "XY", 0, {}, false, nullptr},
     {"com.tarvik.SyncTransport", "Sync Transport", "Misc\t", "SyncTransport", 0, {}, false, nullptr},
     {"com.tarvik.Clock", "Clock", "Misc\t", "NodletClock", 0, {}, false, nullptr},
-    {"com.tarvik.Gain", "Gain", "Mixing\t", "Gain", 0, {}, false, nullptr},
-    {"com.tarvik.GainUnlimited", "Gain (unlimited)", "Mixing\t", "Gain", 1, {argBool(true)}, false, nullptr},
+    {"com.tarvik.Gain", "Gain", "Mixing\t", "Gain", 0, {}, false, &createNodlet<Gain>},
+    {"com.tarvik.GainUnlimited", "Gain (unlimited)", "Mixing\t", "Gain", 1, {argBool(true)}, false, &createNodlet<Gain, bool>},
     {"com.tarvik.Pan", "Pan", "Mixing\t", "Pan", 0, {}, false, nullptr},
     {"com.tarvik.StereoSqueezer", "Stereo Squeezer", "Mixing\t", "StereoSqueezer", 0, {}, false, nullptr},
     {"com.tarvik.CrossFader", "Cross Fader", "Mixing\t", "CrossFader", 0, {}, false, nullptr},
@@ -515,14 +522,14 @@ constexpr Row kRows[] = {
     {"com.tarvik.WaveViewer_6", "WaveViewer 06", "Monitoring\tWaveViewer\t", "WaveViewer", 1, {argUInt(6)}, false, nullptr},
     {"com.tarvik.WaveViewer_8", "WaveViewer 08", "Monitoring\tWaveViewer\t", "WaveViewer", 1, {argUInt(8)}, false, nullptr},
     {"com.tarvik.WaveViewer_10", "WaveViewer 10", "Monitoring\tWaveViewer\t", "WaveViewer", 1, {argUInt(10)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher", "Audio Switcher", "Routing\tAudio Switchers\t", "AudioSwitcher", 0, {}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2S_16", "Audio Switcher Stereo (16 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(16), argBool(true)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2_32", "Audio Switcher (32 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(32)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2S_32", "Audio Switcher Stereo (32 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(32), argBool(true)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2_64", "Audio Switcher (64 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(64)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2S_64", "Audio Switcher Stereo (64 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(64), argBool(true)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2_128", "Audio Switcher (128 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(128)}, false, nullptr},
-    {"com.tarvik.AudioSwitcher2S_128", "Audio Switcher Stereo (128 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(128), argBool(true)}, false, nullptr},
+    {"com.tarvik.AudioSwitcher", "Audio Switcher", "Routing\tAudio Switchers\t", "AudioSwitcher", 0, {}, false, &createNodlet<AudioSwitcher>},
+    {"com.tarvik.AudioSwitcher2S_16", "Audio Switcher Stereo (16 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(16), argBool(true)}, false, &createNodlet<AudioSwitcher2, std::int32_t, bool>},
+    {"com.tarvik.AudioSwitcher2_32", "Audio Switcher (32 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(32)}, false, &createNodlet<AudioSwitcher2, std::int32_t>},
+    {"com.tarvik.AudioSwitcher2S_32", "Audio Switcher Stereo (32 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(32), argBool(true)}, false, &createNodlet<AudioSwitcher2, std::int32_t, bool>},
+    {"com.tarvik.AudioSwitcher2_64", "Audio Switcher (64 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(64)}, false, &createNodlet<AudioSwitcher2, std::int32_t>},
+    {"com.tarvik.AudioSwitcher2S_64", "Audio Switcher Stereo (64 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(64), argBool(true)}, false, &createNodlet<AudioSwitcher2, std::int32_t, bool>},
+    {"com.tarvik.AudioSwitcher2_128", "Audio Switcher (128 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 1, {argInt(128)}, false, &createNodlet<AudioSwitcher2, std::int32_t>},
+    {"com.tarvik.AudioSwitcher2S_128", "Audio Switcher Stereo (128 outs)", "Routing\tAudio Switchers\t", "AudioSwitcher2", 2, {argInt(128), argBool(true)}, false, &createNodlet<AudioSwitcher2, std::int32_t, bool>},
     {"com.tarvik.AudioMatrix", "Audio Matrix", "Routing\tAudio Matrices\t", "AudioMatrix", 0, {}, false, nullptr},
     {"com.tarvik.AudioMatrix2S_8", "Audio Matrix Stereo (08)", "Routing\tAudio Matrices\t", "AudioMatrix2", 2, {argInt(8), argBool(true)}, false, nullptr},
     {"com.tarvik.AudioMatrix2_16", "Audio Matrix (16)", "Routing\tAudio Matrices\t", "AudioMatrix2", 1, {argInt(16)}, false, nullptr},
@@ -531,12 +538,12 @@ constexpr Row kRows[] = {
     {"com.tarvik.AudioMatrix2S_32", "Audio Matrix Stereo (32)", "Routing\tAudio Matrices\t", "AudioMatrix2", 2, {argInt(32), argBool(true)}, false, nullptr},
     {"com.tarvik.AudioMatrix2_64", "Audio Matrix (64)", "Routing\tAudio Matrices\t", "AudioMatrix2", 1, {argInt(64)}, false, nullptr},
     {"com.tarvik.AudioMatrix2S_64", "Audio Matrix Stereo (64)", "Routing\tAudio Matrices\t", "AudioMatrix2", 2, {argInt(64), argBool(true)}, false, nullptr},
-    {"com.tarvik.MatrixMixerS_4", "Matrix Mixer Stereo (04)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(4), argBool(true)}, false, nullptr},
-    {"com.tarvik.MatrixMixer_4", "Matrix Mixer Mono (04)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(4), argBool(false)}, false, nullptr},
-    {"com.tarvik.MatrixMixerS_8", "Matrix Mixer Stereo (08)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(8), argBool(true)}, false, nullptr},
-    {"com.tarvik.MatrixMixer_8", "Matrix Mixer Mono (08)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(8), argBool(false)}, false, nullptr},
-    {"com.tarvik.MatrixMixerS_16", "Matrix Mixer Stereo (16)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(16), argBool(true)}, false, nullptr},
-    {"com.tarvik.MatrixMixer_16", "Matrix Mixer Mono (16)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(16), argBool(false)}, false, nullptr},
+    {"com.tarvik.MatrixMixerS_4", "Matrix Mixer Stereo (04)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(4), argBool(true)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixer_4", "Matrix Mixer Mono (04)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(4), argBool(false)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixerS_8", "Matrix Mixer Stereo (08)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(8), argBool(true)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixer_8", "Matrix Mixer Mono (08)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(8), argBool(false)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixerS_16", "Matrix Mixer Stereo (16)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(16), argBool(true)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
+    {"com.tarvik.MatrixMixer_16", "Matrix Mixer Mono (16)", "Routing\tMatrix Mixers\t", "MatrixMixer", 2, {argUInt(16), argBool(false)}, false, &createNodlet<MatrixMixer, std::uint32_t, bool>},
     {"com.tarvik.MIDISwitcher", "MIDI Switcher", "Routing\tMIDI Switchers\t", "MIDISwitcher", 0, {}, false, nullptr},
     {"com.tarvik.MIDISwitcher2", "MIDI Switcher 2 ports", "Routing\tMIDI Switchers\t", "MIDISwitcher2", 0, {}, false, nullptr},
     {"com.tarvik.MIDISwitcher2_32", "MIDI Switcher 2 ports (32 outs)", "Routing\tMIDI Switchers\t", "MIDISwitcher2", 1, {argUInt(32)}, false, nullptr},

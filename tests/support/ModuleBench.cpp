@@ -168,6 +168,24 @@ void ModuleBench::runSamples(size_t count)
     module_->endSampleRun();
 }
 
+void ModuleBench::runBoth(ModuleBench& blocks, ModuleBench& steps, size_t count)
+{
+    blocks.runBlocks(count);
+    steps.runSamples(count * blocks.blockSize());
+}
+
+void ModuleBench::expectSameOutputs(const ModuleBench& a, const ModuleBench& b, double tolerance)
+{
+    ASSERT_EQ(a.outputs_.size(), b.outputs_.size());
+    for (size_t pin = 0; pin < a.outputs_.size(); ++pin) {
+        const auto& x = a.outputs_[pin];
+        const auto& y = b.outputs_[pin];
+        ASSERT_EQ(x.size(), y.size()) << "output " << pin;
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_NEAR(x[i], y[i], tolerance) << "output " << pin << " sample " << i;
+    }
+}
+
 void ModuleBench::skipBlocks(size_t count)
 {
     position_ += count * dsp_->bufferSize;

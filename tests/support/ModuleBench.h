@@ -108,6 +108,12 @@ public:
     // One non-GUI idle pass of the context.
     void runIdle() { context_.runNonGuiIdle(); }
 
+    // Agreement of block and step processing: blocks runs count blocks,
+    // steps the same number of samples one step at a time; then every
+    // captured sample output must match (within tolerance).
+    static void runBoth(ModuleBench& blocks, ModuleBench& steps, size_t count);
+    static void expectSameOutputs(const ModuleBench& a, const ModuleBench& b, double tolerance = 0.0);
+
 private:
     void adopt(Nodlet* module);
     void attachInputs();
