@@ -2,10 +2,24 @@
 
 #include "modules/audio/AudioSwitcher.h"
 #include "modules/audio/AudioSwitcher2.h"
+#include "modules/audio/BasicCrossFader.h"
+#include "modules/audio/BasicExpEnvelope.h"
+#include "modules/audio/BasicFilter.h"
+#include "modules/audio/BasicFrossCader.h"
+#include "modules/audio/BasicSmoother.h"
+#include "modules/audio/CombFilter.h"
+#include "modules/audio/CombFilter2.h"
+#include "modules/audio/CrossFader.h"
+#include "modules/audio/CrossoverFilter.h"
 #include "modules/audio/Deconcrisseur.h"
 #include "modules/audio/DelayLine.h"
+#include "modules/audio/EnvelopeFollower.h"
+#include "modules/audio/ExpEnvelope.h"
+#include "modules/audio/FrossCader.h"
 #include "modules/audio/Gain.h"
 #include "modules/audio/MatrixMixer.h"
+#include "modules/audio/NodletAR.h"
+#include "modules/audio/Smoother.h"
 
 #include <algorithm>
 #include <vector>
@@ -43,8 +57,8 @@ constexpr Row kRows[] = {
     {"com.tarvik.SampleStack", "Stack", "Building Blocks\t", "SampleStack", 0, {}, false, nullptr},
     {"com.tarvik.SampleMap", "Map", "Building Blocks\t", "SampleMap", 0, {}, false, nullptr},
     {"com.tarvik.Sanitizer", "Sanitizer", "Building Blocks\t", "Sanitizer", 0, {}, false, nullptr},
-    {"com.tarvik.Smoother", "Smoother", "Building Blocks\t", "Smoother", 0, {}, false, nullptr},
-    {"com.tarvik.Smoother.basic", "Smoother (basic)", "Building Blocks\t", "BasicSmoother", 0, {}, false, nullptr},
+    {"com.tarvik.Smoother", "Smoother", "Building Blocks\t", "Smoother", 0, {}, false, &createNodlet<Smoother>},
+    {"com.tarvik.Smoother.basic", "Smoother (basic)", "Building Blocks\t", "BasicSmoother", 0, {}, false, &createNodlet<BasicSmoother>},
     {"com.tarvik.GateTriggerDivider", "Gate/Trigger Divider", "Building Blocks\t", "GateTriggerDivider", 0, {}, false, nullptr},
     {"com.tarvik.GateTriggerSequencer_32", "Gate/Trigger Sequencer", "Building Blocks\t", "GateTriggerSequencer", 1, {argInt(32)}, false, nullptr},
     {"com.tarvik.BasicAudioBuffer", "Basic Audio Buffer", "Building Blocks\tAudio File\t", "BasicAudioBuffer", 0, {}, false, nullptr},
@@ -96,8 +110,8 @@ constexpr Row kRows[] = {
     {"com.tarvik.LookupTable1024", "Lookup Table (1024)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(1024)}, false, nullptr},
     {"com.tarvik.LookupTable2048", "Lookup Table (2048)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(2048)}, false, nullptr},
     {"com.tarvik.LookupTable4096", "Lookup Table (4096)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(4096)}, false, nullptr},
-    {"com.tarvik.BasicCrossFader", "CrossFader", "Building Blocks\tMixing\t", "BasicCrossFader", 0, {}, false, nullptr},
-    {"com.tarvik.BasicFaderCross", "FaderCross", "Building Blocks\tMixing\t", "BasicFrossCader", 0, {}, false, nullptr},
+    {"com.tarvik.BasicCrossFader", "CrossFader", "Building Blocks\tMixing\t", "BasicCrossFader", 0, {}, false, &createNodlet<BasicCrossFader>},
+    {"com.tarvik.BasicFaderCross", "FaderCross", "Building Blocks\tMixing\t", "BasicFrossCader", 0, {}, false, &createNodlet<BasicFrossCader>},
 #ifdef NODLET_DISCRETE
     {"com.tarvik.discrete.SyncExtractor", "Sync Extractor", "Building Blocks\tDiscrete\t", "SyncExtractor", 1, {argInt(1)}, true, nullptr},
     {"com.tarvik.discrete.Trigger", "Trigger", "Building Blocks\tDiscrete\t", "Trigger", 1, {argInt(1)}, true, nullptr},
@@ -148,12 +162,12 @@ constexpr Row kRows[] = {
     {"com.tarvik.discrete.OSCExtractor", "OSC Extractor", "Building Blocks\tDiscrete\tOSC\t", "OSCExtractor", 2, {argUInt(8), argInt(1)}, true, nullptr},
     {"com.tarvik.discrete.OSCExtractor2", "OSC Extractor", "Building Blocks\tDiscrete\tOSC\t", "OSCExtractor2", 2, {argUInt(8), argInt(1)}, true, nullptr},
 #endif
-    {"com.tarvik.NodletAR", "Attack Release", "Building Blocks\tEnvelopes\t", "NodletAR", 0, {}, false, nullptr},
-    {"com.tarvik.ExpEnvelope", "Exponential", "Building Blocks\tEnvelopes\t", "ExpEnvelope", 0, {}, false, nullptr},
-    {"com.tarvik.BasicExpEnvelope", "Basic Exponential", "Building Blocks\tEnvelopes\t", "BasicExpEnvelope", 0, {}, false, nullptr},
+    {"com.tarvik.NodletAR", "Attack Release", "Building Blocks\tEnvelopes\t", "NodletAR", 0, {}, false, &createNodlet<NodletAR>},
+    {"com.tarvik.ExpEnvelope", "Exponential", "Building Blocks\tEnvelopes\t", "ExpEnvelope", 0, {}, false, &createNodlet<ExpEnvelope>},
+    {"com.tarvik.BasicExpEnvelope", "Basic Exponential", "Building Blocks\tEnvelopes\t", "BasicExpEnvelope", 0, {}, false, &createNodlet<BasicExpEnvelope>},
     {"com.tarvik.ADSREnvelope", "ADSR Envelope", "Building Blocks\tEnvelopes\t", "ADSREnvelope", 0, {}, false, nullptr},
     {"com.tarvik.AHDSREnvelope", "AHDSR Envelope", "Building Blocks\tEnvelopes\t", "AHDSREnvelope", 0, {}, false, nullptr},
-    {"com.tarvik.EnvelopeFollower", "Envelope Follower", "Building Blocks\tEnvelopes\t", "EnvelopeFollower", 0, {}, false, nullptr},
+    {"com.tarvik.EnvelopeFollower", "Envelope Follower", "Building Blocks\tEnvelopes\t", "EnvelopeFollower", 0, {}, false, &createNodlet<EnvelopeFollower>},
     {"com.tarvik.BasicADSREnvelope", "Basic ADSR", "Building Blocks\tEnvelopes\t", "BasicADSREnvelope", 0, {}, false, nullptr},
     {"com.tarvik.BasicAHDSREnvelope", "Basic AHDSR", "Building Blocks\tEnvelopes\t", "BasicAHDSREnvelope", 0, {}, false, nullptr},
     {"com.tarvik.GraphicalTriggeredEnvelope", "Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "Envelope", 0, {}, false, nullptr},
@@ -162,12 +176,12 @@ constexpr Row kRows[] = {
     {"com.tarvik.FIR", "FIR", "Building Blocks\tFilters\t", "FIR", 0, {}, false, nullptr},
     {"com.tarvik.FIRTable", "FIR Table", "Building Blocks\tFilters\t", "FIRTable", 0, {}, false, nullptr},
     {"com.tarvik.BiquadFilter", "Biquad Filter", "Building Blocks\tFilters\t", "Filter", 0, {}, false, nullptr},
-    {"com.tarvik.CrossoverFilter", "Crossover Filter", "Building Blocks\tFilters\t", "CrossoverFilter", 0, {}, false, nullptr},
-    {"com.tarvik.CombFilter", "Comb Filter", "Building Blocks\tFilters\t", "CombFilter", 0, {}, false, nullptr},
-    {"com.tarvik.CombFilter2", "Comb Filter 2", "Building Blocks\tFilters\t", "CombFilter2", 0, {}, false, nullptr},
+    {"com.tarvik.CrossoverFilter", "Crossover Filter", "Building Blocks\tFilters\t", "CrossoverFilter", 0, {}, false, &createNodlet<CrossoverFilter>},
+    {"com.tarvik.CombFilter", "Comb Filter", "Building Blocks\tFilters\t", "CombFilter", 0, {}, false, &createNodlet<CombFilter>},
+    {"com.tarvik.CombFilter2", "Comb Filter 2", "Building Blocks\tFilters\t", "CombFilter2", 0, {}, false, &createNodlet<CombFilter2>},
     {"com.tarvik.AllpassFilter", "Allpass Filter", "Building Blocks\tFilters\t", "AllpassFilter", 0, {}, false, nullptr},
     {"com.tarvik.AllpassFilter2", "Allpass Filter 2", "Building Blocks\tFilters\t", "AllpassFilter2", 0, {}, false, nullptr},
-    {"com.tarvik.BasicFilter", "Basic Filter", "Building Blocks\tFilters\t", "BasicFilter", 0, {}, false, nullptr},
+    {"com.tarvik.BasicFilter", "Basic Filter", "Building Blocks\tFilters\t", "BasicFilter", 0, {}, false, &createNodlet<BasicFilter>},
     {"com.tarvik.LadderFilter", "Ladder Filter", "Building Blocks\tFilters\t", "LadderFilter", 0, {}, false, nullptr},
     {"com.tarvik.BasicMoogVCF", "Moog VCF", "Building Blocks\tFilters\t", "MoogVCF", 1, {argBool(true)}, false, nullptr},
     {"com.tarvik.OSCCreator", "OSC Creator", "Building Blocks\tOSC\t", "OSCCreator", 2, {argUInt(8), argInt(0)}, false, nullptr},
@@ -456,8 +470,8 @@ constexpr Row kRows[] = {
     {"com.tarvik.GainUnlimited", "Gain (unlimited)", "Mixing\t", "Gain", 1, {argBool(true)}, false, &createNodlet<Gain, bool>},
     {"com.tarvik.Pan", "Pan", "Mixing\t", "Pan", 0, {}, false, nullptr},
     {"com.tarvik.StereoSqueezer", "Stereo Squeezer", "Mixing\t", "StereoSqueezer", 0, {}, false, nullptr},
-    {"com.tarvik.CrossFader", "Cross Fader", "Mixing\t", "CrossFader", 0, {}, false, nullptr},
-    {"com.tarvik.FaderCross", "Fader Cross", "Mixing\t", "FrossCader", 0, {}, false, nullptr},
+    {"com.tarvik.CrossFader", "Cross Fader", "Mixing\t", "CrossFader", 0, {}, false, &createNodlet<CrossFader>},
+    {"com.tarvik.FaderCross", "Fader Cross", "Mixing\t", "FrossCader", 0, {}, false, &createNodlet<FrossCader>},
     {"com.tarvik.MonoMixer4", "Mono Mixer 04", "Mixing\t", "MixerStereoOut", 2, {argUShort(4), argUShort(1)}, false, nullptr},
     {"com.tarvik.MonoMixer8", "Mono Mixer 08", "Mixing\t", "MixerStereoOut", 2, {argUShort(8), argUShort(1)}, false, nullptr},
     {"com.tarvik.MonoMixer16", "Mono Mixer 16", "Mixing\t", "MixerStereoOut", 2, {argUShort(16), argUShort(1)}, false, nullptr},

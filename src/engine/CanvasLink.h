@@ -1,0 +1,31 @@
+#pragma once
+
+namespace tarvik {
+
+class Nodlet;
+
+// What the instance needs of the patch canvas while it exists (the main
+// window hands it over and takes it back).
+//
+// Threads: GUI thread.
+class CanvasLink {
+public:
+    virtual ~CanvasLink() = default;
+    // The group the canvas shows.
+    virtual Nodlet* getShownGroup() = 0;
+    // True when the module's parent group is the group the canvas shows.
+    virtual bool showsParentOf(Nodlet* module) = 0;
+    // Rebuilds the module's box and cables after its pins changed.
+    virtual void rebuildNodlet(Nodlet* module, int oldInputs, int oldOutputs, int newInputs,
+                               int newOutputs) = 0;
+};
+
+// A module that re-makes its links itself when its pins change and no canvas
+// exists (the plug-in hosts).
+class IOChangeRelinker {
+public:
+    virtual ~IOChangeRelinker() = default;
+    virtual void relinkAfterIOChange() = 0;
+};
+
+} // namespace tarvik

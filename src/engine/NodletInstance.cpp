@@ -1,0 +1,720 @@
+#include "engine/NodletInstance.h"
+
+#include "engine/CanvasLink.h"
+#include "engine/Clock.h"
+#include "engine/CommandProcessor.h"
+#include "engine/DSPInfo.h"
+#include "engine/DeviceControl.h"
+#include "engine/FFTReal.h"
+#include "engine/FFTSync.h"
+#include "engine/GroupAccess.h"
+#include "engine/GuiIdleList.h"
+#include "engine/HostGUITimer.h"
+#include "engine/MainWindowLink.h"
+#include "engine/MediaFiles.h"
+#include "engine/NonGuiIdleList.h"
+#include "engine/PatchDocument.h"
+#include "engine/UserMessenger.h"
+#include "model/Nodlet.h"
+#include "model/SyncSourceManager.h"
+#include "util/Folders.h"
+#include "util/Log.h"
+#include "util/MutexOLD.h"
+#include "util/Settings.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace tarvik {
+
+namespace {
+
+constexpr const char* kUntitled = "Untitled";
+
+unsigned long long addressOf(const void* p)
+{
+    return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p));
+}
+
+std::string textOf(const char* text, size_t max)
+{
+    return std::string(text, ::strnlen(text, max));
+}
+
+} // namespace
+
+NodletInstance::NodletInstance(InstanceServices services) : services_(std::move(services))
+{
+}
+
+NodletInstance::~NodletInstance()
+{
+    Log::info("NodletInstance::dtor() 0x%llx in", addressOf(this));
+    DeviceControl* devices = DeviceControl::installed();
+    if (devices && devices->isPlaying(this, true))
+        devices->playStop(this, false);
+    if (mainWindow_) {
+        Log::error("oh oh! closing plugin before closing UI!");
+        // A veto cannot be honoured any more.
+        mainWindow_->onClose(true);
+    }
+    if (HostGUITimer* timer = HostGUITimer::existing()) {
+        timer->removeGuiIdleListener(this);
+        timer->removeNonGuiIdleListener(this);
+    }
+    for (Nodlet* module : replaced_)
+        delete module;
+    replaced_.clear();
+    document_.reset();
+    commands_ = nullptr;
+    if (clock_ && fftSync_)
+        clock_->removePostClockListener(fftSync_.get());
+    fftSync_.reset();
+    fft_.reset();
+    dspInfo_.reset();
+    syncSources_.reset();
+    guiIdleList_.reset();
+    nonGuiIdleList_.reset();
+    clock_.reset();
+    if (devices)
+        devices->unregisterInstance(this);
+    graphLock_.reset();
+    Log::info("NodletInstance::dtor() 0x%llx out", addressOf(this));
+}
+
+void NodletInstance::init(int sampleRate, int blockSize, const std::string& path, bool loadDefault)
+{
+    Log::info("NodletInstance::init() 0x%llx in", addressOf(this));
+    guiThread_ = std::this_thread::get_id();
+
+    int32_t fftSize = 512, fftOverlap = 2, higherPrecision = 0, rate = 44100, block = 256;
+    readConfigIntValue("DSP.FFTSize", fftSize);
+    readConfigIntValue("DSP.FFTOverlap", fftOverlap);
+    readConfigIntValue("DSP.FFTHigherPrecision", higherPrecision);
+    readConfigIntValue("DSP.sampleRate", rate);
+    readConfigIntValue("DSP.bufferSize", block);
+    if (readInfoPlistIntValue("SampleRate", rate))
+        Log::info("instance override sample rate : %d", rate);
+    if (readInfoPlistIntValue("BufferSize", block))
+        Log::info("instance override buffer size : %d", block);
+    if (readInfoPlistIntValue("FFTSize", fftSize))
+        Log::info("instance override FFT size : %d", fftSize);
+    if (readInfoPlistIntValue("FFTOverlap", fftOverlap))
+        Log::info("instance override FFT overlap : %d", fftOverlap);
+    if (sampleRate != -1)
+        rate = sampleRate;
+    if (blockSize != -1)
+        block = blockSize;
+
+    dspInfo_ = std::make_unique<DSPInfo>(rate, block, fftSize, fftOverlap, higherPrecision, 0);
+    dspInfo_->offline = isOffline() ? 1 : 0;
+    fftSync_ = std::make_unique<FFTSync>(dspInfo_->fftSize, dspInfo_->fftOverlap, dspInfo_->bufferSize);
+    fft_ = std::make_unique<FFTReal>(dspInfo_->fftSize);
+    applyAudioSettings();
+
+    char name[64];
+    std::snprintf(name, sizeof name, "Graph%p", static_cast<void*>(this));
+    graphLock_ = std::make_unique<MutexOLD>(name);
+    loading_ = 0;
+
+    if (DeviceControl* devices = DeviceControl::installed())
+        devices->registerInstance(this);
+    HostGUITimer* timer = HostGUITimer::instance();
+    timer->addGuiIdleListener(this);
+    timer->addNonGuiIdleListener(this);
+
+    std::unique_ptr<CommandProcessor> commands;
+    if (services_.makeCommandProcessor) {
+        commands = services_.makeCommandProcessor();
+        if (commands)
+            commands->setRedoAccelerator("\tCtrl+Shift+Z");
+    }
+    syncSources_ = std::make_unique<SyncSourceManager>();
+    guiIdleList_ = std::make_unique<GuiIdleList>(60.0);
+    nonGuiIdleList_ = std::make_unique<NonGuiIdleList>();
+    clock_ = std::make_unique<Clock>();
+    clock_->addPostClockListener(fftSync_.get());
+
+    commands_ = commands.get();
+    if (services_.makeDocument)
+        document_ = services_.makeDocument(*this, std::move(commands));
+    if (!document_)
+        commands_ = nullptr;
+
+    if (document_) {
+        if (!path.empty()) {
+            document_->openDocument(path, nullptr);
+        } else if (loadDefault) {
+            Log::info("NodletDocument looking for default.nodlet");
+            std::string defaultPath = document_->getDefaultLayoutPath(true);
+            std::string untitled = kUntitled;
+            if (!document_->openDocument(defaultPath, &untitled))
+                Log::error("Default document not found:%s", defaultPath.c_str());
+        }
+    }
+    Log::info("NodletInstance::init() 0x%llx out", addressOf(this));
+}
+
+void NodletInstance::applyAudioSettings()
+{
+    if (DeviceControl* devices = DeviceControl::installed())
+        devices->audioSettingsChanged(int(dspInfo_->intSampleRate), int(dspInfo_->bufferSize));
+}
+
+// --- listener lists ----------------------------------------------------------
+
+void NodletInstance::addGuiIdleListener(GuiIdleListener* listener)
+{
+    if (guiIdleList_)
+        guiIdleList_->add(listener);
+}
+
+bool NodletInstance::removeGuiIdleListener(GuiIdleListener* listener)
+{
+    return guiIdleList_ && guiIdleList_->remove(listener);
+}
+
+void NodletInstance::addNonGuiIdleListener(NonGuiIdleListener* listener)
+{
+    if (nonGuiIdleList_)
+        nonGuiIdleList_->add(listener);
+}
+
+bool NodletInstance::removeNonGuiIdleListener(NonGuiIdleListener* listener)
+{
+    return nonGuiIdleList_ && nonGuiIdleList_->remove(listener);
+}
+
+void NodletInstance::addFFTSyncListener(FFTSyncListener* listener)
+{
+    if (!listener || !fftSync_)
+        return;
+    fftSync_->addListener(listener);
+    fftListeners_.push_back(listener);
+}
+
+bool NodletInstance::removeFFTSyncListener(FFTSyncListener* listener)
+{
+    if (!listener || !fftSync_)
+        return false;
+    auto it = std::find(fftListeners_.begin(), fftListeners_.end(), listener);
+    if (it != fftListeners_.end())
+        fftListeners_.erase(it);
+    return fftSync_->removeListener(listener);
+}
+
+void NodletInstance::addPreClockListener(ClockListener* listener)
+{
+    if (clock_)
+        clock_->addPreClockListener(listener);
+}
+
+void NodletInstance::addPostClockListener(ClockListener* listener)
+{
+    if (clock_)
+        clock_->addPostClockListener(listener);
+}
+
+bool NodletInstance::removePreClockListener(ClockListener* listener)
+{
+    return clock_ && clock_->removePreClockListener(listener);
+}
+
+bool NodletInstance::removePostClockListener(ClockListener* listener)
+{
+    return clock_ && clock_->removePostClockListener(listener);
+}
+
+SyncSourceManager* NodletInstance::getSyncSourceManager()
+{
+    return syncSources_.get();
+}
+
+DSPInfo* NodletInstance::getDSPInfo()
+{
+    return dspInfo_.get();
+}
+
+MutexOLD* NodletInstance::getGraphLock()
+{
+    return graphLock_.get();
+}
+
+std::string NodletInstance::getDocumentPath()
+{
+    return document_ ? document_->getPath() : std::string();
+}
+
+void NodletInstance::onNonGuiIdle()
+{
+    if (nonGuiIdleList_)
+        nonGuiIdleList_->runIdle();
+}
+
+void NodletInstance::addReplacedNodlet(Nodlet* module)
+{
+    replaced_.push_back(module);
+}
+
+bool NodletInstance::removeReplacedNodlet(Nodlet* module)
+{
+    auto it = std::find(replaced_.begin(), replaced_.end(), module);
+    if (it == replaced_.end())
+        return false;
+    replaced_.erase(it);
+    return true;
+}
+
+int32_t NodletInstance::eventInt(const InstanceEvent& event, int slot)
+{
+    int32_t value = 0;
+    std::memcpy(&value, event.text + slot * sizeof(int32_t), sizeof value);
+    return value;
+}
+
+void NodletInstance::setEventInt(InstanceEvent& event, int slot, int32_t value)
+{
+    std::memcpy(event.text + slot * sizeof(int32_t), &value, sizeof value);
+}
+
+// --- events --------------------------------------------------------------------
+
+bool NodletInstance::onGuiThread() const
+{
+    return std::this_thread::get_id() == guiThread_;
+}
+
+void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
+{
+    // Off the GUI thread nothing here waits, allocates or logs: the record
+    // goes into the lock-free ring, and lines owed to the poster are written
+    // when the event pass takes it over.
+    const bool gui = onGuiThread();
+    InstanceEvent record;
+    record.kind = kind;
+
+    switch (kind) {
+    case EventRedraw:
+        redraw_.store(1, std::memory_order_relaxed);
+        return;
+    case EventModified:
+        modified_.store(1, std::memory_order_relaxed);
+        return;
+    case EventCrash:
+        posted_.push(record);
+        return;
+    case EventStop:
+    case EventStart:
+        if (!gui) {
+            // The pass asks the devices whether the request still applies.
+            posted_.push(record);
+            return;
+        }
+        if (isPlaying() == (kind == EventStart))
+            return;
+        startStop(kind == EventStart, false);
+        return;
+    case EventErrorMessage:
+    case EventLoadMedia:
+    case EventShowWindow:
+    case EventHideWindow:
+    case EventRename:
+    case EventReplaceDevice:
+    case EventModuleCommand:
+    case EventPinsChanged:
+    case EventShowGroup:
+    case EventShowRootGroup:
+    case EventConfigChanged:
+    case EventMIDIDeviceAdded:
+    case EventMIDIDeviceRemoved:
+    case EventMIDIDeviceRenamed:
+    case EventErrorLine: {
+        const bool needsRecord = kind != EventShowRootGroup;
+        if (needsRecord && !event) {
+            if (gui)
+                Log::error("bad event:%u", kind);
+            else
+                posted_.push(record, InstanceEventQueue::BadEvent);
+            return;
+        }
+        if (event) {
+            record = *event;
+            record.kind = kind;
+        }
+        if (gui) {
+            carryOut(record, false);
+            return;
+        }
+        posted_.push(record, kind == EventErrorMessage ? InstanceEventQueue::LogPosted : InstanceEventQueue::Plain);
+        return;
+    }
+    default:
+        if (!event) {
+            if (gui)
+                Log::error("bad event:%u", kind);
+            else
+                posted_.push(record, InstanceEventQueue::BadEvent);
+            return;
+        }
+        record = *event;
+        record.kind = kind;
+        if (gui) {
+            Log::info("NodletInstance::pushEvent() id:%u", kind);
+            posted_.push(record);
+        } else {
+            posted_.push(record, InstanceEventQueue::LogPosted);
+        }
+        return;
+    }
+}
+
+void NodletInstance::OnIdle(double)
+{
+    if (inOnIdle_)
+        return;
+    inOnIdle_ = true;
+
+    InstanceEvent record;
+    InstanceEventQueue::Note note;
+    while (posted_.pop(record, note)) {
+        if (note == InstanceEventQueue::BadEvent) {
+            Log::error("bad event:%u", record.kind);
+            continue;
+        }
+        if (note == InstanceEventQueue::LogPosted)
+            Log::info("NodletInstance::pushEvent() id:%u", record.kind);
+        workQueue_.push_back(record);
+    }
+    if (uint64_t dropped = posted_.takeDropped())
+        Log::error("NodletInstance: event queue full, %llu events dropped", (unsigned long long)dropped);
+
+    while (!workQueue_.empty()) {
+        record = workQueue_.front();
+        workQueue_.pop_front();
+        carryOut(record, true);
+    }
+    inOnIdle_ = false;
+}
+
+bool NodletInstance::isPlaying()
+{
+    DeviceControl* devices = DeviceControl::installed();
+    return devices && devices->isPlaying(this, true);
+}
+
+void NodletInstance::togglePlayback(bool play)
+{
+    if (mainWindow_) {
+        mainWindow_->onPlayKey();
+        return;
+    }
+    if (DeviceControl* devices = DeviceControl::installed())
+        devices->playStop(this, play);
+}
+
+void NodletInstance::startStop(bool play, bool queued)
+{
+    const char* what = play ? "start" : "stop";
+    if (queued) {
+        if (isPlaying() == play)
+            return;
+        Log::info("OnIdle: %s request apply in", what);
+    }
+    togglePlayback(play);
+    if (queued)
+        Log::info("OnIdle: %s request apply out", what);
+}
+
+void NodletInstance::handleCrash()
+{
+    Log::error("OnIdle: Got Audio Thread crash flag, stopping audio!!");
+    if (isPlaying())
+        togglePlayback(false);
+    UserMessenger::alert("We strongly encourage you to save your work now and restart Nodlet.",
+                         "Audio thread processing error!", UserMessenger::Error);
+    Log::info("OnIdle: user has dismissed crash dialog");
+}
+
+void NodletInstance::collectRootMembers(std::vector<Nodlet*>& out, bool withPins)
+{
+    GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
+    if (!root)
+        return;
+    root->getChildren(out);
+    if (!withPins)
+        return;
+    if (Nodlet* in = root->getInputPinModule())
+        out.push_back(in);
+    if (Nodlet* outPin = root->getOutputPinModule())
+        out.push_back(outPin);
+}
+
+void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
+{
+    const unsigned kind = event.kind;
+    const std::string uid = textOf(event.uid, sizeof event.uid);
+    auto module = [&]() -> Nodlet* { return findNodletByUID(uid); };
+
+    switch (kind) {
+    case EventRedraw:
+    case EventModified:
+        Log::error("this event (%u) shouldn't get here", kind);
+        return;
+    case EventCrash:
+        handleCrash();
+        return;
+    case EventStop:
+    case EventStart:
+        startStop(kind == EventStart, queued);
+        return;
+    case EventDSPChange:
+        Log::info("OnIdle: DSP change request apply in");
+        resetStaticDSP(eventInt(event, 0), eventInt(event, 1), 0, 0, -1, true);
+        Log::info("OnIdle: DSP change request apply out");
+        return;
+    case EventErrorMessage: {
+        std::string text = textOf(event.text, 511);
+        Log::error("%s", text.c_str());
+        UserMessenger::message(text, UserMessenger::Error, UserMessenger::ButtonOK, false);
+        return;
+    }
+    case EventLoadMedia:
+        if (MediaFiles* pool = MediaFiles::installed())
+            pool->loadFile(textOf(event.text, sizeof event.text));
+        return;
+    case EventShowWindow:
+        if (Nodlet* m = module())
+            m->showGUI(mainWindow_ ? mainWindow_->getWindowHandle() : nullptr);
+        return;
+    case EventHideWindow:
+        if (Nodlet* m = module())
+            m->hideGUI();
+        return;
+    case EventRename:
+        if (Nodlet* m = module()) {
+            m->rename(textOf(event.text, 511));
+            if (canvas_ && canvas_->showsParentOf(m))
+                pushEvent(EventRedraw, nullptr);
+            pushEvent(EventModified, nullptr);
+        }
+        return;
+    case EventReplaceDevice:
+        if (Nodlet* m = module()) {
+            GroupAccess* group = GroupAccess::parentOf(m);
+            if (commands_ && group)
+                commands_->submitReplaceNodlet(group->asGroupNodlet(), m, textOf(event.text, sizeof event.text));
+        }
+        return;
+    case EventModuleCommand:
+        if (Nodlet* m = module())
+            m->executeCommand(textOf(event.text, sizeof event.text), textOf(event.text2, sizeof event.text2));
+        return;
+    case EventPinsChanged:
+        if (Nodlet* m = module()) {
+            if (canvas_)
+                canvas_->rebuildNodlet(m, eventInt(event, 0), eventInt(event, 1), eventInt(event, 2),
+                                       eventInt(event, 3));
+            else if (auto* relinker = dynamic_cast<IOChangeRelinker*>(m))
+                relinker->relinkAfterIOChange();
+        }
+        return;
+    case EventShowGroup:
+        if (Nodlet* m = module()) {
+            auto* group = dynamic_cast<GroupAccess*>(m);
+            if (group && canvas_ && commands_ && !group->isReadOnly())
+                commands_->submitChangeGroup(canvas_->getShownGroup(), group->asGroupNodlet());
+        }
+        return;
+    case EventShowRootGroup: {
+        // At once only while no patch is loading; from the queue always.
+        if (!queued && loading_ != 0)
+            return;
+        GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
+        if (canvas_ && root && commands_)
+            commands_->submitChangeGroup(canvas_->getShownGroup(), root->asGroupNodlet());
+        return;
+    }
+    case EventConfigChanged: {
+        std::vector<Nodlet*> children;
+        collectRootMembers(children, false);
+        std::string key = textOf(event.text, sizeof event.text);
+        std::string value = textOf(event.text2, sizeof event.text2);
+        for (Nodlet* child : children)
+            child->configChanged(key, value);
+        return;
+    }
+    case EventMIDIDeviceAdded:
+    case EventMIDIDeviceRemoved:
+    case EventMIDIDeviceRenamed: {
+        DeviceControl* devices = DeviceControl::installed();
+        if (!devices)
+            return;
+        int32_t number = eventInt(event, 0);
+        if (kind == EventMIDIDeviceAdded)
+            devices->addMIDIDevice(number);
+        else if (kind == EventMIDIDeviceRemoved)
+            devices->removeMIDIDevice(number);
+        else
+            devices->renameMIDIDevice(number, textOf(event.text + sizeof(int32_t), 255));
+        return;
+    }
+    case EventErrorLine:
+        Log::error("%s", textOf(event.text, sizeof event.text).c_str());
+        return;
+    default:
+        Log::error("Unknown event! (%u)", kind);
+        return;
+    }
+}
+
+// --- DSP settings --------------------------------------------------------------
+
+void NodletInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, int fftOverlap,
+                                    int fftHigherPrecision, bool stopAudio)
+{
+    Log::info("NodletInstance::resetStaticDSP() 0x%llx in", addressOf(this));
+
+    bool fileMethod = false;
+    int32_t useOld = 0;
+    readConfigIntValue("DSP.useOldResetDSP", useOld);
+    if (useOld == 1) {
+        Log::info("config set to use old reset DSP method");
+        int32_t alwaysDeviceRate = 0;
+        readConfigIntValue("DSP.alwaysUseDeviceSampleRate", alwaysDeviceRate);
+        if (alwaysDeviceRate == 1)
+            Log::info("but set to always use device SR, so forcing it to new method");
+        else
+            fileMethod = true;
+    }
+    if (fileMethod && !document_)
+        fileMethod = false;
+
+    bool wasPlaying = false;
+    if (stopAudio && isPlaying()) {
+        Log::info("reset DSP audio stop");
+        togglePlayback(false);
+        wasPlaying = true;
+    }
+
+    std::string tempPath;
+    if (fileMethod) {
+        // A private file per change: another program (or a second change)
+        // can neither read nor replace it.
+        std::string pattern = getNodletTempDir() + "/resetDSP-XXXXXX.nodlet";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        int fd = ::mkstemps(name.data(), 7);
+        if (fd >= 0) {
+            ::close(fd);
+            tempPath = name.data();
+        }
+        ScreenRect rect;
+        bool haveRect = false;
+        if (mainWindow_) {
+            mainWindow_->getScreenRect(rect.x, rect.y, rect.width, rect.height);
+            haveRect = true;
+        }
+        // The modified flag stays as it is: the reload is not a save.
+        if (tempPath.empty() || !document_->saveDocument(tempPath, haveRect ? &rect : nullptr, false, false)) {
+            Log::error("resetStaticDSP, could not save the patch for the reset, keeping it in memory");
+            if (!tempPath.empty())
+                ::unlink(tempPath.c_str());
+            tempPath.clear();
+            fileMethod = false;
+        }
+    }
+
+    std::vector<Nodlet*> members;
+    if (!fileMethod) {
+        Log::info("preDSPInfoChanged in");
+        collectRootMembers(members, true);
+        for (Nodlet* member : members)
+            member->preDSPInfoChanged();
+        Log::info("preDSPInfoChanged out");
+    }
+
+    DSPInfo* current = dspInfo_.get();
+    if (blockSize == 0)
+        blockSize = int(current->bufferSize);
+    if (fftSize == 0)
+        fftSize = int(current->fftSize);
+    if (fftOverlap == 0)
+        fftOverlap = int(current->fftOverlap);
+    if (fftHigherPrecision == -1)
+        fftHigherPrecision = current->fftHigherPrecision;
+
+    std::unique_ptr<DSPInfo> old = std::move(dspInfo_);
+    dspInfo_ = std::make_unique<DSPInfo>(sampleRate, blockSize, fftSize, fftOverlap, fftHigherPrecision, 0);
+    dspInfo_->offline = isOffline() ? 1 : 0;
+
+    clock_->removePostClockListener(fftSync_.get());
+    fftSync_.reset();
+    if (DeviceControl* devices = DeviceControl::installed())
+        devices->resetProcessCount(this);
+    fftSync_ = std::make_unique<FFTSync>(dspInfo_->fftSize, dspInfo_->fftOverlap, dspInfo_->bufferSize);
+    // Hop listeners registered once (at initialisation) go on ticking at the
+    // new hop rate.
+    for (FFTSyncListener* listener : fftListeners_)
+        fftSync_->addListener(listener);
+    clock_->addPostClockListener(fftSync_.get());
+    fft_ = std::make_unique<FFTReal>(dspInfo_->fftSize);
+    applyAudioSettings();
+
+    bool reloadFailed = false;
+    if (!fileMethod) {
+        Log::info("resetDSPInfo in");
+        if (GroupAccess* root = document_ ? document_->getRootGroup() : nullptr)
+            root->resetGroupDSPInfo(dspInfo_.get());
+        for (Nodlet* module : replaced_)
+            if (module)
+                module->resetDSPInfo(dspInfo_.get());
+        Log::info("resetDSPInfo out");
+    } else {
+        std::string previousPath = document_->getPath();
+        if (!document_->openDocument(tempPath, &previousPath)) {
+            reloadFailed = true;
+            Log::error("resetStaticDSP, on open:%s failure!", tempPath.c_str());
+            // Whatever patch the document still holds must not keep the
+            // record deleted below.
+            if (GroupAccess* root = document_->getRootGroup())
+                root->resetGroupDSPInfo(dspInfo_.get());
+        }
+        for (Nodlet* module : replaced_)
+            if (module)
+                module->resetDSPInfo(dspInfo_.get());
+    }
+    old.reset();
+
+    if (wasPlaying) {
+        Log::info("reset DSP audio start");
+        togglePlayback(true);
+    }
+
+    if (fileMethod) {
+        if (reloadFailed)
+            UserMessenger::message("The patch could not be reloaded with the new DSP settings. "
+                                   "A copy was kept in:\n" + tempPath,
+                                   UserMessenger::Error);
+        else
+            ::unlink(tempPath.c_str());
+    }
+    Log::info("NodletInstance::resetStaticDSP() 0x%llx out", addressOf(this));
+}
+
+void NodletInstance::setOffline(bool offline)
+{
+    Log::info("NodletInstance::setOffline() 0x%llx %s", addressOf(this), offline ? "on" : "off");
+    offline_.store(offline, std::memory_order_relaxed);
+    if (dspInfo_)
+        dspInfo_->offline = offline ? 1 : 0;
+    std::vector<Nodlet*> members;
+    collectRootMembers(members, true);
+    for (Nodlet* member : members)
+        member->offlineChanged();
+}
+
+} // namespace tarvik

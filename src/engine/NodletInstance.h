@@ -1,0 +1,200 @@
+#pragma once
+#include "engine/DispatchTarget.h"
+#include "engine/GuiIdleListener.h"
+#include "engine/InstanceEventQueue.h"
+#include "engine/NodletContext.h"
+#include "engine/NonGuiIdleListener.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvik {
+
+class CanvasLink;
+class Clock;
+class CommandProcessor;
+class FFTReal;
+class FFTSync;
+class GuiIdleList;
+class MainWindowLink;
+class MutexOLD;
+class Nodlet;
+class NodletInstance;
+class NonGuiIdleList;
+class PatchDocument;
+class SyncSourceManager;
+
+// What the layers above the core plug into an instance: the makers of its
+// undo history and of its document. Either may be empty (no document).
+struct InstanceServices {
+    std::function<std::unique_ptr<CommandProcessor>()> makeCommandProcessor;
+    std::function<std::unique_ptr<PatchDocument>(NodletInstance& instance,
+                                                 std::unique_ptr<CommandProcessor> commands)>
+        makeDocument;
+};
+
+// One open patch and the DSP context it runs in: the document, the DSP
+// settings with the FFT synchronizer and FFT of their size, the block clock,
+// the sync-source registry, the graph lock, the event queue to the GUI
+// thread and two idle lists.
+//
+// Threads: built, init, destroyed, resetStaticDSP, setOffline and OnIdle on
+// the GUI thread; pushEvent from any thread (real-time ones included: off
+// the GUI thread it only copies the record into a lock-free ring); the
+// flags from any thread. The instance never takes the graph lock itself.
+class NodletInstance : public NodletContext,
+                       public GuiIdleListener,
+                       public NonGuiIdleListener,
+                       public DispatchTarget {
+public:
+    // Event kinds (InstanceEvent::kind).
+    enum EventKind : unsigned {
+        EventRedraw = 0,
+        EventModified = 1,
+        EventCrash = 2,
+        EventStop = 3,
+        EventDSPChange = 4,
+        EventErrorMessage = 5,
+        EventLoadMedia = 6,
+        EventShowWindow = 7,
+        EventHideWindow = 8,
+        EventRename = 9,
+        EventReplaceDevice = 11,
+        EventModuleCommand = 12,
+        EventPinsChanged = 13,
+        EventShowGroup = 14,
+        EventShowRootGroup = 15,
+        EventConfigChanged = 16,
+        EventStart = 17,
+        EventMIDIDeviceAdded = 18,
+        EventMIDIDeviceRemoved = 19,
+        EventMIDIDeviceRenamed = 20,
+        EventErrorLine = 22,
+    };
+
+    // Empty until init; nothing else may be used before.
+    explicit NodletInstance(InstanceServices services = {});
+    ~NodletInstance() override;
+    NodletInstance(const NodletInstance&) = delete;
+    NodletInstance& operator=(const NodletInstance&) = delete;
+
+    // Once, on the GUI thread, which it records. sampleRate or blockSize -1:
+    // none given. A path opens that patch; an empty path with loadDefault
+    // opens the default patch.
+    void init(int sampleRate, int blockSize, const std::string& path, bool loadDefault);
+
+    // --- NodletContext --------------------------------------------------
+    void addGuiIdleListener(GuiIdleListener* listener) override;
+    void addNonGuiIdleListener(NonGuiIdleListener* listener) override;
+    void addFFTSyncListener(FFTSyncListener* listener) override;
+    void addPreClockListener(ClockListener* listener) override;
+    void addPostClockListener(ClockListener* listener) override;
+    bool removeGuiIdleListener(GuiIdleListener* listener) override;
+    bool removeNonGuiIdleListener(NonGuiIdleListener* listener) override;
+    bool removeFFTSyncListener(FFTSyncListener* listener) override;
+    bool removePreClockListener(ClockListener* listener) override;
+    bool removePostClockListener(ClockListener* listener) override;
+    SyncSourceManager* getSyncSourceManager() override;
+    DSPInfo* getDSPInfo() override;
+    void pushEvent(unsigned kind, const InstanceEvent* event) override;
+    MutexOLD* getGraphLock() override;
+    bool isOffline() const override { return offline_.load(std::memory_order_relaxed); }
+
+    // The event pass (the GUI timer's 1/15 s list); the time is not used.
+    void OnIdle(double elapsedMs) override;
+    // The housekeeping pass over the instance's non-GUI idle list.
+    void onNonGuiIdle() override;
+
+    // --- DSP settings (GUI thread) ----------------------------------------
+    // blockSize, fftSize, fftOverlap 0 and fftHigherPrecision -1 keep the
+    // current values; stopAudio stops a running patch for the change and
+    // restarts it afterwards.
+    void resetStaticDSP(int sampleRate, int blockSize, int fftSize, int fftOverlap, int fftHigherPrecision,
+                        bool stopAudio);
+    void setOffline(bool offline);
+
+    // --- DispatchTarget ---------------------------------------------------
+    MainWindowLink* getMainWindowLink() override { return mainWindow_; }
+    std::string getDocumentPath() override;
+
+    // --- links set by the layers above (GUI thread) ------------------------
+    void setMainWindow(MainWindowLink* window) { mainWindow_ = window; }
+    void setCanvas(CanvasLink* canvas) { canvas_ = canvas; }
+    CanvasLink* getCanvas() const { return canvas_; }
+    PatchDocument* getDocument() const { return document_.get(); }
+    CommandProcessor* getCommandProcessor() const { return commands_; }
+    GuiIdleList* getGuiIdleList() const { return guiIdleList_.get(); }
+    NonGuiIdleList* getNonGuiIdleList() const { return nonGuiIdleList_.get(); }
+    Clock* getClock() const { return clock_.get(); }
+    FFTSync* getFFTSync() const { return fftSync_.get(); }
+    FFTReal* getFFT() const { return fft_.get(); }
+
+    // --- flags, any thread ------------------------------------------------
+    int32_t getRedrawFlag() const { return redraw_.load(std::memory_order_relaxed); }
+    void setRedrawFlag(int32_t v) { redraw_.store(v, std::memory_order_relaxed); }
+    int32_t getModifiedFlag() const { return modified_.load(std::memory_order_relaxed); }
+    void setModifiedFlag(int32_t v) { modified_.store(v, std::memory_order_relaxed); }
+    int32_t getBlockRunning() const { return blockRunning_.load(std::memory_order_relaxed); }
+    void setBlockRunning(int32_t v) { blockRunning_.store(v, std::memory_order_relaxed); }
+    // Set by the document while it loads a patch. GUI thread.
+    int32_t getLoading() const { return loading_; }
+    void setLoading(int32_t v) { loading_ = v; }
+
+    // Modules taken out by a replacement and kept for undo; owned, they
+    // follow DSP changes. GUI thread.
+    void addReplacedNodlet(Nodlet* module);
+    bool removeReplacedNodlet(Nodlet* module);
+
+    // Signed 32-bit integers at the start of an event's text (slot 0, 1 ...).
+    static int32_t eventInt(const InstanceEvent& event, int slot);
+    static void setEventInt(InstanceEvent& event, int slot, int32_t value);
+
+private:
+    bool onGuiThread() const;
+    // Carries one event out on the GUI thread; queued says it came through
+    // the event pass.
+    void carryOut(const InstanceEvent& event, bool queued);
+    void startStop(bool play, bool queued);
+    void handleCrash();
+    bool isPlaying();
+    // Stops or starts through the main window's toggle, else the devices.
+    void togglePlayback(bool play);
+    // The direct children of the root group, then its pin modules.
+    void collectRootMembers(std::vector<Nodlet*>& out, bool withPins);
+    void applyAudioSettings();
+
+    InstanceServices services_;
+    CommandProcessor* commands_ = nullptr;  // owned by the document
+    MainWindowLink* mainWindow_ = nullptr;
+    CanvasLink* canvas_ = nullptr;
+    std::unique_ptr<PatchDocument> document_;
+    std::atomic<int32_t> redraw_{0};
+    std::atomic<int32_t> modified_{0};
+    std::atomic<int32_t> blockRunning_{0};
+    std::unique_ptr<FFTSync> fftSync_;
+    std::unique_ptr<FFTReal> fft_;
+    std::unique_ptr<GuiIdleList> guiIdleList_;
+    std::unique_ptr<NonGuiIdleList> nonGuiIdleList_;
+    std::unique_ptr<SyncSourceManager> syncSources_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<DSPInfo> dspInfo_;
+    std::atomic<bool> offline_{false};
+    bool inOnIdle_ = false;
+    std::deque<InstanceEvent> workQueue_;
+    InstanceEventQueue posted_;
+    std::unique_ptr<MutexOLD> graphLock_;
+    int32_t loading_ = 0;
+    std::thread::id guiThread_{};
+    std::vector<Nodlet*> replaced_;
+    // The FFT-hop listeners registered through this context: a DSP change
+    // hands them to the new synchronizer.
+    std::vector<FFTSyncListener*> fftListeners_;
+};
+
+} // namespace tarvik
