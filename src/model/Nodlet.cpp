@@ -3,6 +3,7 @@
 #include "engine/DSPInfo.h"
 #include "engine/NodletContext.h"
 #include "model/Parameter.h"
+#include "model/ParameterPool.h"
 #include "model/SyncSource.h"
 #include "util/Condition.h"
 #include "util/Log.h"
@@ -204,6 +205,10 @@ Nodlet::Nodlet()
 
 Nodlet::~Nodlet()
 {
+    // Leaving the link pool drops the module's links at both ends.
+    if (ParameterPool* pool = ParameterPool::existing())
+        pool->unregisterSource(this);
+
     delete outputsReady;
     outputsReady = nullptr;
 
