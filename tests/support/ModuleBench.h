@@ -51,6 +51,8 @@ private:
 // thread in turn.
 class ModuleBench {
 public:
+    // The settings take what DSPInfo accepts: block sizes are powers of two
+    // (others are rounded up), unknown rates become 44,100 Hz.
     explicit ModuleBench(int32_t sampleRate = 44100, int32_t bufferSize = 256);
     ~ModuleBench();
     ModuleBench(const ModuleBench&) = delete;

@@ -272,8 +272,8 @@ TEST(DelayLine, StepsAgreeWithBlocksAndClearAtOnce)
         d[i] = Sample(20 + 15 * std::sin(0.003 * i));
     }
     for (int interpolation : {0, 2, 3, 4, 5}) {
-        ModuleBench blocks(44100, 100);
-        ModuleBench steps(44100, 100);
+        ModuleBench blocks(44100, 128);
+        ModuleBench steps(44100, 128);
         blocks.load(new DelayLine(0));
         steps.load(new DelayLine(0));
         for (ModuleBench* b : {&blocks, &steps}) {
@@ -281,7 +281,7 @@ TEST(DelayLine, StepsAgreeWithBlocksAndClearAtOnce)
             b->setInput(0, x);
             b->setInput(1, d);
         }
-        ModuleBench::runBoth(blocks, steps, 12);
+        ModuleBench::runBoth(blocks, steps, 9);
         ModuleBench::expectSameOutputs(blocks, steps);
     }
 

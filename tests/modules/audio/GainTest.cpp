@@ -115,7 +115,7 @@ TEST(Gain, StepsAgreeWithBlocks)
     std::vector<Sample> signal(2000);
     for (size_t i = 0; i < signal.size(); ++i)
         signal[i] = Sample(std::sin(0.01 * i));
-    for (int32_t blockSize : {16, 100, 256}) {
+    for (int32_t blockSize : {1, 16, 256}) {
         ModuleBench blocks(48000, blockSize);
         ModuleBench steps(48000, blockSize);
         blocks.load(new Gain(true));
