@@ -44,19 +44,20 @@ double FirstOrderFilter::clampFrequency(double f) const
     return f > nyquist ? nyquist : f;
 }
 
-Sample FirstOrderFilter::run(Sample xin, double fin, bool stepwise, bool& haveA, double& lastF, double& a)
+Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise, bool& haveA, double& lastF,
+                             double& a)
 {
     const double x = finiteOrZero(xin);
     const double f = clampFrequency(fin);
     double sy = sy_;
     double sx = sx_;
     double y = 0.0;
-    switch (kind_) {
+    switch (kind) {
     case 0:
     case 1: {
         const double c = std::exp(-kTwoPi * f * period_);
         sy = (1.0 - c) * x + c * sy;
-        y = kind_ == 0 ? x - sy : sy;
+        y = kind == 0 ? x - sy : sy;
         break;
     }
     case 2: {
@@ -120,13 +121,15 @@ Sample FirstOrderFilter::run(Sample xin, double fin, bool stepwise, bool& haveA,
 
 void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint32_t count)
 {
-    if (kind_ < 0 || kind_ >= kKindCount)
+    // The kind is read once per block.
+    const int32_t kind = kind_;
+    if (kind < 0 || kind >= kKindCount)
         return;
     bool haveA = false;
     double lastF = 0.0;
     double a = 0.0;
     for (uint32_t i = 0; i < count; ++i)
-        y[i] = run(x[i], f[i], false, haveA, lastF, a);
+        y[i] = run(kind, x[i], f[i], false, haveA, lastF, a);
 }
 
 Sample FirstOrderFilter::step(Sample x, Sample f)
@@ -134,7 +137,7 @@ Sample FirstOrderFilter::step(Sample x, Sample f)
     bool haveA = false;
     double lastF = 0.0;
     double a = 0.0;
-    return run(x, f, true, haveA, lastF, a);
+    return run(kind_, x, f, true, haveA, lastF, a);
 }
 
 } // namespace tarvik

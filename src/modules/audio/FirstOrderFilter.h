@@ -42,7 +42,7 @@ public:
 
 private:
     double clampFrequency(double f) const;
-    Sample run(Sample x, double f, bool stepwise, bool& haveA, double& lastF, double& a);
+    Sample run(int32_t kind, Sample x, double f, bool stepwise, bool& haveA, double& lastF, double& a);
 
     int32_t kind_ = 0;
     Sample sy_ = 0;

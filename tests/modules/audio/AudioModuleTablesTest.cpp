@@ -14,7 +14,7 @@
 namespace tarvik::test {
 namespace {
 
-struct ParamSpec {
+struct ParamRow {
     int id;
     const char* name;
     double value, min, max, step;
@@ -24,7 +24,7 @@ struct ParamSpec {
     std::vector<std::string> choices;
 };
 
-struct ModuleSpec {
+struct ModuleRow {
     const char* typeId;
     const char* displayName;
     uint32_t inputs, outputs;
@@ -32,7 +32,7 @@ struct ModuleSpec {
     bool presets;
     std::vector<std::string> inputNames;   // "" keeps the default name
     std::vector<std::string> outputNames;
-    std::vector<ParamSpec> params;
+    std::vector<ParamRow> params;
 };
 
 const double kHalfPi = 1.5707963267948966;
@@ -40,9 +40,9 @@ const std::vector<std::string> kCurves = {"Cos/Sin", "Linear/Linear", "Cos/Linea
                                           "Pow/Linear", "Pow/Sin", "Cos/Pow", "Linear/Pow"};
 const std::vector<std::string> kARCurves = {"Linear", "Logarithmic", "Exponential"};
 
-const std::vector<ModuleSpec>& specs()
+const std::vector<ModuleRow>& moduleRows()
 {
-    static const std::vector<ModuleSpec> table = {
+    static const std::vector<ModuleRow> table = {
         {"com.tarvik.BasicFilter", "Basic Filter", 2, 1, 0, true,
          {"Sample Input", "Frequency Input (Hz) [0, 22050]"}, {""},
          {{0, "Type", 0, 0, 5, 1, 3, "", 0,
@@ -89,57 +89,57 @@ const std::vector<ModuleSpec>& specs()
 
 TEST(AudioModuleTables, CatalogueRowsBuildModulesWithTheirTables)
 {
-    for (const auto& spec : specs()) {
-        SCOPED_TRACE(spec.typeId);
-        const auto* row = BasicNodletsCatalogue::find(spec.typeId);
-        ASSERT_NE(row, nullptr);
-        ASSERT_NE(row->creator, nullptr);
+    for (const auto& row : moduleRows()) {
+        SCOPED_TRACE(row.typeId);
+        const auto* entry = BasicNodletsCatalogue::find(row.typeId);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry->creator, nullptr);
         ModuleBench bench(44100, 64);
-        Nodlet& m = bench.load(BasicNodletsCatalogue::create(*row));
-        EXPECT_EQ(m.getTypeId(), spec.typeId);
-        EXPECT_EQ(m.getDisplayName(), spec.displayName);
-        EXPECT_EQ(m.getNumInputs(SignalSample), spec.inputs);
-        EXPECT_EQ(m.getNumOutputs(SignalSample), spec.outputs);
+        Nodlet& m = bench.load(BasicNodletsCatalogue::create(*entry));
+        EXPECT_EQ(m.getTypeId(), row.typeId);
+        EXPECT_EQ(m.getDisplayName(), row.displayName);
+        EXPECT_EQ(m.getNumInputs(SignalSample), row.inputs);
+        EXPECT_EQ(m.getNumOutputs(SignalSample), row.outputs);
         EXPECT_EQ(m.getNumInputs(SignalMIDI) + m.getNumOutputs(SignalMIDI), 0u);
         EXPECT_TRUE(m.hasFlags(Nodlet::FlagStepByStep));
-        EXPECT_EQ(m.hasFlags(Nodlet::FlagPresets), spec.presets);
-        EXPECT_EQ(m.hasFlags(Nodlet::FlagRandomize), spec.presets);
-        EXPECT_EQ(m.getGUIType(), spec.guiType);
+        EXPECT_EQ(m.hasFlags(Nodlet::FlagPresets), row.presets);
+        EXPECT_EQ(m.hasFlags(Nodlet::FlagRandomize), row.presets);
+        EXPECT_EQ(m.getGUIType(), row.guiType);
 
         const auto& ins = m.getConnectors(Nodlet::Inputs);
-        for (size_t i = 0; i < spec.inputNames.size(); ++i) {
+        for (size_t i = 0; i < row.inputNames.size(); ++i) {
             const std::string want =
-                spec.inputNames[i].empty() ? "Sample Input Channel " + std::to_string(i + 1) : spec.inputNames[i];
+                row.inputNames[i].empty() ? "Sample Input Channel " + std::to_string(i + 1) : row.inputNames[i];
             EXPECT_EQ(ins.at(i).name, want) << "input " << i;
         }
         const auto& outs = m.getConnectors(Nodlet::Outputs);
-        for (size_t i = 0; i < spec.outputNames.size(); ++i) {
+        for (size_t i = 0; i < row.outputNames.size(); ++i) {
             const std::string want =
-                spec.outputNames[i].empty() ? "Sample Output Channel " + std::to_string(i + 1) : spec.outputNames[i];
+                row.outputNames[i].empty() ? "Sample Output Channel " + std::to_string(i + 1) : row.outputNames[i];
             EXPECT_EQ(outs.at(i).name, want) << "output " << i;
         }
 
         std::vector<Parameter*> own;
         m.getParameters(own);
         std::erase_if(own, [](Parameter* p) { return p->getId() < 0; });
-        EXPECT_EQ(own.size(), spec.params.size());
-        for (const auto& ps : spec.params) {
-            Parameter* p = m.getParameter(ps.id);
-            ASSERT_NE(p, nullptr) << ps.id;
-            EXPECT_EQ(p->getName(), ps.name);
+        EXPECT_EQ(own.size(), row.params.size());
+        for (const auto& pr : row.params) {
+            Parameter* p = m.getParameter(pr.id);
+            ASSERT_NE(p, nullptr) << pr.id;
+            EXPECT_EQ(p->getName(), pr.name);
             double value = -1;
             p->getValue(value);
-            EXPECT_DOUBLE_EQ(value, ps.value) << ps.name;
-            EXPECT_DOUBLE_EQ(p->getMin(), ps.min) << ps.name;
-            EXPECT_DOUBLE_EQ(p->getMax(), ps.max) << ps.name;
-            EXPECT_DOUBLE_EQ(p->getStep(), ps.step) << ps.name;
-            EXPECT_EQ(p->getGUIKind(), ps.gui) << ps.name;
-            EXPECT_TRUE(p->isVisible()) << ps.name;
+            EXPECT_DOUBLE_EQ(value, pr.value) << pr.name;
+            EXPECT_DOUBLE_EQ(p->getMin(), pr.min) << pr.name;
+            EXPECT_DOUBLE_EQ(p->getMax(), pr.max) << pr.name;
+            EXPECT_DOUBLE_EQ(p->getStep(), pr.step) << pr.name;
+            EXPECT_EQ(p->getGUIKind(), pr.gui) << pr.name;
+            EXPECT_TRUE(p->isVisible()) << pr.name;
             if (p->getType() == Parameter::RealType) {
-                EXPECT_EQ(p->getUnit(), ps.unit) << ps.name;
-                EXPECT_EQ(p->getDecimals(), ps.decimals) << ps.name;
+                EXPECT_EQ(p->getUnit(), pr.unit) << pr.name;
+                EXPECT_EQ(p->getDecimals(), pr.decimals) << pr.name;
             }
-            EXPECT_EQ(p->getChoices(), ps.choices) << ps.name;
+            EXPECT_EQ(p->getChoices(), pr.choices) << pr.name;
         }
     }
 }

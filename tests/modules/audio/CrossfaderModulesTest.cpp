@@ -75,6 +75,28 @@ TEST(CrossFaderModule, RampLengthFollowsTheSampleRate)
     EXPECT_EQ(bench.output(0)[558], 1.0);
 }
 
+TEST(CrossFaderModule, BlocksAndStepsAgreeThroughParameterChanges)
+{
+    ModuleBench blocks(44100, 64), steps(44100, 64);
+    blocks.load(new FrossCader());
+    steps.load(new FrossCader());
+    for (auto* bench : {&blocks, &steps}) {
+        bench->setInputConstant(0, 1);
+        bench->setInputConstant(1, -0.5);
+    }
+    const std::pair<int, double> changes[] = {{0, 0.2}, {1, 5}, {0, 1.5}, {1, 2}, {0, 0.0}};
+    for (const auto& [id, value] : changes) {
+        blocks.runBlocks(3);
+        steps.runSamples(3 * 64);
+        blocks.setParameter(id, value);
+        steps.setParameter(id, value);
+    }
+    blocks.runBlocks(6);
+    steps.runSamples(6 * 64);
+    for (size_t pin = 0; pin < 4; ++pin)
+        EXPECT_EQ(blocks.output(pin), steps.output(pin)) << pin;
+}
+
 TEST(CrossFaderModule, FaderTexts)
 {
     ModuleBench bench(44100, 64);
