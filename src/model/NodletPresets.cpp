@@ -1,7 +1,7 @@
 #include "model/Nodlet.h"
 
 #include "model/Parameter.h"
-#include "model/ParameterPoolAccess.h"
+#include "model/ParameterPool.h"
 #include "model/VirtualParameter.h"
 #include "util/Log.h"
 
@@ -119,7 +119,8 @@ int32_t Nodlet::addPreset(bool readOnly, bool captureState)
     if (number)
         number->addChoice(name);
     if (first && number) {
-        ParameterPoolAccess* pool = ParameterPoolAccess::installed();
+        // Without a pool nothing of the module can be registered.
+        ParameterPool* pool = ParameterPool::existing();
         const bool registered = pool && pool->hasParametersOf(this);
         number->setVisible(true);
         number->setRemote(true);
@@ -197,7 +198,7 @@ uint32_t Nodlet::deletePreset(uint32_t index)
         } else if (number) {
             number->setVisible(false);
             number->setRemote(false);
-            if (ParameterPoolAccess* pool = ParameterPoolAccess::installed())
+            if (ParameterPool* pool = ParameterPool::existing())
                 pool->unlinkParameter(number);
         }
     }
