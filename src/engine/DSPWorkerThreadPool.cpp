@@ -145,6 +145,12 @@ void DSPWorkerThreadPool::wakeWorkUnitThread()
         workerThread_->requestPass();
 }
 
+void DSPWorkerThreadPool::clearCrashFlags()
+{
+    for (auto& [index, worker] : workers_)
+        worker->clearCrashed();
+}
+
 bool DSPWorkerThreadPool::readLoads(float* loads, size_t max, size_t& count) const
 {
     count = 0;

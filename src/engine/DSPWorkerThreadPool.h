@@ -66,6 +66,9 @@ public:
     // reached the overload threshold.
     bool readLoads(float* loads, size_t max, size_t& count) const;
 
+    // Processing starts again: workers whose module threw run again.
+    void clearCrashFlags();
+
     DSPWorkerThread* getWorker(int32_t n) const;
     WorkerThread* getWorkerThread() const { return workerThread_; }
     double getOverloadThreshold() const { return overloadThreshold_; }

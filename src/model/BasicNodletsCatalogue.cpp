@@ -3,6 +3,7 @@
 #include "engine/NodletClock.h"
 #include "engine/SyncTransport.h"
 
+#include "modules/audio/AudioDummy.h"
 #include "modules/audio/AudioSwitcher.h"
 #include "modules/audio/AudioSwitcher2.h"
 #include "modules/audio/BasicCrossFader.h"
@@ -23,6 +24,8 @@
 #include "modules/audio/MatrixMixer.h"
 #include "modules/audio/NodletAR.h"
 #include "modules/audio/Smoother.h"
+#include "modules/discrete/DiscreteDummy.h"
+#include "modules/midi/MIDIDummy.h"
 
 #include <algorithm>
 #include <vector>
@@ -445,23 +448,23 @@ constexpr Row kRows[] = {
     {"com.tarvik.VariablesMulti2_32", "Indexed VariablesMulti 32", "Misc\tVariables Multi\t", "VariablesMulti", 2, {argUInt(32), argBool(true)}, false, nullptr},
     {"com.tarvik.VariablesMulti2_64", "Indexed VariablesMulti 64", "Misc\tVariables Multi\t", "VariablesMulti", 2, {argUInt(64), argBool(true)}, false, nullptr},
     {"com.tarvik.VariablesMulti2_96", "Indexed VariablesMulti 96", "Misc\tVariables Multi\t", "VariablesMulti", 2, {argUInt(96), argBool(true)}, false, nullptr},
-    {"com.tarvik.Dummy_8", "008 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(8)}, false, nullptr},
-    {"com.tarvik.Dummy_16", "016 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(16)}, false, nullptr},
-    {"com.tarvik.Dummy_32", "032 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(32)}, false, nullptr},
-    {"com.tarvik.Dummy_64", "064 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(64)}, false, nullptr},
-    {"com.tarvik.Dummy_128", "128 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(128)}, false, nullptr},
-    {"com.tarvik.Dummy", "002 channels", "Misc\tAudio Dummy\t", "AudioDummy", 0, {}, false, nullptr},
-    {"com.tarvik.DummyTerminal_8", "008 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(8), argBool(true)}, false, nullptr},
-    {"com.tarvik.DummyTerminal_16", "016 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(16), argBool(true)}, false, nullptr},
-    {"com.tarvik.DummyTerminal_32", "032 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(32), argBool(true)}, false, nullptr},
-    {"com.tarvik.DummyTerminal_64", "064 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(64), argBool(true)}, false, nullptr},
-    {"com.tarvik.DummyTerminal_128", "128 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(128), argBool(true)}, false, nullptr},
-    {"com.tarvik.DummyTerminal", "002 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(2), argBool(true)}, false, nullptr},
-    {"com.tarvik.MIDIDummy", "MIDI Dummy", "Misc\t", "MIDIDummy", 0, {}, false, nullptr},
-    {"com.tarvik.MIDIDummyTerminal", "MIDI Dummy (Terminal)", "Misc\t", "MIDIDummy", 1, {argBool(true)}, false, nullptr},
+    {"com.tarvik.Dummy_8", "008 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(8)}, false, &createNodlet<AudioDummy, std::int32_t>},
+    {"com.tarvik.Dummy_16", "016 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(16)}, false, &createNodlet<AudioDummy, std::int32_t>},
+    {"com.tarvik.Dummy_32", "032 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(32)}, false, &createNodlet<AudioDummy, std::int32_t>},
+    {"com.tarvik.Dummy_64", "064 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(64)}, false, &createNodlet<AudioDummy, std::int32_t>},
+    {"com.tarvik.Dummy_128", "128 channels", "Misc\tAudio Dummy\t", "AudioDummy", 1, {argInt(128)}, false, &createNodlet<AudioDummy, std::int32_t>},
+    {"com.tarvik.Dummy", "002 channels", "Misc\tAudio Dummy\t", "AudioDummy", 0, {}, false, &createNodlet<AudioDummy>},
+    {"com.tarvik.DummyTerminal_8", "008 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(8), argBool(true)}, false, &createNodlet<AudioDummy, std::uint32_t, bool>},
+    {"com.tarvik.DummyTerminal_16", "016 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(16), argBool(true)}, false, &createNodlet<AudioDummy, std::uint32_t, bool>},
+    {"com.tarvik.DummyTerminal_32", "032 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(32), argBool(true)}, false, &createNodlet<AudioDummy, std::uint32_t, bool>},
+    {"com.tarvik.DummyTerminal_64", "064 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(64), argBool(true)}, false, &createNodlet<AudioDummy, std::uint32_t, bool>},
+    {"com.tarvik.DummyTerminal_128", "128 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(128), argBool(true)}, false, &createNodlet<AudioDummy, std::uint32_t, bool>},
+    {"com.tarvik.DummyTerminal", "002 channels", "Misc\tAudio Dummy\tTerminal\t", "AudioDummy", 2, {argUInt(2), argBool(true)}, false, &createNodlet<AudioDummy, std::uint32_t, bool>},
+    {"com.tarvik.MIDIDummy", "MIDI Dummy", "Misc\t", "MIDIDummy", 0, {}, false, &createNodlet<MIDIDummy>},
+    {"com.tarvik.MIDIDummyTerminal", "MIDI Dummy (Terminal)", "Misc\t", "MIDIDummy", 1, {argBool(true)}, false, &createNodlet<MIDIDummy, bool>},
 #ifdef NODLET_DISCRETE
-    {"com.tarvik.DiscreteDummy", "Discrete Dummy", "Misc\t", "DiscreteDummy", 0, {}, true, nullptr},
-    {"com.tarvik.DiscreteDummyTerminal", "Discrete Dummy (Terminal)", "Misc\t", "DiscreteDummy", 1, {argBool(true)}, true, nullptr},
+    {"com.tarvik.DiscreteDummy", "Discrete Dummy", "Misc\t", "DiscreteDummy", 0, {}, true, &createNodlet<DiscreteDummy>},
+    {"com.tarvik.DiscreteDummyTerminal", "Discrete Dummy (Terminal)", "Misc\t", "DiscreteDummy", 1, {argBool(true)}, true, &createNodlet<DiscreteDummy, bool>},
 #endif
     {"com.tarvik.PHIDToMIDI", "HID Data Extractor (MIDI)", "Misc\t", "PHIDToMIDI", 0, {}, false, nullptr},
     {"com.tarvik.KeyStroke", "Key Stroke", "Misc\t", "KeyStroke", 0, {}, false, nullptr},

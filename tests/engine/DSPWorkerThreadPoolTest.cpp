@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <vector>
 
@@ -190,6 +191,32 @@ TEST_F(PoolTest, ModulesOnWorkersGiveTheSameOutputAsOnOneThread)
 
     for (auto& s : workerSources)
         pool->removeFromWorker(s->getWorkerIndex(), s.get());
+}
+
+class ThrowingNodlet : public Nodlet {
+public:
+    ThrowingNodlet() { setChannels(SignalSample, 0, 1); }
+    void process() override { throw std::runtime_error("bad block"); }
+};
+
+TEST_F(PoolTest, AThrowingModuleEndsThePassAndIsReportedOnce)
+{
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(1);
+    ThrowingNodlet module;
+    module.init(&context, &dsp);
+    ASSERT_EQ(pool->assignWorker(&module, 0), 0);
+    DSPWorkerThread* worker = pool->getWorker(0);
+    for (uint64_t stamp : {64u, 128u}) {
+        uint64_t passes = worker->passCount();
+        pool->wakeWorkers(stamp);
+        ASSERT_TRUE(waitUntil([&] { return worker->passCount() > passes; }));
+    }
+    EXPECT_TRUE(worker->hasCrashed());
+    EXPECT_EQ(context.kinds(), (std::vector<unsigned>{2}));
+    pool->clearCrashFlags();
+    EXPECT_FALSE(worker->hasCrashed());
+    pool->removeFromWorker(0, &module);
 }
 
 } // namespace

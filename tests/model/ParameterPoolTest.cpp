@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "PoolTestSupport.h"
+#include "model/NodletGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ using Pairs = std::vector<ParameterSource::LinkPair>;
 
 class ParameterPoolTest : public ::testing::Test {
 protected:
+    // Other suites may leave a pool behind; each test starts from a new one.
+    void SetUp() override { ParameterPool::destroy(); }
     void TearDown() override { ParameterPool::destroy(); }
     ParameterPool& pool() { return *ParameterPool::instance(); }
     Pairs tableOf(Parameter* producer)
@@ -267,6 +270,32 @@ TEST_F(ParameterPoolTest, GroupWalksReachNestedModulesButNotTheTopGroup)
     EXPECT_TRUE(pool().getLinks().empty());
     pool().unregisterGroup(groups.handle(main), true);
     EXPECT_FALSE(pool().isRegistered(top));
+}
+
+TEST_F(ParameterPoolTest, RealGroupsJoinThePoolAndNameTheirParameters)
+{
+    auto main = std::make_unique<NodletGroup>(nullptr);
+    main->setInstanceName("Main");
+    auto* voice = new NodletGroup(main.get());
+    voice->setInstanceName("Voice");
+    main->addNodlet(voice);
+    auto* inner = new PoolModule("Osc_0");
+    Parameter* innerGain = inner->add(0, "Gain");
+    voice->addNodlet(inner);
+
+    pool().registerGroup(main.get(), true);
+    EXPECT_TRUE(pool().isRegistered(innerGain));
+    EXPECT_TRUE(pool().hasParametersOf(voice));
+    EXPECT_FALSE(pool().hasParametersOf(main.get()));
+    EXPECT_EQ(fullName(innerGain), "Main.Voice.Osc_0 [Gain]");
+    ASSERT_TRUE(pool().link(gain, innerGain, nullptr, false));
+
+    main.reset();  // the modules leave the pool as they are destroyed
+    EXPECT_TRUE(pool().getLinks().empty());
+    EXPECT_TRUE(tableOf(gain).empty());
+    std::vector<Parameter*> left;
+    pool().getRegisteredParameters(left);
+    EXPECT_TRUE(left.empty());
 }
 
 TEST_F(ParameterPoolTest, CallersOnSeveralThreadsNeedNoLockOfTheirOwn)

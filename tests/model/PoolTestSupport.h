@@ -45,8 +45,8 @@ public:
 // access maps back to its module; it is never used as a group object.
 class FakeGroups : public NodletGroupAccess {
 public:
-    FakeGroups() { install(this); }
-    ~FakeGroups() override { install(nullptr); }
+    FakeGroups() : previous_(installed()) { install(this); }
+    ~FakeGroups() override { install(previous_); }
 
     NodletGroup* handle(PoolModule& group)
     {
@@ -79,6 +79,7 @@ public:
     }
 
 private:
+    NodletGroupAccess* previous_;
     std::map<NodletGroup*, PoolModule*> groups_;
 };
 

@@ -48,14 +48,18 @@ TEST(QualifiedParameterName, NamesEnclosingGroupsFromTheTopDown)
         qualifiedParameterName(nullptr, out);
         EXPECT_EQ(out, "");
     }
-    // Without the group code's access the module's own name is all there is.
+    // Without group access the module's own name is all there is.
+    NodletGroupAccess* real = NodletGroupAccess::installed();
+    NodletGroupAccess::install(nullptr);
     EXPECT_EQ(fullName(osc.getParameter(0)), "Osc_0 [Gain]");
+    NodletGroupAccess::install(real);
 }
 
 class NameChangeSupportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ParameterPool::destroy();
         groups.put(main, voice);
         groups.put(voice, osc);
         groups.put(main, out);

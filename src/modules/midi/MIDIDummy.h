@@ -1,0 +1,33 @@
+#pragma once
+#include "engine/Clock.h"
+#include "model/Nodlet.h"
+#include "modules/audio/TerminalSink.h"
+
+#include <cstdint>
+
+namespace tarvik {
+
+// A junction of one MIDI port: the pass-through form hands on every event of
+// its input (all cables merged in offset order) unchanged within the block;
+// the terminal form has the input only and pulls it at the end of every
+// block while its processing mode is 0. No step-by-step path.
+//
+// Threads: process on the processing thread; clockTick on the thread that
+// ends the block; the rest on the GUI thread.
+class MIDIDummy : public Nodlet, public ClockListener {
+public:
+    explicit MIDIDummy(bool terminal = false);
+    ~MIDIDummy() override;
+
+    void dspInfoChanged() override;
+    void process() override;
+    void preDSPInfoChanged() override;
+    void initialize() override;
+    void clockTick(uint64_t stamp, int preClock) override;
+
+private:
+    bool terminal_;
+    TerminalSink sink_;
+};
+
+} // namespace tarvik
