@@ -8,6 +8,7 @@
 #include "modules/audio/BasicFilter.h"
 #include "modules/audio/BasicFrossCader.h"
 #include "modules/audio/BasicSmoother.h"
+#include "modules/audio/CSP5.h"
 #include "modules/audio/CombFilter.h"
 #include "modules/audio/CombFilter2.h"
 #include "modules/audio/CrossFader.h"
@@ -20,7 +21,9 @@
 #include "modules/audio/Gain.h"
 #include "modules/audio/MatrixMixer.h"
 #include "modules/audio/NodletAR.h"
+#include "modules/audio/Pan.h"
 #include "modules/audio/Smoother.h"
+#include "modules/audio/StereoSqueezer.h"
 #include "modules/discrete/DiscreteDummy.h"
 #include "modules/midi/MIDIDummy.h"
 
@@ -471,8 +474,8 @@ constexpr Row kRows[] = {
     {"com.tarvik.Clock", "Clock", "Misc\t", "NodletClock", 0, {}, false, nullptr},
     {"com.tarvik.Gain", "Gain", "Mixing\t", "Gain", 0, {}, false, &createNodlet<Gain>},
     {"com.tarvik.GainUnlimited", "Gain (unlimited)", "Mixing\t", "Gain", 1, {argBool(true)}, false, &createNodlet<Gain, bool>},
-    {"com.tarvik.Pan", "Pan", "Mixing\t", "Pan", 0, {}, false, nullptr},
-    {"com.tarvik.StereoSqueezer", "Stereo Squeezer", "Mixing\t", "StereoSqueezer", 0, {}, false, nullptr},
+    {"com.tarvik.Pan", "Pan", "Mixing\t", "Pan", 0, {}, false, &createNodlet<Pan>},
+    {"com.tarvik.StereoSqueezer", "Stereo Squeezer", "Mixing\t", "StereoSqueezer", 0, {}, false, &createNodlet<StereoSqueezer>},
     {"com.tarvik.CrossFader", "Cross Fader", "Mixing\t", "CrossFader", 0, {}, false, &createNodlet<CrossFader>},
     {"com.tarvik.FaderCross", "Fader Cross", "Mixing\t", "FrossCader", 0, {}, false, &createNodlet<FrossCader>},
     {"com.tarvik.MonoMixer4", "Mono Mixer 04", "Mixing\t", "MixerStereoOut", 2, {argUShort(4), argUShort(1)}, false, nullptr},
@@ -490,7 +493,7 @@ constexpr Row kRows[] = {
     {"com.tarvik.MultiGain16", "Multi Gain 16", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(16)}, false, nullptr},
     {"com.tarvik.MultiGain24", "Multi Gain 24", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(24)}, false, nullptr},
     {"com.tarvik.MultiGain32", "Multi Gain 32", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(32)}, false, nullptr},
-    {"com.tarvik.CSP5", "Continuous Surround Panner", "Mixing\tSurround\t", "CSP5", 0, {}, false, nullptr},
+    {"com.tarvik.CSP5", "Continuous Surround Panner", "Mixing\tSurround\t", "CSP5", 0, {}, false, &createNodlet<CSP5>},
     {"com.tarvik.MonoITUMixer4", "Mono ITU Mixer 04", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(4), argUShort(1)}, false, nullptr},
     {"com.tarvik.MonoITUMixer8", "Mono ITU Mixer 08", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(8), argUShort(1)}, false, nullptr},
     {"com.tarvik.MonoITUMixer16", "Mono ITU Mixer 16", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(16), argUShort(1)}, false, nullptr},
