@@ -3,6 +3,7 @@
 #include "modules/audio/AudioDummy.h"
 #include "modules/audio/AudioSwitcher.h"
 #include "modules/audio/AudioSwitcher2.h"
+#include "modules/audio/BLITGenerator.h"
 #include "modules/audio/BasicCrossFader.h"
 #include "modules/audio/BasicExpEnvelope.h"
 #include "modules/audio/BasicFilter.h"
@@ -15,15 +16,27 @@
 #include "modules/audio/CrossoverFilter.h"
 #include "modules/audio/Deconcrisseur.h"
 #include "modules/audio/DelayLine.h"
+#include "modules/audio/Dither.h"
 #include "modules/audio/EnvelopeFollower.h"
 #include "modules/audio/ExpEnvelope.h"
+#include "modules/audio/FIR.h"
+#include "modules/audio/FIRTable.h"
+#include "modules/audio/Filter.h"
 #include "modules/audio/FrossCader.h"
 #include "modules/audio/Gain.h"
+#include "modules/audio/Gate.h"
 #include "modules/audio/InputSelector.h"
+#include "modules/audio/LadderFilter.h"
+#include "modules/audio/LookupTable.h"
 #include "modules/audio/MatrixMixer.h"
+#include "modules/audio/MoogVCF.h"
+#include "modules/audio/MultitapDelay.h"
 #include "modules/audio/NodletAR.h"
+#include "modules/audio/NoiseGenerator.h"
 #include "modules/audio/OutputSelector.h"
 #include "modules/audio/Pan.h"
+#include "modules/audio/PulseGenerator.h"
+#include "modules/audio/Sanitizer.h"
 #include "modules/audio/Smoother.h"
 #include "modules/audio/StereoSqueezer.h"
 #include "modules/discrete/DiscreteDummy.h"
@@ -55,8 +68,8 @@ constexpr Arg argBool(bool v) { return {ArgType::Bool, v ? 1 : 0}; }
 constexpr Row kRows[] = {
     {"com.tarvik.DelayLine", "Delay Line", "Building Blocks\t", "DelayLine", 0, {}, false, &createNodlet<DelayLine>},
     {"com.tarvik.DelayLine2", "Delay Line 2", "Building Blocks\t", "DelayLine", 1, {argInt(1)}, false, &createNodlet<DelayLine, std::int32_t>},
-    {"com.tarvik.MultitapDelay", "Multi-tap Delay", "Building Blocks\t", "MultitapDelay", 0, {}, false, nullptr},
-    {"com.tarvik.Gate", "Gate", "Building Blocks\t", "Gate", 0, {}, false, nullptr},
+    {"com.tarvik.MultitapDelay", "Multi-tap Delay", "Building Blocks\t", "MultitapDelay", 0, {}, false, &createNodlet<MultitapDelay>},
+    {"com.tarvik.Gate", "Gate", "Building Blocks\t", "Gate", 0, {}, false, &createNodlet<Gate>},
     {"com.tarvik.GateClock", "Gate Clock", "Building Blocks\t", "GateClock", 0, {}, false, nullptr},
     {"com.tarvik.SampleAndHold", "Sample and Hold", "Building Blocks\t", "SampleAndHold", 0, {}, false, nullptr},
     {"com.tarvik.SyncCreator", "Sync Creator", "Building Blocks\t", "SyncCreator", 0, {}, false, nullptr},
@@ -66,7 +79,7 @@ constexpr Row kRows[] = {
     {"com.tarvik.TriggerToGate", "Trigger To Gate", "Building Blocks\t", "TriggerToGate", 0, {}, false, nullptr},
     {"com.tarvik.SampleStack", "Stack", "Building Blocks\t", "SampleStack", 0, {}, false, nullptr},
     {"com.tarvik.SampleMap", "Map", "Building Blocks\t", "SampleMap", 0, {}, false, nullptr},
-    {"com.tarvik.Sanitizer", "Sanitizer", "Building Blocks\t", "Sanitizer", 0, {}, false, nullptr},
+    {"com.tarvik.Sanitizer", "Sanitizer", "Building Blocks\t", "Sanitizer", 0, {}, false, &createNodlet<Sanitizer>},
     {"com.tarvik.Smoother", "Smoother", "Building Blocks\t", "Smoother", 0, {}, false, &createNodlet<Smoother>},
     {"com.tarvik.Smoother.basic", "Smoother (basic)", "Building Blocks\t", "BasicSmoother", 0, {}, false, &createNodlet<BasicSmoother>},
     {"com.tarvik.GateTriggerDivider", "Gate/Trigger Divider", "Building Blocks\t", "GateTriggerDivider", 0, {}, false, nullptr},
@@ -93,11 +106,11 @@ constexpr Row kRows[] = {
     {"com.tarvik.BasicAudioBuffer2Ex_8", "Basic Audio Buffer 2 Ex 08", "Building Blocks\tAudio File\tBasic Audio Buffer 2\tComplex\t", "BasicAudioBuffer2", 2, {argUInt(8), argBool(true)}, false, nullptr},
     {"com.tarvik.BasicAudioBuffer2Ex_10", "Basic Audio Buffer 2 Ex 10", "Building Blocks\tAudio File\tBasic Audio Buffer 2\tComplex\t", "BasicAudioBuffer2", 2, {argUInt(10), argBool(true)}, false, nullptr},
     {"com.tarvik.Oscillator", "Basic Oscillator", "Building Blocks\tOscillators\t", "ToneGenerator", 0, {}, false, nullptr},
-    {"com.tarvik.Noise", "Noise", "Building Blocks\tOscillators\t", "NoiseGenerator", 0, {}, false, nullptr},
-    {"com.tarvik.Noise.trigger", "Noise (trigger)", "Building Blocks\tOscillators\t", "NoiseGenerator", 1, {argInt(1)}, false, nullptr},
+    {"com.tarvik.Noise", "Noise", "Building Blocks\tOscillators\t", "NoiseGenerator", 0, {}, false, &createNodlet<NoiseGenerator>},
+    {"com.tarvik.Noise.trigger", "Noise (trigger)", "Building Blocks\tOscillators\t", "NoiseGenerator", 1, {argInt(1)}, false, &createNodlet<NoiseGenerator, std::int32_t>},
     {"com.tarvik.Random", "Random", "Building Blocks\tOscillators\t", "NodletRandom", 0, {}, false, nullptr},
-    {"com.tarvik.Pulse", "Pulse", "Building Blocks\tOscillators\t", "PulseGenerator", 0, {}, false, nullptr},
-    {"com.tarvik.BLIT", "BLIT", "Building Blocks\tOscillators\t", "BLITGenerator", 0, {}, false, nullptr},
+    {"com.tarvik.Pulse", "Pulse", "Building Blocks\tOscillators\t", "PulseGenerator", 0, {}, false, &createNodlet<PulseGenerator>},
+    {"com.tarvik.BLIT", "BLIT", "Building Blocks\tOscillators\t", "BLITGenerator", 0, {}, false, &createNodlet<BLITGenerator>},
     {"com.tarvik.BinaryOperator", "Binary Operator", "Building Blocks\tMath\t", "BinaryOperator", 0, {}, false, nullptr},
     {"com.tarvik.UnaryOperator", "Unary Operator", "Building Blocks\tMath\t", "UnaryOperator", 0, {}, false, nullptr},
     {"com.tarvik.Variable", "Variable", "Building Blocks\tMath\t", "Variable", 2, {argBool(false), argInt(0)}, false, nullptr},
@@ -116,10 +129,10 @@ constexpr Row kRows[] = {
     {"com.tarvik.Accum", "Accum", "Building Blocks\tMath\t", "Accum", 0, {}, false, nullptr},
     {"com.tarvik.RecursiveFunction", "Function (Recursive)", "Building Blocks\tMath\t", "NodletFunction", 1, {argInt(1)}, false, nullptr},
     {"com.tarvik.IndexedValueList", "Value List (Indexed)", "Building Blocks\tMath\t", "IndexedValueList", 0, {}, false, nullptr},
-    {"com.tarvik.LookupTable", "Lookup Table", "Building Blocks\tMath\t", "LookupTable", 0, {}, false, nullptr},
-    {"com.tarvik.LookupTable1024", "Lookup Table (1024)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(1024)}, false, nullptr},
-    {"com.tarvik.LookupTable2048", "Lookup Table (2048)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(2048)}, false, nullptr},
-    {"com.tarvik.LookupTable4096", "Lookup Table (4096)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(4096)}, false, nullptr},
+    {"com.tarvik.LookupTable", "Lookup Table", "Building Blocks\tMath\t", "LookupTable", 0, {}, false, &createNodlet<LookupTable>},
+    {"com.tarvik.LookupTable1024", "Lookup Table (1024)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(1024)}, false, &createNodlet<LookupTable, std::int32_t>},
+    {"com.tarvik.LookupTable2048", "Lookup Table (2048)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(2048)}, false, &createNodlet<LookupTable, std::int32_t>},
+    {"com.tarvik.LookupTable4096", "Lookup Table (4096)", "Building Blocks\tMath\t", "LookupTable", 1, {argInt(4096)}, false, &createNodlet<LookupTable, std::int32_t>},
     {"com.tarvik.BasicCrossFader", "CrossFader", "Building Blocks\tMixing\t", "BasicCrossFader", 0, {}, false, &createNodlet<BasicCrossFader>},
     {"com.tarvik.BasicFaderCross", "FaderCross", "Building Blocks\tMixing\t", "BasicFrossCader", 0, {}, false, &createNodlet<BasicFrossCader>},
 #ifdef NODLET_DISCRETE
@@ -183,17 +196,17 @@ constexpr Row kRows[] = {
     {"com.tarvik.GraphicalTriggeredEnvelope", "Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "Envelope", 0, {}, false, nullptr},
     {"com.tarvik.basic.GraphicalEnvelope_4", "Graphical (basic)", "Building Blocks\tEnvelopes\t", "Envelope", 1, {argInt(1)}, false, nullptr},
     {"com.tarvik.GraphicalTriggeredEnvelopeSynced", "Synced Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "EnvelopeSynced", 0, {}, false, nullptr},
-    {"com.tarvik.FIR", "FIR", "Building Blocks\tFilters\t", "FIR", 0, {}, false, nullptr},
-    {"com.tarvik.FIRTable", "FIR Table", "Building Blocks\tFilters\t", "FIRTable", 0, {}, false, nullptr},
-    {"com.tarvik.BiquadFilter", "Biquad Filter", "Building Blocks\tFilters\t", "Filter", 0, {}, false, nullptr},
+    {"com.tarvik.FIR", "FIR", "Building Blocks\tFilters\t", "FIR", 0, {}, false, &createNodlet<FIR>},
+    {"com.tarvik.FIRTable", "FIR Table", "Building Blocks\tFilters\t", "FIRTable", 0, {}, false, &createNodlet<FIRTable>},
+    {"com.tarvik.BiquadFilter", "Biquad Filter", "Building Blocks\tFilters\t", "Filter", 0, {}, false, &createNodlet<Filter>},
     {"com.tarvik.CrossoverFilter", "Crossover Filter", "Building Blocks\tFilters\t", "CrossoverFilter", 0, {}, false, &createNodlet<CrossoverFilter>},
     {"com.tarvik.CombFilter", "Comb Filter", "Building Blocks\tFilters\t", "CombFilter", 0, {}, false, &createNodlet<CombFilter>},
     {"com.tarvik.CombFilter2", "Comb Filter 2", "Building Blocks\tFilters\t", "CombFilter2", 0, {}, false, &createNodlet<CombFilter2>},
     {"com.tarvik.AllpassFilter", "Allpass Filter", "Building Blocks\tFilters\t", "AllpassFilter", 0, {}, false, nullptr},
     {"com.tarvik.AllpassFilter2", "Allpass Filter 2", "Building Blocks\tFilters\t", "AllpassFilter2", 0, {}, false, nullptr},
     {"com.tarvik.BasicFilter", "Basic Filter", "Building Blocks\tFilters\t", "BasicFilter", 0, {}, false, &createNodlet<BasicFilter>},
-    {"com.tarvik.LadderFilter", "Ladder Filter", "Building Blocks\tFilters\t", "LadderFilter", 0, {}, false, nullptr},
-    {"com.tarvik.BasicMoogVCF", "Moog VCF", "Building Blocks\tFilters\t", "MoogVCF", 1, {argBool(true)}, false, nullptr},
+    {"com.tarvik.LadderFilter", "Ladder Filter", "Building Blocks\tFilters\t", "LadderFilter", 0, {}, false, &createNodlet<LadderFilter>},
+    {"com.tarvik.BasicMoogVCF", "Moog VCF", "Building Blocks\tFilters\t", "MoogVCF", 1, {argBool(true)}, false, &createNodlet<MoogVCF, bool>},
     {"com.tarvik.OSCCreator", "OSC Creator", "Building Blocks\tOSC\t", "OSCCreator", 2, {argUInt(8), argInt(0)}, false, nullptr},
     {"com.tarvik.OSCCreator_1", "OSC Creator (01 param)", "Building Blocks\tOSC\t", "OSCCreator", 2, {argUInt(1), argInt(0)}, false, nullptr},
     {"com.tarvik.OSCCreator_2", "OSC Creator (02 params)", "Building Blocks\tOSC\t", "OSCCreator", 2, {argUInt(2), argInt(0)}, false, nullptr},
@@ -429,10 +442,10 @@ constexpr Row kRows[] = {
     {"com.tarvik.AudioFileInput_48", "48 channels", "Audio File\tPlayer\t", "AudioFileStreamer", 1, {argInt(48)}, false, nullptr},
     {"com.tarvik.AudioFileInput_49", "49 channels", "Audio File\tPlayer\t", "AudioFileStreamer", 1, {argInt(49)}, false, nullptr},
     {"com.tarvik.AudioFileInput_64", "64 channels", "Audio File\tPlayer\t", "AudioFileStreamer", 1, {argInt(64)}, false, nullptr},
-    {"com.tarvik.MoogVCF", "Moog VCF", "Effects\t", "MoogVCF", 0, {}, false, nullptr},
+    {"com.tarvik.MoogVCF", "Moog VCF", "Effects\t", "MoogVCF", 0, {}, false, &createNodlet<MoogVCF>},
     {"com.tarvik.TimeDomainConvolver", "Time Domain Convolver", "Effects\t", "TimeDomainConvolver", 0, {}, false, nullptr},
     {"com.tarvik.Deconcrisseur", "Deconcrisseur", "Effects\t", "Deconcrisseur", 0, {}, false, &createNodlet<Deconcrisseur>},
-    {"com.tarvik.Dither", "Dither", "Effects\t", "Dither", 0, {}, false, nullptr},
+    {"com.tarvik.Dither", "Dither", "Effects\t", "Dither", 0, {}, false, &createNodlet<Dither>},
     {"com.tarvik.BufferGranulator", "Buffer Granulator", "Effects\t", "BufferGranulator", 0, {}, false, nullptr},
     {"com.tarvik.TamboroSampler", "Tamboro Sampler", "Instruments\t", "CheapoSampler", 0, {}, false, nullptr},
     {"com.tarvik.SyncToDINSync", "Sync to DIN Sync", "Misc\t", "SyncToDINSync", 0, {}, false, nullptr},

@@ -20,6 +20,8 @@ using Pairs = std::vector<ParameterSource::LinkPair>;
 
 class ParameterPoolTest : public ::testing::Test {
 protected:
+    // Other suites may leave a pool behind; each test starts from a new one.
+    void SetUp() override { ParameterPool::destroy(); }
     void TearDown() override { ParameterPool::destroy(); }
     ParameterPool& pool() { return *ParameterPool::instance(); }
     Pairs tableOf(Parameter* producer)

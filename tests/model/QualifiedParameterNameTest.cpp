@@ -59,6 +59,7 @@ class NameChangeSupportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ParameterPool::destroy();
         groups.put(main, voice);
         groups.put(voice, osc);
         groups.put(main, out);

@@ -45,6 +45,19 @@ public:
         return x < lo ? lo : (x > hi ? hi : x);
     }
 
+    // A value from an audio input as a whole number: cut toward zero and
+    // saturated to the 32-bit range; NaN gives 0.
+    static int32_t toInt32(double x)
+    {
+        if (std::isnan(x))
+            return 0;
+        if (x >= 2147483647.0)
+            return INT32_MAX;
+        if (x <= -2147483648.0)
+            return INT32_MIN;
+        return static_cast<int32_t>(x);
+    }
+
     // A latency output carries the delay in samples on every sample.
     static void writeLatency(Sample* out, uint32_t n, double samples)
     {
