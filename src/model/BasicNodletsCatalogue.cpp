@@ -1,5 +1,8 @@
 #include "model/BasicNodletsCatalogue.h"
 
+#include "engine/NodletClock.h"
+#include "engine/SyncTransport.h"
+
 #include "modules/audio/AudioDummy.h"
 #include "modules/audio/AudioSwitcher.h"
 #include "modules/audio/AudioSwitcher2.h"
@@ -487,8 +490,8 @@ constexpr Row kRows[] = {
     {"com.tarvik.KeyStroke", "Key Stroke", "Misc\t", "KeyStroke", 0, {}, false, nullptr},
     {"com.tarvik.KeySender", "Key Sender", "Misc\t", "KeySender", 0, {}, false, nullptr},
     {"com.tarvik.XY", "XY", "Misc\t", "XY", 0, {}, false, nullptr},
-    {"com.tarvik.SyncTransport", "Sync Transport", "Misc\t", "SyncTransport", 0, {}, false, nullptr},
-    {"com.tarvik.Clock", "Clock", "Misc\t", "NodletClock", 0, {}, false, nullptr},
+    {"com.tarvik.SyncTransport", "Sync Transport", "Misc\t", "SyncTransport", 0, {}, false, &createNodlet<SyncTransport>},
+    {"com.tarvik.Clock", "Clock", "Misc\t", "NodletClock", 0, {}, false, &createNodlet<NodletClock>},
     {"com.tarvik.Gain", "Gain", "Mixing\t", "Gain", 0, {}, false, &createNodlet<Gain>},
     {"com.tarvik.GainUnlimited", "Gain (unlimited)", "Mixing\t", "Gain", 1, {argBool(true)}, false, &createNodlet<Gain, bool>},
     {"com.tarvik.Pan", "Pan", "Mixing\t", "Pan", 0, {}, false, &createNodlet<Pan>},
