@@ -20,10 +20,8 @@ namespace {
 
 using namespace tarvik;
 
-constexpr int kPasses = 48;
-
 struct Patch {
-    explicit Patch(int groups)
+    Patch(int groups, int passes)
     {
         HostGUITimer::instance();
         instance.init(44100, 256, "", false);
@@ -31,7 +29,7 @@ struct Patch {
         sum = std::make_unique<test::SumNodlet>(uint32_t(groups));
         sum->init(&instance, dsp);
         for (int i = 0; i < groups; ++i) {
-            sources.push_back(std::make_unique<test::HeavySource>(1.0 + i, kPasses));
+            sources.push_back(std::make_unique<test::HeavySource>(1.0 + i, passes));
             sources.back()->init(&instance, dsp);
             test::connectSample(*sources.back(), 0, *sum, i);
         }
@@ -43,7 +41,7 @@ struct Patch {
 
 void OneThread(benchmark::State& state)
 {
-    Patch patch(int(state.range(0)));
+    Patch patch(int(state.range(0)), int(state.range(1)));
     uint64_t stamp = 0;
     for (auto _ : state) {
         stamp += 256;
@@ -55,7 +53,7 @@ void OneThread(benchmark::State& state)
 void OnWorkers(benchmark::State& state)
 {
     const int groups = int(state.range(0));
-    Patch patch(groups);
+    Patch patch(groups, int(state.range(1)));
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(DSPWorkerThreadPool::workerCountForProcessors(processorCount()));
     if (pool->workerCount() == 0) {
@@ -91,8 +89,9 @@ void OnWorkers(benchmark::State& state)
         std::this_thread::yield();
 }
 
-BENCHMARK(OneThread)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(OnWorkers)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Arguments: groups, filter passes per sample (the cost of one group).
+BENCHMARK(OneThread)->Args({4, 48})->Args({4, 512})->Args({8, 512})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(OnWorkers)->Args({4, 48})->Args({4, 512})->Args({8, 512})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

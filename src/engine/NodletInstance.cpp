@@ -477,7 +477,7 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
         Log::info("OnIdle: DSP change request apply out");
         return;
     case EventErrorMessage: {
-        std::string text = textOf(event.text, 511);
+        std::string text(event.longText());
         Log::error("%s", text.c_str());
         UserMessenger::message(text, UserMessenger::Error, UserMessenger::ButtonOK, false);
         return;
@@ -496,7 +496,7 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
         return;
     case EventRename:
         if (Nodlet* m = module()) {
-            m->rename(textOf(event.text, 511));
+            m->rename(std::string(event.longText()));
             if (canvas_ && canvas_->showsParentOf(m))
                 pushEvent(EventRedraw, nullptr);
             pushEvent(EventModified, nullptr);

@@ -119,7 +119,8 @@ void BLITGenerator::process()
     std::copy(carry_.get(), carry_.get() + kTaps, uni);
     std::copy(carry_.get() + kTaps, carry_.get() + 2 * kTaps, bi);
 
-    const double period = dspInfo->sampleRate / f;
+    // A vanishing frequency must not schedule the next edge at infinity.
+    const double period = std::min(dspInfo->sampleRate / f, 1e15);
     partLengths_[0] = period * w;
     partLengths_[1] = period * (1.0 - w);
 

@@ -60,11 +60,12 @@ void FIR::parameterChanged(int id, Parameter* p)
     }
 }
 
-void FIR::executeCommand(const std::string& name, const std::string& argument)
+bool FIR::executeCommand(const std::string& name, const std::string& argument)
 {
-    Nodlet::executeCommand(name, argument);
+    const bool handled = Nodlet::executeCommand(name, argument);
     if (name == kSetZeroes)
         installZeroes();
+    return handled;
 }
 
 bool FIR::installZeroes()
@@ -109,6 +110,7 @@ bool FIR::installZeroes()
     order_ = order;
     evenZeros_ = even;
     installed_ = true;
+    latency_.store(order * 0.5, std::memory_order_relaxed);
     mutex_.unlock();
     Log::info("%s, new table of %zu zeroes. EvenZeros opt:%d", getName().c_str(), count, even ? 1 : 0);
     return true;
@@ -140,7 +142,7 @@ double FIR::tick(Sample x)
 void FIR::process()
 {
     const uint32_t n = dspInfo->bufferSize;
-    const double latency = order_ * 0.5;
+    const double latency = latency_.load(std::memory_order_relaxed);
     Sample* y = sampleOut[0];
     if (!mutex_.tryLock()) {
         std::fill(y, y + n, Sample(0));
@@ -149,7 +151,7 @@ void FIR::process()
     }
     if (!installed_) {
         std::fill(y, y + n, Sample(0));
-        std::fill(sampleOut[1], sampleOut[1] + n, Sample(0));
+        ModuleMath::writeLatency(sampleOut[1], n, 0.0);
     } else {
         const Sample* x = sampleInPtr[0];
         for (uint32_t i = 0; i < n; ++i)
@@ -166,13 +168,8 @@ void FIR::beginSampleRun()
 
 void FIR::processSample()
 {
-    if (runLocked_ && installed_) {
-        sampleOutStep[0] = static_cast<Sample>(tick(sampleInStep[0]));
-        sampleOutStep[1] = static_cast<Sample>(order_ * 0.5);
-    } else {
-        sampleOutStep[0] = 0;
-        sampleOutStep[1] = static_cast<Sample>(installed_ ? order_ * 0.5 : 0.0);
-    }
+    sampleOutStep[0] = runLocked_ && installed_ ? static_cast<Sample>(tick(sampleInStep[0])) : Sample(0);
+    sampleOutStep[1] = static_cast<Sample>(latency_.load(std::memory_order_relaxed));
 }
 
 void FIR::endSampleRun()

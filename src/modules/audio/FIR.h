@@ -34,7 +34,7 @@ public:
     void processSample() override;
     void endSampleRun() override;
     void parameterChanged(int id, Parameter* p) override;
-    void executeCommand(const std::string& name, const std::string& argument) override;
+    bool executeCommand(const std::string& name, const std::string& argument) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
@@ -46,7 +46,7 @@ public:
     uint16_t order() const { return order_; }
     bool evenZeros() const { return evenZeros_; }
     bool hasList() const { return installed_; }
-    double latency() const { return order_ * 0.5; }
+    double latency() const { return latency_.load(std::memory_order_relaxed); }
     MutexOLD& getMutex() { return mutex_; }
 
 private:
@@ -61,6 +61,9 @@ private:
     uint32_t writePos_ = 0;
     uint16_t order_ = 0;
     std::atomic<double> inverseGain_{1.0};
+    // Read without the mutex by a block that finds it busy: 0 until a list
+    // is installed, then half the order.
+    std::atomic<double> latency_{0.0};
     bool evenZeros_ = false;
     bool installed_ = false;
     bool runLocked_ = false;

@@ -33,8 +33,11 @@ FIRTable::FIRTable()
     file->setProperty("isMediaPoolAudio", "1");
     file->addChoices({kNone});
     addParameter(file);
-    addParameter(new Parameter(this, kShortcutId, "MediaPool Shortcut", 0.0, 0.0, 1.0, 0.01, kGuiMediaPoolShortcut,
-                               false, "", 3, Parameter::CurveLinear));
+    // Offered to remote control only, not to the parameter lists.
+    auto* shortcut = new Parameter(this, kShortcutId, "MediaPool Shortcut", 0.0, 0.0, 1.0, 0.01,
+                                   kGuiMediaPoolShortcut, false, "", 3, Parameter::CurveLinear);
+    shortcut->setRemote(true);
+    addParameter(shortcut);
     addParameter(new Parameter(this, kFadeId, "Fade out impulse", false, AudioModuleText::kCheckbox, true));
     capabilityFlags |= FlagStepByStep;
 }

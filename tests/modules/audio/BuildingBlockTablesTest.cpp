@@ -175,8 +175,10 @@ TEST(BuildingBlockTables, MediaPoolParametersAndRemoteShortcut)
         EXPECT_EQ(m.getParameter(file)->getStringValue(), "        None");
         std::vector<Parameter*> remote;
         m.getRemoteParameters(remote);
-        EXPECT_EQ(std::count(remote.begin(), remote.end(), m.getParameter(shortcut)),
-                  std::string(id) == "com.tarvik.LookupTable" ? 1 : 0);
+        EXPECT_EQ(std::count(remote.begin(), remote.end(), m.getParameter(shortcut)), 1);
+        std::vector<Parameter*> visible;
+        m.getVisibleParameters(visible);
+        EXPECT_EQ(std::count(visible.begin(), visible.end(), m.getParameter(shortcut)), 0);
     }
 }
 
