@@ -12,6 +12,7 @@
 #include "modules/audio/BasicFilter.h"
 #include "modules/audio/BasicFrossCader.h"
 #include "modules/audio/BasicSmoother.h"
+#include "modules/audio/CSP5.h"
 #include "modules/audio/CombFilter.h"
 #include "modules/audio/CombFilter2.h"
 #include "modules/audio/CrossFader.h"
@@ -27,6 +28,7 @@
 #include "modules/audio/FrossCader.h"
 #include "modules/audio/Gain.h"
 #include "modules/audio/Gate.h"
+#include "modules/audio/InputSelector.h"
 #include "modules/audio/LadderFilter.h"
 #include "modules/audio/LookupTable.h"
 #include "modules/audio/MatrixMixer.h"
@@ -34,11 +36,16 @@
 #include "modules/audio/MultitapDelay.h"
 #include "modules/audio/NodletAR.h"
 #include "modules/audio/NoiseGenerator.h"
+#include "modules/audio/OutputSelector.h"
+#include "modules/audio/Pan.h"
 #include "modules/audio/PulseGenerator.h"
 #include "modules/audio/Sanitizer.h"
 #include "modules/audio/Smoother.h"
+#include "modules/audio/StereoSqueezer.h"
 #include "modules/discrete/DiscreteDummy.h"
 #include "modules/midi/MIDIDummy.h"
+#include "modules/midi/MIDIInputSelector.h"
+#include "modules/midi/MIDIOutputSelector.h"
 
 #include <algorithm>
 #include <vector>
@@ -487,8 +494,8 @@ constexpr Row kRows[] = {
     {"com.tarvik.Clock", "Clock", "Misc\t", "NodletClock", 0, {}, false, &createNodlet<NodletClock>},
     {"com.tarvik.Gain", "Gain", "Mixing\t", "Gain", 0, {}, false, &createNodlet<Gain>},
     {"com.tarvik.GainUnlimited", "Gain (unlimited)", "Mixing\t", "Gain", 1, {argBool(true)}, false, &createNodlet<Gain, bool>},
-    {"com.tarvik.Pan", "Pan", "Mixing\t", "Pan", 0, {}, false, nullptr},
-    {"com.tarvik.StereoSqueezer", "Stereo Squeezer", "Mixing\t", "StereoSqueezer", 0, {}, false, nullptr},
+    {"com.tarvik.Pan", "Pan", "Mixing\t", "Pan", 0, {}, false, &createNodlet<Pan>},
+    {"com.tarvik.StereoSqueezer", "Stereo Squeezer", "Mixing\t", "StereoSqueezer", 0, {}, false, &createNodlet<StereoSqueezer>},
     {"com.tarvik.CrossFader", "Cross Fader", "Mixing\t", "CrossFader", 0, {}, false, &createNodlet<CrossFader>},
     {"com.tarvik.FaderCross", "Fader Cross", "Mixing\t", "FrossCader", 0, {}, false, &createNodlet<FrossCader>},
     {"com.tarvik.MonoMixer4", "Mono Mixer 04", "Mixing\t", "MixerStereoOut", 2, {argUShort(4), argUShort(1)}, false, nullptr},
@@ -506,7 +513,7 @@ constexpr Row kRows[] = {
     {"com.tarvik.MultiGain16", "Multi Gain 16", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(16)}, false, nullptr},
     {"com.tarvik.MultiGain24", "Multi Gain 24", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(24)}, false, nullptr},
     {"com.tarvik.MultiGain32", "Multi Gain 32", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(32)}, false, nullptr},
-    {"com.tarvik.CSP5", "Continuous Surround Panner", "Mixing\tSurround\t", "CSP5", 0, {}, false, nullptr},
+    {"com.tarvik.CSP5", "Continuous Surround Panner", "Mixing\tSurround\t", "CSP5", 0, {}, false, &createNodlet<CSP5>},
     {"com.tarvik.MonoITUMixer4", "Mono ITU Mixer 04", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(4), argUShort(1)}, false, nullptr},
     {"com.tarvik.MonoITUMixer8", "Mono ITU Mixer 08", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(8), argUShort(1)}, false, nullptr},
     {"com.tarvik.MonoITUMixer16", "Mono ITU Mixer 16", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(16), argUShort(1)}, false, nullptr},
@@ -592,32 +599,32 @@ constexpr Row kRows[] = {
     {"com.tarvik.DiscreteMatrix_32", "Discrete Matrix (32)", "Routing\tDiscrete Matrices\t", "DiscreteMatrix", 1, {argInt(32)}, true, nullptr},
     {"com.tarvik.DiscreteMatrix_64", "Discrete Matrix (64)", "Routing\tDiscrete Matrices\t", "DiscreteMatrix", 1, {argInt(64)}, true, nullptr},
 #endif
-    {"com.tarvik.InputSelector", "Input Selector", "Routing\tAudio Input Selectors\t", "InputSelector", 0, {}, false, nullptr},
-    {"com.tarvik.InputSelector_16", "Input Selector (16)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(16), argBool(false)}, false, nullptr},
-    {"com.tarvik.InputSelector_32", "Input Selector (32)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(32), argBool(false)}, false, nullptr},
-    {"com.tarvik.InputSelector_64", "Input Selector (64)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(64), argBool(false)}, false, nullptr},
-    {"com.tarvik.InputSelectorS_8", "Input Selector Stereo (8)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(8), argBool(true)}, false, nullptr},
-    {"com.tarvik.InputSelectorS_16", "Input Selector Stereo (16)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(16), argBool(true)}, false, nullptr},
-    {"com.tarvik.InputSelectorS_32", "Input Selector Stereo (32)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(32), argBool(true)}, false, nullptr},
-    {"com.tarvik.InputSelectorS_64", "Input Selector Stereo (64)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(64), argBool(true)}, false, nullptr},
-    {"com.tarvik.OutputSelector", "Output Selector", "Routing\tAudio Output Selectors\t", "OutputSelector", 0, {}, false, nullptr},
-    {"com.tarvik.OutputSelector_16", "Output Selector (16)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(16), argBool(false)}, false, nullptr},
-    {"com.tarvik.OutputSelector_32", "Output Selector (32)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(32), argBool(false)}, false, nullptr},
-    {"com.tarvik.OutputSelector_64", "Output Selector (64)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(64), argBool(false)}, false, nullptr},
-    {"com.tarvik.OutputSelectorS_8", "Output Selector Stereo (8)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(8), argBool(true)}, false, nullptr},
-    {"com.tarvik.OutputSelectorS_16", "Output Selector Stereo (16)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(16), argBool(true)}, false, nullptr},
-    {"com.tarvik.OutputSelectorS_32", "Output Selector Stereo (32)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(32), argBool(true)}, false, nullptr},
-    {"com.tarvik.OutputSelectorS_64", "Output Selector Stereo (64)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(64), argBool(true)}, false, nullptr},
-    {"com.tarvik.MIDIInputSelector_8", "MIDI Input Selector", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(8)}, false, nullptr},
-    {"com.tarvik.MIDIInputSelector_16", "MIDI Input Selector (16)", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(16)}, false, nullptr},
-    {"com.tarvik.MIDIInputSelector_32", "MIDI Input Selector (32)", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(32)}, false, nullptr},
-    {"com.tarvik.MIDIInputSelector_64", "MIDI Input Selector (64)", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(64)}, false, nullptr},
-    {"com.tarvik.MIDIInputSelector_128", "MIDI Input Selector (128)", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(128)}, false, nullptr},
-    {"com.tarvik.MIDIOutputSelector_8", "MIDI Output Selector", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(8)}, false, nullptr},
-    {"com.tarvik.MIDIOutputSelector_16", "MIDI Output Selector (16)", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(16)}, false, nullptr},
-    {"com.tarvik.MIDIOutputSelector_32", "MIDI Output Selector (32)", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(32)}, false, nullptr},
-    {"com.tarvik.MIDIOutputSelector_64", "MIDI Output Selector (64)", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(64)}, false, nullptr},
-    {"com.tarvik.MIDIOutputSelector_128", "MIDI Output Selector (128)", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(128)}, false, nullptr},
+    {"com.tarvik.InputSelector", "Input Selector", "Routing\tAudio Input Selectors\t", "InputSelector", 0, {}, false, &createNodlet<InputSelector>},
+    {"com.tarvik.InputSelector_16", "Input Selector (16)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(16), argBool(false)}, false, &createNodlet<InputSelector, std::uint32_t, bool>},
+    {"com.tarvik.InputSelector_32", "Input Selector (32)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(32), argBool(false)}, false, &createNodlet<InputSelector, std::uint32_t, bool>},
+    {"com.tarvik.InputSelector_64", "Input Selector (64)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(64), argBool(false)}, false, &createNodlet<InputSelector, std::uint32_t, bool>},
+    {"com.tarvik.InputSelectorS_8", "Input Selector Stereo (8)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(8), argBool(true)}, false, &createNodlet<InputSelector, std::uint32_t, bool>},
+    {"com.tarvik.InputSelectorS_16", "Input Selector Stereo (16)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(16), argBool(true)}, false, &createNodlet<InputSelector, std::uint32_t, bool>},
+    {"com.tarvik.InputSelectorS_32", "Input Selector Stereo (32)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(32), argBool(true)}, false, &createNodlet<InputSelector, std::uint32_t, bool>},
+    {"com.tarvik.InputSelectorS_64", "Input Selector Stereo (64)", "Routing\tAudio Input Selectors\t", "InputSelector", 2, {argUInt(64), argBool(true)}, false, &createNodlet<InputSelector, std::uint32_t, bool>},
+    {"com.tarvik.OutputSelector", "Output Selector", "Routing\tAudio Output Selectors\t", "OutputSelector", 0, {}, false, &createNodlet<OutputSelector>},
+    {"com.tarvik.OutputSelector_16", "Output Selector (16)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(16), argBool(false)}, false, &createNodlet<OutputSelector, std::uint32_t, bool>},
+    {"com.tarvik.OutputSelector_32", "Output Selector (32)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(32), argBool(false)}, false, &createNodlet<OutputSelector, std::uint32_t, bool>},
+    {"com.tarvik.OutputSelector_64", "Output Selector (64)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(64), argBool(false)}, false, &createNodlet<OutputSelector, std::uint32_t, bool>},
+    {"com.tarvik.OutputSelectorS_8", "Output Selector Stereo (8)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(8), argBool(true)}, false, &createNodlet<OutputSelector, std::uint32_t, bool>},
+    {"com.tarvik.OutputSelectorS_16", "Output Selector Stereo (16)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(16), argBool(true)}, false, &createNodlet<OutputSelector, std::uint32_t, bool>},
+    {"com.tarvik.OutputSelectorS_32", "Output Selector Stereo (32)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(32), argBool(true)}, false, &createNodlet<OutputSelector, std::uint32_t, bool>},
+    {"com.tarvik.OutputSelectorS_64", "Output Selector Stereo (64)", "Routing\tAudio Output Selectors\t", "OutputSelector", 2, {argUInt(64), argBool(true)}, false, &createNodlet<OutputSelector, std::uint32_t, bool>},
+    {"com.tarvik.MIDIInputSelector_8", "MIDI Input Selector", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(8)}, false, &createNodlet<MIDIInputSelector, std::uint32_t>},
+    {"com.tarvik.MIDIInputSelector_16", "MIDI Input Selector (16)", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(16)}, false, &createNodlet<MIDIInputSelector, std::uint32_t>},
+    {"com.tarvik.MIDIInputSelector_32", "MIDI Input Selector (32)", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(32)}, false, &createNodlet<MIDIInputSelector, std::uint32_t>},
+    {"com.tarvik.MIDIInputSelector_64", "MIDI Input Selector (64)", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(64)}, false, &createNodlet<MIDIInputSelector, std::uint32_t>},
+    {"com.tarvik.MIDIInputSelector_128", "MIDI Input Selector (128)", "Routing\tMIDI Input Selectors\t", "MIDIInputSelector", 1, {argUInt(128)}, false, &createNodlet<MIDIInputSelector, std::uint32_t>},
+    {"com.tarvik.MIDIOutputSelector_8", "MIDI Output Selector", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(8)}, false, &createNodlet<MIDIOutputSelector, std::uint32_t>},
+    {"com.tarvik.MIDIOutputSelector_16", "MIDI Output Selector (16)", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(16)}, false, &createNodlet<MIDIOutputSelector, std::uint32_t>},
+    {"com.tarvik.MIDIOutputSelector_32", "MIDI Output Selector (32)", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(32)}, false, &createNodlet<MIDIOutputSelector, std::uint32_t>},
+    {"com.tarvik.MIDIOutputSelector_64", "MIDI Output Selector (64)", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(64)}, false, &createNodlet<MIDIOutputSelector, std::uint32_t>},
+    {"com.tarvik.MIDIOutputSelector_128", "MIDI Output Selector (128)", "Routing\tMIDI Output Selectors\t", "MIDIOutputSelector", 1, {argUInt(128)}, false, &createNodlet<MIDIOutputSelector, std::uint32_t>},
     {"com.tarvik.FFT", "FFT", "Spectral\t", "FFT", 0, {}, false, nullptr},
     {"com.tarvik.iFFT", "iFFT", "Spectral\t", "iFFT", 0, {}, false, nullptr},
     {"com.tarvik.SpectralResynthesizer", "Resynthesizer", "Spectral\t", "SpectralResynthesizer", 0, {}, false, nullptr},

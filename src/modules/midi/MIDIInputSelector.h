@@ -1,0 +1,30 @@
+#pragma once
+#include "model/BlockSlice.h"
+#include "model/Nodlet.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tarvik {
+
+// Passes the events of one of n MIDI inputs to its MIDI output: an event of
+// input p passes when the selection sample at its offset names p (selection
+// truncated as the audio selectors do). Passed events keep every field;
+// port 1's come first, then port 2's and so on. An event whose offset lies
+// outside the block reads the selection at the nearest sample of the block.
+// No step-by-step path.
+//
+// Threads: process on the processing thread; the rest on the GUI thread.
+class MIDIInputSelector : public Nodlet {
+public:
+    explicit MIDIInputSelector(uint32_t count = 8);
+
+    void nameConnectors() override;
+    void process() override;
+
+private:
+    uint32_t n_;
+    std::vector<BlockSlice> slices_;
+};
+
+} // namespace tarvik

@@ -1,0 +1,29 @@
+#pragma once
+#include "model/BlockSlice.h"
+#include "model/Nodlet.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tarvik {
+
+// Sends each event of its MIDI input to one of n MIDI outputs, the one that
+// the selection sample at the event's offset names (truncated as the audio
+// selectors do); a selection of 0 or beyond n drops the event. Events keep
+// every field. An event whose offset lies outside the block reads the
+// selection at the nearest sample of the block. No step-by-step path.
+//
+// Threads: process on the processing thread; the rest on the GUI thread.
+class MIDIOutputSelector : public Nodlet {
+public:
+    explicit MIDIOutputSelector(uint32_t count = 8);
+
+    void nameConnectors() override;
+    void process() override;
+
+private:
+    uint32_t n_;
+    std::vector<BlockSlice> slices_;
+};
+
+} // namespace tarvik
