@@ -10,6 +10,7 @@
 #include "model/ParameterSource.h"
 #include "model/PinInfo.h"
 #include "model/PinMeter.h"
+#include "model/Preset.h"
 #include "model/Sample.h"
 #include "model/SyncListener.h"
 #ifdef NODLET_DISCRETE
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,8 +105,16 @@ public:
     virtual void postLoad();
     virtual void savePresetExtras() {}
     virtual void loadPresetExtras() {}
-    virtual void storeCurrentPreset() {}
-    virtual void recallPreset(int32_t index) { (void)index; }
+    // Presets (NodletPresets.cpp). Main thread, or the thread that changed
+    // "Preset Number"; the list has no lock of its own. Indexes at or past
+    // the end make an operation do nothing.
+    // Writes the module's state into the current preset unless it is none
+    // or read-only.
+    virtual void storeCurrentPreset();
+    // Stores the current preset (unless the applying-order flag is set),
+    // applies the preset's values and makes it current; its properties
+    // replace the module's. Negative or too large: nothing.
+    virtual void recallPreset(int32_t index);
     virtual void dspInfoChanged() {}
     virtual void nameConnectors() {}
 
@@ -253,19 +263,54 @@ public:
     void getVisibleParameters(std::vector<Parameter*>& out) const override;
     void getRemoteParameters(std::vector<Parameter*>& out) const override;
 
-    virtual void preparePresetsForSave() {}
-    virtual void presetsLoaded() {}
+    // storeCurrentPreset, then savePresetExtras (before presets are written).
+    virtual void preparePresetsForSave();
+    // loadPresetExtras (after presets were read).
+    virtual void presetsLoaded();
+    // Appends every preset name in list order.
+    void getPresetNames(std::vector<std::string>& out) const;
+    // Appends a preset capturing the current state (the first one also the
+    // properties, after the save preparation when captureState); answers the
+    // new count. The current preset does not change.
+    virtual int32_t addPreset(bool readOnly, bool captureState);
+    // Default ranges, values and mutation, unlocked; the set marks stay.
+    virtual void resetPresetToDefaults(uint32_t index);
+    // From a read-only source the target gets the module's current state.
+    virtual void copyPreset(uint32_t source, uint32_t target);
+    // Answers the count afterwards. Deleting the current preset recalls the
+    // one now at its place (or the new last); the last one hides "Preset
+    // Number".
+    virtual uint32_t deletePreset(uint32_t index);
+    virtual void renamePreset(uint32_t index, const std::string& name);
+    // order: every old index once, in the new order (anything else is
+    // refused); readOnly: new flags by old index.
+    virtual void reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly);
+    const std::vector<std::unique_ptr<Preset>>& getPresets() const { return presets; }
+    int32_t getCurrentPresetIndex() const { return currentPresetIndex; }
+    // Changes an existing stored value only (presets reader).
+    virtual void setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
+                                bool locked, double userMin, double userMax, double mutationFactor);
+    virtual void applyParameterPropertiesToAllPresets(int32_t id, bool locked, double userMin, double userMax,
+                                                      double mutationFactor);
+    virtual void setPresetProperty(uint32_t index, const std::string& key, const std::string& value);
+    // Drops every preset and choice; "Preset Number" keeps its visibility.
+    virtual void clearPresets();
 
-    virtual void executeCommand(const std::string& name, const std::string& argument)
-    {
-        (void)name;
-        (void)argument;
-    }
-    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override
-    {
-        (void)address;
-        (void)args;
-    }
+    // Commands and OSC methods (NodletCommands.cpp).
+    // Main thread: "UI_" commands go to the window (its answer), "QXN_"
+    // commands run here; false for everything but window commands.
+    virtual bool executeCommand(const std::string& command, const std::string& argument);
+    void getOSCMethods(std::vector<std::string>& methods) override;
+    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
+    // OSC receive thread: queues the command of a base method, or changes a
+    // parameter's user range at once.
+    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
+    // Reports every parameter by OSC. Any thread.
+    virtual void sendParametersOSC();
+    // Posts instance event 12 with the module's UID. A command or argument
+    // that does not fit its field (255 bytes) is refused with a log line,
+    // never cut. Any thread.
+    bool queueCommand(const std::string& command, const std::string& argument);
     virtual int32_t optionalQuery() { return 0; }
     // Configuration broadcast when an application setting changes.
     virtual void configChanged(const std::string& key, const std::string& value)
@@ -334,6 +379,12 @@ public:
     static bool useMutateOverRange();
 
 protected:
+    // The window step of the set-through-the-module family.
+    void refreshWindow(int id);
+    // Stores every preset-kept parameter (ids 0 and up, -7, -2) with values.
+    void storeStateInto(Preset& preset) const;
+    // Sets "Preset Number" to index and fires it (which recalls the preset).
+    void selectPreset(int32_t index);
     // Posts an instance event on the context; no-op without one.
     void postEvent(uint32_t kind, const InstanceEvent* event = nullptr);
 
@@ -415,6 +466,7 @@ protected:
     std::map<std::string, std::string> properties;
     NodletGroup* parentGroup = nullptr;
     int32_t currentPresetIndex = -1;
+    std::vector<std::unique_ptr<Preset>> presets;
     bool windowParameterFlag = false;
     bool applyingOrder = false;
     bool customColourSet = false;
@@ -428,8 +480,6 @@ private:
     void createBuiltinParameters();
     // Drops the built-in parameters the module does not offer, for good.
     void pruneBuiltinParameters();
-    // The window step of the set-through-the-module family.
-    void refreshWindow(int id);
     void resetInputToSilence(const PinInfo& pin);
     void zeroInputBuffer(const PinInfo& pin);
     void registerUID();

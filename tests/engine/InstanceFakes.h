@@ -48,9 +48,10 @@ public:
     {
         log_.push_back(tag_ + " config " + key + "=" + value);
     }
-    void executeCommand(const std::string& name, const std::string& argument) override
+    bool executeCommand(const std::string& name, const std::string& argument) override
     {
         log_.push_back(tag_ + " command " + name + "(" + argument + ")");
+        return false;
     }
     void showGUI(WindowHandle*) override { log_.push_back(tag_ + " show"); }
     void hideGUI() override { log_.push_back(tag_ + " hide"); }

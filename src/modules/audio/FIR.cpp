@@ -60,11 +60,12 @@ void FIR::parameterChanged(int id, Parameter* p)
     }
 }
 
-void FIR::executeCommand(const std::string& name, const std::string& argument)
+bool FIR::executeCommand(const std::string& name, const std::string& argument)
 {
-    Nodlet::executeCommand(name, argument);
+    const bool handled = Nodlet::executeCommand(name, argument);
     if (name == kSetZeroes)
         installZeroes();
+    return handled;
 }
 
 bool FIR::installZeroes()

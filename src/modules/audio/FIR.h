@@ -34,7 +34,7 @@ public:
     void processSample() override;
     void endSampleRun() override;
     void parameterChanged(int id, Parameter* p) override;
-    void executeCommand(const std::string& name, const std::string& argument) override;
+    bool executeCommand(const std::string& name, const std::string& argument) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
