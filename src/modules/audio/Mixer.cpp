@@ -324,19 +324,19 @@ void Mixer::recallPreset(int32_t index)
     Nodlet::recallPreset(index);
     namesLoaded_ = false;
     postLoad();
-    queueCommand(kRefreshAll, "");
+    queueStripCommand(kRefreshAll, "");
 }
 
-void Mixer::executeCommand(const std::string& name, const std::string& argument)
+bool Mixer::executeCommand(const std::string& command, const std::string& argument)
 {
-    Nodlet::executeCommand(name, argument);
+    const bool handled = Nodlet::executeCommand(command, argument);
     const size_t prefix = std::strlen(kSetStripName);
-    if (name.size() < prefix || name.compare(0, prefix, kSetStripName) != 0)
-        return;
-    const long strip = std::strtol(name.c_str() + prefix, nullptr, 10);
-    if (strip < 0 || strip > std::numeric_limits<int32_t>::max())
-        return;
-    setStripName(static_cast<int32_t>(strip), argument);
+    if (command.size() < prefix || command.compare(0, prefix, kSetStripName) != 0)
+        return handled;
+    const long strip = std::strtol(command.c_str() + prefix, nullptr, 10);
+    if (strip >= 0 && strip <= std::numeric_limits<int32_t>::max())
+        setStripName(static_cast<int32_t>(strip), argument);
+    return true;
 }
 
 void Mixer::getOSCMethods(std::vector<std::string>& methods)
@@ -354,15 +354,15 @@ bool Mixer::getOSCMethodHelp(const std::string& method, std::string& help)
     return Nodlet::getOSCMethodHelp(method, help);
 }
 
-void Mixer::queueCommand(const std::string& command, const std::string& argument)
+void Mixer::queueStripCommand(const std::string& command, const std::string& argument)
 {
-    InstanceEvent event;
-    event.kind = InstanceEvent::ModuleCommand;
-    std::snprintf(event.uid, sizeof event.uid, "%.63s", uidRef().c_str());
-    std::snprintf(event.text, sizeof event.text, "%s", command.c_str());
-    // The record holds 255 bytes of argument; longer names are cut.
-    std::snprintf(event.text2, sizeof event.text2, "%s", argument.c_str());
-    postEvent(InstanceEvent::ModuleCommand, &event);
+    // The event holds 255 bytes of argument: a longer name is cut, never
+    // inside a UTF-8 sequence.
+    size_t length = std::min<size_t>(argument.size(), 255);
+    if (length < argument.size())
+        while (length > 0 && (static_cast<unsigned char>(argument[length]) & 0xC0) == 0x80)
+            --length;
+    queueCommand(command, argument.substr(0, length));
 }
 
 void Mixer::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
@@ -381,9 +381,9 @@ void Mixer::oscMessage(const std::string& address, const std::vector<OSCArgument
         return;
     char command[64];
     std::snprintf(command, sizeof command, "%s%d", kSetStripName, strip);
-    queueCommand(command, args[1].stringValue);
+    queueStripCommand(command, args[1].stringValue);
     std::snprintf(command, sizeof command, "UI_CONTAINED_MIXERGUI_StripNames_Refresh_%d", strip);
-    queueCommand(command, "");
+    queueStripCommand(command, "");
 }
 
 void Mixer::formatValue(Parameter* parameter, std::string& out)

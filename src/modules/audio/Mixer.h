@@ -54,7 +54,7 @@ public:
     void dspInfoChanged() override;
     void initialize() override;
     void parameterChanged(int32_t id, Parameter* p) override;
-    void executeCommand(const std::string& name, const std::string& argument) override;
+    bool executeCommand(const std::string& command, const std::string& argument) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
@@ -121,7 +121,9 @@ private:
     void refreshCache(uint32_t id);
     void startRamp();
     void finishRamp();
-    void queueCommand(const std::string& command, const std::string& argument);
+    // Queues a module command; an argument longer than the event's field is
+    // cut at a character boundary.
+    void queueStripCommand(const std::string& command, const std::string& argument);
 
     bool namesLoaded_ = false;
     uint32_t numParameters_;

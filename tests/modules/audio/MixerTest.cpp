@@ -215,6 +215,21 @@ TEST(Mixer, StripNamesByCommandPropertiesAndReload)
     copy.getStripName(1, label);
     EXPECT_EQ(label, "Organ");
 
+    // A preset recall brings back the names it carries and drops the others.
+    ModuleBench pre(44100, 64);
+    MixerStereoOut& withPresets = pre.load(new MixerStereoOut(4, 1));
+    withPresets.executeCommand("MIXER_setStripName_0", "Bass");
+    ASSERT_EQ(withPresets.addPreset(false, true), 1);
+    withPresets.executeCommand("MIXER_setStripName_1", "Organ");
+    EXPECT_EQ(withPresets.getConnectors(Nodlet::Inputs)[1].name, "Organ");
+    withPresets.recallPreset(0);
+    EXPECT_EQ(withPresets.getConnectors(Nodlet::Inputs)[0].name, "Bass");
+    EXPECT_EQ(withPresets.getConnectors(Nodlet::Inputs)[1].name, "Channel Strip 2");
+    withPresets.getStripName(1, label);
+    EXPECT_EQ(label, "Strip 2");
+    ASSERT_FALSE(pre.pushedEvents().empty());
+    EXPECT_STREQ(pre.pushedEvents().back().text, "UI_CONTAINED_MIXERGUI_StripNames_Refresh_All");
+
     // A multi-gain names input and output alike.
     ModuleBench g(44100, 64);
     MixerStraightOut& gain = g.load(new MixerStraightOut(4));
