@@ -1,6 +1,8 @@
 #include "engine/DSPAdapter.h"
 
 #include "engine/DSPInfo.h"
+#include "engine/NodletClock.h"
+#include "model/ParameterPool.h"
 #include "model/GroupTestSupport.h"
 #include "util/CapturedLog.h"
 
@@ -273,4 +275,66 @@ TEST_F(Adapter, SpectralPinsAreLeftOutWithAnError)
     for (const std::string& line : log.errors())
         bad += line.find("DSP Adapter BAD! shouldn't get spectral channels") != std::string::npos;
     EXPECT_EQ(bad, 1);
+}
+
+TEST_F(Adapter, ClockInsideCountsInnerBlocksAndShowsTheSameTime)
+{
+    auto* group = new NodletGroup(nullptr);
+    group->init(&context, &outer);
+    auto* clock = new tarvik::NodletClock();
+    clock->init(&context, &outer);
+    group->addNodlet(clock);
+    group->setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    std::string message;
+    auto settings = DSPAdapter::makeInnerSettings(outer, true, 2.0, message);
+    DSPAdapter a(&context, group, settings.get(), true, 2.0);
+    ASSERT_TRUE(a.init(&context, &outer));
+    // One second and a bit of outer blocks.
+    for (uint64_t b = 0; b < 90; ++b) {
+        a.setCurrentStamp(b * outer.bufferSize);
+        a.process();
+    }
+    clock->onNonGuiIdle();
+    EXPECT_EQ(clock->getParameter(tarvik::NodletClock::ParamTime)->getStringValue(), "00:00:01");
+}
+
+TEST_F(Adapter, LinksInsideSurviveAndLinksAcrossAreCut)
+{
+    auto* group = new NodletGroup(nullptr);
+    group->init(&context, &outer);
+    auto* nested = new NodletGroup(group);
+    nested->init(&context, &outer);
+    group->addNodlet(nested);
+    auto add = [this](NodletGroup* g) {
+        auto* s = new Scaler(1.0, 1, 1);
+        s->init(&context, &outer);
+        g->addNodlet(s);
+        return s;
+    };
+    Scaler* a = add(group);
+    Scaler* b = add(nested);
+    Scaler outside(1.0, 1, 1);
+    outside.init(&context, &outer);
+    tarvik::ParameterPool& pool = *tarvik::ParameterPool::instance();
+    for (tarvik::Nodlet* m : {static_cast<tarvik::Nodlet*>(a), static_cast<tarvik::Nodlet*>(b),
+                              static_cast<tarvik::Nodlet*>(&outside)})
+        pool.registerSource(m);
+    ASSERT_TRUE(pool.link(a->getParameter(0), b->getParameter(0), nullptr, true));
+    ASSERT_TRUE(pool.link(b->getParameter(0), outside.getParameter(0), nullptr, true));
+
+    std::string message;
+    auto settings = DSPAdapter::makeInnerSettings(outer, true, 2.0, message);
+    {
+        DSPAdapter adapted(&context, group, settings.get(), true, 2.0);
+        std::vector<tarvik::ParameterLink> links;
+        pool.getLinksOf(b, links);
+        ASSERT_EQ(links.size(), 1u);
+        EXPECT_EQ(links[0].producer, a->getParameter(0));
+        links.clear();
+        pool.getLinksOf(&outside, links);
+        EXPECT_TRUE(links.empty());
+        pool.unregisterSource(a);
+        pool.unregisterSource(b);
+    }
+    pool.unregisterSource(&outside);
 }
