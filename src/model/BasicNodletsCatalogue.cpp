@@ -20,7 +20,9 @@
 #include "modules/audio/Deconcrisseur.h"
 #include "modules/audio/DelayLine.h"
 #include "modules/audio/Dither.h"
+#include "modules/audio/Envelope.h"
 #include "modules/audio/EnvelopeFollower.h"
+#include "modules/audio/EnvelopeSynced.h"
 #include "modules/audio/ExpEnvelope.h"
 #include "modules/audio/FIR.h"
 #include "modules/audio/FIRTable.h"
@@ -199,9 +201,9 @@ constexpr Row kRows[] = {
     {"com.tarvik.EnvelopeFollower", "Envelope Follower", "Building Blocks\tEnvelopes\t", "EnvelopeFollower", 0, {}, false, &createNodlet<EnvelopeFollower>},
     {"com.tarvik.BasicADSREnvelope", "Basic ADSR", "Building Blocks\tEnvelopes\t", "BasicADSREnvelope", 0, {}, false, nullptr},
     {"com.tarvik.BasicAHDSREnvelope", "Basic AHDSR", "Building Blocks\tEnvelopes\t", "BasicAHDSREnvelope", 0, {}, false, nullptr},
-    {"com.tarvik.GraphicalTriggeredEnvelope", "Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "Envelope", 0, {}, false, nullptr},
-    {"com.tarvik.basic.GraphicalEnvelope_4", "Graphical (basic)", "Building Blocks\tEnvelopes\t", "Envelope", 1, {argInt(1)}, false, nullptr},
-    {"com.tarvik.GraphicalTriggeredEnvelopeSynced", "Synced Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "EnvelopeSynced", 0, {}, false, nullptr},
+    {"com.tarvik.GraphicalTriggeredEnvelope", "Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "Envelope", 0, {}, false, &createNodlet<Envelope>},
+    {"com.tarvik.basic.GraphicalEnvelope_4", "Graphical (basic)", "Building Blocks\tEnvelopes\t", "Envelope", 1, {argInt(1)}, false, &createNodlet<Envelope, std::int32_t>},
+    {"com.tarvik.GraphicalTriggeredEnvelopeSynced", "Synced Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "EnvelopeSynced", 0, {}, false, &createNodlet<EnvelopeSynced>},
     {"com.tarvik.FIR", "FIR", "Building Blocks\tFilters\t", "FIR", 0, {}, false, &createNodlet<FIR>},
     {"com.tarvik.FIRTable", "FIR Table", "Building Blocks\tFilters\t", "FIRTable", 0, {}, false, &createNodlet<FIRTable>},
     {"com.tarvik.BiquadFilter", "Biquad Filter", "Building Blocks\tFilters\t", "Filter", 0, {}, false, &createNodlet<Filter>},
