@@ -70,8 +70,11 @@ TEST(GraphicalEnvelope, MapContentsSaveAndLoad)
 TEST(GraphicalEnvelope, EditsAndTheirLogLines)
 {
     std::vector<std::string> lines;
-    auto old = Log::setSink([&](Log::Level, const std::string& line) { lines.push_back(line); });
     Envelope env(0);
+    auto old = Log::setSink([&](Log::Level level, const std::string& line) {
+        if (level == Log::Level::Error)
+            lines.push_back(line);
+    });
     env.addPoint(0.5, 1.5);
     env.addPoint(0.5, 0.2);
     env.deletePoint(0.75);
