@@ -139,6 +139,7 @@ public:
     void showGUI(WindowHandle* parent) override;
     bool hasFlags(int32_t mask) override;
     void configChanged(const std::string& key, const std::string& value) override;
+    void sendParametersOSC() override;
 
     // --- exported parameters (NodletGroupExports.cpp) ----------------------
     // Takes vp (owned by this group's parameters) under its id and stores
