@@ -89,6 +89,21 @@ TEST(GraphicalEnvelope, EditsAndTheirLogLines)
     EXPECT_EQ(env.getPoints().size(), 1u);
 }
 
+TEST(GraphicalEnvelope, PresetRecallReplacesTheCurveAndFlagsTheEditor)
+{
+    ModuleBench bench(44100, 64);
+    Envelope& env = bench.load(new Envelope(0));
+    env.addPoint(0, 0.5);
+    ASSERT_EQ(env.addPreset(false, true), 1);
+    env.addPoint(1, 1);
+    env.deletePoint(0);
+    env.recallPreset(0);
+    EXPECT_EQ(env.getPoints(), (std::map<double, double>{{0.0, 0.5}}));
+    EXPECT_TRUE(env.curveChanged());
+    bench.runIdle();
+    EXPECT_FALSE(env.curveChanged());
+}
+
 // A trigger envelope with a short falling curve: (0, 1) to (0.01, 0), 441
 // samples at 44.1 kHz and speed 1.
 Envelope& loadFalling(ModuleBench& bench, double speed)

@@ -298,5 +298,44 @@ TEST(Mixer, MeterClipAndHold)
     EXPECT_LT(meter.level.load(), 1.0002f);
 }
 
+TEST(Mixer, WholeBufferPathMatchesTheSamplePath)
+{
+    for (bool itu : {false, true}) {
+        ModuleBench vector(44100, 64), plain(44100, 64);
+        for (ModuleBench* b : {&vector, &plain}) {
+            Mixer* m = itu ? static_cast<Mixer*>(new MixerITUOut(3)) : new MixerStereoOut(3, 2);
+            b->load(m);
+            for (uint32_t i = 0; i < m->getNumInputs(SignalSample); ++i)
+                b->setInputConstant(i, 0.25 * (i + 1));
+            b->setParameter(0, 0.3);
+            b->setParameter(7, 0.7);
+        }
+        vector.dsp().useVectors = true;
+        plain.dsp().useVectors = false;
+        vector.runBlocks(8);
+        plain.runBlocks(8);
+        ModuleBench::expectSameOutputs(vector, plain, 1e-6);
+    }
+}
+
+TEST(Mixer, NewSettingsRestoreDefaultPinNamesButKeepStripNames)
+{
+    ModuleBench bench(44100, 64);
+    MixerStereoOut& m = bench.load(new MixerStereoOut(2, 1));
+    m.executeCommand("MIXER_setStripName_0", "Bass");
+    bench.changeSettings(48000, 64);
+    EXPECT_EQ(m.getConnectors(Nodlet::Inputs)[0].name, "Channel Strip 1");
+    std::string label;
+    m.getStripName(0, label);
+    EXPECT_EQ(label, "Bass");
+
+    ModuleBench g(44100, 64);
+    MixerStraightOut& gain = g.load(new MixerStraightOut(2));
+    gain.executeCommand("MIXER_setStripName_1", "Kick");
+    g.changeSettings(48000, 64);
+    EXPECT_EQ(gain.getConnectors(Nodlet::Inputs)[1].name, "Kick");
+    EXPECT_EQ(gain.getConnectors(Nodlet::Outputs)[1].name, "Kick");
+}
+
 } // namespace
 } // namespace tarvik
