@@ -625,6 +625,41 @@ Parameter* DSPAdapter::getParameter(int id) const
     return group_->getParameter(id);
 }
 
+void DSPAdapter::mergeLists(std::vector<Parameter*>& out, bool remote) const
+{
+    std::vector<Parameter*> fromGroup;
+    std::vector<Parameter*> own;
+    if (group_) {
+        if (remote)
+            group_->getRemoteParameters(fromGroup);
+        else
+            group_->getVisibleParameters(fromGroup);
+    }
+    if (remote)
+        Nodlet::getRemoteParameters(own);
+    else
+        Nodlet::getVisibleParameters(own);
+    for (Parameter* p : fromGroup) {
+        const int id = p->getId();
+        if (id != NodletGroup::ParamSetAsCurrent && id != ParamOpenUI && id != ParamMutate &&
+            id != ParamRandomize && id != ParamMode)
+            out.push_back(p);
+    }
+    for (Parameter* p : own)
+        if (p->getId() != ParamPresetNumber)
+            out.push_back(p);
+}
+
+void DSPAdapter::getVisibleParameters(std::vector<Parameter*>& out) const
+{
+    mergeLists(out, false);
+}
+
+void DSPAdapter::getRemoteParameters(std::vector<Parameter*>& out) const
+{
+    mergeLists(out, true);
+}
+
 const std::string& DSPAdapter::getName() const
 {
     return group_ ? group_->getName() : Nodlet::getName();

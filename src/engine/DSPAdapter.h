@@ -97,6 +97,10 @@ public:
 
     // --- forwarded to the group ---------------------------------------------
     Parameter* getParameter(int id) const override;
+    // The group's lists less its own built-ins, then the adapter's own
+    // built-ins (without "Preset Number").
+    void getVisibleParameters(std::vector<Parameter*>& out) const override;
+    void getRemoteParameters(std::vector<Parameter*>& out) const override;
     const std::string& getName() const override;
     void setName(const std::string& name) override;
     void rename(const std::string& name) override;
@@ -125,6 +129,7 @@ private:
     };
 
     static bool ownsParameterId(int id);
+    void mergeLists(std::vector<Parameter*>& out, bool remote) const;
     void buildResamplingState();
     void freeResamplingState();
     void applyInnerSettings(std::unique_ptr<DSPInfo> settings);

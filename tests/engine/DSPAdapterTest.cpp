@@ -338,3 +338,38 @@ TEST_F(Adapter, LinksInsideSurviveAndLinksAcrossAreCut)
     }
     pool.unregisterSource(&outside);
 }
+
+TEST_F(Adapter, ShowsTheGroupsParametersAndName)
+{
+    make(true, 2.0);
+    NodletGroup* group = adapter->getGroup();
+    std::vector<tarvik::Parameter*> visible;
+    adapter->getVisibleParameters(visible);
+    for (tarvik::Parameter* p : visible) {
+        const int id = p->getId();
+        if (p->getOwner() == group)
+            EXPECT_TRUE(id != NodletGroup::ParamSetAsCurrent && id != DSPAdapter::ParamMode &&
+                        id != DSPAdapter::ParamRandomize && id != DSPAdapter::ParamMutate &&
+                        id != DSPAdapter::ParamOpenUI)
+                << id;
+        else
+            EXPECT_NE(id, DSPAdapter::ParamPresetNumber);
+    }
+    // Own built-ins follow the group's entries.
+    bool ownSeen = false;
+    for (tarvik::Parameter* p : visible) {
+        if (p->getOwner() != group)
+            ownSeen = true;
+        else
+            EXPECT_FALSE(ownSeen) << "group entry after the adapter's own";
+    }
+    EXPECT_EQ(adapter->getParameter(DSPAdapter::ParamMode)->getOwner(), adapter.get());
+    EXPECT_EQ(adapter->getParameter(NodletGroup::ParamSetAsCurrent), group->getParameter(NodletGroup::ParamSetAsCurrent));
+
+    adapter->rename("Oversampled");
+    EXPECT_EQ(group->getName(), "Oversampled");
+    EXPECT_EQ(adapter->getName(), "Oversampled");
+    adapter->setUID("UID_424242");
+    EXPECT_EQ(group->wrapperOwnerUID, "UID_424242");
+    EXPECT_FALSE(adapter->hasFlags(256));
+}
