@@ -212,6 +212,10 @@ bool DSPAdapter::init(NodletContext* context, DSPInfo* dsp)
     innerMIDI_.assign(getNumInputs(SignalMIDI), {});
     for (auto& v : innerMIDI_)
         v.reserve(32);
+    stepInputs_.assign(getNumInputs(SignalSample), nullptr);
+    stepMIDI_.assign(getNumInputs(SignalMIDI), {});
+    for (auto& v : stepMIDI_)
+        v.reserve(32);
     if (resampling_)
         buildResamplingState();
     return true;
@@ -456,44 +460,49 @@ void DSPAdapter::processResampled(bool stepRun)
 
 void DSPAdapter::processSteps()
 {
+    // The group runs one inner block of one sample per outer sample: a
+    // cycle inside reads the previous block's output, i.e. one sample back.
     const uint32_t n = dspInfo->bufferSize;
     const uint64_t s = currentStamp;
     GroupConnector* in = group_->getInputPin();
     GroupConnector* out = group_->getOutputPin();
-    if (in) {
-        GroupConnector::Borrowed borrowed;
-        borrowed.samples = &sampleInPtr;
-        borrowed.midi = &midiIn;
-        borrowed.magnitude = &magnitudeInPtr;
-        borrowed.frequency = &frequencyInPtr;
-        in->lend(borrowed, false);
-    }
     clearTypedBuffers(Outputs, SignalSample);
-    for (const auto& [uid, child] : group_->getChildMap())
-        child->beginSampleRun();
-    if (in)
-        in->resetStep();
-    if (out) {
-        out->resetStep();
-        for (uint32_t k = 0; k < n; ++k) {
-            out->pullStep(s + k);
-            std::vector<Sample>& values = out->getStepInputs();
-            for (size_t c = 0; c < sampleOut.size() && c < values.size(); ++c)
-                sampleOut[c][k] = values[c];
-            for (size_t i = 0; i < midiOut.size(); ++i)
-                for (MIDIEvent e : out->getMIDIInputEvents(i)) {
-                    e.offset = static_cast<int32_t>(k);
-                    midiOut[i].push_back(e);
-                }
-            out->resetInputsAfterStep();
-        }
+    if (!out) {
+        cleanUp();
+        return;
     }
-    for (const auto& [uid, child] : group_->getChildMap())
-        child->endSampleRun();
-    if (in)
-        in->resetStep();
-    if (out)
-        out->resetStep();
+    stepInputs_.resize(sampleInPtr.size());
+    stepMIDI_.resize(midiIn.size());
+    for (uint32_t k = 0; k < n; ++k) {
+        if (in) {
+            for (size_t c = 0; c < sampleInPtr.size(); ++c)
+                stepInputs_[c] = sampleInPtr[c] + k;
+            for (size_t i = 0; i < midiIn.size(); ++i) {
+                stepMIDI_[i].clear();
+                for (MIDIEvent e : midiIn[i])
+                    if (e.offset == static_cast<int32_t>(k)) {
+                        e.offset = 0;
+                        stepMIDI_[i].push_back(e);
+                    }
+            }
+            GroupConnector::Borrowed borrowed;
+            borrowed.samples = &stepInputs_;
+            borrowed.midi = &stepMIDI_;
+            borrowed.magnitude = &magnitudeInPtr;
+            borrowed.frequency = &frequencyInPtr;
+            in->lend(borrowed, false);
+        }
+        out->gatherInputs(s + k, false);
+        for (size_t c = 0; c < sampleOut.size(); ++c)
+            if (const Sample* src = out->getSampleInput(c))
+                sampleOut[c][k] = src[0];
+        for (size_t i = 0; i < midiOut.size(); ++i)
+            for (MIDIEvent e : out->getMIDIInputEvents(i)) {
+                e.offset = static_cast<int32_t>(k);
+                midiOut[i].push_back(e);
+            }
+        out->resetInputsAfterBlock();
+    }
     cleanUp();
 }
 

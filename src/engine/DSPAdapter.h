@@ -22,6 +22,9 @@ class NodletGroup;
 // cycle inside is delayed by one sample). The adapter takes the group's place
 // in the parent and shows the group's name, pins and parameters.
 //
+// 1-sample mode runs the group as one inner block of a single sample per
+// outer sample, so cycles inside read the previous sample.
+//
 // Resampling carries what the resamplers have not consumed and what they
 // have not produced yet from block to block, so no input is dropped and no
 // sample repeated; the price is a latency of at most a few samples.
@@ -163,7 +166,9 @@ private:
     bool suspended_ = false;
     std::vector<Lane> inputLanes_;
     std::vector<Lane> outputLanes_;
-    std::vector<Sample> stepSums_;
+    // 1-sample mode: the outer sample and events of the current step.
+    std::vector<Sample*> stepInputs_;
+    std::vector<std::vector<MIDIEvent>> stepMIDI_;
 };
 
 } // namespace tarvik

@@ -203,6 +203,65 @@ TEST_F(Adapter, SineComesBackAtTheSameFrequency)
     }
 }
 
+namespace {
+
+// out = in0 + in1.
+class Adder : public tarvik::Nodlet {
+public:
+    Adder()
+    {
+        typeId = "com.tarvik.test.Adder";
+        setChannels(SignalSample, 2, 1);
+    }
+    void process() override
+    {
+        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+            sampleOut[0][k] = sampleInPtr[0][k] + sampleInPtr[1][k];
+    }
+};
+
+} // namespace
+
+TEST_F(Adapter, OneSampleModeDelaysAFeedbackCycleByOneSample)
+{
+    // y[k] = x[k] + 0.9 y[k-1]: the cycle Adder -> Scaler -> Adder.
+    auto* group = new NodletGroup(nullptr);
+    group->init(&context, &outer);
+    group->setChannels(1, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+    auto* adder = new Adder();
+    adder->init(&context, &outer);
+    group->addNodlet(adder);
+    auto* half = new Scaler(0.9, 1, 1, 1, 1);
+    half->init(&context, &outer);
+    group->addNodlet(half);
+    const std::string g = group->uidRef();
+    for (const tarvik::Link& l : {tarvik::Link{g, 0, adder->uidRef(), 0},
+                                  tarvik::Link{adder->uidRef(), 0, half->uidRef(), 0},
+                                  tarvik::Link{half->uidRef(), 0, adder->uidRef(), 1},
+                                  tarvik::Link{adder->uidRef(), 0, g, 0},
+                                  tarvik::Link{g, 1, half->uidRef(), 1},
+                                  tarvik::Link{half->uidRef(), 1, g, 1}})
+        ASSERT_TRUE(group->linkNodlets(l, true));
+    std::string message;
+    auto settings = DSPAdapter::makeInnerSettings(outer, false, 1.0, message);
+    adapter = std::make_unique<DSPAdapter>(&context, group, settings.get(), false, 1.0);
+    ASSERT_TRUE(adapter->init(&context, &outer));
+    input.assign(outer.bufferSize, 0);
+    input[0] = 1.0;
+    adapter->setSampleInputPointer(0, input.data());
+    adapter->getMIDIInputEvents(0).push_back(note(7));
+
+    std::vector<Sample> y = block();
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(y[k], std::pow(0.9, k), 1e-5) << k;
+    ASSERT_EQ(adapter->getMIDIOutputEvents(0).size(), 1u);
+    EXPECT_EQ(adapter->getMIDIOutputEvents(0)[0].offset, 7);
+    // The cycle carries on into the next block without a gap.
+    input[0] = 0.0;
+    y = block();
+    EXPECT_NEAR(y[0] / std::pow(0.9, outer.bufferSize), 1.0, 1e-3);
+}
+
 TEST_F(Adapter, OneSampleModeRunsAtOneSampleBlocks)
 {
     make(false, 4.0);
