@@ -597,6 +597,20 @@ void DSPAdapter::postLoad()
     group_->removeProperty(kFactorProperty);
 }
 
+void DSPAdapter::prepareSave()
+{
+    preSave();
+    if (group_)
+        group_->prepareSave();
+}
+
+void DSPAdapter::finishLoad()
+{
+    if (group_)
+        group_->finishLoad();
+    postLoad();
+}
+
 bool DSPAdapter::readModeProperties(NodletGroup* group, bool& resampling, double& factor)
 {
     if (!group || !group->hasProperty(kModeProperty))

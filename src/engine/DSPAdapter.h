@@ -81,6 +81,10 @@ public:
     // group carries them too; postLoad takes them off again.
     void preSave() override;
     void postLoad() override;
+    // The framework's save and load steps: the adapter's hook, then the
+    // group's steps (which carry on to its children).
+    void prepareSave() override;
+    void finishLoad() override;
     // Reads the mode from group properties written by preSave; false when
     // there are none.
     static bool readModeProperties(NodletGroup* group, bool& resampling, double& factor);
