@@ -97,6 +97,9 @@ public:
     void connectListeners() override;
     // Number of direct children that follow a sync source.
     int32_t getSyncableChildCount() const;
+    // A child became able to follow a sync source after it was added (a
+    // plug-in asked for transport information): counted like one added so.
+    void syncableChildAppeared() { incrementSyncable(); }
 
     // --- processing, channels, settings (NodletGroupProcessing.cpp) -------
     // Rebuilds the group's connectors and both pin modules. Waits (10 ms
