@@ -362,11 +362,8 @@ TEST(FactoryStandardSetup, BuiltinCatalogueAndItsMixerAlias)
     FakeNodletContext context;
     std::unique_ptr<Nodlet> mixer(f->newInstance(&context, "com.tarvik.Mixer", ""));
     ASSERT_TRUE(mixer);
-    const auto* row = BasicNodletsCatalogue::find("com.tarvik.MonoMixer8");
-    if (row && row->creator)
-        EXPECT_EQ(mixer->getTypeId(), "com.tarvik.MonoMixer8");
-    else  // the mixer class is not built yet: a placeholder keeps the id
-        EXPECT_EQ(static_cast<UnknownNodlet*>(mixer.get())->getSavedTypeId(), "com.tarvik.Mixer");
+    EXPECT_EQ(mixer->getTypeId(), "com.tarvik.MonoMixer8");
+    EXPECT_EQ(dynamic_cast<UnknownNodlet*>(mixer.get()), nullptr);
     Factory::destroy();
 }
 
