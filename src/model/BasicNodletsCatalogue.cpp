@@ -20,7 +20,9 @@
 #include "modules/audio/Deconcrisseur.h"
 #include "modules/audio/DelayLine.h"
 #include "modules/audio/Dither.h"
+#include "modules/audio/Envelope.h"
 #include "modules/audio/EnvelopeFollower.h"
+#include "modules/audio/EnvelopeSynced.h"
 #include "modules/audio/ExpEnvelope.h"
 #include "modules/audio/FIR.h"
 #include "modules/audio/FIRTable.h"
@@ -32,6 +34,9 @@
 #include "modules/audio/LadderFilter.h"
 #include "modules/audio/LookupTable.h"
 #include "modules/audio/MatrixMixer.h"
+#include "modules/audio/MixerITUOut.h"
+#include "modules/audio/MixerStereoOut.h"
+#include "modules/audio/MixerStraightOut.h"
 #include "modules/audio/MoogVCF.h"
 #include "modules/audio/MultitapDelay.h"
 #include "modules/audio/NodletAR.h"
@@ -196,9 +201,9 @@ constexpr Row kRows[] = {
     {"com.tarvik.EnvelopeFollower", "Envelope Follower", "Building Blocks\tEnvelopes\t", "EnvelopeFollower", 0, {}, false, &createNodlet<EnvelopeFollower>},
     {"com.tarvik.BasicADSREnvelope", "Basic ADSR", "Building Blocks\tEnvelopes\t", "BasicADSREnvelope", 0, {}, false, nullptr},
     {"com.tarvik.BasicAHDSREnvelope", "Basic AHDSR", "Building Blocks\tEnvelopes\t", "BasicAHDSREnvelope", 0, {}, false, nullptr},
-    {"com.tarvik.GraphicalTriggeredEnvelope", "Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "Envelope", 0, {}, false, nullptr},
-    {"com.tarvik.basic.GraphicalEnvelope_4", "Graphical (basic)", "Building Blocks\tEnvelopes\t", "Envelope", 1, {argInt(1)}, false, nullptr},
-    {"com.tarvik.GraphicalTriggeredEnvelopeSynced", "Synced Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "EnvelopeSynced", 0, {}, false, nullptr},
+    {"com.tarvik.GraphicalTriggeredEnvelope", "Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "Envelope", 0, {}, false, &createNodlet<Envelope>},
+    {"com.tarvik.basic.GraphicalEnvelope_4", "Graphical (basic)", "Building Blocks\tEnvelopes\t", "Envelope", 1, {argInt(1)}, false, &createNodlet<Envelope, std::int32_t>},
+    {"com.tarvik.GraphicalTriggeredEnvelopeSynced", "Synced Graphical (Trigger)", "Building Blocks\tEnvelopes\t", "EnvelopeSynced", 0, {}, false, &createNodlet<EnvelopeSynced>},
     {"com.tarvik.FIR", "FIR", "Building Blocks\tFilters\t", "FIR", 0, {}, false, &createNodlet<FIR>},
     {"com.tarvik.FIRTable", "FIR Table", "Building Blocks\tFilters\t", "FIRTable", 0, {}, false, &createNodlet<FIRTable>},
     {"com.tarvik.BiquadFilter", "Biquad Filter", "Building Blocks\tFilters\t", "Filter", 0, {}, false, &createNodlet<Filter>},
@@ -498,27 +503,27 @@ constexpr Row kRows[] = {
     {"com.tarvik.StereoSqueezer", "Stereo Squeezer", "Mixing\t", "StereoSqueezer", 0, {}, false, &createNodlet<StereoSqueezer>},
     {"com.tarvik.CrossFader", "Cross Fader", "Mixing\t", "CrossFader", 0, {}, false, &createNodlet<CrossFader>},
     {"com.tarvik.FaderCross", "Fader Cross", "Mixing\t", "FrossCader", 0, {}, false, &createNodlet<FrossCader>},
-    {"com.tarvik.MonoMixer4", "Mono Mixer 04", "Mixing\t", "MixerStereoOut", 2, {argUShort(4), argUShort(1)}, false, nullptr},
-    {"com.tarvik.MonoMixer8", "Mono Mixer 08", "Mixing\t", "MixerStereoOut", 2, {argUShort(8), argUShort(1)}, false, nullptr},
-    {"com.tarvik.MonoMixer16", "Mono Mixer 16", "Mixing\t", "MixerStereoOut", 2, {argUShort(16), argUShort(1)}, false, nullptr},
-    {"com.tarvik.MonoMixer24", "Mono Mixer 24", "Mixing\t", "MixerStereoOut", 2, {argUShort(24), argUShort(1)}, false, nullptr},
-    {"com.tarvik.MonoMixer32", "Mono Mixer 32", "Mixing\t", "MixerStereoOut", 2, {argUShort(32), argUShort(1)}, false, nullptr},
-    {"com.tarvik.StereoMixer4", "Stereo Mixer 04", "Mixing\t", "MixerStereoOut", 2, {argUShort(4), argUShort(2)}, false, nullptr},
-    {"com.tarvik.StereoMixer8", "Stereo Mixer 08", "Mixing\t", "MixerStereoOut", 2, {argUShort(8), argUShort(2)}, false, nullptr},
-    {"com.tarvik.StereoMixer16", "Stereo Mixer 16", "Mixing\t", "MixerStereoOut", 2, {argUShort(16), argUShort(2)}, false, nullptr},
-    {"com.tarvik.StereoMixer24", "Stereo Mixer 24", "Mixing\t", "MixerStereoOut", 2, {argUShort(24), argUShort(2)}, false, nullptr},
-    {"com.tarvik.StereoMixer32", "Stereo Mixer 32", "Mixing\t", "MixerStereoOut", 2, {argUShort(32), argUShort(2)}, false, nullptr},
-    {"com.tarvik.MultiGain4", "Multi Gain 04", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(4)}, false, nullptr},
-    {"com.tarvik.MultiGain8", "Multi Gain 08", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(8)}, false, nullptr},
-    {"com.tarvik.MultiGain16", "Multi Gain 16", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(16)}, false, nullptr},
-    {"com.tarvik.MultiGain24", "Multi Gain 24", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(24)}, false, nullptr},
-    {"com.tarvik.MultiGain32", "Multi Gain 32", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(32)}, false, nullptr},
+    {"com.tarvik.MonoMixer4", "Mono Mixer 04", "Mixing\t", "MixerStereoOut", 2, {argUShort(4), argUShort(1)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.MonoMixer8", "Mono Mixer 08", "Mixing\t", "MixerStereoOut", 2, {argUShort(8), argUShort(1)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.MonoMixer16", "Mono Mixer 16", "Mixing\t", "MixerStereoOut", 2, {argUShort(16), argUShort(1)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.MonoMixer24", "Mono Mixer 24", "Mixing\t", "MixerStereoOut", 2, {argUShort(24), argUShort(1)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.MonoMixer32", "Mono Mixer 32", "Mixing\t", "MixerStereoOut", 2, {argUShort(32), argUShort(1)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.StereoMixer4", "Stereo Mixer 04", "Mixing\t", "MixerStereoOut", 2, {argUShort(4), argUShort(2)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.StereoMixer8", "Stereo Mixer 08", "Mixing\t", "MixerStereoOut", 2, {argUShort(8), argUShort(2)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.StereoMixer16", "Stereo Mixer 16", "Mixing\t", "MixerStereoOut", 2, {argUShort(16), argUShort(2)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.StereoMixer24", "Stereo Mixer 24", "Mixing\t", "MixerStereoOut", 2, {argUShort(24), argUShort(2)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.StereoMixer32", "Stereo Mixer 32", "Mixing\t", "MixerStereoOut", 2, {argUShort(32), argUShort(2)}, false, &createNodlet<MixerStereoOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.MultiGain4", "Multi Gain 04", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(4)}, false, &createNodlet<MixerStraightOut, std::uint16_t>},
+    {"com.tarvik.MultiGain8", "Multi Gain 08", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(8)}, false, &createNodlet<MixerStraightOut, std::uint16_t>},
+    {"com.tarvik.MultiGain16", "Multi Gain 16", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(16)}, false, &createNodlet<MixerStraightOut, std::uint16_t>},
+    {"com.tarvik.MultiGain24", "Multi Gain 24", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(24)}, false, &createNodlet<MixerStraightOut, std::uint16_t>},
+    {"com.tarvik.MultiGain32", "Multi Gain 32", "Mixing\tMulti Gain\t", "MixerStraightOut", 1, {argUShort(32)}, false, &createNodlet<MixerStraightOut, std::uint16_t>},
     {"com.tarvik.CSP5", "Continuous Surround Panner", "Mixing\tSurround\t", "CSP5", 0, {}, false, &createNodlet<CSP5>},
-    {"com.tarvik.MonoITUMixer4", "Mono ITU Mixer 04", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(4), argUShort(1)}, false, nullptr},
-    {"com.tarvik.MonoITUMixer8", "Mono ITU Mixer 08", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(8), argUShort(1)}, false, nullptr},
-    {"com.tarvik.MonoITUMixer16", "Mono ITU Mixer 16", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(16), argUShort(1)}, false, nullptr},
-    {"com.tarvik.MonoITUMixer24", "Mono ITU Mixer 24", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(24), argUShort(1)}, false, nullptr},
-    {"com.tarvik.MonoITUMixer32", "Mono ITU Mixer 32", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(32), argUShort(1)}, false, nullptr},
+    {"com.tarvik.MonoITUMixer4", "Mono ITU Mixer 04", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(4), argUShort(1)}, false, &createNodlet<MixerITUOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.MonoITUMixer8", "Mono ITU Mixer 08", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(8), argUShort(1)}, false, &createNodlet<MixerITUOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.MonoITUMixer16", "Mono ITU Mixer 16", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(16), argUShort(1)}, false, &createNodlet<MixerITUOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.MonoITUMixer24", "Mono ITU Mixer 24", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(24), argUShort(1)}, false, &createNodlet<MixerITUOut, std::uint16_t, std::uint16_t>},
+    {"com.tarvik.MonoITUMixer32", "Mono ITU Mixer 32", "Mixing\tSurround\t", "MixerITUOut", 2, {argUShort(32), argUShort(1)}, false, &createNodlet<MixerITUOut, std::uint16_t, std::uint16_t>},
     {"com.tarvik.ParameterModulator", "Parameter Modulator (Absolute)", "Modulation\t", "ParameterModulator", 2, {argUInt(0), argBool(false)}, false, nullptr},
     {"com.tarvik.ParameterModulatorTrigger", "Parameter Modulator (Absolute) Trigger", "Modulation\t", "ParameterModulator", 2, {argUInt(0), argBool(true)}, false, nullptr},
     {"com.tarvik.ParameterModulatorRelative", "Parameter Modulator (Relative)", "Modulation\t", "ParameterModulatorRelative", 2, {argUInt(0), argInt(0)}, false, nullptr},

@@ -1,6 +1,7 @@
 #include "model/Factory.h"
 
 #include "engine/NodletContext.h"
+#include "model/BasicNodletsFactory.h"
 #include "model/FactoryListener.h"
 #include "model/InstantiationException.h"
 #include "model/Nodlet.h"
@@ -18,7 +19,7 @@ namespace {
 
 FactorySetup& pendingSetup()
 {
-    static FactorySetup setup;
+    static FactorySetup setup = FactorySetup::standard();
     return setup;
 }
 
@@ -37,6 +38,13 @@ std::string formatId(const char* format, int n)
 constexpr const char* kOfflineRefusal = "This nodlet cannot be used in offline mode";
 
 } // namespace
+
+FactorySetup FactorySetup::standard()
+{
+    FactorySetup setup;
+    setup.builtin.make = [] { return new BasicNodletsFactory(); };
+    return setup;
+}
 
 void Factory::setSetup(FactorySetup setup)
 {

@@ -31,7 +31,8 @@ public:
     // Which registered factory a source is; the re-scan commands pick by it.
     enum class Role { Builtin, VST, AU, VST3, AudioDevice, MIDIDevice, ReWireDevice, SlaveDevice, Group, Plugins };
 
-    // What the next build uses. GUI thread, before instance().
+    // What the next build uses; FactorySetup::standard() until set. GUI
+    // thread, before instance().
     static void setSetup(FactorySetup setup);
     static FactorySetup& setup();
 

@@ -47,6 +47,10 @@ struct FactoryDeviceSource {
 // before the first Factory::instance(); tests put their own factories in.
 // Only the GUI thread reads or writes it.
 struct FactorySetup {
+    // The built-in catalogue and nothing else; the application adds the
+    // plug-in hosts, device kinds and group library it has.
+    static FactorySetup standard();
+
     // Chosen once per run: slave mode builds the slave device factory in
     // place of the audio and ReWire device factories.
     bool slaveMode = false;

@@ -380,7 +380,8 @@ public:
     virtual void clearPresets();
 
     // Commands and OSC methods (NodletCommands.cpp).
-    // Main thread: "UI_" commands go to the window (its answer), "QXN_"
+    // Main thread: "UI_" commands go to the window without the prefix, the
+    // argument as a std::string* (the window's answer is returned); "QXN_"
     // commands run here; false for everything but window commands.
     virtual bool executeCommand(const std::string& command, const std::string& argument);
     void getOSCMethods(std::vector<std::string>& methods) override;

@@ -1,6 +1,7 @@
 #include "model/Nodlet.h"
 
 #include "model/MonitorWindow.h"
+#include "model/NodletGroup.h"
 #include "model/Parameter.h"
 #include "model/PresetFiles.h"
 #include "util/Log.h"
@@ -123,6 +124,9 @@ bool Nodlet::executeCommand(const std::string& command, const std::string& argum
     } else if (name == "monitor") {
         if ((getNumInputs(0) > 0 || getNumOutputs(0) > 0) && !monitoring)
             MonitorWindow::open(this, getNumInputs(0), getNumOutputs(0), getNumInputs(1), getNumOutputs(1));
+    } else if (name == "syncable_state_change") {
+        if (hasFlags(FlagSyncable) && parentGroup)
+            parentGroup->syncableChildAppeared();
     } else if (name == "parameters_osc_update") {
         sendParametersOSC();
     }

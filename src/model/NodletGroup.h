@@ -97,6 +97,9 @@ public:
     void connectListeners() override;
     // Number of direct children that follow a sync source.
     int32_t getSyncableChildCount() const;
+    // A child became able to follow a sync source after it was added (a
+    // plug-in asked for transport information): counted like one added so.
+    void syncableChildAppeared() { incrementSyncable(); }
 
     // --- processing, channels, settings (NodletGroupProcessing.cpp) -------
     // Rebuilds the group's connectors and both pin modules. Waits (10 ms
@@ -139,6 +142,7 @@ public:
     void showGUI(WindowHandle* parent) override;
     bool hasFlags(int32_t mask) override;
     void configChanged(const std::string& key, const std::string& value) override;
+    void sendParametersOSC() override;
 
     // --- exported parameters (NodletGroupExports.cpp) ----------------------
     // Takes vp (owned by this group's parameters) under its id and stores

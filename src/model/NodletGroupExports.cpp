@@ -3,6 +3,7 @@
 #include "model/NodletGroup.h"
 
 #include "model/Parameter.h"
+#include "model/Preset.h"
 #include "model/ParameterPool.h"
 #include "model/VirtualParameter.h"
 
@@ -56,7 +57,8 @@ VirtualParameter* NodletGroup::findParentExportOf(const Parameter* target) const
 
 void NodletGroup::eraseFromPresets(int id)
 {
-    (void)id;
+    for (const auto& preset : presets)
+        preset->getValues().erase(id);
 }
 
 void NodletGroup::addExportedParameter(VirtualParameter* vp)
@@ -66,6 +68,8 @@ void NodletGroup::addExportedParameter(VirtualParameter* vp)
         return;
     removeParameter(vp->getId());  // replaced in the map, not deleted
     addParameter(vp);
+    for (const auto& preset : presets)
+        vp->storePresetValue(preset->getValues()[vp->getId()], true);
 }
 
 void NodletGroup::removeExportedParameter(int id)
@@ -97,6 +101,13 @@ void NodletGroup::replaceExportedParameter(int id, VirtualParameter* vp)
     auto* previousExport = dynamic_cast<VirtualParameter*>(previous);
     if (previousExport && sameParameter(finalTarget(previousExport), finalTarget(vp))) {
         removeParameter(id);
+        for (size_t i = 0; i < presets.size(); ++i) {
+            auto& stored = presets[i]->getValues();
+            if (auto it = stored.find(id); it != stored.end()) {
+                values[static_cast<int32_t>(i)] = std::move(it->second);
+                stored.erase(it);
+            }
+        }
         valuesTaken = true;
         fromMap = true;
     } else if (auto it = replacedExports.find(id); it != replacedExports.end()) {
@@ -118,8 +129,16 @@ void NodletGroup::replaceExportedParameter(int id, VirtualParameter* vp)
         ReplacedExport& entry = replacedExports[vp->getId()];
         entry.parameter = occupant;
         entry.presetValues.clear();
+        for (size_t i = 0; i < presets.size(); ++i) {
+            const auto& stored = presets[i]->getValues();
+            if (auto it = stored.find(vp->getId()); it != stored.end())
+                entry.presetValues[static_cast<int32_t>(i)] = it->second;
+        }
     }
     addParameter(vp);
+    for (const auto& [index, value] : values)
+        if (index >= 0 && static_cast<size_t>(index) < presets.size())
+            presets[static_cast<size_t>(index)]->getValues()[vp->getId()] = value;
 
     if (parentGroup) {
         std::vector<Parameter*> upper;

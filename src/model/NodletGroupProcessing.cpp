@@ -344,6 +344,14 @@ void NodletGroup::preDSPInfoChanged()
         outputPin->preDSPInfoChanged();
 }
 
+void NodletGroup::sendParametersOSC()
+{
+    Nodlet::sendParametersOSC();
+    for (const auto& entry : children)
+        if (entry.second)
+            entry.second->sendParametersOSC();
+}
+
 void NodletGroup::configChanged(const std::string& key, const std::string& value)
 {
     for (const auto& entry : children)

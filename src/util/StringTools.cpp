@@ -3,6 +3,7 @@
 #include "platform/launcher/PLauncher.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -62,6 +63,7 @@ double PStrtod(const char* text, char** end)
         ++p;
     }
 
+    const char* numberStart = p;
     bool sawDigit = false;
     double value = 0.0;
     for (; isDigit(*p); ++p) {
@@ -138,6 +140,20 @@ double PStrtod(const char* text, char** end)
         errno = ERANGE;
         return finish(p, factor * 0.0);
     }
+    // The digit loop above decides where the number ends and whether it is in
+    // range; the value itself is read correctly rounded, so "0.75" is exactly
+    // 0.75 and numbers survive a write and read unchanged.
+    std::string normal(numberStart, p);
+    for (char& c : normal) {
+        if (c == ',')
+            c = '.';
+        else if (c == 'd' || c == 'D')
+            c = 'e';
+    }
+    double exact = 0.0;
+    auto [last, error] = std::from_chars(normal.data(), normal.data() + normal.size(), exact);
+    if (error == std::errc() && last == normal.data() + normal.size() && std::isfinite(exact))
+        return finish(p, factor * exact);
     return finish(p, factor * static_cast<double>(scaled));
 }
 

@@ -44,6 +44,18 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+// The library's temporary buffers (stable_sort) use the nothrow form; it
+// must come from the same malloc that the delete above frees into.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countAllocations)
+        countedAllocations.fetch_add(1);
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 
 namespace tarvik {
 namespace {

@@ -1,6 +1,7 @@
 #include "model/Factory.h"
 
 #include "LogCapture.h"
+#include "model/BasicNodletsCatalogue.h"
 #include "model/FactoryListener.h"
 #include "model/InstantiationException.h"
 #include "model/Nodlet.h"
@@ -139,7 +140,7 @@ protected:
     void TearDown() override
     {
         Factory::destroy();
-        Factory::setSetup(FactorySetup{});
+        Factory::setSetup(FactorySetup::standard());
         EXPECT_EQ(liveModules, 0);
     }
     Factory& build()
@@ -350,6 +351,20 @@ TEST_F(FactoryFixture, QueuedMIDIChangesApplyAtBuildAndFactoriesGoAtExit)
     EXPECT_EQ(TestFactory::deleted(), 5);  // builtin, vst, audio, midi, groups
     EXPECT_EQ(groupsReleased, groups);
     EXPECT_FALSE(Factory::exists());
+}
+
+TEST(FactoryStandardSetup, BuiltinCatalogueAndItsMixerAlias)
+{
+    Factory::setSetup(FactorySetup::standard());
+    Factory* f = Factory::instance();
+    ASSERT_NE(f->getFactory(Factory::Role::Builtin), nullptr);
+    ASSERT_NE(f->findEntry("com.tarvik.MonoMixer8"), nullptr);
+    FakeNodletContext context;
+    std::unique_ptr<Nodlet> mixer(f->newInstance(&context, "com.tarvik.Mixer", ""));
+    ASSERT_TRUE(mixer);
+    EXPECT_EQ(mixer->getTypeId(), "com.tarvik.MonoMixer8");
+    EXPECT_EQ(dynamic_cast<UnknownNodlet*>(mixer.get()), nullptr);
+    Factory::destroy();
 }
 
 TEST(FactoryDeviceTables, CountersPerKindOverOfferedDevicesOnly)

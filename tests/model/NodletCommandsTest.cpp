@@ -2,6 +2,7 @@
 
 #include "LogCapture.h"
 #include "model/GUIContainer.h"
+#include "model/NodletGroup.h"
 #include "model/Parameter.h"
 #include "model/Preset.h"
 #include "model/PresetFiles.h"
@@ -54,6 +55,7 @@ public:
     ~CommandNodlet() override { gui = nullptr; }
     void process() override {}
     void attach(GUIContainer* w) { gui = w; }
+    void setFlags(int32_t flags) { capabilityFlags = flags; }
     Parameter* level;
 };
 
@@ -297,6 +299,19 @@ TEST_F(CommandsFixture, ParametersAreReportedByOSC)
     EXPECT_LT(reported.front(), 0);
     EXPECT_EQ(reported.back(), 0);
     EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+}
+
+TEST_F(CommandsFixture, SyncableStateChangeCountsInTheGroup)
+{
+    NodletGroup group(nullptr);
+    n->executeCommand("QXN_syncable_state_change", "");  // no group yet
+    n->setParentGroup(&group);
+    n->executeCommand("QXN_syncable_state_change", "");  // not syncable
+    EXPECT_EQ(group.getSyncableChildCount(), 0);
+    n->setFlags(Nodlet::DefaultFlags | Nodlet::FlagSyncable);
+    n->executeCommand("QXN_syncable_state_change", "");
+    EXPECT_EQ(group.getSyncableChildCount(), 1);
+    n->setParentGroup(nullptr);
 }
 
 } // namespace

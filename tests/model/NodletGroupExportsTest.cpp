@@ -2,6 +2,7 @@
 
 #include "GroupTestSupport.h"
 #include "model/ParameterPool.h"
+#include "model/Preset.h"
 #include "model/VirtualParameter.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,47 @@ TEST_F(GroupExports, ExportsFormatValuesAsTheirModuleDoes)
     std::string own;
     inner->formatValue(inner->getParameter(NodletGroup::ParamReadOnly), own);
     EXPECT_NE(own, "labelled -11");
+}
+
+TEST_F(GroupExports, PresetsFollowExportsThroughReplacementsAndSwaps)
+{
+    for (int i = 0; i < 3; ++i)
+        inner->addPreset(false, true);
+    module->getParameter(0)->setValue(0.8);
+    exportOf(*inner, 0, module->getParameter(0), "Amount");
+    exportOf(*inner, 1, module->getParameter(1), "Depth");
+    auto stored = [&](size_t preset, int id) -> double {
+        const PresetValue* v = inner->getPresets()[preset]->findValue(id);
+        return v ? v->realValue : -1.0;
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(stored(i, 0), 0.8) << i;
+        EXPECT_DOUBLE_EQ(stored(i, 1), 0.25) << i;
+    }
+    inner->getPresets()[1]->getValues()[0].realValue = 0.1;
+
+    // Another display name: the stored values stay.
+    inner->replaceExportedParameter(0, new VirtualParameter(inner, 0, module->getParameter(0),
+                                                            "Level", 1));
+    EXPECT_DOUBLE_EQ(stored(1, 0), 0.1);
+    EXPECT_DOUBLE_EQ(stored(2, 0), 0.8);
+
+    // Swapped ids: each id keeps the values that belong to its target.
+    inner->getReplacedExports().clear();
+    inner->replaceExportedParameter(0, new VirtualParameter(inner, 1, module->getParameter(0),
+                                                            "Amount", 1));
+    inner->replaceExportedParameter(1, new VirtualParameter(inner, 0, module->getParameter(1),
+                                                            "Depth", 1));
+    for (auto& [id, entry] : inner->getReplacedExports())
+        delete entry.parameter;
+    inner->getReplacedExports().clear();
+    EXPECT_DOUBLE_EQ(stored(1, 1), 0.1);
+    EXPECT_DOUBLE_EQ(stored(2, 1), 0.8);
+    EXPECT_DOUBLE_EQ(stored(1, 0), 0.25);
+
+    inner->removeExportedParameter(0);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(inner->getPresets()[i]->findValue(0), nullptr);
 }
 
 } // namespace

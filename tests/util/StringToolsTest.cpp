@@ -95,6 +95,28 @@ TEST(StringTools, StrtodReportsEndAndRangeErrors)
     EXPECT_EQ(errno, 0);
 }
 
+TEST(StringTools, StrtodReadsDecimalsCorrectlyRounded)
+{
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"0.75", 0.75}, {"0.1", 0.1}, {"123.456", 123.456}, {"-3,25", -3.25},
+        {"2.5e-7", 2.5e-7}, {"1d2", 100.0}, {"  +0.3", 0.3}, {"440.000000", 440.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PStrtod(c.text, nullptr), c.expected) << c.text;
+
+    // What the number printer writes reads back as the same value.
+    for (double v : {0.1, 1.0 / 3.0, -12.625, 1e-9, 6.02e23}) {
+        std::string text;
+        PDoubleToString(text, v, true);
+        double back = 0.0;
+        ASSERT_TRUE(PStringToDouble(text, back)) << text;
+        EXPECT_NEAR(back, v, std::fabs(v) * 1e-6) << text;
+    }
+}
+
 TEST(StringTools, StrtodOnHugeInputsStaysFiniteAndQuick)
 {
     const std::string digits(400, '9');
