@@ -388,8 +388,8 @@ void DSPAdapter::process()
 void DSPAdapter::processResampled(bool stepRun)
 {
     if (!stepRun && !lock_.tryLock()) {
+        // A rate change is rebuilding the group's pins: touch nothing inside.
         clearTypedBuffers(Outputs, SignalSample);
-        cleanUp();
         return;
     }
     const uint32_t n = dspInfo->bufferSize;
