@@ -133,9 +133,12 @@ void GroupConnector::pullStep(uint64_t stamp)
     for (InputConnection* c : inputConnections) {
         const PinInfo& in = *c->listenerInput;
         const size_t i = static_cast<size_t>(in.indexInType);
-        // Seam: the producers' step read (Nodlet::evaluateSample) is not in
-        // the engine yet; until it is, a step pull carries silence.
         Sample value = 0;
+#ifdef NODLET_DISCRETE
+        c->producer->evaluateSample(*c->producerOutput, stamp, value, midiScratch, discreteScratch);
+#else
+        c->producer->evaluateSample(*c->producerOutput, stamp, value, midiScratch);
+#endif
         switch (in.type) {
         case SignalSample:
             if (i < sampleInStep.size())

@@ -178,6 +178,31 @@ TEST_F(GroupProcessing, PinModuleHandsOutOneStepAtATime)
     EXPECT_EQ(pin.getStepCounter(), 0u);
 }
 
+TEST_F(GroupProcessing, NestedGroupsRunStepByStep)
+{
+    pins(*root, 1, 1);
+    NodletGroup* inner = makeGroup(root.get());
+    pins(*inner, 1, 1);
+    auto* doubler = add<Scaler>(*inner, 2.0, 1, 1);
+    auto* tripler = add<Scaler>(*root, 3.0, 1, 1);
+    const std::string r = root->getUID(), i = inner->getUID();
+    ASSERT_TRUE(inner->linkNodlets(Link{i, 0, doubler->getUID(), 0}, true));
+    ASSERT_TRUE(inner->linkNodlets(Link{doubler->getUID(), 0, i, 0}, true));
+    for (const Link& l : {Link{r, 0, i, 0}, Link{i, 0, r, 0}, Link{r, 0, tripler->getUID(), 0},
+                          Link{tripler->getUID(), 0, r, 0}})
+        ASSERT_TRUE(root->linkNodlets(l, true));
+
+    root->beginSampleRun();
+    for (uint64_t step = 0; step < 5; ++step) {
+        root->getStepInputs()[0] = Sample(step + 1);
+        root->setCurrentStamp(step);
+        root->processSample();
+        EXPECT_EQ(root->getStepOutputs()[0], 5 * Sample(step + 1)) << step;
+        EXPECT_TRUE(root->getInputPin()->isStepMode());
+    }
+    root->endSampleRun();
+}
+
 // ---------------------------------------------------------------------------
 // Channels and settings
 
