@@ -179,6 +179,23 @@ public:
     void addGroupListener(NodletGroupListener* listener) override { addListener(listener); }
 
 private:
+    // Runs f on every child, then on both pin modules (where they exist).
+    template <class F>
+    void forEachChild(F&& f) const
+    {
+        for (const auto& entry : children)
+            if (entry.second)
+                f(entry.second);
+    }
+    template <class F>
+    void forEachPin(F&& f) const
+    {
+        if (inputPin)
+            f(inputPin);
+        if (outputPin)
+            f(outputPin);
+    }
+
     enum class UnlinkResult { Done, Missing, LockFailed };
     UnlinkResult unlink(const Link& link, bool lock);
     void tellListeners(int32_t kind, Nodlet* module);

@@ -205,46 +205,34 @@ NodletRect NodletGroup::getGeometry(size_t index)
 void NodletGroup::prepareSave()
 {
     Nodlet::prepareSave();
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->prepareSave();
+    forEachChild([&](Nodlet* child) { child->prepareSave(); });
 }
 
 void NodletGroup::finishLoad()
 {
     Nodlet::finishLoad();
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->finishLoad();
+    forEachChild([&](Nodlet* child) { child->finishLoad(); });
 }
 
 void NodletGroup::acquire()
 {
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->acquire();
+    forEachChild([&](Nodlet* child) { child->acquire(); });
 }
 
 void NodletGroup::release()
 {
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->release();
+    forEachChild([&](Nodlet* child) { child->release(); });
 }
 
 void NodletGroup::start()
 {
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->start();
+    forEachChild([&](Nodlet* child) { child->start(); });
 }
 
 void NodletGroup::stop()
 {
     Nodlet::stop();
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->stop();
+    forEachChild([&](Nodlet* child) { child->stop(); });
 }
 
 bool NodletGroup::isEnabled()
@@ -258,13 +246,8 @@ bool NodletGroup::isEnabled()
 void NodletGroup::setEnabled(bool on)
 {
     enabled = on;
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->setEnabled(on);
-    if (inputPin)
-        inputPin->setEnabled(on);
-    if (outputPin)
-        outputPin->setEnabled(on);
+    forEachChild([&](Nodlet* child) { child->setEnabled(on); });
+    forEachPin([&](GroupConnector* pin) { pin->setEnabled(on); });
 }
 
 void NodletGroup::setProcessingMode(int32_t mode, bool notify)
@@ -302,61 +285,37 @@ void NodletGroup::bypassSinks()
 
 void NodletGroup::beginSampleRun()
 {
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->beginSampleRun();
-    if (inputPin)
-        inputPin->resetStep();
-    if (outputPin)
-        outputPin->resetStep();
+    forEachChild([&](Nodlet* child) { child->beginSampleRun(); });
+    forEachPin([&](GroupConnector* pin) { pin->resetStep(); });
 }
 
 void NodletGroup::endSampleRun()
 {
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->endSampleRun();
-    if (inputPin)
-        inputPin->resetStep();
-    if (outputPin)
-        outputPin->resetStep();
+    forEachChild([&](Nodlet* child) { child->endSampleRun(); });
+    forEachPin([&](GroupConnector* pin) { pin->resetStep(); });
 }
 
 void NodletGroup::offlineChanged()
 {
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->offlineChanged();
-    if (inputPin)
-        inputPin->offlineChanged();
-    if (outputPin)
-        outputPin->offlineChanged();
+    forEachChild([&](Nodlet* child) { child->offlineChanged(); });
+    forEachPin([&](GroupConnector* pin) { pin->offlineChanged(); });
 }
 
 void NodletGroup::preDSPInfoChanged()
 {
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->preDSPInfoChanged();
-    if (inputPin)
-        inputPin->preDSPInfoChanged();
-    if (outputPin)
-        outputPin->preDSPInfoChanged();
+    forEachChild([&](Nodlet* child) { child->preDSPInfoChanged(); });
+    forEachPin([&](GroupConnector* pin) { pin->preDSPInfoChanged(); });
 }
 
 void NodletGroup::sendParametersOSC()
 {
     Nodlet::sendParametersOSC();
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->sendParametersOSC();
+    forEachChild([&](Nodlet* child) { child->sendParametersOSC(); });
 }
 
 void NodletGroup::configChanged(const std::string& key, const std::string& value)
 {
-    for (const auto& entry : children)
-        if (entry.second)
-            entry.second->configChanged(key, value);
+    forEachChild([&](Nodlet* child) { child->configChanged(key, value); });
 }
 
 bool NodletGroup::hasFlags(int32_t mask)
