@@ -1,3 +1,4 @@
+#include "support/BlockStepCheck.h"
 #include "support/ModuleBench.h"
 
 #include "model/BasicNodletsCatalogue.h"
@@ -168,29 +169,13 @@ TEST(AudioModuleTables, RangeInPinNamesFollowsTheSampleRate)
     }
 }
 
-// Deterministic noise in -1..1.
-std::vector<Sample> noise(size_t n, uint32_t seed)
-{
-    std::vector<Sample> x(n);
-    for (auto& v : x) {
-        seed = seed * 1664525u + 1013904223u;
-        v = static_cast<Sample>((seed >> 8) / double(1 << 24) * 2.0 - 1.0);
-    }
-    return x;
-}
-
 TEST(AudioModuleTables, BlockAndStepProcessingAgree)
 {
     // Per module: what each input carries (NaN marks noise; anything else a
     // constant) and parameters to set first. Control inputs are constant
     // where block processing reads them less often than every sample.
-    struct Case {
-        const char* typeId;
-        std::vector<double> inputs;
-        std::vector<std::pair<int, double>> params;
-    };
     const double N = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<Case> cases = {
+    const std::vector<BlockStepCase> cases = {
         {"com.tarvik.BasicFilter", {N, 1200}, {{0, 4}}},
         {"com.tarvik.BasicFilter", {N, 300}, {{0, 0}}},
         {"com.tarvik.BasicFilter", {N, 15000}, {{0, 3}}},
@@ -209,44 +194,20 @@ TEST(AudioModuleTables, BlockAndStepProcessingAgree)
         {"com.tarvik.Smoother", {N}, {{0, 1}}},
         {"com.tarvik.Smoother.basic", {N, N}, {}},
     };
+    BlockStepOptions options;
+    std::string typeId;
+    options.shape = [&](size_t pin, std::vector<Sample>& signal) {
+        // The basic smoother's time and the comb's delay: positive sample counts.
+        if (typeId == "com.tarvik.Smoother.basic" && pin == 1)
+            for (auto& v : signal) v = static_cast<Sample>(std::fabs(v) * 50);
+        if (typeId == "com.tarvik.CombFilter2" && pin == 1)
+            for (auto& v : signal) v = static_cast<Sample>(2 + std::fabs(v) * 20);
+        if (typeId == "com.tarvik.NodletAR" && pin == 3)
+            for (auto& v : signal) v = v > 0.9f ? 1 : 0;
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typeId);
-        const auto* row = BasicNodletsCatalogue::find(c.typeId);
-        ModuleBench blocks(44100, 64), steps(44100, 64);
-        blocks.load(BasicNodletsCatalogue::create(*row));
-        steps.load(BasicNodletsCatalogue::create(*row));
-        for (const auto& [id, value] : c.params) {
-            blocks.setParameter(id, value);
-            steps.setParameter(id, value);
-        }
-        for (size_t pin = 0; pin < c.inputs.size(); ++pin) {
-            std::vector<Sample> signal = noise(192, 17 + static_cast<uint32_t>(pin));
-            // The basic smoother's time and the comb's delay: positive sample counts.
-            if (std::string(c.typeId) == "com.tarvik.Smoother.basic" && pin == 1)
-                for (auto& v : signal) v = static_cast<Sample>(std::fabs(v) * 50);
-            if (std::string(c.typeId) == "com.tarvik.CombFilter2" && pin == 1)
-                for (auto& v : signal) v = static_cast<Sample>(2 + std::fabs(v) * 20);
-            if (std::string(c.typeId) == "com.tarvik.NodletAR" && pin == 3)
-                for (auto& v : signal) v = v > 0.9f ? 1 : 0;
-            if (std::isnan(c.inputs[pin])) {
-                blocks.setInput(pin, signal);
-                steps.setInput(pin, signal);
-            } else {
-                blocks.setInputConstant(pin, static_cast<Sample>(c.inputs[pin]));
-                steps.setInputConstant(pin, static_cast<Sample>(c.inputs[pin]));
-            }
-        }
-        blocks.runBlocks(3);
-        steps.runSamples(192);
-        const auto& first = blocks.output(0);
-        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](Sample v) { return v != 0; }));
-        for (size_t out = 0; out < blocks.module().getNumOutputs(SignalSample); ++out) {
-            const auto& b = blocks.output(out);
-            const auto& s = steps.output(out);
-            ASSERT_EQ(b.size(), s.size());
-            for (size_t i = 0; i < b.size(); ++i)
-                ASSERT_EQ(b[i], s[i]) << "output " << out << " sample " << i;
-        }
+        typeId = c.typeId;
+        expectBlocksAndStepsAgree(c, options);
     }
 }
 

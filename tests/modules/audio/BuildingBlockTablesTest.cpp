@@ -1,3 +1,4 @@
+#include "support/BlockStepCheck.h"
 #include "support/ModuleBench.h"
 
 #include "model/BasicNodletsCatalogue.h"
@@ -205,29 +206,13 @@ TEST(BuildingBlockTables, RangeInPinNamesFollowsTheSampleRate)
     }
 }
 
-// Deterministic noise in -1..1.
-std::vector<Sample> noise(size_t n, uint32_t seed)
-{
-    std::vector<Sample> x(n);
-    for (auto& v : x) {
-        seed = seed * 1664525u + 1013904223u;
-        v = static_cast<Sample>((seed >> 8) / double(1 << 24) * 2.0 - 1.0);
-    }
-    return x;
-}
-
 TEST(BuildingBlockTables, BlockAndStepProcessingAgree)
 {
     // Per module: what each input carries (NaN marks noise; anything else a
     // constant) and parameters to set first. The shared random generators
     // are reseeded before each construction and run.
-    struct Case {
-        const char* typeId;
-        std::vector<double> inputs;
-        std::vector<std::pair<int, double>> params;
-    };
     const double N = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<Case> cases = {
+    const std::vector<BlockStepCase> cases = {
         {"com.tarvik.BiquadFilter", {N, 1200, 0, 0}, {{0, 0}}},
         {"com.tarvik.BiquadFilter", {N, 5000, 0, 0}, {{0, 6}}},
         {"com.tarvik.LadderFilter", {N, N, N}, {}},
@@ -244,46 +229,27 @@ TEST(BuildingBlockTables, BlockAndStepProcessingAgree)
         {"com.tarvik.Sanitizer", {N}, {}},
         {"com.tarvik.Gate", {}, {{0, 1}}},
     };
+    BlockStepOptions options;
+    std::string id;
+    options.shape = [&](size_t pin, std::vector<Sample>& signal) {
+        if (id == "com.tarvik.LadderFilter" || id == "com.tarvik.BasicMoogVCF")
+            for (auto& v : signal)
+                v = static_cast<Sample>(pin == 1 ? 100 + std::fabs(v) * 8000 : std::fabs(v));
+        if (id == "com.tarvik.LookupTable")
+            for (auto& v : signal) v = static_cast<Sample>(v * 700);
+        if (id == "com.tarvik.Noise.trigger")
+            for (auto& v : signal) v = v > 0.5f ? 1 : 0;
+    };
+    options.reseed = [](bool beforeRun) {
+        std::srand(beforeRun ? 9 : 5);
+        if (beforeRun)
+            NoiseGenerator::resetPinkSeed();
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typeId);
-        const auto* row = BasicNodletsCatalogue::find(c.typeId);
-        ModuleBench blocks(44100, 64), steps(44100, 64);
-        std::srand(5);
-        blocks.load(BasicNodletsCatalogue::create(*row));
-        std::srand(5);
-        steps.load(BasicNodletsCatalogue::create(*row));
-        for (const auto& [id, value] : c.params) {
-            blocks.setParameter(id, value);
-            steps.setParameter(id, value);
-        }
-        for (size_t pin = 0; pin < c.inputs.size(); ++pin) {
-            std::vector<Sample> signal = noise(192, 17 + static_cast<uint32_t>(pin));
-            const std::string id = c.typeId;
-            if (id == "com.tarvik.LadderFilter" || id == "com.tarvik.BasicMoogVCF")
-                for (auto& v : signal)
-                    v = static_cast<Sample>(pin == 1 ? 100 + std::fabs(v) * 8000 : std::fabs(v));
-            if (id == "com.tarvik.LookupTable")
-                for (auto& v : signal) v = static_cast<Sample>(v * 700);
-            if (id == "com.tarvik.Noise.trigger")
-                for (auto& v : signal) v = v > 0.5f ? 1 : 0;
-            if (std::isnan(c.inputs[pin])) {
-                blocks.setInput(pin, signal);
-                steps.setInput(pin, signal);
-            } else {
-                blocks.setInputConstant(pin, static_cast<Sample>(c.inputs[pin]));
-                steps.setInputConstant(pin, static_cast<Sample>(c.inputs[pin]));
-            }
-        }
-        std::srand(9);
-        NoiseGenerator::resetPinkSeed();
-        blocks.runBlocks(3);
-        std::srand(9);
-        NoiseGenerator::resetPinkSeed();
-        steps.runSamples(192);
-        const auto& first = blocks.output(0);
-        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](Sample v) { return v != 0; }));
+        id = c.typeId;
         // The step path takes 512 / sample rate in single precision.
-        ModuleBench::expectSameOutputs(blocks, steps, std::string(c.typeId) == "com.tarvik.Pulse" ? 1e-4 : 0.0);
+        options.tolerance = id == "com.tarvik.Pulse" ? 1e-4 : 0.0;
+        expectBlocksAndStepsAgree(c, options);
     }
 }
 
