@@ -186,6 +186,8 @@ void XMLSerializer::writeDocument(std::ostream& out, NodletGroup* root, NodletCo
             saveMIDIFeedbacks(out, root);
         }
         if (OSCRouting* osc = OSCRouting::installed(); osc && root) {
+            std::set<const Nodlet*> insideRoot;
+            collectInside(root, insideRoot);
             std::vector<int32_t> servers;
             osc->getServers(servers);
             for (int32_t id : servers) {
@@ -193,7 +195,7 @@ void XMLSerializer::writeDocument(std::ostream& out, NodletGroup* root, NodletCo
                 osc->getRoutedModules(routed, id);
                 std::vector<std::string> inside;
                 for (const std::string& uid : routed)
-                    if (root->hasNodlet(uid) || uid == root->uidRef())
+                    if (insideRoot.count(findNodletByUID(uid)))
                         inside.push_back(uid);
                 std::string serverName;
                 std::string address;
