@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ inline void putBE(std::string& out, uint64_t value, int bytes)
 }
 
 inline std::string makeWav(int channels, int rate, const std::vector<int16_t>& samples,
-                           const std::vector<SampleLoop>& loops = {})
+                           const std::vector<SampleLoop>& loops = {},
+                           const std::string& extraChunks = {})
 {
     std::string body = "WAVE";
     body += "fmt ";
@@ -60,6 +62,7 @@ inline std::string makeWav(int channels, int rate, const std::vector<int16_t>& s
             putLE(body, loops[i].count, 4);
         }
     }
+    body += extraChunks;
     body += "data";
     putLE(body, samples.size() * 2, 4);
     for (int16_t s : samples)
@@ -67,6 +70,25 @@ inline std::string makeWav(int channels, int rate, const std::vector<int16_t>& s
     std::string file = "RIFF";
     putLE(file, body.size(), 4);
     return file + body;
+}
+
+// An "acid" chunk: tempo and meter of a loop.
+inline std::string acidChunk(bool oneShot, int rootNote, int beats, int numerator, int denominator,
+                             float tempo)
+{
+    std::string chunk = "acid";
+    putLE(chunk, 24, 4);
+    putLE(chunk, (oneShot ? 1u : 0u) | (rootNote >= 0 ? 2u : 0u), 4);
+    putLE(chunk, uint64_t(rootNote < 0 ? 0 : rootNote), 2);
+    putLE(chunk, 0, 2);
+    putLE(chunk, 0, 4);
+    putLE(chunk, uint64_t(beats), 4);
+    putLE(chunk, uint64_t(denominator), 2);
+    putLE(chunk, uint64_t(numerator), 2);
+    uint32_t bits;
+    std::memcpy(&bits, &tempo, sizeof bits);
+    putLE(chunk, bits, 4);
+    return chunk;
 }
 
 // 80-bit extended number of a sample rate, as AIFF's COMM chunk holds it.

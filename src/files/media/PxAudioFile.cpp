@@ -206,7 +206,8 @@ void PxAudioFile::readLoopInfo()
             loopInfo.bpm = info.bpm;
         else
             Log::error("bad bpm:%f", double(info.bpm));
-        loopInfo.loops = info.loop_mode != 0;
+        // libsndfile says "no loop" with its own value, not with 0.
+        loopInfo.loops = info.loop_mode != 0 && info.loop_mode != SF_LOOP_NONE;
         loopInfo.rootKey = uint8_t(info.root_key & 0xFF);
         if (info.num_beats > 0)
             loopInfo.numBeats = info.num_beats;

@@ -49,15 +49,19 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& path, std::string& err
         error = "no audio could be decoded";
         return nullptr;
     }
+    // A length the container states is the length: decoders add the
+    // encoder's padding after it. A length guessed from the bit rate is
+    // not trusted; it is counted by decoding.
     AVStream* stream = decoder->format_->streams[decoder->stream_];
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    const bool guessed = decoder->format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    if (!guessed && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
         decoder->frames_ = av_rescale_q(stream->duration, stream->time_base,
                                         AVRational{1, decoder->sampleRate_});
-    } else if (decoder->format_->duration != AV_NOPTS_VALUE && decoder->format_->duration > 0) {
+    } else if (!guessed && decoder->format_->duration != AV_NOPTS_VALUE &&
+               decoder->format_->duration > 0) {
         decoder->frames_ = av_rescale_q(decoder->format_->duration, AV_TIME_BASE_Q,
                                         AVRational{1, decoder->sampleRate_});
     } else {
-        // No stated length: count it, then start again.
         float scratch[4096];
         const int64_t chunk = std::max<int64_t>(1, 4096 / decoder->channels_);
         int64_t counted = 0;
@@ -69,6 +73,7 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& path, std::string& err
             return nullptr;
         }
     }
+    decoder->lengthKnown_ = true;
     return decoder;
 }
 
@@ -224,6 +229,8 @@ bool Decoder::decodeNext()
 
 int64_t Decoder::read(float* out, int64_t count)
 {
+    if (lengthKnown_)
+        count = std::min(count, frames_ - position_);
     int64_t done = 0;
     while (done < count) {
         if (pending_.size() <= pendingStart_) {
@@ -275,7 +282,7 @@ int64_t Decoder::framesOfPts(int64_t pts) const
 
 int64_t Decoder::seek(int64_t frame)
 {
-    if (frame < 0)
+    if (frame < 0 || frame > frames_)
         return -1;
     const int64_t second = sampleRate_;
     if (frame < position_ || frame - position_ > kSkipSeconds * second) {

@@ -25,8 +25,9 @@ public:
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
-    // The length the container states (an estimate for compressed audio);
-    // counted by decoding when it states none.
+    // The length the container states, or counted by decoding when it
+    // states none or only a guess from the bit rate. Reads end there: what
+    // a decoder gives after it is the encoder's padding.
     int64_t frames() const { return frames_; }
     int32_t sampleRate() const { return sampleRate_; }
     int32_t channels() const { return channels_; }
@@ -35,7 +36,8 @@ public:
     // "<container> / <codec>", for the format information.
     const std::string& description() const { return description_; }
 
-    // Reads up to count interleaved frames; the number read, 0 at the end.
+    // Reads up to count interleaved frames; the number read, fewer at the
+    // end (also when the stream ends before its stated length).
     int64_t read(float* out, int64_t count);
     // Positions the next read at frame; the frame, or -1 past the end or
     // on an error.
@@ -77,6 +79,8 @@ private:
     // Time stamp of the first decoded frame (position 0), when known.
     int64_t firstPts_ = 0;
     bool firstPtsKnown_ = false;
+    // Reads stop at frames_ once it is known.
+    bool lengthKnown_ = false;
     bool draining_ = false;
     bool ended_ = false;
 };

@@ -72,7 +72,7 @@ TEST(RUVOFactory, NormalisesOnlyIntegerSubtypes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        const std::string path = folder / "norm.audio";
+        const std::string path = folder / (std::to_string(c.format) + ".audio");
         writeFile(*backEnds.factory, path, c.format);
         AudioFileFormat record;
         record.clear();
@@ -112,8 +112,9 @@ TEST(RUVOFactory, InstrumentChunkFillsLoopsOfTheRecord)
          {{200, 700, 0, AudioFileLoop::Forward, {}}}},
         {test::makeWav(1, 44100, samples), 0, {}},
     };
+    int serial = 0;
     for (const Case& c : cases) {
-        const std::string path = folder.write("loops.audio", c.file);
+        const std::string path = folder.write(std::to_string(++serial) + ".audio", c.file);
         AudioFileFormat record;
         record.clear();
         AudioFileHandle* handle = backEnds.factory->open_read(path, record, RUVO::Factory::Read);
@@ -153,7 +154,7 @@ protected:
         if (!test::toolAvailable("ffmpeg"))
             GTEST_SKIP() << "ffmpeg is not installed";
         m4a = folder / "tone.m4a";
-        ASSERT_TRUE(test::runTool({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+        ASSERT_TRUE(test::runTool({"ffmpeg", "-nostdin", "-threads", "1", "-v", "error", "-f", "lavfi", "-i",
                                    "sine=frequency=440:duration=0.5:sample_rate=44100", "-ac", "2",
                                    "-c:a", "aac", "-b:a", "128k", m4a}));
     }
@@ -211,6 +212,49 @@ TEST_F(CompressedFile, WritesAndAppendsNeverGoToTheBundle)
                              "libsndfile is not there, currently cannot write through RUVO"),
                   2);
     }
+}
+
+TEST_F(CompressedFile, SeeksLandOnTheFrameAsked)
+{
+    const std::string longer = folder / "long.m4a";
+    ASSERT_TRUE(test::runTool({"ffmpeg", "-nostdin", "-threads", "1", "-v", "error", "-f", "lavfi", "-i",
+                               "sine=frequency=220:duration=6:sample_rate=44100", "-af",
+                               "volume=0.5", "-c:a", "aac", "-b:a", "160k", longer}));
+    BackEnds backEnds;
+    AudioFileFormat record;
+    record.clear();
+    AudioFileHandle* handle = backEnds.factory->open_read(longer, record, RUVO::Factory::StreamRead);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(handle->kind, AudioFileHandle::RUVO);
+    const int64_t frames = record.frames;
+    std::vector<float> whole(static_cast<size_t>(frames));
+    ASSERT_EQ(handle->readFloat(whole.data(), frames), frames);
+    float past[4];
+    EXPECT_EQ(handle->readFloat(past, 4), 0);
+
+    // Backwards near the start, backwards far, forwards a little, forwards
+    // far: each read after the seek matches the file read straight through
+    // (seeks that jump land a second early and decode up to the frame).
+    for (int64_t at : {int64_t(0), int64_t(3000), int64_t(200000), int64_t(150000),
+                       int64_t(151000), int64_t(44100), int64_t(250000)}) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(handle->seek(at), at);
+        std::vector<float> part(4096);
+        const int64_t n = handle->readFloat(part.data(), 4096);
+        ASSERT_EQ(n, std::min<int64_t>(4096, frames - at));
+        double worst = 0;
+        for (int64_t i = 0; i < n; ++i)
+            worst = std::max(worst, double(std::abs(part[size_t(i)] - whole[size_t(at + i)])));
+        EXPECT_LE(worst, 1e-3);
+    }
+    EXPECT_EQ(handle->seek(frames + 10), -1);
+
+    ASSERT_EQ(handle->seek(1000), 1000);
+    int16_t shorts[64];
+    ASSERT_EQ(handle->readShort(shorts, 64), 64);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_NEAR(shorts[i], whole[size_t(1000 + i)] * 32768.0f, 1.0f);
+    backEnds.factory->close(handle);
 }
 
 TEST(RUVOFactory, FailedOpensLogLibsndfileDiagnostics)
