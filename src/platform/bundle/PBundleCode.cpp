@@ -37,7 +37,7 @@ std::string codeFile(const std::string& path)
 PBundleCode::PBundleCode(const std::string& path) : library_(codeFile(path))
 {
     dlerror();
-    handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(library_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
         const char* why = dlerror();
         error_ = why ? why : "cannot load " + library_;
