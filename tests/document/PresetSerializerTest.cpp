@@ -63,8 +63,10 @@ protected:
 TEST_F(PresetSerializerTest, DocumentIsWrittenInTheFixedLayout)
 {
     auto m = module();
-    setGain(*m, 0.1234567);
+    setGain(*m, 0.25);
     m->addPreset(false, false);
+    // Attribute numbers keep six significant digits.
+    m->getPresets()[0]->getValues().at(0).mutationFactor = 0.1234567;
     m->renamePreset(0, "Bright & <loud> \"x\" 'y'");
     m->setPresetProperty(0, "Colour", "red");
     m->setPresetProperty(0, "Empty", "");
@@ -81,7 +83,7 @@ TEST_F(PresetSerializerTest, DocumentIsWrittenInTheFixedLayout)
         "\t\t<Parameter id=\"-2\" userMin=\"0\" userMax=\"2\" lockedForRandom=\"false\" "
         "mutationFactor=\"0.1\">0.0</Parameter>\n"
         "\t\t<Parameter id=\"0\" userMin=\"0\" userMax=\"1\" lockedForRandom=\"false\" "
-        "mutationFactor=\"0.1\">0.123457</Parameter>\n"
+        "mutationFactor=\"0.123457\">0.250000</Parameter>\n"
         "\t\t<Parameter id=\"1\" userMin=\"0\" userMax=\"0\" lockedForRandom=\"true\" "
         "mutationFactor=\"0\">text</Parameter>\n"
         "\t\t<Parameter id=\"2\" userMin=\"0\" userMax=\"1\" lockedForRandom=\"false\" "
