@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace tinyxml2 {
+class XMLDocument;
 class XMLElement;
 }
 
@@ -147,6 +148,8 @@ public:
     static const char* signalTypeText(int32_t type);
 
 private:
+    std::unique_ptr<NodletGroup> build(tinyxml2::XMLDocument& document, NodletContext* context,
+                                       std::vector<Nodlet*>* windows);
     DSPInfo* settingsFor(NodletGroup* parent) const;
     // The saved UID kept when free, else a fresh one (recorded).
     std::string claimUID(const std::string& saved);

@@ -80,12 +80,9 @@ std::unique_ptr<NodletGroup> XMLSerializer::load(const std::string& path, Nodlet
         loadError = error;
         Log::error("XMLSerializer::load %s: %s", path.c_str(), error.c_str());
     } else {
-        useCache = true;
-        context = ctx;
-        windowsToShow = windows;
-        uidReplacements.clear();
-        builtUIDs.clear();
-        root = buildBoardLayout(*document.RootElement());
+        root = build(document, ctx, windows);
+        if (!root)
+            Log::error("XMLSerializer::load %s: %s", path.c_str(), loadError.c_str());
     }
     Log::info("XMLSerializer::load out");
     Log::info("--Loading %s done!", path.c_str());
@@ -102,12 +99,23 @@ std::unique_ptr<NodletGroup> XMLSerializer::loadText(const std::string& text, No
         Log::error("XMLSerializer::load: %s", error.c_str());
         return nullptr;
     }
+    return build(document, ctx, windows);
+}
+
+std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& document, NodletContext* ctx,
+                                                  std::vector<Nodlet*>* windows)
+{
+    const XMLElement* root = document.RootElement();
+    if (!root) {
+        loadError = "the file holds no element";
+        return nullptr;
+    }
     useCache = true;
     context = ctx;
     windowsToShow = windows;
     uidReplacements.clear();
     builtUIDs.clear();
-    return buildBoardLayout(*document.RootElement());
+    return buildBoardLayout(*root);
 }
 
 std::unique_ptr<NodletGroup> XMLSerializer::buildBoardLayout(const XMLElement& root)

@@ -458,6 +458,7 @@ TEST_F(LoadTest, DamagedInputNeverCrashesAndBuildsNothing)
         "not xml at all",
         good.substr(0, good.size() / 2),
         "<?xml version=\"1.0\"?><NodletSelection/>",
+        "<?xml version=\"1.0\"?><!-- nothing -->",
         "<?xml version=\"1.0\"?><BoardLayout><Automation/></BoardLayout>",
         std::string(300, '<'),
         "<BoardLayout>" + std::string(5000, 'x') + "<NodletGroup" + std::string(2000, ' ') + "/></BoardLayout",
