@@ -78,7 +78,7 @@ const char* methodOfCode(int32_t code)
 struct Budget {
     double tokens = OSCApplicationCommands::kBurst;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    bool refusing = false;
+    std::chrono::steady_clock::time_point lastRefusalLine{};
 };
 
 Budget& budget()
@@ -147,13 +147,14 @@ void OSCApplicationCommands::post(const DispatchRecord& record, const char* addr
     b.tokens = std::min<double>(kBurst, b.tokens + std::chrono::duration<double>(now - b.last).count() * kBurst);
     b.last = now;
     if (b.tokens < 1.0) {
-        if (!b.refusing)
+        // One line a second at most: the flood must not become a log flood.
+        if (now - b.lastRefusalLine >= std::chrono::seconds(1)) {
             Log::error("OSC %s refused: too many application commands at once", address);
-        b.refusing = true;
+            b.lastRefusalLine = now;
+        }
         return;
     }
     b.tokens -= 1.0;
-    b.refusing = false;
     MainDispatchQueue* queue = MainDispatchQueue::existing();
     if (!queue) {
         Log::error("OSC %s dropped: no main dispatch queue", address);
