@@ -107,8 +107,8 @@ TEST_F(OSCServerTest, ModulesGetSafeNestedAddressesAndMessagesSetTheirParameters
     EXPECT_TRUE(eventually([&] { return value(cutOff) == 0.25; }));
     // Module commands reach the module through its own slot.
     peer.sendTo(server->getBoundPort(), message("/My_Group/Osc_1/name_set", {OSCSendArgument::ofString("x")}));
-    EXPECT_TRUE(eventually([&] { return !osc->messages.empty(); }));
-    EXPECT_EQ(osc->messages.front(), "/My_Group/Osc_1/name_set");
+    EXPECT_TRUE(eventually([&] { return !osc->messages().empty(); }));
+    EXPECT_EQ(osc->messages().front(), "/My_Group/Osc_1/name_set");
 }
 
 TEST_F(OSCServerTest, TakenNamesGetSuffixesAndRenamesFollow)

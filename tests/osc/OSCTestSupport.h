@@ -48,13 +48,22 @@ public:
         addParameter(p);
         return p;
     }
+    // Receive thread.
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override
     {
-        messages.push_back(address);
-        lastArgs = args;
+        std::lock_guard<std::mutex> lock(mutex_);
+        messages_.push_back(address);
+        (void)args;
     }
-    std::vector<std::string> messages;
-    std::vector<OSCArgument> lastArgs;
+    std::vector<std::string> messages() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return messages_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
 };
 
 // Log lines collected from any thread.
