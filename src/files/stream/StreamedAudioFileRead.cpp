@@ -71,7 +71,7 @@ void StreamedAudioFileRead::openFile(int32_t dspBlockSize)
     margin_ = dspBlockSize > 0 ? uint32_t(float(dspBlockSize) * 16.0f) : 0;
     const uint64_t chunk = uint64_t(std::max<int64_t>(rate, 0)) + margin_;
     const uint64_t blocks = rate > 0 ? uint64_t((formatRecord.frames + rate - 1) / rate) : 0;
-    if (rate <= 0 || channelCount <= 0 || chunk > UINT32_MAX ||
+    if (rate <= 0 || rate > kMaxSampleRate || channelCount <= 0 || chunk > UINT32_MAX ||
         uint64_t(channelCount) * chunk * bytesPerSample > kMaxBlockBytes || blocks > kMaxBlocks) {
         Log::error("%s: %lld channels at %lld Hz with %lld frames cannot be streamed", path.c_str(),
                    (long long)channelCount, (long long)rate, (long long)formatRecord.frames);

@@ -36,8 +36,9 @@ public:
     };
     static constexpr uint8_t kDefaultOptions = 0x66;
     // Headers are not believed beyond these.
-    static constexpr uint64_t kMaxBlockBytes = uint64_t(1) << 30;
-    static constexpr uint64_t kMaxBlocks = uint64_t(1) << 24;
+    static constexpr uint64_t kMaxBlockBytes = uint64_t(1) << 28;
+    static constexpr int64_t kMaxSampleRate = 1536000;
+    static constexpr uint64_t kMaxBlocks = uint64_t(1) << 22;
 
     // Blocks players needed in real time and did not find loaded; players
     // count them, the destructor reports and resets the count.
