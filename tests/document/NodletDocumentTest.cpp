@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace tarvik::test {
 namespace {
 
@@ -139,8 +141,13 @@ TEST_F(NodletDocumentTest, DefaultPatchLookup)
 TEST_F(NodletDocumentTest, TheShippedDefaultPatchLoads)
 {
     Factory::setSetup(FactorySetup::standard());
-    const std::string file = __FILE__;
-    const std::string path = file.substr(0, file.rfind("/tests/")) + "/resources/layouts/default.nodlet";
+    // The checkout holds the build tree: look upward from the test binary.
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::string path;
+    for (int up = 0; up < 6 && path.empty(); ++up, folder = folder.parent_path())
+        if (std::filesystem::exists(folder / "resources/layouts/default.nodlet"))
+            path = folder / "resources/layouts/default.nodlet";
+    ASSERT_FALSE(path.empty());
     LogCapture log;
     ASSERT_TRUE(document->openDocument(path, nullptr));
     NodletGroup* root = document->getRoot();
