@@ -7,6 +7,7 @@
 #include "model/UnknownNodlet.h"
 #include "model/VirtualParameter.h"
 #include "util/ScratchFolder.h"
+#include "util/Settings.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -447,6 +448,32 @@ TEST_F(LoadTest, MissingMediaFilesRaiseOneQuestion)
     ASSERT_EQ(questions.dialogs.size(), 1u);
     EXPECT_EQ(questions.dialogs[0], "Locate media file: a.wav||a.wav");
     EXPECT_EQ(pool.loaded, (std::vector<std::string>{here, found, alsoFound}));
+}
+
+TEST_F(LoadTest, MissingMediaIsLookedForOnlyInsideTheMediaAndBaseFolders)
+{
+    ScratchFolder folder;
+    RecordingPool pool;
+    ScriptedQuestions questions;
+    questions.yes = true;
+    folder.write("secret.wav", "RIFF");
+    const std::string snare = folder.write("media/snare.wav", "RIFF");
+    const std::string kick = folder.write("base/inside/kick.wav", "RIFF");
+    std::string oldMedia, oldBase;
+    readConfigStringValue("Application.mediaDir", oldMedia);
+    readConfigStringValue("Application.baseDir", oldBase);
+    writeConfigStringValue("Application.mediaDir", folder / "media");
+    writeConfigStringValue("Application.baseDir", folder / "base");
+    std::string records = "<MediaPool>\n";
+    for (const char* name : {"../secret.wav", "inside/../../secret.wav", "..\\secret.wav", "/gone/..",
+                             "/old/machine/snare.wav", "inside/kick.wav", "/inside/kick.wav"})
+        records += std::string("<MediaEntry filename=\"") + name + "\"/>\n";
+    records += "</MediaPool>\n";
+    EXPECT_TRUE(load(patch("", records)));
+    writeConfigStringValue("Application.mediaDir", oldMedia);
+    writeConfigStringValue("Application.baseDir", oldBase);
+    EXPECT_EQ(pool.loaded, (std::vector<std::string>{snare, kick, kick}));
+    EXPECT_EQ(questions.dialogs.size(), 4u);
 }
 
 TEST_F(LoadTest, DamagedInputNeverCrashesAndBuildsNothing)
