@@ -450,6 +450,17 @@ TEST_F(LoadTest, MissingMediaFilesRaiseOneQuestion)
     EXPECT_EQ(pool.loaded, (std::vector<std::string>{here, found, alsoFound}));
 }
 
+TEST_F(LoadTest, GroupsKeepTheTypeTheirFileGives)
+{
+    const std::string inner = "<NodletGroup id=\"UID_900080\" displayName=\"Echo\" type=\"com.tarvik.groups.My Echo\"/>\n";
+    auto root = load(patch(inner));
+    ASSERT_TRUE(root);
+    auto* echo = dynamic_cast<NodletGroup*>(child(*root, "Echo"));
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->getTypeId(), "com.tarvik.groups.My Echo");
+    EXPECT_NE(test::patchText(root.get()).find("type=\"com.tarvik.groups.My Echo\""), std::string::npos);
+}
+
 TEST_F(LoadTest, MissingMediaIsLookedForOnlyInsideTheMediaAndBaseFolders)
 {
     ScratchFolder folder;
