@@ -115,14 +115,48 @@ int GuiTest::runModal(wxDialog& dialog, const std::function<void()>& body)
         }
     });
     watchdog.StartOnce(8000);
-    dialog.CallAfter([&dialog, &body] {
-        waitUntil([&dialog] { return dialog.IsShownOnScreen(); });
-        pump(30);
+    onNextDialog([&dialog, &body](wxDialog* shown) {
+        EXPECT_EQ(shown, &dialog) << "another dialog came up first";
         body();
     });
     const int result = dialog.ShowModal();
     watchdog.Stop();
     return result;
+}
+
+namespace {
+
+// Polls for the next modal dialog and hands it over once; deletes itself.
+class DialogWatcher : public wxTimer {
+public:
+    explicit DialogWatcher(std::function<void(wxDialog*)> body)
+        : body_(std::move(body))
+    {
+        Start(20);
+    }
+    void Notify() override
+    {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) {
+                Stop();
+                GuiTest::pump(30);
+                body_(dialog);
+                wxTheApp->CallAfter([this] { delete this; });
+                return;
+            }
+        }
+    }
+
+private:
+    std::function<void(wxDialog*)> body_;
+};
+
+} // namespace
+
+void GuiTest::onNextDialog(const std::function<void(wxDialog*)>& body)
+{
+    new DialogWatcher(body);
 }
 
 void GuiTest::mouseMove(wxWindow* window, wxPoint at)

@@ -32,6 +32,10 @@ public:
     // on screen. A dialog that body leaves open is ended with wxID_ABORT (and
     // the test fails). Returns ShowModal's result.
     static int runModal(wxDialog& dialog, const std::function<void()>& body);
+    // For dialogs that code under test opens and runs itself: runs body with
+    // the next modal dialog as soon as it is on screen (checked every 20 ms,
+    // also inside the dialog's own modal loop).
+    static void onNextDialog(const std::function<void(wxDialog*)>& body);
 
     // Synthesized input through the X test extension (wxUIActionSimulator):
     // the pointer goes to the point (window coordinates; default the
