@@ -26,6 +26,17 @@ wxHyperLink::wxHyperLink(wxWindow* parent, wxWindowID id, const wxString& label,
     Bind(wxEVT_LEAVE_WINDOW, &wxHyperLink::onLeave, this);
     Bind(wxEVT_LEFT_DOWN, &wxHyperLink::onClick, this);
     Bind(wxEVT_LEFT_DCLICK, &wxHyperLink::onClick, this);
+    Bind(wxEVT_MOTION, &wxHyperLink::onMotion, this);
+    parent->Bind(wxEVT_MOTION, &wxHyperLink::onParentMouse, this);
+    parent->Bind(wxEVT_LEAVE_WINDOW, &wxHyperLink::onParentMouse, this);
+}
+
+wxHyperLink::~wxHyperLink()
+{
+    if (wxWindow* parent = GetParent()) {
+        parent->Unbind(wxEVT_MOTION, &wxHyperLink::onParentMouse, this);
+        parent->Unbind(wxEVT_LEAVE_WINDOW, &wxHyperLink::onParentMouse, this);
+    }
 }
 
 bool wxHyperLink::open()
@@ -46,18 +57,32 @@ bool wxHyperLink::open()
 
 void wxHyperLink::onEnter(wxMouseEvent&)
 {
-    if (url.empty())
+    if (url.empty() || hovering_)
         return;
+    hovering_ = true;
     SetCursor(handCursor);
     Refresh();
 }
 
 void wxHyperLink::onLeave(wxMouseEvent&)
 {
-    if (url.empty())
+    if (url.empty() || !hovering_)
         return;
+    hovering_ = false;
     SetCursor(wxNullCursor);
     Refresh();
+}
+
+void wxHyperLink::onMotion(wxMouseEvent& event)
+{
+    onEnter(event);
+    event.Skip();
+}
+
+void wxHyperLink::onParentMouse(wxMouseEvent& event)
+{
+    onLeave(event);
+    event.Skip();
 }
 
 void wxHyperLink::onClick(wxMouseEvent&)

@@ -14,6 +14,7 @@ class wxHyperLink : public wxStaticText {
 public:
     wxHyperLink();
     wxHyperLink(wxWindow* parent, wxWindowID id, const wxString& label, const wxString& url);
+    ~wxHyperLink() override;
 
     // What a click did: true when the address was handed to the opener.
     bool open();
@@ -29,6 +30,13 @@ private:
     void onEnter(wxMouseEvent& event);
     void onLeave(wxMouseEvent& event);
     void onClick(wxMouseEvent& event);
+    void onMotion(wxMouseEvent& event);
+    void onParentMouse(wxMouseEvent& event);
+
+    // A GTK label has no window of its own and gets no enter or leave
+    // events: the first motion over it counts as entering, a motion over the
+    // parent or leaving the parent as leaving.
+    bool hovering_ = false;
 
     wxDECLARE_DYNAMIC_CLASS(wxHyperLink);
 };
