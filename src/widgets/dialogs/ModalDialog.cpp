@@ -4,6 +4,7 @@
 #include "widgets/dialogs/DialogKeys.h"
 
 #include <wx/button.h>
+#include <wx/sizer.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ModalDialog, wxDialog);
 
@@ -14,6 +15,35 @@ ModalDialog::ModalDialog(wxWindow* parent, const std::string& title, long style,
                size == ListSize ? wxSize(500, 500) : wxDefaultSize, style, "dialog")
 {
     Bind(wxEVT_CHAR_HOOK, &ModalDialog::onCharHook, this);
+    Bind(wxEVT_SHOW, &ModalDialog::onShow, this);
+}
+
+void ModalDialog::fitToContents(bool centre)
+{
+    applyFit(centre);
+    refitOnShow_ = true;
+    centreOnShow_ = centre;
+}
+
+void ModalDialog::applyFit(bool centre)
+{
+    wxSizer* sizer = GetSizer();
+    if (!sizer)
+        return;
+    const wxSize fitting = sizer->GetMinSize();
+    SetMinClientSize(fitting);
+    SetClientSize(fitting);
+    if (centre)
+        centreOnScreen();
+}
+
+void ModalDialog::onShow(wxShowEvent& event)
+{
+    if (event.IsShown() && refitOnShow_) {
+        refitOnShow_ = false;
+        applyFit(centreOnShow_);
+    }
+    event.Skip();
 }
 
 void ModalDialog::centreOnScreen()

@@ -24,8 +24,18 @@ public:
     void centreOnScreen();
 
 protected:
+    // Makes the sizer's minimum the dialog's minimum and current client size
+    // (and centres it when asked), now and again when the dialog is first
+    // shown: the toolkit knows some controls' true sizes only then.
+    void fitToContents(bool centre);
     void onCharHook(wxKeyEvent& event);
 
 private:
+    void applyFit(bool centre);
+    void onShow(wxShowEvent& event);
+
+    bool refitOnShow_ = false;
+    bool centreOnShow_ = false;
+
     wxDECLARE_DYNAMIC_CLASS(ModalDialog);
 };

@@ -30,10 +30,7 @@ MultipleTextEntryDialog::MultipleTextEntryDialog(wxWindow* parent, const wxStrin
     column->Add(tarvik::DialogLayout::okCancelRow(this), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
 
     SetSizer(column);
-    const wxSize fitting = column->GetMinSize();
-    SetMinClientSize(fitting);
-    SetClientSize(fitting);
-    centreOnScreen();
+    fitToContents(true);
     if (!textCtrls.empty()) {
         textCtrls.front()->SelectAll();
         textCtrls.front()->SetFocus();

@@ -28,10 +28,7 @@ SingleChoiceDialog::SingleChoiceDialog(wxWindow* parent, const std::string& titl
     column->Add(DialogLayout::okCancelRow(this), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
 
     SetSizer(column);
-    const wxSize fitting = column->GetMinSize();
-    SetMinClientSize(fitting);
-    SetClientSize(fitting);
-    centreOnScreen();
+    fitToContents(true);
     listBox->SetFocus();
 
     Bind(wxEVT_BUTTON, &SingleChoiceDialog::onOK, this, wxID_OK);

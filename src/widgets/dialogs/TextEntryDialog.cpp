@@ -24,10 +24,7 @@ TextEntryDialog::TextEntryDialog(wxWindow* parent, const wxString& prompt, const
     column->Add(tarvik::DialogLayout::okCancelRow(this), 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 10);
 
     SetSizer(column);
-    const wxSize fitting = column->GetMinSize();
-    SetMinClientSize(fitting);
-    SetClientSize(fitting);
-    centreOnScreen();
+    fitToContents(true);
     textCtrl->SelectAll();
     textCtrl->SetFocus();
 

@@ -29,7 +29,8 @@ WaitDialog::WaitDialog(wxWindow* parent, const std::string& title, const std::st
     cancel->SetFont(GuiFonts::smallSystemFont());
     grid->Add(cancel, 1, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
-    SetSizerAndFit(grid);
+    SetSizer(grid);
+    fitToContents(false);
 
     Bind(wxEVT_BUTTON, &WaitDialog::onCancel, this, wxID_CANCEL);
     Bind(wxEVT_IDLE, &WaitDialog::onIdle, this);

@@ -103,6 +103,10 @@ TEST_F(DialogsTest, MultipleTextEntrySelectsTheChosenFieldAndCopiesAllOnOK)
     EXPECT_EQ(dialog.textCtrls[1]->GetId(), 667);
     const int result = runModal(dialog, [&] {
         EXPECT_EQ(wxWindow::FindFocus(), dialog.textCtrls[1]);
+        // The whole button row is on the dialog at its natural height.
+        wxWindow* ok = dialog.FindWindow(wxID_OK);
+        EXPECT_GE(ok->GetSize().y, ok->GetBestSize().y);
+        EXPECT_LE(ok->GetRect().GetBottom(), dialog.GetClientSize().y);
         screenshot(&dialog, "multiple-text-entry-dialog");
         type(dialog.textCtrls[1], "0.5");
         key(dialog.textCtrls[1], WXK_RETURN);

@@ -66,7 +66,7 @@ TEST_F(TextControlsTest, LeavingTheFieldCommitsItsTextAfterReturn)
     EXPECT_EQ(entered.commands().size(), 1u);
     EXPECT_TRUE(lost.commands().empty());
     key(first, WXK_TAB);
-    ASSERT_TRUE(waitUntil([this] { return wxWindow::FindFocus() == second; }));
+    ASSERT_TRUE(waitUntil([&lost] { return !lost.commands().empty(); }));
     ASSERT_EQ(lost.commands().size(), 1u);
     EXPECT_EQ(lost.commands()[0].id, 401);
     EXPECT_EQ(texts, std::vector<wxString>{"0.5"});
@@ -78,8 +78,8 @@ TEST_F(TextControlsTest, CtrlVPastesIntoTheFocusedFieldNotTheMenu)
 {
     CommandRecorder menu(frame);
     first->SetFocus();
-    ASSERT_TRUE(waitUntil([this] { return wxWindow::FindFocus() == first; }));
-    EXPECT_EQ(paste->GetItemLabel(), "Paste");
+    // The field clears the shortcut when the focus has really arrived.
+    EXPECT_TRUE(waitUntil([this] { return paste->GetItemLabel() == "Paste"; })) << paste->GetItemLabel();
 
     ASSERT_TRUE(wxTheClipboard->Open());
     wxTheClipboard->SetData(new wxTextDataObject("pasted"));
@@ -92,8 +92,7 @@ TEST_F(TextControlsTest, CtrlVPastesIntoTheFocusedFieldNotTheMenu)
     frame->GetSizer()->Add(other);
     frame->Layout();
     other->SetFocus();
-    ASSERT_TRUE(waitUntil([other] { return wxWindow::FindFocus() == other; }));
-    EXPECT_EQ(paste->GetItemLabel(), "Paste\tCtrl+V");
+    EXPECT_TRUE(waitUntil([this] { return paste->GetItemLabel() == "Paste\tCtrl+V"; })) << paste->GetItemLabel();
 }
 
 class RenameRecorder : public ChangeableStaticTextListener {

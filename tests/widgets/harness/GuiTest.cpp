@@ -24,10 +24,12 @@ wxPoint pointIn(wxWindow* window, wxPoint at)
     return window->GetScreenPosition() + at;
 }
 
-// Lets synthesized input reach the windows: the X server queues it, GTK reads
-// it on the next pass of the loop.
+// Lets synthesized input reach the windows: a round trip to the X server
+// makes sure it has turned the input into events for us, then the loop
+// handles them.
 void settle()
 {
+    gdk_display_sync(gdk_display_get_default());
     GuiTest::pump(15);
 }
 
