@@ -15,7 +15,7 @@ DOWN_FACE = (190, 197, 210)  # pbutton.color.down
 MASK = (255, 0, 255)       # transparent in the textures
 
 
-def write_png(path, width, height, pixels, transparent=None):
+def write_png(path, width, height, pixels):
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
@@ -27,12 +27,27 @@ def write_png(path, width, height, pixels, transparent=None):
             raw.extend(pixels[y][x])
     out = b"\x89PNG\r\n\x1a\n"
     out += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    if transparent:
-        out += chunk(b"tRNS", struct.pack(">HHH", *transparent))
     out += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     out += chunk(b"IEND", b"")
     with open(path, "wb") as f:
         f.write(out)
+
+
+def write_xpm(path, pixels, transparent):
+    """XPM keeps a transparent colour as a mask, which the textures use."""
+    colours = sorted({p for row in pixels for p in row})
+    codes = {c: chr(ord("a") + i) for i, c in enumerate(colours)}
+    name = path.split(".")[0].replace("-", "_")
+    lines = ["/* XPM */", "static const char* %s[] = {" % name,
+             '"%d %d %d 1",' % (len(pixels[0]), len(pixels), len(colours))]
+    for c in colours:
+        value = "None" if c == transparent else "#%02X%02X%02X" % c
+        lines.append('"%s c %s",' % (codes[c], value))
+    rows = ['"%s"' % "".join(codes[p] for p in row) for row in pixels]
+    lines.append(",\n".join(rows))
+    lines.append("};")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def button(face, top_left, bottom_right, size=20):
@@ -62,5 +77,5 @@ def stripes(colour, size=64, period=16, width=5):
 
 write_png("pbutton_up.png", 20, 20, button(UP_FACE, LIGHT, SHADOW))
 write_png("pbutton_down.png", 20, 20, button(DOWN_FACE, SHADOW, DOWN_FACE))
-write_png("mute.png", 64, 64, stripes((205, 45, 45)), MASK)
-write_png("passthrough.png", 64, 64, stripes((225, 200, 50)), MASK)
+write_xpm("mute.xpm", stripes((205, 45, 45)), MASK)
+write_xpm("passthrough.xpm", stripes((225, 200, 50)), MASK)
