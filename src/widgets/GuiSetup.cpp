@@ -1,5 +1,8 @@
 #include "widgets/GuiSetup.h"
 
+#include "model/GUIContainer.h"
+
+#include <wx/display.h>
 #include <wx/image.h>
 
 namespace tarvik {
@@ -8,6 +11,7 @@ void GuiSetup::init()
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
+    NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
 }
 
 } // namespace tarvik

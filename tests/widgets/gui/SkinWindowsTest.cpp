@@ -1,4 +1,5 @@
 #include "util/ScratchFolder.h"
+#include "widgets/ContainedPanel.h"
 #include "widgets/ResourceFolders.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/harness/GuiTest.h"
@@ -10,6 +11,7 @@
 #include <wx/glcanvas.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 
 #include <filesystem>
 
@@ -124,6 +126,41 @@ TEST_F(SkinWindowsTest, TexturesAreMadeFromTheSkinImagesInAnOpenGLContext)
     UserMessenger::install(nullptr);
     EXPECT_EQ(messages.messages, (std::vector<std::string>{"Image size not a power of 2: " + (scratch / "odd.png"),
                                                             "Unable to load: " + (scratch / "none.png")}));
+}
+
+} // namespace
+
+namespace {
+
+class PlacedWindow : public tarvik::NodletGUI {
+public:
+    int getWidth() override { return 0; }
+    int getHeight() override { return 0; }
+    int getX() override { return 0; }
+    int getY() override { return 0; }
+};
+
+class FocusPanel : public tarvik::ContainedPanel {
+public:
+    using ContainedPanel::ContainedPanel;
+};
+
+TEST_F(SkinWindowsTest, PlacementAsksTheRealDisplayAndPanelsFocusTheirControl)
+{
+    PlacedWindow window;
+    EXPECT_TRUE(window.setGeometry({100, 100, 300, 200}));
+    EXPECT_FALSE(window.setGeometry({5000, 100, 300, 200}));
+    EXPECT_FALSE(window.setGeometry({100, 19.5f, 300, 200}));
+
+    auto* panel = new FocusPanel(frame);
+    auto* field = new wxTextCtrl(panel, wxID_ANY, "x");
+    auto* other = new wxTextCtrl(frame, wxID_ANY, "y", wxPoint(0, 100));
+    other->SetFocus();
+    panel->setFocus();
+    EXPECT_TRUE(waitUntil([other] { return wxWindow::FindFocus() == other; }));
+    panel->focusWindow = field;
+    panel->setFocus();
+    EXPECT_TRUE(waitUntil([field] { return wxWindow::FindFocus() == field; }));
 }
 
 } // namespace
