@@ -44,6 +44,9 @@ public:
     // True when the remote catalogue offers nothing new ("Everything is up
     // to date").
     bool upToDate() const { return missing_.empty() && upgradable_.empty(); }
+    // What the window tells after a fetch: "Everything is up to date" when
+    // nothing is offered, else "".
+    std::string upToDateMessage() const { return upToDate() ? "Everything is up to date" : ""; }
 
     // The remote list from the top: the upgradable entries, then the missing
     // ones, each in catalogue order.

@@ -14,6 +14,7 @@
 #include "util/StringTools.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sys/stat.h>
@@ -328,6 +329,18 @@ void GroupFactory::removeGroupFile(const std::string& path)
     }
     fileIndex_.erase(path);
     writeCaches();
+}
+
+bool GroupFactory::deleteGroupFile(const std::string& path, std::string& error)
+{
+    const bool known =
+        std::any_of(catalog_.begin(), catalog_.end(), [&](const CatalogEntry& e) { return e.url == path; });
+    if (!known || std::remove(path.c_str()) != 0) {
+        error = "Unable to delete file: " + path;
+        return false;
+    }
+    removeGroupFile(path);
+    return true;
 }
 
 void GroupFactory::clear()

@@ -57,6 +57,11 @@ public:
     // A group file was deleted: its type is withdrawn and both caches
     // written.
     void removeGroupFile(const std::string& path);
+    // The group manager's Remove: deletes a library group's file and then
+    // forgets it (removeGroupFile); false, with "Unable to delete file: " and
+    // the path in error, when the file is not one of the library's or cannot
+    // be deleted.
+    bool deleteGroupFile(const std::string& path, std::string& error);
 
     const std::vector<CatalogEntry>& getCatalog() const { return catalog_; }
     const std::vector<std::string>& getGroupFolders() const { return groupFolders_; }

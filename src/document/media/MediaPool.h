@@ -2,6 +2,7 @@
 #include "document/MediaPoolAccess.h"
 #include "document/media/MediaPoolSnapshot.h"
 #include "document/media/MediaPoolUser.h"
+#include "engine/GuiIdleListener.h"
 #include "util/Singleton.h"
 
 #include <atomic>
@@ -29,7 +30,7 @@ class MediaFile;
 // thread frees replaced snapshots and removed files once no reader is
 // inside. addRef and removeRef take no lock and may run on any thread,
 // processing threads included.
-class MediaPool : public Singleton<MediaPool>, public MediaPoolAccess {
+class MediaPool : public Singleton<MediaPool>, public MediaPoolAccess, public GuiIdleListener {
     friend class Singleton<MediaPool>;
 
 public:
@@ -91,8 +92,10 @@ public:
     void removeUser(int32_t kind, MediaPoolUser* user);
 
     // Frees replaced snapshots and removed files when no reader is inside;
-    // every change tries it, and the GUI idle pass may too.
+    // every change tries it, and so does the GUI idle pass (the application
+    // adds the pool to its idle list).
     void reclaim();
+    void OnIdle(double) override { reclaim(); }
     size_t retiredCount() const { return retired_.size(); }
 
     // File-dialog filters, built once at start-up from what libsndfile

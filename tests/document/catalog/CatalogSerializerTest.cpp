@@ -144,6 +144,7 @@ TEST(CatalogLists, RowsAddressesAndUpToDate)
                                                entry("New", "t.new", 1, 0), entry("Two", "t.two", 1, 0)};
     lists.refresh(updated);
     EXPECT_TRUE(lists.upToDate());
+    EXPECT_EQ(lists.upToDateMessage(), "Everything is up to date");
     EXPECT_FALSE(lists.takeRemote("http://h/catalog.xml", "not xml", local));
     EXPECT_TRUE(lists.upToDate());
 }

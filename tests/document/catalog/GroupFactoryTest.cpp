@@ -175,8 +175,11 @@ TEST_F(GroupLibrary, AStopBetweenTheTwoCacheWritesLeavesAConsistentLibrary)
     EXPECT_NE(index.find(added + ","), std::string::npos);
 
     // Removing writes both caches too.
-    std::filesystem::remove(added);
-    library->removeGroupFile(added);
+    std::string error;
+    EXPECT_FALSE(library->deleteGroupFile(folder / "app/other.ngrp", error));
+    EXPECT_EQ(error, "Unable to delete file: " + folder / "app/other.ngrp");
+    ASSERT_TRUE(library->deleteGroupFile(added, error));
+    EXPECT_FALSE(wrap_FileExists(added));
     restart();
     EXPECT_EQ(offered().size(), 1u);
     EXPECT_EQ(test::readFile(GroupFactory::instance()->getIndexPath()).find(added), std::string::npos);
