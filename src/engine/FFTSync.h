@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/Clock.h"
+#include "model/context/Clock.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,7 +1,5 @@
 #include "util/StringTools.h"
 
-#include "platform/launcher/PLauncher.h"
-
 #include <cerrno>
 #include <charconv>
 #include <cfloat>
@@ -274,11 +272,6 @@ void trim(const std::string& text, std::string& out)
 void localToFileSystem(const std::string& text, std::string& out)
 {
     out = text;
-}
-
-void startBrowser(const char* url)
-{
-    POpenUrl(url);
 }
 
 } // namespace tarvik

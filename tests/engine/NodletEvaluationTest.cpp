@@ -1,8 +1,8 @@
-#include "engine/DSPInfo.h"
-#include "engine/ThreadEdge.h"
-#include "model/Link.h"
-#include "model/Nodlet.h"
-#include "model/Parameter.h"
+#include "model/context/DSPInfo.h"
+#include "engine/workers/ThreadEdge.h"
+#include "model/module/Link.h"
+#include "model/module/Nodlet.h"
+#include "model/parameters/Parameter.h"
 #include "support/FakeNodletContext.h"
 #include "util/Log.h"
 

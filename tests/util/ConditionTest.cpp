@@ -1,7 +1,7 @@
 #include "util/Condition.h"
 #include "util/Semaphore.h"
 
-#include "CapturedLog.h"
+#include "support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "util/MutexLocker.h"
 #include "util/MutexOLD.h"
 
-#include "CapturedLog.h"
+#include "support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "util/Semaphore.h"
 
-#include "CapturedLog.h"
+#include "support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

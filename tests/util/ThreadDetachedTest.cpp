@@ -1,7 +1,7 @@
 #include "util/Semaphore.h"
 #include "util/ThreadDetached.h"
 
-#include "CapturedLog.h"
+#include "support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/DSPInfo.h"
-#include "model/Link.h"
-#include "model/Nodlet.h"
+#include "model/context/DSPInfo.h"
+#include "model/module/Link.h"
+#include "model/module/Nodlet.h"
 #include "util/Log.h"
 
 #include <gtest/gtest.h>

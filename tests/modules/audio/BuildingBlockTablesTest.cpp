@@ -1,8 +1,8 @@
 #include "support/BlockStepCheck.h"
 #include "support/ModuleBench.h"
 
-#include "model/BasicNodletsCatalogue.h"
-#include "model/Parameter.h"
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audio/NoiseGenerator.h"
 
 #include <gtest/gtest.h>

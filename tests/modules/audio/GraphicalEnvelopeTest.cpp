@@ -1,11 +1,11 @@
 #include "modules/audio/Envelope.h"
 #include "modules/audio/EnvelopeSynced.h"
 
-#include "model/Generator0.h"
-#include "model/Generator1.h"
-#include "model/Parameter.h"
-#include "model/SyncInfo.h"
-#include "model/SyncSource.h"
+#include "model/registry/Generator0.h"
+#include "model/registry/Generator1.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncInfo.h"
+#include "model/sync/SyncSource.h"
 #include "support/ModuleBench.h"
 #include "util/Log.h"
 
