@@ -15,15 +15,21 @@ namespace tarvik {
 class Nodlet;
 
 // The table of every built-in module type, in registration order: type id,
-// display name, palette category path, module class, fixed constructor
-// arguments and the creator that builds the module. Rows of discrete modules
-// exist only in builds with the discrete signal type (583 rows there, 522
-// without). The built-in module factory registers these rows and creates
-// modules through their creators; a row whose class is not built yet has no
-// creator.
+// display name, palette category path, module class and fixed constructor
+// arguments. Rows of discrete modules exist only in builds with the discrete
+// signal type (583 rows there, 522 without). The built-in module factory
+// registers these rows and creates modules through their creators.
+//
+// The creators are not part of the table: each module family registers the
+// creators of its types at start-up (registerBuiltinModules() in
+// modules/Register.h, one registerCreator line per type), so this layer
+// never names a module class. A row whose class is not built yet, or whose
+// family was not registered, has no creator.
 //
 // The table is constant data: any thread may read it. find() builds its id
-// index once, on first use (thread-safe static initialisation).
+// index once, on first use (thread-safe static initialisation). Creators are
+// registered on the start-up thread before any module is created; reading
+// them is lock-free from any thread.
 class BasicNodletsCatalogue {
 public:
     enum class ArgType : std::uint8_t { Int, UInt, UShort, Bool };
@@ -47,7 +53,6 @@ public:
         std::uint8_t argCount;    // 0 to 3
         Arg args[3];
         bool discreteOnly;        // only in builds with the discrete signal type
-        Creator creator;          // null while the class is not built
 
         // The category path followed by the display name.
         std::string palettePath() const;
@@ -73,6 +78,17 @@ public:
     // Row with that type id (compared byte for byte), or null.
     static const Row* find(std::string_view typeId);
 
+    // Sets the creator of the row with that type id. False, with an error
+    // line, for an id that is not in this build's table, a null creator, or
+    // a row that already has a different creator; registering the same
+    // creator again is a no-op that answers true. Start-up thread, before
+    // any module is created.
+    static bool registerCreator(std::string_view typeId, Creator creator);
+
+    // The registered creator of a row of the table, or null (no creator
+    // registered, or a row that is not part of the table). Any thread.
+    static Creator creatorOf(const Row& row);
+
     // Number of rows that have a creator.
     static std::size_t creatorCount();
 
@@ -80,6 +96,9 @@ public:
     // yet has none: that is logged as an error line and nothing is created.
     // Called on the patch-editing (GUI) thread; the caller owns the module.
     static Nodlet* create(const Row& row);
+    // The same with the creator given (tables of tests, which are not the
+    // catalogue).
+    static Nodlet* create(const Row& row, Creator creator);
 
     template <class A>
     static constexpr ArgType argTypeOf();
@@ -123,7 +142,7 @@ Nodlet* createFromRow(const BasicNodletsCatalogue::Row& row, std::index_sequence
 // The creator of a row that builds T from arguments of types A... (none:
 // the constructor's default arguments apply). A row whose arguments do not
 // match A... is a slip in the table: it is logged and creates nothing.
-// Use it as a row's creator: &createNodlet<Gate>, &createNodlet<LookupTable, std::int32_t>.
+// Register it as a row's creator: &createNodlet<Gate>, &createNodlet<LookupTable, std::int32_t>.
 template <class T, class... A>
 Nodlet* createNodlet(const BasicNodletsCatalogue::Row& row)
 {

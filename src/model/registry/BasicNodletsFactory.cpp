@@ -10,16 +10,25 @@ namespace {
 // One per registered row, also when rows share class and arguments.
 class CatalogueRowGenerator : public Generator {
 public:
-    explicit CatalogueRowGenerator(const BasicNodletsCatalogue::Row& row) : row_(row) {}
-    Nodlet* create() const override { return BasicNodletsCatalogue::create(row_); }
+    CatalogueRowGenerator(const BasicNodletsCatalogue::Row& row, BasicNodletsFactory::CreatorLookup lookup)
+        : row_(row), lookup_(lookup)
+    {
+    }
+    // The creator is looked up on each call, so a family registered after
+    // the listing is still used.
+    Nodlet* create() const override { return BasicNodletsCatalogue::create(row_, lookup_(row_)); }
 
 private:
     const BasicNodletsCatalogue::Row& row_;
+    BasicNodletsFactory::CreatorLookup lookup_;
 };
 
 } // namespace
 
-BasicNodletsFactory::BasicNodletsFactory(std::span<const BasicNodletsCatalogue::Row> rows) : rows_(rows) {}
+BasicNodletsFactory::BasicNodletsFactory(std::span<const BasicNodletsCatalogue::Row> rows, CreatorLookup lookup)
+    : rows_(rows), lookup_(lookup)
+{
+}
 
 BasicNodletsFactory::~BasicNodletsFactory()
 {
@@ -31,7 +40,7 @@ void BasicNodletsFactory::registerAll()
     entries_.reserve(rows_.size());
     for (const BasicNodletsCatalogue::Row& row : rows_) {
         entries_.emplace_back(row.typeId, row.displayName, row.palettePath());
-        generators_[row.typeId] = std::make_unique<CatalogueRowGenerator>(row);
+        generators_[row.typeId] = std::make_unique<CatalogueRowGenerator>(row, lookup_);
     }
 }
 

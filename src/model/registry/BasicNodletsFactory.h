@@ -21,8 +21,13 @@ namespace tarvik {
 // No lock of its own: listing, creation and clearing happen on the GUI thread.
 class BasicNodletsFactory : public NodletFactory {
 public:
-    // Tests hand in a table of their own; the application uses the catalogue.
-    explicit BasicNodletsFactory(std::span<const BasicNodletsCatalogue::Row> rows = BasicNodletsCatalogue::rows());
+    // Where the factory finds the creator of a row.
+    using CreatorLookup = BasicNodletsCatalogue::Creator (*)(const BasicNodletsCatalogue::Row& row);
+
+    // Tests hand in a table (and creators) of their own; the application
+    // uses the catalogue and the creators its module families registered.
+    explicit BasicNodletsFactory(std::span<const BasicNodletsCatalogue::Row> rows = BasicNodletsCatalogue::rows(),
+                                 CreatorLookup lookup = &BasicNodletsCatalogue::creatorOf);
     ~BasicNodletsFactory() override;
     BasicNodletsFactory(const BasicNodletsFactory&) = delete;
     BasicNodletsFactory& operator=(const BasicNodletsFactory&) = delete;
@@ -46,6 +51,7 @@ private:
     void registerAll();
 
     std::span<const BasicNodletsCatalogue::Row> rows_;
+    CreatorLookup lookup_;
     InstanceNameCounter counters_;
     std::map<std::string, std::unique_ptr<Generator>> generators_;
     std::vector<FactoryEntry> entries_;

@@ -250,7 +250,7 @@ TEST(BasicNodletsCatalogue, RowWithoutCreatorCreatesNothingAndSaysSo)
 {
     const Row* row = nullptr;
     for (const Row& candidate : BasicNodletsCatalogue::rows())
-        if (candidate.creator == nullptr) {
+        if (BasicNodletsCatalogue::creatorOf(candidate) == nullptr) {
             row = &candidate;
             break;
         }
@@ -277,4 +277,37 @@ TEST(BasicNodletsCatalogue, ReportsRowsWithCreators)
               << " catalogue rows have creators" << std::endl;
     RecordProperty("rowsWithCreators", static_cast<int>(withCreator));
     EXPECT_LE(withCreator, BasicNodletsCatalogue::size());
+}
+
+// The families register at start-up (the test environment does it here);
+// what they may not do is take over or invent rows.
+TEST(BasicNodletsCatalogue, RegistrationRefusesUnknownIdsAndSecondCreators)
+{
+    const Row* gate = BasicNodletsCatalogue::find("com.tarvik.Gate");
+    ASSERT_NE(gate, nullptr);
+    const BasicNodletsCatalogue::Creator registered = BasicNodletsCatalogue::creatorOf(*gate);
+    ASSERT_NE(registered, nullptr) << "the built-in modules are registered before the tests";
+    const std::size_t count = BasicNodletsCatalogue::creatorCount();
+    auto other = [](const Row&) -> tarvik::Nodlet* { return nullptr; };
+
+    std::vector<std::string> errors;
+    auto previous = tarvik::Log::setSink([&](tarvik::Log::Level level, const std::string& text) {
+        if (level == tarvik::Log::Level::Error)
+            errors.push_back(text);
+    });
+    EXPECT_FALSE(BasicNodletsCatalogue::registerCreator("com.tarvik.NoSuchModule", other));
+    EXPECT_FALSE(BasicNodletsCatalogue::registerCreator("com.tarvik.Gate", nullptr));
+    EXPECT_FALSE(BasicNodletsCatalogue::registerCreator("com.tarvik.Gate", other));
+    EXPECT_TRUE(BasicNodletsCatalogue::registerCreator("com.tarvik.Gate", registered));
+    tarvik::Log::setSink(previous);
+
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "catalogue: cannot register a creator for *com.tarvik.NoSuchModule*");
+    EXPECT_EQ(errors[2], "catalogue: *com.tarvik.Gate* already has another creator");
+    EXPECT_EQ(BasicNodletsCatalogue::creatorOf(*gate), registered);
+    EXPECT_EQ(BasicNodletsCatalogue::creatorCount(), count);
+
+    // Only the catalogue's own rows have registered creators.
+    const Row copy = *gate;
+    EXPECT_EQ(BasicNodletsCatalogue::creatorOf(copy), nullptr);
 }

@@ -53,16 +53,24 @@ Nodlet* createFlaky(const Row&)
 }
 
 constexpr Row kTestRows[] = {
-    {"com.tarvik.Gate", "Gate", "Building Blocks\t", "TestGate", 0, {}, false, &createNodlet<TestGate>},
-    {"com.tarvik.DelayLine", "Delay Line", "Building Blocks\t", "TestDelay", 0, {}, false, &createNodlet<TestDelay>},
-    {"com.tarvik.DelayLine2", "Delay Line 2", "Building Blocks\t", "TestDelay", 1, {{ArgType::Int, 1}}, false,
-     &createNodlet<TestDelay, std::int32_t>},
-    {"com.tarvik.Long", "Long", "Test\t", "TestLongName", 0, {}, false, &createNodlet<TestLongName>},
-    {"com.tarvik.Flaky", "Flaky", "Test\t", "TestGate", 0, {}, false, &createFlaky},
-    {"com.tarvik.NotBuilt", "Not Built", "Test\t", "Missing", 0, {}, false, nullptr},
-    {"com.tarvik.Mismatch", "Mismatch", "Test\t", "TestDelay", 1, {{ArgType::Bool, 1}}, false,
-     &createNodlet<TestDelay, std::int32_t>},
+    {"com.tarvik.Gate", "Gate", "Building Blocks\t", "TestGate", 0, {}, false},
+    {"com.tarvik.DelayLine", "Delay Line", "Building Blocks\t", "TestDelay", 0, {}, false},
+    {"com.tarvik.DelayLine2", "Delay Line 2", "Building Blocks\t", "TestDelay", 1, {{ArgType::Int, 1}}, false},
+    {"com.tarvik.Long", "Long", "Test\t", "TestLongName", 0, {}, false},
+    {"com.tarvik.Flaky", "Flaky", "Test\t", "TestGate", 0, {}, false},
+    {"com.tarvik.NotBuilt", "Not Built", "Test\t", "Missing", 0, {}, false},
+    {"com.tarvik.Mismatch", "Mismatch", "Test\t", "TestDelay", 1, {{ArgType::Bool, 1}}, false},
 };
+
+// The creators of kTestRows, by row ("com.tarvik.NotBuilt" has none).
+BasicNodletsCatalogue::Creator testCreatorOf(const Row& row)
+{
+    constexpr BasicNodletsCatalogue::Creator creators[std::size(kTestRows)] = {
+        &createNodlet<TestGate>, &createNodlet<TestDelay>, &createNodlet<TestDelay, std::int32_t>,
+        &createNodlet<TestLongName>, &createFlaky, nullptr, &createNodlet<TestDelay, std::int32_t>,
+    };
+    return creators[static_cast<std::size_t>(&row - kTestRows)];
+}
 
 class BasicNodletsFactoryTest : public ::testing::Test {
 protected:
@@ -91,7 +99,7 @@ protected:
 
     LogCapture log;
     FakeNodletContext context;
-    BasicNodletsFactory factory{kTestRows};
+    BasicNodletsFactory factory{kTestRows, &testCreatorOf};
 };
 
 } // namespace
@@ -214,7 +222,7 @@ TEST(BasicNodletsFactory, EveryCreatableRowMakesAModuleOfItsOwnId)
     std::vector<FactoryEntry> entries;
     factory.list(entries);
     for (const Row& row : BasicNodletsCatalogue::rows()) {
-        if (row.creator == nullptr)
+        if (BasicNodletsCatalogue::creatorOf(row) == nullptr)
             continue;
         std::unique_ptr<Nodlet> nodlet(factory.create(&context, row.typeId));
         ASSERT_NE(nodlet, nullptr) << row.typeId;
