@@ -6,7 +6,7 @@
 #include "model/context/DSPInfo.h"
 #include "engine/services/DeviceControl.h"
 #include "model/dsp/FFTReal.h"
-#include "engine/FFTSync.h"
+#include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
 #include "engine/idle/GuiIdleList.h"
 #include "engine/idle/HostGUITimer.h"

@@ -3,7 +3,7 @@
 #include "engine/services/CommandProcessor.h"
 #include "model/context/DSPInfo.h"
 #include "engine/services/DeviceControl.h"
-#include "engine/FFTSync.h"
+#include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
 #include "engine/services/MainWindowLink.h"
 #include "model/context/NodletContext.h"

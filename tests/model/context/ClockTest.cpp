@@ -1,5 +1,5 @@
 #include "model/context/Clock.h"
-#include "engine/FFTSync.h"
+#include "model/context/FFTSync.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/FFTSync.h"
+#include "model/context/FFTSync.h"
 
 #include <algorithm>
 #include <cmath>
