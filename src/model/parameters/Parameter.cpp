@@ -1,89 +1,42 @@
 #include "model/parameters/Parameter.h"
 
+#include "model/parameters/ParameterScale.h"
 #include "model/parameters/ParameterSource.h"
 #include "util/Log.h"
-#include "platform/preferences/Settings.h"
 #include "util/StringTools.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tarvik {
 
 namespace {
-
-std::atomic<bool> gRoundToNearest{true};
-std::atomic<bool> gRoundBehaviourRead{false};
 
 constexpr double kBoolThreshold = 0.5;
 constexpr double kTriggerThreshold = 0.9999;
 // setValue compares with the single-precision constant.
 constexpr double kTriggerSetThreshold = static_cast<double>(0.9999f);
 
-// Leading base-10 integer of a text, 0 when there is none.
-int32_t parseInteger(const std::string& text)
-{
-    errno = 0;
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-std::string intText(long long value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%lld", value);
-    return buffer;
-}
-
-std::string doubleText(double value, bool forceDot)
-{
-    std::string out;
-    PDoubleToString(out, value, forceDot);
-    return out;
-}
-
 } // namespace
 
 void Parameter::readRoundBehaviour()
 {
-    if (gRoundBehaviourRead.exchange(true, std::memory_order_acq_rel))
-        return;
-    int32_t value = 1;
-    readConfigIntValue(setting::Parameter_useRoundBehavior, value);
-    gRoundToNearest.store(value == 1, std::memory_order_release);
-    if (value == 1)
-        Log::info("Parameter round behaviour enabled");
+    ParameterScale::readRoundBehaviour();
 }
 
 void Parameter::setRoundBehaviour(bool roundToNearest)
 {
-    gRoundBehaviourRead.store(true, std::memory_order_release);
-    gRoundToNearest.store(roundToNearest, std::memory_order_release);
+    ParameterScale::setRoundBehaviour(roundToNearest);
 }
 
 bool Parameter::roundsToNearest()
 {
-    return gRoundToNearest.load(std::memory_order_relaxed);
+    return ParameterScale::roundsToNearest();
 }
 
 int32_t Parameter::toInteger(double x)
 {
-    if (std::isnan(x))
-        return 0;
-    double r = roundsToNearest() ? std::nearbyint(x) : std::trunc(x);
-    if (r >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (r <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
+    return ParameterScale::toInteger(x);
 }
 
 void Parameter::initCommon(ParameterSource* owner, int id, const std::string& name, int type,
@@ -129,7 +82,7 @@ Parameter::Parameter(ParameterSource* owner, int id, const std::string& name, do
     decimals_ = decimals;
     std::snprintf(format_, sizeof format_, "%%.%df", static_cast<int>(decimals));
     curve_ = curve;
-    defaultText_ = doubleText(value, false);
+    defaultText_ = ParameterScale::realText(value, false);
     initCommon(owner, id, name, RealType, guiKind);
 }
 
@@ -147,7 +100,7 @@ Parameter::Parameter(ParameterSource* owner, int id, const std::string& name, in
     visible_ = remote_ = true;
     unit_ = unit;
     curve_ = curve;
-    defaultText_ = intText(value);
+    defaultText_ = ParameterScale::integerText(value);
     initCommon(owner, id, name, IntType, guiKind);
 }
 
@@ -210,7 +163,7 @@ bool Parameter::getValue(int& out) const
             if (index >= 0)
                 out = index;
         } else {
-            out = parseInteger(*textSnapshot());
+            out = ParameterScale::parseInteger(*textSnapshot());
         }
         return true;
     case BoolType:
@@ -297,7 +250,7 @@ bool Parameter::getValueText(std::string& out) const
     case RealType: {
         double value = rawReal();
         if (decimals_ > 0) {
-            out = doubleText(value, false);
+            out = ParameterScale::realText(value, false);
             return true;
         }
         if (isChoice() && value >= 0.0) {
@@ -308,7 +261,7 @@ bool Parameter::getValueText(std::string& out) const
                 return true;
             }
         }
-        out = intText(toInteger(value));
+        out = ParameterScale::integerText(toInteger(value));
         return true;
     }
     case StringType:
@@ -326,7 +279,7 @@ bool Parameter::getValueText(std::string& out) const
                 return true;
             }
         }
-        out = intText(value);
+        out = ParameterScale::integerText(value);
         return true;
     }
     default:
@@ -338,7 +291,7 @@ bool Parameter::getValueString(std::string& out) const
 {
     switch (type_) {
     case RealType:
-        out = doubleText(rawReal(), true);
+        out = ParameterScale::realText(rawReal(), true);
         return true;
     case StringType:
         out = *textSnapshot();
@@ -347,27 +300,7 @@ bool Parameter::getValueString(std::string& out) const
         out = rawBool() ? "1" : "0";
         return true;
     case IntType:
-        out = intText(rawInt());
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool Parameter::formatPresetValue(const PresetValue& record, std::string& out) const
-{
-    switch (type_) {
-    case RealType:
-        out = doubleText(record.realValue, true);
-        return true;
-    case StringType:
-        out = record.textValue;
-        return true;
-    case BoolType:
-        out = record.boolValue ? "1" : "0";
-        return true;
-    case IntType:
-        out = intText(record.intValue);
+        out = ParameterScale::integerText(rawInt());
         return true;
     default:
         return false;
@@ -386,7 +319,7 @@ void Parameter::setValue(int value)
             if (value >= 0 && static_cast<std::size_t>(value) < choices->size())
                 storeText((*choices)[static_cast<std::size_t>(value)]);
         } else {
-            storeText(intText(value));
+            storeText(ParameterScale::integerText(value));
         }
         break;
     case BoolType:
@@ -429,7 +362,7 @@ void Parameter::setValue(const std::string& value)
             boolValue_.store(false, std::memory_order_relaxed);
         break;
     case IntType:
-        intValue_.store(parseInteger(value), std::memory_order_relaxed);
+        intValue_.store(ParameterScale::parseInteger(value), std::memory_order_relaxed);
         break;
     default:
         break;
@@ -481,7 +414,7 @@ void Parameter::setValue(double value)
             if (index < choices->size())
                 storeText((*choices)[index]);
         } else {
-            storeText(doubleText(value, false));
+            storeText(ParameterScale::realText(value, false));
         }
         break;
     case BoolType:
@@ -506,68 +439,10 @@ void Parameter::setValueStepDown(double value, int)
     setValue(value);
 }
 
-void Parameter::setValueToBasic(PresetValue& record, const std::string& text) const
-{
-    switch (type_) {
-    case RealType: {
-        double parsed = 0.0;
-        if (PStringToDouble(text.c_str(), parsed))
-            record.realValue = parsed;
-        else
-            Log::error("Parameter::setValueToBasic PStringToDouble error");
-        break;
-    }
-    case StringType:
-        record.textValue = text;
-        break;
-    case BoolType:
-        if (text == "true" || text == "1")
-            record.boolValue = true;
-        else if (text == "false" || text == "0")
-            record.boolValue = false;
-        break;
-    case IntType:
-        record.intValue = parseInteger(text);
-        break;
-    default:
-        break;
-    }
-}
-
 bool Parameter::denormalize(double& out, double position) const
 {
-    const double umin = userMin_.load(std::memory_order_relaxed);
-    const double umax = userMax_.load(std::memory_order_relaxed);
-    const double span = umax - umin;
-    switch (curve_) {
-    case CurveLinear:
-        out = umin + position * span;
-        return true;
-    case CurveSquare:
-        out = umin + position * position * span;
-        return true;
-    case CurveCube:
-    case CurveAmplitudeCube:
-        out = umin + position * position * position * span;
-        return true;
-    case CurveFrequency:
-        out = 20.0 * std::pow(2.0, 10.0 * position);
-        return true;
-    case CurveDecibel: {
-        const double low = std::pow(10.0, 0.05 * umin);
-        const double high = std::pow(10.0, 0.05 * umax);
-        const double e = (high - low) * position + low;
-        out = e == 0.0 ? umin : 20.0 * std::log10(e);
-        return true;
-    }
-    case CurveIntegerSteps: {
-        double value = umin + std::trunc((1.0 - umin + umax) * position);
-        out = std::min(value, umax);
-        return true;
-    }
-    default:
-        return false;
-    }
+    return ParameterScale::valueAt(curve_, userMin_.load(std::memory_order_relaxed),
+                                   userMax_.load(std::memory_order_relaxed), position, out);
 }
 
 bool Parameter::extraFlagA() const { return false; }
@@ -575,29 +450,8 @@ bool Parameter::extraFlagB() const { return false; }
 
 double Parameter::positionFor(double value) const
 {
-    const double umin = userMin_.load(std::memory_order_relaxed);
-    const double umax = userMax_.load(std::memory_order_relaxed);
-    if (curve_ == CurveFrequency)
-        return 0.1 * std::log2(0.05 * value);
-    if (curve_ < CurveLinear || curve_ > CurveIntegerSteps || umin == umax)
-        return 0.0;
-    const double relative = (value - umin) / (umax - umin);
-    // Values below the user range give negative positions rather than NaN,
-    // which a link would otherwise hand on to its listeners.
-    switch (curve_) {
-    case CurveSquare:
-        return relative < 0.0 ? -std::sqrt(-relative) : std::sqrt(relative);
-    case CurveCube:
-    case CurveAmplitudeCube:
-        return std::cbrt(relative);
-    case CurveDecibel: {
-        const double low = std::pow(10.0, 0.05 * umin);
-        const double high = std::pow(10.0, 0.05 * umax);
-        return (std::pow(10.0, 0.05 * value) - low) / (high - low);
-    }
-    default:
-        return relative;
-    }
+    return ParameterScale::positionOf(curve_, userMin_.load(std::memory_order_relaxed),
+                                      userMax_.load(std::memory_order_relaxed), value);
 }
 
 double Parameter::getNormalizedValue() const
@@ -605,23 +459,15 @@ double Parameter::getNormalizedValue() const
     switch (type_) {
     case RealType:
         return positionFor(rawReal());
-    case IntType: {
-        const double umin = userMin_.load(std::memory_order_relaxed);
-        const double umax = userMax_.load(std::memory_order_relaxed);
-        return umin == umax ? 0.0 : (rawInt() - umin) / (umax - umin);
-    }
+    case IntType:
+        return ParameterScale::linearPosition(userMin_.load(std::memory_order_relaxed),
+                                              userMax_.load(std::memory_order_relaxed), rawInt());
     case BoolType:
         return rawBool() ? 1.0 : 0.0;
-    case StringType: {
+    case StringType:
         if (!isChoice())
             return 0.0;
-        int index = currentChoiceIndex();
-        std::size_t count = choicesSnapshot()->size();
-        // One choice has nowhere to move: position 0 rather than 0/0.
-        if (index < 0 || count < 2)
-            return 0.0;
-        return static_cast<double>(index) / static_cast<double>(count - 1);
-    }
+        return ParameterScale::choicePosition(currentChoiceIndex(), choicesSnapshot()->size());
     default:
         return 0.0;
     }
@@ -811,11 +657,7 @@ Parameter* Parameter::copyFrom(Parameter* source)
             ChoicesPtr choices = choicesSnapshot();
             if (choices->empty())
                 break;
-            const double scaled = std::trunc(static_cast<double>(choices->size()) * position);
-            std::size_t index = choices->size() - 1;
-            if (scaled >= 0.0 && scaled < static_cast<double>(choices->size()))
-                index = static_cast<std::size_t>(scaled);
-            storeText((*choices)[index]);
+            storeText((*choices)[ParameterScale::choiceAt(position, choices->size())]);
         } else {
             std::string text;
             source->getValueText(text);
@@ -885,62 +727,6 @@ void Parameter::copyAttributesFrom(Parameter* source, bool withValue)
         intValue_.store(value, std::memory_order_relaxed);
         break;
     }
-    default:
-        break;
-    }
-}
-
-void Parameter::applyPresetValue(const PresetValue& record, bool withValue)
-{
-    userMin_.store(record.userMinSet ? record.userMin : defaultUserMin_, std::memory_order_relaxed);
-    userMax_.store(record.userMaxSet ? record.userMax : defaultUserMax_, std::memory_order_relaxed);
-    lockedForRandom_ = record.lockedForRandom;
-    mutationFactor_ = record.mutationFactor;
-    if (!withValue)
-        return;
-    switch (type_) {
-    case RealType:
-        realValue_.store(record.realValue, std::memory_order_relaxed);
-        break;
-    case StringType:
-        storeText(record.textValue);
-        break;
-    case BoolType:
-        boolValue_.store(record.boolValue, std::memory_order_relaxed);
-        break;
-    case IntType:
-        intValue_.store(record.intValue, std::memory_order_relaxed);
-        break;
-    default:
-        break;
-    }
-}
-
-void Parameter::storePresetValue(PresetValue& record, bool withValue) const
-{
-    record.userMin = getUserMin();
-    record.userMinSet = record.userMin != getDefaultUserMin();
-    record.userMax = getUserMax();
-    record.userMaxSet = record.userMax != getDefaultUserMax();
-    record.lockedForRandom = isLockedForRandom();
-    record.mutationFactor = getMutationFactor();
-    if (hasProperty("isMutableSaveable"))
-        record.saveable = isSaveable();
-    if (!withValue)
-        return;
-    switch (getType()) {
-    case RealType:
-        getValue(record.realValue);
-        break;
-    case StringType:
-        getValueText(record.textValue);
-        break;
-    case BoolType:
-        getValue(record.boolValue);
-        break;
-    case IntType:
-        getValue(record.intValue);
-        break;
     default:
         break;
     }
@@ -1065,8 +851,7 @@ bool Parameter::increment(int steps)
         const int index = std::max(currentChoiceIndex(), 0);
         if (index >= last)
             return false;
-        const long long next = std::min<long long>(static_cast<long long>(index) + steps, last);
-        storeText((*choices)[static_cast<std::size_t>(std::max<long long>(next, 0))]);
+        storeText((*choices)[ParameterScale::choiceStepped(index, steps, choices->size())]);
         return true;
     }
     case BoolType:
@@ -1106,9 +891,7 @@ bool Parameter::decrement(int steps)
         const int index = std::max(currentChoiceIndex(), 0);
         if (index <= 0)
             return false;
-        const long long last = static_cast<long long>(choices->size()) - 1;
-        const long long next = std::max<long long>(static_cast<long long>(index) - steps, 0);
-        storeText((*choices)[static_cast<std::size_t>(std::min(next, last))]);
+        storeText((*choices)[ParameterScale::choiceStepped(index, -static_cast<long long>(steps), choices->size())]);
         return true;
     }
     case BoolType:
