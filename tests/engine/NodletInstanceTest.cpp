@@ -342,7 +342,7 @@ TEST_F(InstanceTest, PostingOffTheGuiThreadNeitherAllocatesNorLogs)
         countAllocations = false;
     }).join();
     EXPECT_EQ(countedAllocations.load(), 0);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(InstanceTest, DSPChangeResetsModulesFromOldToNewSettings)

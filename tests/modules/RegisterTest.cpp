@@ -20,7 +20,7 @@ TEST(RegisterBuiltinModules, SecondRegistrationChangesNothing)
 
     test::LogCapture log;
     registerBuiltinModules();
-    for (const test::LogCapture::Line& line : log.lines)
+    for (const test::LogCapture::Line& line : log.lines())
         EXPECT_NE(line.level, Log::Level::Error) << line.text;
     EXPECT_EQ(BasicNodletsCatalogue::creatorCount(), count);
     EXPECT_EQ(BasicNodletsCatalogue::creatorOf(*gain), before);

@@ -1,5 +1,5 @@
 #include "modules/Register.h"
-#include "util/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,11 @@ public:
     void SetUp() override
     {
         std::vector<std::string> errors;
-        tarvik::Log::Sink previous = tarvik::Log::setSink(
-            [&errors](tarvik::Log::Level level, const std::string& text) {
-                if (level == tarvik::Log::Level::Error)
-                    errors.push_back(text);
-            },
-            true);
-        tarvik::registerBuiltinModules();
-        tarvik::Log::setSink(previous);
+        {
+            tarvik::test::LogCapture log;
+            tarvik::registerBuiltinModules();
+            errors = log.errors();
+        }
         for (const std::string& error : errors)
             ADD_FAILURE() << "registering the built-in modules: " << error;
     }

@@ -125,7 +125,7 @@ TEST_F(MainDispatchQueueTest, UnknownKindsAndMissingWindowAreLogged)
     queue->post({DispatchRecord::Offline, ""});
     queue->OnIdle(0);
     std::vector<std::string> errors;
-    for (const auto& l : log.lines)
+    for (const auto& l : log.lines())
         if (l.level == Log::Level::Error)
             errors.push_back(l.text);
     EXPECT_EQ(errors, (std::vector<std::string>{"Unknown event! (9)", "Unknown event! (-1)",

@@ -7,6 +7,7 @@
 #include "platform/hosttime/PHostTime.h"
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
+#include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
@@ -193,17 +194,13 @@ TEST_F(PoolTest, ModulesOnWorkersGiveTheSameOutputAsOnOneThread)
         pool->removeFromWorker(s->getWorkerIndex(), s.get());
 }
 
-class ThrowingNodlet : public Nodlet {
-public:
-    ThrowingNodlet() { setChannels(SignalSample, 0, 1); }
-    void process() override { throw std::runtime_error("bad block"); }
-};
-
 TEST_F(PoolTest, AThrowingModuleEndsThePassAndIsReportedOnce)
 {
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(1);
-    ThrowingNodlet module;
+    test::TestModule module;
+    module.pins(SignalSample, 0, 1);
+    module.onProcess = [](test::TestModule&) { throw std::runtime_error("bad block"); };
     module.init(&context, &dsp);
     ASSERT_EQ(pool->assignWorker(&module, 0), 0);
     DSPWorkerThread* worker = pool->getWorker(0);

@@ -138,7 +138,7 @@ TEST_F(WorkerThreadTest, TakesOverARealTimePolicyOrLogsOnce)
     thread->addWorkUnit(&unit);
     runOnePass();
     int failures = 0;
-    for (const auto& l : log.lines)
+    for (const auto& l : log.lines())
         if (l.text == "3 thread_policy_set failed")
             ++failures;
     if (unit.seenPolicy.policy == SCHED_FIFO) {

@@ -4,6 +4,8 @@
 #include "model/dsp/ProcessorFeatures.h"
 #include "util/Log.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,22 +16,7 @@
 namespace tarvik {
 namespace {
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    Log::Sink previous;
-    LogCapture()
-    {
-        previous = Log::setSink([this](Log::Level, const std::string& t) { lines.push_back(t); });
-    }
-    ~LogCapture() { Log::setSink(previous); }
-    bool has(const std::string& line) const
-    {
-        for (const auto& l : lines)
-            if (l == line)
-                return true;
-        return false;
-    }
-};
+using test::LogCapture;
 
 TEST(DSPInfo, SampleRateAcceptedOrFallsBackTo44100)
 {

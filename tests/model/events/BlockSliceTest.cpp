@@ -91,16 +91,16 @@ TEST(BlockSlice, BadlySortedListsLogAndKeepWhatWasBuilt)
         LogCapture log;
         sliceBlockByMIDIEvents({note(300)}, out, 256, 1);
         EXPECT_EQ(describe(out), "R300 E@300");
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0].level, Log::Level::Error);
-        EXPECT_EQ(log.lines[0].text, "badly sorted MIDI Events case #2 bs 256 at 300");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, Log::Level::Error);
+        EXPECT_EQ(log.lines()[0].text, "badly sorted MIDI Events case #2 bs 256 at 300");
     }
     {
         LogCapture log;
         sliceBlockByMIDIEvents({note(20), note(10)}, out, 256, 1);
         EXPECT_EQ(describe(out), "R20 E@20");
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0].text, "badly sorted MIDI Events case #1 from 20 to 10");
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].text, "badly sorted MIDI Events case #1 from 20 to 10");
     }
 }
 
@@ -123,9 +123,9 @@ TEST(BlockSlice, DiscreteTimelines)
     sliceBlockByDiscreteEvents({ev(20, 0), ev(10, 0)}, out, 256);
     EXPECT_EQ(describe(out), "R20 E@20");
     sliceBlockByDiscreteEvents({ev(300, 0)}, out, 256);
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0].text, "badly sorted Discrete Events case #1 from 20 to 10");
-    EXPECT_EQ(log.lines[1].text, "badly sorted Discrete Events case #2 bs 256 at 300");
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].text, "badly sorted Discrete Events case #1 from 20 to 10");
+    EXPECT_EQ(log.lines()[1].text, "badly sorted Discrete Events case #2 bs 256 at 300");
 }
 #endif
 

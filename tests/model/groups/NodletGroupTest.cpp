@@ -32,7 +32,7 @@ public:
 std::vector<std::string> texts(const LogCapture& log)
 {
     std::vector<std::string> out;
-    for (const auto& line : log.lines)
+    for (const auto& line : log.lines())
         out.push_back(line.text);
     return out;
 }

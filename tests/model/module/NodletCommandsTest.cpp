@@ -7,6 +7,7 @@
 #include "model/presets/Preset.h"
 #include "model/presets/PresetFiles.h"
 #include "support/FakeNodletContext.h"
+#include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 using namespace tarvik;
 using tarvik::test::FakeNodletContext;
 using tarvik::test::LogCapture;
+using tarvik::test::TestModule;
 
 namespace {
 
@@ -43,19 +45,14 @@ public:
     int presetUpdates = 0;
 };
 
-class CommandNodlet : public Nodlet {
+// The module under test: one real parameter, "Level".
+class CommandNodlet : public TestModule {
 public:
-    explicit CommandNodlet(int32_t flags = DefaultFlags)
+    explicit CommandNodlet(int32_t capabilities = DefaultFlags) : TestModule("com.tarvik.CommandTest")
     {
-        typeId = "com.tarvik.CommandTest";
-        capabilityFlags = flags;
-        level = new Parameter(this, 0, "Level", 0.5, 0.0, 1.0, 0.1, 1, true, "", 2, Parameter::CurveLinear);
-        addParameter(level);
+        flags(capabilities);
+        level = addReal("Level", 0.5, 0.0, 1.0, 0.1, 2);
     }
-    ~CommandNodlet() override { gui = nullptr; }
-    void process() override {}
-    void attach(GUIContainer* w) { gui = w; }
-    void setFlags(int32_t flags) { capabilityFlags = flags; }
     Parameter* level;
 };
 
@@ -230,7 +227,7 @@ TEST_F(CommandsFixture, PresetFilesThroughTheStore)
     EXPECT_EQ(n->getPresets().size(), 1u);  // not this module's: nothing changes
 
     CommandWindow window;
-    n->attach(&window);
+    n->attachWindow(&window);
     files.belongs = true;
     n->executeCommand("QXN_presets_load", "Mine.nprs");
     ASSERT_EQ(n->getPresets().size(), 2u);
@@ -242,7 +239,7 @@ TEST_F(CommandsFixture, PresetFilesThroughTheStore)
 TEST_F(CommandsFixture, PresetAddCommands)
 {
     CommandWindow window;
-    n->attach(&window);
+    n->attachWindow(&window);
     // No preset current: the new one holds the current state and becomes current.
     n->setParameterDouble(n->level, 0.8);
     EXPECT_FALSE(n->executeCommand("QXN_preset_add", ""));
@@ -271,7 +268,7 @@ TEST_F(CommandsFixture, WindowCommandsAndRanges)
 {
     EXPECT_FALSE(n->executeCommand("UI_CONTAINED_choice_reset", "0"));
     CommandWindow window;
-    n->attach(&window);
+    n->attachWindow(&window);
     EXPECT_TRUE(n->executeCommand("UI_CONTAINED_choice_reset", "0"));
     EXPECT_FALSE(n->executeCommand("xUI_CONTAINED_choice_reset", "0"));
     EXPECT_EQ(window.commands, std::vector<std::string>{"CONTAINED_choice_reset(0)"});
@@ -308,7 +305,7 @@ TEST_F(CommandsFixture, SyncableStateChangeCountsInTheGroup)
     n->setParentGroup(&group);
     n->executeCommand("QXN_syncable_state_change", "");  // not syncable
     EXPECT_EQ(group.getSyncableChildCount(), 0);
-    n->setFlags(Nodlet::DefaultFlags | Nodlet::FlagSyncable);
+    n->flags(Nodlet::DefaultFlags | Nodlet::FlagSyncable);
     n->executeCommand("QXN_syncable_state_change", "");
     EXPECT_EQ(group.getSyncableChildCount(), 1);
     n->setParentGroup(nullptr);

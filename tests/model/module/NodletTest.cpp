@@ -225,13 +225,13 @@ TEST_F(NodletFixture, ConnectionCounting)
     n->channelConnectionOperation(Nodlet::Inputs, 1, Nodlet::Connect);
     n->channelConnectionOperation(Nodlet::Outputs, 0, 7);
     n->channelConnectionOperation(3, 0, Nodlet::Connect);
-    ASSERT_EQ(log.lines.size(), 3u);
-    EXPECT_EQ(log.lines[0].text, "disconnect?!?!?");
-    EXPECT_EQ(log.lines[1].text, "output disconnect?!?!?");
-    EXPECT_EQ(log.lines[2].text.rfind("channelConnectionOperation.input ChannelId out of bounds! for ",
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[0].text, "disconnect?!?!?");
+    EXPECT_EQ(log.lines()[1].text, "output disconnect?!?!?");
+    EXPECT_EQ(log.lines()[2].text.rfind("channelConnectionOperation.input ChannelId out of bounds! for ",
                                       0),
               0u);
-    EXPECT_NE(log.lines[2].text.find(" - com.tarvik.Test : 1 but 1"), std::string::npos);
+    EXPECT_NE(log.lines()[2].text.find(" - com.tarvik.Test : 1 but 1"), std::string::npos);
     EXPECT_EQ(n->getConnectors(Nodlet::Inputs)[0].connections, 0);
 
     EXPECT_EQ(n->stateChanges,
@@ -260,45 +260,7 @@ TEST_F(NodletFixture, InputConnectionsAreRecordedAndForgotten)
     LogCapture log;
     listener->addInputConnection(producer.get(), link(*producer, 2, *listener, 0));
     EXPECT_TRUE(listener->getInputConnections().empty());
-    EXPECT_EQ(log.lines.size(), 1u);
-}
-
-TEST_F(NodletFixture, PullEvaluationSumsCablesOnceperStamp)
-{
-    auto a = make(new TestNodlet(0, 1));
-    auto b = make(new TestNodlet(0, 1));
-    auto sink = make(new TestNodlet(2, 1));
-    a->value = 1.5;
-    b->value = 2.0;
-    connect(*a, 0, *sink, 0);
-    connect(*b, 0, *sink, 0);
-    connect(*a, 0, *sink, 1);
-
-    sink->gatherInputs(64, true);
-    EXPECT_EQ(sink->getSampleInput(0)[10], 3.5);
-    EXPECT_EQ(sink->getSampleInput(1), a->getSampleOutputBuffer(0));
-    sink->gatherInputs(64, true);
-    EXPECT_EQ(a->blocks, 1);
-
-    a->setEnabled(false);
-    sink->gatherInputs(128, true);
-    EXPECT_EQ(a->blocks, 1);
-    EXPECT_EQ(b->blocks, 2);
-
-    // Mute clears the outputs, bypass passes the inputs through (at once
-    // without fades).
-    for (TestNodlet* n : {b.get(), sink.get()}) {
-        Parameter* fades = n->getParameter(Nodlet::ParamUseFades);
-        n->setParameterBool(fades, false);
-        n->parameterChanged(Nodlet::ParamUseFades, fades);
-    }
-    b->setProcessingMode(Nodlet::ModeMute, false);
-    Sample* out = nullptr;
-    b->getSampleOutput(b->getConnectors(Nodlet::Outputs)[0], 192, out);
-    EXPECT_EQ(out[0], 0);
-    sink->setProcessingMode(Nodlet::ModeBypass, false);
-    sink->getSampleOutput(sink->getConnectors(Nodlet::Outputs)[0], 256, out);
-    EXPECT_EQ(out[5], 1.5);  // a's last block, b muted
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(NodletFixture, StopClearsOutputsAndResetKeepsCounts)

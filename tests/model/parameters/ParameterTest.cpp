@@ -1,5 +1,6 @@
 #include "model/parameters/Parameter.h"
 
+#include "support/LogCapture.h"
 #include "support/ParameterTestSupport.h"
 #include "util/Log.h"
 
@@ -28,16 +29,11 @@ private:
     bool previous_;
 };
 
-class LogCapture {
-public:
-    LogCapture()
-    {
-        Parameter::readRoundBehaviour();  // its one-time line is not ours
-        Log::setSink([this](Log::Level, const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { Log::setSink(nullptr); }
-    std::vector<std::string> lines;
+// Reads the round behaviour first: its one-time log line is not ours.
+struct RoundBehaviourRead {
+    RoundBehaviourRead() { Parameter::readRoundBehaviour(); }
 };
+struct ParameterLog : RoundBehaviourRead, tarvik::test::LogCapture {};
 
 std::unique_ptr<Parameter> real(double value, double minimum, double maximum, int curve = 0,
                                  uint16_t decimals = 3, double step = 0.01)
@@ -270,14 +266,14 @@ TEST(Parameter, ChoiceListMaintainsRangeAndFlag)
 
 TEST(Parameter, TextConversions)
 {
-    LogCapture log;
+    ParameterLog log;
     Parameter text(nullptr, 9, "T", "12abc", 4, true);
     EXPECT_EQ(intOf(&text), 12);
     double d = 5;
     text.getValue(d);
     EXPECT_EQ(d, 5);  // not a number: untouched, logged
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "Parameter(9)::getValue PStringToDouble error:12abc");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].text, "Parameter(9)::getValue PStringToDouble error:12abc");
     text.setValue("false");
     EXPECT_FALSE(boolOf(&text));
     text.setValue("no");
@@ -308,8 +304,8 @@ TEST(Parameter, TextConversions)
     EXPECT_EQ(choice.getStringValue(), "b");
     choice.setValue(-1.0);
     EXPECT_EQ(choice.getStringValue(), "b");
-    EXPECT_EQ(log.lines.at(1), "Parameter::setValue.str PStringToDouble error");
-    EXPECT_EQ(log.lines.at(2), "Parameter::setValue.str choice isn't there: c");
+    EXPECT_EQ(log.lines().at(1).text, "Parameter::setValue.str PStringToDouble error");
+    EXPECT_EQ(log.lines().at(2).text, "Parameter::setValue.str choice isn't there: c");
 }
 
 TEST(Parameter, ATextLiteralBuildsAndSetsAStringParameter)

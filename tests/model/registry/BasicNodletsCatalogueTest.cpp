@@ -1,5 +1,6 @@
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "model/module/Sample.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -257,13 +258,9 @@ TEST(BasicNodletsCatalogue, RowWithoutCreatorCreatesNothingAndSaysSo)
     if (row == nullptr)
         GTEST_SKIP() << "every row has a creator";
 
-    std::vector<std::string> errors;
-    auto previous = tarvik::Log::setSink([&](tarvik::Log::Level level, const std::string& text) {
-        if (level == tarvik::Log::Level::Error)
-            errors.push_back(text);
-    });
+    tarvik::test::LogCapture log;
     EXPECT_EQ(BasicNodletsCatalogue::create(*row), nullptr);
-    tarvik::Log::setSink(previous);
+    const std::vector<std::string> errors = log.errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], std::string("new instance of *") + row->typeId + "*: " + row->className +
                              " is not available in this build");
@@ -290,16 +287,12 @@ TEST(BasicNodletsCatalogue, RegistrationRefusesUnknownIdsAndSecondCreators)
     const std::size_t count = BasicNodletsCatalogue::creatorCount();
     auto other = [](const Row&) -> tarvik::Nodlet* { return nullptr; };
 
-    std::vector<std::string> errors;
-    auto previous = tarvik::Log::setSink([&](tarvik::Log::Level level, const std::string& text) {
-        if (level == tarvik::Log::Level::Error)
-            errors.push_back(text);
-    });
+    tarvik::test::LogCapture log;
     EXPECT_FALSE(BasicNodletsCatalogue::registerCreator("com.tarvik.NoSuchModule", other));
     EXPECT_FALSE(BasicNodletsCatalogue::registerCreator("com.tarvik.Gate", nullptr));
     EXPECT_FALSE(BasicNodletsCatalogue::registerCreator("com.tarvik.Gate", other));
     EXPECT_TRUE(BasicNodletsCatalogue::registerCreator("com.tarvik.Gate", registered));
-    tarvik::Log::setSink(previous);
+    const std::vector<std::string> errors = log.errors();
 
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "catalogue: cannot register a creator for *com.tarvik.NoSuchModule*");

@@ -191,7 +191,7 @@ TEST(BasicNodletsFactory, ListsTheWholeCatalogueInOrder)
     EXPECT_EQ(again.back().typeId, entries.back().typeId);
     const std::string sizeLine = "NodletFactory size: " + std::to_string(expected);
     int sizeLines = 0;
-    for (const auto& line : log.lines)
+    for (const auto& line : log.lines())
         sizeLines += line.level == Log::Level::Info && line.text == sizeLine;
     EXPECT_EQ(sizeLines, 2);
 }

@@ -112,11 +112,11 @@ TEST(SyncInfo, RefusedRecordsAreLoggedWithTheirCodeAndReset)
 
         LogCapture log;
         s.prepare(256, c.rate, "Transport");
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_EQ(log.lines[0].level, Log::Level::Error);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, Log::Level::Error);
         char prefix[32];
         std::snprintf(prefix, sizeof prefix, "Transport: %2d ppq:", c.code);
-        EXPECT_EQ(log.lines[0].text.rfind(prefix, 0), 0u) << log.lines[0].text;
+        EXPECT_EQ(log.lines()[0].text.rfind(prefix, 0), 0u) << log.lines()[0].text;
         expectDefaults(s);
     }
 }
@@ -129,7 +129,7 @@ TEST(SyncInfo, InconsistentLoopIsSwitchedOffNotRefused)
     s.loopEnd = 4;
     LogCapture log;
     s.prepare(512, 44100.0, "T");
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(s.looping, 0);
     EXPECT_EQ(s.crossesLoopEnd, 0);
     EXPECT_EQ(s.tempo, 120.0);
@@ -164,7 +164,7 @@ TEST(SyncInfo, StoppedRecordsAreNeverRefusedAndStayFinite)
     r.ppqPos = 1.0;
     r.prepare(512, 0.0, "T");
     EXPECT_EQ(r.blockQuarterNotes, 0.0);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(SyncInfo, LargeFrameCountKeepsLow16Bits)
@@ -182,9 +182,9 @@ TEST(SyncInfo, LogLineShowsMovementSinceLastLine)
     s.log(0, "Src");
     s.ppqPos = 2.5;
     s.log(0, "Src");
-    ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0].level, Log::Level::Info);
-    EXPECT_EQ(log.lines[0].text,
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].level, Log::Level::Info);
+    EXPECT_EQ(log.lines()[0].text,
               "Src:  0 ppq:         2 L:         0 D:           3 bar:     0 (4/4) bpm:   120"
               " play:1 loop:0 diff:0 sr:0 sl:    0 sp:0 ls:0 le:0");
     EXPECT_TRUE(log.contains(" D:         0.5 bar:"));

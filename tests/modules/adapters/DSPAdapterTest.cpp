@@ -4,7 +4,7 @@
 #include "modules/transport/NodletClock.h"
 #include "model/parameters/ParameterPool.h"
 #include "support/GroupTestSupport.h"
-#include "support/CapturedLog.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ TEST_F(Adapter, FactorsWithoutAnAcceptedInnerRateAreRefused)
     }
 
     make(true, 2.0);
-    tarvik::CapturedLog log;
+    tarvik::test::LogCapture log;
     EXPECT_FALSE(adapter->setRateFactor(1.0 / 8));
     EXPECT_EQ(adapter->getRateFactor(), 2.0);
     EXPECT_EQ(adapter->getInnerSettings()->intSampleRate, 88200u);
@@ -323,7 +323,7 @@ TEST_F(Adapter, SpectralPinsAreLeftOutWithAnError)
     group->setChannels(2, 2, 1, 0, 0, 0, 0, 0, 1, 0);
     std::string message;
     auto settings = DSPAdapter::makeInnerSettings(outer, true, 2.0, message);
-    tarvik::CapturedLog log;
+    tarvik::test::LogCapture log;
     DSPAdapter a(&context, group, settings.get(), true, 2.0);
     ASSERT_TRUE(a.init(&context, &outer));
     EXPECT_EQ(a.getNumInputs(SignalSample), 2u);

@@ -3,7 +3,7 @@
 #include "model/parameters/Parameter.h"
 #include "model/context/OSCArgument.h"
 #include "support/ModuleBench.h"
-#include "support/CapturedLog.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +140,7 @@ TEST_F(Transport, InAndOutStayInOrder)
     EXPECT_EQ(t.getIn().getPPQ(), 0.0);
     EXPECT_EQ(bench.parameter(SyncTransport::ParamInPPQ), 0.0);
 
-    tarvik::CapturedLog log;
+    tarvik::test::LogCapture log;
     EXPECT_EQ(t.setIn("1.05.000", nullptr, position, true), "1.01.000");
     EXPECT_EQ(t.setOut(nullptr, "abc", position, false), "1.01.060");
     EXPECT_EQ(position, 0.5);
@@ -157,7 +157,7 @@ TEST_F(Transport, OSCMethodsSetInAndPosition)
     t.oscMessage("/Sync Transport/in_set", {number(2.5f)});
     EXPECT_EQ(t.getIn().getPPQ(), 2.5);
     {
-        tarvik::CapturedLog log;
+        tarvik::test::LogCapture log;
         t.oscMessage("/Sync Transport/in_set", {number(-1.0f)});
         EXPECT_EQ(t.getIn().getPPQ(), 2.5);
         ASSERT_EQ(log.errors().size(), 1u);

@@ -2,6 +2,7 @@
 
 #include "platform/preferences/PPreferences.h"
 #include "util/Log.h"
+#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -80,19 +81,13 @@ protected:
     void SetUp() override
     {
         PPreferences::forgetAllDomains();
-        previousSink_ = Log::setSink([this](Log::Level level, const std::string& text) {
-            lines.push_back((level == Log::Level::Error ? "E " : "I ") + text);
-        });
+        log.clear();
     }
-    void TearDown() override
-    {
-        Log::setSink(previousSink_);
-        PPreferences::forgetAllDomains();
-    }
+    void TearDown() override { PPreferences::forgetAllDomains(); }
     std::string storeFile() const { return folder / "com.tarvik.nodlet.prefs"; }
     bool loggedError() const
     {
-        for (const auto& line : lines)
+        for (const auto& line : lines())
             if (line.rfind("E ", 0) == 0)
                 return true;
         return false;
@@ -100,8 +95,15 @@ protected:
 
     ScratchFolder folder;
     ScopedEnv redirect{"NODLET_PREFERENCES_DIR", folder.path()};
-    std::vector<std::string> lines;
-    Log::Sink previousSink_;
+    // The captured lines, each with "E " or "I " before it.
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        for (const auto& line : log.lines())
+            out.push_back((line.level == Log::Level::Error ? "E " : "I ") + line.text);
+        return out;
+    }
+    test::LogCapture log;
 };
 
 TEST_F(SettingsStore, MissingKeysLeaveEachReadSiteDefault)
@@ -127,7 +129,7 @@ TEST_F(SettingsStore, MissingKeysLeaveEachReadSiteDefault)
     int32_t x = -1;
     readConfigIntValue(window, x);
     EXPECT_EQ(x, -1);
-    EXPECT_TRUE(lines.empty()) << "a missing key is not an error";
+    EXPECT_TRUE(lines().empty()) << "a missing key is not an error";
 }
 
 TEST_F(SettingsStore, ValuesOfAnotherKindCountAsAbsent)
@@ -195,7 +197,7 @@ TEST_F(SettingsStore, WritesAreReadBackAtOnceAndPersistOnFlush)
     ASSERT_TRUE(std::filesystem::exists(storeFile()));
     EXPECT_EQ(std::filesystem::status(storeFile()).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(lines.front(), "I flushConfig called");
+    EXPECT_EQ(lines().front(), "I flushConfig called");
 
     // Another process reads what was flushed and flushes a value of its own.
     ScopedEnv child("NODLET_SETTINGS_CHILD", "1");
@@ -267,7 +269,7 @@ TEST_F(SettingsStore, UnusableDomainsAreLoggedAndChangeNothing)
 {
     const std::vector<std::string> domains = {"", "..", "a/b", "bad\xFF", "line\nbreak"};
     for (const auto& domain : domains) {
-        lines.clear();
+        log.clear();
         int32_t value = 5;
         std::string text = "t";
         EXPECT_FALSE(readConfigIntValue(domain, "k", value));
@@ -277,11 +279,11 @@ TEST_F(SettingsStore, UnusableDomainsAreLoggedAndChangeNothing)
         EXPECT_FALSE(flushConfig(domain));
         EXPECT_EQ(value, 5);
         EXPECT_EQ(text, "t");
-        ASSERT_EQ(lines.size(), 6u) << domain;
-        EXPECT_EQ(lines[0], "E Could not create read config name for: " + domain);
-        EXPECT_EQ(lines[2], "E Cound not create write config int configCFStr for: " + domain);
-        EXPECT_EQ(lines[4], "I flushConfig called");
-        EXPECT_EQ(lines[5], "E flushConfig could not create configCFSTR for: " + domain);
+        ASSERT_EQ(lines().size(), 6u) << domain;
+        EXPECT_EQ(lines()[0], "E Could not create read config name for: " + domain);
+        EXPECT_EQ(lines()[2], "E Cound not create write config int configCFStr for: " + domain);
+        EXPECT_EQ(lines()[4], "I flushConfig called");
+        EXPECT_EQ(lines()[5], "E flushConfig could not create configCFSTR for: " + domain);
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
