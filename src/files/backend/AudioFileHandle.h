@@ -1,0 +1,42 @@
+#pragma once
+#include <sndfile.h>
+
+#include <cstdint>
+
+namespace tarvik {
+
+// An audio file opened by RUVO::Factory::open_read: which back end owns it
+// (kind) and that back end's handle. The factory makes and frees handles.
+// The read, seek and write helpers pick the back end by kind; a handle of no
+// back end (kind 0) reads and writes nothing.
+//
+// One owner uses a handle at a time, on whichever thread it works on (GUI,
+// disk or processing thread); the helpers neither lock nor allocate.
+struct AudioFileHandle {
+    enum Kind : int32_t { None = 0, Sndfile = 1000, RUVO = 2000 };
+
+    int32_t kind = None;
+    uint64_t backendHandle = 0;
+
+    SNDFILE* sndfile() const { return reinterpret_cast<SNDFILE*>(backendHandle); }
+    int64_t bundleHandle() const { return static_cast<int64_t>(backendHandle); }
+
+    // Positions the next read or write at frame (counted from the start).
+    // The new position, or -1.
+    int64_t seek(int64_t frame) const;
+    // Interleaved frames read; 0 at the end, on an error or without a back
+    // end. readDouble is libsndfile's only (the read-only library delivers
+    // floats).
+    int64_t readShort(int16_t* buffer, int64_t frames) const;
+    int64_t readFloat(float* buffer, int64_t frames) const;
+    int64_t readDouble(double* buffer, int64_t frames) const;
+    // Writes interleaved frames (writeFrames) or samples (writeSamples)
+    // through libsndfile; the number written, which callers compare with
+    // what they asked. The read-only back end writes nothing.
+    int64_t writeFrames(const float* buffer, int64_t frames) const;
+    int64_t writeSamples(const float* buffer, int64_t samples) const;
+    // libsndfile's error text for this file (empty for other back ends).
+    const char* errorText() const;
+};
+
+} // namespace tarvik
