@@ -28,6 +28,19 @@ function(nodlet_add_test_binary name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}"
-    PROPERTIES LABELS "${labels}" TIMEOUT 120
-               ENVIRONMENT "XDG_CONFIG_HOME=${NODLET_TEST_HOME}/config;XDG_DATA_HOME=${NODLET_TEST_HOME}/data;XDG_CACHE_HOME=${NODLET_TEST_HOME}/cache")
+    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  # The environment is a list, which the discovery script would split into
+  # separate property arguments; a second include file, read after the one
+  # that lists the discovered tests (${name}_TESTS), sets it whole.
+  set(environment
+      "XDG_CONFIG_HOME=${NODLET_TEST_HOME}/config"
+      "XDG_DATA_HOME=${NODLET_TEST_HOME}/data"
+      "XDG_CACHE_HOME=${NODLET_TEST_HOME}/cache"
+      "NODLET_TEST_LOCALES=${PROJECT_SOURCE_DIR}/.cache/locale")
+  set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${environment_file}"
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()

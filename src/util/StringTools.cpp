@@ -1,5 +1,6 @@
 #include "util/StringTools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cfloat>
@@ -15,16 +16,15 @@ bool getLine(std::istream& in, std::string& line)
     char c;
     while (in.get(c)) {
         if (c == '\n')
-            break;
+            return true;
         if (c == '\r') {
-            char next;
-            if (in.get(next) && next != '\n')
-                in.unget();
-            break;
+            if (in.peek() == '\n')
+                in.get(c);
+            return true;
         }
         line.push_back(c);
     }
-    return !line.empty() || in.good();
+    return !line.empty();
 }
 
 namespace {
@@ -35,7 +35,16 @@ bool isBlankOrControl(unsigned char c) { return c <= 0x20 || c == 0x7f; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr double kOverflowValue = 4294967295.0;
-constexpr int64_t kExponentLimit = int64_t(INT32_MAX) + 1;
+// Beyond any decimal exponent a double can reach, however many digits the
+// mantissa has; saturating there keeps the sums below from overflowing.
+constexpr int64_t kExponentLimit = int64_t(1) << 40;
+
+const char* skipDigits(const char* p)
+{
+    while (isDigit(*p))
+        ++p;
+    return p;
+}
 
 } // namespace
 
@@ -52,107 +61,80 @@ double PStrtod(const char* text, char** end)
     const char* p = text;
     while (*p && isBlankOrControl(static_cast<unsigned char>(*p)))
         ++p;
-
-    double factor = 1.0;
-    if (*p == '-') {
-        factor = -1.0;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
         ++p;
-    } else if (*p == '+') {
-        ++p;
-    }
 
-    const char* numberStart = p;
-    bool sawDigit = false;
-    double value = 0.0;
-    for (; isDigit(*p); ++p) {
-        value = value * 10.0 + (*p - '0');
-        sawDigit = true;
+    // Where the number ends: digits, an optional separator with digits, an
+    // optional exponent. Nothing is computed on the way; the value and the
+    // range are std::from_chars' (correctly rounded, any length).
+    const char* integerStart = p;
+    const char* integerEnd = skipDigits(p);
+    const char* fractionStart = integerEnd;
+    const char* fractionEnd = integerEnd;
+    if (*integerEnd == '.' || *integerEnd == ',') {
+        fractionStart = integerEnd + 1;
+        fractionEnd = skipDigits(fractionStart);
     }
-    if (*p == '.' || *p == ',') {
-        const char* q = p + 1;
-        double weight = 0.1;
-        for (; isDigit(*q); ++q) {
-            value += (*q - '0') * weight;
-            weight = static_cast<double>(static_cast<long double>(weight) * 0.1L);
-            sawDigit = true;
-        }
-        if (sawDigit)
-            p = q;
-    }
-    if (!sawDigit)
+    if (integerEnd == integerStart && fractionEnd == fractionStart)
         return finish(text, 0.0);
+    p = fractionEnd;
 
-    // A mantissa with more digits than a double holds already overflowed.
-    bool overflow = !std::isfinite(value);
-    bool underflow = false;
-    long double scaled = value;
-
+    const char* exponentStart = nullptr;
+    const char* exponentEnd = nullptr;
     if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
         const char* q = p + 1;
-        bool negative = false;
-        if (*q == '-') {
-            negative = true;
-            ++q;
-        } else if (*q == '+') {
-            ++q;
-        }
-        if (isDigit(*q)) {
-            int64_t exponent = 0;
-            for (; isDigit(*q); ++q) {
-                if (exponent < kExponentLimit)
-                    exponent = exponent * 10 + (*q - '0');
-            }
-            p = q;
-            // Zero stays zero whatever the exponent: no loop, no range error.
-            if (value != 0.0 && !overflow) {
-                const int64_t limit = negative ? kExponentLimit : kExponentLimit - 1;
-                if (exponent > limit) {
-                    // A huge negative exponent is an underflow, not an overflow.
-                    (negative ? underflow : overflow) = true;
-                } else if (negative) {
-                    for (int64_t i = 0; i < exponent; ++i) {
-                        scaled *= 0.1L;
-                        if (scaled < DBL_MIN) {
-                            underflow = true;
-                            break;
-                        }
-                    }
-                } else {
-                    for (int64_t i = 0; i < exponent; ++i) {
-                        scaled *= 10.0L;
-                        if (scaled > DBL_MAX) {
-                            overflow = true;
-                            break;
-                        }
-                    }
-                }
-            }
+        const char* digits = (*q == '-' || *q == '+') ? q + 1 : q;
+        if (isDigit(*digits)) {
+            exponentStart = q;
+            exponentEnd = skipDigits(digits);
+            p = exponentEnd;
         }
     }
 
-    if (overflow) {
-        errno = ERANGE;
-        return finish(p, factor * kOverflowValue);
+    std::string normal(integerStart, integerEnd);
+    if (normal.empty())
+        normal = "0";
+    if (fractionEnd != fractionStart) {
+        normal += '.';
+        normal.append(fractionStart, fractionEnd);
     }
-    if (underflow) {
-        errno = ERANGE;
-        return finish(p, factor * 0.0);
+    if (exponentStart) {
+        normal += 'e';
+        normal.append(exponentStart, exponentEnd);
     }
-    // The digit loop above decides where the number ends and whether it is in
-    // range; the value itself is read correctly rounded, so "0.75" is exactly
-    // 0.75 and numbers survive a write and read unchanged.
-    std::string normal(numberStart, p);
-    for (char& c : normal) {
-        if (c == ',')
-            c = '.';
-        else if (c == 'd' || c == 'D')
-            c = 'e';
+    double value = 0.0;
+    const char* normalEnd = normal.data() + normal.size();
+    auto [last, error] = std::from_chars(normal.data(), normalEnd, value);
+    if (error == std::errc() && last == normalEnd)
+        return finish(p, negative ? -value : value);
+
+    // Out of range: the decimal magnitude tells an overflow from an underflow.
+    int64_t magnitude = 0;
+    const char* firstNonZero = integerStart;
+    while (firstNonZero < integerEnd && *firstNonZero == '0')
+        ++firstNonZero;
+    if (firstNonZero < integerEnd) {
+        magnitude = integerEnd - firstNonZero;
+    } else {
+        const char* q = fractionStart;
+        while (q < fractionEnd && *q == '0')
+            ++q;
+        magnitude = -(q - fractionStart);
     }
-    double exact = 0.0;
-    auto [last, error] = std::from_chars(normal.data(), normal.data() + normal.size(), exact);
-    if (error == std::errc() && last == normal.data() + normal.size() && std::isfinite(exact))
-        return finish(p, factor * exact);
-    return finish(p, factor * static_cast<double>(scaled));
+    if (exponentStart) {
+        const bool exponentNegative = *exponentStart == '-';
+        int64_t exponent = 0;
+        for (const char* q = exponentNegative || *exponentStart == '+' ? exponentStart + 1
+                                                                        : exponentStart;
+             q < exponentEnd; ++q)
+            exponent = std::min(exponent * 10 + (*q - '0'), kExponentLimit);
+        magnitude += exponentNegative ? -exponent : exponent;
+    }
+    errno = ERANGE;
+    if (magnitude > 0)
+        return finish(p, negative ? -kOverflowValue : kOverflowValue);
+    return finish(p, negative ? -0.0 : 0.0);
 }
 
 bool PStringToDouble(const char* text, double& value)
@@ -171,25 +153,26 @@ bool PStringToDouble(const std::string& text, double& value)
 
 void PDoubleToString(std::string& text, double value, bool forceDot)
 {
-    // Magnitudes of 2^63 and more (and infinities) have no int64 truncation;
-    // they count as fractional and print in the exponent form.
-    constexpr double kInt64Limit = 9223372036854775808.0;
-    bool fractional;
-    if (std::isnan(value))
-        fractional = false;
-    else if (value >= kInt64Limit || value < -kInt64Limit)
-        fractional = true;
-    else
-        fractional = std::fabs(value - static_cast<double>(static_cast<int64_t>(value)))
-            > 2.220446049250313e-16;
-
-    const char* format = "%.1f";
-    if (fractional) {
-        const double magnitude = std::fabs(value);
-        format = (magnitude >= 1e12 || magnitude <= 1e-6) ? "%.16e" : "%f";
+    // Whole numbers print with one decimal; the others with six decimals
+    // between 1e-6 and 1e12, else with 17 significant digits. Texts that are
+    // kept (forceDot) take the six decimals only when they read back as the
+    // same value, and the 17 digits, which always do, otherwise.
+    const double magnitude = std::fabs(value);
+    const bool whole = std::isnan(value) ||
+        (magnitude < 9223372036854775808.0 && value == std::trunc(value));
+    char buffer[400];
+    if (whole) {
+        std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    } else {
+        bool exact = false;
+        if (magnitude < 1e12 && magnitude > 1e-6) {
+            std::snprintf(buffer, sizeof buffer, "%f", value);
+            double back = 0.0;
+            exact = !forceDot || (PStringToDouble(buffer, back) && back == value);
+        }
+        if (!exact)
+            std::snprintf(buffer, sizeof buffer, "%.16e", value);
     }
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, value);
     if (forceDot) {
         for (char* c = buffer; *c; ++c) {
             if (*c == ',')

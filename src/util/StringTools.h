@@ -10,7 +10,8 @@ namespace tarvik {
 
 // Reads one line ending in LF, CR or CR LF (the ending is consumed, not
 // stored). False only when nothing could be read any more: a last line without
-// an ending is returned with true and the next call gives false.
+// an ending is returned with true and the next call gives false. A lone CR is
+// a line end like a lone LF.
 bool getLine(std::istream& in, std::string& line);
 
 // Locale-independent number parser. Skips leading white space and control
@@ -18,8 +19,12 @@ bool getLine(std::istream& in, std::string& line);
 // decimal separator with digits and an optional exponent ("e", "E", "d" or
 // "D", optional sign, digits). Hex forms, inf and nan are not numbers.
 // When no digit is found the result is 0 and *end is the start of the text.
-// Range errors set errno to ERANGE: an underflow gives 0, an overflow gives
-// 4294967295 (a finite stand-in kept for compatibility with saved values).
+// The value is the correctly rounded one, whatever the number of digits, and
+// the range is that of the whole number (mantissa and exponent together).
+// Range errors set errno to ERANGE: a number too small for a double, even a
+// subnormal one, gives 0; one too large gives 4294967295 (a finite stand-in
+// kept for compatibility with saved values). Subnormal numbers are read as
+// they are.
 double PStrtod(const char* text, char** end = nullptr);
 
 // True when the whole text (leading white space allowed) is one number; the
@@ -33,10 +38,13 @@ bool PStringToDouble(const std::string& text, double& value);
 inline bool PStrtod(const char* text, double& value) { return PStringToDouble(text, value); }
 inline bool PStrtod(const std::string& text, double& value) { return PStringToDouble(text, value); }
 
-// Formats a double: "%.1f" for whole numbers (and NaN); otherwise "%.16e" when
-// |x| >= 1e12 or |x| <= 1e-6, else "%f". The C library's decimal separator
-// follows the process locale; forceDot turns every "," into "." so that saved
-// texts never depend on the user's locale.
+// Formats a double: "%.1f" for whole numbers below 2^63 (and NaN); "%f" for
+// 1e-6 < |x| < 1e12; otherwise "%.16e". The C library's decimal separator
+// follows the process locale. forceDot is for texts that are kept or read
+// again (files, OSC, parameter texts): every "," becomes "." so that they
+// never depend on the user's locale, and "%f" is only taken when it reads back
+// as the same value, so that every finite value reads back unchanged through
+// PStrtod. Without it (texts shown to the user) six decimals stay.
 void PDoubleToString(std::string& text, double value, bool forceDot);
 // Same, with the flag before the value (the order several callers use).
 inline void PDoubleToString(std::string& text, bool forceDot, double value)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <clocale>
 #include <cmath>
 #include <sstream>
@@ -88,11 +89,47 @@ TEST(StringTools, StrtodReportsEndAndRangeErrors)
     PStrtod("1e999", nullptr);
     EXPECT_EQ(errno, ERANGE);
     errno = 0;
-    EXPECT_EQ(PStrtod("3e-320", nullptr), 0.0);
+    EXPECT_EQ(PStrtod("1e-400", nullptr), 0.0);
     EXPECT_EQ(errno, ERANGE);
+    // A subnormal number is still a number: read as it is, no range error.
+    errno = 0;
+    EXPECT_EQ(PStrtod("3e-320", nullptr), 3e-320);
+    EXPECT_EQ(errno, 0);
     errno = 0;
     EXPECT_EQ(PStrtod("0e-5", nullptr), 0.0);
     EXPECT_EQ(errno, 0);
+}
+
+TEST(StringTools, StrtodDecidesRangeFromTheWholeNumber)
+{
+    const std::string fours(320, '4');
+    const std::string zeros(400, '0');
+    const struct {
+        std::string text;
+        double value;
+        bool rangeError;
+    } cases[] = {
+        // A long mantissa brought back into range by its exponent.
+        {fours + "e-300", 44444444444444444444.0, false},
+        {"0." + zeros + "1e+401", 1.0, false},
+        // A mantissa that underflowed on its own, then a huge exponent.
+        {"0." + zeros + "1e+2000000000", 4294967295.0, true},
+        {"-0." + zeros + "1e+2000000000", -4294967295.0, true},
+        // The largest and smallest doubles, as the number printer writes them.
+        {"1.7976931348623157e308", DBL_MAX, false},
+        {"1.7976931348623157e+308", DBL_MAX, false},
+        {"1.7976931348623159e308", 4294967295.0, true},
+        {"2.2250738585072014e-308", DBL_MIN, false},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324, false},
+        {"2e-324", 0.0, true},
+    };
+    for (const auto& c : cases) {
+        errno = 0;
+        char* end = nullptr;
+        EXPECT_EQ(PStrtod(c.text.c_str(), &end), c.value) << c.text.substr(0, 40);
+        EXPECT_EQ(errno, c.rangeError ? ERANGE : 0) << c.text.substr(0, 40);
+        EXPECT_EQ(*end, '\0') << c.text.substr(0, 40);
+    }
 }
 
 TEST(StringTools, StrtodReadsDecimalsCorrectlyRounded)
@@ -107,13 +144,18 @@ TEST(StringTools, StrtodReadsDecimalsCorrectlyRounded)
     for (const auto& c : cases)
         EXPECT_EQ(PStrtod(c.text, nullptr), c.expected) << c.text;
 
-    // What the number printer writes reads back as the same value.
-    for (double v : {0.1, 1.0 / 3.0, -12.625, 1e-9, 6.02e23}) {
+    // What the number printer writes reads back as exactly the same value.
+    for (double v : {0.1, 1.0 / 3.0, -12.625, 1e-9, 6.02e23, 1e-20, -1e-300, 1.0 + DBL_EPSILON,
+                     123456.7890123, DBL_MAX, -DBL_MAX, DBL_MIN, 4.9406564584124654e-324,
+                     9007199254740993.0, 0.0, -0.0}) {
         std::string text;
         PDoubleToString(text, v, true);
-        double back = 0.0;
+        double back = 1.0;
+        errno = 0;
         ASSERT_TRUE(PStringToDouble(text, back)) << text;
-        EXPECT_NEAR(back, v, std::fabs(v) * 1e-6) << text;
+        EXPECT_EQ(errno, 0) << text;
+        EXPECT_EQ(back, v) << text;
+        EXPECT_EQ(std::signbit(back), std::signbit(v)) << text;
     }
 }
 
@@ -123,12 +165,19 @@ TEST(StringTools, StrtodOnHugeInputsStaysFiniteAndQuick)
     errno = 0;
     EXPECT_EQ(PStrtod(digits.c_str(), nullptr), 4294967295.0);
     EXPECT_EQ(errno, ERANGE);
-    // Exponent loops must not run billions of times.
-    EXPECT_EQ(PStrtod((digits + "e-2000000000").c_str(), nullptr), 4294967295.0);
+    // Huge exponents are decided at once, from the whole number: a mantissa
+    // too large on its own is tiny with a huge negative exponent.
+    errno = 0;
+    EXPECT_EQ(PStrtod((digits + "e-2000000000").c_str(), nullptr), 0.0);
+    EXPECT_EQ(errno, ERANGE);
     const std::string tiny = "0." + std::string(400, '0') + "1e+2000000000";
-    EXPECT_EQ(PStrtod(tiny.c_str(), nullptr), 0.0);
+    EXPECT_EQ(PStrtod(tiny.c_str(), nullptr), 4294967295.0);
     const std::string denormal = "0." + std::string(320, '0') + "1e+2000000000";
     EXPECT_EQ(PStrtod(denormal.c_str(), nullptr), 4294967295.0);
+    const std::string longExponent = "1e-" + std::string(100000, '9');
+    errno = 0;
+    EXPECT_EQ(PStrtod(longExponent.c_str(), nullptr), 0.0);
+    EXPECT_EQ(errno, ERANGE);
 }
 
 TEST(StringTools, DoubleToStringFormats)
@@ -147,6 +196,11 @@ TEST(StringTools, DoubleToStringFormats)
         {1e12, "1000000000000.0"},
         {1e12 + 0.5, "1.0000000000005000e+12"},
         {1e19, "1.0000000000000000e+19"},
+        {1e-20, "9.9999999999999995e-21"},
+        {-1e-17, "-1.0000000000000001e-17"},
+        {1.0 + DBL_EPSILON, "1.0000000000000002e+00"},
+        {1.0 / 3.0, "3.3333333333333331e-01"},
+        {123.25, "123.250000"},
         {std::nan(""), "nan"},
         {HUGE_VAL, "inf"},
     };
@@ -154,37 +208,64 @@ TEST(StringTools, DoubleToStringFormats)
         std::string text = "old";
         PDoubleToString(text, c.value, true);
         EXPECT_EQ(text, c.text);
-        std::string flagFirst;
-        PDoubleToString(flagFirst, false, c.value);
-        EXPECT_EQ(flagFirst, c.text);
+    }
+    // Texts to show keep six decimals where kept texts need more digits.
+    const struct {
+        double value;
+        const char* text;
+    } shown[] = {
+        {1.0 / 3.0, "0.333333"}, {-0.363380, "-0.363380"}, {1e-20, "9.9999999999999995e-21"},
+        {3.0, "3.0"}, {1e12 + 0.5, "1.0000000000005000e+12"},
+    };
+    for (const auto& c : shown) {
+        std::string text;
+        PDoubleToString(text, false, c.value);
+        EXPECT_EQ(text, c.text);
     }
 }
 
 TEST(StringTools, DoubleToStringForcesDotUnderCommaLocale)
 {
-    const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                                "nl_NL.UTF-8", "ru_RU.UTF-8"};
+    // scripts/setup makes a German locale in a private folder; the tests are
+    // told where (NODLET_TEST_LOCALES). By hand, an installed one will do.
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     const char* found = nullptr;
-    for (const char* name : candidates) {
-        if (std::setlocale(LC_NUMERIC, name)) {
-            found = name;
-            break;
+    if (const char* folder = std::getenv("NODLET_TEST_LOCALES"); folder && *folder) {
+        const char* previousPath = std::getenv("LOCPATH");
+        const std::string keptPath = previousPath ? previousPath : "";
+        setenv("LOCPATH", folder, 1);
+        found = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        if (previousPath)
+            setenv("LOCPATH", keptPath.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+        ASSERT_TRUE(found) << "no de_DE.UTF-8 locale in " << folder << " (run scripts/setup)";
+    } else {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+            if (std::setlocale(LC_NUMERIC, name)) {
+                found = name;
+                break;
+            }
         }
+        if (!found)
+            GTEST_SKIP() << "no locale with a decimal comma is installed";
     }
-    if (!found)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
 
-    std::string forced, local;
-    double parsed = 0.0;
+    std::string forced, local, third;
+    double parsed = 0.0, thirdBack = 0.0;
     PDoubleToString(forced, 0.1, true);
     PDoubleToString(local, 0.1, false);
+    PDoubleToString(third, 1.0 / 3.0, true);
     const bool parsedOk = PStringToDouble("0.25", parsed);
+    const bool thirdOk = PStringToDouble(third, thirdBack);
     std::setlocale(LC_NUMERIC, previous.c_str());
     EXPECT_EQ(forced, "0.100000");
     EXPECT_EQ(local, "0,100000");
     EXPECT_TRUE(parsedOk);
     EXPECT_EQ(parsed, 0.25);
+    EXPECT_EQ(third, "3.3333333333333331e-01");
+    EXPECT_TRUE(thirdOk);
+    EXPECT_EQ(thirdBack, 1.0 / 3.0);
 }
 
 TEST(StringTools, Tokenizers)
@@ -251,11 +332,26 @@ TEST(StringTools, GetLineAcceptsAllEndings)
     EXPECT_FALSE(getLine(in, line));
     EXPECT_EQ(line, "");
 
-    std::istringstream blanks(std::string("\n\r\nx\n"));
-    std::vector<std::string> lines;
-    while (getLine(blanks, line))
-        lines.push_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"", "", "x"}));
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"\n\r\nx\n", {"", "", "x"}},
+        {"\r", {""}},
+        {"\n", {""}},
+        {"\r\r", {"", ""}},
+        {"\r\n\r", {"", ""}},
+        {"\n\r", {"", ""}},
+        {"", {}},
+        {"x\r", {"x"}},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(std::string{c.text});
+        std::vector<std::string> lines;
+        while (getLine(in, line))
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << testing::PrintToString(std::string(c.text));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "util/StringTools.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,8 @@ int64_t rounded(double value)
     return int64_t(std::floor(value + 0.5));
 }
 
-// A file never takes more than half of the machine's memory.
-uint64_t sampleMemoryLimit()
+// Half of the machine's memory.
+uint64_t defaultSampleMemoryLimit()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
@@ -40,6 +41,8 @@ uint64_t sampleMemoryLimit()
         return uint64_t(1) << 32;
     return uint64_t(pages) * uint64_t(pageSize) / 2;
 }
+
+std::atomic<uint64_t> memoryLimit{0};
 
 uint64_t fileSize(const std::string& path)
 {
@@ -78,6 +81,17 @@ std::string formatName(int32_t code)
 }
 
 } // namespace
+
+void PxAudioFile::setSampleMemoryLimit(uint64_t bytes)
+{
+    memoryLimit.store(bytes, std::memory_order_relaxed);
+}
+
+uint64_t PxAudioFile::sampleMemoryLimit()
+{
+    const uint64_t limit = memoryLimit.load(std::memory_order_relaxed);
+    return limit != 0 ? limit : defaultSampleMemoryLimit();
+}
 
 PxAudioFile::PxAudioFile(std::string filePath) : path(std::move(filePath))
 {

@@ -92,6 +92,11 @@ public:
     // (the file may be incomplete).
     bool closeHandle();
 
+    // The most sample memory one file may take (by default half of the
+    // machine's memory); headers claiming more are refused. GUI thread.
+    static void setSampleMemoryLimit(uint64_t bytes);
+    static uint64_t sampleMemoryLimit();
+
     // The size text of the information rows: bytes, kilobytes or megabytes.
     static std::string sizeText(uint64_t bytes);
 

@@ -1,13 +1,13 @@
 #include "platform/bundle/PPropertyList.h"
 
 #include "util/Log.h"
+#include "util/XmlReading.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
-#include <tinyxml.h>
 
 namespace tarvik {
 
@@ -37,17 +37,17 @@ bool readWhole(const std::string& path, std::string& text, std::string& why)
     return true;
 }
 
-std::string elementText(const TiXmlElement* element)
+std::string elementText(const tinyxml2::XMLElement* element)
 {
     const char* text = element->GetText();
     return text ? text : "";
 }
 
-PPropertyList::Value valueOf(const TiXmlElement* element)
+PPropertyList::Value valueOf(const tinyxml2::XMLElement* element)
 {
     using Type = PPropertyList::Value::Type;
     PPropertyList::Value value;
-    const std::string tag = element->Value();
+    const std::string tag = element->Name();
     if (tag == "string") {
         value.type = Type::Text;
         value.text = elementText(element);
@@ -91,29 +91,26 @@ std::unique_ptr<PPropertyList> PPropertyList::readFile(const std::string& path)
     return list;
 }
 
-std::unique_ptr<PPropertyList> PPropertyList::parse(const std::string& text, std::string& why)
+std::unique_ptr<PPropertyList> PPropertyList::parse(std::string_view text, std::string& why)
 {
-    TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error()) {
-        why = document.ErrorDesc();
+    tinyxml2::XMLDocument document;
+    if (!parseXml(text, document, why))
         return nullptr;
-    }
-    const TiXmlElement* root = document.RootElement();
-    if (root && std::strcmp(root->Value(), "plist") == 0)
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (root && std::strcmp(root->Name(), "plist") == 0)
         root = root->FirstChildElement();
-    if (!root || std::strcmp(root->Value(), "dict") != 0) {
+    if (!root || std::strcmp(root->Name(), "dict") != 0) {
         why = "no dictionary at the top";
         return nullptr;
     }
     auto list = std::make_unique<PPropertyList>();
-    for (const TiXmlElement* key = root->FirstChildElement(); key;
+    for (const tinyxml2::XMLElement* key = root->FirstChildElement(); key;
          key = key->NextSiblingElement()) {
-        if (std::strcmp(key->Value(), "key") != 0) {
+        if (std::strcmp(key->Name(), "key") != 0) {
             why = "value without a key";
             return nullptr;
         }
-        const TiXmlElement* value = key->NextSiblingElement();
+        const tinyxml2::XMLElement* value = key->NextSiblingElement();
         if (!value) {
             why = "key without a value";
             return nullptr;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tarvik {
 
@@ -26,8 +27,9 @@ public:
     // or not a property list with a dictionary at its top (logged, except
     // a missing file).
     static std::unique_ptr<PPropertyList> readFile(const std::string& path);
-    // Parses the text of a property list; null when it is not one.
-    static std::unique_ptr<PPropertyList> parse(const std::string& text, std::string& why);
+    // Parses the text of a property list; null with a reason when it is not
+    // one (also when it nests elements deeper than kMaxXmlDepth).
+    static std::unique_ptr<PPropertyList> parse(std::string_view text, std::string& why);
 
     const Value* find(const std::string& key) const;
     size_t size() const { return values_.size(); }
