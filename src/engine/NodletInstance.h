@@ -122,6 +122,7 @@ public:
     // --- DispatchTarget ---------------------------------------------------
     MainWindowLink* getMainWindowLink() override { return mainWindow_; }
     std::string getDocumentPath() override;
+    int getPlayState() override { return isPlaying() ? 1 : 0; }
 
     // --- links set by the layers above (GUI thread) ------------------------
     void setMainWindow(MainWindowLink* window) { mainWindow_ = window; }

@@ -9,6 +9,8 @@ namespace tarvik {
 // One application command for the GUI thread (MainDispatchQueue): a kind
 // and a zero-terminated text of at most 2047 characters, the rest zero.
 // 2052 bytes, copied whole; it never points into the poster's memory.
+// PlayToggle with the text "1" or "0" asks for that play state (toggling
+// only when the patch is not in it); without text it toggles.
 struct DispatchRecord {
     enum Kind : int32_t {
         LoadMedia = 0,

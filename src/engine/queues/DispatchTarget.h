@@ -14,6 +14,8 @@ public:
     virtual MainWindowLink* getMainWindowLink() = 0;
     // The document's file name; empty without a document.
     virtual std::string getDocumentPath() = 0;
+    // 1 while the patch processes, 0 while stopped, -1 when unknown.
+    virtual int getPlayState() { return -1; }
 };
 
 } // namespace tarvik

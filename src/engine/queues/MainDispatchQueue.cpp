@@ -80,6 +80,13 @@ void MainDispatchQueue::perform(const DispatchRecord& record)
             window->openFile(text);
             break;
         case DispatchRecord::PlayToggle:
+            if (text == "1" || text == "0") {
+                // Requests posted before this pass must not undo each other.
+                const int state = target_->getPlayState();
+                if (state == (text == "1" ? 1 : 0))
+                    break;
+                Log::info("OSC play toggle");
+            }
             window->togglePlay();
             break;
         case DispatchRecord::ImportPatch:

@@ -108,6 +108,15 @@ Nodlet* findNodletByUID(const std::string& uid)
     return it == r.modules.end() ? nullptr : it->second;
 }
 
+void getAllNodletUIDs(std::vector<std::string>& out)
+{
+    UIDRegistry& r = uidRegistry();
+    MutexLocker locker(r.lock);
+    for (const auto& [uid, module] : r.modules)
+        if (module)
+            out.push_back(uid);
+}
+
 void Nodlet::registerUID()
 {
     UIDRegistry& r = uidRegistry();

@@ -52,6 +52,9 @@ void makeUID(std::string& out);
 // to use on the GUI thread, where modules are destroyed.
 class Nodlet;
 Nodlet* findNodletByUID(const std::string& uid);
+// Appends the UIDs of every live module in UID order (the OSC server
+// registers their commands again with it). Any thread.
+void getAllNodletUIDs(std::vector<std::string>& out);
 
 // The base of every processing module: identity and UID registry, typed
 // connectors and buffers, capability flags, built-in parameters, lifecycle,

@@ -1,7 +1,11 @@
 #include "modules/transport/NodletClock.h"
 
+#include "engine/DSPAdapter.h"
+#include "model/context/DSPInfo.h"
+#include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSource.h"
+#include "support/GroupTestSupport.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -101,4 +105,27 @@ TEST_F(ClockModule, ParametersNeverMarkTheDocument)
     EXPECT_EQ(clock.getTypeId(), "com.tarvik.Clock");
     EXPECT_FALSE(clock.hasFlags(NodletClock::FlagPresets));
     EXPECT_TRUE(clock.hasFlags(NodletClock::FlagSyncable));
+}
+
+TEST(ClockInAdapter, CountsInnerBlocksAndShowsTheSameTime)
+{
+    tarvik::DSPInfo outer{44100, 512, 512, 2, 0, 0};
+    tarvik::test::GroupContext context{&outer};
+    auto* group = new tarvik::NodletGroup(nullptr);
+    group->init(&context, &outer);
+    auto* clock = new NodletClock();
+    clock->init(&context, &outer);
+    group->addNodlet(clock);
+    group->setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    std::string message;
+    auto settings = tarvik::DSPAdapter::makeInnerSettings(outer, true, 2.0, message);
+    tarvik::DSPAdapter a(&context, group, settings.get(), true, 2.0);
+    ASSERT_TRUE(a.init(&context, &outer));
+    // One second and a bit of outer blocks.
+    for (uint64_t b = 0; b < 90; ++b) {
+        a.setCurrentStamp(b * outer.bufferSize);
+        a.process();
+    }
+    clock->onNonGuiIdle();
+    EXPECT_EQ(clock->getParameter(NodletClock::ParamTime)->getStringValue(), "00:00:01");
 }

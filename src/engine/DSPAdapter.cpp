@@ -1,4 +1,4 @@
-#include "modules/adapters/DSPAdapter.h"
+#include "engine/DSPAdapter.h"
 
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"

@@ -1,7 +1,6 @@
-#include "modules/adapters/DSPAdapter.h"
+#include "engine/DSPAdapter.h"
 
 #include "model/context/DSPInfo.h"
-#include "modules/transport/NodletClock.h"
 #include "model/parameters/ParameterPool.h"
 #include "support/GroupTestSupport.h"
 #include "support/LogCapture.h"
@@ -334,27 +333,6 @@ TEST_F(Adapter, SpectralPinsAreLeftOutWithAnError)
     for (const std::string& line : log.errors())
         bad += line.find("DSP Adapter BAD! shouldn't get spectral channels") != std::string::npos;
     EXPECT_EQ(bad, 1);
-}
-
-TEST_F(Adapter, ClockInsideCountsInnerBlocksAndShowsTheSameTime)
-{
-    auto* group = new NodletGroup(nullptr);
-    group->init(&context, &outer);
-    auto* clock = new tarvik::NodletClock();
-    clock->init(&context, &outer);
-    group->addNodlet(clock);
-    group->setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-    std::string message;
-    auto settings = DSPAdapter::makeInnerSettings(outer, true, 2.0, message);
-    DSPAdapter a(&context, group, settings.get(), true, 2.0);
-    ASSERT_TRUE(a.init(&context, &outer));
-    // One second and a bit of outer blocks.
-    for (uint64_t b = 0; b < 90; ++b) {
-        a.setCurrentStamp(b * outer.bufferSize);
-        a.process();
-    }
-    clock->onNonGuiIdle();
-    EXPECT_EQ(clock->getParameter(tarvik::NodletClock::ParamTime)->getStringValue(), "00:00:01");
 }
 
 TEST_F(Adapter, LinksInsideSurviveAndLinksAcrossAreCut)

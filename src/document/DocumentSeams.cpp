@@ -1,0 +1,59 @@
+#include "document/MIDIFeedbackRouting.h"
+#include "document/MediaPoolAccess.h"
+#include "document/OSCRouting.h"
+#include "document/PolyphonyAdapters.h"
+
+#include <atomic>
+
+namespace tarvik {
+
+namespace {
+
+std::atomic<MediaPoolAccess*> mediaPool{nullptr};
+std::atomic<OSCRouting*> oscRouting{nullptr};
+std::atomic<MIDIFeedbackRouting*> midiRouting{nullptr};
+std::atomic<PolyphonyAdapters*> polyphony{nullptr};
+
+} // namespace
+
+void MediaPoolAccess::install(MediaPoolAccess* pool)
+{
+    mediaPool.store(pool, std::memory_order_release);
+}
+
+MediaPoolAccess* MediaPoolAccess::installed()
+{
+    return mediaPool.load(std::memory_order_acquire);
+}
+
+void OSCRouting::install(OSCRouting* routing)
+{
+    oscRouting.store(routing, std::memory_order_release);
+}
+
+OSCRouting* OSCRouting::installed()
+{
+    return oscRouting.load(std::memory_order_acquire);
+}
+
+void MIDIFeedbackRouting::install(MIDIFeedbackRouting* routing)
+{
+    midiRouting.store(routing, std::memory_order_release);
+}
+
+MIDIFeedbackRouting* MIDIFeedbackRouting::installed()
+{
+    return midiRouting.load(std::memory_order_acquire);
+}
+
+void PolyphonyAdapters::install(PolyphonyAdapters* adapters)
+{
+    polyphony.store(adapters, std::memory_order_release);
+}
+
+PolyphonyAdapters* PolyphonyAdapters::installed()
+{
+    return polyphony.load(std::memory_order_acquire);
+}
+
+} // namespace tarvik

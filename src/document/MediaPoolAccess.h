@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+// What patches need of the media pool: the names a saved patch lists, and
+// loading an entry when a patch opens. The media pool implements it and
+// installs itself when it is created; without one, patches keep no media
+// list and opening one loads no media.
+//
+// Threads: GUI thread.
+class MediaPoolAccess {
+public:
+    enum LoadResult { Loaded = 0, NotFound = 3, Failed = 4, FailedFormat = 5 };
+
+    virtual ~MediaPoolAccess() = default;
+    // Every file of the pool, audio, then MIDI, then phase-vocoder files,
+    // each kind in load order: the names a patch stores (full paths).
+    virtual void getFileNames(std::vector<std::string>& out) = 0;
+    // Loads a file by path: NotFound, Failed or FailedFormat, or any other
+    // value for success (also: already loaded, cancelled by the user).
+    virtual int loadFile(const std::string& path) = 0;
+
+    // Not owned; null while no pool exists.
+    static void install(MediaPoolAccess* pool);
+    static MediaPoolAccess* installed();
+};
+
+} // namespace tarvik

@@ -1,0 +1,151 @@
+#include "document/SafeFileWriter.h"
+
+#include "util/Log.h"
+#include "util/StringTools.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvik {
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool syncPath(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+std::string systemError()
+{
+    return std::strerror(errno);
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(std::string target)
+{
+    localToFileSystem(target, target_);
+}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    if (!committed_)
+        discard();
+}
+
+bool SafeFileWriter::open(std::string& error)
+{
+    if (target_.empty()) {
+        error = "no file name";
+        return false;
+    }
+    std::string pattern = target_ + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        error = systemError();
+        return false;
+    }
+    // mkstemp makes the file private; a saved file gets the mode the target
+    // has, or what the user's umask gives a new file.
+    struct stat existing;
+    mode_t mode;
+    if (::stat(target_.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    ::close(fd);
+    temp_ = pattern;
+    out_.open(temp_, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        error = "cannot open " + temp_;
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool SafeFileWriter::commit(bool keepPrevious, std::string& error)
+{
+    if (temp_.empty()) {
+        error = "nothing was written";
+        return false;
+    }
+    out_.flush();
+    const bool written = out_.good();
+    out_.close();
+    if (!written || out_.fail()) {
+        error = "writing failed (disk full?)";
+        discard();
+        return false;
+    }
+    if (!syncPath(temp_, O_RDONLY)) {
+        error = "cannot flush the file to disk: " + systemError();
+        discard();
+        return false;
+    }
+    if (keepPrevious)
+        keepPreviousVersion();
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error = "cannot replace the file: " + systemError();
+        discard();
+        return false;
+    }
+    committed_ = true;
+    temp_.clear();
+    syncPath(folderOf(target_), O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+void SafeFileWriter::keepPreviousVersion()
+{
+    struct stat existing;
+    if (::stat(target_.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode))
+        return;
+    const std::string previous = previousPath(target_);
+    std::string staging = previous + ".XXXXXX";
+    const int fd = ::mkstemp(staging.data());
+    if (fd < 0) {
+        Log::error("Cannot keep the previous version of %s: %s", target_.c_str(), systemError().c_str());
+        return;
+    }
+    ::close(fd);
+    std::error_code ec;
+    std::filesystem::copy_file(target_, staging, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec || ::rename(staging.c_str(), previous.c_str()) != 0) {
+        Log::error("Cannot keep the previous version of %s", target_.c_str());
+        ::unlink(staging.c_str());
+    }
+}
+
+void SafeFileWriter::discard()
+{
+    if (out_.is_open())
+        out_.close();
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+} // namespace tarvik

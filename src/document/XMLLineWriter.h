@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace tarvik {
+
+// Writes the hand-made XML of patches, selections and presets line by line:
+// TAB indentation, one element or end tag per line, LF endings, attribute
+// values in double quotes after one space, numbers in the fixed forms of the
+// formats. Text values go through SerializerBase::encodeText.
+//
+// A plain value over a caller's stream; no state of its own but the stream.
+// Main thread (the serializers' thread).
+class XMLLineWriter {
+public:
+    // Sets the classic locale on the stream (numbers never depend on the
+    // user's locale).
+    explicit XMLLineWriter(std::ostream& out);
+
+    // level TABs, "<" and the name.
+    XMLLineWriter& start(int level, const char* name);
+    // One attribute: the text encoded.
+    XMLLineWriter& text(const char* name, const std::string& value);
+    // A real in the default stream form: six significant digits, exponent
+    // form outside 1e-5..1e6 ("1e+06", "1.2e-06", "-1", "0.5").
+    XMLLineWriter& real(const char* name, double value);
+    XMLLineWriter& integer(const char* name, int64_t value);
+    XMLLineWriter& boolean(const char* name, bool value);
+    // Text written as it stands (constants of the format).
+    XMLLineWriter& raw(const std::string& piece);
+    // ">" and LF; "/>" and LF.
+    void open();
+    void openEmpty();
+    // ">", the value encoded, the end tag and LF on the same line.
+    void openWithText(const char* name, const std::string& value);
+    // level TABs, "</name>" and LF.
+    void end(int level, const char* name);
+
+    static std::string realText(double value);
+    std::ostream& stream() { return out_; }
+
+private:
+    std::ostream& out_;
+};
+
+} // namespace tarvik

@@ -1,0 +1,262 @@
+#include "model/parameters/ParameterPool.h"
+#include "osc/OSCPacket.h"
+#include "osc/OSCServer.h"
+#include "osc/OSCServerWindow.h"
+#include "platform/preferences/Settings.h"
+
+#include "OSCTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+using test::eventually;
+using test::message;
+using test::OSCTestModule;
+
+class RecordingServerWindow : public OSCServerWindow {
+public:
+    void addContainer(const std::string& parent, const std::string& uid, const std::string& name) override
+    {
+        events.push_back("add " + parent + " " + uid + " " + name);
+    }
+    void addMethod(const std::string& uid, const std::string& name) override { events.push_back("method " + uid + " " + name); }
+    void removeContainer(const std::string& uid) override { events.push_back("remove " + uid); }
+    void removeMethod(const std::string& uid, const std::string& name) override
+    {
+        events.push_back("unmethod " + uid + " " + name);
+    }
+    void renameContainer(const std::string& uid, const std::string& name) override
+    {
+        events.push_back("rename " + uid + " " + name);
+    }
+    void renameMethod(const std::string& uid, const std::string& from, const std::string& to) override
+    {
+        events.push_back("remethod " + uid + " " + from + " " + to);
+    }
+    std::vector<std::string> events;
+};
+
+class OSCServerTest : public test::PatchFixture {
+protected:
+    void SetUp() override
+    {
+        writeConfigIntValue(setting::OSC_serverPort, 0);
+        server = OSCServer::instance();
+        server->start();
+        ASSERT_TRUE(eventually([&] { return server->getBoundPort() > 0; }));
+        pool = ParameterPool::instance();
+    }
+    void TearDown() override
+    {
+        root.reset();
+        OSCServer::destroy();
+        ParameterPool::destroy();
+        OSCMonitor::destroy();
+    }
+    // Runs a parameter method as the receive thread would.
+    static void send(Parameter* p, std::vector<OSCSendArgument> args)
+    {
+        const std::vector<uint8_t> packet = message("/p", args);
+        const char* address = nullptr;
+        const uint8_t* part = nullptr;
+        size_t length = 0;
+        ASSERT_TRUE(OSCPacket::splitMessage(packet.data(), packet.size(), address, part, length));
+        OSCServer::onParameterMessage(address, p, length, part, OSCTimeTag::immediately(), nullptr);
+    }
+    static double value(Parameter* p)
+    {
+        double v = 0;
+        p->getValue(v);
+        return v;
+    }
+    std::vector<std::string> methods(const std::string& uid)
+    {
+        std::vector<std::string> out;
+        server->getMethodNames(uid, out);
+        return out;
+    }
+    // The parameter methods only (without the base module commands).
+    std::vector<std::string> parameterMethods(const std::string& uid)
+    {
+        std::vector<std::string> out = methods(uid);
+        std::erase_if(out, [](const std::string& m) {
+            return m == "monitor" || m == "name_set" || m.rfind("parameter", 0) == 0;
+        });
+        return out;
+    }
+    OSCServer* server = nullptr;
+    ParameterPool* pool = nullptr;
+    test::LoopbackSocket peer;
+};
+
+TEST_F(OSCServerTest, ModulesGetSafeNestedAddressesAndMessagesSetTheirParameters)
+{
+    NodletGroup* group = makeGroup(root.get(), "My Group");
+    OSCTestModule* osc = module(*group, "Osc 1");
+    Parameter* cutOff = osc->real(0, "Cut Off", 0.5, 0.0, 1.0);
+    pool->registerGroup(root.get(), true);
+    EXPECT_EQ(server->getPath(osc->getUID(), "Cut_Off"), "/My_Group/Osc_1/Cut_Off");
+
+    peer.sendTo(server->getBoundPort(), message("/My_Group/Osc_1/Cut_Off", {OSCSendArgument::ofFloat(0.25f)}));
+    EXPECT_TRUE(eventually([&] { return value(cutOff) == 0.25; }));
+    // Module commands reach the module through its own slot.
+    peer.sendTo(server->getBoundPort(), message("/My_Group/Osc_1/name_set", {OSCSendArgument::ofString("x")}));
+    EXPECT_TRUE(eventually([&] { return !osc->messages().empty(); }));
+    EXPECT_EQ(osc->messages().front(), "/My_Group/Osc_1/name_set");
+}
+
+TEST_F(OSCServerTest, TakenNamesGetSuffixesAndRenamesFollow)
+{
+    RecordingServerWindow window;
+    server->addWindow(&window);
+    NodletGroup* group = makeGroup(root.get(), "G");
+    OSCTestModule* first = module(*group, "Osc");
+    OSCTestModule* second = module(*group, "Osc");
+    OSCTestModule* filter = module(*group, "Filter");
+    Parameter* gain = first->real(0, "Gain", 0.5, 0, 1);
+    Parameter* gain2 = first->real(1, "Gain", 0.5, 0, 1);
+    second->real(0, "Level", 0.5, 0, 1);
+    filter->real(0, "Q", 0.5, 0, 1);
+    pool->registerGroup(root.get(), true);
+
+    EXPECT_EQ(server->getPath(first->getUID(), "Gain"), "/G/Osc/Gain");
+    EXPECT_EQ(server->getPath(second->getUID(), "Level"), "/G/Osc_1/Level");
+    EXPECT_EQ(parameterMethods(first->getUID()), (std::vector<std::string>{"Gain", "Gain_1"}));
+    // Registering again does not add any method twice.
+    const size_t before = methods(first->getUID()).size();
+    pool->registerGroup(root.get(), true);
+    EXPECT_EQ(methods(first->getUID()).size(), before);
+
+    filter->rename("Osc");
+    EXPECT_EQ(server->getPath(filter->getUID(), "Q"), "/G/Osc_2/Q");
+    EXPECT_NE(std::find(window.events.begin(), window.events.end(), "rename " + filter->getUID() + " Osc_2"),
+              window.events.end());
+
+    gain->setName("Level");
+    EXPECT_EQ(parameterMethods(first->getUID()), (std::vector<std::string>{"Level", "Gain_1"}));
+    pool->unlinkParameter(gain2);
+    EXPECT_EQ(parameterMethods(first->getUID()), (std::vector<std::string>{"Level"}));
+    server->removeWindow(&window);
+}
+
+TEST_F(OSCServerTest, RemovedModulesAndTheRootGroupTakeTheirAddressesAlong)
+{
+    NodletGroup* group = makeGroup(root.get(), "G");
+    OSCTestModule* osc = module(*group, "Osc");
+    osc->real(0, "Gain", 0.5, 0, 1);
+    pool->registerGroup(root.get(), true);
+    const std::string uid = osc->getUID();
+    ASSERT_EQ(server->getPath(uid, "Gain"), "/G/Osc/Gain");
+
+    delete group->removeNodlet(uid, true, false);
+    EXPECT_EQ(server->getPath(uid, "Gain"), "");
+    std::vector<std::pair<std::string, std::string>> children;
+    server->getChildContainers(group->getUID(), children);
+    EXPECT_TRUE(children.empty());
+
+    // The root group's own methods sit at the root, beside "play".
+    auto* rootParameter = new Parameter(root.get(), 900, "Master", 0.5, 0.0, 1.0, 0.01, 1, true, "", 2, 0);
+    root->addParameter(rootParameter);
+    pool->registerParameter(rootParameter);
+    server->rebuildModules();
+    std::vector<std::string> atRoot = methods("/");
+    EXPECT_NE(std::find(atRoot.begin(), atRoot.end(), "Master"), atRoot.end());
+    EXPECT_NE(std::find(atRoot.begin(), atRoot.end(), "play"), atRoot.end());
+    root.reset();
+    atRoot = methods("/");
+    EXPECT_EQ(std::find(atRoot.begin(), atRoot.end(), "Master"), atRoot.end());
+    EXPECT_EQ(std::find(atRoot.begin(), atRoot.end(), "monitor"), atRoot.end());
+    EXPECT_NE(std::find(atRoot.begin(), atRoot.end(), "play"), atRoot.end());
+}
+
+TEST_F(OSCServerTest, ValuesAreReadByCurveAndClampedToTheRange)
+{
+    NodletGroup* group = makeGroup(root.get(), "G");
+    OSCTestModule* osc = module(*group, "Osc");
+    Parameter* level = osc->real(0, "Level", 1.0, 0.0, 10.0, Parameter::CurveDecibel);
+    Parameter* linear = osc->real(1, "Linear", 0.0, 0.0, 10.0);
+    Parameter* count = osc->integer(2, "Count", 0, 0, 10);
+    Parameter* wave = osc->integer(3, "Wave", 0, 0, 2);
+    wave->addChoices({"Sine", "Saw", "Square"});
+
+    send(level, {OSCSendArgument::ofFloat(-20.0f)});
+    EXPECT_NEAR(value(level), 0.1, 1e-9);
+    send(level, {OSCSendArgument::ofInt(-10000)});
+    EXPECT_EQ(value(level), 0.0);
+
+    send(linear, {OSCSendArgument::ofFloat(25.0f)});
+    EXPECT_EQ(value(linear), 10.0);
+    send(count, {OSCSendArgument::ofInt(-4)});
+    EXPECT_EQ(value(count), 0.0);
+    send(count, {OSCSendArgument::ofInt(7)});
+    EXPECT_EQ(value(count), 7.0);
+
+    server->setNormalizeParameterValues(true);
+    send(linear, {OSCSendArgument::ofFloat(0.5f)});
+    EXPECT_EQ(value(linear), 5.0);
+    send(linear, {OSCSendArgument::ofFloat(3.0f)});
+    EXPECT_EQ(value(linear), 10.0);
+    send(count, {OSCSendArgument::ofInt(5)});  // ints are never normalised
+    EXPECT_EQ(value(count), 5.0);
+
+    send(wave, {OSCSendArgument::ofString("Saw")});
+    EXPECT_EQ(value(wave), 1.0);
+    send(wave, {OSCSendArgument::ofString("Noise")});
+    EXPECT_EQ(value(wave), 1.0);
+
+    OSCMonitor* monitor = OSCMonitor::instance();
+    monitor->setEnabled(true);
+    test::RecordingMonitorView view;
+    monitor->addView(&view);
+    send(linear, {});
+    monitor->OnIdle(0);
+    EXPECT_EQ(view.text[OSCMonitorView::Incoming], "/p no args?!\n");
+    monitor->removeView(&view);
+}
+
+TEST_F(OSCServerTest, StopAndStartBuildEverythingAgain)
+{
+    NodletGroup* group = makeGroup(root.get(), "G");
+    OSCTestModule* osc = module(*group, "Osc");
+    osc->real(0, "Gain", 0.5, 0, 1);
+    pool->registerGroup(root.get(), true);
+    server->stop();
+    EXPECT_EQ(server->getPath(osc->getUID(), "Gain"), "");
+    EXPECT_EQ(server->getBoundPort(), 0);
+    server->start();
+    server->rebuildModules();
+    EXPECT_EQ(server->getPath(osc->getUID(), "Gain"), "/G/Osc/Gain");
+    EXPECT_EQ(methods(osc->getUID()), (std::vector<std::string>{"Gain", "monitor", "name_set", "parameter_min_set",
+                                                               "parameter_max_set", "parameters_osc_update"}));
+    server->restart();
+    EXPECT_TRUE(eventually([&] { return server->getBoundPort() > 0; }));
+    EXPECT_EQ(server->getPath(osc->getUID(), "Gain"), "/G/Osc/Gain");
+}
+
+TEST_F(OSCServerTest, ABusyPortIsLoggedAndTheAddressComesFromTheSetting)
+{
+    test::ThreadLogCapture log;
+    // Taken by our peer socket: the bind fails, the server stays on without a thread.
+    server->stop();
+    writeConfigIntValue(setting::OSC_serverPort, peer.port);
+    server->start();
+    EXPECT_TRUE(eventually([&] { return log.contains("unable to bind OSCServer port: " + std::to_string(peer.port)); }));
+    EXPECT_TRUE(server->isStarted());
+    server->stop();
+
+    writeConfigIntValue(setting::OSC_serverPort, 0);
+    writeConfigStringValue(OSCServer::kServerAddressSetting, "127.0.0.2");
+    server->start();
+    ASSERT_TRUE(eventually([&] { return server->getBoundPort() > 0; }));
+    server->stop();
+    EXPECT_TRUE(log.contains("OSCServer exited"));
+}
+
+} // namespace
+} // namespace tarvik
