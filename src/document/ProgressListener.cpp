@@ -1,6 +1,6 @@
 #include "document/ProgressListener.h"
 
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <atomic>
 

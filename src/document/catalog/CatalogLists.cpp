@@ -1,7 +1,7 @@
 #include "document/catalog/CatalogLists.h"
 
 #include "document/catalog/CatalogSerializer.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include "document/XMLInput.h"
 #include "document/catalog/CatalogException.h"
 #include "document/catalog/HttpTransfer.h"
-#include "engine/UserMessenger.h"
-#include "util/Folders.h"
+#include "model/context/UserMessenger.h"
+#include "platform/folders/Folders.h"
 #include "util/Log.h"
 #include "util/XmlReading.h"
 

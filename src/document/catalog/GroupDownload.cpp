@@ -1,7 +1,7 @@
 #include "document/catalog/GroupDownload.h"
 
 #include "document/catalog/GroupFactory.h"
-#include "util/Folders.h"
+#include "platform/folders/Folders.h"
 #include "util/Log.h"
 
 #include <cctype>

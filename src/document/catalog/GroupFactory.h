@@ -1,7 +1,7 @@
 #pragma once
 #include "document/catalog/CatalogEntry.h"
-#include "model/FactoryEntry.h"
-#include "model/NodletFactory.h"
+#include "model/registry/FactoryEntry.h"
+#include "model/registry/NodletFactory.h"
 #include "util/Singleton.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "document/media/MediaPool.h"
 
 #include "document/ProgressListener.h"
-#include "engine/MediaFiles.h"
+#include "engine/services/MediaFiles.h"
 #include "files/media/PxAudioFile.h"
 #include "files/pvoc/PVOCFile.h"
-#include "util/Folders.h"
+#include "platform/folders/Folders.h"
 #include "util/Log.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "document/MediaPoolAccess.h"
 #include "document/media/MediaPoolSnapshot.h"
 #include "document/media/MediaPoolUser.h"
-#include "engine/GuiIdleListener.h"
+#include "model/context/GuiIdleListener.h"
 #include "util/Singleton.h"
 
 #include <atomic>

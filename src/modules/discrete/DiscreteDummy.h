@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/Clock.h"
-#include "model/Nodlet.h"
-#include "modules/audio/TerminalSink.h"
+#include "model/context/Clock.h"
+#include "model/module/Nodlet.h"
+#include "modules/audio/routing/TerminalSink.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "document/catalog/CatalogException.h"
 #include "document/catalog/CatalogLists.h"
 #include "document/catalog/CatalogSerializer.h"
-#include "util/CapturedLog.h"
-#include "util/ScratchFolder.h"
-#include "util/Settings.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+#include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ TEST(CatalogSerializer, EntriesFromGroupFiles)
                   "type=\"com.x.Cafe\" author=\"Me\" displayPath=\"Delays\\tEcho\" version=\"3.4\"/></BoardLayout>");
     const std::string notGroup = folder.write("c.ngrp", "<BoardLayout><Nodlet/></BoardLayout>");
     const std::string broken = folder.write("d.ngrp", "<BoardLayout><NodletGroup");
-    CapturedLog log;
+    test::LogCapture log;
     const auto entries = CatalogSerializer::buildFromFiles({plain, full, notGroup, broken, folder / "gone.ngrp"},
                                                            true, false);
     ASSERT_EQ(entries.size(), 2u);

@@ -2,10 +2,10 @@
 #include "document/catalog/GroupDownload.h"
 #include "document/catalog/GroupFactory.h"
 #include "document/catalog/LoopbackHttpServer.h"
-#include "model/NodletGroup.h"
-#include "util/CapturedLog.h"
-#include "util/Folders.h"
-#include "util/ScratchFolder.h"
+#include "model/groups/NodletGroup.h"
+#include "support/LogCapture.h"
+#include "platform/folders/Folders.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST_F(GroupLibrary, FirstStartIndexesEveryFileAndLaterStartsReadOnlyChanges)
     EXPECT_EQ(first[1].getDisplayName(), "Big Verb");
 
     {
-        CapturedLog log;
+        test::LogCapture log;
         restart();
         const auto infos = log.infos();
         EXPECT_EQ(std::count(infos.begin(), infos.end(), "CatalogSerializer::buildFromFiles start"), 0);
@@ -125,7 +125,7 @@ TEST_F(GroupLibrary, IndexLinesWithTooFewFieldsCountAsNewFiles)
     GroupFactory::destroy();
     const std::string indexPath = folder / "app/groupsfilelist.cache";
     std::ofstream(indexPath, std::ios::trunc) << echo << ",12\n";
-    CapturedLog log;
+    test::LogCapture log;
     GroupFactory::instance();
     const auto infos = log.infos();
     EXPECT_NE(std::find(infos.begin(), infos.end(), "CatalogSerializer::buildFromFiles start"), infos.end());
@@ -163,7 +163,7 @@ TEST_F(GroupLibrary, AStopBetweenTheTwoCacheWritesLeavesAConsistentLibrary)
     GroupFactory::destroy();
     std::ofstream(folder / "app/groupsfilelist.cache", std::ios::trunc) << oldIndex;
 
-    CapturedLog log;
+    test::LogCapture log;
     library = GroupFactory::instance();
     std::vector<std::string> urls;
     for (const CatalogEntry& e : library->getCatalog())

@@ -4,8 +4,8 @@
 #include "document/catalog/DownloadListener.h"
 #include "document/catalog/HttpTransfer.h"
 #include "document/catalog/LoopbackHttpServer.h"
-#include "util/Folders.h"
-#include "util/ScratchFolder.h"
+#include "platform/folders/Folders.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

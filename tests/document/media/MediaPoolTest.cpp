@@ -1,14 +1,14 @@
 #include "document/ProgressListener.h"
 #include "document/media/MediaPool.h"
-#include "engine/MediaFiles.h"
+#include "engine/services/MediaFiles.h"
 #include "files/HeaderBuilder.h"
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
 #include "files/pvoc/PVOCBytes.h"
 #include "files/pvoc/PVOCFile.h"
-#include "util/CapturedLog.h"
-#include "util/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ TEST_F(MediaPoolTest, UsersHearOfFilesOfTheirKindAndHeldFilesStay)
     EXPECT_FALSE(pool->removeFile(kick));
     EXPECT_EQ(pvocUser.told.size(), 1u);
 
-    CapturedLog log;
+    test::LogCapture log;
     EXPECT_FALSE(pool->addRef(kick));
     EXPECT_FALSE(pool->removeRef(kick));
     EXPECT_TRUE(hasLine(log.errors(), "MediaPool::removeRef - can't find ref for: " + kick));

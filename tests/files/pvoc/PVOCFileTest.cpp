@@ -1,7 +1,7 @@
 #include "files/pvoc/PVOCBytes.h"
 #include "files/pvoc/PVOCFile.h"
-#include "util/CapturedLog.h"
-#include "util/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(PVOCFile, BothMagicsInBothByteOrdersLoadTheSameFrames)
         SCOPED_TRACE(c.swapped);
         PVOCBytes bytes(16, 5);
         bytes.header.magic = c.magic;
-        CapturedLog log;
+        test::LogCapture log;
         PVOCFile file("/x.pv");
         ASSERT_EQ(readBytes(file, bytes.bytes(c.swapped)), PVOCFile::Loaded);
         expectFrames(file, 5, 16);
@@ -98,7 +98,7 @@ TEST(PVOCFile, HeadersThatCannotDescribeFramesAreRefused)
         SCOPED_TRACE(c.what);
         PVOCBytes bytes(16, 3);
         c.change(bytes.header);
-        CapturedLog log;
+        test::LogCapture log;
         PVOCFile file("/x.pv");
         EXPECT_EQ(readBytes(file, bytes.bytes()), PVOCFile::Failed);
         EXPECT_TRUE(hasLine(log.errors(), c.line)) << (log.errors().empty() ? "" : log.errors().back());
@@ -122,7 +122,7 @@ TEST(PVOCFile, DataSizesAreBoundedByTheDataHeld)
         bytes.header.dataBytes = INT32_MAX;
         std::string data = bytes.bytes();
         data.resize(data.size() - 6 * 4);  // the last frame loses its closing pair and two bins
-        CapturedLog log;
+        test::LogCapture log;
         PVOCFile file("/x.pv");
         ASSERT_EQ(readBytes(file, data), PVOCFile::Loaded);
         ASSERT_EQ(file.frameCount, 4);
@@ -163,7 +163,7 @@ TEST(PVOCFile, LoadsFromDiskAndDescribesItself)
     EXPECT_EQ(rows[4].label, "Number of frames");
     EXPECT_EQ(rows[4].intValue, 7);
 
-    CapturedLog log;
+    test::LogCapture log;
     PVOCFile missing(folder / "none.pv");
     EXPECT_EQ(missing.load(), PVOCFile::Failed);
     EXPECT_TRUE(hasLine(log.errors(), "Unable to load " + folder / "none.pv"));

@@ -1,0 +1,89 @@
+#pragma once
+#include "model/context/NonGuiIdleListener.h"
+#include "model/module/Nodlet.h"
+#include "util/MutexOLD.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace tarvik {
+
+// Delays one audio signal by a number of samples read sample by sample from
+// a second input (variant 0, "com.tarvik.DelayLine") or set in milliseconds
+// by a parameter (variant 1, "com.tarvik.DelayLine2"). The delayed value is
+// read from a ring of a power-of-two size with one of six interpolations;
+// the ring grows when a longer delay is asked for, up to the size the
+// longest delay of the pin's range [0, 4194304] needs. A trigger of exactly
+// 1.0 clears the ring at once, or defers the clearing to the idle pass
+// (the output is silent until then).
+//
+// Threads: process and processSample on a processing thread, each under a
+// try-lock of "NDL" (a busy mutex gives silence); onNonGuiIdle on the GUI
+// thread takes "NDL" with a polite try-lock loop; parameterChanged on the
+// thread that sets a parameter (plain fields, no lock); initialize, start,
+// stop and dspInfoChanged while no block runs.
+class DelayLine : public Nodlet, public NonGuiIdleListener {
+public:
+    enum Interpolation : int32_t {
+        Truncation = 0,
+        Rounding = 1,
+        Linear = 2,
+        Spline4 = 3,
+        Hermite4 = 4,
+        Spline6 = 5,
+    };
+    static constexpr uint32_t kInitialSize = 131072;
+    // The largest delay taken from the delay input.
+    static constexpr double kMaxDelay = 4194304.0;
+    // The ring that kMaxDelay needs with the widest interpolation.
+    static constexpr uint32_t kMaxSize = 8388608;
+
+    // variant 0: delay from input 1; 1: delay from parameter 1.
+    explicit DelayLine(int32_t variant = 0);
+    ~DelayLine() override;
+
+    void initialize() override;
+    void start() override;
+    void stop() override;
+    void dspInfoChanged() override;
+    void parameterChanged(int32_t id, Parameter* p) override;
+    void nameConnectors() override;
+    void process() override;
+    void processSample() override;
+    void onNonGuiIdle() override;
+
+    int32_t getVariant() const { return variant_; }
+    // 0 while there is no ring (before initialise, after stop).
+    uint32_t ringSize() const { return ring_ ? ring_->size : 0; }
+    double delayInSamples() const { return delaySamples_; }
+    bool isClearPending() const { return clearPending_.load(std::memory_order_acquire); }
+    MutexOLD& getMutex() { return mutex_; }
+
+private:
+    struct Ring {
+        explicit Ring(uint32_t size);
+        std::unique_ptr<Sample[]> samples;
+        uint32_t writeIndex;
+        uint32_t mask;
+        uint32_t size;
+    };
+
+    void ensureRing();
+    void computeDelaySamples();
+    void zeroRing();
+    uint32_t triggerInput() const { return variant_ == 0 ? 2 : 1; }
+    // Writes x and reads the sample delayed by D with the interpolation.
+    Sample writeAndRead(Sample x, double delay);
+
+    std::unique_ptr<Ring> ring_;
+    int32_t interpolation_ = 0;
+    int32_t variant_;
+    double delaySamples_ = 0.0;
+    std::atomic<bool> clearPending_{false};
+    bool immediateClearing_ = false;
+    bool registeredIdle_ = false;
+    MutexOLD mutex_{"NDL", false};
+};
+
+} // namespace tarvik

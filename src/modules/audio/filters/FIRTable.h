@@ -1,0 +1,65 @@
+#pragma once
+#include "model/module/Nodlet.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarvik {
+
+// "FIR Table": convolves its input with the first "Length" of 4096 points
+// ("Point 0" .. "Point 4095", a unit impulse by default) and reports half
+// the length as its latency. "Fade out impulse" weights the last 6 ms of
+// the impulse with a falling quarter sine. "Audio File" names a media pool
+// file whose first channel can fill the points.
+//
+// Threads: process and processSample on the processing thread, no lock.
+// parameterChanged on the thread that changed a parameter writes the
+// tables in place, one aligned sample at a time; the arrays never change
+// size, so a block may mix old and new entries but never reads outside.
+// The media pool notifications run on the thread that loads files.
+class FIRTable : public Nodlet {
+public:
+    static constexpr int32_t kPoints = 4096;
+    static constexpr int32_t kAudioFileId = 1560000;
+    static constexpr int32_t kShortcutId = 1560001;
+    static constexpr int32_t kLengthId = 1560002;
+    static constexpr int32_t kFadeId = 1560003;
+
+    FIRTable();
+
+    void nameConnectors() override;
+    void process() override;
+    void processSample() override;
+    void initialize() override {}
+    void parameterChanged(int id, Parameter* p) override;
+
+    // The media pool loaded or unloaded an audio file: its unique name joins
+    // or leaves the "Audio File" choices.
+    void mediaFileAdded(const std::string& path, const std::string& uniqueName, int kind);
+    void mediaFileRemoved(const std::string& path, const std::string& uniqueName, int kind);
+
+    // Loads the impulse from the first channel of a file (the media pool's
+    // side of "Audio File"): "Length" = min(frames, 4096), the points take
+    // the samples and 0 beyond them; each change is announced.
+    void applyImpulse(const float* channel0, size_t frames);
+
+    int32_t length() const { return length_; }
+    Sample working(int32_t k) const { return working_[k]; }
+    Sample source(int32_t k) const { return source_[k]; }
+
+private:
+    void applyFade();
+    double tick(Sample x);
+
+    // The history twice over (newest first from the write position).
+    std::unique_ptr<Sample[]> history_;
+    std::unique_ptr<Sample[]> working_;
+    std::unique_ptr<Sample[]> source_;
+    uint32_t writePos_ = 0;
+    int32_t length_ = kPoints;
+    bool fade_ = false;
+    std::string appliedFileName_;
+};
+
+} // namespace tarvik

@@ -1,0 +1,78 @@
+#pragma once
+#include "model/module/Nodlet.h"
+
+#include <cstdint>
+
+namespace tarvik {
+
+// "Biquad Filter": a second-order filter of eight responses (low pass, high
+// pass, band pass, notch, peaking band, low shelf, high shelf, allpass) whose
+// frequency, bandwidth in octaves and gain in dB come from audio inputs 1 to
+// 3: once per block in blocks, every sample in step runs. Direct form I in
+// double precision in both builds.
+//
+// Threads: process and processSample on the processing thread;
+// parameterChanged on the thread that sets "Filter Type" (plain members, no
+// lock: the next block recomputes the coefficients anyway); the rest on the
+// GUI thread while no block runs.
+class Filter : public Nodlet {
+public:
+    enum Type : int32_t {
+        LowPass = 0,
+        HighPass,
+        BandPass,
+        Notch,
+        PeakingBand,
+        LowShelf,
+        HighShelf,
+        AllPass,
+    };
+
+    struct Coefficients {
+        double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    };
+
+    Filter();
+
+    void dspInfoChanged() override;
+    void nameConnectors() override;
+    void process() override;
+    void start() override;
+    void stop() override;
+    void setProcessingMode(int32_t mode, bool notify) override;
+    void processSample() override;
+    void initialize() override;
+    void parameterChanged(int id, Parameter* p) override;
+
+    // Coefficients for a frequency fc (Hz), bandwidth bw (octaves) and gain g
+    // (dB) at sample rate fs, divided by a0. fc is kept inside
+    // [0.25, 0.999 x Nyquist] (NaN gives 0.25); false, with out untouched,
+    // when the result would not be finite.
+    static bool computeCoefficients(int32_t type, double fc, double bw, double g, double fs, Coefficients& out);
+
+    const Coefficients& coefficients() const { return c_; }
+    int32_t filterType() const { return type_; }
+
+private:
+    void readControls(double fc, double bw, double g);
+    void clearHistory();
+    double tick(double x)
+    {
+        const double y = c_.b0 * x + c_.b1 * x1_ + c_.b2 * x2_ - c_.a1 * y1_ - c_.a2 * y2_;
+        x2_ = x1_;
+        x1_ = x;
+        y2_ = y1_;
+        y1_ = y;
+        return y;
+    }
+
+    int32_t type_ = 0;
+    int32_t historyType_ = 0;
+    Coefficients c_;
+    double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
+    double frequency_ = 0;
+    double gain_ = 0;
+    double bandwidth_ = 0;
+};
+
+} // namespace tarvik

@@ -1,0 +1,29 @@
+#pragma once
+#include "model/module/Nodlet.h"
+
+namespace tarvik {
+
+// "Ladder Filter": a nonlinear model of the four-stage transistor ladder low
+// pass (a tanh at every stage input, cutoff tuning and resonance
+// compensation polynomials, two passes per sample, half-sample averaging of
+// the feedback). Cutoff in Hz from input 1, resonance 0..1 from input 2,
+// sample by sample. The state is never reset: a ringing filter resumes after
+// stop and start.
+//
+// Threads: process and processSample on the processing thread; the rest on
+// the GUI thread while no block runs.
+class LadderFilter : public Nodlet {
+public:
+    LadderFilter();
+
+    void nameConnectors() override;
+    void process() override;
+    void processSample() override;
+
+private:
+    double tick(double x, double cutoffHz, double resonance);
+
+    double d_[6] = {};
+};
+
+} // namespace tarvik

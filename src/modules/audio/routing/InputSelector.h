@@ -1,0 +1,50 @@
+#pragma once
+#include "model/module/Nodlet.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace tarvik {
+
+// Passes one of n mono inputs (or stereo pairs) to its output, chosen sample
+// by sample by the last input, "Input to use [1,n]": a whole selection k
+// passes input k, a fractional one crossfades inputs k and k + 1 with the
+// equal-power ("Pan") or the "Linear" law; 0 and every selection beyond n + 1
+// give silence. Block and step paths.
+//
+// Threads: parameterChanged on any thread (one relaxed store); process and
+// processSample on the processing thread, which alone owns the sine cache.
+class InputSelector : public Nodlet {
+public:
+    enum Interpolation : int32_t { InterpolationPan = 0, InterpolationLinear = 1 };
+
+    InputSelector(uint32_t count = 8, bool stereo = false);
+
+    void nameConnectors() override;
+    void parameterChanged(int32_t id, Parameter* p) override;
+    void process() override;
+    void processSample() override;
+
+private:
+    // What one selection value asks for; heard is false for silence.
+    struct Pick {
+        bool heard;
+        uint32_t k;
+        int32_t law;  // -1: whole selection, else the interpolation
+        double f;
+        double lowerWeight;
+        double upperWeight;
+    };
+    Pick pick(double s);
+    // Input k (lo) and k + 1 (up) combined as the pick says.
+    static double mix(const Pick& p, double lo, double up);
+
+    uint32_t n_;
+    bool stereo_;
+    std::atomic<int32_t> interpolation_{InterpolationPan};
+    double lastAngle_;
+    double cachedSin_ = 0.0;
+    double cachedCos_ = 0.0;
+};
+
+} // namespace tarvik

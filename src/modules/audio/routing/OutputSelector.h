@@ -1,0 +1,39 @@
+#pragma once
+#include "model/module/Nodlet.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace tarvik {
+
+// Sends one input (or stereo pair) to one of n outputs (or pairs), chosen
+// sample by sample by the last input, "Output to use [1,n]"; a fractional
+// selection shares the signal between outputs k and k + 1 with the
+// equal-power ("Pan") or the "Linear" law. Outputs not selected carry
+// silence; only cabled outputs written since their last clearing are
+// cleared. Block and step paths.
+//
+// Threads: parameterChanged on any thread (one relaxed store); process and
+// processSample on the processing thread, which alone owns the written bytes.
+class OutputSelector : public Nodlet {
+public:
+    OutputSelector(uint32_t count = 8, bool stereo = false);
+
+    void nameConnectors() override;
+    void parameterChanged(int32_t id, Parameter* p) override;
+    void process() override;
+    void processSample() override;
+
+private:
+    // The weights of outputs k and k + 1 for selection s; false when nothing
+    // is written for this instant. upper is negative when k + 1 gets nothing.
+    bool weights(double s, uint32_t& k, double& lower, double& upper) const;
+
+    uint32_t n_;
+    bool stereo_;
+    std::atomic<int32_t> interpolation_{0};
+    std::vector<uint8_t> written_;
+};
+
+} // namespace tarvik

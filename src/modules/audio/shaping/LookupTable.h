@@ -1,0 +1,53 @@
+#pragma once
+#include "model/module/Nodlet.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tarvik {
+
+// "Lookup Table": maps each input sample, read as a position in a periodic
+// table of N points (parameters "Point 0" .. "Point N-1", one sine period by
+// default), to the table's value there, by truncation, rounding or one of
+// four interpolations. N is a power of two fixed at construction (512 gives
+// "com.tarvik.LookupTable", other sizes append N).
+//
+// Threads: process and processSample on the processing thread, no lock.
+// parameterChanged on the thread that changed a parameter writes table
+// entries in place (one aligned store each); the media pool notifications
+// run on the thread that loads files.
+class LookupTable : public Nodlet {
+public:
+    explicit LookupTable(int32_t size = 512);
+
+    void nameConnectors() override;
+    void initialize() override;
+    void parameterChanged(int id, Parameter* p) override;
+    void process() override;
+    void processSample() override;
+
+    void mediaFileAdded(const std::string& path, const std::string& uniqueName, int kind);
+    void mediaFileRemoved(const std::string& path, const std::string& uniqueName, int kind);
+    // Sets the points from the first channel of a file (the media pool's
+    // side of "Audio File"), announcing each, zeros after the file's end.
+    void applySamples(const float* channel0, size_t frames);
+
+    // The value at position x with interpolation mode 0..5.
+    double read(double x, int32_t mode) const;
+
+    int32_t size() const { return size_; }
+    Sample entry(int32_t i) const { return table_[i]; }
+    int32_t interpolation() const { return interpolation_; }
+
+private:
+    Sample e(int64_t k) const { return table_[static_cast<uint32_t>(k) & mask_]; }
+
+    int32_t size_;
+    uint32_t mask_;
+    std::unique_ptr<Sample[]> table_;
+    int32_t interpolation_ = 2;
+    std::string fileName_;
+};
+
+} // namespace tarvik

@@ -1,0 +1,63 @@
+#pragma once
+#include "model/module/Nodlet.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tarvik {
+
+// "Noise": white, pink (16-row Voss-McCartney) or "HP Tri" noise (the third
+// difference of uniform noise). Mode 0 computes a value every sample
+// ("com.tarvik.Noise"); mode 1 ("com.tarvik.Noise.trigger") holds its output
+// and draws a new value only where its trigger input is exactly 1.0.
+//
+// The pink seed (an atomic linear congruential state) and the C library's
+// rand() are shared by every noise module of the process.
+//
+// Threads: process and processSample on the processing thread;
+// parameterChanged on the thread that sets "Noise Type" (one int store);
+// the rest on the GUI thread while no block runs.
+class NoiseGenerator : public Nodlet {
+public:
+    enum Type : int32_t { White = 0, Pink = 1, HPTri = 2 };
+
+    explicit NoiseGenerator(int32_t mode = 0);
+    ~NoiseGenerator() override;
+
+    void nameConnectors() override;
+    void process() override;
+    void processSample() override;
+    void initialize() override;
+    void parameterChanged(int id, Parameter* p) override;
+
+    // The next value of one colour (advances that colour's state).
+    double next(int32_t type);
+
+    // Sets the process-wide pink seed (22222 when the program starts).
+    // Tests only; no noise module may be drawing at the time.
+    static void resetPinkSeed(uint64_t seed = 22222);
+
+private:
+    struct PinkState {
+        int64_t rows[30] = {};
+        int64_t runningSum = 0;
+        uint32_t index = 0;
+        uint32_t indexMask = 0xFFFF;
+        double scale = 1.0 / (17.0 * 8388608.0);
+    };
+
+    double nextWhite();
+    double nextPink();
+    double nextHPTri();
+
+    int32_t triggerMode_;
+    int32_t type_ = 0;
+    std::unique_ptr<PinkState> pink_;
+    double lastUniform_;
+    double previousUniform_ = 0;
+    double e1_ = 0;
+    double e2_ = 0;
+    double held_ = 0;
+};
+
+} // namespace tarvik
