@@ -130,6 +130,10 @@ void MIDIFile::layOutBars()
         const double whole = std::floor(r);
         append(whole + (float(r - whole) > 0.0001f ? 1.0 : 0.0));
     }
+    // A file shorter than a ten-thousandth of its bar still has one bar:
+    // players count on the first.
+    if (bars.empty())
+        append(1.0);
     if (cut)
         Log::error("MIDI file has more than %zu bars, bars laid out up to there", kMaxBars);
 }

@@ -44,7 +44,7 @@ public:
     // The analysis after reading: fills missing tracks, settles the length
     // (rounded up to a multiple of 4 with "MIDI.roundMIDIFilesToNextBar"),
     // merges the tracks, and lays out the bars (4/4 when the file has no
-    // signature, one bar for an empty file).
+    // signature; at least one bar, also for an empty file).
     void init();
 
     // The plain mean of the tempo values (not weighted by time); 120, the

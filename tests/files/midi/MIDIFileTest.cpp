@@ -60,6 +60,7 @@ TEST(MIDIFileBars, LaidOutFromTheSignatures)
         {"no signature", 5, {}, 0, 5, {{0, 4, 4, 4}, {4, 8, 4, 4}}},
         {"empty file", 0, {}, 0, 4, {{0, 4, 4, 4}}},
         {"a hair over a bar", 4.00001, {}, 0, 4.00001, {{0, 4, 4, 4}}},
+        {"a sliver of a bar", 0.00001, {}, 0, 0.00001, {{0, 4, 4, 4}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
