@@ -98,6 +98,8 @@ TEST(SMFReading, DroppedContentIsLoggedAndReadingGoesOn)
                   0x00, 0xFF, 0x00, 0x02, 0, 1,        // sequence number
                   0x00, 0xF1,                          // skipped system byte
                   0x00, 0x90, 60, 1}) +
+        // A packet longer than the data buffer's first size.
+        B::bytes({0x00, 0xF0}) + B::variable(1000) + std::string(999, '\x11') + B::bytes({0xF7}) +
         B::endOfTrack();
     LogCapture log;
     MIDIFile file;
