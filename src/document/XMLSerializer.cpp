@@ -237,7 +237,7 @@ void XMLSerializer::saveGui(std::ostream& out, Nodlet* module, int level)
     NodletGUI* window = module->getGUI();
     const bool shown = saveWindowState && window && window->isShown();
     w.start(level, "Gui").raw(" state=\"normal\"").boolean("hidden", !shown).boolean("generic", type == 0).open();
-    writeRect(w, level + 1, window ? window->getRect() : module->getGUIGeometry());
+    writeRect(w, level + 1, window ? window->getGeometry() : module->getGUIGeometry());
     w.end(level, "Gui");
 }
 

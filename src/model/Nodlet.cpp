@@ -398,13 +398,13 @@ void Nodlet::showGUI(WindowHandle* parent)
                 context->addGuiIdleListener(gui);
     }
     if (gui)
-        gui->setShown(true);
+        gui->show(true);
 }
 
 void Nodlet::hideGUI()
 {
     if (gui)
-        gui->setShown(false);
+        gui->show(false);
 }
 
 void Nodlet::closeGUI()

@@ -280,7 +280,7 @@ void NodletGroup::closeWindows(std::vector<Nodlet*>& reopen)
             sub->closeWindows(reopen);
         GUIContainer* window = child->getWindow();
         if (window && window->isShown()) {
-            child->setGUIGeometry(window->getRect());
+            child->setGUIGeometry(window->getGeometry());
             reopen.push_back(child);
         }
         child->closeGUI();

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/DSPInfo.h"
 #include "engine/UserMessenger.h"
+#include "model/Factory.h"
 #include "model/Nodlet.h"
 #include "model/NodletGroup.h"
 #include "model/Parameter.h"
@@ -54,6 +55,15 @@ struct DocumentContext {
         auto root = std::make_unique<NodletGroup>(nullptr);
         root->init(&context, &dsp);
         return root;
+    }
+    // A built-in module of the type, made by the registry.
+    Nodlet* make(NodletGroup& group, const std::string& type)
+    {
+        Factory::setSetup(FactorySetup::standard());
+        Nodlet* module = Factory::instance()->newInstance(&context, type, "");
+        module->init(&context, &dsp);
+        group.addNodlet(module);
+        return module;
     }
     template <class T, class... Args>
     T* add(NodletGroup& group, Args... args)

@@ -172,6 +172,7 @@ public:
     {
         out = id == 1 ? std::vector<std::string>{"UID_5", "UID_6"} : std::vector<std::string>{"UID_77"};
     }
+    bool addServer(const std::string&, const std::string&, uint32_t, int32_t&) override { return false; }
     void addRoute(const std::string&, int32_t) override {}
 };
 

@@ -22,9 +22,11 @@ namespace {
 
 class CommandWindow : public GUIContainer {
 public:
-    void setShown(bool) override {}
     bool isShown() const override { return true; }
-    NodletRect getRect() const override { return {}; }
+    int getWidth() override { return 0; }
+    int getHeight() override { return 0; }
+    int getX() override { return 0; }
+    int getY() override { return 0; }
     void OnIdle(double) override {}
     void setTitle(const std::string&) override {}
     void parameterChanged(int id) override { refreshed.push_back(id); }

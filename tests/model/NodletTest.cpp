@@ -422,9 +422,12 @@ namespace {
 struct FakeWindow : GUIContainer {
     explicit FakeWindow(int& alive) : alive_(alive) { ++alive_; }
     ~FakeWindow() override { --alive_; }
-    void setShown(bool s) override { shown = s; }
-    bool isShown() const override { return shown; }
-    NodletRect getRect() const override { return {}; }
+    void show(bool s) override { shown = s; }
+    using NodletGUI::shown;
+    int getWidth() override { return 0; }
+    int getHeight() override { return 0; }
+    int getX() override { return 0; }
+    int getY() override { return 0; }
     void OnIdle(double) override {}
     void setTitle(const std::string& name) override { title = name; }
     void parameterChanged(int id) override { refreshed.push_back(id); }
@@ -432,7 +435,6 @@ struct FakeWindow : GUIContainer {
     bool executeCommand(const std::string&, void*) override { return false; }
     WindowHandle* getParentWindow() const override { return nullptr; }
 
-    bool shown = false;
     std::string title;
     std::vector<int> refreshed;
     int& alive_;
