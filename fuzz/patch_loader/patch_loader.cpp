@@ -6,11 +6,12 @@
 #include "FuzzSupport.h"
 #include "document/XMLInput.h"
 #include "document/XMLSerializer.h"
-#include "engine/DSPInfo.h"
-#include "engine/NodletContext.h"
-#include "model/Factory.h"
-#include "model/NodletGroup.h"
-#include "model/SyncSourceManager.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/registry/Factory.h"
+#include "model/groups/NodletGroup.h"
+#include "model/sync/SyncSourceManager.h"
+#include "modules/Register.h"
 #include "util/Log.h"
 #include "util/MutexOLD.h"
 
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = [] {
         tarvik::Log::setSink([](tarvik::Log::Level, const std::string&) {}, true);
+        tarvik::registerBuiltinModules();
         tarvik::Factory::setSetup(tarvik::FactorySetup::standard());
         return true;
     }();

@@ -5,9 +5,10 @@
 #include "FuzzSupport.h"
 #include "document/PresetSerializer.h"
 #include "document/XMLInput.h"
-#include "engine/DSPInfo.h"
-#include "model/Factory.h"
-#include "model/Nodlet.h"
+#include "model/context/DSPInfo.h"
+#include "model/registry/Factory.h"
+#include "model/module/Nodlet.h"
+#include "modules/Register.h"
 #include "util/Log.h"
 
 #include <memory>
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = [] {
         tarvik::Log::setSink([](tarvik::Log::Level, const std::string&) {}, true);
+        tarvik::registerBuiltinModules();
         tarvik::Factory::setSetup(tarvik::FactorySetup::standard());
         return true;
     }();

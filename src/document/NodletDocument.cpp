@@ -2,16 +2,16 @@
 
 #include "document/MediaPoolAccess.h"
 #include "document/XMLSerializer.h"
-#include "engine/CommandProcessor.h"
+#include "engine/services/CommandProcessor.h"
 #include "engine/NodletInstance.h"
-#include "engine/UserMessenger.h"
-#include "model/Factory.h"
-#include "model/NodletGroup.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "util/Folders.h"
+#include "model/context/UserMessenger.h"
+#include "model/registry/Factory.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "platform/folders/Folders.h"
 #include "util/Log.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 namespace tarvik {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/PatchDocument.h"
+#include "engine/services/PatchDocument.h"
 
 #include <memory>
 #include <string>

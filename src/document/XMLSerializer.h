@@ -1,7 +1,7 @@
 #pragma once
 #include "document/PresetSerializer.h"
-#include "model/Link.h"
-#include "model/ParameterLink.h"
+#include "model/module/Link.h"
+#include "model/parameters/ParameterLink.h"
 
 #include <cstdint>
 #include <map>

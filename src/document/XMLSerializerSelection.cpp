@@ -3,12 +3,12 @@
 #include "document/OSCRouting.h"
 #include "document/XMLInput.h"
 #include "document/XMLLineWriter.h"
-#include "engine/UserMessenger.h"
-#include "model/Nodlet.h"
-#include "model/NodletGroup.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/SyncSource.h"
+#include "model/context/UserMessenger.h"
+#include "model/module/Nodlet.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/sync/SyncSource.h"
 #include "util/Log.h"
 
 #include <algorithm>

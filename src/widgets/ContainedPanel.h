@@ -1,5 +1,5 @@
 #pragma once
-#include "model/GUIContainer.h"
+#include "model/context/GUIContainer.h"
 
 #include <wx/panel.h>
 

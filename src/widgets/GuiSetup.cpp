@@ -1,6 +1,6 @@
 #include "widgets/GuiSetup.h"
 
-#include "model/GUIContainer.h"
+#include "model/context/GUIContainer.h"
 
 #include <wx/display.h>
 #include <wx/image.h>

@@ -1,7 +1,7 @@
 #include "widgets/ResourceFolders.h"
 
 #include "platform/bundle/PBundle.h"
-#include "util/Folders.h"
+#include "platform/folders/Folders.h"
 
 #include <cstdlib>
 #include <optional>

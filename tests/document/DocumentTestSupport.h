@@ -1,10 +1,10 @@
 #pragma once
-#include "engine/DSPInfo.h"
-#include "engine/UserMessenger.h"
-#include "model/Factory.h"
-#include "model/Nodlet.h"
-#include "model/NodletGroup.h"
-#include "model/Parameter.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Nodlet.h"
+#include "model/parameters/Parameter.h"
+#include "model/registry/Factory.h"
 #include "support/FakeNodletContext.h"
 
 #include <memory>

@@ -1,14 +1,14 @@
 #include "document/DocumentTestSupport.h"
 #include "document/LoadTestSupport.h"
 #include "document/NodletDocument.h"
-#include "engine/CommandProcessor.h"
-#include "engine/HostGUITimer.h"
+#include "engine/services/CommandProcessor.h"
+#include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"
-#include "model/Factory.h"
-#include "model/LogCapture.h"
-#include "model/UnknownNodlet.h"
-#include "util/Folders.h"
-#include "util/ScratchFolder.h"
+#include "model/registry/Factory.h"
+#include "support/LogCapture.h"
+#include "model/registry/UnknownNodlet.h"
+#include "platform/folders/Folders.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "document/LoadTestSupport.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <gtest/gtest.h>
 

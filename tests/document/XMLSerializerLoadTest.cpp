@@ -1,12 +1,12 @@
 #include "document/LoadTestSupport.h"
 #include "engine/DSPAdapter.h"
-#include "engine/DSPWorkerThreadPool.h"
-#include "model/Factory.h"
-#include "model/LogCapture.h"
-#include "model/ParameterPool.h"
-#include "model/UnknownNodlet.h"
-#include "model/VirtualParameter.h"
-#include "util/ScratchFolder.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "model/registry/Factory.h"
+#include "support/LogCapture.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/registry/UnknownNodlet.h"
+#include "model/parameters/VirtualParameter.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

@@ -3,7 +3,7 @@
 #include "files/midi/Pmds_midiEvent.h"
 #include "util/Log.h"
 #include "util/SettingNames.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 #include "files/midi/TempoSignature.h"
-#include "model/MIDIEvent.h"
+#include "model/events/MIDIEvent.h"
 
 #include <cstdint>
 #include <cstdio>

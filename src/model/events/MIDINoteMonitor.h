@@ -1,5 +1,5 @@
 #pragma once
-#include "model/MIDIEvent.h"
+#include "model/events/MIDIEvent.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "widgets/controls/Choice.h"
 
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 #include "widgets/GuiFonts.h"
 #include "widgets/controls/ChoiceWheel.h"
 #include "widgets/controls/ControlListener.h"

@@ -1,7 +1,7 @@
 #include "widgets/skin/Skin.h"
 
-#include "engine/UserMessenger.h"
-#include "util/Folders.h"
+#include "model/context/UserMessenger.h"
+#include "platform/folders/Folders.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 #include "widgets/ResourceFolders.h"

@@ -3,8 +3,8 @@
 #include "files/midi/Pmds_midifile_reader.h"
 #include "files/midi/Pmds_note.h"
 #include "files/midi/SMFWriter.h"
-#include "model/LogCapture.h"
-#include "util/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "files/midi/MIDIFile.h"
 #include "files/midi/Pmds_note.h"
-#include "model/LogCapture.h"
+#include "support/LogCapture.h"
 #include "util/SettingNames.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "files/midi/SMFBytes.h"
 #include "files/midi/Pmds_note.h"
 #include "files/midi/Pmds_simple.h"
-#include "model/LogCapture.h"
-#include "util/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -228,9 +228,9 @@ TEST(SMFReading, LoaderOpensByPath)
     LogCapture log;
     MIDIFile missing(folder / "missing.mid");
     EXPECT_FALSE(Pmds_midifile_reader::readFile(missing.path, missing));
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back().level, Log::Level::Error);
-    EXPECT_EQ(log.lines.back().text, "could not open midi file:" + missing.path);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().back().level, Log::Level::Error);
+    EXPECT_EQ(log.lines().back().text, "could not open midi file:" + missing.path);
 }
 
 TEST(SMFReading, EventBytes)

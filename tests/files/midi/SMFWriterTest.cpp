@@ -1,7 +1,7 @@
 #include "files/midi/SMFBytes.h"
 #include "files/midi/SMFWriter.h"
-#include "model/LogCapture.h"
-#include "util/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -135,9 +135,9 @@ TEST(SMFWriting, FailuresAreReported)
             events.emplace(i * 0.25, message(0x90, 60, 100));
         EXPECT_FALSE(writer.writeFile(events, kFourFour120, 0));
         EXPECT_EQ(writer.file, nullptr);
-        ASSERT_FALSE(log.lines.empty());
-        EXPECT_EQ(log.lines.front().level, Log::Level::Error);
-        EXPECT_EQ(log.lines.front().text.rfind("MIDI file write failed: ", 0), 0u);
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines().front().level, Log::Level::Error);
+        EXPECT_EQ(log.lines().front().text.rfind("MIDI file write failed: ", 0), 0u);
     }
     {
         SMFWriter writer;

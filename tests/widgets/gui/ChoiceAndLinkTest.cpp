@@ -1,6 +1,6 @@
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/launcher/PLauncher.h"
-#include "util/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "widgets/controls/CachedChoice.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/ControlListener.h"

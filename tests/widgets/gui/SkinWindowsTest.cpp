@@ -1,11 +1,11 @@
-#include "util/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "widgets/ContainedPanel.h"
 #include "widgets/ResourceFolders.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/skin/Skin.h"
 
-#include "engine/UserMessenger.h"
+#include "model/context/UserMessenger.h"
 
 #include <GL/gl.h>
 #include <wx/glcanvas.h>

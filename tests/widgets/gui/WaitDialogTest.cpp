@@ -1,4 +1,4 @@
-#include "util/CapturedLog.h"
+#include "support/LogCapture.h"
 #include "widgets/dialogs/WaitDialog.h"
 #include "widgets/harness/GuiTest.h"
 
@@ -17,7 +17,7 @@ class WaitDialogTest : public GuiTest {};
 TEST_F(WaitDialogTest, FlagSetByAnotherThreadClosesItWithoutAnyOtherEvent)
 {
     std::atomic<bool> running{false};
-    CapturedLog log;
+    test::LogCapture log;
     WaitDialog dialog(frame, "Nodlet Slave Device",
                       "Waiting for Mixer master application to start audio processing...", &running);
     std::thread server;
@@ -41,7 +41,7 @@ TEST_F(WaitDialogTest, FlagSetByAnotherThreadClosesItWithoutAnyOtherEvent)
 TEST_F(WaitDialogTest, CancelEndsItAndTheCloseBoxDoesNot)
 {
     std::atomic<bool> running{false};
-    CapturedLog log;
+    test::LogCapture log;
     WaitDialog dialog(frame, "Nodlet Slave Device", "Waiting...", &running);
     const int result = runModal(dialog, [&] {
         dialog.Close();

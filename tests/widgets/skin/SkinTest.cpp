@@ -1,7 +1,7 @@
 #include "widgets/skin/Skin.h"
 
-#include "util/CapturedLog.h"
-#include "util/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 #include "widgets/ResourceFolders.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +151,7 @@ TEST_F(SkinTest, IndexListsNestedSkinsAndTheResourcesCopyWins)
     ASSERT_TRUE(skin().load("default"));
     EXPECT_EQ(skin().name(), "Default");
 
-    CapturedLog log;
+    test::LogCapture log;
     ASSERT_TRUE(skin().load("inner"));
     EXPECT_TRUE(contains(log.errors(), "Skin::load file doesn't exists, reverting to default"));
     EXPECT_EQ(skin().name(), "Default");
@@ -164,7 +164,7 @@ TEST_F(SkinTest, DamagedSkinFileGivesAClearErrorAndTheDefaultSkin)
     const char damaged[] = "name=Broken\nbody.color.top=1,2\0\0\x7f";
     scratch.write("user/Skins/Broken/skin", std::string(damaged, sizeof damaged - 1));
     skin().rescan();
-    CapturedLog log;
+    test::LogCapture log;
     EXPECT_FALSE(skin().load("Broken"));
     EXPECT_TRUE(contains(log.errors(), "Skin file is damaged (binary data): " + (scratch / "user/Skins/Broken/skin")));
     EXPECT_TRUE(contains(log.errors(), "Can't read Skin: "));
@@ -177,7 +177,7 @@ TEST_F(SkinTest, WithoutAnyDefaultSkinFileTheBuiltInCopyIsUsed)
 {
     std::filesystem::remove_all(scratch / "resources/Skins");
     skin().rescan();
-    CapturedLog log;
+    test::LogCapture log;
     EXPECT_FALSE(skin().load("default"));
     EXPECT_TRUE(contains(log.errors(), "_defaultSkin is empty?!"));
     EXPECT_TRUE(contains(log.errors(), "Can't read default Skin: " + (scratch / "resources/Skins/default/skin")));
@@ -212,7 +212,7 @@ TEST_F(SkinTest, MissingButtonImageLeavesAnEmptyImageAndLogs)
 {
     scratch.write("user/Skins/NoImages/skin", "pbutton.up=missing.png\n");
     skin().rescan();
-    CapturedLog log;
+    test::LogCapture log;
     ASSERT_TRUE(skin().load("NoImages"));
     EXPECT_FALSE(skin().buttonUpImage().IsOk());
     EXPECT_TRUE(contains(log.errors(), "loading through stream failed! for: " + (scratch / "resources/Skins/default/missing.png")));
