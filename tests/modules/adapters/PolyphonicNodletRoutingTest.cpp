@@ -19,6 +19,8 @@ TEST_F(Routing, PolyphonyOneWithoutRetriggerStealsIntoTheSpareVoice)
 {
     auto adapter = makeAdapter(1);
     ASSERT_EQ(adapter->getVoiceCount(), 2u);
+    // The default protection ("lowest") would keep the only held note.
+    adapter->setNoteProtection(PolyphonicNodlet::ProtectNone);
     block(*adapter, {on(60)});
     EXPECT_EQ(statesOf(*adapter), (std::vector<int32_t>{I, H}));
     block(*adapter, {on(64, 100, 10)});
@@ -156,6 +158,7 @@ TEST_F(Routing, RetriggerPlaysEveryNoteOnVoiceZeroAndNeverRunsVoiceOne)
         block(*adapter);
     EXPECT_EQ(statesOf(*adapter), (std::vector<int32_t>{I, I}));
     adapter->setRetrigger(false);
+    adapter->setNoteProtection(PolyphonicNodlet::ProtectNone);
     block(*adapter, {on(60), on(62)});
     EXPECT_EQ(statesOf(*adapter), (std::vector<int32_t>{R, H}));
     EXPECT_EQ(notesOf(*adapter), (std::vector<int32_t>{60, 62}));

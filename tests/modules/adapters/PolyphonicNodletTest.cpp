@@ -6,6 +6,7 @@
 #include "model/registry/InstantiationException.h"
 #include "modules/adapters/VoiceTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,8 @@ TEST_F(Adapter, VoiceCountChangesCutOffAndKeepFollowing)
     for (int n = 0; n < 4; ++n)
         four.push_back(on(60 + n));
     block(*adapter, four);
-    EXPECT_EQ(std::count(statesOf(*adapter).begin(), statesOf(*adapter).end(), VoiceState::Held), 4);
+    const std::vector<int32_t> states = statesOf(*adapter);
+    EXPECT_EQ(std::count(states.begin(), states.end(), VoiceState::Held), 4);
 
     NodletGroup* first = adapter->getVoice(0);
     NodletGroup* taken = adapter->takeFirstVoice();
@@ -159,7 +161,8 @@ TEST_F(Adapter, LinksOfTheGroupSurviveAndInnerLinksReachTheClones)
 
     PolyphonicNodlet adapter(&context, group, 2);
     adapter.init(&context, &dsp);
-    amount->getOwner()->setParameterDouble(amount, 0.125);
+    amount->setValue(0.125);
+    knob.fireParameterUpdate(amount, true);
     for (size_t d = 0; d < 3; ++d) {
         SCOPED_TRACE(d);
         NodletGroup* voice = adapter.getVoice(d);
