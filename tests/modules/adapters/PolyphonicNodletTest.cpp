@@ -4,6 +4,7 @@
 #include "document/XMLSerializer.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/registry/InstantiationException.h"
+#include "modules/adapters/PolyphonyDialogRules.h"
 #include "modules/adapters/VoiceTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/TestModule.h"
@@ -78,6 +79,12 @@ TEST_F(Adapter, PolyphonyNGivesNPlusOneVoicesThatFollowTheFirst)
     for (const auto& [producer, listener] : listed)
         for (size_t d = 0; d < 5; ++d)
             EXPECT_NE(listener->getOwner(), adapter->getVoice(d));
+
+    // Cloning tells its progress (the GUI's "Creating voice %zu of %zu").
+    std::vector<std::pair<size_t, size_t>> progress;
+    PolyphonicNodlet reported(&context, makeVoiceGroup(), 3,
+                              [&](size_t done, size_t total) { progress.emplace_back(done, total); });
+    EXPECT_EQ(progress, (std::vector<std::pair<size_t, size_t>>{{1, 3}, {2, 3}, {3, 3}}));
 }
 
 TEST_F(Adapter, GroupsItCannotRunAreRefusedAndStayTheCallers)
@@ -224,6 +231,19 @@ TEST_F(Adapter, ASavedPolyphonicGroupReloadsAndRendersTheSame)
     }
     EXPECT_EQ(first, second);
     EXPECT_NE(first[100], Sample(0));
+}
+
+TEST(PolyphonyDialog, ConfirmsOnlyAcceptedVoiceCountsAndRetriggersOnlyOne)
+{
+    using D = PolyphonyDialogRules;
+    const std::pair<int64_t, int32_t> confirms[] = {{0, D::Cancel}, {1, D::Confirm}, {128, D::Confirm},
+                                                    {129, D::Cancel}, {-3, D::Cancel}};
+    for (const auto& [voices, result] : confirms)
+        EXPECT_EQ(D::confirmResult(voices), result) << voices;
+    EXPECT_TRUE(D::retriggerEnabled(1));
+    EXPECT_FALSE(D::retriggerEnabled(2));
+    EXPECT_EQ(D::priorityChoices()[PolyphonicNodlet::StealClosest], "Closest to new");
+    EXPECT_EQ(D::protectionChoices()[PolyphonicNodlet::ProtectHighest], "Highest");
 }
 
 } // namespace
