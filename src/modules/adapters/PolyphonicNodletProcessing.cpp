@@ -42,14 +42,18 @@ float PolyphonicNodlet::noteFrequency(int32_t note, float cents)
 
 void PolyphonicNodlet::process()
 {
-    if (states_.empty())
-        return;
     const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
     if (!voiceLock_.tryLock()) {
         // A voice-count change holds the lock: silence for this block.
         for (Sample* out : sampleOut)
             if (out)
                 std::memset(out, 0, sizeof(Sample) * blockSize);
+        return;
+    }
+    // The states are rebuilt under the lock, so they are looked at only
+    // while holding it. Before init there are none: nothing is done.
+    if (states_.empty()) {
+        voiceLock_.unlock();
         return;
     }
     const uint64_t stamp = currentStamp;

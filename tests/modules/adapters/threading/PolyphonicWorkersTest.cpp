@@ -56,13 +56,16 @@ TEST_F(Workers, VoiceCountChangesWhileVoicesRunOnWorkers)
 {
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(2);
-    NoteSource source;
-    source.init(&context, &dsp);
+    // One source per adapter: a producer shared by two workers is read by
+    // one while the other may already evaluate the next block.
+    NoteSource sources[2];
+    for (NoteSource& source : sources)
+        source.init(&context, &dsp);
     SumNodlet sum(2);
     sum.init(&context, &dsp);
     std::unique_ptr<PolyphonicNodlet> adapters[2] = {makeAdapter(4), makeAdapter(2)};
     for (int i = 0; i < 2; ++i) {
-        connect(source, 0, *adapters[i], 1);
+        connect(sources[i], 0, *adapters[i], 1);
         connect(*adapters[i], 0, sum, i);
         ASSERT_GE(pool->assignWorker(adapters[i].get(), i), 0);
     }
