@@ -183,7 +183,17 @@ TEST_F(Adapter, ASavedPolyphonicGroupReloadsAndRendersTheSame)
 {
     NodletGroup root(nullptr);
     root.init(&context, &dsp);
-    auto* adapter = new PolyphonicNodlet(&context, makeVoiceGroup(), 3);
+    // Inside the voice a second NoteVoice follows the first one's "Level":
+    // the reloaded clones are built before the patch's links and take the
+    // link over when the load finishes.
+    NodletGroup* group = makeVoiceGroup();
+    Nodlet* follower = Factory::instance()->newInstance(&context, NoteVoice::kType, "");
+    follower->init(&context, &dsp);
+    group->addNodlet(follower);
+    auto* exported = dynamic_cast<VirtualParameter*>(group->getParameter(0));
+    ASSERT_TRUE(exported);
+    ASSERT_TRUE(ParameterPool::instance()->link(exported->getTarget(), follower->getParameter(0), nullptr, true));
+    auto* adapter = new PolyphonicNodlet(&context, group, 3);
     adapter->setNoteProtection(PolyphonicNodlet::ProtectHighest);
     adapter->setStealingPriority(PolyphonicNodlet::StealOldest);
     adapter->init(&context, &dsp);
@@ -215,6 +225,11 @@ TEST_F(Adapter, ASavedPolyphonicGroupReloadsAndRendersTheSame)
     EXPECT_EQ(again->getName(), "Synth");
     EXPECT_EQ(again->getVoice(1)->getParentGroup(), loaded.get());
     EXPECT_DOUBLE_EQ(valueOf(again->getVoice(3)->getParameter(0)), 0.5);
+    again->getParameter(0)->setValue(0.375);
+    for (size_t d = 0; d < 4; ++d)
+        for (const auto& [uid, child] : again->getVoice(d)->getChildMap())
+            EXPECT_DOUBLE_EQ(valueOf(child->getParameter(0)), 0.375) << d << " " << uid;
+    again->getParameter(0)->setValue(0.5);
     again->setSampleInputPointer(0, input.data());
 
     // Five notes on four voices: one steal under the saved settings.
