@@ -87,6 +87,34 @@ TEST_F(Adapter, PolyphonyNGivesNPlusOneVoicesThatFollowTheFirst)
     EXPECT_EQ(progress, (std::vector<std::pair<size_t, size_t>>{{1, 3}, {2, 3}, {3, 3}}));
 }
 
+TEST_F(Adapter, NameAndUseFadesSplitBetweenTheAdapterAndItsFirstVoice)
+{
+    auto adapter = makeAdapter(2);
+    NodletGroup* first = adapter->getVoice(0);
+    adapter->rename("Lead");
+    EXPECT_EQ(first->getName(), "Lead");
+    EXPECT_EQ(adapter->getName(), "Lead");
+    EXPECT_NE(adapter->getVoice(1)->getName(), "Lead");
+    // A queued rename is queued for the first voice too.
+    const size_t before = context.events.size();
+    adapter->requestRename("Pad");
+    EXPECT_EQ(context.events.size(), before + 2);
+
+    // "Use fades" is the adapter's value, its state the first voice's.
+    Parameter* fades = adapter->getParameter(Nodlet::ParamUseFades);
+    ASSERT_TRUE(fades);
+    EXPECT_EQ(fades->getOwner(), adapter.get());
+    adapter->setParameterBool(fades, false);
+    bool on = true;
+    fades->getValue(on);
+    EXPECT_FALSE(on);
+    Parameter* voiceFades = first->getParameter(Nodlet::ParamUseFades);
+    ASSERT_TRUE(voiceFades);
+    const bool voiceState = voiceFades->getState();
+    adapter->setParameterState(voiceFades, !voiceState);
+    EXPECT_EQ(voiceFades->getState(), !voiceState);
+}
+
 TEST_F(Adapter, GroupsItCannotRunAreRefusedAndStayTheCallers)
 {
     auto* noMIDI = new NodletGroup(nullptr);
