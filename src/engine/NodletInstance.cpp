@@ -1,6 +1,7 @@
 #include "engine/NodletInstance.h"
 
 #include "engine/services/CanvasLink.h"
+#include "model/dsp/ProcessorFeatures.h"
 #include "model/context/Clock.h"
 #include "engine/services/CommandProcessor.h"
 #include "model/context/DSPInfo.h"
@@ -110,6 +111,8 @@ void NodletInstance::init(int sampleRate, int blockSize, const std::string& path
     if (blockSize != -1)
         block = blockSize;
 
+    // The vector paths follow what this processor offers.
+    ProcessorFeatures::set(ProcessorFeatures::detect());
     dspInfo_ = std::make_unique<DSPInfo>(rate, block, fftSize, fftOverlap, higherPrecision, 0);
     dspInfo_->offline = isOffline() ? 1 : 0;
     fftSync_ = std::make_unique<FFTSync>(dspInfo_->fftSize, dspInfo_->fftOverlap, dspInfo_->bufferSize);
