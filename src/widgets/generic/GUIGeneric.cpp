@@ -161,7 +161,7 @@ wxWindow* GUIGeneric::addLabelledCell(Parameter* parameter, const wxString& labe
 {
     (void)parameter;
     auto* text = new StaticText(scroll_, wxID_ANY, label);
-    grid_->Add(text, 1, wxALIGN_RIGHT | wxLEFT, 5);
+    grid_->Add(text, 1, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     return text;
 }
 
@@ -195,6 +195,8 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
     case GenericLayout::SliderNoTextBox: {
         addLabelledCell(parameter, name);
         auto* slider = new Slider(scroll_, controlId, sliderPosition(parameter->getNormalizedValue()));
+        // Wide enough to set a value by hand; the toolkit's own is tiny.
+        slider->SetMinSize(wxSize(150, -1));
         slider->listener = this;
         grid_->Add(slider, 1, wxEXPAND, 5);
         Bind(wxEVT_SLIDER, &GUIGeneric::onControlEvent, this, controlId);
