@@ -1,12 +1,12 @@
 #include "model/Parameter.h"
 
 #include "model/ParameterSource.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 #include "util/Settings.h"
 #include "util/StringTools.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -27,13 +27,7 @@ constexpr double kTriggerSetThreshold = static_cast<double>(0.9999f);
 // Leading base-10 integer of a text, 0 when there is none.
 int32_t parseInteger(const std::string& text)
 {
-    errno = 0;
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return *convertClamped<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
 std::string intText(long long value)
@@ -78,12 +72,7 @@ int32_t Parameter::toInteger(double x)
 {
     if (std::isnan(x))
         return 0;
-    double r = roundsToNearest() ? std::nearbyint(x) : std::trunc(x);
-    if (r >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (r <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
+    return *convertClamped<int32_t>(roundsToNearest() ? std::nearbyint(x) : std::trunc(x));
 }
 
 void Parameter::initCommon(ParameterSource* owner, int id, const std::string& name, int type,
@@ -1075,10 +1064,13 @@ bool Parameter::increment(int steps)
         boolValue_.store(true, std::memory_order_relaxed);
         return true;
     case IntType: {
-        const long long next = static_cast<long long>(rawInt()) + steps;
-        if (next > getUserMax())
+        // Like reals: at or past the top nothing moves, else up to the top.
+        const double umax = getUserMax();
+        const int32_t value = rawInt();
+        if (value >= umax)
             return false;
-        intValue_.store(static_cast<int32_t>(next), std::memory_order_relaxed);
+        const double next = std::min(static_cast<double>(value) + steps, umax);
+        intValue_.store(*convertClamped<int32_t>(next), std::memory_order_relaxed);
         return true;
     }
     default:
@@ -1117,10 +1109,12 @@ bool Parameter::decrement(int steps)
         boolValue_.store(false, std::memory_order_relaxed);
         return true;
     case IntType: {
-        const long long next = static_cast<long long>(rawInt()) - steps;
-        if (next < getUserMin())
+        const double umin = getUserMin();
+        const int32_t value = rawInt();
+        if (value <= umin)
             return false;
-        intValue_.store(static_cast<int32_t>(next), std::memory_order_relaxed);
+        const double next = std::max(static_cast<double>(value) - steps, umin);
+        intValue_.store(*convertClamped<int32_t>(next), std::memory_order_relaxed);
         return true;
     }
     default:
