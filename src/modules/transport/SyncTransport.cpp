@@ -6,6 +6,7 @@
 #include "model/sync/SyncSourceManager.h"
 #include "model/context/OSCArgument.h"
 #include "platform/hosttime/PHostTime.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -27,15 +28,19 @@ constexpr int kGuiToggle = 9;
 // beat count from heldBarStart in the record's signature.
 void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
 {
+    if (x > MusicalPosition::kMaxQuarterNotes) {
+        pos.setPPQ(x);
+        return;
+    }
     pos.barStart = heldBarStart;
-    if (x < 0)
+    if (!(x >= 0))
         return;
     const double q = 4.0 * pos.numerator / pos.denominator;
     const double b = pos.numerator * (x - heldBarStart) / q;
-    const int32_t beatIndex = static_cast<int32_t>(b);
-    pos.bar = static_cast<int32_t>(static_cast<int64_t>(x / q)) + 1;
+    const int32_t beatIndex = convertClamped<int32_t>(b).value_or(0);
+    pos.bar = convertClamped<int32_t>(x / q).value_or(0) + 1;
     pos.beat = beatIndex + 1;
-    pos.tick = static_cast<int32_t>((b - beatIndex) * (480 / pos.denominator));
+    pos.tick = convertClamped<int32_t>((b - beatIndex) * (480 / pos.denominator)).value_or(0);
     pos.position = x;
     std::snprintf(pos.text, sizeof(pos.text), "%d.%02d.%03d", pos.bar, pos.beat, pos.tick);
 }
@@ -165,17 +170,19 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
             q->getValue(v);
         return v;
     };
-    auto intOf = [](Parameter* q) {
+    // The signature parameters hold choice indices, but texts, patches and
+    // OSC can set any number: clamp to the choices before any arithmetic.
+    auto indexOf = [](Parameter* q, int last) {
         int v = 0;
         if (q)
             q->getValue(v);
-        return v;
+        return std::clamp(v, 0, last);
     };
     switch (id) {
     case AllParameters: {
         bpm_ = doubleOf(getParameter(ParamBPM), 120.0);
-        const int32_t num = intOf(getParameter(ParamNumerator)) + 1;
-        const int32_t den = 1 << std::clamp(intOf(getParameter(ParamDenominator)), 0, 5);
+        const int32_t num = indexOf(getParameter(ParamNumerator), 63) + 1;
+        const int32_t den = 1 << indexOf(getParameter(ParamDenominator), 5);
         pendingNumerator_ = num;
         pendingDenominator_ = den;
         loopMode_ = boolOf(getParameter(ParamLoopMode));
@@ -221,9 +228,9 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
     case ParamNumerator:
     case ParamDenominator:
         if (id == ParamNumerator)
-            pendingNumerator_ = intOf(p) + 1;
+            pendingNumerator_ = indexOf(p, 63) + 1;
         else
-            pendingDenominator_ = 1 << std::clamp(intOf(p), 0, 5);
+            pendingDenominator_ = 1 << indexOf(p, 5);
         if (!running_)
             takePendingSignature();
         break;
@@ -464,10 +471,8 @@ void SyncTransport::oscMessage(const std::string& address, const std::vector<OSC
         bool ok = false;
         if (arg.type == OSCArgument::String)
             ok = target.fromString(arg.stringValue);
-        else if (arg.type == OSCArgument::Float && arg.floatValue >= 0) {
-            target.fromQuarterNotes(arg.floatValue);
-            ok = true;
-        }
+        else if (arg.type == OSCArgument::Float)
+            ok = target.fromQuarterNotes(arg.floatValue);
         if (ok) {
             if (running_)
                 seekTarget_ = target.getPPQ();
