@@ -66,10 +66,10 @@ void checkTransport(const SyncTransport& transport)
 {
     NODLET_FUZZ_CHECK(MusicalPosition::isValidSignature(transport.getNumerator(),
                                                         transport.getDenominator()));
-    for (const MusicalPosition* p : {&transport.getCurrent(), &transport.getIn(), &transport.getOut()}) {
-        NODLET_FUZZ_CHECK(std::isfinite(p->position) && p->position >= 0.0);
-        NODLET_FUZZ_CHECK(p->position <= MusicalPosition::kMaxQuarterNotes);
-        NODLET_FUZZ_CHECK(p->bar >= 1 && p->beat >= 1 && p->tick >= 0);
+    for (const MusicalPosition& p : {transport.getCurrent(), transport.getIn(), transport.getOut()}) {
+        NODLET_FUZZ_CHECK(std::isfinite(p.position) && p.position >= 0.0);
+        NODLET_FUZZ_CHECK(p.position <= MusicalPosition::kMaxQuarterNotes);
+        NODLET_FUZZ_CHECK(p.bar >= 1 && p.beat >= 1 && p.tick >= 0);
     }
 }
 
