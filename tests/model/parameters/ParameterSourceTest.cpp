@@ -361,7 +361,7 @@ TEST(ParameterSource, AnnouncementsAllocateNothing)
     }
     countAllocations = false;
     EXPECT_EQ(countedAllocations.load(), 0);
-    EXPECT_EQ(a.told, 40);
+    EXPECT_EQ(a.told, 20);  // stepping tells the listeners only
     EXPECT_EQ(c.told, 80);
 }
 
