@@ -1,50 +1,12 @@
 #include "model/parameters/ParameterSource.h"
 
+#include "support/AllocationGuard.h"
 #include "support/ParameterTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
-
-// Counts allocations made by threads that ask for it; every other
-// allocation passes straight through.
-namespace {
-thread_local bool countAllocations = false;
-std::atomic<int> countedAllocations{0};
-} // namespace
-
-// The replacements pair malloc with free, which the compiler cannot see.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        countedAllocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countAllocations)
-        countedAllocations.fetch_add(1);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -351,16 +313,17 @@ TEST(ParameterSource, AnnouncementsAllocateNothing)
     a.addLink(0, pc);
     b.addLink(1, pc);
 
-    countedAllocations = 0;
-    countAllocations = true;
-    for (int i = 0; i < 10; ++i) {
-        a.fireParameterUpdate(pa, true);
-        a.fireParameterUpdateNoEcho(pa);
-        a.fireParameterStepUp(pa, 1);
-        a.fireParameterStepDown(pa, 1);
+    const uint64_t before = AllocationGuard::allocations();
+    {
+        AllocationGuard guard;
+        for (int i = 0; i < 10; ++i) {
+            a.fireParameterUpdate(pa, true);
+            a.fireParameterUpdateNoEcho(pa);
+            a.fireParameterStepUp(pa, 1);
+            a.fireParameterStepDown(pa, 1);
+        }
     }
-    countAllocations = false;
-    EXPECT_EQ(countedAllocations.load(), 0);
+    EXPECT_EQ(AllocationGuard::allocations(), before);
     EXPECT_EQ(a.told, 20);  // stepping tells the listeners only
     EXPECT_EQ(c.told, 80);
 }

@@ -87,6 +87,34 @@ TEST_F(Adapter, PolyphonyNGivesNPlusOneVoicesThatFollowTheFirst)
     EXPECT_EQ(progress, (std::vector<std::pair<size_t, size_t>>{{1, 3}, {2, 3}, {3, 3}}));
 }
 
+TEST_F(Adapter, NameAndUseFadesSplitBetweenTheAdapterAndItsFirstVoice)
+{
+    auto adapter = makeAdapter(2);
+    NodletGroup* first = adapter->getVoice(0);
+    adapter->rename("Lead");
+    EXPECT_EQ(first->getName(), "Lead");
+    EXPECT_EQ(adapter->getName(), "Lead");
+    EXPECT_NE(adapter->getVoice(1)->getName(), "Lead");
+    // A queued rename is queued for the first voice too.
+    const size_t before = context.events.size();
+    adapter->requestRename("Pad");
+    EXPECT_EQ(context.events.size(), before + 2);
+
+    // "Use fades" is the adapter's value, its state the first voice's.
+    Parameter* fades = adapter->getParameter(Nodlet::ParamUseFades);
+    ASSERT_TRUE(fades);
+    EXPECT_EQ(fades->getOwner(), adapter.get());
+    adapter->setParameterBool(fades, false);
+    bool on = true;
+    fades->getValue(on);
+    EXPECT_FALSE(on);
+    Parameter* voiceFades = first->getParameter(Nodlet::ParamUseFades);
+    ASSERT_TRUE(voiceFades);
+    const bool voiceState = voiceFades->getState();
+    adapter->setParameterState(voiceFades, !voiceState);
+    EXPECT_EQ(voiceFades->getState(), !voiceState);
+}
+
 TEST_F(Adapter, GroupsItCannotRunAreRefusedAndStayTheCallers)
 {
     auto* noMIDI = new NodletGroup(nullptr);
@@ -183,7 +211,17 @@ TEST_F(Adapter, ASavedPolyphonicGroupReloadsAndRendersTheSame)
 {
     NodletGroup root(nullptr);
     root.init(&context, &dsp);
-    auto* adapter = new PolyphonicNodlet(&context, makeVoiceGroup(), 3);
+    // Inside the voice a second NoteVoice follows the first one's "Level":
+    // the reloaded clones are built before the patch's links and take the
+    // link over when the load finishes.
+    NodletGroup* group = makeVoiceGroup();
+    Nodlet* follower = Factory::instance()->newInstance(&context, NoteVoice::kType, "");
+    follower->init(&context, &dsp);
+    group->addNodlet(follower);
+    auto* exported = dynamic_cast<VirtualParameter*>(group->getParameter(0));
+    ASSERT_TRUE(exported);
+    ASSERT_TRUE(ParameterPool::instance()->link(exported->getTarget(), follower->getParameter(0), nullptr, true));
+    auto* adapter = new PolyphonicNodlet(&context, group, 3);
     adapter->setNoteProtection(PolyphonicNodlet::ProtectHighest);
     adapter->setStealingPriority(PolyphonicNodlet::StealOldest);
     adapter->init(&context, &dsp);
@@ -215,6 +253,11 @@ TEST_F(Adapter, ASavedPolyphonicGroupReloadsAndRendersTheSame)
     EXPECT_EQ(again->getName(), "Synth");
     EXPECT_EQ(again->getVoice(1)->getParentGroup(), loaded.get());
     EXPECT_DOUBLE_EQ(valueOf(again->getVoice(3)->getParameter(0)), 0.5);
+    again->getParameter(0)->setValue(0.375);
+    for (size_t d = 0; d < 4; ++d)
+        for (const auto& [uid, child] : again->getVoice(d)->getChildMap())
+            EXPECT_DOUBLE_EQ(valueOf(child->getParameter(0)), 0.375) << d << " " << uid;
+    again->getParameter(0)->setValue(0.5);
     again->setSampleInputPointer(0, input.data());
 
     // Five notes on four voices: one steal under the saved settings.
