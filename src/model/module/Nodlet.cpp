@@ -320,7 +320,7 @@ void Nodlet::setGeometries(const std::vector<NodletRect>& rects)
 
 ContainedGUI* Nodlet::createGUI(WindowHandle* parent)
 {
-    return GUIContainer::createGenericPanel(this, parent);
+    return GUIContainer::createPanel(this, parent);
 }
 
 NodletGUI* Nodlet::getGUI()
