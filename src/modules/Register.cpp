@@ -7,6 +7,7 @@ void registerBuiltinModules()
     registerAudioModules();
     registerMIDIModules();
     registerTransportModules();
+    registerAdapterModules();
 #ifdef NODLET_DISCRETE
     registerDiscreteModules();
 #endif
