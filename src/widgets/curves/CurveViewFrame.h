@@ -10,12 +10,16 @@ class CurveView;
 // GUI thread only.
 class CurveViewFrame : public wxFrame {
 public:
-    explicit CurveViewFrame(wxWindow* parent);
+    // closable: with a close box that destroys the frame; without one
+    // (the envelope editor's window) a close request only hides it.
+    explicit CurveViewFrame(wxWindow* parent, bool closable = true);
 
     CurveView* view = nullptr;
 
 private:
     void onKey(wxKeyEvent& event);
+    void onClose(wxCloseEvent& event);
+    bool closable;
 };
 
 } // namespace tarvik

@@ -4,13 +4,17 @@
 #include "widgets/controls/TextBox.h"
 #include "widgets/curves/CurveView.h"
 #include "widgets/curves/CurveViewFrame.h"
+#include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/curves/TLLayerGraph.h"
 #include "widgets/graphs/BaseGraphCanvas.h"
 #include "widgets/graphs/GraphGUI.h"
+#include "widgets/graphs/GraphGUI2.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/transport/SyncTransportGUI.h"
 
 #include "model/parameters/Parameter.h"
+#include "modules/audio/envelopes/Envelope.h"
+#include "modules/audio/filters/FIRTable.h"
 #include "modules/audio/shaping/LookupTable.h"
 #include "modules/transport/SyncTransport.h"
 
@@ -189,6 +193,108 @@ TEST_F(ViewsTest, TransportWindowOpensAndResponds)
     EXPECT_DOUBLE_EQ(bpm, 999.999);
     pump(100);
     EXPECT_FALSE(screenshot(frame, "transport-window").empty());
+    frame->SetSizer(nullptr);
+    panel->Destroy();
+    pump(50);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewsTest, EnvelopeEditorOpensOneCurveWindow)
+{
+    tarvik::test::ModuleBench bench(48000, 64);
+    auto& envelope = bench.load(new Envelope(0));
+    envelope.addPoint(0.0, 0.0);
+    envelope.addPoint(0.5, 1.0);
+    envelope.addPoint(2.0, 0.0);
+    auto* panel = new EnvelopeGUI(envelope, frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Fit();
+    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    EXPECT_EQ(panel->parameterBox()->GetLabel(), "Force back to zero on retrigger");
+    EXPECT_FALSE(panel->parameterBox()->GetValue());
+    pump(100);
+    EXPECT_FALSE(screenshot(frame, "envelope-panel").empty());
+
+    wxWindow* button = panel->FindWindow(panel->buttonId());
+    ASSERT_NE(button, nullptr);
+    click(button);
+    ASSERT_TRUE(waitUntil([&] { return panel->curveWindow() && panel->curveWindow()->IsShownOnScreen(); }));
+    CurveViewFrame* curve = panel->curveWindow();
+    click(button);
+    pump(100);
+    EXPECT_EQ(panel->curveWindow(), curve);
+
+    // Slide mode reaches the store; the parameter box commits its parameter.
+    click(panel->slideBox());
+    ASSERT_TRUE(waitUntil([&] { return envelope.getSlideMode(); }));
+    click(panel->parameterBox());
+    ASSERT_TRUE(waitUntil([&] {
+        bool on = false;
+        envelope.getParameter(1)->getValue(on);
+        return on;
+    }));
+
+    // Closing the window only hides it; the next click shows the same one.
+    curve->Close();
+    pump(100);
+    EXPECT_FALSE(curve->IsShown());
+    click(button);
+    ASSERT_TRUE(waitUntil([&] { return curve->IsShown(); }));
+    panel->guiIdle(60);
+    pump(200);
+    EXPECT_EQ(curve->view->graphLayer().pointRecords().size(), 3u);
+    EXPECT_FALSE(screenshot(curve, "envelope-editor").empty());
+    frame->SetSizer(nullptr);
+    panel->Destroy();
+    pump(100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewsTest, FirTableEditorTakesOnlyAWholeLengthInRange)
+{
+    tarvik::test::ModuleBench bench(48000, 64);
+    auto& fir = bench.load(new FIRTable());
+    auto* panel = new GraphGUI2(fir, frame);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(panel, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->SetClientSize(700, 480);
+    frame->Layout();
+    ASSERT_TRUE(waitUntil([&] { return panel->canvas()->IsShownOnScreen(); }));
+    Parameter* length = fir.getParameter(FIRTable::kLengthId);
+    const wxString before = panel->lengthBox()->GetValue();
+    for (const char* text : {"0", "5000", "12x"}) {
+        panel->lengthBox()->ChangeValue(text);
+        panel->commitLengthText();
+        EXPECT_EQ(panel->lengthBox()->GetValue(), before) << text;
+    }
+    panel->lengthBox()->ChangeValue("4096");
+    panel->commitLengthText();
+    int value = 0;
+    length->getValue(value);
+    EXPECT_EQ(value, 4096);
+    EXPECT_EQ(panel->lengthSlider()->GetValue(), 255);
+
+    // A drag at the very top sets the points under it to 1.
+    mouseDown(panel->canvas(), wxPoint(50, 2));
+    mouseMove(panel->canvas(), wxPoint(52, 0));
+    mouseMove(panel->canvas(), wxPoint(60, -20));
+    mouseUp(panel->canvas(), wxPoint(60, -20));
+    ASSERT_TRUE(waitUntil([&] {
+        double v = 0;
+        fir.getParameter(20)->getValue(v);
+        return v > 0.999;
+    }));
+    pump(100);
+    EXPECT_FALSE(screenshot(frame, "fir-table-editor").empty());
     frame->SetSizer(nullptr);
     panel->Destroy();
     pump(50);
