@@ -7,6 +7,7 @@
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/curves/TLLayerGraph.h"
 #include "widgets/graphs/BaseGraphCanvas.h"
+#include "widgets/graphs/BaseGraphCanvas2.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
 #include "widgets/harness/GuiTest.h"
