@@ -4,6 +4,7 @@
 #include "engine/idle/GuiIdleList.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"
+#include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 #include "platform/folders/Folders.h"
 #include "platform/preferences/Settings.h"
@@ -17,45 +18,6 @@
 #include <new>
 #include <sys/stat.h>
 #include <thread>
-
-// Counts allocations made by threads that ask for it (the real-time posting
-// test); every other allocation passes straight through.
-namespace {
-thread_local bool countAllocations = false;
-std::atomic<int> countedAllocations{0};
-} // namespace
-
-// The replacements pair malloc with free, which the compiler cannot see.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        countedAllocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-// The library's temporary buffers (stable_sort) use the nothrow form; it
-// must come from the same malloc that the delete above frees into.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countAllocations)
-        countedAllocations.fetch_add(1);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace tarvik {
 namespace {
@@ -329,9 +291,9 @@ TEST_F(InstanceTest, PostingOffTheGuiThreadNeitherAllocatesNorLogs)
     LogCapture log;
     InstanceEvent message = event(5, "", "from the audio thread");
     InstanceEvent change = event(4);
-    countedAllocations = 0;
+    const uint64_t before = AllocationGuard::allocations();
     std::thread([&] {
-        countAllocations = true;
+        AllocationGuard guard;
         for (int i = 0; i < 100; ++i) {
             instance->pushEvent(5, &message);
             instance->pushEvent(4, &change);
@@ -339,9 +301,8 @@ TEST_F(InstanceTest, PostingOffTheGuiThreadNeitherAllocatesNorLogs)
             instance->pushEvent(0, nullptr);
             instance->pushEvent(12, nullptr);
         }
-        countAllocations = false;
     }).join();
-    EXPECT_EQ(countedAllocations.load(), 0);
+    EXPECT_EQ(AllocationGuard::allocations(), before);
     EXPECT_TRUE(log.lines().empty());
 }
 
