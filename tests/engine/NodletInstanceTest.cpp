@@ -1,4 +1,5 @@
 #include "support/InstanceFakes.h"
+#include "util/ThreadRole.h"
 
 #include "model/context/Clock.h"
 #include "engine/idle/GuiIdleList.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -306,6 +308,22 @@ TEST_F(InstanceTest, PostingOffTheGuiThreadNeitherAllocatesNorLogs)
     EXPECT_TRUE(log.lines().empty());
 }
 
+TEST_F(InstanceTest, BurstsFromThreadsThatMayWaitAreNeverDropped)
+{
+    start();
+    LogCapture log;
+    InstanceEvent command = event(12, a.getUID(), "go", "");
+    const size_t burst = 3000;  // well past the ring
+    std::thread([&] {
+        ThreadRole::setCurrent(ThreadRole::Background);
+        for (size_t i = 0; i < burst; ++i)
+            instance->pushEvent(12, &command);
+    }).join();
+    instance->OnIdle(0);
+    EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), "A command go()")), burst);
+    EXPECT_FALSE(log.contains("events dropped"));
+}
+
 TEST_F(InstanceTest, DSPChangeResetsModulesFromOldToNewSettings)
 {
     start();
@@ -408,6 +426,28 @@ TEST_F(InstanceTest, FailedReloadKeepsTheFileAndTellsTheUser)
                            [&](const std::string& c) { return c.rfind("message ", 0) == 0 && c.find(kept) != c.npos; }),
               calls.end());
     // The patch still in memory moved to the new settings.
+    EXPECT_EQ(a.getDSPInfo(), instance->getDSPInfo());
+}
+
+TEST_F(InstanceTest, FileMethodWithoutThePrivateFolderKeepsThePatchInMemory)
+{
+    writeConfigIntValue("DSP.useOldResetDSP", 1);
+    // A planted link where the private folder belongs: it is refused.
+    fs::create_directories(dataDir + "/Tarvik/Nodlet");
+    fs::create_directories(dataDir + "/elsewhere");
+    fs::create_symlink(dataDir + "/elsewhere", dataDir + "/Tarvik/Nodlet/Temp");
+    forgetNodletTempDir();
+    ASSERT_EQ(getNodletTempDir(), "");
+    start();
+    LogCapture log;
+    instance->resetStaticDSP(48000, 0, 0, 0, -1, true);
+    EXPECT_TRUE(document->savedPath.empty());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "save keep"), 0);
+    EXPECT_TRUE(log.contains("resetStaticDSP, no private temporary folder, keeping the patch in memory"));
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& c) { return c.rfind("message The patch could not be saved", 0) == 0; }),
+              calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "A pre"), 1);
     EXPECT_EQ(a.getDSPInfo(), instance->getDSPInfo());
 }
 

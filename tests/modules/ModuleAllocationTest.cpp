@@ -17,10 +17,7 @@ namespace {
 // Types whose processing still touches the heap, each with the fault that
 // makes it do so. The test fails when one of them stops allocating, so the
 // list only shrinks.
-const std::map<std::string, const char*> kKnownExceptions = {
-    {"com.tarvik.DelayLine2",
-     "DelayLine grows its ring inside process when the delay input reaches past it, and frees the old ring there"},
-};
+const std::map<std::string, const char*> kKnownExceptions = {};
 
 // Every parameter of the module's own (ids 0 and up) but text ones gets a
 // new value: somewhere inside its range, or the other state of a switch.
