@@ -16,7 +16,13 @@ namespace {
 // Cable sums: the same additions in the same order as the pull evaluation,
 // so the results are bit-identical; the wide clone is chosen at load time
 // on processors that have it.
+// The thread sanitizer's run time is not ready when load-time resolvers
+// run, so its builds keep the one plain version.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+[[gnu::optimize("tree-vectorize")]]
+#else
 [[gnu::target_clones("avx2", "default"), gnu::optimize("tree-vectorize")]]
+#endif
 void addBlock(Sample* __restrict dst, const Sample* __restrict src, uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k)
