@@ -184,6 +184,7 @@ NodletRunState::~NodletRunState() = default;
 
 void NodletRunState::setThreaded(bool threaded)
 {
+    const bool changed = threaded != workerOwned;
     workerOwned = threaded;
     if (threaded) {
         if (!outputsReady)
@@ -191,6 +192,9 @@ void NodletRunState::setThreaded(bool threaded)
     } else {
         outputsReady.reset();
     }
+    // Worker-owned modules are the schedule's worker items.
+    if (changed)
+        module.notifyGraphChanged();
 }
 
 void NodletRunState::modeRequested(int32_t mode)

@@ -105,6 +105,21 @@ struct NodletRunState final : NodletRun {
     // With the sample inputs set: empties event inputs and outputs the module
     // has, runs the processing mode, meters, and records the stamp.
     void runScheduled(uint64_t stamp);
+    // The same for a module without MIDI or discrete pins.
+    void runScheduledPlain(uint64_t stamp)
+    {
+        Nodlet& m = module;
+        m.currentStamp = stamp;
+        if (m.requestedMode == Nodlet::ModeProcess && fromMode == Nodlet::ModeProcess) {
+            blockMode = Nodlet::ModeProcess;
+            m.process();
+        } else {
+            applyProcessingMode(false);
+        }
+        if (m.monitoring)
+            updateMeters(true);
+        lastStamp.store(stamp, std::memory_order_release);
+    }
     // Gathers through the pull evaluation and runs, unless done or busy.
     void runPulled(uint64_t stamp);
 
