@@ -6,9 +6,11 @@
 // engine's one-thread output must equal the limit's sample for sample.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
+//                   [--helpers H]
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
-// worker cases (give them every core).
+// worker cases (give them every core). --helpers sets the DSP workers
+// (default: one fewer than the processors).
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
 // writes the engine's output as a stereo float file (default w1.wav in the
 // working folder); the other sizes run a sixth of that.
@@ -298,6 +300,7 @@ int main(int argc, char** argv)
     int repeats = 3;
     std::string out = "w1.wav";
     std::string only;
+    int helpers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc)
@@ -306,12 +309,14 @@ int main(int argc, char** argv)
             repeats = std::max(1, std::atoi(argv[++i]));
         else if (a == "--out" && i + 1 < argc)
             out = argv[++i];
+        else if (a == "--helpers" && i + 1 < argc)
+            helpers = std::max(1, std::atoi(argv[++i]));
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
         else if (a == "--quick")
             audio = 6.0, repeats = 1;
         else {
-            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]\n");
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H]\n");
             return 2;
         }
     }
@@ -349,7 +354,6 @@ int main(int argc, char** argv)
     NodletInstance instance;
     instance.init(static_cast<int>(kSampleRate), 64, "", false);
     instance.getDSPInfo()->offline = 1;   // a busy machine must not turn blocks silent
-    const int helpers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
     WorkersResult w = runWorkers(instance, 256, 8, helpers, side, repeats, false);
     std::printf("8 groups, N=256 block=64 audio=%5.1fs  one thread %8.3f s  %d helpers %8.3f s  speed-up %5.2fx  %s"
                 "  overloads %llu\n",

@@ -30,8 +30,10 @@ struct NodletRunState;
 //
 // Threads: construction, publish and collect on the GUI thread (publish under
 // the instance's graph lock while processing runs, like every graph change:
-// link, unlink, add, remove, processing mode, enabling, DSP settings);
-// runBlock and the counters on the one driving thread at a time. Schedules
+// link, unlink, add, remove, processing mode, enabling, DSP settings: the
+// instance does it through NodletContext::graphChanged); runBlock and the
+// counters on the one driving thread at a time, which tries the graph lock
+// around each block as for the pull evaluation. Schedules
 // pass from the GUI thread to the driver through atomic pointers; the one
 // the driver retires is freed by the next publish or collect on the GUI
 // thread, never on the driver.

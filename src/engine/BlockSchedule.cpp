@@ -111,12 +111,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
             dspInfo_ = m->getDSPInfo();
         if (items.count(m))
             continue;
-        Entry entry{&NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, shared.count(m) > 0,
-                    m->getNumInputs(SignalMIDI) == 0 && m->getNumOutputs(SignalMIDI) == 0
-#ifdef NODLET_DISCRETE
-                        && m->getNumInputs(SignalDiscrete) == 0 && m->getNumOutputs(SignalDiscrete) == 0
-#endif
-        };
+        Entry entry{&NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, shared.count(m) > 0};
         const auto& cables = m->getInputConnections();
         for (const InputConnection* c : cables) {
             const bool item = items.count(c->producer) > 0;
@@ -197,10 +192,7 @@ void BlockSchedule::run(uint64_t stamp) const
             state.runPulled(stamp);
         } else if (state.scheduledEnabled()) {
             gather(e, stamp, n);
-            if (e.plain)
-                state.runScheduledPlain(stamp);
-            else
-                state.runScheduled(stamp);
+            state.runScheduled(stamp);
         }
         for (const Accumulation* a = accumulations + e.firstAccumulation, *end = a + e.accumulationCount; a != end;
              ++a)

@@ -85,7 +85,6 @@ private:
         uint32_t firstAccumulation;  // into accumulations_
         uint32_t accumulationCount;
         bool pulled;           // inputs gathered by the pull evaluation
-        bool plain;            // no event pins to empty
     };
 
     // Points the entry's sample inputs at their blocks, summing the sums

@@ -295,10 +295,9 @@ void NodletRunState::evaluateForStamp(uint64_t stamp)
     runEvaluation(stamp, false);
 }
 
-void NodletRunState::runScheduled(uint64_t stamp)
+void NodletRunState::clearEventsForSchedule()
 {
     Nodlet& m = module;
-    m.currentStamp = stamp;
     for (auto& v : m.midiIn)
         v.clear();
     if (!m.midiOut.empty())
@@ -309,10 +308,6 @@ void NodletRunState::runScheduled(uint64_t stamp)
     if (!m.discreteOut.empty())
         m.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
-    applyProcessingMode(false);
-    if (m.monitoring)
-        updateMeters(true);
-    lastStamp.store(stamp, std::memory_order_release);
 }
 
 void NodletRunState::runPulled(uint64_t stamp)
