@@ -1,0 +1,148 @@
+#include "devices/audio/AudioDevice.h"
+
+#include "devices/audio/DeviceMeter.h"
+#include "devices/manager/DeviceManager.h"
+#include "engine/DSPInfo.h"
+#include "engine/DSPWorkerThreadPool.h"
+#include "engine/NodletInstance.h"
+#include "platform/hosttime/PHostTime.h"
+#include "util/Semaphore.h"
+
+#include <portaudio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+
+namespace tarvik {
+
+void AudioDevice::zeroOutput(float* output, unsigned long frames) const
+{
+    if (output && numOuts_ > 0)
+        std::memset(output, 0, sizeof(float) * frames * numOuts_);
+}
+
+int AudioDevice::audioCallback(const float* input, float* output, unsigned long frames)
+{
+    NodletInstance* instance = instance_;
+    if (firstCallback_.load(std::memory_order_acquire)) {
+        std::srand(unsigned(std::time(nullptr)));
+        if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
+            pool->copyAudioThreadPolicy();
+            if (instance) {
+                const DSPInfo* dsp = instance->getDSPInfo();
+                pool->prepare(dsp->framesPerBlock, dsp->sampleRate, double(dsp->bufferSize));
+            }
+        }
+        firstCallback_.store(false, std::memory_order_release);
+        if (startSemaphore_)
+            startSemaphore_->release();
+    }
+    DeviceManager* devices = DeviceManager::existing();
+    if (crashed_.load(std::memory_order_acquire) || !instance || !devices
+        || frames != instance->getDSPInfo()->bufferSize) {
+        zeroOutput(output, frames);
+        return 0;
+    }
+
+    const uint64_t t0 = PHostTimeNanos();
+    callbackInput_ = input;
+    callbackOutput_ = output;
+    bool completed = false;
+    try {
+        if (BlockFrame::run(*instance, this) == BlockFrame::Ran) {
+            completed = true;
+            busyReported_ = false;
+        } else {
+            busyBlocks_.fetch_add(1, std::memory_order_relaxed);
+            if (!busyReported_) {
+                busyReported_ = true;
+                postErrorLine("AudioDevice GraphTryLock() FAILED!! BIG graph operation taking place", nullptr);
+            }
+        }
+    } catch (const std::exception& e) {
+        if (!crashed_.exchange(true, std::memory_order_acq_rel)) {
+            instance->pushEvent(NodletInstance::EventCrash, nullptr);
+            postErrorLine("AudioDevice std::exception in audio thread setting crashed flag", e.what());
+        }
+        postErrorLine("AudioDevice std::exception in audio thread:", e.what());
+    } catch (...) {
+        if (!crashed_.exchange(true, std::memory_order_acq_rel)) {
+            instance->pushEvent(NodletInstance::EventCrash, nullptr);
+            postErrorLine("AudioDevice unknown exception in audio thread setting crashed flag", nullptr);
+        }
+        postErrorLine("AudioDevice Unknown exception in audio thread!!!", nullptr);
+    }
+    callbackInput_ = nullptr;
+    callbackOutput_ = nullptr;
+    if (!completed) {
+        zeroOutput(output, frames);
+        return 0;
+    }
+
+    const double load = double(PHostTimeNanos() - t0) * 1e-9 * loadFactor_;
+    bool overloaded = load >= overloadThreshold_;
+    loads_.clear();
+    loads_.push_back(stream_ ? float(Pa_GetStreamCpuLoad(static_cast<PaStream*>(stream_))) : float(load));
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
+        float workers[DSPWorkerThreadPool::kMaxWorkers];
+        size_t count = 0;
+        if (pool->readLoads(workers, DSPWorkerThreadPool::kMaxWorkers, count))
+            overloaded = true;
+        loads_.insert(loads_.end(), workers, workers + count);
+    }
+    if (overloaded)
+        devices->setOverloadFlag(instance);
+    devices->storeWorkerLoads(instance, loads_);
+    return 0;
+}
+
+void AudioDevice::blockInput(uint64_t)
+{
+    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    const float* input = callbackInput_;
+    if (numIns_ == 0)
+        return;
+    for (uint32_t c = 0; c < numIns_ && c < sampleOut.size(); ++c) {
+        Sample* channel = sampleOut[c];
+        if (!input) {
+            std::memset(channel, 0, sizeof(Sample) * frames);
+            continue;
+        }
+        for (uint32_t i = 0; i < frames; ++i)
+            channel[i] = Sample(input[size_t(i) * numIns_ + c]);
+    }
+    if (monitoring)
+        for (uint32_t c = 0; c < numIns_ && c < sampleOutMeters.size(); ++c)
+            updateDeviceMeter(sampleOutMeters[c], sampleOut[c], frames, dspInfo->sampleRate);
+}
+
+void AudioDevice::blockOutput(uint64_t stamp)
+{
+    float* output = callbackOutput_;
+    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    if (numOuts_ == 0 || !output)
+        return;
+    if (!isEnabled()) {
+        zeroOutput(output, frames);
+        return;
+    }
+    // The module's own input pull: every cable summed per input, cables from
+    // worker-processed producers read after the others; the input meters are
+    // updated by the same rule while monitored.
+    gatherInputs(stamp, true);
+    for (uint32_t c = 0; c < numOuts_; ++c) {
+        const Sample* channel = c < sampleInPtr.size() ? sampleInPtr[c] : nullptr;
+        if (!channel) {
+            for (uint32_t i = 0; i < frames; ++i)
+                output[size_t(i) * numOuts_ + c] = 0.0f;
+            continue;
+        }
+        for (uint32_t i = 0; i < frames; ++i)
+            output[size_t(i) * numOuts_ + c] = float(channel[i]);
+    }
+    // The pull itself updated the input meters while monitored.
+}
+
+} // namespace tarvik
