@@ -1,5 +1,6 @@
 // A real round trip through a JACK server (the dummy driver that
-// scripts/test starts on a private server name): a JACK client of the test
+// scripts/test starts on a private server name, in synchronous mode so that
+// a loaded machine delays cycles instead of dropping them): a JACK client of the test
 // plays a sine into the program's input port, the patch input -> gain ->
 // output runs on the AudioDevice through the audio library's JACK host API,
 // and the client records the program's output.
@@ -69,7 +70,13 @@ public:
     size_t recorded() const { return written_.load(std::memory_order_acquire); }
     const std::vector<float>& recording() const { return recording_; }
     int xruns() const { return xruns_.load(); }
-    void startRecording() { recording_on_.store(true, std::memory_order_release); }
+    // Starts (or restarts) recording from the beginning of the buffer.
+    void startRecording()
+    {
+        recording_on_.store(false, std::memory_order_release);
+        written_.store(0, std::memory_order_release);
+        recording_on_.store(true, std::memory_order_release);
+    }
 
 private:
     static int process(jack_nframes_t frames, void* arg)
