@@ -2,12 +2,12 @@
 // terminal that pulls them at the end of every block, as the engine does
 // for a patch whose only sink is a terminal. The counter reports the time
 // per module per sample (noise and filter modules both counted).
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
-#include "engine/FlushDenormals.h"
-#include "engine/HostGUITimer.h"
+#include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
+#include "engine/workers/FlushDenormals.h"
+#include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audio/AudioDummy.h"
 #include "modules/audio/BasicFilter.h"
 #include "modules/audio/Filter.h"

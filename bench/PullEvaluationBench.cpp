@@ -2,9 +2,9 @@
 // chain of N one-in one-out modules, and a fan of N modules that one source
 // feeds and one input sums. Counter "per_module_block" is seconds per module
 // per block (shown with an n suffix for nanoseconds).
-#include "engine/DSPInfo.h"
-#include "model/Link.h"
-#include "model/Nodlet.h"
+#include "model/context/DSPInfo.h"
+#include "model/module/Link.h"
+#include "model/module/Nodlet.h"
 #include "util/Log.h"
 
 #include <benchmark/benchmark.h>

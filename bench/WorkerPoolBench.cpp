@@ -1,13 +1,13 @@
 // Independent heavy modules evaluated on the DSP workers against the same
 // patch on one thread. The driver wakes the workers, waits for their passes
 // (the part the waiting reads do in a full engine) and then pulls the sum.
-#include "engine/DSPInfo.h"
-#include "engine/DSPWorkerThread.h"
-#include "engine/DSPWorkerThreadPool.h"
-#include "engine/HostGUITimer.h"
+#include "model/context/DSPInfo.h"
+#include "engine/workers/DSPWorkerThread.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"
-#include "engine/ProcessingThread.h"
-#include "engine/ThreadPolicy.h"
+#include "engine/workers/ProcessingThread.h"
+#include "engine/workers/ThreadPolicy.h"
 #include "support/HeavyNodlets.h"
 
 #include <benchmark/benchmark.h>

@@ -2,6 +2,7 @@
 #include "document/MediaPoolAccess.h"
 #include "document/OSCRouting.h"
 #include "document/PolyphonyAdapters.h"
+#include "document/UserQuestions.h"
 
 #include <atomic>
 
@@ -13,6 +14,7 @@ std::atomic<MediaPoolAccess*> mediaPool{nullptr};
 std::atomic<OSCRouting*> oscRouting{nullptr};
 std::atomic<MIDIFeedbackRouting*> midiRouting{nullptr};
 std::atomic<PolyphonyAdapters*> polyphony{nullptr};
+std::atomic<UserQuestions*> questions{nullptr};
 
 } // namespace
 
@@ -54,6 +56,29 @@ void PolyphonyAdapters::install(PolyphonyAdapters* adapters)
 PolyphonyAdapters* PolyphonyAdapters::installed()
 {
     return polyphony.load(std::memory_order_acquire);
+}
+
+void UserQuestions::install(UserQuestions* q)
+{
+    questions.store(q, std::memory_order_release);
+}
+
+UserQuestions* UserQuestions::installed()
+{
+    return questions.load(std::memory_order_acquire);
+}
+
+bool UserQuestions::ask(const std::string& message, const std::string& caption)
+{
+    UserQuestions* q = installed();
+    return q && q->askYesNo(message, caption);
+}
+
+bool UserQuestions::choose(const std::string& message, const std::string& folder, const std::string& name,
+                           std::string& chosen)
+{
+    UserQuestions* q = installed();
+    return q && q->chooseFile(message, folder, name, chosen);
 }
 
 } // namespace tarvik

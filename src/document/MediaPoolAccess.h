@@ -22,6 +22,10 @@ public:
     // value for success (also: already loaded, cancelled by the user).
     virtual int loadFile(const std::string& path) = 0;
 
+    // Unloads every file and empties the pool (a new patch opens with
+    // "Application.clearMediapoolOnFileLoading" at 1).
+    virtual void unloadAll() = 0;
+
     // Not owned; null while no pool exists.
     static void install(MediaPoolAccess* pool);
     static MediaPoolAccess* installed();

@@ -19,6 +19,9 @@ public:
     virtual bool getServer(int32_t id, std::string& name, std::string& address, uint32_t& port) = 0;
     // UIDs routed to the destination, in UID byte order.
     virtual void getRoutedModules(std::vector<std::string>& out, int32_t id) = 0;
+    // Adds a destination (the user agreed to it); false when it cannot be
+    // made. id receives the new destination's id.
+    virtual bool addServer(const std::string& name, const std::string& address, uint32_t port, int32_t& id) = 0;
     // Routes a module's parameter changes to an existing destination.
     virtual void addRoute(const std::string& uid, int32_t id) = 0;
 

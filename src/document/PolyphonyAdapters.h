@@ -29,10 +29,13 @@ public:
     // Whether the module is a polyphony adapter; fills settings and held
     // (the first voice: a group, or a module; null when it holds none).
     virtual bool describe(Nodlet* module, Settings& settings, Nodlet*& held) = 0;
-    // A new adapter around the group (voice 0) with settings.polyphony
-    // voices and the other settings, not yet initialised or added anywhere;
-    // null when it cannot be made.
-    virtual Nodlet* create(NodletContext* context, NodletGroup* group, const Settings& settings) = 0;
+    // A new adapter around held (voice 0: a group, or a single module the
+    // adapter runs as its voice) with settings.polyphony voices and the
+    // other settings, not yet initialised or added anywhere; null when it
+    // cannot be made. Voices are cloned through selection documents
+    // (XMLSerializer::saveSelection into memory, buildSelection with
+    // internal set).
+    virtual Nodlet* create(NodletContext* context, Nodlet* held, const Settings& settings) = 0;
     // Initialises the adapter and makes parent the owner of every voice.
     virtual bool init(Nodlet* adapter, NodletContext* context, DSPInfo* dsp, NodletGroup* parent) = 0;
 

@@ -1,7 +1,7 @@
 #include "document/PresetFileStore.h"
 
 #include "document/PresetSerializer.h"
-#include "util/Folders.h"
+#include "platform/folders/Folders.h"
 
 namespace tarvik {
 

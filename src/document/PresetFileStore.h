@@ -1,5 +1,5 @@
 #pragma once
-#include "model/PresetFiles.h"
+#include "model/presets/PresetFiles.h"
 
 namespace tarvik {
 

@@ -2,6 +2,7 @@
 
 #include "document/SerializerBase.h"
 #include "util/StringTools.h"
+#include "util/XmlReading.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -40,13 +41,7 @@ bool XMLInput::parseFile(const std::string& path, tinyxml2::XMLDocument& documen
 
 bool XMLInput::parseText(const std::string& text, tinyxml2::XMLDocument& document, std::string& error)
 {
-    const std::string utf8 = SerializerBase::documentToUtf8(text);
-    if (document.Parse(utf8.data(), utf8.size()) != tinyxml2::XML_SUCCESS) {
-        const char* reason = document.ErrorStr();
-        error = reason ? reason : "not well-formed XML";
-        return false;
-    }
-    return true;
+    return parseXml(SerializerBase::documentToUtf8(text), document, error);
 }
 
 tinyxml2::XMLElement* XMLInput::rootElement(tinyxml2::XMLDocument& document)

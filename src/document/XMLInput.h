@@ -9,8 +9,8 @@ namespace tarvik {
 // Reading side of the documents: parses a file or a text into a tinyxml2
 // document (converted to UTF-8 first, SerializerBase::documentToUtf8), and
 // reads attributes and element texts the lenient way the formats ask for.
-// tinyxml2 refuses elements nested deeper than its fixed limit, so builders
-// that recurse along the tree stay within a bounded depth.
+// Parsing goes through parseXml, which refuses elements nested deeper than
+// kMaxXmlDepth, so builders that recurse along the tree stay bounded.
 //
 // Static helpers; reentrant. Main thread in practice (the serializers').
 class XMLInput {

@@ -7,16 +7,16 @@
 #include "document/SafeFileWriter.h"
 #include "document/XMLLineWriter.h"
 #include "engine/DSPAdapter.h"
-#include "engine/DSPInfo.h"
-#include "engine/DSPWorkerThreadPool.h"
-#include "engine/NodletContext.h"
-#include "engine/UserMessenger.h"
-#include "model/Nodlet.h"
-#include "model/NodletGroup.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/UnknownNodlet.h"
-#include "model/VirtualParameter.h"
+#include "model/context/DSPInfo.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "model/context/NodletContext.h"
+#include "model/context/UserMessenger.h"
+#include "model/module/Nodlet.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/registry/UnknownNodlet.h"
+#include "model/parameters/VirtualParameter.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -237,7 +237,7 @@ void XMLSerializer::saveGui(std::ostream& out, Nodlet* module, int level)
     NodletGUI* window = module->getGUI();
     const bool shown = saveWindowState && window && window->isShown();
     w.start(level, "Gui").raw(" state=\"normal\"").boolean("hidden", !shown).boolean("generic", type == 0).open();
-    writeRect(w, level + 1, window ? window->getRect() : module->getGUIGeometry());
+    writeRect(w, level + 1, window ? window->getGeometry() : module->getGUIGeometry());
     w.end(level, "Gui");
 }
 

@@ -1,17 +1,25 @@
 #pragma once
 #include "document/PresetSerializer.h"
-#include "model/Link.h"
-#include "model/ParameterLink.h"
+#include "model/module/Link.h"
+#include "model/parameters/ParameterLink.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+}
+
 namespace tarvik {
 
 class DSPAdapter;
+class DSPInfo;
 class Nodlet;
 class NodletContext;
 class NodletGroup;
@@ -71,11 +79,88 @@ public:
     static void saveSelectionSyncLinks(std::ostream& out, Nodlet* module);
     static void saveSelectionMIDIFeedbacks(std::ostream& out, Nodlet* module);
 
+    // --- reading ---------------------------------------------------------
+    // The context every object built is given (set by load and
+    // buildSelection).
+    NodletContext* context = nullptr;
+    // Modules whose saved window was shown (the caller opens them), or null.
+    std::vector<Nodlet*>* windowsToShow = nullptr;
+    // Saved UID -> UID given, for every object that could not keep its UID.
+    std::map<std::string, std::string> uidReplacements;
+    // UIDs of every object built by this load or selection.
+    std::set<std::string> builtUIDs;
+    // Canvas scale the patch was saved at, and the canvas scale now (-1: none).
+    double fileScaleFactor = -1.0;
+    double displayScaleFactor = -1.0;
+    // The patch's "offline" attribute, as the last BoardLayout read it.
+    bool fileOffline = false;
+    // The reason the last load built nothing ("" when it built a patch).
+    std::string loadError;
+
+    // Reads and builds a patch or group file. Null, with loadError set and
+    // an error line, when the file cannot be read, is not well-formed, or
+    // holds no patch; nothing is shown to the user here. The caller owns
+    // the root group and runs its final load step (Nodlet::finishLoad).
+    std::unique_ptr<NodletGroup> load(const std::string& path, NodletContext* context,
+                                      std::vector<Nodlet*>* windowsToShow);
+    // The same from a document text.
+    std::unique_ptr<NodletGroup> loadText(const std::string& text, NodletContext* context,
+                                          std::vector<Nodlet*>* windowsToShow);
+    std::unique_ptr<NodletGroup> buildBoardLayout(const tinyxml2::XMLElement& root);
+
+    // Patch-wide records (also inside selections).
+    void buildParameterLink(const tinyxml2::XMLElement& element);
+    void buildSyncLink(const tinyxml2::XMLElement& element);
+    void buildMIDIFeedback(const tinyxml2::XMLElement& element);
+    void buildOSCServer(const tinyxml2::XMLElement& element);
+    void buildWorkerAssignment(const tinyxml2::XMLElement& element);
+    void buildMediaPool(const tinyxml2::XMLElement& element);
+
+    // Element builders. buildNodlet and buildNodletGroup hand back an object
+    // the caller adds to the parent; the adapter builders add theirs.
+    Nodlet* buildNodlet(const tinyxml2::XMLElement& element, NodletGroup* parent);
+    NodletGroup* buildNodletGroup(const tinyxml2::XMLElement& element, NodletGroup* parent);
+    Nodlet* buildPolyphonyAdapter(const tinyxml2::XMLElement& element, NodletGroup* parent);
+    Nodlet* buildDSPAdapter(const tinyxml2::XMLElement& element, NodletGroup* parent);
+    void setParams(Nodlet* module, const tinyxml2::XMLElement& element);
+    void buildGUIForNodlet(Nodlet* module, const tinyxml2::XMLElement& element);
+    void buildLink(const tinyxml2::XMLElement& element, Link& link);
+    // The UID that now stands for a saved one.
+    std::string translate(const std::string& uid) const;
+
+    // --- selections -------------------------------------------------------
+    // The selection document of modules (with everything inside them) and
+    // cables; the parent group is that of the first module.
+    void saveSelection(const std::vector<Nodlet*>& modules, const std::vector<Link>& cables, std::ostream& out);
+    // Builds a selection document into target. internal: the polyphony
+    // adapter's voice clones (silent parameter links, no sync links, no
+    // windows). builtModule receives the last object built; firstOnly builds
+    // only the first one. False when the text holds no element.
+    bool buildSelection(const std::string& text, NodletGroup* target, NodletContext* context,
+                        std::vector<Nodlet*>* windows, bool internal, Nodlet** builtModule, bool firstOnly);
+
+    // Largest counts a file may ask for.
+    static constexpr uint32_t kMaxPinsPerType = 1024;
+    static constexpr uint32_t kMaxVoices = 128;
+
     // Text of a processing mode and of a signal type ("" outside the codes).
     static const char* processingModeText(int32_t mode);
     static const char* signalTypeText(int32_t type);
 
 private:
+    std::unique_ptr<NodletGroup> build(tinyxml2::XMLDocument& document, NodletContext* context,
+                                       std::vector<Nodlet*>* windows);
+    DSPInfo* settingsFor(NodletGroup* parent) const;
+    // The saved UID kept when free, else a fresh one (recorded).
+    std::string claimUID(const std::string& saved);
+    void buildChildren(const tinyxml2::XMLElement& element, NodletGroup* group);
+    void buildGroupPins(const tinyxml2::XMLElement& element, NodletGroup* group);
+    void buildExport(const tinyxml2::XMLElement& element, NodletGroup* group);
+    void buildSelectionParameterLink(const tinyxml2::XMLElement& element);
+    void buildSelectionSyncLink(const tinyxml2::XMLElement& element);
+    Nodlet* createModule(const tinyxml2::XMLElement& element, const std::string& type, const std::string& uid,
+                         const std::string& savedName);
+    void connectSync(Nodlet* source, Nodlet* destination);
     void writeDocument(std::ostream& out, NodletGroup* root, NodletContext* context, bool includeMediaPool,
                        const std::string& name, bool& ok);
     void saveGui(std::ostream& out, Nodlet* module, int level);

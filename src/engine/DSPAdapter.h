@@ -1,6 +1,6 @@
 #pragma once
-#include "model/MIDIEvent.h"
-#include "model/Nodlet.h"
+#include "model/events/MIDIEvent.h"
+#include "model/module/Nodlet.h"
 #include "util/MutexOLD.h"
 
 #include <cstdint>

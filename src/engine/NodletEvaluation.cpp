@@ -1,9 +1,9 @@
 // Pull evaluation of modules: the once-per-stamp claim, typed and combined
 // reads, cable summing and merging, worker-owned producers, processing modes
 // with fades, meters, step-by-step evaluation and the discrete input merge.
-#include "model/Nodlet.h"
+#include "model/module/Nodlet.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Condition.h"
 

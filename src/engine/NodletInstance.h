@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/DispatchTarget.h"
-#include "engine/GuiIdleListener.h"
-#include "engine/InstanceEventQueue.h"
-#include "engine/NodletContext.h"
-#include "engine/NonGuiIdleListener.h"
+#include "engine/queues/DispatchTarget.h"
+#include "model/context/GuiIdleListener.h"
+#include "engine/queues/InstanceEventQueue.h"
+#include "model/context/NodletContext.h"
+#include "model/context/NonGuiIdleListener.h"
 
 #include <atomic>
 #include <cstdint>

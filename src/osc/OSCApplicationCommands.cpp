@@ -1,9 +1,9 @@
 #include "osc/OSCApplicationCommands.h"
 
-#include "engine/DispatchRecord.h"
-#include "engine/MainDispatchQueue.h"
+#include "engine/queues/DispatchRecord.h"
+#include "engine/queues/MainDispatchQueue.h"
 #include "osc/OSCAddressSpace.h"
-#include "osc/OSCArgument.h"
+#include "model/context/OSCArgument.h"
 #include "osc/OSCDeviceSettings.h"
 #include "osc/OSCPathPolicy.h"
 #include "osc/OSCServer.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "osc/OSCArgument.h"
+#include "model/context/OSCArgument.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,16 +1,16 @@
 #include "osc/OSCClient.h"
 
-#include "model/Nodlet.h"
-#include "model/NodletGroup.h"
-#include "model/Parameter.h"
-#include "model/ParameterSource.h"
+#include "model/module/Nodlet.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSource.h"
 #include "osc/OSCClientThread.h"
 #include "osc/OSCClientWindow.h"
 #include "osc/OSCPacketWriter.h"
 #include "osc/OSCSendQueue.h"
 #include "util/Log.h"
 #include "util/MutexLocker.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

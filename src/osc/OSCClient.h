@@ -1,6 +1,6 @@
 #pragma once
-#include "model/AtomicSnapshot.h"
-#include "model/NodletGroupListener.h"
+#include "model/module/AtomicSnapshot.h"
+#include "model/groups/NodletGroupListener.h"
 #include "osc/OSCSendArgument.h"
 #include "osc/OSCServerSocket.h"
 #include "osc/OSCTimeTag.h"

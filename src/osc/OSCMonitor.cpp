@@ -1,6 +1,6 @@
 #include "osc/OSCMonitor.h"
 
-#include "engine/HostGUITimer.h"
+#include "engine/idle/HostGUITimer.h"
 #include "util/MutexLocker.h"
 
 #include <arpa/inet.h>

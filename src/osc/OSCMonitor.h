@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/GuiIdleListener.h"
+#include "model/context/GuiIdleListener.h"
 #include "osc/OSCMonitorView.h"
 #include "util/MutexOLD.h"
 #include "util/Singleton.h"

@@ -1,6 +1,6 @@
 #include "osc/OSCPathPolicy.h"
 
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <cstdlib>
 #include <limits.h>

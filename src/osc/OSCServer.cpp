@@ -1,14 +1,14 @@
 #include "osc/OSCServer.h"
 
-#include "model/NameChangeBroadcaster.h"
-#include "model/ParameterPool.h"
+#include "model/names/NameChangeBroadcaster.h"
+#include "model/parameters/ParameterPool.h"
 #include "osc/OSCAddressSpace.h"
 #include "osc/OSCApplicationCommands.h"
 #include "osc/OSCReceiver.h"
 #include "osc/OSCThread.h"
 #include "util/Log.h"
 #include "util/MutexLocker.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "model/NameChangeListener.h"
-#include "model/OSCRegistrationListener.h"
-#include "osc/OSCArgument.h"
+#include "model/names/NameChangeListener.h"
+#include "model/module/OSCRegistrationListener.h"
+#include "model/context/OSCArgument.h"
 #include "osc/OSCArgumentReader.h"
 #include "osc/OSCContainer.h"
 #include "osc/OSCTimeTag.h"

@@ -1,8 +1,8 @@
 #include "osc/OSCServer.h"
 
-#include "model/OSCCallback.h"
-#include "model/Parameter.h"
-#include "model/ParameterSource.h"
+#include "model/module/OSCCallback.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSource.h"
 #include "osc/OSCMonitor.h"
 
 #include <algorithm>

@@ -1,8 +1,7 @@
 #include "util/Log.h"
 
-#include "platform/hosttime/PHostTime.h"
-
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -56,6 +55,15 @@ std::string localDateTime()
     return buf;
 }
 
+// The host clock (CLOCK_MONOTONIC) in nanoseconds, read here so that the
+// bottom layer needs nothing of the platform layers.
+uint64_t monotonicNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+}
+
 } // namespace
 
 std::string Log::formatLine(Level level, std::string_view text)
@@ -63,7 +71,7 @@ std::string Log::formatLine(Level level, std::string_view text)
     char prefix[64];
     snprintf(prefix, sizeof prefix, "%s%lu:%llu:", level == Level::Error ? "E:" : "I:",
              static_cast<unsigned long>(pthread_self()),
-             static_cast<unsigned long long>(double(PHostTimeNanos()) * 0.001));
+             static_cast<unsigned long long>(double(monotonicNanos()) * 0.001));
     std::string line(prefix);
     line.append(text);
     return line;

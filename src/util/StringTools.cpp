@@ -1,7 +1,5 @@
 #include "util/StringTools.h"
 
-#include "platform/launcher/PLauncher.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -257,11 +255,6 @@ void trim(const std::string& text, std::string& out)
 void localToFileSystem(const std::string& text, std::string& out)
 {
     out = text;
-}
-
-void startBrowser(const char* url)
-{
-    POpenUrl(url);
 }
 
 } // namespace tarvik

@@ -78,9 +78,4 @@ void trim(const std::string& text, std::string& out);
 // platform, so this is a copy; it stays the one place to adapt paths.
 void localToFileSystem(const std::string& text, std::string& out);
 
-// Asks the desktop to open an absolute URL (scheme ":" ...) of printable ASCII
-// with the user's default application. Never through a shell; anything that is
-// not such a URL is ignored. Nothing is reported either way.
-void startBrowser(const char* url);
-
 } // namespace tarvik

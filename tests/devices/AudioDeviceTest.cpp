@@ -4,17 +4,17 @@
 #include "devices/audio/AudioDeviceSettings.h"
 #include "devices/audio/DeviceMeter.h"
 #include "devices/manager/DeviceManager.h"
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
+#include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
 #include "engine/NodletInstance.h"
-#include "model/Factory.h"
-#include "model/InstantiationException.h"
-#include "model/LogCapture.h"
+#include "model/registry/Factory.h"
+#include "model/registry/InstantiationException.h"
+#include "support/LogCapture.h"
 #include "modules/audio/Gain.h"
 #include "platform/audio/PAudioRates.h"
 #include "support/PatchHost.h"
 #include "util/MutexOLD.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>
 

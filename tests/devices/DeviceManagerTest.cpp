@@ -2,10 +2,10 @@
 #include "devices/timers/OfflineTimer.h"
 #include "devices/timers/SysTimer.h"
 #include "devices/DeviceTestSupport.h"
-#include "engine/DSPInfo.h"
-#include "model/LogCapture.h"
+#include "model/context/DSPInfo.h"
+#include "support/LogCapture.h"
 #include "support/PatchHost.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "devices/manager/AudioDeviceRecord.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DrivingDevice.h"
-#include "engine/UserMessenger.h"
+#include "model/context/UserMessenger.h"
 
 #include <memory>
 #include <string>

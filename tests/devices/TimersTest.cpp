@@ -2,15 +2,15 @@
 #include "devices/manager/DeviceManager.h"
 #include "devices/timers/OfflineTimer.h"
 #include "devices/timers/SysTimer.h"
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
-#include "engine/GuiTimerPump.h"
+#include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
+#include "engine/idle/GuiTimerPump.h"
 #include "engine/NodletInstance.h"
-#include "model/LogCapture.h"
+#include "support/LogCapture.h"
 #include "platform/hosttime/PHostTime.h"
 #include "support/PatchHost.h"
 #include "util/MutexOLD.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>
 

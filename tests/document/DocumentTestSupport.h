@@ -1,9 +1,10 @@
 #pragma once
-#include "engine/DSPInfo.h"
-#include "engine/UserMessenger.h"
-#include "model/Nodlet.h"
-#include "model/NodletGroup.h"
-#include "model/Parameter.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Nodlet.h"
+#include "model/parameters/Parameter.h"
+#include "model/registry/Factory.h"
 #include "support/FakeNodletContext.h"
 
 #include <memory>
@@ -54,6 +55,15 @@ struct DocumentContext {
         auto root = std::make_unique<NodletGroup>(nullptr);
         root->init(&context, &dsp);
         return root;
+    }
+    // A built-in module of the type, made by the registry.
+    Nodlet* make(NodletGroup& group, const std::string& type)
+    {
+        Factory::setSetup(FactorySetup::standard());
+        Nodlet* module = Factory::instance()->newInstance(&context, type, "");
+        module->init(&context, &dsp);
+        group.addNodlet(module);
+        return module;
     }
     template <class T, class... Args>
     T* add(NodletGroup& group, Args... args)

@@ -2,11 +2,11 @@
 #include "document/PresetFileStore.h"
 #include "document/PresetSerializer.h"
 #include "document/XMLInput.h"
-#include "model/LogCapture.h"
-#include "model/UnknownNodlet.h"
+#include "support/LogCapture.h"
+#include "model/registry/UnknownNodlet.h"
 #include "util/Base64.h"
-#include "util/ScratchFolder.h"
-#include "util/Folders.h"
+#include "support/ScratchFolder.h"
+#include "platform/folders/Folders.h"
 #include "util/StateBlock.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #include "document/XMLInput.h"
 #include "document/XMLSerializer.h"
 #include "engine/DSPAdapter.h"
-#include "model/UnknownNodlet.h"
-#include "util/Folders.h"
-#include "util/ScratchFolder.h"
-#include "model/LogCapture.h"
-#include "model/ParameterPool.h"
-#include "model/VirtualParameter.h"
+#include "model/registry/UnknownNodlet.h"
+#include "platform/folders/Folders.h"
+#include "support/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/VirtualParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +172,7 @@ public:
     {
         out = id == 1 ? std::vector<std::string>{"UID_5", "UID_6"} : std::vector<std::string>{"UID_77"};
     }
+    bool addServer(const std::string&, const std::string&, uint32_t, int32_t&) override { return false; }
     void addRoute(const std::string&, int32_t) override {}
 };
 

@@ -1,10 +1,9 @@
 #include "engine/DSPAdapter.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/NodletClock.h"
-#include "model/ParameterPool.h"
-#include "model/GroupTestSupport.h"
-#include "util/CapturedLog.h"
+#include "model/context/DSPInfo.h"
+#include "model/parameters/ParameterPool.h"
+#include "support/GroupTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +130,7 @@ TEST_F(Adapter, FactorsWithoutAnAcceptedInnerRateAreRefused)
     }
 
     make(true, 2.0);
-    tarvik::CapturedLog log;
+    tarvik::test::LogCapture log;
     EXPECT_FALSE(adapter->setRateFactor(1.0 / 8));
     EXPECT_EQ(adapter->getRateFactor(), 2.0);
     EXPECT_EQ(adapter->getInnerSettings()->intSampleRate, 88200u);
@@ -323,7 +322,7 @@ TEST_F(Adapter, SpectralPinsAreLeftOutWithAnError)
     group->setChannels(2, 2, 1, 0, 0, 0, 0, 0, 1, 0);
     std::string message;
     auto settings = DSPAdapter::makeInnerSettings(outer, true, 2.0, message);
-    tarvik::CapturedLog log;
+    tarvik::test::LogCapture log;
     DSPAdapter a(&context, group, settings.get(), true, 2.0);
     ASSERT_TRUE(a.init(&context, &outer));
     EXPECT_EQ(a.getNumInputs(SignalSample), 2u);
@@ -334,27 +333,6 @@ TEST_F(Adapter, SpectralPinsAreLeftOutWithAnError)
     for (const std::string& line : log.errors())
         bad += line.find("DSP Adapter BAD! shouldn't get spectral channels") != std::string::npos;
     EXPECT_EQ(bad, 1);
-}
-
-TEST_F(Adapter, ClockInsideCountsInnerBlocksAndShowsTheSameTime)
-{
-    auto* group = new NodletGroup(nullptr);
-    group->init(&context, &outer);
-    auto* clock = new tarvik::NodletClock();
-    clock->init(&context, &outer);
-    group->addNodlet(clock);
-    group->setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-    std::string message;
-    auto settings = DSPAdapter::makeInnerSettings(outer, true, 2.0, message);
-    DSPAdapter a(&context, group, settings.get(), true, 2.0);
-    ASSERT_TRUE(a.init(&context, &outer));
-    // One second and a bit of outer blocks.
-    for (uint64_t b = 0; b < 90; ++b) {
-        a.setCurrentStamp(b * outer.bufferSize);
-        a.process();
-    }
-    clock->onNonGuiIdle();
-    EXPECT_EQ(clock->getParameter(tarvik::NodletClock::ParamTime)->getStringValue(), "00:00:01");
 }
 
 TEST_F(Adapter, LinksInsideSurviveAndLinksAcrossAreCut)

@@ -1,9 +1,10 @@
-#include "engine/DSPInfo.h"
-#include "engine/ThreadEdge.h"
-#include "model/Link.h"
-#include "model/Nodlet.h"
-#include "model/Parameter.h"
+#include "model/context/DSPInfo.h"
+#include "engine/workers/ThreadEdge.h"
+#include "model/module/Link.h"
+#include "model/module/Nodlet.h"
+#include "model/parameters/Parameter.h"
 #include "support/FakeNodletContext.h"
+#include "support/LogCapture.h"
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
@@ -94,10 +95,7 @@ protected:
         return s;
     }
 
-    struct Quiet {
-        Log::Sink previous = Log::setSink([](Log::Level, const std::string&) {});
-        ~Quiet() { Log::setSink(previous); }
-    } quiet;
+    test::LogCapture quiet;
     DSPInfo dsp;
     test::FakeNodletContext context;
     std::vector<std::unique_ptr<Probe>> modules;
@@ -130,6 +128,38 @@ TEST_F(Evaluation, CablesAreSummedOrPassedByPointerOncePerStamp)
     pull(*sink, 128);
     EXPECT_EQ(sink->getSampleInput(0)[0], 5.5);
     EXPECT_EQ(a->blocks, 2);
+}
+
+TEST_F(Evaluation, GatheringSkipsDisabledProducersAndHonoursMuteAndBypass)
+{
+    Probe* a = add(new Probe(0, 1));
+    Probe* b = add(new Probe(0, 1));
+    Probe* sink = add(new Probe(2, 1));
+    a->offset = 1.5;
+    b->offset = 2.0;
+    connect(*a, 0, *sink, 0);
+    connect(*b, 0, *sink, 0);
+    connect(*a, 0, *sink, 1);
+
+    sink->gatherInputs(64, true);
+    EXPECT_EQ(sink->getSampleInput(0)[10], 3.5);
+    EXPECT_EQ(sink->getSampleInput(1), a->getSampleOutputBuffer(0));
+    sink->gatherInputs(64, true);
+    EXPECT_EQ(a->blocks, 1);
+
+    a->setEnabled(false);
+    sink->gatherInputs(128, true);
+    EXPECT_EQ(a->blocks, 1);
+    EXPECT_EQ(b->blocks, 2);
+
+    // Mute clears the outputs, bypass passes the inputs through (at once
+    // without fades).
+    b->setFades(false);
+    sink->setFades(false);
+    b->setProcessingMode(Nodlet::ModeMute, false);
+    EXPECT_EQ(pull(*b, 192)[0], 0);
+    sink->setProcessingMode(Nodlet::ModeBypass, false);
+    EXPECT_EQ(pull(*sink, 256)[5], 1.5);  // a's last block, b muted
 }
 
 TEST_F(Evaluation, MIDIFromSeveralCablesIsMergedInTimeThenCableOrder)

@@ -1,12 +1,12 @@
-#include "InstanceFakes.h"
+#include "support/InstanceFakes.h"
 
-#include "engine/Clock.h"
-#include "engine/GuiIdleList.h"
-#include "engine/HostGUITimer.h"
+#include "model/context/Clock.h"
+#include "engine/idle/GuiIdleList.h"
+#include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"
-#include "model/LogCapture.h"
-#include "util/Folders.h"
-#include "util/Settings.h"
+#include "support/LogCapture.h"
+#include "platform/folders/Folders.h"
+#include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -342,7 +342,7 @@ TEST_F(InstanceTest, PostingOffTheGuiThreadNeitherAllocatesNorLogs)
         countAllocations = false;
     }).join();
     EXPECT_EQ(countedAllocations.load(), 0);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(InstanceTest, DSPChangeResetsModulesFromOldToNewSettings)

@@ -1,8 +1,8 @@
 #include "support/ModuleBench.h"
 
-#include "model/Generator0.h"
-#include "model/Generator2.h"
-#include "model/Parameter.h"
+#include "model/registry/Generator0.h"
+#include "model/registry/Generator2.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

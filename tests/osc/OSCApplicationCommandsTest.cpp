@@ -1,14 +1,14 @@
-#include "engine/DispatchTarget.h"
-#include "engine/MainDispatchQueue.h"
-#include "engine/MainWindowLink.h"
-#include "engine/MediaFiles.h"
+#include "engine/queues/DispatchTarget.h"
+#include "engine/queues/MainDispatchQueue.h"
+#include "engine/services/MainWindowLink.h"
+#include "engine/services/MediaFiles.h"
 #include "osc/OSCApplicationCommands.h"
 #include "osc/OSCDeviceSettings.h"
 #include "osc/OSCServer.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include "OSCTestSupport.h"
-#include "util/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

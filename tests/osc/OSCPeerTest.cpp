@@ -1,10 +1,10 @@
-#include "engine/DispatchTarget.h"
-#include "engine/MainDispatchQueue.h"
-#include "engine/MainWindowLink.h"
-#include "model/ParameterPool.h"
+#include "engine/queues/DispatchTarget.h"
+#include "engine/queues/MainDispatchQueue.h"
+#include "engine/services/MainWindowLink.h"
+#include "model/parameters/ParameterPool.h"
 #include "osc/OSCClient.h"
 #include "osc/OSCServer.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include "OSCTestSupport.h"
 

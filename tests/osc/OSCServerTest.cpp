@@ -1,8 +1,8 @@
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 #include "osc/OSCPacket.h"
 #include "osc/OSCServer.h"
 #include "osc/OSCServerWindow.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 #include "OSCTestSupport.h"
 

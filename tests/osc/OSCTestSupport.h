@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/DSPInfo.h"
-#include "model/Nodlet.h"
-#include "model/NodletGroup.h"
-#include "model/Parameter.h"
+#include "model/context/DSPInfo.h"
+#include "model/module/Nodlet.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/Parameter.h"
 #include "osc/OSCMonitor.h"
 #include "osc/OSCMonitorView.h"
 #include "osc/OSCPacketWriter.h"

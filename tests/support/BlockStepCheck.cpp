@@ -1,6 +1,6 @@
 #include "support/BlockStepCheck.h"
 
-#include "model/BasicNodletsCatalogue.h"
+#include "model/registry/BasicNodletsCatalogue.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/InstanceEvent.h"
-#include "engine/NodletContext.h"
-#include "model/SyncSourceManager.h"
+#include "model/context/InstanceEvent.h"
+#include "model/context/NodletContext.h"
+#include "model/sync/SyncSourceManager.h"
 #include "util/MutexOLD.h"
 
 #include <vector>

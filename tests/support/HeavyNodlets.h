@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/DSPInfo.h"
-#include "model/Nodlet.h"
+#include "model/context/DSPInfo.h"
+#include "model/module/Nodlet.h"
 
 #include <cmath>
 #include <cstdint>

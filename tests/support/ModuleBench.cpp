@@ -1,6 +1,6 @@
 #include "support/ModuleBench.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/DSPInfo.h"
-#include "engine/NonGuiIdleListener.h"
-#include "model/MIDIEvent.h"
-#include "model/Nodlet.h"
-#include "model/Sample.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/NonGuiIdleListener.h"
+#include "model/events/MIDIEvent.h"
+#include "model/module/Nodlet.h"
+#include "model/module/Sample.h"
 #include "support/FakeNodletContext.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "support/PatchHost.h"
 
 #include "devices/manager/DeviceManager.h"
-#include "engine/CommandProcessor.h"
-#include "engine/DSPInfo.h"
-#include "engine/HostGUITimer.h"
-#include "engine/PatchDocument.h"
-#include "model/Link.h"
+#include "engine/services/CommandProcessor.h"
+#include "model/context/DSPInfo.h"
+#include "engine/idle/HostGUITimer.h"
+#include "engine/services/PatchDocument.h"
+#include "model/module/Link.h"
 
 #include <algorithm>
 

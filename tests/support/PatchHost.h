@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/Clock.h"
+#include "model/context/Clock.h"
 #include "engine/NodletInstance.h"
-#include "model/Nodlet.h"
-#include "model/NodletGroup.h"
+#include "model/module/Nodlet.h"
+#include "model/groups/NodletGroup.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "util/Condition.h"
 #include "util/Semaphore.h"
 
-#include "CapturedLog.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using std::chrono::milliseconds;
 
 TEST(Condition, TimedWaitsTimeOutSilentlyAndNotEarly)
 {
-    CapturedLog log;
+    test::LogCapture log;
     Condition condition("StreamerWake");
     ASSERT_TRUE(condition.lock());
     EXPECT_FALSE(condition.timedWait(0));
@@ -45,7 +45,7 @@ TEST(Condition, SignalWakesATimedWaiter)
         {"timedWaitNanos", [](Condition& c) { return c.timedWaitNanos(999999999u); }},
     };
     for (const Case& c : cases) {
-        CapturedLog log;
+        test::LogCapture log;
         Condition condition("WT");
         bool ready = false;
         ASSERT_TRUE(condition.lock());
@@ -109,7 +109,7 @@ struct BrokenCondition : Condition {
 
 TEST(Condition, FailuresAreLoggedWithTheLockName)
 {
-    CapturedLog log;
+    test::LogCapture log;
     BrokenCondition condition;
     EXPECT_FALSE(condition.isConditionValid());
     const std::string code = std::to_string(EINVAL);

@@ -1,7 +1,7 @@
 #include "util/MutexLocker.h"
 #include "util/MutexOLD.h"
 
-#include "CapturedLog.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ struct BrokenMutex : MutexOLD {
 
 TEST(MutexOLD, TryLockIsRefusedSilentlyWhileAnotherThreadHolds)
 {
-    CapturedLog log;
+    test::LogCapture log;
     MutexOLD mutex("Graph0x1", false);
     ASSERT_TRUE(mutex.isValid());
     ASSERT_TRUE(mutex.lock());
@@ -60,7 +60,7 @@ TEST(MutexOLD, RecursiveMutexNeedsAsManyUnlocksAsLocks)
 
 TEST(MutexOLD, InvalidMutexFailsEveryOperationWithTheEinvalLine)
 {
-    CapturedLog log;
+    test::LogCapture log;
     BrokenMutex mutex;
     EXPECT_FALSE(mutex.isValid());
     struct Case {
@@ -83,7 +83,7 @@ TEST(MutexOLD, InvalidMutexFailsEveryOperationWithTheEinvalLine)
 #if !defined(__SANITIZE_THREAD__) // the thread sanitizer reports the misuse itself
 TEST(MutexOLD, OtherErrorsNameTheLock)
 {
-    CapturedLog log;
+    test::LogCapture log;
     MutexOLD mutex("PPMutex", true);
     EXPECT_FALSE(mutex.unlock()); // a recursive mutex knows it is not held
     ASSERT_EQ(log.errors().size(), 1u);
@@ -106,7 +106,7 @@ TEST(MutexLocker, HoldsForItsScopeAndReportsTheResult)
 
 TEST(MutexLocker, FailedLockIsNotUnlocked)
 {
-    CapturedLog log;
+    test::LogCapture log;
     BrokenMutex broken;
     {
         MutexLocker locker(broken);

@@ -1,6 +1,6 @@
 #include "util/Semaphore.h"
 
-#include "CapturedLog.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(Semaphore, MaximumZeroMeansNoBound)
 
 TEST(Semaphore, TimedAcquireTakesAnAvailableUnitOrTimesOutSilently)
 {
-    CapturedLog log;
+    test::LogCapture log;
     Semaphore semaphore("SlaveDevice", 1, 1);
     EXPECT_TRUE(semaphore.timedAcquire(0));
     auto start = Clock::now();

@@ -1,7 +1,7 @@
 #include "util/Semaphore.h"
 #include "util/ThreadDetached.h"
 
-#include "CapturedLog.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(ThreadDetached, SecondStartDoesNothing)
 
 TEST(ThreadDetached, ExceptionIsCaughtAtTheThreadsEdge)
 {
-    CapturedLog log;
+    test::LogCapture log;
     Record record;
     (new Probe(record, false, true))->start();
     ASSERT_TRUE(record.done.timedAcquire(10000));
@@ -124,7 +124,7 @@ TEST(ThreadDetached, ExceptionIsCaughtAtTheThreadsEdge)
 // Without real-time rights the thread still runs, as a normal one, and says so.
 TEST(ThreadDetached, RealTimeThreadRunsRoundRobinOrFallsBack)
 {
-    CapturedLog log;
+    test::LogCapture log;
     Record record;
     auto* probe = new Probe(record);
     probe->setPriority(60);
@@ -150,7 +150,7 @@ TEST(ThreadDetached, RefusedRealTimeRequestStartsANormalThreadWithOneLine)
     getrlimit(RLIMIT_RTPRIO, &limit);
     if (limit.rlim_cur >= rlim_t(sched_get_priority_min(SCHED_RR)))
         GTEST_SKIP() << "real-time priorities are allowed without privileges here";
-    CapturedLog log;
+    test::LogCapture log;
     Record record;
     auto* probe = new Probe(record);
     probe->setRealTime(true);

@@ -2,7 +2,7 @@
 
 #include "devices/audio/AudioDeviceSettings.h"
 #include "devices/manager/DeviceManager.h"
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 #include "engine/NodletInstance.h"
 #include "osc/OSCClient.h"
 #include "osc/OSCSendArgument.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "devices/block/BlockFrame.h"
 #include "devices/manager/DrivingDevice.h"
-#include "model/Nodlet.h"
+#include "model/module/Nodlet.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "devices/audio/DeviceMeter.h"
 #include "devices/manager/DeviceManager.h"
-#include "engine/DSPInfo.h"
-#include "engine/DSPWorkerThreadPool.h"
+#include "model/context/DSPInfo.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "engine/NodletInstance.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Semaphore.h"

@@ -3,7 +3,7 @@
 #include "devices/audio/AudioDevice.h"
 #include "devices/manager/DeviceManager.h"
 #include "engine/NodletInstance.h"
-#include "model/InstantiationException.h"
+#include "model/registry/InstantiationException.h"
 
 namespace tarvik {
 

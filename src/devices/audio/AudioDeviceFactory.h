@@ -1,6 +1,6 @@
 #pragma once
-#include "model/FactorySetup.h"
-#include "model/NodletFactory.h"
+#include "model/registry/FactorySetup.h"
+#include "model/registry/NodletFactory.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "platform/audio/PAudioRates.h"
 #include "util/Log.h"
-#include "util/Settings.h"
+#include "platform/preferences/Settings.h"
 
 namespace tarvik {
 

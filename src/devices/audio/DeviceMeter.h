@@ -1,6 +1,6 @@
 #pragma once
-#include "model/PinMeter.h"
-#include "model/Sample.h"
+#include "model/module/PinMeter.h"
+#include "model/module/Sample.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "devices/block/BlockFrame.h"
 
 #include "devices/manager/DeviceManager.h"
-#include "engine/DSPWorkerThreadPool.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "engine/NodletInstance.h"
 #include "util/MutexOLD.h"
 

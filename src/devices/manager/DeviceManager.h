@@ -3,7 +3,7 @@
 #include "devices/manager/MIDIDeviceInfo.h"
 #include "devices/manager/PlayStopRecord.h"
 #include "devices/manager/SlaveDeviceRecord.h"
-#include "engine/DeviceControl.h"
+#include "engine/services/DeviceControl.h"
 #include "util/Singleton.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "devices/manager/DrivingDevice.h"
 #include "devices/timers/Timer.h"
 #include "engine/NodletInstance.h"
-#include "model/Nodlet.h"
+#include "model/module/Nodlet.h"
 #include "util/Log.h"
 
 namespace tarvik {

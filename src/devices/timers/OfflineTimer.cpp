@@ -2,7 +2,7 @@
 
 #include "devices/block/BlockFrame.h"
 #include "engine/NodletInstance.h"
-#include "engine/ThreadPolicy.h"
+#include "engine/workers/ThreadPolicy.h"
 #include "util/Log.h"
 
 #include <chrono>

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/Contextual.h"
+#include "model/module/Contextual.h"
 
 namespace tarvik {
 

@@ -1,6 +1,6 @@
 #include "files/backend/RUVOFactory.h"
 
-#include "engine/UserMessenger.h"
+#include "model/context/UserMessenger.h"
 #include "files/backend/Sndfile.h"
 #include "platform/bundle/PBundleCode.h"
 #include "util/Log.h"

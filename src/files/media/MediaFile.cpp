@@ -1,6 +1,6 @@
 #include "files/media/MediaFile.h"
 
-#include "util/Folders.h"
+#include "platform/folders/Folders.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 #include "files/backend/AudioFileHandle.h"
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
-#include "util/Folders.h"
+#include "platform/folders/Folders.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 

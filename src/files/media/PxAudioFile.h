@@ -2,7 +2,7 @@
 #include "files/backend/AudioFileFormat.h"
 #include "files/media/MediaFile.h"
 #include "files/provider/AudioDataProvider.h"
-#include "model/Sample.h"
+#include "model/module/Sample.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 #include "files/provider/AudioDataProviderListener.h"
 #include "files/provider/PeaksModel.h"
-#include "model/Sample.h"
+#include "model/module/Sample.h"
 
 #include <cstddef>
 #include <cstdint>

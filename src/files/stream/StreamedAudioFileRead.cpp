@@ -5,7 +5,7 @@
 #include "files/stream/AudioFileException.h"
 #include "files/stream/IORequest.h"
 #include "files/stream/Streamer.h"
-#include "util/Folders.h"
+#include "platform/folders/Folders.h"
 #include "util/Log.h"
 #include "util/MutexLocker.h"
 #include "util/StringTools.h"

@@ -1,6 +1,6 @@
 #include "modules/audio/AudioDummy.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 
 #include <algorithm>
 

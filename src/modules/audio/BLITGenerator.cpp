@@ -1,6 +1,6 @@
 #include "modules/audio/BLITGenerator.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 #include "modules/audio/AudioModuleText.h"
 #include "modules/audio/ModuleMath.h"
 

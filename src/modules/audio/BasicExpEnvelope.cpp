@@ -1,6 +1,6 @@
 #include "modules/audio/BasicExpEnvelope.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 
 #include <cmath>
 

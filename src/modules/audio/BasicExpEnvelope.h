@@ -1,5 +1,5 @@
 #pragma once
-#include "model/Nodlet.h"
+#include "model/module/Nodlet.h"
 #include "modules/audio/DecayEnvelope.h"
 
 namespace tarvik {

@@ -1,6 +1,6 @@
 #include "modules/audio/BasicSmoother.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 #include "modules/audio/ModuleMath.h"
 
 #include <cmath>

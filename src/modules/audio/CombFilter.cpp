@@ -1,7 +1,7 @@
 #include "modules/audio/CombFilter.h"
 
-#include "engine/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/context/DSPInfo.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audio/AudioModuleText.h"
 
 namespace tarvik {

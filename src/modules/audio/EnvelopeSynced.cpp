@@ -1,7 +1,7 @@
 #include "modules/audio/EnvelopeSynced.h"
 
-#include "engine/DSPInfo.h"
-#include "model/SyncInfo.h"
+#include "model/context/DSPInfo.h"
+#include "model/sync/SyncInfo.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "modules/audio/FIR.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/InstanceEvent.h"
-#include "model/Parameter.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audio/AudioModuleText.h"
 #include "modules/audio/ModuleMath.h"
 #include "modules/audio/ProcessTryLock.h"

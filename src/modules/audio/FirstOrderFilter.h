@@ -1,5 +1,5 @@
 #pragma once
-#include "model/Sample.h"
+#include "model/module/Sample.h"
 
 #include <cstdint>
 

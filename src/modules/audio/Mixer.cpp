@@ -1,8 +1,8 @@
 #include "modules/audio/Mixer.h"
 
-#include "engine/DSPInfo.h"
-#include "model/GUIContainer.h"
-#include "model/Parameter.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/GUIContainer.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audio/AudioModuleText.h"
 #include "modules/audio/GainGlide.h"
 #include "util/StringTools.h"

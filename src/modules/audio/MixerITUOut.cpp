@@ -1,6 +1,6 @@
 #include "modules/audio/MixerITUOut.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 #include "util/StringTools.h"
 
 #include <cmath>

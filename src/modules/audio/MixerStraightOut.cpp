@@ -1,6 +1,6 @@
 #include "modules/audio/MixerStraightOut.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 
 namespace tarvik {
 

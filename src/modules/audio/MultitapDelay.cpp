@@ -1,8 +1,8 @@
 #include "modules/audio/MultitapDelay.h"
 
-#include "engine/DSPInfo.h"
-#include "engine/NodletContext.h"
-#include "model/Parameter.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audio/AudioModuleText.h"
 #include "modules/audio/ModuleMath.h"
 #include "modules/audio/ProcessTryLock.h"

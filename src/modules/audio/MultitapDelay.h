@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/NonGuiIdleListener.h"
-#include "model/Nodlet.h"
+#include "model/context/NonGuiIdleListener.h"
+#include "model/module/Nodlet.h"
 #include "util/MutexOLD.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "modules/audio/ProcessTryLock.h"
 
-#include "model/Nodlet.h"
+#include "model/module/Nodlet.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/MutexOLD.h"
 

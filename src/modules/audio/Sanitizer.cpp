@@ -1,6 +1,6 @@
 #include "modules/audio/Sanitizer.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "modules/audio/TerminalSink.h"
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
-#include "engine/NodletContext.h"
-#include "model/Nodlet.h"
+#include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/module/Nodlet.h"
 
 namespace tarvik {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/Clock.h"
-#include "model/Nodlet.h"
+#include "model/context/Clock.h"
+#include "model/module/Nodlet.h"
 #include "modules/audio/TerminalSink.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "modules/midi/MIDIInputSelector.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 #include "modules/audio/SelectorMath.h"
 
 namespace tarvik {

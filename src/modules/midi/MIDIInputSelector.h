@@ -1,6 +1,6 @@
 #pragma once
-#include "model/BlockSlice.h"
-#include "model/Nodlet.h"
+#include "model/events/BlockSlice.h"
+#include "model/module/Nodlet.h"
 
 #include <cstdint>
 #include <vector>

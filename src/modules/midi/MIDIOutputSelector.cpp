@@ -1,6 +1,6 @@
 #include "modules/midi/MIDIOutputSelector.h"
 
-#include "engine/DSPInfo.h"
+#include "model/context/DSPInfo.h"
 #include "modules/audio/SelectorMath.h"
 
 namespace tarvik {

@@ -82,4 +82,9 @@ std::string PUrlOpener()
     return urlOpener();
 }
 
+void startBrowser(const char* url)
+{
+    POpenUrl(url);
+}
+
 } // namespace tarvik

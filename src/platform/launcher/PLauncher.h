@@ -26,4 +26,9 @@ bool POpenUrl(const char* url);
 void PSetUrlOpener(const std::string& program);
 std::string PUrlOpener();
 
+// Asks the desktop to open an absolute URL (scheme ":" ...) of printable ASCII
+// with the user's default application. Never through a shell; anything that is
+// not such a URL is ignored. Nothing is reported either way.
+void startBrowser(const char* url);
+
 } // namespace tarvik

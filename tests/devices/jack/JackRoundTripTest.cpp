@@ -7,9 +7,9 @@
 #include "devices/audio/AudioDevice.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/manager/DeviceManager.h"
-#include "engine/GuiTimerPump.h"
-#include "model/Factory.h"
-#include "model/Parameter.h"
+#include "engine/idle/GuiTimerPump.h"
+#include "model/registry/Factory.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audio/Gain.h"
 #include "support/PatchHost.h"
 

@@ -1,11 +1,13 @@
-#include "engine/DSPInfo.h"
-#include "model/Link.h"
-#include "model/Nodlet.h"
+#include "model/context/DSPInfo.h"
+#include "model/module/Link.h"
+#include "model/module/Nodlet.h"
+#include "support/LogCapture.h"
 #include "util/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tarvik {
@@ -41,9 +43,9 @@ DiscreteEvent at(uint32_t offset, double value)
 
 TEST(DiscreteEvaluation, CablesMergeByOffsetAndGroupPerInstant)
 {
-    Log::Sink previous = Log::setSink([](Log::Level, const std::string&) {});
+    std::optional<test::LogCapture> quiet(std::in_place);
     DSPInfo dsp(44100, 64, 512, 2, 0, 0);
-    Log::setSink(previous);
+    quiet.reset();
     auto first = std::make_unique<Events>(0, 1);
     auto second = std::make_unique<Events>(0, 1);
     auto sink = std::make_unique<Events>(2, 0);

@@ -2,8 +2,8 @@
 #include "files/FileTools.h"
 #include "files/HeaderBuilder.h"
 #include "files/media/PxAudioFile.h"
-#include "util/CapturedLog.h"
-#include "util/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST(HeaderFuzz, MutatedWavAndAiffHeadersNeverCrash)
         {"seed.aiff", test::makeAiff(2, 48000, stereo, true, 5, 150)},
         {"seed.aiff", test::makeAiff(1, 22050, mono)},
     };
-    CapturedLog quiet;
+    test::LogCapture quiet;
     std::mt19937 random(0x5eed);
     constexpr int kRounds = 3000;
     for (int round = 0; round < kRounds; ++round) {
@@ -119,7 +119,7 @@ TEST(HeaderFuzz, MutatedCompressedFilesNeverCrashTheReadOnlyLibrary)
                                "sine=frequency=500:duration=0.2", "-ac", "2", "-c:a", "aac", m4a}));
     const std::string seed = test::readFile(m4a);
     test::BackEnds bundleOnly(false, true);
-    CapturedLog quiet;
+    test::LogCapture quiet;
     std::mt19937 random(0xacc);
     for (int round = 0; round < 250; ++round) {
         std::string bytes = seed;

@@ -1,10 +1,10 @@
 #include "files/BackEnds.h"
 #include "files/FileTools.h"
 #include "files/HeaderBuilder.h"
-#include "engine/UserMessenger.h"
+#include "model/context/UserMessenger.h"
 #include "platform/bundle/PBundle.h"
-#include "util/CapturedLog.h"
-#include "util/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -186,7 +186,7 @@ TEST_F(CompressedFile, WritesAndAppendsNeverGoToTheBundle)
 {
     {
         BackEnds both;
-        CapturedLog log;
+        test::LogCapture log;
         AudioFileFormat record;
         record.clear();
         // Append has bit 0 set like a read: it must still fail rather than
@@ -198,7 +198,7 @@ TEST_F(CompressedFile, WritesAndAppendsNeverGoToTheBundle)
     }
     {
         BackEnds bundleOnly(false, true);
-        CapturedLog log;
+        test::LogCapture log;
         for (int32_t mode : {int32_t(RUVO::Factory::Write), int32_t(RUVO::Factory::Append)}) {
             AudioFileFormat record;
             record.clear();
@@ -261,7 +261,7 @@ TEST(RUVOFactory, FailedOpensLogLibsndfileDiagnostics)
 {
     BackEnds backEnds(true, false);
     ScratchFolder folder;
-    CapturedLog log;
+    test::LogCapture log;
     AudioFileFormat record;
     record.clear();
     const std::string text = folder.write("notes.wav", "RIFF this is not audio at all");
@@ -293,7 +293,7 @@ TEST(RUVOFactory, ClosingNullOrUnopenedHandlesCallsNoBackEnd)
 
 TEST(RUVOFactory, LogCallbackWritesErrorAndInformationLines)
 {
-    CapturedLog log;
+    test::LogCapture log;
     RUVO::Factory::logCallback("bad", 3);
     RUVO::Factory::logCallback("fine", 0);
     RUVO::Factory::logCallback("chatty", 1);
@@ -309,13 +309,13 @@ TEST(RUVOFactory, BundleLoadingNamesWhatIsMissing)
     RUVO::Factory::destroy();
     RUVO::Factory* factory = RUVO::Factory::instance();
     {
-        CapturedLog log;
+        test::LogCapture log;
         EXPECT_FALSE(factory->loadBundle());
         EXPECT_EQ(log.errors(), std::vector<std::string>{"bundleURL failed for RUVO mainBundle"});
     }
     {
         // A library without the entry points: each missing name is logged.
-        CapturedLog log;
+        test::LogCapture log;
         EXPECT_FALSE(factory->loadBundle(Sndfile::kSystemLibrary));
         EXPECT_EQ(log.errors().size(), 9u);
         EXPECT_TRUE(contains(log.errors(), "CFBundleGetFunctionPointerForName failed for Open"));
@@ -323,7 +323,7 @@ TEST(RUVOFactory, BundleLoadingNamesWhatIsMissing)
         EXPECT_FALSE(factory->isBundleLoaded());
     }
     {
-        CapturedLog log;
+        test::LogCapture log;
         folder.write("RUVO.bundle", "not a library");
         EXPECT_FALSE(factory->loadBundle());
         EXPECT_TRUE(contains(log.errors(), "CFBundleCreate failed for RUVO"));

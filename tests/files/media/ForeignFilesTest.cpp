@@ -1,7 +1,7 @@
 #include "files/BackEnds.h"
 #include "files/FileTools.h"
 #include "files/media/PxAudioFile.h"
-#include "util/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "files/BackEnds.h"
 #include "files/HeaderBuilder.h"
 #include "files/media/PxAudioFile.h"
-#include "util/CapturedLog.h"
-#include "util/ScratchFolder.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ TEST_F(LoadedFile, LoopInformationOrItsDefaults)
     const std::vector<int16_t> samples = test::ramp(1, 88200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bpm);
-        CapturedLog log;
+        test::LogCapture log;
         PxAudioFile file(folder.write(std::to_string(c.bpm) + std::to_string(c.beats) + ".wav",
                                       test::makeWav(1, 44100, samples, {}, c.chunks)));
         ASSERT_EQ(file.load(), PxAudioFile::Loaded);
@@ -132,7 +132,7 @@ TEST_F(LoadedFile, MoreThanSixtyFourChannelsKeepSixtyFourPointers)
     ASSERT_TRUE(wide.write(frames.data(), 10));
     ASSERT_TRUE(wide.closeHandle());
 
-    CapturedLog log;
+    test::LogCapture log;
     PxAudioFile file(folder / "wide.wav");
     ASSERT_EQ(file.load(), PxAudioFile::Loaded);
     EXPECT_EQ(file.getNumChannels(), 64u);
@@ -173,7 +173,7 @@ TEST_F(LoadedFile, HeaderClaimingMoreThanCanBeHeldIsRefused)
         bytes[size_t(i)] = char(0xFF);
     folder.write("liar.flac", bytes);
 
-    CapturedLog log;
+    test::LogCapture log;
     PxAudioFile file(folder / "liar.flac");
     EXPECT_EQ(file.load(), PxAudioFile::NotLoaded);
     EXPECT_TRUE(contains(log.errors(), "internalizeIEEE - couldn't allocate: "));
@@ -316,7 +316,7 @@ TEST(PxAudioFileWrite, FailedWritesAreReported)
     auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::vector<float> frames(2 * 44100, 0.25f);
-    CapturedLog log;
+    test::LogCapture log;
     const bool written = file.write(frames.data(), 44100);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
@@ -329,7 +329,7 @@ TEST(PxAudioFileWrite, NoWritingWithoutLibsndfile)
 {
     BackEnds bundleOnly(false, true);
     ScratchFolder folder;
-    CapturedLog log;
+    test::LogCapture log;
     PxAudioFile file(folder / "x.wav");
     EXPECT_FALSE(file.openForWrite(44100, 16, 2, 1));
     EXPECT_TRUE(contains(log.errors(), "libsndfile is not there, currently cannot write through RUVO"));

@@ -1,6 +1,6 @@
 #include "files/provider/AudioContextProvider.h"
 #include "files/provider/AudioDataProvider.h"
-#include "util/CapturedLog.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ TEST(AudioDataProvider, ModelsAreSharedAndCounted)
     EXPECT_EQ(provider.getUseCount(0), 2);
     EXPECT_EQ(first->numCells, 2);
 
-    CapturedLog log;
+    test::LogCapture log;
     provider.releasePeaksModel(0);
     provider.releasePeaksModel(0);
     provider.releasePeaksModel(0);

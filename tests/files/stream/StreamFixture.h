@@ -3,7 +3,7 @@
 #include "files/stream/IORequest.h"
 #include "files/stream/Streamer.h"
 #include "platform/hosttime/PHostTime.h"
-#include "util/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "files/stream/AudioFileException.h"
 #include "files/stream/StreamFixture.h"
 #include "files/stream/StreamedAudioFileRead.h"
-#include "util/CapturedLog.h"
+#include "support/LogCapture.h"
 #include "util/MutexLocker.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ TEST_F(StreamedRead, PositionsPastTheLastBlockAreOutOfBound)
     const std::string path = writeKnownFile(folder / "two.wav", 1, 44100, 88200, kWav16);
     StreamedAudioFileRead file(path, 64);
     EXPECT_EQ(file.numBlocks(), 2u);
-    CapturedLog log;
+    test::LogCapture log;
     EXPECT_EQ(file.readBuffer(88200, true, false), nullptr);
     EXPECT_EQ(log.errors(),
               std::vector<std::string>{"StreamedAudioFileRead::readBuffer request out of bound! id:2"});
@@ -173,7 +173,7 @@ TEST_F(StreamedRead, BlocksInUseAreNotFreed)
 TEST_F(StreamedRead, UnderflowsAreReportedWhenTheReaderGoes)
 {
     const std::string path = writeKnownFile(folder / "u.wav", 1, 8000, 9000, kWav16);
-    CapturedLog log;
+    test::LogCapture log;
     {
         StreamedAudioFileRead file(path, 64);
         StreamedAudioFileRead::underflowCount += 3;

@@ -3,7 +3,7 @@
 #include "files/stream/StreamFixture.h"
 #include "files/stream/StreamedAudioFileRead.h"
 #include "files/stream/StreamedAudioFileWrite.h"
-#include "util/CapturedLog.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST_F(StreamedWrite, FormatsFollowTypeBitsAndWavexMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         const std::string path = folder / ("f" + std::to_string(++serial));
-        CapturedLog log;
+        test::LogCapture log;
         StreamedAudioFileWrite* writer =
             streamer->openFileForWrite(path, c.type, c.wavex, 48000, c.bits, c.channels, false);
         EXPECT_EQ(writer->formatRecord.format, c.format);
@@ -173,7 +173,7 @@ TEST_F(StreamedWrite, WritesWithoutABufferAreDroppedAndReported)
     EXPECT_FALSE(writer->write(samplesFrom(100, 100).data(), 100, false));
     EXPECT_FALSE(writer->write(samplesFrom(0, 17000).data(), 17000, false)); // more than a buffer
     EXPECT_EQ(writer->droppedSamples(), 17100u);
-    CapturedLog log;
+    test::LogCapture log;
     IORequest::createCloseRequest(writer, true);
     EXPECT_TRUE(contains(log.errors(), path + ": 17100 samples were dropped"));
     EXPECT_EQ(readBack(path).size(), 100u);
@@ -190,7 +190,7 @@ TEST_F(StreamedWrite, AFullDiskIsReportedToTheRecorder)
     small.rlim_cur = 100000;
     auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    CapturedLog log;
+    test::LogCapture log;
     const std::vector<float> block = samplesFrom(0, 2048);
     for (int i = 0; i < 200; ++i)
         writer->write(block.data(), block.size(), false);

@@ -1,7 +1,7 @@
 #include "files/stream/AudioFile.h"
 #include "files/stream/RequestPool.h"
 #include "files/stream/StreamFixture.h"
-#include "util/CapturedLog.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +166,7 @@ TEST_F(StreamerThread, SynchronousCloseWaitsForQueuedRequests)
 
 TEST_F(StreamerThread, DieFinishesQueuedRequestsWithOneLineEach)
 {
-    CapturedLog log;
+    test::LogCapture log;
     std::atomic<bool> gate{false};
     auto* file = new RecordingFile(&journal, &journalLock);
     file->gate = &gate;
@@ -191,7 +191,7 @@ TEST_F(StreamerThread, DieFinishesQueuedRequestsWithOneLineEach)
 
 TEST_F(StreamerThread, DieWhileWaitingInterceptsTheSignal)
 {
-    CapturedLog log;
+    test::LogCapture log;
     PmilliSleep(30);
     stopStreamer();
     const auto infos = log.infos();

@@ -1,8 +1,8 @@
 #include "support/BlockStepCheck.h"
 #include "support/ModuleBench.h"
 
-#include "model/BasicNodletsCatalogue.h"
-#include "model/Parameter.h"
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST(AudioModuleTables, CatalogueRowsBuildModulesWithTheirTables)
         SCOPED_TRACE(row.typeId);
         const auto* entry = BasicNodletsCatalogue::find(row.typeId);
         ASSERT_NE(entry, nullptr);
-        ASSERT_NE(entry->creator, nullptr);
+        ASSERT_NE(BasicNodletsCatalogue::creatorOf(*entry), nullptr);
         ModuleBench bench(44100, 64);
         Nodlet& m = bench.load(BasicNodletsCatalogue::create(*entry));
         EXPECT_EQ(m.getTypeId(), row.typeId);

@@ -1,10 +1,10 @@
 #include "modules/audio/AudioSwitcher.h"
 #include "modules/audio/AudioSwitcher2.h"
 
-#include "model/Generator0.h"
-#include "model/Generator1.h"
-#include "model/Generator2.h"
-#include "model/Parameter.h"
+#include "model/registry/Generator0.h"
+#include "model/registry/Generator1.h"
+#include "model/registry/Generator2.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "support/BlockStepCheck.h"
 #include "support/ModuleBench.h"
 
-#include "model/BasicNodletsCatalogue.h"
-#include "model/Parameter.h"
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audio/NoiseGenerator.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +115,7 @@ TEST(BuildingBlockTables, CatalogueRowsBuildModulesWithTheirTables)
         SCOPED_TRACE(spec.typeId);
         const auto* row = BasicNodletsCatalogue::find(spec.typeId);
         ASSERT_NE(row, nullptr);
-        ASSERT_NE(row->creator, nullptr);
+        ASSERT_NE(BasicNodletsCatalogue::creatorOf(*row), nullptr);
         ModuleBench bench(44100, 64);
         Nodlet& m = bench.load(BasicNodletsCatalogue::create(*row));
         EXPECT_EQ(m.getTypeId(), spec.typeId);

@@ -1,6 +1,6 @@
 #include "support/ModuleBench.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audio/BasicCrossFader.h"
 #include "modules/audio/BasicFrossCader.h"
 #include "modules/audio/CrossFader.h"

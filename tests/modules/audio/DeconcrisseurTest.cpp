@@ -1,7 +1,7 @@
 #include "modules/audio/Deconcrisseur.h"
 
-#include "model/Generator0.h"
-#include "model/Parameter.h"
+#include "model/registry/Generator0.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,15 @@
 #include "modules/discrete/DiscreteDummy.h"
 #include "modules/midi/MIDIDummy.h"
 
-#include "engine/Clock.h"
-#include "engine/DSPInfo.h"
-#include "model/Generator0.h"
-#include "model/Generator1.h"
-#include "model/Generator2.h"
+#include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
+#include "model/registry/Generator0.h"
+#include "model/registry/Generator1.h"
+#include "model/registry/Generator2.h"
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
 #include "support/ModuleBench.h"
+#include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +30,15 @@ public:
     Clock clock;
 };
 
-// A source that counts its evaluations.
-class CountingSource : public Nodlet {
-public:
-    CountingSource()
-    {
-        typeId = "com.tarvik.test.Counting";
-        setChannels(SignalSample, 0, 1);
-    }
-    void process() override
-    {
-        ++runs;
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
-            sampleOut[0][k] = Sample(runs);
-    }
-    int runs = 0;
-};
+// Makes m a source that counts its evaluations and outputs the count.
+void makeCountingSource(test::TestModule& m)
+{
+    m.pins(SignalSample, 0, 1);
+    m.onProcess = [](test::TestModule& self) {
+        for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k)
+            self.sampleOut[0][k] = Sample(self.blocks);
+    };
+}
 
 TEST(Dummies, IdentityPinsAndFlags)
 {
@@ -109,7 +103,8 @@ TEST(Dummies, TerminalPullsItsChainOncePerBlockUntilMuted)
 {
     DSPInfo dsp(44100, 64, 512, 4, 0, 0);
     ClockContext context(&dsp);
-    CountingSource source;
+    test::TestModule source("com.tarvik.test.Counting");
+    makeCountingSource(source);
     ASSERT_TRUE(source.init(&context, &dsp));
     std::unique_ptr<Nodlet> terminal(Generator2<AudioDummy, uint32_t, bool>(2, true).create());
     ASSERT_TRUE(terminal->init(&context, &dsp));
@@ -118,28 +113,29 @@ TEST(Dummies, TerminalPullsItsChainOncePerBlockUntilMuted)
     uint64_t stamp = 0;
     for (int b = 0; b < 3; ++b, stamp += 64)
         context.clock.postClock(stamp);
-    EXPECT_EQ(source.runs, 3);
+    EXPECT_EQ(source.blocks, 3);
     EXPECT_EQ(terminal->getSampleInput(1)[0], 3);
 
     terminal->setProcessingMode(Nodlet::ModeMute, false);
     context.clock.postClock(stamp);
     stamp += 64;
-    EXPECT_EQ(source.runs, 3);
+    EXPECT_EQ(source.blocks, 3);
     terminal->setProcessingMode(Nodlet::ModeProcess, false);
     context.clock.postClock(stamp);
-    EXPECT_EQ(source.runs, 4);
+    EXPECT_EQ(source.blocks, 4);
 
     // Destruction leaves the instance's clock.
     terminal.reset();
     context.clock.postClock(stamp + 64);
-    EXPECT_EQ(source.runs, 4);
+    EXPECT_EQ(source.blocks, 4);
 }
 
 TEST(Dummies, TerminalFollowsTheClockOfItsSettings)
 {
     DSPInfo plain(44100, 64, 512, 4, 0, 0);
     ClockContext context(&plain);
-    CountingSource source;
+    test::TestModule source("com.tarvik.test.Counting");
+    makeCountingSource(source);
     ASSERT_TRUE(source.init(&context, &plain));
     AudioDummy terminal(2u, true);
     ASSERT_TRUE(terminal.init(&context, &plain));
@@ -150,16 +146,16 @@ TEST(Dummies, TerminalFollowsTheClockOfItsSettings)
     terminal.preDSPInfoChanged();
     ASSERT_TRUE(terminal.resetDSPInfo(adapter.get()));
     context.clock.postClock(0);
-    EXPECT_EQ(source.runs, 0) << "the instance's clock no longer ticks it";
+    EXPECT_EQ(source.blocks, 0) << "the instance's clock no longer ticks it";
     adapter->clock->postClock(0);
     adapter->clock->postClock(64);
-    EXPECT_EQ(source.runs, 2);
+    EXPECT_EQ(source.blocks, 2);
 
     terminal.preDSPInfoChanged();
     ASSERT_TRUE(terminal.resetDSPInfo(&plain));
     adapter.reset();
     context.clock.postClock(128);
-    EXPECT_EQ(source.runs, 3);
+    EXPECT_EQ(source.blocks, 3);
 }
 
 #ifdef NODLET_DISCRETE

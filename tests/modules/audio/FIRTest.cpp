@@ -1,7 +1,7 @@
 #include "modules/audio/FIR.h"
 
-#include "model/LogCapture.h"
-#include "model/Parameter.h"
+#include "support/LogCapture.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

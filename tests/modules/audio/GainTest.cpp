@@ -1,8 +1,8 @@
 #include "modules/audio/Gain.h"
 
-#include "model/Generator0.h"
-#include "model/Generator1.h"
-#include "model/Parameter.h"
+#include "model/registry/Generator0.h"
+#include "model/registry/Generator1.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

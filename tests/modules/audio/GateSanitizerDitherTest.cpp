@@ -2,7 +2,7 @@
 #include "modules/audio/Gate.h"
 #include "modules/audio/Sanitizer.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

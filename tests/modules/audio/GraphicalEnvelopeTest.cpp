@@ -1,11 +1,12 @@
 #include "modules/audio/Envelope.h"
 #include "modules/audio/EnvelopeSynced.h"
 
-#include "model/Generator0.h"
-#include "model/Generator1.h"
-#include "model/Parameter.h"
-#include "model/SyncInfo.h"
-#include "model/SyncSource.h"
+#include "model/registry/Generator0.h"
+#include "model/registry/Generator1.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncInfo.h"
+#include "model/sync/SyncSource.h"
+#include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "util/Log.h"
 
@@ -69,17 +70,13 @@ TEST(GraphicalEnvelope, MapContentsSaveAndLoad)
 
 TEST(GraphicalEnvelope, EditsAndTheirLogLines)
 {
-    std::vector<std::string> lines;
     Envelope env(0);
-    auto old = Log::setSink([&](Log::Level level, const std::string& line) {
-        if (level == Log::Level::Error)
-            lines.push_back(line);
-    });
+    test::LogCapture log;
     env.addPoint(0.5, 1.5);
     env.addPoint(0.5, 0.2);
     env.deletePoint(0.75);
     env.addPoint(0.25, -0.0);
-    Log::setSink(old);
+    const std::vector<std::string> lines = log.errors();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Envelope::addPoint(0.5,1.5) OUT OF BOUNDS!");
     EXPECT_EQ(lines[1], "Envelope::addPoint(0.5,0.2) point already exist!");

@@ -1,7 +1,7 @@
 #include "modules/audio/MatrixMixer.h"
 
-#include "model/Generator2.h"
-#include "model/Parameter.h"
+#include "model/registry/Generator2.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 #include "modules/audio/MixerStereoOut.h"
 #include "modules/audio/MixerStraightOut.h"
 
-#include "model/Generator1.h"
-#include "model/Generator2.h"
-#include "model/Parameter.h"
+#include "model/registry/Generator1.h"
+#include "model/registry/Generator2.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "modules/audio/MultitapDelay.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "modules/audio/Pan.h"
 #include "modules/audio/StereoSqueezer.h"
 
-#include "model/Generator0.h"
-#include "model/Parameter.h"
+#include "model/registry/Generator0.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "modules/audio/InputSelector.h"
 #include "modules/audio/OutputSelector.h"
 
-#include "model/Generator0.h"
-#include "model/Generator2.h"
-#include "model/Parameter.h"
+#include "model/registry/Generator0.h"
+#include "model/registry/Generator2.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

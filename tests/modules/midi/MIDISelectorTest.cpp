@@ -1,7 +1,7 @@
 #include "modules/midi/MIDIInputSelector.h"
 #include "modules/midi/MIDIOutputSelector.h"
 
-#include "model/Generator1.h"
+#include "model/registry/Generator1.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

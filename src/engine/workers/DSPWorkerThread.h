@@ -1,0 +1,76 @@
+#pragma once
+#include "engine/workers/ProcessingThread.h"
+#include "model/groups/NodletGroupListener.h"
+#include "util/MutexOLD.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace tarvik {
+
+class Nodlet;
+
+// One DSP worker: each pass evaluates its assigned modules for the stamp
+// that the driver handed over, with flush-to-zero and denormals-are-zero
+// set, and measures the pass as a fraction of one block period.
+//
+// Threads: the driver wakes it (wake) and reads the loads on the real-time
+// thread; assignments (addNodlet, removeNodlet, groupChanged) come from the
+// GUI thread under the instance's graph lock, so no block runs meanwhile.
+// "DSWTM" guards the module list; a pass only tries it and skips the block
+// when an assignment change holds it.
+class DSPWorkerThread : public ProcessingThread, public NodletGroupListener {
+public:
+    explicit DSPWorkerThread(int32_t index);
+    ~DSPWorkerThread() override;
+
+    // Driver: hands over the stamp and wakes the worker.
+    void wake(uint64_t stamp);
+
+    // Appends the module (no duplicate test), marks it worker-owned and
+    // listens to its group. GUI thread.
+    void addNodlet(Nodlet* module);
+    // Takes the module off this worker; false when it is not assigned here.
+    // The worker becomes idle, with its loads at 0, when its list empties.
+    bool removeNodlet(Nodlet* module);
+    // A child removed from its group leaves the list (the worker stays
+    // active). Other events are ignored.
+    void groupChanged(const NodletGroupEvent& event) override;
+
+    // The modules, copied under the lock. GUI thread.
+    std::vector<Nodlet*> getModules();
+
+    // Loads: fractions of one block period. Written by the worker, read by
+    // the driver (a one-block-old value only shows on the status line).
+    void prepare(double sampleRate, double bufferSize, double hostTicksPerSecond);
+    double getAverageLoad() const { return averageLoad_.load(std::memory_order_relaxed); }
+    double getCurrentLoad() const { return currentLoad_.load(std::memory_order_relaxed); }
+    double getLoadFactor() const { return loadFactor_.load(std::memory_order_relaxed); }
+    double getWeight() const { return weight_; }
+
+    // True once a module's evaluation threw on this worker; the worker then
+    // reports it once to the module's instance (event 2) and skips passes
+    // until the flag is cleared when processing starts again.
+    bool hasCrashed() const { return crashed_.load(std::memory_order_acquire); }
+    void clearCrashed() { crashed_.store(false, std::memory_order_release); }
+
+    // Records one pass of elapsed host ticks into the loads (the pass's own
+    // step, public for the arithmetic's tests).
+    void recordLoad(uint64_t elapsedTicks);
+
+protected:
+    void runPass() override;
+
+private:
+    std::vector<Nodlet*> modules_;  // under mutex_
+    MutexOLD mutex_;                // "DSWTM"
+    std::atomic<uint64_t> stamp_{0};
+    std::atomic<double> loadFactor_{0.0};
+    std::atomic<double> averageLoad_{0.0};
+    std::atomic<double> currentLoad_{0.0};
+    const double weight_ = 1.0;
+    std::atomic<bool> crashed_{false};
+};
+
+} // namespace tarvik

@@ -1,0 +1,92 @@
+#include "engine/workers/ProcessingThread.h"
+
+#include "util/Log.h"
+
+namespace tarvik {
+
+namespace {
+std::atomic<int32_t> liveThreads{0};
+}
+
+ProcessingThread::ProcessingThread(const char* conditionName, const char* threadName, int32_t index)
+    : condition_(conditionName), index_(index), threadName_(threadName)
+{
+    setPriority(0);
+    setRealTime(true);
+    liveThreads.fetch_add(1, std::memory_order_acq_rel);
+}
+
+ProcessingThread::~ProcessingThread()
+{
+    liveThreads.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+int32_t ProcessingThread::liveCount()
+{
+    return liveThreads.load(std::memory_order_acquire);
+}
+
+void ProcessingThread::wake()
+{
+    // Signalled under the mutex: the sleeper checks its flags under it too,
+    // so a request cannot slip in between its check and its wait.
+    condition_.lock();
+    condition_.signal();
+    condition_.unlock();
+}
+
+void ProcessingThread::requestPass()
+{
+    workPending_.store(true, std::memory_order_release);
+    wake();
+}
+
+void ProcessingThread::requestQuit()
+{
+    quit_.store(true, std::memory_order_release);
+    wake();
+}
+
+void ProcessingThread::setPolicy(const ThreadPolicy& policy)
+{
+    policy_.store(policy.policy, std::memory_order_relaxed);
+    priority_.store(policy.priority, std::memory_order_relaxed);
+    policyPending_.store(true, std::memory_order_release);
+    wake();
+}
+
+void ProcessingThread::applyPolicy()
+{
+    ThreadPolicy policy;
+    policy.policy = policy_.load(std::memory_order_relaxed);
+    policy.priority = priority_.load(std::memory_order_relaxed);
+    if (!ThreadPolicy::applyToCallingThread(policy) && !policyFailureLogged_) {
+        // Without real-time rights the thread goes on as a normal one.
+        policyFailureLogged_ = true;
+        Log::error("%d thread_policy_set failed", index_);
+    }
+}
+
+void* ProcessingThread::Entry()
+{
+    Log::info("%d %s in", index_, threadName_);
+    for (;;) {
+        condition_.lock();
+        while (!quit_.load(std::memory_order_acquire) && !policyPending_.load(std::memory_order_acquire)
+               && !workPending_.load(std::memory_order_acquire))
+            condition_.wait();
+        condition_.unlock();
+
+        if (quit_.load(std::memory_order_acquire))
+            return nullptr;
+        if (policyPending_.exchange(false, std::memory_order_acq_rel))
+            applyPolicy();
+        if (!workPending_.load(std::memory_order_acquire))
+            continue;
+        runPass();
+        workPending_.store(false, std::memory_order_release);
+        passes_.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
+
+} // namespace tarvik

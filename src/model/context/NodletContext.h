@@ -1,0 +1,53 @@
+#pragma once
+#include "model/context/InstanceEvent.h"
+
+namespace tarvik {
+
+class ClockListener;
+class DSPInfo;
+class FFTSyncListener;
+class GuiIdleListener;
+class MutexOLD;
+class NonGuiIdleListener;
+class SyncSourceManager;
+
+// How modules, sync sources, the patch reader and the devices reach their
+// patch instance. The instance implements it; tests use a fake.
+class NodletContext {
+public:
+    virtual ~NodletContext() = default;
+
+    // Idle and clock listener lists. GUI thread; no duplicate check, null
+    // ignored. remove* answer whether the listener was registered.
+    virtual void addGuiIdleListener(GuiIdleListener* listener) = 0;
+    virtual void addNonGuiIdleListener(NonGuiIdleListener* listener) = 0;
+    virtual void addFFTSyncListener(FFTSyncListener* listener) = 0;
+    virtual void addPreClockListener(ClockListener* listener) = 0;
+    virtual void addPostClockListener(ClockListener* listener) = 0;
+    virtual bool removeGuiIdleListener(GuiIdleListener* listener) = 0;
+    virtual bool removeNonGuiIdleListener(NonGuiIdleListener* listener) = 0;
+    virtual bool removeFFTSyncListener(FFTSyncListener* listener) = 0;
+    virtual bool removePreClockListener(ClockListener* listener) = 0;
+    virtual bool removePostClockListener(ClockListener* listener) = 0;
+
+    // The instance's registry of transport sources, created with it.
+    virtual SyncSourceManager* getSyncSourceManager() = 0;
+    // The current DSP settings.
+    virtual DSPInfo* getDSPInfo() = 0;
+
+    // Posts an event from any thread: kinds 0 and 1 only raise flags; on
+    // the GUI thread most kinds run at once, from other threads the record
+    // is queued under the event-queue lock. The record may be null for
+    // kinds without payload.
+    virtual void pushEvent(unsigned kind, const InstanceEvent* event) = 0;
+
+    // The graph lock ("Graph%p"): edits on the GUI thread lock it, real-time
+    // threads only try it. Groups hold it while they change a listener's
+    // input connections and connection counts. Null when the context has none.
+    virtual MutexOLD* getGraphLock() = 0;
+
+    // True while the patch renders offline.
+    virtual bool isOffline() const = 0;
+};
+
+} // namespace tarvik

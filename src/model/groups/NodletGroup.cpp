@@ -1,0 +1,538 @@
+// Children, links, sync counting, the group's own parameters, construction
+// and teardown of a group.
+#include "model/groups/NodletGroup.h"
+
+#include "model/context/NodletContext.h"
+#include "model/groups/NodletGroupAccess.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSourceManager.h"
+#include "model/parameters/VirtualParameter.h"
+#include "util/Log.h"
+#include "util/MutexOLD.h"
+
+#include <algorithm>
+
+namespace tarvik {
+
+namespace {
+
+GroupAccess* parentGroupOf(Nodlet* module)
+{
+    return module->getParentGroup();
+}
+
+// How the link pool and qualified names see groups.
+class GroupLookup : public NodletGroupAccess {
+public:
+    Nodlet* asNodlet(NodletGroup* group) override { return group; }
+    NodletGroup* asGroup(Nodlet* module) override { return dynamic_cast<NodletGroup*>(module); }
+    void getChildUIDs(NodletGroup* group, std::vector<std::string>& out) override
+    {
+        if (group)
+            group->getChildUIDs(out);
+    }
+};
+
+size_t connectorCount(Nodlet* module, int32_t direction)
+{
+    return module ? module->getConnectors(direction).size() : 0;
+}
+
+} // namespace
+
+void NodletGroup::installAccess()
+{
+    static GroupLookup lookup;
+    GroupAccess::setParentLookup(parentGroupOf);
+    if (NodletGroupAccess::installed() != &lookup)
+        NodletGroupAccess::install(&lookup);
+}
+
+NodletGroup::NodletGroup(NodletGroup* parent)
+{
+    installAccess();
+    typeId = "com.tarvik.NodletGroup";
+    displayName = "NodletGroup";
+    for (int32_t type : {SignalSample, SignalMIDI, SignalMagnitude, SignalFrequency, SignalDiscrete})
+        Nodlet::setChannels(type, 0, 0);
+    parentGroup = parent;
+    if (parent && (capabilityFlags & FlagSyncable))
+        if (SyncSourceManager* manager = syncManager())
+            manager->addSource(this);
+
+    auto* setAsCurrent = new Parameter(this, ParamSetAsCurrent, "Set As Current", false, 0, true);
+    setAsCurrent->setSaveable(false);
+    setAsCurrent->setTrigger(true);
+    addParameter(setAsCurrent);
+    addParameter(new Parameter(this, ParamReadOnly, "Read Only", false, 0, false));
+
+    windowParameterFlag = true;
+    guiType = GUINone;
+}
+
+NodletGroup::~NodletGroup()
+{
+    Log::info("Group *%s* dtor in", getName().c_str());
+    closeGUI();
+    parametersChanged = true;
+    closeGUI();
+    currentPresetIndex = -1;
+
+    std::vector<Parameter*> all;
+    getParameters(all);
+    for (Parameter* p : all) {
+        auto* vp = dynamic_cast<VirtualParameter*>(p);
+        if (!vp)
+            continue;
+        const int id = vp->getId();
+        eraseFromPresets(id);
+        poolUnlinkParameter(vp);
+        removeParameter(id);
+        if (parentGroup)
+            if (VirtualParameter* upper = findParentExportOf(vp))
+                parentGroup->removeExportedParameter(upper->getId());
+        delete vp;
+    }
+
+    // Sinks and subgroups first, so nothing pulls a module already gone.
+    std::vector<Nodlet*> removed;
+    std::vector<std::string> first;
+    for (const auto& [childUID, child] : children)
+        if (child && (dynamic_cast<NodletGroup*>(child) || child->getConnectors(Outputs).empty()))
+            first.push_back(childUID);
+    for (const std::string& childUID : first)
+        if (Nodlet* child = removeNodlet(childUID, true, true))
+            removed.push_back(child);
+    while (!children.empty()) {
+        const std::string childUID = children.begin()->first;
+        Nodlet* child = removeNodlet(childUID, false, true);
+        if (child)
+            removed.push_back(child);
+        else
+            children.erase(childUID);  // an empty entry
+    }
+    for (Nodlet* child : removed)
+        delete child;
+
+    auto counted = syncableCounts.find(FlagSyncable);
+    if (counted != syncableCounts.end()) {
+        if (getSyncSource())
+            setSyncSource(nullptr);
+        if (counted->second != 0) {
+            if (SyncSourceManager* manager = syncManager())
+                manager->removeSource(this);
+            if (parentGroup && isChildOf(parentGroup))
+                parentGroup->decrementSyncable();
+        }
+    }
+
+    poolUnregisterSource(this);
+    delete inputPin;
+    inputPin = nullptr;
+    delete outputPin;
+    outputPin = nullptr;
+    Log::info("Group *%s* dtor out", getName().c_str());
+}
+
+bool NodletGroup::init(NodletContext* context, DSPInfo* dsp)
+{
+    setContext(context);
+    dspInfo = dsp;
+    setOwnSource(this);
+    setOwnListener(this);
+    return true;
+}
+
+SyncSourceManager* NodletGroup::syncManager() const
+{
+    NodletContext* context = getContext();
+    return context ? context->getSyncSourceManager() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Children
+
+void NodletGroup::tellListeners(int32_t kind, Nodlet* module)
+{
+    NodletGroupEvent event;
+    event.kind = kind;
+    event.module = module;
+    event.group = this;
+    for (NodletGroupListener* listener : listeners)
+        listener->groupChanged(event);
+}
+
+void NodletGroup::addNodlet(Nodlet* module)
+{
+    if (!module)
+        return;
+    children[module->getUID()] = module;
+    postEvent(InstanceEvent::Modified);
+    module->setParentGroup(this);
+    if (module->hasFlags(FlagSyncable))
+        incrementSyncable();
+    tellListeners(NodletGroupEvent::ChildAdded, module);
+}
+
+Nodlet* NodletGroup::removeNodlet(const std::string& childUID, bool lock, bool prune)
+{
+    std::vector<Link> named;
+    getLinksOf(links, childUID, named);
+    for (const Link& link : named)
+        if (unlink(link, lock) == UnlinkResult::LockFailed) {
+            // Connections pointing at the child would be left behind.
+            Log::error("removeNodlet - cannot unlink %s, module kept", childUID.c_str());
+            return nullptr;
+        }
+
+    auto it = children.find(childUID);
+    if (it == children.end())
+        return nullptr;
+    Nodlet* module = it->second;
+    children.erase(it);
+    postEvent(InstanceEvent::Modified);
+    if (!module)
+        return nullptr;
+
+    if (module->hasFlags(FlagSyncable))
+        decrementSyncable();
+
+    if (prune) {
+        std::vector<int> doomed;
+        std::vector<Parameter*> all;
+        getParameters(all);
+        for (Parameter* p : all)
+            if (auto* vp = dynamic_cast<VirtualParameter*>(p))
+                if (Parameter* target = vp->getTarget())
+                    if (ParameterSource* owner = target->getOwner(); owner && owner->getUID() == childUID)
+                        doomed.push_back(vp->getId());
+        if (!doomed.empty()) {
+            WindowHandle* parentWindow = nullptr;
+            const bool shown = closeWindowNoting(parentWindow);
+            for (int id : doomed)
+                removeExportedParameter(id);
+            if (shown)
+                reopenWindow(parentWindow);
+        }
+    }
+
+    module->setParentGroup(nullptr);
+    tellListeners(NodletGroupEvent::ChildRemoved, module);
+    return module;
+}
+
+Nodlet* NodletGroup::getNodlet(const std::string& childUID) const
+{
+    auto it = children.find(childUID);
+    return it == children.end() ? nullptr : it->second;
+}
+
+bool NodletGroup::hasNodlet(const std::string& childUID) const
+{
+    if (getNodlet(childUID))
+        return true;
+    for (const auto& entry : children)
+        if (auto* sub = dynamic_cast<NodletGroup*>(entry.second))
+            if (sub->hasNodlet(childUID))
+                return true;
+    return false;
+}
+
+void NodletGroup::getChildUIDs(std::vector<std::string>& out) const
+{
+    out.reserve(out.size() + children.size());
+    for (const auto& entry : children)
+        out.push_back(entry.first);
+}
+
+void NodletGroup::getChildren(std::vector<Nodlet*>& out)
+{
+    for (const auto& entry : children)
+        if (entry.second)
+            out.push_back(entry.second);
+}
+
+bool NodletGroup::findByName(const std::string& text) const
+{
+    if (getName().find(text) != std::string::npos)
+        return true;
+    for (const auto& entry : children) {
+        Nodlet* child = entry.second;
+        if (!child)
+            continue;
+        if (auto* sub = dynamic_cast<NodletGroup*>(child)) {
+            if (sub->findByName(text))
+                return true;
+        } else if (child->getName().find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void NodletGroup::closeWindows(std::vector<Nodlet*>& reopen)
+{
+    for (const auto& entry : children) {
+        Nodlet* child = entry.second;
+        if (!child)
+            continue;
+        if (auto* sub = dynamic_cast<NodletGroup*>(child))
+            sub->closeWindows(reopen);
+        GUIContainer* window = child->getWindow();
+        if (window && window->isShown()) {
+            child->setGUIGeometry(window->getGeometry());
+            reopen.push_back(child);
+        }
+        child->closeGUI();
+    }
+}
+
+bool NodletGroup::isReadOnly()
+{
+    bool on = false;
+    if (Parameter* p = getParameter(ParamReadOnly))
+        p->getValue(on);
+    return on;
+}
+
+void NodletGroup::addListener(NodletGroupListener* listener)
+{
+    if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+void NodletGroup::getLinksOf(const std::vector<Link>& range, const std::string& uid,
+                             std::vector<Link>& out)
+{
+    for (const Link& link : range)
+        if (link.producerUID == uid || link.listenerUID == uid)
+            out.push_back(link);
+}
+
+bool NodletGroup::linkNodlets(const Link& link, bool lock)
+{
+    if (std::find(links.begin(), links.end(), link) != links.end()) {
+        Log::error("linkNodlets - link already exist");
+        return false;
+    }
+    NodletContext* context = getContext();
+    if (!context)
+        Log::error("linkNodlets - no instance!");
+
+    const std::string& self = uidRef();
+    Nodlet* listener = nullptr;
+    Nodlet* producer = nullptr;
+    Link inner = link;
+    int kind = 0;
+    if (link.listenerUID == self && link.producerUID == self) {
+        kind = 1;
+        listener = outputPin;
+        producer = inputPin;
+    } else if (link.listenerUID == self) {
+        kind = 2;
+        producer = findNodletByUID(link.producerUID);
+        if (!producer) {
+            Log::error("linkNodlets - no callee");
+            return false;
+        }
+        if (producer->getParentGroup() && producer->getParentGroup() != this) {
+            Log::error("attempted to link something outside of this to this?!");
+            return false;
+        }
+        listener = outputPin;
+    } else {
+        listener = getNodlet(link.listenerUID);
+        if (!listener)
+            return false;
+        if (link.producerUID == self) {
+            kind = 3;
+            producer = inputPin;
+        } else {
+            kind = 4;
+            producer = getNodlet(link.producerUID);
+            if (!producer) {
+                Log::error("linkNodlets - no callee");
+                return false;
+            }
+        }
+    }
+    if (kind == 1 || kind == 3)
+        inner.producerUID = inputPin ? inputPin->getUID() : std::string();
+    if (kind == 1 || kind == 2)
+        inner.listenerUID = outputPin ? outputPin->getUID() : std::string();
+
+    const size_t inputs = connectorCount(listener, Inputs);
+    const size_t outputs = connectorCount(producer, Outputs);
+    if (link.listenerInput < 0 || static_cast<size_t>(link.listenerInput) >= inputs ||
+        link.producerOutput < 0 || static_cast<size_t>(link.producerOutput) >= outputs) {
+        Log::error("linkNodlets - invalid channel index %d", kind);
+        Log::error("src: %s dst: %s", link.producerUID.c_str(), link.listenerUID.c_str());
+        Log::error("src: %dvs %lld", link.producerOutput, static_cast<long long>(outputs) - 1);
+        Log::error("dst: %dvs %lld", link.listenerInput, static_cast<long long>(inputs) - 1);
+        return false;
+    }
+    const int32_t inType = listener->getConnectors(Inputs)[link.listenerInput].type;
+    const int32_t outType = producer->getConnectors(Outputs)[link.producerOutput].type;
+    if (inType != outType) {
+        Log::error("linkNodlets - non-matching channel types %d", kind);
+        Log::error("src: %d dst: %d", outType, inType);
+        return false;
+    }
+
+    MutexOLD* graph = lock && context ? context->getGraphLock() : nullptr;
+    if (graph && !graph->lock()) {
+        // Changing connections the engine may be reading is not safe.
+        Log::error("linkNodlets mutex lock failed %d", kind);
+        return false;
+    }
+    listener->addInputConnection(producer, inner);
+    listener->channelConnectionOperation(Inputs, link.listenerInput, Connect);
+    producer->channelConnectionOperation(Outputs, link.producerOutput, Connect);
+    if (graph)
+        graph->unlock();
+
+    links.push_back(link);
+    return true;
+}
+
+bool NodletGroup::unlinkNodlets(const Link& link, bool lock)
+{
+    return unlink(link, lock) == UnlinkResult::Done;
+}
+
+NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
+{
+    NodletContext* context = getContext();
+    Nodlet* listener = findNodletByUID(link.listenerUID);
+    Nodlet* producer = findNodletByUID(link.producerUID);
+    Link inner = link;
+    bool takeLock = lock;
+    int kind = 0;
+    if (listener == this && producer == this) {
+        kind = 1;
+        listener = outputPin;
+        producer = inputPin;
+    } else if (listener == this) {
+        kind = 2;
+        listener = outputPin;
+    } else if (producer == this) {
+        kind = 3;
+        producer = inputPin;
+    } else {
+        kind = 4;
+        if (!listener || !producer)
+            return UnlinkResult::Missing;
+    }
+    if (kind == 1 || kind == 3)
+        inner.producerUID = inputPin ? inputPin->getUID() : std::string();
+    if (kind == 1 || kind == 2)
+        inner.listenerUID = outputPin ? outputPin->getUID() : std::string();
+    // A sink is always unlinked under the lock: the engine drives sinks.
+    if ((kind == 3 || kind == 4) && listener && listener->getConnectors(Outputs).empty())
+        takeLock = true;
+
+    if (listener && producer) {
+        MutexOLD* graph = takeLock && context ? context->getGraphLock() : nullptr;
+        if (graph && !graph->lock()) {
+            Log::error("unlinkNodlets mutex lock failed %d", kind);
+            return UnlinkResult::LockFailed;
+        }
+        listener->removeInputConnection(inner);
+        listener->channelConnectionOperation(Inputs, link.listenerInput, Disconnect);
+        producer->channelConnectionOperation(Outputs, link.producerOutput, Disconnect);
+        if (graph)
+            graph->unlock();
+    }
+
+    auto it = std::find(links.begin(), links.end(), link);
+    if (it != links.end())
+        links.erase(it);
+    return UnlinkResult::Done;
+}
+
+// ---------------------------------------------------------------------------
+// Sync sources inside a group
+
+int32_t NodletGroup::getSyncableChildCount() const
+{
+    auto it = syncableCounts.find(FlagSyncable);
+    return it == syncableCounts.end() ? 0 : it->second;
+}
+
+bool NodletGroup::isChildOf(const NodletGroup* parent) const
+{
+    return parent && parent->getNodlet(uidRef()) == this;
+}
+
+void NodletGroup::incrementSyncable()
+{
+    for (NodletGroup* group = this; group;) {
+        if (++group->syncableCounts[FlagSyncable] != 1)
+            return;
+        group->capabilityFlags |= FlagSyncable;
+        NodletGroup* parent = group->parentGroup;
+        if (!parent)
+            return;
+        if (SyncSourceManager* manager = group->syncManager())
+            manager->addSource(group);
+        if (!group->isChildOf(parent))
+            return;
+        group = parent;
+    }
+}
+
+void NodletGroup::decrementSyncable()
+{
+    for (NodletGroup* group = this; group;) {
+        auto it = group->syncableCounts.find(FlagSyncable);
+        if (it == group->syncableCounts.end() || --it->second != 0)
+            return;
+        group->capabilityFlags &= ~FlagSyncable;
+        if (group->getSyncSource())
+            group->setSyncSource(nullptr);
+        if (SyncSourceManager* manager = group->syncManager())
+            manager->removeSource(group);
+        NodletGroup* parent = group->parentGroup;
+        if (!parent || !group->isChildOf(parent))
+            return;
+        group = parent;
+    }
+}
+
+void NodletGroup::setParentGroup(NodletGroup* parent)
+{
+    parentGroup = parent;
+    if (parent && (capabilityFlags & FlagSyncable))
+        if (SyncSourceManager* manager = syncManager())
+            manager->addSource(this);  // adds only when missing
+}
+
+void NodletGroup::connectListeners()
+{
+    if (getSyncSource())
+        SyncSource::connectListeners();
+    else
+        disconnectListeners();
+}
+
+void NodletGroup::parameterChanged(int id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    if (id != ParamSetAsCurrent || !p)
+        return;
+    bool on = false;
+    p->getValue(on);
+    if (on) {
+        InstanceEvent event(InstanceEvent::ShowGroup, "");
+        event.setText(uidRef().substr(0, 63));
+        postEvent(InstanceEvent::ShowGroup, &event);
+    } else {
+        InstanceEvent event(InstanceEvent::ShowRootGroup, "");
+        postEvent(InstanceEvent::ShowRootGroup, &event);
+    }
+}
+
+} // namespace tarvik

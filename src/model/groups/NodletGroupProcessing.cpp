@@ -1,0 +1,378 @@
+// How a group runs as a module of its parent: block and step processing
+// through its pin modules, pin changes, DSP settings and the operations it
+// carries to its children.
+#include "model/groups/NodletGroup.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/parameters/Parameter.h"
+#include "platform/hosttime/PHostTime.h"
+#include "util/Log.h"
+#include "util/MutexOLD.h"
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace tarvik {
+
+namespace {
+
+bool isSink(Nodlet* module)
+{
+    return !module->getConnectors(Nodlet::Inputs).empty() &&
+           module->getConnectors(Nodlet::Outputs).empty();
+}
+
+} // namespace
+
+GroupConnector* NodletGroup::lendInputs(bool stepMode)
+{
+    if (!enabled || !inputPin)
+        return nullptr;
+    GroupConnector::Borrowed borrowed;
+    borrowed.samples = &sampleInPtr;
+    borrowed.steps = &sampleInStep;
+    borrowed.midi = &midiIn;
+#ifdef NODLET_DISCRETE
+    borrowed.discrete = &discreteIn;
+#endif
+    borrowed.magnitude = &magnitudeInPtr;
+    borrowed.frequency = &frequencyInPtr;
+    inputPin->lend(borrowed, stepMode);
+    return inputPin;
+}
+
+void NodletGroup::process()
+{
+    processing.store(true, std::memory_order_release);
+    if (enabled) {
+        lendInputs(false);
+        if (GroupConnector* out = outputPin) {
+            out->gatherInputs(currentStamp, false);
+            const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
+            const uint32_t bins = dspInfo ? dspInfo->fftBins : 0;
+            for (size_t i = 0; i < sampleOut.size(); ++i)
+                if (sampleOut[i] && out->getSampleInput(i))
+                    std::memcpy(sampleOut[i], out->getSampleInput(i), sizeof(Sample) * blockSize);
+            for (size_t i = 0; i < midiOut.size(); ++i)
+                midiOut[i] = out->getMIDIInputEvents(i);
+#ifdef NODLET_DISCRETE
+            for (size_t i = 0; i < discreteOut.size(); ++i)
+                discreteOut[i] = out->getDiscreteInputEvents(i);
+#endif
+            for (size_t i = 0; i < magnitudeOut.size(); ++i)
+                for (size_t f = 0; f < magnitudeOut[i].size(); ++f)
+                    if (float* src = out->getMagnitudeInputFrame(i, f); src && magnitudeOut[i][f])
+                        std::memcpy(magnitudeOut[i][f], src, sizeof(float) * bins);
+            for (size_t i = 0; i < frequencyOut.size(); ++i)
+                for (size_t f = 0; f < frequencyOut[i].size(); ++f)
+                    if (float* src = out->getFrequencyInputFrame(i, f); src && frequencyOut[i][f])
+                        std::memcpy(frequencyOut[i][f], src, sizeof(float) * bins);
+            out->resetInputsAfterBlock();
+        }
+    }
+    processing.store(false, std::memory_order_release);
+}
+
+void NodletGroup::processSample()
+{
+    processing.store(true, std::memory_order_release);
+    if (enabled) {
+        lendInputs(true);
+        if (GroupConnector* out = outputPin) {
+            out->pullStep(currentStamp);
+            std::vector<Sample>& stepIn = out->getStepInputs();
+            for (size_t i = 0; i < sampleOutStep.size() && i < stepIn.size(); ++i)
+                sampleOutStep[i] = stepIn[i];
+            for (size_t i = 0; i < midiOut.size(); ++i)
+                midiOut[i] = out->getMIDIInputEvents(i);
+#ifdef NODLET_DISCRETE
+            for (size_t i = 0; i < discreteOut.size(); ++i)
+                discreteOut[i] = out->getDiscreteInputEvents(i);
+#endif
+            out->resetInputsAfterStep();
+        }
+    }
+    processing.store(false, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------------------
+// Channels and settings
+
+void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn,
+                              uint32_t midiOut, uint32_t discreteIn, uint32_t discreteOut,
+                              uint32_t frequencyIn, uint32_t frequencyOut, uint32_t magnitudeIn,
+                              uint32_t magnitudeOut)
+{
+    // Rebuild only while holding the graph lock and seeing the group idle:
+    // a block that starts between a poll and the free would read freed pins.
+    NodletContext* context = getContext();
+    MutexOLD* graph = context ? context->getGraphLock() : nullptr;
+    bool locked = false;
+    for (;;) {
+        PmilliSleep(10);
+        locked = graph && graph->lock();
+        if (!busy && !processing.load(std::memory_order_acquire))
+            break;
+        if (locked)
+            graph->unlock();
+    }
+
+    channelsSet = true;
+    tellListeners(NodletGroupEvent::PinsChanging, this);
+    // Pins that survive the change keep the names their user gave them.
+    std::map<std::pair<int32_t, int32_t>, std::string> keptNames[2];
+    for (int32_t direction : {Inputs, Outputs})
+        for (const PinInfo& pin : getConnectors(direction))
+            keptNames[direction][{pin.type, pin.indexInType}] = pin.name;
+    freeBuffers();
+    Nodlet::setChannels(SignalSample, sampleIn, sampleOut);
+    Nodlet::setChannels(SignalMIDI, midiIn, midiOut);
+    Nodlet::setChannels(SignalDiscrete, discreteIn, discreteOut);
+    Nodlet::setChannels(SignalFrequency, frequencyIn, frequencyOut);
+    Nodlet::setChannels(SignalMagnitude, magnitudeIn, magnitudeOut);
+    allocateConnectors();
+    for (int32_t direction : {Inputs, Outputs})
+        for (PinInfo& pin : getConnectors(direction)) {
+            auto kept = keptNames[direction].find({pin.type, pin.indexInType});
+            if (kept != keptNames[direction].end())
+                pin.name = kept->second;
+        }
+    tellListeners(NodletGroupEvent::PinsChanged, this);
+
+    delete inputPin;
+    inputPin = nullptr;
+    delete outputPin;
+    outputPin = nullptr;
+    if (!inputPins.empty()) {
+        inputPin = new GroupConnector(true, this);
+        inputPin->init(context, dspInfo);
+        for (int32_t type = 0; type < kSignalTypeCount; ++type)
+            inputPin->setChannels(type, 0, numInputs[type]);
+        inputPin->allocateConnectors();
+    }
+    if (!outputPins.empty()) {
+        outputPin = new GroupConnector(false, this);
+        outputPin->init(context, dspInfo);
+        for (int32_t type = 0; type < kSignalTypeCount; ++type)
+            outputPin->setChannels(type, numOutputs[type], 0);
+        outputPin->allocateConnectors();
+    }
+    if (locked)
+        graph->unlock();
+}
+
+void NodletGroup::nameConnectors()
+{
+    for (const auto& [index, name] : savedInputNames)
+        if (index >= 0 && static_cast<size_t>(index) < inputPins.size())
+            inputPins[index].name = name;
+    for (const auto& [index, name] : savedOutputNames)
+        if (index >= 0 && static_cast<size_t>(index) < outputPins.size())
+            outputPins[index].name = name;
+    savedInputNames.clear();
+    savedOutputNames.clear();
+}
+
+bool NodletGroup::resetDSPInfo(DSPInfo* dsp)
+{
+    for (const PinInfo& pin : inputPins)
+        savedInputNames[pin.index] = pin.name;
+    for (const PinInfo& pin : outputPins)
+        savedOutputNames[pin.index] = pin.name;
+    bool ok = Nodlet::resetDSPInfo(dsp);
+    for (const auto& entry : children)
+        if (ok && entry.second)
+            ok = entry.second->resetDSPInfo(dsp);
+    if (ok && inputPin)
+        ok = inputPin->resetDSPInfo(dsp);
+    if (ok && outputPin)
+        ok = outputPin->resetDSPInfo(dsp);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Operations carried to the children
+
+NodletRect NodletGroup::getGeometry(size_t index)
+{
+    if (index == 0 && !bodyRects.empty())
+        return bodyRects[0];
+    return defaultRect;
+}
+
+void NodletGroup::prepareSave()
+{
+    Nodlet::prepareSave();
+    forEachChild([&](Nodlet* child) { child->prepareSave(); });
+}
+
+void NodletGroup::finishLoad()
+{
+    Nodlet::finishLoad();
+    forEachChild([&](Nodlet* child) { child->finishLoad(); });
+}
+
+void NodletGroup::acquire()
+{
+    forEachChild([&](Nodlet* child) { child->acquire(); });
+}
+
+void NodletGroup::release()
+{
+    forEachChild([&](Nodlet* child) { child->release(); });
+}
+
+void NodletGroup::start()
+{
+    forEachChild([&](Nodlet* child) { child->start(); });
+}
+
+void NodletGroup::stop()
+{
+    Nodlet::stop();
+    forEachChild([&](Nodlet* child) { child->stop(); });
+}
+
+bool NodletGroup::isEnabled()
+{
+    for (const auto& entry : children)
+        if (entry.second && !entry.second->isEnabled())
+            return false;
+    return true;
+}
+
+void NodletGroup::setEnabled(bool on)
+{
+    enabled = on;
+    forEachChild([&](Nodlet* child) { child->setEnabled(on); });
+    forEachPin([&](GroupConnector* pin) { pin->setEnabled(on); });
+}
+
+void NodletGroup::setProcessingMode(int32_t mode, bool notify)
+{
+    Nodlet::setProcessingMode(mode, notify);
+    for (const auto& entry : children) {
+        Nodlet* child = entry.second;
+        if (child && (dynamic_cast<NodletGroup*>(child) || isSink(child)))
+            child->setProcessingMode(mode, true);
+    }
+}
+
+void NodletGroup::setSinksMode(int32_t mode)
+{
+    for (const auto& entry : children) {
+        Nodlet* child = entry.second;
+        if (!child)
+            continue;
+        if (auto* sub = dynamic_cast<NodletGroup*>(child))
+            sub->setSinksMode(mode);
+        else if (isSink(child))
+            child->setProcessingMode(mode, false);
+    }
+}
+
+void NodletGroup::processSinks()
+{
+    setSinksMode(ModeProcess);
+}
+
+void NodletGroup::bypassSinks()
+{
+    setSinksMode(ModeBypass);
+}
+
+void NodletGroup::beginSampleRun()
+{
+    forEachChild([&](Nodlet* child) { child->beginSampleRun(); });
+    forEachPin([&](GroupConnector* pin) { pin->resetStep(); });
+}
+
+void NodletGroup::endSampleRun()
+{
+    forEachChild([&](Nodlet* child) { child->endSampleRun(); });
+    forEachPin([&](GroupConnector* pin) { pin->resetStep(); });
+}
+
+void NodletGroup::offlineChanged()
+{
+    forEachChild([&](Nodlet* child) { child->offlineChanged(); });
+    forEachPin([&](GroupConnector* pin) { pin->offlineChanged(); });
+}
+
+void NodletGroup::preDSPInfoChanged()
+{
+    forEachChild([&](Nodlet* child) { child->preDSPInfoChanged(); });
+    forEachPin([&](GroupConnector* pin) { pin->preDSPInfoChanged(); });
+}
+
+void NodletGroup::sendParametersOSC()
+{
+    Nodlet::sendParametersOSC();
+    forEachChild([&](Nodlet* child) { child->sendParametersOSC(); });
+}
+
+void NodletGroup::configChanged(const std::string& key, const std::string& value)
+{
+    forEachChild([&](Nodlet* child) { child->configChanged(key, value); });
+}
+
+bool NodletGroup::hasFlags(int32_t mask)
+{
+    if (mask == FlagOffline || mask == FlagStepByStep) {
+        bool all = true;
+        for (const auto& entry : children)
+            if (entry.second && !entry.second->hasFlags(mask)) {
+                all = false;
+                break;
+            }
+        if (all)
+            capabilityFlags |= mask;
+        else
+            capabilityFlags &= ~mask;
+    }
+    return (capabilityFlags & mask) == mask;
+}
+
+// ---------------------------------------------------------------------------
+// The group's window
+
+void NodletGroup::recomputeGUIType()
+{
+    guiType = GUINone;
+    const auto& map = parameterMap();
+    if (map.size() < 2)
+        return;
+    for (auto it = map.lower_bound(0); it != map.end(); ++it)
+        if (it->second && it->second->getGUIKind() != 0) {
+            guiType = GUIGeneric;
+            return;
+        }
+}
+
+void NodletGroup::showGUI(WindowHandle* parent)
+{
+    if (parametersChanged) {
+        parametersChanged = false;
+        recomputeGUIType();
+    }
+    Nodlet::showGUI(parent);
+}
+
+bool NodletGroup::closeWindowNoting(WindowHandle*& parentWindow)
+{
+    const bool shown = gui && gui->isShown();
+    parentWindow = gui ? gui->getParentWindow() : nullptr;
+    closeGUI();
+    return shown;
+}
+
+void NodletGroup::reopenWindow(WindowHandle* parentWindow)
+{
+    parametersChanged = false;
+    recomputeGUIType();
+    Nodlet::showGUI(parentWindow);
+}
+
+} // namespace tarvik

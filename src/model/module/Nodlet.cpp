@@ -1,0 +1,728 @@
+#include "model/module/Nodlet.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/sync/SyncSource.h"
+#include "util/Condition.h"
+#include "util/Log.h"
+#include "util/MutexLocker.h"
+#include "platform/preferences/Settings.h"
+#include "util/StringTools.h"
+
+#include <climits>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+namespace tarvik {
+
+// ---------------------------------------------------------------------------
+// UID registry
+
+namespace {
+
+// Modules are made and destroyed on the GUI thread, but the OSC receiver
+// looks UIDs up on its own thread: the map and the counter share one lock.
+struct UIDRegistry {
+    MutexOLD lock{"NodletUIDs", false};
+    std::map<std::string, Nodlet*> modules;
+    int64_t counter = 0;
+    bool counterSet = false;
+};
+
+UIDRegistry& uidRegistry()
+{
+    static UIDRegistry registry;
+    return registry;
+}
+
+// Seconds since 1 January 1970 00:00 local time: counted from 5 January
+// (which mktime accepts in every time zone) plus four days.
+int64_t initialUIDCounter()
+{
+    std::tm base{};
+    base.tm_year = 70;
+    base.tm_mon = 0;
+    base.tm_mday = 5;
+    base.tm_isdst = -1;
+    std::time_t start = std::mktime(&base);
+    std::time_t now = std::time(nullptr);
+    if (start == static_cast<std::time_t>(-1) || now == static_cast<std::time_t>(-1))
+        return -1;
+    return static_cast<int64_t>(std::difftime(now, start)) + 345600;
+}
+
+struct Switches {
+    bool presetIntegerScaling = false;
+    bool mutateOverRange = true;
+};
+
+// Read once, by the first module constructed.
+const Switches& switches()
+{
+    static const Switches s = [] {
+        Switches out;
+        int scaling = 0;
+        readConfigIntValue("Parameter.presetUsesIntegerScaling", scaling);
+        out.presetIntegerScaling = scaling == 1;
+        if (out.presetIntegerScaling)
+            Log::info("Preset integer scaling enabled");
+        int overRange = 1;
+        readConfigIntValue("Parameter.useMutateOverRange", overRange);
+        out.mutateOverRange = overRange == 1;
+        Log::info(out.mutateOverRange ? "Mutate over range enabled" : "Mutate over range disabled");
+        return out;
+    }();
+    return s;
+}
+
+} // namespace
+
+void makeUID(std::string& out)
+{
+    UIDRegistry& r = uidRegistry();
+    MutexLocker locker(r.lock);
+    if (!r.counterSet) {
+        r.counter = initialUIDCounter();
+        r.counterSet = true;
+    }
+    do {
+        out = "UID_" + std::to_string(r.counter++);
+    } while ([&] {
+        auto it = r.modules.find(out);
+        return it != r.modules.end() && it->second;
+    }());
+}
+
+Nodlet* findNodletByUID(const std::string& uid)
+{
+    UIDRegistry& r = uidRegistry();
+    MutexLocker locker(r.lock);
+    auto it = r.modules.find(uid);
+    return it == r.modules.end() ? nullptr : it->second;
+}
+
+void getAllNodletUIDs(std::vector<std::string>& out)
+{
+    UIDRegistry& r = uidRegistry();
+    MutexLocker locker(r.lock);
+    for (const auto& [uid, module] : r.modules)
+        if (module)
+            out.push_back(uid);
+}
+
+void Nodlet::registerUID()
+{
+    UIDRegistry& r = uidRegistry();
+    MutexLocker locker(r.lock);
+    r.modules.emplace(uid, this);  // an existing entry stays
+}
+
+void Nodlet::unregisterUID()
+{
+    UIDRegistry& r = uidRegistry();
+    MutexLocker locker(r.lock);
+    // A UID taken over from a patch may be registered to another module.
+    auto it = r.modules.find(uid);
+    if (it != r.modules.end() && it->second == this)
+        r.modules.erase(it);
+}
+
+bool Nodlet::presetUsesIntegerScaling()
+{
+    return switches().presetIntegerScaling;
+}
+
+bool Nodlet::useMutateOverRange()
+{
+    return switches().mutateOverRange;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+Nodlet::Nodlet()
+{
+    makeUID(uid);
+    setContext(nullptr);
+    registerUID();
+    deferredConnections.reserve(32);
+    switches();
+    createBuiltinParameters();
+}
+
+Nodlet::~Nodlet()
+{
+    // Leaving the link pool drops the module's links at both ends.
+    if (ParameterPool* pool = ParameterPool::existing())
+        pool->unregisterSource(this);
+
+    delete outputsReady;
+    outputsReady = nullptr;
+
+    closeGUI();
+    delete gui;
+    gui = nullptr;
+
+    for (InputConnection* c : inputConnections)
+        delete c;
+    inputConnections.clear();
+
+    // Freeing is idempotent, so a disabled module frees its buffers too.
+    freeBuffers();
+
+    unregisterUID();
+}
+
+void Nodlet::postEvent(uint32_t kind, const InstanceEvent* event)
+{
+    if (NodletContext* context = getContext())
+        context->pushEvent(kind, event);
+}
+
+// ---------------------------------------------------------------------------
+// Identity
+
+void Nodlet::setUID(const std::string& newUID)
+{
+    unregisterUID();
+    uid = newUID;
+    registerUID();
+}
+
+std::string Nodlet::getUID() const
+{
+    return uid;
+}
+
+void Nodlet::requestRename(const std::string& name)
+{
+    InstanceEvent event(InstanceEvent::Rename, uid);
+    event.setLongText(name);
+    postEvent(InstanceEvent::Rename, &event);
+}
+
+void Nodlet::setName(const std::string& name)
+{
+    requestRename(name);
+}
+
+void Nodlet::rename(const std::string& name)
+{
+    NamedObject::setName(name);
+    if (gui)
+        gui->setTitle(name);
+}
+
+// ---------------------------------------------------------------------------
+// Sync
+
+void Nodlet::setSyncSource(SyncSource* source)
+{
+    SyncListener::setSyncSource(source);
+}
+
+SyncSource* Nodlet::getSyncSource() const
+{
+    return SyncListener::getSyncSource();
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+bool Nodlet::init(NodletContext* context, DSPInfo* dsp)
+{
+    setContext(context);
+    dspInfo = dsp;
+    allocateConnectors();
+    initialize();
+    parameterChanged(AllParameters, nullptr);
+    return true;
+}
+
+bool Nodlet::resetDSPInfo(DSPInfo* dsp)
+{
+    std::vector<PinInfo> oldInputs = inputPins;
+    std::vector<PinInfo> oldOutputs = outputPins;
+    freeBuffers();
+    dspInfo = dsp;
+    allocateConnectors();
+    for (size_t i = 0; i < oldInputs.size() && i < inputPins.size(); ++i)
+        inputPins[i].connections = oldInputs[i].connections;
+    for (size_t i = 0; i < oldOutputs.size() && i < outputPins.size(); ++i)
+        outputPins[i].connections = oldOutputs[i].connections;
+    dspInfoChanged();
+    return true;
+}
+
+void Nodlet::stop()
+{
+    clearTypedBuffers(Outputs, kAllSignalTypes);
+}
+
+void Nodlet::postLoad()
+{
+    fromMode = requestedMode;
+}
+
+void Nodlet::setProcessingMode(int32_t mode, bool notify)
+{
+    bool changed = mode != requestedMode;
+    if (changed) {
+        fromMode = blockMode;
+        if (mode != blockMode)
+            fadePosition = 0;
+    }
+    requestedMode = mode;
+    Parameter* p = getParameter(ParamMode);
+    if (p) {
+        setParameterInt(p, mode);
+        if (notify)
+            fireParameterUpdate(p, true);
+    }
+    if (changed)
+        postEvent(InstanceEvent::Redraw);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+NodletRect Nodlet::getGeometry(size_t index)
+{
+    return index < bodyRects.size() ? bodyRects[index] : NodletRect{};
+}
+
+void Nodlet::setGeometry(const NodletRect& rect, size_t index)
+{
+    if (index >= bodyRects.size())
+        bodyRects.resize(index + 1, NodletRect{});
+    bodyRects[index] = rect;
+}
+
+void Nodlet::addGeometry(const NodletRect& rect)
+{
+    bodyRects.push_back(rect);
+}
+
+const std::vector<NodletRect>& Nodlet::getGeometries()
+{
+    return bodyRects;
+}
+
+void Nodlet::setGeometries(const std::vector<NodletRect>& rects)
+{
+    if (&rects != &bodyRects)
+        bodyRects = rects;
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+ContainedGUI* Nodlet::createGUI(WindowHandle* parent)
+{
+    return GUIContainer::createGenericPanel(this, parent);
+}
+
+NodletGUI* Nodlet::getGUI()
+{
+    return gui;
+}
+
+void Nodlet::showGUI(WindowHandle* parent)
+{
+    if (guiType == GUIGeneric && !gui) {
+        gui = GUIContainer::create(this, guiRect, parent);
+        if (gui)
+            if (NodletContext* context = getContext())
+                context->addGuiIdleListener(gui);
+    }
+    if (gui)
+        gui->show(true);
+}
+
+void Nodlet::hideGUI()
+{
+    if (gui)
+        gui->show(false);
+}
+
+void Nodlet::closeGUI()
+{
+    if (Parameter* p = getParameter(ParamOpenUI)) {
+        setParameterBool(p, false);
+        fireParameterUpdate(p, false);
+    }
+    if (gui) {
+        // The idle list must not tick a deleted window.
+        if (NodletContext* context = getContext())
+            context->removeGuiIdleListener(gui);
+        delete gui;
+        gui = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Save and load steps
+
+void Nodlet::setCustomBodyColour(float r, float g, float b, float a)
+{
+    customColour[0] = r;
+    customColour[1] = g;
+    customColour[2] = b;
+    customColour[3] = a;
+    customColourSet = true;
+}
+
+void Nodlet::clearCustomBodyColour()
+{
+    customColourSet = false;
+    properties.erase("CustomBodyColour");
+}
+
+void Nodlet::prepareSave()
+{
+    if (customColourSet) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, "%g;%g;%g;%g", customColour[0], customColour[1],
+                      customColour[2], customColour[3]);
+        std::string text = buf;
+        std::replace(text.begin(), text.end(), ',', '.');  // whatever the locale
+        setProperty("CustomBodyColour", text);
+    }
+    preSave();
+    preparePresetsForSave();
+}
+
+void Nodlet::finishLoad()
+{
+    auto it = properties.find("CustomBodyColour");
+    if (it != properties.end()) {
+        std::vector<std::string> pieces;
+        std::string piece;
+        for (char c : it->second) {
+            if (c == ';') {
+                pieces.push_back(piece);
+                piece.clear();
+            } else {
+                piece += c;
+            }
+        }
+        pieces.push_back(piece);
+        double v[4];
+        if (pieces.size() == 4 && PStringToDouble(pieces[0], v[0]) &&
+            PStringToDouble(pieces[1], v[1]) && PStringToDouble(pieces[2], v[2]) &&
+            PStringToDouble(pieces[3], v[3]))
+            setCustomBodyColour(static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                static_cast<float>(v[2]), static_cast<float>(v[3]));
+        properties.erase("CustomBodyColour");
+    }
+    postLoad();
+    presetsLoaded();
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void Nodlet::setProperty(const std::string& key, const std::string& value)
+{
+    properties[key] = value;
+}
+
+std::string Nodlet::getProperty(const std::string& key)
+{
+    return properties[key];
+}
+
+bool Nodlet::hasProperty(const std::string& key)
+{
+    return properties.count(key) != 0;
+}
+
+std::vector<std::string> Nodlet::getPropertyKeys()
+{
+    std::vector<std::string> keys;
+    keys.reserve(properties.size());
+    for (const auto& [k, v] : properties)
+        keys.push_back(k);
+    return keys;
+}
+
+// ---------------------------------------------------------------------------
+// Built-in parameters and the set-through-the-module family
+
+void Nodlet::createBuiltinParameters()
+{
+    auto* mode = new Parameter(this, ParamMode, "Mode", 0.0, 0.0, 2.0, 1.0, 3, true, "", 0,
+                               Parameter::CurveLinear);
+    addParameter(mode);
+    mode->addChoices({"Processing", "Mute", "Bypass"});
+
+    auto* randomizeParam = new Parameter(this, ParamRandomize, "Randomize", false, 6, true);
+    addParameter(randomizeParam);
+    auto* mutateParam = new Parameter(this, ParamMutate, "Mutate", false, 6, true);
+    addParameter(mutateParam);
+
+    auto* preset = new Parameter(this, ParamPresetNumber, "Preset Number", 0.0, 0.0, 0.0, 1.0, 3,
+                                 true, "", 0,
+                                 presetUsesIntegerScaling() ? Parameter::CurveIntegerSteps
+                                                            : Parameter::CurveLinear);
+    addParameter(preset);
+    preset->setProperty("isDynamicChoice", "1");
+
+    auto* sync = new Parameter(this, ParamSyncSource, "Sync Source", 0.0, 0.0, 0.0, 1.0, 0, false,
+                               "", 0, Parameter::CurveLinear);
+    addParameter(sync);
+    auto* fades = new Parameter(this, ParamUseFades, "Use fades", true, 2, false);
+    addParameter(fades);
+    auto* openUI = new Parameter(this, ParamOpenUI, "Open UI", false, 2, true);
+    addParameter(openUI);
+    auto* columns = new Parameter(this, ParamNumColumns, "Num Columns", 1.0, 0.0, 0.0, 1.0, 0,
+                                  false, "", 0, Parameter::CurveLinear);
+    addParameter(columns);
+
+    for (Parameter* p : {randomizeParam, mutateParam, sync, openUI})
+        p->setSaveable(false);
+    for (Parameter* p : {randomizeParam, mutateParam, openUI})
+        p->setTrigger(true);
+    columns->setValue(1);
+}
+
+void Nodlet::pruneBuiltinParameters()
+{
+    auto drop = [this](int id) { delete removeParameter(id); };
+    if (!hasFlags(FlagModeAndFades)) {
+        drop(ParamMode);
+        drop(ParamUseFades);
+    }
+    if (!hasFlags(FlagRandomize)) {
+        drop(ParamRandomize);
+        drop(ParamMutate);
+    }
+    if (!hasFlags(FlagPresets))
+        drop(ParamPresetNumber);
+    if (guiType == GUINone && !windowParameterFlag)
+        drop(ParamOpenUI);
+}
+
+void Nodlet::getVisibleParameters(std::vector<Parameter*>& out) const
+{
+    // The first list request removes what the module does not offer.
+    const_cast<Nodlet*>(this)->pruneBuiltinParameters();
+    ParameterSource::getVisibleParameters(out);
+}
+
+void Nodlet::getRemoteParameters(std::vector<Parameter*>& out) const
+{
+    const_cast<Nodlet*>(this)->pruneBuiltinParameters();
+    ParameterSource::getRemoteParameters(out);
+}
+
+void Nodlet::refreshWindow(int id)
+{
+    if (gui)
+        gui->parameterChanged(id);
+}
+
+bool Nodlet::setParameterValue(int id, const std::string& text)
+{
+    if (!ParameterSource::setParameterValue(id, text))
+        return false;
+    refreshWindow(id);
+    return true;
+}
+
+bool Nodlet::setParameterFloat(Parameter* p, float value)
+{
+    if (!ParameterSource::setParameterFloat(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterInt(Parameter* p, int value)
+{
+    if (!ParameterSource::setParameterInt(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterString(Parameter* p, const std::string& value)
+{
+    if (!ParameterSource::setParameterString(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterBool(Parameter* p, bool value)
+{
+    if (!ParameterSource::setParameterBool(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::copyParameterFrom(Parameter* p, Parameter* source)
+{
+    if (!ParameterSource::copyParameterFrom(p, source))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterDouble(Parameter* p, double value)
+{
+    if (!ParameterSource::setParameterDouble(p, value))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterDoubleAlt1(Parameter* p, double value, int steps)
+{
+    if (!ParameterSource::setParameterDoubleAlt1(p, value, steps))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+bool Nodlet::setParameterDoubleAlt2(Parameter* p, double value, int steps)
+{
+    if (!ParameterSource::setParameterDoubleAlt2(p, value, steps))
+        return false;
+    refreshWindow(p->getId());
+    return true;
+}
+
+void Nodlet::setParameterState(Parameter* p, bool state)
+{
+    if (!p)
+        return;
+    ParameterSource::setParameterState(p, state);
+    refreshWindow(p->getId());
+}
+
+void Nodlet::refreshParameterRange(Parameter* p)
+{
+    if (!p)
+        return;
+    ParameterSource::refreshParameterRange(p);
+    InstanceEvent event(InstanceEvent::ModuleCommand, uid);
+    event.setText("UI_CONTAINED_choice_reset");
+    event.setText2(std::to_string(p->getId()));
+    postEvent(InstanceEvent::ModuleCommand, &event);
+}
+
+void Nodlet::parameterChanged(int id, Parameter* p)
+{
+    if (id == AllParameters) {
+        if (Parameter* fades = getParameter(ParamUseFades)) {
+            bool on = useFades;
+            fades->getValue(on);
+            useFades = on;
+        }
+        return;
+    }
+    if (!p)
+        return;
+    switch (id) {
+    case ParamMode: {
+        int mode = 0;
+        p->getValue(mode);
+        setProcessingMode(mode, false);
+        break;
+    }
+    case ParamRandomize:
+    case ParamMutate: {
+        bool on = false;
+        p->getValue(on);
+        if (on) {
+            if (id == ParamRandomize)
+                randomize();
+            else
+                mutate();
+            setParameterBool(p, false);
+        }
+        break;
+    }
+    case ParamPresetNumber: {
+        int index = 0;
+        p->getValue(index);
+        recallPreset(index);
+        break;
+    }
+    case ParamUseFades: {
+        bool on = useFades;
+        p->getValue(on);
+        useFades = on;
+        break;
+    }
+    case ParamOpenUI: {
+        bool on = false;
+        p->getValue(on);
+        InstanceEvent event(on ? InstanceEvent::ShowWindow : InstanceEvent::HideWindow, uid);
+        postEvent(event.kind, &event);
+        break;
+    }
+    default:
+        break;
+    }
+    if (p->isSaveable())
+        postEvent(InstanceEvent::Modified);
+}
+
+namespace {
+
+// Randomize and mutate leave built-in, text, kind-8 and locked parameters alone.
+bool randomizable(const Parameter* p)
+{
+    return p->getId() >= 0 && p->getGUIKind() != 8 && p->getType() != Parameter::StringType &&
+           !p->isLockedForRandom();
+}
+
+} // namespace
+
+void Nodlet::randomize()
+{
+    std::vector<Parameter*> all;
+    getParameters(all);
+    for (Parameter* p : all) {
+        if (!randomizable(p))
+            continue;
+        double x = static_cast<double>(std::rand()) / 2147483647.0;
+        double value = 0.0;
+        p->denormalize(value, x);
+        setParameterDouble(p, value);
+        fireParameterUpdate(p, true);
+    }
+}
+
+void Nodlet::mutate()
+{
+    std::vector<Parameter*> all;
+    getParameters(all);
+    for (Parameter* p : all) {
+        if (!randomizable(p))
+            continue;
+        double v = 0.0;
+        p->getValue(v);
+        double d = 2.0 * std::rand() / 2147483647.0 - 1.0;
+        double span = useMutateOverRange() ? p->getUserMax() - p->getUserMin() : v;
+        double next = p->getMutationFactor() * span * d + v;
+        if (next < p->getUserMin())
+            next = p->getUserMin();
+        if (next > p->getUserMax())
+            next = p->getUserMax();
+        setParameterDouble(p, next);
+        fireParameterUpdate(p, true);
+    }
+}
+
+} // namespace tarvik

@@ -1,0 +1,593 @@
+#pragma once
+#include "model/context/InstanceEvent.h"
+#include "model/context/GUIContainer.h"
+#include "model/module/InputConnection.h"
+#include "model/module/Link.h"
+#include "model/events/MIDIActivityFlags.h"
+#include "model/events/MIDIEvent.h"
+#include "model/module/NodletRect.h"
+#include "model/module/OSCCallback.h"
+#include "model/parameters/ParameterSource.h"
+#include "model/module/PinInfo.h"
+#include "model/module/PinMeter.h"
+#include "model/presets/Preset.h"
+#include "model/module/Sample.h"
+#include "model/sync/SyncListener.h"
+#ifdef NODLET_DISCRETE
+#include "model/events/DiscreteEventGroup.h"
+#include "model/events/DiscreteEvent.h"
+#endif
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvik {
+
+class Condition;
+class DSPInfo;
+class NodletContext;
+class NodletGroup;
+class Parameter;
+
+// Signal types that exist in this build: discrete only with 64-bit samples.
+#ifdef NODLET_DISCRETE
+constexpr int kSignalTypeCount = 5;
+#else
+constexpr int kSignalTypeCount = 4;
+#endif
+// clearTypedBuffers' type meaning "every type" (5, or 4 without discrete).
+constexpr int32_t kAllSignalTypes = kSignalTypeCount;
+
+// Writes a new module UID ("UID_" and a decimal number from a process-wide
+// counter that starts at the seconds since 1 January 1970 local time and
+// skips UIDs of live modules). Any thread.
+void makeUID(std::string& out);
+// The live module registered under the UID, or null. Any thread (the OSC
+// receiver asks); the registry has its own lock. The pointer is only safe
+// to use on the GUI thread, where modules are destroyed.
+class Nodlet;
+Nodlet* findNodletByUID(const std::string& uid);
+// Appends the UIDs of every live module in UID order (the OSC server
+// registers their commands again with it). Any thread.
+void getAllNodletUIDs(std::vector<std::string>& out);
+
+// The base of every processing module: identity and UID registry, typed
+// connectors and buffers, capability flags, built-in parameters, lifecycle,
+// geometry, the module window, the processing mode and the sync listener.
+//
+// Threads: modules are built, linked, renamed and destroyed on the GUI
+// thread (under the instance's graph lock while processing runs); the engine
+// reads pins, buffers and input connections on processing threads.
+// Parameter setters and parameterChanged run on whichever thread changed a
+// parameter. The base takes no lock of its own except the UID registry's.
+class Nodlet : public SyncListener, public ParameterSource, public OSCCallback {
+public:
+    // Capability flags (hasFlags).
+    enum Flags : int32_t {
+        FlagSyncSource = 1,
+        FlagSyncable = 2,
+        FlagDefault4 = 4,
+        FlagModeAndFades = 8,
+        FlagRandomize = 16,
+        FlagPresets = 32,
+        FlagOffline = 64,
+        FlagStepByStep = 128,
+        DefaultFlags = 124,
+    };
+    // Built-in parameter ids; -1 means "all" in parameterChanged.
+    enum BuiltinId : int32_t {
+        AllParameters = -1,
+        ParamMode = -2,
+        ParamRandomize = -3,
+        ParamMutate = -4,
+        ParamPresetNumber = -5,
+        ParamSyncSource = -6,
+        ParamUseFades = -7,
+        ParamOpenUI = -8,
+        ParamNumColumns = -9,
+    };
+    enum Mode : int32_t { ModeProcess = 0, ModeMute = 1, ModeBypass = 2 };
+    enum Direction : int32_t { Inputs = 0, Outputs = 1 };
+    enum ConnectionOp : int32_t { Connect = 0, Disconnect = 1 };
+    enum GUIType : int32_t { GUIGeneric = 0, GUIOwn = 1, GUINone = 2 };
+
+    Nodlet();
+    ~Nodlet() override;
+    Nodlet(const Nodlet&) = delete;
+    Nodlet& operator=(const Nodlet&) = delete;
+
+    // --- sync (SyncListener) -------------------------------------------
+    void setSyncSource(SyncSource* source) override;
+    SyncSource* getSyncSource() const override;
+
+    // --- framework hooks -------------------------------------------------
+    virtual void preSave() {}
+    virtual void postLoad();
+    virtual void savePresetExtras() {}
+    virtual void loadPresetExtras() {}
+    // Presets (NodletPresets.cpp). Main thread, or the thread that changed
+    // "Preset Number"; the list has no lock of its own. Indexes at or past
+    // the end make an operation do nothing.
+    // Writes the module's state into the current preset unless it is none
+    // or read-only.
+    virtual void storeCurrentPreset();
+    // Stores the current preset (unless the applying-order flag is set),
+    // applies the preset's values and makes it current; its properties
+    // replace the module's. Negative or too large: nothing.
+    virtual void recallPreset(int32_t index);
+    virtual void dspInfoChanged() {}
+    virtual void nameConnectors() {}
+
+    // The module's block computation from its input buffers into its output
+    // buffers. Processing thread.
+    virtual void process() = 0;
+
+    virtual void setParentGroup(NodletGroup* group) { parentGroup = group; }
+    NodletGroup* getParentGroup() const { return parentGroup; }
+
+    // The panel the module window hosts; the base makes the generic panel.
+    virtual ContainedGUI* createGUI(WindowHandle* parent);
+
+    // Queues a rename for the GUI thread (instance event 9). Any thread.
+    virtual void requestRename(const std::string& name);
+    // Renames now: tells the name-change listeners and retitles the window.
+    // GUI thread.
+    virtual void rename(const std::string& name);
+    // Renaming through the name interface queues it like requestRename.
+    void setName(const std::string& name) override;
+
+    // Re-registers the module under the new UID. GUI thread.
+    virtual void setUID(const std::string& uid);
+    std::string getUID() const override;
+    Nodlet* asNodlet() override { return this; }
+    // Sets the instance name without a rename event (creation, loading).
+    void setInstanceName(const std::string& name) { assignName(name); }
+    const std::string& uidRef() const { return uid; }
+
+    // Direction 1: outputs, anything else: inputs (the lists themselves).
+    virtual std::vector<PinInfo>& getConnectors(int32_t direction);
+    // Appends copies of the pins of one type (direction 0 or 1 only).
+    virtual void getConnectorsOfType(int32_t direction, int32_t type, std::vector<PinInfo>& out);
+
+    // Body rectangles on the canvas. GUI thread.
+    virtual NodletRect getGeometry(size_t index);
+    virtual void setGeometry(const NodletRect& rect, size_t index);
+    virtual void addGeometry(const NodletRect& rect);
+    virtual const std::vector<NodletRect>& getGeometries();
+    virtual void setGeometries(const std::vector<NodletRect>& rects);
+
+    virtual int32_t getGUIType() { return guiType; }
+    virtual void setGUIGeometry(const NodletRect& rect) { guiRect = rect; }
+    virtual NodletRect getGUIGeometry() { return guiRect; }
+
+    // The patch writer's and reader's steps around a module. GUI thread.
+    virtual void prepareSave();
+    virtual void finishLoad();
+
+    virtual void acquire() {}
+    virtual void release() {}
+    virtual void start() {}
+    // Processing ends: clears every output buffer.
+    virtual void stop();
+    virtual bool isEnabled() { return enabled; }
+    virtual void setEnabled(bool on) { enabled = on; }
+
+    // 0 process, 1 mute, 2 bypass. A change restarts the engine's cross-fade
+    // from the mode applied last and posts a canvas redraw.
+    virtual void setProcessingMode(int32_t mode, bool notify);
+    int32_t getProcessingMode() const { return requestedMode; }
+
+    // --- evaluation (engine; bodies in engine/NodletEvaluation.cpp) ------
+    // A module is claimed for a block by one atomic step (busy 0 -> 1 while
+    // its lastStamp differs from the stamp), so two threads that reach it in
+    // one block never both evaluate it. A thread that meets a module busy on
+    // another thread waits for it in 5 us timed waits, at most one block's
+    // duration (a second offline), and then hands out silence instead of
+    // buffers that may still be written; a module busy on the calling
+    // thread (a cycle) hands out its previous block. An exception thrown
+    // while evaluating releases the claims of the modules it unwinds through
+    // (their lastStamp stays, so the next block evaluates them again) and
+    // goes on to the driver (engine/ThreadEdge.h). Nothing here allocates
+    // once event vectors have grown to the patch's traffic, locks, or logs.
+    //
+    // One full evaluation for the block stamp: gathers inputs, runs the
+    // processing mode (process, mute or bypass, with fades), updates the
+    // meters, records the stamp. Processing thread; a DSP worker calls it
+    // once per block on its modules. Does nothing while the module is busy.
+    virtual void evaluateForStamp(uint64_t stamp);
+    // Typed reads of one output pin: evaluate when due, then hand out.
+    virtual void getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out);
+    virtual void getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out);
+    virtual void getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+    virtual void getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+#ifdef NODLET_DISCRETE
+    virtual void getDiscreteOutput(const PinInfo& pin, uint64_t stamp,
+                                   std::vector<DiscreteEvent>& out);
+#endif
+    // Reads of a worker-owned producer: never evaluate; wait until its
+    // worker has finished the stamp (unless called on that worker), then
+    // hand out as the plain reads do (silence after the time limit).
+    virtual void waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out);
+    virtual void waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out);
+    virtual void waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+    virtual void waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+#ifdef NODLET_DISCRETE
+    virtual void waitDiscreteOutput(const PinInfo& pin, uint64_t stamp,
+                                    std::vector<DiscreteEvent>& out);
+#endif
+    // DSP worker assignment (DSPWorkerThreadPool, GUI thread while no block
+    // runs). setThreaded(true) marks the module as evaluated by a worker and
+    // creates its outputsReady condition ("QxnMP"); false deletes it.
+    void setThreaded(bool threaded);
+    bool isWorkerOwned() const { return workerOwned; }
+    int32_t getWorkerIndex() const { return workerIndex; }
+    void setWorkerIndex(int32_t index) { workerIndex = index; }
+    // Pulls and combines the inputs for the stamp without processing.
+    // Processing thread (clock ticks, groups); nothing when disabled, done or busy.
+    void gatherInputs(uint64_t stamp, bool resetFirst);
+    // Reads the cables put aside in this evaluation (worker-owned producers
+    // and producers waiting on workers), in the order deferred.
+    void pullDeferredInputs(uint64_t stamp);
+
+    // The combined family: evaluates when due and hands out the outputs of
+    // one pin of any type except discrete in one call (the out-argument of
+    // the pin's type is written). Device modules override evaluate. A
+    // disabled module hands out its first sample, magnitude and frequency
+    // outputs whatever the pin. Processing thread.
+    virtual void evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+                          std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
+    // evaluate without evaluating: waits for a worker-owned module instead.
+    void waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+                             std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
+    // gatherInputs through the producers' evaluate; keeps per-block flags
+    // and MIDI inputs (the caller clears them after use).
+    void gatherInputsCombined(uint64_t stamp);
+    void pullDeferredInputsCombined(uint64_t stamp);
+
+    // Step-by-step evaluation: evaluates for the step stamp when due and
+    // hands out the pin's per-step value or appends its events. Runs wholly
+    // on the thread of the run; no fades, meters or waits.
+    virtual void evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
+                                std::vector<MIDIEvent>& midi
+#ifdef NODLET_DISCRETE
+                                , std::vector<DiscreteEvent>& discrete
+#endif
+    );
+
+    // The bypass copy of one type (kAllSignalTypes: every type): outputs
+    // cleared, then inputs copied for every through channel.
+    void clearBuffers(int32_t type);
+    void bypassCopy() { clearBuffers(kAllSignalTypes); }
+    // Fade of the current mode change: direction true fades in, false out.
+    void fadeOutputs(int32_t type, bool fadeIn);
+    void addFadedBypass(int32_t type, bool fadeIn);
+
+    // Outgoing data waiting in the module (the MIDI device asks its
+    // producers); the base has none and leaves count alone.
+    virtual const void* getPendingEvents(uint64_t& count)
+    {
+        (void)count;
+        return nullptr;
+    }
+
+#ifdef NODLET_DISCRETE
+    // Merges the discrete inputs of this block into time-ordered groups
+    // (engine/DiscreteEventGroup.h). Called from process.
+    void collectDiscreteInputs();
+    const std::vector<DiscreteEvent>& getCollectedDiscreteInputs() const
+    {
+        return collectedDiscreteInputs;
+    }
+    const std::vector<DiscreteEventGroup>& getDiscreteEventGroups() const { return discreteGroups; }
+#endif
+    bool isMonitoring() const { return monitoring; }
+    void setMonitoring(bool on) { monitoring = on; }
+    const PinMeter& getSampleInputMeter(size_t i) const { return sampleInMeters[i]; }
+    const PinMeter& getSampleOutputMeter(size_t i) const { return sampleOutMeters[i]; }
+
+    virtual void beginSampleRun() {}
+    virtual void processSample() {}
+    virtual void endSampleRun() {}
+
+    // Stores context and DSP settings, builds connectors and buffers, calls
+    // initialize, then applies every parameter (parameterChanged(-1)).
+    virtual bool init(NodletContext* context, DSPInfo* dsp);
+    virtual void offlineChanged() {}
+    virtual void preDSPInfoChanged() {}
+    // Rebuilds pins and buffers for new settings, keeping connection counts.
+    virtual bool resetDSPInfo(DSPInfo* dsp);
+    virtual void initialize() {}
+
+    // The module window. GUI thread; harmless without a window.
+    virtual NodletGUI* getGUI();
+    virtual void showGUI(WindowHandle* parent);
+    virtual void hideGUI();
+    virtual void closeGUI();
+    GUIContainer* getWindow() const { return gui; }
+
+    // True when every bit of mask is set in the capability flags.
+    virtual bool hasFlags(int32_t mask) { return (capabilityFlags & mask) == mask; }
+    int32_t getFlags() const { return capabilityFlags; }
+
+    // --- properties -------------------------------------------------------
+    virtual void setProperty(const std::string& key, const std::string& value);
+    // A missing key is inserted with an empty value.
+    virtual std::string getProperty(const std::string& key);
+    virtual bool hasProperty(const std::string& key);
+    virtual std::vector<std::string> getPropertyKeys();
+    void removeProperty(const std::string& key) { properties.erase(key); }
+
+    // --- parameters set through the module (window step included) -------
+    bool setParameterValue(int id, const std::string& text) override;
+    bool setParameterFloat(Parameter* p, float value) override;
+    bool setParameterInt(Parameter* p, int value) override;
+    bool setParameterString(Parameter* p, const std::string& value) override;
+    bool setParameterBool(Parameter* p, bool value) override;
+    bool copyParameterFrom(Parameter* p, Parameter* source) override;
+    bool setParameterDouble(Parameter* p, double value) override;
+    bool setParameterDoubleAlt1(Parameter* p, double value, int steps) override;
+    bool setParameterDoubleAlt2(Parameter* p, double value, int steps) override;
+    void setParameterState(Parameter* p, bool state) override;
+    void refreshParameterRange(Parameter* p) override;
+    virtual void randomize();
+    virtual void mutate();
+    // The base reaction to changed built-in parameters; -1 means all.
+    void parameterChanged(int id, Parameter* p) override;
+    // Hook of connection counting: count 0 -> 1 (false) or back to 0 (true).
+    virtual void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected)
+    {
+        (void)direction;
+        (void)channel;
+        (void)disconnected;
+    }
+    // Both first drop the built-in parameters the module does not offer.
+    void getVisibleParameters(std::vector<Parameter*>& out) const override;
+    void getRemoteParameters(std::vector<Parameter*>& out) const override;
+
+    // storeCurrentPreset, then savePresetExtras (before presets are written).
+    virtual void preparePresetsForSave();
+    // loadPresetExtras (after presets were read).
+    virtual void presetsLoaded();
+    // Appends every preset name in list order.
+    void getPresetNames(std::vector<std::string>& out) const;
+    // Appends a preset capturing the current state (the first one also the
+    // properties, after the save preparation when captureState); answers the
+    // new count. The current preset does not change.
+    virtual int32_t addPreset(bool readOnly, bool captureState);
+    // Default ranges, values and mutation, unlocked; the set marks stay.
+    virtual void resetPresetToDefaults(uint32_t index);
+    // From a read-only source the target gets the module's current state.
+    virtual void copyPreset(uint32_t source, uint32_t target);
+    // Answers the count afterwards. Deleting the current preset recalls the
+    // one now at its place (or the new last); the last one hides "Preset
+    // Number".
+    virtual uint32_t deletePreset(uint32_t index);
+    virtual void renamePreset(uint32_t index, const std::string& name);
+    // order: every old index once, in the new order (anything else is
+    // refused); readOnly: new flags by old index.
+    virtual void reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly);
+    const std::vector<std::unique_ptr<Preset>>& getPresets() const { return presets; }
+    int32_t getCurrentPresetIndex() const { return currentPresetIndex; }
+    // Changes an existing stored value only (presets reader).
+    virtual void setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
+                                bool locked, double userMin, double userMax, double mutationFactor);
+    virtual void applyParameterPropertiesToAllPresets(int32_t id, bool locked, double userMin, double userMax,
+                                                      double mutationFactor);
+    virtual void setPresetProperty(uint32_t index, const std::string& key, const std::string& value);
+    // Drops every preset and choice; "Preset Number" keeps its visibility.
+    virtual void clearPresets();
+
+    // Commands and OSC methods (NodletCommands.cpp).
+    // Main thread: "UI_" commands go to the window without the prefix, the
+    // argument as a std::string* (the window's answer is returned); "QXN_"
+    // commands run here; false for everything but window commands.
+    virtual bool executeCommand(const std::string& command, const std::string& argument);
+    void getOSCMethods(std::vector<std::string>& methods) override;
+    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
+    // OSC receive thread: queues the command of a base method, or changes a
+    // parameter's user range at once.
+    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
+    // Reports every parameter by OSC. Any thread.
+    virtual void sendParametersOSC();
+    // Posts instance event 12 with the module's UID. A command or argument
+    // that does not fit its field (255 bytes) is refused with a log line,
+    // never cut. Any thread.
+    bool queueCommand(const std::string& command, const std::string& argument);
+    virtual int32_t optionalQuery() { return 0; }
+    // Configuration broadcast when an application setting changes.
+    virtual void configChanged(const std::string& key, const std::string& value)
+    {
+        (void)key;
+        (void)value;
+    }
+
+    // --- connectors and buffers -------------------------------------------
+    // Sets the counts of one signal type (type codes: 0 sample, 1 MIDI,
+    // 2 magnitude, 3 frequency, 4 discrete). Module constructors and groups.
+    void setChannels(int32_t type, uint32_t inputs, uint32_t outputs);
+    uint32_t getNumInputs(int32_t type) const;
+    uint32_t getNumOutputs(int32_t type) const;
+    uint32_t getNumThrough(int32_t type) const;
+
+    // Rebuilds pins and buffers from the channel counts. Buffers must be free.
+    void allocateConnectors();
+    // Frees every typed buffer and per-connector array; counts stay.
+    void freeBuffers();
+    // Zeroes or empties the buffers of one direction and one type (5: all).
+    void clearTypedBuffers(int32_t direction, int32_t type);
+    // Records or forgets an incoming cable; marks the patch modified.
+    // GUI thread under the graph lock.
+    void addInputConnection(Nodlet* producer, const Link& link);
+    void removeInputConnection(const Link& link);
+    const std::vector<InputConnection*>& getInputConnections() const { return inputConnections; }
+    // Counts a connect (0) or disconnect (1) on one connector.
+    void channelConnectionOperation(int32_t direction, int32_t channel, int32_t operation);
+
+    // Drivers outside a patch (the module test bench): point sample input i
+    // at a caller-owned block of bufferSize samples (null: the silent block
+    // again), reach the per-step values, and set the stamp that process and
+    // processSample see. Not for use while the engine evaluates the module.
+    void setSampleInputPointer(size_t i, Sample* block);
+    std::vector<Sample>& getStepInputs() { return sampleInStep; }
+    std::vector<Sample>& getStepOutputs() { return sampleOutStep; }
+    void setCurrentStamp(uint64_t stamp) { currentStamp = stamp; }
+    uint64_t getCurrentStamp() const { return currentStamp; }
+
+    void clearCustomBodyColour();
+    bool hasCustomBodyColour() const { return customColourSet; }
+    void setCustomBodyColour(float r, float g, float b, float a);
+    const float* getCustomBodyColour() const { return customColour; }
+
+    const std::string& getTypeId() const { return typeId; }
+    const std::string& getDisplayName() const { return displayName; }
+    DSPInfo* getDSPInfo() const { return dspInfo; }
+
+    // Buffers, read by the engine, groups and tests.
+    Sample* getSampleInput(size_t i) const { return sampleInPtr[i]; }
+    Sample* getSampleInputBuffer(size_t i) const { return sampleIn[i]; }
+    Sample* getSampleOutputBuffer(size_t i) const { return sampleOut[i]; }
+    std::vector<MIDIEvent>& getMIDIInputEvents(size_t i) { return midiIn[i]; }
+    std::vector<MIDIEvent>& getMIDIOutputEvents(size_t i) { return midiOut[i]; }
+    float* getMagnitudeInputFrame(size_t i, size_t frame) const { return magnitudeInPtr[i][frame]; }
+    float* getFrequencyInputFrame(size_t i, size_t frame) const { return frequencyInPtr[i][frame]; }
+#ifdef NODLET_DISCRETE
+    std::vector<DiscreteEvent>& getDiscreteInputEvents(size_t i) { return discreteIn[i]; }
+    std::vector<DiscreteEvent>& getDiscreteOutputEvents(size_t i) { return discreteOut[i]; }
+    const DiscreteEvent& getLastDiscreteEvent(size_t i) const { return lastDiscreteEvents[i]; }
+#endif
+
+    // Process-wide switches read by the first module constructed.
+    static bool presetUsesIntegerScaling();
+    static bool useMutateOverRange();
+
+protected:
+    // The window step of the set-through-the-module family.
+    void refreshWindow(int id);
+    // Stores every preset-kept parameter (ids 0 and up, -7, -2) with values.
+    void storeStateInto(Preset& preset) const;
+    // Sets "Preset Number" to index and fires it (which recalls the preset).
+    void selectPreset(int32_t index);
+    // Posts an instance event on the context; no-op without one.
+    void postEvent(uint32_t kind, const InstanceEvent* event = nullptr);
+
+    // Sample connectors: one zeroed block per direction cut into slices.
+    Sample* sampleInBlock = nullptr;
+    std::vector<Sample*> sampleIn;     // the inputs' own mixing buffers
+    std::vector<Sample*> sampleInPtr;  // what process reads
+    std::vector<std::vector<MIDIEvent>> midiIn;
+    Sample* sampleOutBlock = nullptr;
+    std::vector<Sample*> sampleOut;
+    std::vector<std::vector<MIDIEvent>> midiOut;
+
+    // Spectral connectors: per connector, per frame, bins-per-frame floats.
+    float* magnitudeInBlock = nullptr;
+    std::vector<std::vector<float*>> magnitudeIn;
+    std::vector<std::vector<float*>> magnitudeInPtr;
+    float* frequencyInBlock = nullptr;
+    std::vector<std::vector<float*>> frequencyIn;
+    std::vector<std::vector<float*>> frequencyInPtr;
+    float* magnitudeOutBlock = nullptr;
+    std::vector<std::vector<float*>> magnitudeOut;
+    float* frequencyOutBlock = nullptr;
+    std::vector<std::vector<float*>> frequencyOut;
+
+    std::atomic<int32_t> busy{0};
+    std::vector<float*> scratchMagnitudeFrames;
+    std::vector<float*> scratchFrequencyFrames;
+    DSPInfo* dspInfo = nullptr;
+    std::atomic<uint64_t> lastStamp{INT64_MAX};  // release-stored after the outputs
+    uint64_t currentStamp = INT64_MAX;
+    bool enabled = true;
+    std::vector<InputConnection*> inputConnections;  // owned
+    std::atomic<std::thread::id> ownerThread{};
+    bool workerOwned = false;
+    std::atomic<bool> waitsOnWorker{false};
+    int32_t workerIndex = -1;
+    std::vector<InputConnection*> deferredConnections;  // not owned
+    Condition* outputsReady = nullptr;  // owned, only while worker-owned
+    std::vector<PinInfo> inputPins;
+    std::vector<NodletRect> bodyRects;
+    NodletRect guiRect;
+    std::string uid;
+    std::string typeId;
+    int32_t capabilityFlags = DefaultFlags;
+    std::string displayName;
+    std::vector<MIDIEvent> midiScratch;
+#ifdef NODLET_DISCRETE
+    std::vector<DiscreteEvent> discreteScratch;
+    std::vector<DiscreteEvent> collectedDiscreteInputs;
+    std::vector<DiscreteEvent> discreteSortBuffer;
+    std::vector<DiscreteEvent> lastDiscreteEvents;
+    std::vector<DiscreteEventGroup> discreteGroups;
+#endif
+    int32_t guiType = GUIGeneric;
+    std::vector<PinMeter> sampleInMeters;
+    std::vector<MIDIActivityFlags> midiInActivity;
+    std::vector<Sample> sampleInStep;
+#ifdef NODLET_DISCRETE
+    std::vector<std::vector<DiscreteEvent>> discreteIn;
+#endif
+    std::vector<PinInfo> outputPins;
+    std::vector<PinMeter> sampleOutMeters;
+    std::vector<MIDIActivityFlags> midiOutActivity;
+    std::vector<Sample> sampleOutStep;
+#ifdef NODLET_DISCRETE
+    std::vector<std::vector<DiscreteEvent>> discreteOut;
+#endif
+    bool monitoring = false;
+    GUIContainer* gui = nullptr;  // owned
+    // By signal type code (sample, MIDI, magnitude, frequency, discrete).
+    uint32_t numInputs[kSignalTypeCount] = {};
+    uint32_t numOutputs[kSignalTypeCount] = {};
+    uint32_t numThrough[kSignalTypeCount] = {};
+    int32_t requestedMode = ModeProcess;  // the processing mode asked for
+    int32_t fromMode = ModeProcess;       // the mode a running fade leaves
+    int32_t blockMode = ModeProcess;      // the mode applied in the last block
+    uint32_t fadePosition = 0;
+    bool useFades = true;
+    bool muteCleared = false;
+    std::map<std::string, std::string> properties;
+    NodletGroup* parentGroup = nullptr;
+    int32_t currentPresetIndex = -1;
+    std::vector<std::unique_ptr<Preset>> presets;
+    bool windowParameterFlag = false;
+    bool applyingOrder = false;
+    bool customColourSet = false;
+    float customColour[4] = {};
+
+private:
+    friend class NodletClaim;
+    enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting };
+    // Reads every input connection, deferring those of worker-owned
+    // producers; then the deferred ones.
+    void gatherConnections(uint64_t stamp, bool combined);
+    void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
+    // Stable, allocation-free sort of MIDI and discrete inputs by offset.
+    void sortInputEvents(bool withDiscrete);
+    void clearInputsForBlock(bool withDiscrete);
+    // The atomic claim for a stamp; false when done or busy.
+    bool claim(uint64_t stamp);
+    // Readiness of this module's outputs for a reader at the stamp: true
+    // when they may be handed out, false when silence must be handed out.
+    bool readyForRead(uint64_t stamp, bool combined);
+    bool awaitStamp(uint64_t stamp);
+    void runEvaluation(uint64_t stamp, bool combined);
+    void applyProcessingMode(bool combined);
+    void advanceFade(int32_t mode);
+    void updateMeters(bool outputsToo);
+    void handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency);
+    void createBuiltinParameters();
+    // Drops the built-in parameters the module does not offer, for good.
+    void pruneBuiltinParameters();
+    void resetInputToSilence(const PinInfo& pin);
+    void zeroInputBuffer(const PinInfo& pin);
+    void registerUID();
+    void unregisterUID();
+};
+
+} // namespace tarvik

@@ -1,0 +1,318 @@
+#include "model/module/Nodlet.h"
+
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/VirtualParameter.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tarvik {
+
+void Nodlet::storeStateInto(Preset& preset) const
+{
+    for (const auto& [id, p] : parameterMap())
+        if (Preset::keepsId(id))
+            preset.storeValue(*p);
+}
+
+void Nodlet::selectPreset(int32_t index)
+{
+    Parameter* number = getParameter(ParamPresetNumber);
+    if (!number) {
+        recallPreset(index);
+        return;
+    }
+    setParameterInt(number, index);
+    fireParameterUpdate(number, true);
+}
+
+void Nodlet::storeCurrentPreset()
+{
+    if (currentPresetIndex < 0 || static_cast<size_t>(currentPresetIndex) >= presets.size())
+        return;
+    Preset& current = *presets[static_cast<size_t>(currentPresetIndex)];
+    if (current.isReadOnly())
+        return;
+    storeStateInto(current);
+    for (const auto& [key, value] : properties)
+        current.getProperties()[key] = value;
+}
+
+void Nodlet::recallPreset(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= presets.size())
+        return;
+    if (!applyingOrder)
+        storeCurrentPreset();
+    // Copies: a module's reaction to a value may touch its presets.
+    const Preset::Values values = presets[static_cast<size_t>(index)]->getValues();
+    const Preset::Properties stored = presets[static_cast<size_t>(index)]->getProperties();
+    for (const auto& [id, value] : values) {
+        if (!Preset::keepsId(id))
+            continue;
+        Parameter* p = getParameter(id);
+        if (!p)
+            continue;
+        p->applyPresetValue(value, false);
+        switch (p->getType()) {
+        case Parameter::RealType:
+            setParameterDouble(p, value.realValue);
+            break;
+        case Parameter::StringType:
+            setParameterString(p, value.textValue);
+            break;
+        case Parameter::BoolType:
+            setParameterInt(p, value.boolValue ? 1 : 0);
+            break;
+        case Parameter::IntType:
+            setParameterInt(p, value.intValue);
+            break;
+        default:
+            break;
+        }
+        if (!dynamic_cast<VirtualParameter*>(p) && !p->isTrigger())
+            fireParameterUpdate(p, true);
+    }
+    currentPresetIndex = index;
+    properties = stored;
+}
+
+void Nodlet::getPresetNames(std::vector<std::string>& out) const
+{
+    for (const auto& preset : presets)
+        out.push_back(preset->getName());
+}
+
+void Nodlet::preparePresetsForSave()
+{
+    storeCurrentPreset();
+    savePresetExtras();
+}
+
+void Nodlet::presetsLoaded()
+{
+    loadPresetExtras();
+}
+
+int32_t Nodlet::addPreset(bool readOnly, bool captureState)
+{
+    const bool first = presets.empty();
+    bool copyProperties = false;
+    if (first) {
+        presets.reserve(16);
+        if (captureState) {
+            prepareSave();
+            copyProperties = true;
+        }
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "%s %zu", "Preset", presets.size() + 1);
+    auto preset = std::make_unique<Preset>(name, readOnly);
+    storeStateInto(*preset);
+    if (copyProperties)
+        preset->getProperties() = properties;
+    presets.push_back(std::move(preset));
+
+    Parameter* number = getParameter(ParamPresetNumber);
+    if (number)
+        number->addChoice(name);
+    if (first && number) {
+        // Without a pool nothing of the module can be registered.
+        ParameterPool* pool = ParameterPool::existing();
+        const bool registered = pool && pool->hasParametersOf(this);
+        number->setVisible(true);
+        number->setRemote(true);
+        if (registered)
+            pool->registerParameter(number);
+    }
+    return static_cast<int32_t>(presets.size());
+}
+
+void Nodlet::resetPresetToDefaults(uint32_t index)
+{
+    if (index >= presets.size())
+        return;
+    Preset& preset = *presets[index];
+    for (auto& [id, value] : preset.getValues()) {
+        if (!Preset::keepsId(id))
+            continue;
+        Parameter* p = getParameter(id);
+        if (!p)
+            continue;
+        value.userMin = p->getDefaultUserMin();
+        value.userMax = p->getDefaultUserMax();
+        p->setValueToBasic(value, p->getDefaultText());
+        value.mutationFactor = p->getDefaultMutationFactor();
+        value.lockedForRandom = false;
+    }
+    preset.getProperties().clear();
+}
+
+void Nodlet::copyPreset(uint32_t source, uint32_t target)
+{
+    if (source >= presets.size() || target >= presets.size())
+        return;
+    if (static_cast<int32_t>(source) == currentPresetIndex)
+        storeCurrentPreset();
+    Preset& from = *presets[source];
+    Preset& to = *presets[target];
+    if (from.isReadOnly()) {
+        storeStateInto(to);
+        for (const auto& [key, value] : properties)
+            to.getProperties()[key] = value;
+        return;
+    }
+    if (&from == &to)
+        return;
+    for (const auto& [id, value] : from.getValues())
+        if (Preset::keepsId(id))
+            to.getValues()[id] = value;
+    for (const auto& [key, value] : from.getProperties())
+        to.getProperties()[key] = value;
+}
+
+uint32_t Nodlet::deletePreset(uint32_t index)
+{
+    if (index >= presets.size())
+        return static_cast<uint32_t>(presets.size());
+    Parameter* number = getParameter(ParamPresetNumber);
+    const int32_t deleted = static_cast<int32_t>(index);
+    if (deleted == currentPresetIndex) {
+        currentPresetIndex = -1;
+    } else if (currentPresetIndex > deleted) {
+        // The current preset moves down one place; so does the selection,
+        // so that later stores still go into it.
+        --currentPresetIndex;
+        if (number)
+            setParameterInt(number, currentPresetIndex);
+    }
+    presets.erase(presets.begin() + index);
+    if (number)
+        number->removeChoiceAt(index);
+
+    if (currentPresetIndex == -1) {
+        if (!presets.empty()) {
+            selectPreset(std::min(deleted, static_cast<int32_t>(presets.size()) - 1));
+        } else if (number) {
+            number->setVisible(false);
+            number->setRemote(false);
+            if (ParameterPool* pool = ParameterPool::existing())
+                pool->unlinkParameter(number);
+        }
+    }
+    return static_cast<uint32_t>(presets.size());
+}
+
+void Nodlet::renamePreset(uint32_t index, const std::string& name)
+{
+    if (index >= presets.size())
+        return;
+    presets[index]->setName(name);
+    if (Parameter* number = getParameter(ParamPresetNumber))
+        number->setChoiceAt(name, index);
+}
+
+void Nodlet::reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly)
+{
+    std::vector<bool> seen(presets.size(), false);
+    bool permutation = order.size() == presets.size();
+    for (size_t i = 0; permutation && i < order.size(); ++i) {
+        permutation = order[i] < presets.size() && !seen[order[i]];
+        if (permutation)
+            seen[order[i]] = true;
+    }
+    if (!permutation) {
+        Log::error("reorderPresets: the order does not name every preset once");
+        return;
+    }
+
+    storeCurrentPreset();
+    std::vector<std::unique_ptr<Preset>> reordered;
+    std::vector<std::string> names;
+    reordered.reserve(presets.size());
+    for (uint32_t old : order) {
+        auto mark = readOnly.find(old);
+        if (mark != readOnly.end())
+            presets[old]->setReadOnly(mark->second);
+        names.push_back(presets[old]->getName());
+        reordered.push_back(std::move(presets[old]));
+    }
+    Parameter* number = getParameter(ParamPresetNumber);
+    if (number) {
+        number->clearChoices();
+        number->addChoices(names);
+    }
+    presets = std::move(reordered);
+    if (gui)
+        gui->updatePresetControls();
+
+    applyingOrder = true;
+    if (number) {
+        int position = 0;
+        number->getValue(position);
+        setParameterInt(number, position);
+        fireParameterUpdate(number, true);
+        refreshParameterRange(number);
+    }
+    applyingOrder = false;
+}
+
+void Nodlet::setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text, bool locked,
+                            double userMin, double userMax, double mutationFactor)
+{
+    if (index >= presets.size())
+        return;
+    PresetValue* value = presets[index]->findValue(id);
+    if (!value)
+        return;
+    value->userMin = userMin;
+    value->userMax = userMax;
+    if (parameter) {
+        parameter->setValueToBasic(*value, text);
+        if (userMin != parameter->getDefaultUserMin())
+            value->userMinSet = true;
+        if (userMax != parameter->getDefaultUserMax())
+            value->userMaxSet = true;
+    }
+    value->lockedForRandom = locked;
+    value->mutationFactor = mutationFactor;
+}
+
+void Nodlet::applyParameterPropertiesToAllPresets(int32_t id, bool locked, double userMin, double userMax,
+                                                  double mutationFactor)
+{
+    Parameter* parameter = getParameter(id);
+    for (auto& preset : presets) {
+        PresetValue* value = preset->findValue(id);
+        if (!value)
+            continue;
+        value->userMin = userMin;
+        value->userMax = userMax;
+        if (parameter) {
+            if (userMin != parameter->getDefaultUserMin())
+                value->userMinSet = true;
+            if (userMax != parameter->getDefaultUserMax())
+                value->userMaxSet = true;
+        }
+        value->lockedForRandom = locked;
+        value->mutationFactor = mutationFactor;
+    }
+}
+
+void Nodlet::setPresetProperty(uint32_t index, const std::string& key, const std::string& value)
+{
+    if (index < presets.size())
+        presets[index]->getProperties()[key] = value;
+}
+
+void Nodlet::clearPresets()
+{
+    presets.clear();
+    if (Parameter* number = getParameter(ParamPresetNumber))
+        number->clearChoices();
+    currentPresetIndex = -1;
+}
+
+} // namespace tarvik

@@ -1,0 +1,3 @@
+#include "model/module/Sample.h"
+
+static_assert(sizeof(tarvik::Sample) == 8 || sizeof(tarvik::Sample) == 4);

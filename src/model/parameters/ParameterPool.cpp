@@ -1,0 +1,513 @@
+#include "model/parameters/ParameterPool.h"
+
+#include "model/context/UserMessenger.h"
+#include "model/module/Nodlet.h"
+#include "model/groups/NodletGroupAccess.h"
+#include "model/module/OSCRegistrationListener.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSource.h"
+#include "util/Log.h"
+#include "util/MutexLocker.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+namespace tarvik {
+
+namespace {
+
+std::string ownerUID(const Parameter* p)
+{
+    ParameterSource* owner = p ? p->getOwner() : nullptr;
+    return owner ? owner->getUID() : std::string();
+}
+
+std::string ownerName(const Parameter* p)
+{
+    ParameterSource* owner = p->getOwner();
+    return owner ? owner->getName() : std::string();
+}
+
+// The module under the UID as a parameter source; the source itself when it
+// carries the UID but is no registered module.
+ParameterSource* sourceByUID(const std::string& uid, ParameterSource* fallback)
+{
+    if (Nodlet* module = findNodletByUID(uid))
+        return module;
+    return fallback && fallback->getUID() == uid ? fallback : nullptr;
+}
+
+} // namespace
+
+bool ParameterPool::Key::operator<(const Key& other) const
+{
+    if (int c = uid.compare(other.uid))
+        return c < 0;
+    if (owner != other.owner)
+        return std::less<const ParameterSource*>()(owner, other.owner);
+    if (id != other.id)
+        return id < other.id;
+    return std::less<const Parameter*>()(parameter, other.parameter);
+}
+
+ParameterPool::ParameterPool() = default;
+
+ParameterPool::~ParameterPool() = default;
+
+void ParameterPool::setOSCListener(OSCRegistrationListener* listener)
+{
+    oscListener_.store(listener, std::memory_order_release);
+}
+
+OSCRegistrationListener* ParameterPool::getOSCListener()
+{
+    return oscListener_.load(std::memory_order_acquire);
+}
+
+// ---------------------------------------------------------------------------
+// Registered parameters
+
+bool ParameterPool::insertRegistered(Parameter* parameter)
+{
+    if (registeredKeys_.count(parameter))
+        return false;
+    Key key{ownerUID(parameter), parameter->getOwner(), parameter->getId(), parameter};
+    registered_.emplace(key, parameter);
+    registeredKeys_.emplace(parameter, std::move(key));
+    return true;
+}
+
+bool ParameterPool::eraseRegistered(Parameter* parameter)
+{
+    auto it = registeredKeys_.find(parameter);
+    if (it == registeredKeys_.end())
+        return false;
+    registered_.erase(it->second);
+    registeredKeys_.erase(it);
+    return true;
+}
+
+void ParameterPool::addParameterToWindows(Parameter* parameter, int flag)
+{
+    for (auto& [number, window] : windows_) {
+        window->addParameter(ParameterPoolGUI::SourceTree, parameter, flag);
+        window->addParameter(ParameterPoolGUI::TargetTree, parameter, flag);
+    }
+}
+
+void ParameterPool::registerSourceLocked(ParameterSource* source)
+{
+    std::vector<Parameter*> visible;
+    source->getVisibleParameters(visible);
+    for (Parameter* p : visible)
+        if (insertRegistered(p))
+            addParameterToWindows(p, 0);
+
+    OSCRegistrationListener* osc = getOSCListener();
+    if (!osc)
+        return;
+    // Repeated on every registration: the OSC side re-targets what it has.
+    for (Parameter* p : visible)
+        osc->addParameter(p);
+    if (Nodlet* module = source->asNodlet()) {
+        std::vector<std::string> methods;
+        module->getOSCMethods(methods);
+        const std::string uid = module->getUID();
+        for (const std::string& method : methods)
+            osc->addModuleMethod(uid, method, module);
+    }
+}
+
+void ParameterPool::registerSource(ParameterSource* source)
+{
+    if (!source)
+        return;
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::registerSource MutexLocker FAILED!");
+        return;
+    }
+    registerSourceLocked(source);
+}
+
+void ParameterPool::registerParameter(Parameter* parameter)
+{
+    if (!parameter)
+        return;
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::registerParameter MutexLocker FAILED!");
+        return;
+    }
+    if (!insertRegistered(parameter))
+        return;
+    addParameterToWindows(parameter, 1);
+    if (OSCRegistrationListener* osc = getOSCListener())
+        osc->addParameter(parameter);
+}
+
+void ParameterPool::registerGroupLocked(NodletGroup* group)
+{
+    NodletGroupAccess* access = NodletGroupAccess::installed();
+    Nodlet* module = access->asNodlet(group);
+    if (module && module->getParentGroup())
+        registerSourceLocked(module);
+    std::vector<std::string> children;
+    access->getChildUIDs(group, children);
+    for (const std::string& uid : children) {
+        Nodlet* child = findNodletByUID(uid);
+        if (!child)
+            continue;
+        if (NodletGroup* inner = access->asGroup(child))
+            registerGroupLocked(inner);
+        else
+            registerSourceLocked(child);
+    }
+}
+
+void ParameterPool::registerGroup(NodletGroup* group, bool lock)
+{
+    (void)lock;
+    if (!group)
+        return;
+    if (!NodletGroupAccess::installed()) {
+        Log::error("ParameterPool::registerGroup: no group access installed");
+        return;
+    }
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::registerGroup MutexLocker FAILED!");
+        return;
+    }
+    registerGroupLocked(group);
+}
+
+bool ParameterPool::hasParametersOf(ParameterSource* source)
+{
+    if (!source)
+        return false;
+    std::vector<Parameter*> visible;
+    source->getVisibleParameters(visible);
+    return !visible.empty() && isRegistered(visible.front());
+}
+
+bool ParameterPool::isRegistered(Parameter* parameter)
+{
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::isRegistered MutexLocker FAILED!");
+        return false;
+    }
+    return registeredKeys_.count(parameter) != 0;
+}
+
+void ParameterPool::getRegisteredParameters(std::vector<Parameter*>& out)
+{
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::getRegisteredParameters MutexLocker FAILED!");
+        return;
+    }
+    for (auto& [key, parameter] : registered_)
+        out.push_back(parameter);
+}
+
+// ---------------------------------------------------------------------------
+// Unregistering
+
+void ParameterPool::dropLink(const ParameterLink& link)
+{
+    if (ParameterSource* owner = link.producer ? link.producer->getOwner() : nullptr)
+        owner->removeLink(link.producer->getId(), link.listener);
+    auto it = std::find(links_.begin(), links_.end(), link);
+    if (it != links_.end())
+        links_.erase(it);
+}
+
+void ParameterPool::unregisterSourceLocked(ParameterSource* source)
+{
+    const std::string uid = source->getUID();
+    std::vector<ParameterLink> links;
+    getLinksOfLocked(uid, links);
+    for (const ParameterLink& link : links)
+        dropLink(link);
+
+    // Found through the registry rather than the source's map, so a
+    // parameter the source already gave up does not stay behind.
+    std::vector<Parameter*> mine;
+    for (auto& [key, parameter] : registered_)
+        if (key.owner == source)
+            mine.push_back(parameter);
+    std::set<std::string> uids;
+    for (Parameter* p : mine) {
+        eraseRegistered(p);
+        uids.insert(uid);
+    }
+
+    for (auto& [number, window] : windows_)
+        for (const std::string& u : uids)
+            window->removeSource(sourceByUID(u, source));
+
+    OSCRegistrationListener* osc = getOSCListener();
+    if (!osc)
+        return;
+    if (Nodlet* module = source->asNodlet()) {
+        std::vector<std::string> methods;
+        module->getOSCMethods(methods);
+        for (const std::string& method : methods)
+            osc->removeModuleMethod(uid, method);
+    }
+    for (const std::string& u : uids)
+        osc->removeModule(sourceByUID(u, source));
+}
+
+void ParameterPool::unregisterSource(ParameterSource* source)
+{
+    if (!source)
+        return;
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::unregisterSource MutexLocker FAILED!");
+        return;
+    }
+    unregisterSourceLocked(source);
+}
+
+void ParameterPool::unregisterGroupLocked(NodletGroup* group, bool includeSelf)
+{
+    NodletGroupAccess* access = NodletGroupAccess::installed();
+    Nodlet* module = access->asNodlet(group);
+    if (module && (includeSelf || module->getParentGroup()))
+        unregisterSourceLocked(module);
+    std::vector<std::string> children;
+    access->getChildUIDs(group, children);
+    for (const std::string& uid : children) {
+        Nodlet* child = findNodletByUID(uid);
+        if (!child)
+            continue;
+        if (NodletGroup* inner = access->asGroup(child))
+            unregisterGroupLocked(inner, false);
+        else
+            unregisterSourceLocked(child);
+    }
+}
+
+void ParameterPool::unregisterGroup(NodletGroup* group, bool includeSelf)
+{
+    if (!group)
+        return;
+    if (!NodletGroupAccess::installed()) {
+        Log::error("ParameterPool::unregisterGroup: no group access installed");
+        return;
+    }
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::unregisterGroup MutexLocker FAILED!");
+        return;
+    }
+    unregisterGroupLocked(group, includeSelf);
+}
+
+void ParameterPool::unlinkParameter(Parameter* parameter)
+{
+    if (!parameter)
+        return;
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::unlinkParameter MutexLocker FAILED!");
+        return;
+    }
+    std::vector<ParameterLink> mine;
+    for (const ParameterLink& link : links_)
+        if (link.producer == parameter || link.listener == parameter)
+            mine.push_back(link);
+    for (const ParameterLink& link : mine)
+        dropLink(link);
+    eraseRegistered(parameter);
+    for (auto& [number, window] : windows_)
+        window->removeParameter(parameter, 1);
+    if (OSCRegistrationListener* osc = getOSCListener())
+        osc->removeParameter(parameter);
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+void ParameterPool::getLinksOfLocked(const std::string& uid, std::vector<ParameterLink>& out) const
+{
+    for (const ParameterLink& link : links_)
+        if (ownerUID(link.producer) == uid || ownerUID(link.listener) == uid)
+            out.push_back(link);
+}
+
+void ParameterPool::getLinksOf(ParameterSource* source, std::vector<ParameterLink>& out)
+{
+    if (!source)
+        return;
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::getLinksOf MutexLocker FAILED!");
+        return;
+    }
+    getLinksOfLocked(source->getUID(), out);
+}
+
+void ParameterPool::findLink(Parameter* parameter, std::vector<ParameterLink>& out)
+{
+    if (!parameter)
+        return;
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::findLink MutexLocker FAILED!");
+        return;
+    }
+    const std::string uid = ownerUID(parameter);
+    const int id = parameter->getId();
+    auto same = [&](const Parameter* p) { return p && p->getId() == id && ownerUID(p) == uid; };
+    for (const ParameterLink& link : links_)
+        if (same(link.producer) || same(link.listener))
+            out.push_back(link);
+}
+
+std::vector<ParameterLink> ParameterPool::getLinks()
+{
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::getLinks MutexLocker FAILED!");
+        return {};
+    }
+    return links_;
+}
+
+// ---------------------------------------------------------------------------
+// Windows
+
+int32_t ParameterPool::addListener(ParameterPoolGUI* window)
+{
+    if (!window)
+        return 0;
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::addListener MutexLocker FAILED!");
+        return 0;
+    }
+    ++windowCounter_;
+    windows_.emplace(windowCounter_, window);
+    for (const ParameterLink& link : links_)
+        window->addLink(link.producer, link.listener);
+    return windowCounter_;
+}
+
+void ParameterPool::removeListener(ParameterPoolGUI* window)
+{
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::removeListener MutexLocker FAILED!");
+        return;
+    }
+    for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+        if (it->second == window) {
+            windows_.erase(it);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+bool ParameterPool::wouldCreateCycleLocked(Parameter* from, Parameter* to) const
+{
+    if (from == to)
+        return true;
+    ParameterSource* owner = from ? from->getOwner() : nullptr;
+    if (!owner)
+        return false;
+    std::vector<ParameterSource::LinkPair> pairs;
+    owner->getLinks(from->getId(), pairs);
+    for (const auto& [producer, listener] : pairs) {
+        if (!producer || producer->getId() != from->getId())
+            continue;
+        // A replaced parameter: its owner now holds `to` under the same id.
+        if (owner->getParameter(from->getId()) == to)
+            return true;
+        if (listener && wouldCreateCycleLocked(listener, to))
+            return true;
+    }
+    return false;
+}
+
+bool ParameterPool::wouldCreateCycle(Parameter* from, Parameter* to)
+{
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::wouldCreateCycle MutexLocker FAILED!");
+        return true;
+    }
+    return wouldCreateCycleLocked(from, to);
+}
+
+bool ParameterPool::link(Parameter* producer, Parameter* listener, ParameterPoolGUI* except,
+                         bool quiet)
+{
+    ParameterSource* owner = producer ? producer->getOwner() : nullptr;
+    if (!owner || !listener || !listener->getOwner()) {
+        Log::error("ParameterPool::link: a parameter or its owner is missing");
+        return false;
+    }
+    std::string refusal;
+    {
+        MutexLocker locker(mutex_);
+        if (!locker) {
+            Log::error("ParameterPool::link MutexLocker FAILED!");
+            return false;
+        }
+        std::vector<ParameterSource::LinkPair> pairs;
+        owner->getLinks(producer->getId(), pairs);
+        bool exists = std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
+            return pair.first == producer && pair.second == listener;
+        });
+        if (exists) {
+            if (quiet)
+                return false;
+            refusal = "Already linked\n" + ownerName(producer) + "." + producer->getName() +
+                      " to " + ownerName(listener) + "." + listener->getName();
+        } else if (wouldCreateCycleLocked(listener, producer)) {
+            if (quiet)
+                return false;
+            refusal = std::string("Circular link detected") + "\n" + "Will not link parameters";
+        } else {
+            owner->addLink(producer->getId(), listener);
+            for (auto& [number, window] : windows_)
+                if (window != except)
+                    window->addLink(producer, listener);
+            links_.push_back({producer, listener});
+            return true;
+        }
+    }
+    // Shown without the pool's lock: the message may wait for the user.
+    UserMessenger::message(refusal, UserMessenger::Error, UserMessenger::ButtonOK, false);
+    return false;
+}
+
+void ParameterPool::unlink(Parameter* producer, Parameter* listener, ParameterPoolGUI* except)
+{
+    if (!producer || !listener)
+        return;
+    MutexLocker locker(mutex_);
+    if (!locker) {
+        Log::error("ParameterPool::unlink MutexLocker FAILED!");
+        return;
+    }
+    if (ParameterSource* owner = producer->getOwner())
+        owner->removeLink(producer->getId(), listener);
+    for (auto& [number, window] : windows_)
+        if (window != except)
+            window->removeLink(producer, listener);
+    auto it = std::find(links_.begin(), links_.end(), ParameterLink{producer, listener});
+    if (it != links_.end())
+        links_.erase(it);
+}
+
+} // namespace tarvik

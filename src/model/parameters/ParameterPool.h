@@ -1,0 +1,127 @@
+#pragma once
+#include "model/parameters/ParameterLink.h"
+#include "model/parameters/ParameterPoolGUI.h"
+#include "util/MutexOLD.h"
+#include "util/Singleton.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tarvik {
+
+class NodletGroup;
+class OSCRegistrationListener;
+class Parameter;
+class ParameterSource;
+
+// The process-wide registry of parameter links. A link makes the listener
+// follow the producer's value; the pool records it in its own vector (what
+// its queries and the link windows see) and in the producer owner's link
+// table (what the value walk follows and the patch writer saves), and keeps
+// both in step. It refuses duplicates and cycles, because the value walk
+// keeps no record of visited parameters.
+//
+// It also keeps the registered parameters (those offered for linking), tells
+// the open link windows of every change, and tells the OSC layer when
+// modules enter and leave, which is what makes them reachable over OSC.
+//
+// Threads: every operation may be called from any non-real-time thread. The
+// pool guards its own tables with its recursive mutex "PPMutex"; callers
+// never lock it. Windows and the OSC listener are called with it held (on
+// the caller's thread), and may call back into the pool. The value walk
+// itself never touches the pool.
+class ParameterPool : public Singleton<ParameterPool> {
+public:
+    ~ParameterPool() override;
+
+    // Registers, recursively, every module of the group; the group's own
+    // parameters (its exports) only when it lies in another group. lock is
+    // kept for callers of old: the pool locks itself either way.
+    void registerGroup(NodletGroup* group, bool lock);
+    // Registers the source's visible parameters and its OSC entries.
+    void registerSource(ParameterSource* source);
+    // Registers one parameter that appeared later; nothing when registered.
+    void registerParameter(Parameter* parameter);
+    // True when the source's first visible parameter is registered.
+    bool hasParametersOf(ParameterSource* source);
+    bool isRegistered(Parameter* parameter);
+    // Appends the registered parameters: by owner UID (byte-wise, as at
+    // registration), then by id.
+    void getRegisteredParameters(std::vector<Parameter*>& out);
+
+    // Removes the source's links (both ends) and parameters; null is ignored.
+    void unregisterSource(ParameterSource* source);
+    // Unregisters, recursively, every module of the group; the group's own
+    // source when includeSelf or when it lies in another group.
+    void unregisterGroup(NodletGroup* group, bool includeSelf);
+    // Removes every link in which this parameter object takes part, then
+    // unregisters it. Call before deleting a single parameter.
+    void unlinkParameter(Parameter* parameter);
+
+    // Append the links whose producer's or listener's owner has the source's UID.
+    void getLinksOf(ParameterSource* source, std::vector<ParameterLink>& out);
+    // Append the links where a parameter with p's owner UID and p's id is
+    // producer or listener (finds links of an object p replaced).
+    void findLink(Parameter* parameter, std::vector<ParameterLink>& out);
+    // A copy of all links in the order they were made.
+    std::vector<ParameterLink> getLinks();
+
+    // Adds a link window, replays every link to it in creation order and
+    // answers its number (1 for the first window ever added).
+    int32_t addListener(ParameterPoolGUI* window);
+    void removeListener(ParameterPoolGUI* window);
+
+    // Whether `to` can be reached from `from` along existing links (or is from).
+    bool wouldCreateCycle(Parameter* from, Parameter* to);
+    // Makes a link; false when refused (existing link, cycle, missing owner).
+    // A refusal is shown to the user unless quiet. Every window but except
+    // is told.
+    bool link(Parameter* producer, Parameter* listener, ParameterPoolGUI* except, bool quiet);
+    // Removes a link; a pair that is not linked changes nothing.
+    void unlink(Parameter* producer, Parameter* listener, ParameterPoolGUI* except);
+
+    // The OSC layer's registration listener (not owned), or null. Any thread.
+    static void setOSCListener(OSCRegistrationListener* listener);
+    static OSCRegistrationListener* getOSCListener();
+
+private:
+    friend class Singleton<ParameterPool>;
+    ParameterPool();
+
+    // Registered set key: owner UID as at registration, then owner, id and
+    // the object itself, so the order stays sound if a UID changes later.
+    struct Key {
+        std::string uid;
+        const ParameterSource* owner;
+        int id;
+        const Parameter* parameter;
+        bool operator<(const Key& other) const;
+    };
+
+    bool insertRegistered(Parameter* parameter);
+    bool eraseRegistered(Parameter* parameter);
+    void registerSourceLocked(ParameterSource* source);
+    void unregisterSourceLocked(ParameterSource* source);
+    void registerGroupLocked(NodletGroup* group);
+    void unregisterGroupLocked(NodletGroup* group, bool includeSelf);
+    void getLinksOfLocked(const std::string& uid, std::vector<ParameterLink>& out) const;
+    bool wouldCreateCycleLocked(Parameter* from, Parameter* to) const;
+    // Removes the link from its producer's table and the vector.
+    void dropLink(const ParameterLink& link);
+    void addParameterToWindows(Parameter* parameter, int flag);
+
+    std::map<Key, Parameter*> registered_;
+    std::unordered_map<const Parameter*, Key> registeredKeys_;
+    std::map<int32_t, ParameterPoolGUI*> windows_;
+    int32_t windowCounter_ = 0;
+    std::vector<ParameterLink> links_;
+    MutexOLD mutex_{"PPMutex", true};
+
+    static inline std::atomic<OSCRegistrationListener*> oscListener_{nullptr};
+};
+
+} // namespace tarvik

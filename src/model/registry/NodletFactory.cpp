@@ -1,0 +1,15 @@
+#include "model/registry/NodletFactory.h"
+
+namespace tarvik {
+
+Nodlet* NodletFactory::createNamed(NodletContext*, const std::string&, const std::string&)
+{
+    return nullptr;
+}
+
+Nodlet* NodletFactory::createDevice(NodletContext*, const std::string&, const std::string&, int)
+{
+    return nullptr;
+}
+
+} // namespace tarvik

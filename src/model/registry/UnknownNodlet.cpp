@@ -1,0 +1,107 @@
+#include "model/registry/UnknownNodlet.h"
+
+#include "model/midi/MissingMIDIDevices.h"
+#include "model/parameters/Parameter.h"
+
+#include <atomic>
+
+namespace tarvik {
+
+namespace {
+
+std::atomic<MissingMIDIDevices*> missingDevices{nullptr};
+
+bool isMIDIInput(const std::string& id)
+{
+    return id.find("MidiInput_") != std::string::npos;
+}
+
+bool isMIDIOutput(const std::string& id)
+{
+    return id.find("MidiOutput_") != std::string::npos;
+}
+
+} // namespace
+
+void UnknownNodlet::setMissingMIDIDevices(MissingMIDIDevices* tables)
+{
+    missingDevices.store(tables, std::memory_order_release);
+}
+
+UnknownNodlet::UnknownNodlet(const std::string& savedTypeId_) : savedTypeId(savedTypeId_)
+{
+    typeId = kTypeId;
+    displayName = savedTypeId;
+    setInstanceName(savedTypeId);
+    guiType = GUINone;
+    // Keeps "Open UI" so a saved value of it survives.
+    windowParameterFlag = true;
+    capabilityFlags = DefaultFlags & ~FlagDefault4;
+    // Outputs are handed out as allocated (silence, no events).
+    enabled = false;
+}
+
+UnknownNodlet::~UnknownNodlet()
+{
+    if (MissingMIDIDevices* tables = missingDevices.load(std::memory_order_acquire)) {
+        if (isMIDIInput(savedTypeId))
+            tables->forgetMissingMIDIInput(uid);
+        else if (isMIDIOutput(savedTypeId))
+            tables->forgetMissingMIDIOutput(uid);
+    }
+    // Destroyed as an enabled module, like every other, so the base frees
+    // whatever the patch reader allocated.
+    enabled = true;
+}
+
+bool UnknownNodlet::init(NodletContext* context, DSPInfo* dsp)
+{
+    setContext(context);
+    dspInfo = dsp;
+    if (MissingMIDIDevices* tables = missingDevices.load(std::memory_order_acquire)) {
+        if (isMIDIInput(savedTypeId))
+            tables->addMissingMIDIInput(uid, savedTypeId);
+        else if (isMIDIOutput(savedTypeId))
+            tables->addMissingMIDIOutput(uid, savedTypeId);
+    }
+    return true;
+}
+
+Parameter* UnknownNodlet::createTextParameter(int id, const std::string& text)
+{
+    auto* p = new Parameter(this, id, "Parameter " + std::to_string(id), text, 0, true);
+    if (!addParameter(p)) {
+        delete p;
+        return getParameter(id);
+    }
+    return p;
+}
+
+bool UnknownNodlet::setParameterValue(int id, const std::string& text)
+{
+    if (!getParameter(id)) {
+        createTextParameter(id, text);
+        refreshWindow(id);
+        return true;
+    }
+    return Nodlet::setParameterValue(id, text);
+}
+
+Parameter* UnknownNodlet::getOrCreateParameter(int id)
+{
+    if (Parameter* p = getParameter(id))
+        return p;
+    return createTextParameter(id, "0.0");
+}
+
+void UnknownNodlet::setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
+                                   bool locked, double userMin, double userMax, double mutationFactor)
+{
+    if (index < presets.size() && id >= 0 && !parameter) {
+        parameter = getOrCreateParameter(id);
+        presets[index]->ensureValue(id, *parameter);
+    }
+    Nodlet::setPresetValue(index, id, parameter, text, locked, userMin, userMax, mutationFactor);
+}
+
+} // namespace tarvik

@@ -1,0 +1,61 @@
+#pragma once
+#include "model/module/Nodlet.h"
+
+#include <map>
+#include <string>
+
+namespace tarvik {
+
+class MissingMIDIDevices;
+
+// The placeholder for a saved module type that cannot be created here. It
+// keeps what the patch held for the missing module (saved type id, UID,
+// name, connector numbers, parameters as their saved texts, custom data,
+// presets and extra data such as "MIDIFeedback") so that saving the patch
+// again loses nothing; it takes part in links and processes nothing.
+//
+// Patch readers and writers use the saved type id in place of the type id,
+// also when they test whether presets belong to the module. GUI thread,
+// like every module's lifecycle.
+class UnknownNodlet : public Nodlet {
+public:
+    static constexpr const char* kTypeId = "com.tarvik.UnknownNodlet";
+
+    explicit UnknownNodlet(const std::string& savedTypeId);
+    // Unregisters a missing MIDI device, then lets the base free buffers.
+    ~UnknownNodlet() override;
+
+    void process() override {}
+    // Stores context and settings only (the patch reader builds the
+    // connectors from the saved numbers), then registers a missing MIDI
+    // device. Always true.
+    bool init(NodletContext* context, DSPInfo* dsp) override;
+
+    // Any id is accepted: a missing parameter is created as a text
+    // parameter holding the text. Never false.
+    bool setParameterValue(int id, const std::string& text) override;
+    // The parameter of that id, created as a text parameter with "0.0" when
+    // missing (saved links to parameters the patch did not list).
+    Parameter* getOrCreateParameter(int id);
+    // Preset lines for ids the placeholder has no parameter of yet get one,
+    // so that the saved presets come back whole.
+    void setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
+                        bool locked, double userMin, double userMax, double mutationFactor) override;
+
+    const std::string& getSavedTypeId() const { return savedTypeId; }
+    // Data the patch reader keeps beside parameters and custom data.
+    std::map<std::string, std::string>& getExtraData() { return extraData; }
+    const std::map<std::string, std::string>& getExtraData() const { return extraData; }
+
+    // Process-wide: where missing MIDI devices are reported (not owned; null
+    // reports nowhere). Set by the device manager at start-up.
+    static void setMissingMIDIDevices(MissingMIDIDevices* tables);
+
+private:
+    Parameter* createTextParameter(int id, const std::string& text);
+
+    std::string savedTypeId;
+    std::map<std::string, std::string> extraData;
+};
+
+} // namespace tarvik

@@ -1,0 +1,169 @@
+#include "modules/transport/NodletClock.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/sync/MusicalPosition.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncInfo.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tarvik {
+
+namespace {
+
+constexpr int kGuiButton = 6;
+constexpr int kGuiLargeLabel = 13;
+
+} // namespace
+
+NodletClock::NodletClock()
+{
+    typeId = "com.tarvik.Clock";
+    displayName = "Clock";
+    setInstanceName(displayName);
+    auto* time = new Parameter(this, ParamTime, "Time", "00:00:00", kGuiLargeLabel, false);
+    time->setSaveable(false);
+    time->setRemote(true);
+    addParameter(time);
+    auto* musical = new Parameter(this, ParamMusicalTime, "Musical Time", "00.00.00", kGuiLargeLabel, false);
+    musical->setSaveable(false);
+    musical->setRemote(true);
+    addParameter(musical);
+    auto* reset = new Parameter(this, ParamReset, "Reset clock", false, kGuiButton, true);
+    reset->setSaveable(false);
+    reset->setTrigger(true);
+    addParameter(reset);
+    capabilityFlags = (DefaultFlags & ~(FlagRandomize | FlagPresets)) | FlagSyncable;
+}
+
+NodletClock::~NodletClock()
+{
+    NodletContext* context = getContext();
+    if (context)
+        context->removeNonGuiIdleListener(this);
+    if (dspInfo && dspInfo->clock)
+        dspInfo->clock->removePostClockListener(this);
+    else if (context)
+        context->removePostClockListener(this);
+}
+
+void NodletClock::initialize()
+{
+    NodletContext* context = getContext();
+    if (context)
+        context->addNonGuiIdleListener(this);
+    if (dspInfo && dspInfo->clock)
+        dspInfo->clock->addPostClockListener(this);
+    else if (context)
+        context->addPostClockListener(this);
+}
+
+void NodletClock::preDSPInfoChanged()
+{
+    hadOwnClock_ = dspInfo && dspInfo->clock;
+}
+
+void NodletClock::dspInfoChanged()
+{
+    NodletContext* context = getContext();
+    if (dspInfo && dspInfo->clock) {
+        if (!hadOwnClock_ && context)
+            context->removePostClockListener(this);
+        dspInfo->clock->addPostClockListener(this);
+    } else if (hadOwnClock_ && context) {
+        // The old settings' clock went away with them.
+        context->addPostClockListener(this);
+    }
+}
+
+void NodletClock::parameterChanged(int id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    if (id == ParamReset && p) {
+        bool on = false;
+        p->getValue(on);
+        if (on)
+            sampleCount_ = 0;
+    }
+}
+
+void NodletClock::computeMusical(double p)
+{
+    const double q = static_cast<double>(numerator_) / denominator_ * 4.0;
+    const double b = static_cast<double>(static_cast<int64_t>(p / q));
+    barStart_ = b * q;
+    const double x = numerator_ * (p - barStart_) / q;
+    const int32_t k = static_cast<int32_t>(x);
+    tick_ = static_cast<int32_t>((x - k) * (480 / denominator_));
+    bar_ = static_cast<int32_t>(b) + 1;
+    beat_ = k + 1;
+    position_.store(p, std::memory_order_release);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d.%02d.%03d", bar_, beat_, tick_);
+    std::memcpy(musicalText_, text, sizeof(text) - 1);
+}
+
+void NodletClock::clockTick(uint64_t, int)
+{
+    if (dspInfo)
+        sampleCount_.fetch_add(dspInfo->bufferSize, std::memory_order_relaxed);
+    double p = 0.0;
+    if (getSyncSource()) {
+        const SyncInfo* info = getSyncInfo();
+        if (!info)
+            return;
+        if ((info->timeSigNumerator != numerator_ || info->timeSigDenominator != denominator_) &&
+            MusicalPosition::isValidSignature(info->timeSigNumerator, info->timeSigDenominator)) {
+            numerator_ = info->timeSigNumerator;
+            denominator_ = info->timeSigDenominator;
+            const double stored = position_.load(std::memory_order_relaxed);
+            if (stored >= 0)
+                computeMusical(stored);
+            signatureVersion_.fetch_add(1, std::memory_order_release);
+        }
+        p = info->ppqPos;
+        if (p < 0)
+            return;
+    }
+    computeMusical(p);
+}
+
+std::string NodletClock::formatTime(int64_t seconds)
+{
+    char text[48];
+    std::snprintf(text, sizeof(text), "%02lld:%02d:%02d", static_cast<long long>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    return text;
+}
+
+void NodletClock::onNonGuiIdle()
+{
+    if (!dspInfo || dspInfo->sampleRate <= 0)
+        return;
+    const int64_t seconds = static_cast<int64_t>(
+        static_cast<double>(sampleCount_.load(std::memory_order_relaxed)) / dspInfo->sampleRate);
+    if (seconds != shownSeconds_) {
+        if (Parameter* p = getParameter(ParamTime)) {
+            setParameterString(p, formatTime(seconds));
+            fireParameterUpdate(p, false);
+        }
+        shownSeconds_ = seconds;
+    }
+    const double position = position_.load(std::memory_order_acquire);
+    const uint32_t version = signatureVersion_.load(std::memory_order_acquire);
+    if (position != shownPosition_ || version != shownSignatureVersion_) {
+        if (Parameter* p = getParameter(ParamMusicalTime)) {
+            char text[32];
+            std::memcpy(text, musicalText_, sizeof(text));
+            text[sizeof(text) - 1] = '\0';
+            setParameterString(p, text);
+            fireParameterUpdate(p, false);
+        }
+        shownPosition_ = position;
+        shownSignatureVersion_ = version;
+    }
+}
+
+} // namespace tarvik

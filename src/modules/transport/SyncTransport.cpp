@@ -1,0 +1,500 @@
+#include "modules/transport/SyncTransport.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSourceManager.h"
+#include "model/context/OSCArgument.h"
+#include "platform/hosttime/PHostTime.h"
+#include "util/Log.h"
+#include "util/StringTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tarvik {
+
+namespace {
+
+constexpr int kGuiSlider = 1;
+constexpr int kGuiCheckbox = 2;
+constexpr int kGuiChoice = 3;
+constexpr int kGuiButton = 6;
+constexpr int kGuiToggle = 9;
+
+// The advance that keeps the bar start: the position moves to x, bar and
+// beat count from heldBarStart in the record's signature.
+void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
+{
+    pos.barStart = heldBarStart;
+    if (x < 0)
+        return;
+    const double q = 4.0 * pos.numerator / pos.denominator;
+    const double b = pos.numerator * (x - heldBarStart) / q;
+    const int32_t beatIndex = static_cast<int32_t>(b);
+    pos.bar = static_cast<int32_t>(static_cast<int64_t>(x / q)) + 1;
+    pos.beat = beatIndex + 1;
+    pos.tick = static_cast<int32_t>((b - beatIndex) * (480 / pos.denominator));
+    pos.position = x;
+    std::snprintf(pos.text, sizeof(pos.text), "%d.%02d.%03d", pos.bar, pos.beat, pos.tick);
+}
+
+} // namespace
+
+SyncTransport::SyncTransport()
+{
+    typeId = "com.tarvik.SyncTransport";
+    displayName = "Sync Transport";
+    setInstanceName(displayName);
+    in_.setPPQ(0.0);
+    out_.setPPQ(512.0);
+    curr_.setPPQ(0.0);
+
+    auto addBool = [this](int id, const char* name, int gui, bool strict, bool marksModified) {
+        auto* p = new Parameter(this, id, name, false, gui, true);
+        p->setTrigger(strict);
+        p->setSaveable(marksModified);
+        addParameter(p);
+        return p;
+    };
+    Parameter* play = addBool(ParamPlay, "Play", kGuiToggle, true, false);
+    play->addChoices({"Start", "Stop"});
+    Parameter* pause = addBool(ParamPause, "Pause", kGuiToggle, false, false);
+    pause->addChoices({"Pause", "Restart"});
+    addBool(ParamHome, "Home", kGuiButton, true, false);
+    addBool(ParamRewind, "Rewind", kGuiButton, true, false);
+    addBool(ParamFF, "FF", kGuiButton, true, false);
+    addBool(ParamEnd, "End", kGuiButton, true, false);
+    addParameter(new Parameter(this, ParamBPM, "BPM", 120.0, 0.001, 999.999, 0.01, kGuiSlider, true,
+                               "", 3, Parameter::CurveLinear));
+    auto* num = new Parameter(this, ParamNumerator, "Time signature numerator", 3.0, 0.0, 63.0, 1.0,
+                              kGuiChoice, true, "", 0, Parameter::CurveLinear);
+    std::vector<std::string> numbers;
+    for (int i = 1; i <= 64; ++i)
+        numbers.push_back(std::to_string(i));
+    num->addChoices(numbers);
+    addParameter(num);
+    auto* den = new Parameter(this, ParamDenominator, "Time signature denominator", 2.0, 0.0, 5.0,
+                              1.0, kGuiChoice, true, "", 0, Parameter::CurveLinear);
+    den->addChoices({"1", "2", "4", "8", "16", "32"});
+    addParameter(den);
+    addBool(ParamLoopMode, "Loop Mode", kGuiCheckbox, true, true);
+    for (int id : {int(ParamInPPQ), int(ParamOutPPQ)}) {
+        auto* p = new Parameter(this, id, id == ParamInPPQ ? "InPPQ" : "OutPPQ",
+                                id == ParamInPPQ ? 0.0 : 512.0, 0.0, 999999.999, 0.01, kGuiSlider,
+                                true, "", 3, Parameter::CurveLinear);
+        p->setVisible(false);
+        addParameter(p);
+    }
+    // A sync source without mode, randomize or presets.
+    capabilityFlags = (DefaultFlags & ~(FlagModeAndFades | FlagRandomize | FlagPresets)) |
+                      FlagSyncSource;
+}
+
+SyncTransport::~SyncTransport()
+{
+    if (NodletContext* context = getContext())
+        if (SyncSourceManager* manager = context->getSyncSourceManager())
+            manager->removeSource(this);
+}
+
+void SyncTransport::initialize()
+{
+    if (NodletContext* context = getContext())
+        if (SyncSourceManager* manager = context->getSyncSourceManager())
+            manager->addSource(this);
+}
+
+void SyncTransport::resignature(int32_t num, int32_t den)
+{
+    curr_.setSignature(num, den);
+    in_.setSignature(num, den);
+    out_.setSignature(num, den);
+}
+
+void SyncTransport::takePendingSignature()
+{
+    const int32_t num = pendingNumerator_.load(std::memory_order_relaxed);
+    const int32_t den = pendingDenominator_.load(std::memory_order_relaxed);
+    if (num == numerator_ && den == denominator_)
+        return;
+    // The parameters only offer valid signatures; anything else would
+    // divide bars by zero, so it is not taken.
+    if (!MusicalPosition::isValidSignature(num, den))
+        return;
+    numerator_ = num;
+    denominator_ = den;
+    resignature(num, den);
+    inOutChanged_ = true;
+}
+
+void SyncTransport::setInPPQ(double x)
+{
+    in_.setPPQ(x);
+    inPPQ_.store(in_.getPPQ(), std::memory_order_release);
+}
+
+void SyncTransport::setOutPPQ(double x)
+{
+    out_.setPPQ(x);
+    outPPQ_.store(out_.getPPQ(), std::memory_order_release);
+}
+
+void SyncTransport::seekTo(double target)
+{
+    seekTarget_ = target;
+    if (!running_) {
+        curr_.setPPQ(target);
+        positionChanged_ = true;
+    }
+}
+
+void SyncTransport::parameterChanged(int id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    auto boolOf = [](Parameter* q) {
+        bool v = false;
+        if (q)
+            q->getValue(v);
+        return v;
+    };
+    auto doubleOf = [](Parameter* q, double fallback) {
+        double v = fallback;
+        if (q)
+            q->getValue(v);
+        return v;
+    };
+    auto intOf = [](Parameter* q) {
+        int v = 0;
+        if (q)
+            q->getValue(v);
+        return v;
+    };
+    switch (id) {
+    case AllParameters: {
+        bpm_ = doubleOf(getParameter(ParamBPM), 120.0);
+        const int32_t num = intOf(getParameter(ParamNumerator)) + 1;
+        const int32_t den = 1 << std::clamp(intOf(getParameter(ParamDenominator)), 0, 5);
+        pendingNumerator_ = num;
+        pendingDenominator_ = den;
+        loopMode_ = boolOf(getParameter(ParamLoopMode));
+        if (MusicalPosition::isValidSignature(num, den))
+            resignature(num, den);
+        setInPPQ(doubleOf(getParameter(ParamInPPQ), 0.0));
+        setOutPPQ(doubleOf(getParameter(ParamOutPPQ), 512.0));
+        break;
+    }
+    case ParamPlay:
+        play_ = boolOf(p);
+        break;
+    case ParamPause:
+        pause_ = boolOf(p);
+        break;
+    case ParamHome:
+    case ParamEnd:
+        if (boolOf(p)) {
+            seekTo(id == ParamHome ? in_.getPPQ() : out_.getPPQ());
+            setParameterBool(p, false);
+        }
+        break;
+    case ParamRewind:
+    case ParamFF:
+        if (boolOf(p)) {
+            const double delta = id == ParamRewind ? -normSig() : normSig();
+            const double target = curr_.getPPQ() + delta;
+            if (target >= 0) {
+                if (running_)
+                    jumpDelta_ = delta;
+                else {
+                    curr_.setPPQ(target);
+                    positionChanged_ = true;
+                }
+            }
+        }
+        if (p)
+            setParameterBool(p, false);
+        break;
+    case ParamBPM:
+        bpm_ = doubleOf(p, 120.0);
+        break;
+    case ParamNumerator:
+    case ParamDenominator:
+        if (id == ParamNumerator)
+            pendingNumerator_ = intOf(p) + 1;
+        else
+            pendingDenominator_ = 1 << std::clamp(intOf(p), 0, 5);
+        if (!running_)
+            takePendingSignature();
+        break;
+    case ParamLoopMode:
+        loopMode_ = boolOf(p);
+        break;
+    case ParamInPPQ:
+    case ParamOutPPQ: {
+        std::string text;
+        if (p)
+            p->getValueString(text);
+        double position = 0;
+        if (id == ParamInPPQ)
+            setIn(nullptr, text.c_str(), position, false);
+        else
+            setOut(nullptr, text.c_str(), position, false);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::string SyncTransport::setIn(const char* musicText, const char* positionText,
+                                 double& outPosition, bool isMusicTime)
+{
+    if (isMusicTime) {
+        MusicalPosition parsed = in_;
+        if (parsed.fromString(musicText)) {
+            in_ = parsed;
+            inPPQ_.store(in_.getPPQ(), std::memory_order_release);
+        } else
+            Log::error("SyncTransport::setIn invalid music time:%s", musicText ? musicText : "");
+    } else {
+        double value = 0;
+        if (!positionText || !PStrtod(positionText, value))
+            Log::error("SyncTransport::setIn invalid ppq time *%s*", positionText ? positionText : "");
+        else if (value < 0)
+            Log::error("SyncTransport::setIn invalid ppq time:%f", value);
+        else
+            setInPPQ(value);
+    }
+    outPosition = in_.getPPQ();
+    if (Parameter* p = getParameter(ParamInPPQ))
+        p->setValue(outPosition);
+    if (in_.getPPQ() > out_.getPPQ()) {
+        setOutPPQ(in_.getPPQ() + 1);
+        if (Parameter* p = getParameter(ParamOutPPQ)) {
+            setParameterDouble(p, out_.getPPQ());
+            fireParameterUpdate(p, true);
+        }
+        inOutChanged_ = true;
+    }
+    return in_.text;
+}
+
+std::string SyncTransport::setOut(const char* musicText, const char* positionText,
+                                  double& outPosition, bool isMusicTime)
+{
+    if (isMusicTime) {
+        MusicalPosition parsed = out_;
+        if (parsed.fromString(musicText)) {
+            out_ = parsed;
+            outPPQ_.store(out_.getPPQ(), std::memory_order_release);
+        } else
+            Log::error("SyncTransport::setOut invalid music time:%s", musicText ? musicText : "");
+    } else {
+        double value = 0;
+        if (!positionText || !PStrtod(positionText, value))
+            Log::error("SyncTransport::setOut invalid ppq time *%s*", positionText ? positionText : "");
+        else if (value < 0)
+            Log::error("SyncTransport::setOut invalid ppq time:%f", value);
+        else
+            setOutPPQ(value);
+    }
+    outPosition = out_.getPPQ();
+    if (Parameter* p = getParameter(ParamOutPPQ))
+        p->setValue(static_cast<float>(outPosition));
+    if (out_.getPPQ() < in_.getPPQ()) {
+        setInPPQ(std::max(0.0, out_.getPPQ() - 1));
+        if (Parameter* p = getParameter(ParamInPPQ)) {
+            setParameterDouble(p, in_.getPPQ());
+            fireParameterUpdate(p, true);
+        }
+        inOutChanged_ = true;
+    }
+    return out_.text;
+}
+
+void SyncTransport::locate(double fraction)
+{
+    const double in = inPPQ_.load(std::memory_order_acquire);
+    const double out = outPPQ_.load(std::memory_order_acquire);
+    double target;
+    if (fraction == 0.0)
+        target = in;
+    else if (fraction == 1.0)
+        target = out;
+    else
+        target = (out - in) * fraction + in;
+    seekTo(target);
+}
+
+void SyncTransport::update()
+{
+    DSPInfo* dsp = getDSPInfo();
+    if (!dsp) {
+        SyncSource::connectListeners();
+        return;
+    }
+    if (sigChangeDue_) {
+        takePendingSignature();
+        sigChangeDue_ = false;
+    }
+    const double bpm = bpm_.load(std::memory_order_relaxed);
+    const double inc = dsp->bufferDuration * (1.0 / 60.0) * bpm;
+    const bool running = play_.load(std::memory_order_relaxed) && !pause_.load(std::memory_order_relaxed);
+    running_ = running;
+    const bool loopMode = loopMode_.load(std::memory_order_relaxed);
+
+    if (!running) {
+        takePendingSignature();
+    } else {
+        const double seek = seekTarget_.load(std::memory_order_relaxed);
+        const double jump = jumpDelta_.load(std::memory_order_relaxed);
+        if (seek != -1.0 && !std::isnan(seek)) {
+            curr_.setPPQ(seek);
+            seekTarget_ = -1.0;
+            samplePos_ = curr_.getPPQ() * dsp->sampleRate * (60.0 / bpm);
+            positionChanged_ = true;
+        } else if (jump != 0.0) {
+            curr_.setPPQ(curr_.getPPQ() + jump);
+            jumpDelta_ = 0.0;
+            samplePos_ = curr_.getPPQ() * dsp->sampleRate * (60.0 / bpm);
+            positionChanged_ = true;
+        } else {
+            if (positionChanged_)
+                curr_.setPPQ(curr_.getPPQ() + inc);
+            else
+                advanceHeld(curr_, curr_.getPPQ() + inc, heldBarStart_);
+            samplePos_ += dsp->bufferSize;
+            if (loopMode) {
+                const double in = inPPQ_.load(std::memory_order_acquire);
+                const double out = outPPQ_.load(std::memory_order_acquire);
+                if (curr_.getPPQ() < in) {
+                    curr_.setPPQ(in);
+                    heldBarStart_ = curr_.getPPQLastBar();
+                }
+                if (curr_.getPPQ() > out) {
+                    curr_.setPPQ(curr_.getPPQ() + in - out);
+                    heldBarStart_ = curr_.getPPQLastBar();
+                }
+            }
+        }
+    }
+
+    const double bar = normSig();
+    if (curr_.getPPQ() + inc >= curr_.getPPQLastBar() + bar) {
+        sigChangeDue_ = true;
+        heldBarStart_ = curr_.getPPQLastBar() + bar;
+    }
+    if (curr_.getPPQ() > curr_.getPPQLastBar() + bar)
+        Log::error("SyncTransport: _curr->getPPQ() > _curr->getPPQLastBar()+normSig - investigate!!");
+
+    SyncInfo& info = getSourceSyncInfo();
+    info.ppqPos = curr_.getPPQ();
+    info.barStartPos = curr_.getPPQLastBar();
+    info.playing = running ? 1 : 0;
+    info.samplePosition = samplePos_;
+    if (info.barStartPos > info.ppqPos)
+        Log::error("SyncTransport: barStartPos > ppqPos - investigate!!");
+    bool changed = positionChanged_;
+    if (loopMode) {
+        info.loopStart = inPPQ_.load(std::memory_order_acquire);
+        info.loopEnd = outPPQ_.load(std::memory_order_acquire);
+        info.looping = 1;
+        if (info.loopStart != lastLoopIn_ || info.loopEnd != lastLoopOut_)
+            changed = positionChanged_ = true;
+        lastLoopIn_ = info.loopStart;
+        lastLoopOut_ = info.loopEnd;
+    } else {
+        info.looping = 0;
+        info.loopStart = info.loopEnd = 0;
+    }
+    info.reserved72 = 0;
+    info.tempo = bpm;
+    info.timeSigNumerator = numerator_;
+    info.timeSigDenominator = denominator_;
+    info.changed = (running != lastRunning_ || changed || loopMode != lastLoopMode_) ? 1 : 0;
+    info.hostTime = static_cast<double>(PHostTimeNanos());
+    info.prepare(static_cast<int32_t>(dsp->bufferSize), dsp->sampleRate, getName());
+
+    lastRunning_ = running;
+    lastLoopMode_ = loopMode;
+    if (positionChanged_)
+        heldBarStart_ = curr_.getPPQLastBar();
+    positionChanged_ = false;
+    SyncSource::connectListeners();
+}
+
+void SyncTransport::getOSCMethods(std::vector<std::string>& methods)
+{
+    Nodlet::getOSCMethods(methods);
+    methods.push_back("in_set");
+    methods.push_back("out_set");
+    methods.push_back("position_set");
+}
+
+bool SyncTransport::getOSCMethodHelp(const std::string& method, std::string& help)
+{
+    if (Nodlet::getOSCMethodHelp(method, help))
+        return true;
+    if (method == "in_set")
+        help = "Set the in point:\n ppq in float or musical time as string [float|string]";
+    else if (method == "out_set")
+        help = "Set the out point:\n ppq in float or musical time as string [float|string]";
+    else if (method == "position_set")
+        help = "Set the current position:\n in float or musical time as string [float|string]";
+    else
+        return false;
+    return true;
+}
+
+void SyncTransport::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
+{
+    const size_t slash = address.find_last_of('/');
+    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    const bool isIn = method == "in_set";
+    if (!isIn && method != "out_set" && method != "position_set") {
+        Nodlet::oscMessage(address, args);
+        return;
+    }
+    if (args.empty())
+        return;
+    const OSCArgument& arg = args.front();
+    if (method == "position_set") {
+        MusicalPosition target = curr_;
+        bool ok = false;
+        if (arg.type == OSCArgument::String)
+            ok = target.fromString(arg.stringValue);
+        else if (arg.type == OSCArgument::Float && arg.floatValue >= 0) {
+            target.fromQuarterNotes(arg.floatValue);
+            ok = true;
+        }
+        if (ok) {
+            if (running_)
+                seekTarget_ = target.getPPQ();
+            else
+                curr_ = target;
+        }
+        positionChanged_ = true;
+        return;
+    }
+    double position = 0;
+    if (arg.type == OSCArgument::String) {
+        if (isIn)
+            setIn(arg.stringValue.c_str(), nullptr, position, true);
+        else
+            setOut(arg.stringValue.c_str(), nullptr, position, true);
+    } else if (arg.type == OSCArgument::Float) {
+        std::string text;
+        PDoubleToString(text, static_cast<double>(arg.floatValue), true);
+        if (isIn)
+            setIn(nullptr, text.c_str(), position, false);
+        else
+            setOut(nullptr, text.c_str(), position, false);
+    } else
+        return;
+    if (Parameter* p = getParameter(isIn ? ParamInPPQ : ParamOutPPQ))
+        fireParameterUpdate(p, false);
+    inOutChanged_ = true;
+}
+
+} // namespace tarvik

@@ -1,0 +1,17 @@
+#include "widgets/GuiSetup.h"
+
+#include "model/context/GUIContainer.h"
+
+#include <wx/display.h>
+#include <wx/image.h>
+
+namespace tarvik {
+
+void GuiSetup::init()
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
+}
+
+} // namespace tarvik

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tarvik {
+
+// What the GUI libraries need before the first window is made: the image
+// readers of the toolkit and the display lookup of window placement
+// (NodletGUI). The application calls init once on the GUI thread
+// after the toolkit has started (GUI test mains do the same).
+class GuiSetup {
+public:
+    static void init();
+};
+
+} // namespace tarvik

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+
+class wxWindow;
+
+namespace tarvik {
+
+// The path of an image file ("VCRPlay.gif", "nodlet128.png") in the
+// resources folder's "images" folder; path is left unchanged when there is
+// no such file. GUI thread (any thread would do; it only looks at files).
+void getImagePath(const std::string& name, std::string& path);
+
+// Gives the window the skin's window background (colour 22) when the loaded
+// skin sets one; a skin without it (colour 22 equal to the fallback white)
+// leaves the toolkit's colour. Builds the skin when it does not exist yet.
+// GUI thread.
+void applySkinBackground(wxWindow* window);
+
+} // namespace tarvik

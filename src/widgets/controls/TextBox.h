@@ -1,0 +1,32 @@
+#pragma once
+#include <wx/textctrl.h>
+
+class wxMenuItem;
+
+// The command event a TextBox sends, with its id and its text as the event's
+// string, each time it loses the keyboard focus: owners bind it beside the
+// text-enter command so that a value is committed by Return or by leaving
+// the field.
+wxDECLARE_EVENT(EVT_TEXTBOX_FOCUS_LOST, wxCommandEvent);
+
+// The program's text field, in the small system font. While it has the
+// keyboard focus the application's Paste menu item gives up its Ctrl+V
+// shortcut, so that Ctrl+V pastes into the field; the shortcut comes back when
+// the field loses the focus (the last focus event decides). Styles used:
+// process-Enter, multi-line, rich text, URL detection. GUI thread only.
+class TextBox : public wxTextCtrl {
+public:
+    TextBox();
+    TextBox(wxWindow* parent, wxWindowID id, const wxString& value, const wxSize& size = wxDefaultSize,
+            long style = 0);
+
+    // The main window's Paste item (its shortcut is Ctrl+V); null for none.
+    static void setPasteMenuItem(wxMenuItem* item);
+    static wxMenuItem* pasteMenuItem();
+
+private:
+    void onSetFocus(wxFocusEvent& event);
+    void onKillFocus(wxFocusEvent& event);
+
+    wxDECLARE_DYNAMIC_CLASS(TextBox);
+};

@@ -1,0 +1,165 @@
+#include "document/DocumentTestSupport.h"
+#include "document/LoadTestSupport.h"
+#include "document/NodletDocument.h"
+#include "engine/services/CommandProcessor.h"
+#include "engine/idle/HostGUITimer.h"
+#include "engine/NodletInstance.h"
+#include "model/registry/Factory.h"
+#include "support/LogCapture.h"
+#include "model/registry/UnknownNodlet.h"
+#include "platform/folders/Folders.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace tarvik::test {
+namespace {
+
+class NoCommands : public CommandProcessor {
+public:
+    void setRedoAccelerator(const std::string&) override {}
+    void submitChangeGroup(Nodlet*, Nodlet*) override {}
+    void submitReplaceNodlet(Nodlet*, Nodlet*, const std::string&) override {}
+};
+
+class NodletDocumentTest : public ::testing::Test {
+protected:
+    ScratchFolder folder;
+    ScopedEnv data{"XDG_DATA_HOME", folder / "data"};
+    MessageRecorder messages;
+    std::unique_ptr<NodletInstance> instance;
+    NodletDocument* document = nullptr;
+
+    void SetUp() override
+    {
+        forgetNodletTempDir();
+        HostGUITimer::instance()->setup([] { return 0.0; });
+        InstanceServices services;
+        services.makeCommandProcessor = [] { return std::make_unique<NoCommands>(); };
+        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
+            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
+            document = made.get();
+            return made;
+        };
+        instance = std::make_unique<NodletInstance>(services);
+        instance->init(44100, 64, "", false);
+        ASSERT_NE(document, nullptr);
+    }
+    void TearDown() override
+    {
+        instance.reset();
+        HostGUITimer::destroy();
+        forgetNodletTempDir();
+    }
+    Nodlet* addModule(const std::string& name)
+    {
+        auto* module = new PresetModule();
+        module->setInstanceName(name);
+        module->init(instance.get(), instance->getDSPInfo());
+        document->getRoot()->addNodlet(module);
+        return module;
+    }
+};
+
+TEST_F(NodletDocumentTest, SavesSafelyAndOpensAgain)
+{
+    const std::string untitled = "Untitled";
+    LogCapture log;
+    EXPECT_FALSE(document->openDocument(folder / "none.nodlet", &untitled));
+    EXPECT_TRUE(log.contains("openDocument file:" + folder / "none.nodlet" + " not found!"));
+    ASSERT_NE(document->getRoot(), nullptr);
+    EXPECT_EQ(document->getPath(), "Untitled");
+    addModule("Kept");
+
+    const std::string path = folder / "song.nodlet";
+    instance->setModifiedFlag(1);
+    ASSERT_TRUE(document->saveDocument(path, nullptr, true, true));
+    EXPECT_EQ(document->getPath(), path);
+    EXPECT_EQ(instance->getModifiedFlag(), 0);
+    const std::string first = readFile(path);
+    addModule("Later");
+    ASSERT_TRUE(document->saveDocument(path, nullptr, true, true));
+    EXPECT_EQ(readFile(path + ".previous"), first);
+
+    ASSERT_TRUE(document->openDocument(path, nullptr));
+    EXPECT_EQ(document->getPath(), path);
+    EXPECT_EQ(document->getRoot()->getChildMap().size(), 2u);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(NodletDocumentTest, AFileThatCannotBeReadIsNeverTheDocumentsFile)
+{
+    const std::string path = folder.write("broken.nodlet", "<?xml version=\"1.0\"?>\n<BoardLayout><NodletGroup");
+    EXPECT_FALSE(document->openDocument(path, nullptr));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].rfind("Cannot open " + path + ": ", 0), 0u);
+    EXPECT_EQ(document->getPath(), "");
+    EXPECT_NE(document->getRoot(), nullptr);
+    EXPECT_EQ(readFile(path), "<?xml version=\"1.0\"?>\n<BoardLayout><NodletGroup");
+
+    // A failed save under a remembered name forgets the name; the file stays.
+    const std::string kept = folder.write("kept.nodlet", "kept");
+    ASSERT_TRUE(document->saveDocument(kept, nullptr, true, true));
+    ASSERT_EQ(document->getPath(), kept);
+    EXPECT_FALSE(document->saveDocument(folder / "no/such/folder.nodlet", nullptr, true, true));
+    EXPECT_EQ(document->getPath(), "");
+    EXPECT_TRUE(wrap_FileExists(kept));
+}
+
+TEST_F(NodletDocumentTest, AGroupFileIsRefusedAsMainLayout)
+{
+    const std::string path = folder.write(
+        "group.ngrp", "<?xml version=\"1.0\"?>\n<BoardLayout><NodletGroup id=\"UID_800001\">"
+                      "<Channel index=\"0\" name=\"in\" direction=\"input\" type=\"samples\"/>"
+                      "<Nodlet id=\"UID_800002\" type=\"com.tarvik.test.Preset\"/></NodletGroup></BoardLayout>");
+    EXPECT_FALSE(document->openDocument(path, nullptr));
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Cannot open a group as main layout\n"
+                                                          "Please add it as a regular nodlet from the palette"});
+    EXPECT_TRUE(document->getRoot()->getChildMap().empty());
+    EXPECT_EQ(document->getPath(), "");
+}
+
+TEST_F(NodletDocumentTest, DefaultPatchLookup)
+{
+    const std::string plist = folder.write("plist/mine.nodlet", "x");
+    const std::string app = folder / "app";
+    const std::string base = folder / "base";
+    folder.write("app/default.nodlet", "x");
+    EXPECT_EQ(NodletDocument::defaultLayoutPath(true, false, plist, app, base), plist);
+    EXPECT_EQ(NodletDocument::defaultLayoutPath(true, false, folder / "gone.nodlet", app, base),
+              app + "/default.nodlet");
+    EXPECT_EQ(NodletDocument::defaultLayoutPath(false, false, folder / "gone.nodlet", app, base),
+              folder / "gone.nodlet");
+    EXPECT_EQ(NodletDocument::defaultLayoutPath(true, true, "", app, base), base + "/layouts/defaultReWire.nodlet");
+    EXPECT_EQ(NodletDocument::defaultLayoutPath(false, true, "", app, base), app + "/defaultReWire.nodlet");
+    EXPECT_EQ(NodletDocument::defaultLayoutPath(false, false, "", base, base), base + "/layouts/default.nodlet");
+    EXPECT_EQ(NodletDocument::applicationFolder(), folder / "data/Tarvik/Nodlet");
+}
+
+TEST_F(NodletDocumentTest, TheShippedDefaultPatchLoads)
+{
+    Factory::setSetup(FactorySetup::standard());
+    // The checkout holds the build tree: look upward from the test binary.
+    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::string path;
+    for (int up = 0; up < 6 && path.empty(); ++up, folder = folder.parent_path())
+        if (std::filesystem::exists(folder / "resources/layouts/default.nodlet"))
+            path = folder / "resources/layouts/default.nodlet";
+    ASSERT_FALSE(path.empty());
+    LogCapture log;
+    ASSERT_TRUE(document->openDocument(path, nullptr));
+    NodletGroup* root = document->getRoot();
+    EXPECT_GE(root->getChildMap().size(), 3u);
+    EXPECT_FALSE(root->getLinks().empty());
+    size_t placeholders = 0;
+    for (const auto& [uid, module] : root->getChildMap())
+        placeholders += dynamic_cast<UnknownNodlet*>(module) ? 1 : 0;
+    // Only the audio device waits for the device layer.
+    EXPECT_LE(placeholders, 1u);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+} // namespace
+} // namespace tarvik::test

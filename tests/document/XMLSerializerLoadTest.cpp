@@ -1,0 +1,481 @@
+#include "document/LoadTestSupport.h"
+#include "engine/DSPAdapter.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "model/registry/Factory.h"
+#include "support/LogCapture.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/registry/UnknownNodlet.h"
+#include "model/parameters/VirtualParameter.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+namespace tarvik::test {
+namespace {
+
+class LoadTest : public ::testing::Test {
+protected:
+    DocumentContext c;
+
+    std::unique_ptr<NodletGroup> load(const std::string& text, XMLSerializer* with = nullptr)
+    {
+        XMLSerializer own;
+        XMLSerializer& s = with ? *with : own;
+        auto root = s.loadText(text, &c.context, nullptr);
+        if (root)
+            root->finishLoad();
+        return root;
+    }
+    // A patch text with the given root-group content.
+    static std::string patch(const std::string& inner, const std::string& after = "",
+                             const std::string& scale = "-1")
+    {
+        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"" + scale +
+               "\">\n<NodletGroup id=\"UID_900001\" displayName=\"Root\">\n" + inner + "</NodletGroup>\n" + after +
+               "</BoardLayout>\n";
+    }
+    static Nodlet* child(NodletGroup& group, const std::string& name)
+    {
+        for (const auto& [uid, module] : group.getChildMap())
+            if (module->getName() == name)
+                return module;
+        return nullptr;
+    }
+};
+
+TEST_F(LoadTest, WriteReadWriteGivesIdenticalBytes)
+{
+    Factory::setSetup(FactorySetup::standard());
+    Factory* factory = Factory::instance();
+    std::vector<FactoryEntry> entries;
+    factory->getEntries(entries);
+
+    auto root = c.makeRoot();
+    auto* outer = new NodletGroup(root.get());
+    outer->init(&c.context, &c.dsp);
+    outer->setInstanceName("Outer");
+    root->addNodlet(outer);
+    auto* nested = new NodletGroup(outer);
+    nested->init(&c.context, &c.dsp);
+    nested->setInstanceName("Nested");
+    outer->addNodlet(nested);
+    nested->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+
+    LogCapture log;
+    std::vector<Nodlet*> made;
+    for (const FactoryEntry& entry : entries) {
+        Nodlet* module = nullptr;
+        try {
+            module = factory->newInstance(&c.context, entry.getTypeId(), "");
+        } catch (const std::exception&) {
+        }
+        if (!module || dynamic_cast<UnknownNodlet*>(module)) {
+            delete module;
+            continue;
+        }
+        module->init(&c.context, &c.dsp);
+        (made.size() % 3 == 0 ? root.get() : made.size() % 3 == 1 ? outer : nested)->addNodlet(module);
+        made.push_back(module);
+    }
+    ASSERT_GT(made.size(), 20u);
+    for (Nodlet* module : made) {
+        if (module->hasFlags(Nodlet::FlagPresets)) {
+            module->addPreset(false, false);
+            module->addPreset(true, false);
+        }
+    }
+    // Parameter links, the one into a group's export included.
+    ParameterPool* pool = ParameterPool::instance();
+    pool->registerGroup(root.get(), true);
+    Parameter* p0 = nullptr;
+    Parameter* p1 = nullptr;
+    for (Nodlet* module : made) {
+        std::vector<Parameter*> ps;
+        module->getParameters(ps);
+        for (Parameter* p : ps) {
+            if (p->getId() < 0 || p->getType() != Parameter::RealType)
+                continue;
+            if (!p0)
+                p0 = p;
+            else if (p->getOwnerModule() != p0->getOwnerModule() && !p1)
+                p1 = p;
+            break;
+        }
+    }
+    ASSERT_TRUE(p0 && p1 && p0->getOwnerModule() != p1->getOwnerModule());
+    ASSERT_TRUE(pool->link(p0, p1, nullptr, true));
+    for (const auto& [uid, module] : nested->getChildMap()) {
+        if (Parameter* target = module->getParameter(0)) {
+            nested->addExportedParameter(new VirtualParameter(nested, 300, target, "Exported", 14));
+            break;
+        }
+    }
+    ASSERT_TRUE(nested->getParameter(300));
+
+    // DSP adapters: one resampling, one in 1-sample blocks.
+    for (double factor : {2.0, 1.0}) {
+        auto* group = new NodletGroup(nullptr);
+        group->init(&c.context, &c.dsp);
+        group->setInstanceName(factor == 2.0 ? "Twice" : "Samples");
+        std::string message;
+        auto inner = DSPAdapter::makeInnerSettings(c.dsp, factor != 1.0, factor, message);
+        auto* adapter = new DSPAdapter(&c.context, group, inner.get(), factor != 1.0, factor);
+        adapter->init(&c.context, &c.dsp);
+        outer->addNodlet(adapter);
+    }
+    DSPWorkerThreadPool::instance()->createWorkers(2);
+    DSPWorkerThreadPool::instance()->assignWorker(outer, 1);
+    root->prepareSave();
+    const std::string first = patchText(root.get(), &c.context, true);
+    DSPWorkerThreadPool::instance()->removeFromWorker(1, outer);
+    root.reset();
+
+    XMLSerializer loader;
+    loader.mainLayout = true;
+    auto loaded = load(first, &loader);
+    ASSERT_TRUE(loaded);
+    // As the document does after a load.
+    pool->registerGroup(loaded.get(), true);
+    loaded->prepareSave();
+    const std::string second = patchText(loaded.get(), &c.context, true);
+    // Line by line: a whole-text diff of a patch this size is slow to print.
+    std::istringstream a(first);
+    std::istringstream b(second);
+    std::string lineA;
+    std::string lineB;
+    for (int line = 1; std::getline(a, lineA);  ++line) {
+        ASSERT_TRUE(std::getline(b, lineB)) << "second text ends at line " << line;
+        ASSERT_EQ(lineA, lineB) << "line " << line;
+    }
+    EXPECT_FALSE(std::getline(b, lineB));
+    EXPECT_EQ(first, second);
+    EXPECT_NE(second.find("<MPAssign nodletId=\""), std::string::npos);
+    EXPECT_NE(second.find("<ParameterLink "), std::string::npos);
+    EXPECT_NE(second.find("sampleRateMultiplier=\"2\""), std::string::npos);
+    if (Nodlet* assigned = findNodletByUID(child(*loaded, "Outer")->uidRef()))
+        DSPWorkerThreadPool::instance()->removeFromWorker(assigned->getWorkerIndex(), assigned);
+    loaded.reset();
+    DSPWorkerThreadPool::destroy();
+}
+
+TEST_F(LoadTest, SecondLoadGetsFreshUIDsAndTranslatedRecords)
+{
+    auto root = c.makeRoot();
+    auto* a = c.add<PresetModule>(*root);
+    auto* b = c.add<PresetModule>(*root);
+    b->setInstanceName("B");
+    ASSERT_TRUE(root->linkNodlets(Link{a->uidRef(), 0, b->uidRef(), 0}, true));
+    ASSERT_TRUE(ParameterPool::instance()->link(a->getParameter(0), b->getParameter(0), nullptr, true));
+    const std::string text = patchText(root.get());
+
+    auto first = load(text);
+    auto second = load(text);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->uidRef(), second->uidRef());
+    ASSERT_EQ(second->getLinks().size(), 1u);
+    const Link& link = second->getLinks().front();
+    EXPECT_TRUE(second->getNodlet(link.producerUID) && second->getNodlet(link.listenerUID));
+    EXPECT_FALSE(first->getNodlet(link.producerUID));
+    Nodlet* copyB = child(*second, "B");
+    ASSERT_NE(copyB, nullptr);
+    std::vector<ParameterLink> links;
+    ParameterPool::instance()->getLinksOf(copyB, links);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_TRUE(second->getNodlet(links.front().producer->getOwnerModule()->uidRef()));
+}
+
+TEST_F(LoadTest, AttributeTextsAndNumbersAreReadAsTheFormatSays)
+{
+    const std::string text = patch(
+        "<NodletGroup id=\"UID_900002\" displayName=\"G\" version=\"2.15\" zoom=\"x\">\n"
+        "<Geometry x=\"10\" y=\"20\" w=\"0.5\" h=\"20000\"/>\n"
+        "<Gui hidden=\"false\"><Geometry x=\"5\" y=\"6\" w=\"300\" h=\"200\"/></Gui>\n"
+        "</NodletGroup>\n"
+        "<NodletGroup id=\"UID_900003\" displayName=\"H\" version=\"7\">\n"
+        "<Geometry x=\"abc\" y=\"1\" w=\"40\" h=\"30\"/>\n"
+        "</NodletGroup>\n"
+        "<Nodlet id=\"UID_900004\" type=\"com.tarvik.test.Preset\" displayName=\"P\">\n"
+        "<Parameter id=\"0\" userMin=\"0.1\" userMax=\"0.2\">0.15</Parameter>\n"
+        "</Nodlet>\n"
+        "<VirtualParameter id=\"50\" source=\"UID_900002\" param=\"-2\" displayName=\"L\" GUI=\"led\"/>\n"
+        "<VirtualParameter id=\"51\" source=\"UID_900002\" param=\"-2\" displayName=\"D\" GUI=\"dial\"/>\n",
+        "", "1");
+    LogCapture log;
+    XMLSerializer s;
+    s.displayScaleFactor = 2;
+    auto root = load(text, &s);
+    ASSERT_TRUE(root);
+    auto* g = dynamic_cast<NodletGroup*>(child(*root, "G"));
+    auto* h = dynamic_cast<NodletGroup*>(child(*root, "H"));
+    ASSERT_TRUE(g && h);
+    EXPECT_EQ(g->versionMajor, 2);
+    EXPECT_EQ(g->versionMinor, 15);
+    EXPECT_EQ(h->versionMajor, 1);
+    EXPECT_DOUBLE_EQ(g->zoom, 1.0);
+    EXPECT_TRUE(log.contains("XML zoom decoding error"));
+    EXPECT_EQ(g->getGeometries().at(0), (NodletRect{20, 40, 0, 0}));
+    EXPECT_EQ(g->getGUIGeometry(), (NodletRect{5, 6, 300, 200}));
+    EXPECT_EQ(h->getGeometries().at(0), (NodletRect{0, 2, 40, 30}));
+    EXPECT_TRUE(log.contains("XML setparams x PStringToDouble"));
+    EXPECT_EQ(root->getParameter(50)->getGUIKind(), 11);
+    EXPECT_EQ(root->getParameter(51)->getGUIKind(), 0);
+}
+
+class Ranged : public Nodlet {
+public:
+    Ranged()
+    {
+        typeId = "com.tarvik.test.Ranged";
+        auto* p = new Parameter(this, 0, "Range", 1.0, 0.0, 100.0, 0.1, 1, true, "", 2, 0);
+        p->setUserMax(5.0);
+        addParameter(p);
+    }
+    void process() override {}
+};
+
+TEST_F(LoadTest, SavedUserRangeReplacesAnyFormerRange)
+{
+    auto root = c.makeRoot();
+    auto* r = c.add<Ranged>(*root);
+    ASSERT_DOUBLE_EQ(r->getParameter(0)->getUserMax(), 5.0);
+    tinyxml2::XMLDocument document;
+    document.Parse("<Nodlet><Parameter id=\"0\" userMin=\"10\" userMax=\"20\">15</Parameter></Nodlet>");
+    XMLSerializer s;
+    s.setParams(r, *document.RootElement());
+    EXPECT_DOUBLE_EQ(r->getParameter(0)->getUserMin(), 10.0);
+    EXPECT_DOUBLE_EQ(r->getParameter(0)->getUserMax(), 20.0);
+}
+
+TEST_F(LoadTest, DSPAdaptersReadTheirModeAndSettings)
+{
+    const std::string text = patch(
+        "<DSPAdapter id=\"UID_900010\" displayName=\"One\" fftWindowSize=\"1024\" fftOverlap=\"4\">\n"
+        "<NodletGroup id=\"UID_900011\"/>\n</DSPAdapter>\n"
+        "<DSPAdapter id=\"UID_900012\" displayName=\"Two\" sampleRateMultiplier=\"2\">\n"
+        "<NodletGroup id=\"UID_900013\"/>\n</DSPAdapter>\n"
+        "<DSPAdapter id=\"UID_900014\" displayName=\"Odd\" sampleRateMultiplier=\"1.37\">\n"
+        "<NodletGroup id=\"UID_900015\"/>\n</DSPAdapter>\n"
+        "<DSPAdapter id=\"UID_900016\" displayName=\"Empty\"/>\n");
+    LogCapture log;
+    auto root = load(text);
+    ASSERT_TRUE(root);
+    auto* one = dynamic_cast<DSPAdapter*>(child(*root, "One"));
+    auto* two = dynamic_cast<DSPAdapter*>(child(*root, "Two"));
+    auto* odd = dynamic_cast<DSPAdapter*>(child(*root, "Odd"));
+    ASSERT_TRUE(one && two && odd);
+    EXPECT_FALSE(one->isResampling());
+    EXPECT_EQ(one->getInnerSettings()->bufferSize, 1u);
+    EXPECT_EQ(one->getInnerSettings()->intSampleRate, 44100u);
+    EXPECT_EQ(one->getInnerSettings()->fftSize, 1024u);
+    EXPECT_EQ(one->getInnerSettings()->fftOverlap, 4u);
+    EXPECT_TRUE(two->isResampling());
+    EXPECT_EQ(two->getInnerSettings()->bufferSize, 128u);
+    EXPECT_EQ(two->getInnerSettings()->intSampleRate, 88200u);
+    EXPECT_FALSE(odd->isResampling());
+    EXPECT_EQ(root->getChildMap().size(), 3u);
+}
+
+TEST_F(LoadTest, UnknownTypeBecomesAPlaceholderThatSavesItsDataBack)
+{
+    Factory::setSetup(FactorySetup::standard());
+    const std::string module =
+        "<Nodlet id=\"UID_900020\" type=\"com.tarvik.NoSuchThing\" displayName=\"Lost\" processingMode=\"mute\">\n"
+        "\t<Geometry x=\"1\" y=\"2\" w=\"30\" h=\"40\"/>\n"
+        "\t<ChannelConfig numSampleIn=\"2\" numSampleOut=\"1\" numMidiIn=\"1\" numMidiOut=\"0\" numFreqIn=\"0\" "
+        "numFreqOut=\"0\" numMagIn=\"0\" numMagOut=\"0\" numDiscIn=\"0\" numDiscOut=\"0\"/>\n"
+        "\t<Presets uSize=\"12\" checkSum=\"-77\">QUJD</Presets>\n"
+        "\t<Parameter id=\"3\" userMin=\"0\" userMax=\"0\" lockedForRandom=\"false\" "
+        "mutationFactor=\"0.1\">abc</Parameter>\n"
+        "\t<CustomData name=\"State\">xyz</CustomData>\n"
+        "</Nodlet>\n";
+    auto root = load(patch(module));
+    ASSERT_TRUE(root);
+    auto* lost = dynamic_cast<UnknownNodlet*>(child(*root, "Lost"));
+    ASSERT_NE(lost, nullptr);
+    EXPECT_EQ(lost->getNumInputs(SignalSample), 2u);
+    EXPECT_EQ(lost->getNumInputs(SignalMIDI), 1u);
+    const std::string text = patchText(root.get());
+    EXPECT_NE(text.find("type=\"com.tarvik.NoSuchThing\" displayName=\"Lost\" processingMode=\"mute\">"),
+              std::string::npos);
+    EXPECT_NE(text.find("<Presets uSize=\"12\" checkSum=\"-77\">QUJD</Presets>"), std::string::npos);
+    EXPECT_NE(text.find(">abc</Parameter>"), std::string::npos);
+    EXPECT_NE(text.find("<CustomData name=\"State\">xyz</CustomData>"), std::string::npos);
+    EXPECT_NE(text.find("numSampleIn=\"2\" numSampleOut=\"1\" numMidiIn=\"1\""), std::string::npos);
+}
+
+TEST_F(LoadTest, VariantsOpenEachOthersFiles)
+{
+    const std::string text = patch(
+        "<NodletGroup id=\"UID_900030\" displayName=\"Pins\">\n"
+        "<Channel index=\"0\" name=\"a\" direction=\"input\" type=\"samples\"/>\n"
+        "<Channel index=\"1\" name=\"d\" direction=\"input\" type=\"discrete\"/>\n"
+        "<Channel index=\"0\" name=\"m\" direction=\"output\" type=\"magnitudes\"/>\n"
+        "</NodletGroup>\n"
+        "<Nodlet id=\"UID_900031\" type=\"com.tarvik.Gone\" displayName=\"Old\">\n"
+        "<ChannelConfig numSampleIn=\"1\" numSampleOut=\"0\" numMidiIn=\"0\" numMidiOut=\"0\" numFreqIn=\"0\" "
+        "numFreqOut=\"0\" numMagIn=\"0\" numMagOut=\"0\" numDiscIn=\"3\" numDiscOut=\"0\"/>\n"
+        "</Nodlet>\n");
+    auto root = load(text);
+    ASSERT_TRUE(root);
+    auto* pins = dynamic_cast<NodletGroup*>(child(*root, "Pins"));
+    ASSERT_NE(pins, nullptr);
+    const auto& inputs = pins->getConnectors(0);
+    ASSERT_EQ(inputs.size(), 2u);
+#ifdef NODLET_DISCRETE
+    EXPECT_EQ(inputs[1].type, SignalDiscrete);
+    EXPECT_EQ(child(*root, "Old")->getNumInputs(SignalDiscrete), 3u);
+#else
+    EXPECT_EQ(inputs[1].type, SignalMagnitude);
+    EXPECT_EQ(child(*root, "Old")->getConnectors(0).size(), 1u);
+#endif
+    EXPECT_EQ(inputs[1].name, "d");
+}
+
+TEST_F(LoadTest, CountsFromTheFileAreClamped)
+{
+    FakeAdapters adapters;
+    std::string channels;
+    for (int i = 0; i < 1500; ++i)
+        channels += "<Channel direction=\"input\" type=\"samples\"/>";
+    const std::string text = patch(
+        "<NodletGroup id=\"UID_900040\" displayName=\"Wide\">" + channels + "</NodletGroup>\n"
+        "<PolyphonyAdapter id=\"UID_900041\" displayName=\"Many\" polyphony=\"100000\" noteProtection=\"lowest\" "
+        "stealingPriority=\"newest\" retrigger=\"true\"><NodletGroup id=\"UID_900042\"/></PolyphonyAdapter>\n"
+        "<PolyphonyAdapter id=\"UID_900043\" displayName=\"None\" polyphony=\"-5\">"
+        "<NodletGroup id=\"UID_900044\"/></PolyphonyAdapter>\n"
+        "<PolyphonyAdapter id=\"UID_900045\" displayName=\"Single\" polyphony=\"4\">"
+        "<Nodlet id=\"UID_900046\" type=\"com.tarvik.Gone\"/></PolyphonyAdapter>\n"
+        "<Nodlet id=\"UID_900047\" type=\"com.tarvik.Gone\" displayName=\"Huge\">"
+        "<ChannelConfig numSampleIn=\"4000000000\" numMidiOut=\"-1\"/></Nodlet>\n");
+    auto root = load(text);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(child(*root, "Wide")->getConnectors(0).size(), XMLSerializer::kMaxPinsPerType);
+    auto* many = dynamic_cast<FakePolyphonic*>(root->getNodlet("UID_900041"));
+    auto* none = dynamic_cast<FakePolyphonic*>(root->getNodlet("UID_900043"));
+    auto* single = dynamic_cast<FakePolyphonic*>(root->getNodlet("UID_900045"));
+    ASSERT_TRUE(many && none && single);
+    EXPECT_EQ(many->settings.polyphony, XMLSerializer::kMaxVoices);
+    EXPECT_EQ(many->settings.noteProtection, 2);
+    EXPECT_EQ(many->settings.stealingPriority, 4);
+    EXPECT_TRUE(many->settings.retrigger);
+    EXPECT_EQ(none->settings.polyphony, 1u);
+    EXPECT_EQ(single->held->uidRef(), "UID_900046");
+    EXPECT_EQ(child(*root, "Huge")->getNumInputs(SignalSample), XMLSerializer::kMaxPinsPerType);
+    EXPECT_EQ(child(*root, "Huge")->getNumOutputs(SignalMIDI), 0u);
+
+    const std::string saved = patchText(root.get());
+    EXPECT_NE(saved.find("<PolyphonyAdapter id=\"UID_900045\" displayName=\"Single\" processingMode=\"process\" "
+                         "retrigger=\"false\" noteProtection=\"none\" stealingPriority=\"arbitrary\" "
+                         "polyphony=\"4\">\n\t\t\t<Nodlet id=\"UID_900046\""),
+              std::string::npos)
+        << saved;
+}
+
+TEST_F(LoadTest, RecordsNamingMissingModulesTouchNothing)
+{
+    auto root = c.makeRoot();
+    auto* a = c.add<PresetModule>(*root);
+    const std::string uid = a->uidRef();
+    DSPWorkerThreadPool::instance()->createWorkers(1);
+    LogCapture log;
+    XMLSerializer s;
+    auto loaded = load(patch("", "<SyncLink source=\"UID_1\" destination=\"" + uid +
+                                     "\"/>\n<SyncLink source=\"" + uid +
+                                     "\" destination=\"UID_5\"/>\n<MPAssign nodletId=\"UID_77\" workerNum=\"0\"/>\n"
+                                     "<ParameterLink producerId=\"UID_1\" producerParamId=\"0\" listenerId=\"" +
+                                     uid + "\" listenerParamId=\"0\"/>\n"),
+                       &s);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(a->getSyncSource(), nullptr);
+    EXPECT_FALSE(a->isWorkerOwned());
+    EXPECT_TRUE(log.contains("Cannot find either the producer or the listener of this paramlink"));
+    DSPWorkerThreadPool::destroy();
+}
+
+TEST_F(LoadTest, OSCDestinationsOfAFileNeedTheUsersConsent)
+{
+    TableOSC osc;
+    osc.servers[1] = {"Desk", "127.0.0.1", 9000};
+    ScriptedQuestions questions;
+    const std::string records =
+        "<OSCServer name=\"Desk\" ipAddress=\"10.9.9.9\" portNumber=\"1\"><OSCExport nodletID=\"UID_900050\"/>"
+        "</OSCServer>\n<OSCServer name=\"Elsewhere\" ipAddress=\"203.0.113.5\" portNumber=\"7000\">"
+        "<OSCExport nodletID=\"UID_900050\"/></OSCServer>\n";
+    auto root = load(patch("<Nodlet id=\"UID_900050\" type=\"com.tarvik.test.Preset\"/>\n", records));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(osc.servers.size(), 1u);
+    EXPECT_EQ(osc.servers[1].address, "127.0.0.1");
+    EXPECT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(osc.routes.size(), 1u);
+
+    questions.yes = true;
+    osc.routes.clear();
+    auto again = load(patch("", records));
+    EXPECT_EQ(osc.servers.size(), 2u);
+    EXPECT_EQ(osc.servers[2].address, "203.0.113.5");
+}
+
+TEST_F(LoadTest, MissingMediaFilesRaiseOneQuestion)
+{
+    ScratchFolder folder;
+    RecordingPool pool;
+    ScriptedQuestions questions;
+    const std::string here = folder.write("here.wav", "RIFF");
+    const std::string records = "<MediaPool>\n<MediaEntry filename =\"" + here +
+                                "\" />\n<MediaEntry filename =\"/nowhere/a.wav\" />\n"
+                                "<MediaEntry filename =\"/nowhere/b.wav\" />\n"
+                                "<MediaEntry filename =\"/dev/zero\" />\n</MediaPool>\n";
+    const std::string text = "<?xml version=\"1.0\"?>\n<BoardLayout>\n" + records +
+                             "<NodletGroup id=\"UID_900060\"/>\n</BoardLayout>\n";
+    MessageRecorder messages;
+    ASSERT_TRUE(load(text));
+    EXPECT_EQ(pool.loaded, std::vector<std::string>{here});
+    EXPECT_EQ(questions.asked, std::vector<std::string>{"Cannot find some Mediapool files. Browse for them?"});
+    EXPECT_TRUE(questions.dialogs.empty());
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Unable to load: /dev/zero"});
+
+    questions.yes = true;
+    questions.asked.clear();
+    pool.loaded.clear();
+    const std::string found = folder.write("found/a.wav", "RIFF");
+    const std::string alsoFound = folder.write("found/b.wav", "RIFF");
+    questions.files = {found};
+    ASSERT_TRUE(load(text));
+    EXPECT_EQ(questions.asked.size(), 1u);
+    // The second file is looked for where the first was found.
+    ASSERT_EQ(questions.dialogs.size(), 1u);
+    EXPECT_EQ(questions.dialogs[0], "Locate media file: a.wav||a.wav");
+    EXPECT_EQ(pool.loaded, (std::vector<std::string>{here, found, alsoFound}));
+}
+
+TEST_F(LoadTest, DamagedInputNeverCrashesAndBuildsNothing)
+{
+    ScratchFolder folder;
+    const std::string good = patch("<Nodlet id=\"UID_900070\" type=\"com.tarvik.test.Preset\"/>\n");
+    const std::string cases[] = {
+        "",
+        "not xml at all",
+        good.substr(0, good.size() / 2),
+        "<?xml version=\"1.0\"?><NodletSelection/>",
+        "<?xml version=\"1.0\"?><!-- nothing -->",
+        "<?xml version=\"1.0\"?><BoardLayout><Automation/></BoardLayout>",
+        std::string(300, '<'),
+        "<BoardLayout>" + std::string(5000, 'x') + "<NodletGroup" + std::string(2000, ' ') + "/></BoardLayout",
+    };
+    LogCapture log;
+    for (const std::string& text : cases) {
+        XMLSerializer s;
+        EXPECT_FALSE(s.loadText(text, &c.context, nullptr)) << text.substr(0, 40);
+        EXPECT_FALSE(s.loadError.empty());
+    }
+    std::string deep;
+    for (int i = 0; i < 5000; ++i)
+        deep += "<NodletGroup>";
+    XMLSerializer s;
+    EXPECT_FALSE(s.loadText("<BoardLayout>" + deep, &c.context, nullptr));
+    EXPECT_FALSE(s.load(folder / "missing.nodlet", &c.context, nullptr));
+}
+
+} // namespace
+} // namespace tarvik::test

@@ -1,0 +1,144 @@
+#include "widgets/controls/ChangeableStaticText.h"
+#include "widgets/controls/ChangeableStaticTextListener.h"
+#include "widgets/controls/StaticText.h"
+#include "widgets/controls/TextBox.h"
+#include "widgets/dialogs/RenameDialog.h"
+#include "widgets/harness/GuiTest.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+using namespace tarvik;
+using tarvik::test::CommandRecorder;
+using tarvik::test::GuiTest;
+
+namespace {
+
+class TextControlsTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        auto* bar = new wxMenuBar;
+        auto* edit = new wxMenu;
+        paste = edit->Append(5033, "Paste\tCtrl-V");
+        bar->Append(edit, "Edit");
+        frame->SetMenuBar(bar);
+        TextBox::setPasteMenuItem(paste);
+
+        first = new TextBox(frame, 401, "", wxSize(120, -1), wxTE_PROCESS_ENTER);
+        second = new TextBox(frame, 402, "", wxSize(120, -1));
+        label = new StaticText(frame, wxID_ANY, "Label");
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        for (wxWindow* w : std::initializer_list<wxWindow*>{first, second, label})
+            column->Add(w, 0, wxALL, 6);
+        frame->SetSizer(column);
+        frame->Layout();
+        pump(30);
+    }
+    void TearDown() override
+    {
+        TextBox::setPasteMenuItem(nullptr);
+        GuiTest::TearDown();
+    }
+
+    wxMenuItem* paste = nullptr;
+    TextBox* first = nullptr;
+    TextBox* second = nullptr;
+    StaticText* label = nullptr;
+};
+
+TEST_F(TextControlsTest, LeavingTheFieldCommitsItsTextAfterReturn)
+{
+    CommandRecorder lost(frame, EVT_TEXTBOX_FOCUS_LOST);
+    std::vector<wxString> texts;
+    frame->Bind(EVT_TEXTBOX_FOCUS_LOST, [&texts](wxCommandEvent& e) {
+        texts.push_back(e.GetString());
+        e.Skip();
+    });
+    CommandRecorder entered(frame, wxEVT_TEXT_ENTER);
+
+    type(first, "0.5");
+    key(first, WXK_RETURN);
+    EXPECT_EQ(entered.commands().size(), 1u);
+    EXPECT_TRUE(lost.commands().empty());
+    key(first, WXK_TAB);
+    ASSERT_TRUE(waitUntil([&lost] { return !lost.commands().empty(); }));
+    ASSERT_EQ(lost.commands().size(), 1u);
+    EXPECT_EQ(lost.commands()[0].id, 401);
+    EXPECT_EQ(texts, std::vector<wxString>{"0.5"});
+    EXPECT_EQ(label->GetFont().GetPointSize(), first->GetFont().GetPointSize());
+    EXPECT_FALSE(screenshot(frame, "text-fields").empty());
+}
+
+TEST_F(TextControlsTest, CtrlVPastesIntoTheFocusedFieldNotTheMenu)
+{
+    CommandRecorder menu(frame);
+    first->SetFocus();
+    // The field clears the shortcut when the focus has really arrived.
+    EXPECT_TRUE(waitUntil([this] { return paste->GetItemLabel() == "Paste"; })) << paste->GetItemLabel();
+
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("pasted"));
+    wxTheClipboard->Close();
+    key(first, 'V', wxMOD_CONTROL);
+    EXPECT_TRUE(waitUntil([this] { return first->GetValue() == "pasted"; }, 1000)) << first->GetValue();
+    EXPECT_TRUE(menu.commands().empty());
+
+    auto* other = new wxButton(frame, wxID_ANY, "Other");
+    frame->GetSizer()->Add(other);
+    frame->Layout();
+    other->SetFocus();
+    EXPECT_TRUE(waitUntil([this] { return paste->GetItemLabel() == "Paste\tCtrl+V"; })) << paste->GetItemLabel();
+}
+
+class RenameRecorder : public ChangeableStaticTextListener {
+public:
+    void textChanged(int id, const std::string& text) override { renames.emplace_back(id, text); }
+    std::vector<std::pair<int, std::string>> renames;
+};
+
+// Answers the rename dialog the label opens: types the text, then OK or Cancel.
+void answerRename(const std::string& text, int key)
+{
+    GuiTest::onNextDialog([text, key](wxDialog* shown) {
+        auto* dialog = dynamic_cast<RenameDialog*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        dialog->textCtrl->SelectAll();
+        if (text.empty())
+            GuiTest::key(dialog->textCtrl, WXK_DELETE);
+        else
+            GuiTest::type(dialog->textCtrl, text);
+        GuiTest::key(dialog->textCtrl, key);
+    });
+}
+
+TEST_F(TextControlsTest, DoubleClickRenamesTheLabelAndTellsTheListener)
+{
+    RenameRecorder recorder;
+    auto* name = new ChangeableStaticText(frame, 450, "Strip 1", wxDefaultSize, &recorder);
+    frame->GetSizer()->Add(name, 0, wxALL, 6);
+    frame->Layout();
+    pump(30);
+
+    answerRename("Drums", WXK_RETURN);
+    doubleClick(name);
+    ASSERT_TRUE(waitUntil([&recorder] { return !recorder.renames.empty(); }));
+    EXPECT_EQ(name->GetLabel(), "Drums");
+    EXPECT_EQ(recorder.renames[0], std::make_pair(450, std::string("Drums")));
+
+    answerRename("Bass", WXK_ESCAPE);
+    EXPECT_FALSE(name->rename());
+    EXPECT_EQ(name->GetLabel(), "Drums");
+
+    answerRename("", WXK_RETURN);
+    EXPECT_TRUE(name->rename());
+    EXPECT_EQ(name->GetLabel(), "");
+    ASSERT_EQ(recorder.renames.size(), 2u);
+    EXPECT_EQ(recorder.renames[1].second, "");
+}
+
+} // namespace
