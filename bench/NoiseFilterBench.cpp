@@ -8,10 +8,10 @@
 #include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"
 #include "model/parameters/Parameter.h"
-#include "modules/audio/AudioDummy.h"
-#include "modules/audio/BasicFilter.h"
-#include "modules/audio/Filter.h"
-#include "modules/audio/NoiseGenerator.h"
+#include "modules/audio/routing/AudioDummy.h"
+#include "modules/audio/filters/BasicFilter.h"
+#include "modules/audio/filters/Filter.h"
+#include "modules/audio/sources/NoiseGenerator.h"
 #include "support/HeavyNodlets.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #pragma once
 #include "model/context/Clock.h"
 #include "model/module/Nodlet.h"
-#include "modules/audio/TerminalSink.h"
+#include "modules/audio/routing/TerminalSink.h"
 
 #include <cstdint>
 

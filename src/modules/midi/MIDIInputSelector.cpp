@@ -1,7 +1,7 @@
 #include "modules/midi/MIDIInputSelector.h"
 
 #include "model/context/DSPInfo.h"
-#include "modules/audio/SelectorMath.h"
+#include "modules/audio/routing/SelectorMath.h"
 
 namespace tarvik {
 

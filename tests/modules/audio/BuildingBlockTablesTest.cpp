@@ -3,7 +3,7 @@
 
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "model/parameters/Parameter.h"
-#include "modules/audio/NoiseGenerator.h"
+#include "modules/audio/sources/NoiseGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,0 @@
-#include "modules/audio/BasicFrossCader.h"
-
-namespace tarvik {
-
-BasicFrossCader::BasicFrossCader() : BasicCrossFader("BasicFaderCross", true) {}
-
-} // namespace tarvik

@@ -1,7 +1,0 @@
-#include "modules/audio/FrossCader.h"
-
-namespace tarvik {
-
-FrossCader::FrossCader() : CrossFader("FaderCross", "FaderCross", true) {}
-
-} // namespace tarvik

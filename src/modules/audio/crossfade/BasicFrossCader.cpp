@@ -1,0 +1,7 @@
+#include "modules/audio/crossfade/BasicFrossCader.h"
+
+namespace tarvik {
+
+BasicFrossCader::BasicFrossCader() : BasicCrossFader("BasicFaderCross", true) {}
+
+} // namespace tarvik

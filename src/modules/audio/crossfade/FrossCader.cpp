@@ -1,0 +1,7 @@
+#include "modules/audio/crossfade/FrossCader.h"
+
+namespace tarvik {
+
+FrossCader::FrossCader() : CrossFader("FaderCross", "FaderCross", true) {}
+
+} // namespace tarvik

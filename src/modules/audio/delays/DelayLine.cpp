@@ -1,0 +1,267 @@
+#include "modules/audio/delays/DelayLine.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/parameters/Parameter.h"
+#include "modules/audio/common/ModuleMath.h"
+#include "modules/audio/common/ProcessTryLock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tarvik {
+
+namespace {
+constexpr int kGuiSlider = 1;
+constexpr int kGuiCheckbox = 2;
+constexpr int kGuiChoice = 3;
+// 1/24 as the single-precision constant the 6-point spline was tuned with.
+constexpr double kSixPointScale = 0.0416666679084301;
+
+uint32_t nextPowerOfTwoAbove(uint32_t n)
+{
+    uint32_t size = 1;
+    while (size <= n && size < DelayLine::kMaxSize)
+        size <<= 1;
+    return size;
+}
+} // namespace
+
+DelayLine::Ring::Ring(uint32_t ringSize)
+    : samples(new Sample[ringSize]()), writeIndex(0), mask(ringSize - 1), size(ringSize)
+{
+}
+
+DelayLine::DelayLine(int32_t variant) : variant_(variant == 1 ? 1 : 0)
+{
+    typeId = variant_ == 0 ? "com.tarvik.DelayLine" : "com.tarvik.DelayLine2";
+    displayName = "Delay Line";
+    setChannels(SignalSample, variant_ == 0 ? 3 : 2, 1);
+
+    auto* interpolation = new Parameter(this, 0, "Interpolation", 0.0, 0.0, 5.0, 1.0, kGuiChoice, true, "", 0,
+                                        Parameter::CurveLinear);
+    interpolation->addChoices(
+        {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
+    addParameter(interpolation);
+    if (variant_ == 1)
+        addParameter(new Parameter(this, 1, "Delay time in ms", 10.0, 0.0, 10000.0, 0.01, kGuiSlider, true, "ms", 5,
+                                   Parameter::CurveLinear));
+    addParameter(new Parameter(this, 2, "Immediate buffer clearing", false, kGuiCheckbox, true));
+
+    capabilityFlags |= FlagStepByStep;
+}
+
+DelayLine::~DelayLine()
+{
+    if (registeredIdle_ && getContext())
+        getContext()->removeNonGuiIdleListener(this);
+}
+
+void DelayLine::ensureRing()
+{
+    if (!ring_)
+        ring_ = std::make_unique<Ring>(kInitialSize);
+}
+
+void DelayLine::initialize()
+{
+    ensureRing();
+    computeDelaySamples();
+    if (!registeredIdle_ && getContext()) {
+        getContext()->addNonGuiIdleListener(this);
+        registeredIdle_ = true;
+    }
+}
+
+void DelayLine::start()
+{
+    ensureRing();
+}
+
+void DelayLine::stop()
+{
+    Nodlet::stop();
+    // Blocks have ended; the idle pass may still be clearing.
+    if (ProcessTryLock::acquirePolitely(mutex_)) {
+        ring_.reset();
+        clearPending_.store(false, std::memory_order_release);
+        mutex_.unlock();
+    }
+}
+
+void DelayLine::computeDelaySamples()
+{
+    if (variant_ != 1 || !dspInfo)
+        return;
+    double ms = 0.0;
+    if (Parameter* p = getParameter(1))
+        p->getValue(ms);
+    ms = ModuleMath::clampOr(ms, 0.0, 10000.0, 0.0);
+    delaySamples_ = std::min(ms * 0.001 * dspInfo->sampleRate, kMaxDelay);
+}
+
+void DelayLine::dspInfoChanged()
+{
+    computeDelaySamples();
+}
+
+void DelayLine::parameterChanged(int32_t id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    const bool all = id == AllParameters;
+    if (all || id == 0) {
+        int value = 0;
+        if (Parameter* q = getParameter(0); q && q->getValue(value))
+            interpolation_ = std::clamp(value, 0, 5);
+    }
+    if (all || id == 1)
+        computeDelaySamples();
+    if (all || id == 2) {
+        bool on = false;
+        if (Parameter* q = getParameter(2); q && q->getValue(on))
+            immediateClearing_ = on;
+    }
+}
+
+void DelayLine::nameConnectors()
+{
+    inputPins[0].name = "Audio Input";
+    if (variant_ == 0) {
+        inputPins[1].name = "Delay Length (in samples) [0, 4194304]";
+        inputPins[2].name = "Clear Contents Trigger";
+    } else {
+        inputPins[1].name = "Clear Contents Trigger";
+    }
+}
+
+void DelayLine::zeroRing()
+{
+    if (ring_)
+        std::memset(ring_->samples.get(), 0, sizeof(Sample) * ring_->size);
+}
+
+Sample DelayLine::writeAndRead(Sample x, double delay)
+{
+    const int32_t interpolation = interpolation_;
+    // A delay from an audio input is kept to the advertised range; NaN is no delay.
+    delay = ModuleMath::clampOr(delay, 0.0, kMaxDelay, 0.0);
+    if ((interpolation == Spline4 || interpolation == Hermite4) && delay < 1.0)
+        delay = 1.0;
+    else if (interpolation == Spline6 && delay < 2.0)
+        delay = 2.0;
+    const uint32_t d = static_cast<uint32_t>(delay);
+    const double a = delay - d;
+
+    uint32_t reach = d;
+    if (interpolation == Linear)
+        reach = d + 1;
+    else if (interpolation == Spline4 || interpolation == Hermite4)
+        reach = d + 2;
+    else if (interpolation == Spline6)
+        reach = d + 3;
+    // The ring must be larger than the farthest offset read, or that offset
+    // would wrap onto the sample just written.
+    if (ring_->size <= reach && ring_->size < kMaxSize)
+        ring_ = std::make_unique<Ring>(nextPowerOfTwoAbove(reach));
+
+    Ring& r = *ring_;
+    const uint32_t w = r.writeIndex;
+    r.samples[w] = x;
+    r.writeIndex = (w - 1) & r.mask;
+    auto y = [&](int32_t k) { return static_cast<double>(r.samples[(w + d + static_cast<uint32_t>(k)) & r.mask]); };
+
+    switch (interpolation) {
+    case Linear:
+        return static_cast<Sample>(a * y(1) + (1.0 - a) * y(0));
+    case Spline4: {
+        const double p = y(-1), q = y(0), rr = y(1), s = y(2);
+        return static_cast<Sample>(
+            q + 0.5 * a *
+                    ((rr - p) +
+                     a * ((p - 2.0 * q + rr) +
+                          a * (3.0 * (p - s) + 9.0 * (rr - q) +
+                               a * (5.0 * (s - p) + 15.0 * (q - rr) + a * (2.0 * (p - s) + 6.0 * (rr - q)))))));
+    }
+    case Hermite4: {
+        const double p = y(-1), q = y(0), rr = y(1), s = y(2);
+        const double c1 = 0.5 * (rr - p);
+        const double c2 = p - 2.5 * q + 2.0 * rr - 0.5 * s;
+        const double c3 = 0.5 * (s - p) + 1.5 * (q - rr);
+        return static_cast<Sample>(((c3 * a + c2) * a + c1) * a + q);
+    }
+    case Spline6: {
+        const double g = y(-2), h = y(-1), l = y(0), m = y(1), o = y(2), t = y(3);
+        return static_cast<Sample>(
+            l + a * kSixPointScale *
+                    (2.0 * (g - o) + 16.0 * (m - h) +
+                     a * (16.0 * (m + h) - 30.0 * l - g - o +
+                          a * (39.0 * h - 9.0 * g - 70.0 * l + 66.0 * m - 33.0 * o + 7.0 * t +
+                               a * (13.0 * g - 64.0 * h + 126.0 * l - 124.0 * m + 61.0 * o - 12.0 * t +
+                                    a * (25.0 * (h - o) + 50.0 * (m - l) + 5.0 * (t - g)))))));
+    }
+    default:
+        // Truncation and rounding both drop the fraction.
+        return static_cast<Sample>(y(0));
+    }
+}
+
+void DelayLine::process()
+{
+    ProcessTryLock lock(mutex_, *this);
+    if (!lock.locked())
+        return;
+    const uint32_t n = dspInfo->bufferSize;
+    Sample* out = sampleOut[0];
+    if (!ring_) {
+        std::fill(out, out + n, Sample(0));
+        return;
+    }
+    const Sample* x = sampleInPtr[0];
+    const Sample* delayIn = variant_ == 0 ? sampleInPtr[1] : nullptr;
+    const Sample* trigger = sampleInPtr[triggerInput()];
+    for (uint32_t i = 0; i < n; ++i) {
+        if (trigger[i] == Sample(1)) {
+            if (immediateClearing_)
+                zeroRing();
+            else
+                clearPending_.store(true, std::memory_order_release);
+        }
+        if (clearPending_.load(std::memory_order_relaxed)) {
+            out[i] = 0;
+            continue;
+        }
+        out[i] = writeAndRead(x[i], delayIn ? static_cast<double>(delayIn[i]) : delaySamples_);
+    }
+}
+
+void DelayLine::processSample()
+{
+    // The idle pass may be zeroing the ring: a busy step is silent.
+    if (!mutex_.tryLock()) {
+        sampleOutStep[0] = 0;
+        return;
+    }
+    if (!ring_) {
+        sampleOutStep[0] = 0;
+    } else {
+        if (sampleInStep[triggerInput()] == Sample(1))
+            zeroRing();
+        const double delay = variant_ == 0 ? static_cast<double>(sampleInStep[1]) : delaySamples_;
+        sampleOutStep[0] = writeAndRead(sampleInStep[0], delay);
+    }
+    mutex_.unlock();
+}
+
+void DelayLine::onNonGuiIdle()
+{
+    if (!clearPending_.load(std::memory_order_acquire))
+        return;
+    if (!ProcessTryLock::acquirePolitely(mutex_))
+        return;
+    zeroRing();
+    clearPending_.store(false, std::memory_order_release);
+    mutex_.unlock();
+}
+
+} // namespace tarvik

@@ -1,0 +1,348 @@
+#include "modules/audio/delays/MultitapDelay.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/parameters/Parameter.h"
+#include "modules/audio/common/AudioModuleText.h"
+#include "modules/audio/common/ModuleMath.h"
+#include "modules/audio/common/ProcessTryLock.h"
+#include "util/Log.h"
+#include "util/StringTools.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace tarvik {
+
+namespace {
+constexpr int kGuiTextbox = 4;
+// 1/24 as the single-precision constant the 6-point spline was tuned with.
+constexpr double kSixPointScale = 0.0416666679084301;
+
+// How many samples past the whole delay each interpolation reads.
+uint32_t reachOf(int32_t interpolation)
+{
+    switch (interpolation) {
+    case MultitapDelay::Linear:
+        return 1;
+    case MultitapDelay::Spline4:
+    case MultitapDelay::Hermite4:
+        return 2;
+    case MultitapDelay::Spline6:
+        return 3;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+MultitapDelay::MultitapDelay()
+{
+    typeId = "com.tarvik.MultitapDelay";
+    displayName = "Multi-tap Delay";
+    setChannels(SignalSample, 6, 4);
+    addParameter(new Parameter(this, 0, "Size in ms", 5000.0, kMinSizeMs, kMaxSizeMs, 0.01, kGuiTextbox, false, "",
+                               0, Parameter::CurveLinear));
+    auto* interpolation = new Parameter(this, 1, "Interpolation", 2.0, 0.0, 5.0, 1.0, AudioModuleText::kChoice, true,
+                                        "", 0, Parameter::CurveLinear);
+    interpolation->addChoices(
+        {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
+    addParameter(interpolation);
+    addParameter(new Parameter(this, 2, "Immediate buffer clearing", false, AudioModuleText::kCheckbox, true));
+    capabilityFlags &= ~FlagRandomize;
+    capabilityFlags |= FlagStepByStep;
+}
+
+MultitapDelay::~MultitapDelay()
+{
+    if (registeredIdle_ && getContext())
+        getContext()->removeNonGuiIdleListener(this);
+}
+
+uint64_t MultitapDelay::lengthFor(int32_t sizeMs, uint32_t sampleRate)
+{
+    const uint64_t wanted = static_cast<uint64_t>(std::max(sizeMs, 0)) * sampleRate / 1000;
+    uint64_t length = 1;
+    while (length <= wanted)
+        length <<= 1;
+    return length;
+}
+
+void MultitapDelay::initialize()
+{
+    if (!registeredIdle_ && getContext()) {
+        getContext()->addNonGuiIdleListener(this);
+        registeredIdle_ = true;
+    }
+}
+
+void MultitapDelay::dspInfoChanged()
+{
+    resizeBuffer();
+}
+
+void MultitapDelay::nameConnectors()
+{
+    inputPins[0].name = "Audio Input";
+    inputPins[1].name = "Delay for Tap 1 in samples";
+    inputPins[2].name = "Delay for Tap 2 in samples";
+    inputPins[3].name = "Delay for Tap 3 in samples";
+    inputPins[4].name = "Delay for Tap 4 in samples";
+    inputPins[5].name = "Clear Contents Trigger";
+    outputPins[0].name = "Tap 1 Output";
+    outputPins[1].name = "Tap 2 Output";
+    outputPins[2].name = "Tap 3 Output";
+    outputPins[3].name = "Tap 4 Output";
+}
+
+void MultitapDelay::resizeBuffer()
+{
+    if (!dspInfo)
+        return;
+    Parameter* sizeParameter = getParameter(0);
+    int size = 0;
+    sizeParameter->getValue(size);
+    if (size < kMinSizeMs || size > kMaxSizeMs) {
+        if (acceptedSizeMs_ > 0) {
+            setParameterFloat(sizeParameter, static_cast<float>(acceptedSizeMs_));
+            fireParameterUpdate(sizeParameter, true);
+            return;
+        }
+        // Nothing accepted yet to fall back on: take the nearest size, so
+        // that the module has a buffer at all.
+        size = std::clamp(size, kMinSizeMs, kMaxSizeMs);
+    }
+    const uint64_t length = lengthFor(size, dspInfo->intSampleRate);
+    Sample* fresh = new (std::nothrow) Sample[length]();
+    if (!fresh) {
+        // The previous buffer (or none: silence) stays in use.
+        Log::error("%s: no memory for a delay buffer of %llu samples", getName().c_str(),
+                   static_cast<unsigned long long>(length));
+        return;
+    }
+    if (!ProcessTryLock::acquirePolitely(bufferLock_)) {
+        delete[] fresh;
+        return;
+    }
+    buffer_.reset(fresh);
+    length_ = length;
+    mask_ = static_cast<uint32_t>(length - 1);
+    writePos_ = mask_;
+    acceptedSizeMs_ = size;
+    bufferLock_.unlock();
+}
+
+void MultitapDelay::parameterChanged(int id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    if (id == 0) {
+        resizePending_.store(true, std::memory_order_release);
+    } else if (id == 1) {
+        int value = 0;
+        p->getValue(value);
+        interpolation_ = std::clamp(value, 0, 5);
+    } else if (id == 2) {
+        bool on = false;
+        p->getValue(on);
+        immediateClear_ = on;
+    } else if (id == AllParameters) {
+        resizeBuffer();
+        int value = 0;
+        getParameter(1)->getValue(value);
+        interpolation_ = std::clamp(value, 0, 5);
+        bool on = false;
+        getParameter(2)->getValue(on);
+        immediateClear_ = on;
+    }
+}
+
+void MultitapDelay::zeroBuffer()
+{
+    if (buffer_)
+        std::memset(buffer_.get(), 0, sizeof(Sample) * length_);
+}
+
+void MultitapDelay::clearFromOutside()
+{
+    if (immediateClear_) {
+        if (ProcessTryLock::acquirePolitely(bufferLock_)) {
+            zeroBuffer();
+            bufferLock_.unlock();
+        }
+    } else {
+        clearPending_.store(true, std::memory_order_release);
+    }
+}
+
+Sample MultitapDelay::readTap(uint32_t w, double delay, int32_t interpolation) const
+{
+    // Delays of -1 or less become huge and read silence; NaN is delay 0.
+    const uint32_t d = static_cast<uint32_t>(ModuleMath::toInt32(delay));
+    double f = delay - static_cast<double>(static_cast<int32_t>(d));
+    if (!std::isfinite(f))
+        f = 0.0;
+    // The farthest sample read must lie inside the ring: beyond it the read
+    // would wrap onto the newest samples.
+    if (static_cast<uint64_t>(d) + reachOf(interpolation) >= length_)
+        return 0;
+    const Sample* b = buffer_.get();
+    const uint32_t i = w + d;
+    auto P = [&](int32_t j) { return static_cast<double>(b[(i + static_cast<uint32_t>(j)) & mask_]); };
+
+    switch (interpolation) {
+    case Linear:
+        return static_cast<Sample>((1.0 - f) * P(0) + f * P(1));
+    case Spline4: {
+        const double pm1 = P(-1), p0 = P(0), p1 = P(1), p2 = P(2);
+        const double c1 = p1 - pm1;
+        const double c2 = pm1 - 2.0 * p0 + p1;
+        const double c3 = 3.0 * (pm1 - p2) + 9.0 * (p1 - p0);
+        const double c4 = 5.0 * (p2 - pm1) + 15.0 * (p0 - p1);
+        const double c5 = 2.0 * (pm1 - p2) + 6.0 * (p1 - p0);
+        return static_cast<Sample>(p0 + (f * 0.5) * (c1 + f * (c2 + f * (c3 + f * (c4 + f * c5)))));
+    }
+    case Hermite4: {
+        const double pm1 = P(-1), p0 = P(0), p1 = P(1), p2 = P(2);
+        const double c1 = 0.5 * (p1 - pm1);
+        const double c2 = pm1 - 2.5 * p0 + 2.0 * p1 - 0.5 * p2;
+        const double c3 = 0.5 * (p2 - pm1) + 1.5 * (p0 - p1);
+        return static_cast<Sample>(p0 + f * (c1 + f * (c2 + f * c3)));
+    }
+    case Spline6: {
+        const double pm2 = P(-2), pm1 = P(-1), p0 = P(0), p1 = P(1), p2 = P(2), p3 = P(3);
+        const double c1 = 2.0 * (pm2 - p2) + 16.0 * (p1 - pm1);
+        const double c2 = 16.0 * (p1 + pm1) - 30.0 * p0 - pm2 - p2;
+        const double c3 = 39.0 * pm1 - 9.0 * pm2 - 70.0 * p0 + 66.0 * p1 - 33.0 * p2 + 7.0 * p3;
+        const double c4 = 13.0 * pm2 - 64.0 * pm1 + 126.0 * p0 - 124.0 * p1 + 61.0 * p2 - 12.0 * p3;
+        const double c5 = 25.0 * (pm1 - p2) + 50.0 * (p1 - p0) + 5.0 * (p3 - pm2);
+        return static_cast<Sample>(p0 + (f * kSixPointScale) * (c1 + f * (c2 + f * (c3 + f * (c4 + f * c5)))));
+    }
+    default:
+        // Truncation and rounding both drop the fraction.
+        return static_cast<Sample>(P(0));
+    }
+}
+
+void MultitapDelay::step(Sample x, const Sample* delays, Sample trigger, Sample* out, int32_t interpolation)
+{
+    if (trigger == Sample(1)) {
+        if (immediateClear_)
+            zeroBuffer();
+        else
+            clearPending_.store(true, std::memory_order_relaxed);
+    }
+    const uint32_t w = writePos_;
+    buffer_[w] = x;
+    writePos_ = (w - 1) & mask_;
+    if (clearPending_.load(std::memory_order_relaxed)) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    for (int k = 0; k < 4; ++k)
+        out[k] = readTap(w, static_cast<double>(delays[k]), interpolation);
+}
+
+void MultitapDelay::process()
+{
+    ProcessTryLock lock(bufferLock_, *this);
+    if (!lock.locked())
+        return;
+    const uint32_t n = dspInfo->bufferSize;
+    if (!buffer_) {
+        clearTypedBuffers(Outputs, SignalSample);
+        return;
+    }
+    const int32_t interpolation = interpolation_;
+    Sample delays[4];
+    Sample taps[4];
+    for (uint32_t i = 0; i < n; ++i) {
+        for (int k = 0; k < 4; ++k)
+            delays[k] = sampleInPtr[1 + k][i];
+        step(sampleInPtr[0][i], delays, sampleInPtr[5][i], taps, interpolation);
+        for (int k = 0; k < 4; ++k)
+            sampleOut[k][i] = taps[k];
+    }
+}
+
+void MultitapDelay::beginSampleRun()
+{
+    runLocked_ = bufferLock_.tryLock();
+}
+
+void MultitapDelay::processSample()
+{
+    Sample* out = sampleOutStep.data();
+    if (!runLocked_ || !buffer_) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    step(sampleInStep[0], &sampleInStep[1], sampleInStep[5], out, interpolation_);
+}
+
+void MultitapDelay::endSampleRun()
+{
+    if (runLocked_)
+        bufferLock_.unlock();
+    runLocked_ = false;
+}
+
+void MultitapDelay::onNonGuiIdle()
+{
+    if (resizePending_.exchange(false, std::memory_order_acq_rel)) {
+        resizeBuffer();
+        return;
+    }
+    if (!clearPending_.load(std::memory_order_acquire))
+        return;
+    if (!ProcessTryLock::acquirePolitely(bufferLock_))
+        return;
+    zeroBuffer();
+    clearPending_.store(false, std::memory_order_release);
+    bufferLock_.unlock();
+}
+
+void MultitapDelay::getOSCMethods(std::vector<std::string>& methods)
+{
+    Nodlet::getOSCMethods(methods);
+    methods.push_back("delay_size_set");
+    methods.push_back("delay_clear");
+}
+
+bool MultitapDelay::getOSCMethodHelp(const std::string& method, std::string& help)
+{
+    if (Nodlet::getOSCMethodHelp(method, help))
+        return true;
+    if (method == "delay_size_set") {
+        help = "Set the delay line size in milliseconds :\n[float|int]";
+        return true;
+    }
+    if (method == "delay_clear") {
+        help = "Clear the delay line contents";
+        return true;
+    }
+    return false;
+}
+
+void MultitapDelay::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
+{
+    std::vector<std::string> parts;
+    PSimpleStringTokenizer(address, "/", parts);
+    const std::string method = parts.empty() ? std::string() : parts.back();
+    if (method == "delay_size_set") {
+        if (args.empty())
+            return;
+        Parameter* size = getParameter(0);
+        if (args[0].type == OSCArgument::Int)
+            setParameterInt(size, args[0].intValue);
+        else if (args[0].type == OSCArgument::Float)
+            setParameterFloat(size, args[0].floatValue);
+        fireParameterUpdate(size, true);
+        return;
+    }
+    if (method == "delay_clear")
+        clearFromOutside();
+    Nodlet::oscMessage(address, args);
+}
+
+} // namespace tarvik

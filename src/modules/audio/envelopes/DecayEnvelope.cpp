@@ -1,0 +1,32 @@
+#include "modules/audio/envelopes/DecayEnvelope.h"
+
+#include "modules/audio/common/ModuleMath.h"
+
+#include <cmath>
+
+namespace tarvik {
+
+double DecayEnvelope::coefficientFor(double ms, double samplesPerMs)
+{
+    if (!(ms > 0.0))
+        ms = 0.0;
+    return ModuleMath::decayCoefficient((ms + 1.0) * samplesPerMs);
+}
+
+void DecayEnvelope::step(Sample trigger, Sample& envelope, Sample& gate)
+{
+    // NaN compares unequal to 0 but must not trigger.
+    if (trigger != 0 && !std::isnan(trigger))
+        level_ = 1.0;
+    envelope = static_cast<Sample>(level_);
+    level_ *= coefficient_;
+    gate = level_ > ModuleMath::kActivityThreshold ? Sample(1) : Sample(0);
+}
+
+void DecayEnvelope::process(const Sample* trigger, Sample* envelope, Sample* gate, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        step(trigger[i], envelope[i], gate[i]);
+}
+
+} // namespace tarvik

@@ -1,0 +1,381 @@
+#include "modules/audio/envelopes/Envelope.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/parameters/Parameter.h"
+#include "modules/audio/common/AudioModuleText.h"
+#include "modules/audio/common/ProcessTryLock.h"
+#include "util/Log.h"
+#include "util/StringTools.h"
+
+#include <sstream>
+
+namespace tarvik {
+
+namespace {
+constexpr const char* kMapContents = "mapContents";
+} // namespace
+
+Envelope::Envelope(int32_t variant) : fourChannel_(variant == 1)
+{
+    zeroFlag_.store(fourChannel_, std::memory_order_relaxed);
+    displayName = "Graphical Envelope";
+    typeId = "com.tarvik.GraphicalTriggeredEnvelope";
+    setChannels(SignalSample, 1, 2);
+    if (fourChannel_) {
+        typeId = "com.tarvik.basic.GraphicalEnvelope_4";
+        setChannels(SignalSample, 4, 4);
+        addParameter(new Parameter(this, 0, "Output 0 pass last point", true, AudioModuleText::kCheckbox, true));
+    } else {
+        addParameter(new Parameter(this, 0, "Speed", 1.0, 0.01, 4.0, 0.01, AudioModuleText::kSlider, true, "x", 3,
+                                   Parameter::CurveLinear));
+        addParameter(new Parameter(this, 1, "Force back to zero on retrigger", false, AudioModuleText::kCheckbox,
+                                   true));
+    }
+}
+
+Envelope::~Envelope()
+{
+    if (registeredIdle_ && getContext())
+        getContext()->removeNonGuiIdleListener(this);
+}
+
+void Envelope::initialize()
+{
+    if (!registeredIdle_ && getContext()) {
+        getContext()->addNonGuiIdleListener(this);
+        registeredIdle_ = true;
+    }
+}
+
+void Envelope::start()
+{
+    running_.store(false, std::memory_order_relaxed);
+    runPosition_.store(0.0, std::memory_order_relaxed);
+    runValue_ = 0.0;
+    for (double& h : heldValues_)
+        h = 0.0;
+}
+
+void Envelope::nameConnectors()
+{
+    if (fourChannel_) {
+        for (int c = 0; c < 4; ++c) {
+            inputPins[c].name = "Envelope position #" + std::to_string(c + 1);
+            outputPins[c].name = "Envelope Output #" + std::to_string(c + 1);
+        }
+    } else {
+        inputPins[0].name = "Trigger Input";
+        outputPins[0].name = "Envelope Output";
+        outputPins[1].name = "Activity gate";
+    }
+}
+
+void Envelope::parameterChanged(int32_t id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    if (id == AllParameters)
+        postLoad();
+    if (id != 0 && id != 1 && id != AllParameters)
+        return;
+    Parameter* first = getParameter(0);
+    if (fourChannel_) {
+        bool on = true;
+        if (first && (id == 0 || id == AllParameters) && first->getValue(on))
+            zeroFlag_.store(on, std::memory_order_relaxed);
+        return;
+    }
+    double s = 1.0;
+    if (first && (id == 0 || id == AllParameters) && first->getValue(s))
+        speed_.store(s, std::memory_order_relaxed);
+    bool zero = false;
+    if (Parameter* second = getParameter(1); second && (id == 1 || id == AllParameters) && second->getValue(zero))
+        zeroFlag_.store(zero, std::memory_order_relaxed);
+}
+
+bool Envelope::findSegment(double p, double& value) const
+{
+    if (points_.empty())
+        return false;
+    auto b = points_.lower_bound(p);
+    if (b != points_.end() && b->first == p) {
+        value = b->second;
+        return true;
+    }
+    if (b == points_.end() || b == points_.begin())
+        return false;
+    auto a = std::prev(b);
+    const double span = b->first - a->first;
+    value = span == 0.0 ? b->second : a->second + (p - a->first) * (b->second - a->second) / span;
+    return true;
+}
+
+void Envelope::process()
+{
+    if (fourChannel_)
+        processFourChannel();
+    else
+        processTrigger(speed());
+}
+
+void Envelope::processTrigger(double s)
+{
+    const uint32_t n = dspInfo->bufferSize;
+    if (n == 0)
+        return;
+    const double sr = dspInfo->sampleRate;
+    const Sample* trigger = sampleInPtr[0];
+    Sample* out = sampleOut[0];
+    Sample* gate = sampleOut[1];
+
+    for (uint32_t k = 0; k < n; ++k) {
+        if (trigger[k] == 1.0) {
+            runPosition_.store(-(k * s / sr), std::memory_order_relaxed);
+            running_.store(true, std::memory_order_relaxed);
+            if (zeroFlag_.load(std::memory_order_relaxed))
+                runValue_ = 0.0;
+        }
+    }
+
+    double v = runValue_;
+    if (!running_.load(std::memory_order_relaxed)) {
+        for (uint32_t i = 0; i < n; ++i) {
+            out[i] = static_cast<Sample>(v);
+            gate[i] = 0;
+        }
+        return;
+    }
+
+    double x = runPosition_.load(std::memory_order_relaxed);
+    uint32_t r = n;
+    uint32_t w = 0;
+    while (r > 0) {
+        if (!mutex_.tryLock())
+            break;
+        const auto next = points_.upper_bound(x);
+        if (next == points_.end()) {
+            mutex_.unlock();
+            break;
+        }
+        const double x1 = next->first;
+        const double y1 = next->second;
+        mutex_.unlock();
+
+        const double g = (x1 - x) / s * sr;
+        // Under one sample ahead (or no usable distance): land on the point.
+        if (!(g >= 1.0)) {
+            out[w] = static_cast<Sample>(y1);
+            gate[w] = 1;
+            ++w;
+            --r;
+            x = x1;
+            v = y1;
+        } else {
+            const uint32_t h = g >= r ? r : static_cast<uint32_t>(g);
+            const double slope = (y1 - v) / g;
+            for (uint32_t i = 0; i < h; ++i, ++w) {
+                out[w] = static_cast<Sample>(v);
+                gate[w] = 1;
+                v += slope;
+            }
+            x = g < r ? x1 : x + r * s / sr;
+            r -= h;
+        }
+        if (r == 0) {
+            runPosition_.store(x, std::memory_order_relaxed);
+            runValue_ = v;
+            return;
+        }
+    }
+    // The run ends: past the last point, or the curve is being edited.
+    for (; w < n; ++w) {
+        out[w] = static_cast<Sample>(v);
+        gate[w] = 0;
+    }
+    running_.store(false, std::memory_order_relaxed);
+    runPosition_.store(x, std::memory_order_relaxed);
+    runValue_ = v;
+}
+
+void Envelope::processFourChannel()
+{
+    const uint32_t n = dspInfo->bufferSize;
+    const double inverseRate = 1.0 / dspInfo->sampleRate;
+    const bool zero = zeroFlag_.load(std::memory_order_relaxed);
+    double h[4];
+    for (int c = 0; c < 4; ++c)
+        h[c] = zero ? 0.0 : heldValues_[c];
+
+    if (!mutex_.tryLock()) {
+        for (int c = 0; c < 4; ++c)
+            for (uint32_t k = 0; k < n; ++k)
+                sampleOut[c][k] = static_cast<Sample>(h[c]);
+    } else {
+        for (uint32_t k = 0; k < n; ++k) {
+            bool found = false;
+            double positions[4] = {};
+            for (int c = 0; c < 4; ++c) {
+                const double p = sampleInPtr[c][k] * inverseRate;
+                double y = 0.0;
+                if (findSegment(p, y)) {
+                    found = true;
+                    positions[c] = p;
+                    h[c] = y;
+                    sampleOut[c][k] = static_cast<Sample>(y);
+                } else {
+                    sampleOut[c][k] = static_cast<Sample>(zero ? 0.0 : h[c]);
+                }
+            }
+            running_.store(found, std::memory_order_relaxed);
+            for (int c = 0; c < 4; ++c)
+                channelPositions_[c].store(positions[c], std::memory_order_relaxed);
+        }
+        mutex_.unlock();
+    }
+    for (int c = 0; c < 4; ++c)
+        heldValues_[c] = h[c];
+}
+
+std::map<double, double> Envelope::getPoints()
+{
+    std::map<double, double> copy;
+    if (mutex_.lock()) {
+        copy = points_;
+        mutex_.unlock();
+    }
+    return copy;
+}
+
+bool Envelope::isMultiChannel()
+{
+    return fourChannel_ && getNumInputs(SignalSample) > 1;
+}
+
+double Envelope::getPosition()
+{
+    return running_.load(std::memory_order_relaxed) ? runPosition_.load(std::memory_order_relaxed) : 0.0;
+}
+
+void Envelope::getPositions(std::vector<double>& out)
+{
+    if (!fourChannel_)
+        return;
+    const bool running = running_.load(std::memory_order_relaxed);
+    for (uint32_t c = 0; c < getNumInputs(SignalSample) && c < 4; ++c)
+        out.push_back(running ? channelPositions_[c].load(std::memory_order_relaxed) : 0.0);
+}
+
+void Envelope::addPoint(double time, double value)
+{
+    if (!mutex_.lock())
+        return;
+    std::ostringstream line;
+    line << "Envelope::addPoint(" << time << "," << value << ")";
+    if (points_.count(time)) {
+        line << " point already exist!";
+        Log::error("%s", line.str().c_str());
+    } else {
+        if (value > 1.0 || !(value >= 0.0)) {
+            line << " OUT OF BOUNDS!";
+            Log::error("%s", line.str().c_str());
+        }
+        points_[time] = value;
+    }
+    mutex_.unlock();
+}
+
+void Envelope::deletePoint(double time)
+{
+    if (!mutex_.lock())
+        return;
+    if (points_.erase(time) == 0) {
+        std::ostringstream line;
+        line << "Envelope::deletePoint(" << time << ") point DOESNT exist!";
+        Log::error("%s", line.str().c_str());
+    }
+    mutex_.unlock();
+}
+
+std::string Envelope::mapContents() const
+{
+    std::string text;
+    std::string number;
+    for (const auto& [time, value] : points_) {
+        PDoubleToString(number, time, true);
+        text += number;
+        text += ';';
+        PDoubleToString(number, value, true);
+        text += number;
+        text += ';';
+    }
+    return text;
+}
+
+void Envelope::preSave()
+{
+    if (!ProcessTryLock::acquirePolitely(mutex_))
+        return;
+    const std::string text = mapContents();
+    mutex_.unlock();
+    setProperty(kMapContents, text);
+}
+
+void Envelope::postLoad()
+{
+    Nodlet::postLoad();
+    const bool has = hasProperty(kMapContents);
+    const std::string text = has ? getProperty(kMapContents) : std::string();
+    std::vector<std::string> pieces;
+    if (has)
+        PSimpleStringTokenizer(text, ";", pieces);
+    if (!ProcessTryLock::acquirePolitely(mutex_))
+        return;
+    points_.clear();
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2) {
+        double time = 0.0;
+        double value = 0.0;
+        if (PStrtod(pieces[i], time) && PStrtod(pieces[i + 1], value))
+            points_[time] = value;
+    }
+    mutex_.unlock();
+}
+
+void Envelope::storeCurrentPreset()
+{
+    preSave();
+    Nodlet::storeCurrentPreset();
+}
+
+void Envelope::recallPreset(int32_t index)
+{
+    Nodlet::recallPreset(index);
+    postLoad();
+    curveChanged_ = true;
+}
+
+int32_t Envelope::addPreset(bool readOnly, bool captureState)
+{
+    preSave();
+    const int32_t count = Nodlet::addPreset(readOnly, captureState);
+    const std::string text = getProperty(kMapContents);
+    if (count == 1)
+        setPresetProperty(0, kMapContents, text);
+    const int32_t current = getCurrentPresetIndex();
+    if (current >= 0 && static_cast<size_t>(current) < getPresets().size() && !getPresets()[current]->isReadOnly())
+        setPresetProperty(static_cast<uint32_t>(current), kMapContents, text);
+    return count;
+}
+
+void Envelope::copyPreset(uint32_t source, uint32_t target)
+{
+    preSave();
+    Nodlet::copyPreset(source, target);
+}
+
+void Envelope::onNonGuiIdle()
+{
+    // The editor (when open) reloads its points from the store here.
+    curveChanged_ = false;
+}
+
+} // namespace tarvik

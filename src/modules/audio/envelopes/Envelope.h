@@ -1,0 +1,85 @@
+#pragma once
+#include "model/context/NonGuiIdleListener.h"
+#include "model/module/Nodlet.h"
+#include "modules/audio/common/CurveDB.h"
+#include "util/MutexOLD.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+// A curve drawn as points (time, value). The trigger variant (0) starts a
+// run along the curve when its input is exactly 1.0, ramps linearly from
+// point to point in real time scaled by "Speed", raises an activity gate
+// while it runs and holds the value reached after the last point. The
+// four-channel variant (1) looks the curve up at four position inputs (in
+// samples) every sample. Times are seconds. The points travel with patches
+// and presets as the property "mapContents" ("time;value;" per point).
+//
+// Threads: process on the processing thread; it only tries the mutex "ENV"
+// and never waits. addPoint, deletePoint, getPoints, preSave, postLoad and
+// the preset operations on the GUI thread: edits wait for the mutex, saving
+// and loading try it every 10 ms. getPoints hands out a copy taken under the
+// mutex. Play positions are relaxed atomics read by the editor.
+class Envelope : public Nodlet, public CurveDB, public NonGuiIdleListener {
+public:
+    explicit Envelope(int32_t variant = 0);
+    ~Envelope() override;
+
+    void preSave() override;
+    void postLoad() override;
+    void storeCurrentPreset() override;
+    void recallPreset(int32_t index) override;
+    void nameConnectors() override;
+    void process() override;
+    void start() override;
+    void initialize() override;
+    void parameterChanged(int32_t id, Parameter* p) override;
+    int32_t addPreset(bool readOnly, bool captureState) override;
+    void copyPreset(uint32_t source, uint32_t target) override;
+
+    void onNonGuiIdle() override;
+    std::map<double, double> getPoints() override;
+    bool isMultiChannel() override;
+    double getPosition() override;
+    void getPositions(std::vector<double>& out) override;
+    void addPoint(double time, double value) override;
+    void deletePoint(double time) override;
+    void setSlideMode(bool on) override { slideMode_.store(on, std::memory_order_relaxed); }
+    bool getSlideMode() override { return slideMode_.load(std::memory_order_relaxed); }
+
+    bool isFourChannel() const { return fourChannel_; }
+    // True while a recalled preset waits for the editor to reload it.
+    bool curveChanged() const { return curveChanged_; }
+
+protected:
+    // One block of the trigger variant at speed s (curve time per second).
+    void processTrigger(double s);
+    double speed() const { return speed_.load(std::memory_order_relaxed); }
+
+private:
+    // The value at position p, under the caller's lock; false outside the curve.
+    bool findSegment(double p, double& value) const;
+    void processFourChannel();
+    std::string mapContents() const;
+
+    std::map<double, double> points_;
+    MutexOLD mutex_{"ENV", false};
+    bool fourChannel_;
+    std::atomic<bool> running_{false};
+    std::atomic<double> runPosition_{0.0};
+    double runValue_ = 0.0;
+    std::atomic<double> channelPositions_[4] = {};
+    double heldValues_[4] = {};
+    std::atomic<double> speed_{1.0};
+    std::atomic<bool> zeroFlag_{false};
+    std::atomic<bool> slideMode_{false};
+    bool curveChanged_ = false;
+    bool registeredIdle_ = false;
+};
+
+} // namespace tarvik

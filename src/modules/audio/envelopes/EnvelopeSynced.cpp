@@ -1,0 +1,31 @@
+#include "modules/audio/envelopes/EnvelopeSynced.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/sync/SyncInfo.h"
+
+#include <algorithm>
+
+namespace tarvik {
+
+EnvelopeSynced::EnvelopeSynced() : Envelope(0)
+{
+    displayName = "Synced Graphical Envelope";
+    typeId = "com.tarvik.GraphicalTriggeredEnvelopeSynced";
+    capabilityFlags |= FlagSyncable;
+}
+
+void EnvelopeSynced::process()
+{
+    const SyncInfo* info = getSyncSource() ? getSyncInfo() : nullptr;
+    if (info && info->playing > 0) {
+        // The block's speed stays local, so a "Speed" change during the
+        // block is neither overwritten nor lost.
+        processTrigger(info->tempo * (1.0 / 60.0) * speed());
+        return;
+    }
+    const uint32_t n = dspInfo->bufferSize;
+    std::fill(sampleOut[0], sampleOut[0] + n, Sample(0));
+    std::fill(sampleOut[1], sampleOut[1] + n, Sample(0));
+}
+
+} // namespace tarvik

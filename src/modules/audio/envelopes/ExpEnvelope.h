@@ -1,0 +1,34 @@
+#pragma once
+#include "model/module/Nodlet.h"
+#include "modules/audio/envelopes/DecayEnvelope.h"
+
+namespace tarvik {
+
+// "Exponential Envelope": every non-zero trigger sample (input 0) sets the
+// envelope to 1, from where it decays to 1 % in "Decay" + 1 milliseconds;
+// output 1 is the activity gate. Runs block by block and step by step.
+//
+// Threads: process and processSample on the processing thread;
+// parameterChanged writes the coefficient (one double) on the thread that
+// sets "Decay"; start and dspInfoChanged on the GUI thread while processing
+// is stopped.
+class ExpEnvelope : public Nodlet {
+public:
+    ExpEnvelope();
+
+    void dspInfoChanged() override;
+    void nameConnectors() override;
+    void process() override;
+    void start() override;
+    void processSample() override;
+    void parameterChanged(int id, Parameter* p) override;
+
+    const DecayEnvelope& envelope() const { return envelope_; }
+
+private:
+    void updateCoefficient();
+
+    DecayEnvelope envelope_;
+};
+
+} // namespace tarvik

@@ -1,0 +1,31 @@
+#pragma once
+#include "model/module/Nodlet.h"
+#include "modules/audio/filters/CrossoverSplit.h"
+
+namespace tarvik {
+
+// "Crossover Filter": splits input 0 into a low band (output 0) and a high
+// band (output 1) at the crossover frequency of input 1, first-order or
+// fifth-order Butterworth. Runs block by block and step by step.
+//
+// Threads: process and processSample on the processing thread;
+// parameterChanged writes the type (a plain int) on the thread that sets it;
+// initialize, dspInfoChanged and stop on the GUI thread while processing is
+// stopped.
+class CrossoverFilter : public Nodlet {
+public:
+    CrossoverFilter();
+
+    void initialize() override;
+    void dspInfoChanged() override;
+    void nameConnectors() override;
+    void parameterChanged(int id, Parameter* p) override;
+    void stop() override;
+    void process() override;
+    void processSample() override;
+
+private:
+    CrossoverSplit split_;
+};
+
+} // namespace tarvik

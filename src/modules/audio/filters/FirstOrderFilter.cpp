@@ -1,0 +1,143 @@
+#include "modules/audio/filters/FirstOrderFilter.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tarvik {
+
+namespace {
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
+constexpr double kHalfPi = 0.5 * std::numbers::pi;
+
+inline Sample finiteOrZero(Sample x)
+{
+    return std::isfinite(x) ? x : Sample(0);
+}
+} // namespace
+
+void FirstOrderFilter::setSampleRate(double sampleRate)
+{
+    if (sampleRate > 0.0) {
+        sampleRate_ = sampleRate;
+        period_ = 1.0 / sampleRate;
+    }
+}
+
+void FirstOrderFilter::setKind(int32_t kind)
+{
+    kind_ = kind;
+    reset();
+}
+
+void FirstOrderFilter::reset()
+{
+    sy_ = 0;
+    sx_ = 0;
+}
+
+double FirstOrderFilter::clampFrequency(double f) const
+{
+    if (!(f > 0.0))
+        return 0.0;
+    const double nyquist = 0.5 * sampleRate_;
+    return f > nyquist ? nyquist : f;
+}
+
+Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise, bool& haveA, double& lastF,
+                             double& a)
+{
+    const double x = finiteOrZero(xin);
+    const double f = clampFrequency(fin);
+    double sy = sy_;
+    double sx = sx_;
+    double y = 0.0;
+    switch (kind) {
+    case 0:
+    case 1: {
+        const double c = std::exp(-kTwoPi * f * period_);
+        sy = (1.0 - c) * x + c * sy;
+        y = kind == 0 ? x - sy : sy;
+        break;
+    }
+    case 2: {
+        double fz = f;
+        if (fz > 0.25 * sampleRate_)
+            fz = 0.25 * sampleRate_ - 0.001;
+        const double k = 2.0 * std::cos(kTwoPi * fz * period_) + 1.0;
+        const double b = k - std::sqrt(k * k - 1.0);
+        y = x / (1.0 + b) - b * sx / (1.0 + b);
+        sx = x;
+        break;
+    }
+    case 3: {
+        double w;
+        if (stepwise) {
+            w = kTwoPi * f * period_;
+            if (!(w > kHalfPi))
+                w = kHalfPi + 0.001;
+            if (w >= kPi)
+                w = kPi - 0.001;
+        } else {
+            // The frequency is already at most half the rate, which keeps
+            // the square root below real.
+            const double fz = f < 0.25 * sampleRate_ ? 0.25 * sampleRate_ + 0.001 : f;
+            w = kTwoPi * fz * period_;
+        }
+        const double k = 1.0 - 2.0 * std::cos(w);
+        const double b = k - std::sqrt(k * k - 1.0);
+        y = b * sx / (1.0 + b) + x / (1.0 + b);
+        sx = x;
+        break;
+    }
+    case 4: {
+        if (stepwise || !haveA || f != lastF) {
+            const double t = std::tan(kPi * f * period_);
+            a = (1.0 - t) / (1.0 + t);
+            lastF = f;
+            haveA = true;
+            ++coefficientCount_;
+        }
+        sy = (x - sx) * 0.5 * (1.0 + a) + a * sy;
+        y = sy;
+        sx = x;
+        break;
+    }
+    case 5: {
+        const double t = std::tan(kPi * f * period_);
+        const double c = (1.0 - t) / (1.0 + t);
+        sy = (x + sx) * 0.5 * (1.0 - c) + c * sy;
+        y = sy;
+        sx = x;
+        break;
+    }
+    default:
+        return 0;
+    }
+    sy_ = static_cast<Sample>(sy);
+    sx_ = static_cast<Sample>(sx);
+    return static_cast<Sample>(y);
+}
+
+void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint32_t count)
+{
+    // The kind is read once per block.
+    const int32_t kind = kind_;
+    if (kind < 0 || kind >= kKindCount)
+        return;
+    bool haveA = false;
+    double lastF = 0.0;
+    double a = 0.0;
+    for (uint32_t i = 0; i < count; ++i)
+        y[i] = run(kind, x[i], f[i], false, haveA, lastF, a);
+}
+
+Sample FirstOrderFilter::step(Sample x, Sample f)
+{
+    bool haveA = false;
+    double lastF = 0.0;
+    double a = 0.0;
+    return run(kind_, x, f, true, haveA, lastF, a);
+}
+
+} // namespace tarvik

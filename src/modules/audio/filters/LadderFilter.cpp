@@ -1,0 +1,82 @@
+#include "modules/audio/filters/LadderFilter.h"
+
+#include "model/context/DSPInfo.h"
+#include "modules/audio/common/AudioModuleText.h"
+#include "modules/audio/common/ModuleMath.h"
+
+#include <cmath>
+
+namespace tarvik {
+
+namespace {
+// Thermal voltage scaling of the stages' tanh.
+constexpr double kThermal = 0.000025;
+} // namespace
+
+LadderFilter::LadderFilter()
+{
+    typeId = "com.tarvik.LadderFilter";
+    displayName = "Ladder Filter";
+    setChannels(SignalSample, 3, 1);
+    guiType = GUINone;
+    capabilityFlags &= ~FlagPresets;
+    capabilityFlags |= FlagStepByStep;
+}
+
+void LadderFilter::nameConnectors()
+{
+    inputPins[1].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[2].name = "Resonance [0, 1.0]";
+}
+
+double LadderFilter::tick(double x, double cutoffHz, double resonance)
+{
+    const double r = ModuleMath::clampOr(resonance, 0.0, 0.994, 0.0);
+    const double c = ModuleMath::clampOr(cutoffHz, 0.0, static_cast<double>(dspInfo->nyquistFloat), 0.0);
+    const double fc = c * (1.0 / dspInfo->sampleRate);
+    const double fc2 = fc * fc;
+    const double tune = (1.0 - std::exp(M_PI * fc * (0.649 * fc - 0.9988 + (-1.873 * fc - 0.4955) * fc2))) * 40000.0;
+    const double acr = 1.8409 * fc - 3.9364 * fc2 + 0.9968;
+    const double feedback = 4.0 * r * acr;
+
+    double* d = d_;
+    const double s0 = d[0] + tune * (std::tanh((x - feedback * d[5]) * kThermal) - std::tanh(d[0] * kThermal));
+    const double t0 = std::tanh(s0 * kThermal);
+    const double s1 = d[1] + tune * (t0 - std::tanh(d[1] * kThermal));
+    const double t1 = std::tanh(s1 * kThermal);
+    const double s2 = d[2] + tune * (t1 - std::tanh(d[2] * kThermal));
+    const double t2 = std::tanh(s2 * kThermal);
+    const double s3 = d[3] + tune * (t2 - std::tanh(d[3] * kThermal));
+    const double m = (s3 + d[4]) * 0.5;
+
+    const double q0 = s0 + tune * (std::tanh((x - feedback * m) * kThermal) - t0);
+    const double q1 = s1 + tune * (std::tanh(q0 * kThermal) - t1);
+    const double q2 = s2 + tune * (std::tanh(q1 * kThermal) - t2);
+    const double q3 = s3 + tune * (std::tanh(q2 * kThermal) - std::tanh(s3 * kThermal));
+
+    d[0] = q0;
+    d[1] = q1;
+    d[2] = q2;
+    d[3] = q3;
+    d[4] = q3;
+    d[5] = (s3 + q3) * 0.5;
+    return d[5];
+}
+
+void LadderFilter::process()
+{
+    const Sample* x = sampleInPtr[0];
+    const Sample* cutoff = sampleInPtr[1];
+    const Sample* resonance = sampleInPtr[2];
+    Sample* y = sampleOut[0];
+    const uint32_t n = dspInfo->bufferSize;
+    for (uint32_t i = 0; i < n; ++i)
+        y[i] = static_cast<Sample>(tick(x[i], cutoff[i], resonance[i]));
+}
+
+void LadderFilter::processSample()
+{
+    sampleOutStep[0] = static_cast<Sample>(tick(sampleInStep[0], sampleInStep[1], sampleInStep[2]));
+}
+
+} // namespace tarvik

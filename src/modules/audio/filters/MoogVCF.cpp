@@ -1,0 +1,130 @@
+#include "modules/audio/filters/MoogVCF.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/parameters/Parameter.h"
+#include "modules/audio/common/AudioModuleText.h"
+#include "modules/audio/common/ModuleMath.h"
+
+#include <algorithm>
+
+namespace tarvik {
+
+MoogVCF::MoogVCF(bool basic) : basic_(basic)
+{
+    typeId = "com.tarvik.MoogVCF";
+    displayName = "Moog VCF";
+    if (basic_) {
+        typeId = "com.tarvik.BasicMoogVCF";
+        setChannels(SignalSample, 3, 1);
+        guiType = GUINone;
+        capabilityFlags &= ~FlagPresets;
+    } else {
+        setChannels(SignalSample, 1, 1);
+        addParameter(new Parameter(this, 0, "Cutoff Frequency", 0.58, 0.0, 1.16, 0.01, AudioModuleText::kSlider,
+                                   true, "", 3, Parameter::CurveLinear));
+        addParameter(new Parameter(this, 1, "Resonance", 2.0, 0.0, 4.0, 0.01, AudioModuleText::kSlider, true, "",
+                                   3, Parameter::CurveLinear));
+    }
+    capabilityFlags |= FlagStepByStep;
+}
+
+void MoogVCF::clearSections()
+{
+    u1_ = u2_ = u3_ = u4_ = 0.0;
+    y1_ = y2_ = y3_ = y4_ = 0.0;
+}
+
+void MoogVCF::initialize()
+{
+    clearSections();
+    f_ = k_ = fb_ = g_ = 0.0;
+}
+
+void MoogVCF::nameConnectors()
+{
+    if (!basic_)
+        return;
+    inputPins[1].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[2].name = "Resonance [0, 1.0]";
+}
+
+void MoogVCF::setCoefficients(double f, double k)
+{
+    if (!(f >= 0.05))
+        f = 0.05;
+    const double f2 = f * f;
+    f_ = f;
+    k_ = k;
+    fb_ = (1.0 - 0.15 * f2) * k;
+    g_ = f2 * f2 * 0.35013;
+}
+
+void MoogVCF::parameterChanged(int id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    if (basic_ || (id != AllParameters && id != 0 && id != 1))
+        return;
+    double f = 0.0, k = 0.0;
+    getParameter(0)->getValue(f);
+    getParameter(1)->getValue(k);
+    setCoefficients(f, k);
+}
+
+void MoogVCF::controlsFromInputs(double cutoffHz, double resonance)
+{
+    const double r = ModuleMath::clampOr(resonance, 0.0, 1.0, 0.0);
+    const double c = ModuleMath::clampOr(cutoffHz, 0.0, static_cast<double>(dspInfo->nyquistFloat), 0.0);
+    setCoefficients(c / dspInfo->nyquist * 1.16, 4.0 * r);
+}
+
+double MoogVCF::tick(double x)
+{
+    const double u = (x - fb_ * y4_) * g_;
+    const double decay = 1.0 - f_;
+    const double n1 = u + 0.3 * u1_ + decay * y1_;
+    u1_ = u;
+    y1_ = n1;
+    const double n2 = n1 + 0.3 * u2_ + decay * y2_;
+    u2_ = n1;
+    y2_ = n2;
+    const double n3 = n2 + 0.3 * u3_ + decay * y3_;
+    u3_ = n2;
+    y3_ = n3;
+    const double n4 = n3 + 0.3 * u4_ + decay * y4_;
+    u4_ = n3;
+    y4_ = n4;
+    return n4;
+}
+
+void MoogVCF::process()
+{
+    const Sample* x = sampleInPtr[0];
+    Sample* y = sampleOut[0];
+    const uint32_t n = dspInfo->bufferSize;
+    if (basic_) {
+        const Sample* cutoff = sampleInPtr[1];
+        const Sample* resonance = sampleInPtr[2];
+        for (uint32_t i = 0; i < n; ++i) {
+            controlsFromInputs(cutoff[i], resonance[i]);
+            y[i] = static_cast<Sample>(tick(x[i]));
+        }
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        y[i] = static_cast<Sample>(tick(x[i]));
+}
+
+void MoogVCF::processSample()
+{
+    if (basic_)
+        controlsFromInputs(sampleInStep[1], sampleInStep[2]);
+    sampleOutStep[0] = static_cast<Sample>(tick(sampleInStep[0]));
+}
+
+void MoogVCF::stop()
+{
+    Nodlet::stop();
+    clearSections();
+}
+
+} // namespace tarvik

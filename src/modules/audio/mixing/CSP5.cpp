@@ -1,0 +1,112 @@
+#include "modules/audio/mixing/CSP5.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/parameters/Parameter.h"
+#include "modules/audio/common/AudioModuleText.h"
+
+#include <cmath>
+
+namespace tarvik {
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+
+// Per output: c0, then (cos, sin) of theta, 2 theta, 3 theta, 4 theta.
+constexpr double kSeries[5][9] = {
+    {0.35579, -0.35965, -0.42548, -0.06361, 0.11778, 0.00012, 0.04692, 0.02722, 0.06146},     // Ls
+    {0.16656, 0.24162, -0.27215, -0.05322, -0.22189, -0.08418, -0.05939, -0.06994, -0.08435}, // Lf
+    {0.10492, 0.33223, 0.0, 0.265, 0.0, 0.16902, 0.0, 0.05978, 0.0},                          // C
+    {0.16656, 0.24162, 0.27215, -0.05322, 0.22189, -0.08418, 0.05939, -0.06994, 0.08435},     // Rf
+    {0.35579, -0.35965, 0.42548, -0.06361, -0.11778, 0.00012, -0.04692, 0.02722, -0.06146},   // Rs
+};
+} // namespace
+
+CSP5::CSP5()
+{
+    typeId = "com.tarvik.CSP5";
+    displayName = "Continuous Surround Panner";
+    setChannels(SignalSample, 1, 5);
+    addParameter(new Parameter(this, 0, "angle", 0.0, -180.0, 180.0, 0.01, AudioModuleText::kSlider, true, "", 3,
+                               Parameter::CurveLinear));
+    capabilityFlags |= FlagStepByStep;
+}
+
+void CSP5::gainsFor(double degrees, double (&gains)[5])
+{
+    const double pa = kPi * degrees;
+    const double angles[4] = {pa * 0.005555555555555556, pa * 0.011111111111111112, pa * 0.016666666666666666,
+                              pa * 0.022222222222222223};
+    double c[4];
+    double s[4];
+    for (int h = 0; h < 4; ++h) {
+        c[h] = std::cos(angles[h]);
+        s[h] = std::sin(angles[h]);
+    }
+    for (int o = 0; o < 5; ++o) {
+        const double* k = kSeries[o];
+        double g = k[0];
+        for (int h = 0; h < 4; ++h)
+            g += k[1 + 2 * h] * c[h] + k[2 + 2 * h] * s[h];
+        gains[o] = g;
+    }
+}
+
+void CSP5::nameConnectors()
+{
+    static const char* const names[5] = {"Ls", "Lf", "C", "Rf", "Rs"};
+    for (int o = 0; o < 5 && o < static_cast<int>(outputPins.size()); ++o)
+        outputPins[o].name = names[o];
+}
+
+void CSP5::initialize()
+{
+    glide_.setLength(GainGlide<5>::lengthFor(dspInfo ? dspInfo->sampleRate : 44100.0));
+}
+
+void CSP5::dspInfoChanged()
+{
+    initialize();
+}
+
+void CSP5::parameterChanged(int32_t id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    if (id != 0 && id != AllParameters)
+        return;
+    double a = 0.0;
+    if (Parameter* q = getParameter(0))
+        q->getValue(a);
+    double gains[5];
+    gainsFor(a, gains);
+    glide_.setTargets(gains);
+}
+
+void CSP5::process()
+{
+    const uint32_t n = dspInfo->bufferSize;
+    const Sample* x = sampleInPtr[0];
+    const uint32_t k = glide_.beginBlock(n);
+    for (uint32_t i = 0; i < k; ++i) {
+        for (int o = 0; o < 5; ++o)
+            sampleOut[o][i] = static_cast<Sample>(x[i] * glide_.gain(o));
+        glide_.step();
+    }
+    glide_.endBlock();
+    for (int o = 0; o < 5; ++o) {
+        const double g = glide_.gain(o);
+        Sample* out = sampleOut[o];
+        for (uint32_t i = k; i < n; ++i)
+            out[i] = static_cast<Sample>(x[i] * g);
+    }
+}
+
+void CSP5::processSample()
+{
+    double g[5];
+    glide_.nextSample(g);
+    const double x = sampleInStep[0];
+    for (int o = 0; o < 5; ++o)
+        sampleOutStep[o] = static_cast<Sample>(x * g[o]);
+}
+
+} // namespace tarvik

@@ -1,0 +1,34 @@
+#pragma once
+#include "model/module/Nodlet.h"
+#include "modules/audio/mixing/GainGlide.h"
+
+namespace tarvik {
+
+// Places a mono signal on the circle around a listener over five speakers
+// (outputs Ls, Lf, C, Rf, Rs): each gain is a fixed fourth-order Fourier
+// series of the "angle" in degrees (0 centre, positive to the right, +-180
+// behind); gains can go slightly negative. An angle change glides the five
+// gains over 256 samples at 44.1 kHz; the module fades in from silence.
+// Block and step paths.
+//
+// Threads: parameterChanged on any thread; process and processSample on the
+// processing thread; initialize and dspInfoChanged while no block runs.
+class CSP5 : public Nodlet {
+public:
+    CSP5();
+
+    // The five target gains of an angle in degrees, in output order.
+    static void gainsFor(double degrees, double (&gains)[5]);
+
+    void nameConnectors() override;
+    void initialize() override;
+    void dspInfoChanged() override;
+    void parameterChanged(int32_t id, Parameter* p) override;
+    void process() override;
+    void processSample() override;
+
+private:
+    GainGlide<5> glide_;
+};
+
+} // namespace tarvik

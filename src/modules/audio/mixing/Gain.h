@@ -1,0 +1,42 @@
+#pragma once
+#include "model/module/Nodlet.h"
+#include "modules/audio/common/ParameterRamp.h"
+
+namespace tarvik {
+
+// Multiplies a stereo pair by one factor, "Amplitude", which the gain
+// follows along the parameter ramp. The limited form ("com.tarvik.Gain")
+// reaches +10 dB; the unlimited form ("com.tarvik.GainUnlimited") allows up
+// to +100 dB, its control spanning up to +15 dB. Runs block by block and
+// step by step.
+//
+// Threads: parameterChanged on the thread that sets the parameter (it only
+// publishes a new ramp target); process and processSample on the
+// processing thread; initialize and dspInfoChanged while no block runs.
+class Gain : public Nodlet {
+public:
+    static constexpr double kLimitedMax = 3.1622776601683795;   // +10 dB
+    static constexpr double kUnlimitedMax = 100000.0;           // +100 dB
+    static constexpr double kUnlimitedRangeMax = 5.623413251903491;  // +15 dB
+
+    explicit Gain(bool unlimited = false);
+
+    void initialize() override;
+    void dspInfoChanged() override;
+    void parameterChanged(int32_t id, Parameter* p) override;
+    void process() override;
+    void processSample() override;
+
+    bool isUnlimited() const { return unlimited_; }
+    // The gain applied to the next sample. Processing thread (or tests).
+    double currentGain() const { return ramp_.current(); }
+    uint32_t rampLength() const { return ramp_.length(); }
+
+private:
+    void applyRampLength();
+
+    bool unlimited_;
+    ParameterRamp ramp_;
+};
+
+} // namespace tarvik

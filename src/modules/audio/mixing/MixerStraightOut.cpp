@@ -1,0 +1,57 @@
+#include "modules/audio/mixing/MixerStraightOut.h"
+
+#include "model/context/DSPInfo.h"
+
+namespace tarvik {
+
+MixerStraightOut::MixerStraightOut(uint32_t strips) : Mixer(strips, 1, false, false, false, 0)
+{
+    setChannels(SignalSample, strips, strips);
+    typeId = "com.tarvik.MultiGain" + std::to_string(strips);
+    displayName = "Multi Gain " + std::to_string(strips);
+}
+
+double MixerStraightOut::stripTarget(uint32_t strip) const
+{
+    return cachedInt(4 * strip + 1) != 0 ? 0.0 : static_cast<double>(cachedFloat(4 * strip + 3));
+}
+
+void MixerStraightOut::nameConnectors()
+{
+    for (const auto& [strip, name] : stripNames_) {
+        if (strip >= 0 && static_cast<size_t>(strip) < inputPins.size())
+            inputPins[strip].name = name;
+        if (strip >= 0 && static_cast<size_t>(strip) < outputPins.size())
+            outputPins[strip].name = name;
+    }
+}
+
+void MixerStraightOut::setStripName(int32_t strip, const std::string& name)
+{
+    Mixer::setStripName(strip, name);
+    if (strip >= 0 && static_cast<uint32_t>(strip) < numStrips_ && static_cast<size_t>(strip) < outputPins.size())
+        outputPins[strip].name = name;
+}
+
+void MixerStraightOut::process()
+{
+    const uint32_t B = dspInfo->bufferSize;
+    const uint32_t k = beginBlock(B);
+    for (uint32_t s = 0; s < k; ++s) {
+        for (uint32_t i = 0; i < numStrips_; ++i) {
+            sampleOut[i][s] = static_cast<Sample>(sampleInPtr[i][s] * stripGain_[i]);
+            stepStrip(i);
+        }
+    }
+    endBlock();
+    for (uint32_t i = 0; i < numStrips_; ++i) {
+        const double g = stripGain_[i];
+        const Sample* in = sampleInPtr[i];
+        Sample* out = sampleOut[i];
+        for (uint32_t s = k; s < B; ++s)
+            out[s] = static_cast<Sample>(in[s] * g);
+    }
+    updateMeters();
+}
+
+} // namespace tarvik

@@ -1,0 +1,68 @@
+#include "modules/audio/routing/AudioDummy.h"
+
+#include "model/context/DSPInfo.h"
+
+#include <algorithm>
+
+namespace tarvik {
+
+AudioDummy::AudioDummy(uint32_t channels, bool terminal)
+    : channels_(channels), terminal_(terminal), sink_(*this, *this)
+{
+    typeId = terminal ? "com.tarvik.DummyTerminal" : "com.tarvik.Dummy";
+    if (channels > 2)
+        typeId += "_" + std::to_string(channels);
+    displayName = "Audio Dummy";
+    setChannels(SignalSample, channels, terminal ? 0 : channels);
+    guiType = GUINone;
+    capabilityFlags &= ~(FlagRandomize | FlagPresets);
+    capabilityFlags |= FlagStepByStep;
+}
+
+AudioDummy::~AudioDummy()
+{
+    if (terminal_)
+        sink_.detach();
+}
+
+void AudioDummy::initialize()
+{
+    if (terminal_)
+        sink_.attach();
+}
+
+void AudioDummy::preDSPInfoChanged()
+{
+    sink_.beforeSettingsChange();
+}
+
+void AudioDummy::dspInfoChanged()
+{
+    if (terminal_)
+        sink_.afterSettingsChange();
+}
+
+void AudioDummy::process()
+{
+    if (terminal_)
+        return;
+    const uint32_t n = dspInfo->bufferSize;
+    for (uint32_t i = 0; i < channels_; ++i)
+        std::copy(sampleInPtr[i], sampleInPtr[i] + n, sampleOut[i]);
+}
+
+void AudioDummy::processSample()
+{
+    if (terminal_)
+        return;
+    for (uint32_t i = 0; i < channels_; ++i)
+        sampleOutStep[i] = sampleInStep[i];
+}
+
+void AudioDummy::clockTick(uint64_t stamp, int preClock)
+{
+    (void)preClock;
+    sink_.tick(stamp);
+}
+
+} // namespace tarvik

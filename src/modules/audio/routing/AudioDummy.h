@@ -1,0 +1,41 @@
+#pragma once
+#include "model/context/Clock.h"
+#include "model/module/Nodlet.h"
+#include "modules/audio/routing/TerminalSink.h"
+
+#include <cstdint>
+
+namespace tarvik {
+
+// A junction of sample channels. The pass-through form copies every input
+// (the sum of its cables) to the output of the same index within the block;
+// the terminal form has inputs only and pulls them at the end of every block
+// (post-clock), so whatever is cabled into it runs once per block though
+// nothing downstream pulls it. Muted or bypassed, a terminal pulls nothing.
+// Runs block by block and step by step; no window, presets or randomize.
+//
+// Threads: process and processSample on the processing thread; clockTick on
+// the thread that ends the block; the rest on the GUI thread.
+class AudioDummy : public Nodlet, public ClockListener {
+public:
+    AudioDummy(uint32_t channels = 2, bool terminal = false);
+    // Catalogue form with a signed count (pass-through).
+    explicit AudioDummy(int32_t channels) : AudioDummy(static_cast<uint32_t>(channels < 0 ? 0 : channels), false) {}
+    ~AudioDummy() override;
+
+    void dspInfoChanged() override;
+    void process() override;
+    void processSample() override;
+    void preDSPInfoChanged() override;
+    void initialize() override;
+    void clockTick(uint64_t stamp, int preClock) override;
+
+    bool isTerminal() const { return terminal_; }
+
+private:
+    uint32_t channels_;
+    bool terminal_;
+    TerminalSink sink_;
+};
+
+} // namespace tarvik

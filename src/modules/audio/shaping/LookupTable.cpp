@@ -1,0 +1,189 @@
+#include "modules/audio/shaping/LookupTable.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/parameters/Parameter.h"
+#include "modules/audio/common/AudioModuleText.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+
+namespace tarvik {
+
+namespace {
+constexpr int kGuiMediaPoolShortcut = 8;
+const char* const kNone = "        None";
+// 1/24 as the single-precision constant the 6-point spline was tuned with.
+constexpr double kSixPointScale = 0.0416666679084301;
+} // namespace
+
+LookupTable::LookupTable(int32_t size)
+    : size_(std::bit_ceil(static_cast<uint32_t>(std::clamp(size, 2, 1 << 20)))),
+      mask_(static_cast<uint32_t>(size_ - 1)),
+      table_(new Sample[size_]())
+{
+    typeId = "com.tarvik.LookupTable";
+    if (size_ != 512)
+        typeId += std::to_string(size_);
+    displayName = "Lookup Table";
+    setChannels(SignalSample, 1, 1);
+    char name[32];
+    const double step = 6.283185307179586 / size_;
+    for (int32_t i = 0; i < size_; ++i) {
+        std::snprintf(name, sizeof(name), "Point %d", i);
+        addParameter(new Parameter(this, i, name, std::sin(i * step), -1.0, 1.0, 0.01, AudioModuleText::kSlider,
+                                   true, "", 6, Parameter::CurveLinear));
+    }
+    auto* interpolation = new Parameter(this, size_, "Interpolation", 2.0, 0.0, 5.0, 1.0, AudioModuleText::kChoice,
+                                        true, "", 0, Parameter::CurveLinear);
+    interpolation->addChoices(
+        {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
+    addParameter(interpolation);
+    auto* file = new Parameter(this, size_ + 1, "Audio File", kNone, AudioModuleText::kChoice, true);
+    file->setProperty("isMediaPoolAudio", "1");
+    file->addChoices({kNone});
+    addParameter(file);
+    auto* shortcut = new Parameter(this, size_ + 2, "MediaPool Shortcut", 0.0, 0.0, 1.0, 0.01, kGuiMediaPoolShortcut,
+                                   false, "", 3, Parameter::CurveLinear);
+    shortcut->setRemote(true);
+    addParameter(shortcut);
+    capabilityFlags |= FlagStepByStep;
+}
+
+void LookupTable::nameConnectors()
+{
+    inputPins[0].name = size_ == 512 ? std::string("Index [0,511]")
+                                     : std::string("Index") + "[0," + std::to_string(size_ - 1) + "]";
+    outputPins[0].name = "Value";
+}
+
+void LookupTable::initialize()
+{
+    std::fill(table_.get(), table_.get() + size_, Sample(0));
+}
+
+void LookupTable::parameterChanged(int id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    if (id >= 0 && id < size_) {
+        double v = 0.0;
+        p->getValue(v);
+        table_[id] = static_cast<Sample>(v);
+    } else if (id == size_) {
+        int mode = 2;
+        p->getValue(mode);
+        interpolation_ = std::clamp(mode, 0, 5);
+    } else if (id == size_ + 1) {
+        // Without a pooled file of that name the table stays as it is.
+        fileName_ = p->getStringValue();
+    } else if (id == AllParameters) {
+        for (int32_t i = 0; i < size_; ++i) {
+            double v = 0.0;
+            getParameter(i)->getValue(v);
+            table_[i] = static_cast<Sample>(v);
+        }
+        int mode = 2;
+        getParameter(size_)->getValue(mode);
+        interpolation_ = std::clamp(mode, 0, 5);
+        fileName_ = getParameter(size_ + 1)->getStringValue();
+    }
+}
+
+void LookupTable::applySamples(const float* channel0, size_t frames)
+{
+    const size_t n = std::min<size_t>(frames, size_);
+    for (int32_t j = 0; j < size_; ++j) {
+        Parameter* point = getParameter(j);
+        if (static_cast<size_t>(j) < n)
+            setParameterDouble(point, channel0[j]);
+        else
+            setParameterFloat(point, 0.0f);
+        fireParameterUpdate(point, true);
+    }
+}
+
+void LookupTable::mediaFileAdded(const std::string& path, const std::string& uniqueName, int kind)
+{
+    (void)path;
+    (void)kind;
+    getParameter(size_ + 1)->addChoice(uniqueName);
+}
+
+void LookupTable::mediaFileRemoved(const std::string& path, const std::string& uniqueName, int kind)
+{
+    (void)path;
+    (void)kind;
+    Parameter* file = getParameter(size_ + 1);
+    const bool chosen = file->getStringValue() == uniqueName;
+    file->removeChoice(uniqueName);
+    if (chosen) {
+        setParameterInt(file, 0);
+        fireParameterUpdate(file, true);
+    }
+}
+
+double LookupTable::read(double x, int32_t mode) const
+{
+    if (std::isnan(x))
+        x = 0.0;
+    // Beyond the 32-bit range, reduce by whole periods first; the size
+    // divides 2^32, so index and fraction are those of the original value.
+    if (std::fabs(x) >= 2147483648.0)
+        x = std::fmod(x, static_cast<double>(size_));
+    if (!std::isfinite(x))
+        x = 0.0;
+    const int32_t t = static_cast<int32_t>(x);
+    const int64_t i = t;
+    const double f = x - t;
+
+    switch (mode) {
+    case 0:
+        return e(i);
+    case 1:
+        return e(static_cast<int64_t>(std::floor(x + 0.5)));
+    case 2: {
+        const double p0 = e(i);
+        return (e(i + 1) - p0) * f + p0;
+    }
+    case 3: {
+        const double pm1 = e(i - 1), p0 = e(i), p1 = e(i + 1), p2 = e(i + 2);
+        return p0 + f * 0.5 *
+                        (p1 - pm1 +
+                         f * (pm1 - 2.0 * p0 + p1 +
+                              f * (3.0 * (pm1 - p2) + 9.0 * (p1 - p0) +
+                                   f * (5.0 * (p2 - pm1) + 15.0 * (p0 - p1) + f * (2.0 * (pm1 - p2) + 6.0 * (p1 - p0))))));
+    }
+    case 4: {
+        const double pm1 = e(i - 1), p0 = e(i), p1 = e(i + 1), p2 = e(i + 2);
+        return p0 + f * (0.5 * (p1 - pm1) +
+                         f * (pm1 - 2.5 * p0 + 2.0 * p1 - 0.5 * p2 + f * (0.5 * (p2 - pm1) + 1.5 * (p0 - p1))));
+    }
+    default: {
+        const double pm2 = e(i - 2), pm1 = e(i - 1), p0 = e(i), p1 = e(i + 1), p2 = e(i + 2), p3 = e(i + 3);
+        return p0 + f * kSixPointScale *
+                        (2.0 * (pm2 - p2) + 16.0 * (p1 - pm1) +
+                         f * (16.0 * (p1 + pm1) - 30.0 * p0 - pm2 - p2 +
+                              f * (39.0 * pm1 - 9.0 * pm2 - 70.0 * p0 + 66.0 * p1 - 33.0 * p2 + 7.0 * p3 +
+                                   f * (13.0 * pm2 - 64.0 * pm1 + 126.0 * p0 - 124.0 * p1 + 61.0 * p2 - 12.0 * p3 +
+                                        f * (25.0 * (pm1 - p2) + 50.0 * (p1 - p0) + 5.0 * (p3 - pm2))))));
+    }
+    }
+}
+
+void LookupTable::process()
+{
+    const int32_t mode = interpolation_;
+    const Sample* x = sampleInPtr[0];
+    Sample* y = sampleOut[0];
+    const uint32_t n = dspInfo->bufferSize;
+    for (uint32_t i = 0; i < n; ++i)
+        y[i] = static_cast<Sample>(read(x[i], mode));
+}
+
+void LookupTable::processSample()
+{
+    sampleOutStep[0] = static_cast<Sample>(read(sampleInStep[0], interpolation_));
+}
+
+} // namespace tarvik

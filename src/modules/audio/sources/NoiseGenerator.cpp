@@ -1,0 +1,154 @@
+#include "modules/audio/sources/NoiseGenerator.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/parameters/Parameter.h"
+#include "modules/audio/common/AudioModuleText.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdlib>
+
+namespace tarvik {
+
+namespace {
+
+std::atomic<uint64_t> pinkSeed{22222};
+
+// One step of the shared generator; the new seed, made atomically so that
+// modules on different workers never lose a step.
+uint64_t advancePinkSeed()
+{
+    uint64_t seed = pinkSeed.load(std::memory_order_relaxed);
+    uint64_t next;
+    do {
+        next = seed * 196314165ull + 907633515ull;
+    } while (!pinkSeed.compare_exchange_weak(seed, next, std::memory_order_relaxed));
+    return next;
+}
+
+double bipolarUniform()
+{
+    return static_cast<float>(std::rand() * 9.313225750491594e-10 - 1.0);
+}
+
+double unipolarUniform()
+{
+    return static_cast<float>(std::rand() * 4.656612875245797e-10);
+}
+
+} // namespace
+
+void NoiseGenerator::resetPinkSeed(uint64_t seed)
+{
+    pinkSeed.store(seed, std::memory_order_relaxed);
+}
+
+NoiseGenerator::NoiseGenerator(int32_t mode) : triggerMode_(mode == 1 ? 1 : 0), lastUniform_(unipolarUniform())
+{
+    typeId = triggerMode_ ? "com.tarvik.Noise.trigger" : "com.tarvik.Noise";
+    displayName = "Noise";
+    setChannels(SignalSample, triggerMode_ ? 1 : 0, 1);
+    auto* type = new Parameter(this, 0, "Noise Type", 0.0, 0.0, 2.0, 1.0, AudioModuleText::kChoice, true, "", 0,
+                               Parameter::CurveLinear);
+    type->addChoices({"White", "Pink", "HP Tri"});
+    addParameter(type);
+    capabilityFlags |= FlagStepByStep;
+}
+
+NoiseGenerator::~NoiseGenerator() = default;
+
+void NoiseGenerator::nameConnectors()
+{
+    if (triggerMode_)
+        inputPins[0].name = "Change value trigger";
+}
+
+void NoiseGenerator::initialize()
+{
+    if (!pink_)
+        pink_ = std::make_unique<PinkState>();
+}
+
+void NoiseGenerator::parameterChanged(int id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    if (id != 0 && id != AllParameters)
+        return;
+    int type = 0;
+    getParameter(0)->getValue(type);
+    type_ = std::clamp(type, 0, 2);
+}
+
+double NoiseGenerator::nextWhite()
+{
+    return bipolarUniform();
+}
+
+double NoiseGenerator::nextPink()
+{
+    PinkState& s = *pink_;
+    s.index = (s.index + 1) & s.indexMask;
+    if (s.index != 0) {
+        const int n = std::countr_zero(s.index);
+        s.runningSum -= s.rows[n];
+        const int64_t r = static_cast<int64_t>(advancePinkSeed()) >> 40;
+        s.runningSum += r;
+        s.rows[n] = r;
+    }
+    const int64_t r = static_cast<int64_t>(advancePinkSeed()) >> 40;
+    return (1.6 * s.scale) * static_cast<double>(s.runningSum + r);
+}
+
+double NoiseGenerator::nextHPTri()
+{
+    previousUniform_ = lastUniform_;
+    lastUniform_ = unipolarUniform();
+    const double value = 0.25 * (lastUniform_ - previousUniform_ - e2_ + 2.0 * e1_);
+    e2_ = e1_;
+    e1_ = previousUniform_ - lastUniform_;
+    return value;
+}
+
+double NoiseGenerator::next(int32_t type)
+{
+    switch (type) {
+    case Pink:
+        return pink_ ? nextPink() : 0.0;
+    case HPTri:
+        return nextHPTri();
+    default:
+        return nextWhite();
+    }
+}
+
+void NoiseGenerator::process()
+{
+    const int32_t type = type_;
+    Sample* y = sampleOut[0];
+    const uint32_t n = dspInfo->bufferSize;
+    if (!triggerMode_) {
+        for (uint32_t i = 0; i < n; ++i)
+            y[i] = static_cast<Sample>(next(type));
+        return;
+    }
+    const Sample* trigger = sampleInPtr[0];
+    for (uint32_t i = 0; i < n; ++i) {
+        if (trigger[i] == Sample(1))
+            held_ = next(type_);
+        y[i] = static_cast<Sample>(held_);
+    }
+}
+
+void NoiseGenerator::processSample()
+{
+    if (!triggerMode_) {
+        sampleOutStep[0] = static_cast<Sample>(next(type_));
+        return;
+    }
+    if (sampleInStep[0] == Sample(1))
+        held_ = next(type_);
+    sampleOutStep[0] = static_cast<Sample>(held_);
+}
+
+} // namespace tarvik

@@ -1,0 +1,143 @@
+#include "modules/audio/common/ParameterRamp.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+// Gains of n samples as a block user applies them.
+std::vector<double> blockGains(ParameterRamp& ramp, uint32_t n)
+{
+    const ParameterRamp::Block b = ramp.nextBlock(n);
+    std::vector<double> out;
+    double g = b.start;
+    for (uint32_t t = 0; t < b.count; ++t) {
+        out.push_back(g);
+        g += b.step;
+    }
+    for (uint32_t t = b.count; t < n; ++t)
+        out.push_back(b.rest);
+    return out;
+}
+
+TEST(ParameterRamp, LengthFollowsTheSampleRate)
+{
+    const struct {
+        double rate;
+        uint32_t length;
+    } cases[] = {{44100, 256}, {48000, 279}, {96000, 558}, {22050, 128}, {192000, 1115}, {0, 1}, {-5, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParameterRamp::lengthFor(c.rate), c.length) << c.rate;
+}
+
+TEST(ParameterRamp, FadesInFromZeroAcrossBlocksAndLandsExactly)
+{
+    ParameterRamp ramp;
+    ramp.setLength(256, true);
+    ramp.setTarget(1.0);
+    std::vector<double> all;
+    for (int b = 0; b < 5; ++b) {
+        auto g = blockGains(ramp, 64);
+        all.insert(all.end(), g.begin(), g.end());
+    }
+    EXPECT_EQ(all[0], 0.0);
+    EXPECT_NEAR(all[128], 0.5, 1e-12);
+    EXPECT_NEAR(all[255], 255.0 / 256.0, 1e-12);
+    EXPECT_EQ(all[256], 1.0);  // exactly the target once the count has run out
+    EXPECT_EQ(ramp.current(), 1.0);
+    EXPECT_FALSE(ramp.isRamping());
+}
+
+TEST(ParameterRamp, RampEndingInsideABlockUsesTheTargetForTheRest)
+{
+    ParameterRamp ramp;
+    ramp.setLength(10, true);
+    ramp.jumpTo(2.0);
+    ramp.setTarget(0.0);
+    auto g = blockGains(ramp, 16);
+    EXPECT_EQ(g[0], 2.0);
+    EXPECT_NEAR(g[9], 0.2, 1e-12);
+    for (int t = 10; t < 16; ++t)
+        EXPECT_EQ(g[t], 0.0);
+}
+
+TEST(ParameterRamp, ChangeDuringARampRestartsAFullRampFromTheGainReached)
+{
+    ParameterRamp ramp;
+    ramp.setLength(100, true);
+    ramp.setTarget(1.0);
+    blockGains(ramp, 50);
+    const double reached = ramp.current();
+    EXPECT_NEAR(reached, 0.5, 1e-12);
+    ramp.setTarget(0.0);
+    auto g = blockGains(ramp, 100);
+    EXPECT_DOUBLE_EQ(g[0], reached);
+    EXPECT_NEAR(g[50], 0.25, 1e-12);
+    EXPECT_EQ(ramp.current(), 0.0);
+    EXPECT_FALSE(ramp.isRamping());
+}
+
+TEST(ParameterRamp, SetTargetFromRestartsAtTheGivenGain)
+{
+    ParameterRamp ramp;
+    ramp.jumpTo(0.8);
+    ramp.setTargetFrom(0.0, 0.8);
+    EXPECT_EQ(ramp.nextSample(), 0.0);
+}
+
+TEST(ParameterRamp, StepByStepAgreesWithBlocks)
+{
+    for (uint32_t blockSize : {1u, 7u, 64u, 300u}) {
+        ParameterRamp a;
+        ParameterRamp b;
+        a.setLength(37, true);
+        b.setLength(37, true);
+        a.setTarget(3.0);
+        b.setTarget(3.0);
+        std::vector<double> blocks;
+        std::vector<double> steps;
+        for (uint32_t done = 0; done < 120; done += blockSize) {
+            if (done == 20 || (done < 20 && done + blockSize > 20)) {
+                a.setTarget(-1.0);
+                b.setTarget(-1.0);
+            }
+            auto g = blockGains(a, blockSize);
+            blocks.insert(blocks.end(), g.begin(), g.end());
+            for (uint32_t t = 0; t < blockSize; ++t)
+                steps.push_back(b.nextSample());
+        }
+        ASSERT_EQ(blocks.size(), steps.size());
+        for (size_t i = 0; i < blocks.size(); ++i)
+            ASSERT_EQ(blocks[i], steps[i]) << "block size " << blockSize << " sample " << i;
+    }
+}
+
+TEST(ParameterRamp, NewSettingsEndARunningRampAtItsTarget)
+{
+    ParameterRamp ramp;
+    ramp.setLength(256, true);
+    ramp.setTarget(1.0);
+    blockGains(ramp, 64);
+    ramp.setLength(558, true);
+    auto g = blockGains(ramp, 4);
+    EXPECT_EQ(g[0], 1.0);
+    // The next change ramps over the new length.
+    ramp.setTarget(0.0);
+    blockGains(ramp, 557);
+    EXPECT_TRUE(ramp.isRamping());
+    blockGains(ramp, 1);
+    EXPECT_FALSE(ramp.isRamping());
+
+    // Step by step, a cut ramp also lands on its target at once.
+    ParameterRamp s;
+    s.setLength(10, true);
+    s.setTarget(4.0);
+    s.nextSample();
+    s.setLength(10, true);
+    EXPECT_EQ(s.nextSample(), 4.0);
+}
+
+} // namespace
+} // namespace tarvik

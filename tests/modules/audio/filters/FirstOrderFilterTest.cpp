@@ -1,0 +1,178 @@
+#include "modules/audio/filters/FirstOrderFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+constexpr double kRate = 44100.0;
+
+std::vector<Sample> noise(size_t n)
+{
+    std::vector<Sample> x(n);
+    uint32_t s = 12345;
+    for (auto& v : x) {
+        s = s * 1664525u + 1013904223u;
+        v = static_cast<Sample>((s >> 8) / double(1 << 24) * 2.0 - 1.0);
+    }
+    return x;
+}
+
+std::vector<Sample> runBlock(int kind, const std::vector<Sample>& x, const std::vector<Sample>& f)
+{
+    FirstOrderFilter filter;
+    filter.setSampleRate(kRate);
+    filter.setKind(kind);
+    std::vector<Sample> y(x.size());
+    filter.process(x.data(), f.data(), y.data(), static_cast<uint32_t>(x.size()));
+    return y;
+}
+
+std::vector<Sample> runSteps(int kind, const std::vector<Sample>& x, const std::vector<Sample>& f)
+{
+    FirstOrderFilter filter;
+    filter.setSampleRate(kRate);
+    filter.setKind(kind);
+    std::vector<Sample> y(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        y[i] = filter.step(x[i], f[i]);
+    return y;
+}
+
+TEST(FirstOrderFilter, BlockAndStepAgreeAtConstantFrequency)
+{
+    const auto x = noise(256);
+    // Kind 3 only inside its working range (above a quarter, below half).
+    for (int kind = 0; kind < 6; ++kind) {
+        const double freq = kind == 3 ? 15000.0 : 1000.0;
+        const std::vector<Sample> f(x.size(), static_cast<Sample>(freq));
+        const auto block = runBlock(kind, x, f);
+        const auto steps = runSteps(kind, x, f);
+        for (size_t i = 0; i < x.size(); ++i)
+            ASSERT_EQ(block[i], steps[i]) << "kind " << kind << " sample " << i;
+    }
+}
+
+TEST(FirstOrderFilter, LowPassesKeepDcAndHighPassesRemoveIt)
+{
+    const std::vector<Sample> x(20000, 1);
+    struct Case {
+        int kind;
+        double freq;
+        double dc;
+        double tolerance;
+    };
+    // The one-zero high-pass only reaches a zero at DC near a quarter of the rate.
+    const Case cases[] = {{0, 500, 0, 1e-4}, {1, 500, 1, 1e-4}, {2, 20000, 0, 1e-3}, {2, 0, 0.7071, 1e-3},
+                          {3, 15000, 1, 1e-4}, {4, 500, 0, 1e-4}, {5, 500, 1, 1e-4}};
+    for (const auto& c : cases) {
+        const std::vector<Sample> f(x.size(), static_cast<Sample>(c.freq));
+        const auto y = runBlock(c.kind, x, f);
+        EXPECT_NEAR(y.back(), c.dc, c.tolerance) << "kind " << c.kind;
+    }
+}
+
+TEST(FirstOrderFilter, OnePoleHighPassAtZeroHertzHoldsItsState)
+{
+    FirstOrderFilter filter;
+    filter.setSampleRate(kRate);
+    filter.setKind(0);
+    for (int i = 0; i < 50; ++i)
+        filter.step(1, 1000);
+    const Sample held = filter.outputState();
+    ASSERT_GT(held, 0.5);
+    EXPECT_EQ(filter.step(0.25, 0), Sample(0.25) - held);
+    EXPECT_EQ(filter.step(0.25, 0), Sample(0.25) - held);
+}
+
+TEST(FirstOrderFilter, FrequencyLimitsOfTheOneZeroKinds)
+{
+    const auto x = noise(64);
+    auto same = [&](int kind, double a, double b, bool stepwise) {
+        const std::vector<Sample> fa(x.size(), static_cast<Sample>(a));
+        const std::vector<Sample> fb(x.size(), static_cast<Sample>(b));
+        return stepwise ? runSteps(kind, x, fa) == runSteps(kind, x, fb)
+                        : runBlock(kind, x, fa) == runBlock(kind, x, fb);
+    };
+    if (sizeof(Sample) == 8) {
+        EXPECT_TRUE(same(2, 20000, kRate / 4 - 0.001, false));
+        EXPECT_TRUE(same(3, 100, kRate / 4 + 0.001, false));
+    }
+    EXPECT_TRUE(same(2, -300, 0, false));
+    EXPECT_TRUE(same(2, -300, 0, true));
+    EXPECT_FALSE(same(2, 500, 0, false));
+    // Above half the rate every kind works at half the rate.
+    for (int kind = 0; kind < 6; ++kind)
+        EXPECT_TRUE(same(kind, 40000, kRate / 2, false)) << kind;
+}
+
+TEST(FirstOrderFilter, BadInputsNeverReachTheState)
+{
+    const Sample nan = std::numeric_limits<Sample>::quiet_NaN();
+    const Sample inf = std::numeric_limits<Sample>::infinity();
+    for (int kind = 0; kind < 6; ++kind) {
+        std::vector<Sample> x = noise(64);
+        std::vector<Sample> f(64, 3000);
+        x[5] = nan;
+        x[6] = inf;
+        f[10] = nan;
+        f[11] = -inf;
+        f[12] = inf;
+        f[13] = 1e30f;
+        for (bool stepwise : {false, true}) {
+            const auto y = stepwise ? runSteps(kind, x, f) : runBlock(kind, x, f);
+            for (size_t i = 0; i < y.size(); ++i)
+                ASSERT_TRUE(std::isfinite(y[i])) << "kind " << kind << " sample " << i << " step " << stepwise;
+        }
+    }
+}
+
+TEST(FirstOrderFilter, BilinearHighPassCachesItsCoefficientWithinABlock)
+{
+    FirstOrderFilter filter;
+    filter.setSampleRate(kRate);
+    filter.setKind(4);
+    const auto x = noise(64);
+    std::vector<Sample> y(64);
+    const std::vector<Sample> constant(64, 800);
+    filter.process(x.data(), constant.data(), y.data(), 64);
+    filter.process(x.data(), constant.data(), y.data(), 64);
+    EXPECT_EQ(filter.coefficientCount(), 2u);
+
+    std::vector<Sample> moving(64);
+    for (size_t i = 0; i < moving.size(); ++i)
+        moving[i] = static_cast<Sample>(100 + i);
+    filter.process(x.data(), moving.data(), y.data(), 64);
+    EXPECT_EQ(filter.coefficientCount(), 66u);
+}
+
+TEST(FirstOrderFilter, NewKindStartsFromSilence)
+{
+    FirstOrderFilter filter;
+    filter.setSampleRate(kRate);
+    filter.setKind(5);
+    for (int i = 0; i < 10; ++i)
+        filter.step(1, 1000);
+    filter.setKind(2);
+    EXPECT_EQ(filter.inputState(), 0);
+    EXPECT_EQ(filter.outputState(), 0);
+    // First one-zero output with s_x = 0 is x / (1 + b).
+    const double b = 3.0 - std::sqrt(8.0);
+    EXPECT_NEAR(filter.step(1, 0), 1.0 / (1.0 + b), 1e-6);
+}
+
+TEST(FirstOrderFilter, UnknownKindWritesNothing)
+{
+    FirstOrderFilter filter;
+    filter.setKind(9);
+    std::vector<Sample> x(8, 1), f(8, 100), y(8, 7);
+    filter.process(x.data(), f.data(), y.data(), 8);
+    EXPECT_EQ(y, std::vector<Sample>(8, 7));
+}
+
+} // namespace
+} // namespace tarvik

@@ -1,0 +1,139 @@
+#include "modules/audio/mixing/Gain.h"
+
+#include "model/registry/Generator0.h"
+#include "model/registry/Generator1.h"
+#include "model/parameters/Parameter.h"
+#include "support/ModuleBench.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tarvik {
+namespace {
+
+using test::ModuleBench;
+
+TEST(Gain, ParameterTableAndIdentity)
+{
+    std::unique_ptr<Nodlet> limited(Generator0<Gain>().create());
+    std::unique_ptr<Nodlet> unlimited(Generator1<Gain, bool>(true).create());
+    EXPECT_EQ(limited->getTypeId(), "com.tarvik.Gain");
+    EXPECT_EQ(limited->getDisplayName(), "Gain");
+    EXPECT_EQ(unlimited->getTypeId(), "com.tarvik.GainUnlimited");
+    EXPECT_EQ(unlimited->getDisplayName(), "Gain Unltd");
+
+    const struct {
+        Nodlet* module;
+        double max;
+        double userMax;
+        int curve;
+    } cases[] = {{limited.get(), 3.1622776601683795, 3.1622776601683795, 4},
+                 {unlimited.get(), 100000.0, 5.623413251903491, 5}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.module->getNumInputs(SignalSample), 2u);
+        EXPECT_EQ(c.module->getNumOutputs(SignalSample), 2u);
+        EXPECT_TRUE(c.module->hasFlags(Nodlet::FlagStepByStep));
+        Parameter* p = c.module->getParameter(0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->getName(), "Amplitude");
+        double v = 0;
+        p->getValue(v);
+        EXPECT_EQ(v, 1.0);
+        EXPECT_EQ(p->getMin(), 0.0);
+        EXPECT_EQ(p->getMax(), c.max);
+        EXPECT_EQ(p->getUserMax(), c.userMax);
+        EXPECT_EQ(p->getDefaultUserMax(), c.userMax);
+        EXPECT_EQ(p->getStep(), 0.01);
+        EXPECT_EQ(p->getUnit(), "dB");
+        EXPECT_EQ(p->getDecimals(), 3);
+        EXPECT_EQ(p->getCurve(), c.curve);
+        EXPECT_TRUE(p->isVisible());
+    }
+}
+
+TEST(Gain, NewModuleFadesInOverTheRampLength)
+{
+    const struct {
+        int32_t rate;
+        uint32_t ramp;
+    } cases[] = {{44100, 256}, {48000, 279}, {96000, 558}};
+    for (const auto& c : cases) {
+        ModuleBench bench(c.rate, 64);
+        Gain& gain = bench.load(new Gain(false));
+        EXPECT_EQ(gain.rampLength(), c.ramp);
+        bench.setInputConstant(0, 1);
+        bench.setInputConstant(1, -2);
+        bench.runBlocks(10);
+        const auto& left = bench.output(0);
+        const auto& right = bench.output(1);
+        EXPECT_EQ(left[0], 0) << c.rate;
+        EXPECT_NEAR(left[c.ramp - 1], (c.ramp - 1.0) / c.ramp, 1e-6) << c.rate;
+        EXPECT_EQ(left[c.ramp], 1) << c.rate;
+        EXPECT_EQ(left.back(), 1);
+        // The pair keeps its balance during the ramp.
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_EQ(right[i], -2 * left[i]) << i;
+    }
+}
+
+TEST(Gain, ChangeFadesLinearlyAcrossBlocksAndRestartsFromTheGainReached)
+{
+    ModuleBench bench(44100, 64);
+    bench.load(new Gain(false));
+    bench.setInputConstant(0, 1);
+    bench.runBlocks(5);
+    bench.clearOutputs();
+
+    bench.setParameter(0, 0.0);
+    bench.runBlocks(2);
+    EXPECT_NEAR(bench.output(0)[64], 0.75, 1e-9);
+    bench.setParameter(0, 2.0);  // half way down: a full ramp from 0.5 to 2
+    bench.runBlocks(5);
+    const auto& y = bench.output(0);
+    EXPECT_NEAR(y[127], 1.0 - 127.0 / 256.0, 1e-9);
+    EXPECT_NEAR(y[128], 0.5, 1e-9);
+    EXPECT_NEAR(y[128 + 128], 1.25, 1e-9);
+    EXPECT_EQ(y[128 + 256], 2.0);
+}
+
+TEST(Gain, NewSettingsEndARunningRampAtItsTarget)
+{
+    ModuleBench bench(44100, 64);
+    bench.load(new Gain(false));
+    bench.setInputConstant(0, 1);
+    bench.runBlocks(1);
+    bench.changeSettings(96000, 64);
+    bench.clearOutputs();
+    bench.runBlocks(1);
+    EXPECT_EQ(bench.output(0)[0], 1);
+    EXPECT_EQ(static_cast<Gain&>(bench.module()).rampLength(), 558u);
+}
+
+TEST(Gain, StepsAgreeWithBlocks)
+{
+    std::vector<Sample> signal(2000);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = Sample(std::sin(0.01 * i));
+    for (int32_t blockSize : {1, 16, 256}) {
+        ModuleBench blocks(48000, blockSize);
+        ModuleBench steps(48000, blockSize);
+        blocks.load(new Gain(true));
+        steps.load(new Gain(true));
+        for (ModuleBench* b : {&blocks, &steps}) {
+            b->setInput(0, signal);
+            b->setInputConstant(1, 0.25);
+        }
+        ModuleBench::runBoth(blocks, steps, 3);
+        blocks.setParameter(0, 4.0);
+        steps.setParameter(0, 4.0);
+        ModuleBench::runBoth(blocks, steps, 1);
+        blocks.setParameter(0, 0.5);
+        steps.setParameter(0, 0.5);
+        ModuleBench::runBoth(blocks, steps, 6);
+        ModuleBench::expectSameOutputs(blocks, steps);
+    }
+}
+
+} // namespace
+} // namespace tarvik
