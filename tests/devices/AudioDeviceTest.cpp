@@ -10,7 +10,7 @@
 #include "model/registry/Factory.h"
 #include "model/registry/InstantiationException.h"
 #include "support/LogCapture.h"
-#include "modules/audio/Gain.h"
+#include "modules/audio/mixing/Gain.h"
 #include "platform/audio/PAudioRates.h"
 #include "support/PatchHost.h"
 #include "util/MutexOLD.h"

@@ -10,7 +10,7 @@
 #include "engine/idle/GuiTimerPump.h"
 #include "model/registry/Factory.h"
 #include "model/parameters/Parameter.h"
-#include "modules/audio/Gain.h"
+#include "modules/audio/mixing/Gain.h"
 #include "support/PatchHost.h"
 
 #include <gtest/gtest.h>
