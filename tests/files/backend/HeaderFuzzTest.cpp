@@ -95,7 +95,13 @@ TEST(HeaderFuzz, MutatedWavAndAiffHeadersNeverCrash)
     };
     test::LogCapture quiet;
     std::mt19937 random(0x5eed);
+#if defined(__SANITIZE_ADDRESS__)
+    // Every round writes and loads a file, which the sanitizer slows many
+    // times over; the fuzz target over the same readers runs longer.
+    constexpr int kRounds = 400;
+#else
     constexpr int kRounds = 3000;
+#endif
     for (int round = 0; round < kRounds; ++round) {
         const auto& [name, seed] = seeds[size_t(round) % std::size(seeds)];
         std::string bytes = seed;
