@@ -10,7 +10,6 @@
 #include "model/registry/Factory.h"
 #include "model/registry/InstantiationException.h"
 #include "support/LogCapture.h"
-#include "modules/audio/mixing/Gain.h"
 #include "platform/audio/PAudioRates.h"
 #include "support/PatchHost.h"
 #include "util/MutexOLD.h"
@@ -84,7 +83,7 @@ TEST_F(AudioDeviceTest, ModuleShapeFollowsTheRecord)
 TEST_F(AudioDeviceTest, CallbackRunsTheBlockAndZeroesTheOutputWheneverItCannot)
 {
     AudioDevice& device = addDevice(2, 2);
-    auto& gain = host->add(new Gain(false));
+    auto& gain = host->add(new ScaleModule(1.0));
     host->link(device, 0, gain, 0);
     host->link(gain, 0, device, 0);
 
@@ -94,7 +93,6 @@ TEST_F(AudioDeviceTest, CallbackRunsTheBlockAndZeroesTheOutputWheneverItCannot)
         input[2 * i] = 0.5f * float(std::sin(0.1 * double(i)));
         input[2 * i + 1] = 0.25f;
     }
-    // The gain ramps to its amplitude over the first blocks.
     for (int block = 0; block < 200; ++block)
         device.audioCallback(input.data(), output.data(), kFrames);
     for (unsigned long i = 0; i < kFrames; ++i) {

@@ -1,4 +1,5 @@
 #include "devices/manager/DeviceManager.h"
+#include "devices/manager/MixerAudioSettings.h"
 #include "devices/timers/OfflineTimer.h"
 #include "devices/timers/SysTimer.h"
 #include "devices/DeviceTestSupport.h"
@@ -241,6 +242,24 @@ TEST_F(DeviceManagerTest, OfflineSwitchWithASlaveDeviceLeavesTheSlaveDriving)
     EXPECT_FALSE(devices().getTimer(instance())->isRunning());
     EXPECT_TRUE(devices().playStop(instance(), false));
     EXPECT_EQ(slave.stops, 1);
+}
+
+// An open mixer link takes every new rate and block size of the instance.
+TEST_F(DeviceManagerTest, NewDSPSettingsReachTheOpenMixer)
+{
+    struct Mixer : MixerAudioSettings {
+        void setAudioInfo(const MixerAudioInfo& info) override { seen.push_back(info); }
+        std::vector<MixerAudioInfo> seen;
+    } mixer;
+    makeHost(48000, 256);
+    devices().setMixer(&mixer);
+    instance()->resetStaticDSP(44100, 128, 0, 0, -1, false);
+    devices().setMixer(nullptr);
+    instance()->resetStaticDSP(48000, 64, 0, 0, -1, false);
+    ASSERT_EQ(mixer.seen.size(), 1u);
+    EXPECT_EQ(mixer.seen[0].size, 12);
+    EXPECT_EQ(mixer.seen[0].sampleRate, 44100);
+    EXPECT_EQ(mixer.seen[0].blockSize, 128);
 }
 
 } // namespace

@@ -99,6 +99,21 @@ void ToneSource::process()
     }
 }
 
+ScaleModule::ScaleModule(double factor) : factor_(factor)
+{
+    typeId = "com.tarvik.test.Scale";
+    displayName = "Scale";
+    setChannels(SignalSample, 1, 1);
+}
+
+void ScaleModule::process()
+{
+    const Sample* in = sampleInPtr[0];
+    Sample* out = sampleOut[0];
+    for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+        out[k] = Sample(factor_ * double(in[k]));
+}
+
 CaptureSink::CaptureSink(uint32_t inputs, size_t capacity)
 {
     typeId = "com.tarvik.test.Capture";

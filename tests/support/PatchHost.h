@@ -63,6 +63,17 @@ private:
     double phase_ = 0.0;
 };
 
+// Input 0 times a fixed factor: the simplest processing stage between a
+// device's input and output.
+class ScaleModule : public Nodlet {
+public:
+    explicit ScaleModule(double factor);
+    void process() override;
+
+private:
+    double factor_;
+};
+
 // A terminal that pulls its inputs once per block (post-clock) and keeps
 // what input 0 received, up to a capacity reserved in advance.
 class CaptureSink : public Nodlet, public ClockListener {

@@ -4,8 +4,6 @@
 #include "devices/manager/DeviceManager.h"
 #include "model/context/DSPInfo.h"
 #include "engine/NodletInstance.h"
-#include "osc/OSCClient.h"
-#include "osc/OSCSendArgument.h"
 #include "platform/audio/PAudioRates.h"
 #include "util/Log.h"
 #include "util/Semaphore.h"
@@ -312,6 +310,15 @@ void AudioDevice::postErrorLine(const char* text, const char* detail)
 
 // --- rate notifications ------------------------------------------------------------------
 
+namespace {
+std::atomic<AudioDevice::RateAnnouncer> rateAnnouncer{nullptr};
+}
+
+void AudioDevice::setRateAnnouncer(RateAnnouncer announcer)
+{
+    rateAnnouncer.store(announcer, std::memory_order_release);
+}
+
 void AudioDevice::onDeviceSampleRateChanged(int32_t rate, void* module)
 {
     auto* self = static_cast<AudioDevice*>(module);
@@ -324,10 +331,8 @@ void AudioDevice::onDeviceSampleRateChanged(int32_t rate, void* module)
     const bool act = !self->differentDevices_ || count == 2;
     const int32_t current = int32_t(self->instance_->getDSPInfo()->intSampleRate);
     auto announce = [&] {
-        if (OSCClient* client = OSCClient::existing()) {
-            OSCSendArgument argument{OSCSendArgument::Int2, 0.0f, rate, nullptr};
-            client->sendCreatorMessage(self->getUID(), "/AudioDevice/SampleRate", &argument, 1);
-        }
+        if (RateAnnouncer announcer = rateAnnouncer.load(std::memory_order_acquire))
+            announcer(self->getUID(), rate);
     };
     if (AudioDeviceSettings::shared().alwaysUseDeviceSampleRate()) {
         if (rate != current && !starting) {

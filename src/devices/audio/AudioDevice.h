@@ -75,6 +75,11 @@ public:
     int audioCallback(const float* input, float* output, unsigned long frames);
     // The rate callback of the sample-rate layer; rate is the device's.
     static void onDeviceSampleRateChanged(int32_t rate, void* module);
+    // Where a rate notification is announced (the OSC creator message
+    // "/AudioDevice/SampleRate" with the module's UID); none by default.
+    // Set once at start-up; called on the notification thread.
+    using RateAnnouncer = void (*)(const std::string& uid, int32_t rate);
+    static void setRateAnnouncer(RateAnnouncer announcer);
 
     bool isPlaying() const { return playing_.load(std::memory_order_acquire); }
     bool hasCrashed() const { return crashed_.load(std::memory_order_acquire); }

@@ -8,11 +8,7 @@ namespace tarvik {
 
 AudioDeviceSettings& AudioDeviceSettings::shared()
 {
-    static AudioDeviceSettings* settings = [] {
-        auto* s = new AudioDeviceSettings();
-        OSCDeviceSettings::install(s);
-        return s;
-    }();
+    static AudioDeviceSettings* settings = new AudioDeviceSettings();
     return *settings;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include "osc/OSCDeviceSettings.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,10 +19,10 @@ namespace tarvik {
 // Threads: the values are atomics (relaxed: each is one independent word);
 // readSettings and configChanged on the GUI thread, oscSettingChanged on the
 // OSC receive thread.
-class AudioDeviceSettings : public OSCDeviceSettings {
+class AudioDeviceSettings {
 public:
-    // The process-wide policy; installed as the OSC server's device settings
-    // the first time it is asked for.
+    // The process-wide policy (the OSC preference methods reach it through
+    // the link that registerBuiltinModules installs).
     static AudioDeviceSettings& shared();
 
     // Reads the three settings once per process (later calls do nothing).
@@ -43,10 +42,10 @@ public:
     // "DSP.alwaysUseDeviceSampleRate" "1" or "0" from the configuration
     // broadcast; other keys and values are ignored. True when handled.
     bool configChanged(const std::string& key, const std::string& value, const std::string& moduleName);
-    // OSCDeviceSettings: "alwaysUseDeviceSampleRate" 0/1,
+    // From OSC: "alwaysUseDeviceSampleRate" 0/1,
     // "audioConverterComplexity" 0..2, "audioConverterQuality" 0..127; any
     // other name or value changes and writes nothing.
-    void oscSettingChanged(const std::string& name, int32_t value) override;
+    void oscSettingChanged(const std::string& name, int32_t value);
 
 private:
     AudioDeviceSettings() = default;

@@ -10,7 +10,6 @@
 #include "engine/idle/GuiTimerPump.h"
 #include "model/registry/Factory.h"
 #include "model/parameters/Parameter.h"
-#include "modules/audio/mixing/Gain.h"
 #include "support/PatchHost.h"
 
 #include <gtest/gtest.h>
@@ -164,10 +163,7 @@ TEST(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAnd
         ASSERT_NE(made, nullptr);
         auto& device = host.add(static_cast<AudioDevice*>(made));
         device.acquire();
-        auto& gain = host.add(new Gain(false));
-        Parameter* amplitude = gain.getParameter(0);
-        gain.setParameterDouble(amplitude, kGain);
-        gain.fireParameterUpdate(amplitude, true);
+        auto& gain = host.add(new ScaleModule(kGain));
         ASSERT_TRUE(host.link(device, 0, gain, 0));
         ASSERT_TRUE(host.link(gain, 0, device, 0));
 
