@@ -455,6 +455,8 @@ NodletGroup* XMLSerializer::buildNodletGroup(const XMLElement& element, NodletGr
     group->setProcessingMode(processingModeOf(element), false);
     if (XMLInput::has(element, "displayName"))
         group->setInstanceName(XMLInput::text(element, "displayName"));
+    if (const std::string type = XMLInput::text(element, "type"); !type.empty())
+        group->setTypeId(type);
     if (const char* zoom = element.Attribute("zoom")) {
         double value = 1.0;
         if (!PStrtod(zoom, value) || !std::isfinite(value)) {

@@ -54,10 +54,26 @@ bool isRegularFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool hasParentStep(const std::string& name)
+// A saved media name looked for inside a folder: folder, "/" and the name
+// without leading separators; "" when the name is empty or has a ".." step
+// (after either separator), which could leave the folder.
+std::string insideFolder(const std::string& folder, const std::string& name)
 {
-    return name == ".." || name.rfind("../", 0) == 0 || name.find("/../") != std::string::npos ||
-           (name.size() >= 3 && name.compare(name.size() - 3, 3, "/..") == 0);
+    const size_t start = name.find_first_not_of("/\\");
+    if (folder.empty() || start == std::string::npos)
+        return std::string();
+    const std::string relative = name.substr(start);
+    size_t from = 0;
+    while (from <= relative.size()) {
+        size_t end = relative.find_first_of("/\\", from);
+        if (end == std::string::npos)
+            end = relative.size();
+        const std::string step = relative.substr(from, end - from);
+        if (step == "..")
+            return std::string();
+        from = end + 1;
+    }
+    return folder + "/" + relative;
 }
 
 } // namespace
@@ -189,13 +205,15 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
             const std::string base = baseNameOf(name);
             std::string mediaDir;
             readConfigStringValue("Application.mediaDir", mediaDir);
-            if (!base.empty() && !mediaDir.empty() && load(mediaDir + "/" + base) != MediaPoolAccess::NotFound)
+            // Looked for by file name in the media folder, and by the whole
+            // name inside the base folder; never outside either.
+            const std::string inMedia = insideFolder(mediaDir, base);
+            if (!inMedia.empty() && load(inMedia) != MediaPoolAccess::NotFound)
                 continue;
             std::string baseDir;
             readConfigStringValue("Application.baseDir", baseDir);
-            // Relative names are looked for inside the base folder only.
-            if (!baseDir.empty() && !hasParentStep(name) &&
-                load(baseDir + "/" + name) != MediaPoolAccess::NotFound)
+            const std::string inBase = insideFolder(baseDir, name);
+            if (!inBase.empty() && load(inBase) != MediaPoolAccess::NotFound)
                 continue;
             if (ask) {
                 ask = false;

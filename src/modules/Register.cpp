@@ -10,6 +10,7 @@ void registerBuiltinModules()
     registerMIDIModules();
     registerTransportModules();
     linkAudioDeviceToOSC();
+    registerAdapterModules();
 #ifdef NODLET_DISCRETE
     registerDiscreteModules();
 #endif

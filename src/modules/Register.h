@@ -16,6 +16,8 @@ void registerBuiltinModules();
 void registerAudioModules();
 void registerMIDIModules();
 void registerTransportModules();
+// Installs the adapters that patches reach through services, not types.
+void registerAdapterModules();
 #ifdef NODLET_DISCRETE
 void registerDiscreteModules();
 #endif

@@ -6,6 +6,7 @@
 #include "model/parameters/ParameterPool.h"
 #include "model/registry/UnknownNodlet.h"
 #include "model/parameters/VirtualParameter.h"
+#include "platform/preferences/Settings.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -447,6 +448,43 @@ TEST_F(LoadTest, MissingMediaFilesRaiseOneQuestion)
     ASSERT_EQ(questions.dialogs.size(), 1u);
     EXPECT_EQ(questions.dialogs[0], "Locate media file: a.wav||a.wav");
     EXPECT_EQ(pool.loaded, (std::vector<std::string>{here, found, alsoFound}));
+}
+
+TEST_F(LoadTest, GroupsKeepTheTypeTheirFileGives)
+{
+    const std::string inner = "<NodletGroup id=\"UID_900080\" displayName=\"Echo\" type=\"com.tarvik.groups.My Echo\"/>\n";
+    auto root = load(patch(inner));
+    ASSERT_TRUE(root);
+    auto* echo = dynamic_cast<NodletGroup*>(child(*root, "Echo"));
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->getTypeId(), "com.tarvik.groups.My Echo");
+    EXPECT_NE(test::patchText(root.get()).find("type=\"com.tarvik.groups.My Echo\""), std::string::npos);
+}
+
+TEST_F(LoadTest, MissingMediaIsLookedForOnlyInsideTheMediaAndBaseFolders)
+{
+    ScratchFolder folder;
+    RecordingPool pool;
+    ScriptedQuestions questions;
+    questions.yes = true;
+    folder.write("secret.wav", "RIFF");
+    const std::string snare = folder.write("media/snare.wav", "RIFF");
+    const std::string kick = folder.write("base/inside/kick.wav", "RIFF");
+    std::string oldMedia, oldBase;
+    readConfigStringValue("Application.mediaDir", oldMedia);
+    readConfigStringValue("Application.baseDir", oldBase);
+    writeConfigStringValue("Application.mediaDir", folder / "media");
+    writeConfigStringValue("Application.baseDir", folder / "base");
+    std::string records = "<MediaPool>\n";
+    for (const char* name : {"../secret.wav", "inside/../../secret.wav", "..\\secret.wav", "/gone/..",
+                             "/old/machine/snare.wav", "inside/kick.wav", "/inside/kick.wav"})
+        records += std::string("<MediaEntry filename=\"") + name + "\"/>\n";
+    records += "</MediaPool>\n";
+    EXPECT_TRUE(load(patch("", records)));
+    writeConfigStringValue("Application.mediaDir", oldMedia);
+    writeConfigStringValue("Application.baseDir", oldBase);
+    EXPECT_EQ(pool.loaded, (std::vector<std::string>{snare, kick, kick}));
+    EXPECT_EQ(questions.dialogs.size(), 4u);
 }
 
 TEST_F(LoadTest, DamagedInputNeverCrashesAndBuildsNothing)

@@ -186,6 +186,15 @@ void ModuleBench::expectSameOutputs(const ModuleBench& a, const ModuleBench& b, 
     }
 }
 
+void ModuleBench::runModuleCommands()
+{
+    std::vector<InstanceEvent> events;
+    events.swap(context_.events);
+    for (const InstanceEvent& e : events)
+        if (e.kind == InstanceEvent::ModuleCommand && module_->uidRef() == e.uid)
+            module_->executeCommand(e.text, e.text2);
+}
+
 void ModuleBench::skipBlocks(size_t count)
 {
     position_ += count * dsp_->bufferSize;

@@ -97,6 +97,9 @@ public:
     void clearOutputs();
     // Instance events the module posted.
     const std::vector<InstanceEvent>& pushedEvents() const { return context_.events; }
+    // Runs the module commands posted so far (in order, as the instance's
+    // event pass does on the GUI thread) and forgets every posted event.
+    void runModuleCommands();
 
     // Sets a parameter through the module and announces it as the GUI does
     // (the module's parameterChanged runs). Fails the test for unknown ids.

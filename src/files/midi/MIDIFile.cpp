@@ -5,6 +5,7 @@
 #include "util/SettingNames.h"
 #include "platform/preferences/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -105,6 +106,10 @@ void MIDIFile::layOutBars()
             n = size_t(count);
         else
             cut = true;
+        // Room for the run at once, still growing geometrically when many
+        // signatures each add a few bars.
+        if (bars.capacity() < bars.size() + n)
+            bars.reserve(std::max(bars.size() + n, 2 * bars.capacity()));
         for (size_t i = 0; i < n; ++i) {
             MIDIBar bar;
             bar.start = barStart;

@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "model/parameters/Control.h"
 #include "model/sync/MusicalPosition.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncInfo.h"
@@ -11,27 +12,20 @@
 
 namespace tarvik {
 
-namespace {
-
-constexpr int kGuiButton = 6;
-constexpr int kGuiLargeLabel = 13;
-
-} // namespace
-
 NodletClock::NodletClock()
 {
     typeId = "com.tarvik.Clock";
     displayName = "Clock";
     setInstanceName(displayName);
-    auto* time = new Parameter(this, ParamTime, "Time", "00:00:00", kGuiLargeLabel, false);
+    auto* time = new Parameter(this, ParamTime, "Time", "00:00:00", toGUIKind(Control::LargeLabel), false);
     time->setSaveable(false);
     time->setRemote(true);
     addParameter(time);
-    auto* musical = new Parameter(this, ParamMusicalTime, "Musical Time", "00.00.00", kGuiLargeLabel, false);
+    auto* musical = new Parameter(this, ParamMusicalTime, "Musical Time", "00.00.00", toGUIKind(Control::LargeLabel), false);
     musical->setSaveable(false);
     musical->setRemote(true);
     addParameter(musical);
-    auto* reset = new Parameter(this, ParamReset, "Reset clock", false, kGuiButton, true);
+    auto* reset = new Parameter(this, ParamReset, "Reset clock", false, toGUIKind(Control::Button), true);
     reset->setSaveable(false);
     reset->setTrigger(true);
     addParameter(reset);

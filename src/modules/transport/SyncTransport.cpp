@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSourceManager.h"
 #include "model/context/OSCArgument.h"
@@ -16,12 +17,6 @@
 namespace tarvik {
 
 namespace {
-
-constexpr int kGuiSlider = 1;
-constexpr int kGuiCheckbox = 2;
-constexpr int kGuiChoice = 3;
-constexpr int kGuiButton = 6;
-constexpr int kGuiToggle = 9;
 
 // The advance that keeps the bar start: the position moves to x, bar and
 // beat count from heldBarStart in the record's signature.
@@ -58,31 +53,31 @@ SyncTransport::SyncTransport()
         addParameter(p);
         return p;
     };
-    Parameter* play = addBool(ParamPlay, "Play", kGuiToggle, true, false);
+    Parameter* play = addBool(ParamPlay, "Play", toGUIKind(Control::ToggleButton), true, false);
     play->addChoices({"Start", "Stop"});
-    Parameter* pause = addBool(ParamPause, "Pause", kGuiToggle, false, false);
+    Parameter* pause = addBool(ParamPause, "Pause", toGUIKind(Control::ToggleButton), false, false);
     pause->addChoices({"Pause", "Restart"});
-    addBool(ParamHome, "Home", kGuiButton, true, false);
-    addBool(ParamRewind, "Rewind", kGuiButton, true, false);
-    addBool(ParamFF, "FF", kGuiButton, true, false);
-    addBool(ParamEnd, "End", kGuiButton, true, false);
-    addParameter(new Parameter(this, ParamBPM, "BPM", 120.0, 0.001, 999.999, 0.01, kGuiSlider, true,
+    addBool(ParamHome, "Home", toGUIKind(Control::Button), true, false);
+    addBool(ParamRewind, "Rewind", toGUIKind(Control::Button), true, false);
+    addBool(ParamFF, "FF", toGUIKind(Control::Button), true, false);
+    addBool(ParamEnd, "End", toGUIKind(Control::Button), true, false);
+    addParameter(new Parameter(this, ParamBPM, "BPM", 120.0, 0.001, 999.999, 0.01, toGUIKind(Control::Slider), true,
                                "", 3, Parameter::CurveLinear));
     auto* num = new Parameter(this, ParamNumerator, "Time signature numerator", 3.0, 0.0, 63.0, 1.0,
-                              kGuiChoice, true, "", 0, Parameter::CurveLinear);
+                              toGUIKind(Control::Choice), true, "", 0, Parameter::CurveLinear);
     std::vector<std::string> numbers;
     for (int i = 1; i <= 64; ++i)
         numbers.push_back(std::to_string(i));
     num->addChoices(numbers);
     addParameter(num);
     auto* den = new Parameter(this, ParamDenominator, "Time signature denominator", 2.0, 0.0, 5.0,
-                              1.0, kGuiChoice, true, "", 0, Parameter::CurveLinear);
+                              1.0, toGUIKind(Control::Choice), true, "", 0, Parameter::CurveLinear);
     den->addChoices({"1", "2", "4", "8", "16", "32"});
     addParameter(den);
-    addBool(ParamLoopMode, "Loop Mode", kGuiCheckbox, true, true);
+    addBool(ParamLoopMode, "Loop Mode", toGUIKind(Control::Checkbox), true, true);
     for (int id : {int(ParamInPPQ), int(ParamOutPPQ)}) {
         auto* p = new Parameter(this, id, id == ParamInPPQ ? "InPPQ" : "OutPPQ",
-                                id == ParamInPPQ ? 0.0 : 512.0, 0.0, 999999.999, 0.01, kGuiSlider,
+                                id == ParamInPPQ ? 0.0 : 512.0, 0.0, 999999.999, 0.01, toGUIKind(Control::Slider),
                                 true, "", 3, Parameter::CurveLinear);
         p->setVisible(false);
         addParameter(p);

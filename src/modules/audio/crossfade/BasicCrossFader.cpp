@@ -1,6 +1,7 @@
 #include "modules/audio/crossfade/BasicCrossFader.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/crossfade/CrossfadeCurves.h"
@@ -17,7 +18,7 @@ BasicCrossFader::BasicCrossFader(const char* typeName, bool fanOut) : fanOut_(fa
         setChannels(SignalSample, 3, 4);
     else
         setChannels(SignalSample, 5, 2);
-    auto* type = new Parameter(this, 0, "Crossfade Type", 0.0, 0.0, 8.0, 1.0, AudioModuleText::kChoice, true, "", 0, 0);
+    auto* type = new Parameter(this, 0, "Crossfade Type", 0.0, 0.0, 8.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
     type->addChoices(CrossfadeCurves::typeNames());
     addParameter(type);
     capabilityFlags |= FlagStepByStep;

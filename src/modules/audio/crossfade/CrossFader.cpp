@@ -1,6 +1,7 @@
 #include "modules/audio/crossfade/CrossFader.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/crossfade/CrossfadeCurves.h"
@@ -19,8 +20,8 @@ CrossFader::CrossFader(const char* typeName, const char* display, bool fanOut) :
     else
         setChannels(SignalSample, 4, 2);
     addParameter(new Parameter(this, 0, "Fader", CrossfadeCurves::kQuarterPi, 0.0, CrossfadeCurves::kHalfPi, 0.01,
-                               AudioModuleText::kSlider, true, "", 3, 0));
-    auto* type = new Parameter(this, 1, "Crossfade Type", 0.0, 0.0, 8.0, 1.0, AudioModuleText::kChoice, true, "", 0, 0);
+                               toGUIKind(Control::Slider), true, "", 3, 0));
+    auto* type = new Parameter(this, 1, "Crossfade Type", 0.0, 0.0, 8.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
     type->addChoices(CrossfadeCurves::typeNames());
     addParameter(type);
     capabilityFlags |= FlagStepByStep;

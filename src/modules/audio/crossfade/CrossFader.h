@@ -1,6 +1,6 @@
 #pragma once
 #include "model/module/Nodlet.h"
-#include "modules/audio/common/ParameterRamp.h"
+#include "model/module/ParameterRamp.h"
 
 namespace tarvik {
 

@@ -1,6 +1,7 @@
 #include "modules/audio/delays/CombFilter.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -11,8 +12,8 @@ CombFilter::CombFilter()
     typeId = "com.tarvik.CombFilter";
     displayName = "Comb Filter";
     setChannels(SignalSample, 2, 1);
-    addParameter(new Parameter(this, 0, "Feedback", 0.5, 0.0, 1.0, 0.01, AudioModuleText::kSlider, true, "%", 3, 0));
-    addParameter(new Parameter(this, 1, "Dampening", 0.5, 0.0, 1.0, 0.01, AudioModuleText::kSlider, true, "%", 3, 0));
+    addParameter(new Parameter(this, 0, "Feedback", 0.5, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "%", 3, 0));
+    addParameter(new Parameter(this, 1, "Dampening", 0.5, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "%", 3, 0));
     capabilityFlags |= FlagStepByStep;
 }
 

@@ -1,6 +1,7 @@
 #include "modules/audio/delays/CombFilter2.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -11,7 +12,7 @@ CombFilter2::CombFilter2()
     typeId = "com.tarvik.CombFilter2";
     displayName = "Comb Filter 2";
     setChannels(SignalSample, 3, 1);
-    addParameter(new Parameter(this, 0, "Feedback", 0.5, 0.0, 1.0, 0.01, AudioModuleText::kSlider, true, "x", 3, 0));
+    addParameter(new Parameter(this, 0, "Feedback", 0.5, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "x", 3, 0));
     capabilityFlags |= FlagStepByStep;
 }
 

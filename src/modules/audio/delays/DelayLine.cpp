@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/ModuleMath.h"
 #include "modules/audio/common/ProcessTryLock.h"
@@ -13,9 +14,6 @@
 namespace tarvik {
 
 namespace {
-constexpr int kGuiSlider = 1;
-constexpr int kGuiCheckbox = 2;
-constexpr int kGuiChoice = 3;
 // 1/24 as the single-precision constant the 6-point spline was tuned with.
 constexpr double kSixPointScale = 0.0416666679084301;
 
@@ -39,15 +37,15 @@ DelayLine::DelayLine(int32_t variant) : variant_(variant == 1 ? 1 : 0)
     displayName = "Delay Line";
     setChannels(SignalSample, variant_ == 0 ? 3 : 2, 1);
 
-    auto* interpolation = new Parameter(this, 0, "Interpolation", 0.0, 0.0, 5.0, 1.0, kGuiChoice, true, "", 0,
+    auto* interpolation = new Parameter(this, 0, "Interpolation", 0.0, 0.0, 5.0, 1.0, toGUIKind(Control::Choice), true, "", 0,
                                         Parameter::CurveLinear);
     interpolation->addChoices(
         {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
     addParameter(interpolation);
     if (variant_ == 1)
-        addParameter(new Parameter(this, 1, "Delay time in ms", 10.0, 0.0, 10000.0, 0.01, kGuiSlider, true, "ms", 5,
+        addParameter(new Parameter(this, 1, "Delay time in ms", 10.0, 0.0, 10000.0, 0.01, toGUIKind(Control::Slider), true, "ms", 5,
                                    Parameter::CurveLinear));
-    addParameter(new Parameter(this, 2, "Immediate buffer clearing", false, kGuiCheckbox, true));
+    addParameter(new Parameter(this, 2, "Immediate buffer clearing", false, toGUIKind(Control::Checkbox), true));
 
     capabilityFlags |= FlagStepByStep;
 }

@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
@@ -16,7 +17,6 @@
 namespace tarvik {
 
 namespace {
-constexpr int kGuiTextbox = 4;
 // 1/24 as the single-precision constant the 6-point spline was tuned with.
 constexpr double kSixPointScale = 0.0416666679084301;
 
@@ -42,14 +42,14 @@ MultitapDelay::MultitapDelay()
     typeId = "com.tarvik.MultitapDelay";
     displayName = "Multi-tap Delay";
     setChannels(SignalSample, 6, 4);
-    addParameter(new Parameter(this, 0, "Size in ms", 5000.0, kMinSizeMs, kMaxSizeMs, 0.01, kGuiTextbox, false, "",
+    addParameter(new Parameter(this, 0, "Size in ms", 5000.0, kMinSizeMs, kMaxSizeMs, 0.01, toGUIKind(Control::TextBox), false, "",
                                0, Parameter::CurveLinear));
-    auto* interpolation = new Parameter(this, 1, "Interpolation", 2.0, 0.0, 5.0, 1.0, AudioModuleText::kChoice, true,
+    auto* interpolation = new Parameter(this, 1, "Interpolation", 2.0, 0.0, 5.0, 1.0, toGUIKind(Control::Choice), true,
                                         "", 0, Parameter::CurveLinear);
     interpolation->addChoices(
         {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
     addParameter(interpolation);
-    addParameter(new Parameter(this, 2, "Immediate buffer clearing", false, AudioModuleText::kCheckbox, true));
+    addParameter(new Parameter(this, 2, "Immediate buffer clearing", false, toGUIKind(Control::Checkbox), true));
     capabilityFlags &= ~FlagRandomize;
     capabilityFlags |= FlagStepByStep;
 }

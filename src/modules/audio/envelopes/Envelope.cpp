@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ProcessTryLock.h"
@@ -25,11 +26,11 @@ Envelope::Envelope(int32_t variant) : fourChannel_(variant == 1)
     if (fourChannel_) {
         typeId = "com.tarvik.basic.GraphicalEnvelope_4";
         setChannels(SignalSample, 4, 4);
-        addParameter(new Parameter(this, 0, "Output 0 pass last point", true, AudioModuleText::kCheckbox, true));
+        addParameter(new Parameter(this, 0, "Output 0 pass last point", true, toGUIKind(Control::Checkbox), true));
     } else {
-        addParameter(new Parameter(this, 0, "Speed", 1.0, 0.01, 4.0, 0.01, AudioModuleText::kSlider, true, "x", 3,
+        addParameter(new Parameter(this, 0, "Speed", 1.0, 0.01, 4.0, 0.01, toGUIKind(Control::Slider), true, "x", 3,
                                    Parameter::CurveLinear));
-        addParameter(new Parameter(this, 1, "Force back to zero on retrigger", false, AudioModuleText::kCheckbox,
+        addParameter(new Parameter(this, 1, "Force back to zero on retrigger", false, toGUIKind(Control::Checkbox),
                                    true));
     }
 }

@@ -1,6 +1,7 @@
 #include "modules/audio/envelopes/EnvelopeFollower.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
@@ -14,8 +15,8 @@ EnvelopeFollower::EnvelopeFollower()
     typeId = "com.tarvik.EnvelopeFollower";
     displayName = "Envelope Follower";
     setChannels(SignalSample, 1, 2);
-    addParameter(new Parameter(this, 0, "Attack", 500.0, 1.0, 60000.0, 0.01, AudioModuleText::kSlider, true, "ms", 3, 0));
-    addParameter(new Parameter(this, 1, "Release", 500.0, 1.0, 60000.0, 0.01, AudioModuleText::kSlider, true, "ms", 3, 0));
+    addParameter(new Parameter(this, 0, "Attack", 500.0, 1.0, 60000.0, 0.01, toGUIKind(Control::Slider), true, "ms", 3, 0));
+    addParameter(new Parameter(this, 1, "Release", 500.0, 1.0, 60000.0, 0.01, toGUIKind(Control::Slider), true, "ms", 3, 0));
     capabilityFlags |= FlagStepByStep;
 }
 

@@ -1,6 +1,7 @@
 #include "modules/audio/envelopes/ExpEnvelope.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -11,7 +12,7 @@ ExpEnvelope::ExpEnvelope()
     typeId = "com.tarvik.ExpEnvelope";
     displayName = "Exponential Envelope";
     setChannels(SignalSample, 1, 2);
-    addParameter(new Parameter(this, 0, "Decay", 100.0, 0.0, 60000.0, 0.01, AudioModuleText::kSlider, true, "ms", 3, 0));
+    addParameter(new Parameter(this, 0, "Decay", 100.0, 0.0, 60000.0, 0.01, toGUIKind(Control::Slider), true, "ms", 3, 0));
     capabilityFlags |= FlagStepByStep;
 }
 

@@ -1,6 +1,7 @@
 #include "modules/audio/envelopes/NodletAR.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -12,13 +13,13 @@ NodletAR::NodletAR()
     displayName = "Attack Release";
     setChannels(SignalSample, 4, 4);
     const std::vector<std::string> curves = {"Linear", "Logarithmic", "Exponential"};
-    auto* attack = new Parameter(this, 0, "Attack Curve Type", 0.0, 0.0, 2.0, 1.0, AudioModuleText::kChoice, true, "", 0, 0);
+    auto* attack = new Parameter(this, 0, "Attack Curve Type", 0.0, 0.0, 2.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
     attack->addChoices(curves);
     addParameter(attack);
-    auto* release = new Parameter(this, 1, "Release Curve Type", 0.0, 0.0, 2.0, 1.0, AudioModuleText::kChoice, true, "", 0, 0);
+    auto* release = new Parameter(this, 1, "Release Curve Type", 0.0, 0.0, 2.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
     release->addChoices(curves);
     addParameter(release);
-    addParameter(new Parameter(this, 2, "Cycle Mode", false, AudioModuleText::kCheckbox, true));
+    addParameter(new Parameter(this, 2, "Cycle Mode", false, toGUIKind(Control::Checkbox), true));
     capabilityFlags |= FlagStepByStep;
 }
 

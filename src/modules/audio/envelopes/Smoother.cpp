@@ -1,6 +1,7 @@
 #include "modules/audio/envelopes/Smoother.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
@@ -14,7 +15,7 @@ Smoother::Smoother()
     typeId = "com.tarvik.Smoother";
     displayName = "Smoother";
     setChannels(SignalSample, 1, 1);
-    addParameter(new Parameter(this, 0, "Time", 10.0, 1.0, 60000.0, 0.01, AudioModuleText::kSlider, true, "ms", 3, 0));
+    addParameter(new Parameter(this, 0, "Time", 10.0, 1.0, 60000.0, 0.01, toGUIKind(Control::Slider), true, "ms", 3, 0));
     capabilityFlags |= FlagStepByStep;
 }
 

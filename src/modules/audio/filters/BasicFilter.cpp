@@ -1,6 +1,7 @@
 #include "modules/audio/filters/BasicFilter.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -11,7 +12,7 @@ BasicFilter::BasicFilter()
     typeId = "com.tarvik.BasicFilter";
     displayName = "Basic Filter";
     setChannels(SignalSample, 2, 1);
-    auto* type = new Parameter(this, 0, "Type", 0.0, 0.0, 5.0, 1.0, AudioModuleText::kChoice, true, "", 0, 0);
+    auto* type = new Parameter(this, 0, "Type", 0.0, 0.0, 5.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
     type->addChoices({"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
                       "One-Pole, One-Zero LP"});
     addParameter(type);

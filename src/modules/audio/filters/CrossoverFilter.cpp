@@ -1,6 +1,7 @@
 #include "modules/audio/filters/CrossoverFilter.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -11,7 +12,7 @@ CrossoverFilter::CrossoverFilter()
     typeId = "com.tarvik.CrossoverFilter";
     displayName = "Crossover Filter";
     setChannels(SignalSample, 2, 2);
-    auto* type = new Parameter(this, 0, "Crossover Type", 0.0, 0.0, 1.0, 1.0, AudioModuleText::kChoice, true, "", 0, 0);
+    auto* type = new Parameter(this, 0, "Crossover Type", 0.0, 0.0, 1.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
     type->addChoices({"1-Pole, 1-Zero", "5th Order"});
     addParameter(type);
     capabilityFlags |= FlagStepByStep;

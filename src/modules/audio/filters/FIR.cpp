@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
@@ -16,7 +17,6 @@
 namespace tarvik {
 
 namespace {
-constexpr int kGuiTextArea = 5;
 const char* const kSetZeroes = "FIR_setZeroes";
 } // namespace
 
@@ -25,14 +25,14 @@ FIR::FIR()
     typeId = "com.tarvik.FIR";
     displayName = "FIR";
     setChannels(SignalSample, 1, 2);
-    auto* rate = new Parameter(this, 0, "Intented SR", 0.0, 0.0, 16.0, 1.0, AudioModuleText::kChoice, true, "", 0,
+    auto* rate = new Parameter(this, 0, "Intented SR", 0.0, 0.0, 16.0, 1.0, toGUIKind(Control::Choice), true, "", 0,
                                Parameter::CurveLinear);
     rate->addChoices({"Any", "8000", "9600", "11025", "12000", "16000", "19200", "22050", "24000", "32000", "38400",
                       "44100", "48000", "64000", "88200", "96000", "192000"});
     addParameter(rate);
-    addParameter(new Parameter(this, 1, "Zeroes", "", kGuiTextArea, false));
+    addParameter(new Parameter(this, 1, "Zeroes", "", toGUIKind(Control::TextArea), false));
     auto* gain = new Parameter(this, 2, "Gain", 1.0, static_cast<double>(0.1f), 500000.0, 0.01,
-                               AudioModuleText::kSlider, true, "", 5, Parameter::CurveLinear);
+                               toGUIKind(Control::Slider), true, "", 5, Parameter::CurveLinear);
     gain->setUserMax(100.0);
     addParameter(gain);
     capabilityFlags &= ~FlagRandomize;

@@ -1,6 +1,7 @@
 #include "modules/audio/filters/FIRTable.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
@@ -11,7 +12,6 @@
 namespace tarvik {
 
 namespace {
-constexpr int kGuiMediaPoolShortcut = 8;
 const char* const kNone = "        None";
 } // namespace
 
@@ -24,21 +24,21 @@ FIRTable::FIRTable()
     char name[32];
     for (int32_t k = 0; k < kPoints; ++k) {
         std::snprintf(name, sizeof(name), "Point %u", static_cast<unsigned>(k));
-        addParameter(new Parameter(this, k, name, k == 0 ? 1.0 : 0.0, -1.0, 1.0, 0.01, AudioModuleText::kSlider,
+        addParameter(new Parameter(this, k, name, k == 0 ? 1.0 : 0.0, -1.0, 1.0, 0.01, toGUIKind(Control::Slider),
                                    true, "", 6, Parameter::CurveLinear));
     }
-    addParameter(new Parameter(this, kLengthId, "Length", kPoints, AudioModuleText::kSlider, "", 1, kPoints,
+    addParameter(new Parameter(this, kLengthId, "Length", kPoints, toGUIKind(Control::Slider), "", 1, kPoints,
                                Parameter::CurveIntegerSteps));
-    auto* file = new Parameter(this, kAudioFileId, "Audio File", kNone, AudioModuleText::kChoice, true);
+    auto* file = new Parameter(this, kAudioFileId, "Audio File", kNone, toGUIKind(Control::Choice), true);
     file->setProperty("isMediaPoolAudio", "1");
     file->addChoices({kNone});
     addParameter(file);
     // Offered to remote control only, not to the parameter lists.
     auto* shortcut = new Parameter(this, kShortcutId, "MediaPool Shortcut", 0.0, 0.0, 1.0, 0.01,
-                                   kGuiMediaPoolShortcut, false, "", 3, Parameter::CurveLinear);
+                                   toGUIKind(Control::MediaPoolShortcut), false, "", 3, Parameter::CurveLinear);
     shortcut->setRemote(true);
     addParameter(shortcut);
-    addParameter(new Parameter(this, kFadeId, "Fade out impulse", false, AudioModuleText::kCheckbox, true));
+    addParameter(new Parameter(this, kFadeId, "Fade out impulse", false, toGUIKind(Control::Checkbox), true));
     capabilityFlags |= FlagStepByStep;
 }
 

@@ -1,7 +1,6 @@
 #include "modules/audio/filters/Filter.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
 
@@ -12,14 +11,11 @@ namespace tarvik {
 
 Filter::Filter()
 {
-    typeId = "com.tarvik.BiquadFilter";
-    displayName = "Biquad Filter";
-    setChannels(SignalSample, 4, 1);
-    auto* type = new Parameter(this, 0, "Filter Type", 0.0, 0.0, 7.0, 1.0, AudioModuleText::kChoice, true, "", 0,
-                               Parameter::CurveLinear);
-    type->addChoices({"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf",
-                      "Allpass"});
-    addParameter(type);
+    declare("com.tarvik.BiquadFilter", "Biquad Filter");
+    pins(SignalSample, {"Sample Input", "", "Q/Bandwidth Input [0, 10]", "Gain Input (dB)"}, {""});
+    param(FilterType, "Filter Type")
+        .choices({"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf", "Allpass"})
+        .decimals(0);
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -27,9 +23,8 @@ void Filter::initialize()
 {
     c_ = Coefficients();
     clearHistory();
-    frequency_ = 440.0;
-    gain_ = 0.0;
-    bandwidth_ = 1.0;
+    type_ = historyType_ = std::clamp(param(FilterType).choice(), 0, 7);
+    typeChanged_.take();
 }
 
 void Filter::dspInfoChanged()
@@ -39,10 +34,8 @@ void Filter::dspInfoChanged()
 
 void Filter::nameConnectors()
 {
-    inputPins[0].name = "Sample Input";
-    inputPins[1].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
-    inputPins[2].name = "Q/Bandwidth Input [0, 10]";
-    inputPins[3].name = "Gain Input (dB)";
+    DeclaredNodlet::nameConnectors();
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
 }
 
 void Filter::clearHistory()
@@ -114,30 +107,22 @@ bool Filter::computeCoefficients(int32_t type, double fc, double bw, double g, d
 
 void Filter::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id != 0 && id != AllParameters)
-        return;
-    int type = 0;
-    getParameter(0)->getValue(type);
-    type_ = std::clamp(type, 0, 7);
-    if (id == AllParameters)
-        historyType_ = type_;
-    if (dspInfo)
-        computeCoefficients(type_, frequency_, bandwidth_, gain_, dspInfo->sampleRate, c_);
-    if (type_ != historyType_)
-        clearHistory();
-    historyType_ = type_;
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == FilterType || id == AllParameters)
+        typeChanged_.mark();
 }
 
 void Filter::readControls(double fc, double bw, double g)
 {
-    frequency_ = std::isnan(fc) ? 0.25 : std::max(fc, 0.25);
-    bandwidth_ = 1.0;
-    if (inputPins[2].connections > 0)
-        bandwidth_ = bw > 0.0 ? bw : 0.001;
-    gain_ = inputPins[3].connections > 0 ? g : 0.0;
+    if (typeChanged_.take())
+        type_ = std::clamp(param(FilterType).choice(), 0, 7);
+    const double frequency = std::isnan(fc) ? 0.25 : std::max(fc, 0.25);
+    double bandwidth = 1.0;
+    if (connections(Bandwidth) > 0)
+        bandwidth = bw > 0.0 ? bw : 0.001;
+    const double gain = connections(GainDB) > 0 ? g : 0.0;
     // Coefficients that would not be finite keep the previous ones.
-    computeCoefficients(type_, frequency_, bandwidth_, gain_, dspInfo->sampleRate, c_);
+    computeCoefficients(type_, frequency, bandwidth, gain, dspInfo->sampleRate, c_);
     if (type_ != historyType_)
         clearHistory();
     historyType_ = type_;
@@ -145,10 +130,10 @@ void Filter::readControls(double fc, double bw, double g)
 
 void Filter::process()
 {
-    readControls(sampleInPtr[1][0], sampleInPtr[2][0], sampleInPtr[3][0]);
-    const Sample* x = sampleInPtr[0];
-    Sample* y = sampleOut[0];
-    const uint32_t n = dspInfo->bufferSize;
+    readControls(in(Frequency)[0], in(Bandwidth)[0], in(GainDB)[0]);
+    const Sample* x = in(Signal);
+    Sample* y = out(0);
+    const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
         y[i] = static_cast<Sample>(tick(static_cast<double>(x[i])));
     // A NaN or denormal from the input must not stay in the state.
@@ -160,8 +145,8 @@ void Filter::process()
 
 void Filter::processSample()
 {
-    readControls(sampleInStep[1], sampleInStep[2], sampleInStep[3]);
-    sampleOutStep[0] = static_cast<Sample>(tick(static_cast<double>(sampleInStep[0])));
+    readControls(stepIn(Frequency), stepIn(Bandwidth), stepIn(GainDB));
+    stepOut(0) = static_cast<Sample>(tick(static_cast<double>(stepIn(Signal))));
 }
 
 void Filter::start()

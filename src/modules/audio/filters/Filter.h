@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 #include <cstdint>
 
@@ -11,12 +11,15 @@ namespace tarvik {
 // 3: once per block in blocks, every sample in step runs. Direct form I in
 // double precision in both builds.
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged on the thread that sets "Filter Type" (plain members, no
-// lock: the next block recomputes the coefficients anyway); the rest on the
-// GUI thread while no block runs.
-class Filter : public Nodlet {
+// Threads: process and processSample on the processing thread, which owns
+// the coefficients and the history; parameterChanged on the thread that sets
+// "Filter Type" only marks the type changed (the block or step takes it);
+// the rest on the GUI thread while no block runs.
+class Filter : public DeclaredNodlet {
 public:
+    enum Pin { Signal, Frequency, Bandwidth, GainDB };
+    enum Param { FilterType };
+
     enum Type : int32_t {
         LowPass = 0,
         HighPass,
@@ -50,10 +53,13 @@ public:
     // when the result would not be finite.
     static bool computeCoefficients(int32_t type, double fc, double bw, double g, double fs, Coefficients& out);
 
+    // Processing thread (or tests between blocks).
     const Coefficients& coefficients() const { return c_; }
     int32_t filterType() const { return type_; }
 
 private:
+    // Block or step start: takes a changed type, then the coefficients for
+    // the control inputs.
     void readControls(double fc, double bw, double g);
     void clearHistory();
     double tick(double x)
@@ -70,9 +76,7 @@ private:
     int32_t historyType_ = 0;
     Coefficients c_;
     double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
-    double frequency_ = 0;
-    double gain_ = 0;
-    double bandwidth_ = 0;
+    ChangeFlags typeChanged_;
 };
 
 } // namespace tarvik

@@ -1,6 +1,7 @@
 #include "modules/audio/filters/MoogVCF.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
@@ -20,9 +21,9 @@ MoogVCF::MoogVCF(bool basic) : basic_(basic)
         capabilityFlags &= ~FlagPresets;
     } else {
         setChannels(SignalSample, 1, 1);
-        addParameter(new Parameter(this, 0, "Cutoff Frequency", 0.58, 0.0, 1.16, 0.01, AudioModuleText::kSlider,
+        addParameter(new Parameter(this, 0, "Cutoff Frequency", 0.58, 0.0, 1.16, 0.01, toGUIKind(Control::Slider),
                                    true, "", 3, Parameter::CurveLinear));
-        addParameter(new Parameter(this, 1, "Resonance", 2.0, 0.0, 4.0, 0.01, AudioModuleText::kSlider, true, "",
+        addParameter(new Parameter(this, 1, "Resonance", 2.0, 0.0, 4.0, 0.01, toGUIKind(Control::Slider), true, "",
                                    3, Parameter::CurveLinear));
     }
     capabilityFlags |= FlagStepByStep;

@@ -1,6 +1,7 @@
 #include "modules/audio/mixing/CSP5.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -26,7 +27,7 @@ CSP5::CSP5()
     typeId = "com.tarvik.CSP5";
     displayName = "Continuous Surround Panner";
     setChannels(SignalSample, 1, 5);
-    addParameter(new Parameter(this, 0, "angle", 0.0, -180.0, 180.0, 0.01, AudioModuleText::kSlider, true, "", 3,
+    addParameter(new Parameter(this, 0, "angle", 0.0, -180.0, 180.0, 0.01, toGUIKind(Control::Slider), true, "", 3,
                                Parameter::CurveLinear));
     capabilityFlags |= FlagStepByStep;
 }

@@ -1,30 +1,26 @@
 #include "modules/audio/mixing/Gain.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Parameter.h"
 
 namespace tarvik {
 
-namespace {
-constexpr int kGuiSlider = 1;
-} // namespace
-
 Gain::Gain(bool unlimited) : unlimited_(unlimited)
 {
-    typeId = unlimited ? "com.tarvik.GainUnlimited" : "com.tarvik.Gain";
-    displayName = unlimited ? "Gain Unltd" : "Gain";
-    setChannels(SignalSample, 2, 2);
-
-    auto* amplitude = new Parameter(this, 0, "Amplitude", 1.0, 0.0, unlimited ? kUnlimitedMax : kLimitedMax, 0.01,
-                                    kGuiSlider, true, "dB", 3,
-                                    unlimited ? Parameter::CurveDecibel : Parameter::CurveAmplitudeCube);
-    if (unlimited) {
-        // The control spans up to +15 dB; higher factors stay reachable by typing.
-        amplitude->setUserMax(kUnlimitedRangeMax);
-        amplitude->setDefaultUserRange(0.0, kUnlimitedRangeMax);
-    }
-    addParameter(amplitude);
-
+    declare(unlimited ? "com.tarvik.GainUnlimited" : "com.tarvik.Gain", unlimited ? "Gain Unltd" : "Gain");
+    pins(SignalSample, 2, 2);
+    // The unlimited control spans up to +15 dB; higher factors stay
+    // reachable by typing.
+    const double controlMax = unlimited ? kUnlimitedRangeMax : kLimitedMax;
+    param(Amplitude, "Amplitude")
+        .range(0, unlimited ? kUnlimitedMax : kLimitedMax)
+        .value(1)
+        .step(0.01)
+        .unit("dB")
+        .decimals(3)
+        .curve(unlimited ? Parameter::CurveDecibel : Parameter::CurveAmplitudeCube)
+        .control(Control::Slider)
+        .userRange(0, controlMax)
+        .defaultUserRange(0, controlMax);
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -45,21 +41,18 @@ void Gain::dspInfoChanged()
 
 void Gain::parameterChanged(int32_t id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id != 0 && id != AllParameters)
-        return;
-    double amplitude = 0.0;
-    if (Parameter* a = getParameter(0); a && a->getValue(amplitude))
-        ramp_.setTarget(amplitude);
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == Amplitude || id == AllParameters)
+        ramp_.setTarget(param(Amplitude).value());
 }
 
 void Gain::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const Sample* x0 = sampleInPtr[0];
-    const Sample* x1 = sampleInPtr[1];
-    Sample* y0 = sampleOut[0];
-    Sample* y1 = sampleOut[1];
+    const uint32_t n = blockSize();
+    const Sample* x0 = in(Left);
+    const Sample* x1 = in(Right);
+    Sample* y0 = out(Left);
+    Sample* y1 = out(Right);
 
     const ParameterRamp::Block b = ramp_.nextBlock(n);
     double g = b.start;
@@ -78,8 +71,8 @@ void Gain::process()
 void Gain::processSample()
 {
     const double g = ramp_.nextSample();
-    sampleOutStep[0] = static_cast<Sample>(g * sampleInStep[0]);
-    sampleOutStep[1] = static_cast<Sample>(g * sampleInStep[1]);
+    stepOut(Left) = static_cast<Sample>(g * stepIn(Left));
+    stepOut(Right) = static_cast<Sample>(g * stepIn(Right));
 }
 
 } // namespace tarvik

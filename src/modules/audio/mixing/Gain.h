@@ -1,6 +1,6 @@
 #pragma once
-#include "model/module/Nodlet.h"
-#include "modules/audio/common/ParameterRamp.h"
+#include "model/module/DeclaredNodlet.h"
+#include "model/module/ParameterRamp.h"
 
 namespace tarvik {
 
@@ -13,8 +13,11 @@ namespace tarvik {
 // Threads: parameterChanged on the thread that sets the parameter (it only
 // publishes a new ramp target); process and processSample on the
 // processing thread; initialize and dspInfoChanged while no block runs.
-class Gain : public Nodlet {
+class Gain : public DeclaredNodlet {
 public:
+    enum Pin { Left, Right };
+    enum Param { Amplitude };
+
     static constexpr double kLimitedMax = 3.1622776601683795;   // +10 dB
     static constexpr double kUnlimitedMax = 100000.0;           // +100 dB
     static constexpr double kUnlimitedRangeMax = 5.623413251903491;  // +15 dB

@@ -1,16 +1,13 @@
 #include "modules/audio/mixing/MatrixMixer.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace tarvik {
-
-namespace {
-constexpr int kGuiKnob = 14;
-} // namespace
 
 MatrixMixer::MatrixMixer(uint32_t size, bool stereo)
     : n_(std::clamp<uint32_t>(size, 1, 64)), stereo_(stereo), rampLength_(ParameterRamp::lengthFor(44100.0)),
@@ -26,7 +23,7 @@ MatrixMixer::MatrixMixer(uint32_t size, bool stereo)
         for (uint32_t o = 1; o <= n_; ++o) {
             std::snprintf(name, sizeof name, " In %u Out %u", i, o);
             addParameter(new Parameter(this, static_cast<int>((o - 1) + n_ * (i - 1)), name, 0.0, 0.0, kMaxGain,
-                                       0.01, kGuiKnob, true, "dB", 3, Parameter::CurveAmplitudeCube));
+                                       0.01, toGUIKind(Control::Knob), true, "dB", 3, Parameter::CurveAmplitudeCube));
         }
     }
     capabilityFlags |= FlagStepByStep;

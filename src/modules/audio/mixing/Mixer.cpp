@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/GUIContainer.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/mixing/GainGlide.h"
@@ -59,11 +60,11 @@ Mixer::Mixer(uint32_t strips, uint32_t channelsPerStrip, bool hasSolo, bool hasP
         const uint32_t n = i + 1;
         const int id = static_cast<int>(4 * i);
         auto* pan = new Parameter(this, id, numbered("Pan Channel ", n), kQuarterPi, 0.0, kHalfPi, 0.01,
-                                  AudioModuleText::kSlider, true, "", 3, Parameter::CurveLinear);
-        auto* mute = new Parameter(this, id + 1, numbered("Mute Channel ", n), false, AudioModuleText::kCheckbox, true);
-        auto* solo = new Parameter(this, id + 2, numbered("Solo Channel ", n), false, AudioModuleText::kCheckbox, true);
+                                  toGUIKind(Control::Slider), true, "", 3, Parameter::CurveLinear);
+        auto* mute = new Parameter(this, id + 1, numbered("Mute Channel ", n), false, toGUIKind(Control::Checkbox), true);
+        auto* solo = new Parameter(this, id + 2, numbered("Solo Channel ", n), false, toGUIKind(Control::Checkbox), true);
         auto* volume = new Parameter(this, id + 3, numbered("Volume Channel ", n), 1.0, 0.0, kMaxVolume, 0.01,
-                                     AudioModuleText::kSlider, true, "dB", 3, Parameter::CurveAmplitudeCube);
+                                     toGUIKind(Control::Slider), true, "dB", 3, Parameter::CurveAmplitudeCube);
         if (!hasPan)
             hide(pan);
         if (!hasSolo)
@@ -74,7 +75,7 @@ Mixer::Mixer(uint32_t strips, uint32_t channelsPerStrip, bool hasSolo, bool hasP
         addParameter(volume);
     }
     auto* master = new Parameter(this, static_cast<int>(masterId_), "Master Volume", 1.0, 0.0, kMaxVolume, 0.01,
-                                 AudioModuleText::kSlider, true, "dB", 3, Parameter::CurveAmplitudeCube);
+                                 toGUIKind(Control::Slider), true, "dB", 3, Parameter::CurveAmplitudeCube);
     if (!hasMaster)
         hide(master);
     addParameter(master);

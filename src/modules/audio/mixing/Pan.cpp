@@ -1,6 +1,7 @@
 #include "modules/audio/mixing/Pan.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "util/StringTools.h"
@@ -14,7 +15,7 @@ Pan::Pan()
     typeId = "com.tarvik.Pan";
     displayName = "Pan";
     setChannels(SignalSample, 1, 2);
-    addParameter(new Parameter(this, 0, "Pan", kQuarterPi, 0.0, kHalfPi, 0.01, AudioModuleText::kSlider, true, "",
+    addParameter(new Parameter(this, 0, "Pan", kQuarterPi, 0.0, kHalfPi, 0.01, toGUIKind(Control::Slider), true, "",
                                3, Parameter::CurveLinear));
     capabilityFlags |= FlagStepByStep;
 }

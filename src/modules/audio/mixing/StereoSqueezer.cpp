@@ -1,6 +1,7 @@
 #include "modules/audio/mixing/StereoSqueezer.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -11,7 +12,7 @@ StereoSqueezer::StereoSqueezer()
     typeId = "com.tarvik.StereoSqueezer";
     displayName = "Stereo Squeezer";
     setChannels(SignalSample, 2, 2);
-    addParameter(new Parameter(this, 0, "Width", 1.0, 0.0, 1.0, 0.01, AudioModuleText::kSlider, true, "", 3,
+    addParameter(new Parameter(this, 0, "Width", 1.0, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "", 3,
                                Parameter::CurveLinear));
     capabilityFlags |= FlagStepByStep;
 }

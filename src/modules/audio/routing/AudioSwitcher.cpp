@@ -1,7 +1,7 @@
 #include "modules/audio/routing/AudioSwitcher.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Parameter.h"
+#include "model/context/InstanceEvent.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,10 +9,19 @@
 namespace tarvik {
 
 namespace {
-constexpr int kGuiNone = 0;
-constexpr int kGuiCheckbox = 2;
-constexpr int kGuiChoice = 3;
 constexpr uint8_t kProgramChange = 0xC0;
+constexpr const char* kPublish = "AUDIOSWITCHER_publish";
+
+std::vector<std::string> numbered(const char* prefix, int32_t n)
+{
+    std::vector<std::string> texts;
+    char text[64];
+    for (int32_t k = 1; k <= n; ++k) {
+        std::snprintf(text, sizeof text, "%s %d", prefix, k);
+        texts.emplace_back(text);
+    }
+    return texts;
+}
 } // namespace
 
 AudioSwitcher::AudioSwitcher() : AudioSwitcher(16, false, 17, "com.tarvik.AudioSwitcher") {}
@@ -21,28 +30,16 @@ AudioSwitcher::AudioSwitcher(int32_t outputs, bool stereo, int32_t fadeId, const
     : outputs_(std::clamp(outputs, 1, OutputSwitch::kMaxOutputs)), stereo_(stereo), fadeId_(fadeId),
       switch_(outputs_)
 {
-    typeId = type;
-    displayName = "Audio Switcher";
+    declare(type, "Audio Switcher");
     const uint32_t channels = stereo_ ? 2 : 1;
-    setChannels(SignalSample, channels, channels * static_cast<uint32_t>(outputs_));
-    setChannels(SignalMIDI, 1, 0);
+    pins(SignalSample, channels, channels * static_cast<uint32_t>(outputs_));
+    pins(SignalMIDI, 1, 0);
 
-    auto* active = new Parameter(this, 0, "Active Output", 0.0, 0.0, outputs_ - 1.0, 1.0, kGuiChoice, true, "", 0,
-                                 Parameter::CurveLinear);
-    std::vector<std::string> choices;
-    char text[64];
-    for (int32_t k = 1; k <= outputs_; ++k) {
-        std::snprintf(text, sizeof text, "%s %d", "Output", k);
-        choices.emplace_back(text);
-    }
-    active->addChoices(choices);
-    addParameter(active);
-    for (int32_t k = 1; k <= outputs_; ++k) {
-        std::snprintf(text, sizeof text, "%s %d", "Processing Mode Output", k);
-        addParameter(
-            new Parameter(this, k, text, 0.0, 0.0, 2.0, 1.0, kGuiNone, true, "", 0, Parameter::CurveLinear));
-    }
-    addParameter(new Parameter(this, fadeId_, "Use fade windows", false, kGuiCheckbox, true));
+    param(ActiveOutput, "Active Output").choices(numbered("Output", outputs_));
+    const std::vector<std::string> modes = numbered("Processing Mode Output", outputs_);
+    for (int32_t k = 1; k <= outputs_; ++k)
+        param(k, modes[static_cast<size_t>(k - 1)]).range(0, 2).step(1).decimals(0).control(Control::None);
+    boolParam(fadeId_, "Use fade windows");
 }
 
 void AudioSwitcher::initialize()
@@ -55,74 +52,90 @@ void AudioSwitcher::dspInfoChanged()
     switch_.reset();
 }
 
-void AudioSwitcher::switchTo(int32_t output)
+void AudioSwitcher::select(int32_t output)
 {
-    switch_.switchTo(output);
+    selected_.store(std::clamp(output, 0, outputs_ - 1), std::memory_order_relaxed);
+    switchPending_.store(true, std::memory_order_release);
 }
 
 void AudioSwitcher::publish()
 {
-    const int32_t a = switch_.active();
+    const int32_t a = getActiveOutput();
     auto set = [this](int32_t id, int32_t value) {
         if (Parameter* p = getParameter(id)) {
             setParameterInt(p, value);
             fireParameterUpdate(p, false);
         }
     };
-    set(0, a);
+    set(ActiveOutput, a);
     for (int32_t k = 1; k <= outputs_; ++k)
         if (k != a + 1)
             set(k, 1);
     set(a + 1, 0);
 }
 
+void AudioSwitcher::queuePublish()
+{
+    InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
+    event.setText(kPublish);
+    postEvent(InstanceEvent::ModuleCommand, &event);
+}
+
+bool AudioSwitcher::executeCommand(const std::string& command, const std::string& argument)
+{
+    const bool handled = DeclaredNodlet::executeCommand(command, argument);
+    if (command != kPublish)
+        return handled;
+    publish();
+    return true;
+}
+
 void AudioSwitcher::parameterChanged(int32_t id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
+    DeclaredNodlet::parameterChanged(id, p);
     if (id == fadeId_) {
-        bool on = false;
-        if (Parameter* q = getParameter(fadeId_); q && q->getValue(on))
-            switch_.setUseFades(on);
-        switch_.resetFades();
+        fadeRequest_.store((param(fadeId_).flag() ? 1 : 0) | 2, std::memory_order_release);
         return;
     }
-    if (id == 0 || id == AllParameters) {
-        int value = 0;
-        if (Parameter* q = getParameter(0))
-            q->getValue(value);
-        switchTo(value);
-        if (id == AllParameters) {
-            bool on = false;
-            if (Parameter* q = getParameter(fadeId_); q && q->getValue(on))
-                switch_.setUseFades(on);
-        }
+    if (id == ActiveOutput || id == AllParameters) {
+        select(param(ActiveOutput).integer());
+        if (id == AllParameters)
+            fadeRequest_.store(param(fadeId_).flag() ? 1 : 0, std::memory_order_release);
         publish();
         return;
     }
-    if (id >= 1 && id <= outputs_) {
-        int value = 1;
-        if (Parameter* q = getParameter(id); q && q->getValue(value) && value == 0) {
-            switchTo(id - 1);
-            publish();
-        }
+    if (id >= 1 && id <= outputs_ && param(id).integer() == 0) {
+        select(id - 1);
+        publish();
     }
 }
 
 void AudioSwitcher::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = blockSize();
+    if (const int32_t fades = fadeRequest_.exchange(-1, std::memory_order_acquire); fades >= 0) {
+        switch_.setUseFades((fades & 1) != 0);
+        if (fades & 2)
+            switch_.resetFades();
+    }
+    if (switchPending_.exchange(false, std::memory_order_acquire))
+        switch_.switchTo(selected_.load(std::memory_order_relaxed));
+
     // After skipped blocks (muted, bypassed) the parameters may have been
     // overwritten elsewhere: say again which output is active.
-    if (lastProcessedStamp_ != 0 && lastProcessedStamp_ + n < currentStamp)
-        publish();
+    bool announce = lastProcessedStamp_ != 0 && lastProcessedStamp_ + n < currentStamp;
     lastProcessedStamp_ = currentStamp;
 
-    for (const MIDIEvent& e : midiIn[0]) {
+    for (const MIDIEvent& e : midiInput(0)) {
         if (e.kind() == kProgramChange) {
-            switchTo(e.data1 % outputs_);
-            publish();
+            const int32_t output = e.data1 % outputs_;
+            switch_.switchTo(output);
+            selected_.store(output, std::memory_order_relaxed);
+            announce = true;
         }
     }
+    if (announce)
+        queuePublish();
 
     const uint32_t channels = stereo_ ? 2 : 1;
     switch_.process(sampleInPtr.data(), sampleOut.data(), channels, n, dspInfo->fadeTable, dspInfo->fadeLength);

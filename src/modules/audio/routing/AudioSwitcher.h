@@ -1,7 +1,8 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/routing/OutputSwitch.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace tarvik {
@@ -17,22 +18,29 @@ namespace tarvik {
 // The sized switchers (AudioSwitcher2) share this processing through the
 // protected constructor.
 //
-// Threads: parameterChanged on the thread that sets a parameter (plain
-// fields, no lock); process on the processing thread; initialize and
-// dspInfoChanged while no block runs.
-class AudioSwitcher : public Nodlet {
+// Threads: parameterChanged on the thread that sets a parameter: it notes
+// the selection and fade setting in atomics, which process takes at its
+// next block, and publishes the selection; process on the processing
+// thread, which owns the switch and never announces parameters itself (a
+// program change queues the command "AUDIOSWITCHER_publish", which publishes
+// on the GUI thread); initialize and dspInfoChanged while no block runs.
+class AudioSwitcher : public DeclaredNodlet {
 public:
+    enum Param { ActiveOutput = 0 };  // then the mode of output k at id k
+
     AudioSwitcher();
 
     void initialize() override;
     void dspInfoChanged() override;
     void parameterChanged(int32_t id, Parameter* p) override;
+    bool executeCommand(const std::string& command, const std::string& argument) override;
     void process() override;
 
     int32_t getOutputCount() const { return outputs_; }
     bool isStereo() const { return stereo_; }
-    int32_t getActiveOutput() const { return switch_.active(); }
-    bool usesFades() const { return switch_.useFades(); }
+    // The output selected last (by a parameter or a program change).
+    int32_t getActiveOutput() const { return selected_.load(std::memory_order_relaxed); }
+    bool usesFades() const { return param(fadeId_).flag(); }
     int32_t fadeParameterId() const { return fadeId_; }
 
 protected:
@@ -40,14 +48,24 @@ protected:
     AudioSwitcher(int32_t outputs, bool stereo, int32_t fadeId, const std::string& type);
 
 private:
-    void switchTo(int32_t output);
-    // Writes the active output into "Active Output" and the mode parameters
-    // and tells their listeners (not this module).
+    // Any thread but processing: selects output for the next block.
+    void select(int32_t output);
+    // Writes the selected output into "Active Output" and the mode
+    // parameters and tells their listeners (not this module). Not on the
+    // processing thread: announcing allocates.
     void publish();
+    // Processing thread: asks the GUI thread to publish.
+    void queuePublish();
 
     int32_t outputs_;
     bool stereo_;
     int32_t fadeId_;
+    std::atomic<int32_t> selected_{0};
+    std::atomic<bool> switchPending_{false};
+    // -1 nothing; else bit 0 the fade setting, bit 1 cancel running fades.
+    std::atomic<int32_t> fadeRequest_{-1};
+
+    // Owned by the processing thread.
     OutputSwitch switch_;
     uint64_t lastProcessedStamp_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "modules/audio/routing/InputSelector.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/routing/SelectorMath.h"
@@ -19,7 +20,7 @@ InputSelector::InputSelector(uint32_t count, bool stereo)
         typeId = count == 8 ? "com.tarvik.InputSelector" : "com.tarvik.InputSelector_" + std::to_string(count);
     displayName = "Input Selector";
     setChannels(SignalSample, (stereo ? 2 * count : count) + 1, stereo ? 2 : 1);
-    auto* interpolation = new Parameter(this, 0, "Interpolation", 0.0, 0.0, 1.0, 1.0, AudioModuleText::kChoice, true,
+    auto* interpolation = new Parameter(this, 0, "Interpolation", 0.0, 0.0, 1.0, 1.0, toGUIKind(Control::Choice), true,
                                         "", 0, Parameter::CurveLinear);
     interpolation->addChoices({"Pan", "Linear"});
     addParameter(interpolation);

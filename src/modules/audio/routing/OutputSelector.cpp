@@ -1,6 +1,7 @@
 #include "modules/audio/routing/OutputSelector.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/routing/SelectorMath.h"
@@ -19,7 +20,7 @@ OutputSelector::OutputSelector(uint32_t count, bool stereo)
         typeId = count == 8 ? "com.tarvik.OutputSelector" : "com.tarvik.OutputSelector_" + std::to_string(count);
     displayName = "Output Selector";
     setChannels(SignalSample, stereo ? 3 : 2, stereo ? 2 * count : count);
-    auto* interpolation = new Parameter(this, 0, "Interpolation", 0.0, 0.0, 1.0, 1.0, AudioModuleText::kChoice, true,
+    auto* interpolation = new Parameter(this, 0, "Interpolation", 0.0, 0.0, 1.0, 1.0, toGUIKind(Control::Choice), true,
                                         "", 0, Parameter::CurveLinear);
     interpolation->addChoices({"Pan", "Linear"});
     addParameter(interpolation);

@@ -1,6 +1,7 @@
 #include "modules/audio/shaping/Deconcrisseur.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/ModuleMath.h"
 
@@ -8,18 +9,14 @@
 
 namespace tarvik {
 
-namespace {
-constexpr int kGuiSlider = 1;
-} // namespace
-
 Deconcrisseur::Deconcrisseur()
 {
     typeId = "com.tarvik.Deconcrisseur";
     displayName = "Deconcrisseur";
     setChannels(SignalSample, 2, 2);
-    addParameter(new Parameter(this, 0, "Sample Rate", 1.0, 0.0, 1.0, 0.01, kGuiSlider, true, "", 3,
+    addParameter(new Parameter(this, 0, "Sample Rate", 1.0, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "", 3,
                                Parameter::CurveLinear));
-    addParameter(new Parameter(this, 1, "Bit Depth", 1.0, 0.0, 1.0, 0.01, kGuiSlider, true, "", 3,
+    addParameter(new Parameter(this, 1, "Bit Depth", 1.0, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "", 3,
                                Parameter::CurveLinear));
 }
 

@@ -1,6 +1,7 @@
 #include "modules/audio/shaping/Dither.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -39,14 +40,14 @@ Dither::Dither() : r_(uniformDraw())
     for (int k = 0; k < kDepthCount; ++k)
         steps_[k] = static_cast<Sample>(std::ldexp(1.0, -kExponents[k]));
 
-    auto* depth = new Parameter(this, 0, "Final Bit Depth", 12.0, 0.0, 12.0, 1.0, AudioModuleText::kChoice, true,
+    auto* depth = new Parameter(this, 0, "Final Bit Depth", 12.0, 0.0, 12.0, 1.0, toGUIKind(Control::Choice), true,
                                 "", 0, Parameter::CurveLinear);
     depth->addChoices({"1 bit", "2 bits", "4 bits", "6 bits", "8 bits", "10 bits", "12 bits", "14 bits", "16 bits",
                        "18 bits", "20 bits", "22 bits", "24 bits"});
     addParameter(depth);
-    addParameter(new Parameter(this, 1, "Noise Shaping", 0.5, 0.0, 1.0, 0.01, AudioModuleText::kSlider, true, "", 3,
+    addParameter(new Parameter(this, 1, "Noise Shaping", 0.5, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "", 3,
                                Parameter::CurveLinear));
-    addParameter(new Parameter(this, 2, "No Dither (truncate only)", false, AudioModuleText::kCheckbox, true));
+    addParameter(new Parameter(this, 2, "No Dither (truncate only)", false, toGUIKind(Control::Checkbox), true));
     capabilityFlags |= FlagStepByStep;
 }
 

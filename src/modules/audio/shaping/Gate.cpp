@@ -1,6 +1,7 @@
 #include "modules/audio/shaping/Gate.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -13,7 +14,7 @@ Gate::Gate()
     typeId = "com.tarvik.Gate";
     displayName = "Gate";
     setChannels(SignalSample, 0, 1);
-    addParameter(new Parameter(this, 0, "Gate", false, AudioModuleText::kCheckbox, true));
+    addParameter(new Parameter(this, 0, "Gate", false, toGUIKind(Control::Checkbox), true));
     capabilityFlags |= FlagStepByStep;
 }
 

@@ -1,6 +1,7 @@
 #include "modules/audio/shaping/LookupTable.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -12,7 +13,6 @@
 namespace tarvik {
 
 namespace {
-constexpr int kGuiMediaPoolShortcut = 8;
 const char* const kNone = "        None";
 // 1/24 as the single-precision constant the 6-point spline was tuned with.
 constexpr double kSixPointScale = 0.0416666679084301;
@@ -32,19 +32,19 @@ LookupTable::LookupTable(int32_t size)
     const double step = 6.283185307179586 / size_;
     for (int32_t i = 0; i < size_; ++i) {
         std::snprintf(name, sizeof(name), "Point %d", i);
-        addParameter(new Parameter(this, i, name, std::sin(i * step), -1.0, 1.0, 0.01, AudioModuleText::kSlider,
+        addParameter(new Parameter(this, i, name, std::sin(i * step), -1.0, 1.0, 0.01, toGUIKind(Control::Slider),
                                    true, "", 6, Parameter::CurveLinear));
     }
-    auto* interpolation = new Parameter(this, size_, "Interpolation", 2.0, 0.0, 5.0, 1.0, AudioModuleText::kChoice,
+    auto* interpolation = new Parameter(this, size_, "Interpolation", 2.0, 0.0, 5.0, 1.0, toGUIKind(Control::Choice),
                                         true, "", 0, Parameter::CurveLinear);
     interpolation->addChoices(
         {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
     addParameter(interpolation);
-    auto* file = new Parameter(this, size_ + 1, "Audio File", kNone, AudioModuleText::kChoice, true);
+    auto* file = new Parameter(this, size_ + 1, "Audio File", kNone, toGUIKind(Control::Choice), true);
     file->setProperty("isMediaPoolAudio", "1");
     file->addChoices({kNone});
     addParameter(file);
-    auto* shortcut = new Parameter(this, size_ + 2, "MediaPool Shortcut", 0.0, 0.0, 1.0, 0.01, kGuiMediaPoolShortcut,
+    auto* shortcut = new Parameter(this, size_ + 2, "MediaPool Shortcut", 0.0, 0.0, 1.0, 0.01, toGUIKind(Control::MediaPoolShortcut),
                                    false, "", 3, Parameter::CurveLinear);
     shortcut->setRemote(true);
     addParameter(shortcut);

@@ -1,6 +1,7 @@
 #include "modules/audio/sources/NoiseGenerator.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
@@ -49,7 +50,7 @@ NoiseGenerator::NoiseGenerator(int32_t mode) : triggerMode_(mode == 1 ? 1 : 0), 
     typeId = triggerMode_ ? "com.tarvik.Noise.trigger" : "com.tarvik.Noise";
     displayName = "Noise";
     setChannels(SignalSample, triggerMode_ ? 1 : 0, 1);
-    auto* type = new Parameter(this, 0, "Noise Type", 0.0, 0.0, 2.0, 1.0, AudioModuleText::kChoice, true, "", 0,
+    auto* type = new Parameter(this, 0, "Noise Type", 0.0, 0.0, 2.0, 1.0, toGUIKind(Control::Choice), true, "", 0,
                                Parameter::CurveLinear);
     type->addChoices({"White", "Pink", "HP Tri"});
     addParameter(type);

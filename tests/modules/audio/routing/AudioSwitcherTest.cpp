@@ -108,6 +108,9 @@ TEST(AudioSwitcher, ProgramChangesSelectOutputsForTheWholeBlock)
     EXPECT_EQ(activeOutput(bench, x, 64, 128), 3);
     EXPECT_EQ(activeOutput(bench, x, 128, 192), 7);
     EXPECT_EQ(sw.getActiveOutput(), 7);
+    // The processing thread never announces: the GUI thread publishes.
+    EXPECT_EQ(bench.parameterInt(0), 0);
+    bench.runModuleCommands();
     expectPublished(bench, 16, 7);
 }
 
@@ -174,9 +177,11 @@ TEST(AudioSwitcher, RepublishesAfterSkippedBlocks)
     sw.setParameterInt(sw.getParameter(0), 1);
     sw.setParameterInt(sw.getParameter(7), 1);
     bench.runBlocks(1);
+    bench.runModuleCommands();
     EXPECT_EQ(bench.parameterInt(0), 1);  // consecutive blocks: nothing republished
     bench.skipBlocks(2);
     bench.runBlocks(1);
+    bench.runModuleCommands();
     expectPublished(bench, 16, 6);
 }
 
@@ -200,6 +205,7 @@ TEST(AudioSwitcher2, SizedMonoForm)
     bench.runBlocks(2);
     EXPECT_EQ(sw.getActiveOutput(), 8);
     EXPECT_EQ(activeOutput(bench, x, 64, 128), 8);
+    bench.runModuleCommands();
     expectPublished(bench, 32, 8);
 }
 
@@ -247,6 +253,7 @@ TEST(AudioSwitcher2, EveryProgramHasItsOwnOutputAt128)
     bench.runBlocks(128);
     for (int program = 0; program < 128; ++program)
         ASSERT_EQ(bench.output(program)[program], 1) << program;
+    bench.runModuleCommands();
     expectPublished(bench, 128, 127);
 }
 

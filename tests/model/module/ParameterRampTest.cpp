@@ -1,4 +1,4 @@
-#include "modules/audio/common/ParameterRamp.h"
+#include "model/module/ParameterRamp.h"
 
 #include <gtest/gtest.h>
 

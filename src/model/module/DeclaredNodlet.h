@@ -1,0 +1,201 @@
+#pragma once
+#include "model/module/Nodlet.h"
+#include "model/module/ParameterPath.h"
+#include "model/module/ParameterRamp.h"
+#include "model/parameters/Control.h"
+#include "model/parameters/Parameter.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvik {
+
+// How to write a module. Derive from DeclaredNodlet; declare the type once,
+// pins and parameters by named enums (their order is the saved order: never
+// reorder or renumber), and read them in process() through in/out/param:
+//
+//     class Gain : public DeclaredNodlet {
+//     public:
+//         enum Pin { Left, Right };
+//         enum Param { Amplitude };
+//         Gain()
+//         {
+//             declare("com.tarvik.Gain", "Gain");
+//             pins(SignalSample, {"", ""}, {"", ""});   // "": the default name
+//             param(Amplitude, "Amplitude").range(0, 3.1622776601683795).value(1).step(0.01)
+//                 .unit("dB").decimals(3).curve(Parameter::CurveAmplitudeCube).control(Control::Slider);
+//         }
+//         void parameterChanged(int id, Parameter* p) override
+//         {
+//             DeclaredNodlet::parameterChanged(id, p);
+//             if (id == Amplitude || id == AllParameters)
+//                 gain_.setTarget(param(Amplitude).value());
+//         }
+//         void process() override
+//         {
+//             const ParameterRamp::Block b = gain_.nextBlock(blockSize());
+//             ... out(Left)[i] = g * in(Left)[i] ...
+//         }
+//     private:
+//         ParameterRamp gain_;
+//     };
+//
+// Register it with one line in its family's Register.cpp. Parameters are
+// real by default; intParam, boolParam and textParam declare the others.
+// Unset settings take the Parameter constructors' defaults (see below).
+//
+// Which path a value takes into process() (nothing there may allocate, lock
+// or log):
+// - plain values: read param(Id).value()/integer()/choice()/flag() where
+//   needed (relaxed atomics; never read text parameters in process()).
+// - values that glide (gains, pans): a ParameterRamp whose target
+//   parameterChanged sets; process() takes the next block or step from it.
+// - derived state (coefficients): parameterChanged marks a ChangeFlags; the
+//   block start takes the marks and recomputes from param(Id) (Filter).
+// - heavy state (tables, taps, buffers): built on the GUI thread, handed
+//   over through a HandOver<T>; process() acquires it at the block start,
+//   the GUI thread frees what it replaced (FIR).
+// - anything process() wants said to the GUI thread (a parameter it moved,
+//   a window update) is queued as an instance event or left in an atomic for
+//   an idle listener: never announce parameters from process() (AudioSwitcher).
+//
+// Threads: the declaration calls run in the module's constructor; the
+// accessors on the processing thread (param() from any thread).
+class DeclaredNodlet : public Nodlet {
+public:
+    // A typed, lock-free read of one parameter's value; a missing parameter
+    // reads 0 / false.
+    class Value {
+    public:
+        explicit Value(const Parameter* p) : p_(p) {}
+        double value() const;
+        // Rounded by the parameters' rounding switch.
+        int integer() const;
+        // The index of a choice parameter.
+        int choice() const { return integer(); }
+        bool flag() const;
+        const Parameter* parameter() const { return p_; }
+
+    private:
+        const Parameter* p_;
+    };
+
+    // The chained settings of one parameter. The parameter is made and added
+    // when the statement ends (the declaration's destructor), with the
+    // Parameter constructor of its type, and then the settings that
+    // constructor does not take are applied in a fixed order: choices, user
+    // range, default user range, flags, mutation factor, default text,
+    // properties.
+    class Declaration {
+    public:
+        Declaration(DeclaredNodlet& owner, int id, std::string name, int type);
+        ~Declaration();
+        Declaration(const Declaration&) = delete;
+        Declaration& operator=(const Declaration&) = delete;
+
+        // Real and int: hard range (also the user range unless set).
+        Declaration& range(double minimum, double maximum);
+        Declaration& value(double v);
+        Declaration& text(std::string v);  // text parameters
+        Declaration& step(double s);       // real
+        Declaration& unit(std::string u);
+        Declaration& decimals(uint16_t d); // real
+        Declaration& curve(int c);
+        Declaration& control(Control c);
+        // Choices of a real, int or text parameter. On a real parameter
+        // whose range, step, decimals or control were not set, the choices
+        // also make them 0..n-1, 1, 0 and Control::Choice.
+        Declaration& choices(std::vector<std::string> texts);
+        Declaration& userRange(double minimum, double maximum);
+        Declaration& defaultUserRange(double minimum, double maximum);
+        // Shown in the generic panel / offered to remote control (both follow
+        // the constructor's flag unless set apart).
+        Declaration& visible(bool on);
+        Declaration& remote(bool on);
+        Declaration& state(bool on);
+        Declaration& saveable(bool on);
+        Declaration& locked(bool on);
+        Declaration& trigger(bool on);
+        Declaration& mutation(double factor);
+        Declaration& defaultText(std::string t);
+        Declaration& property(std::string key, std::string value);
+
+    private:
+        DeclaredNodlet& owner_;
+        int id_;
+        std::string name_;
+        int type_;
+        double value_ = 0.0;
+        std::string text_;
+        double min_ = 0.0, max_ = 1.0, step_ = 0.01;
+        std::string unit_;
+        uint16_t decimals_ = 2;
+        int curve_ = Parameter::CurveLinear;
+        int control_;
+        bool rangeSet_ = false, stepSet_ = false, decimalsSet_ = false, controlSet_ = false;
+        std::vector<std::string> choices_;
+        bool userRangeSet_ = false, defaultUserRangeSet_ = false;
+        double userMin_ = 0.0, userMax_ = 0.0, defaultUserMin_ = 0.0, defaultUserMax_ = 0.0;
+        int visible_ = -1, remote_ = -1, state_ = -1, saveable_ = -1, locked_ = -1, trigger_ = -1;
+        bool mutationSet_ = false, defaultTextSet_ = false;
+        double mutation_ = 0.0;
+        std::string defaultText_;
+        std::vector<std::pair<std::string, std::string>> properties_;
+    };
+
+    // Pin names are applied after the pins are built; modules whose names
+    // depend on the DSP settings override nameConnectors and call this first.
+    void nameConnectors() override;
+
+protected:
+    DeclaredNodlet() = default;
+
+    void declare(std::string typeIdentifier, std::string name);
+    // Pins of one signal type by name, in enum order ("" keeps the default
+    // name "Sample Input Channel 1" ...), or by count with default names.
+    void pins(SignalType type, std::initializer_list<const char*> inputs, std::initializer_list<const char*> outputs);
+    void pins(SignalType type, std::vector<std::string> inputs, std::vector<std::string> outputs);
+    void pins(SignalType type, uint32_t inputs, uint32_t outputs);
+
+    // Defaults: real 0 in 0..1, step 0.01, 2 decimals, linear, Slider,
+    // visible and remote; int 0 in 0..1, Slider; bool false, Checkbox; text
+    // "", TextBox, locked for random, mutation 0.
+    Declaration param(int id, std::string name) { return Declaration(*this, id, std::move(name), Parameter::RealType); }
+    Declaration intParam(int id, std::string name) { return Declaration(*this, id, std::move(name), Parameter::IntType); }
+    Declaration boolParam(int id, std::string name)
+    {
+        return Declaration(*this, id, std::move(name), Parameter::BoolType);
+    }
+    Declaration textParam(int id, std::string name)
+    {
+        return Declaration(*this, id, std::move(name), Parameter::StringType);
+    }
+
+    // --- for process() and processSample() ---------------------------------
+    Value param(int id) const { return Value(declared(id)); }
+    uint32_t blockSize() const;
+    const Sample* in(int pin) const { return sampleInPtr[static_cast<size_t>(pin)]; }
+    Sample* out(int pin) const { return sampleOut[static_cast<size_t>(pin)]; }
+    Sample stepIn(int pin) const { return sampleInStep[static_cast<size_t>(pin)]; }
+    Sample& stepOut(int pin) { return sampleOutStep[static_cast<size_t>(pin)]; }
+    const std::vector<MIDIEvent>& midiInput(int port) const { return midiIn[static_cast<size_t>(port)]; }
+    // Output events of the block; vectors hold 32 events without allocating.
+    std::vector<MIDIEvent>& midiOutput(int port) { return midiOut[static_cast<size_t>(port)]; }
+#ifdef NODLET_DISCRETE
+    const std::vector<DiscreteEvent>& discreteInput(int port) const { return discreteIn[static_cast<size_t>(port)]; }
+    std::vector<DiscreteEvent>& discreteOutput(int port) { return discreteOut[static_cast<size_t>(port)]; }
+#endif
+    // Connected cables on a sample/MIDI/... input pin (by pin index).
+    int connections(int inputPin) const { return inputPins[static_cast<size_t>(inputPin)].connections; }
+
+private:
+    const Parameter* declared(int id) const;
+
+    std::vector<Parameter*> byId_;  // ids 0 and up, as declared
+    std::vector<std::string> pinNames_[2][kSignalTypeCount];
+};
+
+} // namespace tarvik

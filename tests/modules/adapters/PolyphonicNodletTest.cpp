@@ -1,0 +1,293 @@
+#include "modules/adapters/PolyphonicNodlet.h"
+
+#include "document/PolyphonyAdapters.h"
+#include "document/XMLSerializer.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/registry/InstantiationException.h"
+#include "modules/adapters/PolyphonyDialogRules.h"
+#include "modules/adapters/VoiceTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tarvik::test {
+namespace {
+
+class Adapter : public VoiceFixture {
+protected:
+    void TearDown() override
+    {
+        if (ParameterPool* pool = ParameterPool::existing())
+            for (const ParameterLink& l : pool->getLinks())
+                pool->unlink(l.producer, l.listener, nullptr);
+    }
+    static double valueOf(Parameter* p)
+    {
+        double v = -1.0;
+        if (p)
+            p->getValue(v);
+        return v;
+    }
+    // Whether any pool link or listed link ends at a voice other than the first.
+    static bool cloneLinkListed(const PolyphonicNodlet& adapter, const std::vector<ParameterLink>& links)
+    {
+        for (size_t d = 1; d < adapter.getVoiceCount(); ++d)
+            for (const ParameterLink& link : links)
+                if (link.listener->getOwner() == adapter.getVoice(d) ||
+                    link.producer->getOwner() == adapter.getVoice(d))
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(Adapter, PolyphonyNGivesNPlusOneVoicesThatFollowTheFirst)
+{
+    auto adapter = makeAdapter(4);
+    NodletGroup* first = adapter->getVoice(0);
+    ASSERT_EQ(adapter->getVoiceCount(), 5u);
+    EXPECT_EQ(adapter->getPolyphony(), 4u);
+    EXPECT_EQ(adapter->getTypeId(), PolyphonicNodlet::kTypeId);
+    // The activity output stays inside.
+    EXPECT_EQ(adapter->getNumOutputs(SignalSample), 1u);
+    EXPECT_EQ(adapter->getNumInputs(SignalSample), 1u);
+    EXPECT_EQ(adapter->getNumInputs(SignalMIDI), 1u);
+    EXPECT_EQ(adapter->getNumOutputs(SignalMIDI), 1u);
+    EXPECT_TRUE(first->polyphonyMarked);
+    EXPECT_EQ(first->polyphonyOwnerUID, adapter->uidRef());
+
+    // Name, parameters and kept built-ins.
+    EXPECT_EQ(adapter->getName(), "Synth");
+    EXPECT_EQ(adapter->getParameter(0), first->getParameter(0));
+    EXPECT_EQ(adapter->getParameter(Nodlet::ParamMode)->getOwner(), adapter.get());
+    EXPECT_EQ(adapter->getParameter(Nodlet::ParamPresetNumber), first->getParameter(Nodlet::ParamPresetNumber));
+
+    adapter->getParameter(0)->setValue(0.25);
+    for (size_t d = 1; d < 5; ++d) {
+        EXPECT_NE(adapter->getVoice(d)->uidRef(), first->uidRef());
+        EXPECT_DOUBLE_EQ(valueOf(adapter->getVoice(d)->getParameter(0)), 0.25) << d;
+    }
+    // The links that make the clones follow are neither pool links nor listed.
+    EXPECT_FALSE(cloneLinkListed(*adapter, ParameterPool::instance()->getLinks()));
+    std::vector<ParameterSource::LinkPair> listed;
+    adapter->getAllLinks(listed);
+    for (const auto& [producer, listener] : listed)
+        for (size_t d = 0; d < 5; ++d)
+            EXPECT_NE(listener->getOwner(), adapter->getVoice(d));
+
+    // Cloning tells its progress (the GUI's "Creating voice %zu of %zu").
+    std::vector<std::pair<size_t, size_t>> progress;
+    PolyphonicNodlet reported(&context, makeVoiceGroup(), 3,
+                              [&](size_t done, size_t total) { progress.emplace_back(done, total); });
+    EXPECT_EQ(progress, (std::vector<std::pair<size_t, size_t>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+TEST_F(Adapter, NameAndUseFadesSplitBetweenTheAdapterAndItsFirstVoice)
+{
+    auto adapter = makeAdapter(2);
+    NodletGroup* first = adapter->getVoice(0);
+    adapter->rename("Lead");
+    EXPECT_EQ(first->getName(), "Lead");
+    EXPECT_EQ(adapter->getName(), "Lead");
+    EXPECT_NE(adapter->getVoice(1)->getName(), "Lead");
+    // A queued rename is queued for the first voice too.
+    const size_t before = context.events.size();
+    adapter->requestRename("Pad");
+    EXPECT_EQ(context.events.size(), before + 2);
+
+    // "Use fades" is the adapter's value, its state the first voice's.
+    Parameter* fades = adapter->getParameter(Nodlet::ParamUseFades);
+    ASSERT_TRUE(fades);
+    EXPECT_EQ(fades->getOwner(), adapter.get());
+    adapter->setParameterBool(fades, false);
+    bool on = true;
+    fades->getValue(on);
+    EXPECT_FALSE(on);
+    Parameter* voiceFades = first->getParameter(Nodlet::ParamUseFades);
+    ASSERT_TRUE(voiceFades);
+    const bool voiceState = voiceFades->getState();
+    adapter->setParameterState(voiceFades, !voiceState);
+    EXPECT_EQ(voiceFades->getState(), !voiceState);
+}
+
+TEST_F(Adapter, GroupsItCannotRunAreRefusedAndStayTheCallers)
+{
+    auto* noMIDI = new NodletGroup(nullptr);
+    noMIDI->init(&context, &dsp);
+    noMIDI->setChannels(0, 2, 0, 0, 0, 0, 0, 0, 0, 0);
+    auto* oneOut = new NodletGroup(nullptr);
+    oneOut->init(&context, &dsp);
+    oneOut->setChannels(0, 1, 1, 0, 0, 0, 0, 0, 0, 0);
+    LogCapture log;
+    for (NodletGroup* group : {noMIDI, oneOut}) {
+        EXPECT_THROW(PolyphonicNodlet(&context, group, 2), InstantiationException);
+        EXPECT_FALSE(group->polyphonyMarked);
+        delete group;
+    }
+    EXPECT_TRUE(log.contains("Group to polyphonise is wrong!"));
+    PolyphonyAdapters::Settings settings;
+    auto* plain = new TestModule;
+    EXPECT_EQ(PolyphonyAdapters::installed()->create(&context, plain, settings), nullptr);
+    delete plain;
+}
+
+TEST_F(Adapter, VoiceCountChangesCutOffAndKeepFollowing)
+{
+    auto adapter = makeAdapter(4);
+    block(*adapter, {on(60), on(62)});
+    const std::string lastClone = adapter->getVoice(4)->uidRef();
+    const std::string keptClone = adapter->getVoice(2)->uidRef();
+
+    ASSERT_TRUE(adapter->setVoiceCount(2));
+    EXPECT_EQ(adapter->getVoiceCount(), 3u);
+    EXPECT_EQ(findNodletByUID(lastClone), nullptr);
+    EXPECT_EQ(adapter->getVoice(2)->uidRef(), keptClone);
+    EXPECT_EQ(statesOf(*adapter), std::vector<int32_t>(3, VoiceState::Idle));
+
+    ASSERT_TRUE(adapter->setVoiceCount(4));
+    EXPECT_EQ(adapter->getVoiceCount(), 5u);
+    EXPECT_EQ(adapter->getVoiceStates().size(), 5u);
+    adapter->getParameter(0)->setValue(0.75);
+    for (size_t d = 1; d < 5; ++d)
+        EXPECT_DOUBLE_EQ(valueOf(adapter->getVoice(d)->getParameter(0)), 0.75) << d;
+    EXPECT_FALSE(cloneLinkListed(*adapter, ParameterPool::instance()->getLinks()));
+    // The new voices play.
+    std::vector<MIDIEvent> four;
+    for (int n = 0; n < 4; ++n)
+        four.push_back(on(60 + n));
+    block(*adapter, four);
+    const std::vector<int32_t> states = statesOf(*adapter);
+    EXPECT_EQ(std::count(states.begin(), states.end(), VoiceState::Held), 4);
+
+    NodletGroup* first = adapter->getVoice(0);
+    NodletGroup* taken = adapter->takeFirstVoice();
+    EXPECT_EQ(taken, first);
+    EXPECT_FALSE(taken->polyphonyMarked);
+    EXPECT_TRUE(taken->polyphonyOwnerUID.empty());
+    EXPECT_EQ(adapter->getVoiceCount(), 0u);
+    EXPECT_EQ(adapter->getPolyphony(), 0u);
+    EXPECT_TRUE(adapter->getVoiceStates().empty());
+    adapter.reset();
+    delete taken;
+}
+
+TEST_F(Adapter, LinksOfTheGroupSurviveAndInnerLinksReachTheClones)
+{
+    // An outside knob drives the group's "Level"; inside, a second voice
+    // module follows the first one's "Level".
+    TestModule knob;
+    knob.init(&context, &dsp);
+    Parameter* amount = knob.addReal("Amount", 0.5, 0.0, 1.0);
+    NodletGroup* group = makeVoiceGroup();
+    Nodlet* follower = Factory::instance()->newInstance(&context, NoteVoice::kType, "");
+    follower->init(&context, &dsp);
+    group->addNodlet(follower);
+    ParameterPool* pool = ParameterPool::instance();
+    ASSERT_TRUE(pool->link(amount, group->getParameter(0), nullptr, true));
+    Parameter* innerLevel = group->getParameter(0);
+    auto* exported = dynamic_cast<VirtualParameter*>(innerLevel);
+    ASSERT_TRUE(exported);
+    ASSERT_TRUE(pool->link(exported->getTarget(), follower->getParameter(0), nullptr, true));
+
+    PolyphonicNodlet adapter(&context, group, 2);
+    adapter.init(&context, &dsp);
+    amount->setValue(0.125);
+    knob.fireParameterUpdate(amount, true);
+    for (size_t d = 0; d < 3; ++d) {
+        SCOPED_TRACE(d);
+        NodletGroup* voice = adapter.getVoice(d);
+        EXPECT_DOUBLE_EQ(valueOf(voice->getParameter(0)), 0.125);
+        for (const auto& [uid, child] : voice->getChildMap())
+            EXPECT_DOUBLE_EQ(valueOf(child->getParameter(0)), 0.125) << uid;
+    }
+}
+
+TEST_F(Adapter, ASavedPolyphonicGroupReloadsAndRendersTheSame)
+{
+    NodletGroup root(nullptr);
+    root.init(&context, &dsp);
+    // Inside the voice a second NoteVoice follows the first one's "Level":
+    // the reloaded clones are built before the patch's links and take the
+    // link over when the load finishes.
+    NodletGroup* group = makeVoiceGroup();
+    Nodlet* follower = Factory::instance()->newInstance(&context, NoteVoice::kType, "");
+    follower->init(&context, &dsp);
+    group->addNodlet(follower);
+    auto* exported = dynamic_cast<VirtualParameter*>(group->getParameter(0));
+    ASSERT_TRUE(exported);
+    ASSERT_TRUE(ParameterPool::instance()->link(exported->getTarget(), follower->getParameter(0), nullptr, true));
+    auto* adapter = new PolyphonicNodlet(&context, group, 3);
+    adapter->setNoteProtection(PolyphonicNodlet::ProtectHighest);
+    adapter->setStealingPriority(PolyphonicNodlet::StealOldest);
+    adapter->init(&context, &dsp);
+    root.addNodlet(adapter);
+    adapter->setParentGroup(&root);
+    adapter->getParameter(0)->setValue(0.5);
+
+    XMLSerializer writer;
+    std::ostringstream text;
+    ASSERT_TRUE(writer.save(&root, text, &context, false));
+    EXPECT_NE(text.str().find("<PolyphonyAdapter id=\"" + adapter->uidRef() + "\" displayName=\"Synth\" "
+                              "processingMode=\"process\" retrigger=\"false\" noteProtection=\"highest\" "
+                              "stealingPriority=\"oldest\" polyphony=\"3\">"),
+              std::string::npos)
+        << text.str();
+
+    XMLSerializer reader;
+    std::unique_ptr<NodletGroup> loaded = reader.loadText(text.str(), &context, nullptr);
+    ASSERT_TRUE(loaded);
+    loaded->finishLoad();
+    PolyphonicNodlet* again = nullptr;
+    for (const auto& [uid, child] : loaded->getChildMap())
+        if (auto* p = dynamic_cast<PolyphonicNodlet*>(child))
+            again = p;
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getVoiceCount(), 4u);
+    EXPECT_EQ(again->getNoteProtection(), PolyphonicNodlet::ProtectHighest);
+    EXPECT_EQ(again->getStealingPriority(), PolyphonicNodlet::StealOldest);
+    EXPECT_EQ(again->getName(), "Synth");
+    EXPECT_EQ(again->getVoice(1)->getParentGroup(), loaded.get());
+    EXPECT_DOUBLE_EQ(valueOf(again->getVoice(3)->getParameter(0)), 0.5);
+    again->getParameter(0)->setValue(0.375);
+    for (size_t d = 0; d < 4; ++d)
+        for (const auto& [uid, child] : again->getVoice(d)->getChildMap())
+            EXPECT_DOUBLE_EQ(valueOf(child->getParameter(0)), 0.375) << d << " " << uid;
+    again->getParameter(0)->setValue(0.5);
+    again->setSampleInputPointer(0, input.data());
+
+    // Five notes on four voices: one steal under the saved settings.
+    const std::vector<std::vector<MIDIEvent>> score = {
+        {on(60, 100, 0), on(64, 90, 7), on(67, 80, 20)}, {}, {on(71, 70, 3)}, {off(60, 1), off(64, 40)}, {}, {}};
+    std::vector<Sample> first, second;
+    for (PolyphonicNodlet* a : {adapter, again}) {
+        stamp = 0;
+        std::vector<Sample>& out = a == adapter ? first : second;
+        for (const auto& events : score) {
+            std::vector<Sample> got = block(*a, events);
+            out.insert(out.end(), got.begin(), got.end());
+        }
+    }
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first[100], Sample(0));
+}
+
+TEST(PolyphonyDialog, ConfirmsOnlyAcceptedVoiceCountsAndRetriggersOnlyOne)
+{
+    using D = PolyphonyDialogRules;
+    const std::pair<int64_t, int32_t> confirms[] = {{0, D::Cancel}, {1, D::Confirm}, {128, D::Confirm},
+                                                    {129, D::Cancel}, {-3, D::Cancel}};
+    for (const auto& [voices, result] : confirms)
+        EXPECT_EQ(D::confirmResult(voices), result) << voices;
+    EXPECT_TRUE(D::retriggerEnabled(1));
+    EXPECT_FALSE(D::retriggerEnabled(2));
+    EXPECT_EQ(D::priorityChoices()[PolyphonicNodlet::StealClosest], "Closest to new");
+    EXPECT_EQ(D::protectionChoices()[PolyphonicNodlet::ProtectHighest], "Highest");
+}
+
+} // namespace
+} // namespace tarvik::test
