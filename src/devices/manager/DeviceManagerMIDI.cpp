@@ -12,7 +12,6 @@
 #include "model/registry/UnknownNodlet.h"
 #include "util/Log.h"
 
-#include <cstdio>
 
 namespace tarvik {
 
@@ -26,9 +25,8 @@ std::string makeUnique(const std::string& name, std::set<std::string>& taken)
 {
     std::string candidate = name.substr(0, 254);
     for (int n = 1; taken.count(candidate); ++n) {
-        char buf[256];
-        std::snprintf(buf, sizeof buf, "%s_%d", name.c_str(), n);
-        candidate = buf;
+        const std::string suffix = "_" + std::to_string(n);
+        candidate = name.substr(0, 254 - suffix.size()) + suffix;
     }
     taken.insert(candidate);
     return candidate;

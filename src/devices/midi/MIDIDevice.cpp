@@ -256,7 +256,7 @@ const void* MIDIDevice::getPendingEvents(uint64_t& count)
 
 void MIDIDevice::clockTick(uint64_t stamp, int preClock)
 {
-    if (preClock && numOuts_ > 0) {
+    if (preClock && numIns_ > 0) {
         if (!midiOut.empty())
             midiOut[0].clear();
         sysexCopyLength_ = 0;
@@ -269,7 +269,7 @@ void MIDIDevice::clockTick(uint64_t stamp, int preClock)
         }
         currentStamp = stamp;
         lastStamp.store(stamp, std::memory_order_release);
-    } else if (!preClock && numIns_ > 0 && getProcessingMode() == ModeProcess && enabled) {
+    } else if (!preClock && numOuts_ > 0 && getProcessingMode() == ModeProcess && enabled) {
         gatherInputs(stamp, true);
         process();
     }
