@@ -406,6 +406,11 @@ bool PMIDIAlsa::output(int fromPort, int toClient, int toPort, const uint8_t* by
         snd_seq_ev_set_subs(&ev);
     else
         snd_seq_ev_set_dest(&ev, toClient, toPort);
+    // A variable-length event goes through the sequencer's one scratch
+    // buffer: one at a time, and a second sender never waits.
+    const bool variable = snd_seq_ev_is_variable(&ev);
+    if (variable && sysexBusy_.test_and_set(std::memory_order_acquire))
+        return false;
     const uint64_t now = PHostTimeNanos();
     if (queue_ >= 0 && timeNs > now && timeNs >= queueStartNs_) {
         const uint64_t at = timeNs - queueStartNs_;
@@ -414,7 +419,10 @@ bool PMIDIAlsa::output(int fromPort, int toClient, int toPort, const uint8_t* by
     } else {
         snd_seq_ev_set_direct(&ev);
     }
-    return snd_seq_event_output_direct(seq_, &ev) >= 0;
+    const bool ok = snd_seq_event_output_direct(seq_, &ev) >= 0;
+    if (variable)
+        sysexBusy_.clear(std::memory_order_release);
+    return ok;
 }
 
 bool PMIDIAlsa::send(PMIDIEndpoint destination, const uint8_t* bytes, size_t count, uint64_t timeNs)
@@ -460,8 +468,16 @@ void PMIDIAlsa::readerLoop()
 
 void PMIDIAlsa::announce(PMIDINotification::Kind kind, int client, int port)
 {
-    if (client == clientId_ || client == SND_SEQ_CLIENT_SYSTEM)
+    if (client == SND_SEQ_CLIENT_SYSTEM)
         return;
+    if (client == clientId_) {
+        // Our own ports: only a rename is news (setName of a virtual port).
+        if (kind == PMIDINotification::Renamed && notify_) {
+            notify_(PMIDINotification{kind, sourceOf(client, port), true});
+            notify_(PMIDINotification{kind, destinationOf(client, port), false});
+        }
+        return;
+    }
     PMIDIEndpointProperties p;
     unsigned caps = 0;
     std::vector<PMIDIEndpoint> touched;

@@ -26,8 +26,9 @@ namespace tarvik {
 // Threads: the reader thread ("PMIDIAlsa") polls the sequencer and runs
 // the read procedures and notifications; it holds the lock "PMIDIAlsa"
 // while it runs a read procedure, so that disconnect and dispose (GUI
-// thread) never race one. send and emit take no lock and do not allocate:
-// they write one event straight into the sequencer.
+// thread) never race one. send and emit take no lock: they write one event
+// straight into the sequencer (system exclusive one sender at a time; a
+// second at the same moment is refused rather than kept waiting).
 class PMIDIAlsa : public PMIDIBackend {
 public:
     PMIDIAlsa() = default;
@@ -83,6 +84,7 @@ private:
     uint64_t queueStartNs_ = 0;
     int wakeFd_ = -1;
     std::atomic<bool> running_{false};
+    std::atomic_flag sysexBusy_ = ATOMIC_FLAG_INIT;
     std::thread reader_;
     Notify notify_;
     std::mutex lock_;  // "PMIDIAlsa": ports_, known_, uniqueIds_
