@@ -8,7 +8,6 @@
 #include "model/sync/SyncInfo.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace tarvik {
 
@@ -93,10 +92,12 @@ void NodletClock::computeMusical(double p)
     tick_ = static_cast<int32_t>((x - k) * (480 / denominator_));
     bar_ = static_cast<int32_t>(b) + 1;
     beat_ = k + 1;
-    position_.store(p, std::memory_order_release);
-    char text[32];
-    std::snprintf(text, sizeof(text), "%d.%02d.%03d", bar_, beat_, tick_);
-    std::memcpy(musicalText_, text, sizeof(text) - 1);
+    position_ = p;
+    Musical shown;
+    shown.position = p;
+    shown.signatureVersion = signatureVersion_;
+    std::snprintf(shown.text, sizeof(shown.text), "%d.%02d.%03d", bar_, beat_, tick_);
+    musical_.store(shown);
 }
 
 void NodletClock::clockTick(uint64_t, int)
@@ -112,10 +113,9 @@ void NodletClock::clockTick(uint64_t, int)
             MusicalPosition::isValidSignature(info->timeSigNumerator, info->timeSigDenominator)) {
             numerator_ = info->timeSigNumerator;
             denominator_ = info->timeSigDenominator;
-            const double stored = position_.load(std::memory_order_relaxed);
-            if (stored >= 0)
-                computeMusical(stored);
-            signatureVersion_.fetch_add(1, std::memory_order_release);
+            ++signatureVersion_;
+            if (position_ >= 0)
+                computeMusical(position_);
         }
         p = info->ppqPos;
         if (p < 0)
@@ -145,18 +145,15 @@ void NodletClock::onNonGuiIdle()
         }
         shownSeconds_ = seconds;
     }
-    const double position = position_.load(std::memory_order_acquire);
-    const uint32_t version = signatureVersion_.load(std::memory_order_acquire);
-    if (position != shownPosition_ || version != shownSignatureVersion_) {
+    Musical musical = musical_.load();
+    if (musical.position != shownPosition_ || musical.signatureVersion != shownSignatureVersion_) {
         if (Parameter* p = getParameter(ParamMusicalTime)) {
-            char text[32];
-            std::memcpy(text, musicalText_, sizeof(text));
-            text[sizeof(text) - 1] = '\0';
-            setParameterString(p, text);
+            musical.text[sizeof(musical.text) - 1] = '\0';
+            setParameterString(p, musical.text);
             fireParameterUpdate(p, false);
         }
-        shownPosition_ = position;
-        shownSignatureVersion_ = version;
+        shownPosition_ = musical.position;
+        shownSignatureVersion_ = musical.signatureVersion;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "model/sync/SyncSourceManager.h"
 #include "model/context/OSCArgument.h"
 #include "platform/hosttime/PHostTime.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -22,15 +23,19 @@ namespace {
 // beat count from heldBarStart in the record's signature.
 void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
 {
+    if (x > MusicalPosition::kMaxQuarterNotes) {
+        pos.setPPQ(x);
+        return;
+    }
     pos.barStart = heldBarStart;
-    if (x < 0)
+    if (!(x >= 0))
         return;
     const double q = 4.0 * pos.numerator / pos.denominator;
     const double b = pos.numerator * (x - heldBarStart) / q;
-    const int32_t beatIndex = static_cast<int32_t>(b);
-    pos.bar = static_cast<int32_t>(static_cast<int64_t>(x / q)) + 1;
+    const int32_t beatIndex = convertClamped<int32_t>(b).value_or(0);
+    pos.bar = convertClamped<int32_t>(x / q).value_or(0) + 1;
     pos.beat = beatIndex + 1;
-    pos.tick = static_cast<int32_t>((b - beatIndex) * (480 / pos.denominator));
+    pos.tick = convertClamped<int32_t>((b - beatIndex) * (480 / pos.denominator)).value_or(0);
     pos.position = x;
     std::snprintf(pos.text, sizeof(pos.text), "%d.%02d.%03d", pos.bar, pos.beat, pos.tick);
 }
@@ -42,9 +47,9 @@ SyncTransport::SyncTransport()
     typeId = "com.tarvik.SyncTransport";
     displayName = "Sync Transport";
     setInstanceName(displayName);
-    in_.setPPQ(0.0);
-    out_.setPPQ(512.0);
     curr_.setPPQ(0.0);
+    shownCurrent_.store(curr_);
+    placeRequest_.store(std::nan(""), std::memory_order_relaxed);
 
     auto addBool = [this](int id, const char* name, int gui, bool strict, bool marksModified) {
         auto* p = new Parameter(this, id, name, false, gui, true);
@@ -101,17 +106,38 @@ void SyncTransport::initialize()
             manager->addSource(this);
 }
 
-void SyncTransport::resignature(int32_t num, int32_t den)
+double SyncTransport::barLength() const
 {
-    curr_.setSignature(num, den);
-    in_.setSignature(num, den);
-    out_.setSignature(num, den);
+    const uint32_t packed = signature_.load(std::memory_order_acquire);
+    return 4.0 * numeratorOf(packed) / denominatorOf(packed);
+}
+
+MusicalPosition SyncTransport::pointAt(double x) const
+{
+    const uint32_t packed = signature_.load(std::memory_order_acquire);
+    MusicalPosition point;
+    point.numerator = numeratorOf(packed);
+    point.denominator = denominatorOf(packed);
+    if (!point.fromQuarterNotes(x))
+        point.fromQuarterNotes(0.0);
+    return point;
+}
+
+void SyncTransport::requestSignature(int32_t num, int32_t den)
+{
+    uint32_t packed = pendingSignature_.load(std::memory_order_relaxed);
+    uint32_t next;
+    do {
+        next = packSignature(num > 0 ? num : numeratorOf(packed), den > 0 ? den : denominatorOf(packed));
+    } while (!pendingSignature_.compare_exchange_weak(packed, next, std::memory_order_release,
+                                                      std::memory_order_relaxed));
 }
 
 void SyncTransport::takePendingSignature()
 {
-    const int32_t num = pendingNumerator_.load(std::memory_order_relaxed);
-    const int32_t den = pendingDenominator_.load(std::memory_order_relaxed);
+    const uint32_t packed = pendingSignature_.load(std::memory_order_acquire);
+    const int32_t num = numeratorOf(packed);
+    const int32_t den = denominatorOf(packed);
     if (num == numerator_ && den == denominator_)
         return;
     // The parameters only offer valid signatures; anything else would
@@ -120,28 +146,43 @@ void SyncTransport::takePendingSignature()
         return;
     numerator_ = num;
     denominator_ = den;
-    resignature(num, den);
+    signature_.store(packSignature(num, den), std::memory_order_release);
+    curr_.setSignature(num, den);
     inOutChanged_ = true;
 }
 
-void SyncTransport::setInPPQ(double x)
+void SyncTransport::applyStoppedRequests()
 {
-    in_.setPPQ(x);
-    inPPQ_.store(in_.getPPQ(), std::memory_order_release);
+    takePendingSignature();
+    const double place = placeRequest_.exchange(std::nan(""), std::memory_order_acq_rel);
+    if (!std::isnan(place)) {
+        curr_.setPPQ(place);
+        positionChanged_ = true;
+    }
+    const double jump = jumpDelta_.exchange(0.0, std::memory_order_acq_rel);
+    if (jump != 0.0 && curr_.getPPQ() + jump >= 0) {
+        curr_.setPPQ(curr_.getPPQ() + jump);
+        positionChanged_ = true;
+    }
+    if (changeNoted_.exchange(false, std::memory_order_acq_rel))
+        positionChanged_ = true;
 }
 
-void SyncTransport::setOutPPQ(double x)
+void SyncTransport::applyWhenStopped()
 {
-    out_.setPPQ(x);
-    outPPQ_.store(out_.getPPQ(), std::memory_order_release);
+    std::unique_lock<std::mutex> state(stateLock_, std::try_to_lock);
+    if (!state.owns_lock() || running_.load(std::memory_order_acquire))
+        return;
+    applyStoppedRequests();
+    shownCurrent_.store(curr_);
 }
 
 void SyncTransport::seekTo(double target)
 {
     seekTarget_ = target;
     if (!running_) {
-        curr_.setPPQ(target);
-        positionChanged_ = true;
+        placeRequest_ = target;
+        applyWhenStopped();
     }
 }
 
@@ -160,24 +201,28 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
             q->getValue(v);
         return v;
     };
-    auto intOf = [](Parameter* q) {
+    // The signature parameters hold choice indices, but texts, patches and
+    // OSC can set any number: clamp to the choices before any arithmetic.
+    auto indexOf = [](Parameter* q, int last) {
         int v = 0;
         if (q)
             q->getValue(v);
-        return v;
+        return std::clamp(v, 0, last);
     };
     switch (id) {
     case AllParameters: {
         bpm_ = doubleOf(getParameter(ParamBPM), 120.0);
-        const int32_t num = intOf(getParameter(ParamNumerator)) + 1;
-        const int32_t den = 1 << std::clamp(intOf(getParameter(ParamDenominator)), 0, 5);
-        pendingNumerator_ = num;
-        pendingDenominator_ = den;
+        requestSignature(indexOf(getParameter(ParamNumerator), 63) + 1,
+                         1 << indexOf(getParameter(ParamDenominator), 5));
         loopMode_ = boolOf(getParameter(ParamLoopMode));
-        if (MusicalPosition::isValidSignature(num, den))
-            resignature(num, den);
-        setInPPQ(doubleOf(getParameter(ParamInPPQ), 0.0));
-        setOutPPQ(doubleOf(getParameter(ParamOutPPQ), 512.0));
+        // A refused point keeps the one there was.
+        for (auto [id, point] : {std::pair{ParamInPPQ, &inPPQ_}, std::pair{ParamOutPPQ, &outPPQ_}}) {
+            MusicalPosition checked;
+            if (checked.fromQuarterNotes(doubleOf(getParameter(id), point->load())))
+                point->store(checked.getPPQ(), std::memory_order_release);
+        }
+        if (!running_)
+            applyWhenStopped();
         break;
     }
     case ParamPlay:
@@ -189,23 +234,17 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
     case ParamHome:
     case ParamEnd:
         if (boolOf(p)) {
-            seekTo(id == ParamHome ? in_.getPPQ() : out_.getPPQ());
+            seekTo((id == ParamHome ? inPPQ_ : outPPQ_).load(std::memory_order_acquire));
             setParameterBool(p, false);
         }
         break;
     case ParamRewind:
     case ParamFF:
         if (boolOf(p)) {
-            const double delta = id == ParamRewind ? -normSig() : normSig();
-            const double target = curr_.getPPQ() + delta;
-            if (target >= 0) {
-                if (running_)
-                    jumpDelta_ = delta;
-                else {
-                    curr_.setPPQ(target);
-                    positionChanged_ = true;
-                }
-            }
+            // A move below 0 is dropped where it is taken.
+            jumpDelta_ = id == ParamRewind ? -barLength() : barLength();
+            if (!running_)
+                applyWhenStopped();
         }
         if (p)
             setParameterBool(p, false);
@@ -216,11 +255,11 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
     case ParamNumerator:
     case ParamDenominator:
         if (id == ParamNumerator)
-            pendingNumerator_ = intOf(p) + 1;
+            requestSignature(indexOf(p, 63) + 1, 0);
         else
-            pendingDenominator_ = 1 << std::clamp(intOf(p), 0, 5);
+            requestSignature(0, 1 << indexOf(p, 5));
         if (!running_)
-            takePendingSignature();
+            applyWhenStopped();
         break;
     case ParamLoopMode:
         loopMode_ = boolOf(p);
@@ -245,12 +284,12 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
 std::string SyncTransport::setIn(const char* musicText, const char* positionText,
                                  double& outPosition, bool isMusicTime)
 {
+    MusicalPosition in = pointAt(inPPQ_.load(std::memory_order_acquire));
     if (isMusicTime) {
-        MusicalPosition parsed = in_;
-        if (parsed.fromString(musicText)) {
-            in_ = parsed;
-            inPPQ_.store(in_.getPPQ(), std::memory_order_release);
-        } else
+        MusicalPosition parsed = in;
+        if (parsed.fromString(musicText))
+            in = parsed;
+        else
             Log::error("SyncTransport::setIn invalid music time:%s", musicText ? musicText : "");
     } else {
         double value = 0;
@@ -259,31 +298,33 @@ std::string SyncTransport::setIn(const char* musicText, const char* positionText
         else if (value < 0)
             Log::error("SyncTransport::setIn invalid ppq time:%f", value);
         else
-            setInPPQ(value);
+            in.setPPQ(value);
     }
-    outPosition = in_.getPPQ();
+    inPPQ_.store(in.getPPQ(), std::memory_order_release);
+    outPosition = in.getPPQ();
     if (Parameter* p = getParameter(ParamInPPQ))
         p->setValue(outPosition);
-    if (in_.getPPQ() > out_.getPPQ()) {
-        setOutPPQ(in_.getPPQ() + 1);
+    if (in.getPPQ() > outPPQ_.load(std::memory_order_acquire)) {
+        const double out = pointAt(in.getPPQ() + 1).getPPQ();
+        outPPQ_.store(out, std::memory_order_release);
         if (Parameter* p = getParameter(ParamOutPPQ)) {
-            setParameterDouble(p, out_.getPPQ());
+            setParameterDouble(p, out);
             fireParameterUpdate(p, true);
         }
         inOutChanged_ = true;
     }
-    return in_.text;
+    return in.text;
 }
 
 std::string SyncTransport::setOut(const char* musicText, const char* positionText,
                                   double& outPosition, bool isMusicTime)
 {
+    MusicalPosition out = pointAt(outPPQ_.load(std::memory_order_acquire));
     if (isMusicTime) {
-        MusicalPosition parsed = out_;
-        if (parsed.fromString(musicText)) {
-            out_ = parsed;
-            outPPQ_.store(out_.getPPQ(), std::memory_order_release);
-        } else
+        MusicalPosition parsed = out;
+        if (parsed.fromString(musicText))
+            out = parsed;
+        else
             Log::error("SyncTransport::setOut invalid music time:%s", musicText ? musicText : "");
     } else {
         double value = 0;
@@ -292,20 +333,22 @@ std::string SyncTransport::setOut(const char* musicText, const char* positionTex
         else if (value < 0)
             Log::error("SyncTransport::setOut invalid ppq time:%f", value);
         else
-            setOutPPQ(value);
+            out.setPPQ(value);
     }
-    outPosition = out_.getPPQ();
+    outPPQ_.store(out.getPPQ(), std::memory_order_release);
+    outPosition = out.getPPQ();
     if (Parameter* p = getParameter(ParamOutPPQ))
         p->setValue(static_cast<float>(outPosition));
-    if (out_.getPPQ() < in_.getPPQ()) {
-        setInPPQ(std::max(0.0, out_.getPPQ() - 1));
+    if (out.getPPQ() < inPPQ_.load(std::memory_order_acquire)) {
+        const double in = pointAt(std::max(0.0, out.getPPQ() - 1)).getPPQ();
+        inPPQ_.store(in, std::memory_order_release);
         if (Parameter* p = getParameter(ParamInPPQ)) {
-            setParameterDouble(p, in_.getPPQ());
+            setParameterDouble(p, in);
             fireParameterUpdate(p, true);
         }
         inOutChanged_ = true;
     }
-    return out_.text;
+    return out.text;
 }
 
 void SyncTransport::locate(double fraction)
@@ -329,6 +372,16 @@ void SyncTransport::update()
         SyncSource::connectListeners();
         return;
     }
+    std::unique_lock<std::mutex> state(stateLock_, std::try_to_lock);
+    if (!state.owns_lock()) {
+        // A control is taking its request right now: the listeners get the
+        // previous record, and the next block catches up.
+        ++missedBlocks_;
+        SyncSource::connectListeners();
+        return;
+    }
+    const double blocks = 1.0 + missedBlocks_;
+    missedBlocks_ = 0;
     if (sigChangeDue_) {
         takePendingSignature();
         sigChangeDue_ = false;
@@ -340,26 +393,30 @@ void SyncTransport::update()
     const bool loopMode = loopMode_.load(std::memory_order_relaxed);
 
     if (!running) {
-        takePendingSignature();
+        applyStoppedRequests();
     } else {
-        const double seek = seekTarget_.load(std::memory_order_relaxed);
-        const double jump = jumpDelta_.load(std::memory_order_relaxed);
+        if (changeNoted_.exchange(false, std::memory_order_acq_rel))
+            positionChanged_ = true;
+        double seek = seekTarget_.exchange(-1.0, std::memory_order_acq_rel);
+        // A move asked for just as the transport started counts as a seek.
+        const double place = placeRequest_.exchange(std::nan(""), std::memory_order_acq_rel);
+        if ((seek == -1.0 || std::isnan(seek)) && !std::isnan(place))
+            seek = place;
+        const double jump = jumpDelta_.exchange(0.0, std::memory_order_acq_rel);
         if (seek != -1.0 && !std::isnan(seek)) {
             curr_.setPPQ(seek);
-            seekTarget_ = -1.0;
             samplePos_ = curr_.getPPQ() * dsp->sampleRate * (60.0 / bpm);
             positionChanged_ = true;
-        } else if (jump != 0.0) {
+        } else if (jump != 0.0 && curr_.getPPQ() + jump >= 0) {
             curr_.setPPQ(curr_.getPPQ() + jump);
-            jumpDelta_ = 0.0;
             samplePos_ = curr_.getPPQ() * dsp->sampleRate * (60.0 / bpm);
             positionChanged_ = true;
         } else {
             if (positionChanged_)
-                curr_.setPPQ(curr_.getPPQ() + inc);
+                curr_.setPPQ(curr_.getPPQ() + inc * blocks);
             else
-                advanceHeld(curr_, curr_.getPPQ() + inc, heldBarStart_);
-            samplePos_ += dsp->bufferSize;
+                advanceHeld(curr_, curr_.getPPQ() + inc * blocks, heldBarStart_);
+            samplePos_ += dsp->bufferSize * blocks;
             if (loopMode) {
                 const double in = inPPQ_.load(std::memory_order_acquire);
                 const double out = outPPQ_.load(std::memory_order_acquire);
@@ -375,7 +432,7 @@ void SyncTransport::update()
         }
     }
 
-    const double bar = normSig();
+    const double bar = 4.0 * numerator_ / denominator_;
     if (curr_.getPPQ() + inc >= curr_.getPPQLastBar() + bar) {
         sigChangeDue_ = true;
         heldBarStart_ = curr_.getPPQLastBar() + bar;
@@ -416,6 +473,8 @@ void SyncTransport::update()
     if (positionChanged_)
         heldBarStart_ = curr_.getPPQLastBar();
     positionChanged_ = false;
+    shownCurrent_.store(curr_);
+    state.unlock();
     SyncSource::connectListeners();
 }
 
@@ -455,21 +514,21 @@ void SyncTransport::oscMessage(const std::string& address, const std::vector<OSC
         return;
     const OSCArgument& arg = args.front();
     if (method == "position_set") {
-        MusicalPosition target = curr_;
+        MusicalPosition target = pointAt(0.0);
         bool ok = false;
         if (arg.type == OSCArgument::String)
             ok = target.fromString(arg.stringValue);
-        else if (arg.type == OSCArgument::Float && arg.floatValue >= 0) {
-            target.fromQuarterNotes(arg.floatValue);
-            ok = true;
-        }
+        else if (arg.type == OSCArgument::Float)
+            ok = target.fromQuarterNotes(arg.floatValue);
         if (ok) {
             if (running_)
                 seekTarget_ = target.getPPQ();
             else
-                curr_ = target;
+                placeRequest_ = target.getPPQ();
         }
-        positionChanged_ = true;
+        changeNoted_ = true;
+        if (!running_)
+            applyWhenStopped();
         return;
     }
     double position = 0;

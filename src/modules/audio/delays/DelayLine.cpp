@@ -54,12 +54,46 @@ DelayLine::~DelayLine()
 {
     if (registeredIdle_ && getContext())
         getContext()->removeNonGuiIdleListener(this);
+    dropSpareRings();
+}
+
+void DelayLine::dropSpareRings()
+{
+    delete grownRing_.exchange(nullptr, std::memory_order_acq_rel);
+    delete retiredRing_.exchange(nullptr, std::memory_order_acq_rel);
+    wantedSize_.store(0, std::memory_order_relaxed);
+}
+
+void DelayLine::takeGrownRing()
+{
+    // The idle pass makes a ring only while no retired one waits, so the
+    // slot for the old one is free.
+    Ring* grown = grownRing_.exchange(nullptr, std::memory_order_acq_rel);
+    if (!grown)
+        return;
+    retiredRing_.store(ring_.release(), std::memory_order_release);
+    ring_.reset(grown);
+    ringSize_.store(grown->size, std::memory_order_release);
+}
+
+void DelayLine::serveGrowth()
+{
+    delete retiredRing_.exchange(nullptr, std::memory_order_acq_rel);
+    const uint32_t wanted = wantedSize_.exchange(0, std::memory_order_acq_rel);
+    if (wanted <= ringSize_.load(std::memory_order_acquire) || grownRing_.load(std::memory_order_acquire))
+        return;
+    auto* grown = new Ring(wanted);
+    Ring* none = nullptr;
+    if (!grownRing_.compare_exchange_strong(none, grown, std::memory_order_acq_rel))
+        delete grown;
 }
 
 void DelayLine::ensureRing()
 {
-    if (!ring_)
+    if (!ring_) {
         ring_ = std::make_unique<Ring>(kInitialSize);
+        ringSize_.store(kInitialSize, std::memory_order_release);
+    }
 }
 
 void DelayLine::initialize()
@@ -83,6 +117,8 @@ void DelayLine::stop()
     // Blocks have ended; the idle pass may still be clearing.
     if (ProcessTryLock::acquirePolitely(mutex_)) {
         ring_.reset();
+        ringSize_.store(0, std::memory_order_release);
+        dropSpareRings();
         clearPending_.store(false, std::memory_order_release);
         mutex_.unlock();
     }
@@ -159,15 +195,23 @@ Sample DelayLine::writeAndRead(Sample x, double delay)
     else if (interpolation == Spline6)
         reach = d + 3;
     // The ring must be larger than the farthest offset read, or that offset
-    // would wrap onto the sample just written.
-    if (ring_->size <= reach && ring_->size < kMaxSize)
-        ring_ = std::make_unique<Ring>(nextPowerOfTwoAbove(reach));
+    // would wrap onto the sample just written. A larger one is asked of the
+    // idle pass; meanwhile the delay is the longest this ring holds.
+    uint32_t d2 = d;
+    if (ring_->size <= reach) {
+        if (ring_->size < kMaxSize) {
+            const uint32_t wanted = nextPowerOfTwoAbove(reach);
+            if (wanted > wantedSize_.load(std::memory_order_relaxed))
+                wantedSize_.store(wanted, std::memory_order_release);
+        }
+        d2 = d - (reach - (ring_->size - 1));
+    }
 
     Ring& r = *ring_;
     const uint32_t w = r.writeIndex;
     r.samples[w] = x;
     r.writeIndex = (w - 1) & r.mask;
-    auto y = [&](int32_t k) { return static_cast<double>(r.samples[(w + d + static_cast<uint32_t>(k)) & r.mask]); };
+    auto y = [&](int32_t k) { return static_cast<double>(r.samples[(w + d2 + static_cast<uint32_t>(k)) & r.mask]); };
 
     switch (interpolation) {
     case Linear:
@@ -211,6 +255,8 @@ void DelayLine::process()
         return;
     const uint32_t n = dspInfo->bufferSize;
     Sample* out = sampleOut[0];
+    if (ring_)
+        takeGrownRing();
     if (!ring_) {
         std::fill(out, out + n, Sample(0));
         return;
@@ -240,6 +286,8 @@ void DelayLine::processSample()
         sampleOutStep[0] = 0;
         return;
     }
+    if (ring_)
+        takeGrownRing();
     if (!ring_) {
         sampleOutStep[0] = 0;
     } else {
@@ -253,6 +301,7 @@ void DelayLine::processSample()
 
 void DelayLine::onNonGuiIdle()
 {
+    serveGrowth();
     if (!clearPending_.load(std::memory_order_acquire))
         return;
     if (!ProcessTryLock::acquirePolitely(mutex_))

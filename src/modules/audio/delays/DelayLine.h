@@ -14,15 +14,20 @@ namespace tarvik {
 // by a parameter (variant 1, "com.tarvik.DelayLine2"). The delayed value is
 // read from a ring of a power-of-two size with one of six interpolations;
 // the ring grows when a longer delay is asked for, up to the size the
-// longest delay of the pin's range [0, 4194304] needs. A trigger of exactly
-// 1.0 clears the ring at once, or defers the clearing to the idle pass
-// (the output is silent until then).
+// longest delay of the pin's range [0, 4194304] needs. Processing only asks
+// for the larger ring: the idle pass makes it, the next block swaps it in
+// (it starts silent) and hands the old one back to the idle pass to free.
+// Until then a longer delay reads the longest one the ring holds. A trigger
+// of exactly 1.0 clears the ring at once, or defers the clearing to the idle
+// pass (the output is silent until then).
 //
 // Threads: process and processSample on a processing thread, each under a
 // try-lock of "NDL" (a busy mutex gives silence); onNonGuiIdle on the GUI
-// thread takes "NDL" with a polite try-lock loop; parameterChanged on the
-// thread that sets a parameter (plain fields, no lock); initialize, start,
-// stop and dspInfoChanged while no block runs.
+// thread takes "NDL" with a polite try-lock loop to clear, and exchanges
+// rings with processing through the atomic slots grownRing_ and
+// retiredRing_ without it; parameterChanged on the thread that sets a
+// parameter (plain fields, no lock); initialize, start, stop and
+// dspInfoChanged while no block runs.
 class DelayLine : public Nodlet, public NonGuiIdleListener {
 public:
     enum Interpolation : int32_t {
@@ -70,6 +75,11 @@ private:
     };
 
     void ensureRing();
+    // Processing: swaps in a ring the idle pass made.
+    void takeGrownRing();
+    // Idle pass: frees a retired ring and makes the one asked for.
+    void serveGrowth();
+    void dropSpareRings();
     void computeDelaySamples();
     void zeroRing();
     uint32_t triggerInput() const { return variant_ == 0 ? 2 : 1; }
@@ -77,6 +87,14 @@ private:
     Sample writeAndRead(Sample x, double delay);
 
     std::unique_ptr<Ring> ring_;
+    // Size of ring_, for the idle pass (0: none).
+    std::atomic<uint32_t> ringSize_{0};
+    // Ring size the processing asked for (0: none).
+    std::atomic<uint32_t> wantedSize_{0};
+    // Made by the idle pass, taken by processing.
+    std::atomic<Ring*> grownRing_{nullptr};
+    // Given back by processing, freed by the idle pass.
+    std::atomic<Ring*> retiredRing_{nullptr};
     int32_t interpolation_ = 0;
     int32_t variant_;
     double delaySamples_ = 0.0;

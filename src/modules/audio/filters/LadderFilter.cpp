@@ -4,7 +4,9 @@
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tarvik {
 
@@ -39,6 +41,10 @@ double LadderFilter::tick(double x, double cutoffHz, double resonance)
     const double acr = 1.8409 * fc - 3.9364 * fc2 + 0.9968;
     const double feedback = 4.0 * r * acr;
 
+    // A bad sample enters as silence; a state that overflowed starts over
+    // rather than poisoning every later sample.
+    if (!std::isfinite(x))
+        x = 0.0;
     double* d = d_;
     const double s0 = d[0] + tune * (std::tanh((x - feedback * d[5]) * kThermal) - std::tanh(d[0] * kThermal));
     const double t0 = std::tanh(s0 * kThermal);
@@ -60,6 +66,10 @@ double LadderFilter::tick(double x, double cutoffHz, double resonance)
     d[3] = q3;
     d[4] = q3;
     d[5] = (s3 + q3) * 0.5;
+    if (!std::isfinite(d[0] + d[1] + d[2] + d[3] + d[5])) {
+        std::fill(std::begin(d_), std::end(d_), 0.0);
+        return 0.0;
+    }
     return d[5];
 }
 

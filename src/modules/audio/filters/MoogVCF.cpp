@@ -7,6 +7,7 @@
 #include "modules/audio/common/ModuleMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvik {
 
@@ -80,6 +81,10 @@ void MoogVCF::controlsFromInputs(double cutoffHz, double resonance)
 
 double MoogVCF::tick(double x)
 {
+    // A bad sample enters as silence; a section that overflowed starts over
+    // rather than poisoning every later sample.
+    if (!std::isfinite(x))
+        x = 0.0;
     const double u = (x - fb_ * y4_) * g_;
     const double decay = 1.0 - f_;
     const double n1 = u + 0.3 * u1_ + decay * y1_;
@@ -94,6 +99,10 @@ double MoogVCF::tick(double x)
     const double n4 = n3 + 0.3 * u4_ + decay * y4_;
     u4_ = n3;
     y4_ = n4;
+    if (!std::isfinite(n1 + n2 + n3 + n4 + u)) {
+        clearSections();
+        return 0.0;
+    }
     return n4;
 }
 

@@ -13,9 +13,9 @@ namespace tarvik {
 
 namespace {
 
-Sample uniformDraw()
+Sample uniform(int32_t draw)
 {
-    return static_cast<Sample>(static_cast<float>(std::rand() * 4.656612875245797e-10));
+    return static_cast<Sample>(static_cast<float>(draw * 4.656612875245797e-10));
 }
 
 // floor(x) as a whole number; NaN gives 0 and the range is kept well inside
@@ -31,7 +31,10 @@ int64_t floorToInt(Sample x)
 
 } // namespace
 
-Dither::Dither() : r_(uniformDraw())
+Dither::Dither() : Dither(std::rand()) {}
+
+Dither::Dither(int32_t firstDraw)
+    : r_(uniform(firstDraw)), random_(std::make_unique<UniformRandom>(static_cast<unsigned>(firstDraw)))
 {
     typeId = "com.tarvik.Dither";
     displayName = "Dither";
@@ -75,7 +78,7 @@ Sample Dither::tick(Sample x)
         return static_cast<Sample>(floorToInt(scale * x)) * step;
 
     rPrevious_ = r_;
-    r_ = uniformDraw();
+    r_ = uniform(random_->next());
     const Sample v = x + static_cast<Sample>((2.0 * e1_ - e2_) * shaping_);
     const int64_t q = floorToInt(((r_ - rPrevious_ + Sample(0.5)) * step + v) * scale);
     const Sample quantised = static_cast<Sample>(q) * step;

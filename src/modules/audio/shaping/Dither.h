@@ -1,7 +1,9 @@
 #pragma once
 #include "model/module/Nodlet.h"
+#include "modules/audio/common/UniformRandom.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace tarvik {
 
@@ -11,8 +13,9 @@ namespace tarvik {
 //
 // Threads: process and processSample on the processing thread (they share
 // the random values and errors); parameterChanged on the thread that sets a
-// parameter (plain members, no lock). The random draws come from the C
-// library's process-wide rand().
+// parameter (plain members, no lock). The first random draw is one of the
+// C library's process-wide rand(); it also seeds the module's own uniform
+// generator, which the processing draws from without a process-wide lock.
 class Dither : public Nodlet {
 public:
     static constexpr int kDepthCount = 13;
@@ -28,6 +31,7 @@ public:
     int32_t bitDepth() const { return bits_; }
 
 private:
+    explicit Dither(int32_t firstDraw);
     Sample tick(Sample x);
 
     Sample r_;
@@ -38,6 +42,7 @@ private:
     int32_t bits_ = 0;
     int32_t choice_ = 0;
     double shaping_ = 0.0;
+    std::unique_ptr<UniformRandom> random_;
     bool truncate_ = false;
 };
 

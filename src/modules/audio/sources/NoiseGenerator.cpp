@@ -28,14 +28,14 @@ uint64_t advancePinkSeed()
     return next;
 }
 
-double bipolarUniform()
+double bipolar(int32_t draw)
 {
-    return static_cast<float>(std::rand() * 9.313225750491594e-10 - 1.0);
+    return static_cast<float>(draw * 9.313225750491594e-10 - 1.0);
 }
 
-double unipolarUniform()
+double unipolar(int32_t draw)
 {
-    return static_cast<float>(std::rand() * 4.656612875245797e-10);
+    return static_cast<float>(draw * 4.656612875245797e-10);
 }
 
 } // namespace
@@ -45,7 +45,12 @@ void NoiseGenerator::resetPinkSeed(uint64_t seed)
     pinkSeed.store(seed, std::memory_order_relaxed);
 }
 
-NoiseGenerator::NoiseGenerator(int32_t mode) : triggerMode_(mode == 1 ? 1 : 0), lastUniform_(unipolarUniform())
+NoiseGenerator::NoiseGenerator(int32_t mode) : NoiseGenerator(mode, std::rand()) {}
+
+NoiseGenerator::NoiseGenerator(int32_t mode, int32_t firstDraw)
+    : triggerMode_(mode == 1 ? 1 : 0),
+      lastUniform_(unipolar(firstDraw)),
+      random_(std::make_unique<UniformRandom>(static_cast<unsigned>(firstDraw)))
 {
     typeId = triggerMode_ ? "com.tarvik.Noise.trigger" : "com.tarvik.Noise";
     displayName = "Noise";
@@ -83,7 +88,7 @@ void NoiseGenerator::parameterChanged(int id, Parameter* p)
 
 double NoiseGenerator::nextWhite()
 {
-    return bipolarUniform();
+    return bipolar(random_->next());
 }
 
 double NoiseGenerator::nextPink()
@@ -104,7 +109,7 @@ double NoiseGenerator::nextPink()
 double NoiseGenerator::nextHPTri()
 {
     previousUniform_ = lastUniform_;
-    lastUniform_ = unipolarUniform();
+    lastUniform_ = unipolar(random_->next());
     const double value = 0.25 * (lastUniform_ - previousUniform_ - e2_ + 2.0 * e1_);
     e2_ = e1_;
     e1_ = previousUniform_ - lastUniform_;

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/module/Nodlet.h"
+#include "modules/audio/common/UniformRandom.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,10 @@ namespace tarvik {
 // ("com.tarvik.Noise"); mode 1 ("com.tarvik.Noise.trigger") holds its output
 // and draws a new value only where its trigger input is exactly 1.0.
 //
-// The pink seed (an atomic linear congruential state) and the C library's
-// rand() are shared by every noise module of the process.
+// The pink seed (an atomic linear congruential state) is shared by every
+// noise module of the process. White and HP Tri draw from the module's own
+// uniform generator, seeded with the constructor's draw of the C library's
+// rand(), so that processing takes no process-wide lock.
 //
 // Threads: process and processSample on the processing thread;
 // parameterChanged on the thread that sets "Noise Type" (one int store);
@@ -46,6 +49,7 @@ private:
         double scale = 1.0 / (17.0 * 8388608.0);
     };
 
+    NoiseGenerator(int32_t mode, int32_t firstDraw);
     double nextWhite();
     double nextPink();
     double nextHPTri();
@@ -58,6 +62,7 @@ private:
     double e1_ = 0;
     double e2_ = 0;
     double held_ = 0;
+    std::unique_ptr<UniformRandom> random_;
 };
 
 } // namespace tarvik
