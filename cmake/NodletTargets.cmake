@@ -26,9 +26,15 @@ function(nodlet_add_test_binary name)
   if(T_VARIANT)
     set(prefix "v${T_VARIANT}.")
   endif()
+  # Window tests walk the whole catalogue under Xvfb and need longer on a
+  # small, busy machine.
+  set(timeout 120)
+  if(labels MATCHES "gui")
+    set(timeout 300)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}"
-    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
   # The environment is a list, which the discovery script would split into
   # separate property arguments; a second include file, read after the one
   # that lists the discovered tests (${name}_TESTS), sets it whole.

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+#include "util/Log.h"
 
 // Stops the run with the failed condition and its place when a target's
 // invariant does not hold; libFuzzer then keeps the input as a crash.
@@ -40,5 +43,12 @@ public:
 private:
     std::string_view rest_;
 };
+
+// Drops the program's log lines: parsers log every refusal, and a run makes
+// millions. Call from LLVMFuzzerInitialize.
+inline void quietLog()
+{
+    Log::setSink([](Log::Level, const std::string&) {}, true);
+}
 
 } // namespace tarvik::fuzz

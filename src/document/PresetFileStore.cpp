@@ -28,10 +28,10 @@ bool PresetFileStore::presetsBelongsToNodlet(Nodlet& module, const std::string& 
     return PresetSerializer::presetsBelongsToNodlet(module, path);
 }
 
-void PresetFileStore::loadPresetsFromFile(Nodlet& module, const std::string& path)
+bool PresetFileStore::loadPresetsFromFile(Nodlet& module, const std::string& path)
 {
     PresetSerializer serializer;
-    serializer.loadPresetsFromFile(module, path);
+    return serializer.loadPresetsFromFile(module, path);
 }
 
 void PresetFileStore::install()

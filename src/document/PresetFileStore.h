@@ -13,7 +13,7 @@ class PresetFileStore : public PresetFiles {
 public:
     void savePresetsToFile(Nodlet& module, const std::string& path) override;
     bool presetsBelongsToNodlet(Nodlet& module, const std::string& path) override;
-    void loadPresetsFromFile(Nodlet& module, const std::string& path) override;
+    bool loadPresetsFromFile(Nodlet& module, const std::string& path) override;
 
     // Installs the one store (idempotent); uninstall() takes it out again.
     static void install();

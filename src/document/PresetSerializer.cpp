@@ -230,20 +230,24 @@ bool PresetSerializer::presetsBelongsToNodlet(Nodlet& module, const std::string&
     return belongs;
 }
 
-void PresetSerializer::loadPresetsFromFile(Nodlet& module, const std::string& path)
+bool PresetSerializer::loadPresetsFromFile(Nodlet& module, const std::string& path)
 {
     Log::info("PresetSerializer::loadPresetsFromFile %s", path.c_str());
     tinyxml2::XMLDocument document;
     std::string error;
+    bool loaded = false;
     if (!XMLInput::parseFile(path, document, error)) {
         Log::error("PresetSerializer::loadPresetsFromFile %s: %s", path.c_str(), error.c_str());
     } else if (const XMLElement* root = document.FirstChildElement(kRootName); root && root->Attribute("type")) {
-        if (acceptsPresetsType(presetsTypeOf(module), XMLInput::text(*root, "type")))
+        if (acceptsPresetsType(presetsTypeOf(module), XMLInput::text(*root, "type"))) {
             readPresets(*root, module, std::string(), 0, 0);
-        else
+            loaded = true;
+        } else {
             UserMessenger::message(kWrongType, UserMessenger::Error);
+        }
     }
     Log::info("PresetSerializer::loadPresetsFromFile %s done!", path.c_str());
+    return loaded;
 }
 
 void PresetSerializer::savePresetsToStreamCompressed(std::ostream& out, Nodlet& module, int indentation)

@@ -48,8 +48,11 @@ public:
     // Whether the file is a presets document of a type the module takes.
     static bool presetsBelongsToNodlet(Nodlet& module, const std::string& path);
     // Loads a presets file into the module; "Presets are not for this type
-    // of nodlet" when its type does not fit.
-    void loadPresetsFromFile(Nodlet& module, const std::string& path);
+    // of nodlet" when its type does not fit. The module's presets are
+    // replaced only once the whole file has been read: true then; false (the
+    // presets untouched) for a file that cannot be read or parsed, of
+    // another type, or without a presets root.
+    bool loadPresetsFromFile(Nodlet& module, const std::string& path);
 
     // The families whose members share presets across sizes.
     static bool isSameNodletFamily(const std::string& moduleType, const std::string& presetsType);

@@ -537,8 +537,10 @@ void XMLSerializer::saveSelectionParameterLinks(std::ostream& out, Nodlet* modul
         }
         return true;
     };
+    // The module's own table: an adapter also answers its group's pairs,
+    // which the group writes itself below.
     std::vector<ParameterSource::LinkPair> own;
-    module->getAllLinks(own);
+    module->ParameterSource::getAllLinks(own);
     for (const auto& [producer, listener] : own) {
         const ParameterLink link{producer, listener};
         if (!passes(link))

@@ -1,6 +1,7 @@
 #include "engine/NodletInstance.h"
 
 #include "engine/services/CanvasLink.h"
+#include "model/dsp/ProcessorFeatures.h"
 #include "model/context/Clock.h"
 #include "engine/services/CommandProcessor.h"
 #include "model/context/DSPInfo.h"
@@ -19,6 +20,7 @@
 #include "model/sync/SyncSourceManager.h"
 #include "platform/folders/Folders.h"
 #include "util/Log.h"
+#include "util/ThreadRole.h"
 #include "util/MutexOLD.h"
 #include "platform/preferences/Settings.h"
 
@@ -110,6 +112,8 @@ void NodletInstance::init(int sampleRate, int blockSize, const std::string& path
     if (blockSize != -1)
         block = blockSize;
 
+    // The vector paths follow what this processor offers.
+    ProcessorFeatures::set(ProcessorFeatures::detect());
     dspInfo_ = std::make_unique<DSPInfo>(rate, block, fftSize, fftOverlap, higherPrecision, 0);
     dspInfo_->offline = isOffline() ? 1 : 0;
     fftSync_ = std::make_unique<FFTSync>(dspInfo_->fftSize, dspInfo_->fftOverlap, dspInfo_->bufferSize);
@@ -290,10 +294,19 @@ bool NodletInstance::onGuiThread() const
 
 void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
 {
-    // Off the GUI thread nothing here waits, allocates or logs: the record
-    // goes into the lock-free ring, and lines owed to the poster are written
-    // when the event pass takes it over.
+    // Off the GUI thread nothing here logs: lines owed to the poster are
+    // written when the event pass takes the record over. A real-time poster
+    // neither waits nor allocates (the lock-free ring); threads that may
+    // wait use the unbounded list, so their bursts are never dropped.
     const bool gui = onGuiThread();
+    const bool mayWait = gui || ThreadRole::current() == ThreadRole::Background;
+    using Note = InstanceEventQueue::Note;
+    auto post = [this, mayWait](const InstanceEvent& r, Note note = InstanceEventQueue::Plain) {
+        if (mayWait)
+            posted_.pushUnbounded(r, note);
+        else
+            posted_.push(r, note);
+    };
     InstanceEvent record;
     record.kind = kind;
 
@@ -305,13 +318,13 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
         modified_.store(1, std::memory_order_relaxed);
         return;
     case EventCrash:
-        posted_.push(record);
+        post(record);
         return;
     case EventStop:
     case EventStart:
         if (!gui) {
             // The pass asks the devices whether the request still applies.
-            posted_.push(record);
+            post(record);
             return;
         }
         if (isPlaying() == (kind == EventStart))
@@ -338,7 +351,7 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
             if (gui)
                 Log::error("bad event:%u", kind);
             else
-                posted_.push(record, InstanceEventQueue::BadEvent);
+                post(record, InstanceEventQueue::BadEvent);
             return;
         }
         if (event) {
@@ -349,7 +362,7 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
             carryOut(record, false);
             return;
         }
-        posted_.push(record, kind == EventErrorMessage ? InstanceEventQueue::LogPosted : InstanceEventQueue::Plain);
+        post(record, kind == EventErrorMessage ? InstanceEventQueue::LogPosted : InstanceEventQueue::Plain);
         return;
     }
     default:
@@ -357,16 +370,16 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
             if (gui)
                 Log::error("bad event:%u", kind);
             else
-                posted_.push(record, InstanceEventQueue::BadEvent);
+                post(record, InstanceEventQueue::BadEvent);
             return;
         }
         record = *event;
         record.kind = kind;
         if (gui) {
             Log::info("NodletInstance::pushEvent() id:%u", kind);
-            posted_.push(record);
+            post(record);
         } else {
-            posted_.push(record, InstanceEventQueue::LogPosted);
+            post(record, InstanceEventQueue::LogPosted);
         }
         return;
     }
@@ -601,10 +614,20 @@ void NodletInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
     }
 
     std::string tempPath;
+    const std::string tempDir = fileMethod ? getNodletTempDir() : std::string();
+    if (fileMethod && tempDir.empty()) {
+        // Without the private folder the file would land in a shared or
+        // root folder: no file reset, the patch stays in memory.
+        Log::error("resetStaticDSP, no private temporary folder, keeping the patch in memory");
+        UserMessenger::message("The patch could not be saved for the DSP reset: the private temporary folder "
+                               "could not be made. The patch was kept in memory instead.",
+                               UserMessenger::Error);
+        fileMethod = false;
+    }
     if (fileMethod) {
         // A private file per change: another program (or a second change)
         // can neither read nor replace it.
-        std::string pattern = getNodletTempDir() + "/resetDSP-XXXXXX.nodlet";
+        std::string pattern = tempDir + "/resetDSP-XXXXXX.nodlet";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         int fd = ::mkstemps(name.data(), 7);

@@ -2,6 +2,7 @@
 
 #include "osc/OSCReceiver.h"
 #include "util/Log.h"
+#include "util/ThreadRole.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -63,6 +64,8 @@ bool OSCThread::hasEnded() const
 
 void OSCThread::entry(std::shared_ptr<Shared> shared)
 {
+    // Module commands and renames from here may wait to be queued.
+    ThreadRole::setCurrent(ThreadRole::Background);
     Log::info("OSCThread::entry()");
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {

@@ -1,17 +1,22 @@
 #pragma once
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace tarvik {
 
 // Process-wide services. instance() returns the existing object or builds it;
-// a nested instance() of the same class while it is being built gets null.
+// a thread that asks while another builds it waits for the object, and a
+// nested instance() of the same class on the building thread gets null.
 // exists() tells whether the object is built (code that may run before a
 // service exists checks it and queues its work). The application deletes each
 // singleton explicitly with destroy(), after which a later access builds a new
 // object.
 //
-// instance() and destroy() are meant for the GUI thread (start-up and exit);
-// exists() and existing() may be read from any thread.
+// instance() may be called from any thread but may wait for a build (the
+// class's build lock), so not from a real-time thread before the service
+// exists; destroy() on the GUI thread at exit; exists() and existing() from
+// any thread.
 template <class T>
 class Singleton {
 public:
@@ -20,12 +25,22 @@ public:
         T* current = object_.load(std::memory_order_acquire);
         if (current)
             return current;
-        bool expected = false;
-        if (!building_.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
+        if (builder_.load(std::memory_order_acquire) == std::this_thread::get_id())
             return nullptr;
-        current = new T();
+        std::lock_guard<std::mutex> lock(buildLock_);
+        current = object_.load(std::memory_order_acquire);
+        if (current)
+            return current;
+        builder_.store(std::this_thread::get_id(), std::memory_order_release);
+        try {
+            current = new T();
+        } catch (...) {
+            builder_.store(std::thread::id(), std::memory_order_release);
+            throw;
+        }
         object_.store(current, std::memory_order_release);
         exists_.store(true, std::memory_order_release);
+        builder_.store(std::thread::id(), std::memory_order_release);
         return current;
     }
 
@@ -35,10 +50,13 @@ public:
 
     static void destroy()
     {
-        T* current = object_.exchange(nullptr, std::memory_order_acq_rel);
+        T* current = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(buildLock_);
+            current = object_.exchange(nullptr, std::memory_order_acq_rel);
+            exists_.store(false, std::memory_order_release);
+        }
         delete current;
-        exists_.store(false, std::memory_order_release);
-        building_.store(false, std::memory_order_release);
     }
 
 protected:
@@ -47,7 +65,9 @@ protected:
 
 private:
     static inline std::atomic<T*> object_{nullptr};
-    static inline std::atomic<bool> building_{false};
+    // The thread building the object, so that its nested calls get null.
+    static inline std::atomic<std::thread::id> builder_{};
+    static inline std::mutex buildLock_;
     static inline std::atomic<bool> exists_{false};
 };
 

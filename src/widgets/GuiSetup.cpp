@@ -1,6 +1,8 @@
 #include "widgets/GuiSetup.h"
 
 #include "model/context/GUIContainer.h"
+#include "widgets/controls/ParameterMenuActions.h"
+#include "widgets/windows/ModuleWindow.h"
 
 #include <wx/display.h>
 #include <wx/image.h>
@@ -12,6 +14,8 @@ void GuiSetup::init()
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
+    ModuleWindow::registerFactories();
+    ParameterMenu::install(&ParameterMenuActions::instance());
 }
 
 } // namespace tarvik

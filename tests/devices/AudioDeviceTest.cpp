@@ -2,7 +2,6 @@
 #include "devices/audio/AudioDevice.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/audio/AudioDeviceSettings.h"
-#include "devices/audio/DeviceMeter.h"
 #include "devices/manager/DeviceManager.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
@@ -136,34 +135,37 @@ TEST_F(AudioDeviceTest, CallbackRunsTheBlockAndZeroesTheOutputWheneverItCannot)
     EXPECT_TRUE(log.contains("Got Audio Thread crash flag"));
 }
 
-TEST(DeviceMeterTest, DecayClipAndHold)
+TEST_F(AudioDeviceTest, MonitoredInterfaceInputMetersDecayClipAndHold)
 {
-    PinMeter meter;
-    std::vector<Sample> block(64, 0.0);
-    block[10] = -0.8;
-    updateDeviceMeter(meter, block.data(), 64, 48000.0);
+    AudioDevice& device = addDevice(1, 1);
+    device.setMonitoring(true);
+    constexpr unsigned long kFrames = 64;
+    std::vector<float> block(kFrames, 0.0f), silence(kFrames, 0.0f), output(kFrames);
+    auto run = [&](const std::vector<float>& input) {
+        device.audioCallback(input.data(), output.data(), kFrames);
+        return device.getSampleOutputMeter(0);
+    };
+    block[10] = -0.8f;
+    PinMeter meter = run(block);
     EXPECT_FLOAT_EQ(meter.level, 0.8f);
     EXPECT_FLOAT_EQ(meter.extreme, -0.8f);
     EXPECT_FALSE(meter.clipped);
-    std::vector<Sample> silence(64, 0.0);
-    updateDeviceMeter(meter, silence.data(), 64, 48000.0);
+    meter = run(silence);
     EXPECT_FLOAT_EQ(meter.level, float(0.8 * std::pow(0.5, 10.0 * 64 / 48000.0)));
     EXPECT_FLOAT_EQ(meter.maxLevel, 0.8f);
     // The hold drops once it is a second old: 750 blocks of 64 at 48 kHz.
     for (int i = 2; i < 749; ++i)
-        updateDeviceMeter(meter, silence.data(), 64, 48000.0);
+        meter = run(silence);
     EXPECT_FLOAT_EQ(meter.holdLevel, 0.8f);
     // The 750th block makes it a second (one more for the rounding of the sum).
-    updateDeviceMeter(meter, silence.data(), 64, 48000.0);
-    updateDeviceMeter(meter, silence.data(), 64, 48000.0);
+    run(silence);
+    meter = run(silence);
     EXPECT_FLOAT_EQ(meter.holdLevel, 0.0f);
 
-    block[10] = Sample(1.00009);
-    updateDeviceMeter(meter, block.data(), 64, 48000.0);
-    EXPECT_FALSE(meter.clipped);
-    block[10] = 1.0002;
-    updateDeviceMeter(meter, block.data(), 64, 48000.0);
-    EXPECT_TRUE(meter.clipped);
+    block[10] = 1.00009f;
+    EXPECT_FALSE(run(block).clipped);
+    block[10] = 1.0002f;
+    EXPECT_TRUE(run(block).clipped);
 }
 
 TEST_F(AudioDeviceTest, ConverterSettingsAreBroughtIntoRangeWhenAStreamStarts)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <tinyxml2.h>
@@ -120,7 +121,17 @@ TEST_F(PresetSerializerTest, FileRoundTripRestoresNamesFlagsValuesAndData)
     auto copy = module();
     ASSERT_TRUE(PresetSerializer::presetsBelongsToNodlet(*copy, path));
     PresetSerializer serializer;
-    serializer.loadPresetsFromFile(*copy, path);
+    ASSERT_TRUE(serializer.loadPresetsFromFile(*copy, path));
+    ASSERT_EQ(copy->getPresets().size(), 2u);
+
+    // A damaged file of the right type leaves every preset as it was.
+    const std::string damaged = folder / "damaged.nprs";
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        const std::string text = readFile(path);
+        out << text.substr(0, text.size() / 2);
+    }
+    EXPECT_FALSE(serializer.loadPresetsFromFile(*copy, damaged));
     ASSERT_EQ(copy->getPresets().size(), 2u);
     EXPECT_EQ(copy->getPresets()[0]->getName(), "Sch\xC3\xB6n \xE2\x98\x83");
     EXPECT_FALSE(copy->getPresets()[0]->isReadOnly());

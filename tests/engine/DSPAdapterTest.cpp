@@ -410,3 +410,49 @@ TEST_F(Adapter, ShowsTheGroupsParametersAndName)
     EXPECT_EQ(group->wrapperOwnerUID, "UID_424242");
     EXPECT_FALSE(adapter->hasFlags(256));
 }
+
+TEST_F(Adapter, PresetsListsAndGeometryAreTheGroups)
+{
+    make(true, 2.0);
+    NodletGroup* group = adapter->getGroup();
+
+    // Presets made through the adapter live on the group, which is saved.
+    adapter->executeCommand("QXN_preset_add", "Bright");
+    adapter->addPreset(false, true);
+    ASSERT_EQ(group->getPresets().size(), 2u);
+    EXPECT_TRUE(adapter->getPresets().empty());
+    adapter->renamePreset(1, "Dark");
+    std::vector<std::string> names;
+    group->getPresetNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Bright", "Dark"}));
+    EXPECT_EQ(adapter->deletePreset(0), 1u);
+    EXPECT_EQ(group->getPresets().size(), 1u);
+
+    // All parameters: the group's but the built-ins the adapter keeps, then
+    // the adapter's own but "Preset Number".
+    std::vector<tarvik::Parameter*> all;
+    adapter->getParameters(all);
+    auto has = [&](tarvik::Parameter* p) { return std::find(all.begin(), all.end(), p) != all.end(); };
+    EXPECT_TRUE(has(group->getParameter(DSPAdapter::ParamPresetNumber)));
+    EXPECT_FALSE(has(group->getParameter(NodletGroup::ParamSetAsCurrent)));
+    EXPECT_FALSE(has(group->getParameter(DSPAdapter::ParamMode)));
+    EXPECT_TRUE(has(adapter->getParameter(DSPAdapter::ParamMode)));
+    for (tarvik::Parameter* p : all)
+        EXPECT_FALSE(p->getOwner() == adapter.get() && p->getId() == DSPAdapter::ParamPresetNumber);
+
+    // Link pairs: the group's first.
+    tarvik::Parameter* follower = inner->getParameter(0);
+    group->addLink(DSPAdapter::ParamPresetNumber, follower);
+    std::vector<tarvik::ParameterSource::LinkPair> pairs;
+    adapter->getAllLinks(pairs);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs[0].first, group->getParameter(DSPAdapter::ParamPresetNumber));
+    EXPECT_EQ(pairs[0].second, follower);
+    group->removeLink(DSPAdapter::ParamPresetNumber, follower);
+
+    const size_t rects = group->getGeometries().size();
+    adapter->addGeometry({1, 2, 30, 40});
+    EXPECT_EQ(group->getGeometries().size(), rects + 1);
+    adapter->setGUIGeometry({5, 6, 70, 80});
+    EXPECT_EQ(group->getGUIGeometry().x, 5);
+}

@@ -1,4 +1,5 @@
 #include "model/context/DSPInfo.h"
+#include "engine/NodletRunState.h"
 #include "engine/workers/ThreadEdge.h"
 #include "model/module/Link.h"
 #include "model/module/Nodlet.h"
@@ -58,10 +59,12 @@ public:
         setParameterBool(p, on);
         parameterChanged(ParamUseFades, p);
     }
-    void setFadePositionForTest(uint32_t p) { fadePosition = p; }
-    int32_t fromModeForTest() const { return fromMode; }
-    bool isBusy() const { return busy.load() != 0; }
-    uint64_t lastStampForTest() const { return lastStamp.load(); }
+    NodletRunState& state() { return NodletRunState::of(*this); }
+    void setFadePositionForTest(uint32_t p) { state().fadePosition = p; }
+    int32_t fromModeForTest() { return state().fromMode; }
+    uint32_t fadePositionForTest() { return state().fadePosition; }
+    bool isBusy() { return state().busy.load() != 0; }
+    uint64_t lastStampForTest() { return state().lastStamp.load(); }
 
     Sample gain = 1;
     Sample offset = 0;
@@ -254,6 +257,18 @@ TEST_F(Fades, ProcessToMuteFadesOutOverTwoBlocksThenStops)
     EXPECT_EQ(out[255], 2);
     out = pull(*p, 1536);
     EXPECT_EQ(out[0], 2);
+}
+
+TEST_F(Fades, ModeRequestRestartsTheFadeAndLoadingSettlesIt)
+{
+    Probe* p = add(new Probe(0, 1));
+    p->setFadePositionForTest(77);
+    p->setProcessingMode(Nodlet::ModeMute, false);
+    EXPECT_EQ(p->fromModeForTest(), Nodlet::ModeProcess);
+    EXPECT_EQ(p->fadePositionForTest(), 0u);
+    p->setProcessingMode(Nodlet::ModeBypass, false);
+    p->finishLoad();
+    EXPECT_EQ(p->fromModeForTest(), Nodlet::ModeBypass);
 }
 
 TEST_F(Fades, ProcessAndBypassCrossfadeBlockByBlock)

@@ -1,15 +1,18 @@
 #include "support/InstanceFakes.h"
+#include "util/ThreadRole.h"
 
 #include "model/context/Clock.h"
 #include "engine/idle/GuiIdleList.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"
+#include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 #include "platform/folders/Folders.h"
 #include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -17,45 +20,6 @@
 #include <new>
 #include <sys/stat.h>
 #include <thread>
-
-// Counts allocations made by threads that ask for it (the real-time posting
-// test); every other allocation passes straight through.
-namespace {
-thread_local bool countAllocations = false;
-std::atomic<int> countedAllocations{0};
-} // namespace
-
-// The replacements pair malloc with free, which the compiler cannot see.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    if (countAllocations)
-        countedAllocations.fetch_add(1);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-// The library's temporary buffers (stable_sort) use the nothrow form; it
-// must come from the same malloc that the delete above frees into.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countAllocations)
-        countedAllocations.fetch_add(1);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace tarvik {
 namespace {
@@ -329,9 +293,9 @@ TEST_F(InstanceTest, PostingOffTheGuiThreadNeitherAllocatesNorLogs)
     LogCapture log;
     InstanceEvent message = event(5, "", "from the audio thread");
     InstanceEvent change = event(4);
-    countedAllocations = 0;
+    const uint64_t before = AllocationGuard::allocations();
     std::thread([&] {
-        countAllocations = true;
+        AllocationGuard guard;
         for (int i = 0; i < 100; ++i) {
             instance->pushEvent(5, &message);
             instance->pushEvent(4, &change);
@@ -339,10 +303,25 @@ TEST_F(InstanceTest, PostingOffTheGuiThreadNeitherAllocatesNorLogs)
             instance->pushEvent(0, nullptr);
             instance->pushEvent(12, nullptr);
         }
-        countAllocations = false;
     }).join();
-    EXPECT_EQ(countedAllocations.load(), 0);
+    EXPECT_EQ(AllocationGuard::allocations(), before);
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(InstanceTest, BurstsFromThreadsThatMayWaitAreNeverDropped)
+{
+    start();
+    LogCapture log;
+    InstanceEvent command = event(12, a.getUID(), "go", "");
+    const size_t burst = 3000;  // well past the ring
+    std::thread([&] {
+        ThreadRole::setCurrent(ThreadRole::Background);
+        for (size_t i = 0; i < burst; ++i)
+            instance->pushEvent(12, &command);
+    }).join();
+    instance->OnIdle(0);
+    EXPECT_EQ(static_cast<size_t>(std::count(calls.begin(), calls.end(), "A command go()")), burst);
+    EXPECT_FALSE(log.contains("events dropped"));
 }
 
 TEST_F(InstanceTest, DSPChangeResetsModulesFromOldToNewSettings)
@@ -447,6 +426,28 @@ TEST_F(InstanceTest, FailedReloadKeepsTheFileAndTellsTheUser)
                            [&](const std::string& c) { return c.rfind("message ", 0) == 0 && c.find(kept) != c.npos; }),
               calls.end());
     // The patch still in memory moved to the new settings.
+    EXPECT_EQ(a.getDSPInfo(), instance->getDSPInfo());
+}
+
+TEST_F(InstanceTest, FileMethodWithoutThePrivateFolderKeepsThePatchInMemory)
+{
+    writeConfigIntValue("DSP.useOldResetDSP", 1);
+    // A planted link where the private folder belongs: it is refused.
+    fs::create_directories(dataDir + "/Tarvik/Nodlet");
+    fs::create_directories(dataDir + "/elsewhere");
+    fs::create_symlink(dataDir + "/elsewhere", dataDir + "/Tarvik/Nodlet/Temp");
+    forgetNodletTempDir();
+    ASSERT_EQ(getNodletTempDir(), "");
+    start();
+    LogCapture log;
+    instance->resetStaticDSP(48000, 0, 0, 0, -1, true);
+    EXPECT_TRUE(document->savedPath.empty());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "save keep"), 0);
+    EXPECT_TRUE(log.contains("resetStaticDSP, no private temporary folder, keeping the patch in memory"));
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string& c) { return c.rfind("message The patch could not be saved", 0) == 0; }),
+              calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "A pre"), 1);
     EXPECT_EQ(a.getDSPInfo(), instance->getDSPInfo());
 }
 

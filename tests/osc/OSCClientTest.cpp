@@ -213,8 +213,12 @@ TEST_F(OSCClientTest, QueuedPacketsKeepTheirSocketWhenTheServerGoes)
     monitor->OnIdle(0);
     // Whatever went out before the removal went out whole.
     const std::string& lines = view.text[OSCMonitorView::Outgoing];
-    for (size_t at = 0; at < lines.size(); at = lines.find('\n', at) + 1)
-        EXPECT_EQ(lines.compare(at, 33, "Peer : /Synth/Amp/Gain 0.500000\n"), 0);
+    for (size_t at = 0; at < lines.size();) {
+        const size_t end = lines.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "a line cut short: " << lines.substr(at);
+        EXPECT_EQ(lines.substr(at, end - at), "Peer : /Synth/Amp/Gain 0.500000");
+        at = end + 1;
+    }
     EXPECT_FALSE(client->isRunning());
     monitor->removeView(&view);
 }

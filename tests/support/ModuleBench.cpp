@@ -1,6 +1,7 @@
 #include "support/ModuleBench.h"
 
 #include "model/parameters/Parameter.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ ModuleBench::ModuleBench(int32_t sampleRate, int32_t bufferSize)
     : dsp_(std::make_unique<DSPInfo>(sampleRate, bufferSize, 512, 2, 0, 0))
 {
     context_.setDSPInfo(dsp_.get());
+    context_.events.reserve(1024);
 }
 
 ModuleBench::~ModuleBench()
@@ -122,7 +124,15 @@ void ModuleBench::runBlocks(size_t count)
             module_->getMIDIOutputEvents(port).clear();
         module_->setCurrentStamp(stamp_);
 
-        module_->process();
+        {
+            const uint64_t a = AllocationGuard::allocations(), f = AllocationGuard::frees();
+            {
+                AllocationGuard guard;
+                module_->process();
+            }
+            allocations_ += AllocationGuard::allocations() - a;
+            frees_ += AllocationGuard::frees() - f;
+        }
 
         for (size_t pin = 0; pin < outputs_.size(); ++pin) {
             const Sample* y = module_->getSampleOutputBuffer(pin);
@@ -152,7 +162,15 @@ void ModuleBench::runSamples(size_t count)
             module_->getMIDIOutputEvents(port).clear();
         module_->setCurrentStamp(stamp_);
 
-        module_->processSample();
+        {
+            const uint64_t a = AllocationGuard::allocations(), f = AllocationGuard::frees();
+            {
+                AllocationGuard guard;
+                module_->processSample();
+            }
+            allocations_ += AllocationGuard::allocations() - a;
+            frees_ += AllocationGuard::frees() - f;
+        }
 
         for (size_t pin = 0; pin < out.size() && pin < outputs_.size(); ++pin)
             outputs_[pin].push_back(out[pin]);
@@ -188,8 +206,8 @@ void ModuleBench::expectSameOutputs(const ModuleBench& a, const ModuleBench& b, 
 
 void ModuleBench::runModuleCommands()
 {
-    std::vector<InstanceEvent> events;
-    events.swap(context_.events);
+    const std::vector<InstanceEvent> events = context_.events;
+    context_.events.clear();  // keeps its room: posting from process must not allocate here
     for (const InstanceEvent& e : events)
         if (e.kind == InstanceEvent::ModuleCommand && module_->uidRef() == e.uid)
             module_->executeCommand(e.text, e.text2);

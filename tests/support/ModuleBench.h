@@ -97,6 +97,11 @@ public:
     void clearOutputs();
     // Instance events the module posted.
     const std::vector<InstanceEvent>& pushedEvents() const { return context_.events; }
+    // Heap allocations and frees made inside process()/processSample() since
+    // load (the bench runs them under an AllocationGuard).
+    uint64_t processingAllocations() const { return allocations_; }
+    uint64_t processingFrees() const { return frees_; }
+
     // Runs the module commands posted so far (in order, as the instance's
     // event pass does on the GUI thread) and forgets every posted event.
     void runModuleCommands();
@@ -146,6 +151,8 @@ private:
     std::vector<std::vector<MIDIEvent>> midiOutputs_;
     uint64_t position_ = 0;
     uint64_t stamp_ = 0;
+    uint64_t allocations_ = 0;
+    uint64_t frees_ = 0;
 };
 
 } // namespace tarvik::test

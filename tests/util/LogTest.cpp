@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <regex>
+#include <thread>
 #include <vector>
 
 namespace tarvik {
@@ -56,6 +59,30 @@ TEST(Singleton, NestedAccessDuringBuildGetsNullAndDestroyResets)
     EXPECT_NE(Nested::instance(), nullptr);
     EXPECT_EQ(nestedBuilds, 2);
     Nested::destroy();
+}
+
+struct Slow;
+std::atomic<bool> slowBuilding{false};
+
+struct Slow : Singleton<Slow> {
+    Slow()
+    {
+        slowBuilding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+};
+
+TEST(Singleton, SecondThreadWaitsForTheObjectBeingBuilt)
+{
+    Slow* first = nullptr;
+    std::thread builder([&] { first = Slow::instance(); });
+    while (!slowBuilding)
+        std::this_thread::yield();
+    Slow* second = Slow::instance();
+    builder.join();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, first);
+    Slow::destroy();
 }
 
 } // namespace

@@ -117,29 +117,6 @@ void AudioDevice::oscSettingChanged(const std::string& name, uint32_t value)
     AudioDeviceSettings::shared().oscSettingChanged(name, int32_t(value));
 }
 
-// --- outputs handed out ------------------------------------------------------------
-
-void AudioDevice::getSampleOutput(const PinInfo& pin, uint64_t, Sample*& out)
-{
-    if (sampleOut.empty())
-        return;
-    const size_t i = isEnabled() ? size_t(pin.indexInType) : 0;
-    if (i < sampleOut.size())
-        out = sampleOut[i];
-}
-
-void AudioDevice::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
-{
-    getSampleOutput(pin, stamp, out);
-}
-
-void AudioDevice::evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample, std::vector<MIDIEvent>&, float**,
-                           float**)
-{
-    if (pin.type == SignalSample)
-        getSampleOutput(pin, stamp, sample);
-}
-
 // --- start and stop -------------------------------------------------------------------
 
 bool AudioDevice::onPlay()

@@ -19,12 +19,15 @@ class Semaphore;
 // input channels. While the patch plays in real time the module owns the
 // interface's stream (32-bit float, interleaved, block-size buffers, dither
 // off), and every callback of the stream is one block of the patch through
-// BlockFrame: the input de-interleaved into the module's outputs, the DSP
-// workers woken, the module's inputs pulled and summed (cables from
-// worker-processed producers last), interleaved into the output, meters
-// updated while monitored, then the block's load reported. The output
-// buffer is zeroed whenever a callback does not complete a block (graph
-// lock busy, module crashed, exception, unexpected buffer size).
+// BlockFrame: the input de-interleaved into the module's outputs, which are
+// then marked done for the block (a reader on any thread takes them as they
+// are and never evaluates the module), the DSP workers woken, then the
+// module evaluated for the block by the engine: its inputs pulled and summed
+// (cables from worker-processed producers last), process() interleaving them
+// into the output, meters updated while monitored; then the block's load
+// reported. The output buffer is zeroed whenever a callback does not
+// complete a block (graph lock busy, module crashed, exception, unexpected
+// buffer size).
 //
 // Sample rates: with "always use device sample rate" the patch follows the
 // interface when its stream starts (the DSP settings switched without a
@@ -47,19 +50,14 @@ public:
     AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t numIns, int32_t numOuts, int32_t kind);
     ~AudioDevice() override;
 
-    void process() override {}
+    // Within a callback: the module's inputs, pulled for the block, into
+    // the interface's output. Outside one (a timer drives the patch): the
+    // module's outputs are silence.
+    void process() override;
     void initialize() override;
     void acquire() override;
     void release() override;
     void configChanged(const std::string& key, const std::string& value) override;
-
-    // The device's outputs are what the callback wrote for the block: reading
-    // them never evaluates the module (its inputs are pulled by the callback).
-    void getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out) override;
-    void waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out) override;
-    void evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample, std::vector<MIDIEvent>& midi,
-                  float** magnitude, float** frequency) override;
-    void evaluateForStamp(uint64_t stamp) override { (void)stamp; }
 
     // DrivingDevice.
     bool onPlay() override;
@@ -120,9 +118,10 @@ private:
     std::atomic<int32_t> rateNotifications_{0};
     double loadFactor_ = 0.0;
     double overloadThreshold_ = 1.0;
-    // The callback's buffers while BlockFrame runs.
+    // The callback's buffers while BlockFrame runs (driving thread only).
     const float* callbackInput_ = nullptr;
     float* callbackOutput_ = nullptr;
+    bool inCallback_ = false;
     std::atomic<uint64_t> busyBlocks_{0};
     bool busyReported_ = false;  // callback thread: one line per busy streak
 };

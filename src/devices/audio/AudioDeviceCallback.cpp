@@ -1,10 +1,10 @@
 #include "devices/audio/AudioDevice.h"
 
-#include "devices/audio/DeviceMeter.h"
 #include "devices/manager/DeviceManager.h"
 #include "model/context/DSPInfo.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "engine/NodletInstance.h"
+#include "model/module/NodletStepClaim.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Semaphore.h"
 
@@ -49,6 +49,7 @@ int AudioDevice::audioCallback(const float* input, float* output, unsigned long 
     const uint64_t t0 = PHostTimeNanos();
     callbackInput_ = input;
     callbackOutput_ = output;
+    inCallback_ = true;
     bool completed = false;
     try {
         if (BlockFrame::run(*instance, this) == BlockFrame::Ran) {
@@ -76,6 +77,7 @@ int AudioDevice::audioCallback(const float* input, float* output, unsigned long 
     }
     callbackInput_ = nullptr;
     callbackOutput_ = nullptr;
+    inCallback_ = false;
     if (!completed) {
         zeroOutput(output, frames);
         return 0;
@@ -98,12 +100,16 @@ int AudioDevice::audioCallback(const float* input, float* output, unsigned long 
     return 0;
 }
 
-void AudioDevice::blockInput(uint64_t)
+void AudioDevice::blockInput(uint64_t stamp)
 {
+    // The outputs are the interface's input for this block. They are marked
+    // done before any worker wakes, so a reader on any thread hands them out
+    // as they are instead of evaluating the module (which would pull the
+    // whole patch on that reader's thread).
+    if (!claimStep(*this, stamp))
+        return;
     const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
     const float* input = callbackInput_;
-    if (numIns_ == 0)
-        return;
     for (uint32_t c = 0; c < numIns_ && c < sampleOut.size(); ++c) {
         Sample* channel = sampleOut[c];
         if (!input) {
@@ -113,36 +119,42 @@ void AudioDevice::blockInput(uint64_t)
         for (uint32_t i = 0; i < frames; ++i)
             channel[i] = Sample(input[size_t(i) * numIns_ + c]);
     }
-    if (monitoring)
-        for (uint32_t c = 0; c < numIns_ && c < sampleOutMeters.size(); ++c)
-            updateDeviceMeter(sampleOutMeters[c], sampleOut[c], frames, dspInfo->sampleRate);
+    finishStep(*this, stamp);
 }
 
 void AudioDevice::blockOutput(uint64_t stamp)
 {
-    float* output = callbackOutput_;
     const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
-    if (numOuts_ == 0 || !output)
+    // Muted or bypassed, process() does not run and the output stays silent.
+    zeroOutput(callbackOutput_, frames);
+    if (!isEnabled())
         return;
-    if (!isEnabled()) {
-        zeroOutput(output, frames);
+    // The engine's evaluation for the block: it claims the module whether or
+    // not blockInput marked it done, pulls and sums every input (cables from
+    // worker-processed producers after the others), runs the processing mode
+    // and updates the meters while monitored. A cable back from a reader of
+    // the outputs reads this block's interface input.
+    evaluateForStamp(stamp);
+}
+
+void AudioDevice::process()
+{
+    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    if (!inCallback_) {
+        // Not the driver of this block: no stale interface input repeats.
+        clearTypedBuffers(Outputs, SignalSample);
         return;
     }
-    // The module's own input pull: every cable summed per input, cables from
-    // worker-processed producers read after the others; the input meters are
-    // updated by the same rule while monitored.
-    gatherInputs(stamp, true);
+    float* output = callbackOutput_;
+    if (numOuts_ == 0 || !output)
+        return;
     for (uint32_t c = 0; c < numOuts_; ++c) {
         const Sample* channel = c < sampleInPtr.size() ? sampleInPtr[c] : nullptr;
-        if (!channel) {
-            for (uint32_t i = 0; i < frames; ++i)
-                output[size_t(i) * numOuts_ + c] = 0.0f;
-            continue;
-        }
+        if (!channel)
+            continue;  // zeroed by blockOutput
         for (uint32_t i = 0; i < frames; ++i)
             output[size_t(i) * numOuts_ + c] = float(channel[i]);
     }
-    // The pull itself updated the input meters while monitored.
 }
 
 } // namespace tarvik

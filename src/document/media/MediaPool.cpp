@@ -3,6 +3,8 @@
 #include "document/ProgressListener.h"
 #include "engine/services/MediaFiles.h"
 #include "files/media/PxAudioFile.h"
+#include "files/midi/MIDIFile.h"
+#include "files/midi/Pmds_midifile_reader.h"
 #include "files/pvoc/PVOCFile.h"
 #include "platform/folders/Folders.h"
 #include "util/Log.h"
@@ -186,9 +188,14 @@ std::unique_ptr<MediaFile> MediaPool::loadPVOC(const std::string& path, int& sta
 
 std::unique_ptr<MediaFile> MediaPool::loadMIDI(const std::string& path, int& status)
 {
-    Log::error("could not open midi file:%s", path.c_str());
-    status = LoadFailed;
-    return nullptr;
+    // A parse error keeps what was read before it: only a file that cannot
+    // be opened fails.
+    auto file = std::make_unique<MIDIFile>(path);
+    if (!Pmds_midifile_reader::readFile(path, *file)) {
+        status = LoadFailed;
+        return nullptr;
+    }
+    return file;
 }
 
 bool MediaPool::removeFile(const std::string& path)

@@ -31,6 +31,7 @@ struct MediaPoolRecord {
 
     // The file as its concrete type, or null when it is of another kind.
     PxAudioFile* audio() const;
+    MIDIFile* midi() const;
     PVOCFile* pvoc() const;
 
     const std::string path;

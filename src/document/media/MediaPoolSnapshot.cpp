@@ -1,6 +1,7 @@
 #include "document/media/MediaPoolSnapshot.h"
 
 #include "files/media/PxAudioFile.h"
+#include "files/midi/MIDIFile.h"
 #include "files/pvoc/PVOCFile.h"
 
 #include <algorithm>
@@ -10,6 +11,11 @@ namespace tarvik {
 PxAudioFile* MediaPoolRecord::audio() const
 {
     return dynamic_cast<PxAudioFile*>(file.get());
+}
+
+MIDIFile* MediaPoolRecord::midi() const
+{
+    return dynamic_cast<MIDIFile*>(file.get());
 }
 
 PVOCFile* MediaPoolRecord::pvoc() const

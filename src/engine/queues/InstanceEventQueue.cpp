@@ -44,13 +44,26 @@ bool InstanceEventQueue::push(const InstanceEvent& event, Note note)
     return true;
 }
 
+void InstanceEventQueue::pushUnbounded(const InstanceEvent& event, Note note)
+{
+    std::lock_guard<std::mutex> guard(listMutex_);
+    list_.emplace_back(event, note);
+}
+
 bool InstanceEventQueue::pop(InstanceEvent& event, Note& note)
 {
     size_t pos = dequeuePos_.load(std::memory_order_relaxed);
     Cell* cell = &cells_[pos & mask_];
     size_t sequence = cell->sequence.load(std::memory_order_acquire);
-    if (sequence != pos + 1)
-        return false;
+    if (sequence != pos + 1) {
+        std::lock_guard<std::mutex> guard(listMutex_);
+        if (list_.empty())
+            return false;
+        event = list_.front().first;
+        note = list_.front().second;
+        list_.pop_front();
+        return true;
+    }
     dequeuePos_.store(pos + 1, std::memory_order_relaxed);
     event = cell->event;
     note = cell->note;

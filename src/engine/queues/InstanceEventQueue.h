@@ -3,19 +3,24 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace tarvik {
 
 // The posted queue of a patch instance: a bounded ring of whole
-// InstanceEvent records that any thread fills without a lock and without
-// allocating, so the audio thread and the other real-time threads can post.
-// Records leave in the order in which their posters claimed a slot. When the
-// ring is full the record is dropped and counted; the GUI thread reports the
-// count.
+// InstanceEvent records that real-time threads fill without a lock and
+// without allocating, and an unbounded list for threads that may wait and
+// allocate (GUI, OSC), so that a burst from those never crowds out the ring.
+// Records of one poster leave in the order posted; the ring is emptied
+// before the list. When the ring is full the record is dropped and counted;
+// the GUI thread reports the count.
 //
-// Threads: push from any thread; pop and takeDropped from one consumer
-// thread (the GUI thread).
+// Threads: push from any thread; pushUnbounded from threads that may wait
+// (it takes the list's mutex and allocates); pop and takeDropped from one
+// consumer thread (the GUI thread).
 class InstanceEventQueue {
 public:
     // What the GUI thread logs when it takes the record over (posters off
@@ -34,6 +39,8 @@ public:
 
     // Copies the record in; false (and counted) when the ring is full.
     bool push(const InstanceEvent& event, Note note = Plain);
+    // Appends the record to the unbounded list; never drops.
+    void pushUnbounded(const InstanceEvent& event, Note note = Plain);
     // Takes the oldest complete record; false when there is none.
     bool pop(InstanceEvent& event, Note& note);
     // Records dropped since the last call.
@@ -53,6 +60,8 @@ private:
     alignas(64) std::atomic<size_t> enqueuePos_{0};
     alignas(64) std::atomic<size_t> dequeuePos_{0};
     std::atomic<uint64_t> dropped_{0};
+    std::mutex listMutex_;
+    std::deque<std::pair<InstanceEvent, Note>> list_;
 };
 
 } // namespace tarvik

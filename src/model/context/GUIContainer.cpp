@@ -3,6 +3,8 @@
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
 
+#include <map>
+
 namespace tarvik {
 
 namespace {
@@ -16,6 +18,11 @@ GUIContainer::PanelFactory& panelFactory()
 {
     static GUIContainer::PanelFactory f;
     return f;
+}
+std::map<std::string, GUIContainer::PanelFactory>& typePanelFactories()
+{
+    static std::map<std::string, GUIContainer::PanelFactory> factories;
+    return factories;
 }
 NodletGUI::DisplayLocator& displayLocator()
 {
@@ -124,6 +131,29 @@ void GUIContainer::setGenericPanelFactory(PanelFactory factory)
 GUIContainer* GUIContainer::create(Nodlet* module, const NodletRect& rect, WindowHandle* parent)
 {
     return windowFactory() ? windowFactory()(module, rect, parent) : nullptr;
+}
+
+void GUIContainer::setPanelFactory(const std::string& typeId, PanelFactory factory)
+{
+    if (factory)
+        typePanelFactories()[typeId] = std::move(factory);
+    else
+        typePanelFactories().erase(typeId);
+}
+
+bool GUIContainer::hasPanelFactory(const std::string& typeId)
+{
+    return typePanelFactories().count(typeId) != 0;
+}
+
+ContainedGUI* GUIContainer::createPanel(Nodlet* module, WindowHandle* parent)
+{
+    if (module) {
+        auto own = typePanelFactories().find(module->getTypeId());
+        if (own != typePanelFactories().end())
+            return own->second(module, parent);
+    }
+    return createGenericPanel(module, parent);
 }
 
 ContainedGUI* GUIContainer::createGenericPanel(Nodlet* module, WindowHandle* parent)

@@ -131,6 +131,14 @@ public:
     using PanelFactory = std::function<ContainedGUI*(Nodlet*, WindowHandle*)>;
     static void setWindowFactory(WindowFactory factory);
     static void setGenericPanelFactory(PanelFactory factory);
+    // A panel of its own for every module of one type id (the mixer, the
+    // envelope editor, ...); an empty factory removes it. Modules of other
+    // types get the generic panel.
+    static void setPanelFactory(const std::string& typeId, PanelFactory factory);
+    static bool hasPanelFactory(const std::string& typeId);
+    // The registered panel of the module's type, else the generic panel;
+    // null without either factory.
+    static ContainedGUI* createPanel(Nodlet* module, WindowHandle* parent);
     // A new module window at the rectangle, or null without a factory.
     static GUIContainer* create(Nodlet* module, const NodletRect& rect, WindowHandle* parent);
     // The generic parameter panel for the module, or null without a factory.

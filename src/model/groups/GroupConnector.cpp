@@ -1,4 +1,5 @@
 #include "model/groups/GroupConnector.h"
+#include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
@@ -126,10 +127,9 @@ void GroupConnector::processSample()
 
 void GroupConnector::pullStep(uint64_t stamp)
 {
-    if (!enabled || lastStamp == stamp || busy)
+    if (!enabled || !claimStep(*this, stamp))
         return;
     currentStamp = stamp;
-    busy = 1;
     for (InputConnection* c : inputConnections) {
         const PinInfo& in = *c->listenerInput;
         const size_t i = static_cast<size_t>(in.indexInType);
@@ -163,8 +163,7 @@ void GroupConnector::pullStep(uint64_t stamp)
         discreteScratch.clear();
 #endif
     }
-    lastStamp = stamp;
-    busy = 0;
+    finishStep(*this, stamp);
     clearTypedBuffers(Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
     clearTypedBuffers(Outputs, SignalDiscrete);

@@ -526,8 +526,7 @@ void NodletGroup::parameterChanged(int id, Parameter* p)
     bool on = false;
     p->getValue(on);
     if (on) {
-        InstanceEvent event(InstanceEvent::ShowGroup, "");
-        event.setText(uidRef().substr(0, 63));
+        InstanceEvent event(InstanceEvent::ShowGroup, uidRef());
         postEvent(InstanceEvent::ShowGroup, &event);
     } else {
         InstanceEvent event(InstanceEvent::ShowRootGroup, "");

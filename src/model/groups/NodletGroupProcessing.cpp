@@ -2,6 +2,7 @@
 // through its pin modules, pin changes, DSP settings and the operations it
 // carries to its children.
 #include "model/groups/NodletGroup.h"
+#include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
@@ -113,7 +114,7 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
     for (;;) {
         PmilliSleep(10);
         locked = graph && graph->lock();
-        if (!busy && !processing.load(std::memory_order_acquire))
+        if (!nodletRunBusy(*this) && !processing.load(std::memory_order_acquire))
             break;
         if (locked)
             graph->unlock();

@@ -1,8 +1,8 @@
 #include "model/midi/MIDICCSource.h"
 
 #include "model/parameters/Parameter.h"
+#include "util/ConvertClamped.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,11 +62,12 @@ bool isControlChange(const MIDIEvent& e)
     return e.kind() == kControlChange;
 }
 
-// The next event is the low half of a 14-bit pair for controller c.
+// The next event is the low half of a 14-bit pair for controller c: the
+// same channel's controller c + 32.
 bool pairedWithNext(const std::vector<MIDIEvent>& events, size_t i, int c)
 {
     return i + 1 < events.size() && isControlChange(events[i + 1]) &&
-           (events[i + 1].data1 & 0x7F) == c + 32;
+           events[i + 1].channel() == events[i].channel() && (events[i + 1].data1 & 0x7F) == c + 32;
 }
 
 } // namespace
@@ -258,8 +259,7 @@ void MIDICCSource::postLoad()
         start = comma + 1;
     }
     auto parse = [](const std::string& field) {
-        long v = std::strtol(field.c_str(), nullptr, 10);
-        return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+        return *convertClamped<int32_t>(std::strtol(field.c_str(), nullptr, 10));
     };
     for (size_t i = 0; i + 1 < fields.size(); i += 2) {
         const int32_t index = parse(fields[i]);

@@ -152,7 +152,7 @@ Nodlet::Nodlet()
     makeUID(uid);
     setContext(nullptr);
     registerUID();
-    deferredConnections.reserve(32);
+    run_ = makeNodletRun(*this);
     switches();
     createBuiltinParameters();
 }
@@ -162,9 +162,6 @@ Nodlet::~Nodlet()
     // Leaving the link pool drops the module's links at both ends.
     if (ParameterPool* pool = ParameterPool::existing())
         pool->unregisterSource(this);
-
-    delete outputsReady;
-    outputsReady = nullptr;
 
     closeGUI();
     delete gui;
@@ -268,17 +265,14 @@ void Nodlet::stop()
 
 void Nodlet::postLoad()
 {
-    fromMode = requestedMode;
+    run_->settleMode(requestedMode);
 }
 
 void Nodlet::setProcessingMode(int32_t mode, bool notify)
 {
     bool changed = mode != requestedMode;
-    if (changed) {
-        fromMode = blockMode;
-        if (mode != blockMode)
-            fadePosition = 0;
-    }
+    if (changed)
+        run_->modeRequested(mode);
     requestedMode = mode;
     Parameter* p = getParameter(ParamMode);
     if (p) {
@@ -326,7 +320,7 @@ void Nodlet::setGeometries(const std::vector<NodletRect>& rects)
 
 ContainedGUI* Nodlet::createGUI(WindowHandle* parent)
 {
-    return GUIContainer::createGenericPanel(this, parent);
+    return GUIContainer::createPanel(this, parent);
 }
 
 NodletGUI* Nodlet::getGUI()

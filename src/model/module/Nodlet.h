@@ -6,6 +6,7 @@
 #include "model/events/MIDIActivityFlags.h"
 #include "model/events/MIDIEvent.h"
 #include "model/module/NodletRect.h"
+#include "model/module/NodletRun.h"
 #include "model/module/OSCCallback.h"
 #include "model/parameters/ParameterSource.h"
 #include "model/module/PinInfo.h"
@@ -28,7 +29,6 @@
 
 namespace tarvik {
 
-class Condition;
 class DSPInfo;
 class NodletContext;
 class NodletGroup;
@@ -182,90 +182,63 @@ public:
     virtual void setProcessingMode(int32_t mode, bool notify);
     int32_t getProcessingMode() const { return requestedMode; }
 
-    // --- evaluation (engine; bodies in engine/NodletEvaluation.cpp) ------
-    // A module is claimed for a block by one atomic step (busy 0 -> 1 while
-    // its lastStamp differs from the stamp), so two threads that reach it in
-    // one block never both evaluate it. A thread that meets a module busy on
-    // another thread waits for it in 5 us timed waits, at most one block's
-    // duration (a second offline), and then hands out silence instead of
-    // buffers that may still be written; a module busy on the calling
-    // thread (a cycle) hands out its previous block. An exception thrown
-    // while evaluating releases the claims of the modules it unwinds through
-    // (their lastStamp stays, so the next block evaluates them again) and
-    // goes on to the driver (engine/ThreadEdge.h). Nothing here allocates
-    // once event vectors have grown to the patch's traffic, locks, or logs.
-    //
+    // --- evaluation (the engine's run state does the work) ---------------
+    // The engine's per-block state of this module: claim, stamps, fades,
+    // meters and worker ownership (engine/NodletRunState.h).
+    NodletRun& run() const { return *run_; }
+
     // One full evaluation for the block stamp: gathers inputs, runs the
     // processing mode (process, mute or bypass, with fades), updates the
-    // meters, records the stamp. Processing thread; a DSP worker calls it
-    // once per block on its modules. Does nothing while the module is busy.
-    virtual void evaluateForStamp(uint64_t stamp);
-    // Typed reads of one output pin: evaluate when due, then hand out.
-    virtual void getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out);
-    virtual void getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out);
-    virtual void getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames);
-    virtual void getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames);
-#ifdef NODLET_DISCRETE
-    virtual void getDiscreteOutput(const PinInfo& pin, uint64_t stamp,
-                                   std::vector<DiscreteEvent>& out);
-#endif
-    // Reads of a worker-owned producer: never evaluate; wait until its
-    // worker has finished the stamp (unless called on that worker), then
-    // hand out as the plain reads do (silence after the time limit).
-    virtual void waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out);
-    virtual void waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out);
-    virtual void waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames);
-    virtual void waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames);
-#ifdef NODLET_DISCRETE
-    virtual void waitDiscreteOutput(const PinInfo& pin, uint64_t stamp,
-                                    std::vector<DiscreteEvent>& out);
-#endif
-    // DSP worker assignment (DSPWorkerThreadPool, GUI thread while no block
-    // runs). setThreaded(true) marks the module as evaluated by a worker and
-    // creates its outputsReady condition ("QxnMP"); false deletes it.
-    void setThreaded(bool threaded);
-    bool isWorkerOwned() const { return workerOwned; }
-    int32_t getWorkerIndex() const { return workerIndex; }
-    void setWorkerIndex(int32_t index) { workerIndex = index; }
+    // meters, records the stamp. Processing thread; does nothing while the
+    // module is busy.
+    void evaluateForStamp(uint64_t stamp) { run_->evaluateForStamp(stamp); }
+    // Evaluates when due, then hands out the buffer of one sample output.
+    void getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
+    {
+        run_->getSampleOutput(pin, stamp, out);
+    }
+    // The combined family: evaluates when due and hands out the outputs of
+    // one pin of any type except discrete. Processing thread.
+    void evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+                  std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
+    {
+        run_->evaluate(pin, stamp, sample, midi, magnitude, frequency);
+    }
     // Pulls and combines the inputs for the stamp without processing.
     // Processing thread (clock ticks, groups); nothing when disabled, done or busy.
-    void gatherInputs(uint64_t stamp, bool resetFirst);
-    // Reads the cables put aside in this evaluation (worker-owned producers
-    // and producers waiting on workers), in the order deferred.
-    void pullDeferredInputs(uint64_t stamp);
-
-    // The combined family: evaluates when due and hands out the outputs of
-    // one pin of any type except discrete in one call (the out-argument of
-    // the pin's type is written). Device modules override evaluate. A
-    // disabled module hands out its first sample, magnitude and frequency
-    // outputs whatever the pin. Processing thread.
-    virtual void evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
-                          std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
-    // evaluate without evaluating: waits for a worker-owned module instead.
-    void waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sample,
-                             std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
-    // gatherInputs through the producers' evaluate; keeps per-block flags
-    // and MIDI inputs (the caller clears them after use).
-    void gatherInputsCombined(uint64_t stamp);
-    void pullDeferredInputsCombined(uint64_t stamp);
-
+    void gatherInputs(uint64_t stamp, bool resetFirst) { run_->gatherInputs(stamp, resetFirst); }
+    // gatherInputs through the producers' combined reads.
+    void gatherInputsCombined(uint64_t stamp) { run_->gatherInputsCombined(stamp); }
     // Step-by-step evaluation: evaluates for the step stamp when due and
     // hands out the pin's per-step value or appends its events. Runs wholly
     // on the thread of the run; no fades, meters or waits.
-    virtual void evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
-                                std::vector<MIDIEvent>& midi
+    void evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
+                        std::vector<MIDIEvent>& midi
 #ifdef NODLET_DISCRETE
-                                , std::vector<DiscreteEvent>& discrete
+                        , std::vector<DiscreteEvent>& discrete
 #endif
-    );
+    )
+    {
+#ifdef NODLET_DISCRETE
+        run_->evaluateSample(pin, stamp, value, midi, discrete);
+#else
+        run_->evaluateSample(pin, stamp, value, midi);
+#endif
+    }
+    // DSP worker assignment (DSPWorkerThreadPool, GUI thread while no block
+    // runs): a worker-owned module is evaluated only by its worker.
+    void setThreaded(bool threaded) { run_->setThreaded(threaded); }
+    bool isWorkerOwned() const { return run_->isWorkerOwned(); }
+    int32_t getWorkerIndex() const { return run_->workerIndex(); }
+    void setWorkerIndex(int32_t index) { run_->setWorkerIndex(index); }
+    // Fade of the current mode change: direction true fades in, false out.
+    void fadeOutputs(int32_t type, bool fadeIn) { run_->fadeOutputs(type, fadeIn); }
+    void addFadedBypass(int32_t type, bool fadeIn) { run_->addFadedBypass(type, fadeIn); }
 
     // The bypass copy of one type (kAllSignalTypes: every type): outputs
     // cleared, then inputs copied for every through channel.
     void clearBuffers(int32_t type);
     void bypassCopy() { clearBuffers(kAllSignalTypes); }
-    // Fade of the current mode change: direction true fades in, false out.
-    void fadeOutputs(int32_t type, bool fadeIn);
-    void addFadedBypass(int32_t type, bool fadeIn);
 
     // Outgoing data waiting in the module (the MIDI device asks its
     // producers); the base has none and leaves count alone.
@@ -287,8 +260,8 @@ public:
 #endif
     bool isMonitoring() const { return monitoring; }
     void setMonitoring(bool on) { monitoring = on; }
-    const PinMeter& getSampleInputMeter(size_t i) const { return sampleInMeters[i]; }
-    const PinMeter& getSampleOutputMeter(size_t i) const { return sampleOutMeters[i]; }
+    const PinMeter& getSampleInputMeter(size_t i) const { return run_->inputMeter(i); }
+    const PinMeter& getSampleOutputMeter(size_t i) const { return run_->outputMeter(i); }
 
     virtual void beginSampleRun() {}
     virtual void processSample() {}
@@ -496,20 +469,12 @@ protected:
     float* frequencyOutBlock = nullptr;
     std::vector<std::vector<float*>> frequencyOut;
 
-    std::atomic<int32_t> busy{0};
     std::vector<float*> scratchMagnitudeFrames;
     std::vector<float*> scratchFrequencyFrames;
     DSPInfo* dspInfo = nullptr;
-    std::atomic<uint64_t> lastStamp{INT64_MAX};  // release-stored after the outputs
     uint64_t currentStamp = INT64_MAX;
     bool enabled = true;
     std::vector<InputConnection*> inputConnections;  // owned
-    std::atomic<std::thread::id> ownerThread{};
-    bool workerOwned = false;
-    std::atomic<bool> waitsOnWorker{false};
-    int32_t workerIndex = -1;
-    std::vector<InputConnection*> deferredConnections;  // not owned
-    Condition* outputsReady = nullptr;  // owned, only while worker-owned
     std::vector<PinInfo> inputPins;
     std::vector<NodletRect> bodyRects;
     NodletRect guiRect;
@@ -526,14 +491,12 @@ protected:
     std::vector<DiscreteEventGroup> discreteGroups;
 #endif
     int32_t guiType = GUIGeneric;
-    std::vector<PinMeter> sampleInMeters;
     std::vector<MIDIActivityFlags> midiInActivity;
     std::vector<Sample> sampleInStep;
 #ifdef NODLET_DISCRETE
     std::vector<std::vector<DiscreteEvent>> discreteIn;
 #endif
     std::vector<PinInfo> outputPins;
-    std::vector<PinMeter> sampleOutMeters;
     std::vector<MIDIActivityFlags> midiOutActivity;
     std::vector<Sample> sampleOutStep;
 #ifdef NODLET_DISCRETE
@@ -546,11 +509,7 @@ protected:
     uint32_t numOutputs[kSignalTypeCount] = {};
     uint32_t numThrough[kSignalTypeCount] = {};
     int32_t requestedMode = ModeProcess;  // the processing mode asked for
-    int32_t fromMode = ModeProcess;       // the mode a running fade leaves
-    int32_t blockMode = ModeProcess;      // the mode applied in the last block
-    uint32_t fadePosition = 0;
     bool useFades = true;
-    bool muteCleared = false;
     std::map<std::string, std::string> properties;
     NodletGroup* parentGroup = nullptr;
     int32_t currentPresetIndex = -1;
@@ -561,26 +520,8 @@ protected:
     float customColour[4] = {};
 
 private:
-    friend class NodletClaim;
-    enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting };
-    // Reads every input connection, deferring those of worker-owned
-    // producers; then the deferred ones.
-    void gatherConnections(uint64_t stamp, bool combined);
-    void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
-    // Stable, allocation-free sort of MIDI and discrete inputs by offset.
-    void sortInputEvents(bool withDiscrete);
-    void clearInputsForBlock(bool withDiscrete);
-    // The atomic claim for a stamp; false when done or busy.
-    bool claim(uint64_t stamp);
-    // Readiness of this module's outputs for a reader at the stamp: true
-    // when they may be handed out, false when silence must be handed out.
-    bool readyForRead(uint64_t stamp, bool combined);
-    bool awaitStamp(uint64_t stamp);
-    void runEvaluation(uint64_t stamp, bool combined);
-    void applyProcessingMode(bool combined);
-    void advanceFade(int32_t mode);
-    void updateMeters(bool outputsToo);
-    void handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency);
+    friend struct NodletRunState;
+    std::unique_ptr<NodletRun> run_;
     void createBuiltinParameters();
     // Drops the built-in parameters the module does not offer, for good.
     void pruneBuiltinParameters();

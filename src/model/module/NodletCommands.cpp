@@ -100,8 +100,9 @@ bool Nodlet::executeCommand(const std::string& command, const std::string& argum
         }
         if (!files->presetsBelongsToNodlet(*this, path))
             return false;
-        clearPresets();
-        files->loadPresetsFromFile(*this, path);
+        // A file that cannot be read leaves every preset as it was.
+        if (!files->loadPresetsFromFile(*this, path))
+            return false;
         presetsLoaded();
         Parameter* number = getParameter(ParamPresetNumber);
         if (number) {

@@ -149,7 +149,6 @@ void Nodlet::allocateConnectors()
                     for (uint32_t i = 0; i < n; ++i)
                         slices[i] = block + static_cast<size_t>(i) * blockSize;
                 (in ? sampleInBlock : sampleOutBlock) = block;
-                (in ? sampleInMeters : sampleOutMeters).assign(n, PinMeter{});
                 (in ? sampleInStep : sampleOutStep).assign(n, Sample(0));
                 if (in)
                     sampleInPtr.assign(n, silentBlock);
@@ -204,6 +203,7 @@ void Nodlet::allocateConnectors()
     }
     scratchMagnitudeFrames.assign(frames, nullptr);
     scratchFrequencyFrames.assign(frames, nullptr);
+    run_->resizeMeters(sampleIn.size(), sampleOut.size());
     nameConnectors();
 }
 
@@ -225,8 +225,7 @@ void Nodlet::freeBuffers()
     sampleIn.clear();
     sampleInPtr.clear();
     sampleOut.clear();
-    sampleInMeters.clear();
-    sampleOutMeters.clear();
+    run_->resizeMeters(0, 0);
     sampleInStep.clear();
     sampleOutStep.clear();
     midiIn.clear();
@@ -413,5 +412,57 @@ void Nodlet::channelConnectionOperation(int32_t direction, int32_t channel, int3
             resetInputToSilence(pin);
     }
 }
+
+namespace {
+
+bool includesType(int32_t type, int32_t one)
+{
+    return type == kAllSignalTypes || type == one;
+}
+
+} // namespace
+
+void Nodlet::clearBuffers(int32_t type)
+{
+    const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t bins = dspInfo ? dspInfo->fftBins : 0;
+    if (includesType(type, SignalSample)) {
+        clearTypedBuffers(Outputs, SignalSample);
+        for (uint32_t i = 0; i < numThrough[SignalSample] && i < sampleOut.size(); ++i)
+            if (sampleOut[i] && sampleInPtr[i])
+                std::memcpy(sampleOut[i], sampleInPtr[i], sizeof(Sample) * blockSize);
+    }
+    if (includesType(type, SignalMIDI)) {
+        clearTypedBuffers(Outputs, SignalMIDI);
+        for (uint32_t i = 0; i < numThrough[SignalMIDI] && i < midiOut.size(); ++i)
+            midiOut[i].insert(midiOut[i].end(), midiIn[i].begin(), midiIn[i].end());
+    }
+    for (int32_t spectral : {SignalMagnitude, SignalFrequency}) {
+        if (!includesType(type, spectral))
+            continue;
+        clearTypedBuffers(Outputs, spectral);
+        auto& in = spectral == SignalMagnitude ? magnitudeInPtr : frequencyInPtr;
+        auto& out = spectral == SignalMagnitude ? magnitudeOut : frequencyOut;
+        for (uint32_t i = 0; i < numThrough[spectral] && i < out.size(); ++i)
+            for (size_t f = 0; f < out[i].size() && f < in[i].size(); ++f)
+                if (out[i][f] && in[i][f])
+                    std::memcpy(out[i][f], in[i][f], sizeof(float) * bins);
+    }
+#ifdef NODLET_DISCRETE
+    if (includesType(type, SignalDiscrete)) {
+        clearTypedBuffers(Outputs, SignalDiscrete);
+        for (uint32_t i = 0; i < numThrough[SignalDiscrete] && i < discreteOut.size(); ++i)
+            discreteOut[i].insert(discreteOut[i].end(), discreteIn[i].begin(), discreteIn[i].end());
+    }
+#endif
+}
+
+#ifdef NODLET_DISCRETE
+void Nodlet::collectDiscreteInputs()
+{
+    collectDiscreteEventGroups(discreteIn.data(), discreteIn.size(), collectedDiscreteInputs,
+                               discreteGroups);
+}
+#endif
 
 } // namespace tarvik

@@ -2,6 +2,7 @@
 
 #include "model/parameters/ParameterScale.h"
 #include "model/parameters/ParameterSource.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -860,10 +861,13 @@ bool Parameter::increment(int steps)
         boolValue_.store(true, std::memory_order_relaxed);
         return true;
     case IntType: {
-        const long long next = static_cast<long long>(rawInt()) + steps;
-        if (next > getUserMax())
+        // Like reals: at or past the top nothing moves, else up to the top.
+        const double umax = getUserMax();
+        const int32_t value = rawInt();
+        if (value >= umax)
             return false;
-        intValue_.store(static_cast<int32_t>(next), std::memory_order_relaxed);
+        const double next = std::min(static_cast<double>(value) + steps, umax);
+        intValue_.store(*convertClamped<int32_t>(next), std::memory_order_relaxed);
         return true;
     }
     default:
@@ -900,10 +904,12 @@ bool Parameter::decrement(int steps)
         boolValue_.store(false, std::memory_order_relaxed);
         return true;
     case IntType: {
-        const long long next = static_cast<long long>(rawInt()) - steps;
-        if (next < getUserMin())
+        const double umin = getUserMin();
+        const int32_t value = rawInt();
+        if (value <= umin)
             return false;
-        intValue_.store(static_cast<int32_t>(next), std::memory_order_relaxed);
+        const double next = std::max(static_cast<double>(value) - steps, umin);
+        intValue_.store(*convertClamped<int32_t>(next), std::memory_order_relaxed);
         return true;
     }
     default:

@@ -2,13 +2,12 @@
 
 #include "model/parameters/Parameter.h"
 #include "platform/preferences/Settings.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,12 +47,7 @@ int32_t ParameterScale::toInteger(double x)
 {
     if (std::isnan(x))
         return 0;
-    double r = roundsToNearest() ? std::nearbyint(x) : std::trunc(x);
-    if (r >= static_cast<double>(INT32_MAX))
-        return INT32_MAX;
-    if (r <= static_cast<double>(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(r);
+    return *convertClamped<int32_t>(roundsToNearest() ? std::nearbyint(x) : std::trunc(x));
 }
 
 bool ParameterScale::valueAt(int curve, double umin, double umax, double position, double& out)
@@ -145,13 +139,7 @@ std::size_t ParameterScale::choiceStepped(int index, long long steps, std::size_
 
 int32_t ParameterScale::parseInteger(const std::string& text)
 {
-    errno = 0;
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return *convertClamped<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
 std::string ParameterScale::integerText(long long value)

@@ -268,9 +268,10 @@ void ParameterSource::fireParameterUpdate(Parameter* parameter, bool tellOwner)
 {
     if (!parameter)
         return;
-    std::vector<Parameter*> reached;
+    ParameterWalk reached;
     fireParameterUpdateQueued(parameter, reached);
-    for (Parameter* r : reached) {
+    for (size_t i = 0; i < reached.size(); ++i) {
+        Parameter* r = reached[i];
         if (tellOwner || r != parameter) {
             if (ParameterSource* owner = r->getOwner())
                 owner->parameterChanged(r->getId(), r);
@@ -283,9 +284,10 @@ void ParameterSource::fireParameterUpdateNoEcho(Parameter* parameter)
 {
     if (!parameter)
         return;
-    std::vector<Parameter*> reached;
+    ParameterWalk reached;
     fireParameterUpdateQueued(parameter, reached);
-    for (Parameter* r : reached) {
+    for (size_t i = 0; i < reached.size(); ++i) {
+        Parameter* r = reached[i];
         if (ParameterSource* owner = r->getOwner())
             owner->parameterChanged(r->getId(), r);
         if (r != parameter)
@@ -294,7 +296,7 @@ void ParameterSource::fireParameterUpdateNoEcho(Parameter* parameter)
 }
 
 void ParameterSource::fireParameterUpdateQueued(Parameter* parameter,
-                                                std::vector<Parameter*>& reached)
+                                                ParameterWalk& reached)
 {
     if (!parameter)
         return;
@@ -321,7 +323,7 @@ void ParameterSource::fireParameterUpdateQueued(Parameter* parameter,
 }
 
 void ParameterSource::stepListeners(Parameter* parameter, int steps, bool up, bool first,
-                                    std::vector<Parameter*>& reached)
+                                    ParameterWalk& reached)
 {
     TablePtr links = links_.load();
     if (!links)
@@ -359,9 +361,10 @@ void ParameterSource::fireParameterStepUp(Parameter* parameter, int steps)
 {
     if (!parameter)
         return;
-    std::vector<Parameter*> reached;
+    ParameterWalk reached;
     stepListeners(parameter, steps, true, true, reached);
-    for (Parameter* r : reached) {
+    for (size_t i = 0; i < reached.size(); ++i) {
+        Parameter* r = reached[i];
         if (ParameterSource* owner = r->getOwner())
             owner->parameterChanged(r->getId(), r);
         report(r);
@@ -372,9 +375,10 @@ void ParameterSource::fireParameterStepDown(Parameter* parameter, int steps)
 {
     if (!parameter)
         return;
-    std::vector<Parameter*> reached;
+    ParameterWalk reached;
     stepListeners(parameter, steps, false, true, reached);
-    for (Parameter* r : reached) {
+    for (size_t i = 0; i < reached.size(); ++i) {
+        Parameter* r = reached[i];
         if (ParameterSource* owner = r->getOwner())
             owner->parameterChanged(r->getId(), r);
         report(r);
@@ -382,7 +386,7 @@ void ParameterSource::fireParameterStepDown(Parameter* parameter, int steps)
 }
 
 void ParameterSource::fireParameterStepUpQueued(Parameter* parameter, int steps,
-                                                std::vector<Parameter*>& reached)
+                                                ParameterWalk& reached)
 {
     if (!parameter)
         return;
@@ -391,7 +395,7 @@ void ParameterSource::fireParameterStepUpQueued(Parameter* parameter, int steps,
 }
 
 void ParameterSource::fireParameterStepDownQueued(Parameter* parameter, int steps,
-                                                  std::vector<Parameter*>& reached)
+                                                  ParameterWalk& reached)
 {
     if (!parameter)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/module/AtomicSnapshot.h"
 #include "model/names/NamedObject.h"
+#include "model/parameters/ParameterWalk.h"
 
 #include <atomic>
 #include <map>
@@ -107,11 +108,10 @@ public:
     virtual void fireParameterStepUp(Parameter* parameter, int steps);
     virtual void fireParameterStepDown(Parameter* parameter, int steps);
     // One step of the walk: appends the parameter to reached and passes it on.
-    virtual void fireParameterUpdateQueued(Parameter* parameter, std::vector<Parameter*>& reached);
-    virtual void fireParameterStepUpQueued(Parameter* parameter, int steps,
-                                           std::vector<Parameter*>& reached);
-    virtual void fireParameterStepDownQueued(Parameter* parameter, int steps,
-                                             std::vector<Parameter*>& reached);
+    // The walk allocates nothing (ParameterWalk).
+    virtual void fireParameterUpdateQueued(Parameter* parameter, ParameterWalk& reached);
+    virtual void fireParameterStepUpQueued(Parameter* parameter, int steps, ParameterWalk& reached);
+    virtual void fireParameterStepDownQueued(Parameter* parameter, int steps, ParameterWalk& reached);
 
     // Append, in ascending id order.
     virtual void getVisibleParameters(std::vector<Parameter*>& out) const;
@@ -138,7 +138,7 @@ private:
     void addEntry(AtomicSnapshot<Table>& table, int id, Parameter* parameter);
     void removeEntries(AtomicSnapshot<Table>& table, int id, Parameter* parameter);
     void stepListeners(Parameter* parameter, int steps, bool up, bool first,
-                       std::vector<Parameter*>& reached);
+                       ParameterWalk& reached);
 
     AtomicSnapshot<Table> links_;
     std::map<int, Parameter*> parameters_;

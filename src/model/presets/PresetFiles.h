@@ -17,8 +17,10 @@ public:
     virtual void savePresetsToFile(Nodlet& module, const std::string& path) = 0;
     // True when the file holds presets of the module's type.
     virtual bool presetsBelongsToNodlet(Nodlet& module, const std::string& path) = 0;
-    // Adds the file's presets to the module (without changing the current one).
-    virtual void loadPresetsFromFile(Nodlet& module, const std::string& path) = 0;
+    // Replaces the module's presets by the file's once the whole file has
+    // been read (without changing the current one): true then; false, with
+    // the presets untouched, for a file that cannot be read.
+    virtual bool loadPresetsFromFile(Nodlet& module, const std::string& path) = 0;
 
     // Not owned; null while no document layer is there (the commands then
     // do nothing).

@@ -1,10 +1,24 @@
 #include "model/sync/MusicalPosition.h"
 
+#include "util/ConvertClamped.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace tarvik {
+
+namespace {
+
+// The leading decimal number of a text (strtol's reading), clamped to 32 bits.
+int32_t leadingNumber(const char* text)
+{
+    return *convertClamped<int32_t>(std::strtol(text, nullptr, 10));
+}
+
+} // namespace
 
 bool MusicalPosition::isValidSignature(int32_t num, int32_t den)
 {
@@ -15,7 +29,7 @@ bool MusicalPosition::isValidSignature(int32_t num, int32_t den)
 
 bool MusicalPosition::fromString(const char* str)
 {
-    if (!str || denominator < 1)
+    if (!str || !isValidSignature(numerator, denominator))
         return false;
     const char* firstPoint = std::strchr(str, '.');
     if (!firstPoint)
@@ -23,33 +37,43 @@ bool MusicalPosition::fromString(const char* str)
     const char* secondPoint = std::strchr(firstPoint + 1, '.');
     if (!secondPoint)
         return false;
-    const int32_t b = static_cast<int32_t>(std::strtol(str, nullptr, 10));
-    const int32_t bt = static_cast<int32_t>(std::strtol(firstPoint + 1, nullptr, 10));
-    const int32_t t = static_cast<int32_t>(std::strtol(secondPoint + 1, nullptr, 10));
+    const int32_t b = leadingNumber(str);
+    const int32_t bt = leadingNumber(firstPoint + 1);
+    const int32_t t = leadingNumber(secondPoint + 1);
     const int32_t ticksPerBeat = 480 / denominator;
-    if (bt > numerator || t > ticksPerBeat - 1)
+    if (b < 1 || bt < 1 || bt > numerator || t < 0 || t > ticksPerBeat - 1)
+        return false;
+    const double start = (b - 1.0) * 4.0 * numerator / denominator;
+    const double at = (t + static_cast<double>(ticksPerBeat) * (bt - 1 + numerator * (b - 1.0))) / 120.0;
+    if (at > kMaxQuarterNotes)
         return false;
     bar = b;
     beat = bt;
     tick = t;
-    barStart = (b - 1) * 4.0 * numerator / denominator;
-    position = (t + static_cast<double>(ticksPerBeat) * (bt - 1 + numerator * (b - 1.0))) / 120.0;
+    barStart = start;
+    position = at;
     std::snprintf(text, sizeof(text), "%d.%02d.%03d", bar, beat, tick);
     return true;
 }
 
-void MusicalPosition::fromQuarterNotes(double x)
+bool MusicalPosition::fromQuarterNotes(double x)
 {
+    if (!(x >= 0.0) || std::isinf(x) || !isValidSignature(numerator, denominator))
+        return false;
+    x = std::min(x, kMaxQuarterNotes);
     const double barLength = 4.0 * numerator / denominator;
-    const double wholeBars = static_cast<double>(static_cast<int64_t>(x / barLength));
+    const int64_t bars = *convertClamped<int64_t>(x / barLength, int64_t(0),
+                                                 int64_t(kMaxQuarterNotes / barLength));
+    const double wholeBars = static_cast<double>(bars);
     barStart = wholeBars * barLength;
-    bar = static_cast<int32_t>(wholeBars) + 1;
+    bar = static_cast<int32_t>(bars) + 1;
     const double beats = numerator * (x - barStart) / barLength;
-    const int32_t beatIndex = static_cast<int32_t>(beats);
+    const int32_t beatIndex = *convertClamped<int32_t>(beats, 0, numerator - 1);
     beat = beatIndex + 1;
-    tick = static_cast<int32_t>((beats - beatIndex) * (480 / denominator));
+    tick = *convertClamped<int32_t>((beats - beatIndex) * (480 / denominator), 0, 480 / denominator - 1);
     position = x;
     std::snprintf(text, sizeof(text), "%d.%02d.%03d", bar, beat, tick);
+    return true;
 }
 
 } // namespace tarvik

@@ -7,8 +7,15 @@ namespace tarvik {
 // A musical position: quarter notes from the start and its bar.beat.tick
 // form ("%d.%02d.%03d"). A quarter note has 120 ticks, so a beat has
 // 480 / denominator ticks (integer division). The owner sets numerator and
-// denominator before converting. Plain value; no thread rules of its own.
+// denominator before converting; conversions refuse a signature that is not
+// valid (isValidSignature). Positions run from 0 to kMaxQuarterNotes, so that
+// bars, beats and ticks always fit their fields. Plain value; no thread
+// rules of its own.
 struct MusicalPosition {
+    // The last position there is (about 19 months at 60 BPM): bars of the
+    // shortest signature still count well within 32 bits.
+    static constexpr double kMaxQuarterNotes = 1e8;
+
     int32_t bar = 1;
     int32_t beat = 1;
     int32_t tick = 0;
@@ -19,17 +26,16 @@ struct MusicalPosition {
     char text[32] = "1.01.000";
 
     // Parses "bar.beat.tick". Fails (changing nothing) on a missing text or
-    // point, a beat above the numerator or a tick above the beat's last.
+    // point, a bar below 1 or past kMaxQuarterNotes, a beat outside
+    // 1..numerator or a tick outside 0..the beat's last.
     bool fromString(const char* str);
     bool fromString(const std::string& str) { return fromString(str.c_str()); }
-    // Fills every field from x; x must be 0 or more.
-    void fromQuarterNotes(double x);
-    // fromQuarterNotes when x >= 0; a negative x leaves the record alone.
-    void setPPQ(double x)
-    {
-        if (x >= 0)
-            fromQuarterNotes(x);
-    }
+    // Fills every field from x, taking positions past kMaxQuarterNotes as the
+    // last one. Fails (changing nothing) when x is not a number, infinite or
+    // negative.
+    bool fromQuarterNotes(double x);
+    // fromQuarterNotes, for callers that need no answer.
+    void setPPQ(double x) { fromQuarterNotes(x); }
     // Takes a new time signature and re-expresses the same position in it.
     void setSignature(int32_t num, int32_t den)
     {

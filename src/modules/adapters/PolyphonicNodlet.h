@@ -77,7 +77,8 @@ public:
     // Removes the last voices or clones new ones until there are polyphony + 1;
     // every sounding voice is cut off. Clones are made before the voice lock
     // is taken and removed voices are deleted after it is released. False,
-    // with nothing changed, when a needed clone could not be made.
+    // with nothing changed, when a needed clone could not be made or the
+    // voice lock could not be taken.
     bool setVoiceCount(uint64_t polyphony);
     // Hands back the first voice (marks cleared) and deletes every other
     // voice; the adapter is left empty and is deleted by the caller next.

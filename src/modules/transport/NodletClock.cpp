@@ -2,33 +2,25 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
-#include "model/parameters/Control.h"
 #include "model/sync/MusicalPosition.h"
-#include "model/parameters/Parameter.h"
 #include "model/sync/SyncInfo.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace tarvik {
 
 NodletClock::NodletClock()
 {
-    typeId = "com.tarvik.Clock";
-    displayName = "Clock";
+    declare("com.tarvik.Clock", "Clock");
     setInstanceName(displayName);
-    auto* time = new Parameter(this, ParamTime, "Time", "00:00:00", toGUIKind(Control::LargeLabel), false);
-    time->setSaveable(false);
-    time->setRemote(true);
-    addParameter(time);
-    auto* musical = new Parameter(this, ParamMusicalTime, "Musical Time", "00.00.00", toGUIKind(Control::LargeLabel), false);
-    musical->setSaveable(false);
-    musical->setRemote(true);
-    addParameter(musical);
-    auto* reset = new Parameter(this, ParamReset, "Reset clock", false, toGUIKind(Control::Button), true);
-    reset->setSaveable(false);
-    reset->setTrigger(true);
-    addParameter(reset);
+    textParam(ParamTime, "Time").text("00:00:00").control(Control::LargeLabel).visible(false).remote(true).saveable(false);
+    textParam(ParamMusicalTime, "Musical Time")
+        .text("00.00.00")
+        .control(Control::LargeLabel)
+        .visible(false)
+        .remote(true)
+        .saveable(false);
+    boolParam(ParamReset, "Reset clock").control(Control::Button).saveable(false).trigger(true);
     capabilityFlags = (DefaultFlags & ~(FlagRandomize | FlagPresets)) | FlagSyncable;
 }
 
@@ -74,13 +66,9 @@ void NodletClock::dspInfoChanged()
 
 void NodletClock::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id == ParamReset && p) {
-        bool on = false;
-        p->getValue(on);
-        if (on)
-            sampleCount_ = 0;
-    }
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == ParamReset && param(ParamReset).flag())
+        sampleCount_ = 0;
 }
 
 void NodletClock::computeMusical(double p)
@@ -93,10 +81,12 @@ void NodletClock::computeMusical(double p)
     tick_ = static_cast<int32_t>((x - k) * (480 / denominator_));
     bar_ = static_cast<int32_t>(b) + 1;
     beat_ = k + 1;
-    position_.store(p, std::memory_order_release);
-    char text[32];
-    std::snprintf(text, sizeof(text), "%d.%02d.%03d", bar_, beat_, tick_);
-    std::memcpy(musicalText_, text, sizeof(text) - 1);
+    position_ = p;
+    Musical shown;
+    shown.position = p;
+    shown.signatureVersion = signatureVersion_;
+    std::snprintf(shown.text, sizeof(shown.text), "%d.%02d.%03d", bar_, beat_, tick_);
+    musical_.store(shown);
 }
 
 void NodletClock::clockTick(uint64_t, int)
@@ -112,10 +102,9 @@ void NodletClock::clockTick(uint64_t, int)
             MusicalPosition::isValidSignature(info->timeSigNumerator, info->timeSigDenominator)) {
             numerator_ = info->timeSigNumerator;
             denominator_ = info->timeSigDenominator;
-            const double stored = position_.load(std::memory_order_relaxed);
-            if (stored >= 0)
-                computeMusical(stored);
-            signatureVersion_.fetch_add(1, std::memory_order_release);
+            ++signatureVersion_;
+            if (position_ >= 0)
+                computeMusical(position_);
         }
         p = info->ppqPos;
         if (p < 0)
@@ -145,18 +134,15 @@ void NodletClock::onNonGuiIdle()
         }
         shownSeconds_ = seconds;
     }
-    const double position = position_.load(std::memory_order_acquire);
-    const uint32_t version = signatureVersion_.load(std::memory_order_acquire);
-    if (position != shownPosition_ || version != shownSignatureVersion_) {
+    Musical musical = musical_.load();
+    if (musical.position != shownPosition_ || musical.signatureVersion != shownSignatureVersion_) {
         if (Parameter* p = getParameter(ParamMusicalTime)) {
-            char text[32];
-            std::memcpy(text, musicalText_, sizeof(text));
-            text[sizeof(text) - 1] = '\0';
-            setParameterString(p, text);
+            musical.text[sizeof(musical.text) - 1] = '\0';
+            setParameterString(p, musical.text);
             fireParameterUpdate(p, false);
         }
-        shownPosition_ = position;
-        shownSignatureVersion_ = version;
+        shownPosition_ = musical.position;
+        shownSignatureVersion_ = musical.signatureVersion;
     }
 }
 

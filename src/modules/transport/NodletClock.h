@@ -1,7 +1,8 @@
 #pragma once
 #include "model/context/Clock.h"
 #include "model/context/NonGuiIdleListener.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
+#include "util/SeqLockValue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,10 +12,11 @@ namespace tarvik {
 // A module without pins that shows the processing time since it was made or
 // reset ("Time", hh:mm:ss) and the musical position of the transport it
 // follows ("Musical Time", bar.beat.tick). It counts in a post-clock tick
-// (block thread) and formats on the non-GUI idle pass (GUI thread), so the
-// block thread never formats text. The counts are shared without a lock:
-// a display may be one pass behind.
-class NodletClock : public Nodlet, public ClockListener, public NonGuiIdleListener {
+// (block thread) and shows the counts on the non-GUI idle pass (GUI
+// thread). The sample count is an atomic; the musical position and its
+// text are published whole through a sequence lock, which the block thread
+// writes without waiting. A display may be one pass behind.
+class NodletClock : public DeclaredNodlet, public ClockListener, public NonGuiIdleListener {
 public:
     enum ParameterId : int32_t { ParamTime = 0, ParamMusicalTime = 1, ParamReset = 2 };
 
@@ -47,15 +49,21 @@ private:
     int32_t tick_ = 0;
     int32_t numerator_ = 4;
     int32_t denominator_ = 4;
-    std::atomic<double> position_{0.0};
     double barStart_ = 0.0;
-    // Written by the block thread, read whole by the idle pass; a torn text
-    // is at worst one pass stale, never unterminated (last byte stays 0).
-    char musicalText_[32] = "1.01.000";
+    // What the block thread last computed. The signature version is bumped
+    // when a new signature re-expresses the same position, so that the
+    // display follows although the position did not move.
+    struct Musical {
+        double position = 0.0;
+        uint32_t signatureVersion = 0;
+        char text[32] = "1.01.000";
+    };
+    // Block thread only.
+    double position_ = 0.0;
+    uint32_t signatureVersion_ = 0;
+    // Written by the block thread, read by the idle pass.
+    SeqLockValue<Musical> musical_;
     double shownPosition_ = 0.0;
-    // Bumped when a new signature re-expresses the same position, so that
-    // the display follows although the position did not move.
-    std::atomic<uint32_t> signatureVersion_{0};
     uint32_t shownSignatureVersion_ = 0;
     bool hadOwnClock_ = false;
 };

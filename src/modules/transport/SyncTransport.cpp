@@ -1,12 +1,12 @@
 #include "modules/transport/SyncTransport.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
 #include "model/sync/SyncSourceManager.h"
 #include "model/context/OSCArgument.h"
 #include "platform/hosttime/PHostTime.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -18,19 +18,27 @@ namespace tarvik {
 
 namespace {
 
+constexpr const char* kReport = "SYNCTRANSPORT_report";
+constexpr uint32_t kPastBar = 1;
+constexpr uint32_t kBarAfterPosition = 2;
+
 // The advance that keeps the bar start: the position moves to x, bar and
 // beat count from heldBarStart in the record's signature.
 void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
 {
+    if (x > MusicalPosition::kMaxQuarterNotes) {
+        pos.setPPQ(x);
+        return;
+    }
     pos.barStart = heldBarStart;
-    if (x < 0)
+    if (!(x >= 0))
         return;
     const double q = 4.0 * pos.numerator / pos.denominator;
     const double b = pos.numerator * (x - heldBarStart) / q;
-    const int32_t beatIndex = static_cast<int32_t>(b);
-    pos.bar = static_cast<int32_t>(static_cast<int64_t>(x / q)) + 1;
+    const int32_t beatIndex = convertClamped<int32_t>(b).value_or(0);
+    pos.bar = convertClamped<int32_t>(x / q).value_or(0) + 1;
     pos.beat = beatIndex + 1;
-    pos.tick = static_cast<int32_t>((b - beatIndex) * (480 / pos.denominator));
+    pos.tick = convertClamped<int32_t>((b - beatIndex) * (480 / pos.denominator)).value_or(0);
     pos.position = x;
     std::snprintf(pos.text, sizeof(pos.text), "%d.%02d.%03d", pos.bar, pos.beat, pos.tick);
 }
@@ -39,49 +47,32 @@ void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
 
 SyncTransport::SyncTransport()
 {
-    typeId = "com.tarvik.SyncTransport";
-    displayName = "Sync Transport";
+    declare("com.tarvik.SyncTransport", "Sync Transport");
     setInstanceName(displayName);
-    in_.setPPQ(0.0);
-    out_.setPPQ(512.0);
     curr_.setPPQ(0.0);
+    shownCurrent_.store(curr_);
+    placeRequest_.store(std::nan(""), std::memory_order_relaxed);
 
-    auto addBool = [this](int id, const char* name, int gui, bool strict, bool marksModified) {
-        auto* p = new Parameter(this, id, name, false, gui, true);
-        p->setTrigger(strict);
-        p->setSaveable(marksModified);
-        addParameter(p);
-        return p;
-    };
-    Parameter* play = addBool(ParamPlay, "Play", toGUIKind(Control::ToggleButton), true, false);
-    play->addChoices({"Start", "Stop"});
-    Parameter* pause = addBool(ParamPause, "Pause", toGUIKind(Control::ToggleButton), false, false);
-    pause->addChoices({"Pause", "Restart"});
-    addBool(ParamHome, "Home", toGUIKind(Control::Button), true, false);
-    addBool(ParamRewind, "Rewind", toGUIKind(Control::Button), true, false);
-    addBool(ParamFF, "FF", toGUIKind(Control::Button), true, false);
-    addBool(ParamEnd, "End", toGUIKind(Control::Button), true, false);
-    addParameter(new Parameter(this, ParamBPM, "BPM", 120.0, 0.001, 999.999, 0.01, toGUIKind(Control::Slider), true,
-                               "", 3, Parameter::CurveLinear));
-    auto* num = new Parameter(this, ParamNumerator, "Time signature numerator", 3.0, 0.0, 63.0, 1.0,
-                              toGUIKind(Control::Choice), true, "", 0, Parameter::CurveLinear);
+    // Transport buttons are triggers and leave the patch unmodified.
+    boolParam(ParamPlay, "Play").control(Control::ToggleButton).choices({"Start", "Stop"}).trigger(true).saveable(false);
+    boolParam(ParamPause, "Pause")
+        .control(Control::ToggleButton)
+        .choices({"Pause", "Restart"})
+        .trigger(false)
+        .saveable(false);
+    boolParam(ParamHome, "Home").control(Control::Button).trigger(true).saveable(false);
+    boolParam(ParamRewind, "Rewind").control(Control::Button).trigger(true).saveable(false);
+    boolParam(ParamFF, "FF").control(Control::Button).trigger(true).saveable(false);
+    boolParam(ParamEnd, "End").control(Control::Button).trigger(true).saveable(false);
+    param(ParamBPM, "BPM").range(0.001, 999.999).value(120).step(0.01).decimals(3);
     std::vector<std::string> numbers;
     for (int i = 1; i <= 64; ++i)
         numbers.push_back(std::to_string(i));
-    num->addChoices(numbers);
-    addParameter(num);
-    auto* den = new Parameter(this, ParamDenominator, "Time signature denominator", 2.0, 0.0, 5.0,
-                              1.0, toGUIKind(Control::Choice), true, "", 0, Parameter::CurveLinear);
-    den->addChoices({"1", "2", "4", "8", "16", "32"});
-    addParameter(den);
-    addBool(ParamLoopMode, "Loop Mode", toGUIKind(Control::Checkbox), true, true);
-    for (int id : {int(ParamInPPQ), int(ParamOutPPQ)}) {
-        auto* p = new Parameter(this, id, id == ParamInPPQ ? "InPPQ" : "OutPPQ",
-                                id == ParamInPPQ ? 0.0 : 512.0, 0.0, 999999.999, 0.01, toGUIKind(Control::Slider),
-                                true, "", 3, Parameter::CurveLinear);
-        p->setVisible(false);
-        addParameter(p);
-    }
+    param(ParamNumerator, "Time signature numerator").choices(std::move(numbers)).value(3);
+    param(ParamDenominator, "Time signature denominator").choices({"1", "2", "4", "8", "16", "32"}).value(2);
+    boolParam(ParamLoopMode, "Loop Mode").trigger(true).saveable(true);
+    param(ParamInPPQ, "InPPQ").range(0, 999999.999).value(0).step(0.01).decimals(3).visible(false).remote(true);
+    param(ParamOutPPQ, "OutPPQ").range(0, 999999.999).value(512).step(0.01).decimals(3).visible(false).remote(true);
     // A sync source without mode, randomize or presets.
     capabilityFlags = (DefaultFlags & ~(FlagModeAndFades | FlagRandomize | FlagPresets)) |
                       FlagSyncSource;
@@ -101,17 +92,38 @@ void SyncTransport::initialize()
             manager->addSource(this);
 }
 
-void SyncTransport::resignature(int32_t num, int32_t den)
+double SyncTransport::barLength() const
 {
-    curr_.setSignature(num, den);
-    in_.setSignature(num, den);
-    out_.setSignature(num, den);
+    const uint32_t packed = signature_.load(std::memory_order_acquire);
+    return 4.0 * numeratorOf(packed) / denominatorOf(packed);
+}
+
+MusicalPosition SyncTransport::pointAt(double x) const
+{
+    const uint32_t packed = signature_.load(std::memory_order_acquire);
+    MusicalPosition point;
+    point.numerator = numeratorOf(packed);
+    point.denominator = denominatorOf(packed);
+    if (!point.fromQuarterNotes(x))
+        point.fromQuarterNotes(0.0);
+    return point;
+}
+
+void SyncTransport::requestSignature(int32_t num, int32_t den)
+{
+    uint32_t packed = pendingSignature_.load(std::memory_order_relaxed);
+    uint32_t next;
+    do {
+        next = packSignature(num > 0 ? num : numeratorOf(packed), den > 0 ? den : denominatorOf(packed));
+    } while (!pendingSignature_.compare_exchange_weak(packed, next, std::memory_order_release,
+                                                      std::memory_order_relaxed));
 }
 
 void SyncTransport::takePendingSignature()
 {
-    const int32_t num = pendingNumerator_.load(std::memory_order_relaxed);
-    const int32_t den = pendingDenominator_.load(std::memory_order_relaxed);
+    const uint32_t packed = pendingSignature_.load(std::memory_order_acquire);
+    const int32_t num = numeratorOf(packed);
+    const int32_t den = denominatorOf(packed);
     if (num == numerator_ && den == denominator_)
         return;
     // The parameters only offer valid signatures; anything else would
@@ -120,116 +132,111 @@ void SyncTransport::takePendingSignature()
         return;
     numerator_ = num;
     denominator_ = den;
-    resignature(num, den);
+    signature_.store(packSignature(num, den), std::memory_order_release);
+    curr_.setSignature(num, den);
     inOutChanged_ = true;
 }
 
-void SyncTransport::setInPPQ(double x)
+void SyncTransport::applyStoppedRequests()
 {
-    in_.setPPQ(x);
-    inPPQ_.store(in_.getPPQ(), std::memory_order_release);
+    takePendingSignature();
+    const double place = placeRequest_.exchange(std::nan(""), std::memory_order_acq_rel);
+    if (!std::isnan(place)) {
+        curr_.setPPQ(place);
+        positionChanged_ = true;
+    }
+    const double jump = jumpDelta_.exchange(0.0, std::memory_order_acq_rel);
+    if (jump != 0.0 && curr_.getPPQ() + jump >= 0) {
+        curr_.setPPQ(curr_.getPPQ() + jump);
+        positionChanged_ = true;
+    }
+    if (changeNoted_.exchange(false, std::memory_order_acq_rel))
+        positionChanged_ = true;
 }
 
-void SyncTransport::setOutPPQ(double x)
+void SyncTransport::applyWhenStopped()
 {
-    out_.setPPQ(x);
-    outPPQ_.store(out_.getPPQ(), std::memory_order_release);
+    std::unique_lock<std::mutex> state(stateLock_, std::try_to_lock);
+    if (!state.owns_lock() || running_.load(std::memory_order_acquire))
+        return;
+    applyStoppedRequests();
+    shownCurrent_.store(curr_);
 }
 
 void SyncTransport::seekTo(double target)
 {
     seekTarget_ = target;
     if (!running_) {
-        curr_.setPPQ(target);
-        positionChanged_ = true;
+        placeRequest_ = target;
+        applyWhenStopped();
     }
 }
 
 void SyncTransport::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    auto boolOf = [](Parameter* q) {
-        bool v = false;
-        if (q)
-            q->getValue(v);
-        return v;
-    };
-    auto doubleOf = [](Parameter* q, double fallback) {
-        double v = fallback;
-        if (q)
-            q->getValue(v);
-        return v;
-    };
-    auto intOf = [](Parameter* q) {
-        int v = 0;
-        if (q)
-            q->getValue(v);
-        return v;
-    };
+    DeclaredNodlet::parameterChanged(id, p);
+    // The signature parameters hold choice indices, but texts, patches and
+    // OSC can set any number: clamp to the choices before any arithmetic.
+    auto indexOf = [this](int q, int last) { return std::clamp(param(q).choice(), 0, last); };
     switch (id) {
     case AllParameters: {
-        bpm_ = doubleOf(getParameter(ParamBPM), 120.0);
-        const int32_t num = intOf(getParameter(ParamNumerator)) + 1;
-        const int32_t den = 1 << std::clamp(intOf(getParameter(ParamDenominator)), 0, 5);
-        pendingNumerator_ = num;
-        pendingDenominator_ = den;
-        loopMode_ = boolOf(getParameter(ParamLoopMode));
-        if (MusicalPosition::isValidSignature(num, den))
-            resignature(num, den);
-        setInPPQ(doubleOf(getParameter(ParamInPPQ), 0.0));
-        setOutPPQ(doubleOf(getParameter(ParamOutPPQ), 512.0));
+        bpm_ = param(ParamBPM).value();
+        requestSignature(indexOf(ParamNumerator, 63) + 1, 1 << indexOf(ParamDenominator, 5));
+        loopMode_ = param(ParamLoopMode).flag();
+        // A refused point keeps the one there was.
+        for (auto [id, point] : {std::pair{ParamInPPQ, &inPPQ_}, std::pair{ParamOutPPQ, &outPPQ_}}) {
+            MusicalPosition checked;
+            if (checked.fromQuarterNotes(param(id).value()))
+                point->store(checked.getPPQ(), std::memory_order_release);
+        }
+        if (!running_)
+            applyWhenStopped();
         break;
     }
     case ParamPlay:
-        play_ = boolOf(p);
+        play_ = param(ParamPlay).flag();
         break;
     case ParamPause:
-        pause_ = boolOf(p);
+        pause_ = param(ParamPause).flag();
         break;
     case ParamHome:
     case ParamEnd:
-        if (boolOf(p)) {
-            seekTo(id == ParamHome ? in_.getPPQ() : out_.getPPQ());
+        if (param(id).flag() && p) {
+            seekTo((id == ParamHome ? inPPQ_ : outPPQ_).load(std::memory_order_acquire));
             setParameterBool(p, false);
         }
         break;
     case ParamRewind:
     case ParamFF:
-        if (boolOf(p)) {
-            const double delta = id == ParamRewind ? -normSig() : normSig();
-            const double target = curr_.getPPQ() + delta;
-            if (target >= 0) {
-                if (running_)
-                    jumpDelta_ = delta;
-                else {
-                    curr_.setPPQ(target);
-                    positionChanged_ = true;
-                }
-            }
+        if (param(id).flag()) {
+            // A move below 0 is dropped where it is taken.
+            jumpDelta_ = id == ParamRewind ? -barLength() : barLength();
+            if (!running_)
+                applyWhenStopped();
         }
         if (p)
             setParameterBool(p, false);
         break;
     case ParamBPM:
-        bpm_ = doubleOf(p, 120.0);
+        bpm_ = param(ParamBPM).value();
         break;
     case ParamNumerator:
     case ParamDenominator:
         if (id == ParamNumerator)
-            pendingNumerator_ = intOf(p) + 1;
+            requestSignature(indexOf(ParamNumerator, 63) + 1, 0);
         else
-            pendingDenominator_ = 1 << std::clamp(intOf(p), 0, 5);
+            requestSignature(0, 1 << indexOf(ParamDenominator, 5));
         if (!running_)
-            takePendingSignature();
+            applyWhenStopped();
         break;
     case ParamLoopMode:
-        loopMode_ = boolOf(p);
+        loopMode_ = param(ParamLoopMode).flag();
         break;
     case ParamInPPQ:
     case ParamOutPPQ: {
         std::string text;
-        if (p)
-            p->getValueString(text);
+        if (const Parameter* q = param(id).parameter())
+            q->getValueString(text);
         double position = 0;
         if (id == ParamInPPQ)
             setIn(nullptr, text.c_str(), position, false);
@@ -245,12 +252,12 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
 std::string SyncTransport::setIn(const char* musicText, const char* positionText,
                                  double& outPosition, bool isMusicTime)
 {
+    MusicalPosition in = pointAt(inPPQ_.load(std::memory_order_acquire));
     if (isMusicTime) {
-        MusicalPosition parsed = in_;
-        if (parsed.fromString(musicText)) {
-            in_ = parsed;
-            inPPQ_.store(in_.getPPQ(), std::memory_order_release);
-        } else
+        MusicalPosition parsed = in;
+        if (parsed.fromString(musicText))
+            in = parsed;
+        else
             Log::error("SyncTransport::setIn invalid music time:%s", musicText ? musicText : "");
     } else {
         double value = 0;
@@ -259,31 +266,33 @@ std::string SyncTransport::setIn(const char* musicText, const char* positionText
         else if (value < 0)
             Log::error("SyncTransport::setIn invalid ppq time:%f", value);
         else
-            setInPPQ(value);
+            in.setPPQ(value);
     }
-    outPosition = in_.getPPQ();
+    inPPQ_.store(in.getPPQ(), std::memory_order_release);
+    outPosition = in.getPPQ();
     if (Parameter* p = getParameter(ParamInPPQ))
         p->setValue(outPosition);
-    if (in_.getPPQ() > out_.getPPQ()) {
-        setOutPPQ(in_.getPPQ() + 1);
+    if (in.getPPQ() > outPPQ_.load(std::memory_order_acquire)) {
+        const double out = pointAt(in.getPPQ() + 1).getPPQ();
+        outPPQ_.store(out, std::memory_order_release);
         if (Parameter* p = getParameter(ParamOutPPQ)) {
-            setParameterDouble(p, out_.getPPQ());
+            setParameterDouble(p, out);
             fireParameterUpdate(p, true);
         }
         inOutChanged_ = true;
     }
-    return in_.text;
+    return in.text;
 }
 
 std::string SyncTransport::setOut(const char* musicText, const char* positionText,
                                   double& outPosition, bool isMusicTime)
 {
+    MusicalPosition out = pointAt(outPPQ_.load(std::memory_order_acquire));
     if (isMusicTime) {
-        MusicalPosition parsed = out_;
-        if (parsed.fromString(musicText)) {
-            out_ = parsed;
-            outPPQ_.store(out_.getPPQ(), std::memory_order_release);
-        } else
+        MusicalPosition parsed = out;
+        if (parsed.fromString(musicText))
+            out = parsed;
+        else
             Log::error("SyncTransport::setOut invalid music time:%s", musicText ? musicText : "");
     } else {
         double value = 0;
@@ -292,20 +301,22 @@ std::string SyncTransport::setOut(const char* musicText, const char* positionTex
         else if (value < 0)
             Log::error("SyncTransport::setOut invalid ppq time:%f", value);
         else
-            setOutPPQ(value);
+            out.setPPQ(value);
     }
-    outPosition = out_.getPPQ();
+    outPPQ_.store(out.getPPQ(), std::memory_order_release);
+    outPosition = out.getPPQ();
     if (Parameter* p = getParameter(ParamOutPPQ))
-        p->setValue(static_cast<float>(outPosition));
-    if (out_.getPPQ() < in_.getPPQ()) {
-        setInPPQ(std::max(0.0, out_.getPPQ() - 1));
+        p->setValue(outPosition);
+    if (out.getPPQ() < inPPQ_.load(std::memory_order_acquire)) {
+        const double in = pointAt(std::max(0.0, out.getPPQ() - 1)).getPPQ();
+        inPPQ_.store(in, std::memory_order_release);
         if (Parameter* p = getParameter(ParamInPPQ)) {
-            setParameterDouble(p, in_.getPPQ());
+            setParameterDouble(p, in);
             fireParameterUpdate(p, true);
         }
         inOutChanged_ = true;
     }
-    return out_.text;
+    return out.text;
 }
 
 void SyncTransport::locate(double fraction)
@@ -329,6 +340,16 @@ void SyncTransport::update()
         SyncSource::connectListeners();
         return;
     }
+    std::unique_lock<std::mutex> state(stateLock_, std::try_to_lock);
+    if (!state.owns_lock()) {
+        // A control is taking its request right now: the listeners get the
+        // previous record, and the next block catches up.
+        ++missedBlocks_;
+        SyncSource::connectListeners();
+        return;
+    }
+    const double blocks = 1.0 + missedBlocks_;
+    missedBlocks_ = 0;
     if (sigChangeDue_) {
         takePendingSignature();
         sigChangeDue_ = false;
@@ -340,26 +361,30 @@ void SyncTransport::update()
     const bool loopMode = loopMode_.load(std::memory_order_relaxed);
 
     if (!running) {
-        takePendingSignature();
+        applyStoppedRequests();
     } else {
-        const double seek = seekTarget_.load(std::memory_order_relaxed);
-        const double jump = jumpDelta_.load(std::memory_order_relaxed);
+        if (changeNoted_.exchange(false, std::memory_order_acq_rel))
+            positionChanged_ = true;
+        double seek = seekTarget_.exchange(-1.0, std::memory_order_acq_rel);
+        // A move asked for just as the transport started counts as a seek.
+        const double place = placeRequest_.exchange(std::nan(""), std::memory_order_acq_rel);
+        if ((seek == -1.0 || std::isnan(seek)) && !std::isnan(place))
+            seek = place;
+        const double jump = jumpDelta_.exchange(0.0, std::memory_order_acq_rel);
         if (seek != -1.0 && !std::isnan(seek)) {
             curr_.setPPQ(seek);
-            seekTarget_ = -1.0;
             samplePos_ = curr_.getPPQ() * dsp->sampleRate * (60.0 / bpm);
             positionChanged_ = true;
-        } else if (jump != 0.0) {
+        } else if (jump != 0.0 && curr_.getPPQ() + jump >= 0) {
             curr_.setPPQ(curr_.getPPQ() + jump);
-            jumpDelta_ = 0.0;
             samplePos_ = curr_.getPPQ() * dsp->sampleRate * (60.0 / bpm);
             positionChanged_ = true;
         } else {
             if (positionChanged_)
-                curr_.setPPQ(curr_.getPPQ() + inc);
+                curr_.setPPQ(curr_.getPPQ() + inc * blocks);
             else
-                advanceHeld(curr_, curr_.getPPQ() + inc, heldBarStart_);
-            samplePos_ += dsp->bufferSize;
+                advanceHeld(curr_, curr_.getPPQ() + inc * blocks, heldBarStart_);
+            samplePos_ += dsp->bufferSize * blocks;
             if (loopMode) {
                 const double in = inPPQ_.load(std::memory_order_acquire);
                 const double out = outPPQ_.load(std::memory_order_acquire);
@@ -375,13 +400,13 @@ void SyncTransport::update()
         }
     }
 
-    const double bar = normSig();
+    const double bar = 4.0 * numerator_ / denominator_;
     if (curr_.getPPQ() + inc >= curr_.getPPQLastBar() + bar) {
         sigChangeDue_ = true;
         heldBarStart_ = curr_.getPPQLastBar() + bar;
     }
     if (curr_.getPPQ() > curr_.getPPQLastBar() + bar)
-        Log::error("SyncTransport: _curr->getPPQ() > _curr->getPPQLastBar()+normSig - investigate!!");
+        reportInconsistency(kPastBar);
 
     SyncInfo& info = getSourceSyncInfo();
     info.ppqPos = curr_.getPPQ();
@@ -389,7 +414,7 @@ void SyncTransport::update()
     info.playing = running ? 1 : 0;
     info.samplePosition = samplePos_;
     if (info.barStartPos > info.ppqPos)
-        Log::error("SyncTransport: barStartPos > ppqPos - investigate!!");
+        reportInconsistency(kBarAfterPosition);
     bool changed = positionChanged_;
     if (loopMode) {
         info.loopStart = inPPQ_.load(std::memory_order_acquire);
@@ -416,7 +441,32 @@ void SyncTransport::update()
     if (positionChanged_)
         heldBarStart_ = curr_.getPPQLastBar();
     positionChanged_ = false;
+    shownCurrent_.store(curr_);
+    state.unlock();
     SyncSource::connectListeners();
+}
+
+void SyncTransport::reportInconsistency(uint32_t kind)
+{
+    // One queued report carries every kind seen until the GUI thread logs.
+    if (inconsistencies_.fetch_or(kind, std::memory_order_acq_rel) != 0)
+        return;
+    InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
+    event.setText(kReport);
+    postEvent(InstanceEvent::ModuleCommand, &event);
+}
+
+bool SyncTransport::executeCommand(const std::string& command, const std::string& argument)
+{
+    const bool handled = DeclaredNodlet::executeCommand(command, argument);
+    if (command != kReport)
+        return handled;
+    const uint32_t kinds = inconsistencies_.exchange(0, std::memory_order_acq_rel);
+    if (kinds & kPastBar)
+        Log::error("SyncTransport: _curr->getPPQ() > _curr->getPPQLastBar()+normSig - investigate!!");
+    if (kinds & kBarAfterPosition)
+        Log::error("SyncTransport: barStartPos > ppqPos - investigate!!");
+    return true;
 }
 
 void SyncTransport::getOSCMethods(std::vector<std::string>& methods)
@@ -455,21 +505,21 @@ void SyncTransport::oscMessage(const std::string& address, const std::vector<OSC
         return;
     const OSCArgument& arg = args.front();
     if (method == "position_set") {
-        MusicalPosition target = curr_;
+        MusicalPosition target = pointAt(0.0);
         bool ok = false;
         if (arg.type == OSCArgument::String)
             ok = target.fromString(arg.stringValue);
-        else if (arg.type == OSCArgument::Float && arg.floatValue >= 0) {
-            target.fromQuarterNotes(arg.floatValue);
-            ok = true;
-        }
+        else if (arg.type == OSCArgument::Float)
+            ok = target.fromQuarterNotes(arg.floatValue);
         if (ok) {
             if (running_)
                 seekTarget_ = target.getPPQ();
             else
-                curr_ = target;
+                placeRequest_ = target.getPPQ();
         }
-        positionChanged_ = true;
+        changeNoted_ = true;
+        if (!running_)
+            applyWhenStopped();
         return;
     }
     double position = 0;

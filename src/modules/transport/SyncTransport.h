@@ -1,10 +1,12 @@
 #pragma once
 #include "model/sync/MusicalPosition.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "model/sync/SyncSource.h"
+#include "util/SeqLockValue.h"
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,19 @@ namespace tarvik {
 //
 // Threads: update() runs on the thread that drives the blocks (it is the
 // source's connectListeners); parameterChanged on whichever thread sets a
-// parameter; oscMessage on the OSC receive thread; setIn, setOut and locate
-// also on the GUI thread. No lock of its own: while running only update()
-// writes the current position, controls hand requests over in seekTarget,
-// jumpDelta and the pending signature; while stopped controls write the
-// position and update() only reads it. In and Out are mirrored in atomics
-// so that the block update never reads a half-written point.
-class SyncTransport : public Nodlet, public SyncSource {
+// parameter (the processing thread too, through links); oscMessage on the
+// OSC receive thread; setIn, setOut and locate also on the GUI thread; the
+// getters on any thread.
+// Controls never write the transport's state: they leave requests in atomic
+// slots (seek, jump, place, signature, In and Out). The lock "stateLock_"
+// guards the state; update() tries it once per block and applies the
+// requests at the block start, and while stopped a control tries it to
+// apply its request at once. Nobody waits for it: a block that finds it
+// held hands on the previous record and catches up at the next block. The
+// current position is published through a sequence lock for readers. A
+// position that contradicts its bar start is not logged by the block thread:
+// it queues the command "SYNCTRANSPORT_report", which logs on the GUI thread.
+class SyncTransport : public DeclaredNodlet, public SyncSource {
 public:
     enum ParameterId : int32_t {
         ParamPlay = 0,
@@ -50,6 +58,7 @@ public:
     // Registers the source with the instance's registry.
     void initialize() override;
     void parameterChanged(int id, Parameter* p) override;
+    bool executeCommand(const std::string& command, const std::string& argument) override;
 
     // Sets In (Out) from bar.beat.tick text (isMusicTime) or from a position
     // text in quarter notes. outPosition receives the resulting point; the
@@ -72,52 +81,85 @@ public:
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
 
-    // Read by the window and tests.
-    const MusicalPosition& getCurrent() const { return curr_; }
-    const MusicalPosition& getIn() const { return in_; }
-    const MusicalPosition& getOut() const { return out_; }
-    int32_t getNumerator() const { return numerator_; }
-    int32_t getDenominator() const { return denominator_; }
+    // Read by the window and tests; copies, any thread.
+    MusicalPosition getCurrent() const { return shownCurrent_.load(); }
+    MusicalPosition getIn() const { return pointAt(inPPQ_.load(std::memory_order_acquire)); }
+    MusicalPosition getOut() const { return pointAt(outPPQ_.load(std::memory_order_acquire)); }
+    int32_t getNumerator() const { return numeratorOf(signature_.load(std::memory_order_acquire)); }
+    int32_t getDenominator() const { return denominatorOf(signature_.load(std::memory_order_acquire)); }
     bool isRunning() const { return running_; }
     // The window re-reads its In and Out boxes when set, then clears it.
     bool takeInOutChanged() { return inOutChanged_.exchange(false); }
 
 private:
-    double normSig() const { return 4.0 * numerator_ / denominator_; }
-    // Takes the pending signature when it differs from the one in force.
+    // A signature in one word, so that a pair is never seen half changed.
+    static uint32_t packSignature(int32_t num, int32_t den)
+    {
+        return static_cast<uint32_t>(num) << 8 | static_cast<uint32_t>(den);
+    }
+    static int32_t numeratorOf(uint32_t packed) { return static_cast<int32_t>(packed >> 8); }
+    static int32_t denominatorOf(uint32_t packed) { return static_cast<int32_t>(packed & 0xFF); }
+    // Quarter notes per bar of the signature in force. Any thread.
+    double barLength() const;
+    // Position x (clamped as MusicalPosition does; 0 when refused) in the
+    // signature in force. Any thread.
+    MusicalPosition pointAt(double x) const;
+    // Changes one half of the requested signature.
+    void requestSignature(int32_t num, int32_t den);
+    // Under stateLock_: takes the requested signature when it differs from
+    // the one in force.
     void takePendingSignature();
-    void resignature(int32_t num, int32_t den);
-    void setInPPQ(double x);
-    void setOutPPQ(double x);
+    // Under stateLock_, while stopped: takes every request.
+    void applyStoppedRequests();
+    // Controls while stopped: applies the requests at once unless the block
+    // thread holds the state (it then takes them at its block start).
+    void applyWhenStopped();
     // Home and End: seek to a point.
     void seekTo(double target);
-    void publish();
+    // Block thread: asks the GUI thread to log an inconsistent position
+    // (bit 0: past the bar, bit 1: bar start after the position).
+    void reportInconsistency(uint32_t kind);
 
-    MusicalPosition in_;
-    MusicalPosition out_;
+    // The state: under stateLock_.
+    std::mutex stateLock_;
     MusicalPosition curr_;
-    std::atomic<double> inPPQ_{0.0};
-    std::atomic<double> outPPQ_{512.0};
     int32_t numerator_ = 4;
     int32_t denominator_ = 4;
-    std::atomic<int32_t> pendingNumerator_{4};
-    std::atomic<int32_t> pendingDenominator_{4};
     double samplePos_ = 0.0;
-    std::atomic<double> seekTarget_{0.0};
-    std::atomic<double> jumpDelta_{0.0};
-    std::atomic<bool> running_{false};
-    std::atomic<bool> positionChanged_{false};
+    bool positionChanged_ = false;
     bool sigChangeDue_ = true;
     double heldBarStart_ = 0.0;
-    std::atomic<bool> inOutChanged_{false};
     bool lastRunning_ = false;
     bool lastLoopMode_ = false;
     double lastLoopIn_ = 0.0;
     double lastLoopOut_ = 0.0;
+    // Block thread only: blocks handed on while a control held the state.
+    uint32_t missedBlocks_ = 0;
+
+    // Published: written under stateLock_, read by anyone.
+    SeqLockValue<MusicalPosition> shownCurrent_;
+    std::atomic<uint32_t> signature_{packSignature(4, 4)};
+    std::atomic<bool> running_{false};
+
+    // Requests and settings from the controls.
+    std::atomic<double> inPPQ_{0.0};
+    std::atomic<double> outPPQ_{512.0};
+    std::atomic<uint32_t> pendingSignature_{packSignature(4, 4)};
+    // Running: the next block starts here (-1: none).
+    std::atomic<double> seekTarget_{0.0};
+    // Rewind and fast forward: the next move (0: none).
+    std::atomic<double> jumpDelta_{0.0};
+    // Stopped: the current position moves here (NaN: none).
+    std::atomic<double> placeRequest_;
+    // The next record is marked changed.
+    std::atomic<bool> changeNoted_{false};
+    std::atomic<bool> inOutChanged_{false};
     std::atomic<bool> loopMode_{false};
     std::atomic<double> bpm_{120.0};
     std::atomic<bool> play_{false};
     std::atomic<bool> pause_{false};
+    // Inconsistencies seen by the block thread and not yet logged.
+    std::atomic<uint32_t> inconsistencies_{0};
 };
 
 } // namespace tarvik

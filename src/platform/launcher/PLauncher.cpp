@@ -1,5 +1,6 @@
 #include "platform/launcher/PLauncher.h"
 
+#include <cctype>
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -82,9 +83,22 @@ std::string PUrlOpener()
     return urlOpener();
 }
 
+bool PIsWebUrl(const char* text)
+{
+    if (!PIsOpenableUrl(text))
+        return false;
+    const std::string url(text);
+    const std::string scheme = url.substr(0, url.find(':'));
+    std::string lower;
+    for (char c : scheme)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "http" || lower == "https" || lower == "mailto";
+}
+
 void startBrowser(const char* url)
 {
-    POpenUrl(url);
+    if (PIsWebUrl(url))
+        POpenUrl(url);
 }
 
 } // namespace tarvik

@@ -26,9 +26,14 @@ bool POpenUrl(const char* url);
 void PSetUrlOpener(const std::string& program);
 std::string PUrlOpener();
 
-// Asks the desktop to open an absolute URL (scheme ":" ...) of printable ASCII
-// with the user's default application. Never through a shell; anything that is
-// not such a URL is ignored. Nothing is reported either way.
+// True for an openable URL whose scheme is http, https or mailto (any case):
+// the only addresses that texts of panels, skins and patches may open.
+bool PIsWebUrl(const char* text);
+
+// Asks the desktop to open a web or mail address (PIsWebUrl) with the user's
+// default application. Never through a shell; anything else (file:, other
+// schemes, option-like text) is ignored, since such texts come from patches
+// and panels that anyone may have written. Nothing is reported either way.
 void startBrowser(const char* url);
 
 } // namespace tarvik

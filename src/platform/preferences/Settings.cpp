@@ -3,6 +3,7 @@
 #include "platform/bundle/PBundle.h"
 #include "platform/preferences/PPreferences.h"
 #include "platform/preferences/PTextEncoding.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 
 #include <limits>
@@ -148,14 +149,14 @@ bool readInfoPlistIntValue(const std::string& key, int32_t& value)
             return false;
         value = static_cast<int32_t>(found->integer);
         return true;
-    case Type::Real:
+    case Type::Real: {
         // Only a real that is a whole 32-bit number converts without loss.
-        if (!(found->real >= std::numeric_limits<int32_t>::min() &&
-              found->real <= std::numeric_limits<int32_t>::max()) ||
-            static_cast<double>(static_cast<int32_t>(found->real)) != found->real)
+        const auto whole = convertClamped<int32_t>(found->real);
+        if (!whole || static_cast<double>(*whole) != found->real)
             return false;
-        value = static_cast<int32_t>(found->real);
+        value = *whole;
         return true;
+    }
     default:
         return false;
     }

@@ -18,13 +18,23 @@ ParameterMenu::Actions* ParameterMenu::installed()
 
 bool ParameterMenu::run(int command, ControlListener* listener, int controlId)
 {
-    if (command < ResetToDefault || command > RemoveLinksFrom)
+    double position = kNoValue;
+    return run(command, listener, controlId, position);
+}
+
+bool ParameterMenu::run(int command, ControlListener* listener, int controlId, double& position)
+{
+    position = kNoValue;
+    if (command < ResetToDefault || command > ChangeValue)
         return false;
     if (!actions)
         return true;
     switch (command) {
     case ResetToDefault:
-        actions->resetToDefault(listener, controlId);
+        position = actions->resetToDefault(listener, controlId);
+        break;
+    case ChangeValue:
+        position = actions->changeValue(listener, controlId);
         break;
     case ManageLinks:
         actions->manageLinks(listener, controlId);

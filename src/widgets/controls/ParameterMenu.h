@@ -5,18 +5,29 @@ namespace tarvik {
 class ControlListener;
 
 // The shared actions of the parameter context menus of the controls (reset
-// to default, manage links, remove links to or from the parameter), by
-// command id 4000 to 4003. The actions themselves are installed by the
+// to default, manage links, remove links to or from the parameter, set a
+// typed value), by command id 4000 to 4004. The actions themselves are installed by the
 // parameter-menu code of the GUI; without them the commands do nothing.
 // GUI thread.
 class ParameterMenu {
 public:
-    enum Command { ResetToDefault = 4000, ManageLinks = 4001, RemoveLinksTo = 4002, RemoveLinksFrom = 4003 };
+    enum Command {
+        ResetToDefault = 4000,
+        ManageLinks = 4001,
+        RemoveLinksTo = 4002,
+        RemoveLinksFrom = 4003,
+        ChangeValue = 4004
+    };
+    // What the value actions answer when they set nothing.
+    static constexpr double kNoValue = 1.7976931348623157e308;
 
     class Actions {
     public:
         virtual ~Actions() = default;
-        virtual void resetToDefault(ControlListener* listener, int controlId) = 0;
+        // The value actions answer the parameter's new normalized value, or
+        // kNoValue when they set nothing.
+        virtual double resetToDefault(ControlListener* listener, int controlId) = 0;
+        virtual double changeValue(ControlListener* listener, int controlId) = 0;
         virtual void manageLinks(ControlListener* listener, int controlId) = 0;
         virtual void removeLinksTo(ControlListener* listener, int controlId) = 0;
         virtual void removeLinksFrom(ControlListener* listener, int controlId) = 0;
@@ -27,6 +38,9 @@ public:
     static Actions* installed();
     // Runs the action of the command; false for another id.
     static bool run(int command, ControlListener* listener, int controlId);
+    // The same, with the new normalized value of a value action (kNoValue
+    // for the others and when nothing was set).
+    static bool run(int command, ControlListener* listener, int controlId, double& position);
 };
 
 } // namespace tarvik

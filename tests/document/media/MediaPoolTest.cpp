@@ -5,6 +5,8 @@
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
+#include "files/midi/MIDIFile.h"
+#include "files/midi/SMFBytes.h"
 #include "files/pvoc/PVOCBytes.h"
 #include "files/pvoc/PVOCFile.h"
 #include "support/LogCapture.h"
@@ -172,6 +174,28 @@ TEST_F(MediaPoolTest, LoadStatuses)
     ProgressListener::install(nullptr);
     EXPECT_EQ(pool->loadFile(longFile), MediaPool::Loaded);
     pool->removeUser(MediaPool::Audio, &user);
+}
+
+TEST_F(MediaPoolTest, MIDIFilesLoadWithWhatCouldBeRead)
+{
+    using test::SMFBytes;
+    RecordingUser user;
+    pool->addUser(MediaPool::MIDI, &user);
+    const std::string song = folder.write(
+        "song.mid", SMFBytes::header(0, 1, 96) +
+                        SMFBytes::track(SMFBytes::bytes({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0}) + SMFBytes::endOfTrack()));
+    const std::string notMIDI = folder.write("notes.midi", "no MIDI here");
+    ASSERT_EQ(pool->loadFile(song), MediaPool::Loaded);
+    ASSERT_EQ(pool->loadFile(notMIDI), MediaPool::Loaded);
+    EXPECT_EQ(user.told, (std::vector<Told>{{"added", song, "song.mid", 1}, {"added", notMIDI, "notes.midi", 1}}));
+    const MIDIFile* read = pool->snapshot().findPath(song)->midi();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->numTracks, 1u);
+    EXPECT_FALSE(read->mergedTrack.events.empty());
+    const MIDIFile* empty = pool->snapshot().findPath(notMIDI)->midi();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->numTracks, 0u);
+    pool->removeUser(MediaPool::MIDI, &user);
 }
 
 TEST_F(MediaPoolTest, AudioFilesCarryLoopAndTempo)

@@ -174,10 +174,9 @@ TEST_F(StreamerThread, DieFinishesQueuedRequestsWithOneLineEach)
         streamer->addToRequestQueue(writeRequest(file, i));
     ASSERT_TRUE(eventually([&] { return file->entered.load() == 1; }));
     std::thread stopper([&] { stopStreamer(); });
-    ASSERT_TRUE(eventually([&] {
-        const auto infos = log.infos();
-        return std::find(infos.begin(), infos.end(), "Streamer::die() in") != infos.end();
-    }));
+    // die() lets go of the instance only after raising its flag, so the disk
+    // thread sees the flag once the gate opens.
+    ASSERT_TRUE(eventually([&] { return Streamer::existing() == nullptr; }));
     gate = true;
     stopper.join();
     const auto infos = log.infos();
@@ -192,8 +191,14 @@ TEST_F(StreamerThread, DieFinishesQueuedRequestsWithOneLineEach)
 TEST_F(StreamerThread, DieWhileWaitingInterceptsTheSignal)
 {
     test::LogCapture log;
-    PmilliSleep(30);
+    // One request run to its end proves the thread is in its loop; with the
+    // queue empty again it goes back to waiting.
+    auto* file = new RecordingFile(&journal, &journalLock);
+    streamer->addToRequestQueue(writeRequest(file, 1));
+    ASSERT_TRUE(eventually([&] { return journalCopy().size() == 1; }));
+    PmilliSleep(100);
     stopStreamer();
+    delete file;
     const auto infos = log.infos();
     EXPECT_NE(std::find(infos.begin(), infos.end(), "Streamer::Entry() intercepted die signal"),
               infos.end());

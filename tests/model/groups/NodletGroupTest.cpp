@@ -255,8 +255,8 @@ TEST_F(GroupLinks, SetAsCurrentAsksForTheGroupOrTheRoot)
     sub->setParameterBool(p, false);
     sub->parameterChanged(NodletGroup::ParamSetAsCurrent, p);
     ASSERT_EQ(context.kinds(), (std::vector<unsigned>{14, 15}));
-    EXPECT_EQ(std::string(context.events[0].text), sub->getUID());
-    EXPECT_EQ(std::string(context.events[1].text), "");
+    // The instance finds the group to show by the event's UID.
+    EXPECT_EQ(std::string(context.events[0].uid), sub->getUID());
 }
 
 // ---------------------------------------------------------------------------

@@ -138,7 +138,14 @@ TEST(MIDICCSource, FourteenBitControllersNeedTheirPartnerInTheSameBlock)
     Parameter* coarse = source.getParameter(1);
     Parameter* fine = source.getParameter(33);
 
+    // A partner on another channel is another controller's low half.
     source.handleCCEvents({cc(0, 1, 64), cc(3, 33, 0)});
+    EXPECT_EQ(valueOf(coarse), 0.0);
+    source.handleCCEvents({cc(0, 1, 64), cc(0, 33, 0)});
+    EXPECT_DOUBLE_EQ(valueOf(coarse), 8192.0 / 16383.0);
+    source.setCCType(3 * 128 + 1, MIDICCSource::Absolute14Bit);
+    source.handleCCEvents({cc(3, 1, 0), cc(0, 33, 127), cc(3, 1, 0), cc(3, 33, 127)});
+    EXPECT_DOUBLE_EQ(valueOf(source.getParameter(3 * 128 + 1)), 127.0 / 16383.0);
     EXPECT_DOUBLE_EQ(valueOf(coarse), 8192.0 / 16383.0);
     source.handleCCEvents({cc(0, 1, 127), cc(0, 33, 127)});
     EXPECT_DOUBLE_EQ(valueOf(coarse), 1.0);
@@ -206,7 +213,9 @@ TEST(MIDICCSource, EachLearnTypeLearnsOnlyItsOwnMessages)
         {3, {cc(0, 10, 65)}, 10},
         {4, {cc(0, 3, 1)}, -1},
         {4, {cc(0, 40, 1), cc(0, 72, 1)}, -1},
-        {4, {cc(0, 3, 1), cc(5, 35, 2)}, 3},
+        {4, {cc(0, 3, 1), cc(0, 35, 2)}, 3},
+        {4, {cc(0, 3, 1), cc(5, 35, 2)}, -1},  // the partner is on another channel
+        {4, {cc(5, 3, 1), cc(5, 35, 2)}, 5 * 128 + 3},
         {7, {cc(0, 10, 1)}, -1},
     };
     for (const Case& c : cases) {

@@ -66,13 +66,18 @@ public:
         asked.push_back(path);
         return belongs;
     }
-    void loadPresetsFromFile(Nodlet& m, const std::string&) override
+    bool loadPresetsFromFile(Nodlet& m, const std::string&) override
     {
+        if (damaged)
+            return false;
+        m.clearPresets();
         m.addPreset(false, false);
         m.renamePreset(0, "Loaded A");
         m.addPreset(false, false);
+        return true;
     }
     bool belongs = false;
+    bool damaged = false;
     std::vector<std::string> saved, asked;
 };
 
@@ -231,6 +236,11 @@ TEST_F(CommandsFixture, PresetFilesThroughTheStore)
     CommandWindow window;
     n->attachWindow(&window);
     files.belongs = true;
+    files.damaged = true;
+    n->executeCommand("QXN_presets_load", "Mine.nprs");
+    EXPECT_EQ(n->getPresets().size(), 1u);  // a file that cannot be read keeps the presets
+    EXPECT_EQ(window.presetUpdates, 0);
+    files.damaged = false;
     n->executeCommand("QXN_presets_load", "Mine.nprs");
     ASSERT_EQ(n->getPresets().size(), 2u);
     EXPECT_EQ(n->getPresets()[0]->getName(), "Loaded A");

@@ -45,10 +45,6 @@ public:
         stateChanges.push_back(std::to_string(direction) + ":" + std::to_string(channel) +
                                (disconnected ? " off" : " on"));
     }
-    int32_t fromModeValue() const { return fromMode; }
-    uint32_t fadePositionValue() const { return fadePosition; }
-    void setBlockMode(int32_t m) { blockMode = m; }
-    void setFadePosition(uint32_t p) { fadePosition = p; }
     bool useFadesValue() const { return useFades; }
     void setGUITypeValue(int32_t t) { guiType = t; }
     void setFlagsValue(int32_t f) { capabilityFlags = f; }
@@ -286,10 +282,7 @@ TEST_F(NodletFixture, ProcessingModeChanges)
 {
     auto n = make(new TestNodlet(1, 1));
     context.events.clear();
-    n->setFadePosition(77);
     n->setProcessingMode(Nodlet::ModeMute, false);
-    EXPECT_EQ(n->fromModeValue(), 0);
-    EXPECT_EQ(n->fadePositionValue(), 0u);
     EXPECT_EQ(context.kinds(), (std::vector<unsigned>{0}));
     int mode = -1;
     n->getParameter(Nodlet::ParamMode)->getValue(mode);
@@ -297,9 +290,6 @@ TEST_F(NodletFixture, ProcessingModeChanges)
     n->setProcessingMode(Nodlet::ModeMute, false);
     EXPECT_EQ(context.kinds(), (std::vector<unsigned>{0}));
 
-    n->setProcessingMode(Nodlet::ModeBypass, false);
-    n->finishLoad();
-    EXPECT_EQ(n->fromModeValue(), Nodlet::ModeBypass);
 }
 
 TEST_F(NodletFixture, GeometryExtendsWithUnsetRectangles)

@@ -1,5 +1,6 @@
 #include "model/parameters/ParameterSource.h"
 
+#include "support/AllocationGuard.h"
 #include "support/ParameterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,89 @@ TEST(ParameterSource, AWalkOnAnotherThreadMeetsWholeTables)
     std::vector<ParameterSource::LinkPair> links;
     a.getAllLinks(links);
     EXPECT_TRUE(links.empty());
+}
+
+// An owner that counts what it is told and may announce again from there,
+// as modules do.
+class CountingSource : public ParameterSource {
+public:
+    std::string getUID() const override { return "UID_counting"; }
+    void parameterChanged(int id, Parameter*) override
+    {
+        ++told;
+        lastTold = id;
+        if (onChange)
+            onChange(id);
+    }
+    int told = 0;
+    int lastTold = -1;
+    void (*onChange)(int) = nullptr;
+};
+
+TEST(ParameterSource, AnnouncementsAllocateNothing)
+{
+    ParameterSource::setOSCReporter(nullptr);
+    CountingSource a, b, c;
+    auto* pa = new Parameter(&a, 0, "a", 0.5, 0.0, 1.0, 0.01, 0, true, "", 3, Parameter::CurveLinear);
+    auto* pb = new Parameter(&b, 1, "b", 0.0, 0.0, 1.0, 0.01, 0, true, "", 3, Parameter::CurveLinear);
+    auto* pc = new Parameter(&c, 2, "c", 0.0, 0.0, 1.0, 0.01, 0, true, "", 3, Parameter::CurveLinear);
+    a.addParameter(pa);
+    b.addParameter(pb);
+    c.addParameter(pc);
+    a.addLink(0, pb);
+    a.addLink(0, pc);
+    b.addLink(1, pc);
+
+    const uint64_t before = AllocationGuard::allocations();
+    {
+        AllocationGuard guard;
+        for (int i = 0; i < 10; ++i) {
+            a.fireParameterUpdate(pa, true);
+            a.fireParameterUpdateNoEcho(pa);
+            a.fireParameterStepUp(pa, 1);
+            a.fireParameterStepDown(pa, 1);
+        }
+    }
+    EXPECT_EQ(AllocationGuard::allocations(), before);
+    EXPECT_EQ(a.told, 20);  // stepping tells the listeners only
+    EXPECT_EQ(c.told, 80);
+}
+
+TEST(ParameterSource, WalksPastTheThreadStackAndNestedWalksKeepTheirOrder)
+{
+    ParameterSource::setOSCReporter(nullptr);
+    CountingSource producer;
+    Parameter* origin =
+        new Parameter(&producer, 0, "p", 0.25, 0.0, 1.0, 0.01, 0, true, "", 3, Parameter::CurveLinear);
+    producer.addParameter(origin);
+    // More listeners than the thread's stack holds; the first one announces
+    // again while the outer walk is told.
+    const size_t count = ParameterWalk::kStackEntries + 100;
+    std::vector<std::unique_ptr<CountingSource>> listeners;
+    static CountingSource* inner = nullptr;
+    static Parameter* innerParameter = nullptr;
+    CountingSource innerOwner;
+    innerParameter = new Parameter(&innerOwner, 7, "i", 0.0, 0.0, 1.0, 0.01, 0, true, "", 3, Parameter::CurveLinear);
+    innerOwner.addParameter(innerParameter);
+    inner = &innerOwner;
+    for (size_t i = 0; i < count; ++i) {
+        listeners.push_back(std::make_unique<CountingSource>());
+        auto* p = new Parameter(listeners.back().get(), static_cast<int>(i), "l", 0.0, 0.0, 1.0, 0.01, 0, true, "",
+                                3, Parameter::CurveLinear);
+        listeners.back()->addParameter(p);
+        producer.addLink(0, p);
+    }
+    listeners.front()->onChange = [](int) { inner->fireParameterUpdate(innerParameter, true); };
+    producer.fireParameterUpdate(origin, false);
+    for (size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(listeners[i]->told, 1) << i;
+        ASSERT_EQ(listeners[i]->lastTold, static_cast<int>(i));
+        double value = 0;
+        listeners[i]->getParameter(static_cast<int>(i))->getValue(value);
+        ASSERT_DOUBLE_EQ(value, 0.25);
+    }
+    EXPECT_EQ(innerOwner.told, 1);
+    EXPECT_EQ(producer.told, 0);
 }
 
 } // namespace

@@ -351,9 +351,13 @@ TEST(Parameter, SteppingStopsAtTheEnds)
         {"bool up", boolAt(false), true, 1, true, "1"},
         {"bool already up", boolAt(true), true, 1, false, "1"},
         {"bool down", boolAt(true), false, 1, true, "0"},
-        {"int past max", intAt(9), true, 2, false, "9"},
+        {"int past max", intAt(9), true, 2, true, "10"},
         {"int to max", intAt(9), true, 1, true, "10"},
-        {"int past min", intAt(1), false, 2, false, "1"},
+        {"int at max", intAt(10), true, 1, false, "10"},
+        {"int above max", intAt(12), true, 1, false, "12"},
+        {"int past min", intAt(1), false, 2, true, "0"},
+        {"int at min", intAt(0), false, 3, false, "0"},
+        {"int many steps", intAt(5), true, 2147483647, true, "10"},
     };
     for (const Case& c : cases) {
         auto p = c.make();

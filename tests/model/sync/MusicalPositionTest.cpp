@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using tarvik::MusicalPosition;
@@ -90,4 +91,52 @@ TEST(MusicalPosition, WritesPositionsInTheSignature)
     EXPECT_EQ(p.position, 6.5);
     p.setSignature(6, 8);
     EXPECT_STREQ(p.text, "3.02.000");
+}
+
+TEST(MusicalPosition, RefusesTextsOutsideTheRange)
+{
+    const char* const texts[] = {
+        "-2147483648.1.0", "2147483647.1.0", "99999999999.1.0", "0.1.0", "-1.1.0",
+        "1.0.000", "1.-1.000", "1.01.-1", "1.2147483648.0", "1.1.99999999999",
+    };
+    for (const char* text : texts) {
+        MusicalPosition p = inSignature(4, 4);
+        p.fromQuarterNotes(6.5);
+        EXPECT_FALSE(p.fromString(text)) << text;
+        EXPECT_EQ(p.position, 6.5) << text;
+        EXPECT_STREQ(p.text, "2.03.060") << text;
+    }
+    // The last bar that fits is still a position.
+    MusicalPosition last = inSignature(4, 4);
+    const int32_t lastBar = static_cast<int32_t>(MusicalPosition::kMaxQuarterNotes / 4.0);
+    EXPECT_TRUE(last.fromString(std::to_string(lastBar) + ".1.0"));
+    EXPECT_FALSE(last.fromString(std::to_string(lastBar + 2) + ".1.0"));
+    // No signature that would divide bars by zero.
+    MusicalPosition broken = inSignature(4, 0);
+    EXPECT_FALSE(broken.fromString("1.1.0"));
+    EXPECT_FALSE(broken.fromQuarterNotes(1.0));
+}
+
+TEST(MusicalPosition, QuarterNotesAreFiniteAndBounded)
+{
+    for (double x : {HUGE_VAL, -HUGE_VAL, std::nan(""), -1.0, -1e-300}) {
+        MusicalPosition p = inSignature(4, 4);
+        p.fromQuarterNotes(6.5);
+        EXPECT_FALSE(p.fromQuarterNotes(x)) << x;
+        EXPECT_EQ(p.position, 6.5) << x;
+        p.setPPQ(x);
+        EXPECT_EQ(p.position, 6.5) << x;
+    }
+    for (double x : {1.2e290, 3e38, MusicalPosition::kMaxQuarterNotes}) {
+        MusicalPosition p = inSignature(3, 32);
+        EXPECT_TRUE(p.fromQuarterNotes(x)) << x;
+        EXPECT_EQ(p.position, MusicalPosition::kMaxQuarterNotes) << x;
+        EXPECT_GT(p.bar, 1);
+        EXPECT_GE(p.beat, 1);
+        EXPECT_LE(p.beat, 3);
+        EXPECT_LE(p.barStart, p.position);
+        MusicalPosition back = inSignature(3, 32);
+        ASSERT_TRUE(back.fromString(p.text)) << p.text;
+        EXPECT_EQ(back.bar, p.bar);
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ protected:
 
     double inc() const { return bench.dsp().bufferDuration * (1.0 / 60.0) * 120.0; }
     void set(int id, double value) { bench.setParameter(id, value); }
+    // A parameter text, as a patch file or a window gives it.
+    void setText(int id, const char* text)
+    {
+        t.setParameterValue(id, text);
+        t.fireParameterUpdate(t.getParameter(id), true);
+    }
     // One block: the engine's per-block call of the source.
     void block() { t.connectListeners(); }
     void play()
@@ -150,6 +157,16 @@ TEST_F(Transport, InAndOutStayInOrder)
     EXPECT_NE(errors[1].find("SyncTransport::setOut invalid ppq time *abc*"), std::string::npos);
 }
 
+TEST_F(Transport, OutKeepsItsFullPrecisionInItsSavedParameter)
+{
+    // The parameter is what a patch stores: a rounded copy would move Out on reload.
+    double position = 0;
+    t.setOut(nullptr, "100000.3", position, false);
+    EXPECT_EQ(position, 100000.3);
+    EXPECT_EQ(t.getOut().getPPQ(), 100000.3);
+    EXPECT_EQ(bench.parameter(SyncTransport::ParamOutPPQ), 100000.3);
+}
+
 TEST_F(Transport, OSCMethodsSetInAndPosition)
 {
     t.oscMessage("/Sync Transport/in_set", {text("2.01.000")});
@@ -249,4 +266,51 @@ TEST_F(Transport, StoppedSignatureChangeAppliesAtOnce)
     block();
     EXPECT_EQ(info.timeSigNumerator, 6);
     EXPECT_EQ(info.quarterNotesPerBar, 3.0);
+}
+
+TEST_F(Transport, PositionsFromOutsideStayInRange)
+{
+    const double in = t.getIn().getPPQ();
+    const double current = t.getCurrent().getPPQ();
+    for (const char* position : {"-2147483648.1.0", "2147483647.1.0", "0.1.0", "99999999999.1.0"}) {
+        t.oscMessage("/t/in_set", {text(position)});
+        EXPECT_EQ(t.getIn().getPPQ(), in) << position;
+        t.oscMessage("/t/position_set", {text(position)});
+        EXPECT_EQ(t.getCurrent().getPPQ(), current) << position;
+    }
+    for (float x : {HUGE_VALF, -HUGE_VALF, std::nanf("")}) {
+        t.oscMessage("/t/position_set", {number(x)});
+        EXPECT_EQ(t.getCurrent().getPPQ(), current) << x;
+        t.oscMessage("/t/in_set", {number(x)});
+        EXPECT_EQ(t.getIn().getPPQ(), in) << x;
+    }
+    // Far positions are brought to the last one there is.
+    t.oscMessage("/t/position_set", {number(3e38f)});
+    EXPECT_EQ(t.getCurrent().getPPQ(), tarvik::MusicalPosition::kMaxQuarterNotes);
+    setText(SyncTransport::ParamOutPPQ, "1.2e290");
+    EXPECT_EQ(t.getOut().getPPQ(), tarvik::MusicalPosition::kMaxQuarterNotes);
+    EXPECT_GE(t.getOut().bar, 1);
+    block();
+}
+
+TEST_F(Transport, SignatureParametersAreClampedBeforeUse)
+{
+    const struct {
+        double numerator, denominator;
+        int expectedNumerator, expectedDenominator;
+    } cases[] = {
+        {1.7e308, 5, 64, 32}, {-1.7e308, -1e300, 1, 1}, {63, 2, 64, 4}, {2, 1e9, 3, 32},
+    };
+    for (const auto& c : cases) {
+        set(SyncTransport::ParamNumerator, c.numerator);
+        set(SyncTransport::ParamDenominator, c.denominator);
+        EXPECT_EQ(t.getNumerator(), c.expectedNumerator) << c.numerator;
+        EXPECT_EQ(t.getDenominator(), c.expectedDenominator) << c.denominator;
+    }
+    setText(SyncTransport::ParamNumerator, "1e999");
+    EXPECT_EQ(t.getNumerator(), 64);
+    t.parameterChanged(SyncTransport::AllParameters, nullptr);
+    EXPECT_EQ(t.getNumerator(), 64);
+    block();
+    EXPECT_EQ(info.timeSigNumerator, 64);
 }

@@ -68,6 +68,27 @@ TEST_F(UrlOpener, UrlIsOneArgumentNeverShellText)
     EXPECT_FALSE(fs::exists(dir_ / "p3"));
 }
 
+TEST(WebUrl, OnlyHttpHttpsAndMailtoOpenFromTexts)
+{
+    struct Case {
+        const char* text;
+        bool web;
+    };
+    const Case cases[] = {{"http://example.org/", true}, {"HTTPS://example.org/a b", false},
+                          {"https://example.org/", true}, {"mailto:someone@example.org", true},
+                          {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+                          {"smb://host/share", false}, {"--help", false}, {"", false}, {nullptr, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PIsWebUrl(c.text), c.web) << (c.text ? c.text : "null");
+}
+
+TEST_F(UrlOpener, StartBrowserIgnoresOtherSchemes)
+{
+    startBrowser("file:///etc/passwd");
+    startBrowser("mailto:someone@example.org");
+    EXPECT_EQ(waitForArgs(), "1\nmailto:someone@example.org\n");
+}
+
 TEST_F(UrlOpener, RejectsNonUrlsAndMissingOpener)
 {
     EXPECT_FALSE(POpenUrl("--help"));

@@ -38,7 +38,16 @@ public:
 
 class RecordedActions : public ParameterMenu::Actions {
 public:
-    void resetToDefault(ControlListener*, int id) override { calls.push_back("reset " + std::to_string(id)); }
+    double resetToDefault(ControlListener*, int id) override
+    {
+        calls.push_back("reset " + std::to_string(id));
+        return ParameterMenu::kNoValue;
+    }
+    double changeValue(ControlListener*, int id) override
+    {
+        calls.push_back("change " + std::to_string(id));
+        return ParameterMenu::kNoValue;
+    }
     void manageLinks(ControlListener*, int id) override { calls.push_back("manage " + std::to_string(id)); }
     void removeLinksTo(ControlListener*, int id) override { calls.push_back("to " + std::to_string(id)); }
     void removeLinksFrom(ControlListener*, int id) override { calls.push_back("from " + std::to_string(id)); }

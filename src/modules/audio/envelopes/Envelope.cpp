@@ -20,18 +20,15 @@ constexpr const char* kMapContents = "mapContents";
 Envelope::Envelope(int32_t variant) : fourChannel_(variant == 1)
 {
     zeroFlag_.store(fourChannel_, std::memory_order_relaxed);
-    displayName = "Graphical Envelope";
-    typeId = "com.tarvik.GraphicalTriggeredEnvelope";
-    setChannels(SignalSample, 1, 2);
     if (fourChannel_) {
-        typeId = "com.tarvik.basic.GraphicalEnvelope_4";
-        setChannels(SignalSample, 4, 4);
-        addParameter(new Parameter(this, 0, "Output 0 pass last point", true, toGUIKind(Control::Checkbox), true));
+        declare("com.tarvik.basic.GraphicalEnvelope_4", "Graphical Envelope");
+        pins(SignalSample, 4, 4);
+        boolParam(PassLastPoint, "Output 0 pass last point").value(true);
     } else {
-        addParameter(new Parameter(this, 0, "Speed", 1.0, 0.01, 4.0, 0.01, toGUIKind(Control::Slider), true, "x", 3,
-                                   Parameter::CurveLinear));
-        addParameter(new Parameter(this, 1, "Force back to zero on retrigger", false, toGUIKind(Control::Checkbox),
-                                   true));
+        declare("com.tarvik.GraphicalTriggeredEnvelope", "Graphical Envelope");
+        pins(SignalSample, {"Trigger Input"}, {"Envelope Output", "Activity gate"});
+        param(Speed, "Speed").range(0.01, 4).value(1).unit("x").decimals(3);
+        boolParam(ForceZero, "Force back to zero on retrigger");
     }
 }
 
@@ -60,38 +57,29 @@ void Envelope::start()
 
 void Envelope::nameConnectors()
 {
+    DeclaredNodlet::nameConnectors();
     if (fourChannel_) {
         for (int c = 0; c < 4; ++c) {
             inputPins[c].name = "Envelope position #" + std::to_string(c + 1);
             outputPins[c].name = "Envelope Output #" + std::to_string(c + 1);
         }
-    } else {
-        inputPins[0].name = "Trigger Input";
-        outputPins[0].name = "Envelope Output";
-        outputPins[1].name = "Activity gate";
     }
 }
 
 void Envelope::parameterChanged(int32_t id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
+    DeclaredNodlet::parameterChanged(id, p);
     if (id == AllParameters)
         postLoad();
-    if (id != 0 && id != 1 && id != AllParameters)
-        return;
-    Parameter* first = getParameter(0);
     if (fourChannel_) {
-        bool on = true;
-        if (first && (id == 0 || id == AllParameters) && first->getValue(on))
-            zeroFlag_.store(on, std::memory_order_relaxed);
+        if (id == PassLastPoint || id == AllParameters)
+            zeroFlag_.store(param(PassLastPoint).flag(), std::memory_order_relaxed);
         return;
     }
-    double s = 1.0;
-    if (first && (id == 0 || id == AllParameters) && first->getValue(s))
-        speed_.store(s, std::memory_order_relaxed);
-    bool zero = false;
-    if (Parameter* second = getParameter(1); second && (id == 1 || id == AllParameters) && second->getValue(zero))
-        zeroFlag_.store(zero, std::memory_order_relaxed);
+    if (id == Speed || id == AllParameters)
+        speed_.store(param(Speed).value(), std::memory_order_relaxed);
+    if (id == ForceZero || id == AllParameters)
+        zeroFlag_.store(param(ForceZero).flag(), std::memory_order_relaxed);
 }
 
 bool Envelope::findSegment(double p, double& value) const
@@ -121,13 +109,13 @@ void Envelope::process()
 
 void Envelope::processTrigger(double s)
 {
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = blockSize();
     if (n == 0)
         return;
     const double sr = dspInfo->sampleRate;
-    const Sample* trigger = sampleInPtr[0];
-    Sample* out = sampleOut[0];
-    Sample* gate = sampleOut[1];
+    const Sample* trigger = in(0);
+    Sample* out = DeclaredNodlet::out(0);
+    Sample* gate = DeclaredNodlet::out(1);
 
     for (uint32_t k = 0; k < n; ++k) {
         if (trigger[k] == 1.0) {
@@ -210,21 +198,21 @@ void Envelope::processFourChannel()
     if (!mutex_.tryLock()) {
         for (int c = 0; c < 4; ++c)
             for (uint32_t k = 0; k < n; ++k)
-                sampleOut[c][k] = static_cast<Sample>(h[c]);
+                out(c)[k] = static_cast<Sample>(h[c]);
     } else {
         for (uint32_t k = 0; k < n; ++k) {
             bool found = false;
             double positions[4] = {};
             for (int c = 0; c < 4; ++c) {
-                const double p = sampleInPtr[c][k] * inverseRate;
+                const double p = in(c)[k] * inverseRate;
                 double y = 0.0;
                 if (findSegment(p, y)) {
                     found = true;
                     positions[c] = p;
                     h[c] = y;
-                    sampleOut[c][k] = static_cast<Sample>(y);
+                    out(c)[k] = static_cast<Sample>(y);
                 } else {
-                    sampleOut[c][k] = static_cast<Sample>(zero ? 0.0 : h[c]);
+                    out(c)[k] = static_cast<Sample>(zero ? 0.0 : h[c]);
                 }
             }
             running_.store(found, std::memory_order_relaxed);
@@ -323,7 +311,7 @@ void Envelope::preSave()
 
 void Envelope::postLoad()
 {
-    Nodlet::postLoad();
+    DeclaredNodlet::postLoad();
     const bool has = hasProperty(kMapContents);
     const std::string text = has ? getProperty(kMapContents) : std::string();
     std::vector<std::string> pieces;
@@ -344,12 +332,12 @@ void Envelope::postLoad()
 void Envelope::storeCurrentPreset()
 {
     preSave();
-    Nodlet::storeCurrentPreset();
+    DeclaredNodlet::storeCurrentPreset();
 }
 
 void Envelope::recallPreset(int32_t index)
 {
-    Nodlet::recallPreset(index);
+    DeclaredNodlet::recallPreset(index);
     postLoad();
     curveChanged_ = true;
 }
@@ -357,7 +345,7 @@ void Envelope::recallPreset(int32_t index)
 int32_t Envelope::addPreset(bool readOnly, bool captureState)
 {
     preSave();
-    const int32_t count = Nodlet::addPreset(readOnly, captureState);
+    const int32_t count = DeclaredNodlet::addPreset(readOnly, captureState);
     const std::string text = getProperty(kMapContents);
     if (count == 1)
         setPresetProperty(0, kMapContents, text);
@@ -370,7 +358,7 @@ int32_t Envelope::addPreset(bool readOnly, bool captureState)
 void Envelope::copyPreset(uint32_t source, uint32_t target)
 {
     preSave();
-    Nodlet::copyPreset(source, target);
+    DeclaredNodlet::copyPreset(source, target);
 }
 
 void Envelope::onNonGuiIdle()

@@ -1,6 +1,6 @@
 #pragma once
 #include "model/context/NonGuiIdleListener.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/common/CurveDB.h"
 #include "util/MutexOLD.h"
 
@@ -25,8 +25,10 @@ namespace tarvik {
 // the preset operations on the GUI thread: edits wait for the mutex, saving
 // and loading try it every 10 ms. getPoints hands out a copy taken under the
 // mutex. Play positions are relaxed atomics read by the editor.
-class Envelope : public Nodlet, public CurveDB, public NonGuiIdleListener {
+class Envelope : public DeclaredNodlet, public CurveDB, public NonGuiIdleListener {
 public:
+    // Trigger variant: Speed, ForceZero; four-channel variant: PassLastPoint.
+    enum Param { Speed = 0, ForceZero = 1, PassLastPoint = 0 };
     explicit Envelope(int32_t variant = 0);
     ~Envelope() override;
 

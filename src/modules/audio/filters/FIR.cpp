@@ -2,11 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
-#include "modules/audio/common/ProcessTryLock.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -22,47 +18,38 @@ const char* const kSetZeroes = "FIR_setZeroes";
 
 FIR::FIR()
 {
-    typeId = "com.tarvik.FIR";
-    displayName = "FIR";
-    setChannels(SignalSample, 1, 2);
-    auto* rate = new Parameter(this, 0, "Intented SR", 0.0, 0.0, 16.0, 1.0, toGUIKind(Control::Choice), true, "", 0,
-                               Parameter::CurveLinear);
-    rate->addChoices({"Any", "8000", "9600", "11025", "12000", "16000", "19200", "22050", "24000", "32000", "38400",
-                      "44100", "48000", "64000", "88200", "96000", "192000"});
-    addParameter(rate);
-    addParameter(new Parameter(this, 1, "Zeroes", "", toGUIKind(Control::TextArea), false));
-    auto* gain = new Parameter(this, 2, "Gain", 1.0, static_cast<double>(0.1f), 500000.0, 0.01,
-                               toGUIKind(Control::Slider), true, "", 5, Parameter::CurveLinear);
-    gain->setUserMax(100.0);
-    addParameter(gain);
+    declare("com.tarvik.FIR", "FIR");
+    pins(SignalSample, {""}, {"Filtered output", "Latency (samples)"});
+    param(IntendedRate, "Intented SR")
+        .choices({"Any", "8000", "9600", "11025", "12000", "16000", "19200", "22050", "24000", "32000", "38400",
+                  "44100", "48000", "64000", "88200", "96000", "192000"});
+    textParam(Zeroes, "Zeroes").control(Control::TextArea).visible(false);
+    param(Gain, "Gain")
+        .range(static_cast<double>(0.1f), 500000.0)
+        .value(1)
+        .decimals(5)
+        .userRange(static_cast<double>(0.1f), 100.0);
     capabilityFlags &= ~FlagRandomize;
     capabilityFlags |= FlagStepByStep;
 }
 
-void FIR::nameConnectors()
-{
-    outputPins[0].name = "Filtered output";
-    outputPins[1].name = "Latency (samples)";
-}
-
 void FIR::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id == 1 || id == AllParameters) {
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == Zeroes || id == AllParameters) {
         InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
         event.setText(kSetZeroes);
         postEvent(InstanceEvent::ModuleCommand, &event);
     }
-    if (id == 2 || id == AllParameters) {
-        double gain = 1.0;
-        getParameter(2)->getValue(gain);
+    if (id == Gain || id == AllParameters) {
+        const double gain = param(Gain).value();
         inverseGain_.store(gain != 0.0 ? 1.0 / gain : 1.0, std::memory_order_relaxed);
     }
 }
 
 bool FIR::executeCommand(const std::string& name, const std::string& argument)
 {
-    const bool handled = Nodlet::executeCommand(name, argument);
+    const bool handled = DeclaredNodlet::executeCommand(name, argument);
     if (name == kSetZeroes)
         installZeroes();
     return handled;
@@ -71,64 +58,57 @@ bool FIR::executeCommand(const std::string& name, const std::string& argument)
 bool FIR::installZeroes()
 {
     std::string text;
-    trim(getParameter(1)->getStringValue(), text);
+    trim(getParameter(Zeroes)->getStringValue(), text);
     std::vector<std::string> items;
     PSimpleStringTokenizer(text, ",", items);
     Log::info("%s num tokens:%zu", getName().c_str(), items.size());
 
-    std::vector<Sample> taps;
-    taps.reserve(std::min(items.size(), kMaxTaps + 1));
+    std::vector<Sample> values;
+    values.reserve(std::min(items.size(), kMaxTaps + 1));
     for (const std::string& item : items) {
         double value = 0.0;
         if (!PStrtod(item, value))
             continue;
-        if (taps.size() == kMaxTaps) {
+        if (values.size() == kMaxTaps) {
             Log::error("%s: a list of more than %zu zeroes is refused", getName().c_str(), kMaxTaps);
             return false;
         }
-        taps.push_back(static_cast<Sample>(value));
+        values.push_back(static_cast<Sample>(value));
     }
-    const size_t count = taps.size();
-    const uint32_t capacity = static_cast<uint32_t>(std::max<size_t>(count, 1));
-    auto coefficients = std::make_unique<Sample[]>(capacity);
-    auto history = std::make_unique<Sample[]>(2 * static_cast<size_t>(capacity));
-    std::copy(taps.begin(), taps.end(), coefficients.get());
-    const uint16_t order = static_cast<uint16_t>(count > 0 ? count - 1 : 0);
-    bool even = true;
-    for (uint32_t k = 2; k <= order; k += 2)
-        if (coefficients[k] != Sample(0)) {
-            even = false;
+    const size_t count = values.size();
+    auto taps = std::make_unique<Taps>();
+    taps->capacity = static_cast<uint32_t>(std::max<size_t>(count, 1));
+    taps->coefficients = std::make_unique<Sample[]>(taps->capacity);
+    taps->history = std::make_unique<Sample[]>(2 * static_cast<size_t>(taps->capacity));
+    std::copy(values.begin(), values.end(), taps->coefficients.get());
+    taps->order = static_cast<uint16_t>(count > 0 ? count - 1 : 0);
+    taps->evenZeros = true;
+    for (uint32_t k = 2; k <= taps->order; k += 2)
+        if (taps->coefficients[k] != Sample(0)) {
+            taps->evenZeros = false;
             break;
         }
-
-    if (!ProcessTryLock::acquirePolitely(mutex_))
-        return false;
-    coefficients_ = std::move(coefficients);
-    history_ = std::move(history);
-    capacity_ = capacity;
-    writePos_ = 0;
-    order_ = order;
-    evenZeros_ = even;
-    installed_ = true;
-    latency_.store(order * 0.5, std::memory_order_relaxed);
-    mutex_.unlock();
+    const bool even = taps->evenZeros;
+    order_.store(taps->order, std::memory_order_relaxed);
+    evenZeros_.store(even, std::memory_order_relaxed);
+    installed_.store(true);
+    taps_.publish(std::move(taps));
     Log::info("%s, new table of %zu zeroes. EvenZeros opt:%d", getName().c_str(), count, even ? 1 : 0);
     return true;
 }
 
-double FIR::tick(Sample x)
+double FIR::Taps::tick(Sample x, double inverseGain)
 {
-    const uint32_t cap = capacity_;
-    writePos_ = writePos_ == 0 ? cap - 1 : writePos_ - 1;
-    const Sample h0 = static_cast<Sample>(inverseGain_.load(std::memory_order_relaxed) * x);
-    history_[writePos_] = h0;
-    history_[writePos_ + cap] = h0;
+    const uint32_t cap = capacity;
+    writePos = writePos == 0 ? cap - 1 : writePos - 1;
+    const Sample h0 = static_cast<Sample>(inverseGain * x);
+    history[writePos] = h0;
+    history[writePos + cap] = h0;
     // h[k] is the input k samples old.
-    const Sample* h = history_.get() + writePos_;
-    const Sample* c = coefficients_.get();
-    const uint32_t order = order_;
+    const Sample* h = history.get() + writePos;
+    const Sample* c = coefficients.get();
     double y = 0.0;
-    if (evenZeros_) {
+    if (evenZeros) {
         y = static_cast<double>(c[0]) * h[0];
         for (uint32_t k = 1; k <= order; k += 2)
             y += static_cast<double>(c[k]) * h[k];
@@ -139,59 +119,48 @@ double FIR::tick(Sample x)
     return y;
 }
 
+void FIR::Taps::clearHistory()
+{
+    std::memset(history.get(), 0, sizeof(Sample) * 2 * capacity);
+}
+
 void FIR::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const double latency = latency_.load(std::memory_order_relaxed);
-    Sample* y = sampleOut[0];
-    if (!mutex_.tryLock()) {
+    const uint32_t n = blockSize();
+    Sample* y = out(Filtered);
+    Taps* taps = taps_.acquire();
+    if (!taps) {
         std::fill(y, y + n, Sample(0));
-        ModuleMath::writeLatency(sampleOut[1], n, latency);
+        ModuleMath::writeLatency(out(Latency), n, 0.0);
         return;
     }
-    if (!installed_) {
-        std::fill(y, y + n, Sample(0));
-        ModuleMath::writeLatency(sampleOut[1], n, 0.0);
-    } else {
-        const Sample* x = sampleInPtr[0];
-        for (uint32_t i = 0; i < n; ++i)
-            y[i] = static_cast<Sample>(tick(x[i]));
-        ModuleMath::writeLatency(sampleOut[1], n, latency);
-    }
-    mutex_.unlock();
+    const double inverseGain = inverseGain_.load(std::memory_order_relaxed);
+    const Sample* x = in(0);
+    for (uint32_t i = 0; i < n; ++i)
+        y[i] = static_cast<Sample>(taps->tick(x[i], inverseGain));
+    ModuleMath::writeLatency(out(Latency), n, taps->order * 0.5);
 }
 
 void FIR::beginSampleRun()
 {
-    runLocked_ = mutex_.tryLock();
+    taps_.acquire();
 }
 
 void FIR::processSample()
 {
-    sampleOutStep[0] = runLocked_ && installed_ ? static_cast<Sample>(tick(sampleInStep[0])) : Sample(0);
-    sampleOutStep[1] = static_cast<Sample>(latency_.load(std::memory_order_relaxed));
-}
-
-void FIR::endSampleRun()
-{
-    if (runLocked_)
-        mutex_.unlock();
-    runLocked_ = false;
-}
-
-void FIR::clearHistory()
-{
-    if (history_)
-        std::memset(history_.get(), 0, sizeof(Sample) * 2 * capacity_);
+    Taps* taps = taps_.current();
+    stepOut(Filtered) =
+        taps ? static_cast<Sample>(taps->tick(stepIn(0), inverseGain_.load(std::memory_order_relaxed))) : Sample(0);
+    stepOut(Latency) = static_cast<Sample>(taps ? taps->order * 0.5 : 0.0);
 }
 
 void FIR::stop()
 {
-    Nodlet::stop();
-    if (ProcessTryLock::acquirePolitely(mutex_)) {
-        clearHistory();
-        mutex_.unlock();
-    }
+    DeclaredNodlet::stop();
+    // No block runs: the newest list becomes current and starts empty.
+    taps_.settle();
+    if (Taps* taps = taps_.current())
+        taps->clearHistory();
 }
 
 void FIR::getOSCMethods(std::vector<std::string>& methods)
@@ -220,7 +189,7 @@ void FIR::oscMessage(const std::string& address, const std::vector<OSCArgument>&
         return;
     }
     const std::string text = !args.empty() && args[0].type == OSCArgument::String ? args[0].stringValue : "";
-    Parameter* zeroes = getParameter(1);
+    Parameter* zeroes = getParameter(Zeroes);
     setParameterString(zeroes, text);
     fireParameterUpdate(zeroes, true);
 }

@@ -162,7 +162,7 @@ void Filter::stop()
 
 void Filter::setProcessingMode(int32_t mode, bool notify)
 {
-    const int32_t last = blockMode;
+    const int32_t last = run().appliedMode();
     Nodlet::setProcessingMode(mode, notify);
     if (mode == ModeProcess && (last == ModeMute || last == ModeBypass))
         clearHistory();

@@ -119,17 +119,109 @@ Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise
     return static_cast<Sample>(y);
 }
 
+// Block form: the kind is read once per block and each kind runs its own
+// loop; a coefficient is recomputed only when the frequency input moves
+// (once per block for a constant input), with the same arithmetic as the
+// per-sample form, so the samples are the same.
 void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint32_t count)
 {
-    // The kind is read once per block.
     const int32_t kind = kind_;
-    if (kind < 0 || kind >= kKindCount)
+    if (kind < 0 || kind >= kKindCount || count == 0)
         return;
-    bool haveA = false;
-    double lastF = 0.0;
-    double a = 0.0;
-    for (uint32_t i = 0; i < count; ++i)
-        y[i] = run(kind, x[i], f[i], false, haveA, lastF, a);
+    Sample sy = sy_;
+    Sample sx = sx_;
+    double fc = 0.0;
+    bool have = false;
+    // Limits f[i] into fc; true when it differs from the last one, so the
+    // coefficients must be computed anew.
+    auto moved = [&](uint32_t i) {
+        const double next = clampFrequency(f[i]);
+        if (have && next == fc)
+            return false;
+        have = true;
+        fc = next;
+        return true;
+    };
+    switch (kind) {
+    case 0:
+    case 1: {
+        double c = 0.0;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (moved(i))
+                c = std::exp(-kTwoPi * fc * period_);
+            const double xi = finiteOrZero(x[i]);
+            const double s = (1.0 - c) * xi + c * double(sy);
+            y[i] = static_cast<Sample>(kind == 0 ? xi - s : s);
+            sy = static_cast<Sample>(s);
+        }
+        break;
+    }
+    case 2: {
+        double b = 0.0;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (moved(i)) {
+                double fz = fc;
+                if (fz > 0.25 * sampleRate_)
+                    fz = 0.25 * sampleRate_ - 0.001;
+                const double k = 2.0 * std::cos(kTwoPi * fz * period_) + 1.0;
+                b = k - std::sqrt(k * k - 1.0);
+            }
+            const double xi = finiteOrZero(x[i]);
+            y[i] = static_cast<Sample>(xi / (1.0 + b) - b * double(sx) / (1.0 + b));
+            sx = static_cast<Sample>(xi);
+        }
+        break;
+    }
+    case 3: {
+        double b = 0.0;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (moved(i)) {
+                // The frequency is already at most half the rate, which keeps
+                // the square root below real.
+                const double fz = fc < 0.25 * sampleRate_ ? 0.25 * sampleRate_ + 0.001 : fc;
+                const double k = 1.0 - 2.0 * std::cos(kTwoPi * fz * period_);
+                b = k - std::sqrt(k * k - 1.0);
+            }
+            const double xi = finiteOrZero(x[i]);
+            y[i] = static_cast<Sample>(b * double(sx) / (1.0 + b) + xi / (1.0 + b));
+            sx = static_cast<Sample>(xi);
+        }
+        break;
+    }
+    case 4: {
+        double a = 0.0;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (moved(i)) {
+                const double t = std::tan(kPi * fc * period_);
+                a = (1.0 - t) / (1.0 + t);
+                ++coefficientCount_;
+            }
+            const double xi = finiteOrZero(x[i]);
+            const double s = (xi - double(sx)) * 0.5 * (1.0 + a) + a * double(sy);
+            y[i] = static_cast<Sample>(s);
+            sy = static_cast<Sample>(s);
+            sx = static_cast<Sample>(xi);
+        }
+        break;
+    }
+    default: {
+        double c = 0.0;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (moved(i)) {
+                const double t = std::tan(kPi * fc * period_);
+                c = (1.0 - t) / (1.0 + t);
+            }
+            const double xi = finiteOrZero(x[i]);
+            const double s = (xi + double(sx)) * 0.5 * (1.0 - c) + c * double(sy);
+            y[i] = static_cast<Sample>(s);
+            sy = static_cast<Sample>(s);
+            sx = static_cast<Sample>(xi);
+        }
+        break;
+    }
+    }
+    sy_ = sy;
+    sx_ = sx;
 }
 
 Sample FirstOrderFilter::step(Sample x, Sample f)

@@ -4,7 +4,9 @@
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace tarvik {
 
@@ -15,9 +17,8 @@ constexpr double kThermal = 0.000025;
 
 LadderFilter::LadderFilter()
 {
-    typeId = "com.tarvik.LadderFilter";
-    displayName = "Ladder Filter";
-    setChannels(SignalSample, 3, 1);
+    declare("com.tarvik.LadderFilter", "Ladder Filter");
+    pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
     guiType = GUINone;
     capabilityFlags &= ~FlagPresets;
     capabilityFlags |= FlagStepByStep;
@@ -25,8 +26,8 @@ LadderFilter::LadderFilter()
 
 void LadderFilter::nameConnectors()
 {
-    inputPins[1].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
-    inputPins[2].name = "Resonance [0, 1.0]";
+    DeclaredNodlet::nameConnectors();
+    inputPins[Cutoff].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
 }
 
 double LadderFilter::tick(double x, double cutoffHz, double resonance)
@@ -39,6 +40,10 @@ double LadderFilter::tick(double x, double cutoffHz, double resonance)
     const double acr = 1.8409 * fc - 3.9364 * fc2 + 0.9968;
     const double feedback = 4.0 * r * acr;
 
+    // A bad sample enters as silence; a state that overflowed starts over
+    // rather than poisoning every later sample.
+    if (!std::isfinite(x))
+        x = 0.0;
     double* d = d_;
     const double s0 = d[0] + tune * (std::tanh((x - feedback * d[5]) * kThermal) - std::tanh(d[0] * kThermal));
     const double t0 = std::tanh(s0 * kThermal);
@@ -60,23 +65,27 @@ double LadderFilter::tick(double x, double cutoffHz, double resonance)
     d[3] = q3;
     d[4] = q3;
     d[5] = (s3 + q3) * 0.5;
+    if (!std::isfinite(d[0] + d[1] + d[2] + d[3] + d[5])) {
+        std::fill(std::begin(d_), std::end(d_), 0.0);
+        return 0.0;
+    }
     return d[5];
 }
 
 void LadderFilter::process()
 {
-    const Sample* x = sampleInPtr[0];
-    const Sample* cutoff = sampleInPtr[1];
-    const Sample* resonance = sampleInPtr[2];
-    Sample* y = sampleOut[0];
-    const uint32_t n = dspInfo->bufferSize;
+    const Sample* x = in(Signal);
+    const Sample* cutoff = in(Cutoff);
+    const Sample* resonance = in(Resonance);
+    Sample* y = out(0);
+    const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
         y[i] = static_cast<Sample>(tick(x[i], cutoff[i], resonance[i]));
 }
 
 void LadderFilter::processSample()
 {
-    sampleOutStep[0] = static_cast<Sample>(tick(sampleInStep[0], sampleInStep[1], sampleInStep[2]));
+    stepOut(0) = static_cast<Sample>(tick(stepIn(Signal), stepIn(Cutoff), stepIn(Resonance)));
 }
 
 } // namespace tarvik

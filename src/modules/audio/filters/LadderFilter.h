@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 namespace tarvik {
 
@@ -8,12 +8,15 @@ namespace tarvik {
 // compensation polynomials, two passes per sample, half-sample averaging of
 // the feedback). Cutoff in Hz from input 1, resonance 0..1 from input 2,
 // sample by sample. The state is never reset: a ringing filter resumes after
-// stop and start.
+// stop and start. A non-finite input sample enters as 0, and a state that
+// stops being finite is cleared.
 //
 // Threads: process and processSample on the processing thread; the rest on
 // the GUI thread while no block runs.
-class LadderFilter : public Nodlet {
+class LadderFilter : public DeclaredNodlet {
 public:
+    enum Pin { Signal, Cutoff, Resonance };
+
     LadderFilter();
 
     void nameConnectors() override;

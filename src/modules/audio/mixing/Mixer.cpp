@@ -34,51 +34,29 @@ Mixer::Mixer(uint32_t strips, uint32_t channelsPerStrip, bool hasSolo, bool hasP
              uint32_t panGainsPerStrip)
     : numStrips_(strips), channels_(channelsPerStrip), panGains_(panGainsPerStrip), hasSolo_(hasSolo),
       hasPan_(hasPan), hasMaster_(hasMaster), stripGain_(strips, 0.0), panCurrent_(strips * panGainsPerStrip, 0.0),
-      numParameters_(4 * strips + 1), masterId_(4 * strips),
-      valueAsFloat_(new std::atomic<float>[4 * strips + 1]), valueAsInt_(new std::atomic<int32_t>[4 * strips + 1]),
-      panAngle_(new std::atomic<double>[strips]), panTarget_(new std::atomic<double>[strips * panGainsPerStrip]),
-      stripStep_(strips, 0.0), stripGoal_(strips, 0.0), panStep_(strips * panGainsPerStrip, 0.0),
-      panGoal_(strips * panGainsPerStrip, 0.0)
+      numParameters_(4 * strips + 1), masterId_(4 * strips), panAngle_(new std::atomic<double>[strips]),
+      panTarget_(new std::atomic<double>[strips * panGainsPerStrip]), stripStep_(strips, 0.0),
+      stripGoal_(strips, 0.0), panStep_(strips * panGainsPerStrip, 0.0), panGoal_(strips * panGainsPerStrip, 0.0)
 {
-    for (uint32_t id = 0; id < numParameters_; ++id) {
-        valueAsFloat_[id].store(0.0f, std::memory_order_relaxed);
-        valueAsInt_[id].store(0, std::memory_order_relaxed);
-    }
     for (uint32_t i = 0; i < strips; ++i)
         panAngle_[i].store(0.0, std::memory_order_relaxed);
     for (uint32_t j = 0; j < strips * panGainsPerStrip; ++j)
         panTarget_[j].store(0.0, std::memory_order_relaxed);
 
-    setChannels(SignalSample, strips * channelsPerStrip, 0);
-
-    auto hide = [](Parameter* p) {
-        p->setVisible(false);
-        p->setRemote(false);
-        p->setState(false);
-    };
+    pins(SignalSample, strips * channelsPerStrip, 0);
     for (uint32_t i = 0; i < strips; ++i) {
         const uint32_t n = i + 1;
         const int id = static_cast<int>(4 * i);
-        auto* pan = new Parameter(this, id, numbered("Pan Channel ", n), kQuarterPi, 0.0, kHalfPi, 0.01,
-                                  toGUIKind(Control::Slider), true, "", 3, Parameter::CurveLinear);
-        auto* mute = new Parameter(this, id + 1, numbered("Mute Channel ", n), false, toGUIKind(Control::Checkbox), true);
-        auto* solo = new Parameter(this, id + 2, numbered("Solo Channel ", n), false, toGUIKind(Control::Checkbox), true);
-        auto* volume = new Parameter(this, id + 3, numbered("Volume Channel ", n), 1.0, 0.0, kMaxVolume, 0.01,
-                                     toGUIKind(Control::Slider), true, "dB", 3, Parameter::CurveAmplitudeCube);
-        if (!hasPan)
-            hide(pan);
-        if (!hasSolo)
-            hide(solo);
-        addParameter(pan);
-        addParameter(mute);
-        addParameter(solo);
-        addParameter(volume);
+        // A strip without pan or solo keeps the parameter, hidden and off.
+        param(id + Pan, numbered("Pan Channel ", n)).range(0, kHalfPi).value(kQuarterPi).decimals(3)
+            .visible(hasPan).state(hasPan);
+        boolParam(id + Mute, numbered("Mute Channel ", n));
+        boolParam(id + Solo, numbered("Solo Channel ", n)).visible(hasSolo).state(hasSolo);
+        param(id + Volume, numbered("Volume Channel ", n)).range(0, kMaxVolume).value(1).unit("dB").decimals(3)
+            .curve(Parameter::CurveAmplitudeCube);
     }
-    auto* master = new Parameter(this, static_cast<int>(masterId_), "Master Volume", 1.0, 0.0, kMaxVolume, 0.01,
-                                 toGUIKind(Control::Slider), true, "dB", 3, Parameter::CurveAmplitudeCube);
-    if (!hasMaster)
-        hide(master);
-    addParameter(master);
+    param(static_cast<int>(masterId_), "Master Volume").range(0, kMaxVolume).value(1).unit("dB").decimals(3)
+        .curve(Parameter::CurveAmplitudeCube).visible(hasMaster).state(hasMaster);
 }
 
 void Mixer::initialize()
@@ -103,42 +81,23 @@ void Mixer::dspInfoChanged()
     rampRemaining_ = 0;
 }
 
-void Mixer::refreshCache(uint32_t id)
-{
-    Parameter* p = getParameter(static_cast<int>(id));
-    if (!p)
-        return;
-    float f = 0.0f;
-    int i = 0;
-    p->getValue(f);
-    p->getValue(i);
-    valueAsFloat_[id].store(f, std::memory_order_relaxed);
-    valueAsInt_[id].store(i, std::memory_order_relaxed);
-}
-
 void Mixer::parameterChanged(int32_t id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
+    DeclaredNodlet::parameterChanged(id, p);
     if (id == AllParameters) {
-        for (uint32_t k = 0; k < numParameters_; ++k)
-            refreshCache(k);
         for (uint32_t i = 0; i < numStrips_; ++i) {
-            panAngle_[i].store(valueAsFloat_[4 * i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+            panAngle_[i].store(cachedFloat(4 * i), std::memory_order_relaxed);
             updatePanGains(i);
         }
     } else if (id >= 0 && static_cast<uint32_t>(id) < numParameters_) {
-        refreshCache(static_cast<uint32_t>(id));
-        if (id % 4 == 0 && static_cast<uint32_t>(id) < masterId_) {
-            double angle = 0.0;
-            if (Parameter* q = getParameter(id))
-                q->getValue(angle);
-            panAngle_[id / 4].store(angle, std::memory_order_relaxed);
+        if (id % 4 == Pan && static_cast<uint32_t>(id) < masterId_) {
+            panAngle_[id / 4].store(param(id).value(), std::memory_order_relaxed);
             updatePanGains(static_cast<uint32_t>(id / 4));
         }
     } else {
         return;
     }
-    changed_.store(true, std::memory_order_release);
+    changed_.mark();
 }
 
 void Mixer::setPanTargets(uint32_t strip, const double* gains)
@@ -151,11 +110,11 @@ double Mixer::stripTarget(uint32_t strip) const
 {
     bool anySolo = false;
     for (uint32_t i = 0; i < numStrips_ && !anySolo; ++i)
-        anySolo = valueAsInt_[4 * i + 2].load(std::memory_order_relaxed) != 0;
-    const double volume = valueAsFloat_[4 * strip + 3].load(std::memory_order_relaxed);
+        anySolo = cachedInt(4 * i + Solo) != 0;
+    const double volume = cachedFloat(4 * strip + Volume);
     if (anySolo)
-        return valueAsInt_[4 * strip + 2].load(std::memory_order_relaxed) != 0 ? volume : 0.0;
-    return valueAsInt_[4 * strip + 1].load(std::memory_order_relaxed) != 0 ? 0.0 : volume;
+        return cachedInt(4 * strip + Solo) != 0 ? volume : 0.0;
+    return cachedInt(4 * strip + Mute) != 0 ? 0.0 : volume;
 }
 
 void Mixer::startRamp()
@@ -171,7 +130,7 @@ void Mixer::startRamp()
         panGoal_[j] = panTarget_[j].load(std::memory_order_relaxed);
         panStep_[j] = (panGoal_[j] - panCurrent_[j]) * inverse;
     }
-    masterGoal_ = valueAsFloat_[masterId_].load(std::memory_order_relaxed);
+    masterGoal_ = cachedFloat(masterId_);
     masterStep_ = (masterGoal_ - masterGain_) * inverse;
 }
 
@@ -188,8 +147,8 @@ void Mixer::finishRamp()
 
 uint32_t Mixer::beginBlock(uint32_t B)
 {
-    // exchange: a change that lands while the ramp starts is kept for the next block.
-    if (changed_.exchange(false, std::memory_order_acquire))
+    // A change that lands while the ramp starts is kept for the next block.
+    if (changed_.take())
         startRamp();
     if (!rampPending_)
         return 0;
@@ -206,7 +165,7 @@ void Mixer::endBlock()
 
 bool Mixer::steady() const
 {
-    return dspInfo->useVectors && !rampPending_ && !changed_.load(std::memory_order_relaxed) &&
+    return dspInfo->useVectors && !rampPending_ && !changed_.pending() &&
            dspInfo->bufferSize % 4 == 0;
 }
 
@@ -297,7 +256,7 @@ void Mixer::preSave()
 
 void Mixer::postLoad()
 {
-    Nodlet::postLoad();
+    DeclaredNodlet::postLoad();
     if (namesLoaded_)
         return;
     namesLoaded_ = true;
@@ -317,12 +276,12 @@ void Mixer::postLoad()
 void Mixer::storeCurrentPreset()
 {
     preSave();
-    Nodlet::storeCurrentPreset();
+    DeclaredNodlet::storeCurrentPreset();
 }
 
 void Mixer::recallPreset(int32_t index)
 {
-    Nodlet::recallPreset(index);
+    DeclaredNodlet::recallPreset(index);
     namesLoaded_ = false;
     postLoad();
     queueStripCommand(kRefreshAll, "");
@@ -330,7 +289,7 @@ void Mixer::recallPreset(int32_t index)
 
 bool Mixer::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = Nodlet::executeCommand(command, argument);
+    const bool handled = DeclaredNodlet::executeCommand(command, argument);
     const size_t prefix = std::strlen(kSetStripName);
     if (command.size() < prefix || command.compare(0, prefix, kSetStripName) != 0)
         return handled;
@@ -342,7 +301,7 @@ bool Mixer::executeCommand(const std::string& command, const std::string& argume
 
 void Mixer::getOSCMethods(std::vector<std::string>& methods)
 {
-    Nodlet::getOSCMethods(methods);
+    DeclaredNodlet::getOSCMethods(methods);
     methods.push_back(kOSCStripName);
 }
 
@@ -352,7 +311,7 @@ bool Mixer::getOSCMethodHelp(const std::string& method, std::string& help)
         help = "Set the name for an input strip:\n strip number: [int] name: [string]";
         return true;
     }
-    return Nodlet::getOSCMethodHelp(method, help);
+    return DeclaredNodlet::getOSCMethodHelp(method, help);
 }
 
 void Mixer::queueStripCommand(const std::string& command, const std::string& argument)
@@ -371,7 +330,7 @@ void Mixer::oscMessage(const std::string& address, const std::vector<OSCArgument
     std::vector<std::string> parts;
     PSimpleStringTokenizer(address, "/", parts);
     if (parts.empty() || parts.back() != kOSCStripName) {
-        Nodlet::oscMessage(address, args);
+        DeclaredNodlet::oscMessage(address, args);
         return;
     }
     // The rename runs on the GUI thread, never on the receive thread.
@@ -398,7 +357,7 @@ void Mixer::formatValue(Parameter* parameter, std::string& out)
             return;
         }
     }
-    Nodlet::formatValue(parameter, out);
+    DeclaredNodlet::formatValue(parameter, out);
 }
 
 } // namespace tarvik

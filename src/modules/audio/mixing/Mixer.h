@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,14 +21,17 @@ namespace tarvik {
 // give the outputs, the pan law (P pan gains per strip) and the processing.
 //
 // Threads: parameterChanged and formatValue on any thread (they only write
-// the caches and pan targets and then raise `changed` with a release store);
-// process on the processing thread, which owns the ramp state; strip names,
+// the pan targets and then mark the ramp's change flag); process on the
+// processing thread, which owns the ramp state and reads the parameters at
+// the start of a ramp; strip names,
 // properties, presets, commands on the GUI thread; oscMessage on the OSC
 // receive thread (it only queues module commands). Meters are written by the
 // processing thread and read and reset by the GUI thread, field by field
 // through relaxed atomics. No lock.
-class Mixer : public Nodlet {
+class Mixer : public DeclaredNodlet {
 public:
+    // Parameter ids: strip i has kPan + 4i .. kVolume + 4i; the master is 4N.
+    enum StripParam { Pan = 0, Mute = 1, Solo = 2, Volume = 3 };
     static constexpr double kHalfPi = 1.5707963267948966;
     static constexpr double kQuarterPi = 0.7853981633974483;
     static constexpr double kMaxVolume = 3.1622776601683795;
@@ -82,8 +85,10 @@ protected:
     // The gain a strip ramps to: the solo and mute rule.
     virtual double stripTarget(uint32_t strip) const;
 
-    float cachedFloat(uint32_t id) const { return valueAsFloat_[id].load(std::memory_order_relaxed); }
-    int32_t cachedInt(uint32_t id) const { return valueAsInt_[id].load(std::memory_order_relaxed); }
+    // A parameter's value as the single-precision gain or integer flag the
+    // mixing uses. Any thread.
+    float cachedFloat(uint32_t id) const { return static_cast<float>(param(static_cast<int>(id)).value()); }
+    int32_t cachedInt(uint32_t id) const { return param(static_cast<int>(id)).integer(); }
     double panAngle(uint32_t strip) const { return panAngle_[strip].load(std::memory_order_relaxed); }
     void setPanTargets(uint32_t strip, const double* gains);
 
@@ -118,7 +123,6 @@ protected:
     std::map<int32_t, std::string> stripNames_;
 
 private:
-    void refreshCache(uint32_t id);
     void startRamp();
     void finishRamp();
     // Queues a module command; an argument longer than the event's field is
@@ -128,11 +132,9 @@ private:
     bool namesLoaded_ = false;
     uint32_t numParameters_;
     uint32_t masterId_;
-    std::unique_ptr<std::atomic<float>[]> valueAsFloat_;
-    std::unique_ptr<std::atomic<int32_t>[]> valueAsInt_;
     std::unique_ptr<std::atomic<double>[]> panAngle_;
     std::unique_ptr<std::atomic<double>[]> panTarget_;
-    std::atomic<bool> changed_{false};
+    ChangeFlags changed_;
 
     // Owned by the processing thread.
     std::vector<double> stripStep_;

@@ -15,11 +15,9 @@ constexpr double kPi = 3.141592653589793;
 MixerITUOut::MixerITUOut(uint32_t strips, uint32_t channelsPerStrip)
     : Mixer(strips, channelsPerStrip, true, true, true, 5)
 {
-    setChannels(SignalSample, strips * channelsPerStrip, 5);
-    if (channelsPerStrip == 1) {
-        typeId = "com.tarvik.MonoITUMixer" + std::to_string(strips);
-        displayName = "Mono ITU Mixer " + std::to_string(strips);
-    }
+    pins(SignalSample, strips * channelsPerStrip, 5);
+    if (channelsPerStrip == 1)
+        declare("com.tarvik.MonoITUMixer" + std::to_string(strips), "Mono ITU Mixer " + std::to_string(strips));
 }
 
 void MixerITUOut::gainsFor(double a, double (&g)[5])
@@ -65,20 +63,20 @@ void MixerITUOut::formatPan(std::string& out, double a)
 
 void MixerITUOut::process()
 {
-    const uint32_t B = dspInfo->bufferSize;
+    const uint32_t B = blockSize();
     const uint32_t c = channels_;
     if (steady()) {
         for (int o = 0; o < 5; ++o) {
-            Sample* out = sampleOut[o];
-            std::fill(out, out + B, Sample(0));
+            Sample* y = out(o);
+            std::fill(y, y + B, Sample(0));
             for (uint32_t i = 0; i < numStrips_; ++i) {
                 const double g = stripGain_[i] * panCurrent_[5 * i + o];
-                const Sample* in = sampleInPtr[i * c];
+                const Sample* x = in(static_cast<int>(i * c));
                 for (uint32_t s = 0; s < B; ++s)
-                    out[s] += static_cast<Sample>(g * in[s]);
+                    y[s] += static_cast<Sample>(g * x[s]);
             }
             for (uint32_t s = 0; s < B; ++s)
-                out[s] = static_cast<Sample>(out[s] * masterGain_);
+                y[s] = static_cast<Sample>(y[s] * masterGain_);
         }
         updateMeters();
         return;
@@ -90,14 +88,14 @@ void MixerITUOut::process()
             endBlock();
         double acc[5] = {};
         for (uint32_t i = 0; i < numStrips_; ++i) {
-            const double x = sampleInPtr[i * c][s] * stripGain_[i];
+            const double x = in(static_cast<int>(i * c))[s] * stripGain_[i];
             for (int o = 0; o < 5; ++o)
                 acc[o] += panCurrent_[5 * i + o] * x;
             if (s < k)
                 stepStrip(i);
         }
         for (int o = 0; o < 5; ++o)
-            sampleOut[o][s] = static_cast<Sample>(acc[o] * masterGain_);
+            out(o)[s] = static_cast<Sample>(acc[o] * masterGain_);
         if (s < k)
             stepMaster();
     }

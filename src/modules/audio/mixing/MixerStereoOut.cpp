@@ -11,11 +11,10 @@ namespace tarvik {
 MixerStereoOut::MixerStereoOut(uint32_t strips, uint32_t channelsPerStrip)
     : Mixer(strips, channelsPerStrip, true, true, true, 2)
 {
-    setChannels(SignalSample, strips * channelsPerStrip, 2);
+    pins(SignalSample, strips * channelsPerStrip, 2);
     if (channelsPerStrip == 1 || channelsPerStrip == 2) {
-        const char* kind = channelsPerStrip == 1 ? "Mono" : "Stereo";
-        typeId = "com.tarvik." + std::string(kind) + "Mixer" + std::to_string(strips);
-        displayName = std::string(kind) + " Mixer " + std::to_string(strips);
+        const std::string kind = channelsPerStrip == 1 ? "Mono" : "Stereo";
+        declare("com.tarvik." + kind + "Mixer" + std::to_string(strips), kind + " Mixer " + std::to_string(strips));
     }
 }
 
@@ -58,12 +57,12 @@ void MixerStereoOut::formatPan(std::string& out, double a)
 
 void MixerStereoOut::process()
 {
-    const uint32_t B = dspInfo->bufferSize;
+    const uint32_t B = blockSize();
     const uint32_t c = channels_;
-    Sample* outL = sampleOut[0];
-    Sample* outR = sampleOut[1];
-    const auto left = [&](uint32_t i) { return sampleInPtr[i * c]; };
-    const auto right = [&](uint32_t i) { return sampleInPtr[i * c + (c - 1)]; };
+    Sample* outL = out(0);
+    Sample* outR = out(1);
+    const auto left = [&](uint32_t i) { return in(static_cast<int>(i * c)); };
+    const auto right = [&](uint32_t i) { return in(static_cast<int>(i * c + (c - 1))); };
 
     if (steady()) {
         std::fill(outL, outL + B, Sample(0));

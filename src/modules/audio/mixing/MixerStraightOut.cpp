@@ -6,14 +6,13 @@ namespace tarvik {
 
 MixerStraightOut::MixerStraightOut(uint32_t strips) : Mixer(strips, 1, false, false, false, 0)
 {
-    setChannels(SignalSample, strips, strips);
-    typeId = "com.tarvik.MultiGain" + std::to_string(strips);
-    displayName = "Multi Gain " + std::to_string(strips);
+    pins(SignalSample, strips, strips);
+    declare("com.tarvik.MultiGain" + std::to_string(strips), "Multi Gain " + std::to_string(strips));
 }
 
 double MixerStraightOut::stripTarget(uint32_t strip) const
 {
-    return cachedInt(4 * strip + 1) != 0 ? 0.0 : static_cast<double>(cachedFloat(4 * strip + 3));
+    return cachedInt(4 * strip + Mute) != 0 ? 0.0 : static_cast<double>(cachedFloat(4 * strip + Volume));
 }
 
 void MixerStraightOut::nameConnectors()
@@ -35,21 +34,21 @@ void MixerStraightOut::setStripName(int32_t strip, const std::string& name)
 
 void MixerStraightOut::process()
 {
-    const uint32_t B = dspInfo->bufferSize;
+    const uint32_t B = blockSize();
     const uint32_t k = beginBlock(B);
     for (uint32_t s = 0; s < k; ++s) {
         for (uint32_t i = 0; i < numStrips_; ++i) {
-            sampleOut[i][s] = static_cast<Sample>(sampleInPtr[i][s] * stripGain_[i]);
+            out(static_cast<int>(i))[s] = static_cast<Sample>(in(static_cast<int>(i))[s] * stripGain_[i]);
             stepStrip(i);
         }
     }
     endBlock();
     for (uint32_t i = 0; i < numStrips_; ++i) {
         const double g = stripGain_[i];
-        const Sample* in = sampleInPtr[i];
-        Sample* out = sampleOut[i];
+        const Sample* x = in(static_cast<int>(i));
+        Sample* y = out(static_cast<int>(i));
         for (uint32_t s = k; s < B; ++s)
-            out[s] = static_cast<Sample>(in[s] * g);
+            y[s] = static_cast<Sample>(x[s] * g);
     }
     updateMeters();
 }

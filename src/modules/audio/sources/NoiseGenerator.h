@@ -1,5 +1,6 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
+#include "modules/audio/common/UniformRandom.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,24 +12,26 @@ namespace tarvik {
 // ("com.tarvik.Noise"); mode 1 ("com.tarvik.Noise.trigger") holds its output
 // and draws a new value only where its trigger input is exactly 1.0.
 //
-// The pink seed (an atomic linear congruential state) and the C library's
-// rand() are shared by every noise module of the process.
+// The pink seed (an atomic linear congruential state) is shared by every
+// noise module of the process. White and HP Tri draw from the module's own
+// uniform generator, seeded with the constructor's draw of the C library's
+// rand(), so that processing takes no process-wide lock.
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged on the thread that sets "Noise Type" (one int store);
-// the rest on the GUI thread while no block runs.
-class NoiseGenerator : public Nodlet {
+// Threads: process and processSample on the processing thread, which read
+// "Noise Type" at each block or step (a relaxed load); the rest on the GUI
+// thread while no block runs.
+class NoiseGenerator : public DeclaredNodlet {
 public:
+    enum Pin { Trigger };
+    enum Param { NoiseType };
     enum Type : int32_t { White = 0, Pink = 1, HPTri = 2 };
 
     explicit NoiseGenerator(int32_t mode = 0);
     ~NoiseGenerator() override;
 
-    void nameConnectors() override;
     void process() override;
     void processSample() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     // The next value of one colour (advances that colour's state).
     double next(int32_t type);
@@ -46,18 +49,20 @@ private:
         double scale = 1.0 / (17.0 * 8388608.0);
     };
 
+    NoiseGenerator(int32_t mode, int32_t firstDraw);
+    int32_t type() const;
     double nextWhite();
     double nextPink();
     double nextHPTri();
 
     int32_t triggerMode_;
-    int32_t type_ = 0;
     std::unique_ptr<PinkState> pink_;
     double lastUniform_;
     double previousUniform_ = 0;
     double e1_ = 0;
     double e2_ = 0;
     double held_ = 0;
+    std::unique_ptr<UniformRandom> random_;
 };
 
 } // namespace tarvik

@@ -126,22 +126,41 @@ TEST(DelayLine, LongDelaysGrowTheRingWithinItsBound)
     DelayLine& line = bench.load(new DelayLine(0));
     bench.setInputConstant(0, 1);
     bench.setInputConstant(1, 200000);
+    // Processing only asks for the larger ring; the idle pass makes it and
+    // the next block takes it, empty.
+    bench.runBlocks(1);
+    EXPECT_EQ(line.ringSize(), 131072u);
+    bench.runIdle();
     bench.runBlocks(196);
     EXPECT_EQ(line.ringSize(), 262144u);
     const auto& y = bench.output(0);
-    EXPECT_EQ(y[199999], 0);
-    EXPECT_EQ(y[200000], 1);
+    EXPECT_EQ(y[201023], 0);
+    EXPECT_EQ(y[201024], 1);
 
     // A delay exactly the ring's size must not read the sample just written.
     ModuleBench exact(44100, 1024);
     DelayLine& e = exact.load(new DelayLine(0));
     exact.setInput(0, rampSignal(140000));
     exact.setInputConstant(1, 131072);
-    exact.runBlocks(137);
+    exact.runBlocks(1);
+    exact.runIdle();
+    exact.runBlocks(136);
     EXPECT_EQ(e.ringSize(), 262144u);
-    EXPECT_EQ(exact.output(0)[131071], 0);
-    EXPECT_EQ(exact.output(0)[131072], 1);
+    EXPECT_EQ(exact.output(0)[132095], 0);
+    EXPECT_EQ(exact.output(0)[132096], 1025);
     EXPECT_EQ(exact.output(0)[135000], Sample(135000 - 131072 + 1));
+}
+
+TEST(DelayLine, UntilTheRingHasGrownALongerDelayReadsTheLongestItHolds)
+{
+    ModuleBench bench(44100, 1024);
+    DelayLine& line = bench.load(new DelayLine(0));
+    bench.setInput(0, rampSignal(204800));
+    bench.setInputConstant(1, 200000);
+    bench.runBlocks(200);
+    EXPECT_EQ(line.ringSize(), 131072u);
+    EXPECT_EQ(bench.output(0)[131070], 0);
+    EXPECT_EQ(bench.output(0)[150000], Sample(150000 - 131071 + 1));
 }
 
 TEST(DelayLine, DelaysFromTheInputAreBoundedAndNaNIsNoDelay)
@@ -160,7 +179,9 @@ TEST(DelayLine, DelaysFromTheInputAreBoundedAndNaNIsNoDelay)
         bench.setParameter(0, 5);
         bench.setInputConstant(0, 1);
         bench.setInputConstant(1, c.delay);
-        bench.runBlocks(2);
+        bench.runBlocks(1);
+        bench.runIdle();
+        bench.runBlocks(1);
         EXPECT_EQ(line.ringSize(), c.ring) << c.delay;
         // NaN and negative delays fall back to no delay (raised to 2 by the
         // 6-point reader), so the signal shows up right away.
@@ -250,6 +271,8 @@ TEST(DelayLine, StopFreesTheRingAndStartBeginsEmpty)
     DelayLine& line = bench.load(new DelayLine(0));
     bench.setInputConstant(0, 1);
     bench.setInputConstant(1, 150000);
+    bench.runBlocks(1);
+    bench.runIdle();
     bench.runBlocks(1);
     EXPECT_EQ(line.ringSize(), 262144u);
     line.stop();

@@ -90,7 +90,7 @@ TEST(FIR, GainDividesTheInput)
     EXPECT_EQ(bench.output(1)[5], 0);
 }
 
-TEST(FIR, SilentUntilAListIsInstalledAndWhileTheMutexIsBusy)
+TEST(FIR, SilentUntilAListIsInstalledWhichTheNextBlockTakes)
 {
     ModuleBench bench(44100, 64);
     FIR& fir = bench.load(new FIR);
@@ -102,11 +102,9 @@ TEST(FIR, SilentUntilAListIsInstalledAndWhileTheMutexIsBusy)
 
     setZeroes(bench, fir, "1, 1, 1");
     bench.clearOutputs();
-    ASSERT_TRUE(fir.getMutex().lock());
     bench.runBlocks(1);
-    fir.getMutex().unlock();
-    for (Sample v : bench.output(0))
-        ASSERT_EQ(v, 0);
+    EXPECT_EQ(bench.output(0)[0], 1);
+    EXPECT_EQ(bench.output(0)[5], 3);
     for (Sample v : bench.output(1))
         ASSERT_EQ(v, 1.0);
 }

@@ -40,6 +40,7 @@ TEST(MoogVCF, CutoffAndResonanceLimits)
     ModuleBench param(44100, 64);
     MoogVCF& p = param.load(new MoogVCF(false));
     param.setParameter(0, 0);
+    param.runBlocks(1);
     EXPECT_EQ(p.cutoff(), 0.05);
     EXPECT_EQ(param.parameter(0), 0.0);
 
@@ -131,6 +132,42 @@ TEST(LadderFilter, LinearAtOrdinaryLevels)
     const auto one = run(1), two = run(2);
     for (size_t i = 0; i < one.size(); ++i)
         ASSERT_NEAR(two[i], 2 * one[i], 1e-6);
+}
+
+TEST(MoogLadder, NonFiniteInputIsSilenceAndTheFiltersRecover)
+{
+    const Sample bad[] = {std::numeric_limits<Sample>::quiet_NaN(), std::numeric_limits<Sample>::infinity(),
+                          -std::numeric_limits<Sample>::infinity()};
+    for (Sample b : bad) {
+        for (int kind = 0; kind < 3; ++kind) {
+            ModuleBench bench(44100, 64);
+            if (kind == 0) {
+                bench.load(new MoogVCF(false));
+                bench.setParameter(1, 3.9);
+            } else {
+                if (kind == 1)
+                    bench.load(new MoogVCF(true));
+                else
+                    bench.load(new LadderFilter);
+                bench.setInputConstant(1, 2000);
+                bench.setInputConstant(2, 0.9f);
+            }
+            std::vector<Sample> x(64 * 8, 0);
+            x[3] = b;
+            for (size_t i = 64; i < x.size(); ++i)
+                x[i] = static_cast<Sample>(0.5 * std::sin(0.05 * i));
+            bench.setInput(0, x);
+            bench.runBlocks(8);
+            const auto& y = bench.output(0);
+            for (Sample v : y)
+                ASSERT_TRUE(std::isfinite(v)) << "kind " << kind << " input " << b;
+            // The filter still passes the sine after the bad sample.
+            double energy = 0;
+            for (size_t i = y.size() - 64; i < y.size(); ++i)
+                energy += y[i] * y[i];
+            EXPECT_GT(energy, 0.0) << "kind " << kind << " input " << b;
+        }
+    }
 }
 
 } // namespace

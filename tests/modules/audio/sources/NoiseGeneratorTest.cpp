@@ -1,5 +1,8 @@
 #include "modules/audio/sources/NoiseGenerator.h"
 
+#include "modules/audio/common/UniformRandom.h"
+#include "modules/audio/shaping/Dither.h"
+
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -59,12 +62,14 @@ TEST(NoiseGenerator, HPTriIsTheThirdDifferenceOfItsDraws)
     ModuleBench bench(44100, 64);
     bench.load(new NoiseGenerator(0));
     bench.setParameter(0, NoiseGenerator::HPTri);
+    // The constructor's draw of rand() starts the values and seeds the
+    // module's own generator, which gives the rest.
     std::srand(42);
-    std::vector<double> u;
-    for (int i = 0; i < 65; ++i)
-        u.push_back(static_cast<float>(std::rand() * 4.656612875245797e-10));
-    std::srand(42);
-    std::rand();  // the constructor's draw
+    const int32_t first = std::rand();
+    UniformRandom own(static_cast<unsigned>(first));
+    std::vector<double> u{static_cast<float>(first * 4.656612875245797e-10)};
+    for (int i = 1; i < 65; ++i)
+        u.push_back(static_cast<float>(own.next() * 4.656612875245797e-10));
     bench.runBlocks(1);
     const auto& y = bench.output(0);
     // u[0] is the constructor's draw, u[n + 1] the one for value n.
@@ -72,6 +77,22 @@ TEST(NoiseGenerator, HPTriIsTheThirdDifferenceOfItsDraws)
     EXPECT_NEAR(y[1], 0.25 * (u[2] - 3 * u[1] + 2 * u[0]), kTol);
     for (size_t n = 2; n < 64; ++n)
         ASSERT_NEAR(y[n], 0.25 * (u[n + 1] - 3 * u[n] + 3 * u[n - 1] - u[n - 2]), std::max(kTol, 1e-12)) << n;
+}
+
+TEST(NoiseGenerator, ProcessingLeavesTheProcessWideGeneratorAlone)
+{
+    // Modules made one after the other take successive rand() draws; their
+    // blocks draw from their own generators only.
+    std::srand(7);
+    const int32_t first = std::rand(), second = std::rand(), third = std::rand();
+    std::srand(7);
+    ModuleBench white(44100, 64), dither(44100, 64);
+    white.load(new NoiseGenerator(0));
+    dither.load(new Dither);
+    dither.setInputConstant(0, 0.3f);
+    white.runBlocks(2);
+    dither.runBlocks(2);
+    EXPECT_EQ(std::rand(), third) << first << " " << second;
 }
 
 TEST(NoiseGenerator, TriggerHoldsBetweenExactOnes)

@@ -1,7 +1,8 @@
-// Pull evaluation of modules: the once-per-stamp claim, typed and combined
-// reads, cable summing and merging, worker-owned producers, processing modes
-// with fades, meters, step-by-step evaluation and the discrete input merge.
-#include "model/module/Nodlet.h"
+// Pull evaluation of modules on their run state: the once-per-stamp claim,
+// typed and combined reads, cable summing and merging, worker-owned
+// producers, processing modes with fades, meters and step-by-step evaluation.
+#include "engine/NodletRunState.h"
+#include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
 #include "platform/hosttime/PHostTime.h"
@@ -20,7 +21,7 @@ namespace tarvik {
 // stamp, so the module is neither left busy nor taken as done.
 class NodletClaim {
 public:
-    explicit NodletClaim(Nodlet& module) : module_(module) {}
+    explicit NodletClaim(NodletRunState& module) : module_(module) {}
     ~NodletClaim()
     {
         if (!finished_)
@@ -37,7 +38,7 @@ public:
         release(module_);
     }
 
-    static void release(Nodlet& module)
+    static void release(NodletRunState& module)
     {
         module.ownerThread.store(std::thread::id{}, std::memory_order_relaxed);
         module.busy.store(0, std::memory_order_release);
@@ -48,7 +49,7 @@ public:
     }
 
 private:
-    Nodlet& module_;
+    NodletRunState& module_;
     bool finished_ = false;
 };
 
@@ -148,10 +149,72 @@ T* at(const std::vector<T*>& v, int32_t i)
 
 } // namespace
 
+std::unique_ptr<NodletRun> makeNodletRun(Nodlet& module)
+{
+    return std::make_unique<NodletRunState>(module);
+}
+
+bool nodletRunBusy(Nodlet& module)
+{
+    return NodletRunState::of(module).busy.load(std::memory_order_acquire) != 0;
+}
+
+bool claimStep(Nodlet& module, uint64_t stamp)
+{
+    NodletRunState& state = NodletRunState::of(module);
+    if (state.lastStamp.load(std::memory_order_acquire) == stamp || state.busy.load(std::memory_order_acquire))
+        return false;
+    state.busy.store(1, std::memory_order_release);
+    return true;
+}
+
+void finishStep(Nodlet& module, uint64_t stamp)
+{
+    NodletRunState& state = NodletRunState::of(module);
+    state.lastStamp.store(stamp, std::memory_order_release);
+    state.busy.store(0, std::memory_order_release);
+}
+
+NodletRunState::NodletRunState(Nodlet& owner) : module(owner)
+{
+    deferredConnections.reserve(32);
+}
+
+NodletRunState::~NodletRunState() = default;
+
+void NodletRunState::setThreaded(bool threaded)
+{
+    workerOwned = threaded;
+    if (threaded) {
+        if (!outputsReady)
+            outputsReady = std::make_unique<Condition>("QxnMP");
+    } else {
+        outputsReady.reset();
+    }
+}
+
+void NodletRunState::modeRequested(int32_t mode)
+{
+    fromMode = blockMode;
+    if (mode != blockMode)
+        fadePosition = 0;
+}
+
+void NodletRunState::settleMode(int32_t mode)
+{
+    fromMode = mode;
+}
+
+void NodletRunState::resizeMeters(size_t inputs, size_t outputs)
+{
+    sampleInMeters.assign(inputs, PinMeter{});
+    sampleOutMeters.assign(outputs, PinMeter{});
+}
+
 // ---------------------------------------------------------------------------
 // Claim and readiness
 
-bool Nodlet::claim(uint64_t stamp)
+bool NodletRunState::claim(uint64_t stamp)
 {
     int32_t idle = 0;
     if (!busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel, std::memory_order_acquire))
@@ -166,7 +229,7 @@ bool Nodlet::claim(uint64_t stamp)
 
 // Waits for a module busy on another thread; false once it is no longer
 // busy without having reached the stamp, or past the time limit.
-bool Nodlet::awaitStamp(uint64_t stamp)
+bool NodletRunState::awaitStamp(uint64_t stamp)
 {
     uint64_t deadline = 0;
     for (;;) {
@@ -178,14 +241,14 @@ bool Nodlet::awaitStamp(uint64_t stamp)
             return true;   // a cycle through a module this thread is evaluating
         const uint64_t now = PHostTimeNanos();
         if (deadline == 0) {
-            const uint64_t limit = !dspInfo ? 0
-                                 : dspInfo->offline ? kOfflineWaitNanos
-                                 : static_cast<uint64_t>(dspInfo->bufferDuration * 1e9);
+            const uint64_t limit = !module.dspInfo ? 0
+                                 : module.dspInfo->offline ? kOfflineWaitNanos
+                                 : static_cast<uint64_t>(module.dspInfo->bufferDuration * 1e9);
             deadline = now + limit;
         }
         if (now >= deadline)
             return false;
-        if (Condition* ready = outputsReady) {
+        if (Condition* ready = outputsReady.get()) {
             if (ready->lock()) {
                 if (busy.load(std::memory_order_acquire) != 0)
                     ready->timedWaitNanos(kWaitSliceNanos);
@@ -197,7 +260,7 @@ bool Nodlet::awaitStamp(uint64_t stamp)
     }
 }
 
-bool Nodlet::readyForRead(uint64_t stamp, bool combined)
+bool NodletRunState::readyForRead(uint64_t stamp, bool combined)
 {
     // Only its worker evaluates a worker-owned module.
     if (workerOwned)
@@ -219,7 +282,7 @@ bool Nodlet::readyForRead(uint64_t stamp, bool combined)
 // ---------------------------------------------------------------------------
 // Block evaluation
 
-void Nodlet::evaluateForStamp(uint64_t stamp)
+void NodletRunState::evaluateForStamp(uint64_t stamp)
 {
     int32_t idle = 0;
     if (!busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel, std::memory_order_acquire))
@@ -228,80 +291,106 @@ void Nodlet::evaluateForStamp(uint64_t stamp)
     runEvaluation(stamp, false);
 }
 
-void Nodlet::clearInputsForBlock(bool withDiscrete)
+void NodletRunState::runScheduled(uint64_t stamp)
 {
-    for (PinInfo& pin : inputPins)
+    Nodlet& m = module;
+    m.currentStamp = stamp;
+    for (auto& v : m.midiIn)
+        v.clear();
+    if (!m.midiOut.empty())
+        m.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
+#ifdef NODLET_DISCRETE
+    for (auto& v : m.discreteIn)
+        v.clear();
+    if (!m.discreteOut.empty())
+        m.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
+#endif
+    applyProcessingMode(false);
+    if (m.monitoring)
+        updateMeters(true);
+    lastStamp.store(stamp, std::memory_order_release);
+}
+
+void NodletRunState::runPulled(uint64_t stamp)
+{
+    if (module.enabled && claim(stamp))
+        runEvaluation(stamp, false);
+}
+
+void NodletRunState::clearInputsForBlock(bool withDiscrete)
+{
+    for (PinInfo& pin : module.inputPins)
         if (pin.connections >= 2)
             pin.written = 0;
-    for (auto& v : midiIn)
+    for (auto& v : module.midiIn)
         v.clear();
 #ifdef NODLET_DISCRETE
     if (withDiscrete)
-        for (auto& v : discreteIn)
+        for (auto& v : module.discreteIn)
             v.clear();
 #else
     (void)withDiscrete;
 #endif
 }
 
-void Nodlet::runEvaluation(uint64_t stamp, bool combined)
+void NodletRunState::runEvaluation(uint64_t stamp, bool combined)
 {
     NodletClaim claimed(*this);
     clearInputsForBlock(!combined);
-    currentStamp = stamp;
+    module.currentStamp = stamp;
     gatherConnections(stamp, combined);
-    clearTypedBuffers(Outputs, SignalMIDI);
+    module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
     if (!combined)
-        clearTypedBuffers(Outputs, SignalDiscrete);
+        module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
     sortInputEvents(!combined);
     applyProcessingMode(combined);
-    if (monitoring)
+    if (module.monitoring)
         updateMeters(true);
     claimed.finish(stamp);
 }
 
-void Nodlet::gatherInputs(uint64_t stamp, bool resetFirst)
+void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
 {
-    if (!enabled || lastStamp.load(std::memory_order_acquire) == stamp || !claim(stamp))
+    if (!module.enabled || lastStamp.load(std::memory_order_acquire) == stamp || !claim(stamp))
         return;
     NodletClaim claimed(*this);
-    currentStamp = stamp;
+    module.currentStamp = stamp;
     if (resetFirst)
         clearInputsForBlock(true);
     gatherConnections(stamp, false);
-    if (monitoring)
+    if (module.monitoring)
         updateMeters(false);
-    clearTypedBuffers(Outputs, SignalMIDI);
+    module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
-    clearTypedBuffers(Outputs, SignalDiscrete);
+    module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
     sortInputEvents(true);
     claimed.finish(stamp);
 }
 
-void Nodlet::gatherInputsCombined(uint64_t stamp)
+void NodletRunState::gatherInputsCombined(uint64_t stamp)
 {
-    if (!enabled || lastStamp.load(std::memory_order_acquire) == stamp || !claim(stamp))
+    if (!module.enabled || lastStamp.load(std::memory_order_acquire) == stamp || !claim(stamp))
         return;
     NodletClaim claimed(*this);
-    currentStamp = stamp;
+    module.currentStamp = stamp;
     gatherConnections(stamp, true);
-    if (monitoring)
+    if (module.monitoring)
         updateMeters(false);
-    clearTypedBuffers(Outputs, SignalMIDI);
+    module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
     sortInputEvents(false);
     claimed.finish(stamp);
 }
 
-void Nodlet::gatherConnections(uint64_t stamp, bool combined)
+void NodletRunState::gatherConnections(uint64_t stamp, bool combined)
 {
     deferredConnections.clear();
     bool deferred = false;
-    for (InputConnection* c : inputConnections) {
+    for (InputConnection* c : module.inputConnections) {
         Nodlet* producer = c->producer;
-        if (producer->workerOwned || producer->waitsOnWorker.load(std::memory_order_relaxed)) {
+        if (of(*producer).workerOwned || of(*producer).waitsOnWorker.load(std::memory_order_relaxed)) {
             deferredConnections.push_back(c);
             deferred = true;
             continue;
@@ -317,43 +406,43 @@ void Nodlet::gatherConnections(uint64_t stamp, bool combined)
     }
 }
 
-void Nodlet::pullDeferredInputs(uint64_t stamp)
+void NodletRunState::pullDeferredInputs(uint64_t stamp)
 {
     for (InputConnection* c : deferredConnections)
-        readCable(*c, stamp, c->producer->workerOwned ? ReadKind::Waiting : ReadKind::Plain);
+        readCable(*c, stamp, of(*c->producer).workerOwned ? ReadKind::Waiting : ReadKind::Plain);
 }
 
-void Nodlet::pullDeferredInputsCombined(uint64_t stamp)
+void NodletRunState::pullDeferredInputsCombined(uint64_t stamp)
 {
     for (InputConnection* c : deferredConnections)
-        readCable(*c, stamp, c->producer->workerOwned ? ReadKind::CombinedWaiting : ReadKind::Combined);
+        readCable(*c, stamp, of(*c->producer).workerOwned ? ReadKind::CombinedWaiting : ReadKind::Combined);
 }
 
-void Nodlet::readCable(InputConnection& cable, uint64_t stamp, ReadKind kind)
+void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind kind)
 {
     PinInfo& pin = *cable.listenerInput;
     const PinInfo& out = *cable.producerOutput;
-    Nodlet& producer = *cable.producer;
+    NodletRunState& producer = of(*cable.producer);
     const size_t i = static_cast<size_t>(pin.indexInType);
     const bool several = pin.connections >= 2;
-    const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
-    const uint32_t bins = dspInfo ? dspInfo->fftBins : 0;
-    const bool vectors = dspInfo && dspInfo->useVectors;
+    const uint32_t blockSize = module.dspInfo ? module.dspInfo->bufferSize : 0;
+    const uint32_t bins = module.dspInfo ? module.dspInfo->fftBins : 0;
+    const bool vectors = module.dspInfo && module.dspInfo->useVectors;
     const bool combined = kind == ReadKind::Combined || kind == ReadKind::CombinedWaiting;
 
     Sample* samples = nullptr;
     auto readCombined = [&] {
         if (kind == ReadKind::Combined)
-            producer.evaluate(out, stamp, samples, midiScratch, scratchMagnitudeFrames.data(),
-                              scratchFrequencyFrames.data());
+            producer.evaluate(out, stamp, samples, module.midiScratch, module.scratchMagnitudeFrames.data(),
+                              module.scratchFrequencyFrames.data());
         else
-            producer.waitOutputsCombined(out, stamp, samples, midiScratch,
-                                         scratchMagnitudeFrames.data(), scratchFrequencyFrames.data());
+            producer.waitOutputsCombined(out, stamp, samples, module.midiScratch,
+                                         module.scratchMagnitudeFrames.data(), module.scratchFrequencyFrames.data());
     };
 
     switch (pin.type) {
     case SignalSample: {
-        if (i >= sampleInPtr.size())
+        if (i >= module.sampleInPtr.size())
             break;
         if (combined)
             readCombined();
@@ -363,13 +452,13 @@ void Nodlet::readCable(InputConnection& cable, uint64_t stamp, ReadKind kind)
             producer.getSampleOutput(out, stamp, samples);
         if (!several) {
             if (samples)
-                sampleInPtr[i] = samples;
+                module.sampleInPtr[i] = samples;
             break;
         }
-        Sample* own = sampleIn[i];
+        Sample* own = module.sampleIn[i];
         if (!own)
             break;
-        sampleInPtr[i] = own;
+        module.sampleInPtr[i] = own;
         if (!pin.written) {
             // A cable that hands out nothing counts as silence.
             if (samples)
@@ -383,23 +472,23 @@ void Nodlet::readCable(InputConnection& cable, uint64_t stamp, ReadKind kind)
         break;
     }
     case SignalMIDI:
-        if (i >= midiIn.size())
+        if (i >= module.midiIn.size())
             break;
         if (combined)
             readCombined();
         else if (kind == ReadKind::Waiting)
-            producer.waitMIDIOutput(out, stamp, midiScratch);
+            producer.waitMIDIOutput(out, stamp, module.midiScratch);
         else
-            producer.getMIDIOutput(out, stamp, midiScratch);
-        midiIn[i].insert(midiIn[i].end(), midiScratch.begin(), midiScratch.end());
+            producer.getMIDIOutput(out, stamp, module.midiScratch);
+        module.midiIn[i].insert(module.midiIn[i].end(), module.midiScratch.begin(), module.midiScratch.end());
         break;
     case SignalMagnitude:
     case SignalFrequency: {
         const bool magnitude = pin.type == SignalMagnitude;
-        auto& inputs = magnitude ? magnitudeInPtr : frequencyInPtr;
+        auto& inputs = magnitude ? module.magnitudeInPtr : module.frequencyInPtr;
         if (i >= inputs.size())
             break;
-        auto& scratch = magnitude ? scratchMagnitudeFrames : scratchFrequencyFrames;
+        auto& scratch = magnitude ? module.scratchMagnitudeFrames : module.scratchFrequencyFrames;
         if (combined)
             readCombined();
         else if (magnitude)
@@ -409,7 +498,7 @@ void Nodlet::readCable(InputConnection& cable, uint64_t stamp, ReadKind kind)
             kind == ReadKind::Waiting ? producer.waitFrequencyOutput(out, stamp, scratch.data())
                                       : producer.getFrequencyOutput(out, stamp, scratch.data());
         std::vector<float*>& ptrs = inputs[i];
-        const std::vector<float*>& own = (magnitude ? magnitudeIn : frequencyIn)[i];
+        const std::vector<float*>& own = (magnitude ? module.magnitudeIn : module.frequencyIn)[i];
         const size_t frames = std::min(ptrs.size(), scratch.size());
         for (size_t f = 0; f < frames; ++f) {
             if (!several) {
@@ -435,32 +524,32 @@ void Nodlet::readCable(InputConnection& cable, uint64_t stamp, ReadKind kind)
     }
 #ifdef NODLET_DISCRETE
     case SignalDiscrete:
-        if (combined || i >= discreteIn.size())
+        if (combined || i >= module.discreteIn.size())
             break;
         if (kind == ReadKind::Waiting)
-            producer.waitDiscreteOutput(out, stamp, discreteScratch);
+            producer.waitDiscreteOutput(out, stamp, module.discreteScratch);
         else
-            producer.getDiscreteOutput(out, stamp, discreteScratch);
-        discreteIn[i].insert(discreteIn[i].end(), discreteScratch.begin(), discreteScratch.end());
-        discreteScratch.clear();
+            producer.getDiscreteOutput(out, stamp, module.discreteScratch);
+        module.discreteIn[i].insert(module.discreteIn[i].end(), module.discreteScratch.begin(), module.discreteScratch.end());
+        module.discreteScratch.clear();
         break;
 #endif
     default:
         break;
     }
     // A combined read of a disabled producer may fill any scratch.
-    midiScratch.clear();
-    std::fill(scratchMagnitudeFrames.begin(), scratchMagnitudeFrames.end(), nullptr);
-    std::fill(scratchFrequencyFrames.begin(), scratchFrequencyFrames.end(), nullptr);
+    module.midiScratch.clear();
+    std::fill(module.scratchMagnitudeFrames.begin(), module.scratchMagnitudeFrames.end(), nullptr);
+    std::fill(module.scratchFrequencyFrames.begin(), module.scratchFrequencyFrames.end(), nullptr);
 }
 
-void Nodlet::sortInputEvents(bool withDiscrete)
+void NodletRunState::sortInputEvents(bool withDiscrete)
 {
-    for (auto& v : midiIn)
+    for (auto& v : module.midiIn)
         insertionSort(v, [](const MIDIEvent& a, const MIDIEvent& b) { return a.offset < b.offset; });
 #ifdef NODLET_DISCRETE
     if (withDiscrete)
-        for (auto& v : discreteIn)
+        for (auto& v : module.discreteIn)
             insertionSort(v, [](const DiscreteEvent& a, const DiscreteEvent& b) {
                 return a.offset < b.offset;
             });
@@ -469,63 +558,63 @@ void Nodlet::sortInputEvents(bool withDiscrete)
 #endif
 }
 
-void Nodlet::updateMeters(bool outputsToo)
+void NodletRunState::updateMeters(bool outputsToo)
 {
-    if (!dspInfo)
+    if (!module.dspInfo)
         return;
-    for (size_t i = 0; i < sampleInMeters.size() && i < sampleInPtr.size(); ++i)
-        updateMeter(sampleInMeters[i], sampleInPtr[i], *dspInfo);
-    for (size_t i = 0; i < midiInActivity.size() && i < midiIn.size(); ++i)
-        midiInActivity[i].mark(midiIn[i]);
+    for (size_t i = 0; i < sampleInMeters.size() && i < module.sampleInPtr.size(); ++i)
+        updateMeter(sampleInMeters[i], module.sampleInPtr[i], *module.dspInfo);
+    for (size_t i = 0; i < module.midiInActivity.size() && i < module.midiIn.size(); ++i)
+        module.midiInActivity[i].mark(module.midiIn[i]);
     if (!outputsToo)
         return;
-    for (size_t i = 0; i < sampleOutMeters.size() && i < sampleOut.size(); ++i)
-        updateMeter(sampleOutMeters[i], sampleOut[i], *dspInfo);
-    for (size_t i = 0; i < midiOutActivity.size() && i < midiOut.size(); ++i)
-        midiOutActivity[i].mark(midiOut[i]);
+    for (size_t i = 0; i < sampleOutMeters.size() && i < module.sampleOut.size(); ++i)
+        updateMeter(sampleOutMeters[i], module.sampleOut[i], *module.dspInfo);
+    for (size_t i = 0; i < module.midiOutActivity.size() && i < module.midiOut.size(); ++i)
+        module.midiOutActivity[i].mark(module.midiOut[i]);
 }
 
 // ---------------------------------------------------------------------------
 // Typed reads
 
-void Nodlet::handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency)
+void NodletRunState::handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency)
 {
-    if (!dspInfo)
+    if (!module.dspInfo)
         return;
     if (pin.type == SignalSample)
-        sample = dspInfo->silentBlock;
+        sample = module.dspInfo->silentBlock;
     float** frames = pin.type == SignalMagnitude ? magnitude : pin.type == SignalFrequency ? frequency : nullptr;
     if (frames)
-        std::fill(frames, frames + dspInfo->framesPerBlock, dspInfo->silentFrame);
+        std::fill(frames, frames + module.dspInfo->framesPerBlock, module.dspInfo->silentFrame);
 }
 
-void Nodlet::getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
+void NodletRunState::getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
 {
-    if (!enabled) {
-        if (!sampleOut.empty())
-            out = sampleOut[0];
+    if (!module.enabled) {
+        if (!module.sampleOut.empty())
+            out = module.sampleOut[0];
         return;
     }
     if (!readyForRead(stamp, false)) {
         handOutSilence(pin, out, nullptr, nullptr);
         return;
     }
-    if (Sample* buffer = at(sampleOut, pin.indexInType))
+    if (Sample* buffer = at(module.sampleOut, pin.indexInType))
         out = buffer;
 }
 
-void Nodlet::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
+void NodletRunState::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
 {
-    if (!enabled) {
-        if (!sampleOut.empty())
-            out = sampleOut[0];
+    if (!module.enabled) {
+        if (!module.sampleOut.empty())
+            out = module.sampleOut[0];
         return;
     }
     if (!awaitStamp(stamp)) {
         handOutSilence(pin, out, nullptr, nullptr);
         return;
     }
-    if (Sample* buffer = at(sampleOut, pin.indexInType))
+    if (Sample* buffer = at(module.sampleOut, pin.indexInType))
         out = buffer;
 }
 
@@ -550,103 +639,98 @@ void copyFrames(const std::vector<std::vector<float*>>& outputs, int32_t index, 
 
 } // namespace
 
-void Nodlet::getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
+void NodletRunState::getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
 {
-    if (enabled && readyForRead(stamp, false))
-        appendEvents(midiOut, pin.indexInType, out);
+    if (module.enabled && readyForRead(stamp, false))
+        appendEvents(module.midiOut, pin.indexInType, out);
 }
 
-void Nodlet::waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
+void NodletRunState::waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
 {
-    if (enabled && awaitStamp(stamp))
-        appendEvents(midiOut, pin.indexInType, out);
+    if (module.enabled && awaitStamp(stamp))
+        appendEvents(module.midiOut, pin.indexInType, out);
 }
 
-void Nodlet::getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
+void NodletRunState::getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    if (!enabled)
+    if (!module.enabled)
         return;
     Sample* unused = nullptr;
     if (readyForRead(stamp, false))
-        copyFrames(magnitudeOut, pin.indexInType, frames);
+        copyFrames(module.magnitudeOut, pin.indexInType, frames);
     else
         handOutSilence(pin, unused, frames, nullptr);
 }
 
-void Nodlet::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
+void NodletRunState::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    if (!enabled)
+    if (!module.enabled)
         return;
     Sample* unused = nullptr;
     if (awaitStamp(stamp))
-        copyFrames(magnitudeOut, pin.indexInType, frames);
+        copyFrames(module.magnitudeOut, pin.indexInType, frames);
     else
         handOutSilence(pin, unused, frames, nullptr);
 }
 
-void Nodlet::getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
+void NodletRunState::getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    if (!enabled)
+    if (!module.enabled)
         return;
     Sample* unused = nullptr;
     if (readyForRead(stamp, false))
-        copyFrames(frequencyOut, pin.indexInType, frames);
+        copyFrames(module.frequencyOut, pin.indexInType, frames);
     else
         handOutSilence(pin, unused, nullptr, frames);
 }
 
-void Nodlet::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
+void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    if (!enabled)
+    if (!module.enabled)
         return;
     Sample* unused = nullptr;
     if (awaitStamp(stamp))
-        copyFrames(frequencyOut, pin.indexInType, frames);
+        copyFrames(module.frequencyOut, pin.indexInType, frames);
     else
         handOutSilence(pin, unused, nullptr, frames);
 }
 
 #ifdef NODLET_DISCRETE
-void Nodlet::getDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
+void NodletRunState::getDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
 {
-    if (enabled && readyForRead(stamp, false))
-        appendEvents(discreteOut, pin.indexInType, out);
+    if (module.enabled && readyForRead(stamp, false))
+        appendEvents(module.discreteOut, pin.indexInType, out);
 }
 
-void Nodlet::waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
+void NodletRunState::waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
 {
-    if (enabled && awaitStamp(stamp))
-        appendEvents(discreteOut, pin.indexInType, out);
+    if (module.enabled && awaitStamp(stamp))
+        appendEvents(module.discreteOut, pin.indexInType, out);
 }
 
-void Nodlet::collectDiscreteInputs()
-{
-    collectDiscreteEventGroups(discreteIn.data(), discreteIn.size(), collectedDiscreteInputs,
-                               discreteGroups);
-}
 #endif
 
 // ---------------------------------------------------------------------------
 // The combined family
 
-void Nodlet::evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+void NodletRunState::evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
                       std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
 {
-    if (enabled && !readyForRead(stamp, true)) {
+    if (module.enabled && !readyForRead(stamp, true)) {
         handOutSilence(pin, sample, magnitude, frequency);
         return;
     }
     waitOutputsCombined(pin, stamp, sample, midi, magnitude, frequency);
 }
 
-void Nodlet::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+void NodletRunState::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sample,
                                  std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
 {
-    if (!enabled) {
-        if (!sampleOut.empty())
-            sample = sampleOut[0];
-        copyFrames(magnitudeOut, 0, magnitude);
-        copyFrames(frequencyOut, 0, frequency);
+    if (!module.enabled) {
+        if (!module.sampleOut.empty())
+            sample = module.sampleOut[0];
+        copyFrames(module.magnitudeOut, 0, magnitude);
+        copyFrames(module.frequencyOut, 0, frequency);
         return;
     }
     if (workerOwned && !awaitStamp(stamp)) {
@@ -655,17 +739,17 @@ void Nodlet::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sa
     }
     switch (pin.type) {
     case SignalSample:
-        if (Sample* buffer = at(sampleOut, pin.indexInType))
+        if (Sample* buffer = at(module.sampleOut, pin.indexInType))
             sample = buffer;
         break;
     case SignalMIDI:
-        appendEvents(midiOut, pin.indexInType, midi);
+        appendEvents(module.midiOut, pin.indexInType, midi);
         break;
     case SignalMagnitude:
-        copyFrames(magnitudeOut, pin.indexInType, magnitude);
+        copyFrames(module.magnitudeOut, pin.indexInType, magnitude);
         break;
     case SignalFrequency:
-        copyFrames(frequencyOut, pin.indexInType, frequency);
+        copyFrames(module.frequencyOut, pin.indexInType, frequency);
         break;
     default:
         break;
@@ -675,60 +759,60 @@ void Nodlet::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sa
 // ---------------------------------------------------------------------------
 // Processing modes and fades
 
-void Nodlet::applyProcessingMode(bool combined)
+void NodletRunState::applyProcessingMode(bool combined)
 {
-    const int32_t requested = requestedMode;
+    const int32_t requested = module.requestedMode;
     blockMode = requested;
-    if (requested < ModeProcess || requested > ModeBypass)
+    if (requested < Nodlet::ModeProcess || requested > Nodlet::ModeBypass)
         return;
     // Without fades, or leaving a mode the table does not know, the switch
     // takes effect at once.
-    if (fromMode != requested && (!useFades || fromMode < ModeProcess || fromMode > ModeBypass)) {
+    if (fromMode != requested && (!module.useFades || fromMode < Nodlet::ModeProcess || fromMode > Nodlet::ModeBypass)) {
         fromMode = requested;
-        if (requested == ModeMute)
+        if (requested == Nodlet::ModeMute)
             muteCleared = true;
     }
     const int32_t from = fromMode;
     if (from == requested) {
         switch (requested) {
-        case ModeProcess:
-            process();
+        case Nodlet::ModeProcess:
+            module.process();
             break;
-        case ModeMute:
+        case Nodlet::ModeMute:
             // The combined entry clears once and then leaves the outputs
             // alone; its MIDI outputs are emptied every block anyway.
             if (!combined || muteCleared) {
-                clearTypedBuffers(Outputs, kAllSignalTypes);
+                module.clearTypedBuffers(Nodlet::Outputs, kAllSignalTypes);
                 muteCleared = false;
             }
             break;
         default:
-            clearBuffers(kAllSignalTypes);
+            module.clearBuffers(kAllSignalTypes);
             break;
         }
         return;
     }
     switch (requested) {
-    case ModeProcess:
-        process();
+    case Nodlet::ModeProcess:
+        module.process();
         fadeOutputs(kAllSignalTypes, true);
-        if (from == ModeBypass)
+        if (from == Nodlet::ModeBypass)
             addFadedBypass(kAllSignalTypes, false);
         break;
-    case ModeMute:
-        if (from == ModeProcess)
-            process();
+    case Nodlet::ModeMute:
+        if (from == Nodlet::ModeProcess)
+            module.process();
         else
-            clearBuffers(kAllSignalTypes);
+            module.clearBuffers(kAllSignalTypes);
         fadeOutputs(kAllSignalTypes, false);
         break;
     default:
-        if (from == ModeProcess) {
-            process();
+        if (from == Nodlet::ModeProcess) {
+            module.process();
             fadeOutputs(kAllSignalTypes, false);
             addFadedBypass(kAllSignalTypes, true);
         } else {
-            clearBuffers(kAllSignalTypes);
+            module.clearBuffers(kAllSignalTypes);
             fadeOutputs(kAllSignalTypes, true);
         }
         break;
@@ -736,13 +820,13 @@ void Nodlet::applyProcessingMode(bool combined)
     advanceFade(requested);
 }
 
-void Nodlet::advanceFade(int32_t mode)
+void NodletRunState::advanceFade(int32_t mode)
 {
-    fadePosition += dspInfo ? dspInfo->bufferSize : 0;
-    if (!dspInfo || fadePosition >= dspInfo->fadeLength) {
+    fadePosition += module.dspInfo ? module.dspInfo->bufferSize : 0;
+    if (!module.dspInfo || fadePosition >= module.dspInfo->fadeLength) {
         fadePosition = 0;
         fromMode = mode;
-        if (mode == ModeMute)
+        if (mode == Nodlet::ModeMute)
             muteCleared = true;
     }
 }
@@ -772,51 +856,16 @@ bool includes(int32_t type, int32_t one)
 
 } // namespace
 
-void Nodlet::clearBuffers(int32_t type)
+void NodletRunState::fadeOutputs(int32_t type, bool fadeIn)
 {
-    const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
-    const uint32_t bins = dspInfo ? dspInfo->fftBins : 0;
-    if (includes(type, SignalSample)) {
-        clearTypedBuffers(Outputs, SignalSample);
-        for (uint32_t i = 0; i < numThrough[SignalSample] && i < sampleOut.size(); ++i)
-            if (sampleOut[i] && sampleInPtr[i])
-                std::memcpy(sampleOut[i], sampleInPtr[i], sizeof(Sample) * blockSize);
-    }
-    if (includes(type, SignalMIDI)) {
-        clearTypedBuffers(Outputs, SignalMIDI);
-        for (uint32_t i = 0; i < numThrough[SignalMIDI] && i < midiOut.size(); ++i)
-            midiOut[i].insert(midiOut[i].end(), midiIn[i].begin(), midiIn[i].end());
-    }
-    for (int32_t spectral : {SignalMagnitude, SignalFrequency}) {
-        if (!includes(type, spectral))
-            continue;
-        clearTypedBuffers(Outputs, spectral);
-        auto& in = spectral == SignalMagnitude ? magnitudeInPtr : frequencyInPtr;
-        auto& out = spectral == SignalMagnitude ? magnitudeOut : frequencyOut;
-        for (uint32_t i = 0; i < numThrough[spectral] && i < out.size(); ++i)
-            for (size_t f = 0; f < out[i].size() && f < in[i].size(); ++f)
-                if (out[i][f] && in[i][f])
-                    std::memcpy(out[i][f], in[i][f], sizeof(float) * bins);
-    }
-#ifdef NODLET_DISCRETE
-    if (includes(type, SignalDiscrete)) {
-        clearTypedBuffers(Outputs, SignalDiscrete);
-        for (uint32_t i = 0; i < numThrough[SignalDiscrete] && i < discreteOut.size(); ++i)
-            discreteOut[i].insert(discreteOut[i].end(), discreteIn[i].begin(), discreteIn[i].end());
-    }
-#endif
-}
-
-void Nodlet::fadeOutputs(int32_t type, bool fadeIn)
-{
-    if (!dspInfo)
+    if (!module.dspInfo)
         return;
-    const DSPInfo& dsp = *dspInfo;
+    const DSPInfo& dsp = *module.dspInfo;
     const uint32_t n = fadeSpan(dsp, fadePosition);
     const double* g = dsp.fadeTable + fadePosition;
     const double w = blockFactor(dsp, fadePosition);
     if (includes(type, SignalSample)) {
-        for (Sample* out : sampleOut) {
+        for (Sample* out : module.sampleOut) {
             if (!out)
                 continue;
             for (uint32_t k = 0; k < n; ++k)
@@ -826,7 +875,7 @@ void Nodlet::fadeOutputs(int32_t type, bool fadeIn)
         }
     }
     if (includes(type, SignalMIDI))
-        for (auto& events : midiOut)
+        for (auto& events : module.midiOut)
             for (MIDIEvent& e : events)
                 if (isNoteOn(e))
                     e.data2 = fadedVelocity(e.data2, w, fadeIn);
@@ -834,7 +883,7 @@ void Nodlet::fadeOutputs(int32_t type, bool fadeIn)
     for (int32_t spectral : {SignalMagnitude, SignalFrequency}) {
         if (!includes(type, spectral))
             continue;
-        for (auto& frames : spectral == SignalMagnitude ? magnitudeOut : frequencyOut)
+        for (auto& frames : spectral == SignalMagnitude ? module.magnitudeOut : module.frequencyOut)
             for (float* frame : frames)
                 if (frame)
                     for (uint32_t b = 0; b < dsp.fftBins; ++b)
@@ -842,18 +891,18 @@ void Nodlet::fadeOutputs(int32_t type, bool fadeIn)
     }
 }
 
-void Nodlet::addFadedBypass(int32_t type, bool fadeIn)
+void NodletRunState::addFadedBypass(int32_t type, bool fadeIn)
 {
-    if (!dspInfo)
+    if (!module.dspInfo)
         return;
-    const DSPInfo& dsp = *dspInfo;
+    const DSPInfo& dsp = *module.dspInfo;
     const uint32_t n = fadeSpan(dsp, fadePosition);
     const double* g = dsp.fadeTable + fadePosition;
     const double w = blockFactor(dsp, fadePosition);
     if (includes(type, SignalSample)) {
-        for (uint32_t i = 0; i < numThrough[SignalSample] && i < sampleOut.size(); ++i) {
-            Sample* out = sampleOut[i];
-            const Sample* in = sampleInPtr[i];
+        for (uint32_t i = 0; i < module.numThrough[SignalSample] && i < module.sampleOut.size(); ++i) {
+            Sample* out = module.sampleOut[i];
+            const Sample* in = module.sampleInPtr[i];
             if (!out || !in)
                 continue;
             for (uint32_t k = 0; k < n; ++k)
@@ -864,11 +913,11 @@ void Nodlet::addFadedBypass(int32_t type, bool fadeIn)
         }
     }
     if (includes(type, SignalMIDI)) {
-        for (uint32_t i = 0; i < numThrough[SignalMIDI] && i < midiOut.size(); ++i) {
-            for (MIDIEvent e : midiIn[i]) {
+        for (uint32_t i = 0; i < module.numThrough[SignalMIDI] && i < module.midiOut.size(); ++i) {
+            for (MIDIEvent e : module.midiIn[i]) {
                 if (isNoteOn(e))
                     e.data2 = fadedVelocity(e.data2, w, fadeIn);
-                midiOut[i].push_back(e);
+                module.midiOut[i].push_back(e);
             }
         }
     }
@@ -876,9 +925,9 @@ void Nodlet::addFadedBypass(int32_t type, bool fadeIn)
     for (int32_t spectral : {SignalMagnitude, SignalFrequency}) {
         if (!includes(type, spectral))
             continue;
-        auto& in = spectral == SignalMagnitude ? magnitudeInPtr : frequencyInPtr;
-        auto& out = spectral == SignalMagnitude ? magnitudeOut : frequencyOut;
-        for (uint32_t i = 0; i < numThrough[spectral] && i < out.size(); ++i)
+        auto& in = spectral == SignalMagnitude ? module.magnitudeInPtr : module.frequencyInPtr;
+        auto& out = spectral == SignalMagnitude ? module.magnitudeOut : module.frequencyOut;
+        for (uint32_t i = 0; i < module.numThrough[spectral] && i < out.size(); ++i)
             for (size_t f = 0; f < out[i].size() && f < in[i].size(); ++f)
                 if (out[i][f] && in[i][f])
                     for (uint32_t b = 0; b < dsp.fftBins; ++b)
@@ -889,80 +938,80 @@ void Nodlet::addFadedBypass(int32_t type, bool fadeIn)
 // ---------------------------------------------------------------------------
 // Step-by-step evaluation
 
-void Nodlet::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
+void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
                             std::vector<MIDIEvent>& midi
 #ifdef NODLET_DISCRETE
                             , std::vector<DiscreteEvent>& discrete
 #endif
 )
 {
-    if (!enabled) {
-        if (!sampleOut.empty())
+    if (!module.enabled) {
+        if (!module.sampleOut.empty())
             value = 0;
         return;
     }
     auto pull = [this, stamp](InputConnection* c, Sample& step) {
 #ifdef NODLET_DISCRETE
-        c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch, discreteScratch);
+        c->producer->evaluateSample(*c->producerOutput, stamp, step, module.midiScratch, module.discreteScratch);
 #else
-        c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch);
+        c->producer->evaluateSample(*c->producerOutput, stamp, step, module.midiScratch);
 #endif
     };
     if (claim(stamp)) {
         NodletClaim claimed(*this);
-        for (const PinInfo& in : inputPins)
+        for (const PinInfo& in : module.inputPins)
             if (in.type == SignalSample && in.connections >= 2)
-                sampleInStep[static_cast<size_t>(in.indexInType)] = 0;
-        currentStamp = stamp;
-        for (InputConnection* c : inputConnections) {
+                module.sampleInStep[static_cast<size_t>(in.indexInType)] = 0;
+        module.currentStamp = stamp;
+        for (InputConnection* c : module.inputConnections) {
             const PinInfo& in = *c->listenerInput;
             const size_t i = static_cast<size_t>(in.indexInType);
             Sample step = 0;
             switch (in.type) {
             case SignalSample:
                 pull(c, step);
-                if (i < sampleInStep.size())
-                    sampleInStep[i] = in.connections >= 2 ? sampleInStep[i] + step : step;
+                if (i < module.sampleInStep.size())
+                    module.sampleInStep[i] = in.connections >= 2 ? module.sampleInStep[i] + step : step;
                 break;
             case SignalMIDI:
                 pull(c, step);
-                if (i < midiIn.size())
-                    midiIn[i].insert(midiIn[i].end(), midiScratch.begin(), midiScratch.end());
+                if (i < module.midiIn.size())
+                    module.midiIn[i].insert(module.midiIn[i].end(), module.midiScratch.begin(), module.midiScratch.end());
                 break;
 #ifdef NODLET_DISCRETE
             case SignalDiscrete:
                 pull(c, step);
-                if (i < discreteIn.size())
-                    discreteIn[i].insert(discreteIn[i].end(), discreteScratch.begin(), discreteScratch.end());
+                if (i < module.discreteIn.size())
+                    module.discreteIn[i].insert(module.discreteIn[i].end(), module.discreteScratch.begin(), module.discreteScratch.end());
                 break;
 #endif
             default:
                 break;   // spectral cables carry nothing step by step
             }
-            midiScratch.clear();
+            module.midiScratch.clear();
 #ifdef NODLET_DISCRETE
-            discreteScratch.clear();
+            module.discreteScratch.clear();
 #endif
         }
-        switch (requestedMode) {
-        case ModeBypass:
-            clearBuffers(SignalMIDI);
+        switch (module.requestedMode) {
+        case Nodlet::ModeBypass:
+            module.clearBuffers(SignalMIDI);
 #ifdef NODLET_DISCRETE
-            clearBuffers(SignalDiscrete);
+            module.clearBuffers(SignalDiscrete);
 #endif
-            std::fill(sampleOutStep.begin(), sampleOutStep.end(), Sample(0));
-            for (uint32_t i = 0; i < numThrough[SignalSample] && i < sampleOutStep.size(); ++i)
-                sampleOutStep[i] = sampleInStep[i];
+            std::fill(module.sampleOutStep.begin(), module.sampleOutStep.end(), Sample(0));
+            for (uint32_t i = 0; i < module.numThrough[SignalSample] && i < module.sampleOutStep.size(); ++i)
+                module.sampleOutStep[i] = module.sampleInStep[i];
             break;
-        case ModeMute:
-            std::fill(sampleOutStep.begin(), sampleOutStep.end(), Sample(0));
-            clearTypedBuffers(Outputs, SignalMIDI);
+        case Nodlet::ModeMute:
+            std::fill(module.sampleOutStep.begin(), module.sampleOutStep.end(), Sample(0));
+            module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
-            clearTypedBuffers(Outputs, SignalDiscrete);
+            module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
             break;
-        case ModeProcess:
-            processSample();
+        case Nodlet::ModeProcess:
+            module.processSample();
             break;
         default:
             break;
@@ -972,15 +1021,15 @@ void Nodlet::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
     const int32_t index = pin.indexInType;
     switch (pin.type) {
     case SignalSample:
-        if (index >= 0 && static_cast<size_t>(index) < sampleOutStep.size())
-            value = sampleOutStep[static_cast<size_t>(index)];
+        if (index >= 0 && static_cast<size_t>(index) < module.sampleOutStep.size())
+            value = module.sampleOutStep[static_cast<size_t>(index)];
         break;
     case SignalMIDI:
-        appendEvents(midiOut, index, midi);
+        appendEvents(module.midiOut, index, midi);
         break;
 #ifdef NODLET_DISCRETE
     case SignalDiscrete:
-        appendEvents(discreteOut, index, discrete);
+        appendEvents(module.discreteOut, index, discrete);
         break;
 #endif
     default:

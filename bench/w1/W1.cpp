@@ -1,0 +1,355 @@
+// Workload W1: N sine voices (512-point cosine table, linear interpolation,
+// 32-bit phase) each through a one-pole low-pass, all summed into one input
+// by the engine's cable summing; 48 kHz. Each case runs the patch through
+// the engine and the same arithmetic as a plain block loop with no graph
+// (the limit), alternating, and prints the best times and their ratio. The
+// engine's one-thread output must equal the limit's sample for sample.
+//
+//   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick]
+//
+// The main case (N 256, block 64) runs S seconds of audio (default 60) and
+// writes the engine's output as a stereo float file (default w1.wav in the
+// working folder); the other sizes run a sixth of that.
+#include "W1Arithmetic.h"
+#include "W1Modules.h"
+
+#include "engine/BlockRunner.h"
+#include "engine/BlockSchedule.h"
+#include "engine/NodletInstance.h"
+#include "engine/idle/HostGUITimer.h"
+#include "files/backend/Sndfile.h"
+#include "model/context/DSPInfo.h"
+#include "model/dsp/ProcessorFeatures.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Link.h"
+#include "model/parameters/Parameter.h"
+#include "modules/audio/filters/BasicFilter.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvik::w1 {
+namespace {
+
+constexpr double kSampleRate = 48000.0;
+
+enum class Filter { OnePole, Basic };
+enum class Engine { Pull, Schedule };
+
+void connect(Nodlet& producer, int out, Nodlet& listener, int in)
+{
+    listener.addInputConnection(&producer, Link{producer.getUID(), out, listener.getUID(), in});
+    listener.channelConnectionOperation(Nodlet::Inputs, in, Nodlet::Connect);
+    producer.channelConnectionOperation(Nodlet::Outputs, out, Nodlet::Connect);
+}
+
+// The workload as a patch of the engine.
+struct Patch {
+    Patch(uint32_t voices, uint32_t block, Filter filter)
+        : dsp(static_cast<int32_t>(kSampleRate), static_cast<int32_t>(block), 512, 2, 0, 0)
+    {
+        capture = std::make_unique<Capture>();
+        capture->init(nullptr, &dsp);
+        for (uint32_t i = 0; i < voices; ++i) {
+            auto sine = std::make_unique<SineVoice>(voiceFrequency(i));
+            sine->init(nullptr, &dsp);
+            std::unique_ptr<Nodlet> low;
+            if (filter == Filter::OnePole) {
+                low = std::make_unique<OnePole>(voiceCorner(i));
+                low->init(nullptr, &dsp);
+            } else {
+                low = std::make_unique<BasicFilter>();
+                low->init(nullptr, &dsp);
+                Parameter* type = low->getParameter(0);
+                low->setParameterDouble(type, 1);   // one-pole low-pass
+                low->fireParameterUpdate(type, true);
+                auto corner = std::make_unique<ConstantSource>(static_cast<Sample>(voiceCorner(i)));
+                corner->init(nullptr, &dsp);
+                connect(*corner, 0, *low, 1);
+                modules.push_back(std::move(corner));
+            }
+            connect(*sine, 0, *low, 0);
+            connect(*low, 0, *capture, 0);
+            modules.push_back(std::move(sine));
+            modules.push_back(std::move(low));
+        }
+    }
+    std::vector<Nodlet*> all()
+    {
+        std::vector<Nodlet*> out;
+        for (auto& m : modules)
+            out.push_back(m.get());
+        out.push_back(capture.get());
+        return out;
+    }
+
+    DSPInfo dsp;
+    std::vector<std::unique_ptr<Nodlet>> modules;
+    std::unique_ptr<Capture> capture;
+};
+
+// The same arithmetic as plain loops: one scratch block per stage, the sum
+// copied from the first voice and added from the others in order.
+struct Limit {
+    Limit(uint32_t voices, uint32_t block)
+        : n(block), phase(voices, 0), increment(voices), c(voices), state(voices, 0),
+          tone(block), low(block), sum(block)
+    {
+        for (uint32_t i = 0; i < voices; ++i) {
+            increment[i] = phaseIncrement(voiceFrequency(i), kSampleRate);
+            c[i] = onePoleCoefficient(voiceCorner(i), kSampleRate);
+        }
+    }
+    void runBlock()
+    {
+        for (size_t i = 0; i < phase.size(); ++i) {
+            sineBlock(phase[i], increment[i], tone.data(), n);
+            onePoleBlock(c[i], state[i], tone.data(), low.data(), n);
+            if (i == 0)
+                std::memcpy(sum.data(), low.data(), sizeof(Sample) * n);
+            else
+                for (uint32_t k = 0; k < n; ++k)
+                    sum[k] += low[k];
+        }
+        kept.insert(kept.end(), sum.begin(), sum.end());
+    }
+
+    uint32_t n;
+    std::vector<uint32_t> phase, increment;
+    std::vector<Sample> c, state, tone, low, sum;
+    std::vector<Sample> kept;
+};
+
+double seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Result {
+    double limit = 1e30;
+    double engine = 1e30;
+    bool identical = false;
+};
+
+Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, double audioSeconds,
+               int repeats, std::vector<Sample>* output)
+{
+    const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
+    Result r;
+    std::vector<Sample> limitOut, engineOut;
+    for (int rep = 0; rep < repeats; ++rep) {
+        Limit limit(voices, block);
+        limit.kept.reserve(blocks * block);
+        r.limit = std::min(r.limit, seconds([&] {
+            for (uint64_t b = 0; b < blocks; ++b)
+                limit.runBlock();
+        }));
+        Patch patch(voices, block, filter);
+        patch.capture->reserve(blocks * block);
+        BlockSchedule schedule;
+        if (engine == Engine::Schedule)
+            schedule.build(patch.all());
+        r.engine = std::min(r.engine, seconds([&] {
+            uint64_t stamp = 0;
+            for (uint64_t b = 0; b < blocks; ++b, stamp += block) {
+                if (engine == Engine::Schedule)
+                    schedule.run(stamp);
+                else
+                    patch.capture->evaluateForStamp(stamp);
+            }
+        }));
+        limitOut = std::move(limit.kept);
+        engineOut = patch.capture->kept();
+    }
+    r.identical = limitOut == engineOut;
+    if (output)
+        *output = std::move(engineOut);
+    return r;
+}
+
+bool writeStereoFloat(const std::string& path, const std::vector<Sample>& mono, double peak)
+{
+    Sndfile* sf = Sndfile::instance();
+    if (!sf->isLoaded() && !sf->attach())
+        return false;
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(kSampleRate);
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf->sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    // Scaled to a peak of one half so the file plays at a sane level.
+    const double gain = peak > 0 ? 0.5 / peak : 1.0;
+    std::vector<float> frames(mono.size() * 2);
+    for (size_t k = 0; k < mono.size(); ++k)
+        frames[2 * k] = frames[2 * k + 1] = static_cast<float>(mono[k] * gain);
+    const sf_count_t written = sf->sf_writef_float(file, frames.data(), static_cast<sf_count_t>(mono.size()));
+    return sf->sf_close(file) == 0 && written == static_cast<sf_count_t>(mono.size());
+}
+
+// The voices split into groups (each its sines and low-passes summed into
+// the group's output), the groups summed into the capture. With helpers
+// the groups are worker-owned and run on the block barrier; without, the
+// same patch runs on the driver alone.
+struct GroupedPatch {
+    GroupedPatch(NodletInstance& instance, uint32_t voices, uint32_t groups, bool emptyGroups)
+    {
+        DSPInfo* dsp = instance.getDSPInfo();
+        capture = std::make_unique<Capture>();
+        capture->init(&instance, dsp);
+        for (uint32_t g = 0; g < groups; ++g) {
+            auto group = std::make_unique<NodletGroup>(nullptr);
+            group->init(&instance, dsp);
+            group->setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+            for (uint32_t i = g; i < voices && !emptyGroups; i += groups) {
+                auto* sine = new SineVoice(voiceFrequency(i));
+                sine->init(&instance, dsp);
+                group->addNodlet(sine);
+                auto* low = new OnePole(voiceCorner(i));
+                low->init(&instance, dsp);
+                group->addNodlet(low);
+                group->linkNodlets(Link{sine->getUID(), 0, low->getUID(), 0}, true);
+                group->linkNodlets(Link{low->getUID(), 0, group->getUID(), 0}, true);
+            }
+            connect(*group, 0, *capture, 0);
+            this->groups.push_back(std::move(group));
+        }
+    }
+    std::vector<Nodlet*> all(bool onWorkers)
+    {
+        std::vector<Nodlet*> out;
+        for (auto& g : groups) {
+            g->setThreaded(onWorkers);
+            out.push_back(g.get());
+        }
+        out.push_back(capture.get());
+        return out;
+    }
+
+    std::vector<std::unique_ptr<NodletGroup>> groups;
+    std::unique_ptr<Capture> capture;
+};
+
+struct WorkersResult {
+    double oneThread = 1e30;
+    double workers = 1e30;
+    bool identical = false;
+    uint64_t overloads = 0;
+};
+
+WorkersResult runWorkers(NodletInstance& instance, uint32_t voices, uint32_t groups, int helpers,
+                         double audioSeconds, int repeats, bool emptyGroups)
+{
+    const uint32_t block = instance.getDSPInfo()->bufferSize;
+    const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
+    WorkersResult r;
+    std::vector<Sample> single, parallel;
+    for (int rep = 0; rep < repeats; ++rep) {
+        for (bool onWorkers : {false, true}) {
+            GroupedPatch patch(instance, voices, groups, emptyGroups);
+            patch.capture->reserve(blocks * block);
+            BlockRunner runner(onWorkers ? helpers : 0);
+            runner.publish(patch.all(onWorkers));
+            const double t = seconds([&] {
+                for (uint64_t b = 0; b < blocks; ++b)
+                    runner.runBlock(b * block);
+            });
+            double& best = onWorkers ? r.workers : r.oneThread;
+            best = std::min(best, t);
+            r.overloads += runner.overloads();
+            (onWorkers ? parallel : single) = patch.capture->kept();
+            patch.all(false);
+        }
+    }
+    r.identical = single == parallel;
+    return r;
+}
+
+void print(const char* what, uint32_t voices, uint32_t block, double audio, const Result& r)
+{
+    std::printf("%-22s N=%-5u block=%-4u audio=%5.1fs  limit %8.3f s  engine %8.3f s  ratio %5.3fx  %s\n",
+                what, voices, block, audio, r.limit, r.engine, r.engine / r.limit,
+                r.identical ? "identical" : "differs");
+    std::fflush(stdout);
+}
+
+} // namespace
+} // namespace tarvik::w1
+
+int main(int argc, char** argv)
+{
+    using namespace tarvik;
+    using namespace tarvik::w1;
+    double audio = 60.0;
+    int repeats = 3;
+    std::string out = "w1.wav";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--seconds" && i + 1 < argc)
+            audio = std::max(0.1, std::atof(argv[++i]));
+        else if (a == "--repeats" && i + 1 < argc)
+            repeats = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--out" && i + 1 < argc)
+            out = argv[++i];
+        else if (a == "--quick")
+            audio = 6.0, repeats = 1;
+        else {
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick]\n");
+            return 2;
+        }
+    }
+    Log::setSink([](Log::Level, const std::string&) {});
+    ProcessorFeatures::set(ProcessorFeatures::detect());
+
+    std::vector<Sample> output;
+    Result main = runCase(256, 64, Filter::OnePole, Engine::Schedule, audio, repeats, &output);
+    print("schedule, one-pole", 256, 64, audio, main);
+    double peak = 0;
+    for (Sample s : output)
+        peak = std::max(peak, std::abs(static_cast<double>(s)));
+    if (!writeStereoFloat(out, output, peak))
+        std::fprintf(stderr, "could not write %s\n", out.c_str());
+    output = {};
+
+    const double side = audio / 6;
+    print("pull, one-pole", 256, 64, side, runCase(256, 64, Filter::OnePole, Engine::Pull, side, repeats, nullptr));
+    for (uint32_t voices : {16u, 1024u})
+        print("schedule, one-pole", voices, 64, side,
+              runCase(voices, 64, Filter::OnePole, Engine::Schedule, side, repeats, nullptr));
+    for (uint32_t block : {16u, 256u})
+        print("schedule, one-pole", 256, block, side,
+              runCase(256, block, Filter::OnePole, Engine::Schedule, side, repeats, nullptr));
+    print("schedule, Basic Filter", 256, 64, side,
+          runCase(256, 64, Filter::Basic, Engine::Schedule, side, repeats, nullptr));
+    print("pull, Basic Filter", 256, 64, side, runCase(256, 64, Filter::Basic, Engine::Pull, side, repeats, nullptr));
+
+    // Groups on the block barrier: one helper fewer than the processors.
+    HostGUITimer::instance();
+    NodletInstance instance;
+    instance.init(static_cast<int>(kSampleRate), 64, "", false);
+    instance.getDSPInfo()->offline = 1;   // a busy machine must not turn blocks silent
+    const int helpers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    WorkersResult w = runWorkers(instance, 256, 8, helpers, side, repeats, false);
+    std::printf("8 groups, N=256 block=64 audio=%5.1fs  one thread %8.3f s  %d helpers %8.3f s  speed-up %5.2fx  %s"
+                "  overloads %llu\n",
+                side, w.oneThread, helpers, w.workers, w.oneThread / w.workers,
+                w.identical ? "identical" : "differs", static_cast<unsigned long long>(w.overloads));
+    const double handOffSeconds = std::min(audio, 10.0);
+    WorkersResult e = runWorkers(instance, 0, 8, helpers, handOffSeconds, repeats, true);
+    const double blocks = handOffSeconds * kSampleRate / 64;
+    std::printf("8 empty groups, block=64: one thread %.3f us/block, %d helpers %.3f us/block\n",
+                e.oneThread / blocks * 1e6, helpers, e.workers / blocks * 1e6);
+    return 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include "model/module/Sample.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tarvik {
+
+class DSPInfo;
+class Nodlet;
+struct NodletRunState;
+
+// A compiled block schedule: the modules of a patch in the order the pull
+// evaluation would run them, with their sample inputs resolved to the
+// producers' buffers (one cable: the producer's buffer pointer; several:
+// the input's own sum buffer, copied from the first cable and added from the
+// others in cable order). Walking it gives the same samples, fades and cycle
+// delays as pulling the patch's ends: a cable back to a module not yet run in
+// the block reads that module's previous block.
+//
+// Worker-owned modules (DSP worker groups) are not walked: they are the
+// schedule's worker items, which BlockRunner hands to its helper threads
+// before the walk; a sample cable from one reads its block only once it is
+// done for the stamp, silence otherwise. Modules with connected MIDI,
+// spectral or discrete inputs, modules upstream of worker items (a worker
+// may pull them too) and their readers gather their inputs through the pull
+// evaluation, with its claims; everything else runs without claims, stamp
+// checks or allocation.
+//
+// Threads: build on the GUI thread (under the graph lock while processing
+// runs); run on the one driving thread. A schedule is never changed once
+// built: a graph change builds a new one (BlockRunner swaps it in).
+class BlockSchedule {
+public:
+    // Worker items past this many are walked by the driver like the rest.
+    static constexpr uint32_t kMaxWorkerItems = 64;
+
+    BlockSchedule();
+    ~BlockSchedule();
+    BlockSchedule(const BlockSchedule&) = delete;
+    BlockSchedule& operator=(const BlockSchedule&) = delete;
+
+    // Orders the modules: depth first from the patch's ends (modules no
+    // other listed module reads, in list order), then from the rest, each
+    // module after its producers in cable order; a cable into a module being
+    // visited is a feedback edge. Producers outside the list are not run
+    // (groups run their children themselves).
+    void build(const std::vector<Nodlet*>& modules);
+
+    // One block for the stamp. Driving thread; allocation-free.
+    void run(uint64_t stamp) const;
+
+    // The modules in run order (worker items included, where they fall).
+    const std::vector<Nodlet*>& order() const { return order_; }
+    uint32_t workerItemCount() const { return static_cast<uint32_t>(workerItems_.size()); }
+    NodletRunState* workerItem(uint32_t i) const { return workerItems_[i]; }
+    // The settings of the scheduled modules (null when empty).
+    const DSPInfo* dspInfo() const { return dspInfo_; }
+
+private:
+    struct Source {
+        NodletRunState* producer;
+        uint32_t output;
+        bool workerOwned;  // read only once done for the stamp
+    };
+    struct Input {
+        uint32_t index;        // sample input of the module
+        uint32_t firstSource;  // into sources_
+        uint32_t sourceCount;
+        bool sum;              // several cables: summed into the input's own buffer
+    };
+    struct Entry {
+        NodletRunState* state;
+        uint32_t firstInput;   // into inputs_
+        uint32_t inputCount;
+        bool pulled;           // inputs gathered by the pull evaluation
+    };
+
+    std::vector<Entry> entries_;
+    std::vector<Input> inputs_;
+    std::vector<Source> sources_;
+    std::vector<Nodlet*> order_;
+    std::vector<NodletRunState*> workerItems_;
+    const DSPInfo* dspInfo_ = nullptr;
+};
+
+} // namespace tarvik

@@ -1,0 +1,154 @@
+#pragma once
+#include "model/context/DSPInfo.h"
+#include "model/module/Nodlet.h"
+#include "model/module/NodletRun.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace tarvik {
+
+class Condition;
+
+// The engine's per-block state of one module and the pull evaluation that
+// runs on it: the once-per-stamp claim, typed and combined reads, cable
+// summing and merging, worker-owned producers, processing modes with fades,
+// meters and step-by-step evaluation.
+//
+// A module is claimed for a block by one atomic step (busy 0 -> 1 while its
+// lastStamp differs from the stamp), so two threads that reach it in one
+// block never both evaluate it. A thread that meets a module busy on another
+// thread waits for it in 5 us timed waits, at most one block's duration (a
+// second offline), and then hands out silence instead of buffers that may
+// still be written; a module busy on the calling thread (a cycle) hands out
+// its previous block. An exception thrown while evaluating releases the
+// claims of the modules it unwinds through (their lastStamp stays, so the
+// next block evaluates them again) and goes on to the driver
+// (engine/workers/ThreadEdge.h). Nothing here allocates once event vectors
+// have grown to the patch's traffic, locks, or logs.
+//
+// Threads: evaluation on processing threads and DSP workers; mode requests
+// and worker assignment on the GUI thread (as Nodlet's forwarders say).
+struct NodletRunState final : NodletRun {
+    explicit NodletRunState(Nodlet& owner);
+    ~NodletRunState() override;
+
+    // The run state of a module (always a NodletRunState).
+    static NodletRunState& of(Nodlet& module) { return static_cast<NodletRunState&>(module.run()); }
+
+    void evaluateForStamp(uint64_t stamp) override;
+    void getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out) override;
+    void evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+                  std::vector<MIDIEvent>& midi, float** magnitude, float** frequency) override;
+    void gatherInputs(uint64_t stamp, bool resetFirst) override;
+    void gatherInputsCombined(uint64_t stamp) override;
+    void evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
+                        std::vector<MIDIEvent>& midi
+#ifdef NODLET_DISCRETE
+                        , std::vector<DiscreteEvent>& discrete
+#endif
+                        ) override;
+    void fadeOutputs(int32_t type, bool fadeIn) override;
+    void addFadedBypass(int32_t type, bool fadeIn) override;
+    void modeRequested(int32_t mode) override;
+    void settleMode(int32_t mode) override;
+    int32_t appliedMode() const override { return blockMode; }
+    void resizeMeters(size_t inputs, size_t outputs) override;
+    const PinMeter& inputMeter(size_t i) const override { return sampleInMeters[i]; }
+    const PinMeter& outputMeter(size_t i) const override { return sampleOutMeters[i]; }
+    void setThreaded(bool threaded) override;
+    bool isWorkerOwned() const override { return workerOwned; }
+    int32_t workerIndex() const override { return workerIndexValue; }
+    void setWorkerIndex(int32_t index) override { workerIndexValue = index; }
+
+    // Typed reads of one output pin: evaluate when due, then hand out.
+    void getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out);
+    void getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+    void getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+#ifdef NODLET_DISCRETE
+    void getDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out);
+#endif
+    // Reads of a worker-owned producer: never evaluate; wait until its
+    // worker has finished the stamp (unless called on that worker), then
+    // hand out as the plain reads do (silence after the time limit).
+    void waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out);
+    void waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out);
+    void waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+    void waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames);
+#ifdef NODLET_DISCRETE
+    void waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out);
+#endif
+    void waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+                             std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
+    // Reads the cables put aside in this evaluation (worker-owned producers
+    // and producers waiting on workers), in the order deferred.
+    void pullDeferredInputs(uint64_t stamp);
+    void pullDeferredInputsCombined(uint64_t stamp);
+
+    // --- the compiled schedule's steps (BlockSchedule) --------------------
+    // What a reader of sample output j gets (a disabled module hands out its
+    // first output; null when there is nothing to hand out).
+    Sample* scheduledOutput(uint32_t j) const
+    {
+        const std::vector<Sample*>& out = module.sampleOut;
+        if (!module.enabled)
+            return out.empty() ? nullptr : out[0];
+        return j < out.size() ? out[j] : nullptr;
+    }
+    bool scheduledEnabled() const { return module.enabled; }
+    Sample*& inputPointer(uint32_t i) { return module.sampleInPtr[i]; }
+    Sample* inputSumBuffer(uint32_t i) const { return module.sampleIn[i]; }
+    uint32_t blockSize() const { return module.dspInfo ? module.dspInfo->bufferSize : 0; }
+    // With the sample inputs set: empties event inputs and outputs the module
+    // has, runs the processing mode, meters, and records the stamp.
+    void runScheduled(uint64_t stamp);
+    // Gathers through the pull evaluation and runs, unless done or busy.
+    void runPulled(uint64_t stamp);
+
+    Nodlet& module;
+
+    // Claim and stamps.
+    std::atomic<int32_t> busy{0};
+    std::atomic<uint64_t> lastStamp{INT64_MAX};  // release-stored after the outputs
+    std::atomic<std::thread::id> ownerThread{};
+    // Worker ownership.
+    bool workerOwned = false;
+    std::atomic<bool> waitsOnWorker{false};
+    int32_t workerIndexValue = -1;
+    std::vector<InputConnection*> deferredConnections;  // not owned
+    std::unique_ptr<Condition> outputsReady;            // only while worker-owned
+    // Processing-mode fades.
+    int32_t fromMode = Nodlet::ModeProcess;   // the mode a running fade leaves
+    int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
+    uint32_t fadePosition = 0;
+    bool muteCleared = false;
+    // Meters, written while the module is monitored.
+    std::vector<PinMeter> sampleInMeters;
+    std::vector<PinMeter> sampleOutMeters;
+
+private:
+    enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting };
+    // Reads every input connection, deferring those of worker-owned
+    // producers; then the deferred ones.
+    void gatherConnections(uint64_t stamp, bool combined);
+    void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
+    // Stable, allocation-free sort of MIDI and discrete inputs by offset.
+    void sortInputEvents(bool withDiscrete);
+    void clearInputsForBlock(bool withDiscrete);
+    // The atomic claim for a stamp; false when done or busy.
+    bool claim(uint64_t stamp);
+    // Readiness of this module's outputs for a reader at the stamp: true
+    // when they may be handed out, false when silence must be handed out.
+    bool readyForRead(uint64_t stamp, bool combined);
+    bool awaitStamp(uint64_t stamp);
+    void runEvaluation(uint64_t stamp, bool combined);
+    void applyProcessingMode(bool combined);
+    void advanceFade(int32_t mode);
+    void updateMeters(bool outputsToo);
+    void handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency);
+};
+
+} // namespace tarvik

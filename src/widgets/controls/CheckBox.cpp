@@ -1,0 +1,28 @@
+#include "widgets/controls/CheckBox.h"
+
+#include "widgets/GuiFonts.h"
+#include "widgets/controls/ParameterMenu.h"
+#include "widgets/controls/ParameterPopup.h"
+
+using tarvik::ParameterMenu;
+
+CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const wxString& label)
+    : wxCheckBox(parent, id, label)
+{
+    SetFont(tarvik::GuiFonts::smallSystemFont());
+    Bind(wxEVT_CONTEXT_MENU, &CheckBox::onContextMenu, this);
+    Bind(wxEVT_MENU, &CheckBox::onMenuCommand, this, ParameterMenu::ResetToDefault, ParameterMenu::ChangeValue);
+}
+
+void CheckBox::onContextMenu(wxContextMenuEvent&)
+{
+    tarvik::ParameterPopup::show(this, tarvik::ParameterPopup::items(this, listener, false));
+}
+
+void CheckBox::onMenuCommand(wxCommandEvent& event)
+{
+    double position = ParameterMenu::kNoValue;
+    if (listener && ParameterMenu::run(event.GetId(), listener, GetId(), position) &&
+        position != ParameterMenu::kNoValue)
+        SetValue(position >= 0.5);
+}

@@ -1,0 +1,38 @@
+#include "widgets/controls/Slider.h"
+
+#include "widgets/controls/ParameterMenu.h"
+#include "widgets/controls/ParameterPopup.h"
+
+using tarvik::ParameterMenu;
+
+Slider::Slider(wxWindow* parent, wxWindowID id, int position, long style, bool inverted)
+    : wxSlider(parent, id, position, 0, 255, wxDefaultPosition, wxDefaultSize, style)
+    , inverted(inverted)
+{
+    Bind(wxEVT_CONTEXT_MENU, &Slider::onContextMenu, this);
+    Bind(wxEVT_MENU, &Slider::onMenuCommand, this, ParameterMenu::ResetToDefault, ParameterMenu::ChangeValue);
+}
+
+int Slider::positionOf(double normalized) const
+{
+    return static_cast<int>((inverted ? 1.0 - normalized : normalized) * 255.0);
+}
+
+double Slider::normalizedPosition() const
+{
+    const double p = GetValue() * (1.0 / 255.0);
+    return inverted ? 1.0 - p : p;
+}
+
+void Slider::onContextMenu(wxContextMenuEvent&)
+{
+    tarvik::ParameterPopup::show(this, tarvik::ParameterPopup::items(this, listener, true));
+}
+
+void Slider::onMenuCommand(wxCommandEvent& event)
+{
+    double position = ParameterMenu::kNoValue;
+    if (listener && ParameterMenu::run(event.GetId(), listener, GetId(), position) &&
+        position != ParameterMenu::kNoValue)
+        SetValue(positionOf(position));
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <wx/slider.h>
+
+namespace tarvik {
+class ControlListener;
+}
+
+// A slider bound to a module parameter: positions 0 to 255 for the
+// parameter's normalized value (inverted sliders, the vertical ones, put the
+// maximum at the top: position = (1 - value) x 255). With a listener a right
+// click offers the parameter menu with "Set value"; a value the menu sets
+// moves the slider at once. Setting the position from code sends no event.
+// GUI thread only.
+class Slider : public wxSlider {
+public:
+    Slider(wxWindow* parent, wxWindowID id, int position, long style = wxSL_HORIZONTAL, bool inverted = false);
+
+    // The position of a normalized value, truncated.
+    int positionOf(double normalized) const;
+    // The normalized value of the current position.
+    double normalizedPosition() const;
+
+    tarvik::ControlListener* listener = nullptr;
+    const bool inverted;
+
+private:
+    void onContextMenu(wxContextMenuEvent& event);
+    void onMenuCommand(wxCommandEvent& event);
+};

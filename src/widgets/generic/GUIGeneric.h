@@ -1,0 +1,108 @@
+#pragma once
+#include "model/context/GUIContainer.h"
+#include "widgets/controls/ControlListener.h"
+
+#include <wx/panel.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class LED2;
+class Slider;
+class TextBox;
+class wxFlexGridSizer;
+class wxScrolledWindow;
+class wxTextUrlEvent;
+
+namespace tarvik {
+
+class Nodlet;
+
+// The panel of every module without a panel of its own: one row per
+// parameter with a GUI kind (1 to 19), laid out in "Num Columns" rows per
+// grid line, each row made of the parameter's name and the control of its
+// kind (GenericLayout says how many cells). Controls write their parameter
+// and tell the module at once; changed parameters come back through
+// parametersChanged on the window's tick, which also runs the LEDs down.
+//
+// Control ids come from the module window's counter (the first is 221), so
+// the window passed as parent must be the module window or one of its
+// children; without a module window the panel counts from 221 itself.
+//
+// GUI thread only.
+class GUIGeneric : public wxPanel, public ContainedGUI, public ControlListener {
+public:
+    struct ControlEntry {
+        int parameterId;
+        int kind;
+    };
+    struct ParameterEntry {
+        int controlId;
+        int kind;
+        wxWindow* control;
+    };
+
+    GUIGeneric(Nodlet* module, wxWindow* parent);
+    ~GUIGeneric() override;
+
+    // --- ContainedGUI -------------------------------------------------------
+    void parametersChanged(const std::set<int>& ids) override;
+    // Runs the LEDs (flash timers, blinking) and repaints those that ask.
+    void guiIdle(double elapsedMs) override;
+    // "choice_reset" with a parameter id refills that choice; else false.
+    bool handleCommand(const std::string& command, const std::string& argument) override;
+    void setFocus() override;
+
+    // --- ControlListener ----------------------------------------------------
+    Parameter* getControlParameter(int controlId) override;
+
+    // The media pool's files of a kind (0 audio, 1 MIDI, 2 phase vocoder)
+    // come and go: the shortcut choices of that kind follow by name.
+    void mediaFileAdded(const std::string& name, int kind);
+    void mediaFileRemoved(const std::string& name, int kind);
+
+    // The handler of every bound control event (also for tests).
+    void onControlEvent(wxCommandEvent& event);
+
+    const std::map<int, ControlEntry>& controlTable() const { return controls_; }
+    const std::map<int, ParameterEntry>& parameterTable() const { return parameters_; }
+    // The control of a parameter (null when it has no row), and a slider's
+    // value text box.
+    wxWindow* controlOf(int parameterId) const;
+    TextBox* textBoxOfSlider(int sliderId) const;
+    const std::vector<int>& shortcutIds(int kind) const;
+    wxScrolledWindow* scrollArea() const { return scroll_; }
+    wxWindow* focusControl() const { return focus_; }
+
+private:
+    int allocateId();
+    void addRow(Parameter* parameter, int id, int kind, int rowWidth);
+    wxWindow* makeControl(Parameter* parameter, int controlId, int kind);
+    wxWindow* addLabelledCell(Parameter* parameter, const wxString& label);
+    void makeChoice(Parameter* parameter, int controlId);
+    void fillChoice(wxWindow* control, Parameter* parameter);
+    void resyncChoice(wxWindow* control, Parameter* parameter);
+    void commitSliderText(int textBoxId, Slider* slider);
+    void commitTextBox(Parameter* parameter, wxWindow* control);
+    void commitTextArea(Parameter* parameter, wxWindow* control, bool enter);
+    void showStatus(Parameter* parameter);
+    void onTextUrl(wxTextUrlEvent& event);
+    void bindText(int id, bool withChanges);
+    GUIContainer* window() const;
+
+    Nodlet* module_;
+    wxWindow* window_;
+    wxScrolledWindow* scroll_ = nullptr;
+    wxFlexGridSizer* grid_ = nullptr;
+    std::map<int, ControlEntry> controls_;
+    std::map<int, ParameterEntry> parameters_;
+    std::map<int, TextBox*> sliderTextBoxes_;
+    std::map<int, Slider*> textBoxSliders_;
+    std::vector<int> shortcutIds_[3];
+    std::vector<LED2*> leds_;
+    wxWindow* focus_ = nullptr;
+    int ownCounter_ = 220;
+};
+
+} // namespace tarvik

@@ -1,0 +1,129 @@
+#include "widgets/generic/MediaFileDialog.h"
+
+#include "document/MediaPoolAccess.h"
+#include "model/context/UserMessenger.h"
+#include "platform/preferences/Settings.h"
+
+#include <wx/filedlg.h>
+#include <wx/intl.h>
+
+#include <filesystem>
+
+namespace tarvik {
+
+namespace {
+
+const char* const kAudio = "Audio files (*.wav;*.aif;*.aiff;*.flac;*.ogg;*.w64;*.caf)|"
+                           "*.wav;*.WAV;*.aif;*.AIF;*.aiff;*.AIFF;*.flac;*.FLAC;*.ogg;*.OGG;*.w64;*.caf";
+const char* const kMIDI = "MIDI files (*.mid;*.midi)|*.mid;*.MID;*.midi;*.MIDI";
+const char* const kPVOC = "PVOC files (*.pv)|*.pv";
+const char* const kAll = "All Files (*)|*";
+
+} // namespace
+
+std::string MediaFileDialog::wildcard(unsigned kind)
+{
+    switch (kind) {
+    case Audio:
+        return std::string(kAll) + "|" + kAudio;
+    case MIDI:
+        return std::string(kAll) + "|" + kMIDI;
+    case PVOC:
+        return std::string(kAll) + "|" + kPVOC;
+    case AnyMedia:
+        return std::string("Media files|*.wav;*.WAV;*.aif;*.AIF;*.aiff;*.AIFF;*.flac;*.FLAC;*.ogg;*.OGG;*.w64;"
+                           "*.caf;*.mid;*.MID;*.midi;*.MIDI;*.pv|") +
+               kAudio + "|" + kMIDI + "|" + kPVOC;
+    default:
+        return std::string();
+    }
+}
+
+std::string MediaFileDialog::message(unsigned kind)
+{
+    switch (kind) {
+    case Audio:
+        return _("Open an audio file").utf8_string();
+    case MIDI:
+        return _("Open a MIDI file").utf8_string();
+    case PVOC:
+        return _("Open a PVOC file").utf8_string();
+    case AnyMedia:
+        return _("Choose media file(s)").utf8_string();
+    default:
+        return std::string();
+    }
+}
+
+const char* MediaFileDialog::folderSetting(unsigned kind)
+{
+    switch (kind) {
+    case MIDI:
+        return "Application.midiDir";
+    case PVOC:
+        return "Application.pvocDir";
+    case AnyMedia:
+        return "Application.mediaDir";
+    default:
+        return "Application.audioDir";
+    }
+}
+
+std::string MediaFileDialog::failureText(int result, const std::string& path)
+{
+    if (result <= 2)
+        return std::string();
+    wxString reason;
+    switch (result) {
+    case MediaPoolAccess::NotFound:
+        reason = _("File not found");
+        break;
+    case MediaPoolAccess::Failed:
+        reason = _("This is not an audio file");
+        break;
+    case MediaPoolAccess::FailedFormat:
+        reason = _("Load failed");
+        break;
+    default:
+        break;
+    }
+    return reason.utf8_string() + " : " + path;
+}
+
+void MediaFileDialog::loadAll(const std::vector<std::string>& paths)
+{
+    MediaPoolAccess* pool = MediaPoolAccess::installed();
+    if (!pool)
+        return;
+    for (const std::string& path : paths) {
+        const std::string text = failureText(pool->loadFile(path), path);
+        if (!text.empty())
+            UserMessenger::message(text, UserMessenger::Error);
+    }
+}
+
+void openMediaFileDialog(wxWindow* parent, unsigned kind)
+{
+    const char* setting = MediaFileDialog::folderSetting(kind);
+    std::string folder;
+    readConfigStringValue(setting, folder);
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        folder.clear();
+    wxFileDialog dialog(parent, wxString::FromUTF8(MediaFileDialog::message(kind)), wxString::FromUTF8(folder),
+                        wxString(), wxString::FromUTF8(MediaFileDialog::wildcard(kind)),
+                        wxFD_OPEN | wxFD_MULTIPLE, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    writeConfigStringValue(setting, dialog.GetDirectory().utf8_string());
+    wxArrayString chosen;
+    dialog.GetPaths(chosen);
+    std::vector<std::string> paths;
+    for (const wxString& path : chosen) {
+        const wxCharBuffer bytes = path.mb_str(wxConvLibc);
+        paths.emplace_back(bytes.data() ? bytes.data() : "");
+    }
+    MediaFileDialog::loadAll(paths);
+}
+
+} // namespace tarvik

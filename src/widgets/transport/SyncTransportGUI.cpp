@@ -1,0 +1,386 @@
+#include "widgets/transport/SyncTransportGUI.h"
+
+#include "model/parameters/Parameter.h"
+#include "modules/transport/SyncTransport.h"
+#include "util/Log.h"
+#include "util/StringTools.h"
+#include "widgets/WindowHelpers.h"
+#include "widgets/controls/Choice.h"
+#include "widgets/controls/StaticText.h"
+#include "widgets/controls/TextBox.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/dcmemory.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+
+namespace tarvik {
+
+namespace {
+std::atomic<int> nextFreeControlId{1000};
+
+enum Offset {
+    SliderId = 1, LabelId, LoopId, PlayId, PauseId, StopId, HomeId, RewindId, ForwardId, EndId, NumeratorId,
+    DenominatorId, InId, OutId, InPPQId, OutPPQId, TempoId
+};
+
+std::string number(double v)
+{
+    std::string text;
+    PDoubleToString(text, v, true);
+    return text;
+}
+
+// The button's image from the images folder; a simple drawn glyph when the
+// image is missing, so the button still says what it does.
+wxBitmap buttonImage(const char* file, int glyph)
+{
+    std::string path;
+    getImagePath(file, path);
+    if (!path.empty() && std::filesystem::is_regular_file(path)) {
+        wxImage image;
+        wxFileInputStream in(wxString::FromUTF8(path));
+        if (in.IsOk() && image.LoadFile(in, wxBITMAP_TYPE_GIF))
+            return wxBitmap(image);
+        Log::error("loading through stream failed! for: %s", path.c_str());
+    }
+    wxBitmap bitmap(20, 20);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxBLACK_PEN);
+    auto right = [&](int x) { wxPoint p[] = {{x, 4}, {x + 7, 10}, {x, 16}}; dc.DrawPolygon(3, p); };
+    auto left = [&](int x) { wxPoint p[] = {{x + 7, 4}, {x, 10}, {x + 7, 16}}; dc.DrawPolygon(3, p); };
+    switch (glyph) {
+    case 0: right(6); break;
+    case 1: dc.DrawRectangle(5, 4, 4, 12); dc.DrawRectangle(11, 4, 4, 12); break;
+    case 2: dc.DrawRectangle(5, 5, 10, 10); break;
+    case 3: dc.DrawRectangle(4, 4, 2, 12); left(7); break;
+    case 4: left(3); left(10); break;
+    case 5: right(3); right(10); break;
+    default: right(6); dc.DrawRectangle(14, 4, 2, 12); break;
+    }
+    dc.SelectObject(wxNullBitmap);
+    return bitmap;
+}
+} // namespace
+
+SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, GUIContainer* moduleWindow)
+    : ContainedPanel(parent), module(transport), window(moduleWindow), idBase(nextFreeControlId.fetch_add(17))
+{
+    SetName("panel");
+    applySkinBackground(this);
+    auto* grid = new wxFlexGridSizer(3, 5, 5);
+    grid->SetMinSize(550, 80);
+
+    auto* points = new wxFlexGridSizer(3, 5, 5);
+    points->Add(new StaticText(this, wxID_ANY, _("In"), wxSize(30, 30)));
+    inText = new TextBox(this, idBase + InId, "", wxSize(100, -1), wxTE_PROCESS_ENTER);
+    inPPQText = new TextBox(this, idBase + InPPQId, "", wxSize(70, -1), wxTE_PROCESS_ENTER);
+    points->Add(inText);
+    points->Add(inPPQText);
+    points->Add(new StaticText(this, wxID_ANY, _("Out"), wxSize(30, 30)));
+    outText = new TextBox(this, idBase + OutId, "", wxSize(100, -1), wxTE_PROCESS_ENTER);
+    outPPQText = new TextBox(this, idBase + OutPPQId, "", wxSize(70, -1), wxTE_PROCESS_ENTER);
+    points->Add(outText);
+    points->Add(outPPQText);
+    points->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(module.getParameter(9)->getName())));
+    loopCheck = new wxCheckBox(this, idBase + LoopId, "");
+    bool loop = false;
+    module.getParameter(9)->getValue(loop);
+    loopCheck->SetValue(loop);
+    points->Add(loopCheck);
+    grid->Add(points);
+
+    auto* transportBox = new wxBoxSizer(wxVERTICAL);
+    positionLabel = new StaticText(this, idBase + LabelId, wxString::FromUTF8(module.getCurrent().text));
+    positionLabel->SetFont(wxFont(wxFontInfo(12)));
+    lastPositionText = module.getCurrent().text;
+    transportBox->Add(positionLabel, 0, wxALIGN_CENTER_HORIZONTAL);
+    positionSlider = new wxSlider(this, idBase + SliderId, 0, 0, 1000, wxDefaultPosition, wxSize(240, -1));
+    transportBox->Add(positionSlider, 0, wxEXPAND);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const char* images[] = {"VCRPlay.gif", "VCRPause.gif", "VCRStop.gif", "VCRBegin.gif",
+                            "VCRRewind.gif", "VCRFastForward.gif", "VCREnd.gif"};
+    for (int b = 0; b < ButtonCount; ++b) {
+        buttons[b] = new wxBitmapButton(this, idBase + PlayId + b, buttonImage(images[b], b), wxDefaultPosition,
+                                        wxSize(30, 30));
+        row->Add(buttons[b]);
+    }
+    transportBox->Add(row);
+    grid->Add(transportBox);
+
+    auto* meter = new wxFlexGridSizer(4, 5, 5);
+    meter->Add(new StaticText(this, wxID_ANY, _("Tempo"), wxSize(60, 30)));
+    double bpm = 120;
+    module.getParameter(6)->getValue(bpm);
+    bpmText = new TextBox(this, idBase + TempoId, wxString::FromUTF8(number(bpm)), wxSize(70, -1), wxTE_PROCESS_ENTER);
+    meter->Add(bpmText);
+    meter->AddSpacer(1);
+    meter->AddSpacer(1);
+    meter->Add(new StaticText(this, wxID_ANY, _("Meter"), wxSize(60, 30)));
+    auto makeChoice = [&](int id, int parameter) {
+        auto* choice = new Choice(this, id, wxSize(60, 30));
+        Parameter* p = module.getParameter(parameter);
+        for (const auto& c : p->getChoices())
+            choice->Append(wxString::FromUTF8(c));
+        int value = 0;
+        p->getValue(value);
+        choice->SetSelection(value);
+        choice->Enable(p->getState());
+        choice->listener = this;
+        return choice;
+    };
+    numeratorChoice = makeChoice(idBase + NumeratorId, 7);
+    denominatorChoice = makeChoice(idBase + DenominatorId, 8);
+    meter->Add(numeratorChoice);
+    meter->Add(new StaticText(this, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL);
+    meter->Add(denominatorChoice);
+    grid->Add(meter);
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(grid, 1, wxEXPAND | wxALL, 5);
+    SetSizerAndFit(top);
+
+    showPoints();
+    settingSlider = true;
+    positionSlider->SetValue(0);
+    settingSlider = false;
+    setRunningButtons(false);
+    refreshTexts();
+
+    Bind(wxEVT_BUTTON, &SyncTransportGUI::onCommand, this);
+    Bind(wxEVT_CHECKBOX, &SyncTransportGUI::onCommand, this);
+    Bind(wxEVT_CHOICE, &SyncTransportGUI::onCommand, this);
+    Bind(wxEVT_TEXT_ENTER, &SyncTransportGUI::onCommand, this);
+    Bind(EVT_TEXTBOX_FOCUS_LOST, &SyncTransportGUI::onCommand, this);
+    positionSlider->Bind(wxEVT_SLIDER, &SyncTransportGUI::onSlider, this);
+    for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                      wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK})
+        positionSlider->Bind(type, &SyncTransportGUI::onScroll, this);
+}
+
+void SyncTransportGUI::setRunningButtons(bool running)
+{
+    buttons[Play]->Enable(!running);
+    buttons[Stop]->Enable(running);
+    buttons[Pause]->Enable(running);
+}
+
+void SyncTransportGUI::setStatus(const char* text)
+{
+    status = wxGetTranslation(text).utf8_string();
+    if (window)
+        window->setStatusText(status);
+}
+
+void SyncTransportGUI::commit(int id)
+{
+    commitParameter(&module, module.getParameter(id));
+}
+
+void SyncTransportGUI::showPoints()
+{
+    inText->ChangeValue(wxString::FromUTF8(module.getIn().text));
+    inPPQText->ChangeValue(wxString::FromUTF8(number(module.getIn().getPPQ())));
+    outText->ChangeValue(wxString::FromUTF8(module.getOut().text));
+    outPPQText->ChangeValue(wxString::FromUTF8(number(module.getOut().getPPQ())));
+}
+
+Parameter* SyncTransportGUI::getControlParameter(int controlId)
+{
+    if (controlId == idBase + NumeratorId)
+        return module.getParameter(7);
+    if (controlId == idBase + DenominatorId)
+        return module.getParameter(8);
+    return nullptr;
+}
+
+void SyncTransportGUI::onCommand(wxCommandEvent& event)
+{
+    int offset = event.GetId() - idBase;
+    auto setBool = [&](int id, bool value) {
+        module.getParameter(id)->setValue(value);
+        commit(id);
+    };
+    switch (offset) {
+    case PlayId:
+        setBool(0, true);
+        setRunningButtons(true);
+        setStatus("Playing");
+        break;
+    case PauseId:
+        paused = !paused;
+        setBool(1, paused);
+        setStatus(paused ? "Paused" : "Playing");
+        break;
+    case StopId:
+        if (paused) {
+            paused = false;
+            setBool(1, false);
+        }
+        module.locate(0);
+        setBool(0, false);
+        setRunningButtons(false);
+        setStatus("Stopped");
+        break;
+    case HomeId:
+    case RewindId:
+    case ForwardId:
+    case EndId:
+        setBool(2 + offset - HomeId, true);
+        break;
+    case LoopId:
+        setBool(9, loopCheck->GetValue());
+        break;
+    case NumeratorId:
+    case DenominatorId: {
+        int id = offset == NumeratorId ? 7 : 8;
+        Choice* choice = offset == NumeratorId ? numeratorChoice : denominatorChoice;
+        module.getParameter(id)->setValue(choice->GetSelection());
+        commit(id);
+        break;
+    }
+    case InId:
+    case InPPQId:
+    case OutId:
+    case OutPPQId: {
+        bool in = offset == InId || offset == InPPQId;
+        TextBox* music = in ? inText : outText;
+        TextBox* quarters = in ? inPPQText : outPPQText;
+        std::string musicText = music->GetValue().utf8_string();
+        std::string quarterText = quarters->GetValue().utf8_string();
+        double position = 0;
+        bool isMusic = offset == InId || offset == OutId;
+        std::string result = in ? module.setIn(musicText.c_str(), quarterText.c_str(), position, isMusic)
+                                : module.setOut(musicText.c_str(), quarterText.c_str(), position, isMusic);
+        music->ChangeValue(wxString::FromUTF8(result));
+        quarters->ChangeValue(wxString::FromUTF8(number(position)));
+        break;
+    }
+    case TempoId: {
+        Parameter* p = module.getParameter(6);
+        double value = 0;
+        std::string text = bpmText->GetValue().utf8_string();
+        bool ok = PStrtod(text, value) && value >= p->getUserMin() && value <= p->getUserMax();
+        if (ok) {
+            p->setValue(value);
+            commit(6);
+        } else {
+            Log::error("SyncTransportGUI::bpm: error %f", std::isfinite(value) ? value : 0.0);
+            std::string current;
+            p->getValueText(current);
+            bpmText->ChangeValue(wxString::FromUTF8(current));
+        }
+        break;
+    }
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void SyncTransportGUI::onSlider(wxCommandEvent&)
+{
+    if (settingSlider)
+        return;
+    dragging = true;
+    module.locate(positionSlider->GetValue() * 0.001);
+    dragging = false;
+}
+
+void SyncTransportGUI::onScroll(wxScrollEvent& event)
+{
+    if (!settingSlider)
+        dragging = true;
+    event.Skip();
+}
+
+void SyncTransportGUI::parametersChanged(const std::set<int>& ids)
+{
+    for (int id : ids) {
+        switch (id) {
+        case 0: {
+            bool running = false;
+            module.getParameter(0)->getValue(running);
+            setRunningButtons(running);
+            setStatus(running ? "Playing" : "Stopped");
+            break;
+        }
+        case 1:
+            paused = !paused;
+            setStatus(paused ? "Paused" : "Playing");
+            break;
+        case 6: {
+            std::string text;
+            module.getParameter(6)->getValueText(text);
+            bpmText->ChangeValue(wxString::FromUTF8(text));
+            break;
+        }
+        case 7:
+        case 8: {
+            int value = 0;
+            module.getParameter(id)->getValue(value);
+            (id == 7 ? numeratorChoice : denominatorChoice)->SetSelection(value);
+            break;
+        }
+        case 9: {
+            bool loop = false;
+            module.getParameter(9)->getValue(loop);
+            loopCheck->SetValue(loop);
+            break;
+        }
+        case 10:
+        case 11:
+            showPoints();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void SyncTransportGUI::refreshTexts()
+{
+    if (module.takeInOutChanged())
+        showPoints();
+    std::string text = module.getCurrent().text;
+    if (text != lastPositionText) {
+        positionLabel->SetLabel(wxString::FromUTF8(text));
+        lastPositionText = text;
+    }
+}
+
+void SyncTransportGUI::OnIdle(double elapsedMs)
+{
+    idleMs += elapsedMs;
+    if (idleMs <= 50)
+        return;
+    if (window && !window->isShown())
+        return;
+    idleMs = 0;
+    refreshTexts();
+    if (dragging)
+        return;
+    double in = module.getIn().getPPQ();
+    double out = module.getOut().getPPQ();
+    double u = (module.getCurrent().getPPQ() - in) / (out - in);
+    if (std::isnan(u))
+        return;
+    int value = static_cast<int>(std::clamp(u, 0.0, 1.0) * 1000);
+    if (positionSlider->GetValue() != value) {
+        settingSlider = true;
+        positionSlider->SetValue(value);
+        settingSlider = false;
+    }
+}
+
+} // namespace tarvik

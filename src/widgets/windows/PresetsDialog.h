@@ -1,0 +1,44 @@
+#pragma once
+#include "widgets/dialogs/ModalDialog.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+#include <string>
+
+class wxListCtrl;
+class wxListEvent;
+
+namespace tarvik {
+
+class Nodlet;
+
+// "Presets" (the window's "Organize"): the module's presets in a list with
+// a read-only mark; rows are reordered by dragging them within the list
+// (PresetOrder) and "Toggle Read-Only" flips the marks of the selected rows.
+// Only OK hands the new order and flags to the module; Cancel changes
+// nothing. Rows carry the index the preset had when the dialog opened.
+// GUI thread only.
+class PresetsDialog : public ModalDialog {
+public:
+    static constexpr int kListId = 10000;
+    static constexpr int kToggleId = 10001;
+
+    PresetsDialog(wxWindow* parent, Nodlet* module);
+
+    // A drop of drag text onto the row (lower half: onto the row after it).
+    void dropText(long row, bool lowerHalf, const std::string& text);
+    // The indexes of the rows, top to bottom.
+    std::vector<uint32_t> rowOrder() const;
+
+    void onOk(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
+    void onToggleReadOnly(wxCommandEvent& event);
+    void onListBeginDrag(wxListEvent& event);
+
+    Nodlet* module;
+    wxListCtrl* list = nullptr;
+    std::map<uint32_t, bool> readOnlyByIndex;
+};
+
+} // namespace tarvik

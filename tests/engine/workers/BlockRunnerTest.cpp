@@ -1,0 +1,138 @@
+#include "engine/BlockRunner.h"
+#include "engine/workers/BlockBarrier.h"
+
+#include "model/context/DSPInfo.h"
+#include "platform/hosttime/PHostTime.h"
+#include "support/FakeNodletContext.h"
+#include "support/HeavyNodlets.h"
+#include "support/LogCapture.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+using test::TestModule;
+
+// Helpers alone (the driver never helps) must finish every block long
+// before a generous deadline: a lost wake-up would leave a helper asleep
+// and the block unfinished.
+TEST(BlockBarrier, HelpersAloneFinishEveryBlockWithoutLostWakeUps)
+{
+    std::atomic<uint64_t> runs{0};
+    BlockBarrier barrier(3, [&](uint32_t) { runs.fetch_add(1, std::memory_order_relaxed); });
+    barrier.setItemCount(5);
+    for (int block = 0; block < 3000; ++block) {
+        barrier.begin();
+        // Now and then the helpers have gone to sleep before the next block.
+        if (block % 500 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u) << "block " << block;
+    }
+    EXPECT_EQ(runs.load(), 3000u * 5u);
+}
+
+TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutHelpers)
+{
+    std::vector<int> seen;
+    BlockBarrier barrier(0, [&](uint32_t item) { seen.push_back(static_cast<int>(item)); });
+    barrier.setItemCount(3);
+    barrier.begin();
+    barrier.help();
+    EXPECT_EQ(barrier.waitUntil(0), 0u);
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+}
+
+// Worker-owned sources summed by one module, run by the block runner.
+class Workers : public ::testing::Test {
+protected:
+    Workers() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) {}
+
+    void build(int sources, bool offline)
+    {
+        dsp.offline = offline ? 1 : 0;
+        sum = std::make_unique<TestModule>();
+        sum->pins(SignalSample, 1, 1);
+        sum->onProcess = [](TestModule& self) {
+            std::copy(self.sampleInPtr[0], self.sampleInPtr[0] + self.dspInfo->bufferSize, self.sampleOut[0]);
+        };
+        sum->init(&context, &dsp);
+        for (int i = 0; i < sources; ++i) {
+            auto s = std::make_unique<TestModule>();
+            s->pins(SignalSample, 0, 1);
+            s->outputLevel = Sample(1 << i);
+            s->init(&context, &dsp);
+            s->setThreaded(true);
+            test::connectSample(*s, 0, *sum, 0);
+            modules.push_back(s.get());
+            sources_.push_back(std::move(s));
+        }
+        modules.push_back(sum.get());
+    }
+
+    test::LogCapture quiet;
+    DSPInfo dsp;
+    test::FakeNodletContext context;
+    std::vector<std::unique_ptr<TestModule>> sources_;
+    std::unique_ptr<TestModule> sum;
+    std::vector<Nodlet*> modules;
+};
+
+TEST_F(Workers, OnTimeGroupsAreNeverReadAsSilence)
+{
+    build(6, true);
+    BlockRunner runner(3);
+    runner.publish(modules);
+    for (uint64_t block = 0; block < 2000; ++block) {
+        runner.runBlock(block * 64);
+        ASSERT_EQ(sum->getSampleOutputBuffer(0)[63], Sample(63)) << "block " << block;
+    }
+    EXPECT_EQ(runner.overloads(), 0u);
+    for (auto& s : sources_)
+        EXPECT_EQ(s->blocks, 2000);
+    EXPECT_EQ(runner.current()->workerItemCount(), 6u);
+}
+
+TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
+{
+    build(2, false);
+    const std::thread::id driver = std::this_thread::get_id();
+    std::atomic<bool> slow{false};
+    // While slow: the driver's item keeps it busy long enough for the
+    // helper to take the other one, which then misses the block's deadline.
+    auto level = [&](Sample value, bool onDriver, int millis) {
+        return [&slow, value, onDriver, millis, driver](TestModule& self) {
+            if (slow.load() && (std::this_thread::get_id() == driver) == onDriver)
+                std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+            std::fill(self.sampleOut[0], self.sampleOut[0] + self.dspInfo->bufferSize, value);
+        };
+    };
+    sources_[0]->onProcess = level(1, true, 20);
+    sources_[1]->onProcess = level(2, false, 60);
+    BlockRunner runner(1);
+    runner.publish(modules);
+    runner.runBlock(0);
+    EXPECT_EQ(sum->getSampleOutputBuffer(0)[0], Sample(3));
+    slow = true;
+    uint64_t block = 1;
+    for (; block < 100 && runner.overloads() == 0; ++block) {
+        runner.runBlock(block * 64);
+        std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    }
+    ASSERT_EQ(runner.overloads(), 1u);
+    EXPECT_EQ(sum->getSampleOutputBuffer(0)[0], Sample(1));   // the late one is silent
+    slow = false;
+    runner.runBlock(block * 64);
+    EXPECT_EQ(sum->getSampleOutputBuffer(0)[0], Sample(3));
+    EXPECT_EQ(runner.overloads(), 1u);
+}
+
+} // namespace
+} // namespace tarvik

@@ -1,0 +1,593 @@
+#include "document/PresetFileStore.h"
+#include "widgets/harness/GuiTest.h"
+#include "model/groups/NodletGroup.h"
+#include "model/midi/MIDICCSource.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/registry/InstantiationException.h"
+#include "modules/Register.h"
+#include "platform/preferences/Settings.h"
+#include "support/LogCapture.h"
+#include "support/ModuleBench.h"
+#include "support/ScratchFolder.h"
+#include "support/TestModule.h"
+#include "util/StringTools.h"
+#include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PToggleButton.h"
+#include "widgets/controls/Choice.h"
+#include "widgets/controls/LED2.h"
+#include "widgets/controls/PKnob.h"
+#include "widgets/controls/Slider.h"
+#include "widgets/controls/TextBox.h"
+#include "widgets/generic/FileSelectorPanel.h"
+#include "widgets/generic/GUIGeneric.h"
+#include "widgets/generic/GenericLayout.h"
+#include "widgets/generic/ValueEntry.h"
+#include "widgets/windows/ModuleWindow.h"
+
+#include <wx/checkbox.h>
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace tarvik::test {
+namespace {
+
+using L = GenericLayout;
+
+ModuleWindow* openWindow(Nodlet& module, wxWindow* parent)
+{
+    module.showGUI(ModuleWindow::handleOf(parent));
+    return dynamic_cast<ModuleWindow*>(module.getWindow());
+}
+
+GUIGeneric* genericPanel(ModuleWindow* window)
+{
+    return dynamic_cast<GUIGeneric*>(window->getPanel());
+}
+
+void send(wxWindow* control, wxEventType type, int value = 0)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    event.SetInt(value);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+double normalized(Parameter* p)
+{
+    return p->getNormalizedValue();
+}
+
+std::string valueText(Parameter* p)
+{
+    std::string text;
+    p->getValueText(text);
+    return text;
+}
+
+// One tick of the window as the instance's GUI timer gives it.
+void tick(ModuleWindow* window)
+{
+    window->OnIdle(1000.0 / 60.0);
+}
+
+// Moves every control of the generic panel and checks that its parameter
+// took the value; then sets every parameter from code and checks that the
+// control shows it after one tick. Buttons and file choosers are pressed
+// only where no dialog opens.
+void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* panel)
+{
+    const std::string type = module.getTypeId();
+    for (const auto& [id, entry] : panel->parameterTable()) {
+        Parameter* p = module.getParameter(id);
+        wxWindow* control = entry.control;
+        ASSERT_TRUE(p && control) << type << " parameter " << id;
+        if (!control->IsEnabled())
+            continue;
+        SCOPED_TRACE(type + " / " + p->getName() + " kind " + std::to_string(entry.kind));
+        switch (entry.kind) {
+        case L::Slider:
+        case L::SliderNoTextBox:
+        case L::VerticalSlider: {
+            auto* slider = static_cast<Slider*>(control);
+            const double before = normalized(p);
+            const double target = before < 0.5 ? 1.0 : 0.0;
+            slider->SetValue(slider->positionOf(target));
+            send(slider, wxEVT_SLIDER);
+            if (p->getMax() > p->getMin() && p->getUserMax() > p->getUserMin()) {
+                EXPECT_NE(normalized(p), before);
+            }
+            if (TextBox* box = panel->textBoxOfSlider(entry.controlId)) {
+                EXPECT_FALSE(box->GetValue().empty());
+            }
+            module.setParameterDouble(p, p->getMin());
+            tick(window);
+            EXPECT_EQ(slider->GetValue(), slider->positionOf(normalized(p)));
+            break;
+        }
+        case L::Knob: {
+            auto* knob = static_cast<PKnob*>(control);
+            const double before = normalized(p);
+            knob->SetValue(before < 0.5 ? 255 : 0);
+            send(knob, wxEVT_SLIDER);
+            if (p->getMax() > p->getMin()) {
+                EXPECT_NE(normalized(p), before);
+            }
+            module.setParameterDouble(p, p->getMin());
+            tick(window);
+            EXPECT_EQ(knob->GetValue(), static_cast<int>(normalized(p) * 255.0));
+            break;
+        }
+        case L::Checkbox: {
+            auto* box = static_cast<wxCheckBox*>(control);
+            bool before = false;
+            p->getValue(before);
+            box->SetValue(!before);
+            send(box, wxEVT_CHECKBOX);
+            bool after = before;
+            p->getValue(after);
+            EXPECT_EQ(after, !before);
+            module.setParameterBool(p, before);
+            tick(window);
+            EXPECT_EQ(box->GetValue(), before);
+            break;
+        }
+        case L::Choice: {
+            auto* choice = static_cast<wxChoice*>(control);
+            if (choice->GetCount() < 2 || p->getType() == Parameter::StringType)
+                break;
+            const int next = choice->GetSelection() == 1 ? 0 : 1;
+            choice->SetSelection(next);
+            send(choice, wxEVT_CHOICE);
+            int value = -1;
+            p->getValue(value);
+            EXPECT_EQ(value, next);
+            module.setParameterInt(p, 1 - next);
+            tick(window);
+            EXPECT_EQ(choice->GetSelection(), 1 - next);
+            break;
+        }
+        case L::TextBox: {
+            auto* box = static_cast<wxTextCtrl*>(control);
+            if (p->getType() == Parameter::RealType) {
+                std::string text;
+                PDoubleToString(text, p->getMax(), false);
+                if (p->getDecimals() == 0)
+                    text = std::to_string(static_cast<long long>(p->getMax()));
+                box->ChangeValue(wxString::FromUTF8(text));
+                send(box, wxEVT_TEXT_ENTER);
+                double value = 0.0;
+                p->getValue(value);
+                EXPECT_DOUBLE_EQ(value, p->getMax());
+            }
+            module.setParameterValue(id, valueText(p));
+            tick(window);
+            EXPECT_EQ(box->GetValue().utf8_string(), valueText(p));
+            break;
+        }
+        case L::Label:
+        case L::LabelLarge:
+        case L::LabelMedium:
+            module.setParameterValue(id, valueText(p));
+            tick(window);
+            EXPECT_EQ(static_cast<wxStaticText*>(control)->GetLabel().utf8_string(), valueText(p));
+            break;
+        case L::ToggleButton: {
+            auto* button = static_cast<PButton*>(control);
+            bool before = false;
+            p->getValue(before);
+            button->setToggled(!before);
+            send(button, wxEVT_MENU);
+            bool after = before;
+            p->getValue(after);
+            EXPECT_EQ(after, !before);
+            module.setParameterBool(p, before);
+            tick(window);
+            EXPECT_EQ(button->isToggled(), before);
+            break;
+        }
+        case L::LEDGate: {
+            module.setParameterBool(p, true);
+            tick(window);
+            EXPECT_TRUE(static_cast<LED2*>(control)->state.isLit());
+            module.setParameterBool(p, false);
+            tick(window);
+            EXPECT_FALSE(static_cast<LED2*>(control)->state.isLit());
+            break;
+        }
+        case L::FileSelector: {
+            module.setParameterString(p, "/tmp/some/take.wav");
+            tick(window);
+            EXPECT_EQ(static_cast<FileSelectorPanel*>(control)->labelText(), "take.wav");
+            break;
+        }
+        default:
+            // Buttons send their command and the module answers in its own
+            // hook; media shortcuts open the file dialog.
+            break;
+        }
+    }
+}
+
+class ModuleWindowTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            LogCapture log;
+            registerBuiltinModules();
+            registered = true;
+        }
+    }
+};
+
+TEST_F(ModuleWindowTest, EveryCatalogueModuleOpensMovesItsParametersAndHides)
+{
+    int opened = 0;
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
+        if (!BasicNodletsCatalogue::creatorOf(row))
+            continue;
+        Nodlet* created = nullptr;
+        try {
+            created = BasicNodletsCatalogue::create(row);
+        } catch (const InstantiationException&) {
+            continue;
+        }
+        if (!created)
+            continue;
+        SCOPED_TRACE(std::string(row.typeId));
+        ModuleBench bench;
+        Nodlet& module = bench.load(created);
+        if (module.getGUIType() != Nodlet::GUIGeneric)
+            continue;
+        // Tables of a thousand entries and more (the lookup tables) take
+        // tens of seconds to build as generic rows; they get panels of
+        // their own.
+        std::vector<Parameter*> visible;
+        module.getVisibleParameters(visible);
+        if (visible.size() > 300)
+            continue;
+        ModuleWindow* window = openWindow(module, frame);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->IsShown());
+        EXPECT_EQ(window->GetTitle().utf8_string(), module.getName());
+        tick(window);
+        if (GUIGeneric* panel = genericPanel(window))
+            exerciseGenericPanel(module, window, panel);
+        pump();
+        EXPECT_FALSE(GuiTest::screenshot(window, "module-" + std::string(row.typeId)).empty());
+
+        // The close box only hides the window and clears "Open UI".
+        window->Close();
+        pump();
+        EXPECT_FALSE(window->IsShown());
+        EXPECT_FALSE(window->isShown());
+        EXPECT_EQ(module.getWindow(), window);
+        bool open = true;
+        module.getParameter(Nodlet::ParamOpenUI)->getValue(open);
+        EXPECT_FALSE(open);
+        module.closeGUI();
+        ++opened;
+
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(opened, 50);
+}
+
+// A module with a row of every kind, in id order.
+class EveryKindModule : public TestModule {
+public:
+    EveryKindModule() : TestModule("com.tarvik.test.EveryKind", "Every Kind")
+    {
+        setInstanceName("Every Kind");
+        flags(Nodlet::FlagPresets | Nodlet::FlagRandomize | Nodlet::FlagDefault4);
+        level = addReal("Level", 0.0, 0.0, 1.0);
+        level->setGUIKind(L::Slider);
+        // A decibel slider at 0.
+        addParameter(new Parameter(this, 1, "Volume", 0.0, 0.0, 2.0, 0.01, L::Slider, true, "dB", 2,
+                                   Parameter::CurveDecibel));
+        addParameter(new Parameter(this, 2, "Count", 3.0, 0.0, 100.0, 1.0, L::TextBox, true, "", 0,
+                                   Parameter::CurveLinear));
+        addParameter(new Parameter(this, 3, "Gate", false, L::LED, true));
+        addParameter(new Parameter(this, 4, "Status", "1234567", L::Label, true));
+        addParameter(new Parameter(this, 5, "Status Long", "12345678", L::Label, true));
+        auto* file = new Parameter(this, 6, "Take", "", L::FileSelector, true);
+        addParameter(file);
+        addParameter(new Parameter(this, 7, "Hidden", 0.5, 0.0, 1.0, 0.1, 25, true, "", 1, Parameter::CurveLinear));
+    }
+    void setColumns(int n) { getParameter(Nodlet::ParamNumColumns)->setValue(n); }
+    Parameter* level = nullptr;
+};
+
+TEST_F(ModuleWindowTest, GenericPanelLayoutEntriesAndLights)
+{
+    ModuleBench bench;
+    auto& module = bench.load(new EveryKindModule);
+    ModuleWindow* window = openWindow(module, frame);
+    GUIGeneric* panel = genericPanel(window);
+    ASSERT_NE(panel, nullptr);
+
+    // Control ids start at 221; the slider's text box takes the next one; a
+    // kind past 19 takes an id and a control entry but shows nothing.
+    ASSERT_FALSE(panel->controlTable().empty());
+    EXPECT_EQ(panel->controlTable().begin()->first, 221);
+    EXPECT_EQ(panel->parameterTable().at(0).controlId, 221);
+    EXPECT_NE(panel->textBoxOfSlider(221), nullptr);
+    EXPECT_EQ(panel->controlTable().count(panel->parameterTable().at(1).controlId), 1u);
+    EXPECT_EQ(panel->parameterTable().count(7), 0u);
+    EXPECT_EQ(panel->controlTable().rbegin()->second.parameterId, 7);
+    EXPECT_EQ(panel->focusControl(), panel->textBoxOfSlider(221));
+
+    // A decibel slider at 0 shows -99999.0; typed decibels within range set
+    // the value, others bring the shown text back.
+    const int volumeId = panel->parameterTable().at(1).controlId;
+    TextBox* volumeBox = panel->textBoxOfSlider(volumeId);
+    EXPECT_EQ(volumeBox->GetValue(), "-99999.0");
+    Parameter* volume = module.getParameter(1);
+    volumeBox->ChangeValue("6");
+    send(volumeBox, wxEVT_TEXT_ENTER);
+    double value = 0.0;
+    volume->getValue(value);
+    EXPECT_NEAR(value, 1.995, 0.001);
+    EXPECT_EQ(static_cast<Slider*>(panel->controlOf(1))->GetValue(), static_cast<int>(volume->getNormalizedValue() * 255.0));
+    volumeBox->ChangeValue("7");
+    send(volumeBox, EVT_TEXTBOX_FOCUS_LOST);
+    volume->getValue(value);
+    EXPECT_NEAR(value, 1.995, 0.001);
+    EXPECT_EQ(volumeBox->GetValue().utf8_string(), ValueEntry::shownText(*volume));
+    EXPECT_EQ(window->getStatusText().rfind("Volume: ", 0), 0u);
+
+    // A whole-number text box refuses fractions and trailing letters.
+    auto* count = static_cast<wxTextCtrl*>(panel->controlOf(2));
+    for (const char* refused : {"1.5", "12abc", "101"}) {
+        count->ChangeValue(refused);
+        send(count, wxEVT_TEXT_ENTER);
+        EXPECT_EQ(count->GetValue(), "3") << refused;
+    }
+    count->ChangeValue("12");
+    send(count, wxEVT_TEXT_ENTER);
+    module.getParameter(2)->getValue(value);
+    EXPECT_EQ(value, 12.0);
+
+    // Labels of up to seven characters get a minimum width of four points
+    // per point of their font; longer ones none.
+    wxSizerItem* shortItem = panel->scrollArea()->GetSizer()->GetItem(panel->controlOf(4), true);
+    wxSizerItem* longItem = panel->scrollArea()->GetSizer()->GetItem(panel->controlOf(5), true);
+    ASSERT_TRUE(shortItem && longItem);
+    const int points = panel->controlOf(4)->GetFont().GetPointSize();
+    EXPECT_EQ(shortItem->GetMinSize(), wxSize(4 * points, points));
+    EXPECT_NE(longItem->GetMinSize(), wxSize(4 * points, points));
+
+    // An LED flash: lit through the tick that set it and the next, dark on
+    // the third.
+    auto* led = static_cast<LED2*>(panel->controlOf(3));
+    module.setParameterBool(module.getParameter(3), true);
+    tick(window);
+    EXPECT_TRUE(led->state.isLit());
+    tick(window);
+    EXPECT_TRUE(led->state.isLit());
+    tick(window);
+    EXPECT_FALSE(led->state.isLit());
+
+    // Changes made on another thread reach the panel on the next tick.
+    std::thread([&] { module.setParameterDouble(module.level, 1.0); }).join();
+    tick(window);
+    EXPECT_EQ(static_cast<Slider*>(panel->controlOf(0))->GetValue(), 255);
+    pump();
+    screenshot(window, "generic-every-kind");
+
+    // The file selector of a save row puts the extension of the chosen
+    // filter: Wave first when Wave is preferred.
+    writeConfigIntValue("DiskIO.preferredFormat", 1);
+    auto* selector = static_cast<FileSelectorPanel*>(panel->controlOf(6));
+    EXPECT_EQ(selector->labelText(), "No Selection               ");
+    selector->accept("/tmp/takes/take.aif", "/tmp/takes", 0);
+    EXPECT_EQ(module.getParameter(6)->getStringValue(), "/tmp/takes/take.wav");
+    EXPECT_EQ(selector->labelText(), "take.wav");
+    std::string folder;
+    readConfigStringValue("Application.audioDir", folder);
+    EXPECT_EQ(folder, "/tmp/takes");
+    selector->Enable(false);
+    EXPECT_FALSE(selector->button()->IsThisEnabled());
+    module.closeGUI();
+}
+
+TEST_F(ModuleWindowTest, NumColumnsLaysRowsSideBySide)
+{
+    ModuleBench bench;
+    auto* raw = new TestModule("com.tarvik.test.Columns", "Columns");
+    for (const char* name : {"A", "B", "C"})
+        raw->addBool(name, false)->setGUIKind(L::Checkbox);
+    raw->getParameter(Nodlet::ParamNumColumns)->setValue(2);
+    auto& module = bench.load(raw);
+    ModuleWindow* window = openWindow(module, frame);
+    GUIGeneric* panel = genericPanel(window);
+    ASSERT_NE(panel, nullptr);
+    auto* grid = dynamic_cast<wxFlexGridSizer*>(panel->scrollArea()->GetSizer()->GetItem(size_t{0})->GetSizer());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCols(), 4);
+    const wxPoint a = panel->controlOf(0)->GetPosition();
+    const wxPoint b = panel->controlOf(1)->GetPosition();
+    const wxPoint c = panel->controlOf(2)->GetPosition();
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_GT(b.x, a.x);
+    EXPECT_GT(c.y, a.y);
+    module.closeGUI();
+}
+
+TEST_F(ModuleWindowTest, PresetsAddStoreRecallSaveAndLoadThroughTheWindow)
+{
+    ScratchFolder scratch;
+    PresetFileStore::install();
+    ModuleBench bench;
+    auto& module = bench.load(new EveryKindModule);
+    ModuleWindow* window = openWindow(module, frame);
+    Choice* choice = window->getPresetChoice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_FALSE(choice->IsEnabled());
+    EXPECT_FALSE(window->getPresetsMenu()->FindItem(ModuleWindow::PresetRenameId)->IsEnabled());
+
+    auto press = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        window->onPresetCommand(event);
+        tick(window);
+    };
+    // Remove and Rename with nothing selected do nothing.
+    press(ModuleWindow::PresetRemoveId);
+    press(ModuleWindow::PresetRenameId);
+    EXPECT_TRUE(module.getPresets().empty());
+
+    press(ModuleWindow::PresetAddId);
+    EXPECT_TRUE(choice->IsEnabled());
+    EXPECT_EQ(choice->GetCount(), 1u);
+    EXPECT_EQ(choice->GetSelection(), 0);
+    module.setParameterDouble(module.level, 0.25);
+    press(ModuleWindow::PresetAddCopyId); // stores 0.25 into preset 0, copies it
+    module.setParameterDouble(module.level, 0.75);
+    window->addPresets(2, false);
+    tick(window);
+    EXPECT_EQ(choice->GetCount(), 4u);
+    EXPECT_EQ(choice->GetSelection(), 2);
+
+    // Recall preset 0 from the choice: its stored 0.25 comes back.
+    choice->SetSelection(0);
+    wxCommandEvent selected(wxEVT_CHOICE, ModuleWindow::PresetChoiceId);
+    window->onPresetCommand(selected);
+    tick(window);
+    double level = 0.0;
+    module.level->getValue(level);
+    EXPECT_DOUBLE_EQ(level, 0.25);
+    EXPECT_EQ(static_cast<Slider*>(genericPanel(window)->controlOf(0))->GetValue(), static_cast<int>(0.25 * 255));
+
+    const std::string path = scratch / "every.nprs";
+    ASSERT_TRUE(window->savePresetsTo(path));
+
+    // Remove two, then load the file back: four presets again.
+    press(ModuleWindow::PresetRemoveId);
+    choice->SetSelection(0);
+    press(ModuleWindow::PresetRemoveId);
+    EXPECT_EQ(module.getPresets().size(), 2u);
+    ASSERT_TRUE(window->loadPresetsFrom(path));
+    EXPECT_EQ(module.getPresets().size(), 4u);
+    EXPECT_EQ(choice->GetCount(), 4u);
+    EXPECT_EQ(choice->GetSelection(), 0);
+    tick(window);
+    module.level->getValue(level);
+    EXPECT_DOUBLE_EQ(level, 0.25);
+
+    // A damaged file of the right type leaves every preset as it was.
+    std::string text;
+    {
+        std::ifstream in(path);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string broken = scratch / "broken.nprs";
+    std::ofstream(broken) << text.substr(0, text.size() / 2 + 7);
+    {
+        LogCapture log;
+        EXPECT_FALSE(window->loadPresetsFrom(broken));
+    }
+    EXPECT_EQ(module.getPresets().size(), 4u);
+    EXPECT_EQ(choice->GetCount(), 4u);
+
+    // Removing down to none disables the preset commands again.
+    while (!module.getPresets().empty()) {
+        choice->SetSelection(0);
+        press(ModuleWindow::PresetRemoveId);
+    }
+    EXPECT_FALSE(choice->IsEnabled());
+    EXPECT_FALSE(window->getPresetsMenu()->FindItem(ModuleWindow::PresetSaveId)->IsEnabled());
+    module.closeGUI();
+    PresetFileStore::uninstall();
+}
+
+class LearnSource : public MIDICCSource {
+public:
+    LearnSource()
+    {
+        capabilityFlags = 0;
+        guiType = GUINone;
+        setInstanceName("Keys");
+        createCCParameters(0);
+    }
+    void process() override {}
+};
+
+MIDIEvent controlChange(int controller, int value)
+{
+    MIDIEvent e;
+    e.status = 0xB0;
+    e.data1 = static_cast<uint8_t>(controller);
+    e.data2 = static_cast<uint8_t>(value);
+    return e;
+}
+
+TEST_F(ModuleWindowTest, MidiLearnLinksTheMovedControllerToTheTouchedParameter)
+{
+    NodletGroup patch(nullptr);
+    auto sourceBench = std::make_unique<ModuleBench>();
+    auto& source = sourceBench->load(new LearnSource);
+    source.setParentGroup(&patch);
+    ModuleBench bench;
+    auto& module = bench.load(new EveryKindModule);
+    ModuleWindow* window = openWindow(module, frame);
+    ASSERT_NE(window->getLearnButton(), nullptr);
+
+    wxCommandEvent learn(wxEVT_MENU, ModuleWindow::LearnId);
+    window->onBarCommand(learn);
+    ASSERT_TRUE(window->isLearning());
+    EXPECT_EQ(window->getLearnSource(), &source);
+
+    // A controller moved before any parameter was touched is not learnt.
+    source.handleCCEvents({controlChange(7, 64)});
+    tick(window);
+
+    GUIGeneric* panel = genericPanel(window);
+    auto* slider = static_cast<Slider*>(panel->controlOf(0));
+    slider->SetValue(100);
+    send(slider, wxEVT_SLIDER);
+    EXPECT_EQ(window->getLearnTarget(), module.level);
+    EXPECT_EQ(window->getStatusText(), "Level");
+    tick(window);
+
+    source.handleCCEvents({controlChange(7, 127)});
+    tick(window);
+    std::vector<ParameterLink> links;
+    ParameterPool::instance()->findLink(module.level, links);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(window->getStatusText(), "Level: " + source.getParameter(7)->getName());
+    EXPECT_EQ(window->getLearnTarget(), nullptr);
+    EXPECT_TRUE(window->isLearning());
+
+    // The controller now drives the parameter.
+    source.handleCCEvents({controlChange(7, 0)});
+    double level = -1.0;
+    module.level->getValue(level);
+    EXPECT_DOUBLE_EQ(level, 0.0);
+
+    // Touch again, then the source goes: learning ends, the button comes
+    // up and no target is left behind.
+    slider->SetValue(10);
+    send(slider, wxEVT_SLIDER);
+    ASSERT_NE(window->getLearnTarget(), nullptr);
+    sourceBench.reset();
+    EXPECT_FALSE(window->isLearning());
+    EXPECT_EQ(window->getLearnTarget(), nullptr);
+    EXPECT_EQ(window->getLearnSource(), nullptr);
+    EXPECT_FALSE(window->getLearnButton()->isToggled());
+    EXPECT_EQ(window->getStatusText(), "");
+    ParameterPool::instance()->unlinkParameter(module.level);
+    module.closeGUI();
+}
+
+} // namespace
+} // namespace tarvik::test

@@ -1,0 +1,157 @@
+#include "widgets/harness/GuiTest.h"
+#include "model/parameters/ParameterPool.h"
+#include "support/ModuleBench.h"
+#include "support/TestModule.h"
+#include "widgets/progress/ProgressListenerDialog.h"
+#include "widgets/windows/DeletePresetsDialog.h"
+#include "widgets/windows/ParameterLinksManagementDialog.h"
+#include "widgets/windows/PresetsDialog.h"
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+namespace tarvik::test {
+namespace {
+
+using ProgressDialogTest = GuiTest;
+
+TEST_F(ProgressDialogTest, StyleBitsButtonsTimesAndCancel)
+{
+    // Style 6: no buttons, no times; the maximum hides it; the close box is
+    // refused.
+    {
+        wxwxProgressDialog dialog("Updating", "Scanning", 3, wxwxProgressDialog::AppModal | wxwxProgressDialog::AutoHide);
+        EXPECT_EQ(dialog.cancelButton(), nullptr);
+        EXPECT_EQ(dialog.elapsedLabel(), nullptr);
+        EXPECT_EQ(dialog.state(), wxwxProgressDialog::Uncancellable);
+        EXPECT_FALSE(dialog.Close());
+        EXPECT_TRUE(dialog.IsShown());
+        EXPECT_TRUE(dialog.Update(1, "one"));
+        EXPECT_EQ(dialog.gauge()->GetValue(), 1);
+        EXPECT_EQ(dialog.messageLabel()->GetLabel(), "one");
+        EXPECT_TRUE(dialog.Update(3));
+        EXPECT_FALSE(dialog.IsShown());
+        EXPECT_TRUE(dialog.Update(3));
+    }
+    // A loader's dialog with style 0 can still be cancelled, also by its
+    // close box; the times read 0:00:00 and Unknown.
+    {
+        ProgressListenerDialog dialog("MediaPool loading...", "take.wav", 100,
+                                      wxwxProgressDialog::ElapsedTime | wxwxProgressDialog::EstimatedTime);
+        ASSERT_NE(dialog.cancelButton(), nullptr);
+        EXPECT_EQ(dialog.elapsedLabel()->GetLabel(), "0:00:00");
+        EXPECT_TRUE(dialog.Pulse());
+        EXPECT_EQ(dialog.estimatedLabel()->GetLabel(), "Unknown");
+        dialog.startTime -= 10;
+        EXPECT_TRUE(dialog.Update(50));
+        EXPECT_EQ(dialog.estimatedLabel()->GetLabel(), "0:00:20");
+        dialog.Close();
+        EXPECT_EQ(dialog.state(), wxwxProgressDialog::Canceled);
+        EXPECT_FALSE(dialog.Update(60));
+        EXPECT_FALSE(dialog.cancelButton()->IsEnabled());
+    }
+    // No gauge below a maximum of 1.
+    wxwxProgressDialog pulse("Working", "", 0, wxwxProgressDialog::CanSkip);
+    EXPECT_EQ(pulse.gauge(), nullptr);
+    ASSERT_NE(pulse.skipButton(), nullptr);
+    bool skip = false;
+    wxCommandEvent pressed(wxEVT_BUTTON, wxwxProgressDialog::kSkipId);
+    pulse.OnSkip(pressed);
+    EXPECT_TRUE(pulse.Pulse("", &skip));
+    EXPECT_TRUE(skip);
+}
+
+class PresetsModule : public TestModule {
+public:
+    PresetsModule() : TestModule("com.tarvik.test.Presets", "Presets")
+    {
+        setInstanceName("Presets");
+        flags(Nodlet::FlagPresets);
+        addReal("Level", 0.5, 0.0, 1.0);
+    }
+};
+
+std::vector<std::string> names(Nodlet& module)
+{
+    std::vector<std::string> out;
+    module.getPresetNames(out);
+    return out;
+}
+
+using PresetDialogsTest = GuiTest;
+
+TEST_F(PresetDialogsTest, OrganizeReordersAndFlipsOnlyOnOkAndDeleteRemovesChosen)
+{
+    ModuleBench bench;
+    auto& module = bench.load(new PresetsModule);
+    for (int i = 0; i < 5; ++i)
+        module.addPreset(false, true);
+    for (uint32_t i = 0; i < 5; ++i)
+        module.renamePreset(i, std::string(1, static_cast<char>('A' + i)));
+
+    {
+        PresetsDialog dialog(frame, &module);
+        dialog.dropText(3, false, "1,1-"); // B onto the upper half of D
+        dialog.list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        wxCommandEvent toggle(wxEVT_MENU, PresetsDialog::kToggleId);
+        dialog.onToggleReadOnly(toggle);
+        EXPECT_EQ(dialog.list->GetItemText(0, 1), "X");
+        EXPECT_EQ(names(module), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+        wxCommandEvent ok(wxEVT_MENU, wxID_OK);
+        runModal(dialog, [&] { dialog.onOk(ok); });
+    }
+    EXPECT_EQ(names(module), (std::vector<std::string>{"A", "C", "D", "B", "E"}));
+    EXPECT_TRUE(module.getPresets()[0]->isReadOnly());
+
+    {
+        DeletePresetsDialog dialog(frame, &module);
+        for (long row : {1L, 3L})
+            dialog.list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        wxCommandEvent remove(wxEVT_MENU, DeletePresetsDialog::kDeleteId);
+        dialog.onDelete(remove);
+        EXPECT_EQ(dialog.list->GetItemCount(), 3);
+        wxCommandEvent ok(wxEVT_MENU, wxID_OK);
+        runModal(dialog, [&] { dialog.onOk(ok); });
+    }
+    EXPECT_EQ(names(module), (std::vector<std::string>{"A", "D", "E"}));
+}
+
+TEST_F(PresetDialogsTest, LinksDialogRemovesTheRowsPairNotAShiftedOne)
+{
+    ModuleBench a;
+    ModuleBench b;
+    auto& one = a.load(new TestModule("com.tarvik.test.One", "One"));
+    auto& two = b.load(new TestModule("com.tarvik.test.Two", "Two"));
+    one.setInstanceName("Osc 1");
+    two.setInstanceName("LFO 2");
+    Parameter* frequency = static_cast<TestModule&>(one).addReal("Frequency", 0.5, 0.0, 1.0);
+    Parameter* rate = static_cast<TestModule&>(two).addReal("Rate", 0.5, 0.0, 1.0);
+    Parameter* depth = static_cast<TestModule&>(two).addReal("Depth", 0.5, 0.0, 1.0);
+    Parameter* shape = static_cast<TestModule&>(two).addReal("Shape", 0.5, 0.0, 1.0);
+    ParameterPool* pool = ParameterPool::instance();
+    ASSERT_TRUE(pool->link(frequency, rate, nullptr, true));
+    ASSERT_TRUE(pool->link(frequency, depth, nullptr, true));
+    ASSERT_TRUE(pool->link(frequency, shape, nullptr, true));
+    std::vector<ParameterLink> links;
+    pool->findLink(frequency, links);
+    ASSERT_EQ(links.size(), 3u);
+
+    ParameterLinksManagementDialog dialog(frame, links);
+    EXPECT_EQ(dialog.linksList->GetItemText(0), "Osc 1.Frequency->LFO 2.Rate");
+    EXPECT_FALSE(dialog.FindWindow(ParameterLinksManagementDialog::kRemoveId)->IsEnabled());
+    wxCommandEvent remove(wxEVT_BUTTON, ParameterLinksManagementDialog::kRemoveId);
+    for (int i = 0; i < 2; ++i) {
+        dialog.linksList->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        dialog.onRemove(remove);
+    }
+    links.clear();
+    pool->findLink(frequency, links);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].listener, rate);
+    pool->unlinkParameter(frequency);
+}
+
+} // namespace
+} // namespace tarvik::test
