@@ -6,6 +6,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/GUIContainer.h"
 #include "model/context/NodletContext.h"
+#include "model/module/NodletStepClaim.h"
 #include "model/parameters/Parameter.h"
 #include "platform/hosttime/PHostTime.h"
 #include "platform/preferences/Settings.h"
@@ -257,6 +258,10 @@ const void* MIDIDevice::getPendingEvents(uint64_t& count)
 void MIDIDevice::clockTick(uint64_t stamp, int preClock)
 {
     if (preClock && numIns_ > 0) {
+        // Claimed and marked done for the stamp, so that the graph's readers
+        // take the outputs as they are instead of processing again.
+        if (!claimStep(*this, stamp))
+            return;
         if (!midiOut.empty())
             midiOut[0].clear();
         sysexCopyLength_ = 0;
@@ -267,8 +272,7 @@ void MIDIDevice::clockTick(uint64_t stamp, int preClock)
             else if (monitoring && !midiOutActivity.empty() && !midiOut.empty())
                 midiOutActivity[0].mark(midiOut[0]);
         }
-        currentStamp = stamp;
-        lastStamp.store(stamp, std::memory_order_release);
+        finishStep(*this, stamp);
     } else if (!preClock && numOuts_ > 0 && getProcessingMode() == ModeProcess && enabled) {
         gatherInputs(stamp, true);
         process();
@@ -542,7 +546,7 @@ void MIDIDevice::removeLink(int id, Parameter* listener)
         unregisterFeedback(output, getParameter(id), listener);
 }
 
-void MIDIDevice::fireParameterUpdateQueued(Parameter* parameter, std::vector<Parameter*>& reached)
+void MIDIDevice::fireParameterUpdateQueued(Parameter* parameter, ParameterWalk& reached)
 {
     if (direction_ != 1) {
         MIDICCSource::fireParameterUpdateQueued(parameter, reached);
@@ -550,8 +554,8 @@ void MIDIDevice::fireParameterUpdateQueued(Parameter* parameter, std::vector<Par
     }
     // A controller moved on the input port must not echo back to the
     // hardware it came from.
-    if (!reached.empty() && parameter && dynamic_cast<MIDIDevice*>(reached.front()->getOwnerModule())
-        && reached.front()->getId() == parameter->getId())
+    if (reached.size() > 0 && parameter && reached[0] && dynamic_cast<MIDIDevice*>(reached[0]->getOwnerModule())
+        && reached[0]->getId() == parameter->getId())
         return;
     reached.push_back(parameter);
 }

@@ -77,7 +77,7 @@ public:
     void detachModule(MIDIDevice* output);
     void addLink(int id, Parameter* listener) override;
     void removeLink(int id, Parameter* listener) override;
-    void fireParameterUpdateQueued(Parameter* parameter, std::vector<Parameter*>& reached) override;
+    void fireParameterUpdateQueued(Parameter* parameter, ParameterWalk& reached) override;
 
     static int32_t maxEventsFor(double sampleRate, uint32_t blockSize);
 
