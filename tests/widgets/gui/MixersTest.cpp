@@ -141,8 +141,9 @@ TEST_F(MixersTest, MixerPanelsLayOutStripsFadersAndMeters)
         const int n = c.strips;
         EXPECT_EQ(panel->volumeSlider(n - 1)->GetId(), 221 + 3 * n + n - 1);
         EXPECT_EQ(panel->nameLabel(0)->GetId(), 221 + 4 * n + 1);
-        if (c.scrolls)
+        if (c.scrolls) {
             EXPECT_FALSE(screenshot(window, std::string("mixer-panel-") + c.type).empty());
+        }
     }
 }
 
