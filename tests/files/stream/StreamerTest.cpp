@@ -192,8 +192,14 @@ TEST_F(StreamerThread, DieFinishesQueuedRequestsWithOneLineEach)
 TEST_F(StreamerThread, DieWhileWaitingInterceptsTheSignal)
 {
     test::LogCapture log;
-    PmilliSleep(30);
+    // One request run to its end proves the thread is in its loop; with the
+    // queue empty again it goes back to waiting.
+    auto* file = new RecordingFile(&journal, &journalLock);
+    streamer->addToRequestQueue(writeRequest(file, 1));
+    ASSERT_TRUE(eventually([&] { return journalCopy().size() == 1; }));
+    PmilliSleep(100);
     stopStreamer();
+    delete file;
     const auto infos = log.infos();
     EXPECT_NE(std::find(infos.begin(), infos.end(), "Streamer::Entry() intercepted die signal"),
               infos.end());
