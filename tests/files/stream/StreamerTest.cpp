@@ -174,10 +174,9 @@ TEST_F(StreamerThread, DieFinishesQueuedRequestsWithOneLineEach)
         streamer->addToRequestQueue(writeRequest(file, i));
     ASSERT_TRUE(eventually([&] { return file->entered.load() == 1; }));
     std::thread stopper([&] { stopStreamer(); });
-    ASSERT_TRUE(eventually([&] {
-        const auto infos = log.infos();
-        return std::find(infos.begin(), infos.end(), "Streamer::die() in") != infos.end();
-    }));
+    // die() lets go of the instance only after raising its flag, so the disk
+    // thread sees the flag once the gate opens.
+    ASSERT_TRUE(eventually([&] { return Streamer::existing() == nullptr; }));
     gate = true;
     stopper.join();
     const auto infos = log.infos();

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 namespace tarvik {
 
@@ -8,14 +8,19 @@ namespace tarvik {
 // (0..1, not limited) comes sample by sample from input 4 and the gains
 // follow it at once, without a ramp. No state besides the curve type.
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged writes the type (a plain int) on the thread that sets it.
-class BasicCrossFader : public Nodlet {
+// Threads: process and processSample on the processing thread, which reads
+// the curve type at each block or step start; the rest on the GUI thread.
+class BasicCrossFader : public DeclaredNodlet {
 public:
+    // Mixing form: two pairs and the position in, one pair out.
+    enum Pin { FirstL, FirstR, SecondL, SecondR, Position };
+    // Fan-out form: one pair and the position in, two pairs out
+    // (FirstL/FirstR with gain A, SecondL/SecondR with gain B).
+    enum FanOutPin { FanOutPosition = 2 };
+    enum Param { CrossfadeType };
+
     BasicCrossFader();
 
-    void nameConnectors() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void processSample() override;
 
@@ -24,7 +29,6 @@ protected:
     BasicCrossFader(const char* typeName, bool fanOut);
 
 private:
-    int32_t type_ = 0;
     bool fanOut_ = false;
 };
 

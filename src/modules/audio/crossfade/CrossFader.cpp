@@ -1,9 +1,6 @@
 #include "modules/audio/crossfade/CrossFader.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/crossfade/CrossfadeCurves.h"
 #include "util/StringTools.h"
 
@@ -13,17 +10,17 @@ CrossFader::CrossFader() : CrossFader("CrossFader", "CrossFader", false) {}
 
 CrossFader::CrossFader(const char* typeName, const char* display, bool fanOut) : fanOut_(fanOut)
 {
-    typeId = std::string("com.tarvik.") + typeName;
-    displayName = display;
+    declare(std::string("com.tarvik.") + typeName, display);
     if (fanOut)
-        setChannels(SignalSample, 2, 4);
+        pins(SignalSample, 2, 4);
     else
-        setChannels(SignalSample, 4, 2);
-    addParameter(new Parameter(this, 0, "Fader", CrossfadeCurves::kQuarterPi, 0.0, CrossfadeCurves::kHalfPi, 0.01,
-                               toGUIKind(Control::Slider), true, "", 3, 0));
-    auto* type = new Parameter(this, 1, "Crossfade Type", 0.0, 0.0, 8.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
-    type->addChoices(CrossfadeCurves::typeNames());
-    addParameter(type);
+        pins(SignalSample, 4, 2);
+    param(Fader, "Fader")
+        .range(0.0, CrossfadeCurves::kHalfPi)
+        .value(CrossfadeCurves::kQuarterPi)
+        .step(0.01)
+        .decimals(3);
+    param(CrossfadeType, "Crossfade Type").choices(CrossfadeCurves::typeNames());
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -45,25 +42,20 @@ void CrossFader::dspInfoChanged()
 
 void CrossFader::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id != AllParameters && id != 0 && id != 1)
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id != AllParameters && id != Fader && id != CrossfadeType)
         return;
-    double theta = 0.0;
-    getParameter(0)->getValue(theta);
-    int type = 0;
-    getParameter(1)->getValue(type);
-    type_ = type;
     double a = 0.0;
     double b = 0.0;
-    CrossfadeCurves::gains(type, theta / CrossfadeCurves::kHalfPi, a, b);
+    CrossfadeCurves::gains(param(CrossfadeType).choice(), param(Fader).value() / CrossfadeCurves::kHalfPi, a, b);
     gainA_.setTarget(a);
     gainB_.setTarget(b);
 }
 
 void CrossFader::formatValue(Parameter* p, std::string& out)
 {
-    if (!p || p->getId() != 0) {
-        Nodlet::formatValue(p, out);
+    if (!p || p->getId() != Fader) {
+        DeclaredNodlet::formatValue(p, out);
         return;
     }
     double theta = 0.0;
@@ -81,21 +73,21 @@ void CrossFader::formatValue(Parameter* p, std::string& out)
 inline void CrossFader::writeSample(uint32_t k, double a, double b)
 {
     if (fanOut_) {
-        const double l = sampleInPtr[0][k];
-        const double r = sampleInPtr[1][k];
-        sampleOut[0][k] = static_cast<Sample>(a * l);
-        sampleOut[1][k] = static_cast<Sample>(a * r);
-        sampleOut[2][k] = static_cast<Sample>(b * l);
-        sampleOut[3][k] = static_cast<Sample>(b * r);
+        const double l = in(FirstL)[k];
+        const double r = in(FirstR)[k];
+        out(FirstL)[k] = static_cast<Sample>(a * l);
+        out(FirstR)[k] = static_cast<Sample>(a * r);
+        out(SecondL)[k] = static_cast<Sample>(b * l);
+        out(SecondR)[k] = static_cast<Sample>(b * r);
     } else {
-        sampleOut[0][k] = static_cast<Sample>(a * sampleInPtr[0][k] + b * sampleInPtr[2][k]);
-        sampleOut[1][k] = static_cast<Sample>(a * sampleInPtr[1][k] + b * sampleInPtr[3][k]);
+        out(FirstL)[k] = static_cast<Sample>(a * in(FirstL)[k] + b * in(SecondL)[k]);
+        out(FirstR)[k] = static_cast<Sample>(a * in(FirstR)[k] + b * in(SecondR)[k]);
     }
 }
 
 void CrossFader::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = blockSize();
     const ParameterRamp::Block ra = gainA_.nextBlock(n);
     const ParameterRamp::Block rb = gainB_.nextBlock(n);
     double a = ra.start;
@@ -114,15 +106,15 @@ void CrossFader::processSample()
     const double a = gainA_.nextSample();
     const double b = gainB_.nextSample();
     if (fanOut_) {
-        const double l = sampleInStep[0];
-        const double r = sampleInStep[1];
-        sampleOutStep[0] = static_cast<Sample>(a * l);
-        sampleOutStep[1] = static_cast<Sample>(a * r);
-        sampleOutStep[2] = static_cast<Sample>(b * l);
-        sampleOutStep[3] = static_cast<Sample>(b * r);
+        const double l = stepIn(FirstL);
+        const double r = stepIn(FirstR);
+        stepOut(FirstL) = static_cast<Sample>(a * l);
+        stepOut(FirstR) = static_cast<Sample>(a * r);
+        stepOut(SecondL) = static_cast<Sample>(b * l);
+        stepOut(SecondR) = static_cast<Sample>(b * r);
     } else {
-        sampleOutStep[0] = static_cast<Sample>(a * sampleInStep[0] + b * sampleInStep[2]);
-        sampleOutStep[1] = static_cast<Sample>(a * sampleInStep[1] + b * sampleInStep[3]);
+        stepOut(FirstL) = static_cast<Sample>(a * stepIn(FirstL) + b * stepIn(SecondL));
+        stepOut(FirstR) = static_cast<Sample>(a * stepIn(FirstR) + b * stepIn(SecondR));
     }
 }
 

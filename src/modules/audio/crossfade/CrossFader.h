@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "model/module/ParameterRamp.h"
 
 namespace tarvik {
@@ -14,8 +14,14 @@ namespace tarvik {
 // parameterChanged on the thread that sets a parameter (it publishes new
 // ramp targets, see ParameterRamp); formatValue on any thread; the rest on
 // the GUI thread.
-class CrossFader : public Nodlet {
+class CrossFader : public DeclaredNodlet {
 public:
+    // Mixing form: two pairs in, one out. Fan-out form: one pair in
+    // (FirstL/FirstR), two out (FirstL/FirstR with gain A, SecondL/SecondR
+    // with gain B).
+    enum Pin { FirstL, FirstR, SecondL, SecondR };
+    enum Param { Fader, CrossfadeType };
+
     CrossFader();
 
     void initialize() override;
@@ -41,7 +47,6 @@ private:
 
     ParameterRamp gainA_;
     ParameterRamp gainB_;
-    int32_t type_ = 0;
     bool fanOut_ = false;
 };
 

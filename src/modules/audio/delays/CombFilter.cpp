@@ -1,19 +1,15 @@
 #include "modules/audio/delays/CombFilter.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 
 namespace tarvik {
 
 CombFilter::CombFilter()
 {
-    typeId = "com.tarvik.CombFilter";
-    displayName = "Comb Filter";
-    setChannels(SignalSample, 2, 1);
-    addParameter(new Parameter(this, 0, "Feedback", 0.5, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "%", 3, 0));
-    addParameter(new Parameter(this, 1, "Dampening", 0.5, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "%", 3, 0));
+    declare("com.tarvik.CombFilter", "Comb Filter");
+    pins(SignalSample, {"", "delay time (ms) [0, 1000]"}, {""});
+    param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
+    param(Dampening, "Dampening").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -27,23 +23,19 @@ void CombFilter::dspInfoChanged()
     comb_.setSampleRate(dspInfo->intSampleRate, dspInfo->sampleRate);
 }
 
-void CombFilter::nameConnectors()
-{
-    inputPins[1].name = "delay time (ms) [0, 1000]";
-}
-
 void CombFilter::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    double value = 0.0;
-    if (id == 0 || id == AllParameters) {
-        getParameter(0)->getValue(value);
-        comb_.setFeedback(value);
-    }
-    if (id == 1 || id == AllParameters) {
-        getParameter(1)->getValue(value);
-        comb_.setDamping(value);
-    }
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == Feedback || id == Dampening || id == AllParameters)
+        changed_.mark();
+}
+
+void CombFilter::takeParameters()
+{
+    if (!changed_.take())
+        return;
+    comb_.setFeedback(param(Feedback).value());
+    comb_.setDamping(param(Dampening).value());
 }
 
 void CombFilter::start()
@@ -53,12 +45,14 @@ void CombFilter::start()
 
 void CombFilter::process()
 {
-    comb_.process(sampleInPtr[0], sampleInPtr[1], sampleOut[0], dspInfo->bufferSize);
+    takeParameters();
+    comb_.process(in(Signal), in(DelayTime), out(0), blockSize());
 }
 
 void CombFilter::processSample()
 {
-    sampleOutStep[0] = comb_.step(sampleInStep[0], sampleInStep[1]);
+    takeParameters();
+    stepOut(0) = comb_.step(stepIn(Signal), stepIn(DelayTime));
 }
 
 } // namespace tarvik

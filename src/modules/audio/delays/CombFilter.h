@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/delays/DampedComb.h"
 
 namespace tarvik {
@@ -8,17 +8,20 @@ namespace tarvik {
 // milliseconds (0..1000, whole samples) comes from input 1, feedback and
 // damping from parameters. Runs block by block and step by step.
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged writes feedback and damping (plain doubles) on the thread
-// that sets them; initialize, dspInfoChanged and start on the GUI thread
-// while processing is stopped.
-class CombFilter : public Nodlet {
+// Threads: process and processSample on the processing thread, which takes
+// changed feedback and damping into the comb at its block or step start;
+// parameterChanged only marks them changed, on the thread that sets them;
+// initialize, dspInfoChanged and start on the GUI thread while processing is
+// stopped.
+class CombFilter : public DeclaredNodlet {
 public:
+    enum Pin { Signal, DelayTime };
+    enum Param { Feedback, Dampening };
+
     CombFilter();
 
     void initialize() override;
     void dspInfoChanged() override;
-    void nameConnectors() override;
     void parameterChanged(int id, Parameter* p) override;
     void start() override;
     void process() override;
@@ -27,7 +30,10 @@ public:
     const DampedComb& comb() const { return comb_; }
 
 private:
+    void takeParameters();
+
     DampedComb comb_;
+    ChangeFlags changed_;
 };
 
 } // namespace tarvik

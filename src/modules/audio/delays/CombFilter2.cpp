@@ -1,18 +1,15 @@
 #include "modules/audio/delays/CombFilter2.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
 namespace tarvik {
 
 CombFilter2::CombFilter2()
 {
-    typeId = "com.tarvik.CombFilter2";
-    displayName = "Comb Filter 2";
-    setChannels(SignalSample, 3, 1);
-    addParameter(new Parameter(this, 0, "Feedback", 0.5, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "x", 3, 0));
+    declare("com.tarvik.CombFilter2", "Comb Filter 2");
+    pins(SignalSample, {"", "Delay Length (in samples) [0, 65535]", ""}, {""});
+    param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("x").decimals(3);
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -28,18 +25,21 @@ void CombFilter2::dspInfoChanged()
 
 void CombFilter2::nameConnectors()
 {
-    inputPins[1].name = "Delay Length (in samples) [0, 65535]";
-    inputPins[2].name = AudioModuleText::withRange("Filter Frequency Input (Hz)", dspInfo->nyquist);
+    DeclaredNodlet::nameConnectors();
+    inputPins[Cutoff].name = AudioModuleText::withRange("Filter Frequency Input (Hz)", dspInfo->nyquist);
 }
 
 void CombFilter2::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id == 0 || id == AllParameters) {
-        double feedback = 0.0;
-        getParameter(0)->getValue(feedback);
-        comb_.setFeedback(feedback);
-    }
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == Feedback || id == AllParameters)
+        changed_.mark();
+}
+
+void CombFilter2::takeParameters()
+{
+    if (changed_.take())
+        comb_.setFeedback(param(Feedback).value());
 }
 
 void CombFilter2::start()
@@ -49,18 +49,20 @@ void CombFilter2::start()
 
 void CombFilter2::stop()
 {
-    Nodlet::stop();
+    DeclaredNodlet::stop();
     comb_.clear();
 }
 
 void CombFilter2::process()
 {
-    comb_.process(sampleInPtr[0], sampleInPtr[1], sampleInPtr[2], sampleOut[0], dspInfo->bufferSize);
+    takeParameters();
+    comb_.process(in(Signal), in(DelayLength), in(Cutoff), out(0), blockSize());
 }
 
 void CombFilter2::processSample()
 {
-    sampleOutStep[0] = comb_.step(sampleInStep[0], sampleInStep[1], sampleInStep[2]);
+    takeParameters();
+    stepOut(0) = comb_.step(stepIn(Signal), stepIn(DelayLength), stepIn(Cutoff));
 }
 
 } // namespace tarvik

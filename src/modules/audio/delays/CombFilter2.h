@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/delays/InterpolatingComb.h"
 
 namespace tarvik {
@@ -10,12 +10,16 @@ namespace tarvik {
 // is made with the module and never grows; stop clears it, so a start after
 // a stop begins from silence while a start alone keeps the tail.
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged writes the feedback (a plain double) on the thread that
-// sets it; initialize, dspInfoChanged, start and stop on the GUI thread while
+// Threads: process and processSample on the processing thread, which takes a
+// changed feedback into the comb at its block or step start;
+// parameterChanged only marks it changed, on the thread that sets it;
+// initialize, dspInfoChanged, start and stop on the GUI thread while
 // processing is stopped.
-class CombFilter2 : public Nodlet {
+class CombFilter2 : public DeclaredNodlet {
 public:
+    enum Pin { Signal, DelayLength, Cutoff };
+    enum Param { Feedback };
+
     CombFilter2();
 
     void initialize() override;
@@ -28,7 +32,10 @@ public:
     void processSample() override;
 
 private:
+    void takeParameters();
+
     InterpolatingComb comb_;
+    ChangeFlags changed_;
 };
 
 } // namespace tarvik

@@ -15,7 +15,7 @@ namespace tarvik {
 //
 // Threads: setSampleRate allocates and runs on the GUI thread while
 // processing is stopped; process, step and clear on the processing thread;
-// the feedback and damping setters from the thread that sets a parameter.
+// the feedback and damping setters on the processing thread.
 class DampedComb {
 public:
     static constexpr double kMaxDelayMs = 1000.0;

@@ -2,8 +2,6 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
 #include "modules/audio/common/ModuleMath.h"
 #include "modules/audio/common/ProcessTryLock.h"
 
@@ -33,20 +31,16 @@ DelayLine::Ring::Ring(uint32_t ringSize)
 
 DelayLine::DelayLine(int32_t variant) : variant_(variant == 1 ? 1 : 0)
 {
-    typeId = variant_ == 0 ? "com.tarvik.DelayLine" : "com.tarvik.DelayLine2";
-    displayName = "Delay Line";
-    setChannels(SignalSample, variant_ == 0 ? 3 : 2, 1);
-
-    auto* interpolation = new Parameter(this, 0, "Interpolation", 0.0, 0.0, 5.0, 1.0, toGUIKind(Control::Choice), true, "", 0,
-                                        Parameter::CurveLinear);
-    interpolation->addChoices(
-        {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
-    addParameter(interpolation);
+    declare(variant_ == 0 ? "com.tarvik.DelayLine" : "com.tarvik.DelayLine2", "Delay Line");
+    if (variant_ == 0)
+        pins(SignalSample, {"Audio Input", "Delay Length (in samples) [0, 4194304]", "Clear Contents Trigger"}, {""});
+    else
+        pins(SignalSample, {"Audio Input", "Clear Contents Trigger"}, {""});
+    param(InterpolationType, "Interpolation")
+        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
     if (variant_ == 1)
-        addParameter(new Parameter(this, 1, "Delay time in ms", 10.0, 0.0, 10000.0, 0.01, toGUIKind(Control::Slider), true, "ms", 5,
-                                   Parameter::CurveLinear));
-    addParameter(new Parameter(this, 2, "Immediate buffer clearing", false, toGUIKind(Control::Checkbox), true));
-
+        param(DelayTime, "Delay time in ms").range(0, 10000).value(10).step(0.01).unit("ms").decimals(5);
+    boolParam(ImmediateClearing, "Immediate buffer clearing");
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -99,7 +93,6 @@ void DelayLine::ensureRing()
 void DelayLine::initialize()
 {
     ensureRing();
-    computeDelaySamples();
     if (!registeredIdle_ && getContext()) {
         getContext()->addNonGuiIdleListener(this);
         registeredIdle_ = true;
@@ -113,7 +106,7 @@ void DelayLine::start()
 
 void DelayLine::stop()
 {
-    Nodlet::stop();
+    DeclaredNodlet::stop();
     // Blocks have ended; the idle pass may still be clearing.
     if (ProcessTryLock::acquirePolitely(mutex_)) {
         ring_.reset();
@@ -124,49 +117,17 @@ void DelayLine::stop()
     }
 }
 
-void DelayLine::computeDelaySamples()
+double DelayLine::delayInSamples() const
 {
     if (variant_ != 1 || !dspInfo)
-        return;
-    double ms = 0.0;
-    if (Parameter* p = getParameter(1))
-        p->getValue(ms);
-    ms = ModuleMath::clampOr(ms, 0.0, 10000.0, 0.0);
-    delaySamples_ = std::min(ms * 0.001 * dspInfo->sampleRate, kMaxDelay);
+        return 0.0;
+    const double ms = ModuleMath::clampOr(param(DelayTime).value(), 0.0, 10000.0, 0.0);
+    return std::min(ms * 0.001 * dspInfo->sampleRate, kMaxDelay);
 }
 
-void DelayLine::dspInfoChanged()
+int32_t DelayLine::interpolation() const
 {
-    computeDelaySamples();
-}
-
-void DelayLine::parameterChanged(int32_t id, Parameter* p)
-{
-    Nodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (all || id == 0) {
-        int value = 0;
-        if (Parameter* q = getParameter(0); q && q->getValue(value))
-            interpolation_ = std::clamp(value, 0, 5);
-    }
-    if (all || id == 1)
-        computeDelaySamples();
-    if (all || id == 2) {
-        bool on = false;
-        if (Parameter* q = getParameter(2); q && q->getValue(on))
-            immediateClearing_ = on;
-    }
-}
-
-void DelayLine::nameConnectors()
-{
-    inputPins[0].name = "Audio Input";
-    if (variant_ == 0) {
-        inputPins[1].name = "Delay Length (in samples) [0, 4194304]";
-        inputPins[2].name = "Clear Contents Trigger";
-    } else {
-        inputPins[1].name = "Clear Contents Trigger";
-    }
+    return std::clamp(param(InterpolationType).choice(), 0, 5);
 }
 
 void DelayLine::zeroRing()
@@ -175,9 +136,8 @@ void DelayLine::zeroRing()
         std::memset(ring_->samples.get(), 0, sizeof(Sample) * ring_->size);
 }
 
-Sample DelayLine::writeAndRead(Sample x, double delay)
+Sample DelayLine::writeAndRead(Sample x, double delay, int32_t interpolation)
 {
-    const int32_t interpolation = interpolation_;
     // A delay from an audio input is kept to the advertised range; NaN is no delay.
     delay = ModuleMath::clampOr(delay, 0.0, kMaxDelay, 0.0);
     if ((interpolation == Spline4 || interpolation == Hermite4) && delay < 1.0)
@@ -253,29 +213,32 @@ void DelayLine::process()
     ProcessTryLock lock(mutex_, *this);
     if (!lock.locked())
         return;
-    const uint32_t n = dspInfo->bufferSize;
-    Sample* out = sampleOut[0];
+    const uint32_t n = blockSize();
+    Sample* y = out(0);
     if (ring_)
         takeGrownRing();
     if (!ring_) {
-        std::fill(out, out + n, Sample(0));
+        std::fill(y, y + n, Sample(0));
         return;
     }
-    const Sample* x = sampleInPtr[0];
-    const Sample* delayIn = variant_ == 0 ? sampleInPtr[1] : nullptr;
-    const Sample* trigger = sampleInPtr[triggerInput()];
+    const int32_t interpolationType = interpolation();
+    const bool immediateClearing = param(ImmediateClearing).flag();
+    const double delaySamples = delayInSamples();
+    const Sample* x = in(AudioInput);
+    const Sample* delayIn = variant_ == 0 ? in(DelayLength) : nullptr;
+    const Sample* trigger = in(triggerInput());
     for (uint32_t i = 0; i < n; ++i) {
         if (trigger[i] == Sample(1)) {
-            if (immediateClearing_)
+            if (immediateClearing)
                 zeroRing();
             else
                 clearPending_.store(true, std::memory_order_release);
         }
         if (clearPending_.load(std::memory_order_relaxed)) {
-            out[i] = 0;
+            y[i] = 0;
             continue;
         }
-        out[i] = writeAndRead(x[i], delayIn ? static_cast<double>(delayIn[i]) : delaySamples_);
+        y[i] = writeAndRead(x[i], delayIn ? static_cast<double>(delayIn[i]) : delaySamples, interpolationType);
     }
 }
 
@@ -283,18 +246,18 @@ void DelayLine::processSample()
 {
     // The idle pass may be zeroing the ring: a busy step is silent.
     if (!mutex_.tryLock()) {
-        sampleOutStep[0] = 0;
+        stepOut(0) = 0;
         return;
     }
     if (ring_)
         takeGrownRing();
     if (!ring_) {
-        sampleOutStep[0] = 0;
+        stepOut(0) = 0;
     } else {
-        if (sampleInStep[triggerInput()] == Sample(1))
+        if (stepIn(triggerInput()) == Sample(1))
             zeroRing();
-        const double delay = variant_ == 0 ? static_cast<double>(sampleInStep[1]) : delaySamples_;
-        sampleOutStep[0] = writeAndRead(sampleInStep[0], delay);
+        const double delay = variant_ == 0 ? static_cast<double>(stepIn(DelayLength)) : delayInSamples();
+        stepOut(0) = writeAndRead(stepIn(AudioInput), delay, interpolation());
     }
     mutex_.unlock();
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "model/context/NonGuiIdleListener.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "util/MutexOLD.h"
 
 #include <atomic>
@@ -25,11 +25,14 @@ namespace tarvik {
 // try-lock of "NDL" (a busy mutex gives silence); onNonGuiIdle on the GUI
 // thread takes "NDL" with a polite try-lock loop to clear, and exchanges
 // rings with processing through the atomic slots grownRing_ and
-// retiredRing_ without it; parameterChanged on the thread that sets a
-// parameter (plain fields, no lock); initialize, start, stop and
-// dspInfoChanged while no block runs.
-class DelayLine : public Nodlet, public NonGuiIdleListener {
+// retiredRing_ without it; the parameters are read at each block or step
+// start; initialize, start, stop and dspInfoChanged while no block runs.
+class DelayLine : public DeclaredNodlet, public NonGuiIdleListener {
 public:
+    // Variant 1 has no delay input: its trigger is input 1.
+    enum Pin { AudioInput, DelayLength, ClearTrigger };
+    enum Param { InterpolationType, DelayTime, ImmediateClearing };
+
     enum Interpolation : int32_t {
         Truncation = 0,
         Rounding = 1,
@@ -51,9 +54,6 @@ public:
     void initialize() override;
     void start() override;
     void stop() override;
-    void dspInfoChanged() override;
-    void parameterChanged(int32_t id, Parameter* p) override;
-    void nameConnectors() override;
     void process() override;
     void processSample() override;
     void onNonGuiIdle() override;
@@ -61,7 +61,8 @@ public:
     int32_t getVariant() const { return variant_; }
     // 0 while there is no ring (before initialise, after stop).
     uint32_t ringSize() const { return ring_ ? ring_->size : 0; }
-    double delayInSamples() const { return delaySamples_; }
+    // Variant 1: the delay the parameter asks for at the current rate.
+    double delayInSamples() const;
     bool isClearPending() const { return clearPending_.load(std::memory_order_acquire); }
     MutexOLD& getMutex() { return mutex_; }
 
@@ -80,11 +81,11 @@ private:
     // Idle pass: frees a retired ring and makes the one asked for.
     void serveGrowth();
     void dropSpareRings();
-    void computeDelaySamples();
     void zeroRing();
-    uint32_t triggerInput() const { return variant_ == 0 ? 2 : 1; }
+    int triggerInput() const { return variant_ == 0 ? ClearTrigger : DelayLength; }
+    int32_t interpolation() const;
     // Writes x and reads the sample delayed by D with the interpolation.
-    Sample writeAndRead(Sample x, double delay);
+    Sample writeAndRead(Sample x, double delay, int32_t interpolation);
 
     std::unique_ptr<Ring> ring_;
     // Size of ring_, for the idle pass (0: none).
@@ -95,11 +96,8 @@ private:
     std::atomic<Ring*> grownRing_{nullptr};
     // Given back by processing, freed by the idle pass.
     std::atomic<Ring*> retiredRing_{nullptr};
-    int32_t interpolation_ = 0;
     int32_t variant_;
-    double delaySamples_ = 0.0;
     std::atomic<bool> clearPending_{false};
-    bool immediateClearing_ = false;
     bool registeredIdle_ = false;
     MutexOLD mutex_{"NDL", false};
 };

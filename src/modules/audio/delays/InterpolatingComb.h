@@ -16,9 +16,8 @@ namespace tarvik {
 // 131072 samples, which covers every delay, so it never grows while
 // processing. A signal sample that is not finite enters as 0.
 //
-// Threads: construction and setSampleRate on the GUI thread; process, step
-// and clear on the processing thread; setFeedback from the thread that sets
-// the parameter.
+// Threads: construction and setSampleRate on the GUI thread; process, step,
+// clear and setFeedback on the processing thread.
 class InterpolatingComb {
 public:
     static constexpr uint32_t kCapacity = 131072;

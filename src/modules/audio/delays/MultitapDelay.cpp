@@ -2,9 +2,6 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
 #include "modules/audio/common/ProcessTryLock.h"
 #include "util/Log.h"
@@ -39,17 +36,22 @@ uint32_t reachOf(int32_t interpolation)
 
 MultitapDelay::MultitapDelay()
 {
-    typeId = "com.tarvik.MultitapDelay";
-    displayName = "Multi-tap Delay";
-    setChannels(SignalSample, 6, 4);
-    addParameter(new Parameter(this, 0, "Size in ms", 5000.0, kMinSizeMs, kMaxSizeMs, 0.01, toGUIKind(Control::TextBox), false, "",
-                               0, Parameter::CurveLinear));
-    auto* interpolation = new Parameter(this, 1, "Interpolation", 2.0, 0.0, 5.0, 1.0, toGUIKind(Control::Choice), true,
-                                        "", 0, Parameter::CurveLinear);
-    interpolation->addChoices(
-        {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
-    addParameter(interpolation);
-    addParameter(new Parameter(this, 2, "Immediate buffer clearing", false, toGUIKind(Control::Checkbox), true));
+    declare("com.tarvik.MultitapDelay", "Multi-tap Delay");
+    pins(SignalSample,
+         {"Audio Input", "Delay for Tap 1 in samples", "Delay for Tap 2 in samples", "Delay for Tap 3 in samples",
+          "Delay for Tap 4 in samples", "Clear Contents Trigger"},
+         {"Tap 1 Output", "Tap 2 Output", "Tap 3 Output", "Tap 4 Output"});
+    param(SizeMs, "Size in ms")
+        .range(kMinSizeMs, kMaxSizeMs)
+        .value(5000)
+        .step(0.01)
+        .decimals(0)
+        .control(Control::TextBox)
+        .visible(false);
+    param(InterpolationType, "Interpolation")
+        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
+        .value(Linear);
+    boolParam(ImmediateClearing, "Immediate buffer clearing");
     capabilityFlags &= ~FlagRandomize;
     capabilityFlags |= FlagStepByStep;
 }
@@ -82,25 +84,16 @@ void MultitapDelay::dspInfoChanged()
     resizeBuffer();
 }
 
-void MultitapDelay::nameConnectors()
+int32_t MultitapDelay::interpolation() const
 {
-    inputPins[0].name = "Audio Input";
-    inputPins[1].name = "Delay for Tap 1 in samples";
-    inputPins[2].name = "Delay for Tap 2 in samples";
-    inputPins[3].name = "Delay for Tap 3 in samples";
-    inputPins[4].name = "Delay for Tap 4 in samples";
-    inputPins[5].name = "Clear Contents Trigger";
-    outputPins[0].name = "Tap 1 Output";
-    outputPins[1].name = "Tap 2 Output";
-    outputPins[2].name = "Tap 3 Output";
-    outputPins[3].name = "Tap 4 Output";
+    return std::clamp(param(InterpolationType).choice(), 0, 5);
 }
 
 void MultitapDelay::resizeBuffer()
 {
     if (!dspInfo)
         return;
-    Parameter* sizeParameter = getParameter(0);
+    Parameter* sizeParameter = getParameter(SizeMs);
     int size = 0;
     sizeParameter->getValue(size);
     if (size < kMinSizeMs || size > kMaxSizeMs) {
@@ -135,26 +128,11 @@ void MultitapDelay::resizeBuffer()
 
 void MultitapDelay::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id == 0) {
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == SizeMs)
         resizePending_.store(true, std::memory_order_release);
-    } else if (id == 1) {
-        int value = 0;
-        p->getValue(value);
-        interpolation_ = std::clamp(value, 0, 5);
-    } else if (id == 2) {
-        bool on = false;
-        p->getValue(on);
-        immediateClear_ = on;
-    } else if (id == AllParameters) {
+    else if (id == AllParameters)
         resizeBuffer();
-        int value = 0;
-        getParameter(1)->getValue(value);
-        interpolation_ = std::clamp(value, 0, 5);
-        bool on = false;
-        getParameter(2)->getValue(on);
-        immediateClear_ = on;
-    }
 }
 
 void MultitapDelay::zeroBuffer()
@@ -165,7 +143,7 @@ void MultitapDelay::zeroBuffer()
 
 void MultitapDelay::clearFromOutside()
 {
-    if (immediateClear_) {
+    if (param(ImmediateClearing).flag()) {
         if (ProcessTryLock::acquirePolitely(bufferLock_)) {
             zeroBuffer();
             bufferLock_.unlock();
@@ -224,10 +202,11 @@ Sample MultitapDelay::readTap(uint32_t w, double delay, int32_t interpolation) c
     }
 }
 
-void MultitapDelay::step(Sample x, const Sample* delays, Sample trigger, Sample* out, int32_t interpolation)
+void MultitapDelay::step(Sample x, const Sample* delays, Sample trigger, Sample* taps, int32_t interpolation,
+                         bool immediateClear)
 {
     if (trigger == Sample(1)) {
-        if (immediateClear_)
+        if (immediateClear)
             zeroBuffer();
         else
             clearPending_.store(true, std::memory_order_relaxed);
@@ -236,11 +215,11 @@ void MultitapDelay::step(Sample x, const Sample* delays, Sample trigger, Sample*
     buffer_[w] = x;
     writePos_ = (w - 1) & mask_;
     if (clearPending_.load(std::memory_order_relaxed)) {
-        out[0] = out[1] = out[2] = out[3] = 0;
+        taps[0] = taps[1] = taps[2] = taps[3] = 0;
         return;
     }
     for (int k = 0; k < 4; ++k)
-        out[k] = readTap(w, static_cast<double>(delays[k]), interpolation);
+        taps[k] = readTap(w, static_cast<double>(delays[k]), interpolation);
 }
 
 void MultitapDelay::process()
@@ -248,20 +227,21 @@ void MultitapDelay::process()
     ProcessTryLock lock(bufferLock_, *this);
     if (!lock.locked())
         return;
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = blockSize();
     if (!buffer_) {
         clearTypedBuffers(Outputs, SignalSample);
         return;
     }
-    const int32_t interpolation = interpolation_;
+    const int32_t interpolationType = interpolation();
+    const bool immediateClear = param(ImmediateClearing).flag();
     Sample delays[4];
     Sample taps[4];
     for (uint32_t i = 0; i < n; ++i) {
         for (int k = 0; k < 4; ++k)
-            delays[k] = sampleInPtr[1 + k][i];
-        step(sampleInPtr[0][i], delays, sampleInPtr[5][i], taps, interpolation);
+            delays[k] = in(Tap1 + k)[i];
+        step(in(AudioInput)[i], delays, in(ClearTrigger)[i], taps, interpolationType, immediateClear);
         for (int k = 0; k < 4; ++k)
-            sampleOut[k][i] = taps[k];
+            out(k)[i] = taps[k];
     }
 }
 
@@ -272,12 +252,13 @@ void MultitapDelay::beginSampleRun()
 
 void MultitapDelay::processSample()
 {
-    Sample* out = sampleOutStep.data();
+    Sample* taps = sampleOutStep.data();
     if (!runLocked_ || !buffer_) {
-        out[0] = out[1] = out[2] = out[3] = 0;
+        taps[0] = taps[1] = taps[2] = taps[3] = 0;
         return;
     }
-    step(sampleInStep[0], &sampleInStep[1], sampleInStep[5], out, interpolation_);
+    const Sample delays[4] = {stepIn(Tap1), stepIn(Tap2), stepIn(Tap3), stepIn(Tap4)};
+    step(stepIn(AudioInput), delays, stepIn(ClearTrigger), taps, interpolation(), param(ImmediateClearing).flag());
 }
 
 void MultitapDelay::endSampleRun()
@@ -304,14 +285,14 @@ void MultitapDelay::onNonGuiIdle()
 
 void MultitapDelay::getOSCMethods(std::vector<std::string>& methods)
 {
-    Nodlet::getOSCMethods(methods);
+    DeclaredNodlet::getOSCMethods(methods);
     methods.push_back("delay_size_set");
     methods.push_back("delay_clear");
 }
 
 bool MultitapDelay::getOSCMethodHelp(const std::string& method, std::string& help)
 {
-    if (Nodlet::getOSCMethodHelp(method, help))
+    if (DeclaredNodlet::getOSCMethodHelp(method, help))
         return true;
     if (method == "delay_size_set") {
         help = "Set the delay line size in milliseconds :\n[float|int]";
@@ -332,7 +313,7 @@ void MultitapDelay::oscMessage(const std::string& address, const std::vector<OSC
     if (method == "delay_size_set") {
         if (args.empty())
             return;
-        Parameter* size = getParameter(0);
+        Parameter* size = getParameter(SizeMs);
         if (args[0].type == OSCArgument::Int)
             setParameterInt(size, args[0].intValue);
         else if (args[0].type == OSCArgument::Float)
@@ -342,7 +323,7 @@ void MultitapDelay::oscMessage(const std::string& address, const std::vector<OSC
     }
     if (method == "delay_clear")
         clearFromOutside();
-    Nodlet::oscMessage(address, args);
+    DeclaredNodlet::oscMessage(address, args);
 }
 
 } // namespace tarvik

@@ -1,6 +1,6 @@
 #pragma once
 #include "model/context/NonGuiIdleListener.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "util/MutexOLD.h"
 
 #include <atomic>
@@ -18,10 +18,14 @@ namespace tarvik {
 // Threads: process and the step run on a processing thread, each only
 // trying "NMTD" (busy: silent outputs, input dropped). Sizing
 // (parameterChanged(-1), dspInfoChanged, the idle pass) and clearing outside
-// processing take "NMTD" with a polite try-lock loop. parameterChanged and
-// oscMessage otherwise write plain flags on their own threads.
-class MultitapDelay : public Nodlet, public NonGuiIdleListener {
+// processing take "NMTD" with a polite try-lock loop. Processing reads the
+// interpolation and the clearing switch from the parameters at each block or
+// step; parameterChanged and oscMessage otherwise only raise atomic flags.
+class MultitapDelay : public DeclaredNodlet, public NonGuiIdleListener {
 public:
+    enum Pin { AudioInput, Tap1, Tap2, Tap3, Tap4, ClearTrigger };
+    enum Param { SizeMs, InterpolationType, ImmediateClearing };
+
     enum Interpolation : int32_t {
         Truncation = 0,
         Rounding = 1,
@@ -37,7 +41,6 @@ public:
     ~MultitapDelay() override;
 
     void dspInfoChanged() override;
-    void nameConnectors() override;
     void process() override;
     void beginSampleRun() override;
     void processSample() override;
@@ -63,12 +66,13 @@ private:
     void resizeBuffer();
     void zeroBuffer();
     void clearFromOutside();
-    // One instant: trigger, store, four taps into out.
-    void step(Sample x, const Sample* delays, Sample trigger, Sample* out, int32_t interpolation);
+    // One instant: trigger, store, four taps.
+    void step(Sample x, const Sample* delays, Sample trigger, Sample* taps, int32_t interpolation,
+              bool immediateClear);
+    int32_t interpolation() const;
     Sample readTap(uint32_t w, double delay, int32_t interpolation) const;
 
     std::unique_ptr<Sample[]> buffer_;
-    int32_t interpolation_ = 0;
     int32_t acceptedSizeMs_ = 0;
     MutexOLD bufferLock_{"NMTD", false};
     uint32_t writePos_ = 0;
@@ -76,7 +80,6 @@ private:
     uint64_t length_ = 0;
     std::atomic<bool> resizePending_{false};
     std::atomic<bool> clearPending_{false};
-    bool immediateClear_ = false;
     bool runLocked_ = false;
     bool registeredIdle_ = false;
 };

@@ -17,8 +17,7 @@ namespace tarvik {
 // A level that is not finite (an infinite gate) returns the envelope to idle
 // at 0 instead of staying stuck.
 //
-// Threads: step on the processing thread; the setters from the thread that
-// sets a parameter (plain members, read at the next step).
+// Threads: step and the setters on the processing thread (plain members).
 class AttackReleaseEnvelope {
 public:
     enum State : int32_t { Idle = 0, Attack = 1, Sustain = 2, Release = 3 };

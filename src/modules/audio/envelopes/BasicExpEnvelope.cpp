@@ -8,9 +8,8 @@ namespace tarvik {
 
 BasicExpEnvelope::BasicExpEnvelope()
 {
-    typeId = "com.tarvik.BasicExpEnvelope";
-    displayName = "Basic Exponential Envelope";
-    setChannels(SignalSample, 2, 2);
+    declare("com.tarvik.BasicExpEnvelope", "Basic Exponential Envelope");
+    pins(SignalSample, {"Trigger Input", "Decay Time (ms) [0,...]"}, {"Envelope Output", "Activity Gate"});
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
     capabilityFlags |= FlagStepByStep;
     guiType = GUINone;
@@ -19,14 +18,6 @@ BasicExpEnvelope::BasicExpEnvelope()
 void BasicExpEnvelope::dspInfoChanged()
 {
     cacheValid_ = false;
-}
-
-void BasicExpEnvelope::nameConnectors()
-{
-    inputPins[0].name = "Trigger Input";
-    inputPins[1].name = "Decay Time (ms) [0,...]";
-    outputPins[0].name = "Envelope Output";
-    outputPins[1].name = "Activity Gate";
 }
 
 void BasicExpEnvelope::takeDecayTime(Sample input)
@@ -44,8 +35,8 @@ void BasicExpEnvelope::takeDecayTime(Sample input)
 
 void BasicExpEnvelope::process()
 {
-    takeDecayTime(sampleInPtr[1][0]);
-    envelope_.process(sampleInPtr[0], sampleOut[0], sampleOut[1], dspInfo->bufferSize);
+    takeDecayTime(in(DecayTime)[0]);
+    envelope_.process(in(Trigger), out(Level), out(Gate), blockSize());
 }
 
 void BasicExpEnvelope::start()
@@ -55,8 +46,8 @@ void BasicExpEnvelope::start()
 
 void BasicExpEnvelope::processSample()
 {
-    takeDecayTime(sampleInStep[1]);
-    envelope_.step(sampleInStep[0], sampleOutStep[0], sampleOutStep[1]);
+    takeDecayTime(stepIn(DecayTime));
+    envelope_.step(stepIn(Trigger), stepOut(Level), stepOut(Gate));
 }
 
 } // namespace tarvik

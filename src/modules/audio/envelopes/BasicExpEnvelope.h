@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/envelopes/DecayEnvelope.h"
 
 namespace tarvik {
@@ -10,12 +10,14 @@ namespace tarvik {
 //
 // Threads: process and processSample on the processing thread; start and
 // dspInfoChanged on the GUI thread while processing is stopped.
-class BasicExpEnvelope : public Nodlet {
+class BasicExpEnvelope : public DeclaredNodlet {
 public:
+    enum Pin { Trigger, DecayTime };
+    enum OutPin { Level, Gate };
+
     BasicExpEnvelope();
 
     void dspInfoChanged() override;
-    void nameConnectors() override;
     void process() override;
     void start() override;
     void processSample() override;

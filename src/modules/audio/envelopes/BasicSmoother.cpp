@@ -1,6 +1,5 @@
 #include "modules/audio/envelopes/BasicSmoother.h"
 
-#include "model/context/DSPInfo.h"
 #include "modules/audio/common/ModuleMath.h"
 
 #include <cmath>
@@ -9,16 +8,10 @@ namespace tarvik {
 
 BasicSmoother::BasicSmoother()
 {
-    typeId = "com.tarvik.Smoother.basic";
-    displayName = "Smoother (basic)";
-    setChannels(SignalSample, 2, 1);
+    declare("com.tarvik.Smoother.basic", "Smoother (basic)");
+    pins(SignalSample, {"", "Smooth time in samples"}, {""});
     capabilityFlags |= FlagStepByStep;
     guiType = GUINone;
-}
-
-void BasicSmoother::nameConnectors()
-{
-    inputPins[1].name = "Smooth time in samples";
 }
 
 inline double BasicSmoother::smooth(Sample x, Sample time)
@@ -37,18 +30,18 @@ inline double BasicSmoother::smooth(Sample x, Sample time)
 
 void BasicSmoother::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const Sample* x = sampleInPtr[0];
-    const Sample* t = sampleInPtr[1];
-    Sample* out = sampleOut[0];
+    const uint32_t n = blockSize();
+    const Sample* x = in(Signal);
+    const Sample* t = in(Time);
+    Sample* y = out(0);
     for (uint32_t k = 0; k < n; ++k)
-        out[k] = static_cast<Sample>(smooth(x[k], t[k]));
+        y[k] = static_cast<Sample>(smooth(x[k], t[k]));
     state_ = ModuleMath::flushState(state_);
 }
 
 void BasicSmoother::processSample()
 {
-    sampleOutStep[0] = static_cast<Sample>(smooth(sampleInStep[0], sampleInStep[1]));
+    stepOut(0) = static_cast<Sample>(smooth(stepIn(Signal), stepIn(Time)));
     state_ = ModuleMath::flushState(state_);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 namespace tarvik {
 
@@ -9,11 +9,12 @@ namespace tarvik {
 // no window; the state survives stop and DSP changes.
 //
 // Threads: process and processSample on the processing thread.
-class BasicSmoother : public Nodlet {
+class BasicSmoother : public DeclaredNodlet {
 public:
+    enum Pin { Signal, Time };
+
     BasicSmoother();
 
-    void nameConnectors() override;
     void process() override;
     void processSample() override;
 

@@ -1,9 +1,6 @@
 #include "modules/audio/envelopes/EnvelopeFollower.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
 
 #include <cmath>
@@ -12,32 +9,23 @@ namespace tarvik {
 
 EnvelopeFollower::EnvelopeFollower()
 {
-    typeId = "com.tarvik.EnvelopeFollower";
-    displayName = "Envelope Follower";
-    setChannels(SignalSample, 1, 2);
-    addParameter(new Parameter(this, 0, "Attack", 500.0, 1.0, 60000.0, 0.01, toGUIKind(Control::Slider), true, "ms", 3, 0));
-    addParameter(new Parameter(this, 1, "Release", 500.0, 1.0, 60000.0, 0.01, toGUIKind(Control::Slider), true, "ms", 3, 0));
+    declare("com.tarvik.EnvelopeFollower", "Envelope Follower");
+    pins(SignalSample, {""}, {"Envelope Output", "Activity gate"});
+    param(Attack, "Attack").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);
+    param(Release, "Release").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);
     capabilityFlags |= FlagStepByStep;
 }
 
-double EnvelopeFollower::coefficientOf(int id)
+double EnvelopeFollower::coefficientOf(int id) const
 {
-    double ms = 0.0;
-    getParameter(id)->getValue(ms);
-    return ModuleMath::decayCoefficient(ms * dspInfo->samplesPerMs);
+    return ModuleMath::decayCoefficient(param(id).value() * dspInfo->samplesPerMs);
 }
 
 void EnvelopeFollower::dspInfoChanged()
 {
     envelope_ = 0.0;
-    attack_ = coefficientOf(0);
-    release_ = coefficientOf(1);
-}
-
-void EnvelopeFollower::nameConnectors()
-{
-    outputPins[0].name = "Envelope Output";
-    outputPins[1].name = "Activity gate";
+    attack_.store(coefficientOf(Attack), std::memory_order_relaxed);
+    release_.store(coefficientOf(Release), std::memory_order_relaxed);
 }
 
 inline double EnvelopeFollower::follow(Sample x, double attack, double release)
@@ -52,41 +40,43 @@ inline double EnvelopeFollower::follow(Sample x, double attack, double release)
 
 void EnvelopeFollower::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const double attack = attack_;
-    const double release = release_;
-    const Sample* x = sampleInPtr[0];
+    const uint32_t n = blockSize();
+    const double attack = attackCoefficient();
+    const double release = releaseCoefficient();
+    const Sample* x = in(0);
+    Sample* level = out(Level);
+    Sample* gate = out(Gate);
     for (uint32_t k = 0; k < n; ++k) {
         const double y = follow(x[k], attack, release);
-        sampleOut[0][k] = static_cast<Sample>(y);
-        sampleOut[1][k] = y > ModuleMath::kActivityThreshold ? Sample(1) : Sample(0);
+        level[k] = static_cast<Sample>(y);
+        gate[k] = y > ModuleMath::kActivityThreshold ? Sample(1) : Sample(0);
     }
     envelope_ = ModuleMath::flushState(envelope_);
 }
 
 void EnvelopeFollower::stop()
 {
-    Nodlet::stop();
+    DeclaredNodlet::stop();
     envelope_ = 0.0;
 }
 
 void EnvelopeFollower::processSample()
 {
-    const double y = follow(sampleInStep[0], attack_, release_);
-    sampleOutStep[0] = static_cast<Sample>(y);
-    sampleOutStep[1] = y > ModuleMath::kActivityThreshold ? Sample(1) : Sample(0);
+    const double y = follow(stepIn(0), attackCoefficient(), releaseCoefficient());
+    stepOut(Level) = static_cast<Sample>(y);
+    stepOut(Gate) = y > ModuleMath::kActivityThreshold ? Sample(1) : Sample(0);
     envelope_ = ModuleMath::flushState(envelope_);
 }
 
 void EnvelopeFollower::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
+    DeclaredNodlet::parameterChanged(id, p);
     if (!dspInfo)
         return;
-    if (id == 0 || id == AllParameters)
-        attack_ = coefficientOf(0);
-    if (id == 1 || id == AllParameters)
-        release_ = coefficientOf(1);
+    if (id == Attack || id == AllParameters)
+        attack_.store(coefficientOf(Attack), std::memory_order_relaxed);
+    if (id == Release || id == AllParameters)
+        release_.store(coefficientOf(Release), std::memory_order_relaxed);
 }
 
 } // namespace tarvik

@@ -1,5 +1,7 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
+
+#include <atomic>
 
 namespace tarvik {
 
@@ -9,30 +11,32 @@ namespace tarvik {
 // Runs block by block and step by step.
 //
 // Threads: process and processSample on the processing thread;
-// parameterChanged writes one coefficient (a double) on the thread that sets
-// "Attack" or "Release"; stop and dspInfoChanged on the GUI thread while
-// processing is stopped.
-class EnvelopeFollower : public Nodlet {
+// parameterChanged stores one coefficient (a relaxed atomic the next block or
+// step takes) on the thread that sets "Attack" or "Release"; stop and
+// dspInfoChanged on the GUI thread while processing is stopped.
+class EnvelopeFollower : public DeclaredNodlet {
 public:
+    enum OutPin { Level, Gate };
+    enum Param { Attack, Release };
+
     EnvelopeFollower();
 
     void dspInfoChanged() override;
-    void nameConnectors() override;
     void process() override;
     void stop() override;
     void processSample() override;
     void parameterChanged(int id, Parameter* p) override;
 
-    double attackCoefficient() const { return attack_; }
-    double releaseCoefficient() const { return release_; }
+    double attackCoefficient() const { return attack_.load(std::memory_order_relaxed); }
+    double releaseCoefficient() const { return release_.load(std::memory_order_relaxed); }
     double envelope() const { return envelope_; }
 
 private:
-    double coefficientOf(int id);
+    double coefficientOf(int id) const;
     double follow(Sample x, double attack, double release);
 
-    double attack_ = 0.0;
-    double release_ = 0.0;
+    std::atomic<double> attack_{0.0};
+    std::atomic<double> release_{0.0};
     double envelope_ = 0.0;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/envelopes/DecayEnvelope.h"
 
 namespace tarvik {
@@ -9,15 +9,18 @@ namespace tarvik {
 // output 1 is the activity gate. Runs block by block and step by step.
 //
 // Threads: process and processSample on the processing thread;
-// parameterChanged writes the coefficient (one double) on the thread that
-// sets "Decay"; start and dspInfoChanged on the GUI thread while processing
-// is stopped.
-class ExpEnvelope : public Nodlet {
+// parameterChanged stores the coefficient (a relaxed atomic the next block or
+// step takes) on the thread that sets "Decay"; start and dspInfoChanged on
+// the GUI thread while processing is stopped.
+class ExpEnvelope : public DeclaredNodlet {
 public:
+    enum Pin { Trigger };
+    enum OutPin { Level, Gate };
+    enum Param { Decay };
+
     ExpEnvelope();
 
     void dspInfoChanged() override;
-    void nameConnectors() override;
     void process() override;
     void start() override;
     void processSample() override;

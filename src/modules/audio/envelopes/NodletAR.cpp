@@ -1,89 +1,69 @@
 #include "modules/audio/envelopes/NodletAR.h"
 
-#include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
-
 namespace tarvik {
 
 NodletAR::NodletAR()
 {
-    typeId = "com.tarvik.NodletAR";
-    displayName = "Attack Release";
-    setChannels(SignalSample, 4, 4);
+    declare("com.tarvik.NodletAR", "Attack Release");
+    pins(SignalSample, {"Attack time in samples", "Release time in samples", "Gate", "Trigger Input"},
+         {"Envelope Output", "Activity Gate", "End Of Attack Trigger", "End Of Release Trigger"});
     const std::vector<std::string> curves = {"Linear", "Logarithmic", "Exponential"};
-    auto* attack = new Parameter(this, 0, "Attack Curve Type", 0.0, 0.0, 2.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
-    attack->addChoices(curves);
-    addParameter(attack);
-    auto* release = new Parameter(this, 1, "Release Curve Type", 0.0, 0.0, 2.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
-    release->addChoices(curves);
-    addParameter(release);
-    addParameter(new Parameter(this, 2, "Cycle Mode", false, toGUIKind(Control::Checkbox), true));
+    param(AttackCurve, "Attack Curve Type").choices(curves);
+    param(ReleaseCurve, "Release Curve Type").choices(curves);
+    boolParam(CycleMode, "Cycle Mode");
     capabilityFlags |= FlagStepByStep;
 }
 
-void NodletAR::nameConnectors()
+void NodletAR::parameterChanged(int id, Parameter* p)
 {
-    inputPins[0].name = "Attack time in samples";
-    inputPins[1].name = "Release time in samples";
-    inputPins[2].name = "Gate";
-    inputPins[3].name = "Trigger Input";
-    outputPins[0].name = "Envelope Output";
-    outputPins[1].name = "Activity Gate";
-    outputPins[2].name = "End Of Attack Trigger";
-    outputPins[3].name = "End Of Release Trigger";
+    DeclaredNodlet::parameterChanged(id, p);
+    switch (id) {
+    case AttackCurve: changed_.mark(AttackChanged); break;
+    case ReleaseCurve: changed_.mark(ReleaseChanged); break;
+    case CycleMode: changed_.mark(CycleChanged); break;
+    case AllParameters: changed_.mark(AllChanged); break;
+    default: break;
+    }
+}
+
+void NodletAR::takeChanges()
+{
+    const uint32_t changes = changed_.take();
+    if (!changes)
+        return;
+    // A whole new set (a preset, a load) leaves the running state alone; a
+    // single change restarts what it affects, as the setters say.
+    if (changes & AllChanged)
+        envelope_.setAll(param(AttackCurve).choice(), param(ReleaseCurve).choice(), param(CycleMode).flag());
+    if (changes & AttackChanged)
+        envelope_.setAttackCurve(param(AttackCurve).choice());
+    if (changes & ReleaseChanged)
+        envelope_.setReleaseCurve(param(ReleaseCurve).choice());
+    if (changes & CycleChanged)
+        envelope_.setCycleMode(param(CycleMode).flag());
 }
 
 void NodletAR::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
+    takeChanges();
+    const uint32_t n = blockSize();
     for (uint32_t k = 0; k < n; ++k) {
-        const auto o = envelope_.step(sampleInPtr[0][k], sampleInPtr[1][k], sampleInPtr[2][k], sampleInPtr[3][k]);
-        sampleOut[0][k] = o.level;
-        sampleOut[1][k] = o.active;
-        sampleOut[2][k] = o.endOfAttack;
-        sampleOut[3][k] = o.endOfRelease;
+        const auto o = envelope_.step(in(AttackTime)[k], in(ReleaseTime)[k], in(GateIn)[k], in(Trigger)[k]);
+        out(Level)[k] = o.level;
+        out(Active)[k] = o.active;
+        out(EndOfAttack)[k] = o.endOfAttack;
+        out(EndOfRelease)[k] = o.endOfRelease;
     }
 }
 
 void NodletAR::processSample()
 {
-    const auto o = envelope_.step(sampleInStep[0], sampleInStep[1], sampleInStep[2], sampleInStep[3]);
-    sampleOutStep[0] = o.level;
-    sampleOutStep[1] = o.active;
-    sampleOutStep[2] = o.endOfAttack;
-    sampleOutStep[3] = o.endOfRelease;
-}
-
-void NodletAR::parameterChanged(int id, Parameter* p)
-{
-    Nodlet::parameterChanged(id, p);
-    int attack = 0;
-    int release = 0;
-    bool cycle = false;
-    switch (id) {
-    case 0:
-        getParameter(0)->getValue(attack);
-        envelope_.setAttackCurve(attack);
-        break;
-    case 1:
-        getParameter(1)->getValue(release);
-        envelope_.setReleaseCurve(release);
-        break;
-    case 2:
-        getParameter(2)->getValue(cycle);
-        envelope_.setCycleMode(cycle);
-        break;
-    case AllParameters:
-        getParameter(0)->getValue(attack);
-        getParameter(1)->getValue(release);
-        getParameter(2)->getValue(cycle);
-        envelope_.setAll(attack, release, cycle);
-        break;
-    default:
-        break;
-    }
+    takeChanges();
+    const auto o = envelope_.step(stepIn(AttackTime), stepIn(ReleaseTime), stepIn(GateIn), stepIn(Trigger));
+    stepOut(Level) = o.level;
+    stepOut(Active) = o.active;
+    stepOut(EndOfAttack) = o.endOfAttack;
+    stepOut(EndOfRelease) = o.endOfRelease;
 }
 
 } // namespace tarvik

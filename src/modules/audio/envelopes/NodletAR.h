@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/envelopes/AttackReleaseEnvelope.h"
 
 namespace tarvik {
@@ -9,22 +9,32 @@ namespace tarvik {
 // outputs: envelope, activity gate, end-of-attack and end-of-release pulses.
 // The state survives stop, start and DSP changes (times are in samples).
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged writes the curve types, the cycle flags, the state and
-// the phase (plain members) on the thread that sets a parameter.
-class NodletAR : public Nodlet {
+// Threads: process and processSample on the processing thread, which owns
+// the envelope and takes changed curve types and cycle mode into it at its
+// block or step start; parameterChanged only marks them changed, on the
+// thread that sets a parameter.
+class NodletAR : public DeclaredNodlet {
 public:
+    enum Pin { AttackTime, ReleaseTime, GateIn, Trigger };
+    enum OutPin { Level, Active, EndOfAttack, EndOfRelease };
+    enum Param { AttackCurve, ReleaseCurve, CycleMode };
+
     NodletAR();
 
-    void nameConnectors() override;
     void process() override;
     void processSample() override;
     void parameterChanged(int id, Parameter* p) override;
 
+    // Processing thread (or tests between blocks).
     const AttackReleaseEnvelope& envelope() const { return envelope_; }
 
 private:
+    enum Change : uint32_t { AttackChanged = 1, ReleaseChanged = 2, CycleChanged = 4, AllChanged = 8 };
+
+    void takeChanges();
+
     AttackReleaseEnvelope envelope_;
+    ChangeFlags changed_;
 };
 
 } // namespace tarvik

@@ -1,9 +1,6 @@
 #include "modules/audio/envelopes/Smoother.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
 
 #include <cmath>
@@ -12,18 +9,16 @@ namespace tarvik {
 
 Smoother::Smoother()
 {
-    typeId = "com.tarvik.Smoother";
-    displayName = "Smoother";
-    setChannels(SignalSample, 1, 1);
-    addParameter(new Parameter(this, 0, "Time", 10.0, 1.0, 60000.0, 0.01, toGUIKind(Control::Slider), true, "ms", 3, 0));
+    declare("com.tarvik.Smoother", "Smoother");
+    pins(SignalSample, 1, 1);
+    param(Time, "Time").range(1, 60000).value(10).step(0.01).unit("ms").decimals(3);
     capabilityFlags |= FlagStepByStep;
 }
 
 void Smoother::updateCoefficient()
 {
-    double ms = 0.0;
-    getParameter(0)->getValue(ms);
-    coefficient_ = ModuleMath::decayCoefficient(dspInfo->samplesPerMs * ms);
+    coefficient_.store(ModuleMath::decayCoefficient(dspInfo->samplesPerMs * param(Time).value()),
+                       std::memory_order_relaxed);
 }
 
 void Smoother::dspInfoChanged()
@@ -34,38 +29,38 @@ void Smoother::dspInfoChanged()
 
 void Smoother::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const double c = coefficient_;
+    const uint32_t n = blockSize();
+    const double c = coefficient();
     double y = state_;
-    const Sample* x = sampleInPtr[0];
-    Sample* out = sampleOut[0];
+    const Sample* x = in(0);
+    Sample* output = out(0);
     for (uint32_t k = 0; k < n; ++k) {
         const double v = std::isfinite(x[k]) ? double(x[k]) : 0.0;
         y = (y - v) * c + v;
-        out[k] = static_cast<Sample>(y);
+        output[k] = static_cast<Sample>(y);
     }
     state_ = ModuleMath::flushState(y);
 }
 
 void Smoother::stop()
 {
-    Nodlet::stop();
+    DeclaredNodlet::stop();
     state_ = 0.0;
 }
 
 void Smoother::processSample()
 {
-    const Sample x = sampleInStep[0];
+    const Sample x = stepIn(0);
     const double v = std::isfinite(x) ? double(x) : 0.0;
-    const double y = (state_ - v) * coefficient_ + v;
-    sampleOutStep[0] = static_cast<Sample>(y);
+    const double y = (state_ - v) * coefficient() + v;
+    stepOut(0) = static_cast<Sample>(y);
     state_ = ModuleMath::flushState(y);
 }
 
 void Smoother::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if ((id == 0 || id == AllParameters) && dspInfo)
+    DeclaredNodlet::parameterChanged(id, p);
+    if ((id == Time || id == AllParameters) && dspInfo)
         updateCoefficient();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
+
+#include <atomic>
 
 namespace tarvik {
 
@@ -7,11 +9,13 @@ namespace tarvik {
 // 1 % in "Time" milliseconds. Runs block by block and step by step.
 //
 // Threads: process and processSample on the processing thread;
-// parameterChanged writes the coefficient (a double) on the thread that sets
-// "Time"; stop and dspInfoChanged on the GUI thread while processing is
-// stopped.
-class Smoother : public Nodlet {
+// parameterChanged stores the coefficient (a relaxed atomic the next block or
+// step takes) on the thread that sets "Time"; stop and dspInfoChanged on the
+// GUI thread while processing is stopped.
+class Smoother : public DeclaredNodlet {
 public:
+    enum Param { Time };
+
     Smoother();
 
     void dspInfoChanged() override;
@@ -20,13 +24,13 @@ public:
     void processSample() override;
     void parameterChanged(int id, Parameter* p) override;
 
-    double coefficient() const { return coefficient_; }
+    double coefficient() const { return coefficient_.load(std::memory_order_relaxed); }
     double state() const { return state_; }
 
 private:
     void updateCoefficient();
 
-    double coefficient_ = 0.0;
+    std::atomic<double> coefficient_{0.0};
     double state_ = 0.0;
 };
 

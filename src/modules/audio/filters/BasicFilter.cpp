@@ -1,21 +1,16 @@
 #include "modules/audio/filters/BasicFilter.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
 namespace tarvik {
 
 BasicFilter::BasicFilter()
 {
-    typeId = "com.tarvik.BasicFilter";
-    displayName = "Basic Filter";
-    setChannels(SignalSample, 2, 1);
-    auto* type = new Parameter(this, 0, "Type", 0.0, 0.0, 5.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
-    type->addChoices({"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
-                      "One-Pole, One-Zero LP"});
-    addParameter(type);
+    declare("com.tarvik.BasicFilter", "Basic Filter");
+    pins(SignalSample, {"Sample Input", ""}, {""});
+    param(Type, "Type").choices({"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
+                                 "One-Pole, One-Zero LP"});
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -31,18 +26,21 @@ void BasicFilter::dspInfoChanged()
 
 void BasicFilter::nameConnectors()
 {
-    inputPins[0].name = "Sample Input";
-    inputPins[1].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
+    DeclaredNodlet::nameConnectors();
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
 }
 
 void BasicFilter::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id == 0 || id == AllParameters) {
-        int kind = 0;
-        getParameter(0)->getValue(kind);
-        filter_.setKind(kind);
-    }
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == Type || id == AllParameters)
+        typeChanged_.mark();
+}
+
+void BasicFilter::takeType()
+{
+    if (typeChanged_.take())
+        filter_.setKind(param(Type).choice());
 }
 
 void BasicFilter::start()
@@ -52,12 +50,14 @@ void BasicFilter::start()
 
 void BasicFilter::process()
 {
-    filter_.process(sampleInPtr[0], sampleInPtr[1], sampleOut[0], dspInfo->bufferSize);
+    takeType();
+    filter_.process(in(Signal), in(Frequency), out(0), blockSize());
 }
 
 void BasicFilter::processSample()
 {
-    sampleOutStep[0] = filter_.step(sampleInStep[0], sampleInStep[1]);
+    takeType();
+    stepOut(0) = filter_.step(stepIn(Signal), stepIn(Frequency));
 }
 
 } // namespace tarvik

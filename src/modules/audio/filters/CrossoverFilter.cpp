@@ -1,20 +1,15 @@
 #include "modules/audio/filters/CrossoverFilter.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 
 namespace tarvik {
 
 CrossoverFilter::CrossoverFilter()
 {
-    typeId = "com.tarvik.CrossoverFilter";
-    displayName = "Crossover Filter";
-    setChannels(SignalSample, 2, 2);
-    auto* type = new Parameter(this, 0, "Crossover Type", 0.0, 0.0, 1.0, 1.0, toGUIKind(Control::Choice), true, "", 0, 0);
-    type->addChoices({"1-Pole, 1-Zero", "5th Order"});
-    addParameter(type);
+    declare("com.tarvik.CrossoverFilter", "Crossover Filter");
+    pins(SignalSample, {"Sample Input", ""}, {"LP Output", "HP Output"});
+    param(CrossoverType, "Crossover Type").choices({"1-Pole, 1-Zero", "5th Order"});
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -30,36 +25,26 @@ void CrossoverFilter::dspInfoChanged()
 
 void CrossoverFilter::nameConnectors()
 {
-    inputPins[0].name = "Sample Input";
-    inputPins[1].name = AudioModuleText::withRange("Crossover Frequency Input (Hz)", dspInfo->nyquist);
-    outputPins[0].name = "LP Output";
-    outputPins[1].name = "HP Output";
-}
-
-void CrossoverFilter::parameterChanged(int id, Parameter* p)
-{
-    Nodlet::parameterChanged(id, p);
-    if (id == 0 || id == AllParameters) {
-        int type = 0;
-        getParameter(0)->getValue(type);
-        split_.setType(type);
-    }
+    DeclaredNodlet::nameConnectors();
+    inputPins[Frequency].name = AudioModuleText::withRange("Crossover Frequency Input (Hz)", dspInfo->nyquist);
 }
 
 void CrossoverFilter::stop()
 {
-    Nodlet::stop();
+    DeclaredNodlet::stop();
     split_.reset();
 }
 
 void CrossoverFilter::process()
 {
-    split_.process(sampleInPtr[0], sampleInPtr[1], sampleOut[0], sampleOut[1], dspInfo->bufferSize);
+    split_.setType(param(CrossoverType).choice());
+    split_.process(in(Signal), in(Frequency), out(Low), out(High), blockSize());
 }
 
 void CrossoverFilter::processSample()
 {
-    split_.step(sampleInStep[0], sampleInStep[1], sampleOutStep[0], sampleOutStep[1]);
+    split_.setType(param(CrossoverType).choice());
+    split_.step(stepIn(Signal), stepIn(Frequency), stepOut(Low), stepOut(High));
 }
 
 } // namespace tarvik

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/filters/CrossoverSplit.h"
 
 namespace tarvik {
@@ -8,18 +8,20 @@ namespace tarvik {
 // band (output 1) at the crossover frequency of input 1, first-order or
 // fifth-order Butterworth. Runs block by block and step by step.
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged writes the type (a plain int) on the thread that sets it;
-// initialize, dspInfoChanged and stop on the GUI thread while processing is
-// stopped.
-class CrossoverFilter : public Nodlet {
+// Threads: process and processSample on the processing thread, which reads
+// the type at each block or step start; initialize, dspInfoChanged and stop
+// on the GUI thread while processing is stopped.
+class CrossoverFilter : public DeclaredNodlet {
 public:
+    enum Pin { Signal, Frequency };
+    enum OutPin { Low, High };
+    enum Param { CrossoverType };
+
     CrossoverFilter();
 
     void initialize() override;
     void dspInfoChanged() override;
     void nameConnectors() override;
-    void parameterChanged(int id, Parameter* p) override;
     void stop() override;
     void process() override;
     void processSample() override;

@@ -16,8 +16,7 @@ namespace tarvik {
 // sample that is not finite enters as 0.
 //
 // Threads: setSampleRate and reset on the GUI thread while processing is
-// stopped; process and step on the processing thread; setType from the
-// thread that sets the parameter.
+// stopped; process, step and setType on the processing thread.
 class CrossoverSplit {
 public:
     void setType(int32_t type) { type_ = type; }

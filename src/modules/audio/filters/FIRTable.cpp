@@ -1,9 +1,6 @@
 #include "modules/audio/filters/FIRTable.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
 
 #include <algorithm>
@@ -15,18 +12,18 @@ namespace {
 const char* const kNone = "        None";
 } // namespace
 
-FIRTable::FIRTable()
-    : history_(new Sample[2 * kPoints]()), working_(new Sample[kPoints]()), source_(new Sample[kPoints]())
+FIRTable::FIRTable() : history_(new Sample[2 * kPoints]()), table_(new Sample[kPoints]())
 {
-    typeId = "com.tarvik.FIRTable";
-    displayName = "FIR Table";
-    setChannels(SignalSample, 1, 2);
+    declare("com.tarvik.FIRTable", "FIR Table");
+    pins(SignalSample, {"Audio Input"}, {"Audio Output", "Latency in samples"});
     char name[32];
     for (int32_t k = 0; k < kPoints; ++k) {
         std::snprintf(name, sizeof(name), "Point %u", static_cast<unsigned>(k));
-        addParameter(new Parameter(this, k, name, k == 0 ? 1.0 : 0.0, -1.0, 1.0, 0.01, toGUIKind(Control::Slider),
-                                   true, "", 6, Parameter::CurveLinear));
+        param(k, name).range(-1, 1).value(k == 0 ? 1.0 : 0.0).step(0.01).decimals(6);
     }
+    // The four ids far above the points are added directly: the declaration
+    // keeps a table indexed by id, which would span 1.5 million entries here.
+    // param(Id) finds them all the same.
     addParameter(new Parameter(this, kLengthId, "Length", kPoints, toGUIKind(Control::Slider), "", 1, kPoints,
                                Parameter::CurveIntegerSteps));
     auto* file = new Parameter(this, kAudioFileId, "Audio File", kNone, toGUIKind(Control::Choice), true);
@@ -42,64 +39,56 @@ FIRTable::FIRTable()
     capabilityFlags |= FlagStepByStep;
 }
 
-void FIRTable::nameConnectors()
+int32_t FIRTable::length() const
 {
-    inputPins[0].name = "Audio Input";
-    outputPins[0].name = "Audio Output";
-    outputPins[1].name = "Latency in samples";
+    return std::clamp(param(kLengthId).integer(), 1, static_cast<int>(kPoints));
 }
 
-void FIRTable::applyFade()
+Sample FIRTable::source(int32_t k) const
 {
-    if (!fade_ || !dspInfo)
-        return;
+    return static_cast<Sample>(static_cast<float>(param(k).value()));
+}
+
+Sample FIRTable::working(int32_t k) const
+{
+    const Sample s = source(k);
+    if (!dspInfo || !param(kFadeId).flag())
+        return s;
     const int32_t F = static_cast<int32_t>(dspInfo->fadeLength);
-    const int32_t L = length_;
-    const int32_t m = std::min(F, L);
-    for (int32_t d = 1; d <= m; ++d) {
-        const int32_t i = L - d;
-        working_[i] = static_cast<Sample>((1.0 - dspInfo->fadeTable[F - d]) * source_[i]);
-    }
+    const int32_t L = length();
+    const int32_t d = L - k;
+    if (d < 1 || d > std::min(F, L))
+        return s;
+    return static_cast<Sample>((1.0 - dspInfo->fadeTable[F - d]) * s);
+}
+
+void FIRTable::dspInfoChanged()
+{
+    // The fade spans 6 ms, so its entries follow the sample rate.
+    changed_.mark();
 }
 
 void FIRTable::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id >= 0 && id < kPoints) {
-        float v = 0.0f;
-        p->getValue(v);
-        source_[id] = working_[id] = static_cast<Sample>(v);
-        applyFade();
-    } else if (id == kLengthId) {
-        int length = kPoints;
-        p->getValue(length);
-        length_ = std::clamp(length, 1, static_cast<int>(kPoints));
-    } else if (id == kFadeId) {
-        bool on = false;
-        p->getValue(on);
-        fade_ = on;
-        if (on)
-            applyFade();
-        else
-            std::copy(source_.get(), source_.get() + kPoints, working_.get());
-    } else if (id == kAudioFileId) {
-        // Without a pooled file of that name the table stays as it is.
-        appliedFileName_ = p->getStringValue();
-        applyFade();
-    } else if (id == AllParameters) {
-        for (int32_t k = 0; k < kPoints; ++k) {
-            float v = 0.0f;
-            getParameter(k)->getValue(v);
-            source_[k] = working_[k] = static_cast<Sample>(v);
-        }
-        int length = kPoints;
-        getParameter(kLengthId)->getValue(length);
-        length_ = std::clamp(length, 1, static_cast<int>(kPoints));
-        bool on = false;
-        getParameter(kFadeId)->getValue(on);
-        fade_ = on;
-        appliedFileName_ = getParameter(kAudioFileId)->getStringValue();
-        applyFade();
+    DeclaredNodlet::parameterChanged(id, p);
+    if ((id >= 0 && id < kPoints) || id == kLengthId || id == kFadeId || id == AllParameters)
+        changed_.mark();
+}
+
+void FIRTable::takeChanges()
+{
+    if (!changed_.take())
+        return;
+    for (int32_t k = 0; k < kPoints; ++k)
+        table_[k] = source(k);
+    length_ = length();
+    if (!dspInfo || !param(kFadeId).flag())
+        return;
+    const int32_t F = static_cast<int32_t>(dspInfo->fadeLength);
+    const int32_t m = std::min(F, length_);
+    for (int32_t d = 1; d <= m; ++d) {
+        const int32_t i = length_ - d;
+        table_[i] = static_cast<Sample>((1.0 - dspInfo->fadeTable[F - d]) * table_[i]);
     }
 }
 
@@ -145,7 +134,7 @@ double FIRTable::tick(Sample x)
     history_[writePos_] = x;
     history_[writePos_ + kPoints] = x;
     const Sample* h = history_.get() + writePos_;
-    const Sample* w = working_.get();
+    const Sample* w = table_.get();
     const int32_t L = length_;
     double y = 0.0;
     for (int32_t k = 0; k < L; ++k)
@@ -155,18 +144,20 @@ double FIRTable::tick(Sample x)
 
 void FIRTable::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const Sample* x = sampleInPtr[0];
-    Sample* y = sampleOut[0];
-    ModuleMath::writeLatency(sampleOut[1], n, length_ / 2);
+    takeChanges();
+    const uint32_t n = blockSize();
+    const Sample* x = in(AudioIn);
+    Sample* y = out(AudioOut);
+    ModuleMath::writeLatency(out(Latency), n, length_ / 2);
     for (uint32_t i = 0; i < n; ++i)
         y[i] = static_cast<Sample>(tick(x[i]));
 }
 
 void FIRTable::processSample()
 {
-    sampleOutStep[0] = static_cast<Sample>(tick(sampleInStep[0]));
-    sampleOutStep[1] = static_cast<Sample>(length_ / 2);
+    takeChanges();
+    stepOut(AudioOut) = static_cast<Sample>(tick(stepIn(AudioIn)));
+    stepOut(Latency) = static_cast<Sample>(length_ / 2);
 }
 
 } // namespace tarvik

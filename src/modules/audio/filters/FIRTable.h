@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,13 +13,16 @@ namespace tarvik {
 // the impulse with a falling quarter sine. "Audio File" names a media pool
 // file whose first channel can fill the points.
 //
-// Threads: process and processSample on the processing thread, no lock.
-// parameterChanged on the thread that changed a parameter writes the
-// tables in place, one aligned sample at a time; the arrays never change
-// size, so a block may mix old and new entries but never reads outside.
-// The media pool notifications run on the thread that loads files.
-class FIRTable : public Nodlet {
+// Threads: process and processSample on the processing thread, which owns
+// the table it convolves with and rebuilds it from the parameters at the
+// start of a block or step after any of them changed; parameterChanged only
+// marks the change, on the thread that changed a parameter. The media pool
+// notifications run on the thread that loads files.
+class FIRTable : public DeclaredNodlet {
 public:
+    enum Pin { AudioIn };
+    enum OutPin { AudioOut, Latency };
+
     static constexpr int32_t kPoints = 4096;
     static constexpr int32_t kAudioFileId = 1560000;
     static constexpr int32_t kShortcutId = 1560001;
@@ -28,10 +31,10 @@ public:
 
     FIRTable();
 
-    void nameConnectors() override;
     void process() override;
     void processSample() override;
     void initialize() override {}
+    void dspInfoChanged() override;
     void parameterChanged(int id, Parameter* p) override;
 
     // The media pool loaded or unloaded an audio file: its unique name joins
@@ -44,22 +47,25 @@ public:
     // the samples and 0 beyond them; each change is announced.
     void applyImpulse(const float* channel0, size_t frames);
 
-    int32_t length() const { return length_; }
-    Sample working(int32_t k) const { return working_[k]; }
-    Sample source(int32_t k) const { return source_[k]; }
+    // What the parameters ask for now (the processing takes it at its next
+    // block or step). Any thread.
+    int32_t length() const;
+    // Point k as stored: single precision.
+    Sample source(int32_t k) const;
+    // Point k as convolved: the source, faded when it lies in the faded tail.
+    Sample working(int32_t k) const;
 
 private:
-    void applyFade();
+    void takeChanges();
     double tick(Sample x);
 
     // The history twice over (newest first from the write position).
     std::unique_ptr<Sample[]> history_;
-    std::unique_ptr<Sample[]> working_;
-    std::unique_ptr<Sample[]> source_;
-    uint32_t writePos_ = 0;
+    // The points convolved with and their count: processing thread.
+    std::unique_ptr<Sample[]> table_;
     int32_t length_ = kPoints;
-    bool fade_ = false;
-    std::string appliedFileName_;
+    uint32_t writePos_ = 0;
+    ChangeFlags changed_;
 };
 
 } // namespace tarvik

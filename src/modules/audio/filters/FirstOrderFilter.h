@@ -14,8 +14,8 @@ namespace tarvik {
 // as 0) and a signal sample that is not finite enters as 0, so the states
 // always stay finite.
 //
-// Threads: process and step on the processing thread; setKind and reset
-// write plain members from the thread that sets the parameter.
+// Threads: process, step, setKind and reset on the processing thread
+// (plain members); setSampleRate and reset also while no block runs.
 class FirstOrderFilter {
 public:
     static constexpr int32_t kKindCount = 6;

@@ -17,9 +17,8 @@ constexpr double kThermal = 0.000025;
 
 LadderFilter::LadderFilter()
 {
-    typeId = "com.tarvik.LadderFilter";
-    displayName = "Ladder Filter";
-    setChannels(SignalSample, 3, 1);
+    declare("com.tarvik.LadderFilter", "Ladder Filter");
+    pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
     guiType = GUINone;
     capabilityFlags &= ~FlagPresets;
     capabilityFlags |= FlagStepByStep;
@@ -27,8 +26,8 @@ LadderFilter::LadderFilter()
 
 void LadderFilter::nameConnectors()
 {
-    inputPins[1].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
-    inputPins[2].name = "Resonance [0, 1.0]";
+    DeclaredNodlet::nameConnectors();
+    inputPins[Cutoff].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
 }
 
 double LadderFilter::tick(double x, double cutoffHz, double resonance)
@@ -75,18 +74,18 @@ double LadderFilter::tick(double x, double cutoffHz, double resonance)
 
 void LadderFilter::process()
 {
-    const Sample* x = sampleInPtr[0];
-    const Sample* cutoff = sampleInPtr[1];
-    const Sample* resonance = sampleInPtr[2];
-    Sample* y = sampleOut[0];
-    const uint32_t n = dspInfo->bufferSize;
+    const Sample* x = in(Signal);
+    const Sample* cutoff = in(Cutoff);
+    const Sample* resonance = in(Resonance);
+    Sample* y = out(0);
+    const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
         y[i] = static_cast<Sample>(tick(x[i], cutoff[i], resonance[i]));
 }
 
 void LadderFilter::processSample()
 {
-    sampleOutStep[0] = static_cast<Sample>(tick(sampleInStep[0], sampleInStep[1], sampleInStep[2]));
+    stepOut(0) = static_cast<Sample>(tick(stepIn(Signal), stepIn(Cutoff), stepIn(Resonance)));
 }
 
 } // namespace tarvik

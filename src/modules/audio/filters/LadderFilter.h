@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 namespace tarvik {
 
@@ -13,8 +13,10 @@ namespace tarvik {
 //
 // Threads: process and processSample on the processing thread; the rest on
 // the GUI thread while no block runs.
-class LadderFilter : public Nodlet {
+class LadderFilter : public DeclaredNodlet {
 public:
+    enum Pin { Signal, Cutoff, Resonance };
+
     LadderFilter();
 
     void nameConnectors() override;

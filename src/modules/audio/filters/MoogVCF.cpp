@@ -1,8 +1,6 @@
 #include "modules/audio/filters/MoogVCF.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/common/ModuleMath.h"
 
@@ -13,19 +11,15 @@ namespace tarvik {
 
 MoogVCF::MoogVCF(bool basic) : basic_(basic)
 {
-    typeId = "com.tarvik.MoogVCF";
-    displayName = "Moog VCF";
+    declare(basic_ ? "com.tarvik.BasicMoogVCF" : "com.tarvik.MoogVCF", "Moog VCF");
     if (basic_) {
-        typeId = "com.tarvik.BasicMoogVCF";
-        setChannels(SignalSample, 3, 1);
+        pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
         guiType = GUINone;
         capabilityFlags &= ~FlagPresets;
     } else {
-        setChannels(SignalSample, 1, 1);
-        addParameter(new Parameter(this, 0, "Cutoff Frequency", 0.58, 0.0, 1.16, 0.01, toGUIKind(Control::Slider),
-                                   true, "", 3, Parameter::CurveLinear));
-        addParameter(new Parameter(this, 1, "Resonance", 2.0, 0.0, 4.0, 0.01, toGUIKind(Control::Slider), true, "",
-                                   3, Parameter::CurveLinear));
+        pins(SignalSample, 1, 1);
+        param(Cutoff, "Cutoff Frequency").range(0, 1.16).value(0.58).step(0.01).decimals(3);
+        param(Resonance, "Resonance").range(0, 4).value(2).step(0.01).decimals(3);
     }
     capabilityFlags |= FlagStepByStep;
 }
@@ -40,14 +34,14 @@ void MoogVCF::initialize()
 {
     clearSections();
     f_ = k_ = fb_ = g_ = 0.0;
+    changed_.mark();
 }
 
 void MoogVCF::nameConnectors()
 {
-    if (!basic_)
-        return;
-    inputPins[1].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
-    inputPins[2].name = "Resonance [0, 1.0]";
+    DeclaredNodlet::nameConnectors();
+    if (basic_)
+        inputPins[CutoffHz].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
 }
 
 void MoogVCF::setCoefficients(double f, double k)
@@ -63,13 +57,15 @@ void MoogVCF::setCoefficients(double f, double k)
 
 void MoogVCF::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (basic_ || (id != AllParameters && id != 0 && id != 1))
-        return;
-    double f = 0.0, k = 0.0;
-    getParameter(0)->getValue(f);
-    getParameter(1)->getValue(k);
-    setCoefficients(f, k);
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == AllParameters || id == Cutoff || id == Resonance)
+        changed_.mark();
+}
+
+void MoogVCF::takeParameters()
+{
+    if (changed_.take() && !basic_)
+        setCoefficients(param(Cutoff).value(), param(Resonance).value());
 }
 
 void MoogVCF::controlsFromInputs(double cutoffHz, double resonance)
@@ -108,12 +104,13 @@ double MoogVCF::tick(double x)
 
 void MoogVCF::process()
 {
-    const Sample* x = sampleInPtr[0];
-    Sample* y = sampleOut[0];
-    const uint32_t n = dspInfo->bufferSize;
+    takeParameters();
+    const Sample* x = in(Signal);
+    Sample* y = out(0);
+    const uint32_t n = blockSize();
     if (basic_) {
-        const Sample* cutoff = sampleInPtr[1];
-        const Sample* resonance = sampleInPtr[2];
+        const Sample* cutoff = in(CutoffHz);
+        const Sample* resonance = in(ResonanceIn);
         for (uint32_t i = 0; i < n; ++i) {
             controlsFromInputs(cutoff[i], resonance[i]);
             y[i] = static_cast<Sample>(tick(x[i]));
@@ -126,14 +123,15 @@ void MoogVCF::process()
 
 void MoogVCF::processSample()
 {
+    takeParameters();
     if (basic_)
-        controlsFromInputs(sampleInStep[1], sampleInStep[2]);
-    sampleOutStep[0] = static_cast<Sample>(tick(sampleInStep[0]));
+        controlsFromInputs(stepIn(CutoffHz), stepIn(ResonanceIn));
+    stepOut(0) = static_cast<Sample>(tick(stepIn(Signal)));
 }
 
 void MoogVCF::stop()
 {
-    Nodlet::stop();
+    DeclaredNodlet::stop();
     clearSections();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 namespace tarvik {
 
@@ -9,11 +9,16 @@ namespace tarvik {
 // two parameters; the basic form ("com.tarvik.BasicMoogVCF") takes the cutoff
 // in Hz and a resonance 0..1 sample by sample from inputs 1 and 2.
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged on the thread that sets a parameter (four double stores,
-// no lock); the rest on the GUI thread while no block runs.
-class MoogVCF : public Nodlet {
+// Threads: process and processSample on the processing thread, which owns
+// the coefficients and recomputes them at its block or step start after a
+// parameter changed; parameterChanged only marks the change, on the thread
+// that sets a parameter; the rest on the GUI thread while no block runs.
+class MoogVCF : public DeclaredNodlet {
 public:
+    // The basic form's inputs; the parameter form has the signal only.
+    enum Pin { Signal, CutoffHz, ResonanceIn };
+    enum Param { Cutoff, Resonance };
+
     explicit MoogVCF(bool basic = false);
 
     void nameConnectors() override;
@@ -24,11 +29,13 @@ public:
     void parameterChanged(int id, Parameter* p) override;
 
     bool isBasic() const { return basic_; }
+    // Processing thread (or tests between blocks).
     double cutoff() const { return f_; }
     double resonance() const { return k_; }
 
 private:
     void setCoefficients(double f, double k);
+    void takeParameters();
     void controlsFromInputs(double cutoffHz, double resonance);
     double tick(double x);
     void clearSections();
@@ -37,6 +44,7 @@ private:
     double y1_ = 0, y2_ = 0, y3_ = 0, y4_ = 0;
     double f_ = 0, k_ = 0, fb_ = 0, g_ = 0;
     bool basic_;
+    ChangeFlags changed_;
 };
 
 } // namespace tarvik

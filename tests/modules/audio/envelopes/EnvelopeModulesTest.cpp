@@ -136,10 +136,11 @@ TEST(AttackReleaseModule, ParameterChanges)
     bench.setParameter(2, 1);
     bench.runBlocks(2);
     EXPECT_EQ(bench.output(0), std::vector<Sample>({0.5, 1, 0.5, 0, 0.5, 1, 0.5, 0}));
+    // Changes reach the envelope at the next block or step.
     bench.setParameter(2, 0);
-    EXPECT_EQ(ar.envelope().state(), AttackReleaseEnvelope::Idle);
     bench.clearOutputs();
     bench.runBlocks(1);
+    EXPECT_EQ(ar.envelope().state(), AttackReleaseEnvelope::Idle);
     EXPECT_EQ(bench.output(0), std::vector<Sample>(4, 0));
 
     // A new release curve restarts a running release at its start.
@@ -149,7 +150,8 @@ TEST(AttackReleaseModule, ParameterChanges)
     bench.runBlocks(4);
     ASSERT_EQ(ar.envelope().state(), AttackReleaseEnvelope::Release);
     bench.setParameter(1, 2);
-    EXPECT_EQ(ar.envelope().phase(), 1.0);
+    bench.runSamples(1);
+    EXPECT_EQ(ar.envelope().phase(), 1.0 - 1.0 / 100);
 }
 
 TEST(EnvelopeFollowerModule, CoefficientsAndStepResponse)

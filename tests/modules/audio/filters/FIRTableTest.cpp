@@ -98,6 +98,26 @@ TEST(FIRTable, FadeWeightsTheLastSixMilliseconds)
     EXPECT_NEAR(m.working(0), 0.5 * (1 - std::sin(M_PI / 2 * (F - 100) / F)), kTol);
 }
 
+TEST(FIRTable, FadeFollowsALengthChange)
+{
+    ModuleBench bench(48000, 256);
+    FIRTable& m = bench.load(new FIRTable);
+    bench.setParameter(0, 0);
+    bench.setParameter(999, 0.5);
+    bench.setParameter(FIRTable::kFadeId, 1);
+    bench.setParameter(FIRTable::kLengthId, 1000);
+    const int F = 288;
+    const double faded = 0.5 * (1 - std::sin(M_PI / 2 * (F - 1) / F));
+    EXPECT_NEAR(m.working(999), faded, kTol);
+    // The convolution uses the faded tail of the new length.
+    std::vector<Sample> impulse(1024, 0);
+    impulse[0] = 1;
+    bench.setInput(0, impulse);
+    bench.runBlocks(4);
+    EXPECT_NEAR(bench.output(0)[999], faded, kTol);
+    EXPECT_EQ(bench.output(1)[0], 500);
+}
+
 TEST(FIRTable, PooledFileChoicesAndImpulse)
 {
     ModuleBench bench(44100, 64);

@@ -38,10 +38,19 @@ TEST(BasicFilterModule, TypeChangeRestartsFromSilence)
     bench.setInputConstant(1, 1000);
     bench.runBlocks(2);
     EXPECT_GT(filter.filter().outputState(), 0.5);
+    // The new kind reaches the filter at the next block: it then answers as a
+    // fresh filter of that kind.
     bench.setParameter(0, 3);
+    bench.clearOutputs();
+    bench.runBlocks(1);
     EXPECT_EQ(filter.filter().getKind(), 3);
-    EXPECT_EQ(filter.filter().outputState(), 0);
-    EXPECT_EQ(filter.filter().inputState(), 0);
+    ModuleBench fresh(44100, 16);
+    fresh.load(new BasicFilter());
+    fresh.setParameter(0, 3);
+    fresh.setInputConstant(0, 1);
+    fresh.setInputConstant(1, 1000);
+    fresh.runBlocks(1);
+    EXPECT_EQ(bench.output(0), fresh.output(0));
     // start clears the states as well.
     bench.runBlocks(1);
     filter.start();

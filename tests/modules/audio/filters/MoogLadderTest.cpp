@@ -40,6 +40,7 @@ TEST(MoogVCF, CutoffAndResonanceLimits)
     ModuleBench param(44100, 64);
     MoogVCF& p = param.load(new MoogVCF(false));
     param.setParameter(0, 0);
+    param.runBlocks(1);
     EXPECT_EQ(p.cutoff(), 0.05);
     EXPECT_EQ(param.parameter(0), 0.0);
 
