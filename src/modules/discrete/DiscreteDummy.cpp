@@ -6,9 +6,8 @@ namespace tarvik {
 
 DiscreteDummy::DiscreteDummy(bool terminal) : terminal_(terminal), sink_(*this, *this)
 {
-    typeId = terminal ? "com.tarvik.DiscreteDummyTerminal" : "com.tarvik.DiscreteDummy";
-    displayName = "Discrete Dummy";
-    setChannels(SignalDiscrete, 1, terminal ? 0 : 1);
+    declare(terminal ? "com.tarvik.DiscreteDummyTerminal" : "com.tarvik.DiscreteDummy", "Discrete Dummy");
+    pins(SignalDiscrete, 1, terminal ? 0 : 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
@@ -40,8 +39,8 @@ void DiscreteDummy::process()
 {
     if (terminal_)
         return;
-    const auto& in = discreteIn[0];
-    discreteOut[0].insert(discreteOut[0].end(), in.begin(), in.end());
+    const auto& events = discreteInput(0);
+    discreteOutput(0).insert(discreteOutput(0).end(), events.begin(), events.end());
 }
 
 void DiscreteDummy::clockTick(uint64_t stamp, int preClock)

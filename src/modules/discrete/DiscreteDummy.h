@@ -1,6 +1,6 @@
 #pragma once
 #include "model/context/Clock.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/routing/TerminalSink.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace tarvik {
 //
 // Threads: process on the processing thread; clockTick on the thread that
 // ends the block; the rest on the GUI thread.
-class DiscreteDummy : public Nodlet, public ClockListener {
+class DiscreteDummy : public DeclaredNodlet, public ClockListener {
 public:
     explicit DiscreteDummy(bool terminal = false);
     ~DiscreteDummy() override;

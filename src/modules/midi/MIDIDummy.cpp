@@ -4,9 +4,8 @@ namespace tarvik {
 
 MIDIDummy::MIDIDummy(bool terminal) : terminal_(terminal), sink_(*this, *this)
 {
-    typeId = terminal ? "com.tarvik.MIDIDummyTerminal" : "com.tarvik.MIDIDummy";
-    displayName = "MIDI Dummy";
-    setChannels(SignalMIDI, 1, terminal ? 0 : 1);
+    declare(terminal ? "com.tarvik.MIDIDummyTerminal" : "com.tarvik.MIDIDummy", "MIDI Dummy");
+    pins(SignalMIDI, 1, terminal ? 0 : 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
@@ -38,8 +37,8 @@ void MIDIDummy::process()
 {
     if (terminal_)
         return;
-    const auto& in = midiIn[0];
-    midiOut[0].insert(midiOut[0].end(), in.begin(), in.end());
+    const auto& events = midiInput(0);
+    midiOutput(0).insert(midiOutput(0).end(), events.begin(), events.end());
 }
 
 void MIDIDummy::clockTick(uint64_t stamp, int preClock)

@@ -1,6 +1,6 @@
 #pragma once
 #include "model/events/BlockSlice.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,11 +15,10 @@ namespace tarvik {
 // No step-by-step path.
 //
 // Threads: process on the processing thread; the rest on the GUI thread.
-class MIDIInputSelector : public Nodlet {
+class MIDIInputSelector : public DeclaredNodlet {
 public:
     explicit MIDIInputSelector(uint32_t count = 8);
 
-    void nameConnectors() override;
     void process() override;
 
 private:

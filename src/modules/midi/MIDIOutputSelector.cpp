@@ -1,31 +1,24 @@
 #include "modules/midi/MIDIOutputSelector.h"
 
-#include "model/context/DSPInfo.h"
 #include "modules/audio/routing/SelectorMath.h"
+
+#include <string>
 
 namespace tarvik {
 
 MIDIOutputSelector::MIDIOutputSelector(uint32_t count) : n_(count)
 {
     slices_.reserve(32);
-    displayName = "MIDIOutput Selector";
-    setChannels(SignalSample, 1, 0);
-    setChannels(SignalMIDI, 1, count);
-    typeId = "com.tarvik.MIDIOutputSelector_" + std::to_string(count);
-}
-
-void MIDIOutputSelector::nameConnectors()
-{
-    for (PinInfo& pin : inputPins)
-        if (pin.type == SignalSample)
-            pin.name = SelectorMath::pinName("Output to use [1, %u]", n_);
+    declare("com.tarvik.MIDIOutputSelector_" + std::to_string(count), "MIDIOutput Selector");
+    pins(SignalSample, {SelectorMath::pinName("Output to use [1, %u]", n_)}, {});
+    pins(SignalMIDI, 1, count);
 }
 
 void MIDIOutputSelector::process()
 {
-    const auto bs = static_cast<int32_t>(dspInfo->bufferSize);
-    const Sample* selection = sampleInPtr[0];
-    sliceBlockByMIDIEvents(midiIn[0], slices_, bs, 1);
+    const auto bs = static_cast<int32_t>(blockSize());
+    const Sample* selection = in(0);
+    sliceBlockByMIDIEvents(midiInput(0), slices_, bs, 1);
     for (const BlockSlice& slice : slices_) {
         if (slice.kind != BlockSlice::Event)
             continue;
@@ -33,7 +26,7 @@ void MIDIOutputSelector::process()
         const int32_t at = slice.event.offset < 0 ? 0 : (slice.event.offset >= bs ? bs - 1 : slice.event.offset);
         const uint32_t k = SelectorMath::select(selection[at]).k;
         if (k != 0 && k <= n_)
-            midiOut[k - 1].push_back(slice.event);
+            midiOutput(static_cast<int>(k - 1)).push_back(slice.event);
     }
 }
 

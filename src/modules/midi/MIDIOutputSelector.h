@@ -1,6 +1,6 @@
 #pragma once
 #include "model/events/BlockSlice.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,11 +14,10 @@ namespace tarvik {
 // selection at the nearest sample of the block. No step-by-step path.
 //
 // Threads: process on the processing thread; the rest on the GUI thread.
-class MIDIOutputSelector : public Nodlet {
+class MIDIOutputSelector : public DeclaredNodlet {
 public:
     explicit MIDIOutputSelector(uint32_t count = 8);
 
-    void nameConnectors() override;
     void process() override;
 
 private:

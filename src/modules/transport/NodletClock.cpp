@@ -2,9 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
-#include "model/parameters/Control.h"
 #include "model/sync/MusicalPosition.h"
-#include "model/parameters/Parameter.h"
 #include "model/sync/SyncInfo.h"
 
 #include <cstdio>
@@ -13,21 +11,16 @@ namespace tarvik {
 
 NodletClock::NodletClock()
 {
-    typeId = "com.tarvik.Clock";
-    displayName = "Clock";
+    declare("com.tarvik.Clock", "Clock");
     setInstanceName(displayName);
-    auto* time = new Parameter(this, ParamTime, "Time", "00:00:00", toGUIKind(Control::LargeLabel), false);
-    time->setSaveable(false);
-    time->setRemote(true);
-    addParameter(time);
-    auto* musical = new Parameter(this, ParamMusicalTime, "Musical Time", "00.00.00", toGUIKind(Control::LargeLabel), false);
-    musical->setSaveable(false);
-    musical->setRemote(true);
-    addParameter(musical);
-    auto* reset = new Parameter(this, ParamReset, "Reset clock", false, toGUIKind(Control::Button), true);
-    reset->setSaveable(false);
-    reset->setTrigger(true);
-    addParameter(reset);
+    textParam(ParamTime, "Time").text("00:00:00").control(Control::LargeLabel).visible(false).remote(true).saveable(false);
+    textParam(ParamMusicalTime, "Musical Time")
+        .text("00.00.00")
+        .control(Control::LargeLabel)
+        .visible(false)
+        .remote(true)
+        .saveable(false);
+    boolParam(ParamReset, "Reset clock").control(Control::Button).saveable(false).trigger(true);
     capabilityFlags = (DefaultFlags & ~(FlagRandomize | FlagPresets)) | FlagSyncable;
 }
 
@@ -73,13 +66,9 @@ void NodletClock::dspInfoChanged()
 
 void NodletClock::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id == ParamReset && p) {
-        bool on = false;
-        p->getValue(on);
-        if (on)
-            sampleCount_ = 0;
-    }
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == ParamReset && param(ParamReset).flag())
+        sampleCount_ = 0;
 }
 
 void NodletClock::computeMusical(double p)

@@ -1,7 +1,7 @@
 #pragma once
 #include "model/context/Clock.h"
 #include "model/context/NonGuiIdleListener.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "util/SeqLockValue.h"
 
 #include <atomic>
@@ -16,7 +16,7 @@ namespace tarvik {
 // thread). The sample count is an atomic; the musical position and its
 // text are published whole through a sequence lock, which the block thread
 // writes without waiting. A display may be one pass behind.
-class NodletClock : public Nodlet, public ClockListener, public NonGuiIdleListener {
+class NodletClock : public DeclaredNodlet, public ClockListener, public NonGuiIdleListener {
 public:
     enum ParameterId : int32_t { ParamTime = 0, ParamMusicalTime = 1, ParamReset = 2 };
 

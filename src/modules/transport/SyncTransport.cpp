@@ -1,9 +1,8 @@
 #include "modules/transport/SyncTransport.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
 #include "model/sync/SyncSourceManager.h"
 #include "model/context/OSCArgument.h"
 #include "platform/hosttime/PHostTime.h"
@@ -18,6 +17,10 @@
 namespace tarvik {
 
 namespace {
+
+constexpr const char* kReport = "SYNCTRANSPORT_report";
+constexpr uint32_t kPastBar = 1;
+constexpr uint32_t kBarAfterPosition = 2;
 
 // The advance that keeps the bar start: the position moves to x, bar and
 // beat count from heldBarStart in the record's signature.
@@ -44,49 +47,32 @@ void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
 
 SyncTransport::SyncTransport()
 {
-    typeId = "com.tarvik.SyncTransport";
-    displayName = "Sync Transport";
+    declare("com.tarvik.SyncTransport", "Sync Transport");
     setInstanceName(displayName);
     curr_.setPPQ(0.0);
     shownCurrent_.store(curr_);
     placeRequest_.store(std::nan(""), std::memory_order_relaxed);
 
-    auto addBool = [this](int id, const char* name, int gui, bool strict, bool marksModified) {
-        auto* p = new Parameter(this, id, name, false, gui, true);
-        p->setTrigger(strict);
-        p->setSaveable(marksModified);
-        addParameter(p);
-        return p;
-    };
-    Parameter* play = addBool(ParamPlay, "Play", toGUIKind(Control::ToggleButton), true, false);
-    play->addChoices({"Start", "Stop"});
-    Parameter* pause = addBool(ParamPause, "Pause", toGUIKind(Control::ToggleButton), false, false);
-    pause->addChoices({"Pause", "Restart"});
-    addBool(ParamHome, "Home", toGUIKind(Control::Button), true, false);
-    addBool(ParamRewind, "Rewind", toGUIKind(Control::Button), true, false);
-    addBool(ParamFF, "FF", toGUIKind(Control::Button), true, false);
-    addBool(ParamEnd, "End", toGUIKind(Control::Button), true, false);
-    addParameter(new Parameter(this, ParamBPM, "BPM", 120.0, 0.001, 999.999, 0.01, toGUIKind(Control::Slider), true,
-                               "", 3, Parameter::CurveLinear));
-    auto* num = new Parameter(this, ParamNumerator, "Time signature numerator", 3.0, 0.0, 63.0, 1.0,
-                              toGUIKind(Control::Choice), true, "", 0, Parameter::CurveLinear);
+    // Transport buttons are triggers and leave the patch unmodified.
+    boolParam(ParamPlay, "Play").control(Control::ToggleButton).choices({"Start", "Stop"}).trigger(true).saveable(false);
+    boolParam(ParamPause, "Pause")
+        .control(Control::ToggleButton)
+        .choices({"Pause", "Restart"})
+        .trigger(false)
+        .saveable(false);
+    boolParam(ParamHome, "Home").control(Control::Button).trigger(true).saveable(false);
+    boolParam(ParamRewind, "Rewind").control(Control::Button).trigger(true).saveable(false);
+    boolParam(ParamFF, "FF").control(Control::Button).trigger(true).saveable(false);
+    boolParam(ParamEnd, "End").control(Control::Button).trigger(true).saveable(false);
+    param(ParamBPM, "BPM").range(0.001, 999.999).value(120).step(0.01).decimals(3);
     std::vector<std::string> numbers;
     for (int i = 1; i <= 64; ++i)
         numbers.push_back(std::to_string(i));
-    num->addChoices(numbers);
-    addParameter(num);
-    auto* den = new Parameter(this, ParamDenominator, "Time signature denominator", 2.0, 0.0, 5.0,
-                              1.0, toGUIKind(Control::Choice), true, "", 0, Parameter::CurveLinear);
-    den->addChoices({"1", "2", "4", "8", "16", "32"});
-    addParameter(den);
-    addBool(ParamLoopMode, "Loop Mode", toGUIKind(Control::Checkbox), true, true);
-    for (int id : {int(ParamInPPQ), int(ParamOutPPQ)}) {
-        auto* p = new Parameter(this, id, id == ParamInPPQ ? "InPPQ" : "OutPPQ",
-                                id == ParamInPPQ ? 0.0 : 512.0, 0.0, 999999.999, 0.01, toGUIKind(Control::Slider),
-                                true, "", 3, Parameter::CurveLinear);
-        p->setVisible(false);
-        addParameter(p);
-    }
+    param(ParamNumerator, "Time signature numerator").choices(std::move(numbers)).value(3);
+    param(ParamDenominator, "Time signature denominator").choices({"1", "2", "4", "8", "16", "32"}).value(2);
+    boolParam(ParamLoopMode, "Loop Mode").trigger(true).saveable(true);
+    param(ParamInPPQ, "InPPQ").range(0, 999999.999).value(0).step(0.01).decimals(3).visible(false).remote(true);
+    param(ParamOutPPQ, "OutPPQ").range(0, 999999.999).value(512).step(0.01).decimals(3).visible(false).remote(true);
     // A sync source without mode, randomize or presets.
     capabilityFlags = (DefaultFlags & ~(FlagModeAndFades | FlagRandomize | FlagPresets)) |
                       FlagSyncSource;
@@ -188,37 +174,19 @@ void SyncTransport::seekTo(double target)
 
 void SyncTransport::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    auto boolOf = [](Parameter* q) {
-        bool v = false;
-        if (q)
-            q->getValue(v);
-        return v;
-    };
-    auto doubleOf = [](Parameter* q, double fallback) {
-        double v = fallback;
-        if (q)
-            q->getValue(v);
-        return v;
-    };
+    DeclaredNodlet::parameterChanged(id, p);
     // The signature parameters hold choice indices, but texts, patches and
     // OSC can set any number: clamp to the choices before any arithmetic.
-    auto indexOf = [](Parameter* q, int last) {
-        int v = 0;
-        if (q)
-            q->getValue(v);
-        return std::clamp(v, 0, last);
-    };
+    auto indexOf = [this](int q, int last) { return std::clamp(param(q).choice(), 0, last); };
     switch (id) {
     case AllParameters: {
-        bpm_ = doubleOf(getParameter(ParamBPM), 120.0);
-        requestSignature(indexOf(getParameter(ParamNumerator), 63) + 1,
-                         1 << indexOf(getParameter(ParamDenominator), 5));
-        loopMode_ = boolOf(getParameter(ParamLoopMode));
+        bpm_ = param(ParamBPM).value();
+        requestSignature(indexOf(ParamNumerator, 63) + 1, 1 << indexOf(ParamDenominator, 5));
+        loopMode_ = param(ParamLoopMode).flag();
         // A refused point keeps the one there was.
         for (auto [id, point] : {std::pair{ParamInPPQ, &inPPQ_}, std::pair{ParamOutPPQ, &outPPQ_}}) {
             MusicalPosition checked;
-            if (checked.fromQuarterNotes(doubleOf(getParameter(id), point->load())))
+            if (checked.fromQuarterNotes(param(id).value()))
                 point->store(checked.getPPQ(), std::memory_order_release);
         }
         if (!running_)
@@ -226,21 +194,21 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
         break;
     }
     case ParamPlay:
-        play_ = boolOf(p);
+        play_ = param(ParamPlay).flag();
         break;
     case ParamPause:
-        pause_ = boolOf(p);
+        pause_ = param(ParamPause).flag();
         break;
     case ParamHome:
     case ParamEnd:
-        if (boolOf(p)) {
+        if (param(id).flag() && p) {
             seekTo((id == ParamHome ? inPPQ_ : outPPQ_).load(std::memory_order_acquire));
             setParameterBool(p, false);
         }
         break;
     case ParamRewind:
     case ParamFF:
-        if (boolOf(p)) {
+        if (param(id).flag()) {
             // A move below 0 is dropped where it is taken.
             jumpDelta_ = id == ParamRewind ? -barLength() : barLength();
             if (!running_)
@@ -250,25 +218,25 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
             setParameterBool(p, false);
         break;
     case ParamBPM:
-        bpm_ = doubleOf(p, 120.0);
+        bpm_ = param(ParamBPM).value();
         break;
     case ParamNumerator:
     case ParamDenominator:
         if (id == ParamNumerator)
-            requestSignature(indexOf(p, 63) + 1, 0);
+            requestSignature(indexOf(ParamNumerator, 63) + 1, 0);
         else
-            requestSignature(0, 1 << indexOf(p, 5));
+            requestSignature(0, 1 << indexOf(ParamDenominator, 5));
         if (!running_)
             applyWhenStopped();
         break;
     case ParamLoopMode:
-        loopMode_ = boolOf(p);
+        loopMode_ = param(ParamLoopMode).flag();
         break;
     case ParamInPPQ:
     case ParamOutPPQ: {
         std::string text;
-        if (p)
-            p->getValueString(text);
+        if (const Parameter* q = param(id).parameter())
+            q->getValueString(text);
         double position = 0;
         if (id == ParamInPPQ)
             setIn(nullptr, text.c_str(), position, false);
@@ -338,7 +306,7 @@ std::string SyncTransport::setOut(const char* musicText, const char* positionTex
     outPPQ_.store(out.getPPQ(), std::memory_order_release);
     outPosition = out.getPPQ();
     if (Parameter* p = getParameter(ParamOutPPQ))
-        p->setValue(static_cast<float>(outPosition));
+        p->setValue(outPosition);
     if (out.getPPQ() < inPPQ_.load(std::memory_order_acquire)) {
         const double in = pointAt(std::max(0.0, out.getPPQ() - 1)).getPPQ();
         inPPQ_.store(in, std::memory_order_release);
@@ -438,7 +406,7 @@ void SyncTransport::update()
         heldBarStart_ = curr_.getPPQLastBar() + bar;
     }
     if (curr_.getPPQ() > curr_.getPPQLastBar() + bar)
-        Log::error("SyncTransport: _curr->getPPQ() > _curr->getPPQLastBar()+normSig - investigate!!");
+        reportInconsistency(kPastBar);
 
     SyncInfo& info = getSourceSyncInfo();
     info.ppqPos = curr_.getPPQ();
@@ -446,7 +414,7 @@ void SyncTransport::update()
     info.playing = running ? 1 : 0;
     info.samplePosition = samplePos_;
     if (info.barStartPos > info.ppqPos)
-        Log::error("SyncTransport: barStartPos > ppqPos - investigate!!");
+        reportInconsistency(kBarAfterPosition);
     bool changed = positionChanged_;
     if (loopMode) {
         info.loopStart = inPPQ_.load(std::memory_order_acquire);
@@ -476,6 +444,29 @@ void SyncTransport::update()
     shownCurrent_.store(curr_);
     state.unlock();
     SyncSource::connectListeners();
+}
+
+void SyncTransport::reportInconsistency(uint32_t kind)
+{
+    // One queued report carries every kind seen until the GUI thread logs.
+    if (inconsistencies_.fetch_or(kind, std::memory_order_acq_rel) != 0)
+        return;
+    InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
+    event.setText(kReport);
+    postEvent(InstanceEvent::ModuleCommand, &event);
+}
+
+bool SyncTransport::executeCommand(const std::string& command, const std::string& argument)
+{
+    const bool handled = DeclaredNodlet::executeCommand(command, argument);
+    if (command != kReport)
+        return handled;
+    const uint32_t kinds = inconsistencies_.exchange(0, std::memory_order_acq_rel);
+    if (kinds & kPastBar)
+        Log::error("SyncTransport: _curr->getPPQ() > _curr->getPPQLastBar()+normSig - investigate!!");
+    if (kinds & kBarAfterPosition)
+        Log::error("SyncTransport: barStartPos > ppqPos - investigate!!");
+    return true;
 }
 
 void SyncTransport::getOSCMethods(std::vector<std::string>& methods)

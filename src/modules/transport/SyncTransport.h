@@ -1,6 +1,6 @@
 #pragma once
 #include "model/sync/MusicalPosition.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "model/sync/SyncSource.h"
 #include "util/SeqLockValue.h"
 
@@ -27,8 +27,10 @@ namespace tarvik {
 // requests at the block start, and while stopped a control tries it to
 // apply its request at once. Nobody waits for it: a block that finds it
 // held hands on the previous record and catches up at the next block. The
-// current position is published through a sequence lock for readers.
-class SyncTransport : public Nodlet, public SyncSource {
+// current position is published through a sequence lock for readers. A
+// position that contradicts its bar start is not logged by the block thread:
+// it queues the command "SYNCTRANSPORT_report", which logs on the GUI thread.
+class SyncTransport : public DeclaredNodlet, public SyncSource {
 public:
     enum ParameterId : int32_t {
         ParamPlay = 0,
@@ -56,6 +58,7 @@ public:
     // Registers the source with the instance's registry.
     void initialize() override;
     void parameterChanged(int id, Parameter* p) override;
+    bool executeCommand(const std::string& command, const std::string& argument) override;
 
     // Sets In (Out) from bar.beat.tick text (isMusicTime) or from a position
     // text in quarter notes. outPosition receives the resulting point; the
@@ -113,6 +116,9 @@ private:
     void applyWhenStopped();
     // Home and End: seek to a point.
     void seekTo(double target);
+    // Block thread: asks the GUI thread to log an inconsistent position
+    // (bit 0: past the bar, bit 1: bar start after the position).
+    void reportInconsistency(uint32_t kind);
 
     // The state: under stateLock_.
     std::mutex stateLock_;
@@ -152,6 +158,8 @@ private:
     std::atomic<double> bpm_{120.0};
     std::atomic<bool> play_{false};
     std::atomic<bool> pause_{false};
+    // Inconsistencies seen by the block thread and not yet logged.
+    std::atomic<uint32_t> inconsistencies_{0};
 };
 
 } // namespace tarvik

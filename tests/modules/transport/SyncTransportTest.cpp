@@ -157,6 +157,16 @@ TEST_F(Transport, InAndOutStayInOrder)
     EXPECT_NE(errors[1].find("SyncTransport::setOut invalid ppq time *abc*"), std::string::npos);
 }
 
+TEST_F(Transport, OutKeepsItsFullPrecisionInItsSavedParameter)
+{
+    // The parameter is what a patch stores: a rounded copy would move Out on reload.
+    double position = 0;
+    t.setOut(nullptr, "100000.3", position, false);
+    EXPECT_EQ(position, 100000.3);
+    EXPECT_EQ(t.getOut().getPPQ(), 100000.3);
+    EXPECT_EQ(bench.parameter(SyncTransport::ParamOutPPQ), 100000.3);
+}
+
 TEST_F(Transport, OSCMethodsSetInAndPosition)
 {
     t.oscMessage("/Sync Transport/in_set", {text("2.01.000")});

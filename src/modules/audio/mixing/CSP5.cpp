@@ -1,9 +1,6 @@
 #include "modules/audio/mixing/CSP5.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 
 #include <cmath>
 
@@ -24,11 +21,9 @@ constexpr double kSeries[5][9] = {
 
 CSP5::CSP5()
 {
-    typeId = "com.tarvik.CSP5";
-    displayName = "Continuous Surround Panner";
-    setChannels(SignalSample, 1, 5);
-    addParameter(new Parameter(this, 0, "angle", 0.0, -180.0, 180.0, 0.01, toGUIKind(Control::Slider), true, "", 3,
-                               Parameter::CurveLinear));
+    declare("com.tarvik.CSP5", "Continuous Surround Panner");
+    pins(SignalSample, {""}, {"Ls", "Lf", "C", "Rf", "Rs"});
+    param(Angle, "angle").range(-180, 180).value(0).step(0.01).decimals(3);
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -52,13 +47,6 @@ void CSP5::gainsFor(double degrees, double (&gains)[5])
     }
 }
 
-void CSP5::nameConnectors()
-{
-    static const char* const names[5] = {"Ls", "Lf", "C", "Rf", "Rs"};
-    for (int o = 0; o < 5 && o < static_cast<int>(outputPins.size()); ++o)
-        outputPins[o].name = names[o];
-}
-
 void CSP5::initialize()
 {
     glide_.setLength(GainGlide<5>::lengthFor(dspInfo ? dspInfo->sampleRate : 44100.0));
@@ -71,33 +59,30 @@ void CSP5::dspInfoChanged()
 
 void CSP5::parameterChanged(int32_t id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id != 0 && id != AllParameters)
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id != Angle && id != AllParameters)
         return;
-    double a = 0.0;
-    if (Parameter* q = getParameter(0))
-        q->getValue(a);
     double gains[5];
-    gainsFor(a, gains);
+    gainsFor(param(Angle).value(), gains);
     glide_.setTargets(gains);
 }
 
 void CSP5::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const Sample* x = sampleInPtr[0];
+    const uint32_t n = blockSize();
+    const Sample* x = in(Signal);
     const uint32_t k = glide_.beginBlock(n);
     for (uint32_t i = 0; i < k; ++i) {
         for (int o = 0; o < 5; ++o)
-            sampleOut[o][i] = static_cast<Sample>(x[i] * glide_.gain(o));
+            out(o)[i] = static_cast<Sample>(x[i] * glide_.gain(o));
         glide_.step();
     }
     glide_.endBlock();
     for (int o = 0; o < 5; ++o) {
         const double g = glide_.gain(o);
-        Sample* out = sampleOut[o];
+        Sample* y = out(o);
         for (uint32_t i = k; i < n; ++i)
-            out[i] = static_cast<Sample>(x[i] * g);
+            y[i] = static_cast<Sample>(x[i] * g);
     }
 }
 
@@ -105,9 +90,9 @@ void CSP5::processSample()
 {
     double g[5];
     glide_.nextSample(g);
-    const double x = sampleInStep[0];
+    const double x = stepIn(Signal);
     for (int o = 0; o < 5; ++o)
-        sampleOutStep[o] = static_cast<Sample>(x * g[o]);
+        stepOut(o) = static_cast<Sample>(x * g[o]);
 }
 
 } // namespace tarvik

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/mixing/GainGlide.h"
 
 namespace tarvik {
@@ -13,14 +13,17 @@ namespace tarvik {
 //
 // Threads: parameterChanged on any thread; process and processSample on the
 // processing thread; initialize and dspInfoChanged while no block runs.
-class CSP5 : public Nodlet {
+class CSP5 : public DeclaredNodlet {
 public:
+    enum Pin { Signal };
+    enum OutputPin { Ls, Lf, C, Rf, Rs };
+    enum Param { Angle };
+
     CSP5();
 
     // The five target gains of an angle in degrees, in output order.
     static void gainsFor(double degrees, double (&gains)[5]);
 
-    void nameConnectors() override;
     void initialize() override;
     void dspInfoChanged() override;
     void parameterChanged(int32_t id, Parameter* p) override;

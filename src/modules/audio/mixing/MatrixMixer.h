@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "model/module/ParameterRamp.h"
 
 #include <vector>
@@ -15,8 +15,11 @@ namespace tarvik {
 // Threads: parameterChanged on the thread that sets a cell (it publishes a
 // ramp target); process and processSample on the processing thread;
 // initialize and dspInfoChanged while no block runs.
-class MatrixMixer : public Nodlet {
+class MatrixMixer : public DeclaredNodlet {
 public:
+    // Cell (input i, output o), both 0-based, has id o + n i.
+    enum Param { FirstCell = 0 };
+
     static constexpr double kMaxGain = 3.1622776601683795;  // +10 dB
 
     MatrixMixer(uint32_t size, bool stereo);
@@ -30,7 +33,10 @@ public:
     uint32_t getSize() const { return n_; }
     bool isStereo() const { return stereo_; }
     // Cell parameter id for 0-based input and output.
-    int32_t cellId(uint32_t input, uint32_t output) const { return static_cast<int32_t>(output + n_ * input); }
+    int32_t cellId(uint32_t input, uint32_t output) const
+    {
+        return FirstCell + static_cast<int32_t>(output + n_ * input);
+    }
     // The gain applied to the next sample of a cell. Processing thread (or tests).
     double cellGain(uint32_t input, uint32_t output) const { return cells_[input * n_ + output].current(); }
     uint32_t rampLength() const { return rampLength_; }

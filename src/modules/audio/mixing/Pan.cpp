@@ -1,9 +1,6 @@
 #include "modules/audio/mixing/Pan.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 #include "util/StringTools.h"
 
 #include <cmath>
@@ -12,11 +9,9 @@ namespace tarvik {
 
 Pan::Pan()
 {
-    typeId = "com.tarvik.Pan";
-    displayName = "Pan";
-    setChannels(SignalSample, 1, 2);
-    addParameter(new Parameter(this, 0, "Pan", kQuarterPi, 0.0, kHalfPi, 0.01, toGUIKind(Control::Slider), true, "",
-                               3, Parameter::CurveLinear));
+    declare("com.tarvik.Pan", "Pan");
+    pins(SignalSample, 1, 2);
+    param(Position, "Pan").range(0, kHalfPi).value(kQuarterPi).step(0.01).decimals(3);
     capabilityFlags |= FlagStepByStep;
 }
 
@@ -32,22 +27,20 @@ void Pan::dspInfoChanged()
 
 void Pan::parameterChanged(int32_t id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id != 0 && id != AllParameters)
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id != Position && id != AllParameters)
         return;
-    double v = kQuarterPi;
-    if (Parameter* q = getParameter(0))
-        q->getValue(v);
+    const double v = param(Position).value();
     const double targets[2] = {std::cos(v), std::sin(v)};
     glide_.setTargets(targets);
 }
 
 void Pan::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const Sample* x = sampleInPtr[0];
-    Sample* left = sampleOut[0];
-    Sample* right = sampleOut[1];
+    const uint32_t n = blockSize();
+    const Sample* x = in(Signal);
+    Sample* left = out(Left);
+    Sample* right = out(Right);
     const uint32_t k = glide_.beginBlock(n);
     for (uint32_t i = 0; i < k; ++i) {
         left[i] = static_cast<Sample>(x[i] * glide_.gain(0));
@@ -67,15 +60,15 @@ void Pan::processSample()
 {
     double g[2];
     glide_.nextSample(g);
-    const double x = sampleInStep[0];
-    sampleOutStep[0] = static_cast<Sample>(x * g[0]);
-    sampleOutStep[1] = static_cast<Sample>(x * g[1]);
+    const double x = stepIn(Signal);
+    stepOut(Left) = static_cast<Sample>(x * g[0]);
+    stepOut(Right) = static_cast<Sample>(x * g[1]);
 }
 
 void Pan::formatValue(Parameter* parameter, std::string& out)
 {
-    if (!parameter || parameter->getId() != 0) {
-        Nodlet::formatValue(parameter, out);
+    if (!parameter || parameter->getId() != Position) {
+        DeclaredNodlet::formatValue(parameter, out);
         return;
     }
     double v = 0.0;

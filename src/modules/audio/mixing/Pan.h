@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/mixing/GainGlide.h"
 
 #include <string>
@@ -14,8 +14,12 @@ namespace tarvik {
 // Threads: parameterChanged and formatValue on any thread; process and
 // processSample on the processing thread; initialize and dspInfoChanged
 // while no block runs.
-class Pan : public Nodlet {
+class Pan : public DeclaredNodlet {
 public:
+    enum Pin { Signal };
+    enum OutputPin { Left, Right };
+    enum Param { Position };
+
     static constexpr double kQuarterPi = 0.7853981633974483;
     static constexpr double kHalfPi = 1.5707963267948966;
 

@@ -1,43 +1,26 @@
 #include "modules/audio/mixing/StereoSqueezer.h"
 
-#include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 
 namespace tarvik {
 
 StereoSqueezer::StereoSqueezer()
 {
-    typeId = "com.tarvik.StereoSqueezer";
-    displayName = "Stereo Squeezer";
-    setChannels(SignalSample, 2, 2);
-    addParameter(new Parameter(this, 0, "Width", 1.0, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "", 3,
-                               Parameter::CurveLinear));
+    declare("com.tarvik.StereoSqueezer", "Stereo Squeezer");
+    pins(SignalSample, 2, 2);
+    param(Width, "Width").range(0, 1).value(1).step(0.01).decimals(3);
     capabilityFlags |= FlagStepByStep;
-}
-
-void StereoSqueezer::parameterChanged(int32_t id, Parameter* p)
-{
-    Nodlet::parameterChanged(id, p);
-    if (id != 0 && id != AllParameters)
-        return;
-    double w = 1.0;
-    if (Parameter* q = getParameter(0))
-        q->getValue(w);
-    direct_.store(w * 0.5 + 0.5, std::memory_order_relaxed);
-    opposite_.store((1.0 - w) * 0.5, std::memory_order_relaxed);
 }
 
 void StereoSqueezer::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const double d = directGain();
-    const double o = oppositeGain();
-    const Sample* l = sampleInPtr[0];
-    const Sample* r = sampleInPtr[1];
-    Sample* outL = sampleOut[0];
-    Sample* outR = sampleOut[1];
+    const uint32_t n = blockSize();
+    const double w = param(Width).value();
+    const double d = w * 0.5 + 0.5;
+    const double o = (1.0 - w) * 0.5;
+    const Sample* l = in(Left);
+    const Sample* r = in(Right);
+    Sample* outL = out(Left);
+    Sample* outR = out(Right);
     for (uint32_t i = 0; i < n; ++i) {
         const double li = l[i];
         const double ri = r[i];
@@ -48,12 +31,13 @@ void StereoSqueezer::process()
 
 void StereoSqueezer::processSample()
 {
-    const double d = directGain();
-    const double o = oppositeGain();
-    const double li = sampleInStep[0];
-    const double ri = sampleInStep[1];
-    sampleOutStep[0] = static_cast<Sample>(o * ri + d * li);
-    sampleOutStep[1] = static_cast<Sample>(d * ri + o * li);
+    const double w = param(Width).value();
+    const double d = w * 0.5 + 0.5;
+    const double o = (1.0 - w) * 0.5;
+    const double li = stepIn(Left);
+    const double ri = stepIn(Right);
+    stepOut(Left) = static_cast<Sample>(o * ri + d * li);
+    stepOut(Right) = static_cast<Sample>(d * ri + o * li);
 }
 
 } // namespace tarvik

@@ -1,7 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
-
-#include <atomic>
+#include "model/module/DeclaredNodlet.h"
 
 namespace tarvik {
 
@@ -10,23 +8,21 @@ namespace tarvik {
 // (1 - w)/2, w the "Width" from 0 (mono mix) to 1 (unchanged). No glide.
 // Block and step paths.
 //
-// Threads: parameterChanged on any thread (two relaxed stores; a block may
-// mix the old and the new width while they are written); process and
-// processSample on the processing thread.
-class StereoSqueezer : public Nodlet {
+// Threads: process and processSample on the processing thread read "Width"
+// once per block or step (one relaxed load, so both gains come from the
+// same width); the getters on any thread.
+class StereoSqueezer : public DeclaredNodlet {
 public:
+    enum Pin { Left, Right };
+    enum Param { Width };
+
     StereoSqueezer();
 
-    void parameterChanged(int32_t id, Parameter* p) override;
     void process() override;
     void processSample() override;
 
-    double directGain() const { return direct_.load(std::memory_order_relaxed); }
-    double oppositeGain() const { return opposite_.load(std::memory_order_relaxed); }
-
-private:
-    std::atomic<double> direct_{0.0};
-    std::atomic<double> opposite_{0.0};
+    double directGain() const { return param(Width).value() * 0.5 + 0.5; }
+    double oppositeGain() const { return (1.0 - param(Width).value()) * 0.5; }
 };
 
 } // namespace tarvik

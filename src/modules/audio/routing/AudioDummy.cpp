@@ -3,17 +3,18 @@
 #include "model/context/DSPInfo.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tarvik {
 
 AudioDummy::AudioDummy(uint32_t channels, bool terminal)
     : channels_(channels), terminal_(terminal), sink_(*this, *this)
 {
-    typeId = terminal ? "com.tarvik.DummyTerminal" : "com.tarvik.Dummy";
+    std::string type = terminal ? "com.tarvik.DummyTerminal" : "com.tarvik.Dummy";
     if (channels > 2)
-        typeId += "_" + std::to_string(channels);
-    displayName = "Audio Dummy";
-    setChannels(SignalSample, channels, terminal ? 0 : channels);
+        type += "_" + std::to_string(channels);
+    declare(type, "Audio Dummy");
+    pins(SignalSample, channels, terminal ? 0 : channels);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
     capabilityFlags |= FlagStepByStep;
@@ -46,9 +47,9 @@ void AudioDummy::process()
 {
     if (terminal_)
         return;
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = blockSize();
     for (uint32_t i = 0; i < channels_; ++i)
-        std::copy(sampleInPtr[i], sampleInPtr[i] + n, sampleOut[i]);
+        std::copy(in(i), in(i) + n, out(i));
 }
 
 void AudioDummy::processSample()
@@ -56,7 +57,7 @@ void AudioDummy::processSample()
     if (terminal_)
         return;
     for (uint32_t i = 0; i < channels_; ++i)
-        sampleOutStep[i] = sampleInStep[i];
+        stepOut(i) = stepIn(i);
 }
 
 void AudioDummy::clockTick(uint64_t stamp, int preClock)

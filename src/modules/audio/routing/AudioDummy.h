@@ -1,6 +1,6 @@
 #pragma once
 #include "model/context/Clock.h"
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/routing/TerminalSink.h"
 
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace tarvik {
 //
 // Threads: process and processSample on the processing thread; clockTick on
 // the thread that ends the block; the rest on the GUI thread.
-class AudioDummy : public Nodlet, public ClockListener {
+class AudioDummy : public DeclaredNodlet, public ClockListener {
 public:
     AudioDummy(uint32_t channels = 2, bool terminal = false);
     // Catalogue form with a signed count (pass-through).

@@ -1,13 +1,11 @@
 #include "modules/audio/routing/InputSelector.h"
 
-#include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 #include "modules/audio/routing/SelectorMath.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace tarvik {
 
@@ -15,50 +13,32 @@ InputSelector::InputSelector(uint32_t count, bool stereo)
     : n_(count), stereo_(stereo), lastAngle_(std::numeric_limits<double>::max())
 {
     if (stereo)
-        typeId = "com.tarvik.InputSelectorS_" + std::to_string(count);
+        declare("com.tarvik.InputSelectorS_" + std::to_string(count), "Input Selector");
     else
-        typeId = count == 8 ? "com.tarvik.InputSelector" : "com.tarvik.InputSelector_" + std::to_string(count);
-    displayName = "Input Selector";
-    setChannels(SignalSample, (stereo ? 2 * count : count) + 1, stereo ? 2 : 1);
-    auto* interpolation = new Parameter(this, 0, "Interpolation", 0.0, 0.0, 1.0, 1.0, toGUIKind(Control::Choice), true,
-                                        "", 0, Parameter::CurveLinear);
-    interpolation->addChoices({"Pan", "Linear"});
-    addParameter(interpolation);
+        declare(count == 8 ? "com.tarvik.InputSelector" : "com.tarvik.InputSelector_" + std::to_string(count),
+                "Input Selector");
+    std::vector<std::string> inputs;
+    for (uint32_t k = 1; k <= n_; ++k) {
+        if (stereo_) {
+            inputs.push_back(SelectorMath::pinName("%s%u %s", "Input ", k, "Left"));
+            inputs.push_back(SelectorMath::pinName("%s%u %s", "Input ", k, "Right"));
+        } else {
+            inputs.push_back(SelectorMath::pinName("%s%u", "Input ", k));
+        }
+    }
+    inputs.push_back(SelectorMath::pinName("Input to use [1,%u]", n_));
+    pins(SignalSample, std::move(inputs), std::vector<std::string>(stereo ? 2 : 1));
+    param(Interpolation, "Interpolation").choices({"Pan", "Linear"});
     capabilityFlags |= FlagStepByStep;
 }
 
-void InputSelector::nameConnectors()
-{
-    const uint32_t channels = stereo_ ? 2 : 1;
-    for (uint32_t k = 1; k <= n_; ++k) {
-        if (stereo_) {
-            inputPins[2 * (k - 1)].name = SelectorMath::pinName("%s%u %s", "Input ", k, "Left");
-            inputPins[2 * (k - 1) + 1].name = SelectorMath::pinName("%s%u %s", "Input ", k, "Right");
-        } else {
-            inputPins[k - 1].name = SelectorMath::pinName("%s%u", "Input ", k);
-        }
-    }
-    inputPins[n_ * channels].name = SelectorMath::pinName("Input to use [1,%u]", n_);
-}
-
-void InputSelector::parameterChanged(int32_t id, Parameter* p)
-{
-    Nodlet::parameterChanged(id, p);
-    if (id != 0 && id != AllParameters)
-        return;
-    int value = 0;
-    if (Parameter* q = getParameter(0))
-        q->getValue(value);
-    interpolation_.store(value, std::memory_order_relaxed);
-}
-
-InputSelector::Pick InputSelector::pick(double s)
+InputSelector::Pick InputSelector::pick(double s, int32_t law)
 {
     const SelectorMath::Selection sel = SelectorMath::select(s);
     Pick p{sel.k <= n_, sel.k, -1, sel.f, 1.0, 0.0};
     if (!p.heard || sel.f == 0.0)
         return p;
-    p.law = interpolation_.load(std::memory_order_relaxed);
+    p.law = law;
     if (p.law != InterpolationLinear) {
         const double angle = sel.f * SelectorMath::kHalfPi;
         if (angle != lastAngle_) {
@@ -83,20 +63,21 @@ double InputSelector::mix(const Pick& p, double lo, double up)
 
 void InputSelector::process()
 {
-    const uint32_t bs = dspInfo->bufferSize;
+    const uint32_t bs = blockSize();
     const uint32_t channels = stereo_ ? 2 : 1;
-    const Sample* selection = sampleInPtr[n_ * channels];
+    const int32_t law = param(Interpolation).choice();
+    const Sample* selection = in(n_ * channels);
     for (uint32_t i = 0; i < bs; ++i) {
-        const Pick p = pick(selection[i]);
+        const Pick p = pick(selection[i], law);
         for (uint32_t c = 0; c < channels; ++c) {
             double y = 0.0;
             if (p.heard) {
                 // Input k (1-based) is the lower one when k >= 1; k + 1 the upper when k < n.
-                const double lo = p.k >= 1 ? double(sampleInPtr[(p.k - 1) * channels + c][i]) : 0.0;
-                const double up = p.k < n_ ? double(sampleInPtr[p.k * channels + c][i]) : 0.0;
+                const double lo = p.k >= 1 ? double(in((p.k - 1) * channels + c)[i]) : 0.0;
+                const double up = p.k < n_ ? double(in(p.k * channels + c)[i]) : 0.0;
                 y = mix(p, lo, up);
             }
-            sampleOut[c][i] = static_cast<Sample>(y);
+            out(c)[i] = static_cast<Sample>(y);
         }
     }
 }
@@ -104,15 +85,15 @@ void InputSelector::process()
 void InputSelector::processSample()
 {
     const uint32_t channels = stereo_ ? 2 : 1;
-    const Pick p = pick(sampleInStep[n_ * channels]);
+    const Pick p = pick(stepIn(n_ * channels), param(Interpolation).choice());
     for (uint32_t c = 0; c < channels; ++c) {
         double y = 0.0;
         if (p.heard) {
-            const double lo = p.k >= 1 ? double(sampleInStep[(p.k - 1) * channels + c]) : 0.0;
-            const double up = p.k < n_ ? double(sampleInStep[p.k * channels + c]) : 0.0;
+            const double lo = p.k >= 1 ? double(stepIn((p.k - 1) * channels + c)) : 0.0;
+            const double up = p.k < n_ ? double(stepIn(p.k * channels + c)) : 0.0;
             y = mix(p, lo, up);
         }
-        sampleOutStep[c] = static_cast<Sample>(y);
+        stepOut(c) = static_cast<Sample>(y);
     }
 }
 

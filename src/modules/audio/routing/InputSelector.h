@@ -1,7 +1,6 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace tarvik {
@@ -12,16 +11,16 @@ namespace tarvik {
 // equal-power ("Pan") or the "Linear" law; 0 and every selection beyond n + 1
 // give silence. Block and step paths.
 //
-// Threads: parameterChanged on any thread (one relaxed store); process and
-// processSample on the processing thread, which alone owns the sine cache.
-class InputSelector : public Nodlet {
+// Threads: process and processSample on the processing thread, which read
+// "Interpolation" once per block or step (a relaxed load) and alone own the
+// sine cache; the rest on the GUI thread.
+class InputSelector : public DeclaredNodlet {
 public:
-    enum Interpolation : int32_t { InterpolationPan = 0, InterpolationLinear = 1 };
+    enum Param { Interpolation };
+    enum Law : int32_t { InterpolationPan = 0, InterpolationLinear = 1 };
 
     InputSelector(uint32_t count = 8, bool stereo = false);
 
-    void nameConnectors() override;
-    void parameterChanged(int32_t id, Parameter* p) override;
     void process() override;
     void processSample() override;
 
@@ -35,13 +34,12 @@ private:
         double lowerWeight;
         double upperWeight;
     };
-    Pick pick(double s);
+    Pick pick(double s, int32_t law);
     // Input k (lo) and k + 1 (up) combined as the pick says.
     static double mix(const Pick& p, double lo, double up);
 
     uint32_t n_;
     bool stereo_;
-    std::atomic<int32_t> interpolation_{InterpolationPan};
     double lastAngle_;
     double cachedSin_ = 0.0;
     double cachedCos_ = 0.0;

@@ -1,7 +1,6 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -14,25 +13,25 @@ namespace tarvik {
 // silence; only cabled outputs written since their last clearing are
 // cleared. Block and step paths.
 //
-// Threads: parameterChanged on any thread (one relaxed store); process and
-// processSample on the processing thread, which alone owns the written bytes.
-class OutputSelector : public Nodlet {
+// Threads: process and processSample on the processing thread, which read
+// "Interpolation" once per block or step (a relaxed load) and alone own the
+// written bytes; the rest on the GUI thread.
+class OutputSelector : public DeclaredNodlet {
 public:
+    enum Param { Interpolation };
+
     OutputSelector(uint32_t count = 8, bool stereo = false);
 
-    void nameConnectors() override;
-    void parameterChanged(int32_t id, Parameter* p) override;
     void process() override;
     void processSample() override;
 
 private:
     // The weights of outputs k and k + 1 for selection s; false when nothing
     // is written for this instant. upper is negative when k + 1 gets nothing.
-    bool weights(double s, uint32_t& k, double& lower, double& upper) const;
+    bool weights(double s, int32_t law, uint32_t& k, double& lower, double& upper) const;
 
     uint32_t n_;
     bool stereo_;
-    std::atomic<int32_t> interpolation_{0};
     std::vector<uint8_t> written_;
 };
 

@@ -1,8 +1,5 @@
 #include "modules/audio/shaping/Deconcrisseur.h"
 
-#include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
 #include "modules/audio/common/ModuleMath.h"
 
 #include <cmath>
@@ -11,46 +8,45 @@ namespace tarvik {
 
 Deconcrisseur::Deconcrisseur()
 {
-    typeId = "com.tarvik.Deconcrisseur";
-    displayName = "Deconcrisseur";
-    setChannels(SignalSample, 2, 2);
-    addParameter(new Parameter(this, 0, "Sample Rate", 1.0, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "", 3,
-                               Parameter::CurveLinear));
-    addParameter(new Parameter(this, 1, "Bit Depth", 1.0, 0.0, 1.0, 0.01, toGUIKind(Control::Slider), true, "", 3,
-                               Parameter::CurveLinear));
+    declare("com.tarvik.Deconcrisseur", "Deconcrisseur");
+    pins(SignalSample, 2, 2);
+    param(SampleRate, "Sample Rate").range(0, 1).value(1).step(0.01).decimals(3);
+    param(BitDepth, "Bit Depth").range(0, 1).value(1).step(0.01).decimals(3);
+}
+
+int32_t Deconcrisseur::holdCountOf(double sampleRate)
+{
+    const double v = ModuleMath::clampOr(sampleRate, 0.0, 1.0, 1.0);
+    return static_cast<int32_t>(std::trunc((1.0 - v) * 100.0));
+}
+
+int32_t Deconcrisseur::levelsOf(double bitDepth)
+{
+    const double v = ModuleMath::clampOr(bitDepth, 0.0, 1.0, 1.0);
+    const int32_t e = static_cast<int32_t>(std::trunc(v * 10.0));
+    const int32_t q = static_cast<int32_t>(std::trunc(std::pow(2.0, e)));
+    return q == 0 ? 1 : q;
 }
 
 void Deconcrisseur::parameterChanged(int32_t id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id == 0 || id == AllParameters) {
-        double v = 1.0;
-        if (Parameter* q = getParameter(0))
-            q->getValue(v);
-        v = ModuleMath::clampOr(v, 0.0, 1.0, 1.0);
-        holdCount_ = static_cast<int32_t>(std::trunc((1.0 - v) * 100.0));
-    }
-    if (id == 1 || id == AllParameters) {
-        double v = 1.0;
-        if (Parameter* q = getParameter(1))
-            q->getValue(v);
-        v = ModuleMath::clampOr(v, 0.0, 1.0, 1.0);
-        const int32_t e = static_cast<int32_t>(std::trunc(v * 10.0));
-        int32_t q = static_cast<int32_t>(std::trunc(std::pow(2.0, e)));
-        if (q == 0)
-            q = 1;
-        gridStep_ = 1.0f / static_cast<float>(q);
-        levels_ = q;
-    }
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == SampleRate || id == BitDepth || id == AllParameters)
+        changed_.mark();
 }
 
 void Deconcrisseur::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const Sample* xl = sampleInPtr[0];
-    const Sample* xr = sampleInPtr[1];
-    Sample* yl = sampleOut[0];
-    Sample* yr = sampleOut[1];
+    if (changed_.take()) {
+        holdCount_ = getHoldCount();
+        levels_ = getLevels();
+        gridStep_ = 1.0f / static_cast<float>(levels_);
+    }
+    const uint32_t n = blockSize();
+    const Sample* xl = in(Left);
+    const Sample* xr = in(Right);
+    Sample* yl = out(Left);
+    Sample* yr = out(Right);
     const int32_t hold = holdCount_;
     const double q = levels_;
     const double step = gridStep_;

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 #include <cstdint>
 
@@ -11,26 +11,35 @@ namespace tarvik {
 // to a grid of 1/Q with Q = 2^trunc(10 x "Bit Depth") (1024 at 1, 1 at 0).
 // Block processing only.
 //
-// Threads: parameterChanged writes the hold count and grid on the thread
-// that sets a parameter (no lock); process on the processing thread.
-class Deconcrisseur : public Nodlet {
+// Threads: parameterChanged (any thread) only marks the settings changed;
+// process takes the marks at its block start and reads the parameters; the
+// getters read the parameters (any thread).
+class Deconcrisseur : public DeclaredNodlet {
 public:
+    enum Pin { Left, Right };
+    enum Param { SampleRate, BitDepth };
+
     Deconcrisseur();
 
     void parameterChanged(int32_t id, Parameter* p) override;
     void process() override;
 
-    int32_t getHoldCount() const { return holdCount_; }
-    int32_t getLevels() const { return levels_; }
-    float getGridStep() const { return gridStep_; }
+    int32_t getHoldCount() const { return holdCountOf(param(SampleRate).value()); }
+    int32_t getLevels() const { return levelsOf(param(BitDepth).value()); }
+    float getGridStep() const { return 1.0f / static_cast<float>(getLevels()); }
 
 private:
-    int32_t holdCount_ = 1;
+    static int32_t holdCountOf(double sampleRate);
+    static int32_t levelsOf(double bitDepth);
+
+    ChangeFlags changed_;
+    // Owned by the processing thread.
+    int32_t holdCount_ = 0;
+    int32_t levels_ = 1024;
+    float gridStep_ = 1.0f / 1024;
     int32_t holdCounter_ = 0;
     Sample heldLeft_ = 0;
     Sample heldRight_ = 0;
-    int32_t levels_ = 0;
-    float gridStep_ = 0.0f;
 };
 
 } // namespace tarvik

@@ -1,25 +1,25 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 namespace tarvik {
 
 // "Gate": a manual gate source; its check box drives a constant output, 1.0
 // while ticked and 0.0 otherwise.
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged on the thread that sets "Gate" (one double store).
-class Gate : public Nodlet {
+// Threads: process and processSample on the processing thread, which read
+// "Gate" directly (a relaxed load); the rest on the GUI thread.
+class Gate : public DeclaredNodlet {
 public:
+    enum Pin { Output };
+    enum Param { GateOn };
+
     Gate();
 
-    void nameConnectors() override;
     void process() override;
     void processSample() override;
-    void parameterChanged(int id, Parameter* p) override;
 
 private:
-    bool on_ = false;
-    double value_ = 0.0;
+    Sample level() const { return param(GateOn).flag() ? Sample(1) : Sample(0); }
 };
 
 } // namespace tarvik

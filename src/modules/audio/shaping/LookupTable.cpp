@@ -1,14 +1,11 @@
 #include "modules/audio/shaping/LookupTable.h"
 
-#include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace tarvik {
 
@@ -21,80 +18,62 @@ constexpr double kSixPointScale = 0.0416666679084301;
 LookupTable::LookupTable(int32_t size)
     : size_(std::bit_ceil(static_cast<uint32_t>(std::clamp(size, 2, 1 << 20)))),
       mask_(static_cast<uint32_t>(size_ - 1)),
-      table_(new Sample[size_]())
+      table_(new std::atomic<Sample>[size_]())
 {
-    typeId = "com.tarvik.LookupTable";
-    if (size_ != 512)
-        typeId += std::to_string(size_);
-    displayName = "Lookup Table";
-    setChannels(SignalSample, 1, 1);
+    declare(size_ == 512 ? "com.tarvik.LookupTable" : "com.tarvik.LookupTable" + std::to_string(size_),
+            "Lookup Table");
+    pins(SignalSample, {size_ == 512 ? "Index [0,511]" : "Index[0," + std::to_string(size_ - 1) + "]"}, {"Value"});
     char name[32];
     const double step = 6.283185307179586 / size_;
     for (int32_t i = 0; i < size_; ++i) {
         std::snprintf(name, sizeof(name), "Point %d", i);
-        addParameter(new Parameter(this, i, name, std::sin(i * step), -1.0, 1.0, 0.01, toGUIKind(Control::Slider),
-                                   true, "", 6, Parameter::CurveLinear));
+        param(FirstPoint + i, name).range(-1, 1).value(std::sin(i * step)).step(0.01).decimals(6);
     }
-    auto* interpolation = new Parameter(this, size_, "Interpolation", 2.0, 0.0, 5.0, 1.0, toGUIKind(Control::Choice),
-                                        true, "", 0, Parameter::CurveLinear);
-    interpolation->addChoices(
-        {"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
-    addParameter(interpolation);
-    auto* file = new Parameter(this, size_ + 1, "Audio File", kNone, toGUIKind(Control::Choice), true);
-    file->setProperty("isMediaPoolAudio", "1");
-    file->addChoices({kNone});
-    addParameter(file);
-    auto* shortcut = new Parameter(this, size_ + 2, "MediaPool Shortcut", 0.0, 0.0, 1.0, 0.01, toGUIKind(Control::MediaPoolShortcut),
-                                   false, "", 3, Parameter::CurveLinear);
-    shortcut->setRemote(true);
-    addParameter(shortcut);
+    param(interpolationId(), "Interpolation")
+        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
+        .value(2);
+    // Without a pooled file of the chosen name the table stays as it is.
+    textParam(audioFileId(), "Audio File")
+        .text(kNone)
+        .control(Control::Choice)
+        .choices({kNone})
+        .property("isMediaPoolAudio", "1");
+    param(shortcutId(), "MediaPool Shortcut")
+        .range(0, 1)
+        .step(0.01)
+        .decimals(3)
+        .control(Control::MediaPoolShortcut)
+        .visible(false)
+        .remote(true);
     capabilityFlags |= FlagStepByStep;
-}
-
-void LookupTable::nameConnectors()
-{
-    inputPins[0].name = size_ == 512 ? std::string("Index [0,511]")
-                                     : std::string("Index") + "[0," + std::to_string(size_ - 1) + "]";
-    outputPins[0].name = "Value";
 }
 
 void LookupTable::initialize()
 {
-    std::fill(table_.get(), table_.get() + size_, Sample(0));
+    for (int32_t i = 0; i < size_; ++i)
+        setEntry(i, 0.0);
+}
+
+int32_t LookupTable::interpolation() const
+{
+    return std::clamp(param(interpolationId()).choice(), 0, 5);
 }
 
 void LookupTable::parameterChanged(int id, Parameter* p)
 {
-    Nodlet::parameterChanged(id, p);
-    if (id >= 0 && id < size_) {
-        double v = 0.0;
-        p->getValue(v);
-        table_[id] = static_cast<Sample>(v);
-    } else if (id == size_) {
-        int mode = 2;
-        p->getValue(mode);
-        interpolation_ = std::clamp(mode, 0, 5);
-    } else if (id == size_ + 1) {
-        // Without a pooled file of that name the table stays as it is.
-        fileName_ = p->getStringValue();
-    } else if (id == AllParameters) {
-        for (int32_t i = 0; i < size_; ++i) {
-            double v = 0.0;
-            getParameter(i)->getValue(v);
-            table_[i] = static_cast<Sample>(v);
-        }
-        int mode = 2;
-        getParameter(size_)->getValue(mode);
-        interpolation_ = std::clamp(mode, 0, 5);
-        fileName_ = getParameter(size_ + 1)->getStringValue();
-    }
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id >= FirstPoint && id < FirstPoint + size_)
+        setEntry(id - FirstPoint, param(id).value());
+    else if (id == AllParameters)
+        for (int32_t i = 0; i < size_; ++i)
+            setEntry(i, param(FirstPoint + i).value());
 }
 
 void LookupTable::applySamples(const float* channel0, size_t frames)
 {
     const size_t n = std::min<size_t>(frames, size_);
     for (int32_t j = 0; j < size_; ++j) {
-        Parameter* point = getParameter(j);
+        Parameter* point = getParameter(FirstPoint + j);
         if (static_cast<size_t>(j) < n)
             setParameterDouble(point, channel0[j]);
         else
@@ -107,14 +86,14 @@ void LookupTable::mediaFileAdded(const std::string& path, const std::string& uni
 {
     (void)path;
     (void)kind;
-    getParameter(size_ + 1)->addChoice(uniqueName);
+    getParameter(audioFileId())->addChoice(uniqueName);
 }
 
 void LookupTable::mediaFileRemoved(const std::string& path, const std::string& uniqueName, int kind)
 {
     (void)path;
     (void)kind;
-    Parameter* file = getParameter(size_ + 1);
+    Parameter* file = getParameter(audioFileId());
     const bool chosen = file->getStringValue() == uniqueName;
     file->removeChoice(uniqueName);
     if (chosen) {
@@ -173,17 +152,17 @@ double LookupTable::read(double x, int32_t mode) const
 
 void LookupTable::process()
 {
-    const int32_t mode = interpolation_;
-    const Sample* x = sampleInPtr[0];
-    Sample* y = sampleOut[0];
-    const uint32_t n = dspInfo->bufferSize;
+    const int32_t mode = interpolation();
+    const Sample* x = in(Index);
+    Sample* y = out(0);
+    const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
         y[i] = static_cast<Sample>(read(x[i], mode));
 }
 
 void LookupTable::processSample()
 {
-    sampleOutStep[0] = static_cast<Sample>(read(sampleInStep[0], interpolation_));
+    stepOut(0) = static_cast<Sample>(read(stepIn(Index), interpolation()));
 }
 
 } // namespace tarvik

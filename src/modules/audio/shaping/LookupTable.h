@@ -1,6 +1,7 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,15 +14,23 @@ namespace tarvik {
 // four interpolations. N is a power of two fixed at construction (512 gives
 // "com.tarvik.LookupTable", other sizes append N).
 //
-// Threads: process and processSample on the processing thread, no lock.
+// Threads: process and processSample on the processing thread, no lock;
+// they read the table entries and "Interpolation" with relaxed loads.
 // parameterChanged on the thread that changed a parameter writes table
-// entries in place (one aligned store each); the media pool notifications
+// entries in place (one relaxed store each); the media pool notifications
 // run on the thread that loads files.
-class LookupTable : public Nodlet {
+class LookupTable : public DeclaredNodlet {
 public:
+    enum Pin { Index };
+    // Point k has id k; the other parameters follow the points.
+    enum Param { FirstPoint = 0 };
+
     explicit LookupTable(int32_t size = 512);
 
-    void nameConnectors() override;
+    int interpolationId() const { return size_; }
+    int audioFileId() const { return size_ + 1; }
+    int shortcutId() const { return size_ + 2; }
+
     void initialize() override;
     void parameterChanged(int id, Parameter* p) override;
     void process() override;
@@ -37,17 +46,16 @@ public:
     double read(double x, int32_t mode) const;
 
     int32_t size() const { return size_; }
-    Sample entry(int32_t i) const { return table_[i]; }
-    int32_t interpolation() const { return interpolation_; }
+    Sample entry(int32_t i) const { return table_[i].load(std::memory_order_relaxed); }
+    int32_t interpolation() const;
 
 private:
-    Sample e(int64_t k) const { return table_[static_cast<uint32_t>(k) & mask_]; }
+    Sample e(int64_t k) const { return table_[static_cast<uint32_t>(k) & mask_].load(std::memory_order_relaxed); }
+    void setEntry(int32_t i, double v) { table_[i].store(static_cast<Sample>(v), std::memory_order_relaxed); }
 
     int32_t size_;
     uint32_t mask_;
-    std::unique_ptr<Sample[]> table_;
-    int32_t interpolation_ = 2;
-    std::string fileName_;
+    std::unique_ptr<std::atomic<Sample>[]> table_;
 };
 
 } // namespace tarvik

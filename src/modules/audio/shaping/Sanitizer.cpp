@@ -1,7 +1,5 @@
 #include "modules/audio/shaping/Sanitizer.h"
 
-#include "model/context/DSPInfo.h"
-
 #include <bit>
 #include <cstdint>
 
@@ -9,9 +7,8 @@ namespace tarvik {
 
 Sanitizer::Sanitizer()
 {
-    typeId = "com.tarvik.Sanitizer";
-    displayName = "Sanitizer";
-    setChannels(SignalSample, 1, 1);
+    declare("com.tarvik.Sanitizer", "Sanitizer");
+    pins(SignalSample, 1, 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
     capabilityFlags |= FlagStepByStep;
@@ -41,16 +38,16 @@ Sample Sanitizer::clean(Sample x)
 
 void Sanitizer::process()
 {
-    const Sample* x = sampleInPtr[0];
-    Sample* y = sampleOut[0];
-    const uint32_t n = dspInfo->bufferSize;
+    const Sample* x = in(0);
+    Sample* y = out(0);
+    const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
         y[i] = clean(x[i]);
 }
 
 void Sanitizer::processSample()
 {
-    sampleOutStep[0] = clean(sampleInStep[0]);
+    stepOut(0) = clean(stepIn(0));
 }
 
 } // namespace tarvik

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 namespace tarvik {
 
@@ -8,7 +8,7 @@ namespace tarvik {
 // by +0.0. The test looks at the exponent bits only.
 //
 // Threads: process and processSample on the processing thread.
-class Sanitizer : public Nodlet {
+class Sanitizer : public DeclaredNodlet {
 public:
     Sanitizer();
 

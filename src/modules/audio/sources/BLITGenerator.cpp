@@ -55,21 +55,18 @@ const double* BLITGenerator::impulseTable()
 
 BLITGenerator::BLITGenerator()
 {
-    displayName = "BLIT";
+    declare("com.tarvik.BLIT", "BLIT");
     setInstanceName(displayName);
-    typeId = "com.tarvik.BLIT";
-    setChannels(SignalSample, 3, 2);
+    pins(SignalSample, {"", "Amplitude Input [0, 1]", "Impulse Width ]0, 1[ (0.5 default)"},
+         {"Unipolar pulse output", "Bipolar pulse output"});
     guiType = GUINone;
     impulseTable();
 }
 
 void BLITGenerator::nameConnectors()
 {
-    inputPins[0].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
-    inputPins[1].name = "Amplitude Input [0, 1]";
-    inputPins[2].name = "Impulse Width ]0, 1[ (0.5 default)";
-    outputPins[0].name = "Unipolar pulse output";
-    outputPins[1].name = "Bipolar pulse output";
+    DeclaredNodlet::nameConnectors();
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
 }
 
 void BLITGenerator::allocateBuffers()
@@ -102,16 +99,16 @@ void BLITGenerator::addImpulse(double* buffer, double t, double g)
 void BLITGenerator::process()
 {
     const uint32_t B = blockSize_;
-    Sample* uniOut = sampleOut[0];
-    Sample* biOut = sampleOut[1];
+    Sample* uniOut = out(Unipolar);
+    Sample* biOut = out(Bipolar);
     // Above the Nyquist frequency edges would pile up without bound; a value
     // that is not a number is no frequency.
-    const double f = ModuleMath::clampOr(sampleInPtr[0][0], 0.0, dspInfo->nyquist, 0.0);
-    if (!work_ || B != dspInfo->bufferSize || !(f > 0.0)) {
+    const double f = ModuleMath::clampOr(in(Frequency)[0], 0.0, dspInfo->nyquist, 0.0);
+    if (!work_ || B != blockSize() || !(f > 0.0)) {
         clearTypedBuffers(Outputs, SignalSample);
         return;
     }
-    const double w = inputPins[2].connections > 0 ? ModuleMath::clampOr(sampleInPtr[2][0], 0.0, 1.0, 0.5) : 0.5;
+    const double w = connections(Width) > 0 ? ModuleMath::clampOr(in(Width)[0], 0.0, 1.0, 0.5) : 0.5;
 
     double* uni = work_.get();
     double* bi = uni + B + kTaps;
@@ -137,7 +134,7 @@ void BLITGenerator::process()
     std::copy(uni + B, uni + B + kTaps, carry_.get());
     std::copy(bi + B, bi + B + kTaps, carry_.get() + kTaps);
 
-    const Sample* amplitude = sampleInPtr[1];
+    const Sample* amplitude = in(Amplitude);
     for (uint32_t i = 0; i < B; ++i) {
         uniOut[i] = static_cast<Sample>(amplitude[i] * uni[i]);
         biOut[i] = static_cast<Sample>(amplitude[i] * bi[i]);
@@ -146,7 +143,7 @@ void BLITGenerator::process()
 
 void BLITGenerator::stop()
 {
-    Nodlet::stop();
+    DeclaredNodlet::stop();
 }
 
 } // namespace tarvik

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,8 +15,11 @@ namespace tarvik {
 //
 // Threads: process on the processing thread; initialize, dspInfoChanged and
 // stop on the GUI thread while no block runs.
-class BLITGenerator : public Nodlet {
+class BLITGenerator : public DeclaredNodlet {
 public:
+    enum Pin { Frequency, Amplitude, Width };
+    enum OutputPin { Unipolar, Bipolar };
+
     static constexpr int kRows = 128;
     static constexpr int kTaps = 16;
 

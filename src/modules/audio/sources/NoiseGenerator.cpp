@@ -1,10 +1,5 @@
 #include "modules/audio/sources/NoiseGenerator.h"
 
-#include "model/context/DSPInfo.h"
-#include "model/parameters/Control.h"
-#include "model/parameters/Parameter.h"
-#include "modules/audio/common/AudioModuleText.h"
-
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -52,23 +47,16 @@ NoiseGenerator::NoiseGenerator(int32_t mode, int32_t firstDraw)
       lastUniform_(unipolar(firstDraw)),
       random_(std::make_unique<UniformRandom>(static_cast<unsigned>(firstDraw)))
 {
-    typeId = triggerMode_ ? "com.tarvik.Noise.trigger" : "com.tarvik.Noise";
-    displayName = "Noise";
-    setChannels(SignalSample, triggerMode_ ? 1 : 0, 1);
-    auto* type = new Parameter(this, 0, "Noise Type", 0.0, 0.0, 2.0, 1.0, toGUIKind(Control::Choice), true, "", 0,
-                               Parameter::CurveLinear);
-    type->addChoices({"White", "Pink", "HP Tri"});
-    addParameter(type);
+    declare(triggerMode_ ? "com.tarvik.Noise.trigger" : "com.tarvik.Noise", "Noise");
+    if (triggerMode_)
+        pins(SignalSample, {"Change value trigger"}, {""});
+    else
+        pins(SignalSample, 0, 1);
+    param(NoiseType, "Noise Type").choices({"White", "Pink", "HP Tri"});
     capabilityFlags |= FlagStepByStep;
 }
 
 NoiseGenerator::~NoiseGenerator() = default;
-
-void NoiseGenerator::nameConnectors()
-{
-    if (triggerMode_)
-        inputPins[0].name = "Change value trigger";
-}
 
 void NoiseGenerator::initialize()
 {
@@ -76,14 +64,9 @@ void NoiseGenerator::initialize()
         pink_ = std::make_unique<PinkState>();
 }
 
-void NoiseGenerator::parameterChanged(int id, Parameter* p)
+int32_t NoiseGenerator::type() const
 {
-    Nodlet::parameterChanged(id, p);
-    if (id != 0 && id != AllParameters)
-        return;
-    int type = 0;
-    getParameter(0)->getValue(type);
-    type_ = std::clamp(type, 0, 2);
+    return std::clamp(param(NoiseType).choice(), 0, 2);
 }
 
 double NoiseGenerator::nextWhite()
@@ -130,18 +113,18 @@ double NoiseGenerator::next(int32_t type)
 
 void NoiseGenerator::process()
 {
-    const int32_t type = type_;
-    Sample* y = sampleOut[0];
-    const uint32_t n = dspInfo->bufferSize;
+    const int32_t t = type();
+    Sample* y = out(0);
+    const uint32_t n = blockSize();
     if (!triggerMode_) {
         for (uint32_t i = 0; i < n; ++i)
-            y[i] = static_cast<Sample>(next(type));
+            y[i] = static_cast<Sample>(next(t));
         return;
     }
-    const Sample* trigger = sampleInPtr[0];
+    const Sample* trigger = in(Trigger);
     for (uint32_t i = 0; i < n; ++i) {
         if (trigger[i] == Sample(1))
-            held_ = next(type_);
+            held_ = next(t);
         y[i] = static_cast<Sample>(held_);
     }
 }
@@ -149,12 +132,12 @@ void NoiseGenerator::process()
 void NoiseGenerator::processSample()
 {
     if (!triggerMode_) {
-        sampleOutStep[0] = static_cast<Sample>(next(type_));
+        stepOut(0) = static_cast<Sample>(next(type()));
         return;
     }
-    if (sampleInStep[0] == Sample(1))
-        held_ = next(type_);
-    sampleOutStep[0] = static_cast<Sample>(held_);
+    if (stepIn(Trigger) == Sample(1))
+        held_ = next(type());
+    stepOut(0) = static_cast<Sample>(held_);
 }
 
 } // namespace tarvik

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 #include "modules/audio/common/UniformRandom.h"
 
 #include <cstdint>
@@ -17,21 +17,21 @@ namespace tarvik {
 // uniform generator, seeded with the constructor's draw of the C library's
 // rand(), so that processing takes no process-wide lock.
 //
-// Threads: process and processSample on the processing thread;
-// parameterChanged on the thread that sets "Noise Type" (one int store);
-// the rest on the GUI thread while no block runs.
-class NoiseGenerator : public Nodlet {
+// Threads: process and processSample on the processing thread, which read
+// "Noise Type" at each block or step (a relaxed load); the rest on the GUI
+// thread while no block runs.
+class NoiseGenerator : public DeclaredNodlet {
 public:
+    enum Pin { Trigger };
+    enum Param { NoiseType };
     enum Type : int32_t { White = 0, Pink = 1, HPTri = 2 };
 
     explicit NoiseGenerator(int32_t mode = 0);
     ~NoiseGenerator() override;
 
-    void nameConnectors() override;
     void process() override;
     void processSample() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     // The next value of one colour (advances that colour's state).
     double next(int32_t type);
@@ -50,12 +50,12 @@ private:
     };
 
     NoiseGenerator(int32_t mode, int32_t firstDraw);
+    int32_t type() const;
     double nextWhite();
     double nextPink();
     double nextHPTri();
 
     int32_t triggerMode_;
-    int32_t type_ = 0;
     std::unique_ptr<PinkState> pink_;
     double lastUniform_;
     double previousUniform_ = 0;

@@ -11,19 +11,17 @@ namespace tarvik {
 
 PulseGenerator::PulseGenerator()
 {
-    displayName = "Pulse";
+    declare("com.tarvik.Pulse", "Pulse");
     setInstanceName(displayName);
-    typeId = "com.tarvik.Pulse";
-    setChannels(SignalSample, 3, 1);
+    pins(SignalSample, {"", "Amplitude Input [0, 1]", "Number of harmonics"}, {""});
     guiType = GUINone;
     capabilityFlags |= FlagStepByStep;
 }
 
 void PulseGenerator::nameConnectors()
 {
-    inputPins[0].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
-    inputPins[1].name = "Amplitude Input [0, 1]";
-    inputPins[2].name = "Number of harmonics";
+    DeclaredNodlet::nameConnectors();
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
 }
 
 double PulseGenerator::tick(double& phase, double f, double amplitude, double harmonics, double increment)
@@ -59,13 +57,13 @@ double PulseGenerator::tick(double& phase, double f, double amplitude, double ha
 
 void PulseGenerator::process()
 {
-    const Sample* f = sampleInPtr[0];
-    const Sample* a = sampleInPtr[1];
-    const Sample* h = sampleInPtr[2];
-    Sample* y = sampleOut[0];
+    const Sample* f = in(Frequency);
+    const Sample* a = in(Amplitude);
+    const Sample* h = in(Harmonics);
+    Sample* y = out(0);
     const double increment = dspInfo->tableIncrement512Double;
     double phase = phase_;
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
         y[i] = static_cast<Sample>(tick(phase, f[i], a[i], h[i], increment));
     phase_ = phase;
@@ -73,13 +71,13 @@ void PulseGenerator::process()
 
 void PulseGenerator::processSample()
 {
-    sampleOutStep[0] = static_cast<Sample>(tick(phase_, sampleInStep[0], sampleInStep[1], sampleInStep[2],
-                                                static_cast<double>(dspInfo->tableIncrement512)));
+    stepOut(0) = static_cast<Sample>(tick(phase_, stepIn(Frequency), stepIn(Amplitude), stepIn(Harmonics),
+                                          static_cast<double>(dspInfo->tableIncrement512)));
 }
 
 void PulseGenerator::stop()
 {
-    Nodlet::stop();
+    DeclaredNodlet::stop();
     phase_ = 0.0;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 namespace tarvik {
 
@@ -10,8 +10,10 @@ namespace tarvik {
 //
 // Threads: process and processSample on the processing thread; stop on the
 // GUI thread while no block runs.
-class PulseGenerator : public Nodlet {
+class PulseGenerator : public DeclaredNodlet {
 public:
+    enum Pin { Frequency, Amplitude, Harmonics };
+
     PulseGenerator();
 
     void nameConnectors() override;
