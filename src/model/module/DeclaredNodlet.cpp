@@ -223,7 +223,9 @@ DeclaredNodlet::Declaration::~Declaration()
         delete p;
         return;
     }
-    if (id_ >= 0) {
+    // Low ids get a direct slot; the few modules with ids in the millions
+    // are looked up through the source's map instead of a huge table.
+    if (id_ >= 0 && id_ < kDirectIds) {
         if (owner_.byId_.size() <= static_cast<size_t>(id_))
             owner_.byId_.resize(static_cast<size_t>(id_) + 1, nullptr);
         owner_.byId_[static_cast<size_t>(id_)] = p;

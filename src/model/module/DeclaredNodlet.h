@@ -194,7 +194,8 @@ protected:
 private:
     const Parameter* declared(int id) const;
 
-    std::vector<Parameter*> byId_;  // ids 0 and up, as declared
+    static constexpr int kDirectIds = 4096;
+    std::vector<Parameter*> byId_;  // ids 0 .. kDirectIds-1, as declared
     std::vector<std::string> pinNames_[2][kSignalTypeCount];
 };
 

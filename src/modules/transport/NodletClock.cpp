@@ -13,7 +13,12 @@ NodletClock::NodletClock()
 {
     declare("com.tarvik.Clock", "Clock");
     setInstanceName(displayName);
-    textParam(ParamTime, "Time").text("00:00:00").control(Control::LargeLabel).visible(false).remote(true).saveable(false);
+    textParam(ParamTime, "Time")
+        .text("00:00:00")
+        .control(Control::LargeLabel)
+        .visible(false)
+        .remote(true)
+        .saveable(false);
     textParam(ParamMusicalTime, "Musical Time")
         .text("00.00.00")
         .control(Control::LargeLabel)

@@ -54,7 +54,11 @@ SyncTransport::SyncTransport()
     placeRequest_.store(std::nan(""), std::memory_order_relaxed);
 
     // Transport buttons are triggers and leave the patch unmodified.
-    boolParam(ParamPlay, "Play").control(Control::ToggleButton).choices({"Start", "Stop"}).trigger(true).saveable(false);
+    boolParam(ParamPlay, "Play")
+        .control(Control::ToggleButton)
+        .choices({"Start", "Stop"})
+        .trigger(true)
+        .saveable(false);
     boolParam(ParamPause, "Pause")
         .control(Control::ToggleButton)
         .choices({"Pause", "Restart"})

@@ -21,21 +21,19 @@ FIRTable::FIRTable() : history_(new Sample[2 * kPoints]()), table_(new Sample[kP
         std::snprintf(name, sizeof(name), "Point %u", static_cast<unsigned>(k));
         param(k, name).range(-1, 1).value(k == 0 ? 1.0 : 0.0).step(0.01).decimals(6);
     }
-    // The four ids far above the points are added directly: the declaration
-    // keeps a table indexed by id, which would span 1.5 million entries here.
-    // param(Id) finds them all the same.
-    addParameter(new Parameter(this, kLengthId, "Length", kPoints, toGUIKind(Control::Slider), "", 1, kPoints,
-                               Parameter::CurveIntegerSteps));
-    auto* file = new Parameter(this, kAudioFileId, "Audio File", kNone, toGUIKind(Control::Choice), true);
-    file->setProperty("isMediaPoolAudio", "1");
-    file->addChoices({kNone});
-    addParameter(file);
+    intParam(kLengthId, "Length").range(1, kPoints).value(kPoints).curve(Parameter::CurveIntegerSteps);
+    textParam(kAudioFileId, "Audio File")
+        .text(kNone)
+        .control(Control::Choice)
+        .choices({kNone})
+        .property("isMediaPoolAudio", "1");
     // Offered to remote control only, not to the parameter lists.
-    auto* shortcut = new Parameter(this, kShortcutId, "MediaPool Shortcut", 0.0, 0.0, 1.0, 0.01,
-                                   toGUIKind(Control::MediaPoolShortcut), false, "", 3, Parameter::CurveLinear);
-    shortcut->setRemote(true);
-    addParameter(shortcut);
-    addParameter(new Parameter(this, kFadeId, "Fade out impulse", false, toGUIKind(Control::Checkbox), true));
+    param(kShortcutId, "MediaPool Shortcut")
+        .control(Control::MediaPoolShortcut)
+        .decimals(3)
+        .visible(false)
+        .remote(true);
+    boolParam(kFadeId, "Fade out impulse");
     capabilityFlags |= FlagStepByStep;
 }
 
