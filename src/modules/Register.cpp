@@ -1,5 +1,7 @@
 #include "modules/Register.h"
 
+#include "modules/AudioDeviceOSCLink.h"
+
 namespace tarvik {
 
 void registerBuiltinModules()
@@ -7,6 +9,7 @@ void registerBuiltinModules()
     registerAudioModules();
     registerMIDIModules();
     registerTransportModules();
+    linkAudioDeviceToOSC();
     registerAdapterModules();
 #ifdef NODLET_DISCRETE
     registerDiscreteModules();

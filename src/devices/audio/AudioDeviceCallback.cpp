@@ -1,0 +1,160 @@
+#include "devices/audio/AudioDevice.h"
+
+#include "devices/manager/DeviceManager.h"
+#include "model/context/DSPInfo.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/NodletInstance.h"
+#include "model/module/NodletStepClaim.h"
+#include "platform/hosttime/PHostTime.h"
+#include "util/Semaphore.h"
+
+#include <portaudio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+
+namespace tarvik {
+
+void AudioDevice::zeroOutput(float* output, unsigned long frames) const
+{
+    if (output && numOuts_ > 0)
+        std::memset(output, 0, sizeof(float) * frames * numOuts_);
+}
+
+int AudioDevice::audioCallback(const float* input, float* output, unsigned long frames)
+{
+    NodletInstance* instance = instance_;
+    if (firstCallback_.load(std::memory_order_acquire)) {
+        std::srand(unsigned(std::time(nullptr)));
+        if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
+            pool->copyAudioThreadPolicy();
+            if (instance) {
+                const DSPInfo* dsp = instance->getDSPInfo();
+                pool->prepare(dsp->framesPerBlock, dsp->sampleRate, double(dsp->bufferSize));
+            }
+        }
+        firstCallback_.store(false, std::memory_order_release);
+        if (startSemaphore_)
+            startSemaphore_->release();
+    }
+    DeviceManager* devices = DeviceManager::existing();
+    if (crashed_.load(std::memory_order_acquire) || !instance || !devices
+        || frames != instance->getDSPInfo()->bufferSize) {
+        zeroOutput(output, frames);
+        return 0;
+    }
+
+    const uint64_t t0 = PHostTimeNanos();
+    callbackInput_ = input;
+    callbackOutput_ = output;
+    inCallback_ = true;
+    bool completed = false;
+    try {
+        if (BlockFrame::run(*instance, this) == BlockFrame::Ran) {
+            completed = true;
+            busyReported_ = false;
+        } else {
+            busyBlocks_.fetch_add(1, std::memory_order_relaxed);
+            if (!busyReported_) {
+                busyReported_ = true;
+                postErrorLine("AudioDevice GraphTryLock() FAILED!! BIG graph operation taking place", nullptr);
+            }
+        }
+    } catch (const std::exception& e) {
+        if (!crashed_.exchange(true, std::memory_order_acq_rel)) {
+            instance->pushEvent(NodletInstance::EventCrash, nullptr);
+            postErrorLine("AudioDevice std::exception in audio thread setting crashed flag", e.what());
+        }
+        postErrorLine("AudioDevice std::exception in audio thread:", e.what());
+    } catch (...) {
+        if (!crashed_.exchange(true, std::memory_order_acq_rel)) {
+            instance->pushEvent(NodletInstance::EventCrash, nullptr);
+            postErrorLine("AudioDevice unknown exception in audio thread setting crashed flag", nullptr);
+        }
+        postErrorLine("AudioDevice Unknown exception in audio thread!!!", nullptr);
+    }
+    callbackInput_ = nullptr;
+    callbackOutput_ = nullptr;
+    inCallback_ = false;
+    if (!completed) {
+        zeroOutput(output, frames);
+        return 0;
+    }
+
+    const double load = double(PHostTimeNanos() - t0) * 1e-9 * loadFactor_;
+    bool overloaded = load >= overloadThreshold_;
+    loads_.clear();
+    loads_.push_back(stream_ ? float(Pa_GetStreamCpuLoad(static_cast<PaStream*>(stream_))) : float(load));
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
+        float workers[DSPWorkerThreadPool::kMaxWorkers];
+        size_t count = 0;
+        if (pool->readLoads(workers, DSPWorkerThreadPool::kMaxWorkers, count))
+            overloaded = true;
+        loads_.insert(loads_.end(), workers, workers + count);
+    }
+    if (overloaded)
+        devices->setOverloadFlag(instance);
+    devices->storeWorkerLoads(instance, loads_);
+    return 0;
+}
+
+void AudioDevice::blockInput(uint64_t stamp)
+{
+    // The outputs are the interface's input for this block. They are marked
+    // done before any worker wakes, so a reader on any thread hands them out
+    // as they are instead of evaluating the module (which would pull the
+    // whole patch on that reader's thread).
+    if (!claimStep(*this, stamp))
+        return;
+    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    const float* input = callbackInput_;
+    for (uint32_t c = 0; c < numIns_ && c < sampleOut.size(); ++c) {
+        Sample* channel = sampleOut[c];
+        if (!input) {
+            std::memset(channel, 0, sizeof(Sample) * frames);
+            continue;
+        }
+        for (uint32_t i = 0; i < frames; ++i)
+            channel[i] = Sample(input[size_t(i) * numIns_ + c]);
+    }
+    finishStep(*this, stamp);
+}
+
+void AudioDevice::blockOutput(uint64_t stamp)
+{
+    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    // Muted or bypassed, process() does not run and the output stays silent.
+    zeroOutput(callbackOutput_, frames);
+    if (!isEnabled())
+        return;
+    // The engine's evaluation for the block: it claims the module whether or
+    // not blockInput marked it done, pulls and sums every input (cables from
+    // worker-processed producers after the others), runs the processing mode
+    // and updates the meters while monitored. A cable back from a reader of
+    // the outputs reads this block's interface input.
+    evaluateForStamp(stamp);
+}
+
+void AudioDevice::process()
+{
+    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    if (!inCallback_) {
+        // Not the driver of this block: no stale interface input repeats.
+        clearTypedBuffers(Outputs, SignalSample);
+        return;
+    }
+    float* output = callbackOutput_;
+    if (numOuts_ == 0 || !output)
+        return;
+    for (uint32_t c = 0; c < numOuts_; ++c) {
+        const Sample* channel = c < sampleInPtr.size() ? sampleInPtr[c] : nullptr;
+        if (!channel)
+            continue;  // zeroed by blockOutput
+        for (uint32_t i = 0; i < frames; ++i)
+            output[size_t(i) * numOuts_ + c] = float(channel[i]);
+    }
+}
+
+} // namespace tarvik

@@ -1,0 +1,69 @@
+#include "devices/block/BlockFrame.h"
+
+#include "devices/manager/DeviceManager.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/NodletInstance.h"
+#include "util/MutexOLD.h"
+
+namespace tarvik {
+
+namespace {
+
+// Holds the graph lock and the in-block flag for one block, and ends a
+// block that was begun but not ended.
+class BlockScope {
+public:
+    BlockScope(NodletInstance& instance, MutexOLD& lock, DeviceManager& devices)
+        : instance_(instance), lock_(lock), devices_(devices)
+    {
+        instance_.setBlockRunning(1);
+    }
+    ~BlockScope()
+    {
+        if (begun_ && !ended_)
+            devices_.abandonBlock(&instance_);
+        lock_.unlock();
+        instance_.setBlockRunning(0);
+    }
+    void begin()
+    {
+        // Marked first: a begin that throws half-way is ended too.
+        begun_ = true;
+        devices_.beginBlock(&instance_);
+    }
+    void end()
+    {
+        devices_.endBlock(&instance_);
+        ended_ = true;
+    }
+
+private:
+    NodletInstance& instance_;
+    MutexOLD& lock_;
+    DeviceManager& devices_;
+    bool begun_ = false;
+    bool ended_ = false;
+};
+
+} // namespace
+
+BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
+{
+    DeviceManager* devices = DeviceManager::existing();
+    MutexOLD* lock = instance.getGraphLock();
+    if (!devices || !lock || !lock->tryLock())
+        return Busy;
+    BlockScope scope(instance, *lock, *devices);
+    scope.begin();
+    if (io)
+        io->blockInput(devices->getProcessCount(&instance));
+    const uint64_t stamp = devices->getProcessCount(&instance);
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
+        pool->wakeWorkers(stamp);
+    if (io)
+        io->blockOutput(stamp);
+    scope.end();
+    return Ran;
+}
+
+} // namespace tarvik

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+
+namespace tarvik {
+
+class NodletInstance;
+
+// What a block driver does inside the block frame: the audio device feeds
+// the interface's input before the graph runs and pulls its own inputs into
+// the interface's output afterwards; the timers do neither.
+//
+// Threads: the driving thread, inside BlockFrame::run.
+class BlockIO {
+public:
+    virtual ~BlockIO() = default;
+    // After the block began, before any module runs for stamp.
+    virtual void blockInput(uint64_t stamp) { (void)stamp; }
+    // After the DSP workers were woken: what the driver outputs for stamp.
+    virtual void blockOutput(uint64_t stamp) { (void)stamp; }
+};
+
+// The one place where a device or a timer runs a block of an instance.
+// Every block driver (audio device callback, system timer, offline timer,
+// and later the slave device) calls run once per block and nothing else of
+// the block's engine path.
+//
+// run tries the instance's graph lock first; when the GUI thread holds it
+// nothing begins and Busy is answered. Otherwise, with the lock held and
+// the instance's in-block flag set: DeviceManager::beginBlock, io's input,
+// the block stamp taken, the DSP workers woken with it, io's output,
+// DeviceManager::endBlock. A block begun is always ended: an exception from
+// any step ends it with DeviceManager::abandonBlock (stamp advanced,
+// floating-point control word restored), releases the lock, clears the flag
+// and goes on to the caller, whose thread edge handles it.
+//
+// Threads: the driving thread; never waits for a lock of the GUI side, and
+// allocates nothing.
+class BlockFrame {
+public:
+    enum Result { Ran, Busy };
+    static Result run(NodletInstance& instance, BlockIO* io);
+};
+
+} // namespace tarvik

@@ -1,0 +1,91 @@
+#include "devices/manager/DeviceManager.h"
+
+#include "devices/manager/AudioDeviceList.h"
+#include "devices/manager/DrivingDevice.h"
+#include "devices/timers/Timer.h"
+#include "util/Log.h"
+
+#include <pa_jack.h>
+#include <portaudio.h>
+
+namespace tarvik {
+
+namespace {
+const char* const kSeparator = "-------------------------------------------------------------------------------";
+} // namespace
+
+void DeviceManager::init()
+{
+    if (!slaveMode_) {
+        Log::info("Initialising Devices...");
+        Log::info("%s", kSeparator);
+        PaJack_SetClientName(jackClientName_.c_str());
+        const PaError error = Pa_Initialize();
+        if (error != paNoError) {
+            Log::error("Pa_Initialize Error number: %d Error message: %s", int(error), Pa_GetErrorText(error));
+            audioDevices_.clear();
+        } else {
+            audioLibraryStarted_ = true;
+        }
+        Log::info("Passed Pa_Initialize()");
+        if (audioLibraryStarted_)
+            enumerateAudioDevices();
+    }
+    Log::info("Now enumerating Slave Devices...");
+    if (slaveMode_) {
+        SlaveDeviceRecord slave;
+        slave.kind = 2;
+        slave.displayName = "Nodlet ReWire";
+        slave.ins = 0;
+        slave.outs = 96;
+        slave.available = slave.valid = true;
+        slave.uniqueName = "ReWire";
+        slaveDevices_.assign(1, slave);
+    } else {
+        slaveDevices_.clear();
+    }
+    for (size_t i = 0; i < slaveDevices_.size(); ++i)
+        Log::info("Slave_%zu %s", i, slaveDevices_[i].displayName.c_str());
+    Log::info("%s", kSeparator);
+}
+
+int32_t DeviceManager::enumerateAudioDevices()
+{
+    Log::info("Now enumerating Audio Devices...");
+    AudioDeviceList::Suffixes suffixes{inSuffix_, outSuffix_, duplexSuffix_};
+    audioDevices_ = AudioDeviceList::build(AudioDeviceList::describeLibraryDevices(), suffixes);
+    return int32_t(audioDevices_.size());
+}
+
+void DeviceManager::close()
+{
+    Log::info("DeviceManager::close() in");
+    // Device modules still bound close their streams before the library goes.
+    for (auto& device : audioDevices_)
+        if (device->inUse() && device->device)
+            device->device->onStop();
+    if (!slaveMode_ && audioLibraryStarted_) {
+        Pa_Terminate();
+        audioLibraryStarted_ = false;
+        Log::info("Passed Pa_Terminate()");
+    }
+    audioDevices_.clear();
+    slaveDevices_.clear();
+    midiDevices_.clear();
+    midiInputNames_.clear();
+    midiOutputNames_.clear();
+    if (!instances_.empty()) {
+        Log::error("DeviceManager ASSERT failed %d", int(instances_.size()));
+        for (auto& [instance, r] : instances_) {
+            if (r->timer) {
+                r->timer->stop();
+                r->timer->destroy();
+                r->timer = nullptr;
+            }
+        }
+        instances_.clear();
+    }
+    Log::info("DeviceManager::close() out");
+}
+
+} // namespace tarvik

@@ -1,0 +1,152 @@
+#include "support/PatchHost.h"
+
+#include "devices/manager/DeviceManager.h"
+#include "engine/services/CommandProcessor.h"
+#include "model/context/DSPInfo.h"
+#include "engine/idle/HostGUITimer.h"
+#include "engine/services/PatchDocument.h"
+#include "model/module/Link.h"
+
+#include <algorithm>
+
+namespace tarvik::test {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// A document that only holds the root group.
+class HostDocument : public PatchDocument {
+public:
+    explicit HostDocument(NodletInstance& instance) : root_(std::make_unique<NodletGroup>(nullptr))
+    {
+        NodletGroup::installAccess();
+        root_->init(&instance, instance.getDSPInfo());
+    }
+    GroupAccess* getRootGroup() override { return root_.get(); }
+    std::string getPath() override { return "Untitled"; }
+    bool openDocument(const std::string&, const std::string*) override { return false; }
+    bool saveDocument(const std::string&, const ScreenRect*, bool, bool) override { return false; }
+    std::string getDefaultLayoutPath(bool) override { return std::string(); }
+    NodletGroup* root() { return root_.get(); }
+
+private:
+    std::unique_ptr<NodletGroup> root_;
+};
+
+} // namespace
+
+PatchHost::PatchHost(int32_t sampleRate, int32_t blockSize)
+{
+    HostGUITimer* timer = HostGUITimer::instance();
+    if (!timer->getGuiIdleList())
+        timer->setup();
+    DeviceManager::instance();
+    InstanceServices services;
+    services.makeDocument = [](NodletInstance& instance, std::unique_ptr<CommandProcessor>) {
+        return std::unique_ptr<PatchDocument>(new HostDocument(instance));
+    };
+    instance_ = std::make_unique<NodletInstance>(std::move(services));
+    instance_->init(sampleRate, blockSize, "", false);
+}
+
+PatchHost::~PatchHost()
+{
+    DeviceManager* devices = DeviceManager::existing();
+    if (devices && devices->isPlaying(instance_.get(), true))
+        devices->playStop(instance_.get(), false);
+    instance_.reset();
+}
+
+NodletGroup& PatchHost::root()
+{
+    return *static_cast<HostDocument*>(instance_->getDocument())->root();
+}
+
+void PatchHost::adopt(Nodlet* module)
+{
+    module->setContext(instance_.get());
+    module->init(instance_.get(), instance_->getDSPInfo());
+    root().addNodlet(module);
+}
+
+bool PatchHost::link(Nodlet& from, int32_t out, Nodlet& to, int32_t in)
+{
+    Link link;
+    link.producerUID = from.getUID();
+    link.producerOutput = out;
+    link.listenerUID = to.getUID();
+    link.listenerInput = in;
+    return root().linkNodlets(link, true);
+}
+
+ToneSource::ToneSource(double frequency, double amplitude) : frequency_(frequency), amplitude_(amplitude)
+{
+    typeId = "com.tarvik.test.Tone";
+    displayName = "Tone";
+    setChannels(SignalSample, 0, 1);
+}
+
+void ToneSource::process()
+{
+    const double step = kTwoPi * frequency_ / dspInfo->sampleRate;
+    Sample* out = sampleOut[0];
+    for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+        out[k] = Sample(amplitude_ * std::sin(phase_));
+        phase_ += step;
+        if (phase_ >= kTwoPi)
+            phase_ -= kTwoPi;
+    }
+}
+
+ScaleModule::ScaleModule(double factor) : factor_(factor)
+{
+    typeId = "com.tarvik.test.Scale";
+    displayName = "Scale";
+    setChannels(SignalSample, 1, 1);
+}
+
+void ScaleModule::process()
+{
+    const Sample* in = sampleInPtr[0];
+    Sample* out = sampleOut[0];
+    for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+        out[k] = Sample(factor_ * double(in[k]));
+}
+
+CaptureSink::CaptureSink(uint32_t inputs, size_t capacity)
+{
+    typeId = "com.tarvik.test.Capture";
+    displayName = "Capture";
+    setChannels(SignalSample, inputs, 0);
+    recorded_.reserve(capacity);
+    stamps_.reserve(capacity / 16 + 16);
+}
+
+CaptureSink::~CaptureSink()
+{
+    if (attached_ && getContext())
+        getContext()->removePostClockListener(this);
+}
+
+void CaptureSink::initialize()
+{
+    if (!attached_ && getContext()) {
+        getContext()->addPostClockListener(this);
+        attached_ = true;
+    }
+}
+
+void CaptureSink::clockTick(uint64_t stamp, int)
+{
+    gatherInputs(stamp, true);
+    const uint32_t n = dspInfo->bufferSize;
+    if (recorded_.size() + n > recorded_.capacity())
+        return;
+    const Sample* in = getSampleInput(0);
+    recorded_.insert(recorded_.end(), in, in + n);
+    if (stamps_.size() < stamps_.capacity())
+        stamps_.push_back(stamp);
+}
+
+} // namespace tarvik::test
