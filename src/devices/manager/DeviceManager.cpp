@@ -116,6 +116,7 @@ void DeviceManager::registerInstance(NodletInstance* instance)
     } else {
         instances_.emplace(instance, std::move(r));
     }
+    firstInstance_.store(instances_.empty() ? nullptr : instances_.begin()->first, std::memory_order_release);
 }
 
 void DeviceManager::unregisterInstance(NodletInstance* instance)
@@ -130,6 +131,7 @@ void DeviceManager::unregisterInstance(NodletInstance* instance)
         r->timer = nullptr;
     }
     instances_.erase(instance);
+    firstInstance_.store(instances_.empty() ? nullptr : instances_.begin()->first, std::memory_order_release);
 }
 
 NodletInstance* DeviceManager::firstInstance() const

@@ -4,9 +4,11 @@
 #include "devices/manager/PlayStopRecord.h"
 #include "devices/manager/SlaveDeviceRecord.h"
 #include "engine/services/DeviceControl.h"
+#include "model/midi/MissingMIDIDevices.h"
 #include "util/Singleton.h"
 
 #include <cstdint>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,7 +37,7 @@ class Timer;
 // a lock on the driving thread: instances are registered before any block
 // runs and unregistered after processing stopped. playStop and setOffline
 // hold the record's "psr" lock for their whole run; the drivers never take it.
-class DeviceManager : public Singleton<DeviceManager>, public DeviceControl {
+class DeviceManager : public Singleton<DeviceManager>, public DeviceControl, public MissingMIDIDevices {
 public:
     // Start-up, before init: in ReWire slave mode the manager neither starts
     // nor ends the audio library and lists the one slave device.
@@ -54,6 +56,8 @@ public:
     void registerInstance(NodletInstance* instance) override;
     void unregisterInstance(NodletInstance* instance) override;
     NodletInstance* firstInstance() const;
+    // The same for the MIDI service's notification thread (acquire load).
+    NodletInstance* firstInstanceAnyThread() const { return firstInstance_.load(std::memory_order_acquire); }
 
     // --- processing --------------------------------------------------------
     bool isPlaying(NodletInstance* instance, bool lock) override;
@@ -127,12 +131,34 @@ public:
     void setMIDIDeviceModule(int32_t id, Nodlet* module);
     void acquireMIDIDevice(NodletInstance* instance, int32_t id);
     void releaseMIDIDevice(NodletInstance* instance, int32_t id);
-    // Hot-plug: until the MIDI driver lists its ports here they only log.
+    // Start-up: lists the MIDI driver's ports (creating its client first)
+    // under names unique per direction.
+    void enumerateMIDIDevices();
+    // Hot-plug (instance events 18, 19, 20): a port came, went (true when
+    // the manager knew it) or has a new name. The module of a vanished port
+    // is disabled and waits in the substitution map of its direction; a port
+    // that comes back replaces it (instance event 11).
     void addMIDIDevice(int number) override;
-    void removeMIDIDevice(int number) override;
+    void removeMIDIDevice(int number) override { removeMIDIPort(number); }
+    bool removeMIDIPort(int32_t id);
     void renameMIDIDevice(int number, const std::string& name) override;
+    // A MIDI device module that lost its port waits under its UID for a
+    // port of that name.
+    void addInputSubstitution(const std::string& uid, const std::string& name);
+    void addOutputSubstitution(const std::string& uid, const std::string& name);
     void forgetInputSubstitution(const std::string& uid);
     void forgetOutputSubstitution(const std::string& uid);
+    const std::map<std::string, std::string>& inputSubstitutions() const { return inputSubstitutions_; }
+    const std::map<std::string, std::string>& outputSubstitutions() const { return outputSubstitutions_; }
+    // MissingMIDIDevices: placeholders of MIDI device modules whose port was
+    // missing when the patch was read wait for the name they were saved with.
+    void addMissingMIDIInput(const std::string& uid, const std::string& savedTypeId) override;
+    void addMissingMIDIOutput(const std::string& uid, const std::string& savedTypeId) override;
+    void forgetMissingMIDIInput(const std::string& uid) override { forgetInputSubstitution(uid); }
+    void forgetMissingMIDIOutput(const std::string& uid) override { forgetOutputSubstitution(uid); }
+    // The MIDI name sets (unique names in use per direction).
+    const std::set<std::string>& midiInputNames() const { return midiInputNames_; }
+    const std::set<std::string>& midiOutputNames() const { return midiOutputNames_; }
 
     // --- DSP settings --------------------------------------------------------
     // The instance's new rate and block size go to the open mixer link.
@@ -164,8 +190,12 @@ private:
     // The device the record has claimed and another module acquired, or null.
     DrivingDevice* claimedDevice(const PlayStopRecord& r) const;
     void close();
+    // A MIDI port's record as enumeration and hot-plug build it.
+    MIDIDeviceInfo* storeMIDIPort(int32_t id);
+    void substitute(const MIDIDeviceInfo& info, const std::string& typeId);
 
     std::map<NodletInstance*, std::unique_ptr<PlayStopRecord>> instances_;
+    std::atomic<NodletInstance*> firstInstance_{nullptr};  // instances_'s first key, for other threads
     std::map<int32_t, std::unique_ptr<MIDIDeviceInfo>> midiDevices_;
     std::set<std::string> midiInputNames_;
     std::set<std::string> midiOutputNames_;

@@ -170,29 +170,4 @@ void DeviceManager::releaseMIDIDevice(NodletInstance* instance, int32_t id)
     info->module = nullptr;
 }
 
-void DeviceManager::addMIDIDevice(int number)
-{
-    Log::info("addMIDIDevice : %d", number);
-}
-
-void DeviceManager::removeMIDIDevice(int number)
-{
-    Log::info("removeMIDIDevice : %d", number);
-}
-
-void DeviceManager::renameMIDIDevice(int number, const std::string& name)
-{
-    Log::info("renameMIDIDevice : %d %s", number, name.c_str());
-}
-
-void DeviceManager::forgetInputSubstitution(const std::string& uid)
-{
-    inputSubstitutions_.erase(uid);
-}
-
-void DeviceManager::forgetOutputSubstitution(const std::string& uid)
-{
-    outputSubstitutions_.erase(uid);
-}
-
 } // namespace tarvik

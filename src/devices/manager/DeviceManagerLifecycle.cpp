@@ -2,7 +2,9 @@
 
 #include "devices/manager/AudioDeviceList.h"
 #include "devices/manager/DrivingDevice.h"
+#include "devices/midi/MIDIDriver.h"
 #include "devices/timers/Timer.h"
+#include "model/registry/UnknownNodlet.h"
 #include "util/Log.h"
 
 #include <pa_jack.h>
@@ -31,6 +33,7 @@ void DeviceManager::init()
         if (audioLibraryStarted_)
             enumerateAudioDevices();
     }
+    enumerateMIDIDevices();
     Log::info("Now enumerating Slave Devices...");
     if (slaveMode_) {
         SlaveDeviceRecord slave;
@@ -72,6 +75,8 @@ void DeviceManager::close()
     audioDevices_.clear();
     slaveDevices_.clear();
     midiDevices_.clear();
+    MIDIDriver::teardown();
+    UnknownNodlet::setMissingMIDIDevices(nullptr);
     midiInputNames_.clear();
     midiOutputNames_.clear();
     if (!instances_.empty()) {
