@@ -1,6 +1,7 @@
 #include "widgets/GuiSetup.h"
 
 #include "model/context/GUIContainer.h"
+#include "widgets/ModulePanels.h"
 #include "widgets/controls/ParameterMenuActions.h"
 #include "widgets/windows/ModuleWindow.h"
 
@@ -15,6 +16,7 @@ void GuiSetup::init()
         wxInitAllImageHandlers();
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
     ModuleWindow::registerFactories();
+    ModulePanels::registerAll();
     ParameterMenu::install(&ParameterMenuActions::instance());
 }
 
