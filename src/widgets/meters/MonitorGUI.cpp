@@ -92,6 +92,8 @@ MonitorGUI::MonitorGUI(wxWindow* parent, Nodlet* monitored, uint32_t audioIns, u
     panel->SetScrollRate(10, 0);
     panel->SetSizer(grid);
     grid->Fit(panel);
+    // A scrolled window asks for no size of its own: it takes its content's.
+    panel->SetMinSize(grid->GetMinSize());
     auto* frameSizer = new wxFlexGridSizer(1, 0, 0);
     frameSizer->AddGrowableCol(0);
     frameSizer->AddGrowableRow(0);
