@@ -3,6 +3,7 @@
 #include "model/context/GUIContainer.h"
 #include "widgets/ModulePanels.h"
 #include "widgets/controls/ParameterMenuActions.h"
+#include "widgets/meters/MonitorGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <wx/display.h>
@@ -17,6 +18,7 @@ void GuiSetup::init()
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
     ModuleWindow::registerFactories();
     ModulePanels::registerAll();
+    MonitorGUI::registerOpener();
     ParameterMenu::install(&ParameterMenuActions::instance());
 }
 
