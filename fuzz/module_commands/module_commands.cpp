@@ -18,6 +18,7 @@
 #include "model/sync/SyncSource.h"
 #include "modules/Register.h"
 #include "modules/transport/SyncTransport.h"
+#include "platform/hid/PHIDMemorySystem.h"
 #include "support/FakeNodletContext.h"
 
 #include <algorithm>
@@ -96,6 +97,8 @@ Catalogue& catalogue()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     tarvik::fuzz::quietLog();
+    // No input device of the machine is read while fuzzing.
+    tarvik::PHIDSystem::install(std::make_unique<tarvik::PHIDMemorySystem>());
     tarvik::registerBuiltinModules();
     catalogue();
     return 0;

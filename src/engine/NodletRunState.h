@@ -59,6 +59,16 @@ struct NodletRunState final : NodletRun {
     void resizeMeters(size_t inputs, size_t outputs) override;
     const PinMeter& inputMeter(size_t i) const override { return sampleInMeters[i]; }
     const PinMeter& outputMeter(size_t i) const override { return sampleOutMeters[i]; }
+    PinMeter* meterToRead(bool input, size_t i) override
+    {
+        auto& meters = input ? sampleInMeters : sampleOutMeters;
+        return i < meters.size() ? &meters[i] : nullptr;
+    }
+    MIDIActivityFlags* midiActivity(bool input, size_t i) override
+    {
+        auto& flags = input ? module.midiInActivity : module.midiOutActivity;
+        return i < flags.size() ? &flags[i] : nullptr;
+    }
     void setThreaded(bool threaded) override;
     bool isWorkerOwned() const override { return workerOwned; }
     int32_t workerIndex() const override { return workerIndexValue; }

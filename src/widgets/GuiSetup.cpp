@@ -1,7 +1,9 @@
 #include "widgets/GuiSetup.h"
 
 #include "model/context/GUIContainer.h"
+#include "widgets/ModulePanels.h"
 #include "widgets/controls/ParameterMenuActions.h"
+#include "widgets/meters/MonitorGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <wx/display.h>
@@ -15,6 +17,8 @@ void GuiSetup::init()
         wxInitAllImageHandlers();
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
     ModuleWindow::registerFactories();
+    ModulePanels::registerAll();
+    MonitorGUI::registerOpener();
     ParameterMenu::install(&ParameterMenuActions::instance());
 }
 

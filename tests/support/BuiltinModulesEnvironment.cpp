@@ -1,7 +1,10 @@
 #include "modules/Register.h"
+#include "platform/hid/PHIDMemorySystem.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -17,6 +20,9 @@ class BuiltinModulesEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        // Modules never read this machine's input devices in tests: the HID
+        // system is an empty in-process one unless a test installs another.
+        tarvik::PHIDSystem::install(std::make_unique<tarvik::PHIDMemorySystem>());
         std::vector<std::string> errors;
         {
             tarvik::test::LogCapture log;

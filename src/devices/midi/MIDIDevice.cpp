@@ -522,13 +522,20 @@ void MIDIDevice::detachModule(MIDIDevice* output)
         unregisterFeedback(output, p, t);
 }
 
+// Only absolute controllers of a device with attached outputs send their
+// changes back to the hardware.
+bool MIDIDevice::feedsBack(int id) const
+{
+    if (!isController(id) || attachedOutputs_.empty())
+        return false;
+    const int32_t type = getCCType(id);
+    return type == Absolute7Bit || type == Absolute14Bit;
+}
+
 void MIDIDevice::addLink(int id, Parameter* listener)
 {
     MIDICCSource::addLink(id, listener);
-    if (!isController(id) || attachedOutputs_.empty())
-        return;
-    const int32_t type = getCCType(id);
-    if (type != Absolute7Bit && type != Absolute14Bit)
+    if (!feedsBack(id))
         return;
     for (MIDIDevice* output : attachedOutputs_)
         registerFeedback(output, getParameter(id), listener);
@@ -537,10 +544,7 @@ void MIDIDevice::addLink(int id, Parameter* listener)
 void MIDIDevice::removeLink(int id, Parameter* listener)
 {
     MIDICCSource::removeLink(id, listener);
-    if (!isController(id) || attachedOutputs_.empty())
-        return;
-    const int32_t type = getCCType(id);
-    if (type != Absolute7Bit && type != Absolute14Bit)
+    if (!feedsBack(id))
         return;
     for (MIDIDevice* output : attachedOutputs_)
         unregisterFeedback(output, getParameter(id), listener);

@@ -100,6 +100,8 @@ private:
     void registerFeedback(MIDIDevice* output, Parameter* p, Parameter* target);
     void unregisterFeedback(MIDIDevice* output, Parameter* p, Parameter* target);
     bool isController(int id) const { return id >= 0 && id < kControllerCount; }
+    // True for an absolute controller of a device with attached outputs.
+    bool feedsBack(int id) const;
 
     const int32_t deviceId_;
     const int32_t numIns_;

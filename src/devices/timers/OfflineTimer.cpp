@@ -54,15 +54,18 @@ bool OfflineTimer::stop()
 
 void OfflineTimer::destroy()
 {
-    const bool started = isStarted();
     running_.store(false, std::memory_order_release);
-    quit_.store(true, std::memory_order_release);
-    if (!started) {
+    if (!isStarted()) {
         delete this;
         return;
     }
-    // The thread leaves its loop and deletes the timer.
-    signalWake();
+    // The thread leaves its loop and deletes the timer, but only after taking
+    // the lock once more: the quit is raised and signalled under it, so this
+    // thread has let go of the timer before it can be deleted.
+    wakeCondition_.lock();
+    quit_.store(true, std::memory_order_release);
+    wakeCondition_.signal();
+    wakeCondition_.unlock();
 }
 
 void OfflineTimer::runOneBlock()
@@ -102,6 +105,9 @@ void* OfflineTimer::Entry()
             wakeCondition_.timedWait(kIdleWaitMs);
         wakeCondition_.unlock();
     }
+    // destroy() may still hold the lock it raised the quit under.
+    wakeCondition_.lock();
+    wakeCondition_.unlock();
     return nullptr;
 }
 

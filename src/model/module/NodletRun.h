@@ -14,6 +14,7 @@
 namespace tarvik {
 
 class Nodlet;
+struct MIDIActivityFlags;
 
 // What a module asks of the engine's per-block run state: the claim and
 // stamps, pull evaluation, processing-mode fades, meters and DSP worker
@@ -50,6 +51,11 @@ public:
     virtual void resizeMeters(size_t inputs, size_t outputs) = 0;
     virtual const PinMeter& inputMeter(size_t i) const = 0;
     virtual const PinMeter& outputMeter(size_t i) const = 0;
+    // The records a monitor window reads and partly clears (clip, maximum,
+    // updated), without a lock: a clear racing a write loses one block's
+    // value on screen only. Null past the connectors. GUI thread.
+    virtual PinMeter* meterToRead(bool input, size_t i) = 0;
+    virtual MIDIActivityFlags* midiActivity(bool input, size_t i) = 0;
 
     virtual void setThreaded(bool threaded) = 0;
     virtual bool isWorkerOwned() const = 0;

@@ -4,6 +4,7 @@
 #include "modules/midi/MIDIDummy.h"
 #include "modules/midi/MIDIInputSelector.h"
 #include "modules/midi/MIDIOutputSelector.h"
+#include "modules/midi/PHIDToMIDI.h"
 
 #include <cstdint>
 
@@ -15,6 +16,7 @@ void registerMIDIModules()
     constexpr auto reg = &BasicNodletsCatalogue::registerCreator;
     reg("com.tarvik.MIDIDummy", &createNodlet<MIDIDummy>);
     reg("com.tarvik.MIDIDummyTerminal", &createNodlet<MIDIDummy, bool>);
+    reg("com.tarvik.PHIDToMIDI", &createNodlet<PHIDToMIDI>);
     reg("com.tarvik.MIDIInputSelector_8", &createNodlet<MIDIInputSelector, std::uint32_t>);
     reg("com.tarvik.MIDIInputSelector_16", &createNodlet<MIDIInputSelector, std::uint32_t>);
     reg("com.tarvik.MIDIInputSelector_32", &createNodlet<MIDIInputSelector, std::uint32_t>);

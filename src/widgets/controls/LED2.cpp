@@ -1,18 +1,17 @@
 #include "widgets/controls/LED2.h"
 
 #include <wx/dcbuffer.h>
-#include <wx/graphics.h>
-
-#include <algorithm>
-#include <memory>
 
 LED2::LED2(wxWindow* parent, wxWindowID id, const wxSize& size, const wxColour& colour)
-    : wxPanel(parent, id, wxDefaultPosition, size, wxBORDER_NONE)
+    : wxPanel(parent, id, wxDefaultPosition, size, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel")
     , colour_(colour)
 {
     SetMinSize(size);
+    if (parent)
+        SetBackgroundColour(parent->GetBackgroundColour());
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &LED2::onPaint, this);
+    state.repaint = true;
 }
 
 void LED2::tick(double elapsed)
@@ -21,18 +20,20 @@ void LED2::tick(double elapsed)
         Refresh(true);
 }
 
+wxRect LED2::discRect(const wxSize& size)
+{
+    const int w = size.x;
+    const int h = size.y;
+    return wxRect(1, h / 2 - w / 2 + 1, 2 * (w / 2) - 2, 2 * (w / 2) - 2);
+}
+
 void LED2::onPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : GetBackgroundColour()));
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-    if (!gc)
-        return;
-    const wxSize size = GetClientSize();
-    const double d = std::min(size.x, size.y) - 1.0;
-    const wxColour dark(colour_.Red() / 4, colour_.Green() / 4, colour_.Blue() / 4);
-    gc->SetPen(wxPen(wxColour(60, 60, 60)));
-    gc->SetBrush(wxBrush(state.isLit() ? colour_ : dark));
-    gc->DrawEllipse(0.5, 0.5, d, d);
+    const wxColour& fill = state.isLit() ? *wxRED : *wxBLACK;
+    dc.SetPen(wxPen(fill));
+    dc.SetBrush(wxBrush(fill));
+    dc.DrawEllipse(discRect(GetClientSize()));
 }

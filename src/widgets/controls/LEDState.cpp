@@ -9,6 +9,13 @@ void LEDState::flash()
     repaint = true;
 }
 
+void LEDState::flashFor(double milliseconds)
+{
+    timer = milliseconds;
+    mode = Timed;
+    repaint = true;
+}
+
 void LEDState::gate(bool on)
 {
     mode = on ? Lit : Unlit;

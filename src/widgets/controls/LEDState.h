@@ -12,6 +12,9 @@ public:
 
     // A flash of 50 ms (a "LED" row whose parameter turned true).
     void flash();
+    // Lit for the given time (clip and MIDI activity lamps: 500 ms after the
+    // last trigger).
+    void flashFor(double milliseconds);
     // A gate: lit for true, unlit for false.
     void gate(bool on);
     // One GUI tick of elapsed milliseconds; true when the LED must be

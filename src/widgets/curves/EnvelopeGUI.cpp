@@ -7,20 +7,16 @@
 #include "widgets/curves/CurveView.h"
 #include "widgets/curves/CurveViewFrame.h"
 #include "widgets/curves/TLLayerGraph.h"
+#include "widgets/windows/PanelControlIds.h"
 
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 
-#include <atomic>
 
 namespace tarvik {
 
-namespace {
-std::atomic<int> nextFreeControlId{2000};
-}
-
 EnvelopeGUI::EnvelopeGUI(Envelope& envelope, wxWindow* parent, GUIContainer* moduleWindow)
-    : ContainedPanel(parent), module(envelope), window(moduleWindow), idBase(nextFreeControlId.fetch_add(3)),
+    : ContainedPanel(parent), module(envelope), window(moduleWindow), idBase(takeControlIds(moduleWindow, 3) - 1),
       shownParameter(envelope.isFourChannel() ? 0 : 1)
 {
     SetName("panel");

@@ -8,25 +8,18 @@
 #include "widgets/controls/StaticText.h"
 #include "widgets/graphs/BaseGraphCanvas.h"
 #include "widgets/graphs/GraphTableMaths.h"
+#include "widgets/windows/PanelControlIds.h"
 
 #include <wx/clipbrd.h>
 #include <wx/sizer.h>
 
-#include <atomic>
-
 namespace tarvik {
-
-namespace {
-// Control ids of panels without a module window (ids of a window come from
-// its own counter once it exists).
-std::atomic<int> nextFreeControlId{221};
-} // namespace
 
 GraphGUI::GraphGUI(LookupTable& lookupTable, wxWindow* parent, GUIContainer* moduleWindow)
     : ContainedPanel(parent), module(lookupTable), window(moduleWindow), count(lookupTable.size())
 {
     SetName("panel");
-    idBase = nextFreeControlId.fetch_add(5);
+    idBase = takeControlIds(moduleWindow, 5) - 1;
     applySkinBackground(this);
 
     auto* grid = new wxFlexGridSizer(7, 5, 5);

@@ -8,22 +8,18 @@
 #include "widgets/controls/TextBox.h"
 #include "widgets/graphs/BaseGraphCanvas2.h"
 #include "widgets/graphs/GraphTableMaths.h"
+#include "widgets/windows/PanelControlIds.h"
 
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 
-#include <atomic>
 #include <cstdio>
 
 namespace tarvik {
 
-namespace {
-std::atomic<int> nextFreeControlId{3000};
-}
-
 GraphGUI2::GraphGUI2(FIRTable& firTable, wxWindow* parent, GUIContainer* moduleWindow)
-    : ContainedPanel(parent), module(firTable), window(moduleWindow), idBase(nextFreeControlId.fetch_add(5)),
+    : ContainedPanel(parent), module(firTable), window(moduleWindow), idBase(takeControlIds(moduleWindow, 5) - 1),
       count(FIRTable::kPoints)
 {
     SetName("panel");

@@ -8,6 +8,7 @@
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/StaticText.h"
 #include "widgets/controls/TextBox.h"
+#include "widgets/windows/PanelControlIds.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
@@ -17,14 +18,12 @@
 #include <wx/wfstream.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 
 namespace tarvik {
 
 namespace {
-std::atomic<int> nextFreeControlId{1000};
 
 enum Offset {
     SliderId = 1, LabelId, LoopId, PlayId, PauseId, StopId, HomeId, RewindId, ForwardId, EndId, NumeratorId,
@@ -74,7 +73,7 @@ wxBitmap buttonImage(const char* file, int glyph)
 } // namespace
 
 SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, GUIContainer* moduleWindow)
-    : ContainedPanel(parent), module(transport), window(moduleWindow), idBase(nextFreeControlId.fetch_add(17))
+    : ContainedPanel(parent), module(transport), window(moduleWindow), idBase(takeControlIds(moduleWindow, 17) - 1)
 {
     SetName("panel");
     applySkinBackground(this);

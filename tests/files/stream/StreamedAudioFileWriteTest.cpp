@@ -111,7 +111,9 @@ TEST_F(StreamedWrite, FormatsFollowTypeBitsAndWavexMode)
             streamer->openFileForWrite(path, c.type, c.wavex, 48000, c.bits, c.channels, false);
         EXPECT_EQ(writer->formatRecord.format, c.format);
         if (c.line) {
-            EXPECT_EQ(log.infos().front(), path + c.line);
+            // The disk thread may log its start into the same capture.
+            const auto infos = log.infos();
+            EXPECT_NE(std::find(infos.begin(), infos.end(), path + c.line), infos.end());
         }
         // 0.5 reaches integer files at half scale; 1.5 stays 1.5 in float files.
         const float value = c.bits == 32 && c.type != 2 ? 1.5f : 0.5f;

@@ -1,0 +1,326 @@
+#include "widgets/mixers/MixerGUI.h"
+
+#include "model/parameters/Parameter.h"
+#include "modules/audio/mixing/Mixer.h"
+#include "widgets/WindowHelpers.h"
+#include "widgets/controls/ChangeableStaticText.h"
+#include "widgets/controls/CheckBox.h"
+#include "widgets/controls/LED2.h"
+#include "widgets/controls/Slider.h"
+#include "widgets/controls/StaticText.h"
+#include "widgets/meters/PeakMeter.h"
+#include "widgets/windows/PanelControlIds.h"
+
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tarvik {
+
+namespace {
+
+constexpr int kMaxOutputs = 32;
+
+bool visible(Parameter* parameter)
+{
+    return parameter && parameter->isVisible();
+}
+
+bool boolValue(Parameter* parameter)
+{
+    bool on = false;
+    if (parameter)
+        parameter->getValue(on);
+    return on;
+}
+
+std::string peakText(float hold)
+{
+    if (!(hold > 0.000001f))
+        return "-oo";
+    char text[32];
+    std::snprintf(text, sizeof text, "%+3.1f", 20.0 * std::log10(static_cast<double>(hold)));
+    return text;
+}
+
+} // namespace
+
+MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
+    : ContainedPanel(parent)
+    , module(mixer)
+    , window(moduleWindow)
+    , strips(static_cast<int>(mixer.numStrips()))
+    , outputs(static_cast<int>(std::min<uint32_t>(mixer.getNumOutputs(SignalSample), kMaxOutputs)))
+    , idBase(takeControlIds(moduleWindow, 5 * static_cast<int>(mixer.numStrips()) + 1) - 1)
+    , borderWidth(mixer.numStrips() < 17 ? 5 : 2)
+{
+    SetName("panel");
+    applySkinBackground(this);
+    const int n = strips;
+    const int B = borderWidth;
+    const bool hasPan = visible(module.getParameter(0));
+    const bool hasSolo = visible(module.getParameter(2));
+    const bool hasMaster = visible(module.getParameter(4 * n));
+    const bool perStrip = module.hasOutputPerStrip();
+
+    wxWindow* host = this;
+    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
+    if (n >= 9) {
+        scroll = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL, "panel");
+        applySkinBackground(scroll);
+        host = scroll;
+    }
+    auto* grid = new wxFlexGridSizer(1, n + (hasMaster ? 1 : 0), 0, 0);
+    grid->AddGrowableRow(0);
+
+    pans.assign(static_cast<size_t>(n), nullptr);
+    mutes.assign(static_cast<size_t>(n), nullptr);
+    solos.assign(static_cast<size_t>(n), nullptr);
+    volumes.assign(static_cast<size_t>(n), nullptr);
+    names.assign(static_cast<size_t>(n), nullptr);
+    for (int i = 0; i < n; ++i) {
+        const size_t s = static_cast<size_t>(i);
+        wxFlexGridSizer* column = perStrip ? new wxFlexGridSizer(3, 2, B, B) : new wxFlexGridSizer(1, B, B);
+        int row = 0;
+        int faderRow = 0;
+        if (hasPan) {
+            column->Add(new StaticText(host, wxID_ANY, _("Pan")), 0, wxALIGN_CENTER_HORIZONTAL);
+            pans[s] = new Slider(host, idBase + 1 + i, 0, wxSL_HORIZONTAL, false);
+            // GTK needs its own height for a scale; the width stays narrow.
+            pans[s]->SetMinSize(wxSize(40, -1));
+            pans[s]->SetValue(pans[s]->positionOf(module.getParameter(4 * i)->getNormalizedValue()));
+            bind(pans[s], 4 * i);
+            column->Add(pans[s], 0, wxEXPAND);
+            row += 2;
+        }
+        mutes[s] = new CheckBox(host, idBase + n + 1 + i, _("Mute"));
+        mutes[s]->SetValue(boolValue(module.getParameter(4 * i + 1)));
+        bind(mutes[s], 4 * i + 1);
+        column->Add(mutes[s], 0, wxALIGN_CENTER_HORIZONTAL);
+        ++row;
+        if (hasSolo) {
+            solos[s] = new CheckBox(host, idBase + 2 * n + 1 + i, _("Solo"));
+            solos[s]->SetValue(boolValue(module.getParameter(4 * i + 2)));
+            bind(solos[s], 4 * i + 2);
+            column->Add(solos[s], 0, wxALIGN_CENTER_HORIZONTAL);
+            ++row;
+        }
+        std::string name;
+        module.getStripName(i, name);
+        names[s] = new ChangeableStaticText(host, idBase + 4 * n + 2 + i, wxString::FromUTF8(name), wxDefaultSize,
+                                            this);
+        column->Add(names[s], 0, wxALIGN_CENTER_HORIZONTAL);
+        ++row;
+        volumes[s] = makeFader(host, idBase + 3 * n + 1 + i, 4 * i + 3);
+        faderRow = row;
+        column->Add(volumes[s], 1, wxEXPAND);
+        if (perStrip) {
+            MeterBox box = makeMeterBox(host);
+            meters.push_back(box);
+            column->Add(meterSizer(box), 0, wxEXPAND);
+        } else {
+            column->AddGrowableRow(static_cast<size_t>(faderRow));
+        }
+        grid->Add(column, 1, wxALL | wxEXPAND, B);
+    }
+    if (hasMaster) {
+        auto* section = new wxBoxSizer(wxVERTICAL);
+        section->Add(new StaticText(host, wxID_ANY, _("Master Section")), 0, wxTOP | wxLEFT, B);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        master = makeFader(host, idBase + 4 * n + 1, 4 * n);
+        row->Add(master, 0, wxEXPAND);
+        if (!perStrip) {
+            for (int o = 0; o < outputs; ++o) {
+                MeterBox box = makeMeterBox(host);
+                meters.push_back(box);
+                row->Add(meterSizer(box), 0, wxTOP | wxLEFT | wxEXPAND, std::max(0, 20 - 5 * o));
+            }
+        }
+        section->Add(row, 1, wxEXPAND);
+        grid->Add(section, 1, wxALL | wxEXPAND, B);
+    }
+
+    if (scroll) {
+        scroll->SetSizer(grid);
+        grid->Fit(scroll);
+        const wxSize size = grid->GetMinSize();
+        scroll->SetScrollbars(10, 1, size.x / 10, size.y);
+        scroll->SetMinSize(wxSize(std::min(size.x, 800), size.y + 25));
+        panelSizer->Add(scroll, 1, wxEXPAND);
+    } else {
+        panelSizer->Add(grid, 1, wxEXPAND);
+    }
+    SetSizer(panelSizer);
+    panelSizer->Fit(this);
+    Bind(wxEVT_SLIDER, &MixerGUI::onSlider, this);
+    Bind(wxEVT_CHECKBOX, &MixerGUI::onCheckBox, this);
+}
+
+Slider* MixerGUI::makeFader(wxWindow* parent, int id, int parameterId)
+{
+    auto* fader = new Slider(parent, id, 0, wxSL_VERTICAL | wxSL_BOTH, true);
+    fader->SetMinSize(wxSize(-1, 150));
+    fader->SetValue(fader->positionOf(module.getParameter(parameterId)->getNormalizedValue()));
+    bind(fader, parameterId);
+    return fader;
+}
+
+MixerGUI::MeterBox MixerGUI::makeMeterBox(wxWindow* parent)
+{
+    MeterBox box;
+    box.peakText = new StaticText(parent, wxID_ANY, "-oo");
+    box.peakText->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Smaller());
+    box.led = new LED2(parent, wxID_ANY, wxSize(12, 12), *wxRED);
+    box.meter = new PeakMeter(parent);
+    return box;
+}
+
+wxSizer* MixerGUI::meterSizer(const MeterBox& box)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(box.peakText, 0, wxALIGN_CENTER_HORIZONTAL);
+    sizer->Add(box.led, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, 2);
+    sizer->Add(box.meter, 1, wxALIGN_CENTER_HORIZONTAL);
+    return sizer;
+}
+
+void MixerGUI::bind(wxWindow* control, int parameterId)
+{
+    if (auto* slider = dynamic_cast<Slider*>(control))
+        slider->listener = this;
+    else if (auto* box = dynamic_cast<CheckBox*>(control))
+        box->listener = this;
+    parameterOf[control->GetId()] = parameterId;
+    controlOf[parameterId] = control;
+}
+
+void MixerGUI::onSlider(wxCommandEvent& event)
+{
+    auto found = parameterOf.find(event.GetId());
+    auto* slider = dynamic_cast<Slider*>(event.GetEventObject());
+    if (found == parameterOf.end() || !slider)
+        return;
+    setParameterFromControl(&module, module.getParameter(found->second), window, slider->normalizedPosition());
+}
+
+void MixerGUI::onCheckBox(wxCommandEvent& event)
+{
+    auto found = parameterOf.find(event.GetId());
+    auto* box = dynamic_cast<CheckBox*>(event.GetEventObject());
+    if (found == parameterOf.end() || !box)
+        return;
+    Parameter* parameter = module.getParameter(found->second);
+    if (!parameter)
+        return;
+    if (found->second % 4 == Mixer::Solo)
+        parameter->setValue(static_cast<int32_t>(box->GetValue() ? 1 : 0));
+    else
+        parameter->setValue(box->GetValue());
+    commitParameter(&module, parameter);
+}
+
+void MixerGUI::parametersChanged(const std::set<int>& ids)
+{
+    Parameter* lastSlider = nullptr;
+    for (int id : ids) {
+        auto found = controlOf.find(id);
+        Parameter* parameter = module.getParameter(id);
+        if (found == controlOf.end() || !parameter)
+            continue;
+        if (auto* slider = dynamic_cast<Slider*>(found->second)) {
+            slider->SetValue(slider->positionOf(parameter->getNormalizedValue()));
+            lastSlider = parameter;
+        } else if (auto* box = dynamic_cast<CheckBox*>(found->second)) {
+            box->SetValue(boolValue(parameter));
+        }
+    }
+    if (lastSlider)
+        showStatus(lastSlider);
+}
+
+void MixerGUI::showStatus(Parameter* parameter)
+{
+    if (!window)
+        return;
+    std::string text;
+    module.formatValue(parameter, text);
+    window->setStatusText(parameter->getName() + ": " + text);
+}
+
+bool MixerGUI::handleCommand(const std::string& command, const std::string&)
+{
+    static const std::string prefix = "MIXERGUI_";
+    static const std::string all = "StripNames_Refresh_All";
+    static const std::string one = "StripNames_Refresh_";
+    if (command.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::string rest = command.substr(prefix.size());
+    std::string name;
+    if (rest == all) {
+        for (int i = 0; i < strips; ++i) {
+            module.getStripName(i, name);
+            names[static_cast<size_t>(i)]->SetLabel(wxString::FromUTF8(name));
+        }
+        return true;
+    }
+    if (rest.compare(0, one.size(), one) != 0 || rest.size() == one.size())
+        return false;
+    const std::string digits = rest.substr(one.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9)
+        return false;
+    const int k = std::atoi(digits.c_str());
+    ChangeableStaticText* label = nameLabel(k);
+    if (!label)
+        return false;
+    module.getStripName(k, name);
+    label->SetLabel(wxString::FromUTF8(name));
+    return true;
+}
+
+void MixerGUI::guiIdle(double elapsedMs)
+{
+    const size_t count = std::min(meters.size(), module.meterCount());
+    for (size_t o = 0; o < count; ++o) {
+        Mixer::OutputMeter& record = module.meter(o);
+        MeterBox& box = meters[o];
+        if (record.updated.load(std::memory_order_relaxed)) {
+            const float maxLevel = record.maxLevel.load(std::memory_order_relaxed);
+            const float hold = record.peakHold.load(std::memory_order_relaxed);
+            const bool clipped = record.clipped.load(std::memory_order_relaxed);
+            record.maxLevel.store(0.0f, std::memory_order_relaxed);
+            record.clipped.store(false, std::memory_order_relaxed);
+            record.updated.store(false, std::memory_order_relaxed);
+            if (clipped)
+                box.led->state.flashFor(500.0);
+            if (maxLevel != box.meter->level) {
+                box.meter->level = maxLevel;
+                box.meter->hold = hold;
+                box.meter->Refresh(false);
+            }
+            const wxString text = peakText(hold);
+            if (box.peakText->GetLabel() != text)
+                box.peakText->SetLabel(text);
+        }
+        // The countdown runs on every tick, data or not: a clip LED must not
+        // stay lit once the blocks stop.
+        box.led->tick(elapsedMs);
+    }
+}
+
+void MixerGUI::textChanged(int id, const std::string& text)
+{
+    module.setStripName(id - (idBase + 4 * strips + 2), text);
+}
+
+Parameter* MixerGUI::getControlParameter(int controlId)
+{
+    auto found = parameterOf.find(controlId);
+    return found == parameterOf.end() ? nullptr : module.getParameter(found->second);
+}
+
+} // namespace tarvik
