@@ -6,11 +6,12 @@
 // engine's one-thread output must equal the limit's sample for sample.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
-//                   [--helpers H]
+//                   [--helpers H] [--case N B]
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
 // worker cases (give them every core). --helpers sets the DSP workers
-// (default: one fewer than the processors).
+// (default: one fewer than the processors). --case runs only the one-thread
+// schedule case of N voices and block B (for profiling).
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
 // writes the engine's output as a stereo float file (default w1.wav in the
 // working folder); the other sizes run a sixth of that.
@@ -301,6 +302,7 @@ int main(int argc, char** argv)
     std::string out = "w1.wav";
     std::string only;
     int helpers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    uint32_t caseVoices = 0, caseBlock = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc)
@@ -313,16 +315,25 @@ int main(int argc, char** argv)
             helpers = std::max(1, std::atoi(argv[++i]));
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
-        else if (a == "--quick")
+        else if (a == "--case" && i + 2 < argc) {
+            caseVoices = static_cast<uint32_t>(std::clamp(std::atoi(argv[i + 1]), 1, 65536));
+            caseBlock = static_cast<uint32_t>(std::clamp(std::atoi(argv[i + 2]), 1, 8192));
+            i += 2;
+        } else if (a == "--quick")
             audio = 6.0, repeats = 1;
         else {
-            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H]\n");
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B]\n");
             return 2;
         }
     }
     Log::setSink([](Log::Level, const std::string&) {});
     ProcessorFeatures::set(ProcessorFeatures::detect());
 
+    if (caseVoices) {
+        print("schedule, one-pole", caseVoices, caseBlock, audio,
+              runCase(caseVoices, caseBlock, Filter::OnePole, Engine::Schedule, audio, repeats, nullptr));
+        return 0;
+    }
     const double side = audio / 6;
     if (only != "workers") {
     std::vector<Sample> output;

@@ -111,7 +111,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
             dspInfo_ = m->getDSPInfo();
         if (items.count(m))
             continue;
-        Entry entry{&NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, shared.count(m) > 0};
+        Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, shared.count(m) > 0};
         const auto& cables = m->getInputConnections();
         for (const InputConnection* c : cables) {
             const bool item = items.count(c->producer) > 0;
@@ -124,15 +124,14 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
             for (const PinInfo& pin : m->getConnectors(Nodlet::Inputs)) {
                 if (pin.type != SignalSample || pin.connections == 0)
                     continue;
-                Input input{static_cast<uint32_t>(pin.indexInType), static_cast<uint32_t>(sources_.size()), 0,
-                            pin.connections >= 2, false};
-                bool inOrder = input.sum;
+                Input input{nullptr, 0, static_cast<uint32_t>(pin.indexInType), static_cast<uint32_t>(sources_.size()),
+                            0, pin.connections >= 2 ? InputKind::Sum : InputKind::Single, false};
+                bool inOrder = input.kind == InputKind::Sum;
                 uint32_t last = 0;
                 for (const InputConnection* c : cables)
                     if (c->listenerInput == &pin) {
                         const bool item = items.count(c->producer) > 0;
-                        sources_.push_back({&NodletRunState::of(*c->producer),
-                                            static_cast<uint32_t>(c->producerOutput->indexInType), item});
+                        sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), item});
                         auto at = position.find(c->producer);
                         if (item || at == position.end() || (input.sourceCount > 0 && at->second < last))
                             inOrder = false;
@@ -142,12 +141,17 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
                     }
                 if (input.sourceCount == 0)
                     continue;
+                if (input.kind == InputKind::Single) {
+                    const Source& src = sources_[input.firstSource];
+                    input.producer = src.producer;
+                    input.output = src.output;
+                    input.workerOwned = src.workerOwned;
+                }
                 if (inOrder) {
-                    input.eager = true;
+                    input.kind = InputKind::Eager;
                     for (uint32_t k = 0; k < input.sourceCount; ++k) {
                         const Source& src = sources_[input.firstSource + k];
-                        after[position[&src.producer->module]].push_back(
-                            {src.producer, entry.state, src.output, input.index, k == 0});
+                        after[position[src.producer]].push_back({src.producer, m, src.output, input.index, k == 0});
                     }
                 }
                 inputs_.push_back(input);
@@ -165,79 +169,83 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     }
 }
 
-void BlockSchedule::accumulate(const Accumulation& a, uint32_t n) const
-{
-    Sample* own = a.listener->inputSumBuffer(a.input);
-    if (!own)
-        return;
-    const Sample* src = a.producer->scheduledOutput(a.output);
-    if (a.first) {
-        // A cable that hands out nothing counts as silence.
-        if (src)
-            std::memcpy(own, src, sizeof(Sample) * n);
-        else
-            std::memset(own, 0, sizeof(Sample) * n);
-    } else if (src) {
-        addBlock(own, src, n);
-    }
-}
-
 void BlockSchedule::run(uint64_t stamp) const
 {
     const Accumulation* accumulations = accumulations_.data();
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
     for (const Entry& e : entries_) {
-        NodletRunState& state = *e.state;
         if (e.pulled) {
-            state.runPulled(stamp);
-        } else if (state.scheduledEnabled()) {
-            gather(e, stamp, n);
-            state.runScheduled(stamp);
+            e.state->runPulled(stamp);
+        } else if (NodletRunState::scheduledEnabled(*e.module)) {
+            if (e.inputCount)
+                gather(e, stamp, n);
+            e.state->runScheduled(stamp);
         }
         for (const Accumulation* a = accumulations + e.firstAccumulation, *end = a + e.accumulationCount; a != end;
-             ++a)
-            accumulate(*a, n);
+             ++a) {
+            Sample* own = NodletRunState::inputSumBuffer(*a->listener, a->input);
+            if (!own)
+                continue;
+            const Sample* src = NodletRunState::scheduledOutput(*a->producer, a->output);
+            if (a->first) {
+                // A cable that hands out nothing counts as silence.
+                if (src)
+                    std::memcpy(own, src, sizeof(Sample) * n);
+                else
+                    std::memset(own, 0, sizeof(Sample) * n);
+            } else if (src) {
+                addBlock(own, src, n);
+            }
+        }
     }
+}
+
+// A worker item late for the stamp reads as silence (null: a sum counts it
+// as silence too).
+Sample* BlockSchedule::sourceOutput(const Source& s, uint64_t stamp) const
+{
+    if (s.workerOwned && NodletRunState::of(*s.producer).lastStamp.load(std::memory_order_acquire) != stamp)
+        return nullptr;
+    return NodletRunState::scheduledOutput(*s.producer, s.output);
 }
 
 void BlockSchedule::gather(const Entry& e, uint64_t stamp, uint32_t n) const
 {
-    NodletRunState& state = *e.state;
-    const Input* inputs = inputs_.data();
+    Nodlet& m = *e.module;
     const Source* sources = sources_.data();
-    // A worker item late for the stamp reads as silence (null: a sum
-    // counts it as silence too).
-    auto output = [stamp](const Source& s) -> Sample* {
-        if (s.workerOwned && s.producer->lastStamp.load(std::memory_order_acquire) != stamp)
-            return nullptr;
-        return s.producer->scheduledOutput(s.output);
-    };
-    for (const Input* in = inputs + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
-        const Source* s = sources + in->firstSource;
-        if (in->eager) {
-            if (Sample* own = state.inputSumBuffer(in->index))
-                state.inputPointer(in->index) = own;
-            continue;
+    for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
+        switch (in->kind) {
+        case InputKind::Single:
+            if (!in->workerOwned) {
+                if (Sample* buffer = NodletRunState::scheduledOutput(*in->producer, in->output))
+                    NodletRunState::inputPointer(m, in->index) = buffer;
+            } else if (Sample* buffer = sourceOutput(sources[in->firstSource], stamp)) {
+                NodletRunState::inputPointer(m, in->index) = buffer;
+            } else if (dspInfo_) {
+                NodletRunState::inputPointer(m, in->index) = dspInfo_->silentBlock;
+            }
+            break;
+        case InputKind::Eager:
+            if (Sample* own = NodletRunState::inputSumBuffer(m, in->index))
+                NodletRunState::inputPointer(m, in->index) = own;
+            break;
+        case InputKind::Sum: {
+            Sample* own = NodletRunState::inputSumBuffer(m, in->index);
+            if (!own)
+                break;
+            NodletRunState::inputPointer(m, in->index) = own;
+            const Source* s = sources + in->firstSource;
+            // A cable that hands out nothing counts as silence.
+            if (const Sample* first = sourceOutput(*s, stamp))
+                std::memcpy(own, first, sizeof(Sample) * n);
+            else
+                std::memset(own, 0, sizeof(Sample) * n);
+            for (const Source* t = s + 1, *last = s + in->sourceCount; t != last; ++t)
+                if (const Sample* src = sourceOutput(*t, stamp))
+                    addBlock(own, src, n);
+            break;
         }
-        if (!in->sum) {
-            if (Sample* buffer = output(*s))
-                state.inputPointer(in->index) = buffer;
-            else if (s->workerOwned && dspInfo_)
-                state.inputPointer(in->index) = dspInfo_->silentBlock;
-            continue;
         }
-        Sample* own = state.inputSumBuffer(in->index);
-        if (!own)
-            continue;
-        state.inputPointer(in->index) = own;
-        // A cable that hands out nothing counts as silence.
-        if (const Sample* first = output(*s))
-            std::memcpy(own, first, sizeof(Sample) * n);
-        else
-            std::memset(own, 0, sizeof(Sample) * n);
-        for (const Source* t = s + 1, *last = s + in->sourceCount; t != last; ++t)
-            if (const Sample* src = output(*t))
-                addBlock(own, src, n);
     }
 }
 

@@ -59,26 +59,35 @@ public:
 
 private:
     struct Source {
-        NodletRunState* producer;
+        Nodlet* producer;
         uint32_t output;
         bool workerOwned;  // read only once done for the stamp
     };
+    enum class InputKind : uint8_t {
+        Single,  // one cable: the producer's buffer
+        Sum,     // several: copied and added here, in cable order
+        Eager,   // several, added up after each producer (accumulations)
+    };
     struct Input {
-        uint32_t index;        // sample input of the module
+        Nodlet* producer;  // Single: the cable's producer
+        uint32_t output;   // Single: its output
+        uint32_t index;    // sample input of the module
         uint32_t firstSource;  // into sources_
         uint32_t sourceCount;
-        bool sum;              // several cables: summed into the input's own buffer
-        bool eager;            // summed after each producer (accumulations)
+        InputKind kind;
+        bool workerOwned;  // Single: read only once done for the stamp
     };
     // One cable of an eager sum, run right after its producer's entry.
     struct Accumulation {
-        NodletRunState* producer;
-        NodletRunState* listener;
+        Nodlet* producer;
+        Nodlet* listener;
         uint32_t output;
         uint32_t input;
-        bool first;            // copies instead of adding
+        bool first;        // copies instead of adding
     };
+    // What the walk needs of a module, without going through its run state.
     struct Entry {
+        Nodlet* module;
         NodletRunState* state;
         uint32_t firstInput;   // into inputs_
         uint32_t inputCount;
@@ -90,7 +99,7 @@ private:
     // Points the entry's sample inputs at their blocks, summing the sums
     // not added up as the walk goes.
     void gather(const Entry& e, uint64_t stamp, uint32_t n) const;
-    void accumulate(const Accumulation& a, uint32_t n) const;
+    Sample* sourceOutput(const Source& s, uint64_t stamp) const;
 
     std::vector<Entry> entries_;
     std::vector<Input> inputs_;

@@ -32,7 +32,7 @@ class Condition;
 //
 // Threads: evaluation on processing threads and DSP workers; mode requests
 // and worker assignment on the GUI thread (as Nodlet's forwarders say).
-struct NodletRunState final : NodletRun {
+struct alignas(64) NodletRunState final : NodletRun {
     explicit NodletRunState(Nodlet& owner);
     ~NodletRunState() override;
 
@@ -99,32 +99,28 @@ struct NodletRunState final : NodletRun {
     void pullDeferredInputsCombined(uint64_t stamp);
 
     // --- the compiled schedule's steps (BlockSchedule) --------------------
+    // They read the module's fields of the block (one cache line, Nodlet.h).
     // What a reader of sample output j gets (a disabled module hands out its
     // first output; null when there is nothing to hand out).
-    Sample* scheduledOutput(uint32_t j) const
+    static Sample* scheduledOutput(const Nodlet& m, uint32_t j)
     {
-        const std::vector<Sample*>& out = module.sampleOut;
-        if (!module.enabled)
+        const std::vector<Sample*>& out = m.sampleOut;
+        if (!m.enabled)
             return out.empty() ? nullptr : out[0];
         return j < out.size() ? out[j] : nullptr;
     }
-    bool scheduledEnabled() const { return module.enabled; }
-    Sample*& inputPointer(uint32_t i) { return module.sampleInPtr[i]; }
-    Sample* inputSumBuffer(uint32_t i) const { return module.sampleIn[i]; }
-    uint32_t blockSize() const { return module.dspInfo ? module.dspInfo->bufferSize : 0; }
+    static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
+    static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.sampleInPtr[i]; }
+    static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.sampleIn[i]; }
     // With the sample inputs set: empties event inputs and outputs the module
     // has, runs the processing mode, meters, and records the stamp. Inline:
-    // a module without event pins that processes costs a few loads and its
-    // process() call.
+    // a module without event pins that processes costs a few loads of one
+    // cache line and its process() call.
     void runScheduled(uint64_t stamp)
     {
         Nodlet& m = module;
         m.currentStamp = stamp;
-        if (!m.midiIn.empty() || !m.midiOut.empty()
-#ifdef NODLET_DISCRETE
-            || !m.discreteIn.empty() || !m.discreteOut.empty()
-#endif
-        )
+        if (m.eventPins)
             clearEventsForSchedule();
         if (m.requestedMode == Nodlet::ModeProcess && fromMode == Nodlet::ModeProcess) {
             blockMode = Nodlet::ModeProcess;
@@ -140,10 +136,14 @@ struct NodletRunState final : NodletRun {
     void runPulled(uint64_t stamp);
 
     Nodlet& module;
-
-    // Claim and stamps.
-    std::atomic<int32_t> busy{0};
+    // Written every block by the schedule's walk: with the vtable pointer
+    // and the module, one cache line (the struct is aligned to one).
     std::atomic<uint64_t> lastStamp{INT64_MAX};  // release-stored after the outputs
+    int32_t fromMode = Nodlet::ModeProcess;   // the mode a running fade leaves
+    int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
+
+    // Claim.
+    std::atomic<int32_t> busy{0};
     std::atomic<std::thread::id> ownerThread{};
     // Worker ownership.
     bool workerOwned = false;
@@ -152,8 +152,6 @@ struct NodletRunState final : NodletRun {
     std::vector<InputConnection*> deferredConnections;  // not owned
     std::unique_ptr<Condition> outputsReady;            // only while worker-owned
     // Processing-mode fades.
-    int32_t fromMode = Nodlet::ModeProcess;   // the mode a running fade leaves
-    int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
     uint32_t fadePosition = 0;
     bool muteCleared = false;
     // Meters, written while the module is monitored.

@@ -451,13 +451,24 @@ protected:
     // Tells the context that the graph changed at this module.
     void notifyGraphChanged();
 
+    // What the engine reads or writes for every module in every block,
+    // kept together in one cache line (the next one holds the stamp and the
+    // inputs' own buffers): a patch of hundreds of modules then touches two
+    // lines of each per block instead of one per field.
+    alignas(64) std::vector<Sample*> sampleInPtr;  // what process reads
+    std::vector<Sample*> sampleOut;
+    DSPInfo* dspInfo = nullptr;
+    bool enabled = true;
+    bool monitoring = false;
+    bool eventPins = false;  // MIDI or discrete pins: emptied every block
+    int32_t requestedMode = ModeProcess;  // the processing mode asked for
+    uint64_t currentStamp = INT64_MAX;
+    std::vector<Sample*> sampleIn;     // the inputs' own mixing buffers
+
     // Sample connectors: one zeroed block per direction cut into slices.
     Sample* sampleInBlock = nullptr;
-    std::vector<Sample*> sampleIn;     // the inputs' own mixing buffers
-    std::vector<Sample*> sampleInPtr;  // what process reads
     std::vector<std::vector<MIDIEvent>> midiIn;
     Sample* sampleOutBlock = nullptr;
-    std::vector<Sample*> sampleOut;
     std::vector<std::vector<MIDIEvent>> midiOut;
 
     // Spectral connectors: per connector, per frame, bins-per-frame floats.
@@ -474,9 +485,6 @@ protected:
 
     std::vector<float*> scratchMagnitudeFrames;
     std::vector<float*> scratchFrequencyFrames;
-    DSPInfo* dspInfo = nullptr;
-    uint64_t currentStamp = INT64_MAX;
-    bool enabled = true;
     std::vector<InputConnection*> inputConnections;  // owned
     std::vector<PinInfo> inputPins;
     std::vector<NodletRect> bodyRects;
@@ -505,13 +513,11 @@ protected:
 #ifdef NODLET_DISCRETE
     std::vector<std::vector<DiscreteEvent>> discreteOut;
 #endif
-    bool monitoring = false;
     GUIContainer* gui = nullptr;  // owned
     // By signal type code (sample, MIDI, magnitude, frequency, discrete).
     uint32_t numInputs[kSignalTypeCount] = {};
     uint32_t numOutputs[kSignalTypeCount] = {};
     uint32_t numThrough[kSignalTypeCount] = {};
-    int32_t requestedMode = ModeProcess;  // the processing mode asked for
     bool useFades = true;
     std::map<std::string, std::string> properties;
     NodletGroup* parentGroup = nullptr;

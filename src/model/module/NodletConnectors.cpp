@@ -203,6 +203,10 @@ void Nodlet::allocateConnectors()
     }
     scratchMagnitudeFrames.assign(frames, nullptr);
     scratchFrequencyFrames.assign(frames, nullptr);
+    eventPins = !midiIn.empty() || !midiOut.empty();
+#ifdef NODLET_DISCRETE
+    eventPins = eventPins || !discreteIn.empty() || !discreteOut.empty();
+#endif
     run_->resizeMeters(sampleIn.size(), sampleOut.size());
     nameConnectors();
 }
@@ -225,6 +229,7 @@ void Nodlet::freeBuffers()
     sampleIn.clear();
     sampleInPtr.clear();
     sampleOut.clear();
+    eventPins = false;
     run_->resizeMeters(0, 0);
     sampleInStep.clear();
     sampleOutStep.clear();
