@@ -40,6 +40,15 @@ std::string boundedText(const char* text, size_t bytes)
     return std::string(text, ::strnlen(text, bytes));
 }
 
+// A position or tempo for a record field: truncated, negative and
+// non-finite values as 0, large ones cut to the field.
+uint32_t toField(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    return value >= 4294967295.0 ? UINT32_MAX : uint32_t(value);
+}
+
 } // namespace
 
 ReWireDevice::ReWireDevice(const std::string& type, int32_t index, const ReWireDeviceInfo& info, void* handle)
@@ -184,6 +193,8 @@ void ReWireDevice::dspInfoChanged()
 {
     DeclaredNodlet::dspInfoChanged();
     allocateChannelBuffers();
+    for (auto& port : midiOut)
+        port.reserve(kMIDIOutputReserve);
     if (!handle_)
         return;
     for (uint32_t c = 0; c < audioChannels_; ++c)
@@ -311,23 +322,20 @@ void ReWireDevice::fillTransport(uint32_t& playMode)
     slavedBefore_ = slaved;
     slaved_ = slaved;
     if (slaved && followed) {
-        const double position = followed->ppqPos * kTicksPerQuarter;
-        in_.songPosition = position > 0 && position < 4294967295.0 ? uint32_t(position) : 0;
-        const double tempo = followed->tempo * 1000.0;
-        in_.tempo = tempo > 0 && tempo < 4294967295.0 ? uint32_t(tempo) : 120000;
+        in_.songPosition = toField(followed->ppqPos * kTicksPerQuarter);
+        const uint32_t tempo = toField(followed->tempo * 1000.0);
+        in_.tempo = tempo ? tempo : 120000;
         const bool signature = followed->timeSigNumerator > 0 && followed->timeSigDenominator > 0;
         in_.signatureNumerator = signature ? uint32_t(followed->timeSigNumerator) : 4;
         in_.signatureDenominator = signature ? uint32_t(followed->timeSigDenominator) : 4;
-        const double loopStart = followed->loopStart * kTicksPerQuarter;
-        const double loopEnd = followed->loopEnd * kTicksPerQuarter;
-        in_.loopStart = loopStart > 0 && loopStart < 4294967295.0 ? uint32_t(loopStart) : 0;
-        in_.loopEnd = loopEnd > 0 && loopEnd < 4294967295.0 ? uint32_t(loopEnd) : 0;
+        in_.loopStart = toField(followed->loopStart * kTicksPerQuarter);
+        in_.loopEnd = toField(followed->loopEnd * kTicksPerQuarter);
         in_.loopOn = followed->looping ? 1 : 0;
         playMode = !followed->playing ? 0 : (changed || followed->changed) ? 2 : 1;
         return;
     }
     const Transport& t = transport_;
-    in_.songPosition = uint32_t(std::floor(t.songPosition + 0.5));
+    in_.songPosition = toField(std::floor(t.songPosition + 0.5));
     in_.tempo = t.tempo;
     in_.signatureNumerator = t.numerator;
     in_.signatureDenominator = t.denominator;
