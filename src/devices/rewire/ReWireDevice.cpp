@@ -130,8 +130,11 @@ bool ReWireDevice::init(NodletContext* context, DSPInfo* dsp)
 
     const ReWireLibrary::EntryPoints& e = library();
     int32_t result = 1;
-    if (!handle_)
+    if (!handle_) {
         result = e.openDevice ? e.openDevice(uint32_t(index_), &handle_) : 0;
+        if (result != 1)
+            handle_ = nullptr;
+    }
     setUpRecords();
     if (result == 1 && handle_) {
         for (uint32_t c = 0; c < audioChannels_; ++c)
@@ -246,8 +249,9 @@ void ReWireDevice::connectListeners()
         fillSyncInfo();
         SyncSource::connectListeners();
     }
-    // With an output connected the engine runs process, which drives.
-    if (anyOutputConnected())
+    // With an output connected the engine runs process, which drives; while
+    // the module is stopped the mixer's idle pass drives it.
+    if (anyOutputConnected() || !isRunning())
         return;
     for (auto& port : midiIn)
         port.clear();

@@ -88,6 +88,29 @@ TEST_F(ReWireMixerTest, OpensTheFirstLibraryFoundAndListsItsDevices)
     EXPECT_EQ(ReWireLibrary::shared().useCount(), 0);
 }
 
+// The mixer opens at start-up only when enabled and not running as a slave;
+// the device factory reaches the manager's list either way.
+TEST_F(ReWireMixerTest, StartUpOpensOnlyAnEnabledMixerOutsideSlaveMode)
+{
+    install("1.8.0");
+    struct Case {
+        int32_t enabled;  // -1: not set
+        bool slave;
+        bool opens;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{1, true, false}, Case{-1, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.enabled) + (c.slave ? " slave" : ""));
+        if (c.enabled >= 0)
+            writeConfigIntValue(setting::ReWireMixer_enabled, c.enabled);
+        ReWireManager::startUp(44100, 64, c.slave);
+        EXPECT_EQ(ReWireManager::instance()->isOpen(), c.opens);
+        EXPECT_EQ(ReWireDeviceFactory::source().devices().size(), c.opens ? 2u : 0u);
+        ReWireManager::destroy();
+        PPreferences::forgetAllDomains();
+        useFolder(folder);
+    }
+}
+
 TEST_F(ReWireMixerTest, CountsFromTheLibraryAreBounded)
 {
     mixer->devices[0].channels = 100000;
