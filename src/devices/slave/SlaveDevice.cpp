@@ -294,10 +294,14 @@ bool SlaveDevice::onStop()
         return false;
     }
     const int32_t frames = dspInfo ? int32_t(dspInfo->bufferSize) : 0;
-    if (server_ && server_->shmAddress)
+    if (server_ && server_->shmAddress) {
+        // Under the server's mutex: a request may be running.
+        pthread_mutex_lock(&server_->mutex);
         for (float* channel : channelTable_)
             if (channel)
                 std::memset(channel, 0, sizeof(float) * size_t(frames));
+        pthread_mutex_unlock(&server_->mutex);
+    }
     if (!killServer())
         return false;
     Log::info("SlaveDevice: %s has Stopped!", typeId.c_str());
@@ -333,8 +337,8 @@ void SlaveDevice::clientDead(void* module)
 {
     auto* self = static_cast<SlaveDevice*>(module);
     Log::info("SlaveDevice::client_dead");
-    self->serverRunning_.store(false, std::memory_order_release);
     self->clearChannelTable();
+    self->serverRunning_.store(false, std::memory_order_release);
     if (self->stopped_)
         self->stopped_->release();
 }

@@ -120,6 +120,14 @@ void LinkClient::run()
         const int n = ::poll(fds, connection >= 0 ? 3 : 2, kTimeoutMs);
         if (n <= 0 || stop_.load(std::memory_order_acquire))
             continue;
+        if (fds[0].revents & POLLIN) {
+            char drained[16];
+            while (::read(wake_[0], drained, sizeof drained) > 0) {
+            }
+            std::lock_guard<std::mutex> guard(lock_);
+            if (dropPending_)
+                dropServer();
+        }
         if (fds[1].revents & POLLIN)
             accept();
         if (connection < 0 || fds[2].revents == 0)
@@ -291,10 +299,14 @@ bool LinkClient::exchange(int32_t kind)
 void LinkClient::releaseBlock()
 {
     // A failed request detaches: the server may be gone or stuck, and the
-    // next attach brings a fresh block.
-    if (dropPending_)
-        dropServer();
+    // next attach brings a fresh block. The message thread lets it go, so
+    // descriptors are only ever closed there.
+    const bool drop = dropPending_;
     lock_.unlock();
+    if (drop) {
+        const char byte = 1;
+        (void)!::write(wake_[1], &byte, 1);
+    }
 }
 
 } // namespace tarvik::link

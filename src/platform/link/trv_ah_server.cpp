@@ -244,13 +244,14 @@ void trv_ah_server_detach(trv_ah_server_t* self)
         MessageBytes notice;
         encodeDetachNotice(notice, self->pid, tokenOf(self), false);
         sendMessage(client, notice, nullptr, 0, kTimeoutMs);
-        ::close(client);
     }
-    // Wakes a receive in progress; the descriptor is closed after the join.
+    // Wakes a receive in progress. Descriptors the thread may still look at
+    // are closed only after the join.
     if (self->serverPort >= 0)
         ::shutdown(self->serverPort, SHUT_RDWR);
     if (self->threadRunning.exchange(0, std::memory_order_acq_rel))
         pthread_join(self->thread, nullptr);
+    closeFd(client);
     closeFd(self->serverPort);
     closeFd(self->channelPeer);
     Log::info("trv_ah_server_detach, calling registered server_dead1");
