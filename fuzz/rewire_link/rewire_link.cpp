@@ -71,12 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memcpy(block + kSharedInfoOffset, data + 1 + messageSize, std::min(rest, sizeof(SlaveSharedInfo)));
     SlaveSharedInfo* info = sharedInfo(block);
 
-    const size_t ports = size_t(info->client.directBufferMatch % 5);
+    const size_t ports = size_t(info->client.directBufferMatch % 5);  // 0..4 lists
     static std::vector<MIDIEvent> lists[4];
-    for (auto& list : lists)
+    for (auto& list : lists) {
         list.reserve(kMaxMidiEvents);
+        list.clear();
+    }
     const int32_t frames = info->client.buffSizeClient;
-    SlaveLinkIO::readClientMidi(info->client, lists, ports > 4 ? 4 : ports, frames);
+    SlaveLinkIO::readClientMidi(info->client, lists, ports, frames);
     size_t total = 0;
     for (size_t p = 0; p < 4; ++p) {
         const std::vector<MIDIEvent>& list = lists[p];

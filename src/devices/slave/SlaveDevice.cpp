@@ -523,7 +523,9 @@ void SlaveDevice::blockOutput(uint64_t stamp)
             for (uint32_t i = 0; i < frames && i < mixBuffer_.size(); ++i)
                 mixBuffer_[i] += samples[i];
         }
-        if (float* out = channelTable_[c])
+        // Channels beyond the table are pulled (the patch runs) but not sent.
+        float* out = c < link::kMaxAudioChannels ? channelTable_[c] : nullptr;
+        if (out)
             for (uint32_t i = 0; i < frames && i < mixBuffer_.size(); ++i)
                 out[i] = float(mixBuffer_[i]);
     }

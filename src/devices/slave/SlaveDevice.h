@@ -99,6 +99,9 @@ public:
     static void clientDead(void* module);
     bool killServer();
 
+    // The current server record, or null. GUI thread; a caller that
+    // serves a request itself holds the record's mutex.
+    link::trv_ah_server_t* getServer() const { return server_; }
     bool isServerRunning() const { return serverRunning_.load(std::memory_order_acquire); }
     bool isResetRequested() const { return resetRequested_.load(std::memory_order_acquire); }
     int32_t getNumOuts() const { return numOuts_; }

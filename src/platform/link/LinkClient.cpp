@@ -138,18 +138,22 @@ void LinkClient::run()
         const ReceiveResult got = receiveMessage(connection, buffer, size, none, 1, 0);
         closeFd(none[0]);
         DecodedMessage notice;
-        std::lock_guard<std::mutex> guard(lock_);
-        if (connection != connection_)
-            continue;
-        if (got == ReceiveResult::Message && decodeMessage(buffer, size, notice) && notice.id == DetachNotice) {
-            if (notice.force || (notice.pid == serverPid_.load() && notice.token == token_)) {
-                Log::info("LinkClient: detached by pid:%d", notice.pid);
-                dropServer();
+        const char* why = nullptr;  // logged outside the lock
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (connection != connection_)
+                continue;
+            if (got == ReceiveResult::Message && decodeMessage(buffer, size, notice) && notice.id == DetachNotice) {
+                if (notice.force || (notice.pid == serverPid_.load() && notice.token == token_))
+                    why = "LinkClient: detached by the server";
+            } else if (got == ReceiveResult::Closed || got == ReceiveResult::Failed || (fds[2].revents & POLLRDHUP)) {
+                why = "LinkClient: the server's connection closed";
             }
-        } else if (got == ReceiveResult::Closed || got == ReceiveResult::Failed || (fds[2].revents & POLLRDHUP)) {
-            Log::info("LinkClient: the server's connection closed");
-            dropServer();
+            if (why)
+                dropServer();
         }
+        if (why)
+            Log::info("%s", why);
     }
 }
 
@@ -160,8 +164,8 @@ void LinkClient::accept()
         return;
     PeerCredentials peer;
     if (!peerCredentials(connection, peer) || !acceptsPeer(peer, ::geteuid(), 0)) {
-        refused_.fetch_add(1, std::memory_order_relaxed);
         Log::error("LinkClient: refused a connection from pid:%d uid:%u", int(peer.pid), unsigned(peer.uid));
+        refused_.fetch_add(1, std::memory_order_release);
         ::close(connection);
         return;
     }
@@ -184,8 +188,8 @@ void LinkClient::attach(int connection, int32_t peerPid)
                      && uint64_t(st.st_size) >= kSharedBlockSize;
     if (!usable || request.pid != peerPid) {
         if (received && request.pid != peerPid) {
-            refused_.fetch_add(1, std::memory_order_relaxed);
             Log::error("LinkClient: refused an attach naming pid:%d from pid:%d", request.pid, peerPid);
+            refused_.fetch_add(1, std::memory_order_release);
         } else {
             Log::error("LinkClient: bad attach request from pid:%d", peerPid);
         }
@@ -195,42 +199,62 @@ void LinkClient::attach(int connection, int32_t peerPid)
         return;
     }
 
-    std::lock_guard<std::mutex> guard(lock_);
+    AttachOutcome outcome;
+    int32_t olderPid = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        outcome = attachLocked(connection, channel, memory, request.pid, request.token, olderPid);
+    }
+    // Logged outside the lock; descriptors not taken over are closed.
+    switch (outcome) {
+    case AttachOutcome::Refused:
+        Log::info("LinkClient: still attached to pid:%d, refusing pid:%d", olderPid, peerPid);
+        break;
+    case AttachOutcome::Unmapped:
+        Log::error("LinkClient: cannot map the shared block");
+        break;
+    case AttachOutcome::Unsent:
+        Log::error("LinkClient: cannot answer the attach of pid:%d", peerPid);
+        break;
+    case AttachOutcome::Attached:
+        Log::info("LinkClient: attached to pid:%d", request.pid);
+        return;
+    }
+    closeFd(channel);
+    closeFd(memory);
+    ::close(connection);
+}
+
+LinkClient::AttachOutcome LinkClient::attachLocked(int connection, int& channel, int& memory, int32_t pid,
+                                                   uint64_t token, int32_t& olderPid)
+{
     MessageBytes reply;
     if (attached_.load(std::memory_order_acquire) && serverAlive(kLivenessTimeoutMs)) {
         // The older server still answers: the newcomer gets the older
         // attachment's pid and token back, so its attach fails.
-        Log::info("LinkClient: still attached to pid:%d, refusing pid:%d", serverPid_.load(), peerPid);
-        encodeAttachReply(reply, serverPid_.load(), token_);
+        olderPid = serverPid_.load();
+        encodeAttachReply(reply, olderPid, token_);
         sendMessage(connection, reply, nullptr, 0, kTimeoutMs);
-        closeFd(channel);
-        closeFd(memory);
-        ::close(connection);
-        return;
+        return AttachOutcome::Refused;
     }
     dropServer();
     void* block = ::mmap(nullptr, kSharedBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
     closeFd(memory);
-    if (block == MAP_FAILED) {
-        Log::error("LinkClient: cannot map the shared block");
-        closeFd(channel);
-        ::close(connection);
-        return;
-    }
-    encodeAttachReply(reply, request.pid, request.token);
+    if (block == MAP_FAILED)
+        return AttachOutcome::Unmapped;
+    encodeAttachReply(reply, pid, token);
     if (!sendMessage(connection, reply, nullptr, 0, kTimeoutMs)) {
         ::munmap(block, kSharedBlockSize);
-        closeFd(channel);
-        ::close(connection);
-        return;
+        return AttachOutcome::Unsent;
     }
     block_ = static_cast<uint8_t*>(block);
     channel_ = channel;
+    channel = -1;
     connection_ = connection;
-    token_ = request.token;
-    serverPid_.store(request.pid, std::memory_order_release);
+    token_ = token;
+    serverPid_.store(pid, std::memory_order_release);
     attached_.store(true, std::memory_order_release);
-    Log::info("LinkClient: attached to pid:%d", request.pid);
+    return AttachOutcome::Attached;
 }
 
 void LinkClient::dropServer()

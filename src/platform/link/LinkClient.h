@@ -41,7 +41,8 @@ public:
     // Any thread.
     bool isAttached() const { return attached_.load(std::memory_order_acquire); }
     int32_t serverPid() const { return serverPid_.load(std::memory_order_acquire); }
-    uint64_t refusedConnections() const { return refused_.load(std::memory_order_relaxed); }
+    // Counted after the refusal's log line.
+    uint64_t refusedConnections() const { return refused_.load(std::memory_order_acquire); }
     // Control thread (tests): waits until attached or detached, or the time passes.
     bool waitAttached(int timeoutMs) const;
     bool waitDetached(int timeoutMs) const;
@@ -59,6 +60,11 @@ private:
     void run();
     void accept();
     void attach(int connection, int32_t peerPid);
+    enum class AttachOutcome { Refused, Unmapped, Unsent, Attached };
+    // Under lock_: answers the attach request; on Attached the connection
+    // and the channel are taken over (channel set to -1). memory is closed.
+    AttachOutcome attachLocked(int connection, int& channel, int& memory, int32_t pid, uint64_t token,
+                               int32_t& olderPid);
     // Under lock_: forgets the server (unmaps, closes).
     void dropServer();
     // Under lock_: whether the attached server answers a request of kind 2.

@@ -8,6 +8,7 @@
 #include "platform/link/LinkClient.h"
 #include "platform/link/LinkFiles.h"
 #include "platform/link/LinkLayout.h"
+#include "platform/link/trv_ah_server.h"
 #include "platform/preferences/Settings.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
@@ -212,10 +213,13 @@ TEST_F(SlaveDeviceTest, EachRequestRunsABlockWithTheHostsMidiTransportAndSummedI
     {
         LogCapture log;
         const uint64_t before = AllocationGuard::allocations();
+        ASSERT_NE(device.getServer(), nullptr);
+        pthread_mutex_lock(&device.getServer()->mutex);
         {
             AllocationGuard guard;
             SlaveDevice::innerCallback(&info, &device);
         }
+        pthread_mutex_unlock(&device.getServer()->mutex);
         EXPECT_EQ(AllocationGuard::allocations(), before);
         EXPECT_TRUE(log.lines().empty());
     }

@@ -237,9 +237,9 @@ TEST_F(LinkTwoProcess, QuietClientOnlyTimesOutAndADeadOneIsNoticed)
     peer.kill();
     ASSERT_TRUE(waitFor(seen.dead, 1, 3000));
     EXPECT_TRUE(seen.deadOnServerThread.load());
-    EXPECT_TRUE(logged("trv_ah_server_loop one break"));
     seen.deadOnServerThread = false;
     trv_ah_server_destroy(server);
+    EXPECT_TRUE(logged("trv_ah_server_loop one break"));
     EXPECT_EQ(seen.dead.load(), 2);  // once more at the detach
     EXPECT_EQ(seen.processed.load(), 0);
 }
