@@ -111,6 +111,8 @@ bool LinkClient::waitDetached(int timeoutMs) const
 void LinkClient::run()
 {
     while (!stop_.load(std::memory_order_acquire)) {
+        // Only this thread opens and closes the server's descriptors, so the
+        // connection stays what it is until this pass changes it.
         int connection;
         {
             std::lock_guard<std::mutex> guard(lock_);
@@ -120,6 +122,10 @@ void LinkClient::run()
         const int n = ::poll(fds, connection >= 0 ? 3 : 2, kTimeoutMs);
         if (n <= 0 || stop_.load(std::memory_order_acquire))
             continue;
+        // The attached server's connection first: a drop or a new attach
+        // below may hand its descriptor number to another socket.
+        if (connection >= 0 && fds[2].revents != 0)
+            serviceConnection(connection, fds[2].revents);
         if (fds[0].revents & POLLIN) {
             char drained[16];
             while (::read(wake_[0], drained, sizeof drained) > 0) {
@@ -130,31 +136,33 @@ void LinkClient::run()
         }
         if (fds[1].revents & POLLIN)
             accept();
-        if (connection < 0 || fds[2].revents == 0)
-            continue;
-        uint8_t buffer[kReceiveBufferSize];
-        size_t size = 0;
-        int none[1];
-        const ReceiveResult got = receiveMessage(connection, buffer, size, none, 1, 0);
-        closeFd(none[0]);
-        DecodedMessage notice;
-        const char* why = nullptr;  // logged outside the lock
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            if (connection != connection_)
-                continue;
-            if (got == ReceiveResult::Message && decodeMessage(buffer, size, notice) && notice.id == DetachNotice) {
-                if (notice.force || (notice.pid == serverPid_.load() && notice.token == token_))
-                    why = "LinkClient: detached by the server";
-            } else if (got == ReceiveResult::Closed || got == ReceiveResult::Failed || (fds[2].revents & POLLRDHUP)) {
-                why = "LinkClient: the server's connection closed";
-            }
-            if (why)
-                dropServer();
+    }
+}
+
+void LinkClient::serviceConnection(int connection, short events)
+{
+    uint8_t buffer[kReceiveBufferSize];
+    size_t size = 0;
+    int none[1];
+    const ReceiveResult got = receiveMessage(connection, buffer, size, none, 1, 0);
+    closeFd(none[0]);
+    DecodedMessage notice;
+    const char* why = nullptr;  // logged outside the lock
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (connection != connection_)
+            return;
+        if (got == ReceiveResult::Message && decodeMessage(buffer, size, notice) && notice.id == DetachNotice) {
+            if (notice.force || (notice.pid == serverPid_.load() && notice.token == token_))
+                why = "LinkClient: detached by the server";
+        } else if (got == ReceiveResult::Closed || got == ReceiveResult::Failed || (events & POLLRDHUP)) {
+            why = "LinkClient: the server's connection closed";
         }
         if (why)
-            Log::info("%s", why);
+            dropServer();
     }
+    if (why)
+        Log::info("%s", why);
 }
 
 void LinkClient::accept()

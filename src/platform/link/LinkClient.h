@@ -58,6 +58,8 @@ public:
 
 private:
     void run();
+    // A detach notice or a hang-up on the attached server's connection.
+    void serviceConnection(int connection, short events);
     void accept();
     void attach(int connection, int32_t peerPid);
     enum class AttachOutcome { Refused, Unmapped, Unsent, Attached };

@@ -264,6 +264,7 @@ TEST_F(SlaveDeviceTest, OtherHostSettingsRestartProcessingAtThem)
     EXPECT_TRUE(log.contains("dsp mismatch!! client: 128,44100 nodlet: 64,44100"));
     EXPECT_EQ(instance()->getDSPInfo()->bufferSize, 128u);
     EXPECT_TRUE(device.isDriving());
+
     EXPECT_FALSE(device.isResetRequested());
     ASSERT_TRUE(side.waitMoreReplies(3));
     EXPECT_GE(devices().getProcessCount(instance()), 2u * 128u);
