@@ -5,8 +5,12 @@
 // (the limit), alternating, and prints the best times and their ratio. The
 // engine's one-thread output must equal the limit's sample for sample.
 //
-//   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick]
+//   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
+//                   [--helpers H]
 //
+// --only runs one half: the one-thread cases (pin them to one core) or the
+// worker cases (give them every core). --helpers sets the DSP workers
+// (default: one fewer than the processors).
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
 // writes the engine's output as a stereo float file (default w1.wav in the
 // working folder); the other sizes run a sixth of that.
@@ -295,6 +299,8 @@ int main(int argc, char** argv)
     double audio = 60.0;
     int repeats = 3;
     std::string out = "w1.wav";
+    std::string only;
+    int helpers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc)
@@ -303,16 +309,22 @@ int main(int argc, char** argv)
             repeats = std::max(1, std::atoi(argv[++i]));
         else if (a == "--out" && i + 1 < argc)
             out = argv[++i];
+        else if (a == "--helpers" && i + 1 < argc)
+            helpers = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
         else if (a == "--quick")
             audio = 6.0, repeats = 1;
         else {
-            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick]\n");
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H]\n");
             return 2;
         }
     }
     Log::setSink([](Log::Level, const std::string&) {});
     ProcessorFeatures::set(ProcessorFeatures::detect());
 
+    const double side = audio / 6;
+    if (only != "workers") {
     std::vector<Sample> output;
     Result main = runCase(256, 64, Filter::OnePole, Engine::Schedule, audio, repeats, &output);
     print("schedule, one-pole", 256, 64, audio, main);
@@ -323,7 +335,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not write %s\n", out.c_str());
     output = {};
 
-    const double side = audio / 6;
     print("pull, one-pole", 256, 64, side, runCase(256, 64, Filter::OnePole, Engine::Pull, side, repeats, nullptr));
     for (uint32_t voices : {16u, 1024u})
         print("schedule, one-pole", voices, 64, side,
@@ -334,13 +345,15 @@ int main(int argc, char** argv)
     print("schedule, Basic Filter", 256, 64, side,
           runCase(256, 64, Filter::Basic, Engine::Schedule, side, repeats, nullptr));
     print("pull, Basic Filter", 256, 64, side, runCase(256, 64, Filter::Basic, Engine::Pull, side, repeats, nullptr));
+    }
+    if (only == "single")
+        return 0;
 
     // Groups on the block barrier: one helper fewer than the processors.
     HostGUITimer::instance();
     NodletInstance instance;
     instance.init(static_cast<int>(kSampleRate), 64, "", false);
     instance.getDSPInfo()->offline = 1;   // a busy machine must not turn blocks silent
-    const int helpers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
     WorkersResult w = runWorkers(instance, 256, 8, helpers, side, repeats, false);
     std::printf("8 groups, N=256 block=64 audio=%5.1fs  one thread %8.3f s  %d helpers %8.3f s  speed-up %5.2fx  %s"
                 "  overloads %llu\n",

@@ -1,37 +1,58 @@
 #include "engine/BlockRunner.h"
 
 #include "engine/NodletRunState.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
 #include "platform/hosttime/PHostTime.h"
 
 namespace tarvik {
 
 namespace {
 constexpr uint64_t kOfflineDeadlineNanos = 1000000000;
+static_assert(BlockSchedule::kMaxWorkerItems <= BlockBarrier::kMaxItems);
 }
 
 BlockRunner::BlockRunner(int helpers)
 {
-    barrier_ = std::make_unique<BlockBarrier>(helpers, [this](uint32_t item) {
-        if (NodletRunState* state = items_[item].load(std::memory_order_relaxed))
-            state->evaluateForStamp(stamp_.load(std::memory_order_relaxed));
-    });
+    if (helpers > 0) {
+        DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+        if (pool->workerCount() == 0)
+            pool->createWorkers(helpers);
+    }
 }
 
 BlockRunner::~BlockRunner()
 {
-    barrier_.reset();
     delete pending_.exchange(nullptr);
     delete retired_.exchange(nullptr);
     delete current_;
 }
 
+void BlockRunner::runItem(void* item, uint64_t stamp)
+{
+    auto* state = static_cast<NodletRunState*>(item);
+    try {
+        state->evaluateForStamp(stamp);
+    } catch (...) {
+        // A worker thread must not end on a module's fault: reported as the
+        // pool's workers report theirs. The module's claim is released by
+        // the evaluation; the block reads its outputs as they are.
+        if (NodletContext* context = state->module.getContext())
+            context->pushEvent(2, nullptr);
+    }
+}
+
 void BlockRunner::publish(const std::vector<Nodlet*>& modules)
 {
-    auto schedule = std::make_unique<BlockSchedule>();
-    schedule->build(modules);
+    auto compiled = std::make_unique<Compiled>();
+    compiled->schedule.build(modules);
+    for (uint32_t i = 0; i < compiled->schedule.workerItemCount(); ++i)
+        compiled->items.push_back(compiled->schedule.workerItem(i));
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing(); pool && pool->workerCount() > 0)
+        compiled->barrier = pool->getBlockBarrier();
     // A schedule the driver never took over is simply replaced.
-    delete pending_.exchange(schedule.release(), std::memory_order_acq_rel);
+    delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
     collect();
 }
 
@@ -45,32 +66,36 @@ void BlockRunner::runBlock(uint64_t stamp)
     // Take over a new schedule only while the retired slot is free, so the
     // old one is always handed back to the GUI thread for freeing.
     if (retired_.load(std::memory_order_acquire) == nullptr) {
-        if (BlockSchedule* next = pending_.exchange(nullptr, std::memory_order_acq_rel)) {
+        if (Compiled* next = pending_.exchange(nullptr, std::memory_order_acq_rel)) {
             retired_.store(current_, std::memory_order_release);
             current_ = next;
-            for (uint32_t i = 0; i < kMaxItems; ++i)
-                items_[i].store(i < next->workerItemCount() ? next->workerItem(i) : nullptr,
-                                std::memory_order_relaxed);
         }
     }
-    const BlockSchedule* schedule = current_;
-    if (!schedule)
+    const Compiled* compiled = current_;
+    if (!compiled)
         return;
-    const uint32_t items = schedule->workerItemCount();
+    const BlockSchedule& schedule = compiled->schedule;
+    const uint32_t items = static_cast<uint32_t>(compiled->items.size());
     if (items > 0) {
-        const DSPInfo* dsp = schedule->dspInfo();
-        const uint64_t start = PHostTimeNanos();
-        const uint64_t period = !dsp ? 0
-                              : dsp->offline ? kOfflineDeadlineNanos
-                              : static_cast<uint64_t>(dsp->bufferDuration * 1e9);
-        stamp_.store(stamp, std::memory_order_relaxed);
-        barrier_->setItemCount(items);
-        barrier_->begin();
-        barrier_->help();
-        if (const uint32_t late = barrier_->waitUntil(start + period))
-            overloads_.fetch_add(late, std::memory_order_relaxed);
+        BlockBarrier* barrier = compiled->barrier.get();
+        if (barrier && barrier->acquireDriver()) {
+            const DSPInfo* dsp = schedule.dspInfo();
+            const uint64_t start = PHostTimeNanos();
+            const uint64_t period = !dsp ? 0
+                                  : dsp->offline ? kOfflineDeadlineNanos
+                                  : static_cast<uint64_t>(dsp->bufferDuration * 1e9);
+            barrier->begin(items, &BlockRunner::runItem, compiled->items.data(), stamp);
+            barrier->help();
+            const uint32_t late = barrier->waitUntil(start + period);
+            barrier->releaseDriver();
+            if (late)
+                overloads_.fetch_add(late, std::memory_order_relaxed);
+        } else {
+            for (void* item : compiled->items)
+                runItem(item, stamp);
+        }
     }
-    schedule->run(stamp);
+    schedule.run(stamp);
 }
 
 } // namespace tarvik

@@ -17,25 +17,31 @@ struct NodletRunState;
 // entry point that device callbacks, the system timer and the offline
 // renderer call. runBlock does, in order:
 //   1. begin the block: take over the newest published schedule;
-//   2. wake the helpers: publish the block of worker-owned modules on the
-//      block barrier (helpers and the driver claim them one by one);
+//   2. wake the workers: publish the block of worker-owned modules on the
+//      DSP worker pool's block barrier (workers and the driver claim them
+//      one by one);
 //   3. help with unclaimed worker-owned modules, then wait for all of them
 //      with a deadline of one block period (offline: one second); each one
 //      late is counted as an overload and its outputs read as silence in this
-//      block (an on-time module is never read as silence);
+//      block (an on-time module is never read as silence). Without workers,
+//      or while another runner drives the barrier, the driver runs them;
 //   4. walk the schedule for everything else;
 //   5. end the block.
 //
-// Threads: publish, collect and setHelpers on the GUI thread (publish under
+// Threads: construction, publish and collect on the GUI thread (publish under
 // the instance's graph lock while processing runs, like every graph change:
-// link, unlink, add, remove, processing mode, enabling, DSP settings);
-// runBlock and the counters on the one driving thread at a time. Schedules
+// link, unlink, add, remove, processing mode, enabling, DSP settings: the
+// instance does it through NodletContext::graphChanged); runBlock and the
+// counters on the one driving thread at a time, which tries the graph lock
+// around each block as for the pull evaluation. Schedules
 // pass from the GUI thread to the driver through atomic pointers; the one
 // the driver retires is freed by the next publish or collect on the GUI
 // thread, never on the driver.
 class BlockRunner {
 public:
-    // helpers: threads for worker-owned modules (0: the driver runs them).
+    // helpers: DSP workers to start in the process's worker pool when it has
+    // none yet (0: the pool as it is). Every runner shares the pool's
+    // workers and its block barrier.
     explicit BlockRunner(int helpers = 0);
     ~BlockRunner();
     BlockRunner(const BlockRunner&) = delete;
@@ -52,21 +58,22 @@ public:
 
     // Worker-owned modules that missed their deadline, since construction.
     uint64_t overloads() const { return overloads_.load(std::memory_order_relaxed); }
-    const BlockSchedule* current() const { return current_; }
+    // The schedule the driver runs (null before its first block).
+    const BlockSchedule* current() const { return current_ ? &current_->schedule : nullptr; }
 
 private:
-    // Worker-owned modules the helpers take; the driver refreshes them
-    // when it takes over a schedule. A helper late from an earlier block may
-    // still read them, so they live here rather than in the schedule.
-    static constexpr uint32_t kMaxItems = BlockSchedule::kMaxWorkerItems;
+    // A schedule with what the driver needs to hand its worker items out.
+    struct Compiled {
+        BlockSchedule schedule;
+        std::vector<void*> items;                // the worker items' run states
+        std::shared_ptr<BlockBarrier> barrier;   // null: no workers
+    };
+    static void runItem(void* item, uint64_t stamp);
 
-    std::atomic<BlockSchedule*> pending_{nullptr};
-    std::atomic<BlockSchedule*> retired_{nullptr};
-    BlockSchedule* current_ = nullptr;  // the driver's
-    std::atomic<NodletRunState*> items_[kMaxItems] = {};
-    std::atomic<uint64_t> stamp_{0};    // the block the helpers run
+    std::atomic<Compiled*> pending_{nullptr};
+    std::atomic<Compiled*> retired_{nullptr};
+    Compiled* current_ = nullptr;  // the driver's
     std::atomic<uint64_t> overloads_{0};
-    std::unique_ptr<BlockBarrier> barrier_;
 };
 
 } // namespace tarvik

@@ -39,6 +39,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     entries_.clear();
     inputs_.clear();
     sources_.clear();
+    accumulations_.clear();
     order_.clear();
     workerItems_.clear();
     dspInfo_ = nullptr;
@@ -101,12 +102,16 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
                 pending.push_back(c->producer);
     }
 
+    // Entries in walk order; a producer's position tells whether a sum
+    // into a later module can be added up as the walk goes.
+    std::unordered_map<Nodlet*, uint32_t> position;
+    std::vector<std::vector<Accumulation>> after;  // by entry
     for (Nodlet* m : order_) {
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
         if (items.count(m))
             continue;
-        Entry entry{&NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, shared.count(m) > 0};
+        Entry entry{&NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, shared.count(m) > 0};
         const auto& cables = m->getInputConnections();
         for (const InputConnection* c : cables) {
             const bool item = items.count(c->producer) > 0;
@@ -114,31 +119,90 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
                 shared.count(c->producer) || (!item && NodletRunState::of(*c->producer).workerOwned))
                 entry.pulled = true;
         }
+        const uint32_t self = static_cast<uint32_t>(entries_.size());
         if (!entry.pulled) {
             for (const PinInfo& pin : m->getConnectors(Nodlet::Inputs)) {
                 if (pin.type != SignalSample || pin.connections == 0)
                     continue;
                 Input input{static_cast<uint32_t>(pin.indexInType), static_cast<uint32_t>(sources_.size()), 0,
-                            pin.connections >= 2};
+                            pin.connections >= 2, false};
+                bool inOrder = input.sum;
+                uint32_t last = 0;
                 for (const InputConnection* c : cables)
                     if (c->listenerInput == &pin) {
+                        const bool item = items.count(c->producer) > 0;
                         sources_.push_back({&NodletRunState::of(*c->producer),
-                                            static_cast<uint32_t>(c->producerOutput->indexInType),
-                                            items.count(c->producer) > 0});
+                                            static_cast<uint32_t>(c->producerOutput->indexInType), item});
+                        auto at = position.find(c->producer);
+                        if (item || at == position.end() || (input.sourceCount > 0 && at->second < last))
+                            inOrder = false;
+                        else
+                            last = at->second;
                         ++input.sourceCount;
                     }
                 if (input.sourceCount == 0)
                     continue;
+                if (inOrder) {
+                    input.eager = true;
+                    for (uint32_t k = 0; k < input.sourceCount; ++k) {
+                        const Source& src = sources_[input.firstSource + k];
+                        after[position[&src.producer->module]].push_back(
+                            {src.producer, entry.state, src.output, input.index, k == 0});
+                    }
+                }
                 inputs_.push_back(input);
                 ++entry.inputCount;
             }
         }
+        position[m] = self;
         entries_.push_back(entry);
+        after.emplace_back();
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        entries_[i].firstAccumulation = static_cast<uint32_t>(accumulations_.size());
+        entries_[i].accumulationCount = static_cast<uint32_t>(after[i].size());
+        accumulations_.insert(accumulations_.end(), after[i].begin(), after[i].end());
+    }
+}
+
+void BlockSchedule::accumulate(const Accumulation& a, uint32_t n) const
+{
+    Sample* own = a.listener->inputSumBuffer(a.input);
+    if (!own)
+        return;
+    const Sample* src = a.producer->scheduledOutput(a.output);
+    if (a.first) {
+        // A cable that hands out nothing counts as silence.
+        if (src)
+            std::memcpy(own, src, sizeof(Sample) * n);
+        else
+            std::memset(own, 0, sizeof(Sample) * n);
+    } else if (src) {
+        addBlock(own, src, n);
     }
 }
 
 void BlockSchedule::run(uint64_t stamp) const
 {
+    const Accumulation* accumulations = accumulations_.data();
+    const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
+    for (const Entry& e : entries_) {
+        NodletRunState& state = *e.state;
+        if (e.pulled) {
+            state.runPulled(stamp);
+        } else if (state.scheduledEnabled()) {
+            gather(e, stamp, n);
+            state.runScheduled(stamp);
+        }
+        for (const Accumulation* a = accumulations + e.firstAccumulation, *end = a + e.accumulationCount; a != end;
+             ++a)
+            accumulate(*a, n);
+    }
+}
+
+void BlockSchedule::gather(const Entry& e, uint64_t stamp, uint32_t n) const
+{
+    NodletRunState& state = *e.state;
     const Input* inputs = inputs_.data();
     const Source* sources = sources_.data();
     // A worker item late for the stamp reads as silence (null: a sum
@@ -148,38 +212,32 @@ void BlockSchedule::run(uint64_t stamp) const
             return nullptr;
         return s.producer->scheduledOutput(s.output);
     };
-    for (const Entry& e : entries_) {
-        NodletRunState& state = *e.state;
-        if (e.pulled) {
-            state.runPulled(stamp);
+    for (const Input* in = inputs + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
+        const Source* s = sources + in->firstSource;
+        if (in->eager) {
+            if (Sample* own = state.inputSumBuffer(in->index))
+                state.inputPointer(in->index) = own;
             continue;
         }
-        if (!state.scheduledEnabled())
+        if (!in->sum) {
+            if (Sample* buffer = output(*s))
+                state.inputPointer(in->index) = buffer;
+            else if (s->workerOwned && dspInfo_)
+                state.inputPointer(in->index) = dspInfo_->silentBlock;
             continue;
-        const uint32_t n = state.blockSize();
-        for (const Input* in = inputs + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
-            const Source* s = sources + in->firstSource;
-            if (!in->sum) {
-                if (Sample* buffer = output(*s))
-                    state.inputPointer(in->index) = buffer;
-                else if (s->workerOwned && dspInfo_)
-                    state.inputPointer(in->index) = dspInfo_->silentBlock;
-                continue;
-            }
-            Sample* own = state.inputSumBuffer(in->index);
-            if (!own)
-                continue;
-            state.inputPointer(in->index) = own;
-            // A cable that hands out nothing counts as silence.
-            if (const Sample* first = output(*s))
-                std::memcpy(own, first, sizeof(Sample) * n);
-            else
-                std::memset(own, 0, sizeof(Sample) * n);
-            for (const Source* t = s + 1, *last = s + in->sourceCount; t != last; ++t)
-                if (const Sample* src = output(*t))
-                    addBlock(own, src, n);
         }
-        state.runScheduled(stamp);
+        Sample* own = state.inputSumBuffer(in->index);
+        if (!own)
+            continue;
+        state.inputPointer(in->index) = own;
+        // A cable that hands out nothing counts as silence.
+        if (const Sample* first = output(*s))
+            std::memcpy(own, first, sizeof(Sample) * n);
+        else
+            std::memset(own, 0, sizeof(Sample) * n);
+        for (const Source* t = s + 1, *last = s + in->sourceCount; t != last; ++t)
+            if (const Sample* src = output(*t))
+                addBlock(own, src, n);
     }
 }
 

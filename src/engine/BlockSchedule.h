@@ -68,17 +68,34 @@ private:
         uint32_t firstSource;  // into sources_
         uint32_t sourceCount;
         bool sum;              // several cables: summed into the input's own buffer
+        bool eager;            // summed after each producer (accumulations)
+    };
+    // One cable of an eager sum, run right after its producer's entry.
+    struct Accumulation {
+        NodletRunState* producer;
+        NodletRunState* listener;
+        uint32_t output;
+        uint32_t input;
+        bool first;            // copies instead of adding
     };
     struct Entry {
         NodletRunState* state;
         uint32_t firstInput;   // into inputs_
         uint32_t inputCount;
+        uint32_t firstAccumulation;  // into accumulations_
+        uint32_t accumulationCount;
         bool pulled;           // inputs gathered by the pull evaluation
     };
+
+    // Points the entry's sample inputs at their blocks, summing the sums
+    // not added up as the walk goes.
+    void gather(const Entry& e, uint64_t stamp, uint32_t n) const;
+    void accumulate(const Accumulation& a, uint32_t n) const;
 
     std::vector<Entry> entries_;
     std::vector<Input> inputs_;
     std::vector<Source> sources_;
+    std::vector<Accumulation> accumulations_;
     std::vector<Nodlet*> order_;
     std::vector<NodletRunState*> workerItems_;
     const DSPInfo* dspInfo_ = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/NodletInstance.h"
 
+#include "engine/BlockRunner.h"
 #include "engine/services/CanvasLink.h"
 #include "model/dsp/ProcessorFeatures.h"
 #include "model/context/Clock.h"
@@ -9,6 +10,7 @@
 #include "model/dsp/FFTReal.h"
 #include "model/context/FFTSync.h"
 #include "model/context/GroupAccess.h"
+#include "model/groups/NodletGroup.h"
 #include "engine/idle/GuiIdleList.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/services/MainWindowLink.h"
@@ -68,6 +70,8 @@ NodletInstance::~NodletInstance()
         timer->removeGuiIdleListener(this);
         timer->removeNonGuiIdleListener(this);
     }
+    // No block runs any more: the schedules may go before the modules.
+    runner_.reset();
     for (Nodlet* module : replaced_)
         delete module;
     replaced_.clear();
@@ -124,6 +128,7 @@ void NodletInstance::init(int sampleRate, int blockSize, const std::string& path
     std::snprintf(name, sizeof name, "Graph%p", static_cast<void*>(this));
     graphLock_ = std::make_unique<MutexOLD>(name);
     loading_ = 0;
+    runner_ = std::make_unique<BlockRunner>();
 
     if (DeviceControl* devices = DeviceControl::installed())
         devices->registerInstance(this);
@@ -385,11 +390,48 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
     }
 }
 
+void NodletInstance::graphChanged(Nodlet* where)
+{
+    if (!runner_)
+        return;
+    if (!onGuiThread() || loading_ != 0) {
+        schedulePending_.store(true, std::memory_order_release);
+        return;
+    }
+    GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
+    Nodlet* rootNodlet = root ? root->asGroupNodlet() : nullptr;
+    if (where && rootNodlet && where != rootNodlet && where->getParentGroup() != rootNodlet)
+        return;
+    publishSchedule();
+}
+
+void NodletInstance::setLoading(int32_t v)
+{
+    loading_ = v;
+    if (v == 0 && schedulePending_.load(std::memory_order_acquire) && onGuiThread())
+        publishSchedule();
+}
+
+void NodletInstance::publishSchedule()
+{
+    if (!runner_)
+        return;
+    schedulePending_.store(false, std::memory_order_relaxed);
+    std::vector<Nodlet*> members;
+    collectRootMembers(members, false);
+    runner_->publish(members);
+}
+
 void NodletInstance::OnIdle(double)
 {
     if (inOnIdle_)
         return;
     inOnIdle_ = true;
+    if (runner_) {
+        if (loading_ == 0 && schedulePending_.load(std::memory_order_acquire))
+            publishSchedule();
+        runner_->collect();
+    }
 
     InstanceEvent record;
     InstanceEventQueue::Note note;
@@ -710,6 +752,8 @@ void NodletInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
             if (module)
                 module->resetDSPInfo(dspInfo_.get());
     }
+    // The schedule names the settings it runs under.
+    publishSchedule();
     old.reset();
 
     if (wasPlaying) {

@@ -16,6 +16,7 @@
 
 namespace tarvik {
 
+class BlockRunner;
 class CanvasLink;
 class Clock;
 class CommandProcessor;
@@ -105,6 +106,12 @@ public:
     void pushEvent(unsigned kind, const InstanceEvent* event) override;
     MutexOLD* getGraphLock() override;
     bool isOffline() const override { return offline_.load(std::memory_order_relaxed); }
+    // A change at the root group or one of its direct children recompiles
+    // the block schedule at once (GUI thread, under the graph lock when the
+    // change took it); changes deeper inside are run by their groups and
+    // need nothing. While a patch loads, and from other threads, the
+    // recompiling waits for the end of the load or the next event pass.
+    void graphChanged(Nodlet* where) override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.
     void OnIdle(double elapsedMs) override;
@@ -145,7 +152,13 @@ public:
     void setBlockRunning(int32_t v) { blockRunning_.store(v, std::memory_order_relaxed); }
     // Set by the document while it loads a patch. GUI thread.
     int32_t getLoading() const { return loading_; }
-    void setLoading(int32_t v) { loading_ = v; }
+    // The end of a load compiles the schedule of the loaded patch.
+    void setLoading(int32_t v);
+
+    // The patch's block runner: device callbacks, timers and the offline
+    // renderer run each block through it (BlockRunner::runBlock); graph
+    // changes keep its schedule current. Null before init.
+    BlockRunner* getBlockRunner() const { return runner_.get(); }
 
     // Modules taken out by a replacement and kept for undo; owned, they
     // follow DSP changes. GUI thread.
@@ -169,6 +182,8 @@ private:
     // The direct children of the root group, then its pin modules.
     void collectRootMembers(std::vector<Nodlet*>& out, bool withPins);
     void applyAudioSettings();
+    // Compiles the root group's children into the runner's next schedule.
+    void publishSchedule();
 
     InstanceServices services_;
     CommandProcessor* commands_ = nullptr;  // owned by the document
@@ -193,6 +208,9 @@ private:
     int32_t loading_ = 0;
     std::thread::id guiThread_{};
     std::vector<Nodlet*> replaced_;
+    std::unique_ptr<BlockRunner> runner_;
+    // A graph change seen while loading or off the GUI thread.
+    std::atomic<bool> schedulePending_{false};
     // The FFT-hop listeners registered through this context: a DSP change
     // hands them to the new synchronizer.
     std::vector<FFTSyncListener*> fftListeners_;

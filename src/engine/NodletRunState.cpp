@@ -169,6 +169,7 @@ NodletRunState::~NodletRunState() = default;
 
 void NodletRunState::setThreaded(bool threaded)
 {
+    const bool changed = threaded != workerOwned;
     workerOwned = threaded;
     if (threaded) {
         if (!outputsReady)
@@ -176,6 +177,9 @@ void NodletRunState::setThreaded(bool threaded)
     } else {
         outputsReady.reset();
     }
+    // Worker-owned modules are the schedule's worker items.
+    if (changed)
+        module.notifyGraphChanged();
 }
 
 void NodletRunState::modeRequested(int32_t mode)
@@ -276,10 +280,9 @@ void NodletRunState::evaluateForStamp(uint64_t stamp)
     runEvaluation(stamp, false);
 }
 
-void NodletRunState::runScheduled(uint64_t stamp)
+void NodletRunState::clearEventsForSchedule()
 {
     Nodlet& m = module;
-    m.currentStamp = stamp;
     for (auto& v : m.midiIn)
         v.clear();
     if (!m.midiOut.empty())
@@ -290,10 +293,6 @@ void NodletRunState::runScheduled(uint64_t stamp)
     if (!m.discreteOut.empty())
         m.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
-    applyProcessingMode(false);
-    if (m.monitoring)
-        updateMeters(true);
-    lastStamp.store(stamp, std::memory_order_release);
 }
 
 void NodletRunState::runPulled(uint64_t stamp)

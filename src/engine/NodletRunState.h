@@ -113,8 +113,29 @@ struct NodletRunState final : NodletRun {
     Sample* inputSumBuffer(uint32_t i) const { return module.sampleIn[i]; }
     uint32_t blockSize() const { return module.dspInfo ? module.dspInfo->bufferSize : 0; }
     // With the sample inputs set: empties event inputs and outputs the module
-    // has, runs the processing mode, meters, and records the stamp.
-    void runScheduled(uint64_t stamp);
+    // has, runs the processing mode, meters, and records the stamp. Inline:
+    // a module without event pins that processes costs a few loads and its
+    // process() call.
+    void runScheduled(uint64_t stamp)
+    {
+        Nodlet& m = module;
+        m.currentStamp = stamp;
+        if (!m.midiIn.empty() || !m.midiOut.empty()
+#ifdef NODLET_DISCRETE
+            || !m.discreteIn.empty() || !m.discreteOut.empty()
+#endif
+        )
+            clearEventsForSchedule();
+        if (m.requestedMode == Nodlet::ModeProcess && fromMode == Nodlet::ModeProcess) {
+            blockMode = Nodlet::ModeProcess;
+            m.process();
+        } else {
+            applyProcessingMode(false);
+        }
+        if (m.monitoring)
+            updateMeters(true);
+        lastStamp.store(stamp, std::memory_order_release);
+    }
     // Gathers through the pull evaluation and runs, unless done or busy.
     void runPulled(uint64_t stamp);
 
@@ -148,6 +169,7 @@ private:
     // Stable, allocation-free sort of MIDI and discrete inputs by offset.
     void sortInputEvents(bool withDiscrete);
     void clearInputsForBlock(bool withDiscrete);
+    void clearEventsForSchedule();
     // The atomic claim for a stamp; false when done or busy.
     bool claim(uint64_t stamp);
     // Readiness of this module's outputs for a reader at the stamp: true

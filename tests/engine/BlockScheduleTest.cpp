@@ -1,6 +1,13 @@
 #include "engine/BlockSchedule.h"
 
+#include "engine/BlockRunner.h"
+#include "engine/NodletInstance.h"
+#include "engine/idle/HostGUITimer.h"
+#include "engine/services/CommandProcessor.h"
+#include "engine/services/PatchDocument.h"
 #include "model/context/DSPInfo.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Link.h"
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
 #include "support/LogCapture.h"
@@ -100,6 +107,7 @@ TEST(BlockSchedule, MatchesPullEvaluationOnSumsCyclesModesAndEvents)
     const int end = t.add(2);
     const int midiSource = t.add(0, 0, 1), midiSink = t.add(0, 1, 0);
     const int unused = t.add(0);            // read by nobody but an end itself
+    const int reversed = t.add(1);          // a sum whose cables run against the walk
     t.connect(a, 0, c, 0);
     t.connect(a, 0, sum, 0);
     t.connect(b, 0, sum, 0);
@@ -110,8 +118,10 @@ TEST(BlockSchedule, MatchesPullEvaluationOnSumsCyclesModesAndEvents)
     t.connect(loopA, 0, end, 0);
     t.connect(sum, 0, end, 1);
     t.connect(midiSource, 1, midiSink, 0);  // output 1: the MIDI pin follows the sample pin
-    t.build({end, midiSink, unused});
-    EXPECT_EQ(t.schedule.order().size(), 10u);
+    t.connect(c, 0, reversed, 0);
+    t.connect(a, 0, reversed, 0);
+    t.build({end, midiSink, unused, reversed});
+    EXPECT_EQ(t.schedule.order().size(), 11u);
 
     uint64_t stamp = 0;
     for (int k = 0; k < 3; ++k, stamp += 16)
@@ -145,6 +155,137 @@ TEST(BlockSchedule, RunsEveryModuleOncePerBlockWithoutClaimsLeftBehind)
     Sample* out = nullptr;
     t.scheduled[end]->getSampleOutput(t.scheduled[end]->getConnectors(Nodlet::Outputs)[0], 64, out);
     EXPECT_EQ(t.scheduled[end]->blocks, 5);
+}
+
+// A document whose root group is a real group.
+class RootDocument : public PatchDocument {
+public:
+    explicit RootDocument(NodletGroup*& root) : root_(root) {}
+    GroupAccess* getRootGroup() override { return root_; }
+    std::string getPath() override { return "Untitled"; }
+    bool openDocument(const std::string&, const std::string*) override { return false; }
+    bool saveDocument(const std::string&, const ScreenRect*, bool, bool) override { return false; }
+    std::string getDefaultLayoutPath(bool) override { return {}; }
+
+private:
+    NodletGroup*& root_;
+};
+
+// One patch edited through its root group as the editor edits it, twice:
+// in a running instance, whose block runner must follow every change, and
+// under a plain context, pulled from its end as the reference. Every module
+// keeps a running count, so a module run by a stale schedule (a producer
+// reached only through a disabled module, a removed module, a cable gone)
+// shows in every later block.
+TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
+{
+    test::LogCapture quiet;
+    HostGUITimer::instance();
+    NodletGroup* root = nullptr;
+    InstanceServices services;
+    services.makeDocument = [&](NodletInstance&, std::unique_ptr<CommandProcessor>) {
+        return std::make_unique<RootDocument>(root);
+    };
+    NodletInstance instance(services);
+    instance.init(44100, 16, "", false);
+    DSPInfo pulledDsp(44100, 16, 512, 2, 0, 0);
+    test::FakeNodletContext pulledContext(&pulledDsp);
+
+    struct Side {
+        NodletGroup* group;
+        std::vector<TestModule*> modules;
+    };
+    auto scheduledRoot = std::make_unique<NodletGroup>(nullptr);
+    NodletGroup pulledRoot(nullptr);
+    scheduledRoot->init(&instance, instance.getDSPInfo());
+    pulledRoot.init(&pulledContext, &pulledDsp);
+    root = scheduledRoot.get();
+    Side sides[2] = {{scheduledRoot.get(), {}}, {&pulledRoot, {}}};
+    auto add = [&](uint32_t inputs) {
+        for (Side& side : sides) {
+            auto* m = new TestModule();
+            m->pins(SignalSample, inputs, 1);
+            auto count = std::make_shared<double>(0);
+            m->onProcess = [count](TestModule& self) {
+                for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
+                    Sample x = 0;
+                    for (Sample* in : self.sampleInPtr)
+                        x += in[k];
+                    self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
+                }
+            };
+            m->init(side.group->getContext(), side.group->getDSPInfo());
+            side.group->addNodlet(m);
+            side.modules.push_back(m);
+        }
+        return sides[0].modules.size() - 1;
+    };
+    auto edit = [&](const std::function<bool(NodletGroup&, const std::vector<TestModule*>&)>& f) {
+        for (Side& side : sides)
+            ASSERT_TRUE(f(*side.group, side.modules));
+    };
+    auto link = [&](size_t producer, size_t listener) {
+        edit([&](NodletGroup& g, const std::vector<TestModule*>& m) {
+            return g.linkNodlets(Link{m[producer]->getUID(), 0, m[listener]->getUID(), 0}, true);
+        });
+    };
+    auto unlink = [&](size_t producer, size_t listener) {
+        edit([&](NodletGroup& g, const std::vector<TestModule*>& m) {
+            return g.unlinkNodlets(Link{m[producer]->getUID(), 0, m[listener]->getUID(), 0}, true);
+        });
+    };
+    uint64_t stamp = 0;
+    auto blocks = [&](int count) {
+        for (int b = 0; b < count; ++b, stamp += 16) {
+            instance.getBlockRunner()->runBlock(stamp);
+            // The reference pulls every module nobody reads, as the
+            // schedule runs them.
+            for (TestModule* m : sides[1].modules)
+                if (m->getConnectors(Nodlet::Outputs)[0].connections == 0 && m->isEnabled())
+                    m->evaluateForStamp(stamp);
+            for (size_t i = 0; i < sides[0].modules.size(); ++i)
+                for (uint32_t k = 0; k < 16; ++k)
+                    ASSERT_EQ(sides[0].modules[i]->getSampleOutputBuffer(0)[k],
+                              sides[1].modules[i]->getSampleOutputBuffer(0)[k])
+                        << "module " << i << " sample " << k << " stamp " << stamp;
+        }
+    };
+
+    const size_t end = add(1);
+    const size_t a = add(0), b = add(0), filter = add(1);
+    link(a, filter);
+    link(filter, end);
+    blocks(4);
+    link(b, filter);                         // a second cable: now a sum
+    blocks(4);
+    unlink(a, filter);
+    blocks(4);
+    edit([&](NodletGroup&, const std::vector<TestModule*>& m) {
+        m[filter]->setEnabled(false);        // b is no longer reached
+        return true;
+    });
+    blocks(4);
+    edit([&](NodletGroup&, const std::vector<TestModule*>& m) {
+        m[filter]->setEnabled(true);
+        return true;
+    });
+    blocks(4);
+    const size_t late = add(0);
+    link(late, end);
+    blocks(4);
+    edit([&](NodletGroup& g, const std::vector<TestModule*>& m) {
+        Nodlet* removed = g.removeNodlet(m[late]->getUID(), true, true);
+        delete removed;                      // the schedule must not name it any more
+        return removed != nullptr;
+    });
+    sides[0].modules.pop_back();
+    sides[1].modules.pop_back();
+    blocks(4);
+    for (size_t i = 0; i < sides[0].modules.size(); ++i)
+        EXPECT_EQ(sides[0].modules[i]->blocks, sides[1].modules[i]->blocks) << "module " << i;
+    EXPECT_EQ(sides[0].modules[b]->blocks, 6 * 4);   // not while the filter was off
+    scheduledRoot.reset();
+    root = nullptr;
 }
 
 } // namespace

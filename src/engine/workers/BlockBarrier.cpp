@@ -1,24 +1,10 @@
 #include "engine/workers/BlockBarrier.h"
 
-#include "engine/workers/FlushDenormals.h"
 #include "platform/hosttime/PHostTime.h"
-
-#include <utility>
 
 namespace tarvik {
 
 namespace {
-
-// Spins of a helper before it sleeps: about the few microseconds a driver
-// takes from one block's end to the next block's start when it is busy.
-constexpr int kSpins = 4000;
-
-inline void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 inline uint64_t pack(uint32_t epoch, uint32_t value)
 {
@@ -27,33 +13,38 @@ inline uint64_t pack(uint32_t epoch, uint32_t value)
 
 } // namespace
 
-BlockBarrier::BlockBarrier(int helpers, Work work) : work_(std::move(work))
+void BlockBarrier::relax()
 {
-    // Helpers start from the epoch before any block: one published before a
-    // helper has started is still seen as new.
-    const uint32_t start = epoch_.load(std::memory_order_relaxed);
-    for (int i = 0; i < helpers; ++i)
-        threads_.emplace_back([this, start] { helperLoop(start); });
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
-BlockBarrier::~BlockBarrier()
+void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t stamp)
 {
-    quit_.store(true, std::memory_order_release);
-    epoch_.fetch_add(1, std::memory_order_acq_rel);
-    epoch_.notify_all();
-    for (std::thread& t : threads_)
-        t.join();
-}
-
-void BlockBarrier::begin()
-{
+    if (count > kMaxItems)
+        count = kMaxItems;
     const uint32_t epoch = epoch_.load(std::memory_order_relaxed) + 1;
-    // Claims and completions of the new epoch start from zero before the
-    // epoch is published (release), so a helper that sees it sees them.
+    // Move the claims on first: a late worker that claimed an item of the
+    // previous block and then reads this block's data sees the new epoch
+    // when it re-checks, and drops the item.
     next_.store(pack(epoch, 0), std::memory_order_relaxed);
     done_.store(pack(epoch, 0), std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    count_.store(count, std::memory_order_relaxed);
+    work_.store(work, std::memory_order_relaxed);
+    stamp_.store(stamp, std::memory_order_relaxed);
+    for (uint32_t i = 0; i < count; ++i)
+        items_[i].store(items[i], std::memory_order_relaxed);
     epoch_.store(epoch, std::memory_order_release);
-    epoch_.notify_all();
+    wake_.fetch_add(1, std::memory_order_release);
+    wake_.notify_all();
+}
+
+void BlockBarrier::poke()
+{
+    wake_.fetch_add(1, std::memory_order_release);
+    wake_.notify_all();
 }
 
 bool BlockBarrier::claim(uint32_t epoch, uint32_t& item)
@@ -77,14 +68,29 @@ void BlockBarrier::complete(uint32_t epoch)
     }
 }
 
-void BlockBarrier::help()
+void BlockBarrier::runItems(uint32_t epoch)
 {
-    const uint32_t epoch = epoch_.load(std::memory_order_relaxed);
     uint32_t item = 0;
     while (claim(epoch, item)) {
-        work_(item);
+        Work work = work_.load(std::memory_order_relaxed);
+        void* data = items_[item].load(std::memory_order_relaxed);
+        const uint64_t stamp = stamp_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (uint32_t(next_.load(std::memory_order_relaxed) >> 32) != epoch)
+            return;  // the driver has moved on: what was read may be the next block's
+        work(data, stamp);
         complete(epoch);
     }
+}
+
+void BlockBarrier::help()
+{
+    runItems(epoch_.load(std::memory_order_relaxed));
+}
+
+void BlockBarrier::work()
+{
+    runItems(epoch_.load(std::memory_order_acquire));
 }
 
 uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos)
@@ -98,31 +104,6 @@ uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos)
         if ((spins & 63) == 0 && PHostTimeNanos() >= deadlineNanos)
             return count - uint32_t(done);
         relax();
-    }
-}
-
-void BlockBarrier::helperLoop(uint32_t last)
-{
-    FlushDenormals denormals;
-    for (;;) {
-        uint32_t epoch = epoch_.load(std::memory_order_acquire);
-        for (int spins = 0; epoch == last && spins < kSpins; ++spins) {
-            relax();
-            epoch = epoch_.load(std::memory_order_acquire);
-        }
-        if (epoch == last) {
-            // Returns at once when the epoch moved after the load above.
-            epoch_.wait(last, std::memory_order_acquire);
-            continue;
-        }
-        last = epoch;
-        if (quit_.load(std::memory_order_acquire))
-            return;
-        uint32_t item = 0;
-        while (claim(epoch, item)) {
-            work_(item);
-            complete(epoch);
-        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/workers/DSPWorkerThread.h"
 
+#include "engine/workers/BlockBarrier.h"
 #include "engine/workers/FlushDenormals.h"
 #include "model/context/GroupAccess.h"
 #include "model/context/NodletContext.h"
@@ -12,10 +13,34 @@
 
 namespace tarvik {
 
-DSPWorkerThread::DSPWorkerThread(int32_t index)
-    : ProcessingThread("DSPWT", "DSPWorkerThread", index), mutex_("DSWTM")
+DSPWorkerThread::DSPWorkerThread(int32_t index, std::shared_ptr<BlockBarrier> barrier)
+    : ProcessingThread("DSPWT", "DSPWorkerThread", index), mutex_("DSWTM"), barrier_(std::move(barrier))
 {
     modules_.reserve(32);
+}
+
+void DSPWorkerThread::wake()
+{
+    ProcessingThread::wake();
+    if (barrier_)
+        barrier_->poke();
+}
+
+void* DSPWorkerThread::Entry()
+{
+    if (!barrier_)
+        return ProcessingThread::Entry();
+    Log::info("%d %s in", index_, "DSPWorkerThread");
+    uint32_t seen = barrier_->wakeCount();
+    for (;;) {
+        if (!serviceRequests())
+            return nullptr;
+        {
+            FlushDenormals denormals;
+            barrier_->work();
+        }
+        seen = barrier_->awaitWake(seen, [this] { return hasRequests(); });
+    }
 }
 
 DSPWorkerThread::~DSPWorkerThread() = default;

@@ -5,15 +5,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tarvik {
 
+class BlockBarrier;
 class Nodlet;
 
 // One DSP worker: each pass evaluates its assigned modules for the stamp
 // that the driver handed over, with flush-to-zero and denormals-are-zero
-// set, and measures the pass as a fraction of one block period.
+// set, and measures the pass as a fraction of one block period. With the
+// pool's block barrier, the worker also serves the barrier's blocks (block
+// runners hand their worker-owned modules out there) and sleeps on the
+// barrier's wake counter instead of its condition.
 //
 // Threads: the driver wakes it (wake) and reads the loads on the real-time
 // thread; assignments (addNodlet, removeNodlet, groupChanged) come from the
@@ -22,7 +27,7 @@ class Nodlet;
 // when an assignment change holds it.
 class DSPWorkerThread : public ProcessingThread, public NodletGroupListener {
 public:
-    explicit DSPWorkerThread(int32_t index);
+    explicit DSPWorkerThread(int32_t index, std::shared_ptr<BlockBarrier> barrier = nullptr);
     ~DSPWorkerThread() override;
 
     // Driver: hands over the stamp and wakes the worker.
@@ -61,6 +66,8 @@ public:
 
 protected:
     void runPass() override;
+    void* Entry() override;
+    void wake() override;
 
 private:
     std::vector<Nodlet*> modules_;  // under mutex_
@@ -71,6 +78,7 @@ private:
     std::atomic<double> currentLoad_{0.0};
     const double weight_ = 1.0;
     std::atomic<bool> crashed_{false};
+    std::shared_ptr<BlockBarrier> barrier_;  // kept alive while the thread may serve it
 };
 
 } // namespace tarvik

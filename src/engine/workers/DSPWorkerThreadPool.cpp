@@ -1,5 +1,6 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
 
+#include "engine/workers/BlockBarrier.h"
 #include "engine/workers/DSPWorkerThread.h"
 #include "engine/workers/WorkerThread.h"
 #include "model/module/Nodlet.h"
@@ -33,7 +34,7 @@ int32_t DSPWorkerThreadPool::workerCountForProcessors(int32_t processors)
     return processors - 1 > kMaxWorkers ? kMaxWorkers : processors - 1;
 }
 
-DSPWorkerThreadPool::DSPWorkerThreadPool()
+DSPWorkerThreadPool::DSPWorkerThreadPool() : barrier_(std::make_shared<BlockBarrier>())
 {
     int32_t percent = 100;
     readConfigIntValue("DSP.cpuOverloadWarning", percent);
@@ -57,7 +58,7 @@ void DSPWorkerThreadPool::createWorkers(int32_t n)
         n = kMaxWorkers;
     workerCount_ = n;
     for (int32_t i = 0; i < n; ++i) {
-        auto* worker = new DSPWorkerThread(i);
+        auto* worker = new DSPWorkerThread(i, barrier_);
         workers_[i] = worker;
         worker->start();
     }

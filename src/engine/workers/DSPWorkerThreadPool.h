@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace tarvik {
 
+class BlockBarrier;
 class DSPWorkerThread;
 class Nodlet;
 class WorkerThread;
@@ -17,9 +19,10 @@ class WorkerThread;
 // evaluated by it each block while the driving thread pulls the rest of the
 // graph; consumers read them last (see Nodlet's waiting reads).
 //
-// Per block the driver calls wakeWorkers(stamp) after beginning the block and
-// wakeWorkUnitThread() at its end. There is no barrier: a worker still busy
-// with the previous block misses the request.
+// Per block a pulling driver calls wakeWorkers(stamp) after beginning the
+// block and wakeWorkUnitThread() at its end; a worker still busy with the
+// previous block misses that request. Block runners use the pool's block
+// barrier instead, which the same workers serve: it never loses a block.
 //
 // Threads: createWorkers, assignWorker, removeFromWorker, saveAssignments on
 // the GUI thread (assignment changes under the instance's graph lock);
@@ -69,6 +72,10 @@ public:
     // Processing starts again: workers whose module threw run again.
     void clearCrashFlags();
 
+    // The block barrier the workers serve (shared: a runner keeps it while
+    // it may still drive a block). Any thread.
+    const std::shared_ptr<BlockBarrier>& getBlockBarrier() const { return barrier_; }
+
     DSPWorkerThread* getWorker(int32_t n) const;
     WorkerThread* getWorkerThread() const { return workerThread_; }
     double getOverloadThreshold() const { return overloadThreshold_; }
@@ -83,6 +90,7 @@ protected:
 private:
     friend class Singleton<DSPWorkerThreadPool>;
 
+    std::shared_ptr<BlockBarrier> barrier_;
     int32_t workerCount_ = 0;
     std::map<int32_t, DSPWorkerThread*> workers_;
     WorkerThread* workerThread_ = nullptr;

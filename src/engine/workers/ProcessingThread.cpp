@@ -67,25 +67,36 @@ void ProcessingThread::applyPolicy()
     }
 }
 
+bool ProcessingThread::hasRequests() const
+{
+    return quit_.load(std::memory_order_acquire) || policyPending_.load(std::memory_order_acquire) ||
+           workPending_.load(std::memory_order_acquire);
+}
+
+bool ProcessingThread::serviceRequests()
+{
+    if (quit_.load(std::memory_order_acquire))
+        return false;
+    if (policyPending_.exchange(false, std::memory_order_acq_rel))
+        applyPolicy();
+    if (!workPending_.load(std::memory_order_acquire))
+        return true;
+    runPass();
+    workPending_.store(false, std::memory_order_release);
+    passes_.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
 void* ProcessingThread::Entry()
 {
     Log::info("%d %s in", index_, threadName_);
     for (;;) {
         condition_.lock();
-        while (!quit_.load(std::memory_order_acquire) && !policyPending_.load(std::memory_order_acquire)
-               && !workPending_.load(std::memory_order_acquire))
+        while (!hasRequests())
             condition_.wait();
         condition_.unlock();
-
-        if (quit_.load(std::memory_order_acquire))
+        if (!serviceRequests())
             return nullptr;
-        if (policyPending_.exchange(false, std::memory_order_acq_rel))
-            applyPolicy();
-        if (!workPending_.load(std::memory_order_acquire))
-            continue;
-        runPass();
-        workPending_.store(false, std::memory_order_release);
-        passes_.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 

@@ -48,13 +48,20 @@ protected:
     // One pass; runs on the thread.
     virtual void runPass() = 0;
     void setActive(bool on) { active_.store(on, std::memory_order_release); }
+    // Wakes the sleeping loop; a thread that sleeps elsewhere (a DSP worker
+    // on the block barrier) wakes there too.
+    virtual void wake();
+    // A quit, policy or pass request is pending.
+    bool hasRequests() const;
+    // Carries out the pending requests: false when asked to quit, else
+    // applies a pending policy and runs a pending pass.
+    bool serviceRequests();
 
     Condition condition_;
     const int32_t index_;
 
 private:
     void applyPolicy();
-    void wake();
 
     const char* threadName_;
     std::atomic<bool> active_{false};

@@ -8,6 +8,7 @@ class DSPInfo;
 class FFTSyncListener;
 class GuiIdleListener;
 class MutexOLD;
+class Nodlet;
 class NonGuiIdleListener;
 class SyncSourceManager;
 
@@ -48,6 +49,14 @@ public:
 
     // True while the patch renders offline.
     virtual bool isOffline() const = 0;
+
+    // The graph changed at `where`: the group whose links or children
+    // changed, or the module whose enabling, processing mode or worker
+    // changed. The engine recompiles what it runs from the graph. Called
+    // on the GUI thread, under the graph lock when the change took it
+    // (other threads may call it for mode changes: the engine then catches
+    // up on the GUI thread). Nothing by default.
+    virtual void graphChanged(Nodlet* where) { (void)where; }
 };
 
 } // namespace tarvik

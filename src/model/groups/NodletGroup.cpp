@@ -172,6 +172,8 @@ void NodletGroup::addNodlet(Nodlet* module)
     if (module->hasFlags(FlagSyncable))
         incrementSyncable();
     tellListeners(NodletGroupEvent::ChildAdded, module);
+    if (NodletContext* context = getContext())
+        context->graphChanged(this);
 }
 
 Nodlet* NodletGroup::removeNodlet(const std::string& childUID, bool lock, bool prune)
@@ -189,7 +191,18 @@ Nodlet* NodletGroup::removeNodlet(const std::string& childUID, bool lock, bool p
     if (it == children.end())
         return nullptr;
     Nodlet* module = it->second;
-    children.erase(it);
+    {
+        // What the engine runs must stop naming the child before the caller
+        // may free it: the change is announced under the graph lock.
+        NodletContext* context = getContext();
+        MutexOLD* graph = lock && context ? context->getGraphLock() : nullptr;
+        const bool locked = graph && graph->lock();
+        children.erase(it);
+        if (context)
+            context->graphChanged(this);
+        if (locked)
+            graph->unlock();
+    }
     postEvent(InstanceEvent::Modified);
     if (!module)
         return nullptr;
@@ -391,6 +404,8 @@ bool NodletGroup::linkNodlets(const Link& link, bool lock)
     listener->addInputConnection(producer, inner);
     listener->channelConnectionOperation(Inputs, link.listenerInput, Connect);
     producer->channelConnectionOperation(Outputs, link.producerOutput, Connect);
+    if (context)
+        context->graphChanged(this);
     if (graph)
         graph->unlock();
 
@@ -443,6 +458,8 @@ NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
         listener->removeInputConnection(inner);
         listener->channelConnectionOperation(Inputs, link.listenerInput, Disconnect);
         producer->channelConnectionOperation(Outputs, link.producerOutput, Disconnect);
+        if (context)
+            context->graphChanged(this);
         if (graph)
             graph->unlock();
     }

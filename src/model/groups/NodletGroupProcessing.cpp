@@ -246,7 +246,10 @@ bool NodletGroup::isEnabled()
 
 void NodletGroup::setEnabled(bool on)
 {
+    const bool changed = on != enabled;
     enabled = on;
+    if (changed)
+        notifyGraphChanged();
     forEachChild([&](Nodlet* child) { child->setEnabled(on); });
     forEachPin([&](GroupConnector* pin) { pin->setEnabled(on); });
 }

@@ -183,6 +183,20 @@ void Nodlet::postEvent(uint32_t kind, const InstanceEvent* event)
         context->pushEvent(kind, event);
 }
 
+void Nodlet::notifyGraphChanged()
+{
+    if (NodletContext* context = getContext())
+        context->graphChanged(this);
+}
+
+void Nodlet::setEnabled(bool on)
+{
+    const bool changed = on != enabled;
+    enabled = on;
+    if (changed)
+        notifyGraphChanged();
+}
+
 // ---------------------------------------------------------------------------
 // Identity
 
@@ -280,8 +294,10 @@ void Nodlet::setProcessingMode(int32_t mode, bool notify)
         if (notify)
             fireParameterUpdate(p, true);
     }
-    if (changed)
+    if (changed) {
         postEvent(InstanceEvent::Redraw);
+        notifyGraphChanged();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -175,7 +175,8 @@ public:
     // Processing ends: clears every output buffer.
     virtual void stop();
     virtual bool isEnabled() { return enabled; }
-    virtual void setEnabled(bool on) { enabled = on; }
+    // Tells the context's graph when the value changes.
+    virtual void setEnabled(bool on);
 
     // 0 process, 1 mute, 2 bypass. A change restarts the engine's cross-fade
     // from the mode applied last and posts a canvas redraw.
@@ -447,6 +448,8 @@ protected:
     void selectPreset(int32_t index);
     // Posts an instance event on the context; no-op without one.
     void postEvent(uint32_t kind, const InstanceEvent* event = nullptr);
+    // Tells the context that the graph changed at this module.
+    void notifyGraphChanged();
 
     // Sample connectors: one zeroed block per direction cut into slices.
     Sample* sampleInBlock = nullptr;

@@ -1,5 +1,8 @@
 #include "engine/BlockRunner.h"
 #include "engine/workers/BlockBarrier.h"
+#include "engine/workers/DSPWorkerThread.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/workers/ProcessingThread.h"
 
 #include "model/context/DSPInfo.h"
 #include "platform/hosttime/PHostTime.h"
@@ -12,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -21,37 +25,72 @@ namespace {
 
 using test::TestModule;
 
-// Helpers alone (the driver never helps) must finish every block long
-// before a generous deadline: a lost wake-up would leave a helper asleep
-// and the block unfinished.
-TEST(BlockBarrier, HelpersAloneFinishEveryBlockWithoutLostWakeUps)
+bool waitFor(const std::function<bool()>& done)
 {
+    for (int i = 0; i < 5000 && !done(); ++i)
+        PmilliSleep(1);
+    return done();
+}
+
+// The pool's workers end with each test.
+class PoolBarrier : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        DSPWorkerThreadPool::destroy();
+        EXPECT_TRUE(waitFor([] { return ProcessingThread::liveCount() == 0; }));
+    }
+    test::LogCapture quiet;
+};
+
+void countRun(void* item, uint64_t)
+{
+    static_cast<std::atomic<uint64_t>*>(item)->fetch_add(1, std::memory_order_relaxed);
+}
+
+// The pool's workers alone (the driver never helps) must finish every block
+// long before a generous deadline: a lost wake-up would leave a worker
+// asleep and the block unfinished. Pass requests of the pulling drivers
+// still reach the same workers.
+TEST_F(PoolBarrier, WorkersAloneFinishEveryBlockWithoutLostWakeUps)
+{
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(3);
+    BlockBarrier& barrier = *pool->getBlockBarrier();
+    ASSERT_TRUE(barrier.acquireDriver());
+    EXPECT_FALSE(barrier.acquireDriver());   // one driver at a time
     std::atomic<uint64_t> runs{0};
-    BlockBarrier barrier(3, [&](uint32_t) { runs.fetch_add(1, std::memory_order_relaxed); });
-    barrier.setItemCount(5);
+    void* items[5] = {&runs, &runs, &runs, &runs, &runs};
     for (int block = 0; block < 3000; ++block) {
-        barrier.begin();
-        // Now and then the helpers have gone to sleep before the next block.
+        barrier.begin(5, &countRun, items, block);
+        // Now and then the workers have gone to sleep before the next block.
         if (block % 500 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u) << "block " << block;
     }
+    barrier.releaseDriver();
     EXPECT_EQ(runs.load(), 3000u * 5u);
+    const uint64_t passes = pool->getWorker(0)->passCount();
+    pool->getWorker(0)->wake(1);
+    EXPECT_TRUE(waitFor([&] { return pool->getWorker(0)->passCount() > passes; }));
 }
 
-TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutHelpers)
+TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutWorkers)
 {
     std::vector<int> seen;
-    BlockBarrier barrier(0, [&](uint32_t item) { seen.push_back(static_cast<int>(item)); });
-    barrier.setItemCount(3);
-    barrier.begin();
+    int values[3] = {0, 1, 2};
+    void* items[3] = {&values[0], &values[1], &values[2]};
+    static std::vector<int>* out = nullptr;
+    out = &seen;
+    BlockBarrier barrier;
+    barrier.begin(3, [](void* item, uint64_t) { out->push_back(*static_cast<int*>(item)); }, items, 0);
     barrier.help();
     EXPECT_EQ(barrier.waitUntil(0), 0u);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
 }
 
 // Worker-owned sources summed by one module, run by the block runner.
-class Workers : public ::testing::Test {
+class Workers : public PoolBarrier {
 protected:
     Workers() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) {}
 
@@ -77,7 +116,6 @@ protected:
         modules.push_back(sum.get());
     }
 
-    test::LogCapture quiet;
     DSPInfo dsp;
     test::FakeNodletContext context;
     std::vector<std::unique_ptr<TestModule>> sources_;
