@@ -37,7 +37,7 @@ void* DSPWorkerThread::Entry()
             return nullptr;
         {
             FlushDenormals denormals;
-            barrier_->work();
+            barrier_->work(static_cast<uint32_t>(index_));
         }
         seen = barrier_->awaitWake(seen, [this] { return hasRequests(); });
     }
