@@ -49,6 +49,7 @@ void BlockRunner::fetchOutputs(void* item)
     // for them while the other items still run overlaps their transfer from
     // the worker's core with the wait.
     const NodletRunState& state = *static_cast<NodletRunState*>(item);
+    __builtin_prefetch(&state.lastStamp, 0, 3);
     const DSPInfo* dsp = state.module.getDSPInfo();
     const size_t bytes = dsp ? sizeof(Sample) * dsp->bufferSize : 0;
     const uint32_t outputs = state.module.getNumOutputs(SignalSample);

@@ -20,9 +20,10 @@ namespace tarvik {
 // the least load, so the threads finish together; the lists change only when
 // that shortens the longest one noticeably, so an item's data stays in one
 // core's cache. A thread claims its list in one atomic of its own and marks
-// it done in another on the same cache line; the driver runs its own list,
-// then takes over every list still unclaimed (a helper late or asleep never
-// holds a block up), then waits for the rest. Claims and completions carry
+// it done in another (the driver reads every block only the latter); the
+// driver runs its own list, then waits for the rest and takes over a list
+// still unclaimed after a short while, at once when the block had to wake
+// a sleeping helper (a helper late or asleep never holds a block up). Claims and completions carry
 // the block's epoch, and a thread re-checks the epoch after reading an item
 // (a sequence lock), so a worker late from an earlier block can neither run,
 // take nor count an item of this one. Nothing a thread writes every block
