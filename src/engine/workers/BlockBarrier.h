@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -161,9 +162,12 @@ uint32_t BlockBarrier::awaitWake(uint32_t seen, Stop stop)
     const uint64_t interval = interval_.load(std::memory_order_relaxed);
     const uint64_t due = lastBegin_.load(std::memory_order_relaxed) + interval;
     const uint64_t time = now();
-    if (interval <= kMaxTimedNanos && due > time + kEarlyNanos && !stop()) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(due - kEarlyNanos - time));
-        if (uint32_t value = spinFor(seen, 2 * kEarlyNanos); value != seen)
+    if (interval <= kMaxTimedNanos && due + kEarlyNanos > time && !stop()) {
+        if (due > time + kEarlyNanos)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(due - kEarlyNanos - time));
+        // A block due within the margin is spun for.
+        const uint64_t from = std::max(time, due - kEarlyNanos);
+        if (uint32_t value = spinFor(seen, due + kEarlyNanos - from); value != seen)
             return value;
     }
     for (;;) {
