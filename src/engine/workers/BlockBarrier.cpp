@@ -17,6 +17,9 @@ constexpr uint64_t kBalanceGain = 3;
 // A helper that spins takes its list within a microsecond of the block's
 // start; the driver looks at the claims of lists not done only after this.
 constexpr uint64_t kTakeOverNanos = 2000;
+// What handing a list to a helper costs the block, at the least: the wake,
+// the claim and the completion each move a cache line between cores.
+constexpr uint64_t kHandOffNanos = 1500;
 
 } // namespace
 
@@ -75,6 +78,9 @@ void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t
         balance(count, false);
     }
     published_.store(epoch, std::memory_order_release);
+    wokeSleepers_ = false;
+    if (!helpersHaveWork_)
+        return;
     wake_.fetch_add(1, std::memory_order_seq_cst);
     wokeSleepers_ = sleepers_.load(std::memory_order_seq_cst) > 0;
     if (wokeSleepers_)
@@ -101,15 +107,22 @@ void BlockBarrier::poke()
 
 void BlockBarrier::balance(uint32_t count, bool force)
 {
-    // Longest first, each to the thread with the least load so far; one
-    // nanosecond per item spreads items of unknown cost evenly.
+    // Longest first, each to the thread that would finish it first. Once
+    // every item's cost is known, a helper starts with the hand-off's cost:
+    // items too short to be worth it stay with the driver (and helpers with
+    // nothing to do are not woken). Until then one nanosecond per item
+    // spreads them evenly.
     const uint32_t threads = threads_.load(std::memory_order_relaxed);
     uint8_t order[kMaxItems];
     uint64_t cost[kMaxItems];
+    bool measured = true;
     for (uint32_t i = 0; i < count; ++i) {
         order[i] = static_cast<uint8_t>(i);
-        cost[i] = items_[i].cost.load(std::memory_order_relaxed) + 1;
+        const uint64_t c = items_[i].cost.load(std::memory_order_relaxed);
+        measured = measured && c > 0;
+        cost[i] = c + 1;
     }
+    const uint64_t handOff = measured ? kHandOffNanos : 0;
     // Insertion sort: stable, in place, no allocation.
     for (uint32_t k = 1; k < count; ++k) {
         const uint8_t i = order[k];
@@ -120,20 +133,33 @@ void BlockBarrier::balance(uint32_t count, bool force)
     }
     uint64_t load[kMaxThreads] = {};
     uint64_t current[kMaxThreads] = {};
+    for (uint32_t t = 1; t < threads; ++t)
+        load[t] = current[t] = handOff;
+    uint32_t used = 0;
+    uint32_t usedNow = 0;
     uint32_t owner[kMaxItems];
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t i = order[k];
         const uint32_t least = static_cast<uint32_t>(std::min_element(load, load + threads) - load);
         owner[i] = least;
         load[least] += cost[i];
+        used |= 1u << least;
         const uint32_t was = items_[i].owner.load(std::memory_order_relaxed);
-        if (was < threads)
+        if (was < threads) {
             current[was] += cost[i];
-        else
+            usedNow |= 1u << was;
+        } else {
             force = true;
+        }
     }
-    const uint64_t span = *std::max_element(load, load + threads);
-    const uint64_t currentSpan = *std::max_element(current, current + threads);
+    uint64_t span = 0;
+    uint64_t currentSpan = 0;
+    for (uint32_t t = 0; t < threads; ++t) {
+        if (used & (1u << t))
+            span = std::max(span, load[t]);
+        if (usedNow & (1u << t))
+            currentSpan = std::max(currentSpan, current[t]);
+    }
     if (force || span * 64 < currentSpan * (64 - kBalanceGain)) {
         for (uint32_t i = 0; i < count; ++i)
             items_[i].owner.store(owner[i], std::memory_order_relaxed);
@@ -149,6 +175,7 @@ void BlockBarrier::balance(uint32_t count, bool force)
         threadSlots_[t].first.store(first, std::memory_order_relaxed);
         threadSlots_[t].length.store(next - first, std::memory_order_relaxed);
     }
+    helpersHaveWork_ = next > threadSlots_[0].length.load(std::memory_order_relaxed);
 }
 
 bool BlockBarrier::runList(uint32_t thread, uint64_t epoch)

@@ -18,8 +18,9 @@ namespace tarvik {
 //
 // Every thread (the driver and each helper) has a list of items, assigned
 // by the items' measured run times: longest first, each to the thread with
-// the least load, so the threads finish together; the lists change only when
-// that shortens the longest one noticeably, so an item's data stays in one
+// the least load, so the threads finish together (items too short to be
+// worth a hand-off stay with the driver); the lists change only when that
+// shortens the longest one noticeably, so an item's data stays in one
 // core's cache. A thread claims its list in one atomic of its own and marks
 // it done in another (the driver reads every block only the latter); the
 // driver runs its own list, then waits for the rest and takes over a list
@@ -60,7 +61,7 @@ public:
     bool acquireDriver() { return !driven_.exchange(true, std::memory_order_acquire); }
     void releaseDriver() { driven_.store(false, std::memory_order_release); }
     // Publishes a block of count items (at most kMaxItems) and wakes the
-    // workers. A new list of items (other pointers or count) starts over
+    // workers (when any has a list). A new list of items (other pointers or count) starts over
     // with an even assignment.
     void begin(uint32_t count, Work work, void* const* items, uint64_t stamp);
     // Runs the driver's own items, then, when the block had to wake a
@@ -111,9 +112,9 @@ private:
         std::atomic<uint32_t> owner{kMaxThreads};
     };
 
-    // How long a worker spins after a block; how early it wakes before a
-    // block due at the driver's period; periods longer than this are not
-    // waited for on a timer.
+    // How long a worker spins after a block; how early it wakes at the least
+    // before a block due at the driver's period; periods longer than this
+    // are not waited for on a timer.
     static constexpr uint64_t kSpinNanos = 100000;
     static constexpr uint64_t kEarlyNanos = 150000;
     static constexpr uint64_t kMaxTimedNanos = 20000000;
@@ -137,12 +138,15 @@ private:
     std::atomic<uint64_t> lastBegin_{0};
     std::atomic<uint64_t> interval_{0};
     alignas(64) std::atomic<uint32_t> sleepers_{0};
+    // How early workers wake before a block due at the period (host time).
+    alignas(64) std::atomic<uint64_t> early_{kEarlyNanos};
     alignas(64) std::atomic<bool> driven_{false};
     std::atomic<uint32_t> threads_{1};
     // The driver's: blocks since the last balance; whether this block woke
     // a sleeping helper.
     uint64_t sinceBalance_ = 0;
     bool wokeSleepers_ = false;
+    bool helpersHaveWork_ = false;
     // The lists, each longest first; rewritten only by a balance.
     alignas(64) std::atomic<uint8_t> order_[kMaxItems] = {};
     ThreadSlot threadSlots_[kMaxThreads];
@@ -161,13 +165,24 @@ uint32_t BlockBarrier::awaitWake(uint32_t seen, Stop stop)
     // not wake anyone (a futex wake costs it several microseconds a helper).
     const uint64_t interval = interval_.load(std::memory_order_relaxed);
     const uint64_t due = lastBegin_.load(std::memory_order_relaxed) + interval;
+    const uint64_t early = early_.load(std::memory_order_relaxed);
     const uint64_t time = now();
-    if (interval <= kMaxTimedNanos && due + kEarlyNanos > time && !stop()) {
-        if (due > time + kEarlyNanos)
-            std::this_thread::sleep_for(std::chrono::nanoseconds(due - kEarlyNanos - time));
+    if (interval <= kMaxTimedNanos && due + early > time && !stop()) {
+        if (due > time + early) {
+            const uint64_t target = due - early;
+            std::this_thread::sleep_for(std::chrono::nanoseconds(target - time));
+            // The margin follows how late this machine's timers wake: up at
+            // once, down slowly, at most half the period.
+            const uint64_t woke = now();
+            const uint64_t late = woke > target ? woke - target : 0;
+            uint64_t next = 2 * late > early ? 2 * late : early - early / 16;
+            next = std::min(std::max(next, kEarlyNanos), std::max(interval / 2, kEarlyNanos));
+            early_.store(next, std::memory_order_relaxed);
+        }
         // A block due within the margin is spun for.
-        const uint64_t from = std::max(time, due - kEarlyNanos);
-        if (uint32_t value = spinFor(seen, due + kEarlyNanos - from); value != seen)
+        const uint64_t until = due + early;
+        const uint64_t from = now();
+        if (uint32_t value = spinFor(seen, until > from ? until - from : 0); value != seen)
             return value;
     }
     for (;;) {

@@ -44,8 +44,12 @@ protected:
     test::LogCapture quiet;
 };
 
+// Long enough to be worth a helper.
 void countRun(void* item, uint64_t)
 {
+    const uint64_t until = PHostTimeNanos() + 20000;
+    while (PHostTimeNanos() < until) {
+    }
     static_cast<std::atomic<uint64_t>*>(item)->fetch_add(1, std::memory_order_relaxed);
 }
 
