@@ -19,9 +19,8 @@ DSPWorkerThread::DSPWorkerThread(int32_t index, std::shared_ptr<BlockBarrier> ba
     modules_.reserve(32);
 }
 
-void DSPWorkerThread::wake()
+void DSPWorkerThread::wakeElsewhere()
 {
-    ProcessingThread::wake();
     if (barrier_)
         barrier_->poke();
 }
