@@ -107,7 +107,7 @@ SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t
     setChannels(SignalSample, uint32_t(numOuts_), uint32_t(numIns_));
     setChannels(SignalMIDI, uint32_t(midiPorts_), uint32_t(midiPorts_));
     guiType = GUINone;
-    capabilityFlags = (capabilityFlags | FlagSyncable) & ~(FlagModeAndFades | FlagRandomize | FlagPresets);
+    capabilityFlags = (capabilityFlags | FlagSyncSource) & ~(FlagModeAndFades | FlagRandomize | FlagPresets);
     Log::info("SlaveDevice: %s id:%d master:1 ins:%d outs:%d allocated!", typeId.c_str(), deviceIndex, numIns,
               numOuts);
     Log::info("sizeof shared:%d", 262144);
