@@ -109,6 +109,7 @@ struct alignas(64) NodletRunState final : NodletRun {
             return out.empty() ? nullptr : out[0];
         return j < out.size() ? out[j] : nullptr;
     }
+    Sample* scheduledOutput(uint32_t j) const { return scheduledOutput(module, j); }
     static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.sampleInPtr[i]; }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.sampleIn[i]; }
