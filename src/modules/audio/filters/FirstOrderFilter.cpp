@@ -1,6 +1,7 @@
 #include "modules/audio/filters/FirstOrderFilter.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace tarvik {
@@ -125,6 +126,13 @@ Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise
 template <class Coefficient, class Kernel>
 inline void FirstOrderFilter::spans(const Sample* f, uint32_t count, Coefficient&& coefficient, Kernel&& kernel)
 {
+    // The common case, a constant input, in one sweep: every sample the same
+    // bits as the one after it.
+    if (std::memcmp(f, f + 1, sizeof(Sample) * (count - 1)) == 0) {
+        coefficient(clampFrequency(f[0]));
+        kernel(0, count);
+        return;
+    }
     double fc = 0.0;
     bool have = false;
     uint32_t i = 0;
