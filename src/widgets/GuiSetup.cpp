@@ -1,11 +1,14 @@
 #include "widgets/GuiSetup.h"
 
+#include "devices/slave/SlaveDevice.h"
 #include "model/context/GUIContainer.h"
 #include "widgets/ModulePanels.h"
 #include "widgets/controls/ParameterMenuActions.h"
+#include "widgets/dialogs/WaitDialog.h"
 #include "widgets/meters/MonitorGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
+#include <wx/app.h>
 #include <wx/display.h>
 #include <wx/image.h>
 
@@ -20,6 +23,12 @@ void GuiSetup::init()
     ModulePanels::registerAll();
     MonitorGUI::registerOpener();
     ParameterMenu::install(&ParameterMenuActions::instance());
+    // The slave device waits for the host's first request in this dialog.
+    SlaveDevice::setWaiter([](const std::string& title, const std::string& message, const std::atomic<bool>& started) {
+        WaitDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, title, message, &started);
+        dialog.ShowModal();
+        return started.load(std::memory_order_acquire);
+    });
 }
 
 } // namespace tarvik

@@ -4,8 +4,8 @@ namespace tarvik {
 
 // What the GUI libraries need before the first window is made: the image
 // readers of the toolkit and the display lookup of window placement
-// (NodletGUI), and the module windows with the generic panel as the
-// core's window factories. The application calls init once on the GUI thread
+// (NodletGUI), the module windows with the generic panel as the core's
+// window factories, and the slave device's wait dialog. The application calls init once on the GUI thread
 // after the toolkit has started (GUI test mains do the same).
 class GuiSetup {
 public:

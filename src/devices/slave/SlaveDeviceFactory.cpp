@@ -2,6 +2,7 @@
 
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/DrivingDevice.h"
+#include "devices/slave/SlaveDevice.h"
 #include "engine/NodletInstance.h"
 #include "model/module/Nodlet.h"
 #include "model/registry/InstantiationException.h"
@@ -59,7 +60,8 @@ Nodlet* SlaveDeviceFactory::create(NodletContext* context, const std::string& ty
         if (!manager->reserveSlaveDevice(instance, index))
             throw InstantiationException("Only one slave/audio device on the patchbay at the same time");
         Log::info("SlaveDeviceFactory new instance device");
-        Nodlet* module = maker() ? maker()(entry.getTypeId(), index, *record) : nullptr;
+        Nodlet* module = maker() ? maker()(entry.getTypeId(), index, *record)
+                                 : SlaveDevice::make(entry.getTypeId(), index, *record);
         if (!module) {
             // Nothing can drive the patch: the claim goes back.
             manager->releaseSlaveDevice(instance, index);

@@ -16,13 +16,13 @@ struct SlaveDeviceRecord;
 // outputs under "Slave Devices\t..."). Making one claims the patch's one
 // audio-or-slave device: a second is refused with InstantiationException
 // "Only one slave/audio device on the patchbay at the same time". The
-// module itself is made by the maker the slave device installs.
+// module is a SlaveDevice unless a maker is set (tests put their own in).
 //
 // Threads: GUI thread.
 class SlaveDeviceFactory : public NodletFactory {
 public:
     // Builds the slave device module (a Nodlet that is a DrivingDevice) of
-    // the record at the index under the entry's type id.
+    // the record at the index under the entry's type id; null: SlaveDevice.
     using Maker = std::function<Nodlet*(const std::string& typeId, int32_t index, const SlaveDeviceRecord& record)>;
     static void setMaker(Maker maker);
 

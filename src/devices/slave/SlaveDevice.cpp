@@ -1,0 +1,550 @@
+#include "devices/slave/SlaveDevice.h"
+
+#include "devices/manager/DeviceManager.h"
+#include "devices/manager/SlaveDeviceRecord.h"
+#include "devices/slave/SlaveLinkIO.h"
+#include "engine/NodletInstance.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "model/context/DSPInfo.h"
+#include "model/module/NodletStepClaim.h"
+#include "model/sync/SyncSourceManager.h"
+#include "platform/folders/Folders.h"
+#include "platform/hosttime/PHostTime.h"
+#include "platform/link/LinkFiles.h"
+#include "platform/link/trv_ah_server.h"
+#include "platform/preferences/Settings.h"
+#include "util/Log.h"
+#include "util/Semaphore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <mutex>
+
+namespace tarvik {
+
+namespace {
+
+std::atomic<int64_t> lastParamsTime{0};
+
+std::mutex& staticsLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+SlaveDevice::Waiter& waiter()
+{
+    static SlaveDevice::Waiter w;
+    return w;
+}
+
+std::string& linkFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+std::string folderForLink()
+{
+    std::lock_guard<std::mutex> guard(staticsLock());
+    return linkFolder().empty() ? getNodletTempDir() : linkFolder();
+}
+
+// Without a wait dialog: polls the flag for at most 10 s.
+bool pollStarted(const std::atomic<bool>& started)
+{
+    for (int i = 0; i < 1000 && !started.load(std::memory_order_acquire); ++i)
+        PmilliSleep(10);
+    return started.load(std::memory_order_acquire);
+}
+
+} // namespace
+
+void SlaveDevice::setWaiter(Waiter w)
+{
+    std::lock_guard<std::mutex> guard(staticsLock());
+    waiter() = std::move(w);
+}
+
+void SlaveDevice::setParamsFileTime(int64_t seconds)
+{
+    lastParamsTime.store(seconds, std::memory_order_relaxed);
+}
+
+int64_t SlaveDevice::paramsFileTime()
+{
+    return lastParamsTime.load(std::memory_order_relaxed);
+}
+
+void SlaveDevice::setLinkFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(staticsLock());
+    linkFolder() = folder;
+}
+
+Nodlet* SlaveDevice::make(const std::string& typeId, int32_t index, const SlaveDeviceRecord& record)
+{
+    return new SlaveDevice(typeId, index, record.kind, record.ins, record.outs, record.uniqueName);
+}
+
+SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t kind, int32_t numIns,
+                         int32_t numOuts, const std::string& uniqueName)
+    : deviceIndex_(deviceIndex), kind_(kind), numIns_(numIns > 0 ? numIns : 0), uniqueName_(uniqueName)
+{
+    this->typeId = typeId;
+    displayName = typeId;
+    readConfigIntValue(setting::ReWireDevice_ReWireChannels, numOuts_);
+    if (numOuts_ < 0)
+        numOuts_ = 0;
+    if (kind_ == 2 && uniqueName_ == "ReWire") {
+        readConfigIntValue(setting::ReWireDevice_ReWireMIDIPorts, midiPorts_);
+        // Each port is one MIDI list of up to 1353 events a block.
+        midiPorts_ = midiPorts_ < 0 ? 0 : midiPorts_ > 64 ? 64 : midiPorts_;
+    }
+    setChannels(SignalSample, uint32_t(numOuts_), uint32_t(numIns_));
+    setChannels(SignalMIDI, uint32_t(midiPorts_), uint32_t(midiPorts_));
+    guiType = GUINone;
+    capabilityFlags = (capabilityFlags | FlagSyncSource) & ~(FlagModeAndFades | FlagRandomize | FlagPresets);
+    Log::info("SlaveDevice: %s id:%d master:1 ins:%d outs:%d allocated!", typeId.c_str(), deviceIndex, numIns,
+              numOuts);
+    Log::info("sizeof shared:%d", 262144);
+    Log::info("mixed mode");
+    loads_.reserve(32);
+    if (DeviceManager* devices = DeviceManager::existing())
+        overloadThreshold_ = devices->getOverloadThreshold();
+}
+
+SlaveDevice::~SlaveDevice()
+{
+    Log::info("SlaveDevice::~SlaveDevice() in");
+    NodletContext* context = getContext();
+    if (context)
+        context->removeNonGuiIdleListener(this);
+    if (playing_.load(std::memory_order_acquire))
+        onStop();
+    if (server_) {
+        link::trv_ah_server_destroy(server_);
+        server_ = nullptr;
+    }
+    if (context)
+        if (SyncSourceManager* sources = context->getSyncSourceManager())
+            sources->removeSource(this);
+    if (DeviceManager* devices = DeviceManager::existing()) {
+        if (acquireCount_ > 0) {
+            devices->releaseSlaveDevice(instance_, deviceIndex_);
+            --acquireCount_;
+        }
+        if (SlaveDeviceRecord* record = devices->getSlaveDevice(deviceIndex_))
+            if (record->dev == this)
+                record->dev = nullptr;
+    }
+    Log::info("SlaveDevice::~SlaveDevice() out");
+}
+
+void SlaveDevice::reserveMidiRoom()
+{
+    // The host's events of one block never need more room than this.
+    for (auto& list : midiOut)
+        list.reserve(link::kMaxMidiEvents);
+    gathered_.reserve(4 * size_t(link::kMaxMidiEvents));
+}
+
+void SlaveDevice::initialize()
+{
+    instance_ = dynamic_cast<NodletInstance*>(getContext());
+    if (dspInfo)
+        blocksPerSecond_ = dspInfo->sampleRate / dspInfo->bufferSize;
+    reserveMidiRoom();
+    clearChannelTable();
+    if (NodletContext* context = getContext()) {
+        if (SyncSourceManager* sources = context->getSyncSourceManager())
+            sources->addSource(this);
+        context->addNonGuiIdleListener(this);
+    }
+    stopped_ = std::make_unique<Semaphore>("SlaveDevice", 0, 1);
+    mixBuffer_.assign(dspInfo ? dspInfo->bufferSize : 0, Sample(0));
+}
+
+void SlaveDevice::dspInfoChanged()
+{
+    if (dspInfo) {
+        blocksPerSecond_ = dspInfo->sampleRate / dspInfo->bufferSize;
+        mixBuffer_.assign(dspInfo->bufferSize, Sample(0));
+    }
+    reserveMidiRoom();
+    clearChannelTable();
+}
+
+void SlaveDevice::clearChannelTable()
+{
+    for (float*& channel : channelTable_)
+        channel = nullptr;
+}
+
+void SlaveDevice::acquire()
+{
+    DeviceManager* devices = DeviceManager::instance();
+    devices->acquireSlaveDevice(instance_, deviceIndex_);
+    ++acquireCount_;
+    Log::info("SlaveDevice: %s is acquired", typeId.c_str());
+    if (instance_ && devices->isPlaying(instance_, false))
+        onPlay();
+    else
+        playing_.store(false, std::memory_order_release);
+}
+
+void SlaveDevice::release()
+{
+    if (acquireCount_ > 0) {
+        DeviceManager::instance()->releaseSlaveDevice(instance_, deviceIndex_);
+        --acquireCount_;
+    }
+    Log::info("SlaveDevice: %s is released", typeId.c_str());
+    if (playing_.load(std::memory_order_acquire))
+        onStop();
+}
+
+// --- start and stop -------------------------------------------------------------------
+
+void SlaveDevice::postMessage(const std::string& text)
+{
+    if (!instance_)
+        return;
+    InstanceEvent event;
+    event.setLongText(text);
+    instance_->pushEvent(NodletInstance::EventErrorMessage, &event);
+}
+
+bool SlaveDevice::onPlay()
+{
+    if (serverRunning_.load(std::memory_order_acquire)) {
+        Log::error("SlaveDevice: onPlay and SERVER RUNNING???? &&&&&&&&&&&&&&&&&&&&&&&&&&&&");
+        return false;
+    }
+    Log::info("SlaveDevice: %s, has received Play command...", typeId.c_str());
+    resetRequested_.store(false, std::memory_order_release);
+    firstCallback_.store(true, std::memory_order_release);
+    loadAverage_ = 0.0;
+    busyReported_ = false;
+    const int32_t frames = dspInfo ? int32_t(dspInfo->bufferSize) : 0;
+    channelsFit_ = numOuts_ >= 1 && numIns_ <= link::kMaxAudioChannels && link::audioAreaFits(numOuts_, frames);
+    if (!channelsFit_) {
+        // No channel table: nothing is written outside the shared block.
+        Log::error("SlaveDevice: %d channels of %d frames do not fit the link", numOuts_, frames);
+        postMessage("Unable to send audio to " + uniqueName_ + ": at most " +
+                    std::to_string(link::kMaxAudioChannels) + " channels of at most " +
+                    std::to_string(link::kMaxBlockFrames) + " frames can be sent (" + std::to_string(numOuts_) +
+                    " channels of " + std::to_string(frames) + " frames)");
+    }
+
+    Log::info("SlaveDevice::onPlay() creating server port");
+    if (server_)
+        link::trv_ah_server_destroy(server_);
+    const std::string folder = folderForLink();
+    server_ = link::trv_ah_server_create(folder);
+    if (!server_) {
+        Log::error("SlaveDevice::onPlay() failure!!!!");
+        return false;
+    }
+    while (stopped_ && stopped_->tryAcquire()) {
+    }
+
+    const std::string pidPath = link::linkFilePath(folder, link::kPidFileName);
+    int64_t pid = 0;
+    if (!link::readPidFile(pidPath, pid)) {
+        postMessage("Master Not found!\nUnable to load " + pidPath);
+    } else {
+        Log::info(" found pid:%lld", static_cast<long long>(pid));
+    }
+
+    if (link::trv_ah_server_attach(server_, int32_t(pid)) != 0) {
+        Log::error("SlaveDevice::onPlay() failure!!!!");
+        return false;
+    }
+    link::trv_ah_server_register(server_, &SlaveDevice::innerCallback, &SlaveDevice::clientDead, this);
+
+    Log::info("SlaveDevice::onPlay() waiting on stream start");
+    PmilliSleep(kFirstRequestWaitMs);
+    if (!serverRunning_.load(std::memory_order_acquire)) {
+        Waiter wait;
+        {
+            std::lock_guard<std::mutex> guard(staticsLock());
+            wait = waiter();
+        }
+        const std::string message = "Waiting for " + uniqueName_ + " master application to start audio processing...";
+        const bool started = wait ? wait("Nodlet Slave Device", message, serverRunning_) : pollStarted(serverRunning_);
+        if (!started && !serverRunning_.load(std::memory_order_acquire)) {
+            Log::info("onPlay() waitDialog cancel hit!");
+            killServer();
+        }
+        Log::info("onPlay() waitdone _serverRunning:%d", serverRunning_.load() ? 1 : 0);
+    }
+    const bool running = serverRunning_.load(std::memory_order_acquire);
+    playing_.store(running, std::memory_order_release);
+    return running;
+}
+
+bool SlaveDevice::onStop()
+{
+    if (!playing_.load(std::memory_order_acquire)) {
+        Log::error("SlaveDevice::onStop() and !_playing????");
+        return false;
+    }
+    const int32_t frames = dspInfo ? int32_t(dspInfo->bufferSize) : 0;
+    if (server_ && server_->shmAddress) {
+        // Under the server's mutex: a request may be running.
+        pthread_mutex_lock(&server_->mutex);
+        for (float* channel : channelTable_)
+            if (channel)
+                std::memset(channel, 0, sizeof(float) * size_t(frames));
+        pthread_mutex_unlock(&server_->mutex);
+    }
+    if (!killServer())
+        return false;
+    Log::info("SlaveDevice: %s has Stopped!", typeId.c_str());
+    playing_.store(false, std::memory_order_release);
+    return true;
+}
+
+bool SlaveDevice::killServer()
+{
+    Log::info("SlaveDevice::killServer() destroying server port");
+    const bool attached = server_ && server_->clientPid.load() != 0;
+    link::trv_ah_server_destroy(server_);
+    server_ = nullptr;
+    Log::info("SlaveDevice::killServer() waiting on server death");
+    // A link whose client already went away has posted its end: the wait
+    // takes that post. One that never attached has nothing to wait for.
+    if (!attached && !serverRunning_.load(std::memory_order_acquire)) {
+        while (stopped_ && stopped_->tryAcquire()) {
+        }
+        Log::info("SlaveDevice::killServer() stream stopped!");
+        return true;
+    }
+    if (stopped_ && stopped_->timedAcquire(kStopTimeoutMs)) {
+        Log::info("SlaveDevice::killServer() stream stopped!");
+        return true;
+    }
+    Log::error("stopReq TIMEOUT!!");
+    postMessage("Timed out waiting for " + uniqueName_ + " master application!\nTry stopping processing a bit later");
+    return false;
+}
+
+void SlaveDevice::clientDead(void* module)
+{
+    auto* self = static_cast<SlaveDevice*>(module);
+    Log::info("SlaveDevice::client_dead");
+    self->clearChannelTable();
+    self->serverRunning_.store(false, std::memory_order_release);
+    if (self->stopped_)
+        self->stopped_->release();
+}
+
+// --- idle ----------------------------------------------------------------------------
+
+void SlaveDevice::idle()
+{
+    int64_t seconds = 0;
+    const std::string path = link::linkFilePath(folderForLink(), link::kParamsFileName);
+    if (link::fileTimeSeconds(path, seconds) && seconds != lastParamsTime.load(std::memory_order_relaxed)) {
+        Log::info("SlaveDevice::idle params file changed!!*******************");
+        paramsChanged_ = true;
+        lastParamsTime.store(seconds, std::memory_order_relaxed);
+    }
+    if (!paramsChanged_)
+        return;
+    Log::info("SlaveDevice::idle reset detected!");
+    if (playing_.load(std::memory_order_acquire)) {
+        onStop();
+        onPlay();
+        Log::info("SlaveDevice::idle reset done!");
+    }
+    paramsChanged_ = false;
+}
+
+// --- requests (server thread) ---------------------------------------------------------
+
+void SlaveDevice::postLine(const char* text, const char* detail)
+{
+    if (!instance_)
+        return;
+    InstanceEvent event;
+    char line[255];
+    size_t n = 0;
+    for (const char* p = text; p && *p && n < sizeof line; ++p)
+        line[n++] = *p;
+    for (const char* p = detail; p && *p && n < sizeof line; ++p)
+        line[n++] = *p;
+    event.setText(std::string_view(line, n));
+    instance_->pushEvent(NodletInstance::EventErrorLine, &event);
+}
+
+void SlaveDevice::innerCallback(void* sharedInfo, void* module)
+{
+    static_cast<SlaveDevice*>(module)->request(static_cast<link::SlaveSharedInfo*>(sharedInfo));
+}
+
+void SlaveDevice::firstRequest(link::SlaveSharedInfo* info)
+{
+    std::srand(unsigned(std::time(nullptr)));
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
+        pool->copyAudioThreadPolicy();
+        if (dspInfo)
+            pool->prepare(dspInfo->framesPerBlock, dspInfo->sampleRate, double(dspInfo->bufferSize));
+    }
+    block_ = reinterpret_cast<uint8_t*>(info) - link::kSharedInfoOffset;
+    if (channelsFit_ && dspInfo)
+        for (int32_t c = 0; c < numOuts_; ++c)
+            channelTable_[c] = link::audioChannel(block_, c, int32_t(dspInfo->bufferSize));
+    firstCallback_.store(false, std::memory_order_release);
+}
+
+void SlaveDevice::request(link::SlaveSharedInfo* info)
+{
+    if (firstCallback_.load(std::memory_order_acquire))
+        firstRequest(info);
+    serverRunning_.store(true, std::memory_order_release);
+    if (!playing_.load(std::memory_order_acquire) || resetRequested_.load(std::memory_order_acquire))
+        return;
+    NodletInstance* instance = instance_;
+    DeviceManager* devices = DeviceManager::existing();
+    if (!instance || !devices || !dspInfo)
+        return;
+
+    const int32_t clientFrames = info->client.buffSizeClient;
+    const int32_t clientRate = info->client.sampleRateClient;
+    if (clientFrames != int32_t(dspInfo->bufferSize) || clientRate != int32_t(dspInfo->intSampleRate)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "dsp mismatch!! client: %d,%d nodlet: %u,%u", clientFrames, clientRate,
+                      dspInfo->bufferSize, dspInfo->intSampleRate);
+        postLine(line);
+        // Only settings the patch can run: anything else stays refused.
+        if (clientFrames >= 1 && clientRate >= 1) {
+            InstanceEvent event;
+            NodletInstance::setEventInt(event, 0, clientRate);
+            NodletInstance::setEventInt(event, 1, clientFrames);
+            instance->pushEvent(NodletInstance::EventDSPChange, &event);
+        }
+        resetRequested_.store(true, std::memory_order_release);
+        return;
+    }
+    if (!devices->isPlaying(instance, false)) {
+        postLine("slave innerCallback after stop!!!");
+        return;
+    }
+
+    // The host's transport for this block; a record that makes no sense is
+    // replaced by a stopped one.
+    SyncInfo& sync = getSourceSyncInfo();
+    std::memcpy(static_cast<void*>(&sync), info->client.syncInfo, sizeof sync);
+    if (sync.valid() != SyncInfo::Ok) {
+        sync.init();
+        sync.sampleRate = dspInfo->sampleRate;
+        sync.blockFrames = int16_t(dspInfo->bufferSize);
+    }
+
+    const uint64_t t0 = PHostTimeNanos();
+    info_ = info;
+    bool completed = false;
+    try {
+        if (BlockFrame::run(*instance, this) == BlockFrame::Ran) {
+            completed = true;
+            busyReported_ = false;
+        } else {
+            busyBlocks_.fetch_add(1, std::memory_order_relaxed);
+            if (!busyReported_) {
+                busyReported_ = true;
+                postLine("Slave _inst->GraphTryLock() FAILED!! BIG graph operation taking place");
+            }
+        }
+    } catch (const std::exception& e) {
+        if (!resetRequested_.exchange(true, std::memory_order_acq_rel)) {
+            instance->pushEvent(NodletInstance::EventCrash, nullptr);
+            postLine("std::exception in audio thread setting crashed flag: ", e.what());
+        }
+        postLine("std::exception in slave audio thread:", e.what());
+    } catch (...) {
+        if (!resetRequested_.exchange(true, std::memory_order_acq_rel)) {
+            instance->pushEvent(NodletInstance::EventCrash, nullptr);
+            postLine("unknown exception in audio thread setting crashed flag");
+        }
+        postLine("Unknown exception in slave audio thread!!!");
+    }
+    info_ = nullptr;
+    if (!completed)
+        return;
+
+    const double load = double(PHostTimeNanos() - t0) * 1e-9 * blocksPerSecond_;
+    bool overloaded = load >= overloadThreshold_;
+    loadAverage_ = 0.95 * loadAverage_ + 0.049999 * load;
+    loads_.clear();
+    loads_.push_back(float(loadAverage_));
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
+        float workers[DSPWorkerThreadPool::kMaxWorkers];
+        size_t count = 0;
+        if (pool->readLoads(workers, DSPWorkerThreadPool::kMaxWorkers, count))
+            overloaded = true;
+        loads_.insert(loads_.end(), workers, workers + count);
+    }
+    if (overloaded)
+        devices->setOverloadFlag(instance);
+    devices->storeWorkerLoads(instance, loads_);
+}
+
+void SlaveDevice::blockInput(uint64_t stamp)
+{
+    // The host's MIDI is this block's output, marked done before any worker
+    // wakes, so readers take it as it is.
+    if (!claimStep(*this, stamp))
+        return;
+    SlaveLinkIO::readClientMidi(info_->client, midiOut.data(), midiOut.size(),
+                                dspInfo ? int32_t(dspInfo->bufferSize) : 0);
+    for (size_t i = 0; i < midiOutActivity.size() && i < midiOut.size(); ++i)
+        if (monitoring)
+            midiOutActivity[i].mark(midiOut[i]);
+    finishStep(*this, stamp);
+}
+
+void SlaveDevice::blockOutput(uint64_t stamp)
+{
+    const uint32_t frames = dspInfo->bufferSize;
+    for (int32_t c = 0; c < numOuts_; ++c) {
+        std::fill(mixBuffer_.begin(), mixBuffer_.end(), Sample(0));
+        for (InputConnection* cable : inputConnections) {
+            if (cable->listenerInput->type != SignalSample || cable->listenerInput->indexInType != c)
+                continue;
+            Sample* samples = nullptr;
+            cable->producer->getSampleOutput(*cable->producerOutput, stamp, samples);
+            if (!samples)
+                continue;
+            for (uint32_t i = 0; i < frames && i < mixBuffer_.size(); ++i)
+                mixBuffer_[i] += samples[i];
+        }
+        // Channels beyond the table are pulled (the patch runs) but not sent.
+        float* out = c < link::kMaxAudioChannels ? channelTable_[c] : nullptr;
+        if (out)
+            for (uint32_t i = 0; i < frames && i < mixBuffer_.size(); ++i)
+                out[i] = float(mixBuffer_[i]);
+    }
+
+    link::SlaveServerHalf& server = info_->server;
+    server.midiStreamOutNumEvents = 0;
+    Sample* unusedSamples = nullptr;
+    for (int32_t p = 0; p < midiPorts_; ++p) {
+        gathered_.clear();
+        for (InputConnection* cable : inputConnections) {
+            if (cable->listenerInput->type != SignalMIDI || cable->listenerInput->indexInType != p)
+                continue;
+            cable->producer->evaluate(*cable->producerOutput, stamp, unusedSamples, gathered_, nullptr, nullptr);
+        }
+        SlaveLinkIO::sortByOffset(gathered_);
+        if (monitoring && size_t(p) < midiInActivity.size())
+            midiInActivity[size_t(p)].mark(gathered_);
+        SlaveLinkIO::appendServerMidi(server, gathered_.data(), gathered_.size(), uint8_t(p));
+    }
+}
+
+} // namespace tarvik

@@ -1,0 +1,347 @@
+#include "devices/DeviceTestSupport.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/slave/SlaveDevice.h"
+#include "engine/NodletInstance.h"
+#include "model/context/DSPInfo.h"
+#include "model/sync/SyncInfo.h"
+#include "platform/hosttime/PHostTime.h"
+#include "platform/link/LinkClient.h"
+#include "platform/link/LinkFiles.h"
+#include "platform/link/LinkLayout.h"
+#include "platform/link/trv_ah_server.h"
+#include "platform/preferences/Settings.h"
+#include "support/AllocationGuard.h"
+#include "support/LogCapture.h"
+#include "support/PatchHost.h"
+#include "support/ScratchFolder.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tarvik::test {
+namespace {
+
+using link::SlaveMidiEvent;
+
+// The host's side: the link's client on a thread of its own that sends one
+// process request every 2 ms (transport, three MIDI events, its block size
+// and rate) and keeps what came back.
+class HostSide {
+public:
+    HostSide(const std::string& folder, int32_t rate, int32_t frames) : client(folder), rate_(rate), frames_(frames)
+    {
+        opened = client.open(rate, frames);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~HostSide()
+    {
+        stop_ = true;
+        thread_.join();
+        client.close();
+    }
+
+    // Replies from now on (earlier ones may predate the start of processing).
+    bool waitMoreReplies(int count) { return waitReplies(replies.load() + count); }
+    bool waitReplies(int count, int ms = 5000)
+    {
+        const uint64_t end = PHostTimeNanos() + uint64_t(ms) * 1000000u;
+        while (replies.load() < count && PHostTimeNanos() < end)
+            PmilliSleep(2);
+        return replies.load() >= count;
+    }
+    struct Result {
+        std::vector<float> channel0, channel1;
+        std::vector<SlaveMidiEvent> midi;
+    };
+    Result last()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return last_;
+    }
+
+    link::LinkClient client;
+    bool opened = false;
+    std::atomic<bool> paused{false};
+    std::atomic<int> replies{0};
+    // Filled into the audio area before each request (what no channel
+    // written leaves there).
+    float areaFill = 0.0f;
+
+private:
+    void run()
+    {
+        while (!stop_) {
+            uint8_t* block = paused ? nullptr : client.acquireBlock();
+            if (!block) {
+                PmilliSleep(1);
+                continue;
+            }
+            link::SlaveSharedInfo* info = link::sharedInfo(block);
+            SyncInfo sync;
+            sync.playing = 1;
+            sync.sampleRate = rate_;
+            sync.ppqPos = 8.5;
+            sync.barStartPos = 8.0;
+            std::memcpy(info->client.syncInfo, &sync, sizeof sync);
+            info->client.buffSizeClient = frames_;
+            info->client.sampleRateClient = rate_;
+            info->client.midiStreamInNumEvents = 3;
+            info->client.midiIn[0] = SlaveMidiEvent{0x90, 60, 100, 0, 10, 0};
+            info->client.midiIn[1] = SlaveMidiEvent{0x80, 61, 0, 0, 5, 0};
+            info->client.midiIn[2] = SlaveMidiEvent{0x90, 62, 100, 3, 0, 0};  // no such port
+            float* area = link::audioChannel(block, 0, frames_);
+            std::fill(area, area + 2 * frames_, areaFill);
+            if (client.exchange(1)) {
+                std::lock_guard<std::mutex> guard(lock_);
+                last_.channel0.assign(area, area + frames_);
+                last_.channel1.assign(area + frames_, area + 2 * frames_);
+                const int32_t n = link::boundedEventCount(info->server.midiStreamOutNumEvents);
+                last_.midi.assign(info->server.midiOut, info->server.midiOut + n);
+                replies.fetch_add(1);
+            }
+            client.releaseBlock();
+            PmilliSleep(2);
+        }
+    }
+
+    const int32_t rate_;
+    const int32_t frames_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    Result last_;
+    std::thread thread_;
+};
+
+class SlaveDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeviceManager::destroy();
+        SlaveDevice::setLinkFolder(folder.path());
+        SlaveDevice::setWaiter(nullptr);
+        writeConfigIntValue(setting::ReWireDevice_ReWireChannels, 2);
+        host = std::make_unique<PatchHost>(44100, 64);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        DeviceManager::destroy();
+        SlaveDevice::setLinkFolder("");
+        SlaveDevice::setWaiter(nullptr);
+        writeConfigIntValue(setting::ReWireDevice_ReWireChannels, 16);
+    }
+    DeviceManager& devices() { return *DeviceManager::instance(); }
+    NodletInstance* instance() { return &host->instance(); }
+
+    // The ReWire record claimed and its module in the patch, acquired.
+    SlaveDevice& addDevice()
+    {
+        SlaveDeviceRecord record;
+        record.displayName = "Nodlet ReWire";
+        record.uniqueName = "ReWire";
+        record.outs = 96;
+        record.available = record.valid = true;
+        devices().setSlaveDevices({record});
+        EXPECT_TRUE(devices().reserveSlaveDevice(instance(), 0));
+        auto& device = host->add(new SlaveDevice("SlaveDuplex_0", 0, 2, 0, 96, "ReWire"));
+        devices().getSlaveDevice(0)->dev = &device;
+        device.acquire();
+        return device;
+    }
+    TestModule& constant(Sample level)
+    {
+        auto* m = new TestModule();
+        m->pins(SignalSample, 0, 1);
+        m->outputLevel = level;
+        return host->add(m);
+    }
+
+    ScratchFolder folder;
+    std::unique_ptr<PatchHost> host;
+};
+
+TEST_F(SlaveDeviceTest, EachRequestRunsABlockWithTheHostsMidiTransportAndSummedInputs)
+{
+    SlaveDevice& device = addDevice();
+    ASSERT_EQ(device.getNumOuts(), 2);
+    // Input 0 gets two cables (summed), input 1 one; the host's MIDI goes
+    // straight back to it.
+    host->link(constant(0.25), 0, device, 0);
+    host->link(constant(0.5), 0, device, 0);
+    host->link(constant(-0.5), 0, device, 1);
+    host->link(device, 0, device, 2);
+
+    HostSide side(folder.path(), 44100, 64);
+    ASSERT_TRUE(side.opened);
+    ASSERT_TRUE(devices().playStop(instance(), true));
+    EXPECT_TRUE(device.isDriving());
+    ASSERT_TRUE(side.waitMoreReplies(3));
+    const HostSide::Result r = side.last();
+    ASSERT_EQ(r.channel0.size(), 64u);
+    for (size_t i = 0; i < 64; ++i) {
+        ASSERT_EQ(r.channel0[i], 0.75f) << i;
+        ASSERT_EQ(r.channel1[i], -0.5f) << i;
+    }
+    // Sorted by offset (stable); the event of a port the module lacks dropped.
+    ASSERT_EQ(r.midi.size(), 2u);
+    EXPECT_EQ(r.midi[0].status, 0x80);
+    EXPECT_EQ(r.midi[0].frameOffset, 5);
+    EXPECT_EQ(r.midi[1].status, 0x90);
+    EXPECT_EQ(r.midi[1].data1, 60);
+    EXPECT_EQ(r.midi[1].frameOffset, 10);
+    EXPECT_EQ(r.midi[1].port, 0);
+    EXPECT_GE(devices().getProcessCount(instance()), 3u * 64u);
+
+    // The request path neither allocates nor logs: one request served on
+    // this thread while the host is quiet.
+    side.paused = true;
+    PmilliSleep(20);
+    static link::SlaveSharedInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.client.buffSizeClient = 64;
+    info.client.sampleRateClient = 44100;
+    info.client.midiStreamInNumEvents = 1 << 30;  // bound to 1353
+    for (SlaveMidiEvent& e : info.client.midiIn)
+        e = SlaveMidiEvent{0x90, 1, 2, 0, 7, 0};
+    {
+        LogCapture log;
+        const uint64_t before = AllocationGuard::allocations();
+        ASSERT_NE(device.getServer(), nullptr);
+        pthread_mutex_lock(&device.getServer()->mutex);
+        {
+            AllocationGuard guard;
+            SlaveDevice::innerCallback(&info, &device);
+        }
+        pthread_mutex_unlock(&device.getServer()->mutex);
+        EXPECT_EQ(AllocationGuard::allocations(), before);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    EXPECT_EQ(info.server.midiStreamOutNumEvents, 1353);
+    EXPECT_EQ(device.getSourceSyncInfo().ppqPos, 0.0);  // an empty record read as stopped
+    side.paused = false;
+    ASSERT_TRUE(side.waitMoreReplies(2));
+    EXPECT_EQ(device.getSourceSyncInfo().ppqPos, 8.5);
+
+    ASSERT_TRUE(devices().playStop(instance(), false));
+    EXPECT_FALSE(device.isDriving());
+    EXPECT_TRUE(side.client.waitDetached(3000));
+}
+
+TEST_F(SlaveDeviceTest, WithoutAMasterTheUserIsToldAndNothingPlays)
+{
+    RecordingMessenger messenger;
+    LogCapture log;
+    SlaveDevice& device = addDevice();
+    EXPECT_FALSE(devices().playStop(instance(), true));
+    EXPECT_FALSE(device.isDriving());
+    instance()->OnIdle(0);
+    ASSERT_EQ(messenger.messages.size(), 1u);
+    EXPECT_EQ(messenger.messages[0], "Master Not found!\nUnable to load " + folder.path() + "/nodlet.pid");
+    EXPECT_TRUE(log.contains("SlaveDevice::onPlay() failure!!!!"));
+}
+
+TEST_F(SlaveDeviceTest, OtherHostSettingsRestartProcessingAtThem)
+{
+    LogCapture log;
+    SlaveDevice& device = addDevice();
+    HostSide side(folder.path(), 44100, 128);
+    ASSERT_TRUE(devices().playStop(instance(), true));
+    const uint64_t end = PHostTimeNanos() + 3000000000ull;
+    while (!device.isResetRequested() && PHostTimeNanos() < end)
+        PmilliSleep(2);
+    ASSERT_TRUE(device.isResetRequested());
+    EXPECT_EQ(devices().getProcessCount(instance()), 0u);
+
+    // The GUI thread applies the host's settings and serves again.
+    instance()->OnIdle(0);
+    EXPECT_TRUE(log.contains("dsp mismatch!! client: 128,44100 nodlet: 64,44100"));
+    EXPECT_EQ(instance()->getDSPInfo()->bufferSize, 128u);
+    EXPECT_TRUE(device.isDriving());
+
+    EXPECT_FALSE(device.isResetRequested());
+    ASSERT_TRUE(side.waitMoreReplies(3));
+    EXPECT_GE(devices().getProcessCount(instance()), 2u * 128u);
+    EXPECT_EQ(devices().getProcessCount(instance()) % 128, 0u);
+}
+
+TEST_F(SlaveDeviceTest, AHostThatGoesAwayIsServedAgainWhenItsParamsFileChanges)
+{
+    SlaveDevice& device = addDevice();
+    auto first = std::make_unique<HostSide>(folder.path(), 44100, 64);
+    int64_t seconds = 0;
+    ASSERT_TRUE(link::fileTimeSeconds(folder / "nodlet.params", seconds));
+    SlaveDevice::setParamsFileTime(seconds);
+    ASSERT_TRUE(devices().playStop(instance(), true));
+    ASSERT_TRUE(first->waitMoreReplies(2));
+
+    first.reset();
+    const uint64_t end = PHostTimeNanos() + 3000000000ull;
+    while (device.isServerRunning() && PHostTimeNanos() < end)
+        PmilliSleep(5);
+    EXPECT_FALSE(device.isServerRunning());
+    EXPECT_TRUE(device.isDriving());  // still playing, without requests
+
+    HostSide second(folder.path(), 44100, 64);
+    // A rewrite within the same second is not seen.
+    const timespec same[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "nodlet.params").c_str(), same, 0), 0);
+    device.idle();
+    EXPECT_EQ(second.replies.load(), 0);
+    const timespec later[2] = {{seconds + 10, 0}, {seconds + 10, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder / "nodlet.params").c_str(), later, 0), 0);
+    device.idle();
+    EXPECT_EQ(SlaveDevice::paramsFileTime(), seconds + 10);
+    EXPECT_TRUE(device.isServerRunning());
+    EXPECT_TRUE(second.waitReplies(2));
+    ASSERT_TRUE(devices().playStop(instance(), false));
+}
+
+TEST_F(SlaveDeviceTest, CancelledWaitDetachesAndLeavesThePatchStopped)
+{
+    LogCapture log;
+    SlaveDevice& device = addDevice();
+    HostSide side(folder.path(), 44100, 64);
+    side.paused = true;
+    int waits = 0;
+    SlaveDevice::setWaiter([&](const std::string& title, const std::string& message, const std::atomic<bool>&) {
+        ++waits;
+        EXPECT_EQ(title, "Nodlet Slave Device");
+        EXPECT_EQ(message, "Waiting for ReWire master application to start audio processing...");
+        return false;
+    });
+    EXPECT_FALSE(devices().playStop(instance(), true));
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(device.isDriving());
+    EXPECT_TRUE(log.contains("onPlay() waitDialog cancel hit!"));
+    EXPECT_TRUE(side.client.waitDetached(3000));
+}
+
+TEST_F(SlaveDeviceTest, ChannelsBeyondTheSharedBlockAreRefusedWithAMessage)
+{
+    writeConfigIntValue(setting::ReWireDevice_ReWireChannels, 97);
+    RecordingMessenger messenger;
+    SlaveDevice& device = addDevice();
+    host->link(constant(0.5), 0, device, 0);
+    host->link(device, 0, device, 97);
+    HostSide side(folder.path(), 44100, 64);
+    side.areaFill = 9.0f;
+    ASSERT_TRUE(devices().playStop(instance(), true));
+    ASSERT_TRUE(side.waitMoreReplies(3));
+    instance()->OnIdle(0);
+    ASSERT_EQ(messenger.messages.size(), 1u);
+    EXPECT_NE(messenger.messages[0].find("Unable to send audio to ReWire"), std::string::npos);
+    const HostSide::Result r = side.last();
+    EXPECT_EQ(r.channel0.front(), 9.0f);  // nothing written
+    EXPECT_EQ(r.midi.size(), 2u);          // MIDI still flows
+    ASSERT_TRUE(devices().playStop(instance(), false));
+}
+
+} // namespace
+} // namespace tarvik::test
