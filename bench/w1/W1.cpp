@@ -21,6 +21,7 @@
 #include "engine/BlockSchedule.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "files/backend/Sndfile.h"
 #include "model/context/DSPInfo.h"
 #include "model/dsp/ProcessorFeatures.h"
@@ -265,6 +266,9 @@ WorkersResult runWorkers(NodletInstance& instance, uint32_t voices, uint32_t gro
             GroupedPatch patch(instance, voices, groups, emptyGroups);
             patch.capture->reserve(blocks * block);
             BlockRunner runner(onWorkers ? helpers : 0);
+            // As a device's first callback does: the helpers run at the
+            // driver's priority.
+            DSPWorkerThreadPool::instance()->copyAudioThreadPolicy();
             runner.publish(patch.all(onWorkers));
             const double t = seconds([&] {
                 for (uint64_t b = 0; b < blocks; ++b)

@@ -43,6 +43,22 @@ void BlockRunner::runItem(void* item, uint64_t stamp)
     }
 }
 
+void BlockRunner::fetchOutputs(void* item)
+{
+    // The driver reads a worker item's outputs right after the wait: asking
+    // for them while the other items still run overlaps their transfer from
+    // the worker's core with the wait.
+    const NodletRunState& state = *static_cast<NodletRunState*>(item);
+    __builtin_prefetch(&state.lastStamp, 0, 3);
+    const DSPInfo* dsp = state.module.getDSPInfo();
+    const size_t bytes = dsp ? sizeof(Sample) * dsp->bufferSize : 0;
+    const uint32_t outputs = state.module.getNumOutputs(SignalSample);
+    for (uint32_t j = 0; j < outputs; ++j)
+        if (const Sample* out = state.scheduledOutput(j))
+            for (size_t at = 0; at < bytes; at += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(out) + at, 0, 3);
+}
+
 void BlockRunner::publish(const std::vector<Nodlet*>& modules)
 {
     auto compiled = std::make_unique<Compiled>();
@@ -86,7 +102,7 @@ void BlockRunner::runBlock(uint64_t stamp)
                                   : static_cast<uint64_t>(dsp->bufferDuration * 1e9);
             barrier->begin(items, &BlockRunner::runItem, compiled->items.data(), stamp);
             barrier->help();
-            const uint32_t late = barrier->waitUntil(start + period);
+            const uint32_t late = barrier->waitUntil(start + period, &BlockRunner::fetchOutputs);
             barrier->releaseDriver();
             if (late)
                 overloads_.fetch_add(late, std::memory_order_relaxed);

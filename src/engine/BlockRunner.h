@@ -69,6 +69,7 @@ private:
         std::shared_ptr<BlockBarrier> barrier;   // null: no workers
     };
     static void runItem(void* item, uint64_t stamp);
+    static void fetchOutputs(void* item);
 
     std::atomic<Compiled*> pending_{nullptr};
     std::atomic<Compiled*> retired_{nullptr};

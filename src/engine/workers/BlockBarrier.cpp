@@ -2,16 +2,28 @@
 
 #include "platform/hosttime/PHostTime.h"
 
+#include <algorithm>
+
 namespace tarvik {
 
 namespace {
 
-inline uint64_t pack(uint32_t epoch, uint32_t value)
-{
-    return (uint64_t(epoch) << 32) | value;
-}
+// Run times are measured in one block of this many (two clock reads per
+// item), enough to follow a patch whose load moves.
+constexpr uint64_t kMeasureEvery = 4;
+// A new assignment must shorten the longest thread's share by this
+// fraction (in 1/64) to replace the one whose data the caches hold.
+constexpr uint64_t kBalanceGain = 3;
+// A helper that spins takes its list within a microsecond of the block's
+// start; the driver looks at the claims of lists not done only after this.
+constexpr uint64_t kTakeOverNanos = 2000;
+// What handing a list to a helper costs the block, at the least: the wake,
+// the claim and the completion each move a cache line between cores.
+constexpr uint64_t kHandOffNanos = 1500;
 
 } // namespace
+
+BlockBarrier::BlockBarrier() = default;
 
 void BlockBarrier::relax()
 {
@@ -20,91 +32,265 @@ void BlockBarrier::relax()
 #endif
 }
 
+uint64_t BlockBarrier::now()
+{
+    return PHostTimeNanos();
+}
+
+void BlockBarrier::setHelperCount(uint32_t n)
+{
+    threads_.store(std::min(n + 1, kMaxThreads), std::memory_order_relaxed);
+}
+
 void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t stamp)
 {
     if (count > kMaxItems)
         count = kMaxItems;
-    const uint32_t epoch = epoch_.load(std::memory_order_relaxed) + 1;
-    // Move the claims on first: a late worker that claimed an item of the
-    // previous block and then reads this block's data sees the new epoch
-    // when it re-checks, and drops the item.
-    next_.store(pack(epoch, 0), std::memory_order_relaxed);
-    done_.store(pack(epoch, 0), std::memory_order_relaxed);
+    // Odd while the block is written: a worker that claimed a list of an
+    // earlier block and reads this block's data sees the change when it
+    // re-checks, and drops the item.
+    const uint64_t epoch = published_.load(std::memory_order_relaxed) + 2;
+    published_.store(epoch - 1, std::memory_order_relaxed);
+    const uint64_t time = now();
+    const uint64_t last = lastBegin_.load(std::memory_order_relaxed);
+    interval_.store(last && time > last ? time - last : 0, std::memory_order_relaxed);
+    lastBegin_.store(time, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
+    bool changed = count != count_.load(std::memory_order_relaxed);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (items_[i].item.load(std::memory_order_relaxed) != items[i]) {
+            items_[i].item.store(items[i], std::memory_order_relaxed);
+            changed = true;
+        }
+    }
     count_.store(count, std::memory_order_relaxed);
     work_.store(work, std::memory_order_relaxed);
     stamp_.store(stamp, std::memory_order_relaxed);
-    for (uint32_t i = 0; i < count; ++i)
-        items_[i].store(items[i], std::memory_order_relaxed);
-    epoch_.store(epoch, std::memory_order_release);
-    wake_.fetch_add(1, std::memory_order_release);
-    wake_.notify_all();
+    if (changed) {
+        // Other items: spread evenly until their run times are known, then
+        // balanced soon after.
+        for (uint32_t i = 0; i < count; ++i)
+            items_[i].cost.store(0, std::memory_order_relaxed);
+        balance(count, true);
+        sinceBalance_ = kBalanceEvery - 2 * kMeasureEvery;
+    } else if (++sinceBalance_ >= kBalanceEvery) {
+        sinceBalance_ = 0;
+        balance(count, false);
+    }
+    published_.store(epoch, std::memory_order_release);
+    wokeSleepers_ = false;
+    if (!helpersHaveWork_)
+        return;
+    wake_.fetch_add(1, std::memory_order_seq_cst);
+    wokeSleepers_ = sleepers_.load(std::memory_order_seq_cst) > 0;
+    if (wokeSleepers_)
+        wake_.notify_all();
+}
+
+uint32_t BlockBarrier::spinFor(uint32_t seen, uint64_t nanos) const
+{
+    const uint64_t until = now() + nanos;
+    for (uint32_t spins = 1;; ++spins) {
+        const uint32_t value = wake_.load(std::memory_order_acquire);
+        if (value != seen || ((spins & 255) == 0 && now() >= until))
+            return value;
+        relax();
+    }
 }
 
 void BlockBarrier::poke()
 {
-    wake_.fetch_add(1, std::memory_order_release);
-    wake_.notify_all();
+    wake_.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0)
+        wake_.notify_all();
 }
 
-bool BlockBarrier::claim(uint32_t epoch, uint32_t& item)
+void BlockBarrier::balance(uint32_t count, bool force)
 {
-    uint64_t seen = next_.load(std::memory_order_acquire);
-    for (;;) {
-        if (uint32_t(seen >> 32) != epoch || uint32_t(seen) >= count_.load(std::memory_order_relaxed))
-            return false;
-        if (next_.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-            item = uint32_t(seen);
-            return true;
+    // Longest first, each to the thread that would finish it first. Once
+    // every item's cost is known, a helper starts with the hand-off's cost:
+    // items too short to be worth it stay with the driver (and helpers with
+    // nothing to do are not woken). Until then one nanosecond per item
+    // spreads them evenly.
+    const uint32_t threads = threads_.load(std::memory_order_relaxed);
+    uint8_t order[kMaxItems];
+    uint64_t cost[kMaxItems];
+    bool measured = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        order[i] = static_cast<uint8_t>(i);
+        const uint64_t c = items_[i].cost.load(std::memory_order_relaxed);
+        measured = measured && c > 0;
+        cost[i] = c + 1;
+    }
+    const uint64_t handOff = measured ? kHandOffNanos : 0;
+    // Insertion sort: stable, in place, no allocation.
+    for (uint32_t k = 1; k < count; ++k) {
+        const uint8_t i = order[k];
+        uint32_t j = k;
+        for (; j > 0 && cost[order[j - 1]] < cost[i]; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
+    }
+    uint64_t load[kMaxThreads] = {};
+    uint64_t current[kMaxThreads] = {};
+    for (uint32_t t = 1; t < threads; ++t)
+        load[t] = current[t] = handOff;
+    uint32_t used = 0;
+    uint32_t usedNow = 0;
+    uint32_t owner[kMaxItems];
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t i = order[k];
+        const uint32_t least = static_cast<uint32_t>(std::min_element(load, load + threads) - load);
+        owner[i] = least;
+        load[least] += cost[i];
+        used |= 1u << least;
+        const uint32_t was = items_[i].owner.load(std::memory_order_relaxed);
+        if (was < threads) {
+            current[was] += cost[i];
+            usedNow |= 1u << was;
+        } else {
+            force = true;
         }
     }
-}
-
-void BlockBarrier::complete(uint32_t epoch)
-{
-    uint64_t seen = done_.load(std::memory_order_relaxed);
-    while (uint32_t(seen >> 32) == epoch &&
-           !done_.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    uint64_t span = 0;
+    uint64_t currentSpan = 0;
+    for (uint32_t t = 0; t < threads; ++t) {
+        if (used & (1u << t))
+            span = std::max(span, load[t]);
+        if (usedNow & (1u << t))
+            currentSpan = std::max(currentSpan, current[t]);
     }
+    if (force || span * 64 < currentSpan * (64 - kBalanceGain)) {
+        for (uint32_t i = 0; i < count; ++i)
+            items_[i].owner.store(owner[i], std::memory_order_relaxed);
+    }
+    // The lists, each in the order of the costs.
+    uint32_t next = 0;
+    for (uint32_t t = 0; t < kMaxThreads; ++t) {
+        const uint32_t first = next;
+        if (t < threads)
+            for (uint32_t k = 0; k < count; ++k)
+                if (items_[order[k]].owner.load(std::memory_order_relaxed) == t)
+                    order_[next++].store(order[k], std::memory_order_relaxed);
+        threadSlots_[t].first.store(first, std::memory_order_relaxed);
+        threadSlots_[t].length.store(next - first, std::memory_order_relaxed);
+    }
+    helpersHaveWork_ = next > threadSlots_[0].length.load(std::memory_order_relaxed);
 }
 
-void BlockBarrier::runItems(uint32_t epoch)
+bool BlockBarrier::runList(uint32_t thread, uint64_t epoch)
 {
-    uint32_t item = 0;
-    while (claim(epoch, item)) {
-        Work work = work_.load(std::memory_order_relaxed);
-        void* data = items_[item].load(std::memory_order_relaxed);
-        const uint64_t stamp = stamp_.load(std::memory_order_relaxed);
+    ThreadSlot& slot = threadSlots_[thread];
+    const uint32_t first = slot.first.load(std::memory_order_relaxed);
+    const uint32_t length = slot.length.load(std::memory_order_relaxed);
+    if (length == 0)
+        return false;
+    uint64_t claimed = slot.claimed.load(std::memory_order_relaxed);
+    // Epochs only grow: a list claimed in this block or a later one is not
+    // this thread's to take.
+    if (claimed >= epoch ||
+        !slot.claimed.compare_exchange_strong(claimed, epoch, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return false;
+    const Work work = work_.load(std::memory_order_relaxed);
+    const uint64_t stamp = stamp_.load(std::memory_order_relaxed);
+    const bool measure = (epoch / 2) % kMeasureEvery == 0;
+    for (uint32_t k = 0; k < length && first + k < kMaxItems; ++k) {
+        const uint32_t i = order_[first + k].load(std::memory_order_relaxed) % kMaxItems;
+        void* data = items_[i].item.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (uint32_t(next_.load(std::memory_order_relaxed) >> 32) != epoch)
-            return;  // the driver has moved on: what was read may be the next block's
+        if (published_.load(std::memory_order_relaxed) != epoch)
+            return true;  // the driver has moved on: what was read may be the next block's
+        const uint64_t start = measure ? now() : 0;
         work(data, stamp);
-        complete(epoch);
+        if (measure) {
+            const uint64_t took = now() - start;
+            const uint64_t cost = items_[i].cost.load(std::memory_order_relaxed);
+            items_[i].cost.store(cost == 0 ? took : cost - cost / 8 + took / 8, std::memory_order_relaxed);
+        }
     }
+    // A run late from an earlier block must not lower the mark of a later one.
+    uint64_t done = slot.done.load(std::memory_order_relaxed);
+    while (done < epoch &&
+           !slot.done.compare_exchange_weak(done, epoch, std::memory_order_release, std::memory_order_relaxed)) {
+    }
+    return true;
 }
 
 void BlockBarrier::help()
 {
-    runItems(epoch_.load(std::memory_order_relaxed));
+    const uint64_t epoch = published_.load(std::memory_order_relaxed);
+    runList(0, epoch);
+    // A helper woken from its sleep starts long after the driver.
+    if (wokeSleepers_) {
+        const uint32_t threads = threads_.load(std::memory_order_relaxed);
+        takeOver(((1u << threads) - 1) & ~1u, epoch);
+    }
 }
 
-void BlockBarrier::work()
+void BlockBarrier::takeOver(uint32_t lists, uint64_t epoch)
 {
-    runItems(epoch_.load(std::memory_order_acquire));
+    for (; lists; lists &= lists - 1) {
+        const uint32_t t = static_cast<uint32_t>(__builtin_ctz(lists));
+        if (threadSlots_[t].claimed.load(std::memory_order_relaxed) < epoch)
+            runList(t, epoch);
+    }
 }
 
-uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos)
+void BlockBarrier::work(uint32_t helper)
 {
-    const uint32_t count = count_.load(std::memory_order_relaxed);
-    const uint64_t target = pack(epoch_.load(std::memory_order_relaxed), count);
-    for (int spins = 0;; ++spins) {
-        const uint64_t done = done_.load(std::memory_order_acquire);
-        if (done == target)
+    const uint64_t epoch = published_.load(std::memory_order_acquire);
+    if (epoch & 1)
+        return;  // a block being written: its wake follows
+    if (helper + 1 < threads_.load(std::memory_order_relaxed))
+        runList(helper + 1, epoch);
+}
+
+uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos, Arrived arrived)
+{
+    const uint64_t epoch = published_.load(std::memory_order_relaxed);
+    const uint32_t threads = threads_.load(std::memory_order_relaxed);
+    uint32_t pending = 0;
+    // The driver's own list is done: help() ran it.
+    for (uint32_t t = 1; t < threads; ++t)
+        if (threadSlots_[t].length.load(std::memory_order_relaxed) > 0)
+            pending |= 1u << t;
+    uint64_t takeOverAt = 0;
+    for (uint32_t spins = 1;; ++spins) {
+        // One pass over every list still running: the loads overlap.
+        for (uint32_t rest = pending; rest;) {
+            const uint32_t t = static_cast<uint32_t>(__builtin_ctz(rest));
+            rest &= rest - 1;
+            const ThreadSlot& slot = threadSlots_[t];
+            if (slot.done.load(std::memory_order_acquire) < epoch)
+                continue;
+            pending &= ~(1u << t);
+            if (!arrived)
+                continue;
+            const uint32_t first = slot.first.load(std::memory_order_relaxed);
+            const uint32_t length = slot.length.load(std::memory_order_relaxed);
+            for (uint32_t k = first; k < first + length && k < kMaxItems; ++k)
+                arrived(items_[order_[k].load(std::memory_order_relaxed) % kMaxItems].item.load(std::memory_order_relaxed));
+        }
+        if (!pending)
             return 0;
-        if ((spins & 63) == 0 && PHostTimeNanos() >= deadlineNanos)
-            return count - uint32_t(done);
+        if ((spins & 63) == 0) {
+            const uint64_t time = now();
+            if (time >= deadlineNanos)
+                break;
+            if (takeOverAt == 0)
+                takeOverAt = time + kTakeOverNanos;
+            else if (time >= takeOverAt) {
+                takeOver(pending, epoch);
+                takeOverAt = time + kTakeOverNanos;
+                continue;
+            }
+        }
         relax();
     }
+    uint32_t late = 0;
+    for (; pending; pending &= pending - 1)
+        late += threadSlots_[__builtin_ctz(pending)].length.load(std::memory_order_relaxed);
+    return late;
 }
 
 } // namespace tarvik

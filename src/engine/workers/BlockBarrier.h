@@ -1,21 +1,35 @@
 #pragma once
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace tarvik {
 
 // The per-block hand-off between a driving thread and the DSP workers. The
 // driver publishes a block in one atomic (an epoch number) with its items;
-// workers spin briefly on a wake counter, then sleep on it (a futex through
-// std::atomic::wait), so a block published at any moment wakes them: no
-// wake-up is lost, whether a worker sleeps, spins or still finishes the
-// previous block. Items are claimed one at a time from one atomic, by
-// workers and by the driver alike (the driver helps with what is still
-// unclaimed), so the load spreads by itself; completions are counted in one
-// atomic. Claims and completions carry the block's epoch, and a worker
-// re-checks the epoch after reading an item (a sequence lock), so a worker
-// late from an earlier block can neither run, take nor count an item of
-// this one.
+// workers spin on a wake counter for a bounded time, then sleep on it (a
+// futex through std::atomic::wait), so a block published at any moment
+// wakes them: no wake-up is lost, whether a worker sleeps, spins or still
+// finishes the previous block. The driver makes the futex call only while a
+// worker sleeps; with blocks at a steady period the workers sleep on a timer
+// until just before the next one instead.
+//
+// Every thread (the driver and each helper) has a list of items, assigned
+// by the items' measured run times: longest first, each to the thread with
+// the least load, so the threads finish together (items too short to be
+// worth a hand-off stay with the driver); the lists change only when that
+// shortens the longest one noticeably, so an item's data stays in one
+// core's cache. A thread claims its list in one atomic of its own and marks
+// it done in another (the driver reads every block only the latter); the
+// driver runs its own list, then waits for the rest and takes over a list
+// still unclaimed after a short while, at once when the block had to wake
+// a sleeping helper (a helper late or asleep never holds a block up). Claims and completions carry
+// the block's epoch, and a thread re-checks the epoch after reading an item
+// (a sequence lock), so a worker late from an earlier block can neither run,
+// take nor count an item of this one. Nothing a thread writes every block
+// shares a cache line with what another thread writes.
 //
 // The barrier owns no threads: the DSP worker pool's threads serve it
 // (awaitWake, work) beside their other requests.
@@ -23,83 +37,167 @@ namespace tarvik {
 // Threads: acquireDriver, begin, help, waitUntil and releaseDriver on one
 // driving thread at a time (acquireDriver only tries: a second driver runs
 // its items itself); awaitWake and work on the workers; poke from any
-// thread. Real-time: no lock, no allocation; sleeping workers cost one futex
-// call per block.
+// thread; setHelperCount before the helpers start; the getters from any
+// thread (diagnostics). Real-time: no lock, no allocation.
 class BlockBarrier {
 public:
     // Runs one item of a block for the block's stamp.
     using Work = void (*)(void* item, uint64_t stamp);
     static constexpr uint32_t kMaxItems = 64;
+    // The driver and up to 15 helpers.
+    static constexpr uint32_t kMaxThreads = 16;
+    // Items are re-assigned by their measured load this often (in blocks).
+    static constexpr uint64_t kBalanceEvery = 64;
 
-    BlockBarrier() = default;
+    BlockBarrier();
     BlockBarrier(const BlockBarrier&) = delete;
     BlockBarrier& operator=(const BlockBarrier&) = delete;
+
+    // Helpers that serve the barrier (their work() indices run 0..n-1).
+    void setHelperCount(uint32_t n);
 
     // --- driver ------------------------------------------------------------
     // Takes the barrier for this driver; false while another driver has it.
     bool acquireDriver() { return !driven_.exchange(true, std::memory_order_acquire); }
     void releaseDriver() { driven_.store(false, std::memory_order_release); }
     // Publishes a block of count items (at most kMaxItems) and wakes the
-    // workers.
+    // workers (when any has a list). A new list of items (other pointers or count) starts over
+    // with an even assignment.
     void begin(uint32_t count, Work work, void* const* items, uint64_t stamp);
-    // Runs unclaimed items on the calling (driving) thread until none is left.
+    // Runs the driver's own items, then, when the block had to wake a
+    // sleeping helper, every list still unclaimed.
     void help();
     // Waits until every item of the block has completed or the host-time
     // deadline (nanoseconds, PHostTimeNanos) has passed; answers the number
-    // of items not completed by then (each an overload).
-    uint32_t waitUntil(uint64_t deadlineNanos);
+    // of items not completed by then (each an overload). Calls arrived, if
+    // given, for each item a helper completed, as soon as it is seen done
+    // (the driver can fetch its results while others still run). A list
+    // not finished soon is taken over while still unclaimed.
+    using Arrived = void (*)(void* item);
+    uint32_t waitUntil(uint64_t deadlineNanos, Arrived arrived = nullptr);
 
     // --- workers -----------------------------------------------------------
     // The wake counter: a worker passes the value it has seen last.
     uint32_t wakeCount() const { return wake_.load(std::memory_order_acquire); }
-    // Spins briefly, then sleeps until the wake counter differs from seen or
-    // stop() answers true (checked before sleeping; whoever makes it true
-    // calls poke afterwards). Answers the counter's value.
+    // Spins for a bounded time, then sleeps until the wake counter differs
+    // from seen or stop() answers true (checked before sleeping; whoever
+    // makes it true calls poke afterwards). Answers the counter's value.
     template <class Stop>
     uint32_t awaitWake(uint32_t seen, Stop stop);
-    // Runs claimable items of the current block.
-    void work();
+    // Runs helper's list of the current block unless the driver took it.
+    void work(uint32_t helper);
     // Wakes every sleeping worker without a block (quit or other requests).
     void poke();
 
-private:
-    bool claim(uint32_t epoch, uint32_t& item);
-    void complete(uint32_t epoch);
-    void runItems(uint32_t epoch);
-    static void relax();
+    // --- diagnostics -------------------------------------------------------
+    // The thread whose list holds item i: 0 the driver, 1 + n helper n.
+    uint32_t ownerOf(uint32_t item) const { return items_[item].owner.load(std::memory_order_relaxed); }
+    // Item i's measured run time (nanoseconds, a running average).
+    uint64_t costOf(uint32_t item) const { return items_[item].cost.load(std::memory_order_relaxed); }
 
-    // Each packs the epoch (high 32 bits) with an item index or a count.
-    alignas(64) std::atomic<uint64_t> next_{0};
-    alignas(64) std::atomic<uint64_t> done_{0};
-    alignas(64) std::atomic<uint32_t> epoch_{0};
+private:
+    // What the driver reads every block (done, the list) apart from the
+    // claim, which it reads only when a list is late to finish: a helper's
+    // claim then finds its line still its own.
+    struct alignas(64) ThreadSlot {
+        std::atomic<uint64_t> claimed{0};  // epoch of the last claim of the list
+        alignas(64) std::atomic<uint64_t> done{0};  // epoch of the last completion
+        // The list: order_[first, first + length).
+        std::atomic<uint32_t> first{0};
+        std::atomic<uint32_t> length{0};
+    };
+    struct alignas(64) ItemSlot {
+        std::atomic<void*> item{nullptr};
+        std::atomic<uint64_t> cost{0};
+        std::atomic<uint32_t> owner{kMaxThreads};
+    };
+
+    // How long a worker spins after a block; how early it wakes at the least
+    // before a block due at the driver's period; periods longer than this
+    // are not waited for on a timer.
+    static constexpr uint64_t kSpinNanos = 100000;
+    static constexpr uint64_t kEarlyNanos = 150000;
+    static constexpr uint64_t kMaxTimedNanos = 20000000;
+
+    // Spins until the wake counter differs from seen or the time is up.
+    uint32_t spinFor(uint32_t seen, uint64_t nanos) const;
+    bool runList(uint32_t thread, uint64_t epoch);
+    void takeOver(uint32_t lists, uint64_t epoch);
+    void balance(uint32_t count, bool force);
+    static void relax();
+    static uint64_t now();
+
+    // The block: published_ is odd while the driver writes the rest, then
+    // the block's (even) epoch. Workers read the line once per block.
+    alignas(64) std::atomic<uint64_t> published_{0};
     std::atomic<uint32_t> wake_{0};
-    // The block's data, guarded by next_'s epoch (written after it moves on,
-    // re-checked by readers after reading).
-    alignas(64) std::atomic<uint32_t> count_{0};
+    std::atomic<uint32_t> count_{0};
     std::atomic<Work> work_{nullptr};
     std::atomic<uint64_t> stamp_{0};
-    std::atomic<void*> items_[kMaxItems] = {};
+    // When the block began and how long after the one before (host time).
+    std::atomic<uint64_t> lastBegin_{0};
+    std::atomic<uint64_t> interval_{0};
+    alignas(64) std::atomic<uint32_t> sleepers_{0};
+    // How early workers wake before a block due at the period (host time).
+    alignas(64) std::atomic<uint64_t> early_{kEarlyNanos};
     alignas(64) std::atomic<bool> driven_{false};
+    std::atomic<uint32_t> threads_{1};
+    // The driver's: blocks since the last balance; whether this block woke
+    // a sleeping helper.
+    uint64_t sinceBalance_ = 0;
+    bool wokeSleepers_ = false;
+    bool helpersHaveWork_ = false;
+    // The lists, each longest first; rewritten only by a balance.
+    alignas(64) std::atomic<uint8_t> order_[kMaxItems] = {};
+    ThreadSlot threadSlots_[kMaxThreads];
+    ItemSlot items_[kMaxItems];
 };
 
 template <class Stop>
 uint32_t BlockBarrier::awaitWake(uint32_t seen, Stop stop)
 {
-    // About the few microseconds a busy driver takes from one block's end
-    // to the next block's start.
-    constexpr int kSpins = 4000;
-    for (int spins = 0; spins < kSpins; ++spins) {
-        const uint32_t now = wake_.load(std::memory_order_acquire);
-        if (now != seen)
-            return now;
-        relax();
+    // Back-to-back blocks (offline rendering, a busy driver between two
+    // blocks) find the worker spinning.
+    if (uint32_t value = spinFor(seen, kSpinNanos); value != seen)
+        return value;
+    // Blocks at a steady period (a live device): sleep on a timer until just
+    // before the next block is due and spin from there, so the driver need
+    // not wake anyone (a futex wake costs it several microseconds a helper).
+    const uint64_t interval = interval_.load(std::memory_order_relaxed);
+    const uint64_t due = lastBegin_.load(std::memory_order_relaxed) + interval;
+    const uint64_t early = early_.load(std::memory_order_relaxed);
+    const uint64_t time = now();
+    if (interval <= kMaxTimedNanos && due + early > time && !stop()) {
+        if (due > time + early) {
+            const uint64_t target = due - early;
+            std::this_thread::sleep_for(std::chrono::nanoseconds(target - time));
+            // The margin follows how late this machine's timers wake: up at
+            // once, down slowly, at most half the period.
+            const uint64_t woke = now();
+            const uint64_t late = woke > target ? woke - target : 0;
+            uint64_t next = 2 * late > early ? 2 * late : early - early / 16;
+            next = std::min(std::max(next, kEarlyNanos), std::max(interval / 2, kEarlyNanos));
+            early_.store(next, std::memory_order_relaxed);
+        }
+        // A block due within the margin is spun for.
+        const uint64_t until = due + early;
+        const uint64_t from = now();
+        if (uint32_t value = spinFor(seen, until > from ? until - from : 0); value != seen)
+            return value;
     }
     for (;;) {
-        const uint32_t now = wake_.load(std::memory_order_acquire);
-        if (now != seen || stop())
-            return now;
+        // Counted as sleeping before the last look at the counter, both
+        // sequentially consistent: either begin sees the sleeper and calls
+        // the futex, or this look sees the new block.
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        const uint32_t value = wake_.load(std::memory_order_seq_cst);
+        if (value != seen || stop()) {
+            sleepers_.fetch_sub(1, std::memory_order_relaxed);
+            return value;
+        }
         // Returns at once when the counter moved after the load above.
         wake_.wait(seen, std::memory_order_acquire);
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 

@@ -19,9 +19,8 @@ DSPWorkerThread::DSPWorkerThread(int32_t index, std::shared_ptr<BlockBarrier> ba
     modules_.reserve(32);
 }
 
-void DSPWorkerThread::wake()
+void DSPWorkerThread::wakeElsewhere()
 {
-    ProcessingThread::wake();
     if (barrier_)
         barrier_->poke();
 }
@@ -37,7 +36,7 @@ void* DSPWorkerThread::Entry()
             return nullptr;
         {
             FlushDenormals denormals;
-            barrier_->work();
+            barrier_->work(static_cast<uint32_t>(index_));
         }
         seen = barrier_->awaitWake(seen, [this] { return hasRequests(); });
     }

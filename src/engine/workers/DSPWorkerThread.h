@@ -67,7 +67,7 @@ public:
 protected:
     void runPass() override;
     void* Entry() override;
-    void wake() override;
+    void wakeElsewhere() override;
 
 private:
     std::vector<Nodlet*> modules_;  // under mutex_

@@ -57,6 +57,7 @@ void DSPWorkerThreadPool::createWorkers(int32_t n)
     if (n > kMaxWorkers)
         n = kMaxWorkers;
     workerCount_ = n;
+    barrier_->setHelperCount(static_cast<uint32_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         auto* worker = new DSPWorkerThread(i, barrier_);
         workers_[i] = worker;

@@ -33,6 +33,7 @@ void ProcessingThread::wake()
     condition_.lock();
     condition_.signal();
     condition_.unlock();
+    wakeElsewhere();
 }
 
 void ProcessingThread::requestPass()
@@ -43,8 +44,14 @@ void ProcessingThread::requestPass()
 
 void ProcessingThread::requestQuit()
 {
+    // Everything under the mutex: the thread, once it sees the flag, takes
+    // the mutex before it ends, so it cannot delete itself while this call
+    // still touches it.
+    condition_.lock();
     quit_.store(true, std::memory_order_release);
-    wake();
+    condition_.signal();
+    wakeElsewhere();
+    condition_.unlock();
 }
 
 void ProcessingThread::setPolicy(const ThreadPolicy& policy)
@@ -75,8 +82,11 @@ bool ProcessingThread::hasRequests() const
 
 bool ProcessingThread::serviceRequests()
 {
-    if (quit_.load(std::memory_order_acquire))
+    if (quit_.load(std::memory_order_acquire)) {
+        condition_.lock();
+        condition_.unlock();
         return false;
+    }
     if (policyPending_.exchange(false, std::memory_order_acq_rel))
         applyPolicy();
     if (!workPending_.load(std::memory_order_acquire))

@@ -48,13 +48,17 @@ protected:
     // One pass; runs on the thread.
     virtual void runPass() = 0;
     void setActive(bool on) { active_.store(on, std::memory_order_release); }
-    // Wakes the sleeping loop; a thread that sleeps elsewhere (a DSP worker
-    // on the block barrier) wakes there too.
-    virtual void wake();
+    // Wakes the sleeping loop, and wherever else the thread may sleep.
+    void wake();
+    // Wakes a thread that sleeps elsewhere than on its condition (a DSP
+    // worker on the block barrier). Called under the condition's mutex when
+    // quitting: the thread cannot end (and delete itself) meanwhile.
+    virtual void wakeElsewhere() {}
     // A quit, policy or pass request is pending.
     bool hasRequests() const;
-    // Carries out the pending requests: false when asked to quit, else
-    // applies a pending policy and runs a pending pass.
+    // Carries out the pending requests: false when asked to quit (once the
+    // quitting caller has let go of the thread), else applies a pending
+    // policy and runs a pending pass.
     bool serviceRequests();
 
     Condition condition_;

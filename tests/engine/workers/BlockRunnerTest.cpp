@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -43,36 +44,85 @@ protected:
     test::LogCapture quiet;
 };
 
+// Long enough to be worth a helper.
 void countRun(void* item, uint64_t)
 {
+    const uint64_t until = PHostTimeNanos() + 20000;
+    while (PHostTimeNanos() < until) {
+    }
     static_cast<std::atomic<uint64_t>*>(item)->fetch_add(1, std::memory_order_relaxed);
 }
 
-// The pool's workers alone (the driver never helps) must finish every block
-// long before a generous deadline: a lost wake-up would leave a worker
-// asleep and the block unfinished. Pass requests of the pulling drivers
-// still reach the same workers.
-TEST_F(PoolBarrier, WorkersAloneFinishEveryBlockWithoutLostWakeUps)
+// Every helper must run its own list in every block: the driver watches
+// the helpers' counters before it helps or waits (either would take a
+// sleeping helper's list over and hide a lost wake-up). Now and then the
+// helpers have gone to sleep before the next block. Pass requests of the
+// pulling drivers still reach the same workers.
+TEST_F(PoolBarrier, EveryHelperWakesForEveryBlock)
 {
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(3);
     BlockBarrier& barrier = *pool->getBlockBarrier();
     ASSERT_TRUE(barrier.acquireDriver());
     EXPECT_FALSE(barrier.acquireDriver());   // one driver at a time
-    std::atomic<uint64_t> runs{0};
-    void* items[5] = {&runs, &runs, &runs, &runs, &runs};
-    for (int block = 0; block < 3000; ++block) {
-        barrier.begin(5, &countRun, items, block);
-        // Now and then the workers have gone to sleep before the next block.
+    std::atomic<uint64_t> runs[4] = {};
+    void* items[4] = {&runs[0], &runs[1], &runs[2], &runs[3]};
+    for (uint64_t block = 0; block < 3000; ++block) {
+        barrier.begin(4, &countRun, items, block);
         if (block % 500 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u) << "block " << block;
+        for (uint32_t i = 0; i < 4; ++i) {
+            if (barrier.ownerOf(i) == 0)
+                continue;
+            const uint64_t until = PHostTimeNanos() + 5000000000ull;
+            while (runs[i].load(std::memory_order_relaxed) <= block && PHostTimeNanos() < until)
+                std::this_thread::yield();
+            ASSERT_EQ(runs[i].load(), block + 1) << "block " << block << " item " << i;
+        }
+        barrier.help();
+        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+        for (auto& r : runs)
+            ASSERT_EQ(r.load(), block + 1);
     }
     barrier.releaseDriver();
-    EXPECT_EQ(runs.load(), 3000u * 5u);
+    std::vector<uint32_t> owners;
+    for (uint32_t i = 0; i < 4; ++i)
+        owners.push_back(barrier.ownerOf(i));
+    std::sort(owners.begin(), owners.end());
+    EXPECT_EQ(owners, (std::vector<uint32_t>{0, 1, 2, 3}));   // one each
     const uint64_t passes = pool->getWorker(0)->passCount();
     pool->getWorker(0)->wake(1);
     EXPECT_TRUE(waitFor([&] { return pool->getWorker(0)->passCount() > passes; }));
+}
+
+void spinFor(void* item, uint64_t)
+{
+    const uint64_t until = PHostTimeNanos() + *static_cast<uint64_t*>(item);
+    while (PHostTimeNanos() < until) {
+    }
+}
+
+// One item as long as the three others together: once measured it gets a
+// thread of its own and the three share the other, whatever the even
+// start-up assignment was.
+TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
+{
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(1);
+    BlockBarrier& barrier = *pool->getBlockBarrier();
+    ASSERT_TRUE(barrier.acquireDriver());
+    uint64_t nanos[4] = {1500000, 500000, 500000, 500000};
+    void* items[4] = {&nanos[0], &nanos[1], &nanos[2], &nanos[3]};
+    for (uint64_t block = 0; block < 3 * BlockBarrier::kBalanceEvery; ++block) {
+        barrier.begin(4, &spinFor, items, block);
+        barrier.help();
+        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    }
+    barrier.releaseDriver();
+    EXPECT_GE(barrier.costOf(0), 1500000u);
+    EXPECT_NE(barrier.ownerOf(0), barrier.ownerOf(1));
+    EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(2));
+    EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(3));
 }
 
 TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutWorkers)
