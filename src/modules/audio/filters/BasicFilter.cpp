@@ -39,7 +39,8 @@ void BasicFilter::parameterChanged(int id, Parameter* p)
 
 void BasicFilter::takeType()
 {
-    if (typeChanged_.take())
+    // A plain load first: most blocks see no change and skip the exchange.
+    if (typeChanged_.pending() && typeChanged_.take())
         filter_.setKind(param(Type).choice());
 }
 

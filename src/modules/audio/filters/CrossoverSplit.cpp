@@ -112,7 +112,8 @@ void CrossoverSplit::process(const Sample* x, const Sample* f, Sample* low, Samp
         return;
     if (type_ == 0) {
         for (uint32_t start = 0; start < count; start += 8) {
-            coefficient_ = firstOrderCoefficient(f[start]);
+            if (start == 0 || f[start] != f[start - 8])
+                coefficient_ = firstOrderCoefficient(f[start]);
             const uint32_t end = std::min(count, start + 8);
             for (uint32_t i = start; i < end; ++i)
                 firstOrder(0.5 * finiteOrZero(x[i]), low[i], high[i]);

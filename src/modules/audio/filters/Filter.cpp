@@ -22,6 +22,7 @@ Filter::Filter()
 void Filter::initialize()
 {
     c_ = Coefficients();
+    haveControls_ = false;
     clearHistory();
     type_ = historyType_ = std::clamp(param(FilterType).choice(), 0, 7);
     typeChanged_.take();
@@ -121,8 +122,16 @@ void Filter::readControls(double fc, double bw, double g)
     if (connections(Bandwidth) > 0)
         bandwidth = bw > 0.0 ? bw : 0.001;
     const double gain = connections(GainDB) > 0 ? g : 0.0;
-    // Coefficients that would not be finite keep the previous ones.
-    computeCoefficients(type_, frequency, bandwidth, gain, dspInfo->sampleRate, c_);
+    const double rate = dspInfo->sampleRate;
+    // Coefficients that would not be finite keep the previous ones. The same
+    // controls give the same coefficients (or the same refusal), so they are
+    // computed only when a control moved. NaN compares unequal and computes.
+    if (!haveControls_ || type_ != controls_.type || frequency != controls_.frequency ||
+        bandwidth != controls_.bandwidth || gain != controls_.gain || rate != controls_.rate) {
+        computeCoefficients(type_, frequency, bandwidth, gain, rate, c_);
+        controls_ = {type_, frequency, bandwidth, gain, rate};
+        haveControls_ = true;
+    }
     if (type_ != historyType_)
         clearHistory();
     historyType_ = type_;
@@ -134,13 +143,24 @@ void Filter::process()
     const Sample* x = in(Signal);
     Sample* y = out(0);
     const uint32_t n = blockSize();
-    for (uint32_t i = 0; i < n; ++i)
-        y[i] = static_cast<Sample>(tick(static_cast<double>(x[i])));
+    // tick() with the coefficients and history in locals: the output may not
+    // alias them, so the loop carries only the history.
+    const Coefficients c = c_;
+    double x1 = x1_, x2 = x2_, y1 = y1_, y2 = y2_;
+    for (uint32_t i = 0; i < n; ++i) {
+        const double xi = static_cast<double>(x[i]);
+        const double yi = c.b0 * xi + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+        x2 = x1;
+        x1 = xi;
+        y2 = y1;
+        y1 = yi;
+        y[i] = static_cast<Sample>(yi);
+    }
     // A NaN or denormal from the input must not stay in the state.
-    x1_ = ModuleMath::flushState(x1_);
-    x2_ = ModuleMath::flushState(x2_);
-    y1_ = ModuleMath::flushState(y1_);
-    y2_ = ModuleMath::flushState(y2_);
+    x1_ = ModuleMath::flushState(x1);
+    x2_ = ModuleMath::flushState(x2);
+    y1_ = ModuleMath::flushState(y1);
+    y2_ = ModuleMath::flushState(y2);
 }
 
 void Filter::processSample()

@@ -8,8 +8,9 @@ namespace tarvik {
 // "Biquad Filter": a second-order filter of eight responses (low pass, high
 // pass, band pass, notch, peaking band, low shelf, high shelf, allpass) whose
 // frequency, bandwidth in octaves and gain in dB come from audio inputs 1 to
-// 3: once per block in blocks, every sample in step runs. Direct form I in
-// double precision in both builds.
+// 3: once per block in blocks, every sample in step runs; the coefficients
+// are computed again only when one of them moved. Direct form I in double
+// precision in both builds.
 //
 // Threads: process and processSample on the processing thread, which owns
 // the coefficients and the history; parameterChanged on the thread that sets
@@ -72,9 +73,17 @@ private:
         return y;
     }
 
+    // The controls c_ was computed for.
+    struct Controls {
+        int32_t type = 0;
+        double frequency = 0, bandwidth = 0, gain = 0, rate = 0;
+    };
+
     int32_t type_ = 0;
     int32_t historyType_ = 0;
     Coefficients c_;
+    Controls controls_;
+    bool haveControls_ = false;
     double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
     ChangeFlags typeChanged_;
 };

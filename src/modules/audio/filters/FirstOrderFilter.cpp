@@ -1,6 +1,7 @@
 #include "modules/audio/filters/FirstOrderFilter.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace tarvik {
@@ -119,10 +120,43 @@ Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise
     return static_cast<Sample>(y);
 }
 
+// Calls coefficient(fc) whenever the limited frequency differs from the one
+// before (always for the first sample), then kernel(from, to) for each run of
+// samples whose frequency input holds one value. A constant input is one run.
+template <class Coefficient, class Kernel>
+inline void FirstOrderFilter::spans(const Sample* f, uint32_t count, Coefficient&& coefficient, Kernel&& kernel)
+{
+    // The common case, a constant input, in one sweep: every sample the same
+    // bits as the one after it.
+    if (std::memcmp(f, f + 1, sizeof(Sample) * (count - 1)) == 0) {
+        coefficient(clampFrequency(f[0]));
+        kernel(0, count);
+        return;
+    }
+    double fc = 0.0;
+    bool have = false;
+    uint32_t i = 0;
+    while (i < count) {
+        const Sample raw = f[i];
+        uint32_t end = i + 1;
+        while (end < count && f[end] == raw)
+            ++end;
+        const double next = clampFrequency(raw);
+        if (!have || next != fc) {
+            have = true;
+            fc = next;
+            coefficient(fc);
+        }
+        kernel(i, end);
+        i = end;
+    }
+}
+
 // Block form: the kind is read once per block and each kind runs its own
 // loop; a coefficient is recomputed only when the frequency input moves
 // (once per block for a constant input), with the same arithmetic as the
-// per-sample form, so the samples are the same.
+// per-sample form, so the samples are the same. Within a run of one
+// frequency the loop carries nothing but the filter state.
 void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint32_t count)
 {
     const int32_t kind = kind_;
@@ -130,93 +164,109 @@ void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint
         return;
     Sample sy = sy_;
     Sample sx = sx_;
-    double fc = 0.0;
-    bool have = false;
-    // Limits f[i] into fc; true when it differs from the last one, so the
-    // coefficients must be computed anew.
-    auto moved = [&](uint32_t i) {
-        const double next = clampFrequency(f[i]);
-        if (have && next == fc)
-            return false;
-        have = true;
-        fc = next;
-        return true;
-    };
+    const double rate = sampleRate_;
+    const double period = period_;
     switch (kind) {
     case 0:
     case 1: {
         double c = 0.0;
-        for (uint32_t i = 0; i < count; ++i) {
-            if (moved(i))
-                c = std::exp(-kTwoPi * fc * period_);
-            const double xi = finiteOrZero(x[i]);
-            const double s = (1.0 - c) * xi + c * double(sy);
-            y[i] = static_cast<Sample>(kind == 0 ? xi - s : s);
-            sy = static_cast<Sample>(s);
-        }
+        auto coefficient = [&](double fc) { c = std::exp(-kTwoPi * fc * period); };
+        if (kind == 0)
+            spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
+                const double d = 1.0 - c;
+                for (uint32_t i = from; i < to; ++i) {
+                    const double xi = finiteOrZero(x[i]);
+                    const double s = d * xi + c * double(sy);
+                    y[i] = static_cast<Sample>(xi - s);
+                    sy = static_cast<Sample>(s);
+                }
+            });
+        else
+            spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
+                const double d = 1.0 - c;
+                for (uint32_t i = from; i < to; ++i) {
+                    const double s = d * finiteOrZero(x[i]) + c * double(sy);
+                    y[i] = static_cast<Sample>(s);
+                    sy = static_cast<Sample>(s);
+                }
+            });
         break;
     }
-    case 2: {
-        double b = 0.0;
-        for (uint32_t i = 0; i < count; ++i) {
-            if (moved(i)) {
-                double fz = fc;
-                if (fz > 0.25 * sampleRate_)
-                    fz = 0.25 * sampleRate_ - 0.001;
-                const double k = 2.0 * std::cos(kTwoPi * fz * period_) + 1.0;
-                b = k - std::sqrt(k * k - 1.0);
-            }
-            const double xi = finiteOrZero(x[i]);
-            y[i] = static_cast<Sample>(xi / (1.0 + b) - b * double(sx) / (1.0 + b));
-            sx = static_cast<Sample>(xi);
-        }
-        break;
-    }
+    case 2:
     case 3: {
         double b = 0.0;
-        for (uint32_t i = 0; i < count; ++i) {
-            if (moved(i)) {
+        auto coefficient = [&](double fc) {
+            double k;
+            if (kind == 2) {
+                const double fz = fc > 0.25 * rate ? 0.25 * rate - 0.001 : fc;
+                k = 2.0 * std::cos(kTwoPi * fz * period) + 1.0;
+            } else {
                 // The frequency is already at most half the rate, which keeps
                 // the square root below real.
-                const double fz = fc < 0.25 * sampleRate_ ? 0.25 * sampleRate_ + 0.001 : fc;
-                const double k = 1.0 - 2.0 * std::cos(kTwoPi * fz * period_);
-                b = k - std::sqrt(k * k - 1.0);
+                const double fz = fc < 0.25 * rate ? 0.25 * rate + 0.001 : fc;
+                k = 1.0 - 2.0 * std::cos(kTwoPi * fz * period);
             }
-            const double xi = finiteOrZero(x[i]);
-            y[i] = static_cast<Sample>(b * double(sx) / (1.0 + b) + xi / (1.0 + b));
-            sx = static_cast<Sample>(xi);
-        }
+            b = k - std::sqrt(k * k - 1.0);
+        };
+        if (kind == 2)
+            spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
+                const double g = 1.0 + b;
+                for (uint32_t i = from; i < to; ++i) {
+                    const double xi = finiteOrZero(x[i]);
+                    y[i] = static_cast<Sample>(xi / g - b * double(sx) / g);
+                    sx = static_cast<Sample>(xi);
+                }
+            });
+        else
+            spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
+                const double g = 1.0 + b;
+                for (uint32_t i = from; i < to; ++i) {
+                    const double xi = finiteOrZero(x[i]);
+                    y[i] = static_cast<Sample>(b * double(sx) / g + xi / g);
+                    sx = static_cast<Sample>(xi);
+                }
+            });
         break;
     }
     case 4: {
         double a = 0.0;
-        for (uint32_t i = 0; i < count; ++i) {
-            if (moved(i)) {
-                const double t = std::tan(kPi * fc * period_);
+        spans(
+            f, count,
+            [&](double fc) {
+                const double t = std::tan(kPi * fc * period);
                 a = (1.0 - t) / (1.0 + t);
                 ++coefficientCount_;
-            }
-            const double xi = finiteOrZero(x[i]);
-            const double s = (xi - double(sx)) * 0.5 * (1.0 + a) + a * double(sy);
-            y[i] = static_cast<Sample>(s);
-            sy = static_cast<Sample>(s);
-            sx = static_cast<Sample>(xi);
-        }
+            },
+            [&](uint32_t from, uint32_t to) {
+                const double h = 1.0 + a;
+                for (uint32_t i = from; i < to; ++i) {
+                    const double xi = finiteOrZero(x[i]);
+                    const double s = (xi - double(sx)) * 0.5 * h + a * double(sy);
+                    y[i] = static_cast<Sample>(s);
+                    sy = static_cast<Sample>(s);
+                    sx = static_cast<Sample>(xi);
+                }
+            });
         break;
     }
     default: {
         double c = 0.0;
-        for (uint32_t i = 0; i < count; ++i) {
-            if (moved(i)) {
-                const double t = std::tan(kPi * fc * period_);
+        spans(
+            f, count,
+            [&](double fc) {
+                const double t = std::tan(kPi * fc * period);
                 c = (1.0 - t) / (1.0 + t);
-            }
-            const double xi = finiteOrZero(x[i]);
-            const double s = (xi + double(sx)) * 0.5 * (1.0 - c) + c * double(sy);
-            y[i] = static_cast<Sample>(s);
-            sy = static_cast<Sample>(s);
-            sx = static_cast<Sample>(xi);
-        }
+            },
+            [&](uint32_t from, uint32_t to) {
+                const double h = 1.0 - c;
+                for (uint32_t i = from; i < to; ++i) {
+                    const double xi = finiteOrZero(x[i]);
+                    const double s = (xi + double(sx)) * 0.5 * h + c * double(sy);
+                    y[i] = static_cast<Sample>(s);
+                    sy = static_cast<Sample>(s);
+                    sx = static_cast<Sample>(xi);
+                }
+            });
         break;
     }
     }

@@ -42,6 +42,8 @@ public:
 
 private:
     double clampFrequency(double f) const;
+    template <class Coefficient, class Kernel>
+    void spans(const Sample* f, uint32_t count, Coefficient&& coefficient, Kernel&& kernel);
     Sample run(int32_t kind, Sample x, double f, bool stepwise, bool& haveA, double& lastF, double& a);
 
     int32_t kind_ = 0;

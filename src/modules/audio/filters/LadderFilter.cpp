@@ -30,7 +30,7 @@ void LadderFilter::nameConnectors()
     inputPins[Cutoff].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
 }
 
-double LadderFilter::tick(double x, double cutoffHz, double resonance)
+LadderFilter::Tuning LadderFilter::tuning(double cutoffHz, double resonance) const
 {
     const double r = ModuleMath::clampOr(resonance, 0.0, 0.994, 0.0);
     const double c = ModuleMath::clampOr(cutoffHz, 0.0, static_cast<double>(dspInfo->nyquistFloat), 0.0);
@@ -38,8 +38,13 @@ double LadderFilter::tick(double x, double cutoffHz, double resonance)
     const double fc2 = fc * fc;
     const double tune = (1.0 - std::exp(M_PI * fc * (0.649 * fc - 0.9988 + (-1.873 * fc - 0.4955) * fc2))) * 40000.0;
     const double acr = 1.8409 * fc - 3.9364 * fc2 + 0.9968;
-    const double feedback = 4.0 * r * acr;
+    return {tune, 4.0 * r * acr};
+}
 
+inline double LadderFilter::tick(double x, const Tuning& tuning)
+{
+    const double tune = tuning.tune;
+    const double feedback = tuning.feedback;
     // A bad sample enters as silence; a state that overflowed starts over
     // rather than poisoning every later sample.
     if (!std::isfinite(x))
@@ -79,13 +84,18 @@ void LadderFilter::process()
     const Sample* resonance = in(Resonance);
     Sample* y = out(0);
     const uint32_t n = blockSize();
-    for (uint32_t i = 0; i < n; ++i)
-        y[i] = static_cast<Sample>(tick(x[i], cutoff[i], resonance[i]));
+    // The tuning (an exp) follows the inputs only where they move.
+    Tuning t;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i == 0 || cutoff[i] != cutoff[i - 1] || resonance[i] != resonance[i - 1])
+            t = tuning(cutoff[i], resonance[i]);
+        y[i] = static_cast<Sample>(tick(x[i], t));
+    }
 }
 
 void LadderFilter::processSample()
 {
-    stepOut(0) = static_cast<Sample>(tick(stepIn(Signal), stepIn(Cutoff), stepIn(Resonance)));
+    stepOut(0) = static_cast<Sample>(tick(stepIn(Signal), tuning(stepIn(Cutoff), stepIn(Resonance))));
 }
 
 } // namespace tarvik

@@ -111,8 +111,11 @@ void MoogVCF::process()
     if (basic_) {
         const Sample* cutoff = in(CutoffHz);
         const Sample* resonance = in(ResonanceIn);
+        // The coefficients follow the inputs only where they move: a sample
+        // whose inputs equal the previous one's keeps them.
         for (uint32_t i = 0; i < n; ++i) {
-            controlsFromInputs(cutoff[i], resonance[i]);
+            if (i == 0 || cutoff[i] != cutoff[i - 1] || resonance[i] != resonance[i - 1])
+                controlsFromInputs(cutoff[i], resonance[i]);
             y[i] = static_cast<Sample>(tick(x[i]));
         }
         return;
