@@ -87,13 +87,8 @@ int AudioDevice::audioCallback(const float* input, float* output, unsigned long 
     bool overloaded = load >= overloadThreshold_;
     loads_.clear();
     loads_.push_back(stream_ ? float(Pa_GetStreamCpuLoad(static_cast<PaStream*>(stream_))) : float(load));
-    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
-        float workers[DSPWorkerThreadPool::kMaxWorkers];
-        size_t count = 0;
-        if (pool->readLoads(workers, DSPWorkerThreadPool::kMaxWorkers, count))
-            overloaded = true;
-        loads_.insert(loads_.end(), workers, workers + count);
-    }
+    if (DSPWorkerThreadPool::appendExistingLoads(loads_))
+        overloaded = true;
     if (overloaded)
         devices->setOverloadFlag(instance);
     devices->storeWorkerLoads(instance, loads_);

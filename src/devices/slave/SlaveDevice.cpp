@@ -482,13 +482,8 @@ void SlaveDevice::request(link::SlaveSharedInfo* info)
     loadAverage_ = 0.95 * loadAverage_ + 0.049999 * load;
     loads_.clear();
     loads_.push_back(float(loadAverage_));
-    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
-        float workers[DSPWorkerThreadPool::kMaxWorkers];
-        size_t count = 0;
-        if (pool->readLoads(workers, DSPWorkerThreadPool::kMaxWorkers, count))
-            overloaded = true;
-        loads_.insert(loads_.end(), workers, workers + count);
-    }
+    if (DSPWorkerThreadPool::appendExistingLoads(loads_))
+        overloaded = true;
     if (overloaded)
         devices->setOverloadFlag(instance);
     devices->storeWorkerLoads(instance, loads_);

@@ -166,4 +166,16 @@ bool DSPWorkerThreadPool::readLoads(float* loads, size_t max, size_t& count) con
     return overloaded;
 }
 
+bool DSPWorkerThreadPool::appendExistingLoads(std::vector<float>& loads)
+{
+    DSPWorkerThreadPool* pool = existing();
+    if (!pool)
+        return false;
+    float workers[kMaxWorkers];
+    size_t count = 0;
+    const bool overloaded = pool->readLoads(workers, kMaxWorkers, count);
+    loads.insert(loads.end(), workers, workers + count);
+    return overloaded;
+}
+
 } // namespace tarvik

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvik {
 
@@ -68,6 +69,10 @@ public:
     // (at most max, index order) and answers whether any worker's last load
     // reached the overload threshold.
     bool readLoads(float* loads, size_t max, size_t& count) const;
+    // Driver, end of block: appends the existing pool's worker loads to
+    // loads (nothing when there is no pool) and answers whether any worker
+    // is overloaded. Allocates only past the vector's reserved room.
+    static bool appendExistingLoads(std::vector<float>& loads);
 
     // Processing starts again: workers whose module threw run again.
     void clearCrashFlags();
