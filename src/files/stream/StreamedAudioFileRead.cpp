@@ -70,7 +70,10 @@ void StreamedAudioFileRead::openFile(int32_t dspBlockSize)
     const int64_t channelCount = formatRecord.channels;
     margin_ = dspBlockSize > 0 ? uint32_t(float(dspBlockSize) * 16.0f) : 0;
     const uint64_t chunk = uint64_t(std::max<int64_t>(rate, 0)) + margin_;
-    const uint64_t blocks = rate > 0 ? uint64_t((formatRecord.frames + rate - 1) / rate) : 0;
+    // Rounded up without adding first: a header may give frames near the
+    // type's limit.
+    const uint64_t blocks =
+        rate > 0 ? uint64_t(formatRecord.frames / rate + (formatRecord.frames % rate != 0 ? 1 : 0)) : 0;
     if (rate <= 0 || rate > kMaxSampleRate || channelCount <= 0 || chunk > UINT32_MAX ||
         uint64_t(channelCount) * chunk * bytesPerSample > kMaxBlockBytes || blocks > kMaxBlocks) {
         Log::error("%s: %lld channels at %lld Hz with %lld frames cannot be streamed", path.c_str(),
