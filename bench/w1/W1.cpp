@@ -6,12 +6,13 @@
 // engine's one-thread output must equal the limit's sample for sample.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
-//                   [--helpers H] [--case N B]
+//                   [--helpers H] [--case N B] [--basic]
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
 // worker cases (give them every core). --helpers sets the DSP workers
 // (default: one fewer than the processors). --case runs only the one-thread
-// schedule case of N voices and block B (for profiling).
+// schedule case of N voices and block B (for profiling); with --basic that
+// case uses the project's Basic Filter as the low-pass.
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
 // writes the engine's output as a stereo float file (default w1.wav in the
 // working folder); the other sizes run a sixth of that.
@@ -148,33 +149,43 @@ struct Result {
     bool identical = false;
 };
 
+// The limit and the engine run in turns of kTurn blocks and each side's
+// turns are added up, so a slow spell of the machine (a busy neighbour on
+// the host) weighs on both sides alike instead of on whichever ran then.
 Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, double audioSeconds,
                int repeats, std::vector<Sample>* output)
 {
+    constexpr uint64_t kTurn = 64;
     const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
     Result r;
     std::vector<Sample> limitOut, engineOut;
     for (int rep = 0; rep < repeats; ++rep) {
         Limit limit(voices, block);
         limit.kept.reserve(blocks * block);
-        r.limit = std::min(r.limit, seconds([&] {
-            for (uint64_t b = 0; b < blocks; ++b)
-                limit.runBlock();
-        }));
         Patch patch(voices, block, filter);
         patch.capture->reserve(blocks * block);
         BlockSchedule schedule;
         if (engine == Engine::Schedule)
             schedule.build(patch.all());
-        r.engine = std::min(r.engine, seconds([&] {
-            uint64_t stamp = 0;
-            for (uint64_t b = 0; b < blocks; ++b, stamp += block) {
-                if (engine == Engine::Schedule)
-                    schedule.run(stamp);
-                else
-                    patch.capture->evaluateForStamp(stamp);
-            }
-        }));
+        double limitTime = 0, engineTime = 0;
+        uint64_t stamp = 0;
+        for (uint64_t from = 0; from < blocks; from += kTurn) {
+            const uint64_t to = std::min(blocks, from + kTurn);
+            limitTime += seconds([&] {
+                for (uint64_t b = from; b < to; ++b)
+                    limit.runBlock();
+            });
+            engineTime += seconds([&] {
+                for (uint64_t b = from; b < to; ++b, stamp += block) {
+                    if (engine == Engine::Schedule)
+                        schedule.run(stamp);
+                    else
+                        patch.capture->evaluateForStamp(stamp);
+                }
+            });
+        }
+        r.limit = std::min(r.limit, limitTime);
+        r.engine = std::min(r.engine, engineTime);
         limitOut = std::move(limit.kept);
         engineOut = patch.capture->kept();
     }
@@ -307,6 +318,7 @@ int main(int argc, char** argv)
     std::string only;
     int helpers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
     uint32_t caseVoices = 0, caseBlock = 0;
+    bool caseBasic = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc)
@@ -323,10 +335,12 @@ int main(int argc, char** argv)
             caseVoices = static_cast<uint32_t>(std::clamp(std::atoi(argv[i + 1]), 1, 65536));
             caseBlock = static_cast<uint32_t>(std::clamp(std::atoi(argv[i + 2]), 1, 8192));
             i += 2;
-        } else if (a == "--quick")
+        } else if (a == "--basic")
+            caseBasic = true;
+        else if (a == "--quick")
             audio = 6.0, repeats = 1;
         else {
-            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B]\n");
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic]\n");
             return 2;
         }
     }
@@ -334,8 +348,9 @@ int main(int argc, char** argv)
     ProcessorFeatures::set(ProcessorFeatures::detect());
 
     if (caseVoices) {
-        print("schedule, one-pole", caseVoices, caseBlock, audio,
-              runCase(caseVoices, caseBlock, Filter::OnePole, Engine::Schedule, audio, repeats, nullptr));
+        print(caseBasic ? "schedule, Basic Filter" : "schedule, one-pole", caseVoices, caseBlock, audio,
+              runCase(caseVoices, caseBlock, caseBasic ? Filter::Basic : Filter::OnePole, Engine::Schedule, audio,
+                      repeats, nullptr));
         return 0;
     }
     const double side = audio / 6;

@@ -12,6 +12,7 @@ SineVoice::SineVoice(double frequency) : frequency_(frequency)
     typeId = "com.tarvik.bench.W1Sine";
     displayName = "W1 Sine";
     setChannels(SignalSample, 0, 1);
+    writesWholeBlocks = true;
 }
 
 void SineVoice::initialize()
@@ -30,6 +31,7 @@ OnePole::OnePole(double corner) : corner_(corner)
     typeId = "com.tarvik.bench.W1OnePole";
     displayName = "W1 One-Pole";
     setChannels(SignalSample, 1, 1);
+    writesWholeBlocks = true;
 }
 
 void OnePole::initialize()
@@ -47,11 +49,16 @@ ConstantSource::ConstantSource(Sample value) : value_(value)
     typeId = "com.tarvik.bench.W1Constant";
     displayName = "W1 Constant";
     setChannels(SignalSample, 0, 1);
+    writesWholeBlocks = true;
 }
 
-void ConstantSource::process()
+// Vectorised: a constant block is nothing but stores.
+[[gnu::optimize("tree-vectorize")]] void ConstantSource::process()
 {
-    std::fill(sampleOut[0], sampleOut[0] + dspInfo->bufferSize, value_);
+    Sample* out = sampleOut[0];
+    const Sample value = value_;
+    for (uint32_t k = 0, n = dspInfo->bufferSize; k < n; ++k)
+        out[k] = value;
 }
 
 Capture::Capture()

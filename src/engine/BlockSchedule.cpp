@@ -5,7 +5,9 @@
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,6 +42,13 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     inputs_.clear();
     sources_.clear();
     accumulations_.clear();
+    bindings_.clear();
+    poolMemory_.clear();
+    pool_ = nullptr;
+    poolBlocks_ = 0;
+    poolBlockSize_ = 0;
+    lent_.clear();
+    lentCount_ = 0;
     order_.clear();
     workerItems_.clear();
     dspInfo_ = nullptr;
@@ -111,7 +120,8 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
             dspInfo_ = m->getDSPInfo();
         if (items.count(m))
             continue;
-        Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, shared.count(m) > 0};
+        Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
+                    shared.count(m) > 0};
         const auto& cables = m->getInputConnections();
         for (const InputConnection* c : cables) {
             const bool item = items.count(c->producer) > 0;
@@ -167,19 +177,182 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
         entries_[i].accumulationCount = static_cast<uint32_t>(after[i].size());
         accumulations_.insert(accumulations_.end(), after[i].begin(), after[i].end());
     }
+    planLending();
+}
+
+void BlockSchedule::planLending()
+{
+    if (!dspInfo_)
+        return;
+    // Every read of each output in this walk: how many cables, the last
+    // entry that reads it, and whether a read comes before the producer
+    // (a feedback edge, which wants the previous block).
+    struct Reads {
+        uint32_t cables = 0;
+        uint32_t last = 0;
+        bool early = false;
+        const Accumulation* onlySum = nullptr;  // the first cable of an eager sum
+    };
+    struct Key {
+        Nodlet* module;
+        uint32_t output;
+        bool operator==(const Key& o) const { return module == o.module && output == o.output; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return std::hash<Nodlet*>()(k.module) ^ (size_t(k.output) << 1); }
+    };
+    std::unordered_map<Nodlet*, uint32_t> position;
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+        position[entries_[i].module] = i;
+    std::unordered_map<Key, Reads, KeyHash> reads;
+    auto readAt = [&](Nodlet* producer, uint32_t output, uint32_t at) {
+        Reads& r = reads[{producer, output}];
+        ++r.cables;
+        auto p = position.find(producer);
+        if (p == position.end() || p->second >= at)
+            r.early = true;
+        r.last = std::max(r.last, at);
+    };
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
+            if (in->kind == InputKind::Eager)
+                continue;   // counted with the accumulations
+            for (uint32_t k = 0; k < in->sourceCount; ++k) {
+                const Source& src = sources_[in->firstSource + k];
+                readAt(src.producer, src.output, i);
+            }
+        }
+        for (uint32_t k = 0; k < e.accumulationCount; ++k) {
+            const Accumulation& a = accumulations_[e.firstAccumulation + k];
+            Reads& r = reads[{a.producer, a.output}];
+            ++r.cables;
+            r.last = std::max(r.last, i);
+            r.onlySum = a.first ? &a : nullptr;
+        }
+    }
+
+    // Blocks by lifetime: a block is free again for producers after the
+    // entry that reads it last.
+    struct Busy {
+        uint32_t until;
+        uint32_t block;
+    };
+    std::vector<Busy> busy;
+    std::vector<uint32_t> idle;
+    constexpr uint32_t kNoBlock = UINT32_MAX;
+    std::vector<uint32_t> poolIndex;  // by binding; kNoBlock: a sum
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        e.firstBinding = static_cast<uint32_t>(bindings_.size());
+        if (e.pulled || !NodletRunState::writesWholeBlocks(*e.module))
+            continue;
+        for (size_t b = 0; b < busy.size();) {
+            if (busy[b].until < i) {
+                idle.push_back(busy[b].block);
+                busy[b] = busy.back();
+                busy.pop_back();
+            } else {
+                ++b;
+            }
+        }
+        for (const PinInfo& pin : e.module->getConnectors(Nodlet::Outputs)) {
+            if (pin.type != SignalSample)
+                continue;
+            const uint32_t output = static_cast<uint32_t>(pin.indexInType);
+            const auto r = reads.find({e.module, output});
+            const Reads none;
+            const Reads& seen = r == reads.end() ? none : r->second;
+            // A reader this walk does not know of (outside the list, or
+            // through the pull evaluation) keeps the module's own buffer.
+            if (seen.early || seen.cables != static_cast<uint32_t>(pin.connections))
+                continue;
+            if (seen.cables == 1 && seen.onlySum) {
+                bindings_.push_back({nullptr, seen.onlySum->listener, output, seen.onlySum->input});
+                continue;
+            }
+            uint32_t block;
+            if (!idle.empty()) {
+                block = idle.back();
+                idle.pop_back();
+            } else {
+                block = poolBlocks_++;
+            }
+            busy.push_back({std::max(seen.last, i), block});
+            poolIndex.resize(bindings_.size(), kNoBlock);
+            poolIndex.push_back(block);
+            bindings_.push_back({nullptr, nullptr, output, 0});
+        }
+        e.bindingCount = static_cast<uint32_t>(bindings_.size()) - e.firstBinding;
+    }
+    if (poolBlocks_ > 0) {
+        // Whole cache lines per block, the first one aligned.
+        constexpr uint32_t kLine = 64 / sizeof(Sample);
+        poolBlockSize_ = (dspInfo_->bufferSize + kLine - 1) / kLine * kLine;
+        poolMemory_.assign(size_t(poolBlocks_) * poolBlockSize_ + kLine, Sample(0));
+        const uintptr_t at = reinterpret_cast<uintptr_t>(poolMemory_.data());
+        pool_ = poolMemory_.data() + (((64 - at % 64) % 64) / sizeof(Sample));
+        for (size_t k = 0; k < poolIndex.size(); ++k)
+            if (poolIndex[k] != kNoBlock)
+                bindings_[k].block = pool_ + size_t(poolIndex[k]) * poolBlockSize_;
+    }
+    lent_.assign(bindings_.size(), Lent{nullptr, nullptr});
+}
+
+// Puts every lent output back when the walk ends, an exception included, so
+// no module keeps a pointer into the pool between blocks.
+class BlockSchedule::GiveBack {
+public:
+    explicit GiveBack(const BlockSchedule& schedule) : schedule_(schedule) {}
+    ~GiveBack()
+    {
+        Lent* lent = schedule_.lent_.data();
+        for (uint32_t k = schedule_.lentCount_; k-- > 0;)
+            *lent[k].slot = lent[k].own;
+        schedule_.lentCount_ = 0;
+    }
+    GiveBack(const GiveBack&) = delete;
+    GiveBack& operator=(const GiveBack&) = delete;
+
+private:
+    const BlockSchedule& schedule_;
+};
+
+void BlockSchedule::lendOutputs(const Entry& e) const
+{
+    std::vector<Sample*>& out = NodletRunState::outputs(*e.module);
+    Lent* lent = lent_.data() + lentCount_;
+    for (const Binding* b = bindings_.data() + e.firstBinding, *end = b + e.bindingCount; b != end; ++b) {
+        Sample* target = b->block ? b->block : NodletRunState::inputSumBuffer(*b->listener, b->input);
+        if (b->output >= out.size() || !target)
+            continue;
+        Sample*& slot = out[b->output];
+        *lent++ = {&slot, slot};
+        slot = target;
+    }
+    lentCount_ = static_cast<uint32_t>(lent - lent_.data());
 }
 
 void BlockSchedule::run(uint64_t stamp) const
 {
     const Accumulation* accumulations = accumulations_.data();
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
+    // Blocks of new settings not yet compiled for keep the own buffers.
+    const bool lend = poolBlocks_ == 0 || n <= poolBlockSize_;
+    GiveBack giveBack(*this);
     for (const Entry& e : entries_) {
         if (e.pulled) {
             e.state->runPulled(stamp);
         } else if (NodletRunState::scheduledEnabled(*e.module)) {
             if (e.inputCount)
                 gather(e, stamp, n);
-            e.state->runScheduled(stamp);
+            // Only the plain path writes outputs through the module's
+            // pointers alone; fades, mute and bypass use its own buffers
+            // (a mute clears them once and counts on them staying so).
+            const bool plain = e.state->processesPlainly();
+            if (plain && e.bindingCount && lend)
+                lendOutputs(e);
+            e.state->runScheduled(stamp, plain);
         }
         for (const Accumulation* a = accumulations + e.firstAccumulation, *end = a + e.accumulationCount; a != end;
              ++a) {
@@ -188,7 +361,10 @@ void BlockSchedule::run(uint64_t stamp) const
                 continue;
             const Sample* src = NodletRunState::scheduledOutput(*a->producer, a->output);
             if (a->first) {
-                // A cable that hands out nothing counts as silence.
+                // A cable that hands out nothing counts as silence; an
+                // output lent the sum itself has written it already.
+                if (src == own)
+                    continue;
                 if (src)
                     std::memcpy(own, src, sizeof(Sample) * n);
                 else

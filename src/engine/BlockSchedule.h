@@ -18,6 +18,12 @@ struct NodletRunState;
 // delays as pulling the patch's ends: a cable back to a module not yet run in
 // the block reads that module's previous block.
 //
+// The outputs of modules that write whole blocks (Nodlet::writesWholeBlocks)
+// and that only later entries of the walk read are pointed, for the
+// module's run, at the one sum they feed first (no copy) or at a small pool
+// of blocks shared by outputs not in use at once; the walk puts the
+// module's own pointers back before it returns (an exception included).
+//
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
 // before the walk; a sample cable from one reads its block only once it is
@@ -54,6 +60,8 @@ public:
     const std::vector<Nodlet*>& order() const { return order_; }
     uint32_t workerItemCount() const { return static_cast<uint32_t>(workerItems_.size()); }
     NodletRunState* workerItem(uint32_t i) const { return workerItems_[i]; }
+    // Blocks shared by the outputs lent in a walk.
+    uint32_t poolBlocks() const { return poolBlocks_; }
     // The settings of the scheduled modules (null when empty).
     const DSPInfo* dspInfo() const { return dspInfo_; }
 
@@ -85,6 +93,14 @@ private:
         uint32_t input;
         bool first;        // copies instead of adding
     };
+    // An output of a module that lends its outputs, pointed for the
+    // module's run at a block of the pool or at the one sum it feeds first.
+    struct Binding {
+        Sample* block;      // in the pool; null: the listener's sum
+        Nodlet* listener;   // null block: the module and input of the sum
+        uint32_t output;
+        uint32_t input;
+    };
     // What the walk needs of a module, without going through its run state.
     struct Entry {
         Nodlet* module;
@@ -93,18 +109,37 @@ private:
         uint32_t inputCount;
         uint32_t firstAccumulation;  // into accumulations_
         uint32_t accumulationCount;
+        uint32_t firstBinding;  // into bindings_
+        uint32_t bindingCount;
         bool pulled;           // inputs gathered by the pull evaluation
     };
+    // Outputs pointed elsewhere in this walk, with the pointers to put back.
+    struct Lent {
+        Sample** slot;
+        Sample* own;
+    };
+    class GiveBack;
 
     // Points the entry's sample inputs at their blocks, summing the sums
     // not added up as the walk goes.
     void gather(const Entry& e, uint64_t stamp, uint32_t n) const;
+    // Gives the entry's outputs their blocks of this walk.
+    void lendOutputs(const Entry& e) const;
+    // Chooses the outputs lent and their pool blocks by lifetime.
+    void planLending();
     Sample* sourceOutput(const Source& s, uint64_t stamp) const;
 
     std::vector<Entry> entries_;
     std::vector<Input> inputs_;
     std::vector<Source> sources_;
     std::vector<Accumulation> accumulations_;
+    std::vector<Binding> bindings_;
+    std::vector<Sample> poolMemory_;
+    Sample* pool_ = nullptr;   // poolBlocks_ blocks of poolBlockSize_ samples
+    uint32_t poolBlocks_ = 0;
+    uint32_t poolBlockSize_ = 0;
+    mutable std::vector<Lent> lent_;  // room for every binding
+    mutable uint32_t lentCount_ = 0;  // lent in the running walk
     std::vector<Nodlet*> order_;
     std::vector<NodletRunState*> workerItems_;
     const DSPInfo* dspInfo_ = nullptr;

@@ -111,19 +111,28 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     Sample* scheduledOutput(uint32_t j) const { return scheduledOutput(module, j); }
     static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
+    static std::vector<Sample*>& outputs(Nodlet& m) { return m.sampleOut; }
+    static bool writesWholeBlocks(const Nodlet& m) { return m.writesWholeBlocks; }
+    // True when this block takes the plain path: process() and nothing else
+    // writes the outputs.
+    bool processesPlainly() const
+    {
+        return module.requestedMode == Nodlet::ModeProcess && fromMode == Nodlet::ModeProcess;
+    }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.sampleInPtr[i]; }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.sampleIn[i]; }
     // With the sample inputs set: empties event inputs and outputs the module
-    // has, runs the processing mode, meters, and records the stamp. Inline:
-    // a module without event pins that processes costs a few loads of one
-    // cache line and its process() call.
-    void runScheduled(uint64_t stamp)
+    // has, runs the processing mode, meters, and records the stamp. plain:
+    // processesPlainly(), read once by the caller for the whole block.
+    // Inline: a module without event pins that processes costs a few loads
+    // of one cache line and its process() call.
+    void runScheduled(uint64_t stamp, bool plain)
     {
         Nodlet& m = module;
         m.currentStamp = stamp;
         if (m.eventPins)
             clearEventsForSchedule();
-        if (m.requestedMode == Nodlet::ModeProcess && fromMode == Nodlet::ModeProcess) {
+        if (plain) {
             blockMode = Nodlet::ModeProcess;
             m.process();
         } else {

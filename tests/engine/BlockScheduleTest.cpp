@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,11 @@ public:
     Twin() : dsp(44100, 16, 512, 2, 0, 0), context(&dsp) {}
 
     // A module with `inputs` sample inputs and one output:
-    // out = sum of inputs * 0.5 + its sample count * 0.001.
-    int add(uint32_t inputs, uint32_t midiIn = 0, uint32_t midiOut = 0)
+    // out = sum of inputs * 0.5 + its sample count * 0.001. A module that
+    // lends its outputs to the schedule is compared through its readers.
+    int add(uint32_t inputs, uint32_t midiIn = 0, uint32_t midiOut = 0, bool lends = false)
     {
+        lending.push_back(lends);
         for (auto* side : {&pulled, &scheduled}) {
             auto m = std::make_unique<TestModule>();
             m->pins(SignalSample, inputs, 1).pins(SignalMIDI, midiIn, midiOut);
@@ -54,6 +57,7 @@ public:
                     self.sampleOut[0][0] += static_cast<Sample>(self.getMIDIInputEvents(0).size());
             };
             m->init(&context, &dsp);
+            m->wholeBlocks(lends && side == &scheduled);
             side->push_back(std::move(m));
         }
         return static_cast<int>(pulled.size()) - 1;
@@ -83,7 +87,7 @@ public:
             pulled[e]->evaluateForStamp(stamp);
         schedule.run(stamp);
         for (size_t i = 0; i < pulled.size(); ++i)
-            for (uint32_t k = 0; k < dsp.bufferSize; ++k)
+            for (uint32_t k = 0; k < dsp.bufferSize && !lending[i]; ++k)
                 ASSERT_EQ(pulled[i]->getSampleOutputBuffer(0)[k], scheduled[i]->getSampleOutputBuffer(0)[k])
                     << "module " << i << " sample " << k << " stamp " << stamp;
     }
@@ -92,6 +96,7 @@ public:
     DSPInfo dsp;
     test::FakeNodletContext context;
     std::vector<std::unique_ptr<TestModule>> pulled, scheduled;
+    std::vector<bool> lending;
     BlockSchedule schedule;
 
 private:
@@ -155,6 +160,83 @@ TEST(BlockSchedule, RunsEveryModuleOncePerBlockWithoutClaimsLeftBehind)
     Sample* out = nullptr;
     t.scheduled[end]->getSampleOutput(t.scheduled[end]->getConnectors(Nodlet::Outputs)[0], 64, out);
     EXPECT_EQ(t.scheduled[end]->blocks, 5);
+}
+
+// Modules that lend their outputs: voices summed into one input (the first
+// writes the sum itself), chains and a fan-out through pooled blocks, a
+// feedback edge (never lent) and mode fades (their own buffers). Only the
+// modules that do not lend are compared; a lent block overwritten too early
+// or read after the walk shows in them.
+TEST(BlockSchedule, LentOutputsShareFewBlocksAndGiveThePullEvaluationsSamples)
+{
+    Twin t;
+    const bool lend = true;
+    const int end = t.add(2);
+    std::vector<int> voices;
+    for (int v = 0; v < 6; ++v) {
+        const int source = t.add(0, 0, 0, lend), filter = t.add(1, 0, 0, lend);
+        t.connect(source, 0, filter, 0);
+        t.connect(filter, 0, end, 0);
+        voices.push_back(filter);
+        if (v == 0) {
+            const int tap = t.add(1, 0, 0, lend);   // a second reader of the first source
+            t.connect(source, 0, tap, 0);
+            t.connect(tap, 0, end, 1);
+        }
+    }
+    const int loopA = t.add(1, 0, 0, lend), loopB = t.add(1, 0, 0, lend);
+    t.connect(voices[1], 0, loopA, 0);
+    t.connect(loopA, 0, loopB, 0);
+    t.connect(loopB, 0, loopA, 0);          // read before loopB runs: its own buffer
+    t.connect(loopB, 0, end, 1);
+    const int unread = t.add(0, 0, 0, lend);
+    t.build({end, unread});
+    std::vector<Sample*> own;
+    for (auto& m : t.scheduled)
+        own.push_back(m->getSampleOutputBuffer(0));
+    EXPECT_GE(t.schedule.poolBlocks(), 1u);
+    EXPECT_LE(t.schedule.poolBlocks(), 3u);
+
+    uint64_t stamp = 0;
+    for (int k = 0; k < 3; ++k, stamp += 16)
+        t.block(stamp);
+    t.each(voices[2], [](Nodlet& m) { m.setProcessingMode(Nodlet::ModeBypass, false); });
+    t.each(voices[0], [](Nodlet& m) { m.setProcessingMode(Nodlet::ModeMute, false); });
+    for (int k = 0; k < 40; ++k, stamp += 16)
+        t.block(stamp);
+    t.each(voices[2], [](Nodlet& m) { m.setProcessingMode(Nodlet::ModeProcess, false); });
+    t.each(voices[0], [](Nodlet& m) { m.setProcessingMode(Nodlet::ModeProcess, false); });
+    for (int k = 0; k < 40; ++k, stamp += 16)
+        t.block(stamp);
+    for (size_t i = 0; i < t.pulled.size(); ++i)
+        EXPECT_EQ(t.scheduled[i]->blocks, t.pulled[i]->blocks) << "module " << i;
+    // Between walks every module has its own buffers back.
+    for (size_t i = 0; i < t.scheduled.size(); ++i)
+        EXPECT_EQ(t.scheduled[i]->getSampleOutputBuffer(0), own[i]) << "module " << i;
+}
+
+// A module that throws in the middle of a walk: the lent outputs of the
+// modules run before it are theirs again when the exception leaves the walk.
+TEST(BlockSchedule, AnExceptionInTheWalkGivesLentOutputsBack)
+{
+    Twin t;
+    const int source = t.add(0, 0, 0, true), filter = t.add(1, 0, 0, true), end = t.add(1);
+    t.connect(source, 0, filter, 0);
+    t.connect(filter, 0, end, 0);
+    bool fail = false;
+    t.scheduled[end]->onProcess = [&fail](TestModule&) {
+        if (fail)
+            throw std::runtime_error("module fault");
+    };
+    t.build({end});
+    ASSERT_GE(t.schedule.poolBlocks(), 1u);
+    Sample* own = t.scheduled[source]->getSampleOutputBuffer(0);
+    Sample* ownFilter = t.scheduled[filter]->getSampleOutputBuffer(0);
+    t.schedule.run(0);
+    fail = true;
+    EXPECT_THROW(t.schedule.run(16), std::runtime_error);
+    EXPECT_EQ(t.scheduled[source]->getSampleOutputBuffer(0), own);
+    EXPECT_EQ(t.scheduled[filter]->getSampleOutputBuffer(0), ownFilter);
 }
 
 // A document whose root group is a real group.

@@ -41,6 +41,12 @@ public:
         return *this;
     }
     void attachWindow(GUIContainer* window) { gui = window; }
+    // Promises that onProcess writes every output sample (see Nodlet).
+    TestModule& wholeBlocks(bool on = true)
+    {
+        writesWholeBlocks = on;
+        return *this;
+    }
 
     Parameter* addReal(const std::string& name, double value, double minimum, double maximum,
                        double step = 0.1, uint16_t decimals = 2)

@@ -492,6 +492,13 @@ protected:
     std::string uid;
     std::string typeId;
     int32_t capabilityFlags = DefaultFlags;
+    // Set (in its constructor) by a module whose process() writes every
+    // sample of every sample output in every block and never reads an output
+    // back: a compiled schedule may then hand it, for its process() only,
+    // blocks it shares with modules whose outputs are not in use at the same
+    // time. Its own buffers keep what it wrote outside those runs (in fades,
+    // mute or bypass), which is what it hands out while disabled.
+    bool writesWholeBlocks = false;
     std::string displayName;
     std::vector<MIDIEvent> midiScratch;
 #ifdef NODLET_DISCRETE

@@ -3,11 +3,14 @@
 #include "model/context/DSPInfo.h"
 #include "modules/audio/common/AudioModuleText.h"
 
+#include <algorithm>
+
 namespace tarvik {
 
 BasicFilter::BasicFilter()
 {
     declare("com.tarvik.BasicFilter", "Basic Filter");
+    writesWholeBlocks = true;
     pins(SignalSample, {"Sample Input", ""}, {""});
     param(Type, "Type").choices({"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
                                  "One-Pole, One-Zero LP"});
@@ -52,6 +55,14 @@ void BasicFilter::start()
 void BasicFilter::process()
 {
     takeType();
+    // The output may be a block the schedule shares with other modules:
+    // a kind the filter does not know (which the parameter's range rules
+    // out) gives silence rather than leave their samples.
+    const int32_t kind = filter_.getKind();
+    if (kind < 0 || kind >= FirstOrderFilter::kKindCount) {
+        std::fill(out(0), out(0) + blockSize(), Sample(0));
+        return;
+    }
     filter_.process(in(Signal), in(Frequency), out(0), blockSize());
 }
 

@@ -15,6 +15,15 @@ inline Sample finiteOrZero(Sample x)
 {
     return std::isfinite(x) ? x : Sample(0);
 }
+
+template <bool Guarded>
+inline Sample input(Sample x)
+{
+    if constexpr (Guarded)
+        return finiteOrZero(x);
+    else
+        return x;
+}
 } // namespace
 
 void FirstOrderFilter::setSampleRate(double sampleRate)
@@ -157,6 +166,12 @@ inline void FirstOrderFilter::spans(const Sample* f, uint32_t count, Coefficient
 // (once per block for a constant input), with the same arithmetic as the
 // per-sample form, so the samples are the same. Within a run of one
 // frequency the loop carries nothing but the filter state.
+//
+// The kinds with an output state (0, 1, 4, 5) first take the signal as it
+// is: a sample that is not finite leaves that state not finite for good
+// (any arithmetic with it is), so such a block is run again from its start
+// with those samples as 0, which is what the guarded loop gives anyway.
+// Processing in place always takes the guarded loop.
 void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint32_t count)
 {
     const int32_t kind = kind_;
@@ -164,6 +179,29 @@ void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint
         return;
     Sample sy = sy_;
     Sample sx = sx_;
+    // In place (y == x) a second run would read its own output.
+    if (kind == 2 || kind == 3 || x == y) {
+        blockLoop<true>(kind, x, f, y, count, sy, sx);
+    } else {
+        blockLoop<false>(kind, x, f, y, count, sy, sx);
+        if (!std::isfinite(sy)) {
+            sy = sy_;
+            sx = sx_;
+            blockLoop<true>(kind, x, f, y, count, sy, sx);
+        }
+    }
+    sy_ = sy;
+    sx_ = sx;
+}
+
+template <bool Guarded>
+void FirstOrderFilter::blockLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count,
+                                 Sample& syState, Sample& sxState)
+{
+    // Locals, so the loops keep the states in registers (a store to y could
+    // otherwise be a store to them).
+    Sample sy = syState;
+    Sample sx = sxState;
     const double rate = sampleRate_;
     const double period = period_;
     switch (kind) {
@@ -175,7 +213,7 @@ void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint
             spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
                 const double d = 1.0 - c;
                 for (uint32_t i = from; i < to; ++i) {
-                    const double xi = finiteOrZero(x[i]);
+                    const double xi = input<Guarded>(x[i]);
                     const double s = d * xi + c * double(sy);
                     y[i] = static_cast<Sample>(xi - s);
                     sy = static_cast<Sample>(s);
@@ -185,7 +223,7 @@ void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint
             spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
                 const double d = 1.0 - c;
                 for (uint32_t i = from; i < to; ++i) {
-                    const double s = d * finiteOrZero(x[i]) + c * double(sy);
+                    const double s = d * input<Guarded>(x[i]) + c * double(sy);
                     y[i] = static_cast<Sample>(s);
                     sy = static_cast<Sample>(s);
                 }
@@ -212,7 +250,7 @@ void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint
             spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
                 const double g = 1.0 + b;
                 for (uint32_t i = from; i < to; ++i) {
-                    const double xi = finiteOrZero(x[i]);
+                    const double xi = input<Guarded>(x[i]);
                     y[i] = static_cast<Sample>(xi / g - b * double(sx) / g);
                     sx = static_cast<Sample>(xi);
                 }
@@ -221,7 +259,7 @@ void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint
             spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
                 const double g = 1.0 + b;
                 for (uint32_t i = from; i < to; ++i) {
-                    const double xi = finiteOrZero(x[i]);
+                    const double xi = input<Guarded>(x[i]);
                     y[i] = static_cast<Sample>(b * double(sx) / g + xi / g);
                     sx = static_cast<Sample>(xi);
                 }
@@ -240,7 +278,7 @@ void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint
             [&](uint32_t from, uint32_t to) {
                 const double h = 1.0 + a;
                 for (uint32_t i = from; i < to; ++i) {
-                    const double xi = finiteOrZero(x[i]);
+                    const double xi = input<Guarded>(x[i]);
                     const double s = (xi - double(sx)) * 0.5 * h + a * double(sy);
                     y[i] = static_cast<Sample>(s);
                     sy = static_cast<Sample>(s);
@@ -260,7 +298,7 @@ void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint
             [&](uint32_t from, uint32_t to) {
                 const double h = 1.0 - c;
                 for (uint32_t i = from; i < to; ++i) {
-                    const double xi = finiteOrZero(x[i]);
+                    const double xi = input<Guarded>(x[i]);
                     const double s = (xi + double(sx)) * 0.5 * h + c * double(sy);
                     y[i] = static_cast<Sample>(s);
                     sy = static_cast<Sample>(s);
@@ -270,8 +308,8 @@ void FirstOrderFilter::process(const Sample* x, const Sample* f, Sample* y, uint
         break;
     }
     }
-    sy_ = sy;
-    sx_ = sx;
+    syState = sy;
+    sxState = sx;
 }
 
 Sample FirstOrderFilter::step(Sample x, Sample f)

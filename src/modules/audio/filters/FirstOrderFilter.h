@@ -42,6 +42,11 @@ public:
 
 private:
     double clampFrequency(double f) const;
+    // One block of the kind from the states given; Guarded: a signal sample
+    // that is not finite enters as 0.
+    template <bool Guarded>
+    void blockLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count, Sample& sy,
+                   Sample& sx);
     template <class Coefficient, class Kernel>
     void spans(const Sample* f, uint32_t count, Coefficient&& coefficient, Kernel&& kernel);
     Sample run(int32_t kind, Sample x, double f, bool stepwise, bool& haveA, double& lastF, double& a);

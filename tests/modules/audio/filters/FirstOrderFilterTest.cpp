@@ -131,6 +131,37 @@ TEST(FirstOrderFilter, BadInputsNeverReachTheState)
     }
 }
 
+// Blocks of 64 with samples that are not finite at block edges and inside,
+// also processed in place: every block gives exactly the step-by-step
+// samples (which take such a sample as 0).
+TEST(FirstOrderFilter, SignalsThatAreNotFiniteGiveTheStepwiseSamplesInEveryBlock)
+{
+    const Sample nan = std::numeric_limits<Sample>::quiet_NaN();
+    const Sample inf = std::numeric_limits<Sample>::infinity();
+    const std::vector<std::vector<size_t>> placements = {{0}, {63}, {64}, {100, 101}, {191}, {5, 70, 130}};
+    for (int kind : {0, 1, 2, 4, 5}) {
+        for (const auto& at : placements) {
+            for (bool inPlace : {false, true}) {
+                std::vector<Sample> x = noise(192);
+                for (size_t k = 0; k < at.size(); ++k)
+                    x[at[k]] = k % 3 == 0 ? nan : k % 3 == 1 ? inf : -inf;
+                const std::vector<Sample> f(x.size(), 1000);
+                const auto steps = runSteps(kind, x, f);
+                FirstOrderFilter filter;
+                filter.setSampleRate(kRate);
+                filter.setKind(kind);
+                std::vector<Sample> y = inPlace ? x : std::vector<Sample>(x.size());
+                for (size_t from = 0; from < x.size(); from += 64)
+                    filter.process((inPlace ? y : x).data() + from, f.data() + from, y.data() + from, 64);
+                for (size_t i = 0; i < x.size(); ++i)
+                    ASSERT_EQ(y[i], steps[i]) << "kind " << kind << " first bad " << at[0] << " sample " << i
+                                              << (inPlace ? " in place" : "");
+                EXPECT_TRUE(std::isfinite(filter.outputState()) && std::isfinite(filter.inputState()));
+            }
+        }
+    }
+}
+
 TEST(FirstOrderFilter, BilinearHighPassCachesItsCoefficientWithinABlock)
 {
     FirstOrderFilter filter;
