@@ -2,6 +2,7 @@
 
 #include "W1Arithmetic.h"
 #include "model/context/DSPInfo.h"
+#include "model/dsp/WideLoops.h"
 
 #include <algorithm>
 
@@ -52,13 +53,17 @@ ConstantSource::ConstantSource(Sample value) : value_(value)
     writesWholeBlocks = true;
 }
 
-// Vectorised: a constant block is nothing but stores.
-[[gnu::optimize("tree-vectorize")]] void ConstantSource::process()
+namespace {
+NODLET_WIDE_LOOP void fillBlock(Sample* out, Sample value, uint32_t n)
 {
-    Sample* out = sampleOut[0];
-    const Sample value = value_;
-    for (uint32_t k = 0, n = dspInfo->bufferSize; k < n; ++k)
+    for (uint32_t k = 0; k < n; ++k)
         out[k] = value;
+}
+} // namespace
+
+void ConstantSource::process()
+{
+    fillBlock(sampleOut[0], value_, dspInfo->bufferSize);
 }
 
 Capture::Capture()

@@ -2,6 +2,7 @@
 
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
+#include "model/dsp/WideLoops.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
 
@@ -16,16 +17,8 @@ namespace tarvik {
 namespace {
 
 // Cable sums: the same additions in the same order as the pull evaluation,
-// so the results are bit-identical; the wide clone is chosen at load time
-// on processors that have it.
-// The thread sanitizer's run time is not ready when load-time resolvers
-// run, so its builds keep the one plain version.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-[[gnu::optimize("tree-vectorize")]]
-#else
-[[gnu::target_clones("avx2", "default"), gnu::optimize("tree-vectorize")]]
-#endif
-void addBlock(Sample* __restrict dst, const Sample* __restrict src, uint32_t n)
+// so the results are bit-identical at any width.
+NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict src, uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k)
         dst[k] += src[k];
@@ -48,7 +41,6 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     poolBlocks_ = 0;
     poolBlockSize_ = 0;
     lent_.clear();
-    lentCount_ = 0;
     order_.clear();
     workerItems_.clear();
     dspInfo_ = nullptr;
@@ -303,34 +295,37 @@ void BlockSchedule::planLending()
 // no module keeps a pointer into the pool between blocks.
 class BlockSchedule::GiveBack {
 public:
-    explicit GiveBack(const BlockSchedule& schedule) : schedule_(schedule) {}
+    GiveBack(Lent* first, Lent*& next) : first_(first), next_(next) {}
     ~GiveBack()
     {
-        Lent* lent = schedule_.lent_.data();
-        for (uint32_t k = schedule_.lentCount_; k-- > 0;)
-            *lent[k].slot = lent[k].own;
-        schedule_.lentCount_ = 0;
+        for (Lent* l = next_; l != first_;) {
+            --l;
+            *l->slot = l->own;
+        }
     }
     GiveBack(const GiveBack&) = delete;
     GiveBack& operator=(const GiveBack&) = delete;
 
 private:
-    const BlockSchedule& schedule_;
+    Lent* first_;
+    Lent*& next_;
 };
 
-void BlockSchedule::lendOutputs(const Entry& e) const
+inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
 {
     std::vector<Sample*>& out = NodletRunState::outputs(*e.module);
-    Lent* lent = lent_.data() + lentCount_;
+    Sample** slots = out.data();
+    const size_t count = out.size();
     for (const Binding* b = bindings_.data() + e.firstBinding, *end = b + e.bindingCount; b != end; ++b) {
         Sample* target = b->block ? b->block : NodletRunState::inputSumBuffer(*b->listener, b->input);
-        if (b->output >= out.size() || !target)
+        if (b->output >= count || !target)
             continue;
-        Sample*& slot = out[b->output];
-        *lent++ = {&slot, slot};
+        Sample*& slot = slots[b->output];
+        lent->slot = &slot;
+        lent->own = slot;
+        ++lent;
         slot = target;
     }
-    lentCount_ = static_cast<uint32_t>(lent - lent_.data());
 }
 
 void BlockSchedule::run(uint64_t stamp) const
@@ -339,7 +334,8 @@ void BlockSchedule::run(uint64_t stamp) const
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
     // Blocks of new settings not yet compiled for keep the own buffers.
     const bool lend = poolBlocks_ == 0 || n <= poolBlockSize_;
-    GiveBack giveBack(*this);
+    Lent* lent = lent_.data();
+    GiveBack giveBack(lent, lent);
     for (const Entry& e : entries_) {
         if (e.pulled) {
             e.state->runPulled(stamp);
@@ -351,7 +347,7 @@ void BlockSchedule::run(uint64_t stamp) const
             // (a mute clears them once and counts on them staying so).
             const bool plain = e.state->processesPlainly();
             if (plain && e.bindingCount && lend)
-                lendOutputs(e);
+                lendOutputs(e, lent);
             e.state->runScheduled(stamp, plain);
         }
         for (const Accumulation* a = accumulations + e.firstAccumulation, *end = a + e.accumulationCount; a != end;

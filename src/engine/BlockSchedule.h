@@ -123,8 +123,9 @@ private:
     // Points the entry's sample inputs at their blocks, summing the sums
     // not added up as the walk goes.
     void gather(const Entry& e, uint64_t stamp, uint32_t n) const;
-    // Gives the entry's outputs their blocks of this walk.
-    void lendOutputs(const Entry& e) const;
+    // Gives the entry's outputs their blocks of this walk, recording each
+    // at lent (which it advances).
+    void lendOutputs(const Entry& e, Lent*& lent) const;
     // Chooses the outputs lent and their pool blocks by lifetime.
     void planLending();
     Sample* sourceOutput(const Source& s, uint64_t stamp) const;
@@ -138,8 +139,7 @@ private:
     Sample* pool_ = nullptr;   // poolBlocks_ blocks of poolBlockSize_ samples
     uint32_t poolBlocks_ = 0;
     uint32_t poolBlockSize_ = 0;
-    mutable std::vector<Lent> lent_;  // room for every binding
-    mutable uint32_t lentCount_ = 0;  // lent in the running walk
+    mutable std::vector<Lent> lent_;  // room for every binding, filled in a walk
     std::vector<Nodlet*> order_;
     std::vector<NodletRunState*> workerItems_;
     const DSPInfo* dspInfo_ = nullptr;

@@ -1,8 +1,11 @@
 #include "modules/audio/filters/FirstOrderFilter.h"
 
+#include "model/dsp/WideLoops.h"
+
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace tarvik {
 
@@ -14,6 +17,22 @@ constexpr double kHalfPi = 0.5 * std::numbers::pi;
 inline Sample finiteOrZero(Sample x)
 {
     return std::isfinite(x) ? x : Sample(0);
+}
+
+// Every sample of the block the same bits as the first (a constant
+// frequency), in one sweep with no early exit.
+NODLET_WIDE_LOOP bool holdsOneValue(const Sample* f, uint32_t count)
+{
+    using Bits = std::conditional_t<sizeof(Sample) == 8, uint64_t, uint32_t>;
+    Bits first;
+    std::memcpy(&first, f, sizeof first);
+    Bits differs = 0;
+    for (uint32_t i = 1; i < count; ++i) {
+        Bits v;
+        std::memcpy(&v, f + i, sizeof v);
+        differs |= v ^ first;
+    }
+    return differs == 0;
 }
 
 template <bool Guarded>
@@ -135,9 +154,8 @@ Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise
 template <class Coefficient, class Kernel>
 inline void FirstOrderFilter::spans(const Sample* f, uint32_t count, Coefficient&& coefficient, Kernel&& kernel)
 {
-    // The common case, a constant input, in one sweep: every sample the same
-    // bits as the one after it.
-    if (std::memcmp(f, f + 1, sizeof(Sample) * (count - 1)) == 0) {
+    // The common case, a constant input, in one sweep.
+    if (holdsOneValue(f, count)) {
         coefficient(clampFrequency(f[0]));
         kernel(0, count);
         return;
