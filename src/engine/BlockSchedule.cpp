@@ -174,7 +174,9 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
 
 void BlockSchedule::planLending()
 {
-    if (!dspInfo_)
+    // Lending costs a few stores per output and block; below 32 samples that
+    // costs more than the cache misses of one block per output it saves.
+    if (!dspInfo_ || dspInfo_->bufferSize < kLendFromBlock)
         return;
     // Every read of each output in this walk: how many cables, the last
     // entry that reads it, and whether a read comes before the producer

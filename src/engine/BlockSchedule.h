@@ -40,6 +40,8 @@ class BlockSchedule {
 public:
     // Worker items past this many are walked by the driver like the rest.
     static constexpr uint32_t kMaxWorkerItems = 64;
+    // Outputs are lent from this block size up.
+    static constexpr uint32_t kLendFromBlock = 32;
 
     BlockSchedule();
     ~BlockSchedule();

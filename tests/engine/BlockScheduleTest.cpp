@@ -31,10 +31,10 @@ using test::TestModule;
 // module run twice, out of order or with the wrong cycle delay shows.
 class Twin {
 public:
-    Twin() : dsp(44100, 16, 512, 2, 0, 0), context(&dsp) {}
+    explicit Twin(int32_t block = 16) : dsp(44100, block, 512, 2, 0, 0), context(&dsp) {}
 
     // A module with `inputs` sample inputs and one output:
-    // out = sum of inputs * 0.5 + its sample count * 0.001. A module that
+    // out[k] = sum of inputs[n - 1 - k] * 0.5 + its sample count * 0.001. A module that
     // lends its outputs to the schedule is compared through its readers.
     int add(uint32_t inputs, uint32_t midiIn = 0, uint32_t midiOut = 0, bool lends = false)
     {
@@ -46,9 +46,11 @@ public:
             m->onProcess = [count](TestModule& self) {
                 const uint32_t n = self.dspInfo->bufferSize;
                 for (uint32_t k = 0; k < n; ++k) {
+                    // Read back to front: an output that shares a block with
+                    // an input it reads gives other samples.
                     Sample x = 0;
                     for (Sample* in : self.sampleInPtr)
-                        x += in[k];
+                        x += in[n - 1 - k];
                     self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
                 }
                 if (self.getNumOutputs(SignalMIDI) > 0)
@@ -169,7 +171,7 @@ TEST(BlockSchedule, RunsEveryModuleOncePerBlockWithoutClaimsLeftBehind)
 // or read after the walk shows in them.
 TEST(BlockSchedule, LentOutputsShareFewBlocksAndGiveThePullEvaluationsSamples)
 {
-    Twin t;
+    Twin t(BlockSchedule::kLendFromBlock);
     const bool lend = true;
     const int end = t.add(2);
     std::vector<int> voices;
@@ -198,15 +200,15 @@ TEST(BlockSchedule, LentOutputsShareFewBlocksAndGiveThePullEvaluationsSamples)
     EXPECT_LE(t.schedule.poolBlocks(), 3u);
 
     uint64_t stamp = 0;
-    for (int k = 0; k < 3; ++k, stamp += 16)
+    for (int k = 0; k < 3; ++k, stamp += t.dsp.bufferSize)
         t.block(stamp);
     t.each(voices[2], [](Nodlet& m) { m.setProcessingMode(Nodlet::ModeBypass, false); });
     t.each(voices[0], [](Nodlet& m) { m.setProcessingMode(Nodlet::ModeMute, false); });
-    for (int k = 0; k < 40; ++k, stamp += 16)
+    for (int k = 0; k < 40; ++k, stamp += t.dsp.bufferSize)
         t.block(stamp);
     t.each(voices[2], [](Nodlet& m) { m.setProcessingMode(Nodlet::ModeProcess, false); });
     t.each(voices[0], [](Nodlet& m) { m.setProcessingMode(Nodlet::ModeProcess, false); });
-    for (int k = 0; k < 40; ++k, stamp += 16)
+    for (int k = 0; k < 40; ++k, stamp += t.dsp.bufferSize)
         t.block(stamp);
     for (size_t i = 0; i < t.pulled.size(); ++i)
         EXPECT_EQ(t.scheduled[i]->blocks, t.pulled[i]->blocks) << "module " << i;
@@ -219,7 +221,7 @@ TEST(BlockSchedule, LentOutputsShareFewBlocksAndGiveThePullEvaluationsSamples)
 // modules run before it are theirs again when the exception leaves the walk.
 TEST(BlockSchedule, AnExceptionInTheWalkGivesLentOutputsBack)
 {
-    Twin t;
+    Twin t(BlockSchedule::kLendFromBlock);
     const int source = t.add(0, 0, 0, true), filter = t.add(1, 0, 0, true), end = t.add(1);
     t.connect(source, 0, filter, 0);
     t.connect(filter, 0, end, 0);
@@ -234,7 +236,7 @@ TEST(BlockSchedule, AnExceptionInTheWalkGivesLentOutputsBack)
     Sample* ownFilter = t.scheduled[filter]->getSampleOutputBuffer(0);
     t.schedule.run(0);
     fail = true;
-    EXPECT_THROW(t.schedule.run(16), std::runtime_error);
+    EXPECT_THROW(t.schedule.run(t.dsp.bufferSize), std::runtime_error);
     EXPECT_EQ(t.scheduled[source]->getSampleOutputBuffer(0), own);
     EXPECT_EQ(t.scheduled[filter]->getSampleOutputBuffer(0), ownFilter);
 }
