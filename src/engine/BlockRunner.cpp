@@ -77,7 +77,7 @@ void BlockRunner::collect()
     delete retired_.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-void BlockRunner::runBlock(uint64_t stamp)
+bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
 {
     // Take over a new schedule only while the retired slot is free, so the
     // old one is always handed back to the GUI thread for freeing.
@@ -88,8 +88,10 @@ void BlockRunner::runBlock(uint64_t stamp)
         }
     }
     const Compiled* compiled = current_;
+    if (wakePasses && (!compiled || compiled->schedule.needsWorkerPasses()))
+        wakePasses(stamp);
     if (!compiled)
-        return;
+        return false;
     const BlockSchedule& schedule = compiled->schedule;
     const uint32_t items = static_cast<uint32_t>(compiled->items.size());
     if (items > 0) {
@@ -112,6 +114,7 @@ void BlockRunner::runBlock(uint64_t stamp)
         }
     }
     schedule.run(stamp);
+    return true;
 }
 
 } // namespace tarvik

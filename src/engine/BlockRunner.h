@@ -53,8 +53,12 @@ public:
     // Frees a schedule the driver has retired. GUI thread.
     void collect();
 
-    // One block for the stamp (see above). Driving thread.
-    void runBlock(uint64_t stamp);
+    // One block for the stamp (see above). Driving thread. wakePasses (may
+    // be null) is called with the stamp before anything runs when the
+    // worker pool's own passes are wanted: no schedule yet, or one that
+    // leaves worker-owned modules to them (BlockSchedule::needsWorkerPasses).
+    // False when there was no schedule to run.
+    bool runBlock(uint64_t stamp, void (*wakePasses)(uint64_t) = nullptr);
 
     // Worker-owned modules that missed their deadline, since construction.
     uint64_t overloads() const { return overloads_.load(std::memory_order_relaxed); }

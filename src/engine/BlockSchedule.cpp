@@ -2,6 +2,7 @@
 
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
+#include "model/context/GroupAccess.h"
 #include "model/dsp/WideLoops.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
@@ -44,6 +45,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     order_.clear();
     workerItems_.clear();
     dspInfo_ = nullptr;
+    workerPasses_ = false;
 
     std::unordered_set<Nodlet*> listed(modules.begin(), modules.end());
     std::unordered_set<Nodlet*> read;
@@ -93,6 +95,24 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
             workerItems_.push_back(&NodletRunState::of(*m));
         }
     }
+    // Worker-owned modules the barrier does not hand out are left to the
+    // pool's passes: past the limit, or inside a listed group.
+    std::vector<Nodlet*> inside;
+    for (Nodlet* m : modules) {
+        if (m->isEnabled() && NodletRunState::of(*m).workerOwned && !items.count(m))
+            workerPasses_ = true;
+        if (auto* group = dynamic_cast<GroupAccess*>(m))
+            group->getChildren(inside);
+    }
+    while (!inside.empty() && !workerPasses_) {
+        Nodlet* m = inside.back();
+        inside.pop_back();
+        if (NodletRunState::of(*m).workerOwned)
+            workerPasses_ = true;
+        else if (auto* group = dynamic_cast<GroupAccess*>(m))
+            group->getChildren(inside);
+    }
+
     std::unordered_set<Nodlet*> shared;
     std::vector<Nodlet*> pending(items.begin(), items.end());
     while (!pending.empty()) {
@@ -110,7 +130,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     for (Nodlet* m : order_) {
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
-        if (items.count(m))
+        if (items.count(m) || NodletRunState::pulledByDriver(*m))
             continue;
         Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                     shared.count(m) > 0};
@@ -328,6 +348,29 @@ inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
         ++lent;
         slot = target;
     }
+}
+
+std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members)
+{
+    std::unordered_set<Nodlet*> listed(members.begin(), members.end());
+    std::unordered_set<Nodlet*> kept;
+    std::vector<Nodlet*> pending;
+    for (Nodlet* m : members)
+        if (m->isEnabled() && (NodletRunState::pulledByDriver(*m) || NodletRunState::of(*m).workerOwned) &&
+            kept.insert(m).second)
+            pending.push_back(m);
+    while (!pending.empty()) {
+        Nodlet* m = pending.back();
+        pending.pop_back();
+        for (const InputConnection* c : m->getInputConnections())
+            if (listed.count(c->producer) && c->producer->isEnabled() && kept.insert(c->producer).second)
+                pending.push_back(c->producer);
+    }
+    std::vector<Nodlet*> out;
+    for (Nodlet* m : members)
+        if (kept.count(m))
+            out.push_back(m);
+    return out;
 }
 
 void BlockSchedule::run(uint64_t stamp) const

@@ -24,6 +24,9 @@ struct NodletRunState;
 // of blocks shared by outputs not in use at once; the walk puts the
 // module's own pointers back before it returns (an exception included).
 //
+// Modules their block driver runs itself (devices, Nodlet::pulledByDriver)
+// are not walked either; their producers are, before the driver reads them.
+//
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
 // before the walk; a sample cable from one reads its block only once it is
@@ -57,6 +60,15 @@ public:
 
     // One block for the stamp. Driving thread; allocation-free.
     void run(uint64_t stamp) const;
+
+    // What a block of a patch runs, as its drivers pull it: the enabled
+    // modules a driver pulls itself (Nodlet::pulledByDriver) and the
+    // enabled worker-owned ones, with everything upstream of them among the
+    // members (a disabled module pulls nothing), in the members' order.
+    static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members);
+    // True when worker-owned modules are left to the worker pool's own
+    // passes: nested in listed groups, or past kMaxWorkerItems.
+    bool needsWorkerPasses() const { return workerPasses_; }
 
     // The modules in run order (worker items included, where they fall).
     const std::vector<Nodlet*>& order() const { return order_; }
@@ -145,6 +157,7 @@ private:
     std::vector<Nodlet*> order_;
     std::vector<NodletRunState*> workerItems_;
     const DSPInfo* dspInfo_ = nullptr;
+    bool workerPasses_ = false;
 };
 
 } // namespace tarvik

@@ -419,7 +419,7 @@ void NodletInstance::publishSchedule()
     schedulePending_.store(false, std::memory_order_relaxed);
     std::vector<Nodlet*> members;
     collectRootMembers(members, false);
-    runner_->publish(members);
+    runner_->publish(BlockSchedule::drivenPart(members));
 }
 
 void NodletInstance::OnIdle(double)

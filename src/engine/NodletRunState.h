@@ -113,6 +113,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
     static std::vector<Sample*>& outputs(Nodlet& m) { return m.sampleOut; }
     static bool writesWholeBlocks(const Nodlet& m) { return m.writesWholeBlocks; }
+    static bool pulledByDriver(const Nodlet& m) { return m.pulledByDriver; }
     // True when this block takes the plain path: process() and nothing else
     // writes the outputs.
     bool processesPlainly() const

@@ -2,6 +2,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "devices/timers/OfflineTimer.h"
 #include "devices/timers/SysTimer.h"
+#include "engine/BlockRunner.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
 #include "engine/idle/GuiTimerPump.h"
@@ -9,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "platform/hosttime/PHostTime.h"
 #include "support/PatchHost.h"
+#include "support/TestModule.h"
 #include "util/MutexOLD.h"
 #include "platform/preferences/Settings.h"
 
@@ -169,6 +171,41 @@ TEST_F(TimersTest, OfflineTimerRunsBlocksBackToBackUntilStopped)
 
 // The same patch, driven block by block by the system timer and rendered by
 // the offline timer, gives the same samples.
+// A driver's block: the schedule runs what the driven end reads before the
+// driver's output step, once per block; a module nothing pulls stays idle.
+TEST_F(TimersTest, BlockFrameRunsWhatTheDriverReadsThroughTheScheduleFirst)
+{
+    host = std::make_unique<PatchHost>(48000, 64);
+    auto module = [&](uint32_t inputs, uint32_t outputs) -> TestModule& {
+        auto* m = new TestModule();
+        m->pins(SignalSample, inputs, outputs);
+        return host->add(m);
+    };
+    auto& source = module(0, 1);
+    auto& end = module(1, 0).drivenEnd();
+    auto& stray = module(0, 1);
+    ASSERT_TRUE(host->link(source, 0, end, 0));
+    struct Driver : BlockIO {
+        void blockOutput(uint64_t stamp) override
+        {
+            sourceRunsBefore.push_back(source->blocks);
+            end->evaluateForStamp(stamp);
+        }
+        TestModule* source = nullptr;
+        TestModule* end = nullptr;
+        std::vector<int> sourceRunsBefore;
+    } driver;
+    driver.source = &source;
+    driver.end = &end;
+    for (int b = 0; b < 3; ++b)
+        ASSERT_EQ(BlockFrame::run(host->instance(), &driver), BlockFrame::Ran);
+    EXPECT_NE(host->instance().getBlockRunner()->current(), nullptr);
+    EXPECT_EQ(driver.sourceRunsBefore, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(source.blocks, 3);
+    EXPECT_EQ(end.blocks, 3);
+    EXPECT_EQ(stray.blocks, 0);
+}
+
 TEST_F(TimersTest, OfflineRenderEqualsTheSystemTimerSampleForSample)
 {
     constexpr size_t kBlocks = 40;

@@ -257,10 +257,12 @@ private:
 
 // One patch edited through its root group as the editor edits it, twice:
 // in a running instance, whose block runner must follow every change, and
-// under a plain context, pulled from its end as the reference. Every module
-// keeps a running count, so a module run by a stale schedule (a producer
-// reached only through a disabled module, a removed module, a cable gone)
-// shows in every later block.
+// under a plain context, pulled from its end as the reference. The end
+// stands for a device: the runner runs what it reads, then the test pulls
+// it as a device's driver does. Every module keeps a running count, so a
+// module run by a stale schedule (a producer reached only through a disabled
+// module, a removed module, a cable gone, a module nothing pulls) shows in
+// every later block.
 TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
 {
     test::LogCapture quiet;
@@ -318,15 +320,14 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
             return g.unlinkNodlets(Link{m[producer]->getUID(), 0, m[listener]->getUID(), 0}, true);
         });
     };
+    const size_t end = add(1);
+    sides[0].modules[end]->drivenEnd();
     uint64_t stamp = 0;
     auto blocks = [&](int count) {
         for (int b = 0; b < count; ++b, stamp += 16) {
             instance.getBlockRunner()->runBlock(stamp);
-            // The reference pulls every module nobody reads, as the
-            // schedule runs them.
-            for (TestModule* m : sides[1].modules)
-                if (m->getConnectors(Nodlet::Outputs)[0].connections == 0 && m->isEnabled())
-                    m->evaluateForStamp(stamp);
+            for (Side& side : sides)
+                side.modules[end]->evaluateForStamp(stamp);
             for (size_t i = 0; i < sides[0].modules.size(); ++i)
                 for (uint32_t k = 0; k < 16; ++k)
                     ASSERT_EQ(sides[0].modules[i]->getSampleOutputBuffer(0)[k],
@@ -335,7 +336,6 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
         }
     };
 
-    const size_t end = add(1);
     const size_t a = add(0), b = add(0), filter = add(1);
     link(a, filter);
     link(filter, end);
@@ -367,7 +367,8 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
     blocks(4);
     for (size_t i = 0; i < sides[0].modules.size(); ++i)
         EXPECT_EQ(sides[0].modules[i]->blocks, sides[1].modules[i]->blocks) << "module " << i;
-    EXPECT_EQ(sides[0].modules[b]->blocks, 6 * 4);   // not while the filter was off
+    EXPECT_EQ(sides[0].modules[b]->blocks, 5 * 4);   // not before its cable, nor while the filter was off
+    EXPECT_EQ(sides[0].modules[a]->blocks, 2 * 4);   // not once nothing reads it
     scheduledRoot.reset();
     root = nullptr;
 }

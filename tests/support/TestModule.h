@@ -47,6 +47,12 @@ public:
         writesWholeBlocks = on;
         return *this;
     }
+    // Stands for a device: the test, as its driver, runs it (see Nodlet).
+    TestModule& drivenEnd(bool on = true)
+    {
+        pulledByDriver = on;
+        return *this;
+    }
 
     Parameter* addReal(const std::string& name, double value, double minimum, double maximum,
                        double step = 0.1, uint16_t decimals = 2)

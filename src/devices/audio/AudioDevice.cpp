@@ -51,6 +51,7 @@ AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t
     setProperty("DeviceName", recordName);
     guiType = GUINone;
     capabilityFlags = FlagOffline;
+    pulledByDriver = true;
     loads_.reserve(32);
     AudioDeviceSettings::shared().readSettings();
     differentDevices_ = numOuts_ != 0 && numIns_ != 0 && inputDevice_ != outputDevice_;

@@ -1,8 +1,9 @@
 #include "devices/block/BlockFrame.h"
 
 #include "devices/manager/DeviceManager.h"
-#include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/BlockRunner.h"
 #include "engine/NodletInstance.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "util/MutexOLD.h"
 
 namespace tarvik {
@@ -45,6 +46,12 @@ private:
     bool ended_ = false;
 };
 
+void wakeWorkerPasses(uint64_t stamp)
+{
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
+        pool->wakeWorkers(stamp);
+}
+
 } // namespace
 
 BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
@@ -58,8 +65,12 @@ BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
     if (io)
         io->blockInput(devices->getProcessCount(&instance));
     const uint64_t stamp = devices->getProcessCount(&instance);
-    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
-        pool->wakeWorkers(stamp);
+    // The patch's compiled schedule runs what the drivers read; the pool's
+    // own passes run the worker-owned modules it does not hand out itself.
+    if (BlockRunner* runner = instance.getBlockRunner())
+        runner->runBlock(stamp, &wakeWorkerPasses);
+    else
+        wakeWorkerPasses(stamp);
     if (io)
         io->blockOutput(stamp);
     scope.end();

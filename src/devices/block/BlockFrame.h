@@ -15,7 +15,8 @@ public:
     virtual ~BlockIO() = default;
     // After the block began, before any module runs for stamp.
     virtual void blockInput(uint64_t stamp) { (void)stamp; }
-    // After the DSP workers were woken: what the driver outputs for stamp.
+    // After the patch ran (its compiled schedule, worker-owned modules
+    // included): what the driver outputs for stamp.
     virtual void blockOutput(uint64_t stamp) { (void)stamp; }
 };
 
@@ -27,7 +28,10 @@ public:
 // run tries the instance's graph lock first; when the GUI thread holds it
 // nothing begins and Busy is answered. Otherwise, with the lock held and
 // the instance's in-block flag set: DeviceManager::beginBlock, io's input,
-// the block stamp taken, the DSP workers woken with it, io's output,
+// the block stamp taken, the instance's block runner run with it (its
+// schedule, the DSP workers' groups on the block barrier, and the workers'
+// own passes where the schedule leaves groups to them; the passes alone
+// before a first schedule), io's output,
 // DeviceManager::endBlock. A block begun is always ended: an exception from
 // any step ends it with DeviceManager::abandonBlock (stamp advanced,
 // floating-point control word restored), releases the lock, clears the flag

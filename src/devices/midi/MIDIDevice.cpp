@@ -61,6 +61,7 @@ MIDIDevice::MIDIDevice(const std::string& type, int32_t deviceId, int32_t numIns
     if (numOuts_ > 0)
         guiType = GUINone;
     capabilityFlags = FlagModeAndFades | FlagOffline;
+    pulledByDriver = true;
     int32_t jitter = 0;
     readConfigIntValue("MIDI.reduceJitter", jitter);
     reduceJitterSetting_ = jitter == 1;

@@ -108,6 +108,7 @@ SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t
     setChannels(SignalMIDI, uint32_t(midiPorts_), uint32_t(midiPorts_));
     guiType = GUINone;
     capabilityFlags = (capabilityFlags | FlagSyncSource) & ~(FlagModeAndFades | FlagRandomize | FlagPresets);
+    pulledByDriver = true;
     Log::info("SlaveDevice: %s id:%d master:1 ins:%d outs:%d allocated!", typeId.c_str(), deviceIndex, numIns,
               numOuts);
     Log::info("sizeof shared:%d", 262144);

@@ -499,6 +499,11 @@ protected:
     // time. Its own buffers keep what it wrote outside those runs (in fades,
     // mute or bypass), which is what it hands out while disabled.
     bool writesWholeBlocks = false;
+    // Set (in its constructor) by a device module whose block driver runs it
+    // and reads its inputs itself, before or after the rest of the block
+    // (audio, slave and MIDI devices): a compiled schedule runs what it
+    // reads but never the module, and lends no block it reads.
+    bool pulledByDriver = false;
     std::string displayName;
     std::vector<MIDIEvent> midiScratch;
 #ifdef NODLET_DISCRETE
