@@ -2,6 +2,7 @@
 
 #include "devices/block/BlockFrame.h"
 #include "engine/NodletInstance.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 #include "engine/workers/ThreadPolicy.h"
 #include "util/Log.h"
 
@@ -86,6 +87,9 @@ void OfflineTimer::runOneBlock()
 void* OfflineTimer::Entry()
 {
     const bool singleProcessor = processorCount() == 1;
+    // The DSP workers run at the driving thread's priority, as with a device.
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
+        pool->copyAudioThreadPolicy();
     while (!quit_.load(std::memory_order_acquire)) {
         if (running_.load(std::memory_order_acquire)) {
             inBlock_.store(true);

@@ -98,6 +98,9 @@ void SysTimer::threadMain(double periodSeconds)
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(periodSeconds));
     auto next = Clock::now();
+    // The DSP workers run at the driving thread's priority, as with a device.
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
+        pool->copyAudioThreadPolicy();
     std::unique_lock<std::mutex> lock(wakeLock_);
     while (!quit_) {
         lock.unlock();
