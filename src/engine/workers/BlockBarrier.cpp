@@ -236,13 +236,12 @@ void BlockBarrier::takeOver(uint32_t lists, uint64_t epoch)
     }
 }
 
-void BlockBarrier::work(uint32_t helper)
+bool BlockBarrier::work(uint32_t helper)
 {
     const uint64_t epoch = published_.load(std::memory_order_acquire);
     if (epoch & 1)
-        return;  // a block being written: its wake follows
-    if (helper + 1 < threads_.load(std::memory_order_relaxed))
-        runList(helper + 1, epoch);
+        return false;  // a block being written: its wake follows
+    return helper + 1 < threads_.load(std::memory_order_relaxed) && runList(helper + 1, epoch);
 }
 
 uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos, Arrived arrived)

@@ -84,8 +84,9 @@ public:
     // makes it true calls poke afterwards). Answers the counter's value.
     template <class Stop>
     uint32_t awaitWake(uint32_t seen, Stop stop);
-    // Runs helper's list of the current block unless the driver took it.
-    void work(uint32_t helper);
+    // Runs helper's list of the current block unless the driver took it;
+    // true when it ran one.
+    bool work(uint32_t helper);
     // Wakes every sleeping worker without a block (quit or other requests).
     void poke();
 

@@ -35,8 +35,11 @@ void* DSPWorkerThread::Entry()
         if (!serviceRequests())
             return nullptr;
         {
+            // The worker's load, as its passes measure theirs.
             FlushDenormals denormals;
-            barrier_->work(static_cast<uint32_t>(index_));
+            const uint64_t start = PHostTimeNanos();
+            if (barrier_->work(static_cast<uint32_t>(index_)))
+                recordLoad(PHostTimeNanos() - start);
         }
         seen = barrier_->awaitWake(seen, [this] { return hasRequests(); });
     }

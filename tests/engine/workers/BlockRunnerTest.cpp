@@ -104,11 +104,12 @@ void spinFor(void* item, uint64_t)
 
 // One item as long as the three others together: once measured it gets a
 // thread of its own and the three share the other, whatever the even
-// start-up assignment was.
+// start-up assignment was. The helper's load shows as a worker's load.
 TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
 {
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(1);
+    pool->prepare(64, 48000, 64);
     BlockBarrier& barrier = *pool->getBlockBarrier();
     ASSERT_TRUE(barrier.acquireDriver());
     uint64_t nanos[4] = {1500000, 500000, 500000, 500000};
@@ -123,6 +124,7 @@ TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
     EXPECT_NE(barrier.ownerOf(0), barrier.ownerOf(1));
     EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(2));
     EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(3));
+    EXPECT_GT(pool->getWorker(0)->getAverageLoad(), 0.0);
 }
 
 TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutWorkers)
