@@ -6,6 +6,7 @@
 #include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Condition.h"
 
@@ -177,9 +178,11 @@ void NodletRunState::setThreaded(bool threaded)
     } else {
         outputsReady.reset();
     }
-    // Worker-owned modules are the schedule's worker items.
+    // Worker-owned modules are the schedule's worker items, or left to the
+    // pool's passes when nested: the patch's whole schedule changes.
     if (changed)
-        module.notifyGraphChanged();
+        if (NodletContext* context = module.getContext())
+            context->graphChanged(nullptr);
 }
 
 void NodletRunState::modeRequested(int32_t mode)

@@ -51,8 +51,9 @@ public:
     virtual bool isOffline() const = 0;
 
     // The graph changed at `where`: the group whose links or children
-    // changed, or the module whose enabling, processing mode or worker
-    // changed. The engine recompiles what it runs from the graph. Called
+    // changed, or the module whose enabling or processing mode changed;
+    // null for a change that concerns the whole patch wherever it happens (a
+    // module's worker). The engine recompiles what it runs from the graph. Called
     // on the GUI thread, under the graph lock when the change took it
     // (other threads may call it for mode changes: the engine then catches
     // up on the GUI thread). Nothing by default.

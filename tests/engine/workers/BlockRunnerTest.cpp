@@ -5,6 +5,7 @@
 #include "engine/workers/ProcessingThread.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/groups/NodletGroup.h"
 #include "platform/hosttime/PHostTime.h"
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
@@ -188,6 +189,41 @@ TEST_F(Workers, OnTimeGroupsAreNeverReadAsSilence)
     for (auto& s : sources_)
         EXPECT_EQ(s->blocks, 2000);
     EXPECT_EQ(runner.current()->workerItemCount(), 6u);
+}
+
+std::atomic<int> passWakes{0};
+void countPassWake(uint64_t)
+{
+    passWakes.fetch_add(1);
+}
+
+// The pool's own passes are woken before a first schedule and for
+// worker-owned modules the barrier does not hand out (inside a group), not
+// for the groups it runs itself.
+TEST_F(Workers, PassesAreWokenOnlyForWorkersTheScheduleLeavesToThem)
+{
+    build(2, true);
+    BlockRunner runner(1);
+    passWakes = 0;
+    EXPECT_FALSE(runner.runBlock(0, &countPassWake));
+    EXPECT_EQ(passWakes.load(), 1);
+
+    runner.publish(modules);
+    EXPECT_TRUE(runner.runBlock(64, &countPassWake));
+    EXPECT_EQ(passWakes.load(), 1);
+
+    NodletGroup group(nullptr);
+    group.init(&context, &dsp);
+    auto* inner = new TestModule();
+    inner->pins(SignalSample, 0, 1);
+    inner->init(&context, &dsp);
+    group.addNodlet(inner);
+    inner->setThreaded(true);
+    modules.push_back(&group);
+    runner.publish(modules);
+    EXPECT_TRUE(runner.runBlock(128, &countPassWake));
+    EXPECT_EQ(passWakes.load(), 2);
+    inner->setThreaded(false);
 }
 
 TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
