@@ -155,7 +155,7 @@ struct Result {
 Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, double audioSeconds,
                int repeats, std::vector<Sample>* output)
 {
-    constexpr uint64_t kTurn = 64;
+    constexpr uint64_t kTurn = 512;
     const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
     Result r;
     std::vector<Sample> limitOut, engineOut;
