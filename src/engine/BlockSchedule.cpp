@@ -229,9 +229,13 @@ void BlockSchedule::planLending()
     };
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
+        // A group's children may read its inputs after the walk (a device
+        // inside it, pulled by its driver): a block a group reads in place
+        // is never lent. Sums are its own blocks.
+        const bool group = dynamic_cast<GroupAccess*>(e.module) != nullptr;
         for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
-            if (in->kind == InputKind::Eager)
-                continue;   // counted with the accumulations
+            if (in->kind == InputKind::Eager || (group && in->kind == InputKind::Single))
+                continue;   // counted with the accumulations, or never lent
             for (uint32_t k = 0; k < in->sourceCount; ++k) {
                 const Source& src = sources_[in->firstSource + k];
                 readAt(src.producer, src.output, i);

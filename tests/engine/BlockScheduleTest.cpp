@@ -241,6 +241,33 @@ TEST(BlockSchedule, AnExceptionInTheWalkGivesLentOutputsBack)
     EXPECT_EQ(t.scheduled[filter]->getSampleOutputBuffer(0), ownFilter);
 }
 
+// A group's children may read its inputs after the walk (a device inside
+// it, pulled by its driver), so a block a group reads in place is not lent;
+// the same cable into a plain module is.
+TEST(BlockSchedule, ABlockAGroupReadsInPlaceIsNeverLent)
+{
+    test::LogCapture quiet;
+    DSPInfo dsp(44100, 64, 512, 2, 0, 0);
+    test::FakeNodletContext context(&dsp);
+    for (bool intoGroup : {true, false}) {
+        TestModule source;
+        source.pins(SignalSample, 0, 1).wholeBlocks();
+        source.init(&context, &dsp);
+        NodletGroup group(nullptr);
+        group.init(&context, &dsp);
+        group.setChannels(1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        TestModule plain;
+        plain.pins(SignalSample, 1, 0);
+        plain.init(&context, &dsp);
+        Nodlet& reader = intoGroup ? static_cast<Nodlet&>(group) : plain;
+        test::connectSample(source, 0, reader, 0);
+        BlockSchedule schedule;
+        schedule.build({&source, &reader});
+        EXPECT_EQ(schedule.poolBlocks(), intoGroup ? 0u : 1u) << (intoGroup ? "group" : "plain module");
+        schedule.run(0);
+    }
+}
+
 // A document whose root group is a real group.
 class RootDocument : public PatchDocument {
 public:
