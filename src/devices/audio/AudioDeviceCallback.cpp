@@ -50,31 +50,15 @@ int AudioDevice::audioCallback(const float* input, float* output, unsigned long 
     callbackInput_ = input;
     callbackOutput_ = output;
     inCallback_ = true;
-    bool completed = false;
-    try {
-        if (BlockFrame::run(*instance, this) == BlockFrame::Ran) {
-            completed = true;
-            busyReported_ = false;
-        } else {
-            busyBlocks_.fetch_add(1, std::memory_order_relaxed);
-            if (!busyReported_) {
-                busyReported_ = true;
-                postErrorLine("AudioDevice GraphTryLock() FAILED!! BIG graph operation taking place", nullptr);
-            }
-        }
-    } catch (const std::exception& e) {
-        if (!crashed_.exchange(true, std::memory_order_acq_rel)) {
-            instance->pushEvent(NodletInstance::EventCrash, nullptr);
-            postErrorLine("AudioDevice std::exception in audio thread setting crashed flag", e.what());
-        }
-        postErrorLine("AudioDevice std::exception in audio thread:", e.what());
-    } catch (...) {
-        if (!crashed_.exchange(true, std::memory_order_acq_rel)) {
-            instance->pushEvent(NodletInstance::EventCrash, nullptr);
-            postErrorLine("AudioDevice unknown exception in audio thread setting crashed flag", nullptr);
-        }
-        postErrorLine("AudioDevice Unknown exception in audio thread!!!", nullptr);
-    }
+    static constexpr BlockLines kLines{
+        "AudioDevice GraphTryLock() FAILED!! BIG graph operation taking place",
+        "AudioDevice std::exception in audio thread setting crashed flag",
+        "AudioDevice std::exception in audio thread:",
+        "AudioDevice unknown exception in audio thread setting crashed flag",
+        "AudioDevice Unknown exception in audio thread!!!",
+    };
+    const bool completed = runReportingBlock(*instance, this, kLines, crashed_, busyReported_, busyBlocks_,
+                                             [this](const char* text, const char* detail) { postErrorLine(text, detail); });
     callbackInput_ = nullptr;
     callbackOutput_ = nullptr;
     inCallback_ = false;

@@ -1,9 +1,11 @@
 #pragma once
+#include "engine/NodletInstance.h"
+
+#include <atomic>
 #include <cstdint>
+#include <exception>
 
 namespace tarvik {
-
-class NodletInstance;
 
 // What a block driver does inside the block frame: the audio device feeds
 // the interface's input before the graph runs and pulls its own inputs into
@@ -44,5 +46,50 @@ public:
     enum Result { Ran, Busy };
     static Result run(NodletInstance& instance, BlockIO* io);
 };
+
+// The lines a device driver posts about its blocks, in its own words.
+struct BlockLines {
+    const char* busy;            // the graph lock was busy (once per streak)
+    const char* firstException;  // the crash flag raised by an exception
+    const char* exception;       // every exception
+    const char* firstUnknown;    // the crash flag raised by something else thrown
+    const char* unknown;         // everything else thrown
+};
+
+// BlockFrame::run for a device driver that reports: a busy graph is counted
+// in busyBlocks and posted once until a block runs again; an exception from
+// the block raises crashed (the first time: the crash event and the first
+// line) and posts its line. post(text, detail) posts one line; the detail
+// (the exception's text) may be null. True when the block ran. Driving
+// thread; allocates nothing.
+template <class Post>
+bool runReportingBlock(NodletInstance& instance, BlockIO* io, const BlockLines& lines, std::atomic<bool>& crashed,
+                       bool& busyReported, std::atomic<uint64_t>& busyBlocks, Post&& post)
+{
+    try {
+        if (BlockFrame::run(instance, io) == BlockFrame::Ran) {
+            busyReported = false;
+            return true;
+        }
+        busyBlocks.fetch_add(1, std::memory_order_relaxed);
+        if (!busyReported) {
+            busyReported = true;
+            post(lines.busy, nullptr);
+        }
+    } catch (const std::exception& e) {
+        if (!crashed.exchange(true, std::memory_order_acq_rel)) {
+            instance.pushEvent(NodletInstance::EventCrash, nullptr);
+            post(lines.firstException, e.what());
+        }
+        post(lines.exception, e.what());
+    } catch (...) {
+        if (!crashed.exchange(true, std::memory_order_acq_rel)) {
+            instance.pushEvent(NodletInstance::EventCrash, nullptr);
+            post(lines.firstUnknown, nullptr);
+        }
+        post(lines.unknown, nullptr);
+    }
+    return false;
+}
 
 } // namespace tarvik

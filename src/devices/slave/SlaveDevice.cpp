@@ -449,31 +449,15 @@ void SlaveDevice::request(link::SlaveSharedInfo* info)
 
     const uint64_t t0 = PHostTimeNanos();
     info_ = info;
-    bool completed = false;
-    try {
-        if (BlockFrame::run(*instance, this) == BlockFrame::Ran) {
-            completed = true;
-            busyReported_ = false;
-        } else {
-            busyBlocks_.fetch_add(1, std::memory_order_relaxed);
-            if (!busyReported_) {
-                busyReported_ = true;
-                postLine("Slave _inst->GraphTryLock() FAILED!! BIG graph operation taking place");
-            }
-        }
-    } catch (const std::exception& e) {
-        if (!resetRequested_.exchange(true, std::memory_order_acq_rel)) {
-            instance->pushEvent(NodletInstance::EventCrash, nullptr);
-            postLine("std::exception in audio thread setting crashed flag: ", e.what());
-        }
-        postLine("std::exception in slave audio thread:", e.what());
-    } catch (...) {
-        if (!resetRequested_.exchange(true, std::memory_order_acq_rel)) {
-            instance->pushEvent(NodletInstance::EventCrash, nullptr);
-            postLine("unknown exception in audio thread setting crashed flag");
-        }
-        postLine("Unknown exception in slave audio thread!!!");
-    }
+    static constexpr BlockLines kLines{
+        "Slave _inst->GraphTryLock() FAILED!! BIG graph operation taking place",
+        "std::exception in audio thread setting crashed flag: ",
+        "std::exception in slave audio thread:",
+        "unknown exception in audio thread setting crashed flag",
+        "Unknown exception in slave audio thread!!!",
+    };
+    const bool completed = runReportingBlock(*instance, this, kLines, resetRequested_, busyReported_, busyBlocks_,
+                                             [this](const char* text, const char* detail) { postLine(text, detail); });
     info_ = nullptr;
     if (!completed)
         return;
