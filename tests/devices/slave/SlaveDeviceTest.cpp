@@ -183,6 +183,11 @@ TEST_F(SlaveDeviceTest, EachRequestRunsABlockWithTheHostsMidiTransportAndSummedI
     ASSERT_TRUE(devices().playStop(instance(), true));
     EXPECT_TRUE(device.isDriving());
     ASSERT_TRUE(side.waitMoreReplies(3));
+    // Requests that come before the play request has finished are answered
+    // without a block: wait for three blocks, then one more reply.
+    for (int i = 0; i < 100 && devices().getProcessCount(instance()) < 3u * 64u; ++i)
+        ASSERT_TRUE(side.waitMoreReplies(1));
+    ASSERT_TRUE(side.waitMoreReplies(1));
     const HostSide::Result r = side.last();
     ASSERT_EQ(r.channel0.size(), 64u);
     for (size_t i = 0; i < 64; ++i) {
