@@ -6,6 +6,7 @@
 #include "modules/audio/filters/LadderFilter.h"
 #include "modules/audio/filters/MoogVCF.h"
 
+#include "support/BlockStepCheck.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 std::vector<Sample> noise()
 {
-    std::vector<Sample> x(kLength);
-    uint32_t s = 777;
-    for (auto& v : x) {
-        s = s * 1664525u + 1013904223u;
-        v = static_cast<Sample>((s >> 8) / double(1 << 24) * 2.0 - 1.0);
-    }
-    return x;
+    return test::noiseSignal(kLength, 777);
 }
 
 // A control that holds for three blocks, then ramps sample by sample (with

@@ -1,5 +1,7 @@
 #include "modules/audio/filters/FirstOrderFilter.h"
 
+#include "support/BlockStepCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,13 +15,7 @@ constexpr double kRate = 44100.0;
 
 std::vector<Sample> noise(size_t n)
 {
-    std::vector<Sample> x(n);
-    uint32_t s = 12345;
-    for (auto& v : x) {
-        s = s * 1664525u + 1013904223u;
-        v = static_cast<Sample>((s >> 8) / double(1 << 24) * 2.0 - 1.0);
-    }
-    return x;
+    return test::noiseSignal(n, 12345);
 }
 
 std::vector<Sample> runBlock(int kind, const std::vector<Sample>& x, const std::vector<Sample>& f)
