@@ -155,7 +155,7 @@ void ModuleWindow::buildToolsBar()
     wxSizer* row = toolsBar_->GetSizer();
     if (module_->hasFlags(Nodlet::FlagModeAndFades)) {
         row->Add(2, 2);
-        row->Add(new StaticText(toolsBar_, wxID_ANY, _("Mode")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        toolsBar_->addControl(new StaticText(toolsBar_, wxID_ANY, _("Mode")));
         modeChoice_ = new Choice(toolsBar_, ModeId);
         modeChoice_->listener = this;
         if (Parameter* mode = getControlParameter(ModeId)) {
@@ -166,21 +166,26 @@ void ModuleWindow::buildToolsBar()
             if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
                 modeChoice_->SetSelection(value);
         }
-        row->Add(modeChoice_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-        toolsBar_->Fit();
+        toolsBar_->addControl(modeChoice_);
     }
 
     const bool isGroup = dynamic_cast<NodletGroup*>(module_) != nullptr;
     if (isGroup || module_->hasFlags(Nodlet::FlagSyncable)) {
         row->Add(2, 2);
         syncLabel_ = new StaticText(toolsBar_, SyncLabelId, _("Sync"));
-        row->Add(syncLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        toolsBar_->addControl(syncLabel_);
         syncChoice_ = new Choice(toolsBar_, SyncId, wxSize(150, -1));
-        row->Add(syncChoice_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        toolsBar_->addControl(syncChoice_);
         fillSyncChoice();
-        toolsBar_->Fit();
     }
-    toolsBar_->Layout();
+    toolsBar_->fitToRow();
+}
+
+void ModuleWindow::refitBar(PToolBar* bar)
+{
+    bar->fitToRow();
+    mainSizer_->SetSizeHints(this);
+    Layout();
 }
 
 void ModuleWindow::fillSyncChoice()
@@ -338,6 +343,7 @@ bool ModuleWindow::executeCommand(const std::string& command, void* argument)
             presetChoice_->Append(wxString::FromUTF8(static_cast<const Preset*>(argument)->getName()));
             if (presetChoice_->GetCount() == 1)
                 enablePresetCommands(true);
+            refitBar(presetsBar_);
         }
         return true;
     }
@@ -498,7 +504,7 @@ void ModuleWindow::sourceAdded(SyncSource* source)
         if (source->getSourceUID() == module_->getUID()) {
             syncChoice_->Show();
             syncLabel_->Show();
-            toolsBar_->Layout();
+            refitBar(toolsBar_);
         }
         return;
     }
@@ -514,6 +520,7 @@ void ModuleWindow::sourceRemoved(SyncSource* source)
         if (source->getSourceUID() == module_->getUID()) {
             syncChoice_->Hide();
             syncLabel_->Hide();
+            refitBar(toolsBar_);
         }
         return;
     }

@@ -155,6 +155,8 @@ private:
     void buildPresetsBar();
     void buildToolsBar();
     void fillSyncChoice();
+    // Fits the bar to its row again and the frame to its bars.
+    void refitBar(PToolBar* bar);
     void placeFrame(const NodletRect& saved, int x, int y, bool useDefault);
     void onClose(wxCloseEvent& event);
     void onMove(wxMoveEvent& event);
