@@ -295,12 +295,47 @@ void ModuleWindow::show(bool visible)
         SetFocus();
         if (panel_)
             panel_->setFocus();
+        if (!fittedOnScreen_) {
+            fittedOnScreen_ = true;
+            CallAfter(&ModuleWindow::fitToShownContent);
+        }
     } else {
         if (IsFullScreen())
             ShowFullScreen(false);
         Hide();
     }
     shown = visible;
+}
+
+namespace {
+
+void forgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        forgetBestSizes(child);
+}
+
+} // namespace
+
+void ModuleWindow::fitToShownContent()
+{
+    auto* panelWindow = dynamic_cast<wxWindow*>(panel_);
+    wxSizerItem* item = panelWindow ? mainSizer_->GetItem(panelWindow) : nullptr;
+    if (!item)
+        return;
+    forgetBestSizes(panelWindow);
+    const wxSize best = panelWindow->GetBestSize();
+    const wxSize before = item->GetMinSize();
+    const wxSize wanted(std::max(before.x, best.x), std::max(before.y, best.y));
+    if (wanted == before)
+        return;
+    mainSizer_->SetItemMinSize(panelWindow, wanted);
+    mainSizer_->SetSizeHints(this);
+    const wxSize needed = mainSizer_->GetMinSize();
+    const wxSize client = GetClientSize();
+    SetClientSize(std::max(client.x, needed.x), std::max(client.y, needed.y));
+    Layout();
 }
 
 void ModuleWindow::setTitle(const std::string& name)
