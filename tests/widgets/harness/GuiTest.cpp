@@ -1,5 +1,6 @@
 #include "widgets/harness/GuiTest.h"
 
+#include "widgets/harness/ClippedChildren.h"
 #include "widgets/harness/GuiProblems.h"
 
 #include <gtk/gtk.h>
@@ -88,6 +89,8 @@ std::string GuiTest::screenshot(wxWindow* window, const std::string& name)
     window->Refresh();
     window->Update();
     pump(60);
+    for (const std::string& clipped : clippedChildren(window))
+        ADD_FAILURE() << name << ": " << clipped;
     GdkWindow* root = gdk_get_default_root_window();
     gdk_display_sync(gdk_window_get_display(root));
     wxRect rect = window->GetScreenRect();

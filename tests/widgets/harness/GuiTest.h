@@ -25,7 +25,8 @@ public:
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
 
     // Saves what the window shows on screen as <build>/screenshots/vNN/<name>.png
-    // and returns the path ("" when it could not be taken).
+    // and returns the path ("" when it could not be taken). Every control
+    // of the window that is cut off (clippedChildren) fails the test.
     static std::string screenshot(wxWindow* window, const std::string& name);
 
     // Shows the dialog modally and runs body inside its modal loop once it is
