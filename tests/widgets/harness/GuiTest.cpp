@@ -2,6 +2,7 @@
 
 #include "widgets/harness/ClippedChildren.h"
 #include "widgets/harness/GuiProblems.h"
+#include "widgets/windows/ModuleWindow.h"
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
@@ -48,6 +49,18 @@ void GuiTest::SetUp()
 
 void GuiTest::TearDown()
 {
+    // Every module window a test left on screen shows all of itself, also
+    // in tests that take no screenshot of it.
+    bool moduleWindows = false;
+    for (wxWindow* window : wxTopLevelWindows)
+        moduleWindows = moduleWindows || (dynamic_cast<ModuleWindow*>(window) && window->IsShown());
+    if (moduleWindows) {
+        pump(30);
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<ModuleWindow*>(window) && window->IsShown())
+                for (const std::string& clipped : clippedChildren(window))
+                    ADD_FAILURE() << clipped;
+    }
     for (wxWindow* window : wxTopLevelWindows)
         window->Destroy();
     frame = nullptr;
