@@ -190,6 +190,14 @@ Vec3f Cable::pointAt(const ControlPoints& p, float t)
             b0 * p[0].y + b1 * p[1].y + b2 * p[2].y + b3 * p[3].y, 0.0f};
 }
 
+std::vector<Vec3f> Cable::stripPoints(const ControlPoints& p, int32_t steps, float step)
+{
+    std::vector<Vec3f> out;
+    for (int32_t i = 0; i <= steps; ++i)
+        out.push_back(pointAt(p, float(i) * step));
+    return out;
+}
+
 bool Cable::segmentMeetsBox(const Vec3f& p0, const Vec3f& p3, double x1, double y1, double x2, double y2)
 {
     return meetsEdge(p0, p3, x1, y1, x2, y1)      // lower
@@ -258,11 +266,9 @@ bool Cable::curveInBox(const ControlPoints& p, int32_t steps, float step, int32_
     bool ys = (y1 < minY && y2 > minY) || (minY < y1 && y1 < maxY);
     if (!xs || !ys)
         return false;
-    for (int32_t i = 0; i <= steps; ++i) {
-        Vec3f at = pointAt(p, float(i) * step);
+    for (const Vec3f& at : stripPoints(p, steps, step))
         if (x1 <= at.x && at.x <= x2 && y1 <= at.y && at.y <= y2)
             return true;
-    }
     return false;
 }
 

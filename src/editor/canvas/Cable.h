@@ -51,6 +51,8 @@ public:
     // The curve's geometry, for drawing and hit tests.
     static ControlPoints controlPointsOf(const Connector& from, const Connector& to);
     static Vec3f pointAt(const ControlPoints& p, float t);
+    // The points of the drawn line strip: B(i x step) for i = 0 .. steps.
+    static std::vector<Vec3f> stripPoints(const ControlPoints& p, int32_t steps, float step);
     // Whether the segment p0-p3 meets an edge of the box (x1 <= x2, y1 <= y2).
     static bool segmentMeetsBox(const Vec3f& p0, const Vec3f& p3, double x1, double y1, double x2, double y2);
     // The point hit and the box hit with the given resolution.
