@@ -309,8 +309,6 @@ void Patchbay::onMouse(wxMouseEvent& event)
         rightButtonDown = true;
     else if (event.LeftUp())
         rightButtonDown = false;
-    (void)mouseGate_;
-    (void)wheelAsZoom_;
 }
 
 int Patchbay::getWidth()

@@ -2,12 +2,15 @@
 #include "document/NodletDocument.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
+#include "editor/canvas/Connector.h"
 #include "editor/canvas/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/services/CommandProcessor.h"
+#include "engine/services/PinRebuilder.h"
+#include "platform/preferences/Settings.h"
 #include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
 #include "model/registry/NodletFactory.h"
@@ -92,6 +95,18 @@ public:
 
 private:
     std::vector<Type> types_;
+};
+
+// Two outputs that become four on request, as a hosted plug-in's may.
+class GrowingModule : public PinsModule, public PinRebuilder {
+public:
+    GrowingModule() : PinsModule("com.tarvik.test.Plug", "Plug") { with(SignalSample, 1, 2); }
+    void rebuildPins() override
+    {
+        freeBuffers();
+        setChannels(SignalSample, 1, 4);
+        allocateConnectors();
+    }
 };
 
 // The canvas without an OpenGL context.
@@ -345,6 +360,8 @@ TEST_F(PatchbayTest, ViewportFollowsTheBackingScale)
 
 TEST_F(PatchbayTest, FirstPaintSetsUpAndTheNextDrawsAndTakesTheRequest)
 {
+    writeConfigIntValue("GL.antialiasedlines", 0);
+    LogCapture log;
     makeCanvas();
     instance->setRedrawFlag(1);
     ASSERT_TRUE(waitUntil([&] { return canvas->getScene()->isReady(); }));
@@ -353,10 +370,57 @@ TEST_F(PatchbayTest, FirstPaintSetsUpAndTheNextDrawsAndTakesTheRequest)
     EXPECT_FALSE(canvas->paintState().needsRedraw);
     EXPECT_FALSE(canvas->paintState().glSetupPending);
     EXPECT_EQ(canvas->glErrorFrames(), 0);
+    EXPECT_TRUE(log.contains("Not using OpenGL Antialiased Lines"));
+    EXPECT_TRUE(log.contains("OpenGL Renderer: "));
+    EXPECT_TRUE(log.errors().empty());
 
     // Showing no group empties the scene; painting it draws nothing.
     canvas->setGroup(nullptr);
     EXPECT_TRUE(canvas->getScene()->getChildren().empty());
+    drawFrames(1);
+}
+
+TEST_F(PatchbayTest, FixedPinsFollowAZoomChangeOnTheNextFrameOnly)
+{
+    NodletGroup& root = *document->getRoot();
+    root.setChannels(1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    makeCanvas();
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
+    Scene* scene = canvas->getScene();
+    auto* pin = dynamic_cast<Connector*>(scene->getChildren().at(0));
+    ASSERT_TRUE(pin && pin->fixed);
+    float y = pin->position.y;
+    scene->previousZoom = 1.0;
+    root.zoom = 1.1;
+    scene->zoomChanged = true;
+    drawFrames(1);
+    EXPECT_FALSE(scene->zoomChanged);
+    EXPECT_FLOAT_EQ(pin->position.y, y / 1.1f);
+    drawFrames(1);
+    EXPECT_FLOAT_EQ(pin->position.y, y / 1.1f);
+}
+
+TEST_F(PatchbayTest, PinChangeEventRebuildsTheBodyAndKeepsTheCables)
+{
+    NodletGroup& root = *document->getRoot();
+    auto* plug = new GrowingModule;
+    addTo(root, plug, -100.0f, 0.0f);
+    Nodlet* sink = addTo(root, &(new PinsModule("com.tarvik.test.Sink", "Sink"))->with(SignalSample, 2, 0), 60.0f,
+                         -100.0f);
+    link(root, *plug, 1, *sink, 1);
+    makeCanvas();
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
+    InstanceEvent event(NodletInstance::EventPinsChanged, plug->uidRef());
+    instance->pushEvent(NodletInstance::EventPinsChanged, &event);
+    EXPECT_TRUE(canvas->paintState().needsRedraw);
+    std::vector<Body*> bodies;
+    Scene* scene = canvas->getScene();
+    scene->findBodies(scene->getChildren().begin(), scene->getChildren().end(), plug, bodies);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]->getChildren().size(), 5u);  // one input, four outputs
+    EXPECT_FLOAT_EQ(bodies[0]->position.x, -100.0f);
+    ASSERT_EQ(childrenOf<Cable>().size(), 1u);
+    EXPECT_TRUE(childrenOf<Cable>()[0]->isValid());
     drawFrames(1);
 }
 
