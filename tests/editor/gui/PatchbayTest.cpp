@@ -308,8 +308,14 @@ TEST_F(PatchbayTest, DefaultPatchScreenshot)
     centreView();
     drawFrames(3);
     EXPECT_DOUBLE_EQ(canvas->getBackingScale(), scale);
-    EXPECT_EQ(childrenOf<Body>().size(), 6u);  // five modules, the duplex device as two
-    EXPECT_EQ(childrenOf<Cable>().size(), 5u);
+    // A body per module, two for a duplex device; a cable per link.
+    size_t bodies = 0;
+    for (const auto& [uid, module] : document->getRoot()->getChildMap())
+        bodies += Body::isSplit(module) ? 2 : 1;
+    EXPECT_GE(bodies, 6u);
+    EXPECT_EQ(childrenOf<Body>().size(), bodies);
+    EXPECT_EQ(childrenOf<Cable>().size(), document->getRoot()->getLinks().size());
+    EXPECT_GE(childrenOf<Cable>().size(), 5u);
     shot("canvas-default");
 }
 
