@@ -153,6 +153,20 @@ TEST_F(CableTest, UnnamedPinShowsItsTypeAndDirection)
     EXPECT_EQ(status.back(), "MIDI input");
 }
 
+TEST_F(CableTest, GroupPinsAreNamedFromTheGroupsOppositeList)
+{
+    pins(*root, 1, 1);
+    root->getConnectors(0)[0].name = "In L";
+    root->getConnectors(1)[0].name = "Out L";
+    // Inside the group its input is a source (direction 1).
+    Connector source(scene.get(), root.get(), 1, 0, 0, 8.0, 8.0, 0, {});
+    Connector sink(scene.get(), root.get(), 0, 0, 0, 8.0, 8.0, 0, {});
+    EXPECT_EQ(source.statusText(), "In L");
+    EXPECT_EQ(sink.statusText(), "Out L");
+    scene->removeChild(&source);
+    scene->removeChild(&sink);
+}
+
 TEST_F(CableTest, HoverGrowsOnceAndTheLockKeepsThePinAsItIs)
 {
     useSkin({{"connector.hover.delta", "2"}});
