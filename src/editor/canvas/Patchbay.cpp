@@ -51,7 +51,7 @@ double contentScaleOf(wxWindow* window)
 // clang-format off
 wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_PAINT(Patchbay::onPaint)
-    EVT_MENU_RANGE(1000, 29000, Patchbay::onMenuCommand)      // new module (Part of adding modules)
+    EVT_MENU_RANGE(1000, 29000, Patchbay::onMenuCommand)      // new module
     EVT_MENU_RANGE(31999, 59999, Patchbay::onMenuCommand)     // replace
     EVT_MENU(60036, Patchbay::onMenuCommand)                  // worker assignment
     EVT_MENU_RANGE(60050, 60064, Patchbay::onMenuCommand)     // worker assignment
