@@ -297,6 +297,17 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
                     placeholder->setInstanceName(device);
                 return placeholder;
             }
+            // An audio device of another machine plays on this one's default
+            // output rather than becoming a silent placeholder.
+            try {
+                module = factory->substituteDevice(context, type, uid);
+            } catch (const InstantiationException& e) {
+                cannotCreate(e, true);
+            }
+            if (module) {
+                Log::info("buildNodlet substituting %s for: %s", module->getDisplayName().c_str(), device.c_str());
+                return module;
+            }
         }
         if (module)
             return module;
