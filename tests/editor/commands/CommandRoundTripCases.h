@@ -1,0 +1,23 @@
+#pragma once
+#include "editor/commands/CommandTestSupport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarvik::test {
+
+// One command for the round-trip table: make builds what the command needs
+// in the group (the root when null) and returns the command, not yet done.
+struct RoundTripCase {
+    std::string name;
+    std::function<wxCommand*(CommandFixture& f, NodletGroup* group)> makeIn;
+    bool changes = true;  // Do changes the saved patch
+    bool inGroup = true;  // made for a group that can be deleted
+
+    wxCommand* make(CommandFixture& f, NodletGroup* group = nullptr) const { return makeIn(f, group ? group : f.root); }
+};
+
+std::vector<RoundTripCase> roundTripCases();
+
+} // namespace tarvik::test
