@@ -1,4 +1,5 @@
 #include "editor/commands/CommandRoundTripCases.h"
+#include "editor/commands/AddNodletCommand.h"
 #include "editor/commands/LinkNodletsBundleCommand.h"
 #include "editor/commands/UnlinkNodletsBundleCommand.h"
 
@@ -21,6 +22,13 @@ std::vector<RoundTripCase> roundTripCases()
                          g->linkNodlets(CommandFixture::link(a, 0, b, 0), true);
                          return new UnlinkNodletsBundleCommand(g, {CommandFixture::link(a, 0, b, 0)},
                                                                f.instance.get());
+                     }});
+    cases.push_back({"Add", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         Nodlet* other = f.make("com.tarvik.Gain", g, 0, 0);
+                         (void)other;
+                         Nodlet* module = Factory::instance()->newInstance(f.instance.get(), "com.tarvik.Gain", "");
+                         module->setGeometry(NodletRect{120.0f, -40.0f, 0.0f, 0.0f}, 0);
+                         return new AddNodletCommand(g, module, f.instance.get());
                      }});
     return cases;
 }
