@@ -107,6 +107,7 @@ SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, Nodle
     XMLSerializer serializer;
     loaded.ok = serializer.buildSelection(text, group, context, &loaded.windows, false,
                                           single ? &loaded.built : nullptr, single);
+    loaded.replaced = serializer.uidReplacements;
     std::vector<std::string> after;
     group->getChildUIDs(after);
     for (const std::string& uid : after)

@@ -2,6 +2,7 @@
 #include "model/module/Link.h"
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
         std::vector<Link> addedLinks;    // new link records, in the group's order
         std::vector<Nodlet*> windows;    // modules whose saved window was shown
         Nodlet* built = nullptr;         // single form: the module built
+        // Saved UID -> UID given, for every module that could not keep its own.
+        std::map<std::string, std::string> replaced;
     };
 
     // The modules of the objects' bodies (each once, in order) and the links
