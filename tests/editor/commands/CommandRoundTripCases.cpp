@@ -1,6 +1,7 @@
 #include "editor/commands/CommandRoundTripCases.h"
 #include "editor/commands/AddNodletCommand.h"
 #include "editor/commands/CutSelectionCommand.h"
+#include "editor/commands/MergeGroupCommand.h"
 #include "editor/commands/PasteSelectionCommand.h"
 #include "editor/commands/SelectionSnapshot.h"
 #include "editor/commands/LinkNodletsBundleCommand.h"
@@ -72,6 +73,15 @@ std::vector<RoundTripCase> roundTripCases()
                          f.clipboard->setText(SelectionSnapshot::write(modules, links));
                          f.canvas->pasteCount = 1;
                          return new PasteSelectionCommand(g, f.instance.get());
+                     }});
+    cases.push_back({"InsertLayout", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         f.make("com.tarvik.Gain", g, -300, 0);
+                         auto layout = std::make_unique<NodletGroup>(nullptr);
+                         layout->init(f.instance.get(), g->getDSPInfo());
+                         Nodlet* a = f.make("com.tarvik.Gain", layout.get(), 10, 10);
+                         Nodlet* b = f.make("com.tarvik.Gain", layout.get(), 200, 10);
+                         layout->linkNodlets(CommandFixture::link(a, 0, b, 0), true);
+                         return new MergeGroupCommand(std::move(layout), f.instance.get());
                      }});
     return cases;
 }
