@@ -1,0 +1,239 @@
+#include "document/DocumentTestSupport.h"
+#include "document/NodletDocument.h"
+#include "document/XMLSerializer.h"
+#include "editor/canvas/Body.h"
+#include "editor/canvas/Cable.h"
+#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/PatchbayDropTarget.h"
+#include "editor/canvas/Scene.h"
+#include "editor/commands/Clipboard.h"
+#include "editor/commands/EditHistory.h"
+#include "editor/commands/LinkNodletsBundleCommand.h"
+#include "engine/NodletInstance.h"
+#include "engine/idle/HostGUITimer.h"
+#include "model/groups/NodletGroup.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+#include "widgets/dialogs/TextEntryDialog.h"
+#include "widgets/harness/GuiTest.h"
+
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace tarvik::test {
+namespace {
+
+// The canvas in a frame over a real instance whose history is the editing
+// one; modules come in by drops, edits go through the canvas's edit ids.
+class PatchbayEditingTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        HostGUITimer::instance()->setup();
+        Clipboard::install(nullptr);  // the toolkit's own clipboard
+        InstanceServices services;
+        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
+        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
+            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
+            document = made.get();
+            return made;
+        };
+        instance = std::make_unique<NodletInstance>(services);
+        instance->init(44100, 64, "", false);
+        const std::string untitled = "Untitled";
+        document->openDocument(folder / "none.nodlet", &untitled);
+        ASSERT_NE(document->getRoot(), nullptr);
+        history = EditHistory::of(instance.get());
+        ASSERT_NE(history, nullptr);
+        scale = frame->GetContentScaleFactor();
+        frame->SetClientSize(int(1000 / scale), int(700 / scale));
+        canvas = new Patchbay(instance.get(), document->getRoot(), frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(canvas, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Layout();
+        instance->setCanvas(canvas);
+        ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
+    }
+    void TearDown() override
+    {
+        instance->setCanvas(nullptr);
+        canvas->Destroy();
+        pump(20);
+        GuiTest::TearDown();
+        instance.reset();
+        HostGUITimer::destroy();
+    }
+
+    std::string patchText()
+    {
+        std::ostringstream out;
+        XMLSerializer writer;
+        writer.save(document->getRoot(), out, nullptr, false);
+        return out.str();
+    }
+    void edit(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(event);
+    }
+    void drawAndShoot(const std::string& name)
+    {
+        const int target = canvas->framesDrawn() + 1;
+        canvas->requestRedraw();
+        ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= target; }));
+        EXPECT_FALSE(screenshot(frame, "edit-" + name + "-x" + std::to_string(int(std::lround(scale)))).empty());
+    }
+    std::vector<Body*> bodies()
+    {
+        std::vector<Body*> out;
+        for (GLObject* child : canvas->getScene()->getChildren())
+            if (auto* body = dynamic_cast<Body*>(child))
+                out.push_back(body);
+        return out;
+    }
+    size_t cables()
+    {
+        size_t n = 0;
+        for (GLObject* child : canvas->getScene()->getChildren())
+            n += dynamic_cast<Cable*>(child) != nullptr;
+        return n;
+    }
+    void select(const std::vector<Nodlet*>& modules)
+    {
+        canvas->getScene()->deselectAll();
+        for (Body* body : bodies())
+            if (std::find(modules.begin(), modules.end(), body->module) != modules.end())
+                body->setSelected(true);
+    }
+    std::vector<Nodlet*> modules()
+    {
+        std::vector<Nodlet*> out;
+        for (const auto& [uid, module] : document->getRoot()->getChildMap())
+            out.push_back(module);
+        return out;
+    }
+    static std::string fileText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    ScratchFolder folder;
+    MessageRecorder messages;
+    std::unique_ptr<NodletInstance> instance;
+    NodletDocument* document = nullptr;
+    EditHistory* history = nullptr;
+    Patchbay* canvas = nullptr;
+    double scale = 1.0;
+};
+
+TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAll)
+{
+    LogCapture quiet;
+    NodletGroup* root = document->getRoot();
+    const std::string empty = patchText();
+    auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
+    ASSERT_NE(drops, nullptr);
+
+    // Three modules dropped from the palette at points of the window.
+    const wxPoint points[] = {{250, 180}, {520, 300}, {300, 480}};
+    for (const wxPoint& p : points)
+        ASSERT_TRUE(drops->OnDropText(p.x, p.y, "com.tarvik.Gain"));
+    EXPECT_FALSE(drops->OnDropText(600, 100, "no.such.Type"));
+    EXPECT_TRUE(quiet.contains("OnDropText: cannot create nodlet 0 : no.such.Type"));
+    ASSERT_EQ(root->getChildMap().size(), 3u);
+    std::vector<Nodlet*> dropped;  // in drop order, by place
+    for (const wxPoint& p : points) {
+        const Vec3f at = canvas->canvasPointAt(float(p.x * scale), float(p.y * scale));
+        for (Nodlet* m : modules())
+            if (std::fabs(m->getGeometry(0).x - at.x) < 0.5f && std::fabs(m->getGeometry(0).y - at.y) < 0.5f)
+                dropped.push_back(m);
+    }
+    ASSERT_EQ(dropped.size(), 3u);
+    EXPECT_EQ(bodies().size(), 3u);
+    drawAndShoot("1-dropped");
+
+    ASSERT_TRUE(history->submit(new LinkNodletsBundleCommand(
+        root, {Link{dropped[0]->getUID(), 0, dropped[1]->getUID(), 0}, Link{dropped[1]->getUID(), 0, dropped[2]->getUID(), 1}},
+        instance.get())));
+    EXPECT_EQ(cables(), 2u);
+    drawAndShoot("2-linked");
+
+    // F2 renames the selected module through the rename prompt.
+    select({dropped[0]});
+    onNextDialog([](wxDialog* dialog) {
+        auto* entry = dynamic_cast<TextEntryDialog*>(dialog);
+        ASSERT_NE(entry, nullptr);
+        entry->textCtrl->SetValue("Input");
+        key(entry->textCtrl, WXK_RETURN);
+    });
+    key(canvas, WXK_F2);
+    ASSERT_TRUE(waitUntil([&] { return dropped[0]->getName() == "Input"; }));
+    drawAndShoot("3-renamed");
+
+    // Copy the first two, paste at the mouse: the anchor lands there.
+    select({dropped[0], dropped[1]});
+    canvas->getScene()->findCable(Link{dropped[0]->getUID(), 0, dropped[1]->getUID(), 0})->setSelected(true);
+    edit(60004);
+    EXPECT_EQ(canvas->pasteCount, 1);
+    canvas->lastMouseX = int(560 * scale);
+    canvas->lastMouseY = int(150 * scale);
+    edit(60005);
+    EXPECT_EQ(canvas->pasteCount, 2);
+    ASSERT_EQ(root->getChildMap().size(), 5u);
+    EXPECT_EQ(root->getLinks().size(), 3u);
+    EXPECT_EQ(canvas->getScene()->selectedBodyCount(), 2);
+    drawAndShoot("4-pasted");
+
+    // Cut the pasted copies (selected after the paste), delete the third.
+    edit(60003);
+    EXPECT_EQ(canvas->pasteCount, 0);
+    EXPECT_EQ(root->getChildMap().size(), 3u);
+    select({dropped[2]});
+    edit(60001);
+    EXPECT_EQ(root->getChildMap().size(), 2u);
+    EXPECT_EQ(cables(), 1u);
+    drawAndShoot("5-cut-and-deleted");
+    const std::string end = patchText();
+
+    // Every step undone back to the empty patch, and redone to the end.
+    int steps = 0;
+    while (history->canUndo()) {
+        ASSERT_TRUE(history->undo());
+        ++steps;
+    }
+    EXPECT_EQ(steps, 8);  // 3 adds, link, copy, paste, cut, delete
+    EXPECT_EQ(patchText(), empty);
+    EXPECT_TRUE(bodies().empty());
+    drawAndShoot("6-all-undone");
+    while (history->canRedo())
+        ASSERT_TRUE(history->redo());
+    EXPECT_EQ(patchText(), end);
+    EXPECT_EQ(bodies().size(), 2u);
+    EXPECT_EQ(cables(), 1u);
+    drawAndShoot("7-all-redone");
+
+    // Saved through the document, opened again and saved: the same bytes.
+    const std::string first = folder / "edited.nodlet";
+    const std::string second = folder / "again.nodlet";
+    ASSERT_TRUE(document->saveDocument(first, nullptr, true, true));
+    ASSERT_TRUE(document->openDocument(first, nullptr));
+    canvas->setGroup(document->getRoot());
+    ASSERT_TRUE(document->saveDocument(second, nullptr, true, true));
+    EXPECT_EQ(fileText(second), fileText(first));
+    drawAndShoot("8-reopened");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+} // namespace
+} // namespace tarvik::test
