@@ -82,8 +82,11 @@ bool AddNodletCommand::firstDo(NodletGroup* group)
     group->addNodlet(module);
     module->acquire();
     if (inner) {
+        // The name it had, not the UID the first request gave it; a group
+        // file's unnamed root is called "Group".
+        const std::string name = inner->getName().empty() ? std::string(_("Group").utf8_str()) : inner->getName();
         inner->requestRename(inner->uidRef());
-        inner->requestRename(inner->getName());
+        inner->requestRename(name);
     }
     registerModule(module);
     initialised_ = true;

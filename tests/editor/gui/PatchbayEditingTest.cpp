@@ -11,6 +11,7 @@
 #include "editor/commands/LinkNodletsBundleCommand.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
+#include "engine/services/MediaFiles.h"
 #include "model/groups/NodletGroup.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
@@ -145,16 +146,17 @@ TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAl
     auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
     ASSERT_NE(drops, nullptr);
 
-    // Three modules dropped from the palette at points of the window.
-    const wxPoint points[] = {{250, 180}, {520, 300}, {300, 480}};
-    for (const wxPoint& p : points)
-        ASSERT_TRUE(drops->OnDropText(p.x, p.y, "com.tarvik.Gain"));
-    EXPECT_FALSE(drops->OnDropText(600, 100, "no.such.Type"));
+    // Three modules dropped from the palette; the places are backing pixels,
+    // the drop points window points.
+    const wxPoint pixels[] = {{250, 180}, {520, 300}, {300, 480}};
+    for (const wxPoint& p : pixels)
+        ASSERT_TRUE(drops->OnDropText(int(p.x / scale), int(p.y / scale), "com.tarvik.Gain"));
+    EXPECT_FALSE(drops->OnDropText(100, 50, "no.such.Type"));
     EXPECT_TRUE(quiet.contains("OnDropText: cannot create nodlet 0 : no.such.Type"));
     ASSERT_EQ(root->getChildMap().size(), 3u);
     std::vector<Nodlet*> dropped;  // in drop order, by place
-    for (const wxPoint& p : points) {
-        const Vec3f at = canvas->canvasPointAt(float(p.x * scale), float(p.y * scale));
+    for (const wxPoint& p : pixels) {
+        const Vec3f at = canvas->canvasPointAt(float(p.x), float(p.y));
         for (Nodlet* m : modules())
             if (std::fabs(m->getGeometry(0).x - at.x) < 0.5f && std::fabs(m->getGeometry(0).y - at.y) < 0.5f)
                 dropped.push_back(m);
@@ -186,8 +188,8 @@ TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAl
     canvas->getScene()->findCable(Link{dropped[0]->getUID(), 0, dropped[1]->getUID(), 0})->setSelected(true);
     edit(60004);
     EXPECT_EQ(canvas->pasteCount, 1);
-    canvas->lastMouseX = int(560 * scale);
-    canvas->lastMouseY = int(150 * scale);
+    canvas->lastMouseX = 560;
+    canvas->lastMouseY = 150;
     edit(60005);
     EXPECT_EQ(canvas->pasteCount, 2);
     ASSERT_EQ(root->getChildMap().size(), 5u);
@@ -233,6 +235,93 @@ TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAl
     EXPECT_EQ(fileText(second), fileText(first));
     drawAndShoot("8-reopened");
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// Records what reaches the media pool.
+class MediaRecorder : public MediaFiles {
+public:
+    MediaRecorder() { install(this); }
+    ~MediaRecorder() override { install(nullptr); }
+    int loadFile(const std::string& path) override
+    {
+        paths.push_back(path);
+        return 0;
+    }
+    void removeFile(const std::string&) override {}
+    std::vector<std::string> paths;
+};
+
+TEST_F(PatchbayEditingTest, DroppedFilesAreSortedByExtension)
+{
+    LogCapture quiet;
+    MediaRecorder media;
+    // A patch of two linked modules, saved once as a patch and once as a
+    // group file.
+    NodletGroup* root = document->getRoot();
+    auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
+    ASSERT_TRUE(drops->OnDropText(100, 100, "com.tarvik.Gain"));
+    ASSERT_TRUE(drops->OnDropText(200, 150, "com.tarvik.Gain"));
+    std::vector<Nodlet*> made = modules();
+    ASSERT_TRUE(root->linkNodlets(Link{made[0]->getUID(), 0, made[1]->getUID(), 0}, true));
+    const std::string layout = folder / "Layout.NODLET";
+    const std::string group = folder / "Pair.ngrp";
+    ASSERT_TRUE(document->saveDocument(layout, nullptr, true, true));
+    ASSERT_TRUE(document->saveDocument(group, nullptr, true, true));
+    const std::string untitled = "Untitled";
+    ASSERT_TRUE(document->openDocument(folder / "none.nodlet", &untitled) || document->getRoot());
+    root = document->getRoot();
+    canvas->setGroup(root);
+    ASSERT_TRUE(root->getChildMap().empty());
+    const size_t steps = history->size();
+
+    drops->OnDropFiles({layout, group, folder / "missing.ngrp", folder / "Take 1.wav"});
+    // The layout is one step with both modules and their link, the group
+    // file one group module.
+    EXPECT_EQ(history->size(), steps + 2);
+    size_t groups = 0;
+    for (const auto& [uid, module] : root->getChildMap())
+        if (dynamic_cast<NodletGroup*>(module)) {
+            ++groups;
+            EXPECT_EQ(module->getName(), "Group");
+        }
+    EXPECT_EQ(root->getChildMap().size(), 3u);
+    EXPECT_EQ(groups, 1u);
+    EXPECT_EQ(root->getLinks().size(), 1u);
+    EXPECT_EQ(media.paths, std::vector<std::string>{folder / "Take 1.wav"});
+    drawAndShoot("9-files-dropped");
+    ASSERT_TRUE(history->undo());
+    ASSERT_TRUE(history->undo());
+    EXPECT_TRUE(root->getChildMap().empty());
+}
+
+TEST_F(PatchbayEditingTest, EditItemsFollowTheSelectionAndTheClipboard)
+{
+    LogCapture quiet;
+    auto* bar = new wxMenuBar;
+    auto* menu = new wxMenu;
+    menu->Append(5031, "Cut\tCtrl-X");
+    menu->Append(5032, "Copy\tCtrl-C");
+    menu->Append(5033, "Paste\tCtrl-V");
+    bar->Append(menu, "&Edit");
+    frame->SetMenuBar(bar);
+    Clipboard::current()->clear();
+    auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
+    ASSERT_TRUE(drops->OnDropText(100, 100, "com.tarvik.Gain"));
+    canvas->updateEditMenus();
+    EXPECT_FALSE(bar->IsEnabled(5031));
+    EXPECT_FALSE(bar->IsEnabled(5033));
+    select(modules());
+    edit(60004);
+    EXPECT_TRUE(bar->IsEnabled(5031));
+    EXPECT_TRUE(bar->IsEnabled(5032));
+    EXPECT_TRUE(bar->IsEnabled(5033));
+    std::string text;
+    ASSERT_TRUE(Clipboard::current()->getText(text));
+    EXPECT_NE(text.find("<NodletSelection"), std::string::npos);
+    // Undoing the copy takes its text off the clipboard again.
+    ASSERT_TRUE(history->undo());
+    canvas->updateEditMenus();
+    EXPECT_FALSE(bar->IsEnabled(5033));
 }
 
 } // namespace
