@@ -144,7 +144,9 @@ void Patchbay::onEditCommand(wxCommandEvent& event)
         const int32_t mode = id == kDelete ? CutSelectionCommand::Delete
                              : id == kCut  ? CutSelectionCommand::Cut
                                            : CutSelectionCommand::Copy;
-        const wxString name = id == kDelete ? _("Delete Selection") : id == kCut ? _("Cut Selection") : _("Copy Selection");
+        const wxString name = id == kDelete ? _("Delete Selection")
+                              : id == kCut  ? _("Cut Selection")
+                                            : _("Copy Selection");
         history->submit(new CutSelectionCommand(currentGroup_, selection, instance_, mode, name));
         if (id == kDelete)
             return;
@@ -194,9 +196,8 @@ void Patchbay::onEditCommand(wxCommandEvent& event)
             monitor->SetFocus();
         }
         if (withoutPins) {
-            const std::string text = std::string(_("Monitor").utf8_str()) + "\n" +
-                                     std::string(_("At least one module doesn't have audio or MIDI connectors").utf8_str());
-            UserMessenger::message(text, UserMessenger::Error, 2, false);
+            const wxString text = _("Monitor") + "\n" + _("At least one module doesn't have audio or MIDI connectors");
+            UserMessenger::message(text.utf8_string(), UserMessenger::Error, 2, false);
         }
         return;
     }

@@ -165,9 +165,9 @@ TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAl
     EXPECT_EQ(bodies().size(), 3u);
     drawAndShoot("1-dropped");
 
-    ASSERT_TRUE(history->submit(new LinkNodletsBundleCommand(
-        root, {Link{dropped[0]->getUID(), 0, dropped[1]->getUID(), 0}, Link{dropped[1]->getUID(), 0, dropped[2]->getUID(), 1}},
-        instance.get())));
+    const std::vector<Link> bundle{Link{dropped[0]->getUID(), 0, dropped[1]->getUID(), 0},
+                                   Link{dropped[1]->getUID(), 0, dropped[2]->getUID(), 1}};
+    ASSERT_TRUE(history->submit(new LinkNodletsBundleCommand(root, bundle, instance.get())));
     EXPECT_EQ(cables(), 2u);
     drawAndShoot("2-linked");
 
