@@ -2,6 +2,7 @@
 #include "editor/commands/CommandTestSupport.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,10 @@ struct RoundTripCase {
 };
 
 std::vector<RoundTripCase> roundTripCases();
+
+inline void PrintTo(const RoundTripCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 } // namespace tarvik::test
