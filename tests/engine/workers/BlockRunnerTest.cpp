@@ -96,9 +96,18 @@ TEST_F(PoolBarrier, EveryHelperWakesForEveryBlock)
     EXPECT_TRUE(waitFor([&] { return pool->getWorker(0)->passCount() > passes; }));
 }
 
-void spinFor(void* item, uint64_t)
+// Items measured on a clock of their own: each thread's clock moves only by
+// the nanoseconds its items say they take, so the measured loads are exact
+// however busy the machine is. A short real spin gives the helper a load.
+thread_local uint64_t itemClock = 0;
+uint64_t readItemClock()
 {
-    const uint64_t until = PHostTimeNanos() + *static_cast<uint64_t*>(item);
+    return itemClock;
+}
+void takeNanos(void* item, uint64_t)
+{
+    itemClock += *static_cast<uint64_t*>(item);
+    const uint64_t until = PHostTimeNanos() + 2000;
     while (PHostTimeNanos() < until) {
     }
 }
@@ -112,19 +121,31 @@ TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
     pool->createWorkers(1);
     pool->prepare(64, 48000, 64);
     BlockBarrier& barrier = *pool->getBlockBarrier();
+    barrier.setMeasureClock(&readItemClock);
     ASSERT_TRUE(barrier.acquireDriver());
     uint64_t nanos[4] = {1500000, 500000, 500000, 500000};
     void* items[4] = {&nanos[0], &nanos[1], &nanos[2], &nanos[3]};
-    for (uint64_t block = 0; block < 3 * BlockBarrier::kBalanceEvery; ++block) {
-        barrier.begin(4, &spinFor, items, block);
-        barrier.help();
-        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-    }
-    barrier.releaseDriver();
-    EXPECT_GE(barrier.costOf(0), 1500000u);
+    auto runBlocks = [&](uint64_t from, uint64_t count) {
+        for (uint64_t block = from; block < from + count; ++block) {
+            barrier.begin(4, &takeNanos, items, block);
+            barrier.help();
+            ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+        }
+    };
+    runBlocks(0, 3 * BlockBarrier::kBalanceEvery);
+    EXPECT_EQ(barrier.costOf(0), 1500000u);
+    EXPECT_EQ(barrier.costOf(1), 500000u);
     EXPECT_NE(barrier.ownerOf(0), barrier.ownerOf(1));
     EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(2));
     EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(3));
+    // A helper starved of its core has its lists taken over by the driver:
+    // more blocks until it has run one, however long that takes.
+    const uint64_t until = PHostTimeNanos() + 20000000000ull;
+    for (uint64_t block = 3 * BlockBarrier::kBalanceEvery;
+         pool->getWorker(0)->getAverageLoad() <= 0.0 && PHostTimeNanos() < until; block += 16)
+        runBlocks(block, 16);
+    barrier.releaseDriver();
+    barrier.setMeasureClock(nullptr);
     EXPECT_GT(pool->getWorker(0)->getAverageLoad(), 0.0);
 }
 
