@@ -36,6 +36,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     inputs_.clear();
     sources_.clear();
     accumulations_.clear();
+    cables_.clear();
     bindings_.clear();
     poolMemory_.clear();
     pool_ = nullptr;
@@ -123,26 +124,54 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
                 pending.push_back(c->producer);
     }
 
+    // The pull evaluation reads cables from worker-owned producers, and from
+    // modules that read such cables themselves, after the others: sums and
+    // event merges here take the cables in the same order.
+    std::unordered_set<Nodlet*> deferred;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (Nodlet* m : order_) {
+            if (deferred.count(m))
+                continue;
+            bool waits = NodletRunState::of(*m).workerOwned;
+            for (const InputConnection* c : m->getInputConnections())
+                waits = waits || deferred.count(c->producer) || NodletRunState::of(*c->producer).workerOwned;
+            if (waits)
+                grew = deferred.insert(m).second;
+        }
+    }
+
     // Entries in walk order; a producer's position tells whether a sum
     // into a later module can be added up as the walk goes.
     std::unordered_map<Nodlet*, uint32_t> position;
     std::vector<std::vector<Accumulation>> after;  // by entry
+    std::vector<const InputConnection*> cables;
     for (Nodlet* m : order_) {
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
         if (items.count(m) || NodletRunState::pulledByDriver(*m))
             continue;
         Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
-                    shared.count(m) > 0};
-        const auto& cables = m->getInputConnections();
+                    static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m), shared.count(m) > 0};
+        cables.clear();
+        for (bool late : {false, true})
+            for (const InputConnection* c : m->getInputConnections())
+                if (deferred.count(c->producer) == late)
+                    cables.push_back(c);
         for (const InputConnection* c : cables) {
             const bool item = items.count(c->producer) > 0;
-            if (c->listenerInput->type != SignalSample || !listed.count(c->producer) ||
-                shared.count(c->producer) || (!item && NodletRunState::of(*c->producer).workerOwned))
+            if (!listed.count(c->producer) || shared.count(c->producer) ||
+                (!item && NodletRunState::of(*c->producer).workerOwned))
                 entry.pulled = true;
         }
         const uint32_t self = static_cast<uint32_t>(entries_.size());
         if (!entry.pulled) {
+            for (const InputConnection* c : cables)
+                if (c->listenerInput->type != SignalSample) {
+                    cables_.push_back(const_cast<InputConnection*>(c));
+                    ++entry.cableCount;
+                    entry.events = true;
+                }
             for (const PinInfo& pin : m->getConnectors(Nodlet::Inputs)) {
                 if (pin.type != SignalSample || pin.connections == 0)
                     continue;
@@ -391,6 +420,8 @@ void BlockSchedule::run(uint64_t stamp) const
         } else if (NodletRunState::scheduledEnabled(*e.module)) {
             if (e.inputCount)
                 gather(e, stamp, n);
+            if (e.events)
+                e.state->gatherScheduledCables(cables_.data() + e.firstCable, e.cableCount, stamp);
             // Only the plain path writes outputs through the module's
             // pointers alone; fades, mute and bypass use its own buffers
             // (a mute clears them once and counts on them staying so).

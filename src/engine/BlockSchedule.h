@@ -7,6 +7,7 @@
 namespace tarvik {
 
 class DSPInfo;
+class InputConnection;
 class Nodlet;
 struct NodletRunState;
 
@@ -14,9 +15,12 @@ struct NodletRunState;
 // evaluation would run them, with their sample inputs resolved to the
 // producers' buffers (one cable: the producer's buffer pointer; several:
 // the input's own sum buffer, copied from the first cable and added from the
-// others in cable order). Walking it gives the same samples, fades and cycle
-// delays as pulling the patch's ends: a cable back to a module not yet run in
-// the block reads that module's previous block.
+// others in the pull evaluation's order) and their MIDI, spectral and
+// discrete cables read as the pull evaluation reads them (events appended in
+// the same cable order and sorted stably by offset; only modules with event
+// pins have them emptied). Walking it gives the same samples, events, fades
+// and cycle delays as pulling the patch's ends: a cable back to a module not
+// yet run in the block reads that module's previous block.
 //
 // The outputs of modules that write whole blocks (Nodlet::writesWholeBlocks)
 // and that only later entries of the walk read are pointed, for the
@@ -30,11 +34,11 @@ struct NodletRunState;
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
 // before the walk; a sample cable from one reads its block only once it is
-// done for the stamp, silence otherwise. Modules with connected MIDI,
-// spectral or discrete inputs, modules upstream of worker items (a worker
-// may pull them too) and their readers gather their inputs through the pull
-// evaluation, with its claims; everything else runs without claims, stamp
-// checks or allocation.
+// done for the stamp, silence otherwise. Modules upstream of worker items
+// (a worker may pull them too) and their readers gather their inputs
+// through the pull evaluation, with its claims; everything else runs without
+// claims, stamp checks or allocation (event inputs keep the room they grew
+// to).
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -125,6 +129,9 @@ private:
         uint32_t accumulationCount;
         uint32_t firstBinding;  // into bindings_
         uint32_t bindingCount;
+        uint32_t firstCable;   // into cables_: MIDI, spectral and discrete
+        uint32_t cableCount;
+        bool events;           // event pins emptied, cables read and merged
         bool pulled;           // inputs gathered by the pull evaluation
     };
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
@@ -148,6 +155,7 @@ private:
     std::vector<Input> inputs_;
     std::vector<Source> sources_;
     std::vector<Accumulation> accumulations_;
+    std::vector<InputConnection*> cables_;  // by entry, in the pull's order
     std::vector<Binding> bindings_;
     std::vector<Sample> poolMemory_;
     Sample* pool_ = nullptr;   // poolBlocks_ blocks of poolBlockSize_ samples

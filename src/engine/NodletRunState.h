@@ -114,6 +114,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     static std::vector<Sample*>& outputs(Nodlet& m) { return m.sampleOut; }
     static bool writesWholeBlocks(const Nodlet& m) { return m.writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.pulledByDriver; }
+    static bool hasEventPins(const Nodlet& m) { return m.eventPins; }
     // True when this block takes the plain path: process() and nothing else
     // writes the outputs.
     bool processesPlainly() const
@@ -122,8 +123,17 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.sampleInPtr[i]; }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.sampleIn[i]; }
-    // With the sample inputs set: empties event inputs and outputs the module
-    // has, runs the processing mode, meters, and records the stamp. plain:
+    // The walk's reading of the module's MIDI, spectral and discrete cables,
+    // given in the order the pull evaluation reads them (cable order, cables
+    // from worker-owned producers and their readers last): empties the event
+    // inputs, appends each cable's events, points or sums the spectral
+    // inputs, then sorts the events stably by offset, as the pull
+    // evaluation does. Producers are read as they stand (run earlier in the
+    // walk, or a feedback edge's previous block) and never evaluated; a
+    // worker-owned one not done for the stamp hands out silence.
+    void gatherScheduledCables(InputConnection* const* cables, uint32_t count, uint64_t stamp);
+    // With the inputs gathered: empties the event outputs the module has,
+    // runs the processing mode, meters, and records the stamp. plain:
     // processesPlainly(), read once by the caller for the whole block.
     // Inline: a module without event pins that processes costs a few loads
     // of one cache line and its process() call.
@@ -132,7 +142,7 @@ struct alignas(64) NodletRunState final : NodletRun {
         Nodlet& m = module;
         m.currentStamp = stamp;
         if (m.eventPins)
-            clearEventsForSchedule();
+            clearEventOutputs();
         if (plain) {
             blockMode = Nodlet::ModeProcess;
             m.process();
@@ -170,7 +180,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     std::vector<PinMeter> sampleOutMeters;
 
 private:
-    enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting };
+    enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting, Scheduled };
     // Reads every input connection, deferring those of worker-owned
     // producers; then the deferred ones.
     void gatherConnections(uint64_t stamp, bool combined);
@@ -178,7 +188,7 @@ private:
     // Stable, allocation-free sort of MIDI and discrete inputs by offset.
     void sortInputEvents(bool withDiscrete);
     void clearInputsForBlock(bool withDiscrete);
-    void clearEventsForSchedule();
+    void clearEventOutputs();
     // The atomic claim for a stamp; false when done or busy.
     bool claim(uint64_t stamp);
     // Readiness of this module's outputs for a reader at the stamp: true
