@@ -87,6 +87,13 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     for (Nodlet* m : modules)
         if (!read.count(m))
             visit(m);
+    // Then modules in cycles only: a module its driver runs first, as its
+    // driver pulls it, then the rest.
+    for (Nodlet* m : modules)
+        if (NodletRunState::pulledByDriver(*m))
+            visit(m);
+    for (Nodlet* m : modules)
+        visit(m);
 
     // Worker items, and everything a worker item may pull.
     std::unordered_set<Nodlet*> items;
@@ -149,10 +156,11 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     for (Nodlet* m : order_) {
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
-        if (items.count(m) || NodletRunState::pulledByDriver(*m))
+        if (items.count(m))
             continue;
         Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
-                    static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m), shared.count(m) > 0};
+                    static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
+                    NodletRunState::pulledByDriver(*m), shared.count(m) > 0};
         cables.clear();
         for (bool late : {false, true})
             for (const InputConnection* c : m->getInputConnections())
@@ -261,9 +269,10 @@ void BlockSchedule::planLending()
         // A group's children may read its inputs after the walk (a device
         // inside it, pulled by its driver): a block a group reads in place
         // is never lent. Sums are its own blocks.
-        const bool group = dynamic_cast<GroupAccess*>(e.module) != nullptr;
+        // The same holds for a module its driver runs after the walk.
+        const bool afterWalk = e.driven || dynamic_cast<GroupAccess*>(e.module) != nullptr;
         for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
-            if (in->kind == InputKind::Eager || (group && in->kind == InputKind::Single))
+            if (in->kind == InputKind::Eager || (afterWalk && in->kind == InputKind::Single))
                 continue;   // counted with the accumulations, or never lent
             for (uint32_t k = 0; k < in->sourceCount; ++k) {
                 const Source& src = sources_[in->firstSource + k];
@@ -292,7 +301,7 @@ void BlockSchedule::planLending()
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.firstBinding = static_cast<uint32_t>(bindings_.size());
-        if (e.pulled || !NodletRunState::writesWholeBlocks(*e.module))
+        if (e.pulled || e.driven || !NodletRunState::writesWholeBlocks(*e.module))
             continue;
         for (size_t b = 0; b < busy.size();) {
             if (busy[b].until < i) {
@@ -416,12 +425,18 @@ void BlockSchedule::run(uint64_t stamp) const
     GiveBack giveBack(lent, lent);
     for (const Entry& e : entries_) {
         if (e.pulled) {
-            e.state->runPulled(stamp);
+            if (!e.driven)
+                e.state->runPulled(stamp);
         } else if (NodletRunState::scheduledEnabled(*e.module)) {
             if (e.inputCount)
                 gather(e, stamp, n);
             if (e.events)
                 e.state->gatherScheduledCables(cables_.data() + e.firstCable, e.cableCount, stamp);
+            if (e.driven) {
+                // Its driver runs it after the walk, on these inputs.
+                e.state->gatheredStamp = stamp;
+                continue;
+            }
             // Only the plain path writes outputs through the module's
             // pointers alone; fades, mute and bypass use its own buffers
             // (a mute clears them once and counts on them staying so).

@@ -29,7 +29,10 @@ struct NodletRunState;
 // module's own pointers back before it returns (an exception included).
 //
 // Modules their block driver runs itself (devices, Nodlet::pulledByDriver)
-// are not walked either; their producers are, before the driver reads them.
+// are not run by the walk: it gathers their inputs (sums and event merges
+// included) at their place in the walk and marks them gathered for the
+// stamp, so the driver's evaluation afterwards runs them on those inputs
+// without pulling anything (NodletRunState::inputsGathered).
 //
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
@@ -132,6 +135,7 @@ private:
         uint32_t firstCable;   // into cables_: MIDI, spectral and discrete
         uint32_t cableCount;
         bool events;           // event pins emptied, cables read and merged
+        bool driven;           // inputs gathered here, run by its driver
         bool pulled;           // inputs gathered by the pull evaluation
     };
     // Outputs pointed elsewhere in this walk, with the pointers to put back.

@@ -354,15 +354,20 @@ void NodletRunState::clearInputsForBlock(bool withDiscrete)
 void NodletRunState::runEvaluation(uint64_t stamp, bool combined)
 {
     NodletClaim claimed(*this);
-    clearInputsForBlock(!combined);
+    // Inputs the walk gathered for this stamp are taken as they stand.
+    const bool gathered = !combined && gatheredStamp == stamp;
+    if (!gathered)
+        clearInputsForBlock(!combined);
     module.currentStamp = stamp;
-    gatherConnections(stamp, combined);
+    if (!gathered)
+        gatherConnections(stamp, combined);
     module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
     if (!combined)
         module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
-    sortInputEvents(!combined);
+    if (!gathered)
+        sortInputEvents(!combined);
     applyProcessingMode(combined);
     if (module.monitoring)
         updateMeters(true);
@@ -375,9 +380,11 @@ void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
         return;
     NodletClaim claimed(*this);
     module.currentStamp = stamp;
-    if (resetFirst)
+    const bool gathered = gatheredStamp == stamp;
+    if (resetFirst && !gathered)
         clearInputsForBlock(true);
-    gatherConnections(stamp, false);
+    if (!gathered)
+        gatherConnections(stamp, false);
     if (module.monitoring)
         updateMeters(false);
     module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);

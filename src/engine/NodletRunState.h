@@ -155,6 +155,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     // Gathers through the pull evaluation and runs, unless done or busy.
     void runPulled(uint64_t stamp);
+    // True when the walk has gathered the module's inputs for the stamp (a
+    // module its driver runs): its evaluation and gathering for the stamp
+    // then pull nothing, and its driver may read the inputs as they stand.
+    static bool inputsGathered(Nodlet& m, uint64_t stamp) { return of(m).gatheredStamp == stamp; }
 
     Nodlet& module;
     // Written every block by the schedule's walk: with the vtable pointer
@@ -162,6 +166,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     std::atomic<uint64_t> lastStamp{INT64_MAX};  // release-stored after the outputs
     int32_t fromMode = Nodlet::ModeProcess;   // the mode a running fade leaves
     int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
+    // The stamp the walk gathered the inputs for (a module its driver runs).
+    uint64_t gatheredStamp = INT64_MAX;
 
     // Claim.
     std::atomic<int32_t> busy{0};

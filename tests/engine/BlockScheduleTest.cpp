@@ -2,6 +2,7 @@
 
 #include "engine/BlockRunner.h"
 #include "engine/NodletInstance.h"
+#include "engine/NodletRunState.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/services/CommandProcessor.h"
 #include "engine/services/PatchDocument.h"
@@ -295,8 +296,8 @@ public:
         return -1;
     }
     // What a block left behind, as one list of numbers: input and output
-    // events in order, spectra and samples.
-    std::vector<double> trace()
+    // events in order, spectra and (with samples) the sample output.
+    std::vector<double> trace(bool samples = true)
     {
         std::vector<double> t;
         for (auto* events : {&midiIn, &midiOut})
@@ -316,7 +317,24 @@ public:
         for (const auto& frames : magnitudeOut)
             for (float* f : frames)
                 t.insert(t.end(), f, f + dspInfo->fftBins);
-        t.insert(t.end(), sampleOut[0], sampleOut[0] + dspInfo->bufferSize);
+        if (samples)
+            t.insert(t.end(), sampleOut[0], sampleOut[0] + dspInfo->bufferSize);
+        return t;
+    }
+    // The inputs as process() sees them: samples and events.
+    std::vector<double> inputTrace()
+    {
+        std::vector<double> t;
+        for (Sample* in : sampleInPtr)
+            t.insert(t.end(), in, in + dspInfo->bufferSize);
+        for (const auto& v : midiIn)
+            for (const MIDIEvent& e : v)
+                t.insert(t.end(), {double(e.data1), double(e.data2), double(e.offset)});
+#ifdef NODLET_DISCRETE
+        for (const auto& v : discreteIn)
+            for (const DiscreteEvent& e : v)
+                t.insert(t.end(), {double(e.offset), e.value});
+#endif
         return t;
     }
 
@@ -369,7 +387,7 @@ private:
             Sample x = 0;
             for (Sample* in : sampleInPtr)
                 x += in[k];
-            sampleOut[0][k] = x * Sample(0.5) + count_ * Sample(0.001) + Sample(digest * 1e-6);
+            sampleOut[0][k] = x * Sample(0.5) + count_ * Sample(0.001) + Sample(digest * 1e-6) + id_ * Sample(0.01);
         }
         ++count_;
     }
@@ -381,17 +399,27 @@ private:
 // Typed modules, twice: pulled from the ends, and walked by a schedule.
 class TypedTwin {
 public:
-    TypedTwin() : dsp(44100, 16, 8, 1, 0, 0), context(&dsp) {}
+    explicit TypedTwin(int32_t block = 16) : dsp(44100, block, 8, 1, 0, 0), context(&dsp) {}
 
-    int add(uint32_t samples, uint32_t midi, uint32_t spectra, uint32_t discrete)
+    // lends: the scheduled copy lends its outputs (Nodlet::writesWholeBlocks).
+    int add(uint32_t samples, uint32_t midi, uint32_t spectra, uint32_t discrete, bool lends = false)
     {
         const int id = static_cast<int>(pulled.size());
         for (auto* side : {&pulled, &scheduled}) {
             auto m = std::make_unique<Typed>(samples, midi, spectra, discrete, id + 1);
             m->init(&context, &dsp);
+            m->wholeBlocks(lends && side == &scheduled);
             side->push_back(std::move(m));
         }
+        lends_.push_back(lends);
         return id;
+    }
+    // The scheduled copy stands for a device: the test runs it after the
+    // walk, as its driver does, and first sees the inputs the walk gathered.
+    void drive(int i)
+    {
+        scheduled[i]->drivenEnd();
+        driven_.push_back(i);
     }
     void connect(int32_t type, int producer, int listener, int in)
     {
@@ -422,8 +450,15 @@ public:
             for (int e : ends_)
                 pulled[e]->evaluateForStamp(stamp);
             schedule.run(stamp);
+            for (int d : driven_) {
+                ASSERT_TRUE(NodletRunState::inputsGathered(*scheduled[d], stamp));
+                ASSERT_EQ(pulled[d]->inputTrace(), scheduled[d]->inputTrace()) << "driven " << d << " stamp " << stamp;
+                scheduled[d]->evaluateForStamp(stamp);
+            }
+            // A module that lends its outputs is compared through its readers.
             for (size_t i = 0; i < pulled.size(); ++i)
-                ASSERT_EQ(pulled[i]->trace(), scheduled[i]->trace()) << "module " << i << " stamp " << stamp;
+                ASSERT_EQ(pulled[i]->trace(!lends_[i]), scheduled[i]->trace(!lends_[i]))
+                    << "module " << i << " stamp " << stamp;
         }
     }
 
@@ -436,6 +471,8 @@ public:
 
 private:
     std::vector<int> ends_;
+    std::vector<int> driven_;
+    std::vector<bool> lends_;
 };
 
 // MIDI, spectral and discrete cables walked as they are pulled: merges of
@@ -478,6 +515,47 @@ TEST(BlockSchedule, MatchesPullEvaluationOnMIDISpectralAndDiscreteCables)
     t.blocks(30);
     t.each(a, [](Nodlet& m) { m.setEnabled(true); });
     t.blocks(4);
+    for (size_t i = 0; i < t.pulled.size(); ++i)
+        EXPECT_EQ(t.scheduled[i]->blocks, t.pulled[i]->blocks) << "module " << i;
+}
+
+// A module its driver runs (a device): the walk sums its sample inputs and
+// merges its events at its place in the walk, so the driver's evaluation
+// after the walk finds them as the pull evaluation would have gathered
+// them. Its producers lend their outputs, and modules walked after it take
+// their blocks over; a sum of cables made against the walk's order and a
+// single cable too.
+TEST(BlockSchedule, TheWalkGathersTheInputsOfAModuleItsDriverRuns)
+{
+    TypedTwin t(BlockSchedule::kLendFromBlock);
+    const bool lend = true;
+    const int device = t.add(3, 1, 0, 1);
+    std::vector<int> voices;
+    for (int v = 0; v < 5; ++v)   // the last one is disabled later: it hands out its own buffer
+        voices.push_back(t.add(v == 0 ? 1 : 0, 0, 0, 0, lend && v < 4));
+    const int late = t.add(0, 0, 0, 0, lend);
+    for (int v : voices) {
+        t.connect(SignalSample, v, device, 0);
+        t.connect(SignalMIDI, v, device, 0);
+#ifdef NODLET_DISCRETE
+        t.connect(SignalDiscrete, v, device, 0);
+#endif
+    }
+    t.connect(SignalSample, late, device, 1);
+    t.connect(SignalSample, voices[3], device, 2);   // a sum against the walk's order
+    t.connect(SignalSample, voices[1], device, 2);
+    t.connect(SignalSample, late, voices[0], 0);
+    // Walked after the device: takes the blocks the device's producers had.
+    const int afterEnd = t.add(4, 0, 0, 0);
+    for (int k = 0; k < 4; ++k)
+        t.connect(SignalSample, t.add(0, 0, 0, 0, lend), afterEnd, k);
+    t.drive(device);
+    t.build({device, afterEnd});
+    EXPECT_GE(t.schedule.poolBlocks(), 1u);
+    t.blocks(6);
+    t.each(voices[2], [](Nodlet& m) { m.setProcessingMode(Nodlet::ModeMute, false); });
+    t.each(voices[4], [](Nodlet& m) { m.setEnabled(false); });
+    t.blocks(20);
     for (size_t i = 0; i < t.pulled.size(); ++i)
         EXPECT_EQ(t.scheduled[i]->blocks, t.pulled[i]->blocks) << "module " << i;
 }

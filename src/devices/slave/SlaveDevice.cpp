@@ -1,9 +1,12 @@
 #include "devices/slave/SlaveDevice.h"
 
+#include "engine/NodletRunState.h"
+
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/SlaveDeviceRecord.h"
 #include "devices/slave/SlaveLinkIO.h"
 #include "engine/NodletInstance.h"
+#include "engine/NodletRunState.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/DSPInfo.h"
 #include "model/module/NodletStepClaim.h"
@@ -491,9 +494,19 @@ void SlaveDevice::blockInput(uint64_t stamp)
 void SlaveDevice::blockOutput(uint64_t stamp)
 {
     const uint32_t frames = dspInfo->bufferSize;
+    // The patch's block walk has summed the inputs already, cable by cable
+    // as the loop below does.
+    const bool gathered = NodletRunState::inputsGathered(*this, stamp);
     for (int32_t c = 0; c < numOuts_; ++c) {
         std::fill(mixBuffer_.begin(), mixBuffer_.end(), Sample(0));
+        if (gathered && size_t(c) < sampleInPtr.size()) {
+            const Sample* summed = sampleInPtr[size_t(c)];
+            for (uint32_t i = 0; i < frames && i < mixBuffer_.size(); ++i)
+                mixBuffer_[i] += summed[i];
+        }
         for (InputConnection* cable : inputConnections) {
+            if (gathered)
+                break;
             if (cable->listenerInput->type != SignalSample || cable->listenerInput->indexInType != c)
                 continue;
             Sample* samples = nullptr;
