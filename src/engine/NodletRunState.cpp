@@ -509,8 +509,10 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
             break;
         if (scheduled) {
             if (standing && !late)
-                appendEvents(producer.module.midiOut, out.indexInType, module.midiScratch);
-        } else if (combined)
+                appendEvents(producer.module.midiOut, out.indexInType, module.midiIn[i]);
+            break;
+        }
+        if (combined)
             readCombined();
         else if (kind == ReadKind::Waiting)
             producer.waitMIDIOutput(out, stamp, module.midiScratch);
@@ -570,8 +572,10 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
             break;
         if (scheduled) {
             if (standing && !late)
-                appendEvents(producer.module.discreteOut, out.indexInType, module.discreteScratch);
-        } else if (kind == ReadKind::Waiting)
+                appendEvents(producer.module.discreteOut, out.indexInType, module.discreteIn[i]);
+            break;
+        }
+        if (kind == ReadKind::Waiting)
             producer.waitDiscreteOutput(out, stamp, module.discreteScratch);
         else
             producer.getDiscreteOutput(out, stamp, module.discreteScratch);

@@ -153,6 +153,9 @@ void SlaveDevice::reserveMidiRoom()
     // The host's events of one block never need more room than this.
     for (auto& list : midiOut)
         list.reserve(link::kMaxMidiEvents);
+    // The patch's block walk merges the cables into the inputs.
+    for (auto& list : midiIn)
+        list.reserve(4 * size_t(link::kMaxMidiEvents));
     gathered_.reserve(4 * size_t(link::kMaxMidiEvents));
 }
 
@@ -527,16 +530,22 @@ void SlaveDevice::blockOutput(uint64_t stamp)
     server.midiStreamOutNumEvents = 0;
     Sample* unusedSamples = nullptr;
     for (int32_t p = 0; p < midiPorts_; ++p) {
+        // Merged and sorted by the walk too, when it ran.
+        const bool walked = gathered && size_t(p) < midiIn.size();
         gathered_.clear();
         for (InputConnection* cable : inputConnections) {
+            if (walked)
+                break;
             if (cable->listenerInput->type != SignalMIDI || cable->listenerInput->indexInType != p)
                 continue;
             cable->producer->evaluate(*cable->producerOutput, stamp, unusedSamples, gathered_, nullptr, nullptr);
         }
-        SlaveLinkIO::sortByOffset(gathered_);
+        if (!walked)
+            SlaveLinkIO::sortByOffset(gathered_);
+        const std::vector<MIDIEvent>& events = walked ? midiIn[size_t(p)] : gathered_;
         if (monitoring && size_t(p) < midiInActivity.size())
-            midiInActivity[size_t(p)].mark(gathered_);
-        SlaveLinkIO::appendServerMidi(server, gathered_.data(), gathered_.size(), uint8_t(p));
+            midiInActivity[size_t(p)].mark(events);
+        SlaveLinkIO::appendServerMidi(server, events.data(), events.size(), uint8_t(p));
     }
 }
 
