@@ -59,6 +59,16 @@ void BlockRunner::fetchOutputs(void* item)
                 __builtin_prefetch(reinterpret_cast<const char*>(out) + at, 0, 3);
 }
 
+void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outputPin)
+{
+    auto compiled = std::make_unique<Compiled>();
+    compiled->schedule.build(BlockSchedule::drivenPart(members, outputPin), outputPin);
+    if (compiled->schedule.workerItemCount() > 0 || compiled->schedule.needsWorkerPasses())
+        compiled->schedule.build({});
+    delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
+    collect();
+}
+
 void BlockRunner::publish(const std::vector<Nodlet*>& modules)
 {
     auto compiled = std::make_unique<Compiled>();

@@ -30,7 +30,7 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
 BlockSchedule::BlockSchedule() = default;
 BlockSchedule::~BlockSchedule() = default;
 
-void BlockSchedule::build(const std::vector<Nodlet*>& modules)
+void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector)
 {
     entries_.clear();
     inputs_.clear();
@@ -90,7 +90,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     // Then modules in cycles only: a module its driver runs first, as its
     // driver pulls it, then the rest.
     for (Nodlet* m : modules)
-        if (NodletRunState::pulledByDriver(*m))
+        if (NodletRunState::pulledByDriver(*m) || m == collector)
             visit(m);
     for (Nodlet* m : modules)
         visit(m);
@@ -160,7 +160,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
             continue;
         Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                     static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
-                    NodletRunState::pulledByDriver(*m), shared.count(m) > 0};
+                    NodletRunState::pulledByDriver(*m) || m == collector, shared.count(m) > 0};
         cables.clear();
         for (bool late : {false, true})
             for (const InputConnection* c : m->getInputConnections())
@@ -392,13 +392,14 @@ inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
     }
 }
 
-std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members)
+std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members, Nodlet* end)
 {
     std::unordered_set<Nodlet*> listed(members.begin(), members.end());
     std::unordered_set<Nodlet*> kept;
     std::vector<Nodlet*> pending;
     for (Nodlet* m : members)
-        if (m->isEnabled() && (NodletRunState::pulledByDriver(*m) || NodletRunState::of(*m).workerOwned) &&
+        if (m->isEnabled() &&
+            (end ? m == end : NodletRunState::pulledByDriver(*m) || NodletRunState::of(*m).workerOwned) &&
             kept.insert(m).second)
             pending.push_back(m);
     while (!pending.empty()) {

@@ -63,7 +63,10 @@ public:
     // module after its producers in cable order; a cable into a module being
     // visited is a feedback edge. Producers outside the list are not run
     // (groups run their children themselves).
-    void build(const std::vector<Nodlet*>& modules);
+    // collector: a module treated as one its driver runs (a group's output
+    // pin module in the walk of the group's members: the group reads its
+    // gathered inputs after the walk).
+    void build(const std::vector<Nodlet*>& modules, Nodlet* collector = nullptr);
 
     // One block for the stamp. Driving thread; allocation-free.
     void run(uint64_t stamp) const;
@@ -72,7 +75,8 @@ public:
     // modules a driver pulls itself (Nodlet::pulledByDriver) and the
     // enabled worker-owned ones, with everything upstream of them among the
     // members (a disabled module pulls nothing), in the members' order.
-    static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members);
+    // With an end, only what the end reads (and the end).
+    static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members, Nodlet* end = nullptr);
     // True when worker-owned modules are left to the worker pool's own
     // passes: nested in listed groups, or past kMaxWorkerItems.
     bool needsWorkerPasses() const { return workerPasses_; }

@@ -1,6 +1,7 @@
 #include "engine/NodletInstance.h"
 
 #include "engine/BlockRunner.h"
+#include "engine/GroupWalks.h"
 #include "engine/services/CanvasLink.h"
 #include "model/dsp/ProcessorFeatures.h"
 #include "model/context/Clock.h"
@@ -390,7 +391,7 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
     }
 }
 
-void NodletInstance::graphChanged(Nodlet* where)
+void NodletInstance::graphChanged(Nodlet*)
 {
     if (!runner_)
         return;
@@ -398,10 +399,6 @@ void NodletInstance::graphChanged(Nodlet* where)
         schedulePending_.store(true, std::memory_order_release);
         return;
     }
-    GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
-    Nodlet* rootNodlet = root ? root->asGroupNodlet() : nullptr;
-    if (where && rootNodlet && where != rootNodlet && where->getParentGroup() != rootNodlet)
-        return;
     publishSchedule();
 }
 
@@ -419,6 +416,9 @@ void NodletInstance::publishSchedule()
     schedulePending_.store(false, std::memory_order_relaxed);
     std::vector<Nodlet*> members;
     collectRootMembers(members, false);
+    for (Nodlet* m : members)
+        if (auto* group = dynamic_cast<GroupAccess*>(m))
+            publishGroupWalks(*group);
     runner_->publish(BlockSchedule::drivenPart(members));
 }
 

@@ -106,10 +106,9 @@ public:
     void pushEvent(unsigned kind, const InstanceEvent* event) override;
     MutexOLD* getGraphLock() override;
     bool isOffline() const override { return offline_.load(std::memory_order_relaxed); }
-    // A change at the root group or one of its direct children recompiles
-    // the block schedule at once (GUI thread, under the graph lock when the
-    // change took it); changes deeper inside are run by their groups and
-    // need nothing. While a patch loads, and from other threads, the
+    // A change anywhere in the patch recompiles the block schedule and the
+    // groups' walks at once (GUI thread, under the graph lock when the
+    // change took it). While a patch loads, and from other threads, the
     // recompiling waits for the end of the load or the next event pass.
     void graphChanged(Nodlet* where) override;
 

@@ -3,6 +3,7 @@
 // producers, meters and step-by-step evaluation (processing modes and fades:
 // NodletRunFades.cpp).
 #include "engine/NodletRunState.h"
+#include "engine/BlockRunner.h"
 #include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
@@ -183,7 +184,10 @@ NodletRunState::NodletRunState(Nodlet& owner) : module(owner)
     deferredConnections.reserve(32);
 }
 
-NodletRunState::~NodletRunState() = default;
+NodletRunState::~NodletRunState()
+{
+    delete groupWalk.load(std::memory_order_acquire);
+}
 
 void NodletRunState::setThreaded(bool threaded)
 {
@@ -380,6 +384,9 @@ void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
         return;
     NodletClaim claimed(*this);
     module.currentStamp = stamp;
+    // A group's output pin: its walk runs the members and gathers the inputs.
+    if (BlockRunner* walk = groupWalk.load(std::memory_order_acquire); walk && gatheredStamp != stamp)
+        walk->runBlock(stamp);
     const bool gathered = gatheredStamp == stamp;
     if (resetFirst && !gathered)
         clearInputsForBlock(true);

@@ -11,6 +11,7 @@
 
 namespace tarvik {
 
+class BlockRunner;
 class Condition;
 
 // The engine's per-block state of one module and the pull evaluation that
@@ -168,6 +169,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
     // The stamp the walk gathered the inputs for (a module its driver runs).
     uint64_t gatheredStamp = INT64_MAX;
+    // A group's output pin module: the walk of the members that feed it,
+    // run by gatherInputs (engine/GroupWalks.h). Made on the GUI thread,
+    // owned.
+    std::atomic<BlockRunner*> groupWalk{nullptr};
 
     // Claim.
     std::atomic<int32_t> busy{0};

@@ -692,5 +692,148 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
     root = nullptr;
 }
 
+// A patch with a group and a group nested in it, twice: in a running
+// instance, whose groups run their members through walks of their own, and
+// under a plain context, pulled. The groups' members sum, read the group's
+// inputs and are edited mid-run (a cable, a module added and removed, a
+// module disabled), so a walk that is stale, missing a module or run twice
+// shows in every later block.
+TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
+{
+    test::LogCapture quiet;
+    HostGUITimer::instance();
+    NodletGroup* root = nullptr;
+    InstanceServices services;
+    services.makeDocument = [&](NodletInstance&, std::unique_ptr<CommandProcessor>) {
+        return std::make_unique<RootDocument>(root);
+    };
+    NodletInstance instance(services);
+    instance.init(44100, 16, "", false);
+    DSPInfo pulledDsp(44100, 16, 512, 2, 0, 0);
+    test::FakeNodletContext pulledContext(&pulledDsp);
+
+    struct Side {
+        NodletGroup* root;
+        NodletGroup* outer = nullptr;
+        NodletGroup* inner = nullptr;
+        std::vector<TestModule*> modules;
+    };
+    auto scheduledRoot = std::make_unique<NodletGroup>(nullptr);
+    NodletGroup pulledRoot(nullptr);
+    scheduledRoot->init(&instance, instance.getDSPInfo());
+    pulledRoot.init(&pulledContext, &pulledDsp);
+    root = scheduledRoot.get();
+    Side sides[2] = {{scheduledRoot.get(), nullptr, nullptr, {}}, {&pulledRoot, nullptr, nullptr, {}}};
+    for (Side& side : sides) {
+        for (NodletGroup** group : {&side.outer, &side.inner}) {
+            NodletGroup* parent = group == &side.outer ? side.root : side.outer;
+            *group = new NodletGroup(parent);
+            (*group)->init(parent->getContext(), parent->getDSPInfo());
+            parent->addNodlet(*group);
+            (*group)->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        }
+    }
+    enum Where { InRoot, InOuter, InInner };
+    auto groupOf = [](Side& side, Where where) {
+        return where == InRoot ? side.root : where == InOuter ? side.outer : side.inner;
+    };
+    auto add = [&](Where where, uint32_t inputs) {
+        for (Side& side : sides) {
+            auto* m = new TestModule();
+            m->pins(SignalSample, inputs, 1);
+            auto count = std::make_shared<double>(0);
+            m->onProcess = [count](TestModule& self) {
+                for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
+                    Sample x = 0;
+                    for (Sample* in : self.sampleInPtr)
+                        x += in[k];
+                    self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
+                }
+            };
+            NodletGroup* group = groupOf(side, where);
+            m->init(group->getContext(), group->getDSPInfo());
+            group->addNodlet(m);
+            side.modules.push_back(m);
+        }
+        return sides[0].modules.size() - 1;
+    };
+    // -1: the group's own pin (its input pin as a producer, its output pin
+    // as a listener); -2 and -3: the outer and inner groups as modules.
+    auto uidOf = [&](Side& side, Where where, int i) -> std::string {
+        if (i == -1)
+            return groupOf(side, where)->getUID();
+        if (i == -2)
+            return side.outer->getUID();
+        if (i == -3)
+            return side.inner->getUID();
+        return side.modules[size_t(i)]->getUID();
+    };
+    auto link = [&](Where where, int producer, int listener, bool on = true) {
+        for (Side& side : sides) {
+            const Link l{uidOf(side, where, producer), 0, uidOf(side, where, listener), 0};
+            NodletGroup* group = groupOf(side, where);
+            ASSERT_TRUE(on ? group->linkNodlets(l, true) : group->unlinkNodlets(l, true));
+        }
+    };
+    const int end = int(add(InRoot, 1));
+    sides[0].modules[size_t(end)]->drivenEnd();
+    const int source = int(add(InRoot, 0));
+    link(InRoot, source, -2);
+    link(InRoot, -2, end);
+    const int a = int(add(InOuter, 1)), b = int(add(InOuter, 0));
+    link(InOuter, -1, a);
+    link(InOuter, a, -3);
+    link(InOuter, -3, -1);
+    link(InOuter, b, -1);
+    const int h1 = int(add(InInner, 1)), h2 = int(add(InInner, 0));
+    link(InInner, -1, h1);
+    link(InInner, h1, -1);
+    link(InInner, h2, -1);
+
+    uint64_t stamp = 0;
+    auto blocks = [&](int count) {
+        for (int k = 0; k < count; ++k, stamp += 16) {
+            instance.getBlockRunner()->runBlock(stamp);
+            for (Side& side : sides)
+                side.modules[size_t(end)]->evaluateForStamp(stamp);
+            for (size_t i = 0; i < sides[0].modules.size(); ++i)
+                for (uint32_t s = 0; s < 16; ++s)
+                    ASSERT_EQ(sides[0].modules[i]->getSampleOutputBuffer(0)[s],
+                              sides[1].modules[i]->getSampleOutputBuffer(0)[s])
+                        << "module " << i << " sample " << s << " stamp " << stamp;
+        }
+    };
+    auto walkOf = [&](NodletGroup* group) {
+        BlockRunner* walk = NodletRunState::of(*group->getOutputPinModule()).groupWalk.load();
+        return walk && walk->current() ? walk->current()->order().size() : 0;
+    };
+    blocks(4);
+    EXPECT_EQ(walkOf(sides[0].outer), 5u);   // a, b, the inner group, both pins
+    EXPECT_EQ(walkOf(sides[0].inner), 4u);
+    link(InInner, h2, -1, false);
+    const int h3 = int(add(InInner, 1));
+    link(InInner, h1, h3);
+    link(InInner, h3, -1);
+    blocks(4);
+    for (Side& side : sides)
+        side.modules[size_t(a)]->setEnabled(false);
+    blocks(4);
+    for (Side& side : sides)
+        side.modules[size_t(a)]->setEnabled(true);
+    for (Side& side : sides) {
+        Nodlet* removed = side.inner->removeNodlet(side.modules[size_t(h3)]->getUID(), true, true);
+        ASSERT_NE(removed, nullptr);
+        delete removed;
+        side.modules.pop_back();
+    }
+    blocks(4);
+    EXPECT_EQ(walkOf(sides[0].inner), 3u);
+    for (size_t i = 0; i < sides[0].modules.size(); ++i)
+        EXPECT_EQ(sides[0].modules[i]->blocks, sides[1].modules[i]->blocks) << "module " << i;
+    EXPECT_EQ(sides[0].modules[size_t(h2)]->blocks, 4);   // not once nothing reads it
+    scheduledRoot.reset();
+    root = nullptr;
+}
+
 } // namespace
 } // namespace tarvik
