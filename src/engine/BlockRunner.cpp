@@ -104,6 +104,7 @@ bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
         return false;
     const BlockSchedule& schedule = compiled->schedule;
     const uint32_t items = static_cast<uint32_t>(compiled->items.size());
+    schedule.runBeforeWorkers(stamp);
     if (items > 0) {
         BlockBarrier* barrier = compiled->barrier.get();
         if (barrier && barrier->acquireDriver()) {
@@ -123,7 +124,7 @@ bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
                 runItem(item, stamp);
         }
     }
-    schedule.run(stamp);
+    schedule.runAfterWorkers(stamp);
     return true;
 }
 

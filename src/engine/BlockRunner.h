@@ -16,7 +16,8 @@ struct NodletRunState;
 // Runs a patch one block at a time through its compiled schedule: the one
 // entry point that device callbacks, the system timer and the offline
 // renderer call. runBlock does, in order:
-//   1. begin the block: take over the newest published schedule;
+//   1. begin the block: take over the newest published schedule, and walk
+//      what its worker-owned modules read (BlockSchedule::runBeforeWorkers);
 //   2. wake the workers: publish the block of worker-owned modules on the
 //      DSP worker pool's block barrier (workers and the driver claim them
 //      one by one);

@@ -45,6 +45,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     lent_.clear();
     order_.clear();
     workerItems_.clear();
+    firstMain_ = 0;
     dspInfo_ = nullptr;
     workerPasses_ = false;
 
@@ -148,30 +149,62 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         }
     }
 
-    // Entries in walk order; a producer's position tells whether a sum
-    // into a later module can be added up as the walk goes.
+    // What the worker items read is walked before they start, so their pull
+    // finds it done: the modules upstream of them that read no worker item,
+    // directly or through others. The rest of that part is pulled.
+    auto walkable = [&](const InputConnection* c) {
+        return listed.count(c->producer) &&
+               (items.count(c->producer) || !NodletRunState::of(*c->producer).workerOwned);
+    };
+    std::unordered_set<Nodlet*> early;
+    for (Nodlet* m : order_)
+        if (shared.count(m) && !deferred.count(m) && !NodletRunState::pulledByDriver(*m) && m != collector)
+            early.insert(m);
+    for (bool shrank = true; shrank;) {
+        shrank = false;
+        for (auto it = early.begin(); it != early.end();) {
+            bool keep = true;
+            for (const InputConnection* c : (*it)->getInputConnections())
+                keep = keep && walkable(c) && (!shared.count(c->producer) || early.count(c->producer));
+            if (keep) {
+                ++it;
+            } else {
+                it = early.erase(it);
+                shrank = true;
+            }
+        }
+    }
+
+    // Entries in walk order, those walked before the workers first; a
+    // producer's position tells whether a sum into a later module can be
+    // added up as the walk goes.
     std::unordered_map<Nodlet*, uint32_t> position;
     std::vector<std::vector<Accumulation>> after;  // by entry
     std::vector<const InputConnection*> cables;
-    for (Nodlet* m : order_) {
+    std::vector<Nodlet*> walked;
+    for (bool first : {true, false})
+        for (Nodlet* m : order_)
+            if (early.count(m) == first)
+                walked.push_back(m);
+    for (Nodlet* m : walked) {
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
         if (items.count(m))
             continue;
         Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                     static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
-                    NodletRunState::pulledByDriver(*m) || m == collector, shared.count(m) > 0};
+                    NodletRunState::pulledByDriver(*m) || m == collector, early.count(m) > 0,
+                    shared.count(m) && !early.count(m)};
+        if (entry.early)
+            ++firstMain_;
         cables.clear();
         for (bool late : {false, true})
             for (const InputConnection* c : m->getInputConnections())
                 if (deferred.count(c->producer) == late)
                     cables.push_back(c);
-        for (const InputConnection* c : cables) {
-            const bool item = items.count(c->producer) > 0;
-            if (!listed.count(c->producer) || shared.count(c->producer) ||
-                (!item && NodletRunState::of(*c->producer).workerOwned))
+        for (const InputConnection* c : cables)
+            if (!walkable(c) || (shared.count(c->producer) && !early.count(c->producer)))
                 entry.pulled = true;
-        }
         const uint32_t self = static_cast<uint32_t>(entries_.size());
         if (!entry.pulled) {
             for (const InputConnection* c : cables)
@@ -301,7 +334,7 @@ void BlockSchedule::planLending()
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.firstBinding = static_cast<uint32_t>(bindings_.size());
-        if (e.pulled || e.driven || !NodletRunState::writesWholeBlocks(*e.module))
+        if (e.pulled || e.driven || e.early || !NodletRunState::writesWholeBlocks(*e.module))
             continue;
         for (size_t b = 0; b < busy.size();) {
             if (busy[b].until < i) {
@@ -418,13 +451,50 @@ std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& membe
 
 void BlockSchedule::run(uint64_t stamp) const
 {
+    runEntries(0, static_cast<uint32_t>(entries_.size()), stamp);
+}
+
+void BlockSchedule::runBeforeWorkers(uint64_t stamp) const
+{
+    runEntries(0, firstMain_, stamp);
+}
+
+void BlockSchedule::runAfterWorkers(uint64_t stamp) const
+{
+    runEntries(firstMain_, static_cast<uint32_t>(entries_.size()), stamp);
+}
+
+// Holds the claim of a module walked before the workers: a worker late from
+// an earlier block may still be pulling it.
+class BlockSchedule::EarlyClaim {
+public:
+    explicit EarlyClaim(NodletRunState* state) : state_(state) {}
+    ~EarlyClaim()
+    {
+        if (state_)
+            state_->releaseWalkClaim();
+    }
+    EarlyClaim(const EarlyClaim&) = delete;
+    EarlyClaim& operator=(const EarlyClaim&) = delete;
+
+private:
+    NodletRunState* state_;
+};
+
+void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
+{
     const Accumulation* accumulations = accumulations_.data();
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
     // Blocks of new settings not yet compiled for keep the own buffers.
     const bool lend = poolBlocks_ == 0 || n <= poolBlockSize_;
     Lent* lent = lent_.data();
     GiveBack giveBack(lent, lent);
-    for (const Entry& e : entries_) {
+    for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
+        const Entry& e = *at;
+        // Busy on a late worker: this block's workers pull it once it is free.
+        if (e.early && !e.state->takeWalkClaim(stamp))
+            continue;
+        EarlyClaim claim(e.early ? e.state : nullptr);
         if (e.pulled) {
             if (!e.driven)
                 e.state->runPulled(stamp);

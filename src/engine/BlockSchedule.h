@@ -37,11 +37,13 @@ struct NodletRunState;
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
 // before the walk; a sample cable from one reads its block only once it is
-// done for the stamp, silence otherwise. Modules upstream of worker items
-// (a worker may pull them too) and their readers gather their inputs
-// through the pull evaluation, with its claims; everything else runs without
-// claims, stamp checks or allocation (event inputs keep the room they grew
-// to).
+// done for the stamp, silence otherwise. The modules upstream of worker
+// items are walked before the items start (each under its claim: a worker
+// late from an earlier block may still pull it), so the items' pull finds
+// them done; those among them that read a worker item, and their readers,
+// gather their inputs through the pull evaluation. Everything else runs
+// without claims, stamp checks or allocation (event inputs keep the room
+// they grew to).
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -70,6 +72,10 @@ public:
 
     // One block for the stamp. Driving thread; allocation-free.
     void run(uint64_t stamp) const;
+    // The same in two parts, around the worker items: what they read, then
+    // the rest (BlockRunner).
+    void runBeforeWorkers(uint64_t stamp) const;
+    void runAfterWorkers(uint64_t stamp) const;
 
     // What a block of a patch runs, as its drivers pull it: the enabled
     // modules a driver pulls itself (Nodlet::pulledByDriver) and the
@@ -140,6 +146,7 @@ private:
         uint32_t cableCount;
         bool events;           // event pins emptied, cables read and merged
         bool driven;           // inputs gathered here, run by its driver
+        bool early;            // read by worker items: walked before them, claimed
         bool pulled;           // inputs gathered by the pull evaluation
     };
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
@@ -148,6 +155,9 @@ private:
         Sample* own;
     };
     class GiveBack;
+    class EarlyClaim;
+
+    void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
 
     // Points the entry's sample inputs at their blocks, summing the sums
     // not added up as the walk goes.
@@ -172,6 +182,7 @@ private:
     mutable std::vector<Lent> lent_;  // room for every binding, filled in a walk
     std::vector<Nodlet*> order_;
     std::vector<NodletRunState*> workerItems_;
+    uint32_t firstMain_ = 0;  // entries before it are walked before the workers
     const DSPInfo* dspInfo_ = nullptr;
     bool workerPasses_ = false;
 };

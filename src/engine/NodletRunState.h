@@ -156,6 +156,14 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     // Gathers through the pull evaluation and runs, unless done or busy.
     void runPulled(uint64_t stamp);
+    // The claim of a module the walk runs while workers may pull it: false
+    // when done for the stamp or busy.
+    bool takeWalkClaim(uint64_t stamp) { return claim(stamp); }
+    void releaseWalkClaim()
+    {
+        ownerThread.store(std::thread::id{}, std::memory_order_relaxed);
+        busy.store(0, std::memory_order_release);
+    }
     // True when the walk has gathered the module's inputs for the stamp (a
     // module its driver runs): its evaluation and gathering for the stamp
     // then pull nothing, and its driver may read the inputs as they stand.

@@ -281,5 +281,77 @@ TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
     EXPECT_EQ(runner.overloads(), 1u);
 }
 
+// Worker-owned modules fed by modules outside them: what they read is
+// walked on the driver before they start (their pull finds it done, never
+// runs it on a worker), and the block comes out as the same patch pulled
+// without workers gives it.
+TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
+{
+    std::vector<std::unique_ptr<TestModule>> owned;
+    auto make = [&](uint32_t inputs, Sample scale) {
+        auto m = std::make_unique<TestModule>();
+        m->pins(SignalSample, inputs, 1);
+        auto count = std::make_shared<double>(0);
+        m->onProcess = [count, scale](TestModule& self) {
+            for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
+                Sample x = 0;
+                for (Sample* in : self.sampleInPtr)
+                    x += in[k];
+                self.sampleOut[0][k] = x * scale + (*count)++ * Sample(0.001);
+            }
+        };
+        m->init(&context, &dsp);
+        owned.push_back(std::move(m));
+        return owned.back().get();
+    };
+    struct Side {
+        TestModule* source;
+        TestModule* shaper;
+        std::vector<TestModule*> workers;
+        TestModule* sum;
+    };
+    Side sides[2];
+    for (Side& side : sides) {
+        side.source = make(0, Sample(0.25));
+        side.shaper = make(1, Sample(0.5));
+        side.sum = make(1, Sample(1));
+        test::connectSample(*side.source, 0, *side.shaper, 0);
+        for (int w = 0; w < 4; ++w) {
+            TestModule* worker = make(1, Sample(w + 1));
+            test::connectSample(w % 2 ? *side.shaper : *side.source, 0, *worker, 0);
+            test::connectSample(*worker, 0, *side.sum, 0);
+            side.workers.push_back(worker);
+        }
+    }
+    const std::thread::id driver = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    auto onProcess = sides[0].source->onProcess;
+    sides[0].source->onProcess = [&, onProcess](TestModule& self) {
+        if (std::this_thread::get_id() != driver)
+            elsewhere.fetch_add(1);
+        onProcess(self);
+    };
+    std::vector<Nodlet*> scheduled;
+    for (TestModule* worker : sides[0].workers) {
+        worker->setThreaded(true);
+        scheduled.push_back(worker);
+    }
+    scheduled.insert(scheduled.end(), {sides[0].source, sides[0].shaper, sides[0].sum});
+    BlockRunner runner(3);
+    runner.publish(scheduled);
+    for (uint64_t block = 0; block < 500; ++block) {
+        runner.runBlock(block * 64);
+        sides[1].sum->evaluateForStamp(block * 64);
+        for (uint32_t k = 0; k < 64; ++k)
+            ASSERT_EQ(sides[0].sum->getSampleOutputBuffer(0)[k], sides[1].sum->getSampleOutputBuffer(0)[k])
+                << "block " << block << " sample " << k;
+    }
+    EXPECT_EQ(runner.overloads(), 0u);
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(sides[0].source->blocks, 500);
+    for (TestModule* worker : sides[0].workers)
+        worker->setThreaded(false);
+}
+
 } // namespace
 } // namespace tarvik
