@@ -451,17 +451,19 @@ std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& membe
 
 void BlockSchedule::run(uint64_t stamp) const
 {
-    runEntries(0, static_cast<uint32_t>(entries_.size()), stamp);
+    runBeforeWorkers(stamp);
+    runAfterWorkers(stamp);
 }
 
 void BlockSchedule::runBeforeWorkers(uint64_t stamp) const
 {
-    runEntries(0, firstMain_, stamp);
+    if (firstMain_ > 0)
+        runEntries<true>(0, firstMain_, stamp);
 }
 
 void BlockSchedule::runAfterWorkers(uint64_t stamp) const
 {
-    runEntries(firstMain_, static_cast<uint32_t>(entries_.size()), stamp);
+    runEntries<false>(firstMain_, static_cast<uint32_t>(entries_.size()), stamp);
 }
 
 // Holds the claim of a module walked before the workers: a worker late from
@@ -481,6 +483,7 @@ private:
     NodletRunState* state_;
 };
 
+template <bool Early>
 void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
 {
     const Accumulation* accumulations = accumulations_.data();
@@ -492,9 +495,9 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
         const Entry& e = *at;
         // Busy on a late worker: this block's workers pull it once it is free.
-        if (e.early && !e.state->takeWalkClaim(stamp))
+        if (Early && !e.state->takeWalkClaim(stamp))
             continue;
-        EarlyClaim claim(e.early ? e.state : nullptr);
+        EarlyClaim claim(Early ? e.state : nullptr);
         if (e.pulled) {
             if (!e.driven)
                 e.state->runPulled(stamp);

@@ -157,6 +157,8 @@ private:
     class GiveBack;
     class EarlyClaim;
 
+    // Early: the entries walked before the workers, each under its claim.
+    template <bool Early>
     void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
 
     // Points the entry's sample inputs at their blocks, summing the sums
