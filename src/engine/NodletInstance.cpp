@@ -391,7 +391,7 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
     }
 }
 
-void NodletInstance::graphChanged(Nodlet*)
+void NodletInstance::graphChanged(Nodlet* where)
 {
     if (!runner_)
         return;
@@ -399,6 +399,15 @@ void NodletInstance::graphChanged(Nodlet*)
         schedulePending_.store(true, std::memory_order_release);
         return;
     }
+    // The walk of the group that changed (or holds the module that did),
+    // also where the patch's schedule does not reach it (a group that a
+    // polyphony or DSP adapter runs).
+    GroupAccess* group = where ? dynamic_cast<GroupAccess*>(where) : nullptr;
+    if (where && !group)
+        group = GroupAccess::parentOf(where);
+    GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
+    if (group && group != root)
+        publishGroupWalks(*group);
     publishSchedule();
 }
 

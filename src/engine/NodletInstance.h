@@ -107,9 +107,10 @@ public:
     MutexOLD* getGraphLock() override;
     bool isOffline() const override { return offline_.load(std::memory_order_relaxed); }
     // A change anywhere in the patch recompiles the block schedule and the
-    // groups' walks at once (GUI thread, under the graph lock when the
-    // change took it). While a patch loads, and from other threads, the
-    // recompiling waits for the end of the load or the next event pass.
+    // groups' walks at once, the walk of the group where it happened
+    // included (GUI thread, under the graph lock when the change took it).
+    // While a patch loads, and from other threads, the recompiling waits
+    // for the end of the load or the next event pass.
     void graphChanged(Nodlet* where) override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.

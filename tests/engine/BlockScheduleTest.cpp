@@ -574,6 +574,75 @@ private:
     NodletGroup*& root_;
 };
 
+// A running instance whose root group a test edits as the editor does,
+// beside the same patch under a plain context, pulled as the reference.
+// Modules keep a running count (out = sum of inputs / 2 + count / 1000), so
+// a module run by a stale schedule, run twice or not at all shows in every
+// later block.
+class EditedTwin {
+    NodletGroup* root_ = nullptr;
+    InstanceServices services_;
+
+public:
+    EditedTwin() : pulledDsp(44100, 16, 512, 2, 0, 0), pulledContext(&pulledDsp)
+    {
+        HostGUITimer::instance();
+        services_.makeDocument = [this](NodletInstance&, std::unique_ptr<CommandProcessor>) {
+            return std::make_unique<RootDocument>(root_);
+        };
+        instance = std::make_unique<NodletInstance>(services_);
+        instance->init(44100, 16, "", false);
+        scheduledRoot = std::make_unique<NodletGroup>(nullptr);
+        scheduledRoot->init(instance.get(), instance->getDSPInfo());
+        pulledRoot.init(&pulledContext, &pulledDsp);
+        root_ = scheduledRoot.get();
+    }
+    ~EditedTwin()
+    {
+        scheduledRoot.reset();
+        root_ = nullptr;
+    }
+    // The root of each side: 0 the running instance's, 1 the pulled one.
+    NodletGroup& root(int side) { return side == 0 ? *scheduledRoot : pulledRoot; }
+    static TestModule* counting(uint32_t inputs, NodletGroup& into)
+    {
+        auto* m = new TestModule();
+        m->pins(SignalSample, inputs, 1);
+        auto count = std::make_shared<double>(0);
+        m->onProcess = [count](TestModule& self) {
+            for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
+                Sample x = 0;
+                for (Sample* in : self.sampleInPtr)
+                    x += in[k];
+                self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
+            }
+        };
+        m->init(into.getContext(), into.getDSPInfo());
+        into.addNodlet(m);
+        return m;
+    }
+    // One block: the runner, then each side's end as its driver runs it;
+    // every module's output must agree.
+    void block(uint64_t stamp, const std::vector<TestModule*>& scheduled, const std::vector<TestModule*>& pulled,
+               size_t end)
+    {
+        instance->getBlockRunner()->runBlock(stamp);
+        scheduled[end]->evaluateForStamp(stamp);
+        pulled[end]->evaluateForStamp(stamp);
+        for (size_t i = 0; i < scheduled.size(); ++i)
+            for (uint32_t k = 0; k < 16; ++k)
+                ASSERT_EQ(scheduled[i]->getSampleOutputBuffer(0)[k], pulled[i]->getSampleOutputBuffer(0)[k])
+                    << "module " << i << " sample " << k << " stamp " << stamp;
+    }
+
+    test::LogCapture quiet;
+    std::unique_ptr<NodletInstance> instance;
+    DSPInfo pulledDsp;
+    test::FakeNodletContext pulledContext;
+    std::unique_ptr<NodletGroup> scheduledRoot;
+    NodletGroup pulledRoot{nullptr};
+};
+
 // One patch edited through its root group as the editor edits it, twice:
 // in a running instance, whose block runner must follow every change, and
 // under a plain context, pulled from its end as the reference. The end
@@ -584,45 +653,15 @@ private:
 // every later block.
 TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
 {
-    test::LogCapture quiet;
-    HostGUITimer::instance();
-    NodletGroup* root = nullptr;
-    InstanceServices services;
-    services.makeDocument = [&](NodletInstance&, std::unique_ptr<CommandProcessor>) {
-        return std::make_unique<RootDocument>(root);
-    };
-    NodletInstance instance(services);
-    instance.init(44100, 16, "", false);
-    DSPInfo pulledDsp(44100, 16, 512, 2, 0, 0);
-    test::FakeNodletContext pulledContext(&pulledDsp);
-
+    EditedTwin twin;
     struct Side {
         NodletGroup* group;
         std::vector<TestModule*> modules;
     };
-    auto scheduledRoot = std::make_unique<NodletGroup>(nullptr);
-    NodletGroup pulledRoot(nullptr);
-    scheduledRoot->init(&instance, instance.getDSPInfo());
-    pulledRoot.init(&pulledContext, &pulledDsp);
-    root = scheduledRoot.get();
-    Side sides[2] = {{scheduledRoot.get(), {}}, {&pulledRoot, {}}};
+    Side sides[2] = {{&twin.root(0), {}}, {&twin.root(1), {}}};
     auto add = [&](uint32_t inputs) {
-        for (Side& side : sides) {
-            auto* m = new TestModule();
-            m->pins(SignalSample, inputs, 1);
-            auto count = std::make_shared<double>(0);
-            m->onProcess = [count](TestModule& self) {
-                for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
-                    Sample x = 0;
-                    for (Sample* in : self.sampleInPtr)
-                        x += in[k];
-                    self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
-                }
-            };
-            m->init(side.group->getContext(), side.group->getDSPInfo());
-            side.group->addNodlet(m);
-            side.modules.push_back(m);
-        }
+        for (Side& side : sides)
+            side.modules.push_back(EditedTwin::counting(inputs, *side.group));
         return sides[0].modules.size() - 1;
     };
     auto edit = [&](const std::function<bool(NodletGroup&, const std::vector<TestModule*>&)>& f) {
@@ -643,16 +682,8 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
     sides[0].modules[end]->drivenEnd();
     uint64_t stamp = 0;
     auto blocks = [&](int count) {
-        for (int b = 0; b < count; ++b, stamp += 16) {
-            instance.getBlockRunner()->runBlock(stamp);
-            for (Side& side : sides)
-                side.modules[end]->evaluateForStamp(stamp);
-            for (size_t i = 0; i < sides[0].modules.size(); ++i)
-                for (uint32_t k = 0; k < 16; ++k)
-                    ASSERT_EQ(sides[0].modules[i]->getSampleOutputBuffer(0)[k],
-                              sides[1].modules[i]->getSampleOutputBuffer(0)[k])
-                        << "module " << i << " sample " << k << " stamp " << stamp;
-        }
+        for (int b = 0; b < count; ++b, stamp += 16)
+            twin.block(stamp, sides[0].modules, sides[1].modules, end);
     };
 
     const size_t a = add(0), b = add(0), filter = add(1);
@@ -688,8 +719,6 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
         EXPECT_EQ(sides[0].modules[i]->blocks, sides[1].modules[i]->blocks) << "module " << i;
     EXPECT_EQ(sides[0].modules[b]->blocks, 5 * 4);   // not before its cable, nor while the filter was off
     EXPECT_EQ(sides[0].modules[a]->blocks, 2 * 4);   // not once nothing reads it
-    scheduledRoot.reset();
-    root = nullptr;
 }
 
 // A patch with a group and a group nested in it, twice: in a running
@@ -700,30 +729,14 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
 // shows in every later block.
 TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
 {
-    test::LogCapture quiet;
-    HostGUITimer::instance();
-    NodletGroup* root = nullptr;
-    InstanceServices services;
-    services.makeDocument = [&](NodletInstance&, std::unique_ptr<CommandProcessor>) {
-        return std::make_unique<RootDocument>(root);
-    };
-    NodletInstance instance(services);
-    instance.init(44100, 16, "", false);
-    DSPInfo pulledDsp(44100, 16, 512, 2, 0, 0);
-    test::FakeNodletContext pulledContext(&pulledDsp);
-
+    EditedTwin twin;
     struct Side {
         NodletGroup* root;
         NodletGroup* outer = nullptr;
         NodletGroup* inner = nullptr;
         std::vector<TestModule*> modules;
     };
-    auto scheduledRoot = std::make_unique<NodletGroup>(nullptr);
-    NodletGroup pulledRoot(nullptr);
-    scheduledRoot->init(&instance, instance.getDSPInfo());
-    pulledRoot.init(&pulledContext, &pulledDsp);
-    root = scheduledRoot.get();
-    Side sides[2] = {{scheduledRoot.get(), nullptr, nullptr, {}}, {&pulledRoot, nullptr, nullptr, {}}};
+    Side sides[2] = {{&twin.root(0), nullptr, nullptr, {}}, {&twin.root(1), nullptr, nullptr, {}}};
     for (Side& side : sides) {
         for (NodletGroup** group : {&side.outer, &side.inner}) {
             NodletGroup* parent = group == &side.outer ? side.root : side.outer;
@@ -738,23 +751,8 @@ TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
         return where == InRoot ? side.root : where == InOuter ? side.outer : side.inner;
     };
     auto add = [&](Where where, uint32_t inputs) {
-        for (Side& side : sides) {
-            auto* m = new TestModule();
-            m->pins(SignalSample, inputs, 1);
-            auto count = std::make_shared<double>(0);
-            m->onProcess = [count](TestModule& self) {
-                for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
-                    Sample x = 0;
-                    for (Sample* in : self.sampleInPtr)
-                        x += in[k];
-                    self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
-                }
-            };
-            NodletGroup* group = groupOf(side, where);
-            m->init(group->getContext(), group->getDSPInfo());
-            group->addNodlet(m);
-            side.modules.push_back(m);
-        }
+        for (Side& side : sides)
+            side.modules.push_back(EditedTwin::counting(inputs, *groupOf(side, where)));
         return sides[0].modules.size() - 1;
     };
     // -1: the group's own pin (its input pin as a producer, its output pin
@@ -792,16 +790,8 @@ TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
 
     uint64_t stamp = 0;
     auto blocks = [&](int count) {
-        for (int k = 0; k < count; ++k, stamp += 16) {
-            instance.getBlockRunner()->runBlock(stamp);
-            for (Side& side : sides)
-                side.modules[size_t(end)]->evaluateForStamp(stamp);
-            for (size_t i = 0; i < sides[0].modules.size(); ++i)
-                for (uint32_t s = 0; s < 16; ++s)
-                    ASSERT_EQ(sides[0].modules[i]->getSampleOutputBuffer(0)[s],
-                              sides[1].modules[i]->getSampleOutputBuffer(0)[s])
-                        << "module " << i << " sample " << s << " stamp " << stamp;
-        }
+        for (int k = 0; k < count; ++k, stamp += 16)
+            twin.block(stamp, sides[0].modules, sides[1].modules, size_t(end));
     };
     auto walkOf = [&](NodletGroup* group) {
         BlockRunner* walk = NodletRunState::of(*group->getOutputPinModule()).groupWalk.load();
@@ -831,8 +821,6 @@ TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
     for (size_t i = 0; i < sides[0].modules.size(); ++i)
         EXPECT_EQ(sides[0].modules[i]->blocks, sides[1].modules[i]->blocks) << "module " << i;
     EXPECT_EQ(sides[0].modules[size_t(h2)]->blocks, 4);   // not once nothing reads it
-    scheduledRoot.reset();
-    root = nullptr;
 }
 
 } // namespace
