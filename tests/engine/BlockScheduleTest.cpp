@@ -28,11 +28,43 @@ namespace {
 using test::TestModule;
 
 // Two copies of one patch: one pulled from its ends as the reference, one
-// run by a compiled schedule. Every module keeps a running state, so a
-// module run twice, out of order or with the wrong cycle delay shows.
-class Twin {
+// run by a compiled schedule.
+template <class Module>
+class TwinBase {
 public:
-    explicit Twin(int32_t block = 16) : dsp(44100, block, 512, 2, 0, 0), context(&dsp) {}
+    TwinBase(int32_t block, int32_t fftSize, int32_t overlap)
+        : dsp(44100, block, fftSize, overlap, 0, 0), context(&dsp)
+    {
+    }
+    void each(int i, const std::function<void(Nodlet&)>& f)
+    {
+        f(*pulled[i]);
+        f(*scheduled[i]);
+    }
+    void build(std::vector<int> ends)
+    {
+        ends_ = std::move(ends);
+        std::vector<Nodlet*> all;
+        for (auto& m : scheduled)
+            all.push_back(m.get());
+        schedule.build(all);
+    }
+
+    test::LogCapture quiet;
+    DSPInfo dsp;
+    test::FakeNodletContext context;
+    std::vector<std::unique_ptr<Module>> pulled, scheduled;
+    BlockSchedule schedule;
+
+protected:
+    std::vector<int> ends_;
+};
+
+// Every module keeps a running state, so a module run twice, out of order
+// or with the wrong cycle delay shows.
+class Twin : public TwinBase<TestModule> {
+public:
+    explicit Twin(int32_t block = 16) : TwinBase(block, 512, 2) {}
 
     // A module with `inputs` sample inputs and one output:
     // out[k] = sum of inputs[n - 1 - k] * 0.5 + its sample count * 0.001. A module that
@@ -70,19 +102,6 @@ public:
         test::connectSample(*pulled[producer], out, *pulled[listener], in);
         test::connectSample(*scheduled[producer], out, *scheduled[listener], in);
     }
-    void each(int i, const std::function<void(Nodlet&)>& f)
-    {
-        f(*pulled[i]);
-        f(*scheduled[i]);
-    }
-    void build(std::vector<int> ends)
-    {
-        ends_ = std::move(ends);
-        std::vector<Nodlet*> all;
-        for (auto& m : scheduled)
-            all.push_back(m.get());
-        schedule.build(all);
-    }
     // One block both ways; every module's first output must agree.
     void block(uint64_t stamp)
     {
@@ -95,15 +114,7 @@ public:
                     << "module " << i << " sample " << k << " stamp " << stamp;
     }
 
-    test::LogCapture quiet;
-    DSPInfo dsp;
-    test::FakeNodletContext context;
-    std::vector<std::unique_ptr<TestModule>> pulled, scheduled;
     std::vector<bool> lending;
-    BlockSchedule schedule;
-
-private:
-    std::vector<int> ends_;
 };
 
 TEST(BlockSchedule, MatchesPullEvaluationOnSumsCyclesModesAndEvents)
@@ -397,9 +408,9 @@ private:
 };
 
 // Typed modules, twice: pulled from the ends, and walked by a schedule.
-class TypedTwin {
+class TypedTwin : public TwinBase<Typed> {
 public:
-    explicit TypedTwin(int32_t block = 16) : dsp(44100, block, 8, 1, 0, 0), context(&dsp) {}
+    explicit TypedTwin(int32_t block = 16) : TwinBase(block, 8, 1) {}
 
     // lends: the scheduled copy lends its outputs (Nodlet::writesWholeBlocks).
     int add(uint32_t samples, uint32_t midi, uint32_t spectra, uint32_t discrete, bool lends = false)
@@ -429,21 +440,6 @@ public:
             test::connectSample(p, p.pin(Nodlet::Outputs, type, 0), l, l.pin(Nodlet::Inputs, type, in));
         }
     }
-    void each(int i, const std::function<void(Nodlet&)>& f)
-    {
-        f(*pulled[i]);
-        f(*scheduled[i]);
-    }
-    void build(std::vector<int> ends)
-    {
-        ends_ = std::move(ends);
-        std::vector<Nodlet*> all;
-        for (auto& m : scheduled)
-            all.push_back(m.get());
-        schedule.build(all);
-        for (const Nodlet* m : schedule.order())
-            ASSERT_TRUE(m);
-    }
     void blocks(int count)
     {
         for (int b = 0; b < count; ++b, stamp += dsp.bufferSize) {
@@ -462,15 +458,9 @@ public:
         }
     }
 
-    test::LogCapture quiet;
-    DSPInfo dsp;
-    test::FakeNodletContext context;
-    std::vector<std::unique_ptr<Typed>> pulled, scheduled;
-    BlockSchedule schedule;
     uint64_t stamp = 0;
 
 private:
-    std::vector<int> ends_;
     std::vector<int> driven_;
     std::vector<bool> lends_;
 };
