@@ -91,7 +91,7 @@ bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
 {
     // Take over a new schedule only while the retired slot is free, so the
     // old one is always handed back to the GUI thread for freeing.
-    if (retired_.load(std::memory_order_acquire) == nullptr) {
+    if (retired_.load(std::memory_order_acquire) == nullptr && pending_.load(std::memory_order_relaxed)) {
         if (Compiled* next = pending_.exchange(nullptr, std::memory_order_acq_rel)) {
             retired_.store(current_, std::memory_order_release);
             current_ = next;
