@@ -88,13 +88,11 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     for (Nodlet* m : modules)
         if (!read.count(m))
             visit(m);
-    // Then modules in cycles only: a module its driver runs first, as its
-    // driver pulls it, then the rest.
+    // A module its driver runs pulls from itself even when it is read (a
+    // cable back from a module that reads the device).
     for (Nodlet* m : modules)
         if (NodletRunState::pulledByDriver(*m) || m == collector)
             visit(m);
-    for (Nodlet* m : modules)
-        visit(m);
 
     // Worker items, and everything a worker item may pull.
     std::unordered_set<Nodlet*> items;
@@ -224,8 +222,11 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
                     if (c->listenerInput == &pin) {
                         const bool item = items.count(c->producer) > 0;
                         sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), item});
+                        // A module walked before the workers may be skipped
+                        // (busy on a late worker): its readers sum it themselves.
                         auto at = position.find(c->producer);
-                        if (item || at == position.end() || (input.sourceCount > 0 && at->second < last))
+                        if (item || early.count(c->producer) || at == position.end() ||
+                            (input.sourceCount > 0 && at->second < last))
                             inOrder = false;
                         else
                             last = at->second;

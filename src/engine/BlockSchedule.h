@@ -61,9 +61,11 @@ public:
     BlockSchedule& operator=(const BlockSchedule&) = delete;
 
     // Orders the modules: depth first from the patch's ends (modules no
-    // other listed module reads, in list order), then from the rest, each
-    // module after its producers in cable order; a cable into a module being
-    // visited is a feedback edge. Producers outside the list are not run
+    // other listed module reads, in list order), then from the modules
+    // their drivers run that others read, each module after its producers
+    // in cable order; a cable into a module being visited is a feedback
+    // edge. Modules none of these reach are not run, as no pull reaches
+    // them. Producers outside the list are not run
     // (groups run their children themselves).
     // collector: a module treated as one its driver runs (a group's output
     // pin module in the walk of the group's members: the group reads its

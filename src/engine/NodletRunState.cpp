@@ -481,10 +481,8 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
         if (i >= module.sampleInPtr.size())
             break;
         if (scheduled)
-            samples = !producer.module.enabled ? at(producer.module.sampleOut, 0)
-                    : late                     ? (module.dspInfo ? module.dspInfo->silentBlock : nullptr)
-                                               : at(producer.module.sampleOut, out.indexInType);
-        else if (combined)
+            break;   // the walk sets sample inputs itself
+        if (combined)
             readCombined();
         else if (kind == ReadKind::Waiting)
             producer.waitSampleOutput(out, stamp, samples);
