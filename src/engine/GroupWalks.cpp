@@ -30,4 +30,13 @@ void publishGroupWalks(GroupAccess& group)
     walk->publishGroup(members, outputPin);
 }
 
+void clearGroupWalk(GroupAccess& group)
+{
+    Nodlet* outputPin = group.getOutputPinModule();
+    if (!outputPin)
+        return;
+    if (BlockRunner* walk = NodletRunState::of(*outputPin).groupWalk.load(std::memory_order_acquire))
+        walk->publishGroup({}, outputPin);
+}
+
 } // namespace tarvik

@@ -14,5 +14,9 @@ class GroupAccess;
 // they are now. GUI thread, under the graph lock while processing runs (as
 // every graph change).
 void publishGroupWalks(GroupAccess& group);
+// Empties the group's own walk, so the group pulls its members until the
+// next publish: a member removed from it may be freed at once. Cheap, as a
+// change while a patch closes needs. Same threads.
+void clearGroupWalk(GroupAccess& group);
 
 } // namespace tarvik

@@ -311,10 +311,12 @@ public:
         return m;
     }
     // One block: the runner, then each side's end as its driver runs it;
-    // every module's output must agree.
+    // every module's output must agree. idle: the GUI's event pass first.
     void block(uint64_t stamp, const std::vector<TestModule*>& scheduled, const std::vector<TestModule*>& pulled,
-               size_t end)
+               size_t end, bool idle = true)
     {
+        if (idle)
+            instance->OnIdle(0);
         instance->getBlockRunner()->runBlock(stamp);
         scheduled[end]->evaluateForStamp(stamp);
         pulled[end]->evaluateForStamp(stamp);
@@ -415,7 +417,8 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
 // under a plain context, pulled. The groups' members sum, read the group's
 // inputs and are edited mid-run (a cable, a module added and removed, a
 // module disabled), so a walk that is stale, missing a module or run twice
-// shows in every later block.
+// shows in every later block; a removed module is freed before the next
+// block.
 TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
 {
     EditedTwin twin;
@@ -478,9 +481,11 @@ TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
     link(InInner, h2, -1);
 
     uint64_t stamp = 0;
+    // The first block after an edit runs before the GUI's event pass: the
+    // group the edit emptied pulls its members.
     auto blocks = [&](int count) {
         for (int k = 0; k < count; ++k, stamp += 16)
-            twin.block(stamp, sides[0].modules, sides[1].modules, size_t(end));
+            twin.block(stamp, sides[0].modules, sides[1].modules, size_t(end), k > 0);
     };
     auto walkOf = [&](NodletGroup* group) {
         BlockRunner* walk = NodletRunState::of(*group->getOutputPinModule()).groupWalk.load();
