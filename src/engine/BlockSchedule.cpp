@@ -25,6 +25,9 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
         dst[k] += src[k];
 }
 
+// How far ahead the walk fetches the lines of the entries to come.
+constexpr ptrdiff_t kPrefetchAhead = 2;
+
 } // namespace
 
 BlockSchedule::BlockSchedule() = default;
@@ -495,6 +498,12 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     GiveBack giveBack(lent, lent);
     for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
         const Entry& e = *at;
+        // The module's and run state's hot lines of an entry a few ahead:
+        // a walk of hundreds of modules otherwise waits on each.
+        if (at + kPrefetchAhead < last) {
+            __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
+            __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
+        }
         // Busy on a late worker: this block's workers pull it once it is free.
         if (Early && !e.state->takeWalkClaim(stamp))
             continue;

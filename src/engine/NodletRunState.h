@@ -112,6 +112,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     Sample* scheduledOutput(uint32_t j) const { return scheduledOutput(module, j); }
     static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
+    // The line of the module's fields the walk reads every block.
+    static const void* hotLine(const Nodlet& m) { return &m.sampleInPtr; }
     static std::vector<Sample*>& outputs(Nodlet& m) { return m.sampleOut; }
     static bool writesWholeBlocks(const Nodlet& m) { return m.writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.pulledByDriver; }
