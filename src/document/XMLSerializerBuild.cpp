@@ -430,14 +430,18 @@ void XMLSerializer::buildChildren(const XMLElement& element, NodletGroup* group)
     for (const XMLElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (named(*e, "PolyphonyAdapter")) {
             buildPolyphonyAdapter(*e, group);
+            moduleBuilt();
         } else if (named(*e, "Nodlet")) {
             if (Nodlet* module = buildNodlet(*e, group))
                 group->addNodlet(module);
+            moduleBuilt();
         } else if (named(*e, "NodletGroup")) {
             if (NodletGroup* inner = buildNodletGroup(*e, group))
                 group->addNodlet(inner);
+            moduleBuilt();
         } else if (named(*e, "DSPAdapter")) {
             buildDSPAdapter(*e, group);
+            moduleBuilt();
         } else if (named(*e, "Link")) {
             Link link;
             buildLink(*e, link);
