@@ -13,6 +13,7 @@
 #include "engine/idle/HostGUITimer.h"
 #include "engine/services/MediaFiles.h"
 #include "model/groups/NodletGroup.h"
+#include "model/registry/Factory.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "widgets/dialogs/TextEntryDialog.h"
@@ -235,6 +236,42 @@ TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAl
     EXPECT_EQ(fileText(second), fileText(first));
     drawAndShoot("8-reopened");
     EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(PatchbayEditingTest, NewMenuAndPaletteAddAtTheLastMousePosition)
+{
+    LogCapture quiet;
+    std::vector<FactoryEntry> entries;
+    Factory::instance()->getEntries(entries);
+    size_t gain = 0;
+    while (gain < entries.size() && entries[gain].typeId != "com.tarvik.Gain")
+        ++gain;
+    ASSERT_LT(gain, entries.size());
+    canvas->lastMouseX = 300;
+    canvas->lastMouseY = 200;
+    edit(1000 + int(entries.size()));  // past the registry's list: nothing
+    EXPECT_TRUE(modules().empty());
+    edit(1000 + int(gain));
+    ASSERT_EQ(modules().size(), 1u);
+    const Vec3f at = canvas->canvasPointAt(300.0f, 200.0f);
+    EXPECT_FLOAT_EQ(modules()[0]->getGeometry(0).x, at.x);
+    EXPECT_FLOAT_EQ(modules()[0]->getGeometry(0).y, at.y);
+    EXPECT_EQ(canvas->lastMouseX, 300);
+
+    // Two palette double-clicks: the second 20 pixels right and down.
+    Nodlet* before = modules()[0];
+    canvas->addNodlet("com.tarvik.Gain", 20, 20);
+    canvas->addNodlet("com.tarvik.Gain", 20, 20);
+    EXPECT_EQ(canvas->lastMouseX, 340);
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (Nodlet* m : modules())
+        if (m != before)
+            xs.push_back(m->getGeometry(0).x), ys.push_back(m->getGeometry(0).y);
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_FLOAT_EQ(std::fabs(xs[1] - xs[0]), 20.0f);
+    EXPECT_FLOAT_EQ(std::fabs(ys[1] - ys[0]), 20.0f);
+    EXPECT_EQ(history->size(), 3u);
 }
 
 // Records what reaches the media pool.
