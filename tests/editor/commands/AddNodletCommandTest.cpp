@@ -1,6 +1,7 @@
 #include "document/PresetSerializer.h"
 #include "editor/commands/AddNodletCommand.h"
 #include "editor/commands/CommandTestSupport.h"
+#include "model/context/DSPInfo.h"
 #include "model/parameters/Parameter.h"
 #include "platform/preferences/Settings.h"
 #include "widgets/ResourceFolders.h"
@@ -53,6 +54,20 @@ TEST_F(AddNodletCommandTest, UndoAndRedoKeepUIDLinksPresetsAndValues)
     EXPECT_NE(bodyOf(back), nullptr);
     EXPECT_EQ(cables(), 1u);
     EXPECT_EQ(patchText(), done);
+}
+
+TEST_F(AddNodletCommandTest, AGroupTakesTheReceivingGroupsSettingsWithItsChildren)
+{
+    LogCapture quiet;
+    DSPInfo other(96000, 128, 1024, 4, 0, 0);
+    auto* group = new NodletGroup(nullptr);
+    group->init(instance.get(), &other);
+    Nodlet* inside = make("com.tarvik.Gain", group);
+    ASSERT_EQ(inside->getDSPInfo(), &other);
+    ASSERT_TRUE(history->submit(new AddNodletCommand(root, group, instance.get())));
+    EXPECT_EQ(group->getDSPInfo(), root->getDSPInfo());
+    EXPECT_EQ(inside->getDSPInfo(), root->getDSPInfo());
+    EXPECT_EQ(group->getParentGroup(), root);
 }
 
 // Initialisation fails: the module it made is gone with the command.
