@@ -1,5 +1,8 @@
 #include "editor/commands/CommandRoundTripCases.h"
 #include "editor/commands/AddNodletCommand.h"
+#include "editor/commands/AlignCommand.h"
+#include "editor/commands/ChangeColourCommand.h"
+#include "editor/commands/ResetColourCommand.h"
 #include "editor/commands/CutSelectionCommand.h"
 #include "editor/commands/MergeGroupCommand.h"
 #include "editor/commands/PasteSelectionCommand.h"
@@ -83,6 +86,20 @@ std::vector<RoundTripCase> roundTripCases()
                          layout->linkNodlets(CommandFixture::link(a, 0, b, 0), true);
                          return new MergeGroupCommand(std::move(layout), f.instance.get());
                      }});
+    // Colour and alignment act on modules by UID, not on a group: a module
+    // gone since is skipped and the command still succeeds.
+    cases.push_back({"ChangeColour", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new ChangeColourCommand(linkedSelection(f, g), f.instance.get(), wxColour(10, 200, 30));
+                     }, true, false});
+    cases.push_back({"ResetColour", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         std::vector<GLObject*> selection = linkedSelection(f, g);
+                         static_cast<Body*>(selection[0])->module->setCustomBodyColour(0.5f, 0.5f, 0.0f, 1.0f);
+                         return new ResetColourCommand(selection, f.instance.get());
+                     }, true, false});
+    cases.push_back({"Align", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new AlignCommand(linkedSelection(f, g), f.instance.get(),
+                                                 AlignCommand::DistributeHorizontally);
+                     }, true, false});
     return cases;
 }
 
