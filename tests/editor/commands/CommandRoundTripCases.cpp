@@ -4,6 +4,9 @@
 #include "editor/commands/ChangeColourCommand.h"
 #include "editor/commands/ResetColourCommand.h"
 #include "editor/commands/CutSelectionCommand.h"
+#include "editor/commands/EditGroupCommand.h"
+#include "editor/commands/GroupSelectionCommand.h"
+#include "editor/commands/GroupSettingsAnswers.h"
 #include "editor/commands/MergeGroupCommand.h"
 #include "editor/commands/PasteSelectionCommand.h"
 #include "editor/commands/SelectionSnapshot.h"
@@ -85,6 +88,22 @@ std::vector<RoundTripCase> roundTripCases()
                          Nodlet* b = f.make("com.tarvik.Gain", layout.get(), 200, 10);
                          layout->linkNodlets(CommandFixture::link(a, 0, b, 0), true);
                          return new MergeGroupCommand(std::move(layout), f.instance.get());
+                     }});
+    cases.push_back({"GroupSelection", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new GroupSelectionCommand(g, linkedSelection(f, g), f.instance.get(),
+                                                          NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                                                          answer([](GroupSettings& s) {
+                                                              s.name = "Grouped";
+                                                              s.inputs[SignalSample] = 2;
+                                                          }));
+                     }});
+    cases.push_back({"EditGroup", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new EditGroupCommand(fourInputGroup(f, g), f.instance.get(),
+                                                     answer([](GroupSettings& s) {
+                                                         s.inputs[SignalSample] = 3;
+                                                         s.outputs[SignalMIDI] = 1;
+                                                         s.versionMajor = 4;
+                                                     }));
                      }});
     // Colour and alignment act on modules by UID, not on a group: a module
     // gone since is skipped and the command still succeeds.
