@@ -7,6 +7,11 @@
 #include "editor/commands/EditGroupCommand.h"
 #include "editor/commands/GroupSelectionCommand.h"
 #include "editor/commands/GroupSettingsAnswers.h"
+#include "editor/commands/EditPolyphonyCommand.h"
+#include "editor/commands/PolyphonizeCommand.h"
+#include "editor/commands/PolyphonyTestSupport.h"
+#include "editor/commands/UnPolyphonizeCommand.h"
+#include "modules/adapters/PolyphonicNodlet.h"
 #include "editor/commands/MergeGroupCommand.h"
 #include "editor/commands/PasteSelectionCommand.h"
 #include "editor/commands/SelectionSnapshot.h"
@@ -37,6 +42,14 @@ std::vector<GLObject*> linkedSelection(CommandFixture& f, NodletGroup* g)
 wxCommand* cut(CommandFixture& f, NodletGroup* g, int32_t mode)
 {
     return new CutSelectionCommand(g, linkedSelection(f, g), f.instance.get(), mode, "Cut");
+}
+
+// A polyphonic adapter of three voices made in the group (not undoable).
+PolyphonicNodlet* adapterIn(CommandFixture& f, NodletGroup* g)
+{
+    PolyphonizeCommand made(g, voiceGroup(f, g), f.instance.get(), 3, 0, 0, false);
+    EXPECT_TRUE(made.Do());
+    return dynamic_cast<PolyphonicNodlet*>(g->getNodlet(made.getPolyphonicUID()));
 }
 
 } // namespace
@@ -104,6 +117,15 @@ std::vector<RoundTripCase> roundTripCases()
                                                          s.outputs[SignalMIDI] = 1;
                                                          s.versionMajor = 4;
                                                      }));
+                     }});
+    cases.push_back({"Polyphonize", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new PolyphonizeCommand(g, voiceGroup(f, g), f.instance.get(), 4, 0, 1, false);
+                     }});
+    cases.push_back({"UnPolyphonize", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new UnPolyphonizeCommand(g, adapterIn(f, g), f.instance.get());
+                     }});
+    cases.push_back({"EditPolyphony", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new EditPolyphonyCommand(adapterIn(f, g), f.instance.get(), 1, 2, 3, true);
                      }});
     // Colour and alignment act on modules by UID, not on a group: a module
     // gone since is skipped and the command still succeeds.
