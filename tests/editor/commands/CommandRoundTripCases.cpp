@@ -4,6 +4,9 @@
 #include "editor/commands/ChangeColourCommand.h"
 #include "editor/commands/ResetColourCommand.h"
 #include "editor/commands/CutSelectionCommand.h"
+#include "editor/commands/DSPAdaptCommand.h"
+#include "editor/commands/DSPUnAdaptCommand.h"
+#include "engine/DSPAdapter.h"
 #include "editor/commands/EditGroupCommand.h"
 #include "editor/commands/GroupSelectionCommand.h"
 #include "editor/commands/GroupSettingsAnswers.h"
@@ -126,6 +129,15 @@ std::vector<RoundTripCase> roundTripCases()
                      }});
     cases.push_back({"EditPolyphony", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
                          return new EditPolyphonyCommand(adapterIn(f, g), f.instance.get(), 1, 2, 3, true);
+                     }});
+    cases.push_back({"DSPAdapt", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new DSPAdaptCommand(g, voiceGroup(f, g), f.instance.get(), true, 2.0);
+                     }});
+    cases.push_back({"DSPUnAdapt", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         DSPAdaptCommand made(g, voiceGroup(f, g), f.instance.get(), false, 1.0);
+                         EXPECT_TRUE(made.Do());
+                         auto* adapter = dynamic_cast<DSPAdapter*>(g->getNodlet(made.getAdapterUID()));
+                         return new DSPUnAdaptCommand(g, adapter, f.instance.get(), false, 1.0);
                      }});
     // Colour and alignment act on modules by UID, not on a group: a module
     // gone since is skipped and the command still succeeds.
