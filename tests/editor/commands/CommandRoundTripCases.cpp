@@ -17,6 +17,7 @@
 #include "modules/adapters/PolyphonicNodlet.h"
 #include "editor/commands/MergeGroupCommand.h"
 #include "editor/commands/PasteSelectionCommand.h"
+#include "editor/commands/ReplaceNodletCommand.h"
 #include "editor/commands/SelectionSnapshot.h"
 #include "editor/commands/LinkNodletsBundleCommand.h"
 #include "editor/commands/UnlinkNodletsBundleCommand.h"
@@ -138,6 +139,11 @@ std::vector<RoundTripCase> roundTripCases()
                          EXPECT_TRUE(made.Do());
                          auto* adapter = dynamic_cast<DSPAdapter*>(g->getNodlet(made.getAdapterUID()));
                          return new DSPUnAdaptCommand(g, adapter, f.instance.get(), false, 1.0);
+                     }});
+    cases.push_back({"Replace", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         std::vector<GLObject*> selection = linkedSelection(f, g);
+                         return new ReplaceNodletCommand(g, static_cast<Body*>(selection[0])->module,
+                                                         "com.tarvik.Gain", f.instance.get());
                      }});
     // Colour and alignment act on modules by UID, not on a group: a module
     // gone since is skipped and the command still succeeds.
