@@ -76,7 +76,7 @@ const Switches& switches()
         int overRange = 1;
         readConfigIntValue("Parameter.useMutateOverRange", overRange);
         out.mutateOverRange = overRange == 1;
-        Log::info(out.mutateOverRange ? "Mutate over range enabled" : "Mutate over range disabled");
+        Log::debug(out.mutateOverRange ? "Mutate over range enabled" : "Mutate over range disabled");
         return out;
     }();
     return s;
