@@ -261,8 +261,10 @@ TEST_F(LinkTwoProcess, AClientCannotCutTheBlockUnderTheServer)
     ASSERT_GT(pid, 0);
     Seen seen;
     trv_ah_server_t* server = trv_ah_server_create(folder);
-    ASSERT_EQ(trv_ah_server_attach(server, pid), 0);
+    // The peer sends its request as soon as the attach is answered: the
+    // callback is in place before that.
     trv_ah_server_register(server, &process, &clientDead, &seen);
+    ASSERT_EQ(trv_ah_server_attach(server, pid), 0);
     EXPECT_EQ(peer.line(), "cut refused");
     EXPECT_EQ(peer.line(), "answered");
     EXPECT_EQ(seen.processed.load(), 1);
