@@ -1,6 +1,7 @@
 #include "app/StartupWindow.h"
 
 #include "editor/canvas/Patchbay.h"
+#include "editor/canvas/Scene.h"
 #include "engine/NodletInstance.h"
 #include "document/NodletDocument.h"
 #include "model/groups/NodletGroup.h"
@@ -29,9 +30,26 @@ public:
         SetSizer(sizer);
         instance->setCanvas(canvas_);
         Bind(wxEVT_CLOSE_WINDOW, &StartupFrame::onClose, this);
+        Bind(wxEVT_IDLE, &StartupFrame::onIdle, this);
     }
 
 private:
+    // Once the canvas has drawn (its scene exists then), the patch is moved
+    // to the middle of the view.
+    void onIdle(wxIdleEvent& event)
+    {
+        event.Skip();
+        if (centred_ || canvas_->framesDrawn() < 1)
+            return;
+        centred_ = true;
+        if (Scene* scene = canvas_->getScene(); scene && !scene->getChildren().empty()) {
+            const Scene::Bounds b = scene->computeContentBounds();
+            scene->position.x = float(-(b.minX + b.maxX) / 2.0);
+            scene->position.y = float(-(b.minY + b.maxY) / 2.0);
+            canvas_->requestRedraw();
+        }
+    }
+
     void onClose(wxCloseEvent& event)
     {
         // The canvas goes with the frame; the instance must not reach it.
@@ -41,6 +59,7 @@ private:
 
     NodletInstance* instance_;
     Patchbay* canvas_ = nullptr;
+    bool centred_ = false;
 };
 
 } // namespace
