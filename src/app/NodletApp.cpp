@@ -364,7 +364,8 @@ void NodletApp::startInstance()
             document->openDocument(options.file, nullptr);
     }
     // Modules of the opened patch answer at once when the server is on.
-    OSCServer::instance()->start();
+    if (OSCServer* server = OSCServer::instance(); server->isStarted())
+        server->rebuildModules();
     logDashes();
 }
 

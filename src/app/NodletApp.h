@@ -83,6 +83,8 @@ private:
     wxFrame* mainWindow_ = nullptr;
     wxTimer guiTimer_;
     bool showsWindows_ = true;
+    // Set by the first OnExit; the exit work runs once.
+    bool exitDone_ = false;
 };
 
 } // namespace tarvik

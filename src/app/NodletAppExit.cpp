@@ -35,8 +35,6 @@ namespace tarvik {
 
 namespace {
 
-bool exitDone = false;
-
 void closing(const char* name)
 {
     Log::info("closing %s...", name);
@@ -47,17 +45,15 @@ void closing(const char* name)
 void NodletApp::atExitGuard()
 {
     fputs("atexit() called by someone?!\n", stderr);
-    if (exitDone)
-        return;
-    if (NodletApp* app = current())
+    if (NodletApp* app = current(); app && !app->exitDone_)
         app->OnExit();
 }
 
 int NodletApp::OnExit()
 {
-    if (exitDone)
+    if (exitDone_)
         return 0;
-    exitDone = true;
+    exitDone_ = true;
     Log::info("----NodletApp::OnExit() in----");
     PBundle::releaseSideCar();
 
