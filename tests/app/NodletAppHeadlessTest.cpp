@@ -115,6 +115,13 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
     EXPECT_EQ(log.find("Command line sampling rate"), std::string::npos);
     EXPECT_NE(log.find("closing RewireManager..."), std::string::npos);
     EXPECT_NE(log.find("Nodlet successful exit"), std::string::npos);
+    // Processing and the devices stop before what their callbacks use goes
+    // (the worker pool goes with the OSC server).
+    const size_t devicesClosed = log.find("closing DeviceManager...");
+    ASSERT_NE(devicesClosed, std::string::npos);
+    EXPECT_LT(log.find("NodletInstance::dtor()"), devicesClosed);
+    EXPECT_LT(devicesClosed, log.find("closing OSCServer..."));
+    EXPECT_LT(devicesClosed, log.find("closing Factory..."));
     EXPECT_EQ(DeviceManager::existing(), nullptr);
     EXPECT_EQ(Factory::existing(), nullptr);
     EXPECT_EQ(NodletApp::instance(), nullptr);
