@@ -51,6 +51,12 @@ public:
     // by startHeadless. argv as the process got it.
     void startEarly(int argc, char** argv);
 
+    // What start-up does when building or showing the main window threw
+    // (what: the exception's text, null for any other): logs it, turns
+    // "GL.accelerated" off for the next start, shows "Major Application
+    // fault!" at once and answers false, which ends the program.
+    bool failMainWindow(const char* what);
+
     wxLocale locale;
     std::string resourcesDir;
     bool startupDone = false;
@@ -73,7 +79,6 @@ private:
     void startServices();
     void startInstance();
     bool openMainWindow();
-    bool failMainWindow(const char* what);
     void showSplash();
     void closeSplash();
     void onGuiTimer(wxTimerEvent& event);

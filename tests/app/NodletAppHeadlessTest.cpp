@@ -147,5 +147,34 @@ TEST_F(NodletAppHeadless, ParamsFileInThePrivateTempFolderMakesASlave)
     EXPECT_NE(log.find("Nodlet successful exit"), std::string::npos);
 }
 
+TEST_F(NodletAppHeadless, MainWindowFaultTurnsAccelerationOffAndSaysSo)
+{
+    struct Case {
+        const char* what;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"bad alloc", "bad alloc\nMajor Application fault! Please send your Nodlet.log to "},
+        {nullptr, "Major Application fault!\nPlease send your Nodlet.log to "},
+    };
+    for (const Case& c : cases) {
+        NodletApp app;
+        writeConfigIntValue("GL.accelerated", 1);
+        std::vector<UserMessages::Alert> shown;
+        app.messages.setPresenter([&](const UserMessages::Alert& alert) {
+            shown.push_back(alert);
+            return true;
+        });
+        EXPECT_FALSE(app.failMainWindow(c.what));
+        int32_t accelerated = 1;
+        readConfigIntValue("GL.accelerated", accelerated);
+        EXPECT_EQ(accelerated, 0);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.rfind(c.shown, 0), 0u) << shown[0].text;
+        EXPECT_EQ(shown[0].style, UserMessages::Critical);
+        EXPECT_FALSE(shown[0].withCancel);
+    }
+}
+
 } // namespace
 } // namespace tarvik

@@ -45,7 +45,9 @@ TEST_F(SplashTest, VersionTextSitsInTheLowerRightCorner)
     pump(100);
     const double scale = splash->getScale();
     EXPECT_EQ(splash->GetClientSize(), wxSize(int(bitmap.GetWidth() / scale), int(bitmap.GetHeight() / scale)));
-    EXPECT_FALSE(screenshot(splash, StartupTexts::is64Bit() ? "splash-64" : "splash-32").empty());
+    EXPECT_FALSE(screenshot(splash, std::string(StartupTexts::is64Bit() ? "splash-64" : "splash-32") + "-x" +
+                                        std::to_string(int(scale)))
+                     .empty());
     splash->Destroy();
     pump(50);
 }
