@@ -5,7 +5,11 @@
 #include "devices/midi/MIDIDriver.h"
 #include "devices/rewire/ReWireManager.h"
 #include "devices/slave/SlaveDevice.h"
+#include "document/MediaPoolAccess.h"
 #include "document/NodletDocument.h"
+#include "document/PolyphonyAdapters.h"
+#include "engine/services/DeviceControl.h"
+#include "osc/OSCDeviceSettings.h"
 #include "engine/NodletInstance.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/groups/NodletGroup.h"
@@ -97,6 +101,12 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
                   (std::vector<std::string>{"Nodlet  1", "Nodlet  2", "Nodlet  3"}));
         EXPECT_EQ(MIDIDriver::config().numVirtualDestinations, 3);
         EXPECT_NE(PresetFiles::installed(), nullptr);
+        // The seams the lower layers reach the application's services by.
+        EXPECT_NE(OSCDeviceSettings::installed(), nullptr);
+        EXPECT_NE(MediaPoolAccess::installed(), nullptr);
+        EXPECT_NE(PolyphonyAdapters::installed(), nullptr);
+        EXPECT_EQ(DeviceControl::installed(), DeviceManager::existing());
+        EXPECT_EQ(UserMessenger::installed(), &app.messages);
         EXPECT_NE(ReWireManager::existing(), nullptr);
         // The instance with the real document and its default patch.
         ASSERT_NE(NodletApp::instance(), nullptr);
