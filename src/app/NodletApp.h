@@ -25,7 +25,7 @@ class NodletInstance;
 // The application object: OnInit starts the program's services in a fixed,
 // logged order and opens the first patch; OnExit (once, whoever calls it
 // first: the toolkit, or the exit hook) takes them down again and closes the
-// log. GUI thread.
+// log. Debug lines reach the log when NODLET_DEBUG_LOG is set. GUI thread.
 class NodletApp : public wxApp {
 public:
     // Points settings, data and temporary folders below one test folder
