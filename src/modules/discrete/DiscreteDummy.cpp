@@ -6,7 +6,7 @@ namespace tarvik {
 
 DiscreteDummy::DiscreteDummy(bool terminal) : terminal_(terminal), sink_(*this, *this)
 {
-    declare(terminal ? "com.tarvik.DiscreteDummyTerminal" : "com.tarvik.DiscreteDummy", "Discrete Dummy");
+    declare(typeIdFor(kTypeIds, terminal), "Discrete Dummy");
     pins(SignalDiscrete, 1, terminal ? 0 : 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);

@@ -5,12 +5,12 @@
 
 namespace tarvik {
 
-// One line per built-in discrete module type, in catalogue order.
+// The creators of the built-in discrete module types, in catalogue order,
+// the ids taken from the classes.
 void registerDiscreteModules()
 {
-    constexpr auto reg = &BasicNodletsCatalogue::registerCreator;
-    reg("com.tarvik.DiscreteDummy", &createNodlet<DiscreteDummy>);
-    reg("com.tarvik.DiscreteDummyTerminal", &createNodlet<DiscreteDummy, bool>);
+    registerModule<DiscreteDummy>(typeIdFor(DiscreteDummy::kTypeIds, false));
+    registerModule<DiscreteDummy, bool>(typeIdFor(DiscreteDummy::kTypeIds, true));
 }
 
 } // namespace tarvik

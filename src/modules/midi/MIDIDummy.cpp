@@ -4,7 +4,7 @@ namespace tarvik {
 
 MIDIDummy::MIDIDummy(bool terminal) : terminal_(terminal), sink_(*this, *this)
 {
-    declare(terminal ? "com.tarvik.MIDIDummyTerminal" : "com.tarvik.MIDIDummy", "MIDI Dummy");
+    declare(typeIdFor(kTypeIds, terminal), "MIDI Dummy");
     pins(SignalMIDI, 1, terminal ? 0 : 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);

@@ -9,7 +9,7 @@ namespace tarvik {
 MIDIInputSelector::MIDIInputSelector(uint32_t count) : n_(count)
 {
     slices_.reserve(32);
-    declare("com.tarvik.MIDIInputSelector_" + std::to_string(count), "MIDI Input Selector");
+    declare(typeIdFor(kTypeIds, count), "MIDI Input Selector");
     pins(SignalSample, {SelectorMath::pinName("Input to use [1, %u]", n_)}, {});
     std::vector<std::string> inputs;
     for (uint32_t k = 1; k <= n_; ++k)

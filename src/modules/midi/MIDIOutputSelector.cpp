@@ -9,7 +9,7 @@ namespace tarvik {
 MIDIOutputSelector::MIDIOutputSelector(uint32_t count) : n_(count)
 {
     slices_.reserve(32);
-    declare("com.tarvik.MIDIOutputSelector_" + std::to_string(count), "MIDIOutput Selector");
+    declare(typeIdFor(kTypeIds, count), "MIDIOutput Selector");
     pins(SignalSample, {SelectorMath::pinName("Output to use [1, %u]", n_)}, {});
     pins(SignalMIDI, 1, count);
 }

@@ -6,7 +6,7 @@ namespace tarvik {
 
 CombFilter::CombFilter()
 {
-    declare("com.tarvik.CombFilter", "Comb Filter");
+    declare(kTypeId, "Comb Filter");
     pins(SignalSample, {"", "delay time (ms) [0, 1000]"}, {""});
     param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
     param(Dampening, "Dampening").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);

@@ -15,6 +15,7 @@ namespace tarvik {
 // stopped.
 class CombFilter : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.CombFilter";
     enum Pin { Signal, DelayTime };
     enum Param { Feedback, Dampening };
 

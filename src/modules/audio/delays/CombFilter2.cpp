@@ -7,7 +7,7 @@ namespace tarvik {
 
 CombFilter2::CombFilter2()
 {
-    declare("com.tarvik.CombFilter2", "Comb Filter 2");
+    declare(kTypeId, "Comb Filter 2");
     pins(SignalSample, {"", "Delay Length (in samples) [0, 65535]", ""}, {""});
     param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("x").decimals(3);
     capabilityFlags |= FlagStepByStep;

@@ -17,6 +17,7 @@ namespace tarvik {
 // processing is stopped.
 class CombFilter2 : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.CombFilter2";
     enum Pin { Signal, DelayLength, Cutoff };
     enum Param { Feedback };
 

@@ -31,7 +31,7 @@ DelayLine::Ring::Ring(uint32_t ringSize)
 
 DelayLine::DelayLine(int32_t variant) : variant_(variant == 1 ? 1 : 0)
 {
-    declare(variant_ == 0 ? "com.tarvik.DelayLine" : "com.tarvik.DelayLine2", "Delay Line");
+    declare(typeIdFor(kTypeIds, variant_), "Delay Line");
     if (variant_ == 0)
         pins(SignalSample, {"Audio Input", "Delay Length (in samples) [0, 4194304]", "Clear Contents Trigger"}, {""});
     else

@@ -8,7 +8,7 @@ namespace tarvik {
 
 BasicSmoother::BasicSmoother()
 {
-    declare("com.tarvik.Smoother.basic", "Smoother (basic)");
+    declare(kTypeId, "Smoother (basic)");
     pins(SignalSample, {"", "Smooth time in samples"}, {""});
     capabilityFlags |= FlagStepByStep;
     guiType = GUINone;

@@ -9,7 +9,7 @@ namespace tarvik {
 
 EnvelopeFollower::EnvelopeFollower()
 {
-    declare("com.tarvik.EnvelopeFollower", "Envelope Follower");
+    declare(kTypeId, "Envelope Follower");
     pins(SignalSample, {""}, {"Envelope Output", "Activity gate"});
     param(Attack, "Attack").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);
     param(Release, "Release").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);

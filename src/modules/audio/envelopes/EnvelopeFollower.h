@@ -16,6 +16,7 @@ namespace tarvik {
 // dspInfoChanged on the GUI thread while processing is stopped.
 class EnvelopeFollower : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.EnvelopeFollower";
     enum OutPin { Level, Gate };
     enum Param { Attack, Release };
 

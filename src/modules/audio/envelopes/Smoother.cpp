@@ -9,7 +9,7 @@ namespace tarvik {
 
 Smoother::Smoother()
 {
-    declare("com.tarvik.Smoother", "Smoother");
+    declare(kTypeId, "Smoother");
     pins(SignalSample, 1, 1);
     param(Time, "Time").range(1, 60000).value(10).step(0.01).unit("ms").decimals(3);
     capabilityFlags |= FlagStepByStep;

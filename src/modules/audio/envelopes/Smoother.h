@@ -14,6 +14,7 @@ namespace tarvik {
 // GUI thread while processing is stopped.
 class Smoother : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Smoother";
     enum Param { Time };
 
     Smoother();

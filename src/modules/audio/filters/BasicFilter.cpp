@@ -9,7 +9,7 @@ namespace tarvik {
 
 BasicFilter::BasicFilter()
 {
-    declare("com.tarvik.BasicFilter", "Basic Filter");
+    declare(kTypeId, "Basic Filter");
     writesWholeBlocks = true;
     pins(SignalSample, {"Sample Input", ""}, {""});
     param(Type, "Type").choices({"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",

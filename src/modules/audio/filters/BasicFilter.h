@@ -15,6 +15,7 @@ namespace tarvik {
 // the rest on the GUI thread while no block runs.
 class BasicFilter : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BasicFilter";
     enum Pin { Signal, Frequency };
     enum Param { Type };
 

@@ -18,7 +18,7 @@ const char* const kSetZeroes = "FIR_setZeroes";
 
 FIR::FIR()
 {
-    declare("com.tarvik.FIR", "FIR");
+    declare(kTypeId, "FIR");
     pins(SignalSample, {""}, {"Filtered output", "Latency (samples)"});
     param(IntendedRate, "Intented SR")
         .choices({"Any", "8000", "9600", "11025", "12000", "16000", "19200", "22050", "24000", "32000", "38400",

@@ -21,6 +21,7 @@ namespace tarvik {
 // oscMessage runs on the OSC receive thread and only sets "Zeroes".
 class FIR : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.FIR";
     enum Pin { Filtered, Latency };
     enum Param { IntendedRate, Zeroes, Gain };
 

@@ -11,7 +11,7 @@ namespace tarvik {
 
 Filter::Filter()
 {
-    declare("com.tarvik.BiquadFilter", "Biquad Filter");
+    declare(kTypeId, "Biquad Filter");
     pins(SignalSample, {"Sample Input", "", "Q/Bandwidth Input [0, 10]", "Gain Input (dB)"}, {""});
     param(FilterType, "Filter Type")
         .choices({"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf", "Allpass"})

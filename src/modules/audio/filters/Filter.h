@@ -18,6 +18,7 @@ namespace tarvik {
 // the rest on the GUI thread while no block runs.
 class Filter : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BiquadFilter";
     enum Pin { Signal, Frequency, Bandwidth, GainDB };
     enum Param { FilterType };
 

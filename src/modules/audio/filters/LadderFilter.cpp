@@ -17,7 +17,7 @@ constexpr double kThermal = 0.000025;
 
 LadderFilter::LadderFilter()
 {
-    declare("com.tarvik.LadderFilter", "Ladder Filter");
+    declare(kTypeId, "Ladder Filter");
     pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
     guiType = GUINone;
     capabilityFlags &= ~FlagPresets;

@@ -11,7 +11,7 @@ namespace tarvik {
 
 MoogVCF::MoogVCF(bool basic) : basic_(basic)
 {
-    declare(basic_ ? "com.tarvik.BasicMoogVCF" : "com.tarvik.MoogVCF", "Moog VCF");
+    declare(typeIdFor(kTypeIds, basic_), "Moog VCF");
     if (basic_) {
         pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
         guiType = GUINone;

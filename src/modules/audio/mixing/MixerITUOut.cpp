@@ -17,7 +17,7 @@ MixerITUOut::MixerITUOut(uint32_t strips, uint32_t channelsPerStrip)
 {
     pins(SignalSample, strips * channelsPerStrip, 5);
     if (channelsPerStrip == 1)
-        declare("com.tarvik.MonoITUMixer" + std::to_string(strips), "Mono ITU Mixer " + std::to_string(strips));
+        declare(typeIdFor(kTypeIds, strips), "Mono ITU Mixer " + std::to_string(strips));
 }
 
 void MixerITUOut::gainsFor(double a, double (&g)[5])

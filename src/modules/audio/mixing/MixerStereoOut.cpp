@@ -14,7 +14,7 @@ MixerStereoOut::MixerStereoOut(uint32_t strips, uint32_t channelsPerStrip)
     pins(SignalSample, strips * channelsPerStrip, 2);
     if (channelsPerStrip == 1 || channelsPerStrip == 2) {
         const std::string kind = channelsPerStrip == 1 ? "Mono" : "Stereo";
-        declare("com.tarvik." + kind + "Mixer" + std::to_string(strips), kind + " Mixer " + std::to_string(strips));
+        declare(typeIdFor(kTypeIds, std::pair{strips, channelsPerStrip}), kind + " Mixer " + std::to_string(strips));
     }
 }
 

@@ -7,7 +7,7 @@ namespace tarvik {
 MixerStraightOut::MixerStraightOut(uint32_t strips) : Mixer(strips, 1, false, false, false, 0)
 {
     pins(SignalSample, strips, strips);
-    declare("com.tarvik.MultiGain" + std::to_string(strips), "Multi Gain " + std::to_string(strips));
+    declare(typeIdFor(kTypeIds, strips), "Multi Gain " + std::to_string(strips));
 }
 
 double MixerStraightOut::stripTarget(uint32_t strip) const

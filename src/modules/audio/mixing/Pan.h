@@ -16,6 +16,7 @@ namespace tarvik {
 // while no block runs.
 class Pan : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Pan";
     enum Pin { Signal };
     enum OutputPin { Left, Right };
     enum Param { Position };

@@ -10,10 +10,7 @@ namespace tarvik {
 AudioDummy::AudioDummy(uint32_t channels, bool terminal)
     : channels_(channels), terminal_(terminal), sink_(*this, *this)
 {
-    std::string type = terminal ? "com.tarvik.DummyTerminal" : "com.tarvik.Dummy";
-    if (channels > 2)
-        type += "_" + std::to_string(channels);
-    declare(type, "Audio Dummy");
+    declare(typeIdFor(kTypeIds, std::pair{std::max(channels, 2u), terminal}), "Audio Dummy");
     pins(SignalSample, channels, terminal ? 0 : channels);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);

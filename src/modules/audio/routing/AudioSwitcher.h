@@ -26,6 +26,7 @@ namespace tarvik {
 // on the GUI thread); initialize and dspInfoChanged while no block runs.
 class AudioSwitcher : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.AudioSwitcher";
     enum Param { ActiveOutput = 0 };  // then the mode of output k at id k
 
     AudioSwitcher();

@@ -1,22 +1,12 @@
 #include "modules/audio/routing/AudioSwitcher2.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tarvik {
 
-namespace {
-std::string typeFor(int32_t outputs, bool stereo)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, stereo ? "com.tarvik.AudioSwitcher2S_%d" : "com.tarvik.AudioSwitcher2_%d",
-                  std::clamp(outputs, 1, OutputSwitch::kMaxOutputs));
-    return text;
-}
-} // namespace
-
 AudioSwitcher2::AudioSwitcher2(int32_t outputs, bool stereo)
-    : AudioSwitcher(outputs, stereo, kFadeParameterId, typeFor(outputs, stereo))
+    : AudioSwitcher(outputs, stereo, kFadeParameterId,
+                    typeIdFor(kTypeIds, std::pair{std::clamp(outputs, 1, OutputSwitch::kMaxOutputs), stereo}))
 {
 }
 

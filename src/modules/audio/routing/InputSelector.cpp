@@ -12,11 +12,7 @@ namespace tarvik {
 InputSelector::InputSelector(uint32_t count, bool stereo)
     : n_(count), stereo_(stereo), lastAngle_(std::numeric_limits<double>::max())
 {
-    if (stereo)
-        declare("com.tarvik.InputSelectorS_" + std::to_string(count), "Input Selector");
-    else
-        declare(count == 8 ? "com.tarvik.InputSelector" : "com.tarvik.InputSelector_" + std::to_string(count),
-                "Input Selector");
+    declare(typeIdFor(kTypeIds, std::pair{count, stereo}), "Input Selector");
     std::vector<std::string> inputs;
     for (uint32_t k = 1; k <= n_; ++k) {
         if (stereo_) {

@@ -20,8 +20,7 @@ LookupTable::LookupTable(int32_t size)
       mask_(static_cast<uint32_t>(size_ - 1)),
       table_(new std::atomic<Sample>[size_]())
 {
-    declare(size_ == 512 ? "com.tarvik.LookupTable" : "com.tarvik.LookupTable" + std::to_string(size_),
-            "Lookup Table");
+    declare(typeIdFor(kTypeIds, size_), "Lookup Table");
     pins(SignalSample, {size_ == 512 ? "Index [0,511]" : "Index[0," + std::to_string(size_ - 1) + "]"}, {"Value"});
     char name[32];
     const double step = 6.283185307179586 / size_;

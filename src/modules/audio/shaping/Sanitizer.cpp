@@ -7,7 +7,7 @@ namespace tarvik {
 
 Sanitizer::Sanitizer()
 {
-    declare("com.tarvik.Sanitizer", "Sanitizer");
+    declare(kTypeId, "Sanitizer");
     pins(SignalSample, 1, 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);

@@ -10,6 +10,7 @@ namespace tarvik {
 // Threads: process and processSample on the processing thread.
 class Sanitizer : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Sanitizer";
     Sanitizer();
 
     void process() override;

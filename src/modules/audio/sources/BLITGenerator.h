@@ -17,6 +17,7 @@ namespace tarvik {
 // stop on the GUI thread while no block runs.
 class BLITGenerator : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BLIT";
     enum Pin { Frequency, Amplitude, Width };
     enum OutputPin { Unipolar, Bipolar };
 

@@ -47,7 +47,7 @@ NoiseGenerator::NoiseGenerator(int32_t mode, int32_t firstDraw)
       lastUniform_(unipolar(firstDraw)),
       random_(std::make_unique<UniformRandom>(static_cast<unsigned>(firstDraw)))
 {
-    declare(triggerMode_ ? "com.tarvik.Noise.trigger" : "com.tarvik.Noise", "Noise");
+    declare(typeIdFor(kTypeIds, triggerMode_ != 0), "Noise");
     if (triggerMode_)
         pins(SignalSample, {"Change value trigger"}, {""});
     else

@@ -11,7 +11,7 @@ namespace tarvik {
 
 PulseGenerator::PulseGenerator()
 {
-    declare("com.tarvik.Pulse", "Pulse");
+    declare(kTypeId, "Pulse");
     setInstanceName(displayName);
     pins(SignalSample, {"", "Amplitude Input [0, 1]", "Number of harmonics"}, {""});
     guiType = GUINone;

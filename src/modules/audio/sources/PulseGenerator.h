@@ -12,6 +12,7 @@ namespace tarvik {
 // GUI thread while no block runs.
 class PulseGenerator : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Pulse";
     enum Pin { Frequency, Amplitude, Harmonics };
 
     PulseGenerator();
