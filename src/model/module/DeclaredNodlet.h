@@ -16,9 +16,10 @@ namespace tarvik {
 // How to write a module. Derive from DeclaredNodlet; name the type once
 // (kTypeId, or kTypeIds for a class that builds several: TypeIdFor.h) and
 // declare it from there, so the family's registration line and a panel take
-// the same id; declare pins and parameters by named enums (their order is
+// the same id; declare pins and parameters by named enums (Pin for the
+// inputs, OutPin for the outputs where they differ, Param; their order is
 // the saved order: never reorder or renumber), and read them in process()
-// through in/out/param:
+// through in/out/param, never by number:
 //
 //     class Gain : public DeclaredNodlet {
 //     public:

@@ -39,8 +39,8 @@ void DiscreteDummy::process()
 {
     if (terminal_)
         return;
-    const auto& events = discreteInput(0);
-    discreteOutput(0).insert(discreteOutput(0).end(), events.begin(), events.end());
+    const auto& events = discreteInput(Events);
+    discreteOutput(Events).insert(discreteOutput(Events).end(), events.begin(), events.end());
 }
 
 void DiscreteDummy::clockTick(uint64_t stamp, int preClock)

@@ -21,7 +21,9 @@ namespace tarvik {
 class DiscreteDummy : public DeclaredNodlet, public ClockListener {
 public:
     // By whether it is the terminal form.
-    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.DiscreteDummy"}, {true, "com.tarvik.DiscreteDummyTerminal"}};
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.DiscreteDummy"},
+                                                   {true, "com.tarvik.DiscreteDummyTerminal"}};
+    enum Pin { Events };  // the discrete input and output
     explicit DiscreteDummy(bool terminal = false);
     ~DiscreteDummy() override;
 

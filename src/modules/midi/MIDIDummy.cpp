@@ -37,8 +37,8 @@ void MIDIDummy::process()
 {
     if (terminal_)
         return;
-    const auto& events = midiInput(0);
-    midiOutput(0).insert(midiOutput(0).end(), events.begin(), events.end());
+    const auto& events = midiInput(Events);
+    midiOutput(Events).insert(midiOutput(Events).end(), events.begin(), events.end());
 }
 
 void MIDIDummy::clockTick(uint64_t stamp, int preClock)

@@ -18,7 +18,9 @@ namespace tarvik {
 class MIDIDummy : public DeclaredNodlet, public ClockListener {
 public:
     // By whether it is the terminal form.
-    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.MIDIDummy"}, {true, "com.tarvik.MIDIDummyTerminal"}};
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.MIDIDummy"},
+                                                   {true, "com.tarvik.MIDIDummyTerminal"}};
+    enum Pin { Events };  // the MIDI input and output
     explicit MIDIDummy(bool terminal = false);
     ~MIDIDummy() override;
 

@@ -20,8 +20,8 @@ MIDIInputSelector::MIDIInputSelector(uint32_t count) : n_(count)
 void MIDIInputSelector::process()
 {
     const auto bs = static_cast<int32_t>(blockSize());
-    const Sample* selection = in(0);
-    std::vector<MIDIEvent>& passed = midiOutput(0);
+    const Sample* selection = in(Selection);
+    std::vector<MIDIEvent>& passed = midiOutput(Events);
     for (uint32_t p = 1; p <= n_; ++p) {
         sliceBlockByMIDIEvents(midiInput(p - 1), slices_, bs, 1);
         for (const BlockSlice& slice : slices_) {

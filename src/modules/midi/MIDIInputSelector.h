@@ -24,6 +24,8 @@ public:
                                                        {32u, "com.tarvik.MIDIInputSelector_32"},
                                                        {64u, "com.tarvik.MIDIInputSelector_64"},
                                                        {128u, "com.tarvik.MIDIInputSelector_128"}};
+    enum Pin { Selection };
+    enum MIDIOutPin { Events };  // MIDI output
     explicit MIDIInputSelector(uint32_t count = 8);
 
     void process() override;

@@ -17,8 +17,8 @@ MIDIOutputSelector::MIDIOutputSelector(uint32_t count) : n_(count)
 void MIDIOutputSelector::process()
 {
     const auto bs = static_cast<int32_t>(blockSize());
-    const Sample* selection = in(0);
-    sliceBlockByMIDIEvents(midiInput(0), slices_, bs, 1);
+    const Sample* selection = in(Selection);
+    sliceBlockByMIDIEvents(midiInput(Events), slices_, bs, 1);
     for (const BlockSlice& slice : slices_) {
         if (slice.kind != BlockSlice::Event)
             continue;

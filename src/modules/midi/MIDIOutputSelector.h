@@ -23,6 +23,8 @@ public:
                                                        {32u, "com.tarvik.MIDIOutputSelector_32"},
                                                        {64u, "com.tarvik.MIDIOutputSelector_64"},
                                                        {128u, "com.tarvik.MIDIOutputSelector_128"}};
+    enum Pin { Selection };
+    enum MIDIPin { Events };  // MIDI input
     explicit MIDIOutputSelector(uint32_t count = 8);
 
     void process() override;

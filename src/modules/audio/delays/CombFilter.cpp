@@ -46,13 +46,13 @@ void CombFilter::start()
 void CombFilter::process()
 {
     takeParameters();
-    comb_.process(in(Signal), in(DelayTime), out(0), blockSize());
+    comb_.process(in(Signal), in(DelayTime), out(Output), blockSize());
 }
 
 void CombFilter::processSample()
 {
     takeParameters();
-    stepOut(0) = comb_.step(stepIn(Signal), stepIn(DelayTime));
+    stepOut(Output) = comb_.step(stepIn(Signal), stepIn(DelayTime));
 }
 
 } // namespace tarvik

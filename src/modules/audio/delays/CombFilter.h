@@ -17,6 +17,7 @@ class CombFilter : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.CombFilter";
     enum Pin { Signal, DelayTime };
+    enum OutPin { Output };
     enum Param { Feedback, Dampening };
 
     CombFilter();

@@ -56,13 +56,13 @@ void CombFilter2::stop()
 void CombFilter2::process()
 {
     takeParameters();
-    comb_.process(in(Signal), in(DelayLength), in(Cutoff), out(0), blockSize());
+    comb_.process(in(Signal), in(DelayLength), in(Cutoff), out(Output), blockSize());
 }
 
 void CombFilter2::processSample()
 {
     takeParameters();
-    stepOut(0) = comb_.step(stepIn(Signal), stepIn(DelayLength), stepIn(Cutoff));
+    stepOut(Output) = comb_.step(stepIn(Signal), stepIn(DelayLength), stepIn(Cutoff));
 }
 
 } // namespace tarvik

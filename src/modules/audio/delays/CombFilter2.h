@@ -19,6 +19,7 @@ class CombFilter2 : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.CombFilter2";
     enum Pin { Signal, DelayLength, Cutoff };
+    enum OutPin { Output };
     enum Param { Feedback };
 
     CombFilter2();

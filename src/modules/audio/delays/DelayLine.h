@@ -34,6 +34,7 @@ public:
     static constexpr TypeIdFor<int32_t> kTypeIds[] = {{0, "com.tarvik.DelayLine"}, {1, "com.tarvik.DelayLine2"}};
     // Variant 1 has no delay input: its trigger is input 1.
     enum Pin { AudioInput, DelayLength, ClearTrigger };
+    enum OutPin { Output };
     enum Param { InterpolationType, DelayTime, ImmediateClearing };
 
     enum Interpolation : int32_t {

@@ -13,6 +13,7 @@ class BasicSmoother : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.Smoother.basic";
     enum Pin { Signal, Time };
+    enum OutPin { Output };
 
     BasicSmoother();
 

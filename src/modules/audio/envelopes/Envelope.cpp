@@ -113,9 +113,9 @@ void Envelope::processTrigger(double s)
     if (n == 0)
         return;
     const double sr = dspInfo->sampleRate;
-    const Sample* trigger = in(0);
-    Sample* out = DeclaredNodlet::out(0);
-    Sample* gate = DeclaredNodlet::out(1);
+    const Sample* trigger = in(Trigger);
+    Sample* out = DeclaredNodlet::out(Level);
+    Sample* gate = DeclaredNodlet::out(Gate);
 
     for (uint32_t k = 0; k < n; ++k) {
         if (trigger[k] == 1.0) {

@@ -33,6 +33,8 @@ public:
                                                     {true, "com.tarvik.basic.GraphicalEnvelope_4"}};
     // Trigger variant: Speed, ForceZero; four-channel variant: PassLastPoint.
     enum Param { Speed = 0, ForceZero = 1, PassLastPoint = 0 };
+    enum Pin { Trigger };
+    enum OutPin { Level, Gate };
     explicit Envelope(int32_t variant = 0);
     ~Envelope() override;
 

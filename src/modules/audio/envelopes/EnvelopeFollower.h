@@ -17,6 +17,7 @@ namespace tarvik {
 class EnvelopeFollower : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.EnvelopeFollower";
+    enum Pin { Signal };
     enum OutPin { Level, Gate };
     enum Param { Attack, Release };
 

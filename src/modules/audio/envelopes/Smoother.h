@@ -15,6 +15,8 @@ namespace tarvik {
 class Smoother : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.Smoother";
+    enum Pin { Signal };
+    enum OutPin { Output };
     enum Param { Time };
 
     Smoother();

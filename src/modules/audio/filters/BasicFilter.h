@@ -17,6 +17,7 @@ class BasicFilter : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.BasicFilter";
     enum Pin { Signal, Frequency };
+    enum OutPin { Output };
     enum Param { Type };
 
     BasicFilter();

@@ -22,7 +22,8 @@ namespace tarvik {
 class FIR : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.FIR";
-    enum Pin { Filtered, Latency };
+    enum Pin { Signal };
+    enum OutPin { Filtered, Latency };
     enum Param { IntendedRate, Zeroes, Gain };
 
     // Taps a list may hold: the order is a 16-bit number.

@@ -20,6 +20,7 @@ class Filter : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.BiquadFilter";
     enum Pin { Signal, Frequency, Bandwidth, GainDB };
+    enum OutPin { Output };
     enum Param { FilterType };
 
     enum Type : int32_t {

@@ -18,6 +18,7 @@ class LadderFilter : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.LadderFilter";
     enum Pin { Signal, Cutoff, Resonance };
+    enum OutPin { Output };
 
     LadderFilter();
 

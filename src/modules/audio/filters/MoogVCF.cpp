@@ -106,7 +106,7 @@ void MoogVCF::process()
 {
     takeParameters();
     const Sample* x = in(Signal);
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const uint32_t n = blockSize();
     if (basic_) {
         const Sample* cutoff = in(CutoffHz);
@@ -129,7 +129,7 @@ void MoogVCF::processSample()
     takeParameters();
     if (basic_)
         controlsFromInputs(stepIn(CutoffHz), stepIn(ResonanceIn));
-    stepOut(0) = static_cast<Sample>(tick(stepIn(Signal)));
+    stepOut(Output) = static_cast<Sample>(tick(stepIn(Signal)));
 }
 
 void MoogVCF::stop()

@@ -20,6 +20,7 @@ public:
     static constexpr TypeIdFor<bool> kTypeIds[] = {{true, "com.tarvik.BasicMoogVCF"}, {false, "com.tarvik.MoogVCF"}};
     // The basic form's inputs; the parameter form has the signal only.
     enum Pin { Signal, CutoffHz, ResonanceIn };
+    enum OutPin { Output };
     enum Param { Cutoff, Resonance };
 
     explicit MoogVCF(bool basic = false);

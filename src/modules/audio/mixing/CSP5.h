@@ -17,7 +17,7 @@ class CSP5 : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.CSP5";
     enum Pin { Signal };
-    enum OutputPin { Ls, Lf, C, Rf, Rs };
+    enum OutPin { Ls, Lf, C, Rf, Rs };
     enum Param { Angle };
 
     CSP5();

@@ -59,8 +59,8 @@ void MixerStereoOut::process()
 {
     const uint32_t B = blockSize();
     const uint32_t c = channels_;
-    Sample* outL = out(0);
-    Sample* outR = out(1);
+    Sample* outL = out(Left);
+    Sample* outR = out(Right);
     const auto left = [&](uint32_t i) { return in(static_cast<int>(i * c)); };
     const auto right = [&](uint32_t i) { return in(static_cast<int>(i * c + (c - 1))); };
 

@@ -23,6 +23,7 @@ public:
                                                                             {{16u, 2u}, "com.tarvik.StereoMixer16"},
                                                                             {{24u, 2u}, "com.tarvik.StereoMixer24"},
                                                                             {{32u, 2u}, "com.tarvik.StereoMixer32"}};
+    enum OutPin { Left, Right };
     MixerStereoOut(uint32_t strips, uint32_t channelsPerStrip);
 
     void nameConnectors() override;

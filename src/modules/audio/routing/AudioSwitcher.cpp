@@ -126,7 +126,7 @@ void AudioSwitcher::process()
     bool announce = lastProcessedStamp_ != 0 && lastProcessedStamp_ + n < currentStamp;
     lastProcessedStamp_ = currentStamp;
 
-    for (const MIDIEvent& e : midiInput(0)) {
+    for (const MIDIEvent& e : midiInput(ProgramChanges)) {
         if (e.kind() == kProgramChange) {
             const int32_t output = e.data1 % outputs_;
             switch_.switchTo(output);

@@ -28,6 +28,7 @@ class AudioSwitcher : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.AudioSwitcher";
     enum Param { ActiveOutput = 0 };  // then the mode of output k at id k
+    enum MIDIPin { ProgramChanges };  // MIDI input
 
     AudioSwitcher();
 

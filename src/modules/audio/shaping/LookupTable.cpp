@@ -153,7 +153,7 @@ void LookupTable::process()
 {
     const int32_t mode = interpolation();
     const Sample* x = in(Index);
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
         y[i] = static_cast<Sample>(read(x[i], mode));
@@ -161,7 +161,7 @@ void LookupTable::process()
 
 void LookupTable::processSample()
 {
-    stepOut(0) = static_cast<Sample>(read(stepIn(Index), interpolation()));
+    stepOut(Output) = static_cast<Sample>(read(stepIn(Index), interpolation()));
 }
 
 } // namespace tarvik

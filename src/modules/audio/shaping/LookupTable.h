@@ -28,6 +28,7 @@ public:
                                                        {2048, "com.tarvik.LookupTable2048"},
                                                        {4096, "com.tarvik.LookupTable4096"}};
     enum Pin { Index };
+    enum OutPin { Output };
     // Point k has id k; the other parameters follow the points.
     enum Param { FirstPoint = 0 };
 

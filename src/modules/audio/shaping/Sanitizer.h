@@ -11,6 +11,8 @@ namespace tarvik {
 class Sanitizer : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.Sanitizer";
+    enum Pin { Signal };
+    enum OutPin { Output };
     Sanitizer();
 
     void process() override;

@@ -19,7 +19,7 @@ class BLITGenerator : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.BLIT";
     enum Pin { Frequency, Amplitude, Width };
-    enum OutputPin { Unipolar, Bipolar };
+    enum OutPin { Unipolar, Bipolar };
 
     static constexpr int kRows = 128;
     static constexpr int kTaps = 16;

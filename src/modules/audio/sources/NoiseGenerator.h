@@ -26,6 +26,7 @@ public:
     // By whether the trigger mode is on.
     static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.Noise"}, {true, "com.tarvik.Noise.trigger"}};
     enum Pin { Trigger };
+    enum OutPin { Output };
     enum Param { NoiseType };
     enum Type : int32_t { White = 0, Pink = 1, HPTri = 2 };
 

@@ -14,6 +14,7 @@ class PulseGenerator : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.Pulse";
     enum Pin { Frequency, Amplitude, Harmonics };
+    enum OutPin { Output };
 
     PulseGenerator();
 
