@@ -362,6 +362,14 @@ void Factory::tellCreated(const std::string& typeId)
         l->nodletCreated(typeId);
 }
 
+Nodlet* Factory::handOut(Nodlet* module, const std::string& uidCopy)
+{
+    tellCreated(module->getTypeId());
+    if (!uidCopy.empty())
+        module->setUID(uidCopy);
+    return module;
+}
+
 UnknownNodlet* Factory::unknown(NodletContext* context, const std::string& typeId, const std::string& uid)
 {
     auto* module = new UnknownNodlet(typeId);
@@ -392,10 +400,7 @@ Nodlet* Factory::newInstance(NodletContext* context, const std::string& typeId, 
             delete module;
             throw InstantiationException(kOfflineRefusal);
         }
-        tellCreated(module->getTypeId());
-        if (!uidCopy.empty())
-            module->setUID(uidCopy);
-        return module;
+        return handOut(module, uidCopy);
     }
 
     // Device types of another machine or mode: the kind that exists here.
@@ -459,12 +464,7 @@ Nodlet* Factory::buildByName(const std::string& deviceName, const std::string& u
             break;
         }
     }
-    if (!module)
-        return nullptr;
-    tellCreated(module->getTypeId());
-    if (!uidCopy.empty())
-        module->setUID(uidCopy);
-    return module;
+    return module ? handOut(module, uidCopy) : nullptr;
 }
 
 Nodlet* Factory::buildNodlet(NodletContext* context, const std::string& deviceName, const std::string& savedTypeId,
@@ -480,6 +480,16 @@ Nodlet* Factory::buildNodletKeepUID(NodletContext* context, const std::string& d
 {
     return buildByName(deviceName, uid,
                        [&](NodletFactory* f) { return f->createNamed(context, deviceName, savedTypeId); });
+}
+
+Nodlet* Factory::substituteDevice(NodletContext* context, const std::string& savedTypeId, const std::string& uid)
+{
+    if (slaveMode || (!contains(savedTypeId, "AudioDuplex_") && !contains(savedTypeId, "AudioOutput_")))
+        return nullptr;
+    NodletFactory* devices = getFactory(Role::AudioDevice);
+    const std::string uidCopy = renewUID(uid);
+    Nodlet* module = devices ? devices->createDefault(context) : nullptr;
+    return module ? handOut(module, uidCopy) : nullptr;
 }
 
 UnknownNodlet* Factory::makeUnknown(NodletContext* context, const std::string& typeId, const std::string& uid)

@@ -1,7 +1,10 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/audio/sources/Constant.h"
 #include "modules/discrete/DiscreteDummy.h"
+
+#include <cstdint>
 
 namespace tarvik {
 
@@ -11,6 +14,7 @@ void registerDiscreteModules()
 {
     registerModule<DiscreteDummy>(typeIdFor(DiscreteDummy::kTypeIds, false));
     registerModule<DiscreteDummy, bool>(typeIdFor(DiscreteDummy::kTypeIds, true));
+    registerModule<Constant, std::int32_t>(typeIdFor(Constant::kTypeIds, true));
 }
 
 } // namespace tarvik
