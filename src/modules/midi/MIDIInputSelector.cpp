@@ -1,5 +1,6 @@
 #include "modules/midi/MIDIInputSelector.h"
 
+#include "model/module/TypeIdForSize.h"
 #include "modules/audio/routing/SelectorMath.h"
 
 #include <string>
@@ -9,7 +10,7 @@ namespace tarvik {
 MIDIInputSelector::MIDIInputSelector(uint32_t count) : n_(count)
 {
     slices_.reserve(32);
-    declare(typeIdFor(kTypeIds, count), "MIDI Input Selector");
+    declare(typeIdForSize(kTypeIds, count, 16u, count), "MIDI Input Selector");
     pins(SignalSample, {SelectorMath::pinName("Input to use [1, %u]", n_)}, {});
     std::vector<std::string> inputs;
     for (uint32_t k = 1; k <= n_; ++k)

@@ -1,5 +1,6 @@
 #include "modules/midi/MIDIOutputSelector.h"
 
+#include "model/module/TypeIdForSize.h"
 #include "modules/audio/routing/SelectorMath.h"
 
 #include <string>
@@ -9,7 +10,7 @@ namespace tarvik {
 MIDIOutputSelector::MIDIOutputSelector(uint32_t count) : n_(count)
 {
     slices_.reserve(32);
-    declare(typeIdFor(kTypeIds, count), "MIDIOutput Selector");
+    declare(typeIdForSize(kTypeIds, count, 16u, count), "MIDIOutput Selector");
     pins(SignalSample, {SelectorMath::pinName("Output to use [1, %u]", n_)}, {});
     pins(SignalMIDI, 1, count);
 }

@@ -1,6 +1,7 @@
 #include "modules/audio/mixing/MixerStereoOut.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/module/TypeIdForSize.h"
 #include "util/StringTools.h"
 
 #include <cmath>
@@ -14,7 +15,8 @@ MixerStereoOut::MixerStereoOut(uint32_t strips, uint32_t channelsPerStrip)
     pins(SignalSample, strips * channelsPerStrip, 2);
     if (channelsPerStrip == 1 || channelsPerStrip == 2) {
         const std::string kind = channelsPerStrip == 1 ? "Mono" : "Stereo";
-        declare(typeIdFor(kTypeIds, std::pair{strips, channelsPerStrip}), kind + " Mixer " + std::to_string(strips));
+        declare(typeIdForSize(kTypeIds, {strips, channelsPerStrip}, {4u, channelsPerStrip}, strips),
+                kind + " Mixer " + std::to_string(strips));
     }
 }
 

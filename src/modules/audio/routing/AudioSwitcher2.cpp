@@ -1,12 +1,22 @@
 #include "modules/audio/routing/AudioSwitcher2.h"
 
+#include "model/module/TypeIdForSize.h"
+
 #include <algorithm>
+#include <string>
 
 namespace tarvik {
 
+namespace {
+std::string typeFor(int32_t outputs, bool stereo)
+{
+    const int32_t n = std::clamp(outputs, 1, OutputSwitch::kMaxOutputs);
+    return typeIdForSize(AudioSwitcher2::kTypeIds, {n, stereo}, {32, stereo}, static_cast<unsigned>(n));
+}
+} // namespace
+
 AudioSwitcher2::AudioSwitcher2(int32_t outputs, bool stereo)
-    : AudioSwitcher(outputs, stereo, kFadeParameterId,
-                    typeIdFor(kTypeIds, std::pair{std::clamp(outputs, 1, OutputSwitch::kMaxOutputs), stereo}))
+    : AudioSwitcher(outputs, stereo, kFadeParameterId, typeFor(outputs, stereo))
 {
 }
 

@@ -1,5 +1,7 @@
 #include "modules/audio/shaping/LookupTable.h"
 
+#include "model/module/TypeIdForSize.h"
+
 
 #include <algorithm>
 #include <bit>
@@ -20,7 +22,7 @@ LookupTable::LookupTable(int32_t size)
       mask_(static_cast<uint32_t>(size_ - 1)),
       table_(new std::atomic<Sample>[size_]())
 {
-    declare(typeIdFor(kTypeIds, size_), "Lookup Table");
+    declare(typeIdForSize(kTypeIds, size_, 1024, static_cast<unsigned>(size_)), "Lookup Table");
     pins(SignalSample, {size_ == 512 ? "Index [0,511]" : "Index[0," + std::to_string(size_ - 1) + "]"}, {"Value"});
     char name[32];
     const double step = 6.283185307179586 / size_;
