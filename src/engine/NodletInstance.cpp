@@ -1,6 +1,7 @@
 #include "engine/NodletInstance.h"
 
 #include "engine/BlockRunner.h"
+#include "engine/GroupWalks.h"
 #include "engine/services/CanvasLink.h"
 #include "model/dsp/ProcessorFeatures.h"
 #include "model/context/Clock.h"
@@ -127,7 +128,7 @@ void NodletInstance::init(int sampleRate, int blockSize, const std::string& path
     char name[64];
     std::snprintf(name, sizeof name, "Graph%p", static_cast<void*>(this));
     graphLock_ = std::make_unique<MutexOLD>(name);
-    loading_ = 0;
+    loading_.store(0, std::memory_order_release);
     runner_ = std::make_unique<BlockRunner>();
 
     if (DeviceControl* devices = DeviceControl::installed())
@@ -317,7 +318,7 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
 
     switch (kind) {
     case InstanceEvent::Redraw:
-        redraw_.store(1, std::memory_order_relaxed);
+        redraw_.store(1, std::memory_order_release);
         return;
     case InstanceEvent::Modified:
         modified_.store(1, std::memory_order_relaxed);
@@ -394,22 +395,32 @@ void NodletInstance::graphChanged(Nodlet* where)
 {
     if (!runner_)
         return;
-    if (!onGuiThread() || loading_ != 0) {
+    walksPending_.store(true, std::memory_order_release);
+    if (!onGuiThread() || getLoading() != 0) {
         schedulePending_.store(true, std::memory_order_release);
         return;
     }
+    // The walk of the group that changed (or holds the module that did) is
+    // emptied at once, also where the patch's schedule does not reach it (a
+    // group that a polyphony or DSP adapter runs): the group pulls its
+    // members until the next idle pass compiles the walks again. So a patch
+    // that closes costs one step per change, not a compile.
+    GroupAccess* group = where ? dynamic_cast<GroupAccess*>(where) : nullptr;
+    if (where && !group)
+        group = GroupAccess::parentOf(where);
     GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
-    Nodlet* rootNodlet = root ? root->asGroupNodlet() : nullptr;
-    if (where && rootNodlet && where != rootNodlet && where->getParentGroup() != rootNodlet)
-        return;
+    if (group && group != root)
+        clearGroupWalk(*group);
     publishSchedule();
 }
 
 void NodletInstance::setLoading(int32_t v)
 {
-    loading_ = v;
+    loading_.store(v, std::memory_order_release);
     if (v == 0 && schedulePending_.load(std::memory_order_acquire) && onGuiThread())
         publishSchedule();
+    if (v == 0 && walksPending_.load(std::memory_order_acquire) && onGuiThread())
+        publishWalks();
 }
 
 void NodletInstance::publishSchedule()
@@ -422,14 +433,26 @@ void NodletInstance::publishSchedule()
     runner_->publish(BlockSchedule::drivenPart(members));
 }
 
+void NodletInstance::publishWalks()
+{
+    walksPending_.store(false, std::memory_order_relaxed);
+    std::vector<Nodlet*> members;
+    collectRootMembers(members, false);
+    for (Nodlet* m : members)
+        if (auto* group = dynamic_cast<GroupAccess*>(m))
+            publishGroupWalks(*group);
+}
+
 void NodletInstance::OnIdle(double)
 {
     if (inOnIdle_)
         return;
     inOnIdle_ = true;
     if (runner_) {
-        if (loading_ == 0 && schedulePending_.load(std::memory_order_acquire))
+        if (getLoading() == 0 && schedulePending_.load(std::memory_order_acquire))
             publishSchedule();
+        if (getLoading() == 0 && walksPending_.load(std::memory_order_acquire))
+            publishWalks();
         runner_->collect();
     }
 
@@ -586,7 +609,7 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
         return;
     case InstanceEvent::ShowRootGroup: {
         // At once only while no patch is loading; from the queue always.
-        if (!queued && loading_ != 0)
+        if (!queued && getLoading() != 0)
             return;
         GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
         if (canvas_ && root && commands_)
@@ -752,8 +775,9 @@ void NodletInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
             if (module)
                 module->resetDSPInfo(dspInfo_.get());
     }
-    // The schedule names the settings it runs under.
+    // The schedule and the walks name the settings they run under.
     publishSchedule();
+    publishWalks();
     old.reset();
 
     if (wasPlaying) {

@@ -81,11 +81,12 @@ public:
     void pushEvent(unsigned kind, const InstanceEvent* event) override;
     MutexOLD* getGraphLock() override;
     bool isOffline() const override { return offline_.load(std::memory_order_relaxed); }
-    // A change at the root group or one of its direct children recompiles
-    // the block schedule at once (GUI thread, under the graph lock when the
-    // change took it); changes deeper inside are run by their groups and
-    // need nothing. While a patch loads, and from other threads, the
-    // recompiling waits for the end of the load or the next event pass.
+    // A change anywhere in the patch recompiles the block schedule at once
+    // and empties the walk of the group where it happened (GUI thread,
+    // under the graph lock when the change took it); the groups' walks are
+    // compiled again on the next event pass. While a patch loads, and from
+    // other threads, the recompiling waits for the end of the load or the
+    // next event pass.
     void graphChanged(Nodlet* where) override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.
@@ -119,14 +120,23 @@ public:
     FFTReal* getFFT() const { return fft_.get(); }
 
     // --- flags, any thread ------------------------------------------------
-    int32_t getRedrawFlag() const { return redraw_.load(std::memory_order_relaxed); }
-    void setRedrawFlag(int32_t v) { redraw_.store(v, std::memory_order_relaxed); }
+    // The canvas-redraw request: set (release, after the change it
+    // announces) from any thread, read by the canvas (acquire). The canvas
+    // takes it (exchange) before it draws, so a request posted while a frame
+    // is drawn is kept for the next one.
+    int32_t getRedrawFlag() const { return redraw_.load(std::memory_order_acquire); }
+    void setRedrawFlag(int32_t v) { redraw_.store(v, std::memory_order_release); }
+    bool takeRedrawRequest() { return redraw_.exchange(0, std::memory_order_acq_rel) != 0; }
     int32_t getModifiedFlag() const { return modified_.load(std::memory_order_relaxed); }
     void setModifiedFlag(int32_t v) { modified_.store(v, std::memory_order_relaxed); }
-    int32_t getBlockRunning() const { return blockRunning_.load(std::memory_order_relaxed); }
-    void setBlockRunning(int32_t v) { blockRunning_.store(v, std::memory_order_relaxed); }
-    // Set by the document while it loads a patch. GUI thread.
-    int32_t getLoading() const { return loading_; }
+    // The processing flag: 1 while a real-time thread runs a block of the
+    // graph (stored with release around the block); the canvas reads it
+    // (acquire) and skips painting then.
+    int32_t getBlockRunning() const { return blockRunning_.load(std::memory_order_acquire); }
+    void setBlockRunning(int32_t v) { blockRunning_.store(v, std::memory_order_release); }
+    // Set by the document while it loads a patch (GUI thread, release);
+    // read from any thread (acquire): the canvas does not draw meanwhile.
+    int32_t getLoading() const { return loading_.load(std::memory_order_acquire); }
     // The end of a load compiles the schedule of the loaded patch.
     void setLoading(int32_t v);
 
@@ -159,6 +169,8 @@ private:
     void applyAudioSettings();
     // Compiles the root group's children into the runner's next schedule.
     void publishSchedule();
+    // Compiles the walks of every group the schedule runs (GroupWalks.h).
+    void publishWalks();
 
     InstanceServices services_;
     CommandProcessor* commands_ = nullptr;  // owned by the document
@@ -180,12 +192,14 @@ private:
     std::deque<InstanceEvent> workQueue_;
     InstanceEventQueue posted_;
     std::unique_ptr<MutexOLD> graphLock_;
-    int32_t loading_ = 0;
+    std::atomic<int32_t> loading_{0};
     std::thread::id guiThread_{};
     std::vector<Nodlet*> replaced_;
     std::unique_ptr<BlockRunner> runner_;
     // A graph change seen while loading or off the GUI thread.
     std::atomic<bool> schedulePending_{false};
+    // A graph change since the groups' walks were last compiled.
+    std::atomic<bool> walksPending_{false};
     // The FFT-hop listeners registered through this context: a DSP change
     // hands them to the new synchronizer.
     std::vector<FFTSyncListener*> fftListeners_;

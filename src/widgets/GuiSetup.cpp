@@ -6,8 +6,10 @@
 #include "widgets/controls/ParameterMenuActions.h"
 #include "widgets/dialogs/WaitDialog.h"
 #include "widgets/meters/MonitorGUI.h"
+#include "widgets/progress/DialogProgress.h"
 #include "widgets/windows/ModuleWindow.h"
 
+#include <glib.h>
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/image.h>
@@ -16,6 +18,10 @@ namespace tarvik {
 
 void GuiSetup::init()
 {
+    // Scroll bars stay on screen instead of showing only while the pointer
+    // moves over a scrolled area, so a window shows that it holds more than
+    // it shows. A user's own choice in the environment stays.
+    g_setenv("GTK_OVERLAY_SCROLLING", "0", FALSE);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
@@ -23,6 +29,8 @@ void GuiSetup::init()
     ModulePanels::registerAll();
     MonitorGUI::registerOpener();
     ParameterMenu::install(&ParameterMenuActions::instance());
+    // Long tasks of the core (loading patches and media) show their progress.
+    ProgressListener::install(&DialogProgress::instance());
     // The slave device waits for the host's first request in this dialog.
     SlaveDevice::setWaiter([](const std::string& title, const std::string& message, const std::atomic<bool>& started) {
         WaitDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, title, message, &started);

@@ -348,6 +348,13 @@ void Factory::addListener(FactoryListener* listener)
         listeners.push_back(listener);
 }
 
+void Factory::removeListener(FactoryListener* listener)
+{
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end())
+        listeners.erase(it);
+}
+
 std::string Factory::renewUID(const std::string& uid) const
 {
     std::string copy = uid;

@@ -60,8 +60,10 @@ public:
 
     // Appends every offered entry in the entry ordering.
     void getEntries(std::vector<FactoryEntry>& out) const;
-    // Subscribes once; listeners are not owned and never unsubscribe.
+    // Subscribes once; listeners are not owned.
     void addListener(FactoryListener* listener);
+    // A listener that goes away (the canvas window) takes itself off.
+    void removeListener(FactoryListener* listener);
 
     // Creates a module by type id: through its factory, the device
     // fallbacks, the alias table, or else a placeholder. A given uid that a
