@@ -392,7 +392,7 @@ TEST_F(Evaluation, ExceptionReleasesClaimsAndEndsOnlyTheBlock)
         EXPECT_NE(sink->lastStampForTest(), stamp);
     }
     EXPECT_TRUE(crashed.load());
-    EXPECT_EQ(context.kinds(), (std::vector<unsigned>{ThreadEdge::kCrashEvent}));   // once
+    EXPECT_EQ(context.kinds(), (std::vector<unsigned>{InstanceEvent::Crash}));   // once
 
     fail = false;
     EXPECT_TRUE(ThreadEdge::run(crashed, &context, [&] { pull(*sink, 192); }));

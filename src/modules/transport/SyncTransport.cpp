@@ -47,7 +47,7 @@ void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
 
 SyncTransport::SyncTransport()
 {
-    declare("com.tarvik.SyncTransport", "Sync Transport");
+    declare(kTypeId, "Sync Transport");
     setInstanceName(displayName);
     curr_.setPPQ(0.0);
     shownCurrent_.store(curr_);

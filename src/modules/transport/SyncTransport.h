@@ -32,6 +32,7 @@ namespace tarvik {
 // it queues the command "SYNCTRANSPORT_report", which logs on the GUI thread.
 class SyncTransport : public DeclaredNodlet, public SyncSource {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.SyncTransport";
     enum ParameterId : int32_t {
         ParamPlay = 0,
         ParamPause = 1,

@@ -31,7 +31,7 @@ DelayLine::Ring::Ring(uint32_t ringSize)
 
 DelayLine::DelayLine(int32_t variant) : variant_(variant == 1 ? 1 : 0)
 {
-    declare(variant_ == 0 ? "com.tarvik.DelayLine" : "com.tarvik.DelayLine2", "Delay Line");
+    declare(typeIdFor(kTypeIds, variant_), "Delay Line");
     if (variant_ == 0)
         pins(SignalSample, {"Audio Input", "Delay Length (in samples) [0, 4194304]", "Clear Contents Trigger"}, {""});
     else
@@ -214,7 +214,7 @@ void DelayLine::process()
     if (!lock.locked())
         return;
     const uint32_t n = blockSize();
-    Sample* y = out(0);
+    Sample* y = out(Output);
     if (ring_)
         takeGrownRing();
     if (!ring_) {
@@ -246,18 +246,18 @@ void DelayLine::processSample()
 {
     // The idle pass may be zeroing the ring: a busy step is silent.
     if (!mutex_.tryLock()) {
-        stepOut(0) = 0;
+        stepOut(Output) = 0;
         return;
     }
     if (ring_)
         takeGrownRing();
     if (!ring_) {
-        stepOut(0) = 0;
+        stepOut(Output) = 0;
     } else {
         if (stepIn(triggerInput()) == Sample(1))
             zeroRing();
         const double delay = variant_ == 0 ? static_cast<double>(stepIn(DelayLength)) : delayInSamples();
-        stepOut(0) = writeAndRead(stepIn(AudioInput), delay, interpolation());
+        stepOut(Output) = writeAndRead(stepIn(AudioInput), delay, interpolation());
     }
     mutex_.unlock();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 #include "util/MutexOLD.h"
 
 #include <atomic>
@@ -29,8 +30,11 @@ namespace tarvik {
 // start; initialize, start, stop and dspInfoChanged while no block runs.
 class DelayLine : public DeclaredNodlet, public NonGuiIdleListener {
 public:
+    // By variant.
+    static constexpr TypeIdFor<int32_t> kTypeIds[] = {{0, "com.tarvik.DelayLine"}, {1, "com.tarvik.DelayLine2"}};
     // Variant 1 has no delay input: its trigger is input 1.
     enum Pin { AudioInput, DelayLength, ClearTrigger };
+    enum OutPin { Output };
     enum Param { InterpolationType, DelayTime, ImmediateClearing };
 
     enum Interpolation : int32_t {

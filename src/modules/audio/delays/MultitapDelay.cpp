@@ -36,7 +36,7 @@ uint32_t reachOf(int32_t interpolation)
 
 MultitapDelay::MultitapDelay()
 {
-    declare("com.tarvik.MultitapDelay", "Multi-tap Delay");
+    declare(kTypeId, "Multi-tap Delay");
     pins(SignalSample,
          {"Audio Input", "Delay for Tap 1 in samples", "Delay for Tap 2 in samples", "Delay for Tap 3 in samples",
           "Delay for Tap 4 in samples", "Clear Contents Trigger"},

@@ -23,6 +23,7 @@ namespace tarvik {
 // step; parameterChanged and oscMessage otherwise only raise atomic flags.
 class MultitapDelay : public DeclaredNodlet, public NonGuiIdleListener {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.MultitapDelay";
     enum Pin { AudioInput, Tap1, Tap2, Tap3, Tap4, ClearTrigger };
     enum Param { SizeMs, InterpolationType, ImmediateClearing };
 

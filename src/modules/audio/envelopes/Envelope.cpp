@@ -21,11 +21,11 @@ Envelope::Envelope(int32_t variant) : fourChannel_(variant == 1)
 {
     zeroFlag_.store(fourChannel_, std::memory_order_relaxed);
     if (fourChannel_) {
-        declare("com.tarvik.basic.GraphicalEnvelope_4", "Graphical Envelope");
+        declare(typeIdFor(kTypeIds, true), "Graphical Envelope");
         pins(SignalSample, 4, 4);
         boolParam(PassLastPoint, "Output 0 pass last point").value(true);
     } else {
-        declare("com.tarvik.GraphicalTriggeredEnvelope", "Graphical Envelope");
+        declare(typeIdFor(kTypeIds, false), "Graphical Envelope");
         pins(SignalSample, {"Trigger Input"}, {"Envelope Output", "Activity gate"});
         param(Speed, "Speed").range(0.01, 4).value(1).unit("x").decimals(3);
         boolParam(ForceZero, "Force back to zero on retrigger");
@@ -113,9 +113,9 @@ void Envelope::processTrigger(double s)
     if (n == 0)
         return;
     const double sr = dspInfo->sampleRate;
-    const Sample* trigger = in(0);
-    Sample* out = DeclaredNodlet::out(0);
-    Sample* gate = DeclaredNodlet::out(1);
+    const Sample* trigger = in(Trigger);
+    Sample* out = DeclaredNodlet::out(Level);
+    Sample* gate = DeclaredNodlet::out(Gate);
 
     for (uint32_t k = 0; k < n; ++k) {
         if (trigger[k] == 1.0) {

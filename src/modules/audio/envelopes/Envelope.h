@@ -1,6 +1,7 @@
 #pragma once
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 #include "modules/audio/common/CurveDB.h"
 #include "util/MutexOLD.h"
 
@@ -27,8 +28,13 @@ namespace tarvik {
 // mutex. Play positions are relaxed atomics read by the editor.
 class Envelope : public DeclaredNodlet, public CurveDB, public NonGuiIdleListener {
 public:
+    // By whether it is the four-channel form.
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.GraphicalTriggeredEnvelope"},
+                                                    {true, "com.tarvik.basic.GraphicalEnvelope_4"}};
     // Trigger variant: Speed, ForceZero; four-channel variant: PassLastPoint.
     enum Param { Speed = 0, ForceZero = 1, PassLastPoint = 0 };
+    enum Pin { Trigger };
+    enum OutPin { Level, Gate };
     explicit Envelope(int32_t variant = 0);
     ~Envelope() override;
 

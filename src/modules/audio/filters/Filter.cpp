@@ -11,7 +11,7 @@ namespace tarvik {
 
 Filter::Filter()
 {
-    declare("com.tarvik.BiquadFilter", "Biquad Filter");
+    declare(kTypeId, "Biquad Filter");
     pins(SignalSample, {"Sample Input", "", "Q/Bandwidth Input [0, 10]", "Gain Input (dB)"}, {""});
     param(FilterType, "Filter Type")
         .choices({"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf", "Allpass"})
@@ -141,7 +141,7 @@ void Filter::process()
 {
     readControls(in(Frequency)[0], in(Bandwidth)[0], in(GainDB)[0]);
     const Sample* x = in(Signal);
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const uint32_t n = blockSize();
     // tick() with the coefficients and history in locals: the output may not
     // alias them, so the loop carries only the history.
@@ -166,7 +166,7 @@ void Filter::process()
 void Filter::processSample()
 {
     readControls(stepIn(Frequency), stepIn(Bandwidth), stepIn(GainDB));
-    stepOut(0) = static_cast<Sample>(tick(static_cast<double>(stepIn(Signal))));
+    stepOut(Output) = static_cast<Sample>(tick(static_cast<double>(stepIn(Signal))));
 }
 
 void Filter::start()

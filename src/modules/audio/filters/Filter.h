@@ -18,7 +18,9 @@ namespace tarvik {
 // the rest on the GUI thread while no block runs.
 class Filter : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BiquadFilter";
     enum Pin { Signal, Frequency, Bandwidth, GainDB };
+    enum OutPin { Output };
     enum Param { FilterType };
 
     enum Type : int32_t {

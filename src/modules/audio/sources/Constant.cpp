@@ -36,13 +36,13 @@ Constant::Constant(int discrete) : lastSentValue_(kNothingSent), discrete_(discr
 {
 #ifdef NODLET_DISCRETE
     if (discrete_) {
-        declare("com.tarvik.discrete.Constant", "Constant");
+        declare(typeIdFor(kTypeIds, true), "Constant");
         pins(SignalDiscrete, 0, 1);
     } else
 #endif
     {
         discrete_ = 0;
-        declare("com.tarvik.Constant", "Constant");
+        declare(typeIdFor(kTypeIds, false), "Constant");
         pins(SignalSample, 0, 1);
     }
     param(ValueType, "Value Type")
@@ -179,13 +179,13 @@ void Constant::process()
         if (value_ != lastSentValue_) {
             DiscreteEvent e;
             e.value = value_;
-            discreteOutput(0).push_back(e);
+            discreteOutput(Output).push_back(e);
             lastSentValue_ = value_;
         }
         return;
     }
 #endif
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const Sample v = static_cast<Sample>(outputValue_);
     // A block that still holds the value is left alone; a comparison with a
     // value that is not a number counts as equal.
@@ -196,7 +196,7 @@ void Constant::process()
 void Constant::processSample()
 {
     if (!discrete_)
-        stepOut(0) = static_cast<Sample>(value_);
+        stepOut(Output) = static_cast<Sample>(value_);
 }
 
 void Constant::stop()

@@ -1,6 +1,7 @@
 #pragma once
 #include "document/media/MediaPoolUser.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 
 #include <cstdint>
 
@@ -19,6 +20,10 @@ namespace tarvik {
 // processing thread. Values are plain doubles written whole.
 class Constant : public DeclaredNodlet, public MediaPoolUser {
 public:
+    // By whether it is the discrete form.
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.Constant"},
+                                                   {true, "com.tarvik.discrete.Constant"}};
+    enum OutPin { Output };
     enum Param { ValueType, Value };
     enum Type {
         Typed = 0, SampleRate = 1, SamplePeriod = 2, Nyquist = 3, BufferSize = 4, InverseBufferSize = 5,
