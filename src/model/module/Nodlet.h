@@ -328,7 +328,7 @@ public:
     // loadPresetExtras (after presets were read).
     virtual void presetsLoaded();
     // Appends every preset name in list order.
-    void getPresetNames(std::vector<std::string>& out) const;
+    virtual void getPresetNames(std::vector<std::string>& out) const;
     // Appends a preset capturing the current state (the first one also the
     // properties, after the save preparation when captureState); answers the
     // new count. The current preset does not change.
@@ -345,8 +345,8 @@ public:
     // order: every old index once, in the new order (anything else is
     // refused); readOnly: new flags by old index.
     virtual void reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly);
-    const std::vector<std::unique_ptr<Preset>>& getPresets() const { return presets; }
-    int32_t getCurrentPresetIndex() const { return currentPresetIndex; }
+    virtual const std::vector<std::unique_ptr<Preset>>& getPresets() const { return presets; }
+    virtual int32_t getCurrentPresetIndex() const { return currentPresetIndex; }
     // Changes an existing stored value only (presets reader).
     virtual void setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
                                 bool locked, double userMin, double userMax, double mutationFactor);
