@@ -53,8 +53,6 @@ struct alignas(64) NodletRunState final : NodletRun {
                         ) override;
     void fadeOutputs(int32_t type, bool fadeIn) override;
     void addFadedBypass(int32_t type, bool fadeIn) override;
-    void modeRequested(int32_t mode) override;
-    void settleMode(int32_t mode) override;
     int32_t appliedMode() const override { return blockMode; }
     void resizeMeters(size_t inputs, size_t outputs) override;
     const PinMeter& inputMeter(size_t i) const override { return sampleInMeters[i]; }
@@ -118,7 +116,9 @@ struct alignas(64) NodletRunState final : NodletRun {
     // writes the outputs.
     bool processesPlainly() const
     {
-        return module.requestedMode == Nodlet::ModeProcess && fromMode == Nodlet::ModeProcess;
+        return module.requestedMode.load(std::memory_order_relaxed) == Nodlet::ModeProcess &&
+               fromMode == Nodlet::ModeProcess &&
+               module.modeRequests.load(std::memory_order_relaxed) == takenRequests;
     }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.sampleInPtr[i]; }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.sampleIn[i]; }
@@ -150,8 +150,11 @@ struct alignas(64) NodletRunState final : NodletRun {
     // Written every block by the schedule's walk: with the vtable pointer
     // and the module, one cache line (the struct is aligned to one).
     std::atomic<uint64_t> lastStamp{INT64_MAX};  // release-stored after the outputs
+    // Processing thread only: the mode requests are taken at the block
+    // start (takeModeRequest), so no other thread writes these.
     int32_t fromMode = Nodlet::ModeProcess;   // the mode a running fade leaves
     int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
+    uint32_t takenRequests = 0;               // module.modeRequests taken last
 
     // Claim.
     std::atomic<int32_t> busy{0};
@@ -186,6 +189,10 @@ private:
     bool readyForRead(uint64_t stamp, bool combined);
     bool awaitStamp(uint64_t stamp);
     void runEvaluation(uint64_t stamp, bool combined);
+    // Block start: the mode asked for; a request made since the last block
+    // restarts the fade from the mode applied last (or, after loading,
+    // applies the mode at once).
+    int32_t takeModeRequest();
     void applyProcessingMode(bool combined);
     void advanceFade(int32_t mode);
     void updateMeters(bool outputsToo);

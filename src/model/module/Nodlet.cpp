@@ -279,15 +279,16 @@ void Nodlet::stop()
 
 void Nodlet::postLoad()
 {
-    run_->settleMode(requestedMode);
+    modeSettles.store(true, std::memory_order_relaxed);
+    modeRequests.fetch_add(1, std::memory_order_release);
 }
 
 void Nodlet::setProcessingMode(int32_t mode, bool notify)
 {
-    bool changed = mode != requestedMode;
+    const bool changed = mode != requestedMode.exchange(mode, std::memory_order_relaxed);
+    // Release: the block start that sees the count sees the mode.
     if (changed)
-        run_->modeRequested(mode);
-    requestedMode = mode;
+        modeRequests.fetch_add(1, std::memory_order_release);
     Parameter* p = getParameter(ParamMode);
     if (p) {
         setParameterInt(p, mode);

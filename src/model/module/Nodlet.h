@@ -181,7 +181,7 @@ public:
     // 0 process, 1 mute, 2 bypass. A change restarts the engine's cross-fade
     // from the mode applied last and posts a canvas redraw.
     virtual void setProcessingMode(int32_t mode, bool notify);
-    int32_t getProcessingMode() const { return requestedMode; }
+    int32_t getProcessingMode() const { return requestedMode.load(std::memory_order_relaxed); }
 
     // --- evaluation (the engine's run state does the work) ---------------
     // The engine's per-block state of this module: claim, stamps, fades,
@@ -461,7 +461,9 @@ protected:
     bool enabled = true;
     bool monitoring = false;
     bool eventPins = false;  // MIDI or discrete pins: emptied every block
-    int32_t requestedMode = ModeProcess;  // the processing mode asked for
+    // The processing mode asked for: any thread stores it, the block walk
+    // reads it at the block start (ordered by modeRequests).
+    std::atomic<int32_t> requestedMode{ModeProcess};
     uint64_t currentStamp = INT64_MAX;
     std::vector<Sample*> sampleIn;     // the inputs' own mixing buffers
 
@@ -542,6 +544,12 @@ protected:
 
 private:
     friend struct NodletRunState;
+    // Mode requests so far: counted (release) after requestedMode is stored;
+    // the run state takes them at the block start (acquire) and owns the
+    // fade state alone. modeSettles, set with a request by postLoad: the
+    // mode applies without a fade.
+    std::atomic<uint32_t> modeRequests{0};
+    std::atomic<bool> modeSettles{false};
     std::unique_ptr<NodletRun> run_;
     void createBuiltinParameters();
     // Drops the built-in parameters the module does not offer, for good.
