@@ -49,6 +49,7 @@ TEST(CatalogueParameterSweepThreading, EveryTypeReadsWhatAnotherThreadSetsWithou
                       [](Parameter* p) { return p->getId() < 0 || p->getType() == Parameter::StringType; });
 
         std::atomic<bool> done{false};
+        std::atomic<int> rounds{0};
         std::thread gui([&] {
             for (int round = 0; !done.load(std::memory_order_relaxed); ++round) {
                 for (Parameter* p : parameters) {
@@ -61,10 +62,16 @@ TEST(CatalogueParameterSweepThreading, EveryTypeReadsWhatAnotherThreadSetsWithou
                 }
                 module->setProcessingMode(round % 3, false);
                 bench.runIdle();
+                rounds.fetch_add(1, std::memory_order_relaxed);
             }
         });
+        // The blocks overlap the sweep: they start once it runs and go on
+        // until it has gone round a few times.
+        while (rounds.load(std::memory_order_relaxed) == 0)
+            std::this_thread::yield();
         const bool steps = module->hasFlags(Nodlet::FlagStepByStep);
-        for (int block = 0; block < kBlocks; ++block) {
+        for (int block = 0; block < kBlocks || (rounds.load(std::memory_order_relaxed) < 3 && block < 50 * kBlocks);
+             ++block) {
             if (block % 2 == 1 && steps)
                 bench.runSamples(bench.blockSize());
             else
