@@ -188,11 +188,11 @@ void NodletRunState::setThreaded(bool threaded)
 int32_t NodletRunState::takeModeRequest()
 {
     // Acquire: the mode stored before the request was counted is seen.
-    const uint32_t requests = module.modeRequests.load(std::memory_order_acquire);
+    const uint32_t requests = modeRequests.load(std::memory_order_acquire);
     const int32_t mode = module.requestedMode.load(std::memory_order_relaxed);
     if (requests != takenRequests) {
         takenRequests = requests;
-        if (module.modeSettles.exchange(false, std::memory_order_relaxed)) {
+        if (modeSettles.exchange(false, std::memory_order_relaxed)) {
             fromMode = mode;
             fadePosition = 0;
         } else {

@@ -53,6 +53,14 @@ struct alignas(64) NodletRunState final : NodletRun {
                         ) override;
     void fadeOutputs(int32_t type, bool fadeIn) override;
     void addFadedBypass(int32_t type, bool fadeIn) override;
+    // Release: the block start that sees the count sees the mode stored
+    // before it.
+    void modeRequested() override { modeRequests.fetch_add(1, std::memory_order_release); }
+    void settleMode() override
+    {
+        modeSettles.store(true, std::memory_order_relaxed);
+        modeRequests.fetch_add(1, std::memory_order_release);
+    }
     int32_t appliedMode() const override { return blockMode; }
     void resizeMeters(size_t inputs, size_t outputs) override;
     const PinMeter& inputMeter(size_t i) const override { return sampleInMeters[i]; }
@@ -118,7 +126,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     {
         return module.requestedMode.load(std::memory_order_relaxed) == Nodlet::ModeProcess &&
                fromMode == Nodlet::ModeProcess &&
-               module.modeRequests.load(std::memory_order_relaxed) == takenRequests;
+               modeRequests.load(std::memory_order_relaxed) == takenRequests;
     }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.sampleInPtr[i]; }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.sampleIn[i]; }
@@ -154,7 +162,11 @@ struct alignas(64) NodletRunState final : NodletRun {
     // start (takeModeRequest), so no other thread writes these.
     int32_t fromMode = Nodlet::ModeProcess;   // the mode a running fade leaves
     int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
-    uint32_t takenRequests = 0;               // module.modeRequests taken last
+    uint32_t takenRequests = 0;               // modeRequests taken last
+    // Mode requests counted by any thread (modeRequested, settleMode), in
+    // the line the walk reads anyway.
+    std::atomic<uint32_t> modeRequests{0};
+    std::atomic<bool> modeSettles{false};
 
     // Claim.
     std::atomic<int32_t> busy{0};

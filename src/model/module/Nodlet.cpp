@@ -279,16 +279,14 @@ void Nodlet::stop()
 
 void Nodlet::postLoad()
 {
-    modeSettles.store(true, std::memory_order_relaxed);
-    modeRequests.fetch_add(1, std::memory_order_release);
+    run_->settleMode();
 }
 
 void Nodlet::setProcessingMode(int32_t mode, bool notify)
 {
     const bool changed = mode != requestedMode.exchange(mode, std::memory_order_relaxed);
-    // Release: the block start that sees the count sees the mode.
     if (changed)
-        modeRequests.fetch_add(1, std::memory_order_release);
+        run_->modeRequested();
     Parameter* p = getParameter(ParamMode);
     if (p) {
         setParameterInt(p, mode);

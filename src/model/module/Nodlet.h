@@ -463,8 +463,9 @@ protected:
     bool enabled = true;
     bool monitoring = false;
     bool eventPins = false;  // MIDI or discrete pins: emptied every block
-    // The processing mode asked for: any thread stores it, the block walk
-    // reads it at the block start (ordered by modeRequests).
+    // The processing mode asked for: any thread stores it, then counts the
+    // request on the run state (release); the block walk takes both at the
+    // block start.
     std::atomic<int32_t> requestedMode{ModeProcess};
     uint64_t currentStamp = INT64_MAX;
     std::vector<Sample*> sampleIn;     // the inputs' own mixing buffers
@@ -542,12 +543,6 @@ protected:
 
 private:
     friend struct NodletRunState;
-    // Mode requests so far: counted (release) after requestedMode is stored;
-    // the run state takes them at the block start (acquire) and owns the
-    // fade state alone. modeSettles, set with a request by postLoad: the
-    // mode applies without a fade.
-    std::atomic<uint32_t> modeRequests{0};
-    std::atomic<bool> modeSettles{false};
     std::unique_ptr<NodletRun> run_;
     void createBuiltinParameters();
     // Drops the built-in parameters the module does not offer, for good.
