@@ -25,7 +25,7 @@ void Filter::initialize()
     haveControls_ = false;
     clearHistory();
     type_ = historyType_ = std::clamp(param(FilterType).choice(), 0, 7);
-    typeChanged_.take();
+    changed_.take();
 }
 
 void Filter::dspInfoChanged()
@@ -110,12 +110,15 @@ void Filter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     if (id == FilterType || id == AllParameters)
-        typeChanged_.mark();
+        changed_.mark(kType);
 }
 
 void Filter::readControls(double fc, double bw, double g)
 {
-    if (typeChanged_.take())
+    const uint32_t changed = changed_.take();
+    if (changed & kHistory)
+        clearHistory();
+    if (changed & kType)
         type_ = std::clamp(param(FilterType).choice(), 0, 7);
     const double frequency = std::isnan(fc) ? 0.25 : std::max(fc, 0.25);
     double bandwidth = 1.0;
@@ -182,10 +185,12 @@ void Filter::stop()
 
 void Filter::setProcessingMode(int32_t mode, bool notify)
 {
-    const int32_t last = run().appliedMode();
+    const int32_t last = getProcessingMode();
     Nodlet::setProcessingMode(mode, notify);
+    // Back from mute or bypass the old history would ring: the next block
+    // or step clears it on the processing thread.
     if (mode == ModeProcess && (last == ModeMute || last == ModeBypass))
-        clearHistory();
+        changed_.mark(kHistory);
 }
 
 } // namespace tarvik
