@@ -18,7 +18,7 @@ ChangeColourCommand::ChangeColourCommand(const wxString& name, const std::vector
 {
 }
 
-BodyColour ChangeColourCommand::toFloats(const wxColour& colour)
+ColourFloats ChangeColourCommand::toFloats(const wxColour& colour)
 {
     const float unit = float(1.0 / 255.0);
     return {colour.Red() * unit, colour.Green() * unit, colour.Blue() * unit, colour.Alpha() * unit};
@@ -33,7 +33,7 @@ std::vector<std::string> ChangeColourCommand::bodyUIDs(const std::vector<GLObjec
     return uids;
 }
 
-void ChangeColourCommand::applyColour(Nodlet* module, const BodyColour* colour) const
+void ChangeColourCommand::applyColour(Nodlet* module, const ColourFloats* colour) const
 {
     if (colour)
         module->setCustomBodyColour((*colour)[0], (*colour)[1], (*colour)[2], (*colour)[3]);

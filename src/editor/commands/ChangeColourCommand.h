@@ -12,7 +12,7 @@ namespace tarvik {
 
 class GLObject;
 
-using BodyColour = std::array<float, 4>;
+using ColourFloats = std::array<float, 4>;
 
 // "Change nodlets colour": every selected module gets the chosen custom body
 // colour. Undo gives each module the custom colour it had before (recorded
@@ -30,20 +30,20 @@ public:
 
     const std::vector<std::string>& getModuleUIDs() const { return uids_; }
     // 0..255 per channel to 0..1.
-    static BodyColour toFloats(const wxColour& colour);
+    static ColourFloats toFloats(const wxColour& colour);
 
     // The UIDs of the modules of the bodies, in selection order.
     static std::vector<std::string> bodyUIDs(const std::vector<GLObject*>& selection);
     // Sets (or clears, with null) the module's custom colour and its bodies'.
-    void applyColour(Nodlet* module, const BodyColour* colour) const;
+    void applyColour(Nodlet* module, const ColourFloats* colour) const;
 
 protected:
     ChangeColourCommand(const wxString& name, const std::vector<GLObject*>& selection, NodletInstance* instance);
 
 private:
     std::vector<std::string> uids_;
-    BodyColour colour_;
-    std::map<std::string, BodyColour> old_;
+    ColourFloats colour_;
+    std::map<std::string, ColourFloats> old_;
     bool recorded_ = false;
 };
 

@@ -15,7 +15,7 @@ public:
     bool Undo() override;
 
 private:
-    std::map<std::string, BodyColour> old_;
+    std::map<std::string, ColourFloats> old_;
 };
 
 } // namespace tarvik

@@ -125,7 +125,7 @@ protected:
         Body::create(canvas->scene.get(), m, Vec3f{x, 0.0f, 0.0f}, 100.0, 20.0);
         return m;
     }
-    static BodyColour colourOf(Nodlet* m)
+    static ColourFloats colourOf(Nodlet* m)
     {
         const float* c = m->getCustomBodyColour();
         return {c[0], c[1], c[2], c[3]};
@@ -145,7 +145,7 @@ TEST_F(ColourCommandTest, ChangeUndoGivesBackThePreviousCustomColourAndMarksModi
     EXPECT_EQ(instance->getModifiedFlag(), 1);
     for (Nodlet* m : {plain, custom}) {
         ASSERT_TRUE(m->hasCustomBodyColour());
-        const BodyColour c = colourOf(m);
+        const ColourFloats c = colourOf(m);
         EXPECT_FLOAT_EQ(c[0], 1.0f);
         EXPECT_FLOAT_EQ(c[1], 0.0f);
         EXPECT_NEAR(c[2], 0.2f, 1e-6);
@@ -156,13 +156,13 @@ TEST_F(ColourCommandTest, ChangeUndoGivesBackThePreviousCustomColourAndMarksModi
     EXPECT_FALSE(plain->hasCustomBodyColour());
     EXPECT_FALSE(bodyOf(plain)->customColour);
     ASSERT_TRUE(custom->hasCustomBodyColour());
-    EXPECT_EQ(colourOf(custom), (BodyColour{0.1f, 0.2f, 0.3f, 1.0f}));
+    EXPECT_EQ(colourOf(custom), (ColourFloats{0.1f, 0.2f, 0.3f, 1.0f}));
     EXPECT_EQ(patchText(), before);
     EXPECT_EQ(instance->getModifiedFlag(), 0);
     // Redo and undo again: the colour recorded by the first Do comes back.
     ASSERT_TRUE(history->redo());
     ASSERT_TRUE(history->undo());
-    EXPECT_EQ(colourOf(custom), (BodyColour{0.1f, 0.2f, 0.3f, 1.0f}));
+    EXPECT_EQ(colourOf(custom), (ColourFloats{0.1f, 0.2f, 0.3f, 1.0f}));
 }
 
 TEST_F(ColourCommandTest, ResetRecordsOnlyCustomColoursAndGivesThemBack)
@@ -178,7 +178,7 @@ TEST_F(ColourCommandTest, ResetRecordsOnlyCustomColoursAndGivesThemBack)
         ASSERT_TRUE(history->undo());
         EXPECT_FALSE(plain->hasCustomBodyColour());
         ASSERT_TRUE(custom->hasCustomBodyColour());
-        EXPECT_EQ(colourOf(custom), (BodyColour{0.5f, 0.25f, 0.0f, 1.0f}));
+        EXPECT_EQ(colourOf(custom), (ColourFloats{0.5f, 0.25f, 0.0f, 1.0f}));
         EXPECT_TRUE(bodyOf(custom)->customColour);
         ASSERT_TRUE(history->redo());
         EXPECT_FALSE(bodyOf(custom)->customColour);
