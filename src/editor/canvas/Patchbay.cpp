@@ -7,6 +7,7 @@
 #include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
 #include "platform/preferences/Settings.h"
+#include "engine/idle/IntervalTimer.h"
 #include "util/Log.h"
 
 #include <wx/accel.h>
@@ -117,6 +118,7 @@ Patchbay::Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* paren
 
     scene_ = new Scene(instance, group);
     scene_->setScale(backingScale_);
+    scene_->askPinName = [this](const std::string& current, std::string& name) { return askName(current, name); };
     canvasMenu_ = std::make_unique<wxMenu>();
     moduleMenu_ = std::make_unique<wxMenu>();
     canvasSubmenus_[""] = canvasMenu_.get();
@@ -299,18 +301,6 @@ void Patchbay::onBlinkTimer(wxTimerEvent&)
 
 void Patchbay::onMenuCommand(wxCommandEvent&)
 {
-}
-
-void Patchbay::onMouse(wxMouseEvent& event)
-{
-    if (event.ButtonDown() || event.ButtonUp()) {
-        lastMouseX = int(event.GetX() * backingScale_);
-        lastMouseY = int(event.GetY() * backingScale_);
-    }
-    if (event.RightDown())
-        rightButtonDown = true;
-    else if (event.LeftUp())
-        rightButtonDown = false;
 }
 
 int Patchbay::getWidth()

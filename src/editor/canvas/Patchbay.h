@@ -97,6 +97,11 @@ public:
     Vec3f canvasPointAt(float x, float y) const;
     // Enables Cut, Copy, Delete and Paste of the menus as they can act.
     void updateEditMenus();
+    // Hides the windows of the group's modules, inner groups' too.
+    static void hideModuleWindows(NodletGroup* group);
+    // The wheel's zoom step (rotation / delta, truncated, times 0.1); 0 for
+    // a zero delta.
+    static double wheelStep(int rotation, int delta);
     // The modal rename prompt: true with the new name on OK.
     virtual bool askName(const std::string& current, std::string& name);
     wxMenu* getModuleMenu() const { return moduleMenu_.get(); }
@@ -131,12 +136,25 @@ private:
     void onSize(wxSizeEvent& event);
     void onEraseBackground(wxEraseEvent& event);
     void onBlinkTimer(wxTimerEvent& event);
-    // The handlers of the gestures, menus and edit actions the canvas does
-    // not carry out yet: the events are taken and nothing happens.
+    // The handlers of the menus the canvas does not carry out yet: the
+    // events are taken and nothing happens.
     void onMenuCommand(wxCommandEvent& event);
     void onNewNodlet(wxCommandEvent& event);
     void onEditCommand(wxCommandEvent& event);
+
+    // --- mouse (PatchbayMouse.cpp) -------------------------------------------
+    // Hands each mouse event to its handler below.
     void onMouse(wxMouseEvent& event);
+    void onRightDown(wxMouseEvent& event);
+    void onRightUp(wxMouseEvent& event);
+    void onLeftDown(wxMouseEvent& event);
+    void onLeftUp(wxMouseEvent& event);
+    void onMiddleDown(wxMouseEvent& event);
+    void onMiddleUp(wxMouseEvent& event);
+    void onDoubleClick(wxMouseEvent& event);
+    void onMotion(wxMouseEvent& event);
+    void onMouseWheel(wxMouseEvent& event);
+    void rememberMouse(const wxMouseEvent& event);
 
     // Runs the paint steps with the paint context open.
     void paintWithContext();
