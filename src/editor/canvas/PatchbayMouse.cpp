@@ -145,11 +145,6 @@ void Patchbay::onMouseWheel(wxMouseEvent& event)
     requestRedraw();
 }
 
-void Patchbay::onRightUp(wxMouseEvent& event)
-{
-    rememberMouse(event);
-}
-
 void Patchbay::hideModuleWindows(NodletGroup* group)
 {
     if (!group)
