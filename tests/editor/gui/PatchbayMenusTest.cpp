@@ -4,6 +4,9 @@
 #include "editor/canvas/Scene.h"
 #include "editor/commands/Clipboard.h"
 #include "editor/commands/EditHistory.h"
+#include "editor/palette/NodletsTree.h"
+#include "widgets/buttons/TreeSearcher.h"
+#include "widgets/controls/TextBox.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "model/groups/NodletGroup.h"
@@ -12,7 +15,11 @@
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
 
+#include <wx/fileconf.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/treectrl.h>
 #include <wx/sizer.h>
 
 #include <gtest/gtest.h>
@@ -152,6 +159,98 @@ TEST_F(PatchbayMenusTest, ThePopupEnablesItemsAsTheSelectionSays)
     EXPECT_FALSE(menu->FindItem(60015)->IsEnabled());
     EXPECT_EQ(menu->FindItem(60035), nullptr);  // no Control from MIDI
     EXPECT_EQ(menu->FindItem(60036), nullptr);  // no MP Assign
+}
+
+TEST(DrawerTest, AHeightThatDoesNotFitLeavesRoomAboveAndBelow)
+{
+    EXPECT_EQ(Drawer::heightFor(460, 700), 460);
+    EXPECT_EQ(Drawer::heightFor(700, 700), 700);
+    EXPECT_EQ(Drawer::heightFor(701, 700), 660);
+}
+
+TEST_F(PatchbayMenusTest, ThePaletteFindsAddsCountsAndRemembersModules)
+{
+    wxConfigBase* previous = wxConfigBase::Set(
+        new wxFileConfig("", "", wxString::FromUTF8(folder / "history.ini"), "", wxCONFIG_USE_LOCAL_FILE));
+    frame->SetClientSize(900, 600);
+    std::vector<FactoryEntry> entries;
+    Factory::instance()->getEntries(entries);
+    const FactoryEntry* gain = Factory::instance()->findEntry("com.tarvik.Gain");
+    ASSERT_NE(gain, nullptr);
+    {
+        auto palette = std::make_unique<NodletsTree>(frame, wxSize(265, 460));
+        palette->toggle();
+        EXPECT_TRUE(palette->isShown());
+        EXPECT_TRUE(palette->panel()->IsShown());
+        wxTreeCtrl* tree = palette->tree();
+        EXPECT_GT(tree->GetChildrenCount(tree->GetRootItem(), false), 0u);
+
+        // Search, then "Use Next" as the menu command its button sends.
+        const std::string name = gain->getDisplayName();
+        palette->searcher()->searchField()->ChangeValue(wxString::FromUTF8(name));
+        wxCommandEvent useNext(wxEVT_MENU, NodletsTree::kUseNextId);
+        palette->panel()->GetEventHandler()->ProcessEvent(useNext);
+        pump(50);
+        // The canvas alone: the toolkit's notebook reports its pages in the
+        // coordinates of the notebook's parent, which the clipping check
+        // would take for pages outside the notebook.
+        screenshot(canvas, "palette-use-next");
+        std::vector<std::string> uids;
+        root->getChildUIDs(uids);
+        ASSERT_EQ(uids.size(), 1u);
+        EXPECT_EQ(findNodletByUID(uids[0])->getTypeId(), "com.tarvik.Gain");
+        EXPECT_EQ(canvas->lastMouseX, 120);  // stepped by (20, 20)
+
+        // The registry counted it; the row shows on the next idle sort.
+        palette->sortHistory();
+        wxListCtrl* list = palette->historyList();
+        const long row = list->FindItem(-1, wxString::FromUTF8(name));
+        ASSERT_NE(row, wxNOT_FOUND);
+        EXPECT_EQ(list->GetItemText(row, 1), "1");
+
+        // A History activation adds as the tree does.
+        wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, NodletsTree::kListId);
+        activated.m_itemIndex = row;
+        activated.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(activated);
+        uids.clear();
+        root->getChildUIDs(uids);
+        EXPECT_EQ(uids.size(), 2u);
+        EXPECT_EQ(canvas->lastMouseX, 140);
+
+        // Shift+Home collapses to the top-level categories.
+        tree->ExpandAll();
+        wxTreeEvent home(wxEVT_TREE_KEY_DOWN, tree);
+        home.SetId(NodletsTree::kTreeId);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_HOME;
+        key.m_shiftDown = true;
+        home.SetKeyEvent(key);
+        home.SetEventObject(tree);
+        tree->GetEventHandler()->ProcessEvent(home);
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        EXPECT_TRUE(tree->IsExpanded(tree->GetRootItem()));
+        EXPECT_FALSE(tree->IsExpanded(first));
+        EXPECT_EQ(tree->GetSelection(), tree->GetRootItem());
+
+        // A type leaving the registry takes its tree item and empty
+        // categories with it.
+        palette->entriesRemoved({*gain});
+        palette->searcher()->findNext();
+        palette->toggle();
+        EXPECT_FALSE(palette->panel()->IsShown());
+    }
+    wxConfigBase::Get()->Flush();
+    // The counts survive a restart.
+    {
+        NodletsTree again(frame, wxSize(265, 460));
+        wxListCtrl* list = again.historyList();
+        const long row = list->FindItem(-1, wxString::FromUTF8(gain->getDisplayName()));
+        ASSERT_NE(row, wxNOT_FOUND);
+        EXPECT_EQ(list->GetItemText(row, 1), "2");
+    }
+    delete wxConfigBase::Set(previous);
 }
 
 } // namespace
