@@ -10,6 +10,7 @@
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
 #include "engine/services/CanvasLink.h"
+#include "model/context/InstanceEvent.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
 
@@ -379,7 +380,7 @@ void Scene::moveSelection(const wxMouseEvent& event, int32_t cx, int32_t cy)
         if (dynamic_cast<Cable*>(object))
             continue;
         if (instance_)
-            instance_->pushEvent(NodletInstance::EventModified, nullptr);
+            instance_->pushEvent(InstanceEvent::Modified, nullptr);
         object->translate(double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z);
     }
     currentX = cx, currentY = cy;
