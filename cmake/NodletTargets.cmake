@@ -42,7 +42,10 @@ function(nodlet_add_test_binary name)
       "XDG_CONFIG_HOME=${NODLET_TEST_HOME}/config"
       "XDG_DATA_HOME=${NODLET_TEST_HOME}/data"
       "XDG_CACHE_HOME=${NODLET_TEST_HOME}/cache"
-      "NODLET_TEST_LOCALES=${PROJECT_SOURCE_DIR}/.cache/locale")
+      "NODLET_TEST_LOCALES=${PROJECT_SOURCE_DIR}/.cache/locale"
+      # Tests that read shipped files find the source tree here, wherever
+      # the build tree sits.
+      "NODLET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
   file(WRITE "${environment_file}"
        "if(${name}_TESTS)\n"
