@@ -187,11 +187,16 @@ function(_nodlet_share_sources t64 t32)
   target_link_libraries(${obj} PRIVATE ${libs})
   target_compile_definitions(${obj} PRIVATE ${defs})
   target_include_directories(${obj} PRIVATE ${incs})
-  target_compile_options(${obj} PRIVATE ${opts} -include ${guard})
+  target_compile_options(${obj} PRIVATE ${opts})
+  # The guard comes first; where the pair has a precompiled header it goes
+  # into it (a header included before the precompiled one would keep the
+  # compiler from using it).
   get_target_property(pch ${t32} PRECOMPILE_HEADERS)
   get_target_property(launcher ${t32} CXX_COMPILER_LAUNCHER)
   if(pch)
-    target_precompile_headers(${obj} PRIVATE ${pch})
+    target_precompile_headers(${obj} PRIVATE ${guard} ${pch})
+  else()
+    target_compile_options(${obj} PRIVATE -include ${guard})
   endif()
   if(launcher)
     set_target_properties(${obj} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
