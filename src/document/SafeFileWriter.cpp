@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <locale>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,7 +84,24 @@ bool SafeFileWriter::open(std::string& error)
         discard();
         return false;
     }
+    // Numbers in the classic form; set while nothing is written, since a
+    // later change of locale writes out what the stream holds.
+    out_.imbue(std::locale::classic());
     return true;
+}
+
+bool SafeFileWriter::finishStream()
+{
+    // A stream whose writes failed may throw from its close; the failure is
+    // reported like any other.
+    try {
+        out_.flush();
+        const bool written = out_.good();
+        out_.close();
+        return written && !out_.fail();
+    } catch (...) {
+        return false;
+    }
 }
 
 bool SafeFileWriter::commit(bool keepPrevious, std::string& error)
@@ -92,10 +110,7 @@ bool SafeFileWriter::commit(bool keepPrevious, std::string& error)
         error = "nothing was written";
         return false;
     }
-    out_.flush();
-    const bool written = out_.good();
-    out_.close();
-    if (!written || out_.fail()) {
+    if (!finishStream()) {
         error = "writing failed (disk full?)";
         discard();
         return false;
@@ -142,7 +157,7 @@ void SafeFileWriter::keepPreviousVersion()
 void SafeFileWriter::discard()
 {
     if (out_.is_open())
-        out_.close();
+        finishStream();
     if (!temp_.empty())
         ::unlink(temp_.c_str());
     temp_.clear();

@@ -22,7 +22,8 @@ public:
     // Creates the temporary file; false (with the system's reason) when the
     // folder cannot take it.
     bool open(std::string& error);
-    // The stream to write to (valid after a successful open).
+    // The stream to write to (valid after a successful open), in the
+    // classic locale.
     std::ostream& stream() { return out_; }
     // Checks the writes, flushes, syncs and renames. False, with the reason,
     // when any step failed; the target then keeps its former content.
@@ -32,6 +33,9 @@ public:
     static std::string previousPath(const std::string& target) { return target + ".previous"; }
 
 private:
+    // Flushes and closes the stream without letting an exception out; true
+    // when everything written reached the file.
+    bool finishStream();
     void discard();
     void keepPreviousVersion();
 

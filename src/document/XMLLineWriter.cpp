@@ -10,7 +10,11 @@ namespace tarvik {
 
 XMLLineWriter::XMLLineWriter(std::ostream& out) : out_(out)
 {
-    out_.imbue(std::locale::classic());
+    // Only when needed: a file stream that already holds output writes it
+    // out when its locale changes, and a failure there leaves the stream
+    // unable to convert anything (every later write and its close throw).
+    if (out_.getloc() != std::locale::classic())
+        out_.imbue(std::locale::classic());
 }
 
 std::string XMLLineWriter::realText(double value)

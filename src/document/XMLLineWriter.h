@@ -14,8 +14,9 @@ namespace tarvik {
 // Main thread (the serializers' thread).
 class XMLLineWriter {
 public:
-    // Sets the classic locale on the stream (numbers never depend on the
-    // user's locale).
+    // Sets the classic locale on the stream unless it has it (numbers never
+    // depend on the user's locale). Streams that are written by several
+    // writers in turn get it before their first write (SafeFileWriter does).
     explicit XMLLineWriter(std::ostream& out);
 
     // level TABs, "<" and the name.

@@ -223,8 +223,15 @@ void XMLSerializer::writeDocument(std::ostream& out, NodletGroup* root, NodletCo
     }
     w.end(0, "BoardLayout");
     out.flush();
-    if (!out.good())
+    if (!out.good()) {
+        // A write that failed (a full disk, a size limit) is told like any
+        // other failure, once.
+        if (ok) {
+            Log::error("%s %s: writing failed (disk full?)", kSaveFailed, name.c_str());
+            UserMessenger::message(kSaveFailed, UserMessenger::Error);
+        }
         ok = false;
+    }
     currentRoot = nullptr;
 }
 

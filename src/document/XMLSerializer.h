@@ -23,6 +23,7 @@ class DSPInfo;
 class Nodlet;
 class NodletContext;
 class NodletGroup;
+class ProgressListener;
 
 // The patch, group-file and selection serializer. Writing produces the
 // patch text line by line in the fixed layout of the format (prolog, TAB
@@ -142,6 +143,12 @@ public:
     // Largest counts a file may ask for.
     static constexpr uint32_t kMaxPinsPerType = 1024;
     static constexpr uint32_t kMaxVoices = 128;
+    // The most modules (groups and adapters included, at every depth) a
+    // patch or group file may hold; a file with more is refused before
+    // anything is built. Loads of at least kProgressFromModules modules show
+    // their progress (ProgressListener::shown).
+    static constexpr size_t kMaxModules = 100000;
+    static constexpr size_t kProgressFromModules = 1000;
 
     // Text of a processing mode and of a signal type ("" outside the codes).
     static const char* processingModeText(int32_t mode);
@@ -165,6 +172,11 @@ private:
                        const std::string& name, bool& ok);
     void saveGui(std::ostream& out, Nodlet* module, int level);
     void saveSyncLinksOf(std::ostream& out, NodletGroup* group, const std::set<const Nodlet*>& inside);
+    // One more module element built: the progress, when it is shown, moves.
+    void moduleBuilt();
+
+    ProgressListener* progress_ = nullptr;
+    int64_t modulesBuilt_ = 0;
 };
 
 } // namespace tarvik

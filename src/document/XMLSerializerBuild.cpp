@@ -297,6 +297,17 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
                     placeholder->setInstanceName(device);
                 return placeholder;
             }
+            // An audio device of another machine plays on this one's default
+            // output rather than becoming a silent placeholder.
+            try {
+                module = factory->substituteDevice(context, type, uid);
+            } catch (const InstantiationException& e) {
+                cannotCreate(e, true);
+            }
+            if (module) {
+                Log::info("buildNodlet substituting %s for: %s", module->getDisplayName().c_str(), device.c_str());
+                return module;
+            }
         }
         if (module)
             return module;
@@ -419,14 +430,18 @@ void XMLSerializer::buildChildren(const XMLElement& element, NodletGroup* group)
     for (const XMLElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (named(*e, "PolyphonyAdapter")) {
             buildPolyphonyAdapter(*e, group);
+            moduleBuilt();
         } else if (named(*e, "Nodlet")) {
             if (Nodlet* module = buildNodlet(*e, group))
                 group->addNodlet(module);
+            moduleBuilt();
         } else if (named(*e, "NodletGroup")) {
             if (NodletGroup* inner = buildNodletGroup(*e, group))
                 group->addNodlet(inner);
+            moduleBuilt();
         } else if (named(*e, "DSPAdapter")) {
             buildDSPAdapter(*e, group);
+            moduleBuilt();
         } else if (named(*e, "Link")) {
             Link link;
             buildLink(*e, link);

@@ -3,6 +3,7 @@
 #include "document/MIDIFeedbackRouting.h"
 #include "document/MediaPoolAccess.h"
 #include "document/OSCRouting.h"
+#include "document/ProgressListener.h"
 #include "document/UserQuestions.h"
 #include "document/XMLInput.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
@@ -36,6 +37,26 @@ bool named(const XMLElement& e, const char* name)
 
 // The file-name part of a saved media name: after the last "/", else after
 // the last "\" (names saved on another system), else empty.
+// The module elements (modules, groups, adapters) at every depth below
+// root, counting no further than limit + 1.
+size_t countModules(const XMLElement& root, size_t limit)
+{
+    size_t count = 0;
+    std::vector<const XMLElement*> pending{&root};
+    while (!pending.empty() && count <= limit) {
+        const XMLElement* element = pending.back();
+        pending.pop_back();
+        for (const XMLElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            if (named(*e, "Nodlet") || named(*e, "NodletGroup") || named(*e, "PolyphonyAdapter") ||
+                named(*e, "DSPAdapter"))
+                ++count;
+            if (!e->NoChildren())
+                pending.push_back(e);
+        }
+    }
+    return count;
+}
+
 std::string baseNameOf(const std::string& name)
 {
     std::string base;
@@ -126,12 +147,42 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
         loadError = "the file holds no element";
         return nullptr;
     }
+    // A file of more modules than a patch may hold would take the machine's
+    // memory and minutes before anything showed: it is refused whole.
+    // The patch's own top group is not counted.
+    size_t topGroups = 0;
+    for (const XMLElement* e = root->FirstChildElement("NodletGroup"); e; e = e->NextSiblingElement("NodletGroup"))
+        ++topGroups;
+    const size_t modules = countModules(*root, kMaxModules + topGroups) - topGroups;
+    if (modules > kMaxModules) {
+        loadError = "the patch holds more than " + std::to_string(kMaxModules) +
+                    " modules, the most a patch may hold";
+        return nullptr;
+    }
     useCache = true;
     context = ctx;
     windowsToShow = windows;
     uidReplacements.clear();
     builtUIDs.clear();
-    return buildBoardLayout(*root);
+    modulesBuilt_ = 0;
+    progress_ = modules >= kProgressFromModules ? ProgressListener::shown() : nullptr;
+    if (progress_)
+        progress_->begin("Loading patch", "Building " + std::to_string(modules) + " modules",
+                         static_cast<int64_t>(modules), false);
+    std::unique_ptr<NodletGroup> built = buildBoardLayout(*root);
+    if (progress_) {
+        progress_->update(static_cast<int64_t>(modules), "");
+        progress_->end();
+        progress_ = nullptr;
+    }
+    return built;
+}
+
+void XMLSerializer::moduleBuilt()
+{
+    constexpr int64_t kModulesPerUpdate = 100;
+    if (progress_ && ++modulesBuilt_ % kModulesPerUpdate == 0)
+        progress_->update(modulesBuilt_, "");
 }
 
 std::unique_ptr<NodletGroup> XMLSerializer::buildBoardLayout(const XMLElement& root)

@@ -127,7 +127,7 @@ void NodletInstance::init(int sampleRate, int blockSize, const std::string& path
     char name[64];
     std::snprintf(name, sizeof name, "Graph%p", static_cast<void*>(this));
     graphLock_ = std::make_unique<MutexOLD>(name);
-    loading_ = 0;
+    loading_.store(0, std::memory_order_release);
     runner_ = std::make_unique<BlockRunner>();
 
     if (DeviceControl* devices = DeviceControl::installed())
@@ -317,7 +317,7 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
 
     switch (kind) {
     case EventRedraw:
-        redraw_.store(1, std::memory_order_relaxed);
+        redraw_.store(1, std::memory_order_release);
         return;
     case EventModified:
         modified_.store(1, std::memory_order_relaxed);
@@ -394,7 +394,7 @@ void NodletInstance::graphChanged(Nodlet* where)
 {
     if (!runner_)
         return;
-    if (!onGuiThread() || loading_ != 0) {
+    if (!onGuiThread() || getLoading() != 0) {
         schedulePending_.store(true, std::memory_order_release);
         return;
     }
@@ -407,7 +407,7 @@ void NodletInstance::graphChanged(Nodlet* where)
 
 void NodletInstance::setLoading(int32_t v)
 {
-    loading_ = v;
+    loading_.store(v, std::memory_order_release);
     if (v == 0 && schedulePending_.load(std::memory_order_acquire) && onGuiThread())
         publishSchedule();
 }
@@ -428,7 +428,7 @@ void NodletInstance::OnIdle(double)
         return;
     inOnIdle_ = true;
     if (runner_) {
-        if (loading_ == 0 && schedulePending_.load(std::memory_order_acquire))
+        if (getLoading() == 0 && schedulePending_.load(std::memory_order_acquire))
             publishSchedule();
         runner_->collect();
     }
@@ -586,7 +586,7 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
         return;
     case EventShowRootGroup: {
         // At once only while no patch is loading; from the queue always.
-        if (!queued && loading_ != 0)
+        if (!queued && getLoading() != 0)
             return;
         GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
         if (canvas_ && root && commands_)

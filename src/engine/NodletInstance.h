@@ -144,14 +144,23 @@ public:
     FFTReal* getFFT() const { return fft_.get(); }
 
     // --- flags, any thread ------------------------------------------------
-    int32_t getRedrawFlag() const { return redraw_.load(std::memory_order_relaxed); }
-    void setRedrawFlag(int32_t v) { redraw_.store(v, std::memory_order_relaxed); }
+    // The canvas-redraw request: set (release, after the change it
+    // announces) from any thread, read by the canvas (acquire). The canvas
+    // takes it (exchange) before it draws, so a request posted while a frame
+    // is drawn is kept for the next one.
+    int32_t getRedrawFlag() const { return redraw_.load(std::memory_order_acquire); }
+    void setRedrawFlag(int32_t v) { redraw_.store(v, std::memory_order_release); }
+    bool takeRedrawRequest() { return redraw_.exchange(0, std::memory_order_acq_rel) != 0; }
     int32_t getModifiedFlag() const { return modified_.load(std::memory_order_relaxed); }
     void setModifiedFlag(int32_t v) { modified_.store(v, std::memory_order_relaxed); }
-    int32_t getBlockRunning() const { return blockRunning_.load(std::memory_order_relaxed); }
-    void setBlockRunning(int32_t v) { blockRunning_.store(v, std::memory_order_relaxed); }
-    // Set by the document while it loads a patch. GUI thread.
-    int32_t getLoading() const { return loading_; }
+    // The processing flag: 1 while a real-time thread runs a block of the
+    // graph (stored with release around the block); the canvas reads it
+    // (acquire) and skips painting then.
+    int32_t getBlockRunning() const { return blockRunning_.load(std::memory_order_acquire); }
+    void setBlockRunning(int32_t v) { blockRunning_.store(v, std::memory_order_release); }
+    // Set by the document while it loads a patch (GUI thread, release);
+    // read from any thread (acquire): the canvas does not draw meanwhile.
+    int32_t getLoading() const { return loading_.load(std::memory_order_acquire); }
     // The end of a load compiles the schedule of the loaded patch.
     void setLoading(int32_t v);
 
@@ -205,7 +214,7 @@ private:
     std::deque<InstanceEvent> workQueue_;
     InstanceEventQueue posted_;
     std::unique_ptr<MutexOLD> graphLock_;
-    int32_t loading_ = 0;
+    std::atomic<int32_t> loading_{0};
     std::thread::id guiThread_{};
     std::vector<Nodlet*> replaced_;
     std::unique_ptr<BlockRunner> runner_;

@@ -139,6 +139,7 @@ void OSCReceiver::runMessage(const QueuedItem& item)
         list = OSCAddressSpace::dispatch(address + 1, root_, callbacks_);
     const sockaddr_in* sender = item.buffer->senderValid ? &item.buffer->sender : nullptr;
     if (!list) {
+        nonProcessed_.fetch_add(1, std::memory_order_relaxed);
         OSCMonitor* monitor = OSCMonitor::existing();
         if (!monitor || !monitor->isEnabled())
             return;

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,9 @@ public:
     // Cuts and dispatches the datagram in the buffer (length and sender
     // set), then gives the buffer back. Holds "OSCO" throughout.
     void processDatagram(OSCPacketBuffer* buffer);
+    // Messages whose address no method took, monitored or not; any thread.
+    uint64_t nonProcessedCount() const { return nonProcessed_.load(std::memory_order_relaxed); }
+    void addNonProcessed(uint64_t count) { nonProcessed_.fetch_add(count, std::memory_order_relaxed); }
 
 private:
     struct QueuedItem {
@@ -79,6 +83,7 @@ private:
 
     MutexOLD lock_{"OSCO"};
     OSCContainer* root_ = nullptr;
+    std::atomic<uint64_t> nonProcessed_{0};
     std::unique_ptr<std::array<OSCPacketBuffer, kPacketBuffers>> buffers_;
     OSCPacketBuffer* freeBuffers_ = nullptr;
     std::array<QueuedItem, kQueuedItems> items_;

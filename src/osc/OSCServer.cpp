@@ -72,6 +72,11 @@ int32_t OSCServer::getBoundPort() const
     return thread_ ? thread_->boundPort() : 0;
 }
 
+uint64_t OSCServer::getNonProcessedCount() const
+{
+    return receiver_ ? receiver_->nonProcessedCount() : 0;
+}
+
 void OSCServer::startThread()
 {
     if (port_ < 0 || port_ > 65535) {
@@ -96,8 +101,10 @@ void OSCServer::stopThread()
             MutexLocker locker(receiver_->lock());
             receiver_->setRoot(nullptr);
         }
+        const uint64_t counted = receiver_->nonProcessedCount();
         receiver_ = std::make_shared<OSCReceiver>();
         receiver_->setRoot(root_.get());
+        receiver_->addNonProcessed(counted);
     }
 }
 
@@ -121,6 +128,8 @@ void OSCServer::start()
     receiver_->setRoot(root_.get());
     port_ = readPort();
     started_ = true;
+    // Modules registered while the server was off have no addresses yet.
+    rebuildModules();
     startThread();
 }
 

@@ -55,7 +55,8 @@ public:
     // The local IPv4 address the server binds to.
     static inline const std::string kServerAddressSetting{"OSC.serverAddress"};
 
-    // On when "OSC.server" is 1.
+    // On when "OSC.server" is 1. Registers every module of the open patch
+    // (rebuildModules), however long it has been there.
     void start();
     void stop();
     // A new receive thread on the port read again; the address space stays.
@@ -64,6 +65,9 @@ public:
     // The port of the last start; the port actually bound (0 when none).
     int32_t getPort() const { return port_; }
     int32_t getBoundPort() const;
+    // Messages received since the server was switched on that no address
+    // took (each also a line of the monitor while monitoring is on).
+    uint64_t getNonProcessedCount() const;
 
     void setNormalizeParameterValues(bool normalize);
     bool getNormalizeParameterValues() const { return normalize_.load(std::memory_order_relaxed); }
@@ -84,7 +88,7 @@ public:
     void removeModule(ParameterSource* source) override;
     void nameChanged(NamedObject* object, const std::string& formerName, const std::string& newName) override;
     // Registers every parameter of the parameter pool and every module
-    // command again (after start).
+    // command again; what is registered already stays as it is.
     void rebuildModules();
     // A method at any address (without its leading "/") for an object that
     // listens there; containers on the way are made when missing.

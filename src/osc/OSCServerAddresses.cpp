@@ -377,6 +377,11 @@ bool OSCServer::addMethodAtPath(const std::string& address, OSCCallback* callbac
     if (!container)
         return false;
     const std::string& name = segments.back();
+    // An object listens once per address, however often it registers.
+    if (auto method = container->methods.find(name); method != container->methods.end()
+        && std::find(method->second->userData.begin(), method->second->userData.end(), static_cast<void*>(callback))
+               != method->second->userData.end())
+        return true;
     if (OSCAddressSpace::addMethodCallback(container, name, &OSCServer::onModuleMethod, callback))
         return true;
     return OSCAddressSpace::newMethod(name, container, &OSCServer::onModuleMethod, callback);

@@ -8,6 +8,7 @@
 #include "widgets/meters/MonitorGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
+#include <glib.h>
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/image.h>
@@ -16,6 +17,10 @@ namespace tarvik {
 
 void GuiSetup::init()
 {
+    // Scroll bars stay on screen instead of showing only while the pointer
+    // moves over a scrolled area, so a window shows that it holds more than
+    // it shows. A user's own choice in the environment stays.
+    g_setenv("GTK_OVERLAY_SCROLLING", "0", FALSE);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });

@@ -4,6 +4,8 @@
 #include "devices/timers/SysTimer.h"
 #include "devices/DeviceTestSupport.h"
 #include "model/context/DSPInfo.h"
+#include "model/groups/NodletGroup.h"
+#include "model/registry/UnknownNodlet.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"
 #include "platform/preferences/Settings.h"
@@ -135,6 +137,62 @@ TEST_F(DeviceManagerTest, RefusedRatePlaysOnTheSystemTimerAfterTheMessage)
     EXPECT_TRUE(devices().getTimer(instance())->isRunning());
     EXPECT_TRUE(devices().playStop(instance(), false));
     EXPECT_FALSE(devices().getTimer(instance())->isRunning());
+}
+
+TEST_F(DeviceManagerTest, APatchWhoseOutputDeviceIsMissingDoesNotPlayAndSaysWhy)
+{
+    const struct {
+        const char* type;  // "": no device module at all
+        bool nested;
+        bool plays;
+    } cases[] = {
+        {"AudioDuplex_0", false, false},
+        {"AudioOutput_3", true, false},
+        {"com.tarvik.SomePlugin", false, true},
+        {"", false, true},
+    };
+    for (const auto& c : cases) {
+        RecordingMessenger messenger;
+        makeHost();
+        if (*c.type) {
+            auto* placeholder = new UnknownNodlet(c.type);
+            placeholder->setInstanceName("Studio Card");
+            if (c.nested) {
+                auto& group = host->add(new NodletGroup(&host->root()));
+                placeholder->init(instance(), instance()->getDSPInfo());
+                group.addNodlet(placeholder);
+            } else {
+                host->add(placeholder);
+            }
+        }
+        EXPECT_EQ(devices().playStop(instance(), true), c.plays) << c.type;
+        EXPECT_EQ(devices().isPlaying(instance(), true), c.plays) << c.type;
+        EXPECT_EQ(devices().getTimer(instance())->isRunning(), c.plays) << c.type;
+        if (c.plays) {
+            EXPECT_TRUE(messenger.messages.empty()) << c.type;
+            EXPECT_TRUE(devices().playStop(instance(), false));
+        } else {
+            ASSERT_EQ(messenger.messages.size(), 1u) << c.type;
+            EXPECT_EQ(messenger.messages[0], DeviceManager::noOutputText("Studio Card"));
+        }
+        host.reset();
+    }
+}
+
+TEST_F(DeviceManagerTest, TheDefaultDeviceIsTheFirstFreeOneWithOutputsWithoutTheLibrary)
+{
+    std::vector<std::unique_ptr<AudioDeviceRecord>> list;
+    list.push_back(makeAudioRecord("Mic", 2, 0, {48000}));
+    list.push_back(makeAudioRecord("Busy", 2, 2, {48000}));
+    list.back()->available = false;
+    list.push_back(makeAudioRecord("Hidden", 0, 2, {48000}));
+    list.back()->listed = false;
+    list.push_back(makeAudioRecord("Phones", 0, 2, {48000}));
+    list.push_back(makeAudioRecord("Card", 2, 2, {48000}));
+    devices().setAudioDevices(std::move(list));
+    EXPECT_EQ(devices().defaultAudioDevice(), 3);
+    devices().setAudioDevices({});
+    EXPECT_EQ(devices().defaultAudioDevice(), -1);
 }
 
 TEST_F(DeviceManagerTest, PlayTwiceStartsModulesOnceAndOfflineSwapsTimersWhilePlaying)

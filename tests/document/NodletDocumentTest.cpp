@@ -1,6 +1,7 @@
 #include "document/DocumentTestSupport.h"
 #include "document/LoadTestSupport.h"
 #include "document/NodletDocument.h"
+#include "document/XMLSerializer.h"
 #include "engine/services/CommandProcessor.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"
@@ -137,6 +138,24 @@ TEST_F(NodletDocumentTest, DefaultPatchLookup)
     EXPECT_EQ(NodletDocument::defaultLayoutPath(false, true, "", app, base), app + "/defaultReWire.nodlet");
     EXPECT_EQ(NodletDocument::defaultLayoutPath(false, false, "", base, base), base + "/layouts/default.nodlet");
     EXPECT_EQ(NodletDocument::applicationFolder(), folder / "data/Tarvik/Nodlet");
+}
+
+TEST_F(NodletDocumentTest, APatchOfTooManyModulesIsRefusedWithItsReason)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout>\n"
+                       "<NodletGroup id=\"UID_1\" displayName=\"Huge\">\n";
+    for (size_t i = 0; i <= XMLSerializer::kMaxModules; ++i)
+        text += "<Nodlet id=\"UID_" + std::to_string(10 + i) + "\" type=\"com.tarvik.test.Preset\"/>\n";
+    text += "</NodletGroup>\n</BoardLayout>\n";
+    const std::string path = folder.write("huge.nodlet", text);
+    LogCapture log;
+    EXPECT_FALSE(document->openDocument(path, nullptr));
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Cannot open " + path +
+                                                          ": the patch holds more than 100000 modules, the most a "
+                                                          "patch may hold"});
+    ASSERT_NE(document->getRoot(), nullptr);
+    EXPECT_TRUE(document->getRoot()->getChildMap().empty());
+    EXPECT_EQ(findNodletByUID("UID_10"), nullptr);
 }
 
 TEST_F(NodletDocumentTest, TheShippedDefaultPatchLoads)

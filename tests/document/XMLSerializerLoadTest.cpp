@@ -1,4 +1,5 @@
 #include "document/LoadTestSupport.h"
+#include "document/ProgressListener.h"
 #include "engine/DSPAdapter.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/registry/Factory.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
+
+#include <algorithm>
 
 namespace tarvik::test {
 namespace {
@@ -485,6 +488,61 @@ TEST_F(LoadTest, MissingMediaIsLookedForOnlyInsideTheMediaAndBaseFolders)
     writeConfigStringValue("Application.baseDir", oldBase);
     EXPECT_EQ(pool.loaded, (std::vector<std::string>{snare, kick, kick}));
     EXPECT_EQ(questions.dialogs.size(), 4u);
+}
+
+TEST_F(LoadTest, LargePatchesShowTheirProgressAndTooLargeOnesAreRefused)
+{
+    struct Recorder : ProgressListener {
+        void begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable) override
+        {
+            began.push_back(title + "|" + message + "|" + std::to_string(maximum) + (cancellable ? "|cancel" : ""));
+        }
+        bool update(int64_t value, const std::string&) override
+        {
+            values.push_back(value);
+            return true;
+        }
+        void end() override { ++ended; }
+        std::vector<std::string> began;
+        std::vector<int64_t> values;
+        int ended = 0;
+    } progress;
+    ProgressListener::install(&progress);
+    auto modules = [](size_t count, size_t first) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += "<Nodlet id=\"UID_" + std::to_string(first + i) + "\" type=\"com.tarvik.test.Preset\"/>\n";
+        return text;
+    };
+    // Groups count with what they hold.
+    const std::string inner = "<NodletGroup id=\"UID_800000\" displayName=\"Inner\">\n" + modules(400, 810000) +
+                              "</NodletGroup>\n";
+    LogCapture quiet;
+    {
+        auto root = load(patch(modules(599, 800001) + inner));
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getChildMap().size(), 600u);
+    }
+    EXPECT_EQ(progress.began, std::vector<std::string>{"Loading patch|Building 1000 modules|1000"});
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
+    EXPECT_EQ(progress.values.back(), 1000);
+    EXPECT_EQ(progress.ended, 1);
+
+    // One module fewer loads unseen.
+    progress.began.clear();
+    EXPECT_NE(load(patch(modules(598, 800001) + inner)), nullptr);
+    EXPECT_TRUE(progress.began.empty());
+
+    // Past the limit nothing is built at all.
+    const size_t limit = XMLSerializer::kMaxModules;
+    XMLSerializer s;
+    EXPECT_EQ(s.loadText(patch(modules(limit - 400, 1000000) + inner), &c.context, nullptr), nullptr);
+    EXPECT_EQ(s.loadError, "the patch holds more than 100000 modules, the most a patch may hold");
+    EXPECT_EQ(findNodletByUID("UID_1000000"), nullptr);
+    EXPECT_EQ(findNodletByUID("UID_810000"), nullptr);
+    EXPECT_TRUE(progress.began.empty());
+    ProgressListener::install(nullptr);
 }
 
 TEST_F(LoadTest, DamagedInputNeverCrashesAndBuildsNothing)

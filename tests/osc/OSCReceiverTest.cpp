@@ -88,6 +88,9 @@ TEST_F(OSCReceiverTest, ABundleOfTwoHundredFiftyMessagesRunsTheFirstHundredNinet
 
 TEST_F(OSCReceiverTest, UnmatchedMessagesGoToTheMonitorWhenItIsOn)
 {
+    // Counted whether anyone monitors or not.
+    deliver(message("/nothing"));
+    EXPECT_EQ(receiver.nonProcessedCount(), 1u);
     OSCMonitor* monitor = OSCMonitor::instance();
     monitor->setEnabled(true);
     test::RecordingMonitorView view;
@@ -95,6 +98,7 @@ TEST_F(OSCReceiverTest, UnmatchedMessagesGoToTheMonitorWhenItIsOn)
     deliver(message("/nothing", {OSCSendArgument::ofInt(3), OSCSendArgument::ofString("x")}));
     monitor->OnIdle(0);
     EXPECT_EQ(view.text[OSCMonitorView::NonProcessed], "/nothing 3 x\n");
+    EXPECT_EQ(receiver.nonProcessedCount(), 2u);
     monitor->removeView(&view);
     OSCMonitor::destroy();
 }

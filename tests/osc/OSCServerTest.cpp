@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvik {
@@ -18,6 +20,22 @@ namespace {
 using test::eventually;
 using test::message;
 using test::OSCTestModule;
+
+// Sends one float message with the outside tool, as a user would; true when
+// the tool ran and exited cleanly.
+bool oscsend(int port, const std::string& address, float value)
+{
+    const std::string portText = std::to_string(port);
+    const std::string valueText = std::to_string(value);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execlp("oscsend", "oscsend", "127.0.0.1", portText.c_str(), address.c_str(), "f", valueText.c_str(),
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class RecordingServerWindow : public OSCServerWindow {
 public:
@@ -237,6 +255,45 @@ TEST_F(OSCServerTest, StopAndStartBuildEverythingAgain)
     server->restart();
     EXPECT_TRUE(eventually([&] { return server->getBoundPort() > 0; }));
     EXPECT_EQ(server->getPath(osc->getUID(), "Gain"), "/G/Osc/Gain");
+}
+
+TEST_F(OSCServerTest, SwitchedOnOrMovedLaterItReachesEveryModuleOfThePatch)
+{
+    server->stop();
+    std::vector<Parameter*> gains;
+    for (int i = 0; i < 5; ++i)
+        gains.push_back(module(*root, "M" + std::to_string(i))->real(0, "Gain", 0.5, 0, 1));
+    pool->registerGroup(root.get(), true);
+    OSCMonitor* monitor = OSCMonitor::instance();
+    monitor->setEnabled(true);
+    test::RecordingMonitorView view;
+    monitor->addView(&view);
+
+    // Off while the modules registered; then on, and once more on another port.
+    server->start();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(eventually([&] { return server->getBoundPort() > 0; }));
+        const int port = server->getBoundPort();
+        const float sent = round == 0 ? 0.25f : 0.75f;
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(oscsend(port, "/M" + std::to_string(i) + "/Gain", sent));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(eventually([&] { return value(gains[size_t(i)]) == double(sent); })) << "M" << i;
+        server->restart();
+    }
+    // Started, then rebuilt as the switch does: nothing is registered twice.
+    server->rebuildModules();
+    EXPECT_EQ(methods(gains[0]->getOwner()->getUID()).size(), 6u);
+
+    EXPECT_EQ(server->getNonProcessedCount(), 0u);
+    ASSERT_TRUE(eventually([&] { return server->getBoundPort() > 0; }));
+    ASSERT_TRUE(oscsend(server->getBoundPort(), "/M9/Gain", 0.5f));
+    ASSERT_TRUE(oscsend(server->getBoundPort(), "/nothing", 1.0f));
+    EXPECT_TRUE(eventually([&] { return server->getNonProcessedCount() == 2; }));
+    monitor->OnIdle(0);
+    EXPECT_NE(view.text[OSCMonitorView::NonProcessed].find("127.0.0.1 : /M9/Gain"), std::string::npos);
+    EXPECT_NE(view.text[OSCMonitorView::NonProcessed].find("127.0.0.1 : /nothing"), std::string::npos);
+    monitor->removeView(&view);
 }
 
 TEST_F(OSCServerTest, ABusyPortIsLoggedAndTheAddressComesFromTheSetting)

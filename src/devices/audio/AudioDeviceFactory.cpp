@@ -46,6 +46,15 @@ Nodlet* AudioDeviceFactory::createNamed(NodletContext* context, const std::strin
     return nullptr;
 }
 
+Nodlet* AudioDeviceFactory::createDefault(NodletContext* context)
+{
+    const int32_t index = DeviceManager::instance()->defaultAudioDevice();
+    for (const auto& [entry, entryIndex] : entries_)
+        if (entryIndex == index)
+            return make(context, entry, entryIndex);
+    return nullptr;
+}
+
 Nodlet* AudioDeviceFactory::make(NodletContext* context, const FactoryEntry& entry, int32_t index)
 {
     DeviceManager* manager = DeviceManager::instance();

@@ -32,6 +32,8 @@ public:
     // By display name; the saved type id is not used.
     Nodlet* createNamed(NodletContext* context, const std::string& deviceName,
                         const std::string& savedTypeId) override;
+    // The machine's default output device (DeviceManager::defaultAudioDevice).
+    Nodlet* createDefault(NodletContext* context) override;
     void clear() override { entries_.clear(); }
 
 private:

@@ -156,6 +156,37 @@ std::vector<std::unique_ptr<AudioDeviceRecord>> AudioDeviceList::build(
     return list;
 }
 
+int32_t AudioDeviceList::defaultOutputDevice()
+{
+    auto outputOf = [](PaHostApiTypeId type) -> PaDeviceIndex {
+        const PaHostApiIndex api = Pa_HostApiTypeIdToHostApiIndex(type);
+        const PaHostApiInfo* info = api >= 0 ? Pa_GetHostApiInfo(api) : nullptr;
+        if (!info || info->deviceCount <= 0)
+            return paNoDevice;
+        // ALSA's own "default" device is what the system routes to; the host
+        // API's default may be the first card instead.
+        if (type == paALSA) {
+            for (int i = 0; i < info->deviceCount; ++i) {
+                const PaDeviceIndex device = Pa_HostApiDeviceIndexToDeviceIndex(api, i);
+                const PaDeviceInfo* d = device >= 0 ? Pa_GetDeviceInfo(device) : nullptr;
+                if (d && d->maxOutputChannels > 0 && d->name && std::string(d->name) == "default")
+                    return device;
+            }
+        }
+        return info->defaultOutputDevice;
+    };
+    if (Pa_GetDeviceCount() <= 0)
+        return -1;
+    // The JACK host API lists devices only while a server runs.
+    for (PaHostApiTypeId type : {paJACK, paALSA}) {
+        const PaDeviceIndex device = outputOf(type);
+        if (device >= 0)
+            return device;
+    }
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    return device >= 0 ? device : -1;
+}
+
 std::vector<AudioDeviceDescription> AudioDeviceList::describeLibraryDevices()
 {
     std::vector<AudioDeviceDescription> out;

@@ -45,6 +45,10 @@ public:
     // The library's devices (its sample rates probed among the usual ones).
     // Empty when the library is not initialised.
     static std::vector<AudioDeviceDescription> describeLibraryDevices();
+    // The library's number of the machine's default output: JACK's when a
+    // JACK server runs, else ALSA's "default" device, else the library's
+    // own default. -1 when there is none or the library is not initialised.
+    static int32_t defaultOutputDevice();
 };
 
 } // namespace tarvik

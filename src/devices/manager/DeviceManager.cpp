@@ -13,6 +13,8 @@
 #include "engine/services/PatchDocument.h"
 #include "model/dsp/ProcessorFeatures.h"
 #include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/registry/UnknownNodlet.h"
 #include "model/module/Nodlet.h"
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
@@ -154,6 +156,38 @@ bool DeviceManager::isPlaying(NodletInstance* instance, bool lock)
     return playing;
 }
 
+std::string DeviceManager::noOutputText(const std::string& device)
+{
+    return "The audio device \"" + device + "\" is not available and no other output device can stand in for it.\n"
+           "The patch cannot play: please choose an audio device.";
+}
+
+std::string DeviceManager::missingAudioDevice(NodletInstance* instance) const
+{
+    PatchDocument* document = instance ? instance->getDocument() : nullptr;
+    GroupAccess* root = document ? document->getRootGroup() : nullptr;
+    if (!root)
+        return std::string();
+    std::vector<Nodlet*> pending;
+    root->getChildren(pending);
+    while (!pending.empty()) {
+        Nodlet* module = pending.back();
+        pending.pop_back();
+        if (auto* group = dynamic_cast<NodletGroup*>(module)) {
+            group->getChildren(pending);
+            continue;
+        }
+        const auto* placeholder = dynamic_cast<const UnknownNodlet*>(module);
+        if (!placeholder)
+            continue;
+        const std::string& type = placeholder->getSavedTypeId();
+        for (const char* device : {"AudioDuplex_", "AudioOutput_", "SlaveDuplex_"})
+            if (type.find(device) != std::string::npos)
+                return placeholder->getName();
+    }
+    return std::string();
+}
+
 std::string DeviceManager::rateRefusalText(uint32_t rate)
 {
     return "This device does not support the " + std::to_string(rate)
@@ -260,6 +294,16 @@ bool DeviceManager::privPlay(PlayStopRecord& r)
                 continue;
             result = slave.dev ? slave.dev->onPlay() : false;
             handled = true;
+        }
+    }
+    if (!handled && !r.offline.load(std::memory_order_acquire)) {
+        // A patch whose output device is missing here would run silently on
+        // the timer: the user is told instead of being answered success.
+        const std::string missing = missingAudioDevice(r.instance);
+        if (!missing.empty()) {
+            Log::error("DeviceManager: no usable audio output device for %s", missing.c_str());
+            UserMessenger::message(noOutputText(missing), UserMessenger::Error, UserMessenger::ButtonOK, false);
+            return false;
         }
     }
     if (!handled && r.timer)

@@ -72,6 +72,8 @@ public:
     Timer* getTimer(NodletInstance* instance) const;
     // The message a device that cannot run at the rate gives the user.
     static std::string rateRefusalText(uint32_t rate);
+    // The message of a play refused for want of an output device.
+    static std::string noOutputText(const std::string& device);
 
     // --- per block (driving thread) ------------------------------------------
     // Flush-to-zero and denormals-are-zero on (the previous control word
@@ -110,6 +112,10 @@ public:
     // and a playing real-time instance goes back to its timer.
     void releaseAudioDevice(NodletInstance* instance, int32_t index);
     int32_t getNumAudioDevices() const { return int32_t(audioDevices_.size()); }
+    // The offered device that plays on the machine's default output (see
+    // AudioDeviceList::defaultOutputDevice), else the first offered device
+    // with outputs; -1 when no device is offered and free.
+    int32_t defaultAudioDevice() const;
     AudioDeviceRecord* getAudioDevice(int32_t index) const;
     // Replaces the list (start-up enumeration; tests put their own in).
     void setAudioDevices(std::vector<std::unique_ptr<AudioDeviceRecord>> devices);
@@ -187,6 +193,9 @@ private:
     bool privStop(PlayStopRecord& r);
     void startModules(NodletInstance* instance);
     void stopModules(NodletInstance* instance);
+    // The name of a placeholder that stands for a missing audio or slave
+    // device anywhere in the instance's patch, or "".
+    std::string missingAudioDevice(NodletInstance* instance) const;
     // The device the record has claimed and another module acquired, or null.
     DrivingDevice* claimedDevice(const PlayStopRecord& r) const;
     void close();

@@ -60,6 +60,22 @@ int32_t DeviceManager::enumerateAudioDevices()
     return int32_t(audioDevices_.size());
 }
 
+int32_t DeviceManager::defaultAudioDevice() const
+{
+    const int32_t system = audioLibraryStarted_ ? AudioDeviceList::defaultOutputDevice() : -1;
+    int32_t first = -1;
+    for (size_t i = 0; i < audioDevices_.size(); ++i) {
+        const AudioDeviceRecord& r = *audioDevices_[i];
+        if (!r.valid || !r.listed || !r.available || r.maxOutputs <= 0 || r.kind == AudioDeviceRecord::InputOnly)
+            continue;
+        if (system >= 0 && r.outputDevice == system)
+            return int32_t(i);
+        if (first < 0)
+            first = int32_t(i);
+    }
+    return first;
+}
+
 void DeviceManager::close()
 {
     Log::info("DeviceManager::close() in");

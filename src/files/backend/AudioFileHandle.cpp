@@ -3,6 +3,9 @@
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarvik {
 
 namespace {
@@ -65,10 +68,48 @@ int64_t AudioFileHandle::readDouble(double* buffer, int64_t frames) const
     return 0;
 }
 
+int32_t AudioFileHandle::pcmSample(float x, int32_t bits)
+{
+    const double scale = std::ldexp(1.0, bits - 1);
+    double v = static_cast<double>(x) * scale;
+    if (std::isnan(v))
+        v = 0.0;
+    v = std::nearbyint(std::clamp(v, -scale, scale - 1.0));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v)) << (32 - bits));
+}
+
+bool AudioFileHandle::writesIntegers() const
+{
+    return pcmBits > 0 && channels > 0 && channels <= kIntegerPiece;
+}
+
+int64_t AudioFileHandle::writeIntegers(const float* buffer, int64_t count) const
+{
+    const tarvik::Sndfile* s = binding();
+    if (!s)
+        return 0;
+    int32_t converted[kIntegerPiece];
+    // Whole frames per piece: libsndfile takes nothing else.
+    const int64_t piece = kIntegerPiece - kIntegerPiece % channels;
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t n = std::min(piece, count - done);
+        for (int64_t i = 0; i < n; ++i)
+            converted[i] = pcmSample(buffer[done + i], pcmBits);
+        const int64_t written = s->sf_write_int(sndfile(), converted, n);
+        done += std::max<int64_t>(written, 0);
+        if (written != n)
+            break;
+    }
+    return done;
+}
+
 int64_t AudioFileHandle::writeFrames(const float* buffer, int64_t frames) const
 {
     if (frames <= 0 || kind != Sndfile)
         return 0;
+    if (writesIntegers())
+        return writeIntegers(buffer, frames * channels) / channels;
     if (const tarvik::Sndfile* s = binding())
         return s->sf_writef_float(sndfile(), buffer, frames);
     return 0;
@@ -78,6 +119,8 @@ int64_t AudioFileHandle::writeSamples(const float* buffer, int64_t samples) cons
 {
     if (samples <= 0 || kind != Sndfile)
         return 0;
+    if (writesIntegers())
+        return writeIntegers(buffer, samples);
     if (const tarvik::Sndfile* s = binding())
         return s->sf_write_float(sndfile(), buffer, samples);
     return 0;

@@ -17,6 +17,10 @@ struct AudioFileHandle {
 
     int32_t kind = None;
     uint64_t backendHandle = 0;
+    // Set by the factory for a libsndfile file: its channel count and, for
+    // the integer PCM subtypes, their width in bits (0 for the others).
+    int32_t channels = 0;
+    int32_t pcmBits = 0;
 
     SNDFILE* sndfile() const { return reinterpret_cast<SNDFILE*>(backendHandle); }
     int64_t bundleHandle() const { return static_cast<int64_t>(backendHandle); }
@@ -33,10 +37,27 @@ struct AudioFileHandle {
     // Writes interleaved frames (writeFrames) or samples (writeSamples)
     // through libsndfile; the number written, which callers compare with
     // what they asked. The read-only back end writes nothing.
+    // Integer files take x * 2^(bits - 1), rounded to the nearest step and
+    // clipped only at full scale: the scale libsndfile reads them with, so
+    // a file read and written back keeps every sample.
     int64_t writeFrames(const float* buffer, int64_t frames) const;
     int64_t writeSamples(const float* buffer, int64_t samples) const;
     // libsndfile's error text for this file (empty for other back ends).
     const char* errorText() const;
+
+    // The integer a float sample of an integer file of `bits` bits becomes,
+    // left-justified in 32 bits (libsndfile's int samples).
+    static int32_t pcmSample(float x, int32_t bits);
+
+private:
+    static constexpr int32_t kIntegerPiece = 4096;
+
+    // True when writes go through pcmSample (an integer file with at most
+    // 4096 channels; wider ones take libsndfile's own float conversion).
+    bool writesIntegers() const;
+    // Writes `count` interleaved samples (whole frames), converted by
+    // pcmSample, piece by piece; the number written.
+    int64_t writeIntegers(const float* buffer, int64_t count) const;
 };
 
 } // namespace tarvik

@@ -34,6 +34,24 @@ bool isReadMode(int32_t mode)
     return (mode & 3) == 1;
 }
 
+// Width of libsndfile's integer PCM subtypes; 0 for every other subtype.
+int32_t pcmBitsOf(int32_t subtype)
+{
+    switch (subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 8;
+    case SF_FORMAT_PCM_16:
+        return 16;
+    case SF_FORMAT_PCM_24:
+        return 24;
+    case SF_FORMAT_PCM_32:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 Factory::Factory() = default;
@@ -194,6 +212,8 @@ void Factory::openWithSndfile(AudioFileHandle& handle, const std::string& path,
     std::memcpy(&record, &info, sizeof info);
     handle.kind = AudioFileHandle::Sndfile;
     handle.backendHandle = reinterpret_cast<uint64_t>(file);
+    handle.channels = info.channels;
+    handle.pcmBits = pcmBitsOf(info.format & SF_FORMAT_SUBMASK);
     if (!record.hasFloatSubtype())
         sndfile->sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     copyInstrument(handle, record);

@@ -11,6 +11,7 @@
 #include "util/MutexOLD.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tarvik {
 
@@ -92,6 +93,26 @@ NodletGroup::~NodletGroup()
             if (VirtualParameter* upper = findParentExportOf(vp))
                 parentGroup->removeExportedParameter(upper->getId());
         delete vp;
+    }
+
+    // The links go first, newest first, so each is found at the end of the
+    // list: closing a large patch never searches the list once per module.
+    // Links of subgroups are taken under the graph lock, like the subgroups
+    // themselves below (unlink takes it for sinks on its own).
+    while (!links.empty()) {
+        const Link last = links.back();
+        auto isChildGroup = [this](const std::string& uid) {
+            Nodlet* module = findNodletByUID(uid);
+            return module != this && dynamic_cast<NodletGroup*>(module) != nullptr;
+        };
+        const bool lock = isChildGroup(last.listenerUID) || isChildGroup(last.producerUID);
+        const UnlinkResult result = unlink(last, lock);
+        if (result == UnlinkResult::LockFailed)
+            break;  // removeNodlet below tries again and reports it
+        if (result == UnlinkResult::Missing && !links.empty() && links.back() == last) {
+            linkSet.erase(last);
+            links.pop_back();  // an end is gone: nothing to disconnect
+        }
     }
 
     // Sinks and subgroups first, so nothing pulls a module already gone.
@@ -327,7 +348,7 @@ void NodletGroup::getLinksOf(const std::vector<Link>& range, const std::string& 
 
 bool NodletGroup::linkNodlets(const Link& link, bool lock)
 {
-    if (std::find(links.begin(), links.end(), link) != links.end()) {
+    if (linkSet.count(link) != 0) {
         Log::error("linkNodlets - link already exist");
         return false;
     }
@@ -410,7 +431,18 @@ bool NodletGroup::linkNodlets(const Link& link, bool lock)
         graph->unlock();
 
     links.push_back(link);
+    linkSet.insert(link);
     return true;
+}
+
+size_t NodletGroup::LinkHash::operator()(const Link& link) const noexcept
+{
+    const std::hash<std::string> text;
+    size_t h = text(link.producerUID);
+    h ^= text(link.listenerUID) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h ^= (static_cast<size_t>(static_cast<uint32_t>(link.producerOutput)) << 32) ^
+         static_cast<uint32_t>(link.listenerInput);
+    return h;
 }
 
 bool NodletGroup::unlinkNodlets(const Link& link, bool lock)
@@ -464,9 +496,13 @@ NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
             graph->unlock();
     }
 
-    auto it = std::find(links.begin(), links.end(), link);
-    if (it != links.end())
-        links.erase(it);
+    // From the end: links are unique, and the newest go first when a group
+    // is closed.
+    auto it = std::find(links.rbegin(), links.rend(), link);
+    if (it != links.rend()) {
+        links.erase(std::next(it).base());
+        linkSet.erase(link);
+    }
     return UnlinkResult::Done;
 }
 

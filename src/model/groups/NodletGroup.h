@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tarvik {
@@ -229,6 +230,12 @@ private:
     NodletRect defaultRect{-1, -1, 0, 0};
     std::map<std::string, Nodlet*> children;  // owned
     std::vector<Link> links;
+    // The same links, for the duplicate check of linkNodlets (a large patch
+    // would otherwise search the list once per link while it loads).
+    struct LinkHash {
+        size_t operator()(const Link& link) const noexcept;
+    };
+    std::unordered_set<Link, LinkHash> linkSet;
     std::vector<NodletGroupListener*> listeners;
     std::map<int32_t, int32_t> syncableCounts;
     bool channelsSet = false;

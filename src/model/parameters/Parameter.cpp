@@ -3,12 +3,12 @@
 #include "model/parameters/ParameterScale.h"
 #include "model/parameters/ParameterSource.h"
 #include "model/parameters/ParameterThresholds.h"
-#include "util/ConvertClamped.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvik {
 
@@ -643,13 +643,11 @@ bool Parameter::increment(int steps)
         boolValue_.store(true, std::memory_order_relaxed);
         return true;
     case IntType: {
-        // Like reals: at or past the top nothing moves, else up to the top.
-        const double umax = getUserMax();
-        const int32_t value = rawInt();
-        if (value >= umax)
+        // Unlike reals, a step that would pass the user maximum is refused whole.
+        const long long next = static_cast<long long>(rawInt()) + steps;
+        if (next > getUserMax() || next > INT32_MAX)
             return false;
-        const double next = std::min(static_cast<double>(value) + steps, umax);
-        intValue_.store(*convertClamped<int32_t>(next), std::memory_order_relaxed);
+        intValue_.store(static_cast<int32_t>(next), std::memory_order_relaxed);
         return true;
     }
     default:
@@ -686,12 +684,10 @@ bool Parameter::decrement(int steps)
         boolValue_.store(false, std::memory_order_relaxed);
         return true;
     case IntType: {
-        const double umin = getUserMin();
-        const int32_t value = rawInt();
-        if (value <= umin)
+        const long long next = static_cast<long long>(rawInt()) - steps;
+        if (next < getUserMin() || next < INT32_MIN)
             return false;
-        const double next = std::max(static_cast<double>(value) - steps, umin);
-        intValue_.store(*convertClamped<int32_t>(next), std::memory_order_relaxed);
+        intValue_.store(static_cast<int32_t>(next), std::memory_order_relaxed);
         return true;
     }
     default:

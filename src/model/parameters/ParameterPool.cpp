@@ -74,6 +74,7 @@ bool ParameterPool::insertRegistered(Parameter* parameter)
         return false;
     Key key{ownerUID(parameter), parameter->getOwner(), parameter->getId(), parameter};
     registered_.emplace(key, parameter);
+    registeredBySource_[key.owner].push_back(parameter);
     registeredKeys_.emplace(parameter, std::move(key));
     return true;
 }
@@ -83,6 +84,13 @@ bool ParameterPool::eraseRegistered(Parameter* parameter)
     auto it = registeredKeys_.find(parameter);
     if (it == registeredKeys_.end())
         return false;
+    if (auto mine = registeredBySource_.find(it->second.owner); mine != registeredBySource_.end()) {
+        std::vector<Parameter*>& list = mine->second;
+        if (auto at = std::find(list.begin(), list.end(), parameter); at != list.end())
+            list.erase(at);
+        if (list.empty())
+            registeredBySource_.erase(mine);
+    }
     registered_.erase(it->second);
     registeredKeys_.erase(it);
     return true;
@@ -216,29 +224,68 @@ void ParameterPool::getRegisteredParameters(std::vector<Parameter*>& out)
 // ---------------------------------------------------------------------------
 // Unregistering
 
+void ParameterPool::countLinkEnds(const ParameterLink& link, int delta)
+{
+    auto count = [delta](auto& table, const auto& key) {
+        if (delta > 0) {
+            ++table[key];
+            return;
+        }
+        auto it = table.find(key);
+        if (it != table.end() && --it->second == 0)
+            table.erase(it);
+    };
+    for (const Parameter* end : {link.producer, link.listener}) {
+        ParameterSource* owner = end ? end->getOwner() : nullptr;
+        if (!owner)
+            continue;
+        count(linkEndsByOwner_, owner);
+        count(linkEndsByUID_, owner->getUID());
+    }
+}
+
+void ParameterPool::appendLink(const ParameterLink& link)
+{
+    links_.push_back(link);
+    countLinkEnds(link, 1);
+}
+
+void ParameterPool::eraseLink(const ParameterLink& link)
+{
+    auto it = std::find(links_.begin(), links_.end(), link);
+    if (it == links_.end())
+        return;
+    links_.erase(it);
+    countLinkEnds(link, -1);
+}
+
+bool ParameterPool::mayHaveLinks(const ParameterSource* source, const std::string& uid) const
+{
+    return linkEndsByOwner_.count(source) != 0 || linkEndsByUID_.count(uid) != 0;
+}
+
 void ParameterPool::dropLink(const ParameterLink& link)
 {
     if (ParameterSource* owner = link.producer ? link.producer->getOwner() : nullptr)
         owner->removeLink(link.producer->getId(), link.listener);
-    auto it = std::find(links_.begin(), links_.end(), link);
-    if (it != links_.end())
-        links_.erase(it);
+    eraseLink(link);
 }
 
 void ParameterPool::unregisterSourceLocked(ParameterSource* source)
 {
     const std::string uid = source->getUID();
-    std::vector<ParameterLink> links;
-    getLinksOfLocked(uid, links);
-    for (const ParameterLink& link : links)
-        dropLink(link);
+    if (mayHaveLinks(source, uid)) {
+        std::vector<ParameterLink> links;
+        getLinksOfLocked(uid, links);
+        for (const ParameterLink& link : links)
+            dropLink(link);
+    }
 
     // Found through the registry rather than the source's map, so a
     // parameter the source already gave up does not stay behind.
     std::vector<Parameter*> mine;
-    for (auto& [key, parameter] : registered_)
-        if (key.owner == source)
-            mine.push_back(parameter);
+    if (auto it = registeredBySource_.find(source); it != registeredBySource_.end())
+        mine = it->second;
     std::set<std::string> uids;
     for (Parameter* p : mine) {
         eraseRegistered(p);
@@ -482,7 +529,7 @@ bool ParameterPool::link(Parameter* producer, Parameter* listener, ParameterPool
             for (auto& [number, window] : windows_)
                 if (window != except)
                     window->addLink(producer, listener);
-            links_.push_back({producer, listener});
+            appendLink({producer, listener});
             return true;
         }
     }
@@ -505,9 +552,7 @@ void ParameterPool::unlink(Parameter* producer, Parameter* listener, ParameterPo
     for (auto& [number, window] : windows_)
         if (window != except)
             window->removeLink(producer, listener);
-    auto it = std::find(links_.begin(), links_.end(), ParameterLink{producer, listener});
-    if (it != links_.end())
-        links_.erase(it);
+    eraseLink({producer, listener});
 }
 
 } // namespace tarvik

@@ -112,13 +112,29 @@ private:
     bool wouldCreateCycleLocked(Parameter* from, Parameter* to) const;
     // Removes the link from its producer's table and the vector.
     void dropLink(const ParameterLink& link);
+    // Adds a link to the vector / erases it from there, keeping the counts
+    // of link ends below.
+    void appendLink(const ParameterLink& link);
+    void eraseLink(const ParameterLink& link);
+    void countLinkEnds(const ParameterLink& link, int delta);
+    // False when no link can name the source: most modules of a large patch
+    // have none, and closing it then never walks the link vector per module.
+    bool mayHaveLinks(const ParameterSource* source, const std::string& uid) const;
     void addParameterToWindows(Parameter* parameter, int flag);
 
     std::map<Key, Parameter*> registered_;
     std::unordered_map<const Parameter*, Key> registeredKeys_;
+    // The registered parameters by the owner they were registered with, so
+    // that unregistering a source never walks the whole registry.
+    std::unordered_map<const ParameterSource*, std::vector<Parameter*>> registeredBySource_;
     std::map<int32_t, ParameterPoolGUI*> windows_;
     int32_t windowCounter_ = 0;
     std::vector<ParameterLink> links_;
+    // Link ends per owner and per owner UID (as when linked; UIDs are fixed
+    // once a module is in a patch). Both are looked at, so a changed UID
+    // costs a walk of the vector, never a link left behind.
+    std::unordered_map<const ParameterSource*, uint32_t> linkEndsByOwner_;
+    std::unordered_map<std::string, uint32_t> linkEndsByUID_;
     MutexOLD mutex_{"PPMutex", true};
 
     static inline std::atomic<OSCRegistrationListener*> oscListener_{nullptr};

@@ -348,6 +348,13 @@ void Factory::addListener(FactoryListener* listener)
         listeners.push_back(listener);
 }
 
+void Factory::removeListener(FactoryListener* listener)
+{
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end())
+        listeners.erase(it);
+}
+
 std::string Factory::renewUID(const std::string& uid) const
 {
     std::string copy = uid;
@@ -360,6 +367,14 @@ void Factory::tellCreated(const std::string& typeId)
 {
     for (FactoryListener* l : listeners)
         l->nodletCreated(typeId);
+}
+
+Nodlet* Factory::handOut(Nodlet* module, const std::string& uidCopy)
+{
+    tellCreated(module->getTypeId());
+    if (!uidCopy.empty())
+        module->setUID(uidCopy);
+    return module;
 }
 
 UnknownNodlet* Factory::unknown(NodletContext* context, const std::string& typeId, const std::string& uid)
@@ -392,10 +407,7 @@ Nodlet* Factory::newInstance(NodletContext* context, const std::string& typeId, 
             delete module;
             throw InstantiationException(kOfflineRefusal);
         }
-        tellCreated(module->getTypeId());
-        if (!uidCopy.empty())
-            module->setUID(uidCopy);
-        return module;
+        return handOut(module, uidCopy);
     }
 
     // Device types of another machine or mode: the kind that exists here.
@@ -459,12 +471,7 @@ Nodlet* Factory::buildByName(const std::string& deviceName, const std::string& u
             break;
         }
     }
-    if (!module)
-        return nullptr;
-    tellCreated(module->getTypeId());
-    if (!uidCopy.empty())
-        module->setUID(uidCopy);
-    return module;
+    return module ? handOut(module, uidCopy) : nullptr;
 }
 
 Nodlet* Factory::buildNodlet(NodletContext* context, const std::string& deviceName, const std::string& savedTypeId,
@@ -480,6 +487,16 @@ Nodlet* Factory::buildNodletKeepUID(NodletContext* context, const std::string& d
 {
     return buildByName(deviceName, uid,
                        [&](NodletFactory* f) { return f->createNamed(context, deviceName, savedTypeId); });
+}
+
+Nodlet* Factory::substituteDevice(NodletContext* context, const std::string& savedTypeId, const std::string& uid)
+{
+    if (slaveMode || (!contains(savedTypeId, "AudioDuplex_") && !contains(savedTypeId, "AudioOutput_")))
+        return nullptr;
+    NodletFactory* devices = getFactory(Role::AudioDevice);
+    const std::string uidCopy = renewUID(uid);
+    Nodlet* module = devices ? devices->createDefault(context) : nullptr;
+    return module ? handOut(module, uidCopy) : nullptr;
 }
 
 UnknownNodlet* Factory::makeUnknown(NodletContext* context, const std::string& typeId, const std::string& uid)

@@ -60,8 +60,10 @@ public:
 
     // Appends every offered entry in the entry ordering.
     void getEntries(std::vector<FactoryEntry>& out) const;
-    // Subscribes once; listeners are not owned and never unsubscribe.
+    // Subscribes once; listeners are not owned.
     void addListener(FactoryListener* listener);
+    // A listener that goes away (the canvas window) takes itself off.
+    void removeListener(FactoryListener* listener);
 
     // Creates a module by type id: through its factory, the device
     // fallbacks, the alias table, or else a placeholder. A given uid that a
@@ -76,6 +78,11 @@ public:
                         const std::string& savedTypeId, const std::string& uid, int flag);
     Nodlet* buildNodletKeepUID(NodletContext* context, const std::string& deviceName,
                                const std::string& savedTypeId, const std::string& uid);
+    // The patch reader's stand-in for an audio device saved under a name no
+    // device here has: the machine's default output device, with the saved
+    // uid (renewed when taken). Null in slave mode, for other types, and when
+    // there is no usable output device.
+    Nodlet* substituteDevice(NodletContext* context, const std::string& savedTypeId, const std::string& uid);
     // The patch reader's placeholder for a saved type that cannot be made.
     UnknownNodlet* makeUnknown(NodletContext* context, const std::string& typeId, const std::string& uid);
 
@@ -114,6 +121,8 @@ private:
                         const std::function<Nodlet*(NodletFactory*)>& create);
     UnknownNodlet* unknown(NodletContext* context, const std::string& typeId, const std::string& uid);
     void tellCreated(const std::string& typeId);
+    // Tells the listeners of a made module and gives it the uid (if any).
+    Nodlet* handOut(Nodlet* module, const std::string& uidCopy);
 
     std::map<FactoryEntry, NodletFactory*> factoryMap;
     std::map<std::string, FactoryEntry> entryMap;

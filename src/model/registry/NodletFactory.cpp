@@ -12,4 +12,9 @@ Nodlet* NodletFactory::createDevice(NodletContext*, const std::string&, const st
     return nullptr;
 }
 
+Nodlet* NodletFactory::createDefault(NodletContext*)
+{
+    return nullptr;
+}
+
 } // namespace tarvik

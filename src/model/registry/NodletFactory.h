@@ -29,6 +29,10 @@ public:
     // through unread by the registry. Default: null.
     virtual Nodlet* createDevice(NodletContext* context, const std::string& deviceName,
                                  const std::string& savedTypeId, int flag);
+    // The device module that stands in for a saved device this machine does
+    // not have (the machine's default output for audio devices), or null.
+    // Default: null.
+    virtual Nodlet* createDefault(NodletContext* context);
     // Re-reads where the factory's sources are and scans them from scratch.
     // Default: nothing.
     virtual void reloadPath() {}

@@ -13,6 +13,7 @@
 #include "modules/audio/mixing/CSP5.h"
 #include "modules/audio/delays/CombFilter.h"
 #include "modules/audio/delays/CombFilter2.h"
+#include "modules/audio/sources/Constant.h"
 #include "modules/audio/crossfade/CrossFader.h"
 #include "modules/audio/filters/CrossoverFilter.h"
 #include "modules/audio/shaping/Deconcrisseur.h"
@@ -65,6 +66,7 @@ void registerAudioModules()
     reg("com.tarvik.Noise.trigger", &createNodlet<NoiseGenerator, std::int32_t>);
     reg("com.tarvik.Pulse", &createNodlet<PulseGenerator>);
     reg("com.tarvik.BLIT", &createNodlet<BLITGenerator>);
+    reg("com.tarvik.Constant", &createNodlet<Constant>);
     reg("com.tarvik.LookupTable", &createNodlet<LookupTable>);
     reg("com.tarvik.LookupTable1024", &createNodlet<LookupTable, std::int32_t>);
     reg("com.tarvik.LookupTable2048", &createNodlet<LookupTable, std::int32_t>);

@@ -1,6 +1,7 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/audio/sources/Constant.h"
 #include "modules/discrete/DiscreteDummy.h"
 
 namespace tarvik {
@@ -11,6 +12,7 @@ void registerDiscreteModules()
     constexpr auto reg = &BasicNodletsCatalogue::registerCreator;
     reg("com.tarvik.DiscreteDummy", &createNodlet<DiscreteDummy>);
     reg("com.tarvik.DiscreteDummyTerminal", &createNodlet<DiscreteDummy, bool>);
+    reg("com.tarvik.discrete.Constant", &createNodlet<Constant, int>);
 }
 
 } // namespace tarvik

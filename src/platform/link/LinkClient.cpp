@@ -13,7 +13,6 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvik::link {
@@ -190,13 +189,16 @@ void LinkClient::attach(int connection, int32_t peerPid)
                        && decodeMessage(buffer, size, request) && request.id == AttachRequest;
     int& channel = fds[0];
     int& memory = fds[1];
-    struct stat st{};
-    const bool usable = received && request.descriptors == 2 && channel >= 0 && memory >= 0
-                     && request.blockSize == kSharedBlockSize && ::fstat(memory, &st) == 0
-                     && uint64_t(st.st_size) >= kSharedBlockSize;
+    // A block the server could still shrink would fault in this process.
+    const bool usable = received && request.descriptors == 2 && channel >= 0
+                     && request.blockSize == kSharedBlockSize && isSealedBlock(memory);
     if (!usable || request.pid != peerPid) {
         if (received && request.pid != peerPid) {
             Log::error("LinkClient: refused an attach naming pid:%d from pid:%d", request.pid, peerPid);
+            refused_.fetch_add(1, std::memory_order_release);
+        } else if (received && memory >= 0 && !isSealedBlock(memory)) {
+            Log::error("LinkClient: refused a shared block from pid:%d that is not sealed at %zu bytes", peerPid,
+                       kSharedBlockSize);
             refused_.fetch_add(1, std::memory_order_release);
         } else {
             Log::error("LinkClient: bad attach request from pid:%d", peerPid);

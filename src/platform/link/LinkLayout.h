@@ -104,10 +104,10 @@ static_assert(kSharedInfoOffset + sizeof(SlaveSharedInfo) == kAudioOffset);
 static_assert(kAudioOffset + size_t(kMaxAudioChannels) * kMaxBlockFrames * sizeof(float) == 233472);
 static_assert(233472 <= kSharedBlockSize);
 
-// The shared information of a mapped block.
+// The shared information of a mapped block; null for none.
 inline SlaveSharedInfo* sharedInfo(void* block)
 {
-    return reinterpret_cast<SlaveSharedInfo*>(static_cast<uint8_t*>(block) + kSharedInfoOffset);
+    return block ? reinterpret_cast<SlaveSharedInfo*>(static_cast<uint8_t*>(block) + kSharedInfoOffset) : nullptr;
 }
 
 // A MIDI count written by the other process, bound to its area.
@@ -126,7 +126,8 @@ inline bool audioAreaFits(int32_t channels, int32_t frames)
 // x 4), or null when the channel or the block size lies outside the area.
 inline float* audioChannel(void* block, int32_t channel, int32_t frames)
 {
-    if (!block || channel < 0 || !audioAreaFits(channel + 1, frames))
+    // Compared before any arithmetic: channel + 1 overflows at INT32_MAX.
+    if (!block || channel < 0 || channel >= kMaxAudioChannels || !audioAreaFits(channel + 1, frames))
         return nullptr;
     return reinterpret_cast<float*>(static_cast<uint8_t*>(block) + kAudioOffset) + size_t(channel) * size_t(frames);
 }

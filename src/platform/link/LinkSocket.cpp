@@ -1,10 +1,13 @@
 #include "platform/link/LinkSocket.h"
 
+#include "platform/link/LinkLayout.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -198,6 +201,29 @@ ReceiveResult receiveMessage(int fd, uint8_t (&buffer)[kReceiveBufferSize], size
     if (header.msg_flags & MSG_TRUNC)
         size = kReceiveBufferSize + 1;
     return ReceiveResult::Message;
+}
+
+int makeSealedBlock()
+{
+    const int fd = ::memfd_create("nodlet-link", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return -1;
+    if (::ftruncate(fd, off_t(kSharedBlockSize)) != 0
+        || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isSealedBlock(int fd)
+{
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != kSharedBlockSize)
+        return false;
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    constexpr int kNeeded = F_SEAL_SHRINK | F_SEAL_GROW;
+    return seals >= 0 && (seals & kNeeded) == kNeeded;
 }
 
 bool peerGone(int fd)

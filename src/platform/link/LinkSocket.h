@@ -51,6 +51,14 @@ enum class ReceiveResult { Message, TimedOut, Closed, Failed };
 ReceiveResult receiveMessage(int fd, uint8_t (&buffer)[kReceiveBufferSize], size_t& size, int* fds, int maxFds,
                              int timeoutMs);
 
+// The shared block as a memory file of kSharedBlockSize bytes, sealed so
+// that neither side can shrink or grow it (a mapping of a shrunk file
+// faults on touch), nor lift the seals. -1 on failure.
+int makeSealedBlock();
+// Whether fd is such a block: exactly kSharedBlockSize bytes and sealed
+// against shrinking and growing. What a peer hands over is mapped only then.
+bool isSealedBlock(int fd);
+
 // True when the connection's peer has gone (hang-up or error), without
 // waiting.
 bool peerGone(int fd);

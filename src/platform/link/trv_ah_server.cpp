@@ -38,10 +38,10 @@ bool makeBlock(trv_ah_server_t* self)
         Log::info("not allocating");
         return true;
     }
-    const int fd = ::memfd_create("nodlet-link", MFD_CLOEXEC);
-    if (fd < 0 || ::ftruncate(fd, off_t(kSharedBlockSize)) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    // Sealed before it is mapped or passed: the client holds the descriptor
+    // too and must not be able to cut the block under our mapping.
+    const int fd = makeSealedBlock();
+    if (fd < 0) {
         Log::info("mach_make_memory_entry failed!");
         return false;
     }

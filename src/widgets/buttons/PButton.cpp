@@ -69,11 +69,10 @@ void PButton::applySize(const wxSize& size)
     height_ = actual.y;
     const int pixelWidth = static_cast<int>(width_ * scale_);
     const int pixelHeight = static_cast<int>(height_ * scale_);
-    upFace_ = wxBitmap(std::max(1, pixelWidth), std::max(1, pixelHeight), 32);
-    downFace_ = wxBitmap(std::max(1, pixelWidth), std::max(1, pixelHeight), 32);
-    if (scale_ != 1.0) {
-        upFace_.SetScaleFactor(scale_);
-        downFace_.SetScaleFactor(scale_);
+    for (wxBitmap* face : {&upFace_, &downFace_, &upDisabledFace_, &downDisabledFace_}) {
+        *face = wxBitmap(std::max(1, pixelWidth), std::max(1, pixelHeight), 32);
+        if (scale_ != 1.0)
+            face->SetScaleFactor(scale_);
     }
     SetInitialSize(wxSize(width_, height_));
 }
@@ -87,9 +86,22 @@ void PButton::drawFaces()
 
 void PButton::drawFace(PButtonState::FaceState which, const wxString& label)
 {
+    const bool down = which == PButtonState::Down;
+    drawOneFace(down ? downFace_ : upFace_, which, label, false);
+    drawOneFace(down ? downDisabledFace_ : upDisabledFace_, which, label, true);
+}
+
+const wxBitmap& PButton::shownFace() const
+{
+    if (state_.showsDisabledFace())
+        return state_.showsDownFace() ? downDisabledFace_ : upDisabledFace_;
+    return state_.showsDownFace() ? downFace_ : upFace_;
+}
+
+void PButton::drawOneFace(wxBitmap& face, PButtonState::FaceState which, const wxString& label, bool greyed)
+{
     Skin* skin = Skin::instance();
     const bool down = which == PButtonState::Down;
-    wxBitmap& face = down ? downFace_ : upFace_;
     const wxColour colour = skin->getColour(down ? 20 : 19);
     const wxImage& image = down ? skin->buttonDownImage() : skin->buttonUpImage();
     const int w = face.GetWidth();
@@ -108,7 +120,11 @@ void PButton::drawFace(PButtonState::FaceState which, const wxString& label)
         source.SelectObject(wxNullBitmap);
     }
     dc.SetFont(font_);
-    dc.SetTextForeground(kLabelColour);
+    // Greyed: halfway between the label's colour and the face's.
+    dc.SetTextForeground(greyed ? wxColour((kLabelColour.Red() + colour.Red()) / 2,
+                                           (kLabelColour.Green() + colour.Green()) / 2,
+                                           (kLabelColour.Blue() + colour.Blue()) / 2)
+                                : kLabelColour);
     dc.SetTextBackground(colour);
     const int x = state_.face() == PButtonState::Down ? 6 : 5;
     dc.DrawText(label, static_cast<int>(x * scale_), static_cast<int>(5 * scale_));
@@ -144,7 +160,7 @@ void PButton::onPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (facesDirty_)
         drawFaces();
-    dc.DrawBitmap(state_.showsDownFace() ? downFace_ : upFace_, 0, 0);
+    dc.DrawBitmap(shownFace(), 0, 0);
 }
 
 void PButton::onMouse(wxMouseEvent& event)

@@ -9,7 +9,8 @@ namespace tarvik {
 
 // The program's push button: a panel that paints one of two faces drawn in
 // advance from the skin's button images and colours ("pbutton.up",
-// "pbutton.down", colours 19 and 20) and its label. A completed click (press
+// "pbutton.down", colours 19 and 20) and its label, which a disabled button
+// shows greyed. A completed click (press
 // and release inside) reaches the owner as a menu command with the button's
 // window id, integer 0 and the modifier bits as extra value
 // (PButtonState::modifierBits), so a button, a menu item and an accelerator
@@ -27,12 +28,14 @@ public:
     // Shows the other state without sending anything (a state changed from
     // elsewhere); releases the mouse capture when turning off.
     void toggle();
-    // The toolkit's enable; a disabled button shows its down face.
+    // The toolkit's enable; a disabled button shows the face of its latched
+    // state with its label greyed.
     bool Enable(bool enable = true) override;
 
     bool isToggled() const { return state_.toggled(); }
     PButtonState::FaceState faceState() const { return state_.face(); }
     bool showsDownFace() const { return state_.showsDownFace(); }
+    bool showsDisabledFace() const { return state_.showsDisabledFace(); }
     // Owners set the latched flag and the face directly, then Refresh().
     void setToggled(bool toggled) { state_.setToggled(toggled); }
     void setFaceState(PButtonState::FaceState face) { state_.setFace(face); }
@@ -41,6 +44,8 @@ public:
     double scale() const { return scale_; }
     const wxBitmap& upFace() const { return upFace_; }
     const wxBitmap& downFace() const { return downFace_; }
+    // The face painted now.
+    const wxBitmap& shownFace() const;
 
 protected:
     // For subclasses that size themselves (size given, or two labels).
@@ -50,6 +55,7 @@ protected:
     virtual void onMouse(wxMouseEvent& event);
     // Draws both faces again (subclasses draw other labels on them).
     virtual void drawFaces();
+    // Draws the face and its disabled twin (the label greyed).
     void drawFace(PButtonState::FaceState which, const wxString& label);
     // Applies the size, reads it back and makes the two face bitmaps.
     void applySize(const wxSize& size);
@@ -67,9 +73,12 @@ protected:
     wxFont font_;
     wxBitmap upFace_;
     wxBitmap downFace_;
+    wxBitmap upDisabledFace_;
+    wxBitmap downDisabledFace_;
 
 private:
     void create(const wxString& label);
+    void drawOneFace(wxBitmap& face, PButtonState::FaceState which, const wxString& label, bool greyed);
 };
 
 } // namespace tarvik

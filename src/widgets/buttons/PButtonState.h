@@ -54,9 +54,12 @@ public:
     Action toggle(bool holdsCapture);
     Action setEnabled(bool on, bool holdsCapture);
 
-    // The down face is painted when the face state is Down or Disabled or
-    // while the mouse is pressed.
-    bool showsDownFace() const { return face_ == Down || face_ == Disabled || pressed_; }
+    // The skin's down face is painted while the mouse is pressed and in the
+    // Down state; a disabled button keeps the face of its latched state
+    // (down only when toggled), so it never looks pressed.
+    bool showsDownFace() const { return face_ == Down || (face_ == Disabled && toggled_) || pressed_; }
+    // A disabled button draws its label greyed on that face.
+    bool showsDisabledFace() const { return face_ == Disabled; }
 
     FaceState face() const { return face_; }
     bool toggled() const { return toggled_; }

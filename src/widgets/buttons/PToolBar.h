@@ -16,10 +16,12 @@ public:
 
     // Appends the control and fits the bar to its row; returns the control.
     wxWindow* addControl(wxWindow* control);
+    // Fits the bar to the row (not larger than its maximum size); owners
+    // call it after a control on the bar changed its size or was shown or
+    // hidden.
+    void fitToRow();
 
 protected:
-    // Fits the bar to the row (not larger than its maximum size).
-    void fitToRow();
 
     wxBoxSizer* sizer;
 

@@ -37,6 +37,26 @@ namespace {
 
 constexpr double kStep = 0.00392156862745098; // 1 / 255
 
+// The scroll area wants the size of its rows, up to a limit set from the
+// display; beyond it the rows scroll. Asked again whenever the rows change
+// size (the toolkit measures some controls only once they are on screen).
+class ScrollArea : public wxScrolledWindow {
+public:
+    using wxScrolledWindow::wxScrolledWindow;
+    wxSize limit{-1, -1};
+
+protected:
+    wxSize DoGetBestSize() const override
+    {
+        wxSize rows = GetSizer() ? GetSizer()->GetMinSize() : wxScrolledWindow::DoGetBestSize();
+        if (limit.x > 0)
+            rows.x = std::min(rows.x, limit.x);
+        if (limit.y > 0)
+            rows.y = std::min(rows.y, limit.y);
+        return rows;
+    }
+};
+
 int sliderPosition(double normalized)
 {
     return static_cast<int>(normalized * 255.0);
@@ -104,8 +124,9 @@ GUIGeneric::GUIGeneric(Nodlet* module, wxWindow* parent)
     grid_->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
 
     applySkinBackground(this);
-    scroll_ = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                   wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL, "panel");
+    auto* scrollArea = new ScrollArea(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL, "panel");
+    scroll_ = scrollArea;
     applySkinBackground(scroll_);
     outer->Add(grid_, 1, wxEXPAND | wxALL, 5);
     scroll_->EnableScrolling(true, true);
@@ -130,9 +151,8 @@ GUIGeneric::GUIGeneric(Nodlet* module, wxWindow* parent)
     const wxSize needed = outer->GetMinSize();
     const int display = wxDisplay::GetFromWindow(parent);
     const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    const wxSize shown(std::min(needed.x, std::max(200, area.width - 60)),
-                       std::min(needed.y, std::max(200, area.height - 160)));
-    scroll_->SetMinSize(shown);
+    scrollArea->limit = wxSize(std::max(200, area.width - 60), std::max(200, area.height - 160));
+    const wxSize shown(std::min(needed.x, scrollArea->limit.x), std::min(needed.y, scrollArea->limit.y));
     scroll_->SetSize(shown);
     panelSizer->Add(scroll_, 1, wxEXPAND | wxTOP, 5);
     scroll_->SetScrollbars(10, 10, (needed.x + 9) / 10, (needed.y + 9) / 10, 0, 0);
@@ -305,6 +325,11 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
             wxFont font(kind == GenericLayout::LabelLarge ? 40 : 20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
                         wxFONTWEIGHT_NORMAL, false, "Lucida Grande");
             label->SetFont(font);
+            // The toolkit measures a label in its new font only once it is
+            // on screen; the row is laid out now and needs the whole text.
+            // A twentieth more leaves room for wider digits of later values.
+            const wxSize text = label->GetTextExtent(label->GetLabel());
+            label->SetMinSize(wxSize(text.x + text.x / 20 + 1, text.y));
         }
         wxSizerItem* item = grid_->Add(label, 1, wxEXPAND, 5);
         if (kind == GenericLayout::Label && wxString::FromUTF8(text).length() <= 7) {

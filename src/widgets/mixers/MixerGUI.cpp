@@ -11,6 +11,7 @@
 #include "widgets/meters/PeakMeter.h"
 #include "widgets/windows/PanelControlIds.h"
 
+#include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -75,8 +76,13 @@ MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
         applySkinBackground(scroll);
         host = scroll;
     }
-    auto* grid = new wxFlexGridSizer(1, n + (hasMaster ? 1 : 0), 0, 0);
-    grid->AddGrowableRow(0);
+    // Two rows: the strips' heads (pan, mute, solo, name) over their faders.
+    // All faders, the master's too, share the growable second row, so their
+    // tracks have one height and line up.
+    const int columns = n + (hasMaster ? 1 : 0);
+    auto* grid = new wxFlexGridSizer(2, columns, 0, 0);
+    grid->AddGrowableRow(1);
+    std::vector<wxSizer*> feet;
 
     pans.assign(static_cast<size_t>(n), nullptr);
     mutes.assign(static_cast<size_t>(n), nullptr);
@@ -85,72 +91,71 @@ MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
     names.assign(static_cast<size_t>(n), nullptr);
     for (int i = 0; i < n; ++i) {
         const size_t s = static_cast<size_t>(i);
-        wxFlexGridSizer* column = perStrip ? new wxFlexGridSizer(3, 2, B, B) : new wxFlexGridSizer(1, B, B);
-        int row = 0;
-        int faderRow = 0;
+        auto* head = new wxBoxSizer(wxVERTICAL);
         if (hasPan) {
-            column->Add(new StaticText(host, wxID_ANY, _("Pan")), 0, wxALIGN_CENTER_HORIZONTAL);
+            head->Add(new StaticText(host, wxID_ANY, _("Pan")), 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
             pans[s] = new Slider(host, idBase + 1 + i, 0, wxSL_HORIZONTAL, false);
             // GTK needs its own height for a scale; the width stays narrow.
             pans[s]->SetMinSize(wxSize(40, -1));
             pans[s]->SetValue(pans[s]->positionOf(module.getParameter(4 * i)->getNormalizedValue()));
             bind(pans[s], 4 * i);
-            column->Add(pans[s], 0, wxEXPAND);
-            row += 2;
+            head->Add(pans[s], 0, wxEXPAND | wxBOTTOM, B);
         }
         mutes[s] = new CheckBox(host, idBase + n + 1 + i, _("Mute"));
         mutes[s]->SetValue(boolValue(module.getParameter(4 * i + 1)));
         bind(mutes[s], 4 * i + 1);
-        column->Add(mutes[s], 0, wxALIGN_CENTER_HORIZONTAL);
-        ++row;
+        head->Add(mutes[s], 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
         if (hasSolo) {
             solos[s] = new CheckBox(host, idBase + 2 * n + 1 + i, _("Solo"));
             solos[s]->SetValue(boolValue(module.getParameter(4 * i + 2)));
             bind(solos[s], 4 * i + 2);
-            column->Add(solos[s], 0, wxALIGN_CENTER_HORIZONTAL);
-            ++row;
+            head->Add(solos[s], 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
         }
         std::string name;
         module.getStripName(i, name);
         names[s] = new ChangeableStaticText(host, idBase + 4 * n + 2 + i, wxString::FromUTF8(name), wxDefaultSize,
                                             this);
-        column->Add(names[s], 0, wxALIGN_CENTER_HORIZONTAL);
-        ++row;
+        head->Add(names[s], 0, wxALIGN_CENTER_HORIZONTAL);
+        grid->Add(head, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, B);
+
+        auto* foot = new wxBoxSizer(wxHORIZONTAL);
         volumes[s] = makeFader(host, idBase + 3 * n + 1 + i, 4 * i + 3);
-        faderRow = row;
-        column->Add(volumes[s], 1, wxEXPAND);
+        foot->Add(volumes[s], 1, wxEXPAND);
         if (perStrip) {
             MeterBox box = makeMeterBox(host);
             meters.push_back(box);
-            column->Add(meterSizer(box), 0, wxEXPAND);
-        } else {
-            column->AddGrowableRow(static_cast<size_t>(faderRow));
+            foot->Add(meterSizer(box), 0, wxLEFT | wxEXPAND, B);
         }
-        grid->Add(column, 1, wxALL | wxEXPAND, B);
+        feet.push_back(foot);
     }
     if (hasMaster) {
-        auto* section = new wxBoxSizer(wxVERTICAL);
-        section->Add(new StaticText(host, wxID_ANY, _("Master Section")), 0, wxTOP | wxLEFT, B);
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        grid->Add(new StaticText(host, wxID_ANY, _("Master Section")), 0, wxLEFT | wxRIGHT | wxTOP, B);
+        auto* foot = new wxBoxSizer(wxHORIZONTAL);
         master = makeFader(host, idBase + 4 * n + 1, 4 * n);
-        row->Add(master, 0, wxEXPAND);
+        foot->Add(master, 0, wxEXPAND);
         if (!perStrip) {
             for (int o = 0; o < outputs; ++o) {
                 MeterBox box = makeMeterBox(host);
                 meters.push_back(box);
-                row->Add(meterSizer(box), 0, wxTOP | wxLEFT | wxEXPAND, std::max(0, 20 - 5 * o));
+                foot->Add(meterSizer(box), 0, wxTOP | wxLEFT | wxEXPAND, std::max(0, 20 - 5 * o));
             }
         }
-        section->Add(row, 1, wxEXPAND);
-        grid->Add(section, 1, wxALL | wxEXPAND, B);
+        feet.push_back(foot);
     }
+    for (wxSizer* foot : feet)
+        grid->Add(foot, 1, wxALL | wxEXPAND, B);
 
     if (scroll) {
         scroll->SetSizer(grid);
         grid->Fit(scroll);
         const wxSize size = grid->GetMinSize();
         scroll->SetScrollbars(10, 1, size.x / 10, size.y);
-        scroll->SetMinSize(wxSize(std::min(size.x, 800), size.y + 25));
+        // As wide as the strips need, unless that is wider than the display:
+        // then the rest scrolls into view.
+        const int display = wxDisplay::GetFromWindow(parent);
+        const wxRect area =
+            wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+        scroll->SetMinSize(wxSize(std::min(size.x, std::max(400, area.width - 60)), size.y + 25));
         panelSizer->Add(scroll, 1, wxEXPAND);
     } else {
         panelSizer->Add(grid, 1, wxEXPAND);
@@ -266,6 +271,7 @@ bool MixerGUI::handleCommand(const std::string& command, const std::string&)
             module.getStripName(i, name);
             names[static_cast<size_t>(i)]->SetLabel(wxString::FromUTF8(name));
         }
+        recentreNames();
         return true;
     }
     if (rest.compare(0, one.size(), one) != 0 || rest.size() == one.size())
@@ -279,7 +285,15 @@ bool MixerGUI::handleCommand(const std::string& command, const std::string&)
         return false;
     module.getStripName(k, name);
     label->SetLabel(wxString::FromUTF8(name));
+    recentreNames();
     return true;
+}
+
+void MixerGUI::recentreNames()
+{
+    // A label takes the width of its new text; the strip centres it again.
+    if (!names.empty() && names[0])
+        names[0]->GetParent()->Layout();
 }
 
 void MixerGUI::guiIdle(double elapsedMs)
@@ -315,6 +329,7 @@ void MixerGUI::guiIdle(double elapsedMs)
 void MixerGUI::textChanged(int id, const std::string& text)
 {
     module.setStripName(id - (idBase + 4 * strips + 2), text);
+    recentreNames();
 }
 
 Parameter* MixerGUI::getControlParameter(int controlId)

@@ -25,7 +25,9 @@ class PeakMeter;
 // click) and a vertical volume fader (top = the maximum); a master section
 // with the master fader; a meter box (peak text, clip LED, peak meter) per
 // output, in the master section or under each strip for mixers with an
-// output per strip. Nine strips or more scroll horizontally.
+// output per strip. The faders share one row, so their tracks have one
+// height. Nine strips or more sit in a horizontally scrolling area as wide
+// as the display allows.
 //
 // Control ids (P the window's next id before the panel): pan P+1..P+N, mute
 // P+N+1..P+2N, solo P+2N+1..P+3N, volume P+3N+1..P+4N, master P+4N+1, names
@@ -68,6 +70,8 @@ private:
     {
         return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : nullptr;
     }
+    // Lays the strips out again after names changed, so each stays centred.
+    void recentreNames();
     MeterBox makeMeterBox(wxWindow* parent);
     wxSizer* meterSizer(const MeterBox& box);
     Slider* makeFader(wxWindow* parent, int id, int parameterId);

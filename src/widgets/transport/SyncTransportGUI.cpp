@@ -81,22 +81,25 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     grid->SetMinSize(550, 80);
 
     auto* points = new wxFlexGridSizer(3, 5, 5);
-    points->Add(new StaticText(this, wxID_ANY, _("In"), wxSize(30, 30)));
+    // Labels take their widths and sit on the middle line of their fields;
+    // fields and choices are as high as the toolkit draws them.
+    points->Add(new StaticText(this, wxID_ANY, _("In"), wxSize(30, -1)), 0, wxALIGN_CENTER_VERTICAL);
     inText = new TextBox(this, idBase + InId, "", wxSize(100, -1), wxTE_PROCESS_ENTER);
     inPPQText = new TextBox(this, idBase + InPPQId, "", wxSize(70, -1), wxTE_PROCESS_ENTER);
     points->Add(inText);
     points->Add(inPPQText);
-    points->Add(new StaticText(this, wxID_ANY, _("Out"), wxSize(30, 30)));
+    points->Add(new StaticText(this, wxID_ANY, _("Out"), wxSize(30, -1)), 0, wxALIGN_CENTER_VERTICAL);
     outText = new TextBox(this, idBase + OutId, "", wxSize(100, -1), wxTE_PROCESS_ENTER);
     outPPQText = new TextBox(this, idBase + OutPPQId, "", wxSize(70, -1), wxTE_PROCESS_ENTER);
     points->Add(outText);
     points->Add(outPPQText);
-    points->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(module.getParameter(9)->getName())));
+    points->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(module.getParameter(9)->getName())), 0,
+                wxALIGN_CENTER_VERTICAL);
     loopCheck = new wxCheckBox(this, idBase + LoopId, "");
     bool loop = false;
     module.getParameter(9)->getValue(loop);
     loopCheck->SetValue(loop);
-    points->Add(loopCheck);
+    points->Add(loopCheck, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(points);
 
     auto* transportBox = new wxBoxSizer(wxVERTICAL);
@@ -118,16 +121,16 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     grid->Add(transportBox);
 
     auto* meter = new wxFlexGridSizer(4, 5, 5);
-    meter->Add(new StaticText(this, wxID_ANY, _("Tempo"), wxSize(60, 30)));
+    meter->Add(new StaticText(this, wxID_ANY, _("Tempo"), wxSize(60, -1)), 0, wxALIGN_CENTER_VERTICAL);
     double bpm = 120;
     module.getParameter(6)->getValue(bpm);
     bpmText = new TextBox(this, idBase + TempoId, wxString::FromUTF8(number(bpm)), wxSize(70, -1), wxTE_PROCESS_ENTER);
     meter->Add(bpmText);
     meter->AddSpacer(1);
     meter->AddSpacer(1);
-    meter->Add(new StaticText(this, wxID_ANY, _("Meter"), wxSize(60, 30)));
+    meter->Add(new StaticText(this, wxID_ANY, _("Meter"), wxSize(60, -1)), 0, wxALIGN_CENTER_VERTICAL);
     auto makeChoice = [&](int id, int parameter) {
-        auto* choice = new Choice(this, id, wxSize(60, 30));
+        auto* choice = new Choice(this, id, wxSize(60, -1));
         Parameter* p = module.getParameter(parameter);
         for (const auto& c : p->getChoices())
             choice->Append(wxString::FromUTF8(c));

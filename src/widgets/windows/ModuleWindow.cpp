@@ -155,7 +155,7 @@ void ModuleWindow::buildToolsBar()
     wxSizer* row = toolsBar_->GetSizer();
     if (module_->hasFlags(Nodlet::FlagModeAndFades)) {
         row->Add(2, 2);
-        row->Add(new StaticText(toolsBar_, wxID_ANY, _("Mode")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        toolsBar_->addControl(new StaticText(toolsBar_, wxID_ANY, _("Mode")));
         modeChoice_ = new Choice(toolsBar_, ModeId);
         modeChoice_->listener = this;
         if (Parameter* mode = getControlParameter(ModeId)) {
@@ -166,21 +166,26 @@ void ModuleWindow::buildToolsBar()
             if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
                 modeChoice_->SetSelection(value);
         }
-        row->Add(modeChoice_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-        toolsBar_->Fit();
+        toolsBar_->addControl(modeChoice_);
     }
 
     const bool isGroup = dynamic_cast<NodletGroup*>(module_) != nullptr;
     if (isGroup || module_->hasFlags(Nodlet::FlagSyncable)) {
         row->Add(2, 2);
         syncLabel_ = new StaticText(toolsBar_, SyncLabelId, _("Sync"));
-        row->Add(syncLabel_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        toolsBar_->addControl(syncLabel_);
         syncChoice_ = new Choice(toolsBar_, SyncId, wxSize(150, -1));
-        row->Add(syncChoice_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        toolsBar_->addControl(syncChoice_);
         fillSyncChoice();
-        toolsBar_->Fit();
     }
-    toolsBar_->Layout();
+    toolsBar_->fitToRow();
+}
+
+void ModuleWindow::refitBar(PToolBar* bar)
+{
+    bar->fitToRow();
+    mainSizer_->SetSizeHints(this);
+    Layout();
 }
 
 void ModuleWindow::fillSyncChoice()
@@ -290,12 +295,47 @@ void ModuleWindow::show(bool visible)
         SetFocus();
         if (panel_)
             panel_->setFocus();
+        if (!fittedOnScreen_) {
+            fittedOnScreen_ = true;
+            CallAfter(&ModuleWindow::fitToShownContent);
+        }
     } else {
         if (IsFullScreen())
             ShowFullScreen(false);
         Hide();
     }
     shown = visible;
+}
+
+namespace {
+
+void forgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        forgetBestSizes(child);
+}
+
+} // namespace
+
+void ModuleWindow::fitToShownContent()
+{
+    auto* panelWindow = dynamic_cast<wxWindow*>(panel_);
+    wxSizerItem* item = panelWindow ? mainSizer_->GetItem(panelWindow) : nullptr;
+    if (!item)
+        return;
+    forgetBestSizes(panelWindow);
+    const wxSize best = panelWindow->GetBestSize();
+    const wxSize before = item->GetMinSize();
+    const wxSize wanted(std::max(before.x, best.x), std::max(before.y, best.y));
+    if (wanted == before)
+        return;
+    mainSizer_->SetItemMinSize(panelWindow, wanted);
+    mainSizer_->SetSizeHints(this);
+    const wxSize needed = mainSizer_->GetMinSize();
+    const wxSize client = GetClientSize();
+    SetClientSize(std::max(client.x, needed.x), std::max(client.y, needed.y));
+    Layout();
 }
 
 void ModuleWindow::setTitle(const std::string& name)
@@ -338,6 +378,7 @@ bool ModuleWindow::executeCommand(const std::string& command, void* argument)
             presetChoice_->Append(wxString::FromUTF8(static_cast<const Preset*>(argument)->getName()));
             if (presetChoice_->GetCount() == 1)
                 enablePresetCommands(true);
+            refitBar(presetsBar_);
         }
         return true;
     }
@@ -498,7 +539,7 @@ void ModuleWindow::sourceAdded(SyncSource* source)
         if (source->getSourceUID() == module_->getUID()) {
             syncChoice_->Show();
             syncLabel_->Show();
-            toolsBar_->Layout();
+            refitBar(toolsBar_);
         }
         return;
     }
@@ -514,6 +555,7 @@ void ModuleWindow::sourceRemoved(SyncSource* source)
         if (source->getSourceUID() == module_->getUID()) {
             syncChoice_->Hide();
             syncLabel_->Hide();
+            refitBar(toolsBar_);
         }
         return;
     }

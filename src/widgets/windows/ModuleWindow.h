@@ -155,6 +155,12 @@ private:
     void buildPresetsBar();
     void buildToolsBar();
     void fillSyncChoice();
+    // Fits the bar to its row again and the frame to its bars.
+    void refitBar(PToolBar* bar);
+    // The toolkit measures some controls (fonts set after creation, text
+    // fields) only once they are on screen: after the first show the panel
+    // gets the room it then needs, and the frame grows to hold it.
+    void fitToShownContent();
     void placeFrame(const NodletRect& saved, int x, int y, bool useDefault);
     void onClose(wxCloseEvent& event);
     void onMove(wxMoveEvent& event);
@@ -192,6 +198,7 @@ private:
     bool learning_ = false;
     bool listenersRegistered_ = false;
     bool closing_ = false;
+    bool fittedOnScreen_ = false;
     wxFlexGridSizer* mainSizer_ = nullptr;
     bool modeFromWrapper_ = false;
     std::string wrapperUID_;

@@ -8,6 +8,7 @@
 #include "widgets/buttons/PPullUpButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/Choice.h"
+#include "widgets/controls/StaticText.h"
 #include "widgets/windows/DeletePresetsDialog.h"
 #include "widgets/windows/PresetsDialog.h"
 #include "widgets/dialogs/RenameDialog.h"
@@ -26,10 +27,12 @@ void ModuleWindow::buildPresetsBar()
 {
     presetsBar_ = new PToolBar(this, wxID_ANY, wxSize(20, 24));
     if (module_->hasFlags(Nodlet::FlagPresets)) {
+        // The choice is empty until the first preset is added: its caption
+        // tells what it lists.
+        presetsBar_->addControl(new StaticText(presetsBar_, wxID_ANY, _("Preset")));
         presetChoice_ = new Choice(presetsBar_, PresetChoiceId);
         presetChoice_->listener = this;
-        presetsBar_->GetSizer()->Add(presetChoice_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
-        presetsBar_->Fit();
+        presetsBar_->addControl(presetChoice_);
 
         auto* menu = new wxMenu;
         renameItem_ = menu->Append(PresetRenameId, _("Rename"));
@@ -71,7 +74,7 @@ void ModuleWindow::buildPresetsBar()
         presetsBar_->addControl(new PButton(presetsBar_, RandomId, _("Random")));
         presetsBar_->addControl(new PButton(presetsBar_, MutateId, _("Mutate")));
     }
-    presetsBar_->Layout();
+    presetsBar_->fitToRow();
 }
 
 wxMenu* ModuleWindow::getPresetsMenu() const
@@ -96,6 +99,7 @@ void ModuleWindow::appendPreset(uint32_t index)
     if (index == 0)
         enablePresetCommands(true);
     presetChoice_->Append(wxString::FromUTF8(presets[index]->getName()));
+    refitBar(presetsBar_);
 }
 
 void ModuleWindow::announcePreset(int32_t index)
@@ -135,6 +139,7 @@ void ModuleWindow::updatePresetControls()
         number->getValue(value);
     if (value >= 0 && value < static_cast<int>(presetChoice_->GetCount()))
         presetChoice_->SetSelection(value);
+    refitBar(presetsBar_);
 }
 
 void ModuleWindow::addPresets(int count, bool copies)
@@ -178,6 +183,7 @@ bool ModuleWindow::loadPresetsFrom(const std::string& path)
     const auto& presets = module_->getPresets();
     for (const auto& preset : presets)
         presetChoice_->Append(wxString::FromUTF8(preset->getName()));
+    refitBar(presetsBar_);
     if (!presets.empty()) {
         module_->presetsLoaded();
         presetChoice_->SetSelection(0);
@@ -222,6 +228,7 @@ void ModuleWindow::onPresetCommand(wxCommandEvent& event)
             break;
         presetChoice_->SetString(static_cast<unsigned>(selected), dialog.value);
         presetChoice_->SetSelection(selected);
+        refitBar(presetsBar_);
         module_->renamePreset(static_cast<uint32_t>(selected), dialog.value.utf8_string());
         break;
     }

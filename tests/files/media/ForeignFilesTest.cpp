@@ -58,10 +58,8 @@ TEST(WrittenFormats, ReadBackWithTheSameSamples)
             if (major.code == AudioFileFormat::FLAC && subtype == AudioFileFormat::FLOAT)
                 continue;
             SCOPED_TRACE(major.code | subtype);
-            // Values on the grid of the width. libsndfile writes full scale
-            // as 32767 (8388607) and reads 32768 (8388608) as full scale, so
-            // integer files read back within one step; float files exactly,
-            // values beyond 1.0 too.
+            // Values on the grid of the width read back exactly, from
+            // integer files as from float files (values beyond 1.0 too).
             std::vector<float> samples(kChannels * kFrames);
             std::uniform_real_distribution<double> spread(-0.95, 0.95);
             for (float& s : samples)
@@ -84,7 +82,7 @@ TEST(WrittenFormats, ReadBackWithTheSameSamples)
             PxAudioFile file(path);
             ASSERT_EQ(file.load(), PxAudioFile::Loaded);
             EXPECT_EQ(file.format.format, major.code | subtype);
-            expectSamples(file, samples, kChannels, scale > 0 ? 1.0 / scale : 0.0);
+            expectSamples(file, samples, kChannels, 0.0);
 
             // Other programs read the very samples we read. sox clips the
             // out-of-range first frame of a float file, rounds floats through

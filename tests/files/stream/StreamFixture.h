@@ -32,14 +32,9 @@ inline std::string writeKnownFile(const std::string& path, int channels, int rat
     EXPECT_NE(handle, nullptr);
     if (!handle)
         return path;
-    // Integer files get the integers themselves (libsndfile scales floats
-    // by 32767 when writing but by 32768 when reading).
-    const int32_t subtype = format & AudioFileFormat::SubtypeMask;
-    float scale = 1.0f / 32768.0f;
-    if (subtype == AudioFileFormat::PCM_16 || subtype == AudioFileFormat::PCM_24) {
-        Sndfile::existing()->sf_command(handle->sndfile(), SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
-        scale = subtype == AudioFileFormat::PCM_16 ? 1.0f : 256.0f;
-    }
+    // Integer files are written with the scale they are read with, so the
+    // known samples land exactly.
+    const float scale = 1.0f / 32768.0f;
     std::vector<float> chunk;
     for (int64_t at = 0; at < frames; at += 65536) {
         const int64_t n = std::min<int64_t>(65536, frames - at);

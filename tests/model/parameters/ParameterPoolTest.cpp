@@ -209,6 +209,34 @@ TEST_F(ParameterPoolTest, UnregisteringAModuleDropsItsLinksAtBothEnds)
     EXPECT_TRUE(tableOf(gain).empty());
 }
 
+TEST_F(ParameterPoolTest, UnregisteringTakesTheSourcesOwnEntriesAndNoOthers)
+{
+    for (PoolModule* m : {&osc, &filter, &env})
+        pool().registerSource(m);
+    Parameter* q = filter.add(5, "Q");
+    pool().registerParameter(q);
+    // A parameter the module gave up after it was registered.
+    std::unique_ptr<Parameter> old(filter.removeParameter(0));
+    // A link made, unmade and made the other way round.
+    ASSERT_TRUE(pool().link(gain, attack, nullptr, false));
+    pool().unlink(gain, attack, nullptr);
+    ASSERT_TRUE(pool().link(attack, gain, nullptr, false));
+
+    pool().unregisterSource(&filter);
+    EXPECT_FALSE(pool().isRegistered(old.get()));
+    EXPECT_FALSE(pool().isRegistered(q));
+    EXPECT_TRUE(pool().isRegistered(gain));
+    EXPECT_TRUE(pool().isRegistered(attack));
+    EXPECT_EQ(pool().getLinks(), (Links{{attack, gain}}));
+
+    pool().unregisterSource(&osc);
+    EXPECT_TRUE(pool().getLinks().empty());
+    EXPECT_TRUE(tableOf(attack).empty());
+    std::vector<Parameter*> left;
+    pool().getRegisteredParameters(left);
+    EXPECT_EQ(left, std::vector<Parameter*>{attack});
+}
+
 TEST_F(ParameterPoolTest, UnlinkingOneParameterAndFindingLinksOfAReplacedOne)
 {
     for (PoolModule* m : {&osc, &filter, &env})

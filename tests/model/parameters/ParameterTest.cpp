@@ -337,6 +337,13 @@ TEST(Parameter, SteppingStopsAtTheEnds)
     };
     auto realAt = [](double v) { return [v] { return real(v, 0, 1, 0, 3, 0.1); }; };
     auto intAt = [](int v) { return [v] { return std::make_unique<Parameter>(nullptr, 0, "I", v, 3, "", 0, 10, 0); }; };
+    auto intUserMax = [](int v, double umax) {
+        return [v, umax] {
+            auto p = std::make_unique<Parameter>(nullptr, 0, "I", v, 3, "", 0, 10, 0);
+            p->setUserMax(umax);
+            return p;
+        };
+    };
     auto boolAt = [](bool v) { return [v] { return std::make_unique<Parameter>(nullptr, 0, "B", v, 2, true); }; };
     const Case cases[] = {
         {"real up", realAt(0.5), true, 2, true, "0.700000"},
@@ -351,13 +358,16 @@ TEST(Parameter, SteppingStopsAtTheEnds)
         {"bool up", boolAt(false), true, 1, true, "1"},
         {"bool already up", boolAt(true), true, 1, false, "1"},
         {"bool down", boolAt(true), false, 1, true, "0"},
-        {"int past max", intAt(9), true, 2, true, "10"},
+        {"int past max", intAt(9), true, 2, false, "9"},
         {"int to max", intAt(9), true, 1, true, "10"},
         {"int at max", intAt(10), true, 1, false, "10"},
         {"int above max", intAt(12), true, 1, false, "12"},
-        {"int past min", intAt(1), false, 2, true, "0"},
+        {"int past min", intAt(1), false, 2, false, "1"},
+        {"int to min", intAt(2), false, 2, true, "0"},
         {"int at min", intAt(0), false, 3, false, "0"},
-        {"int many steps", intAt(5), true, 2147483647, true, "10"},
+        {"int many steps", intAt(5), true, 2147483647, false, "5"},
+        {"int past user max", intUserMax(7, 8), true, 2, false, "7"},
+        {"int to user max", intUserMax(7, 8), true, 1, true, "8"},
     };
     for (const Case& c : cases) {
         auto p = c.make();

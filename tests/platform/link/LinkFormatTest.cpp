@@ -98,13 +98,45 @@ TEST(LinkLayoutTest, CountsAndAudioAreasAreBounded)
     EXPECT_EQ(boundedEventCount(INT32_MAX), 1353);
 
     alignas(16) static uint8_t block[kSharedBlockSize];
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(audioChannel(block, 0, 256)), block + 36864);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(audioChannel(block, 3, 256)), block + 36864 + 3 * 256 * 4);
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(audioChannel(block, 95, 512) + 512), block + 233472);
-    EXPECT_EQ(audioChannel(block, 96, 512), nullptr);
-    EXPECT_EQ(audioChannel(block, 0, 513), nullptr);
-    EXPECT_EQ(audioChannel(block, -1, 64), nullptr);
-    EXPECT_EQ(audioChannel(block, 0, 0), nullptr);
+    const struct {
+        int32_t channel;
+        int32_t frames;
+        ptrdiff_t offset;  // -1: refused
+    } channels[] = {
+        {0, 256, 36864},
+        {3, 256, 36864 + 3 * 256 * 4},
+        {95, 512, 233472 - 512 * 4},
+        {96, 512, -1},
+        {0, 513, -1},
+        {-1, 64, -1},
+        {0, 0, -1},
+        {INT32_MAX, 1, -1},
+        {INT32_MAX, INT32_MAX, -1},
+        {INT32_MIN, 1, -1},
+        {1, INT32_MIN, -1},
+        {0, INT32_MAX, -1},
+    };
+    for (const auto& c : channels) {
+        const float* at = audioChannel(block, c.channel, c.frames);
+        if (c.offset < 0)
+            EXPECT_EQ(at, nullptr) << c.channel << " x " << c.frames;
+        else
+            EXPECT_EQ(reinterpret_cast<const uint8_t*>(at), block + c.offset) << c.channel << " x " << c.frames;
+        EXPECT_EQ(audioChannel(nullptr, c.channel, c.frames), nullptr);
+    }
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(sharedInfo(block)), block + 4096);
+    EXPECT_EQ(sharedInfo(nullptr), nullptr);
+
+    const struct {
+        int32_t channels;
+        int32_t frames;
+        bool fits;
+    } areas[] = {
+        {96, 512, true}, {0, 1, true}, {97, 1, false}, {1, 513, false},
+        {-1, 64, false}, {INT32_MAX, INT32_MAX, false}, {INT32_MIN, 64, false},
+    };
+    for (const auto& a : areas)
+        EXPECT_EQ(audioAreaFits(a.channels, a.frames), a.fits) << a.channels << " x " << a.frames;
 }
 
 TEST(LinkPeers, OnlyTheUsersOwnNamedProcessIsAccepted)

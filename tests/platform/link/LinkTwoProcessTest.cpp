@@ -267,6 +267,45 @@ TEST_F(LinkTwoProcess, NoClientMeansNoAttach)
     trv_ah_server_destroy(server);
 }
 
+TEST_F(LinkTwoProcess, AClientCannotCutTheBlockUnderTheServer)
+{
+    // Cut to 0 bytes, the server's next touch of the block would fault.
+    Peer peer({folder, "cut"});
+    const int32_t pid = pidOf(peer.line());
+    ASSERT_GT(pid, 0);
+    Seen seen;
+    trv_ah_server_t* server = trv_ah_server_create(folder);
+    // The peer sends its request as soon as the attach is answered: the
+    // callback is in place before that.
+    trv_ah_server_register(server, &process, &clientDead, &seen);
+    ASSERT_EQ(trv_ah_server_attach(server, pid), 0);
+    EXPECT_EQ(peer.line(), "cut refused");
+    EXPECT_EQ(peer.line(), "answered");
+    EXPECT_EQ(seen.processed.load(), 1);
+    trv_ah_server_destroy(server);
+}
+
+TEST_F(LinkTwoProcess, TheClientMapsOnlyASealedBlockOfTheFullSize)
+{
+    LinkClient client(folder);
+    ASSERT_TRUE(client.open(44100, 64));
+    const std::string self = std::to_string(::getpid());
+    const struct {
+        const char* block;
+        const char* answer;
+    } cases[] = {
+        {"unsealed", "refused"},  // the server could cut it later
+        {"small", "refused"},
+        {"sealed", "taken"},
+    };
+    for (const auto& c : cases) {
+        Peer peer({folder, "offer", self, c.block});
+        EXPECT_EQ(peer.line(), c.answer) << c.block;
+    }
+    EXPECT_EQ(client.refusedConnections(), 2u);
+    EXPECT_TRUE(logged("LinkClient: refused a shared block from pid:"));
+}
+
 TEST_F(LinkTwoProcess, AnotherUsersProcessIsRefusedBothWays)
 {
     if (::geteuid() != 0)

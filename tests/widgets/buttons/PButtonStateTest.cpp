@@ -70,7 +70,12 @@ TEST(PButtonState, ReleaseWithoutCaptureAndDisabledButtonsAreIgnored)
 
     b.setEnabled(false, false);
     EXPECT_EQ(b.face(), PButtonState::Disabled);
+    EXPECT_TRUE(b.showsDisabledFace());
+    // Disabled looks unpressed unless latched down.
+    EXPECT_FALSE(b.showsDownFace());
+    b.setToggled(true);
     EXPECT_TRUE(b.showsDownFace());
+    b.setToggled(false);
     EXPECT_FALSE(b.press(false).captureMouse);
     EXPECT_FALSE(b.release(true, true, 0).sendCommand);
     EXPECT_FALSE(b.pressed());

@@ -9,6 +9,9 @@
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <map>
+
 using namespace tarvik;
 using tarvik::test::CommandRecorder;
 using tarvik::test::GuiTest;
@@ -112,7 +115,8 @@ TEST_F(ButtonsTest, DisabledButtonsIgnoreClicksAndAHandlerMayDisableItsButton)
     click(once);
     ASSERT_EQ(commands.commands().size(), 1u);
     EXPECT_EQ(once->faceState(), PButtonState::Disabled);
-    EXPECT_TRUE(once->showsDownFace());
+    EXPECT_FALSE(once->showsDownFace());
+    EXPECT_TRUE(once->showsDisabledFace());
     click(once);
     EXPECT_EQ(commands.commands().size(), 1u);
 
@@ -166,6 +170,68 @@ TEST_F(ButtonsTest, PullUpButtonPopsItsMenuAndSendsNoCommandOfItsOwn)
     EXPECT_FALSE(bare->showsDownFace());
     EXPECT_TRUE(commands.commands().empty());
     EXPECT_EQ(presets->GetSize(), wxSize(150, 22));
+}
+
+// The colours inside a face's 5-pixel border: the most frequent one (the
+// face colour) and the darkest one (the label's).
+struct FaceColours {
+    wxColour background;
+    int darkest = 255 * 3;
+};
+
+FaceColours coloursOf(const wxBitmap& face)
+{
+    const wxImage image = face.ConvertToImage();
+    std::map<unsigned long, int> counts;
+    FaceColours found;
+    for (int y = 5; y < image.GetHeight() - 5; ++y)
+        for (int x = 5; x < image.GetWidth() - 5; ++x) {
+            const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+            ++counts[static_cast<unsigned long>(r << 16 | g << 8 | b)];
+            found.darkest = std::min(found.darkest, r + g + b);
+        }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    found.background = wxColour((most->first >> 16) & 255, (most->first >> 8) & 255, most->first & 255);
+    return found;
+}
+
+TEST_F(ButtonsTest, EveryStateShowsItsOwnFaceAndADisabledLabelIsGreyed)
+{
+    auto* held = new PButton(frame, wxID_ANY, "Pressed");
+    auto* latched = new PToggleButton(frame, wxID_ANY, "Mute", "Muted");
+    auto* disabled = new PButton(frame, wxID_ANY, "Disabled");
+    auto* disabledOn = new PToggleButton(frame, wxID_ANY, "Off", "On");
+    layOut(held, latched, disabled, disabledOn);
+    held->setFaceState(PButtonState::Down);
+    latched->toggle();
+    disabled->Disable();
+    disabledOn->toggle();
+    disabledOn->Disable();
+
+    const FaceColours up = coloursOf(disabled->upFace());
+    const FaceColours down = coloursOf(disabled->downFace());
+    ASSERT_NE(up.background, down.background) << "the skin gives one colour to both faces";
+    struct Case {
+        const char* name;
+        PButton* button;
+        const FaceColours& face;
+        bool greyed;
+    } cases[] = {
+        {"held", held, down, false},
+        {"latched", latched, down, false},
+        {"disabled", disabled, up, true},
+        {"disabled while latched", disabledOn, down, true},
+    };
+    for (const Case& c : cases) {
+        const FaceColours shown = coloursOf(c.button->shownFace());
+        EXPECT_EQ(shown.background, c.face.background) << c.name;
+        if (c.greyed) {
+            EXPECT_GT(shown.darkest, c.face.darkest + 60) << c.name << ": the label is not greyed";
+        } else {
+            EXPECT_EQ(shown.darkest, c.face.darkest) << c.name;
+        }
+    }
 }
 
 TEST_F(ButtonsTest, ScreenshotOfTheButtonFamily)

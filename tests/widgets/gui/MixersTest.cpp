@@ -141,7 +141,26 @@ TEST_F(MixersTest, MixerPanelsLayOutStripsFadersAndMeters)
         const int n = c.strips;
         EXPECT_EQ(panel->volumeSlider(n - 1)->GetId(), 221 + 3 * n + n - 1);
         EXPECT_EQ(panel->nameLabel(0)->GetId(), 221 + 4 * n + 1);
+        pump(50);
+
+        // Every fader track, the master's too, has one height.
+        Slider* lastFader = c.master ? panel->masterSlider() : panel->volumeSlider(n - 1);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(panel->volumeSlider(i)->GetSize().y, lastFader->GetSize().y) << "strip " << i + 1;
+
+        // The last strip and the master scroll into view: a scroll bar is on
+        // screen and its far end shows them inside the area.
         if (c.scrolls) {
+            wxScrolledWindow* area = panel->scrollArea();
+            area->Scroll(area->GetVirtualSize().x, 0);
+            pump(20);
+            const wxRect seen(wxPoint(0, 0), area->GetClientSize());
+            EXPECT_TRUE(seen.Contains(lastFader->GetRect())) << "the last fader stays out of reach";
+            EXPECT_TRUE(seen.Contains(panel->nameLabel(n - 1)->GetRect()));
+            if (area->GetVirtualSize().x > area->GetClientSize().x) {
+                EXPECT_TRUE(area->IsScrollbarShown(wxHORIZONTAL));
+            }
+            area->Scroll(0, 0);
             EXPECT_FALSE(screenshot(window, std::string("mixer-panel-") + c.type).empty());
         }
     }
@@ -190,6 +209,15 @@ TEST_F(MixersTest, MixerPanelMovesParametersRenamesAndMeters)
     EXPECT_FALSE(panel->handleCommand("MIXERGUI_StripNames_Refresh_9", ""));
     EXPECT_FALSE(panel->handleCommand("StripNames_Refresh_All", ""));
     EXPECT_TRUE(panel->handleCommand("MIXERGUI_StripNames_Refresh_All", ""));
+
+    // A renamed strip keeps its name centred over its fader, like the
+    // captions.
+    pump(20);
+    for (int strip : {0, 3}) {
+        const wxRect name = panel->nameLabel(strip)->GetRect();
+        const wxRect fader = panel->volumeSlider(strip)->GetRect();
+        EXPECT_NEAR(name.x + name.width / 2.0, fader.x + fader.width / 2.0, 1.0) << "strip " << strip + 1;
+    }
 
     // A clipping block lights the clip LED and shows the peak; once blocks
     // stop the LED still goes dark after 500 ms of ticks.

@@ -22,9 +22,10 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
-#include <wx/slider.h>
-#include <wx/statusbr.h>
 #include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
 
 #include <map>
 
@@ -161,6 +162,22 @@ TEST_F(ViewsTest, TransportWindowOpensAndResponds)
     EXPECT_EQ(panel->slider()->GetValue(), 0);
     EXPECT_TRUE(panel->button(SyncTransportGUI::Play)->IsEnabled());
     EXPECT_FALSE(panel->button(SyncTransportGUI::Stop)->IsEnabled());
+
+    // Each caption sits on the middle line of the field it names.
+    auto middle = [](wxWindow* w) { return w->GetRect().y + w->GetRect().height / 2.0; };
+    auto caption = [&](const wxString& text) -> wxWindow* {
+        for (wxWindow* child : panel->GetChildren())
+            if (dynamic_cast<wxStaticText*>(child) && child->GetLabel() == text)
+                return child;
+        return nullptr;
+    };
+    const std::pair<const char*, wxWindow*> captions[] = {
+        {"In", panel->inBox()}, {"Out", panel->outBox()}, {"Tempo", panel->tempoBox()}};
+    for (const auto& [text, field] : captions) {
+        wxWindow* label = caption(text);
+        ASSERT_NE(label, nullptr) << text;
+        EXPECT_NEAR(middle(label), middle(field), 1.0) << text;
+    }
 
     click(panel->button(SyncTransportGUI::Play));
     ASSERT_TRUE(waitUntil([&] { return panel->lastStatus() == "Playing"; }));

@@ -1,6 +1,8 @@
 #include "widgets/harness/GuiTest.h"
 
+#include "widgets/harness/ClippedChildren.h"
 #include "widgets/harness/GuiProblems.h"
+#include "widgets/windows/ModuleWindow.h"
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
@@ -47,6 +49,18 @@ void GuiTest::SetUp()
 
 void GuiTest::TearDown()
 {
+    // Every module window a test left on screen shows all of itself, also
+    // in tests that take no screenshot of it.
+    bool moduleWindows = false;
+    for (wxWindow* window : wxTopLevelWindows)
+        moduleWindows = moduleWindows || (dynamic_cast<ModuleWindow*>(window) && window->IsShown());
+    if (moduleWindows) {
+        pump(30);
+        for (wxWindow* window : wxTopLevelWindows)
+            if (dynamic_cast<ModuleWindow*>(window) && window->IsShown())
+                for (const std::string& clipped : clippedChildren(window))
+                    ADD_FAILURE() << clipped;
+    }
     for (wxWindow* window : wxTopLevelWindows)
         window->Destroy();
     frame = nullptr;
@@ -88,6 +102,8 @@ std::string GuiTest::screenshot(wxWindow* window, const std::string& name)
     window->Refresh();
     window->Update();
     pump(60);
+    for (const std::string& clipped : clippedChildren(window))
+        ADD_FAILURE() << name << ": " << clipped;
     GdkWindow* root = gdk_get_default_root_window();
     gdk_display_sync(gdk_window_get_display(root));
     wxRect rect = window->GetScreenRect();

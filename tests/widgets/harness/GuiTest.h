@@ -13,7 +13,8 @@ namespace tarvik::test {
 // test main has started the toolkit; the default skin is loaded). Each test
 // gets a shown frame to build on; the frame and everything on it is destroyed
 // after the test, and the test fails when a toolkit assertion, a GLib/GTK
-// warning or a toolkit error message was recorded during it.
+// warning or a toolkit error message was recorded during it, or when a
+// module window left on screen has a control cut off (clippedChildren).
 //
 // Everything runs on the GUI thread (the test's own).
 class GuiTest : public ::testing::Test {
@@ -25,7 +26,8 @@ public:
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
 
     // Saves what the window shows on screen as <build>/screenshots/vNN/<name>.png
-    // and returns the path ("" when it could not be taken).
+    // and returns the path ("" when it could not be taken). Every control
+    // of the window that is cut off (clippedChildren) fails the test.
     static std::string screenshot(wxWindow* window, const std::string& name);
 
     // Shows the dialog modally and runs body inside its modal loop once it is

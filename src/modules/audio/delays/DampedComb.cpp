@@ -32,11 +32,11 @@ void DampedComb::readDelayTime(Sample tin)
     }
     if (haveDelay_ && t == lastDelayTime_)
         return;
-    // Limiting the time first keeps the sample count inside 32 bits.
-    const double limited = std::clamp(t, 0.0, kMaxDelayMs);
-    const int64_t n = static_cast<int64_t>(limited * samplesPerMs_);
+    // The time becomes samples first and the limits apply to the sample
+    // count; it stays a double until it is known to fit the ring.
+    const double n = std::trunc(t * samplesPerMs_);
     const int32_t ringLen = static_cast<int32_t>(ring_.size());
-    if (n <= 0)
+    if (n <= 0.0)
         length_ = 2;
     else if (n >= ringLen)
         length_ = ringLen - 1;

@@ -9,17 +9,15 @@ namespace tarvik {
 // Feedback comb with a one-pole low-pass in its loop and a whole-sample
 // delay given in milliseconds (0..1000): the loop of the comb filter module.
 // The ring holds one second; a delay time under one sample gives 2 samples,
-// one second or more gives the ring length minus one. A delay time that is
-// not a number is ignored (the delay stays), and a signal sample that is not
-// finite enters as 0.
+// a time of the ring length or more in samples gives the ring length minus
+// one. A delay time that is not a number is ignored (the delay stays), and a
+// signal sample that is not finite enters as 0.
 //
 // Threads: setSampleRate allocates and runs on the GUI thread while
 // processing is stopped; process, step and clear on the processing thread;
 // the feedback and damping setters on the processing thread.
 class DampedComb {
 public:
-    static constexpr double kMaxDelayMs = 1000.0;
-
     // Builds a new zeroed ring of one second (11028 samples at 11,025 Hz),
     // resets the damping state, ring index and last delay time. The delay
     // length is kept.

@@ -36,21 +36,27 @@ std::vector<Sample> runComb(DampedComb& comb, const std::vector<Sample>& x, Samp
 
 TEST(DampedComb, DelayLengthFollowsTheTimeWithinItsLimits)
 {
+    // The time becomes samples first; the limits apply to the sample count,
+    // so at 11,025 Hz (ring of 11028) long times reach the ring length - 1.
     struct Case {
+        uint32_t rate;
         double ms;
         int32_t length;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {0.0, 2}, {0.01, 2}, {-50.0, 2}, {0.0227, 1}, {10.0, 441},
-        {1000.0, 44099}, {1e12, 44099}, {nan, 2},
+        {44100, 0.0, 2}, {44100, 0.01, 2}, {44100, -50.0, 2}, {44100, 0.0227, 1},
+        {44100, 10.0, 441}, {44100, 1000.0, 44099}, {44100, 1e12, 44099}, {44100, nan, 2},
+        {44100, -inf, 2}, {11025, 1000.0, 11025}, {11025, 1000.2, 11027},
+        {11025, 5000.0, 11027}, {11025, inf, 11027},
     };
     for (const auto& c : cases) {
         DampedComb comb;
-        comb.setSampleRate(44100, 44100.0);
+        comb.setSampleRate(c.rate, c.rate);
         Sample y = comb.step(0, static_cast<Sample>(c.ms));
         (void)y;
-        EXPECT_EQ(comb.delayLength(), c.length) << c.ms;
+        EXPECT_EQ(comb.delayLength(), c.length) << c.rate << " Hz, " << c.ms << " ms";
     }
 }
 

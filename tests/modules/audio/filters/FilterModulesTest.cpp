@@ -74,8 +74,12 @@ TEST(CombFilterModule, DelayFromTheInputAndRingPerSampleRate)
     bench.runBlocks(1);
     EXPECT_EQ(comb.comb().delayLength(), 44099);
 
+    // The limits apply in samples: 5000 ms at 11,025 Hz is the ring less one.
     bench.changeSettings(11025, 64);
     EXPECT_EQ(comb.comb().ringLength(), 11028u);
+    bench.setInputConstant(1, 5000);
+    bench.runBlocks(1);
+    EXPECT_EQ(comb.comb().delayLength(), 11027);
 }
 
 TEST(CombFilterModule, StartClearsTheRing)

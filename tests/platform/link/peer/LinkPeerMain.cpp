@@ -8,8 +8,16 @@
 //       opens the client and stays attached until killed or detached
 //   link_peer FOLDER attach PID
 //       attaches a server to the client of process PID
+//   link_peer FOLDER cut
+//       a client of its own making: takes the attach, tries to cut the
+//       shared block to 0 bytes, accepts, sends one process request
+//   link_peer FOLDER offer PID sealed|unsealed|small
+//       a server of its own making: offers the client of process PID a
+//       block made that way and says whether the client took it
 #include "platform/link/LinkClient.h"
 #include "platform/link/LinkLayout.h"
+#include "platform/link/LinkMessage.h"
+#include "platform/link/LinkSocket.h"
 #include "platform/link/trv_ah_server.h"
 #include "util/Log.h"
 
@@ -17,7 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace tarvik;
@@ -118,6 +130,70 @@ int serve(LinkClient& client, int rate, int frames, int requests, int channels)
     return 0;
 }
 
+bool receive(int fd, DecodedMessage& message, int* fds, int maxFds)
+{
+    uint8_t buffer[kReceiveBufferSize];
+    size_t size = 0;
+    return receiveMessage(fd, buffer, size, fds, maxFds, 5000) == ReceiveResult::Message
+        && decodeMessage(buffer, size, message);
+}
+
+int cut(const std::string& folder)
+{
+    const int listener = listenAt(servicePath(folder, int32_t(getpid())));
+    if (listener < 0) {
+        say("open failed");
+        return 1;
+    }
+    say("ready %d", int(getpid()));
+    pollfd p{listener, POLLIN, 0};
+    const int connection = ::poll(&p, 1, 10000) == 1 ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    DecodedMessage request;
+    int fds[2] = {-1, -1};
+    if (connection < 0 || !receive(connection, request, fds, 2) || request.id != AttachRequest || fds[1] < 0) {
+        say("no attach");
+        return 1;
+    }
+    const int channel = fds[0];
+    say(::ftruncate(fds[1], 0) == 0 ? "cut" : "cut refused");
+    MessageBytes message;
+    encodeAttachReply(message, request.pid, request.token);
+    sendMessage(connection, message, nullptr, 0, kTimeoutMs);
+    encodeProcessRequest(message, KindProcess);
+    DecodedMessage reply;
+    const bool answered = sendMessage(channel, message, nullptr, 0, kTimeoutMs)
+                       && receive(channel, reply, fds, 0) && reply.id == ProcessReply;
+    say(answered ? "answered" : "not answered");
+    return 0;
+}
+
+int offer(const std::string& folder, int32_t pid, const std::string& kind)
+{
+    int block = -1;
+    if (kind == "sealed") {
+        block = makeSealedBlock();
+    } else {
+        block = ::memfd_create("offer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        const size_t size = kind == "small" ? 4096 : kSharedBlockSize;
+        if (block >= 0 && ::ftruncate(block, off_t(size)) == 0 && kind == "small")
+            ::fcntl(block, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    }
+    int channel[2];
+    const int connection = connectTo(servicePath(folder, pid), kTimeoutMs);
+    if (block < 0 || !makeChannel(channel) || connection < 0) {
+        say("offer failed");
+        return 1;
+    }
+    MessageBytes message;
+    encodeAttachRequest(message, int32_t(getpid()), 77, kSharedBlockSize);
+    const int handed[2] = {channel[1], block};
+    DecodedMessage reply;
+    const bool taken = sendMessage(connection, message, handed, 2, kTimeoutMs)
+                    && receive(connection, reply, nullptr, 0) && reply.id == AttachReply && reply.token == 77;
+    say(taken ? "taken" : "refused");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,6 +210,10 @@ int main(int argc, char** argv)
         trv_ah_server_destroy(server);
         return 0;
     }
+    if (mode == "cut")
+        return cut(folder);
+    if (mode == "offer" && argc >= 5)
+        return offer(folder, std::atoi(argv[3]), argv[4]);
     LinkClient client(folder);
     const int rate = argc >= 5 ? std::atoi(argv[3]) : 44100;
     const int frames = argc >= 5 ? std::atoi(argv[4]) : 64;

@@ -1,0 +1,141 @@
+#pragma once
+#include "editor/canvas/CanvasPaintState.h"
+#include "engine/services/CanvasLink.h"
+#include "model/context/GUIContainer.h"
+#include "model/context/GuiIdleListener.h"
+#include "model/registry/FactoryListener.h"
+
+#include <wx/glcanvas.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tarvik {
+
+class Nodlet;
+class NodletGroup;
+class NodletInstance;
+class Scene;
+
+// The window in which a patch is edited: an OpenGL view of one group of the
+// patch (the shown group) drawn by its Scene, one per open patch. The main
+// window makes it as a child; the patch's instance reaches it through the
+// canvas interface of the core. Other windows find it by its name
+// "Patchbay".
+//
+// OpenGL: a compatibility context (the scene draws with the fixed-function
+// pipeline), made on the first paint. Without one the canvas stays blank
+// and says so once in the log.
+//
+// GUI thread only.
+class Patchbay : public wxGLCanvas,
+                 public NodletGUI,
+                 public FactoryListener,
+                 public GuiIdleListener,
+                 public CanvasLink {
+public:
+    // tag: kept for the main window (it passes -1).
+    Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* parent, wxWindowID id,
+             const wxPoint& position, const wxSize& size, int tag = -1);
+    ~Patchbay() override;
+
+    // Shows a group (null: none); refills the scene once OpenGL is set up.
+    void setGroup(NodletGroup* group);
+    // Fills the scene from the shown group: bodies, the group's own pins
+    // and the cables of its links.
+    void populateScene();
+    // The GUI idle tick (the elapsed time is not used).
+    void onGuiIdle(double elapsedMs);
+    // Rebuilds the module-type parts of both context menus.
+    void rebuildContextMenus();
+    // The module's body and cables after its pins changed (a hosted plug-in
+    // that changed its inputs or outputs); links matched by signal type and
+    // index within the type are made again.
+    void rebuildNodlet(Nodlet* module);
+
+    // --- NodletGUI --------------------------------------------------------
+    int getWidth() override;
+    int getHeight() override;
+    int getX() override;
+    int getY() override;
+    // --- FactoryListener --------------------------------------------------
+    void entriesAdded(const std::vector<FactoryEntry>& entries) override;
+    void entriesRemoved(const std::vector<FactoryEntry>& entries) override;
+    void nodletCreated(const std::string& typeId) override;
+    // --- GuiIdleListener --------------------------------------------------
+    void OnIdle(double elapsedMs) override { onGuiIdle(elapsedMs); }
+    // --- CanvasLink -------------------------------------------------------
+    Nodlet* getShownGroup() override;
+    bool showsParentOf(Nodlet* module) override;
+    void rebuildNodlet(Nodlet* module, int oldInputs, int oldOutputs, int newInputs, int newOutputs) override;
+
+    Scene* getScene() const { return scene_; }
+    NodletGroup* getCurrentGroup() const { return currentGroup_; }
+    NodletInstance* getInstance() const { return instance_; }
+    CanvasPaintState& paintState() { return paint_; }
+    // OpenGL errors seen after frames (each frame's first one is logged).
+    int glErrorFrames() const { return glErrorFrames_; }
+    double getBackingScale() const { return backingScale_; }
+    int getTag() const { return tag_; }
+    // Frames drawn so far (set-up passes not counted).
+    int framesDrawn() const { return framesDrawn_; }
+    // Marks the canvas for a full redraw and refreshes the window.
+    void requestRedraw();
+    // The context menu is up (set by the popup around its modal run).
+    void setContextMenuShown(bool shown) { paint_.contextMenuShown = shown; }
+    int contextMenuRebuilds() const { return menuRebuilds_; }
+
+    int lastMouseX = 100;
+    int lastMouseY = 100;
+    int pasteCount = 0;
+    bool rightButtonDown = false;
+
+protected:
+    // The OpenGL context of the canvas; null when none can be made.
+    virtual wxGLContext* createContext();
+
+private:
+    void onPaint(wxPaintEvent& event);
+    void onSize(wxSizeEvent& event);
+    void onEraseBackground(wxEraseEvent& event);
+    void onBlinkTimer(wxTimerEvent& event);
+    // The handlers of the gestures, menus and edit actions the canvas does
+    // not carry out yet: the events are taken and nothing happens.
+    void onMenuCommand(wxCommandEvent& event);
+    void onMouse(wxMouseEvent& event);
+
+    // Runs the paint steps with the paint context open.
+    void paintWithContext();
+    bool makeCurrent();
+
+    NodletInstance* instance_;
+    NodletGroup* currentGroup_;
+    CanvasPaintState paint_;
+    IntervalTimer mouseGate_;
+    bool timedRefresh_ = false;
+    std::unique_ptr<wxMenu> canvasMenu_;
+    std::unique_ptr<wxMenu> moduleMenu_;
+    std::map<std::string, wxMenu*> canvasSubmenus_;
+    std::map<std::string, wxMenu*> replaceSubmenus_;
+    Scene* scene_ = nullptr;  // owned
+    int blinkCounter_ = 0;
+    wxTimer blinkTimer_;
+    std::map<int, std::string> syncSourceIds_;
+    std::map<int, std::string> feedbackInputIds_;
+    std::map<int, int> oscServerIds_;
+    double backingScale_ = 1.0;
+    bool wheelAsZoom_ = true;
+    int tag_;
+    wxGLContext* context_ = nullptr;  // owned
+    bool contextTried_ = false;
+    int framesDrawn_ = 0;
+    int menuRebuilds_ = 0;
+    int glErrorFrames_ = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace tarvik

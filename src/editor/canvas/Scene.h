@@ -1,0 +1,154 @@
+#pragma once
+#include "editor/canvas/CanvasFonts.h"
+#include "editor/canvas/GLObject.h"
+#include "model/module/Link.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class Body;
+class Cable;
+class Connector;
+class Nodlet;
+class NodletGroup;
+
+// The root of the canvas's scene graph and the OpenGL renderer of one
+// canvas window. Its children are the bodies of the shown group's modules,
+// the group's own pins and the cables. The view offset is the scene's own
+// position; the zoom belongs to the shown group. It owns the canvas fonts,
+// keeps the projection and viewport, lays the group's pins out along the
+// edges of the view and draws each frame with the radar overview, the group
+// path and the gesture overlays.
+//
+// GUI thread only; initGL, setViewport and draw need the canvas's OpenGL
+// context to be current.
+class Scene : public GLObject {
+public:
+    enum GestureMode : int32_t {
+        Idle = 0,
+        MovingSelection = 1,
+        DraggingCable = 2,
+        RubberBand = 3,
+        ObjectPressed = 4,
+        CableReleased = 5,
+        CableGrabbed = 6,
+    };
+    using Children = std::vector<GLObject*>::const_iterator;
+    // Content bounds of the children's positions.
+    struct Bounds {
+        double minX = 0.0;
+        double maxX = 0.0;
+        double minY = 0.0;
+        double maxY = 0.0;
+    };
+
+    Scene(NodletInstance* instance, NodletGroup* group);
+    ~Scene() override;
+
+    // Loads and sizes the eight fonts from the skin's font files.
+    void initFonts();
+    // OpenGL set-up on the first paint (only while not ready).
+    void initGL();
+    // After every size change (window points); nothing while not ready.
+    void setViewport(int width, int height);
+    // Stores the viewport in backing pixels and its centred projection.
+    void storeViewport(const Viewport& viewport);
+    // Places the shown group's fixed pins along the upper and lower edges.
+    void layoutGroupPins();
+    // One frame; nothing while not ready or without a shown group.
+    void draw();
+    // Empties the scene for another group (view, fonts and readiness stay).
+    void reset(NodletGroup* group);
+
+    // A removed body takes the cables naming its module out with it.
+    GLObject* removeChild(GLObject* child) override;
+    void updateFromSkin() override;
+    // Hidden cables are not hit.
+    void hit(int32_t x, int32_t y, std::vector<GLObject*>& found) override;
+    void hitBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<GLObject*>& found) override;
+
+    Connector* findConnector(Children first, Children last, const std::string& uid, int32_t direction,
+                             int32_t index) const;
+    Cable* findCable(const Link& link) const;
+    void findBodies(Children first, Children last, Nodlet* module, std::vector<Body*>& out) const;
+    void deselectAll();
+    int selectionCount();
+    int selectedBodyCount();
+
+    // The extent of the children's positions (the origin always inside; a
+    // single child spans 15 units from its position).
+    Bounds computeContentBounds() const;
+    // "A / B / C": the enclosing groups' names, outermost first.
+    std::string groupPath() const;
+    // Window point (origin bottom left) to model point through the last
+    // frame's matrices; (0, 0) before the first frame.
+    Vec3f unprojectPoint(float x, float y) const;
+
+    NodletGroup* getGroup() const { return group_; }
+    double getZoom() const;
+    double getScale() const { return scale_; }
+    void setScale(double scale) { scale_ = scale; }
+    bool isReady() const { return !notReady_; }
+    const Viewport& getViewport() const { return viewport_; }
+    const Mat4f& getProjection() const { return projection_; }
+    const Mat4f& getModelView() const { return modelView_; }
+    CanvasFonts* getFonts() const { return fonts_.get(); }
+    // Tests and other renderers hand in their own fonts.
+    void setFonts(std::unique_ptr<CanvasFonts> fonts) { fonts_ = std::move(fonts); }
+    // The main window's "Hide Cables": hidden cables are neither drawn nor hit.
+    void setCablesHidden(bool hidden) { cablesHidden_ = hidden; }
+    bool cablesHidden() const { return cablesHidden_; }
+    // Where hover texts go (the main window's status line); may be empty.
+    std::function<void(const std::string&)> statusSink;
+    void showStatus(const std::string& text) const;
+
+    // Gesture state, kept by the canvas's mouse handling.
+    int32_t pressX = 0, pressY = 0;
+    int32_t currentX = 0, currentY = 0;
+    int32_t dragX = 0, dragY = 0;
+    int32_t blinkPhase = 0;
+    int32_t gestureMode = Idle;
+    GLObject* hoveredObject = nullptr;
+    std::vector<Cable*> insertCandidates;
+    std::map<int32_t, Connector*> candidateMap;
+    Connector* grabbedPin = nullptr;
+    std::vector<Connector*> pressedPins;
+    RGBA rubberCableColour{};
+    bool insertMode = false;
+    bool pullOutPending = false;
+    bool zoomChanged = false;
+    double previousZoom = 1.0;
+
+    // Computed by every frame.
+    Bounds contentBounds;
+    double radarContent[4] = {};  // x0, x1, y0, y1
+    double radarFrame[4] = {};    // x0, y0, x1, y1
+
+private:
+    void applyClearColour() const;
+    void drawRadar();
+    void drawGroupPath();
+    void drawOverlays();
+
+    bool notReady_ = true;
+    NodletGroup* group_;
+    NodletInstance* instance_;
+    RGBA backgroundColour_{};
+    RGBA radarTextColour_{};
+    RGBA radarFrameColour_{};
+    RGBA radarContentColour_{};
+    RGBA selectionBoxColour_{};
+    Viewport viewport_;
+    Mat4f projection_ = Mat4f::identity();
+    Mat4f modelView_ = Mat4f::identity();
+    std::unique_ptr<CanvasFonts> fonts_;
+    double scale_ = 1.0;
+    bool cablesHidden_ = false;
+};
+
+} // namespace tarvik
