@@ -6,6 +6,7 @@
 #include "widgets/controls/ParameterMenuActions.h"
 #include "widgets/dialogs/WaitDialog.h"
 #include "widgets/meters/MonitorGUI.h"
+#include "widgets/progress/DialogProgress.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <glib.h>
@@ -28,6 +29,8 @@ void GuiSetup::init()
     ModulePanels::registerAll();
     MonitorGUI::registerOpener();
     ParameterMenu::install(&ParameterMenuActions::instance());
+    // Long tasks of the core (loading patches and media) show their progress.
+    ProgressListener::install(&DialogProgress::instance());
     // The slave device waits for the host's first request in this dialog.
     SlaveDevice::setWaiter([](const std::string& title, const std::string& message, const std::atomic<bool>& started) {
         WaitDialog dialog(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, title, message, &started);

@@ -16,11 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <tinyxml2.h>
 
 namespace tarvik::test {
@@ -295,88 +292,72 @@ TEST(XMLSerializerSaveTest, FailedSaveKeepsTheFormerFileAndSaysSo)
     EXPECT_EQ(readFile(path + ".previous"), first);
 }
 
-// Runs check in a forked child; the child's complaints (what check returns)
-// and how it ended come back to the test. A crash or an uncaught exception
-// ends the child by a signal.
-void expectInChild(const std::function<std::string()>& check)
+// A file that may grow to 64 bytes only: the save fails after its header,
+// with many lines (and several stream buffers) still to write. Runs in a
+// child process of its own; the complaints go to its standard error, and a
+// crash or an uncaught exception ends it by a signal.
+std::string saveUnderASizeLimit()
 {
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        const std::string complaints = check();
-        if (!complaints.empty() && ::write(pipeFds[1], complaints.data(), complaints.size()) < 0)
-            std::_Exit(2);
-        std::_Exit(complaints.empty() ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
     std::string complaints;
-    char buffer[1024];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        complaints.append(buffer, size_t(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(complaints, "");
+    auto expect = [&](bool holds, const std::string& what) {
+        if (!holds)
+            complaints += what + "\n";
+    };
+    std::signal(SIGXFSZ, SIG_IGN);
+    ScratchFolder folder;
+    DocumentContext c;
+    auto root = c.makeRoot();
+    for (int i = 0; i < 200; ++i)
+        addAs<PresetModule>(c, *root, "UID_" + std::to_string(i));
+    XMLSerializer s;
+    std::ostringstream before;
+    s.save(root.get(), before, nullptr, true);
+    const std::string former(1000, 'x');
+    const std::string path = folder.write("patch.nodlet", former);
+
+    rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    MessageRecorder messages;
+    bool saved = true;
+    try {
+        saved = s.save(root.get(), path, nullptr, true);
+    } catch (const std::exception& e) {
+        complaints += std::string("the save threw ") + e.what() + "\n";
+    }
+    limit.rlim_cur = unlimited;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+
+    expect(!saved, "the save answered success");
+    expect(messages.messages == std::vector<std::string>{"Major error occurred while trying to save file"},
+           "the user was told " + std::to_string(messages.messages.size()) + " messages: " +
+               (messages.messages.empty() ? std::string() : messages.messages.back()));
+    expect(readFile(path) == former, "the former file changed");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        ++files;
+    expect(files == 1, "files were left beside the target: " + std::to_string(files - 1));
+    std::ostringstream after;
+    s.save(root.get(), after, nullptr, true);
+    expect(after.str() == before.str(), "the patch in memory changed");
+
+    expect(s.save(root.get(), path, nullptr, true), "the next save failed");
+    expect(readFile(path) == before.str(), "the next save wrote something else");
+    return complaints;
 }
 
-TEST(XMLSerializerSaveTest, ASaveThatFailsPartWayIsReportedAndHarmsNothing)
+TEST(XMLSerializerSaveDeathTest, ASaveThatFailsPartWayIsReportedAndHarmsNothing)
 {
-    // The file may grow to 64 bytes only: the save fails after its header,
-    // with many lines (and several stream buffers) still to write.
-    expectInChild([] {
-        std::string complaints;
-        auto expect = [&](bool holds, const std::string& what) {
-            if (!holds)
-                complaints += what + "\n";
-        };
-        std::signal(SIGXFSZ, SIG_IGN);
-        ScratchFolder folder;
-        DocumentContext c;
-        auto root = c.makeRoot();
-        for (int i = 0; i < 200; ++i)
-            addAs<PresetModule>(c, *root, "UID_" + std::to_string(i));
-        XMLSerializer s;
-        std::ostringstream before;
-        s.save(root.get(), before, nullptr, true);
-        const std::string former(1000, 'x');
-        const std::string path = folder.write("patch.nodlet", former);
-
-        rlimit limit;
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        const rlim_t unlimited = limit.rlim_cur;
-        limit.rlim_cur = 64;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        MessageRecorder messages;
-        bool saved = true;
-        try {
-            saved = s.save(root.get(), path, nullptr, true);
-        } catch (const std::exception& e) {
-            complaints += std::string("the save threw ") + e.what() + "\n";
-        }
-        limit.rlim_cur = unlimited;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-
-        expect(!saved, "the save answered success");
-        expect(messages.messages == std::vector<std::string>{"Major error occurred while trying to save file"},
-               "the user was told " + std::to_string(messages.messages.size()) + " messages: " +
-                   (messages.messages.empty() ? std::string() : messages.messages.back()));
-        expect(readFile(path) == former, "the former file changed");
-        size_t files = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
-            ++files;
-        expect(files == 1, "files were left beside the target: " + std::to_string(files - 1));
-        std::ostringstream after;
-        s.save(root.get(), after, nullptr, true);
-        expect(after.str() == before.str(), "the patch in memory changed");
-
-        expect(s.save(root.get(), path, nullptr, true), "the next save failed");
-        expect(readFile(path) == before.str(), "the next save wrote something else");
-        return complaints;
-    });
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string complaints = saveUnderASizeLimit();
+            std::fputs(complaints.c_str(), stderr);
+            std::_Exit(complaints.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(XMLSerializerSaveTest, AnyNameSurvivesInAWellFormedLatin1File)

@@ -184,6 +184,20 @@ protected:
     {
         return ready.rfind("ready ", 0) == 0 ? std::atoi(ready.c_str() + 6) : 0;
     }
+    // A server attached to the peer once it is ready, with the miniature
+    // patch registered; null when the attach fails.
+    trv_ah_server_t* attachedServer(Peer& peer, Seen& seen)
+    {
+        if (pidOf(peer.line()) <= 0)
+            return nullptr;
+        trv_ah_server_t* server = trv_ah_server_create(folder);
+        if (trv_ah_server_attach(server, int32_t(peer.pid())) != 0) {
+            trv_ah_server_destroy(server);
+            return nullptr;
+        }
+        trv_ah_server_register(server, &process, &clientDead, &seen);
+        return server;
+    }
     bool waitFor(const std::atomic<int>& value, int wanted, int ms)
     {
         const uint64_t end = PHostTimeNanos() + uint64_t(ms) * 1000000u;
@@ -200,12 +214,9 @@ protected:
 TEST_F(LinkTwoProcess, AttachProcessBothWaysAndDetach)
 {
     Peer peer({folder, "serve", "44100", "64", "3", "2"});
-    const int32_t pid = pidOf(peer.line());
-    ASSERT_GT(pid, 0);
     Seen seen;
-    trv_ah_server_t* server = trv_ah_server_create(folder);
-    ASSERT_EQ(trv_ah_server_attach(server, pid), 0);
-    trv_ah_server_register(server, &process, &clientDead, &seen);
+    trv_ah_server_t* server = attachedServer(peer, seen);
+    ASSERT_NE(server, nullptr);
     EXPECT_EQ(peer.line(), "attached " + std::to_string(::getpid()));
     EXPECT_EQ(peer.line(), "block 0 midi=1 first=144,60,1,8 a0=1 alast=0.25");
     EXPECT_EQ(peer.line(), "block 1 midi=1 first=144,61,1,8 a0=1 alast=0.25");
@@ -228,12 +239,10 @@ TEST_F(LinkTwoProcess, AttachProcessBothWaysAndDetach)
 TEST_F(LinkTwoProcess, QuietClientOnlyTimesOutAndADeadOneIsNoticed)
 {
     Peer peer({folder, "wait"});
-    const int32_t pid = pidOf(peer.line());
-    ASSERT_GT(pid, 0);
     Seen seen;
-    trv_ah_server_t* server = trv_ah_server_create(folder);
-    ASSERT_EQ(trv_ah_server_attach(server, pid), 0);
-    trv_ah_server_register(server, &process, &clientDead, &seen);
+    trv_ah_server_t* server = attachedServer(peer, seen);
+    ASSERT_NE(server, nullptr);
+    const int32_t pid = int32_t(peer.pid());
     ASSERT_EQ(peer.line(), "attached " + std::to_string(::getpid()));
 
     // A second server is refused while the first still answers.
@@ -271,14 +280,9 @@ TEST_F(LinkTwoProcess, AClientCannotCutTheBlockUnderTheServer)
 {
     // Cut to 0 bytes, the server's next touch of the block would fault.
     Peer peer({folder, "cut"});
-    const int32_t pid = pidOf(peer.line());
-    ASSERT_GT(pid, 0);
     Seen seen;
-    trv_ah_server_t* server = trv_ah_server_create(folder);
-    // The peer sends its request as soon as the attach is answered: the
-    // callback is in place before that.
-    trv_ah_server_register(server, &process, &clientDead, &seen);
-    ASSERT_EQ(trv_ah_server_attach(server, pid), 0);
+    trv_ah_server_t* server = attachedServer(peer, seen);
+    ASSERT_NE(server, nullptr);
     EXPECT_EQ(peer.line(), "cut refused");
     EXPECT_EQ(peer.line(), "answered");
     EXPECT_EQ(seen.processed.load(), 1);

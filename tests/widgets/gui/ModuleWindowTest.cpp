@@ -148,7 +148,10 @@ void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* pane
             int value = -1;
             p->getValue(value);
             EXPECT_EQ(value, next);
+            // Back as another control would set it: the module follows too
+            // (a choice may change what the module's other rows accept).
             module.setParameterInt(p, 1 - next);
+            module.fireParameterUpdate(p, true);
             tick(window);
             EXPECT_EQ(choice->GetSelection(), 1 - next);
             break;

@@ -1,7 +1,13 @@
 #include "widgets/harness/GuiTest.h"
+#include "document/XMLSerializer.h"
+#include "model/context/DSPInfo.h"
+#include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
+#include "support/FakeNodletContext.h"
+#include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/TestModule.h"
+#include "widgets/progress/DialogProgress.h"
 #include "widgets/progress/ProgressListenerDialog.h"
 #include "widgets/windows/DeletePresetsDialog.h"
 #include "widgets/windows/ParameterLinksManagementDialog.h"
@@ -78,6 +84,68 @@ std::vector<std::string> names(Nodlet& module)
     std::vector<std::string> out;
     module.getPresetNames(out);
     return out;
+}
+
+TEST_F(ProgressDialogTest, ALargePatchLoadsUnderTheProgressDialog)
+{
+    ASSERT_EQ(ProgressListener::installed(), &DialogProgress::instance());
+    // Forwards to the installed dialog and looks at it half-way.
+    struct Watch : ProgressListener {
+        void begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable) override
+        {
+            DialogProgress::instance().begin(title, message, maximum, cancellable);
+        }
+        bool update(int64_t value, const std::string& message) override
+        {
+            const bool going = DialogProgress::instance().update(value, message);
+            wxwxProgressDialog* dialog = DialogProgress::instance().dialog();
+            if (value == 500 && dialog) {
+                shown = dialog->IsShown();
+                title = dialog->GetTitle().ToStdString();
+                text = dialog->messageLabel()->GetLabel().ToStdString();
+                gauge = dialog->gauge() ? dialog->gauge()->GetValue() : -1;
+                cancel = dialog->cancelButton() != nullptr;
+                picture = GuiTest::screenshot(dialog, "patch-loading-progress");
+            }
+            return going;
+        }
+        void end() override { DialogProgress::instance().end(); }
+        bool shown = false, cancel = true;
+        std::string title, text, picture;
+        int gauge = 0;
+    } watch;
+    ProgressListener::install(&watch);
+    std::string modules;
+    for (int i = 0; i < 1000; ++i)
+        modules += "<Nodlet id=\"UID_" + std::to_string(700000 + i) + "\" type=\"com.tarvik.test.Preset\"/>\n";
+    DSPInfo dsp(44100, 64, 512, 2, 0, 0);
+    FakeNodletContext context(&dsp);
+    {
+        LogCapture quiet;
+        XMLSerializer serializer;
+        auto root = serializer.loadText("<BoardLayout><NodletGroup id=\"UID_699999\">" + modules +
+                                            "</NodletGroup></BoardLayout>",
+                                        &context, nullptr);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getChildMap().size(), 1000u);
+    }
+    ProgressListener::install(&DialogProgress::instance());
+    EXPECT_TRUE(watch.shown);
+    EXPECT_EQ(watch.title, "Loading patch");
+    EXPECT_EQ(watch.text, "Building 1000 modules");
+    EXPECT_EQ(watch.gauge, 500);
+    EXPECT_FALSE(watch.cancel);  // a half-built patch cannot be given back
+    EXPECT_NE(watch.picture, "");
+    EXPECT_EQ(DialogProgress::instance().dialog(), nullptr);
+
+    // Cancellable tasks get the loaders' dialog with its Cancel button.
+    DialogProgress::instance().begin("MediaPool loading...", "take.wav", 4000000000LL, true);
+    ASSERT_NE(DialogProgress::instance().dialog(), nullptr);
+    EXPECT_NE(DialogProgress::instance().dialog()->cancelButton(), nullptr);
+    EXPECT_TRUE(DialogProgress::instance().update(2000000000LL, ""));
+    EXPECT_EQ(DialogProgress::instance().dialog()->gauge()->GetValue(),
+              DialogProgress::instance().dialog()->gauge()->GetRange() / 2);
+    DialogProgress::instance().end();
 }
 
 using PresetDialogsTest = GuiTest;

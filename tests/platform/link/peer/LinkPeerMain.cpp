@@ -159,6 +159,8 @@ int cut(const std::string& folder)
     MessageBytes message;
     encodeAttachReply(message, request.pid, request.token);
     sendMessage(connection, message, nullptr, 0, kTimeoutMs);
+    // The server registers its work right after the attach returns.
+    usleep(100000);
     encodeProcessRequest(message, KindProcess);
     DecodedMessage reply;
     const bool answered = sendMessage(channel, message, nullptr, 0, kTimeoutMs)
