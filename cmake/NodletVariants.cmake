@@ -174,8 +174,17 @@ function(_nodlet_share_sources t64 t32)
   file(WRITE ${guard}.new ${text})
   file(COPY_FILE ${guard}.new ${guard} ONLY_IF_DIFFERENT)
 
-  add_library(${obj} OBJECT ${independent})
+  # The shared objects are compiled in the top folder: an imported library
+  # seen only in the folder that found it (pkg_check_modules without GLOBAL)
+  # cannot be named here, so such a pair shares nothing.
   get_target_property(libs ${t32} LINK_LIBRARIES)
+  foreach(lib ${libs})
+    if(lib MATCHES "::" AND NOT TARGET ${lib})
+      message(STATUS "${t64}/${t32}: compiled per variant (${lib} is not GLOBAL)")
+      return()
+    endif()
+  endforeach()
+  add_library(${obj} OBJECT ${independent})
   get_target_property(defs ${t32} COMPILE_DEFINITIONS)
   get_target_property(opts ${t32} COMPILE_OPTIONS)
   get_target_property(incs ${t32} INCLUDE_DIRECTORIES)
