@@ -1,9 +1,15 @@
 // Workload W1: N sine voices (512-point cosine table, linear interpolation,
 // 32-bit phase) each through a one-pole low-pass, all summed into one input
-// by the engine's cable summing; 48 kHz. Each case runs the patch through
-// the engine and the same arithmetic as a plain block loop with no graph
-// (the limit), alternating, and prints the best times and their ratio. The
-// engine's one-thread output must equal the limit's sample for sample.
+// by the engine's cable summing; 48 kHz. The patch ends in a module its
+// driver runs, as a device's patch does: the walk sums its input, then the
+// bench runs it. Each case runs the patch through the engine and the same
+// arithmetic as a plain block loop with no graph (the limit), alternating,
+// and prints the best times and their ratio. The engine's one-thread output
+// must equal the limit's sample for sample. The grouped cases run the
+// voices in 8 groups, on one thread and on the DSP workers, each group
+// through its own walk; the event case runs chains of MIDI and discrete
+// modules through the walk and through the pull evaluation, alternating,
+// and compares every event.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
 //                   [--helpers H] [--case N B] [--basic]
@@ -21,6 +27,7 @@
 
 #include "engine/BlockRunner.h"
 #include "engine/BlockSchedule.h"
+#include "engine/GroupWalks.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
@@ -179,8 +186,8 @@ Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, do
                 for (uint64_t b = from; b < to; ++b, stamp += block) {
                     if (engine == Engine::Schedule)
                         schedule.run(stamp);
-                    else
-                        patch.capture->evaluateForStamp(stamp);
+                    // The driver runs the end: on the walk's sum, or pulling.
+                    patch.capture->evaluateForStamp(stamp);
                 }
             });
         }
@@ -249,6 +256,7 @@ struct GroupedPatch {
         std::vector<Nodlet*> out;
         for (auto& g : groups) {
             g->setThreaded(onWorkers);
+            publishGroupWalks(*g);
             out.push_back(g.get());
         }
         out.push_back(capture.get());
@@ -283,8 +291,10 @@ WorkersResult runWorkers(NodletInstance& instance, uint32_t voices, uint32_t gro
             DSPWorkerThreadPool::instance()->copyAudioThreadPolicy();
             runner.publish(patch.all(onWorkers));
             const double t = seconds([&] {
-                for (uint64_t b = 0; b < blocks; ++b)
+                for (uint64_t b = 0; b < blocks; ++b) {
                     runner.runBlock(b * block);
+                    patch.capture->evaluateForStamp(b * block);
+                }
             });
             double& best = onWorkers ? r.workers : r.oneThread;
             best = std::min(best, t);
@@ -294,6 +304,81 @@ WorkersResult runWorkers(NodletInstance& instance, uint32_t voices, uint32_t gro
         }
     }
     r.identical = single == parallel;
+    return r;
+}
+
+// N chains of MIDI and discrete modules (notes, transposed, as values,
+// scaled) merged into one end, twice: walked, and pulled.
+struct EventPatch {
+    EventPatch(uint32_t chains, uint32_t block, uint64_t blocks)
+        : dsp(static_cast<int32_t>(kSampleRate), static_cast<int32_t>(block), 512, 2, 0, 0)
+    {
+        end = std::make_unique<EventCapture>();
+        end->init(nullptr, &dsp);
+        end->reserve(blocks * chains * 8);
+        for (uint32_t c = 0; c < chains; ++c) {
+            std::unique_ptr<Nodlet> chain[] = {std::make_unique<NoteSource>(c), std::make_unique<Transpose>(int(c % 5)),
+                                               std::make_unique<NoteValue>(), std::make_unique<ValueScale>(0.5 + c)};
+            for (auto& m : chain)
+                m->init(nullptr, &dsp);
+            connect(*chain[0], 0, *chain[1], 0);
+            connect(*chain[1], 0, *chain[2], 0);
+            connect(*chain[1], 0, *end, 0);      // the MIDI pin comes first
+            connect(*chain[2], 0, *chain[3], 0);
+            connect(*chain[3], 0, *end, 1);
+            for (auto& m : chain)
+                modules.push_back(std::move(m));
+        }
+    }
+    std::vector<Nodlet*> all()
+    {
+        std::vector<Nodlet*> out;
+        for (auto& m : modules)
+            out.push_back(m.get());
+        out.push_back(end.get());
+        return out;
+    }
+
+    DSPInfo dsp;
+    std::vector<std::unique_ptr<Nodlet>> modules;
+    std::unique_ptr<EventCapture> end;
+};
+
+struct EventResult {
+    double walked = 1e30;
+    double pulled = 1e30;
+    size_t events = 0;
+    bool identical = false;
+};
+
+EventResult runEvents(uint32_t chains, uint32_t block, double audioSeconds, int repeats)
+{
+    constexpr uint64_t kTurn = 512;
+    const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
+    EventResult r;
+    for (int rep = 0; rep < repeats; ++rep) {
+        EventPatch walked(chains, block, blocks), pulled(chains, block, blocks);
+        BlockSchedule schedule;
+        schedule.build(walked.all());
+        double walkTime = 0, pullTime = 0;
+        for (uint64_t from = 0; from < blocks; from += kTurn) {
+            const uint64_t to = std::min(blocks, from + kTurn);
+            walkTime += seconds([&] {
+                for (uint64_t b = from; b < to; ++b) {
+                    schedule.run(b * block);
+                    walked.end->evaluateForStamp(b * block);
+                }
+            });
+            pullTime += seconds([&] {
+                for (uint64_t b = from; b < to; ++b)
+                    pulled.end->evaluateForStamp(b * block);
+            });
+        }
+        r.walked = std::min(r.walked, walkTime);
+        r.pulled = std::min(r.pulled, pullTime);
+        r.events = walked.end->kept().size();
+        r.identical = walked.end->kept() == pulled.end->kept();
+    }
     return r;
 }
 
@@ -375,6 +460,11 @@ int main(int argc, char** argv)
     print("schedule, Basic Filter", 256, 64, side,
           runCase(256, 64, Filter::Basic, Engine::Schedule, side, repeats, nullptr));
     print("pull, Basic Filter", 256, 64, side, runCase(256, 64, Filter::Basic, Engine::Pull, side, repeats, nullptr));
+    const EventResult events = runEvents(256, 64, side, repeats);
+    std::printf("events, 256 chains      block=64   audio=%5.1fs  pull %8.3f s  walk %8.3f s  ratio %5.3fx  %zu values %s\n",
+                side, events.pulled, events.walked, events.walked / events.pulled, events.events,
+                events.identical ? "identical" : "differs");
+    std::fflush(stdout);
     }
     if (only == "single")
         return 0;

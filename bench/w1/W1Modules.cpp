@@ -71,6 +71,7 @@ Capture::Capture()
     typeId = "com.tarvik.bench.W1Capture";
     displayName = "W1 Capture";
     setChannels(SignalSample, 1, 0);
+    pulledByDriver = true;
 }
 
 void Capture::process()
@@ -78,6 +79,99 @@ void Capture::process()
     const Sample* in = sampleInPtr[0];
     const size_t n = std::min<size_t>(dspInfo->bufferSize, kept_.capacity() - kept_.size());
     kept_.insert(kept_.end(), in, in + n);
+}
+
+NoteSource::NoteSource(uint32_t seed) : seed_(seed)
+{
+    typeId = "com.tarvik.bench.W1NoteSource";
+    displayName = "W1 Note Source";
+    setChannels(SignalMIDI, 0, 1);
+}
+
+void NoteSource::process()
+{
+    const uint32_t n = dspInfo->bufferSize;
+    if ((block_ + seed_) % 3 == 0) {
+        MIDIEvent on;
+        on.status = 0x90;
+        on.data1 = static_cast<uint8_t>(36 + (block_ * 5 + seed_) % 48);
+        on.data2 = static_cast<uint8_t>(1 + (block_ * 11 + seed_) % 127);
+        on.offset = static_cast<int32_t>((block_ * 7 + seed_) % n);
+        midiOut[0].push_back(on);
+        MIDIEvent off = on;
+        off.status = 0x80;
+        off.data2 = 0;
+        off.offset = static_cast<int32_t>((block_ * 13 + seed_ * 3) % n);
+        midiOut[0].push_back(off);
+    }
+    ++block_;
+}
+
+Transpose::Transpose(int step) : step_(step)
+{
+    typeId = "com.tarvik.bench.W1Transpose";
+    displayName = "W1 Transpose";
+    setChannels(SignalMIDI, 1, 1);
+}
+
+void Transpose::process()
+{
+    for (MIDIEvent e : midiIn[0]) {
+        e.data1 = static_cast<uint8_t>((e.data1 + step_) & 0x7F);
+        midiOut[0].push_back(e);
+    }
+}
+
+NoteValue::NoteValue()
+{
+    typeId = "com.tarvik.bench.W1NoteValue";
+    displayName = "W1 Note Value";
+    setChannels(SignalMIDI, 1, 0);
+    setChannels(SignalDiscrete, 0, 1);
+}
+
+void NoteValue::process()
+{
+    for (const MIDIEvent& e : midiIn[0]) {
+        DiscreteEvent value;
+        value.offset = static_cast<uint32_t>(e.offset);
+        value.value = e.data1 + e.data2 / 128.0;
+        discreteOut[0].push_back(value);
+    }
+}
+
+ValueScale::ValueScale(double factor) : factor_(factor)
+{
+    typeId = "com.tarvik.bench.W1ValueScale";
+    displayName = "W1 Value Scale";
+    setChannels(SignalDiscrete, 1, 1);
+}
+
+void ValueScale::process()
+{
+    for (DiscreteEvent e : discreteIn[0]) {
+        e.value *= factor_;
+        discreteOut[0].push_back(e);
+    }
+}
+
+EventCapture::EventCapture()
+{
+    typeId = "com.tarvik.bench.W1EventCapture";
+    displayName = "W1 Event Capture";
+    setChannels(SignalMIDI, 1, 0);
+    setChannels(SignalDiscrete, 1, 0);
+    pulledByDriver = true;
+}
+
+void EventCapture::process()
+{
+    for (const MIDIEvent& e : midiIn[0])
+        if (kept_.size() + 4 <= kept_.capacity())
+            kept_.insert(kept_.end(), {double(e.offset), double(e.status), double(e.data1), double(e.data2)});
+    for (const DiscreteEvent& e : discreteIn[0])
+        if (kept_.size() + 2 <= kept_.capacity())
+            kept_.insert(kept_.end(), {double(e.offset), e.value});
 }
 
 } // namespace tarvik::w1

@@ -45,6 +45,7 @@ private:
 };
 
 // The patch's end: one input whose blocks are kept for the output file.
+// Run by the bench after the walk, as a device's driver runs its device.
 class Capture : public Nodlet {
 public:
     Capture();
@@ -56,6 +57,60 @@ public:
 
 private:
     std::vector<Sample> kept_;
+};
+
+// The event chains: MIDI notes transposed, turned into discrete values
+// and scaled, merged at an end whose driver runs it.
+
+// A note on and a note off every few blocks, at offsets that move.
+class NoteSource : public Nodlet {
+public:
+    explicit NoteSource(uint32_t seed);
+    void process() override;
+
+private:
+    uint32_t seed_;
+    uint32_t block_ = 0;
+};
+
+// Notes moved by a number of semitones: one MIDI input and output.
+class Transpose : public Nodlet {
+public:
+    explicit Transpose(int step);
+    void process() override;
+
+private:
+    int step_;
+};
+
+// Each note as a discrete value (note + velocity / 128).
+class NoteValue : public Nodlet {
+public:
+    NoteValue();
+    void process() override;
+};
+
+// Discrete values scaled: one discrete input and output.
+class ValueScale : public Nodlet {
+public:
+    explicit ValueScale(double factor);
+    void process() override;
+
+private:
+    double factor_;
+};
+
+// The chains' end: every cable merged into one MIDI and one discrete input,
+// each event kept (offset and contents) for comparing two runs.
+class EventCapture : public Nodlet {
+public:
+    EventCapture();
+    void process() override;
+    void reserve(size_t values) { kept_.reserve(values); }
+    const std::vector<double>& kept() const { return kept_; }
+
+private:
+    std::vector<double> kept_;
 };
 
 } // namespace tarvik::w1

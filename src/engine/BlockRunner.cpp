@@ -59,6 +59,16 @@ void BlockRunner::fetchOutputs(void* item)
                 __builtin_prefetch(reinterpret_cast<const char*>(out) + at, 0, 3);
 }
 
+void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outputPin)
+{
+    auto compiled = std::make_unique<Compiled>();
+    compiled->schedule.build(BlockSchedule::drivenPart(members, outputPin), outputPin);
+    if (compiled->schedule.workerItemCount() > 0 || compiled->schedule.needsWorkerPasses())
+        compiled->schedule.build({});
+    delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
+    collect();
+}
+
 void BlockRunner::publish(const std::vector<Nodlet*>& modules)
 {
     auto compiled = std::make_unique<Compiled>();
@@ -81,7 +91,7 @@ bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
 {
     // Take over a new schedule only while the retired slot is free, so the
     // old one is always handed back to the GUI thread for freeing.
-    if (retired_.load(std::memory_order_acquire) == nullptr) {
+    if (retired_.load(std::memory_order_acquire) == nullptr && pending_.load(std::memory_order_relaxed)) {
         if (Compiled* next = pending_.exchange(nullptr, std::memory_order_acq_rel)) {
             retired_.store(current_, std::memory_order_release);
             current_ = next;
@@ -94,6 +104,7 @@ bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
         return false;
     const BlockSchedule& schedule = compiled->schedule;
     const uint32_t items = static_cast<uint32_t>(compiled->items.size());
+    schedule.runBeforeWorkers(stamp);
     if (items > 0) {
         BlockBarrier* barrier = compiled->barrier.get();
         if (barrier && barrier->acquireDriver()) {
@@ -113,7 +124,7 @@ bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
                 runItem(item, stamp);
         }
     }
-    schedule.run(stamp);
+    schedule.runAfterWorkers(stamp);
     return true;
 }
 

@@ -16,7 +16,8 @@ struct NodletRunState;
 // Runs a patch one block at a time through its compiled schedule: the one
 // entry point that device callbacks, the system timer and the offline
 // renderer call. runBlock does, in order:
-//   1. begin the block: take over the newest published schedule;
+//   1. begin the block: take over the newest published schedule, and walk
+//      what its worker-owned modules read (BlockSchedule::runBeforeWorkers);
 //   2. wake the workers: publish the block of worker-owned modules on the
 //      DSP worker pool's block barrier (workers and the driver claim them
 //      one by one);
@@ -50,6 +51,11 @@ public:
     // Compiles a schedule of the modules and hands it to the driver for its
     // next block. GUI thread.
     void publish(const std::vector<Nodlet*>& modules);
+    // The walk of a group's members (with its pin modules) that feed its
+    // output pin module, which collects them (BlockSchedule::build). Left
+    // empty, so the group pulls them, when worker-owned modules are among
+    // them. GUI thread.
+    void publishGroup(const std::vector<Nodlet*>& members, Nodlet* outputPin);
     // Frees a schedule the driver has retired. GUI thread.
     void collect();
 

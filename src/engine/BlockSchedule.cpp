@@ -25,17 +25,21 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
         dst[k] += src[k];
 }
 
+// How far ahead the walk fetches the lines of the entries to come.
+constexpr ptrdiff_t kPrefetchAhead = 2;
+
 } // namespace
 
 BlockSchedule::BlockSchedule() = default;
 BlockSchedule::~BlockSchedule() = default;
 
-void BlockSchedule::build(const std::vector<Nodlet*>& modules)
+void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector)
 {
     entries_.clear();
     inputs_.clear();
     sources_.clear();
     accumulations_.clear();
+    cables_.clear();
     bindings_.clear();
     poolMemory_.clear();
     pool_ = nullptr;
@@ -44,6 +48,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     lent_.clear();
     order_.clear();
     workerItems_.clear();
+    firstMain_ = 0;
     dspInfo_ = nullptr;
     workerPasses_ = false;
 
@@ -86,6 +91,11 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
     for (Nodlet* m : modules)
         if (!read.count(m))
             visit(m);
+    // A module its driver runs pulls from itself even when it is read (a
+    // cable back from a module that reads the device).
+    for (Nodlet* m : modules)
+        if (NodletRunState::pulledByDriver(*m) || m == collector)
+            visit(m);
 
     // Worker items, and everything a worker item may pull.
     std::unordered_set<Nodlet*> items;
@@ -123,26 +133,87 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
                 pending.push_back(c->producer);
     }
 
-    // Entries in walk order; a producer's position tells whether a sum
-    // into a later module can be added up as the walk goes.
+    // The pull evaluation reads cables from worker-owned producers, and from
+    // modules that read such cables themselves, after the others: sums and
+    // event merges here take the cables in the same order.
+    std::unordered_set<Nodlet*> deferred;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (Nodlet* m : order_) {
+            if (deferred.count(m))
+                continue;
+            bool waits = NodletRunState::of(*m).workerOwned;
+            for (const InputConnection* c : m->getInputConnections())
+                waits = waits || deferred.count(c->producer) || NodletRunState::of(*c->producer).workerOwned;
+            if (waits)
+                grew = deferred.insert(m).second;
+        }
+    }
+
+    // What the worker items read is walked before they start, so their pull
+    // finds it done: the modules upstream of them that read no worker item,
+    // directly or through others. The rest of that part is pulled.
+    auto walkable = [&](const InputConnection* c) {
+        return listed.count(c->producer) &&
+               (items.count(c->producer) || !NodletRunState::of(*c->producer).workerOwned);
+    };
+    std::unordered_set<Nodlet*> early;
+    for (Nodlet* m : order_)
+        if (shared.count(m) && !deferred.count(m) && !NodletRunState::pulledByDriver(*m) && m != collector)
+            early.insert(m);
+    for (bool shrank = true; shrank;) {
+        shrank = false;
+        for (auto it = early.begin(); it != early.end();) {
+            bool keep = true;
+            for (const InputConnection* c : (*it)->getInputConnections())
+                keep = keep && walkable(c) && (!shared.count(c->producer) || early.count(c->producer));
+            if (keep) {
+                ++it;
+            } else {
+                it = early.erase(it);
+                shrank = true;
+            }
+        }
+    }
+
+    // Entries in walk order, those walked before the workers first; a
+    // producer's position tells whether a sum into a later module can be
+    // added up as the walk goes.
     std::unordered_map<Nodlet*, uint32_t> position;
     std::vector<std::vector<Accumulation>> after;  // by entry
-    for (Nodlet* m : order_) {
+    std::vector<const InputConnection*> cables;
+    std::vector<Nodlet*> walked;
+    for (bool first : {true, false})
+        for (Nodlet* m : order_)
+            if (early.count(m) == first)
+                walked.push_back(m);
+    for (Nodlet* m : walked) {
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
-        if (items.count(m) || NodletRunState::pulledByDriver(*m))
+        if (items.count(m))
             continue;
         Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
-                    shared.count(m) > 0};
-        const auto& cables = m->getInputConnections();
-        for (const InputConnection* c : cables) {
-            const bool item = items.count(c->producer) > 0;
-            if (c->listenerInput->type != SignalSample || !listed.count(c->producer) ||
-                shared.count(c->producer) || (!item && NodletRunState::of(*c->producer).workerOwned))
+                    static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
+                    NodletRunState::pulledByDriver(*m) || m == collector, early.count(m) > 0,
+                    shared.count(m) && !early.count(m)};
+        if (entry.early)
+            ++firstMain_;
+        cables.clear();
+        for (bool late : {false, true})
+            for (const InputConnection* c : m->getInputConnections())
+                if (deferred.count(c->producer) == late)
+                    cables.push_back(c);
+        for (const InputConnection* c : cables)
+            if (!walkable(c) || (shared.count(c->producer) && !early.count(c->producer)))
                 entry.pulled = true;
-        }
         const uint32_t self = static_cast<uint32_t>(entries_.size());
         if (!entry.pulled) {
+            for (const InputConnection* c : cables)
+                if (c->listenerInput->type != SignalSample) {
+                    cables_.push_back(const_cast<InputConnection*>(c));
+                    ++entry.cableCount;
+                    entry.events = true;
+                }
             for (const PinInfo& pin : m->getConnectors(Nodlet::Inputs)) {
                 if (pin.type != SignalSample || pin.connections == 0)
                     continue;
@@ -154,8 +225,11 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules)
                     if (c->listenerInput == &pin) {
                         const bool item = items.count(c->producer) > 0;
                         sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), item});
+                        // A module walked before the workers may be skipped
+                        // (busy on a late worker): its readers sum it themselves.
                         auto at = position.find(c->producer);
-                        if (item || at == position.end() || (input.sourceCount > 0 && at->second < last))
+                        if (item || early.count(c->producer) || at == position.end() ||
+                            (input.sourceCount > 0 && at->second < last))
                             inOrder = false;
                         else
                             last = at->second;
@@ -232,9 +306,10 @@ void BlockSchedule::planLending()
         // A group's children may read its inputs after the walk (a device
         // inside it, pulled by its driver): a block a group reads in place
         // is never lent. Sums are its own blocks.
-        const bool group = dynamic_cast<GroupAccess*>(e.module) != nullptr;
+        // The same holds for a module its driver runs after the walk.
+        const bool afterWalk = e.driven || dynamic_cast<GroupAccess*>(e.module) != nullptr;
         for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
-            if (in->kind == InputKind::Eager || (group && in->kind == InputKind::Single))
+            if (in->kind == InputKind::Eager || (afterWalk && in->kind == InputKind::Single))
                 continue;   // counted with the accumulations, or never lent
             for (uint32_t k = 0; k < in->sourceCount; ++k) {
                 const Source& src = sources_[in->firstSource + k];
@@ -263,7 +338,7 @@ void BlockSchedule::planLending()
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.firstBinding = static_cast<uint32_t>(bindings_.size());
-        if (e.pulled || !NodletRunState::writesWholeBlocks(*e.module))
+        if (e.pulled || e.driven || e.early || !NodletRunState::writesWholeBlocks(*e.module))
             continue;
         for (size_t b = 0; b < busy.size();) {
             if (busy[b].until < i) {
@@ -354,13 +429,14 @@ inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
     }
 }
 
-std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members)
+std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members, Nodlet* end)
 {
     std::unordered_set<Nodlet*> listed(members.begin(), members.end());
     std::unordered_set<Nodlet*> kept;
     std::vector<Nodlet*> pending;
     for (Nodlet* m : members)
-        if (m->isEnabled() && (NodletRunState::pulledByDriver(*m) || NodletRunState::of(*m).workerOwned) &&
+        if (m->isEnabled() &&
+            (end ? m == end : NodletRunState::pulledByDriver(*m) || NodletRunState::of(*m).workerOwned) &&
             kept.insert(m).second)
             pending.push_back(m);
     while (!pending.empty()) {
@@ -379,18 +455,72 @@ std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& membe
 
 void BlockSchedule::run(uint64_t stamp) const
 {
+    runBeforeWorkers(stamp);
+    runAfterWorkers(stamp);
+}
+
+void BlockSchedule::runBeforeWorkers(uint64_t stamp) const
+{
+    if (firstMain_ > 0)
+        runEntries<true>(0, firstMain_, stamp);
+}
+
+void BlockSchedule::runAfterWorkers(uint64_t stamp) const
+{
+    runEntries<false>(firstMain_, static_cast<uint32_t>(entries_.size()), stamp);
+}
+
+// Holds the claim of a module walked before the workers: a worker late from
+// an earlier block may still be pulling it.
+class BlockSchedule::EarlyClaim {
+public:
+    explicit EarlyClaim(NodletRunState* state) : state_(state) {}
+    ~EarlyClaim()
+    {
+        if (state_)
+            state_->releaseWalkClaim();
+    }
+    EarlyClaim(const EarlyClaim&) = delete;
+    EarlyClaim& operator=(const EarlyClaim&) = delete;
+
+private:
+    NodletRunState* state_;
+};
+
+template <bool Early>
+void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
+{
     const Accumulation* accumulations = accumulations_.data();
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
     // Blocks of new settings not yet compiled for keep the own buffers.
     const bool lend = poolBlocks_ == 0 || n <= poolBlockSize_;
     Lent* lent = lent_.data();
     GiveBack giveBack(lent, lent);
-    for (const Entry& e : entries_) {
+    for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
+        const Entry& e = *at;
+        // The module's and run state's hot lines of an entry a few ahead:
+        // a walk of hundreds of modules otherwise waits on each.
+        if (at + kPrefetchAhead < last) {
+            __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
+            __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
+        }
+        // Busy on a late worker: this block's workers pull it once it is free.
+        if (Early && !e.state->takeWalkClaim(stamp))
+            continue;
+        EarlyClaim claim(Early ? e.state : nullptr);
         if (e.pulled) {
-            e.state->runPulled(stamp);
+            if (!e.driven)
+                e.state->runPulled(stamp);
         } else if (NodletRunState::scheduledEnabled(*e.module)) {
             if (e.inputCount)
                 gather(e, stamp, n);
+            if (e.events)
+                e.state->gatherScheduledCables(cables_.data() + e.firstCable, e.cableCount, stamp);
+            if (e.driven) {
+                // Its driver runs it after the walk, on these inputs.
+                e.state->gatheredStamp = stamp;
+                continue;
+            }
             // Only the plain path writes outputs through the module's
             // pointers alone; fades, mute and bypass use its own buffers
             // (a mute clears them once and counts on them staying so).

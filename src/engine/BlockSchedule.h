@@ -7,6 +7,7 @@
 namespace tarvik {
 
 class DSPInfo;
+class InputConnection;
 class Nodlet;
 struct NodletRunState;
 
@@ -14,9 +15,12 @@ struct NodletRunState;
 // evaluation would run them, with their sample inputs resolved to the
 // producers' buffers (one cable: the producer's buffer pointer; several:
 // the input's own sum buffer, copied from the first cable and added from the
-// others in cable order). Walking it gives the same samples, fades and cycle
-// delays as pulling the patch's ends: a cable back to a module not yet run in
-// the block reads that module's previous block.
+// others in the pull evaluation's order) and their MIDI, spectral and
+// discrete cables read as the pull evaluation reads them (events appended in
+// the same cable order and sorted stably by offset; only modules with event
+// pins have them emptied). Walking it gives the same samples, events, fades
+// and cycle delays as pulling the patch's ends: a cable back to a module not
+// yet run in the block reads that module's previous block.
 //
 // The outputs of modules that write whole blocks (Nodlet::writesWholeBlocks)
 // and that only later entries of the walk read are pointed, for the
@@ -25,16 +29,21 @@ struct NodletRunState;
 // module's own pointers back before it returns (an exception included).
 //
 // Modules their block driver runs itself (devices, Nodlet::pulledByDriver)
-// are not walked either; their producers are, before the driver reads them.
+// are not run by the walk: it gathers their inputs (sums and event merges
+// included) at their place in the walk and marks them gathered for the
+// stamp, so the driver's evaluation afterwards runs them on those inputs
+// without pulling anything (NodletRunState::inputsGathered).
 //
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
 // before the walk; a sample cable from one reads its block only once it is
-// done for the stamp, silence otherwise. Modules with connected MIDI,
-// spectral or discrete inputs, modules upstream of worker items (a worker
-// may pull them too) and their readers gather their inputs through the pull
-// evaluation, with its claims; everything else runs without claims, stamp
-// checks or allocation.
+// done for the stamp, silence otherwise. The modules upstream of worker
+// items are walked before the items start (each under its claim: a worker
+// late from an earlier block may still pull it), so the items' pull finds
+// them done; those among them that read a worker item, and their readers,
+// gather their inputs through the pull evaluation. Everything else runs
+// without claims, stamp checks or allocation (event inputs keep the room
+// they grew to).
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -52,20 +61,30 @@ public:
     BlockSchedule& operator=(const BlockSchedule&) = delete;
 
     // Orders the modules: depth first from the patch's ends (modules no
-    // other listed module reads, in list order), then from the rest, each
-    // module after its producers in cable order; a cable into a module being
-    // visited is a feedback edge. Producers outside the list are not run
+    // other listed module reads, in list order), then from the modules
+    // their drivers run that others read, each module after its producers
+    // in cable order; a cable into a module being visited is a feedback
+    // edge. Modules none of these reach are not run, as no pull reaches
+    // them. Producers outside the list are not run
     // (groups run their children themselves).
-    void build(const std::vector<Nodlet*>& modules);
+    // collector: a module treated as one its driver runs (a group's output
+    // pin module in the walk of the group's members: the group reads its
+    // gathered inputs after the walk).
+    void build(const std::vector<Nodlet*>& modules, Nodlet* collector = nullptr);
 
     // One block for the stamp. Driving thread; allocation-free.
     void run(uint64_t stamp) const;
+    // The same in two parts, around the worker items: what they read, then
+    // the rest (BlockRunner).
+    void runBeforeWorkers(uint64_t stamp) const;
+    void runAfterWorkers(uint64_t stamp) const;
 
     // What a block of a patch runs, as its drivers pull it: the enabled
     // modules a driver pulls itself (Nodlet::pulledByDriver) and the
     // enabled worker-owned ones, with everything upstream of them among the
     // members (a disabled module pulls nothing), in the members' order.
-    static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members);
+    // With an end, only what the end reads (and the end).
+    static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members, Nodlet* end = nullptr);
     // True when worker-owned modules are left to the worker pool's own
     // passes: nested in listed groups, or past kMaxWorkerItems.
     bool needsWorkerPasses() const { return workerPasses_; }
@@ -125,6 +144,11 @@ private:
         uint32_t accumulationCount;
         uint32_t firstBinding;  // into bindings_
         uint32_t bindingCount;
+        uint32_t firstCable;   // into cables_: MIDI, spectral and discrete
+        uint32_t cableCount;
+        bool events;           // event pins emptied, cables read and merged
+        bool driven;           // inputs gathered here, run by its driver
+        bool early;            // read by worker items: walked before them, claimed
         bool pulled;           // inputs gathered by the pull evaluation
     };
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
@@ -133,6 +157,11 @@ private:
         Sample* own;
     };
     class GiveBack;
+    class EarlyClaim;
+
+    // Early: the entries walked before the workers, each under its claim.
+    template <bool Early>
+    void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
 
     // Points the entry's sample inputs at their blocks, summing the sums
     // not added up as the walk goes.
@@ -148,6 +177,7 @@ private:
     std::vector<Input> inputs_;
     std::vector<Source> sources_;
     std::vector<Accumulation> accumulations_;
+    std::vector<InputConnection*> cables_;  // by entry, in the pull's order
     std::vector<Binding> bindings_;
     std::vector<Sample> poolMemory_;
     Sample* pool_ = nullptr;   // poolBlocks_ blocks of poolBlockSize_ samples
@@ -156,6 +186,7 @@ private:
     mutable std::vector<Lent> lent_;  // room for every binding, filled in a walk
     std::vector<Nodlet*> order_;
     std::vector<NodletRunState*> workerItems_;
+    uint32_t firstMain_ = 0;  // entries before it are walked before the workers
     const DSPInfo* dspInfo_ = nullptr;
     bool workerPasses_ = false;
 };

@@ -1,6 +1,7 @@
 #include "engine/NodletInstance.h"
 
 #include "engine/BlockRunner.h"
+#include "engine/GroupWalks.h"
 #include "engine/services/CanvasLink.h"
 #include "model/dsp/ProcessorFeatures.h"
 #include "model/context/Clock.h"
@@ -394,14 +395,22 @@ void NodletInstance::graphChanged(Nodlet* where)
 {
     if (!runner_)
         return;
+    walksPending_.store(true, std::memory_order_release);
     if (!onGuiThread() || getLoading() != 0) {
         schedulePending_.store(true, std::memory_order_release);
         return;
     }
+    // The walk of the group that changed (or holds the module that did) is
+    // emptied at once, also where the patch's schedule does not reach it (a
+    // group that a polyphony or DSP adapter runs): the group pulls its
+    // members until the next idle pass compiles the walks again. So a patch
+    // that closes costs one step per change, not a compile.
+    GroupAccess* group = where ? dynamic_cast<GroupAccess*>(where) : nullptr;
+    if (where && !group)
+        group = GroupAccess::parentOf(where);
     GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
-    Nodlet* rootNodlet = root ? root->asGroupNodlet() : nullptr;
-    if (where && rootNodlet && where != rootNodlet && where->getParentGroup() != rootNodlet)
-        return;
+    if (group && group != root)
+        clearGroupWalk(*group);
     publishSchedule();
 }
 
@@ -410,6 +419,8 @@ void NodletInstance::setLoading(int32_t v)
     loading_.store(v, std::memory_order_release);
     if (v == 0 && schedulePending_.load(std::memory_order_acquire) && onGuiThread())
         publishSchedule();
+    if (v == 0 && walksPending_.load(std::memory_order_acquire) && onGuiThread())
+        publishWalks();
 }
 
 void NodletInstance::publishSchedule()
@@ -422,6 +433,16 @@ void NodletInstance::publishSchedule()
     runner_->publish(BlockSchedule::drivenPart(members));
 }
 
+void NodletInstance::publishWalks()
+{
+    walksPending_.store(false, std::memory_order_relaxed);
+    std::vector<Nodlet*> members;
+    collectRootMembers(members, false);
+    for (Nodlet* m : members)
+        if (auto* group = dynamic_cast<GroupAccess*>(m))
+            publishGroupWalks(*group);
+}
+
 void NodletInstance::OnIdle(double)
 {
     if (inOnIdle_)
@@ -430,6 +451,8 @@ void NodletInstance::OnIdle(double)
     if (runner_) {
         if (getLoading() == 0 && schedulePending_.load(std::memory_order_acquire))
             publishSchedule();
+        if (getLoading() == 0 && walksPending_.load(std::memory_order_acquire))
+            publishWalks();
         runner_->collect();
     }
 
@@ -752,8 +775,9 @@ void NodletInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
             if (module)
                 module->resetDSPInfo(dspInfo_.get());
     }
-    // The schedule names the settings it runs under.
+    // The schedule and the walks name the settings they run under.
     publishSchedule();
+    publishWalks();
     old.reset();
 
     if (wasPlaying) {

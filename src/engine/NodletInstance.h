@@ -106,11 +106,12 @@ public:
     void pushEvent(unsigned kind, const InstanceEvent* event) override;
     MutexOLD* getGraphLock() override;
     bool isOffline() const override { return offline_.load(std::memory_order_relaxed); }
-    // A change at the root group or one of its direct children recompiles
-    // the block schedule at once (GUI thread, under the graph lock when the
-    // change took it); changes deeper inside are run by their groups and
-    // need nothing. While a patch loads, and from other threads, the
-    // recompiling waits for the end of the load or the next event pass.
+    // A change anywhere in the patch recompiles the block schedule at once
+    // and empties the walk of the group where it happened (GUI thread,
+    // under the graph lock when the change took it); the groups' walks are
+    // compiled again on the next event pass. While a patch loads, and from
+    // other threads, the recompiling waits for the end of the load or the
+    // next event pass.
     void graphChanged(Nodlet* where) override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.
@@ -193,6 +194,8 @@ private:
     void applyAudioSettings();
     // Compiles the root group's children into the runner's next schedule.
     void publishSchedule();
+    // Compiles the walks of every group the schedule runs (GroupWalks.h).
+    void publishWalks();
 
     InstanceServices services_;
     CommandProcessor* commands_ = nullptr;  // owned by the document
@@ -220,6 +223,8 @@ private:
     std::unique_ptr<BlockRunner> runner_;
     // A graph change seen while loading or off the GUI thread.
     std::atomic<bool> schedulePending_{false};
+    // A graph change since the groups' walks were last compiled.
+    std::atomic<bool> walksPending_{false};
     // The FFT-hop listeners registered through this context: a DSP change
     // hands them to the new synchronizer.
     std::vector<FFTSyncListener*> fftListeners_;

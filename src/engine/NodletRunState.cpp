@@ -3,6 +3,7 @@
 // producers, meters and step-by-step evaluation (processing modes and fades:
 // NodletRunFades.cpp).
 #include "engine/NodletRunState.h"
+#include "engine/BlockRunner.h"
 #include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
@@ -127,6 +128,23 @@ void updateMeter(PinMeter& m, const Sample* x, const DSPInfo& dsp)
     m.updated = 1;
 }
 
+template <class Event>
+void appendEvents(const std::vector<std::vector<Event>>& outputs, int32_t index, std::vector<Event>& out)
+{
+    if (index < 0 || static_cast<size_t>(index) >= outputs.size())
+        return;
+    const auto& events = outputs[static_cast<size_t>(index)];
+    out.insert(out.end(), events.begin(), events.end());
+}
+
+void copyFrames(const std::vector<std::vector<float*>>& outputs, int32_t index, float** frames)
+{
+    if (!frames || index < 0 || static_cast<size_t>(index) >= outputs.size())
+        return;
+    const auto& src = outputs[static_cast<size_t>(index)];
+    std::copy(src.begin(), src.end(), frames);
+}
+
 template <class T>
 T* at(const std::vector<T*>& v, int32_t i)
 {
@@ -166,7 +184,10 @@ NodletRunState::NodletRunState(Nodlet& owner) : module(owner)
     deferredConnections.reserve(32);
 }
 
-NodletRunState::~NodletRunState() = default;
+NodletRunState::~NodletRunState()
+{
+    delete groupWalk.load(std::memory_order_acquire);
+}
 
 void NodletRunState::setThreaded(bool threaded)
 {
@@ -283,19 +304,33 @@ void NodletRunState::evaluateForStamp(uint64_t stamp)
     runEvaluation(stamp, false);
 }
 
-void NodletRunState::clearEventsForSchedule()
+void NodletRunState::clearEventOutputs()
 {
     Nodlet& m = module;
-    for (auto& v : m.midiIn)
-        v.clear();
     if (!m.midiOut.empty())
         m.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
-    for (auto& v : m.discreteIn)
-        v.clear();
     if (!m.discreteOut.empty())
         m.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
+}
+
+void NodletRunState::gatherScheduledCables(InputConnection* const* cables, uint32_t count, uint64_t stamp)
+{
+    for (uint32_t k = 0; k < count; ++k) {
+        PinInfo& pin = *cables[k]->listenerInput;
+        if (pin.connections >= 2)
+            pin.written = 0;
+    }
+    for (auto& v : module.midiIn)
+        v.clear();
+#ifdef NODLET_DISCRETE
+    for (auto& v : module.discreteIn)
+        v.clear();
+#endif
+    for (uint32_t k = 0; k < count; ++k)
+        readCable(*cables[k], stamp, ReadKind::Scheduled);
+    sortInputEvents(true);
 }
 
 void NodletRunState::runPulled(uint64_t stamp)
@@ -323,15 +358,20 @@ void NodletRunState::clearInputsForBlock(bool withDiscrete)
 void NodletRunState::runEvaluation(uint64_t stamp, bool combined)
 {
     NodletClaim claimed(*this);
-    clearInputsForBlock(!combined);
+    // Inputs the walk gathered for this stamp are taken as they stand.
+    const bool gathered = !combined && gatheredStamp == stamp;
+    if (!gathered)
+        clearInputsForBlock(!combined);
     module.currentStamp = stamp;
-    gatherConnections(stamp, combined);
+    if (!gathered)
+        gatherConnections(stamp, combined);
     module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
     if (!combined)
         module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
-    sortInputEvents(!combined);
+    if (!gathered)
+        sortInputEvents(!combined);
     applyProcessingMode(combined);
     if (module.monitoring)
         updateMeters(true);
@@ -344,9 +384,14 @@ void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
         return;
     NodletClaim claimed(*this);
     module.currentStamp = stamp;
-    if (resetFirst)
+    // A group's output pin: its walk runs the members and gathers the inputs.
+    if (BlockRunner* walk = groupWalk.load(std::memory_order_acquire); walk && gatheredStamp != stamp)
+        walk->runBlock(stamp);
+    const bool gathered = gatheredStamp == stamp;
+    if (resetFirst && !gathered)
         clearInputsForBlock(true);
-    gatherConnections(stamp, false);
+    if (!gathered)
+        gatherConnections(stamp, false);
     if (module.monitoring)
         updateMeters(false);
     module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
@@ -418,6 +463,10 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
     const bool combined = kind == ReadKind::Combined || kind == ReadKind::CombinedWaiting;
 
     Sample* samples = nullptr;
+    // The walk's read: the producer as it stands, never evaluated.
+    const bool scheduled = kind == ReadKind::Scheduled;
+    const bool standing = scheduled && producer.module.enabled;
+    const bool late = standing && producer.workerOwned && producer.lastStamp.load(std::memory_order_acquire) != stamp;
     auto readCombined = [&] {
         if (kind == ReadKind::Combined)
             producer.evaluate(out, stamp, samples, module.midiScratch, module.scratchMagnitudeFrames.data(),
@@ -431,6 +480,8 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
     case SignalSample: {
         if (i >= module.sampleInPtr.size())
             break;
+        if (scheduled)
+            break;   // the walk sets sample inputs itself
         if (combined)
             readCombined();
         else if (kind == ReadKind::Waiting)
@@ -461,6 +512,11 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
     case SignalMIDI:
         if (i >= module.midiIn.size())
             break;
+        if (scheduled) {
+            if (standing && !late)
+                appendEvents(producer.module.midiOut, out.indexInType, module.midiIn[i]);
+            break;
+        }
         if (combined)
             readCombined();
         else if (kind == ReadKind::Waiting)
@@ -476,7 +532,13 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
         if (i >= inputs.size())
             break;
         auto& scratch = magnitude ? module.scratchMagnitudeFrames : module.scratchFrequencyFrames;
-        if (combined)
+        if (scheduled) {
+            if (late)
+                handOutSilence(out, samples, magnitude ? scratch.data() : nullptr, magnitude ? nullptr : scratch.data());
+            else if (standing)
+                copyFrames(magnitude ? producer.module.magnitudeOut : producer.module.frequencyOut, out.indexInType,
+                           scratch.data());
+        } else if (combined)
             readCombined();
         else if (magnitude)
             kind == ReadKind::Waiting ? producer.waitMagnitudeOutput(out, stamp, scratch.data())
@@ -513,6 +575,11 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
     case SignalDiscrete:
         if (combined || i >= module.discreteIn.size())
             break;
+        if (scheduled) {
+            if (standing && !late)
+                appendEvents(producer.module.discreteOut, out.indexInType, module.discreteIn[i]);
+            break;
+        }
         if (kind == ReadKind::Waiting)
             producer.waitDiscreteOutput(out, stamp, module.discreteScratch);
         else
@@ -605,26 +672,6 @@ void NodletRunState::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample
         out = buffer;
 }
 
-namespace {
-
-template <class Event>
-void appendEvents(const std::vector<std::vector<Event>>& outputs, int32_t index, std::vector<Event>& out)
-{
-    if (index < 0 || static_cast<size_t>(index) >= outputs.size())
-        return;
-    const auto& events = outputs[static_cast<size_t>(index)];
-    out.insert(out.end(), events.begin(), events.end());
-}
-
-void copyFrames(const std::vector<std::vector<float*>>& outputs, int32_t index, float** frames)
-{
-    if (!frames || index < 0 || static_cast<size_t>(index) >= outputs.size())
-        return;
-    const auto& src = outputs[static_cast<size_t>(index)];
-    std::copy(src.begin(), src.end(), frames);
-}
-
-} // namespace
 
 void NodletRunState::getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
 {

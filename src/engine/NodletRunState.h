@@ -11,6 +11,7 @@
 
 namespace tarvik {
 
+class BlockRunner;
 class Condition;
 
 // The engine's per-block state of one module and the pull evaluation that
@@ -111,9 +112,12 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     Sample* scheduledOutput(uint32_t j) const { return scheduledOutput(module, j); }
     static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
+    // The line of the module's fields the walk reads every block.
+    static const void* hotLine(const Nodlet& m) { return &m.sampleInPtr; }
     static std::vector<Sample*>& outputs(Nodlet& m) { return m.sampleOut; }
     static bool writesWholeBlocks(const Nodlet& m) { return m.writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.pulledByDriver; }
+    static bool hasEventPins(const Nodlet& m) { return m.eventPins; }
     // True when this block takes the plain path: process() and nothing else
     // writes the outputs.
     bool processesPlainly() const
@@ -122,8 +126,17 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.sampleInPtr[i]; }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.sampleIn[i]; }
-    // With the sample inputs set: empties event inputs and outputs the module
-    // has, runs the processing mode, meters, and records the stamp. plain:
+    // The walk's reading of the module's MIDI, spectral and discrete cables,
+    // given in the order the pull evaluation reads them (cable order, cables
+    // from worker-owned producers and their readers last): empties the event
+    // inputs, appends each cable's events, points or sums the spectral
+    // inputs, then sorts the events stably by offset, as the pull
+    // evaluation does. Producers are read as they stand (run earlier in the
+    // walk, or a feedback edge's previous block) and never evaluated; a
+    // worker-owned one not done for the stamp hands out silence.
+    void gatherScheduledCables(InputConnection* const* cables, uint32_t count, uint64_t stamp);
+    // With the inputs gathered: empties the event outputs the module has,
+    // runs the processing mode, meters, and records the stamp. plain:
     // processesPlainly(), read once by the caller for the whole block.
     // Inline: a module without event pins that processes costs a few loads
     // of one cache line and its process() call.
@@ -132,7 +145,7 @@ struct alignas(64) NodletRunState final : NodletRun {
         Nodlet& m = module;
         m.currentStamp = stamp;
         if (m.eventPins)
-            clearEventsForSchedule();
+            clearEventOutputs();
         if (plain) {
             blockMode = Nodlet::ModeProcess;
             m.process();
@@ -145,6 +158,18 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     // Gathers through the pull evaluation and runs, unless done or busy.
     void runPulled(uint64_t stamp);
+    // The claim of a module the walk runs while workers may pull it: false
+    // when done for the stamp or busy.
+    bool takeWalkClaim(uint64_t stamp) { return claim(stamp); }
+    void releaseWalkClaim()
+    {
+        ownerThread.store(std::thread::id{}, std::memory_order_relaxed);
+        busy.store(0, std::memory_order_release);
+    }
+    // True when the walk has gathered the module's inputs for the stamp (a
+    // module its driver runs): its evaluation and gathering for the stamp
+    // then pull nothing, and its driver may read the inputs as they stand.
+    static bool inputsGathered(Nodlet& m, uint64_t stamp) { return of(m).gatheredStamp == stamp; }
 
     Nodlet& module;
     // Written every block by the schedule's walk: with the vtable pointer
@@ -152,6 +177,12 @@ struct alignas(64) NodletRunState final : NodletRun {
     std::atomic<uint64_t> lastStamp{INT64_MAX};  // release-stored after the outputs
     int32_t fromMode = Nodlet::ModeProcess;   // the mode a running fade leaves
     int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
+    // The stamp the walk gathered the inputs for (a module its driver runs).
+    uint64_t gatheredStamp = INT64_MAX;
+    // A group's output pin module: the walk of the members that feed it,
+    // run by gatherInputs (engine/GroupWalks.h). Made on the GUI thread,
+    // owned.
+    std::atomic<BlockRunner*> groupWalk{nullptr};
 
     // Claim.
     std::atomic<int32_t> busy{0};
@@ -170,7 +201,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     std::vector<PinMeter> sampleOutMeters;
 
 private:
-    enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting };
+    enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting, Scheduled };
     // Reads every input connection, deferring those of worker-owned
     // producers; then the deferred ones.
     void gatherConnections(uint64_t stamp, bool combined);
@@ -178,7 +209,7 @@ private:
     // Stable, allocation-free sort of MIDI and discrete inputs by offset.
     void sortInputEvents(bool withDiscrete);
     void clearInputsForBlock(bool withDiscrete);
-    void clearEventsForSchedule();
+    void clearEventOutputs();
     // The atomic claim for a stamp; false when done or busy.
     bool claim(uint64_t stamp);
     // Readiness of this module's outputs for a reader at the stamp: true

@@ -2,6 +2,7 @@
 
 #include "engine/BlockRunner.h"
 #include "engine/NodletInstance.h"
+#include "engine/NodletRunState.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/services/CommandProcessor.h"
 #include "engine/services/PatchDocument.h"
@@ -11,6 +12,7 @@
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
 #include "support/LogCapture.h"
+#include "support/ScheduleTwin.h"
 #include "support/TestModule.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +27,13 @@ namespace tarvik {
 namespace {
 
 using test::TestModule;
+using test::TwinBase;
 
-// Two copies of one patch: one pulled from its ends as the reference, one
-// run by a compiled schedule. Every module keeps a running state, so a
-// module run twice, out of order or with the wrong cycle delay shows.
-class Twin {
+// Every module keeps a running state, so a module run twice, out of order
+// or with the wrong cycle delay shows.
+class Twin : public TwinBase<TestModule> {
 public:
-    explicit Twin(int32_t block = 16) : dsp(44100, block, 512, 2, 0, 0), context(&dsp) {}
+    explicit Twin(int32_t block = 16) : TwinBase(block, 512, 2) {}
 
     // A module with `inputs` sample inputs and one output:
     // out[k] = sum of inputs[n - 1 - k] * 0.5 + its sample count * 0.001. A module that
@@ -69,19 +71,6 @@ public:
         test::connectSample(*pulled[producer], out, *pulled[listener], in);
         test::connectSample(*scheduled[producer], out, *scheduled[listener], in);
     }
-    void each(int i, const std::function<void(Nodlet&)>& f)
-    {
-        f(*pulled[i]);
-        f(*scheduled[i]);
-    }
-    void build(std::vector<int> ends)
-    {
-        ends_ = std::move(ends);
-        std::vector<Nodlet*> all;
-        for (auto& m : scheduled)
-            all.push_back(m.get());
-        schedule.build(all);
-    }
     // One block both ways; every module's first output must agree.
     void block(uint64_t stamp)
     {
@@ -94,15 +83,7 @@ public:
                     << "module " << i << " sample " << k << " stamp " << stamp;
     }
 
-    test::LogCapture quiet;
-    DSPInfo dsp;
-    test::FakeNodletContext context;
-    std::vector<std::unique_ptr<TestModule>> pulled, scheduled;
     std::vector<bool> lending;
-    BlockSchedule schedule;
-
-private:
-    std::vector<int> ends_;
 };
 
 TEST(BlockSchedule, MatchesPullEvaluationOnSumsCyclesModesAndEvents)
@@ -282,6 +263,77 @@ private:
     NodletGroup*& root_;
 };
 
+// A running instance whose root group a test edits as the editor does,
+// beside the same patch under a plain context, pulled as the reference.
+// Modules keep a running count (out = sum of inputs / 2 + count / 1000), so
+// a module run by a stale schedule, run twice or not at all shows in every
+// later block.
+class EditedTwin {
+    NodletGroup* root_ = nullptr;
+    InstanceServices services_;
+
+public:
+    EditedTwin() : pulledDsp(44100, 16, 512, 2, 0, 0), pulledContext(&pulledDsp)
+    {
+        HostGUITimer::instance();
+        services_.makeDocument = [this](NodletInstance&, std::unique_ptr<CommandProcessor>) {
+            return std::make_unique<RootDocument>(root_);
+        };
+        instance = std::make_unique<NodletInstance>(services_);
+        instance->init(44100, 16, "", false);
+        scheduledRoot = std::make_unique<NodletGroup>(nullptr);
+        scheduledRoot->init(instance.get(), instance->getDSPInfo());
+        pulledRoot.init(&pulledContext, &pulledDsp);
+        root_ = scheduledRoot.get();
+    }
+    ~EditedTwin()
+    {
+        scheduledRoot.reset();
+        root_ = nullptr;
+    }
+    // The root of each side: 0 the running instance's, 1 the pulled one.
+    NodletGroup& root(int side) { return side == 0 ? *scheduledRoot : pulledRoot; }
+    static TestModule* counting(uint32_t inputs, NodletGroup& into)
+    {
+        auto* m = new TestModule();
+        m->pins(SignalSample, inputs, 1);
+        auto count = std::make_shared<double>(0);
+        m->onProcess = [count](TestModule& self) {
+            for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
+                Sample x = 0;
+                for (Sample* in : self.sampleInPtr)
+                    x += in[k];
+                self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
+            }
+        };
+        m->init(into.getContext(), into.getDSPInfo());
+        into.addNodlet(m);
+        return m;
+    }
+    // One block: the runner, then each side's end as its driver runs it;
+    // every module's output must agree. idle: the GUI's event pass first.
+    void block(uint64_t stamp, const std::vector<TestModule*>& scheduled, const std::vector<TestModule*>& pulled,
+               size_t end, bool idle = true)
+    {
+        if (idle)
+            instance->OnIdle(0);
+        instance->getBlockRunner()->runBlock(stamp);
+        scheduled[end]->evaluateForStamp(stamp);
+        pulled[end]->evaluateForStamp(stamp);
+        for (size_t i = 0; i < scheduled.size(); ++i)
+            for (uint32_t k = 0; k < 16; ++k)
+                ASSERT_EQ(scheduled[i]->getSampleOutputBuffer(0)[k], pulled[i]->getSampleOutputBuffer(0)[k])
+                    << "module " << i << " sample " << k << " stamp " << stamp;
+    }
+
+    test::LogCapture quiet;
+    std::unique_ptr<NodletInstance> instance;
+    DSPInfo pulledDsp;
+    test::FakeNodletContext pulledContext;
+    std::unique_ptr<NodletGroup> scheduledRoot;
+    NodletGroup pulledRoot{nullptr};
+};
+
 // One patch edited through its root group as the editor edits it, twice:
 // in a running instance, whose block runner must follow every change, and
 // under a plain context, pulled from its end as the reference. The end
@@ -292,45 +344,15 @@ private:
 // every later block.
 TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
 {
-    test::LogCapture quiet;
-    HostGUITimer::instance();
-    NodletGroup* root = nullptr;
-    InstanceServices services;
-    services.makeDocument = [&](NodletInstance&, std::unique_ptr<CommandProcessor>) {
-        return std::make_unique<RootDocument>(root);
-    };
-    NodletInstance instance(services);
-    instance.init(44100, 16, "", false);
-    DSPInfo pulledDsp(44100, 16, 512, 2, 0, 0);
-    test::FakeNodletContext pulledContext(&pulledDsp);
-
+    EditedTwin twin;
     struct Side {
         NodletGroup* group;
         std::vector<TestModule*> modules;
     };
-    auto scheduledRoot = std::make_unique<NodletGroup>(nullptr);
-    NodletGroup pulledRoot(nullptr);
-    scheduledRoot->init(&instance, instance.getDSPInfo());
-    pulledRoot.init(&pulledContext, &pulledDsp);
-    root = scheduledRoot.get();
-    Side sides[2] = {{scheduledRoot.get(), {}}, {&pulledRoot, {}}};
+    Side sides[2] = {{&twin.root(0), {}}, {&twin.root(1), {}}};
     auto add = [&](uint32_t inputs) {
-        for (Side& side : sides) {
-            auto* m = new TestModule();
-            m->pins(SignalSample, inputs, 1);
-            auto count = std::make_shared<double>(0);
-            m->onProcess = [count](TestModule& self) {
-                for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
-                    Sample x = 0;
-                    for (Sample* in : self.sampleInPtr)
-                        x += in[k];
-                    self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
-                }
-            };
-            m->init(side.group->getContext(), side.group->getDSPInfo());
-            side.group->addNodlet(m);
-            side.modules.push_back(m);
-        }
+        for (Side& side : sides)
+            side.modules.push_back(EditedTwin::counting(inputs, *side.group));
         return sides[0].modules.size() - 1;
     };
     auto edit = [&](const std::function<bool(NodletGroup&, const std::vector<TestModule*>&)>& f) {
@@ -351,16 +373,8 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
     sides[0].modules[end]->drivenEnd();
     uint64_t stamp = 0;
     auto blocks = [&](int count) {
-        for (int b = 0; b < count; ++b, stamp += 16) {
-            instance.getBlockRunner()->runBlock(stamp);
-            for (Side& side : sides)
-                side.modules[end]->evaluateForStamp(stamp);
-            for (size_t i = 0; i < sides[0].modules.size(); ++i)
-                for (uint32_t k = 0; k < 16; ++k)
-                    ASSERT_EQ(sides[0].modules[i]->getSampleOutputBuffer(0)[k],
-                              sides[1].modules[i]->getSampleOutputBuffer(0)[k])
-                        << "module " << i << " sample " << k << " stamp " << stamp;
-        }
+        for (int b = 0; b < count; ++b, stamp += 16)
+            twin.block(stamp, sides[0].modules, sides[1].modules, end);
     };
 
     const size_t a = add(0), b = add(0), filter = add(1);
@@ -396,8 +410,111 @@ TEST(BlockSchedule, GraphChangesMidRunAreRunAsThePullEvaluationRunsThem)
         EXPECT_EQ(sides[0].modules[i]->blocks, sides[1].modules[i]->blocks) << "module " << i;
     EXPECT_EQ(sides[0].modules[b]->blocks, 5 * 4);   // not before its cable, nor while the filter was off
     EXPECT_EQ(sides[0].modules[a]->blocks, 2 * 4);   // not once nothing reads it
-    scheduledRoot.reset();
-    root = nullptr;
+}
+
+// A patch with a group and a group nested in it, twice: in a running
+// instance, whose groups run their members through walks of their own, and
+// under a plain context, pulled. The groups' members sum, read the group's
+// inputs and are edited mid-run (a cable, a module added and removed, a
+// module disabled), so a walk that is stale, missing a module or run twice
+// shows in every later block; a removed module is freed before the next
+// block.
+TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
+{
+    EditedTwin twin;
+    struct Side {
+        NodletGroup* root;
+        NodletGroup* outer = nullptr;
+        NodletGroup* inner = nullptr;
+        std::vector<TestModule*> modules;
+    };
+    Side sides[2] = {{&twin.root(0), nullptr, nullptr, {}}, {&twin.root(1), nullptr, nullptr, {}}};
+    for (Side& side : sides) {
+        for (NodletGroup** group : {&side.outer, &side.inner}) {
+            NodletGroup* parent = group == &side.outer ? side.root : side.outer;
+            *group = new NodletGroup(parent);
+            (*group)->init(parent->getContext(), parent->getDSPInfo());
+            parent->addNodlet(*group);
+            (*group)->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        }
+    }
+    enum Where { InRoot, InOuter, InInner };
+    auto groupOf = [](Side& side, Where where) {
+        return where == InRoot ? side.root : where == InOuter ? side.outer : side.inner;
+    };
+    auto add = [&](Where where, uint32_t inputs) {
+        for (Side& side : sides)
+            side.modules.push_back(EditedTwin::counting(inputs, *groupOf(side, where)));
+        return sides[0].modules.size() - 1;
+    };
+    // -1: the group's own pin (its input pin as a producer, its output pin
+    // as a listener); -2 and -3: the outer and inner groups as modules.
+    auto uidOf = [&](Side& side, Where where, int i) -> std::string {
+        if (i == -1)
+            return groupOf(side, where)->getUID();
+        if (i == -2)
+            return side.outer->getUID();
+        if (i == -3)
+            return side.inner->getUID();
+        return side.modules[size_t(i)]->getUID();
+    };
+    auto link = [&](Where where, int producer, int listener, bool on = true) {
+        for (Side& side : sides) {
+            const Link l{uidOf(side, where, producer), 0, uidOf(side, where, listener), 0};
+            NodletGroup* group = groupOf(side, where);
+            ASSERT_TRUE(on ? group->linkNodlets(l, true) : group->unlinkNodlets(l, true));
+        }
+    };
+    const int end = int(add(InRoot, 1));
+    sides[0].modules[size_t(end)]->drivenEnd();
+    const int source = int(add(InRoot, 0));
+    link(InRoot, source, -2);
+    link(InRoot, -2, end);
+    const int a = int(add(InOuter, 1)), b = int(add(InOuter, 0));
+    link(InOuter, -1, a);
+    link(InOuter, a, -3);
+    link(InOuter, -3, -1);
+    link(InOuter, b, -1);
+    const int h1 = int(add(InInner, 1)), h2 = int(add(InInner, 0));
+    link(InInner, -1, h1);
+    link(InInner, h1, -1);
+    link(InInner, h2, -1);
+
+    uint64_t stamp = 0;
+    // The first block after an edit runs before the GUI's event pass: the
+    // group the edit emptied pulls its members.
+    auto blocks = [&](int count) {
+        for (int k = 0; k < count; ++k, stamp += 16)
+            twin.block(stamp, sides[0].modules, sides[1].modules, size_t(end), k > 0);
+    };
+    auto walkOf = [&](NodletGroup* group) {
+        BlockRunner* walk = NodletRunState::of(*group->getOutputPinModule()).groupWalk.load();
+        return walk && walk->current() ? walk->current()->order().size() : 0;
+    };
+    blocks(4);
+    EXPECT_EQ(walkOf(sides[0].outer), 5u);   // a, b, the inner group, both pins
+    EXPECT_EQ(walkOf(sides[0].inner), 4u);
+    link(InInner, h2, -1, false);
+    const int h3 = int(add(InInner, 1));
+    link(InInner, h1, h3);
+    link(InInner, h3, -1);
+    blocks(4);
+    for (Side& side : sides)
+        side.modules[size_t(a)]->setEnabled(false);
+    blocks(4);
+    for (Side& side : sides)
+        side.modules[size_t(a)]->setEnabled(true);
+    for (Side& side : sides) {
+        Nodlet* removed = side.inner->removeNodlet(side.modules[size_t(h3)]->getUID(), true, true);
+        ASSERT_NE(removed, nullptr);
+        delete removed;
+        side.modules.pop_back();
+    }
+    blocks(4);
+    EXPECT_EQ(walkOf(sides[0].inner), 3u);
+    for (size_t i = 0; i < sides[0].modules.size(); ++i)
+        EXPECT_EQ(sides[0].modules[i]->blocks, sides[1].modules[i]->blocks) << "module " << i;
+    EXPECT_EQ(sides[0].modules[size_t(h2)]->blocks, 4);   // not once nothing reads it
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "devices/slave/SlaveDevice.h"
 
+#include "engine/NodletRunState.h"
+
 #include "devices/manager/DeviceManager.h"
 #include "devices/manager/SlaveDeviceRecord.h"
 #include "devices/slave/SlaveLinkIO.h"
 #include "engine/NodletInstance.h"
+#include "engine/NodletRunState.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/DSPInfo.h"
 #include "model/module/NodletStepClaim.h"
@@ -150,6 +153,9 @@ void SlaveDevice::reserveMidiRoom()
     // The host's events of one block never need more room than this.
     for (auto& list : midiOut)
         list.reserve(link::kMaxMidiEvents);
+    // The patch's block walk merges the cables into the inputs.
+    for (auto& list : midiIn)
+        list.reserve(4 * size_t(link::kMaxMidiEvents));
     gathered_.reserve(4 * size_t(link::kMaxMidiEvents));
 }
 
@@ -491,9 +497,19 @@ void SlaveDevice::blockInput(uint64_t stamp)
 void SlaveDevice::blockOutput(uint64_t stamp)
 {
     const uint32_t frames = dspInfo->bufferSize;
+    // The patch's block walk has summed the inputs already, cable by cable
+    // as the loop below does.
+    const bool gathered = NodletRunState::inputsGathered(*this, stamp);
     for (int32_t c = 0; c < numOuts_; ++c) {
         std::fill(mixBuffer_.begin(), mixBuffer_.end(), Sample(0));
+        if (gathered && size_t(c) < sampleInPtr.size()) {
+            const Sample* summed = sampleInPtr[size_t(c)];
+            for (uint32_t i = 0; i < frames && i < mixBuffer_.size(); ++i)
+                mixBuffer_[i] += summed[i];
+        }
         for (InputConnection* cable : inputConnections) {
+            if (gathered)
+                break;
             if (cable->listenerInput->type != SignalSample || cable->listenerInput->indexInType != c)
                 continue;
             Sample* samples = nullptr;
@@ -514,16 +530,22 @@ void SlaveDevice::blockOutput(uint64_t stamp)
     server.midiStreamOutNumEvents = 0;
     Sample* unusedSamples = nullptr;
     for (int32_t p = 0; p < midiPorts_; ++p) {
+        // Merged and sorted by the walk too, when it ran.
+        const bool walked = gathered && size_t(p) < midiIn.size();
         gathered_.clear();
         for (InputConnection* cable : inputConnections) {
+            if (walked)
+                break;
             if (cable->listenerInput->type != SignalMIDI || cable->listenerInput->indexInType != p)
                 continue;
             cable->producer->evaluate(*cable->producerOutput, stamp, unusedSamples, gathered_, nullptr, nullptr);
         }
-        SlaveLinkIO::sortByOffset(gathered_);
+        if (!walked)
+            SlaveLinkIO::sortByOffset(gathered_);
+        const std::vector<MIDIEvent>& events = walked ? midiIn[size_t(p)] : gathered_;
         if (monitoring && size_t(p) < midiInActivity.size())
-            midiInActivity[size_t(p)].mark(gathered_);
-        SlaveLinkIO::appendServerMidi(server, gathered_.data(), gathered_.size(), uint8_t(p));
+            midiInActivity[size_t(p)].mark(events);
+        SlaveLinkIO::appendServerMidi(server, events.data(), events.size(), uint8_t(p));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "editor/canvas/Patchbay.h"
 
+#include "editor/canvas/PatchbayDropTarget.h"
 #include "editor/canvas/Scene.h"
 #include "editor/canvas/SceneFilling.h"
 #include "engine/NodletInstance.h"
@@ -51,7 +52,7 @@ double contentScaleOf(wxWindow* window)
 // clang-format off
 wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_PAINT(Patchbay::onPaint)
-    EVT_MENU_RANGE(1000, 29000, Patchbay::onMenuCommand)      // new module
+    EVT_MENU_RANGE(1000, 29000, Patchbay::onNewNodlet)        // new module
     EVT_MENU_RANGE(31999, 59999, Patchbay::onMenuCommand)     // replace
     EVT_MENU(60036, Patchbay::onMenuCommand)                  // worker assignment
     EVT_MENU_RANGE(60050, 60064, Patchbay::onMenuCommand)     // worker assignment
@@ -80,7 +81,7 @@ wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_MENU(60082, Patchbay::onMenuCommand)                  // locate in parameters
     EVT_MENU(60083, Patchbay::onMenuCommand)                  // locate in parameters
     EVT_MENU_RANGE(31900, 31903, Patchbay::onMenuCommand)     // processing mode
-    EVT_MENU_RANGE(60000, 60006, Patchbay::onMenuCommand)     // edit commands
+    EVT_MENU_RANGE(60000, 60006, Patchbay::onEditCommand)     // edit commands
     EVT_RIGHT_UP(Patchbay::onMouse)
     EVT_RIGHT_DOWN(Patchbay::onMouse)
     EVT_SIZE(Patchbay::onSize)
@@ -127,6 +128,7 @@ Patchbay::Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* paren
     if (instance_)
         instance_->addGuiIdleListener(this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetDropTarget(new PatchbayDropTarget(this));
 }
 
 Patchbay::~Patchbay()

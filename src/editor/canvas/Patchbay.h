@@ -1,5 +1,7 @@
 #pragma once
 #include "editor/canvas/CanvasPaintState.h"
+#include "editor/canvas/GLMath.h"
+#include "editor/commands/CommandCanvas.h"
 #include "engine/services/CanvasLink.h"
 #include "model/context/GUIContainer.h"
 #include "model/context/GuiIdleListener.h"
@@ -35,7 +37,8 @@ class Patchbay : public wxGLCanvas,
                  public NodletGUI,
                  public FactoryListener,
                  public GuiIdleListener,
-                 public CanvasLink {
+                 public CanvasLink,
+                 public CommandCanvas {
 public:
     // tag: kept for the main window (it passes -1).
     Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* parent, wxWindowID id,
@@ -72,6 +75,32 @@ public:
     bool showsParentOf(Nodlet* module) override;
     void rebuildNodlet(Nodlet* module, int oldInputs, int oldOutputs, int newInputs, int newOutputs) override;
 
+    // --- CommandCanvas ----------------------------------------------------
+    Scene* commandScene() override { return scene_; }
+    NodletGroup* shownGroup() override { return currentGroup_; }
+    void showGroup(NodletGroup* group) override { setGroup(group); }
+    void requestFullRedraw() override { requestRedraw(); }
+    int currentPasteCount() const override { return pasteCount; }
+    double commandBackingScale() const override { return backingScale_; }
+    void showArrowCursor() override;
+
+    // --- adding modules and the edit actions --------------------------------
+    // A module of the type at the last mouse position through the undoable
+    // add; the last mouse position then moves by (dx, dy).
+    void addNodlet(const std::string& typeId, int dx, int dy);
+    // A module of the type at a window point (backing pixels, origin top
+    // left): made by the registry, placed, the selection cleared, the add
+    // submitted. knownOnly refuses ids the registry does not offer (dropped
+    // text). False, with an error line starting with caller, when refused.
+    bool createNodletAt(const std::string& typeId, float x, float y, const char* caller, bool knownOnly);
+    // The canvas point under a window point (backing pixels, origin top left).
+    Vec3f canvasPointAt(float x, float y) const;
+    // Enables Cut, Copy, Delete and Paste of the menus as they can act.
+    void updateEditMenus();
+    // The modal rename prompt: true with the new name on OK.
+    virtual bool askName(const std::string& current, std::string& name);
+    wxMenu* getModuleMenu() const { return moduleMenu_.get(); }
+
     Scene* getScene() const { return scene_; }
     NodletGroup* getCurrentGroup() const { return currentGroup_; }
     NodletInstance* getInstance() const { return instance_; }
@@ -105,6 +134,8 @@ private:
     // The handlers of the gestures, menus and edit actions the canvas does
     // not carry out yet: the events are taken and nothing happens.
     void onMenuCommand(wxCommandEvent& event);
+    void onNewNodlet(wxCommandEvent& event);
+    void onEditCommand(wxCommandEvent& event);
     void onMouse(wxMouseEvent& event);
 
     // Runs the paint steps with the paint context open.

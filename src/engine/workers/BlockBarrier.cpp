@@ -55,17 +55,19 @@ void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t
     const uint64_t last = lastBegin_.load(std::memory_order_relaxed);
     interval_.store(last && time > last ? time - last : 0, std::memory_order_relaxed);
     lastBegin_.store(time, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // Everything a worker reads of the block is stored with release from
+    // here on and loaded with acquire (runList): a worker that reads any of
+    // it sees the odd mark too.
     bool changed = count != count_.load(std::memory_order_relaxed);
     for (uint32_t i = 0; i < count; ++i) {
         if (items_[i].item.load(std::memory_order_relaxed) != items[i]) {
-            items_[i].item.store(items[i], std::memory_order_relaxed);
+            items_[i].item.store(items[i], std::memory_order_release);
             changed = true;
         }
     }
     count_.store(count, std::memory_order_relaxed);
-    work_.store(work, std::memory_order_relaxed);
-    stamp_.store(stamp, std::memory_order_relaxed);
+    work_.store(work, std::memory_order_release);
+    stamp_.store(stamp, std::memory_order_release);
     if (changed) {
         // Other items: spread evenly until their run times are known, then
         // balanced soon after.
@@ -171,9 +173,9 @@ void BlockBarrier::balance(uint32_t count, bool force)
         if (t < threads)
             for (uint32_t k = 0; k < count; ++k)
                 if (items_[order[k]].owner.load(std::memory_order_relaxed) == t)
-                    order_[next++].store(order[k], std::memory_order_relaxed);
-        threadSlots_[t].first.store(first, std::memory_order_relaxed);
-        threadSlots_[t].length.store(next - first, std::memory_order_relaxed);
+                    order_[next++].store(order[k], std::memory_order_release);
+        threadSlots_[t].first.store(first, std::memory_order_release);
+        threadSlots_[t].length.store(next - first, std::memory_order_release);
     }
     helpersHaveWork_ = next > threadSlots_[0].length.load(std::memory_order_relaxed);
 }
@@ -181,8 +183,10 @@ void BlockBarrier::balance(uint32_t count, bool force)
 bool BlockBarrier::runList(uint32_t thread, uint64_t epoch)
 {
     ThreadSlot& slot = threadSlots_[thread];
-    const uint32_t first = slot.first.load(std::memory_order_relaxed);
-    const uint32_t length = slot.length.load(std::memory_order_relaxed);
+    // The block's data is loaded with acquire: a value of a later block
+    // makes the epoch check below see that block's odd mark (or later).
+    const uint32_t first = slot.first.load(std::memory_order_acquire);
+    const uint32_t length = slot.length.load(std::memory_order_acquire);
     if (length == 0)
         return false;
     uint64_t claimed = slot.claimed.load(std::memory_order_relaxed);
@@ -191,19 +195,19 @@ bool BlockBarrier::runList(uint32_t thread, uint64_t epoch)
     if (claimed >= epoch ||
         !slot.claimed.compare_exchange_strong(claimed, epoch, std::memory_order_acq_rel, std::memory_order_relaxed))
         return false;
-    const Work work = work_.load(std::memory_order_relaxed);
-    const uint64_t stamp = stamp_.load(std::memory_order_relaxed);
+    const Work work = work_.load(std::memory_order_acquire);
+    const uint64_t stamp = stamp_.load(std::memory_order_acquire);
     const bool measure = (epoch / 2) % kMeasureEvery == 0;
+    const Clock clock = measureClock_.load(std::memory_order_relaxed);
     for (uint32_t k = 0; k < length && first + k < kMaxItems; ++k) {
-        const uint32_t i = order_[first + k].load(std::memory_order_relaxed) % kMaxItems;
-        void* data = items_[i].item.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        const uint32_t i = order_[first + k].load(std::memory_order_acquire) % kMaxItems;
+        void* data = items_[i].item.load(std::memory_order_acquire);
         if (published_.load(std::memory_order_relaxed) != epoch)
             return true;  // the driver has moved on: what was read may be the next block's
-        const uint64_t start = measure ? now() : 0;
+        const uint64_t start = measure ? clock() : 0;
         work(data, stamp);
         if (measure) {
-            const uint64_t took = now() - start;
+            const uint64_t took = clock() - start;
             const uint64_t cost = items_[i].cost.load(std::memory_order_relaxed);
             items_[i].cost.store(cost == 0 ? took : cost - cost / 8 + took / 8, std::memory_order_relaxed);
         }

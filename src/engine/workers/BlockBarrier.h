@@ -90,6 +90,12 @@ public:
     // Wakes every sleeping worker without a block (quit or other requests).
     void poke();
 
+    // The clock the items' run times are measured with (host time,
+    // nanoseconds, by default); a test gives its own to make the loads
+    // exact. Called on the thread that runs the item.
+    using Clock = uint64_t (*)();
+    void setMeasureClock(Clock clock) { measureClock_.store(clock ? clock : &now, std::memory_order_relaxed); }
+
     // --- diagnostics -------------------------------------------------------
     // The thread whose list holds item i: 0 the driver, 1 + n helper n.
     uint32_t ownerOf(uint32_t item) const { return items_[item].owner.load(std::memory_order_relaxed); }
@@ -143,6 +149,7 @@ private:
     alignas(64) std::atomic<uint64_t> early_{kEarlyNanos};
     alignas(64) std::atomic<bool> driven_{false};
     std::atomic<uint32_t> threads_{1};
+    std::atomic<Clock> measureClock_{&now};
     // The driver's: blocks since the last balance; whether this block woke
     // a sleeping helper.
     uint64_t sinceBalance_ = 0;

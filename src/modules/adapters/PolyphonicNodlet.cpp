@@ -4,6 +4,7 @@
 #include "modules/adapters/PolyphonicNodlet.h"
 
 #include "document/XMLSerializer.h"
+#include "engine/GroupWalks.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
@@ -156,6 +157,9 @@ bool PolyphonicNodlet::init(NodletContext* context, DSPInfo* dsp)
     dspInfo = dsp;
     allocateVoiceStates();
     allocateConnectors();
+    // Each voice runs its members through a compiled walk of its own.
+    for (NodletGroup* v : voices_)
+        publishGroupWalks(*v);
     NodletGroup* voice = first();
     if (!voice)
         return true;
@@ -323,8 +327,10 @@ bool PolyphonicNodlet::setVoiceCount(uint64_t polyphony)
                 delete clone.voice;
             return false;
         }
-        for (Clone& clone : added)
+        for (Clone& clone : added) {
             followFirstVoice(clone.voice);
+            publishGroupWalks(*clone.voice);
+        }
     }
 
     // Only the swap happens under the lock: a block that holds it finishes

@@ -96,9 +96,18 @@ TEST_F(PoolBarrier, EveryHelperWakesForEveryBlock)
     EXPECT_TRUE(waitFor([&] { return pool->getWorker(0)->passCount() > passes; }));
 }
 
-void spinFor(void* item, uint64_t)
+// Items measured on a clock of their own: each thread's clock moves only by
+// the nanoseconds its items say they take, so the measured loads are exact
+// however busy the machine is. A short real spin gives the helper a load.
+thread_local uint64_t itemClock = 0;
+uint64_t readItemClock()
 {
-    const uint64_t until = PHostTimeNanos() + *static_cast<uint64_t*>(item);
+    return itemClock;
+}
+void takeNanos(void* item, uint64_t)
+{
+    itemClock += *static_cast<uint64_t*>(item);
+    const uint64_t until = PHostTimeNanos() + 2000;
     while (PHostTimeNanos() < until) {
     }
 }
@@ -112,19 +121,31 @@ TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
     pool->createWorkers(1);
     pool->prepare(64, 48000, 64);
     BlockBarrier& barrier = *pool->getBlockBarrier();
+    barrier.setMeasureClock(&readItemClock);
     ASSERT_TRUE(barrier.acquireDriver());
     uint64_t nanos[4] = {1500000, 500000, 500000, 500000};
     void* items[4] = {&nanos[0], &nanos[1], &nanos[2], &nanos[3]};
-    for (uint64_t block = 0; block < 3 * BlockBarrier::kBalanceEvery; ++block) {
-        barrier.begin(4, &spinFor, items, block);
-        barrier.help();
-        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-    }
-    barrier.releaseDriver();
-    EXPECT_GE(barrier.costOf(0), 1500000u);
+    auto runBlocks = [&](uint64_t from, uint64_t count) {
+        for (uint64_t block = from; block < from + count; ++block) {
+            barrier.begin(4, &takeNanos, items, block);
+            barrier.help();
+            ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+        }
+    };
+    runBlocks(0, 3 * BlockBarrier::kBalanceEvery);
+    EXPECT_EQ(barrier.costOf(0), 1500000u);
+    EXPECT_EQ(barrier.costOf(1), 500000u);
     EXPECT_NE(barrier.ownerOf(0), barrier.ownerOf(1));
     EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(2));
     EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(3));
+    // A helper starved of its core has its lists taken over by the driver:
+    // more blocks until it has run one, however long that takes.
+    const uint64_t until = PHostTimeNanos() + 20000000000ull;
+    for (uint64_t block = 3 * BlockBarrier::kBalanceEvery;
+         pool->getWorker(0)->getAverageLoad() <= 0.0 && PHostTimeNanos() < until; block += 16)
+        runBlocks(block, 16);
+    barrier.releaseDriver();
+    barrier.setMeasureClock(nullptr);
     EXPECT_GT(pool->getWorker(0)->getAverageLoad(), 0.0);
 }
 
@@ -258,6 +279,78 @@ TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
     runner.runBlock(block * 64);
     EXPECT_EQ(sum->getSampleOutputBuffer(0)[0], Sample(3));
     EXPECT_EQ(runner.overloads(), 1u);
+}
+
+// Worker-owned modules fed by modules outside them: what they read is
+// walked on the driver before they start (their pull finds it done, never
+// runs it on a worker), and the block comes out as the same patch pulled
+// without workers gives it.
+TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
+{
+    std::vector<std::unique_ptr<TestModule>> owned;
+    auto make = [&](uint32_t inputs, Sample scale) {
+        auto m = std::make_unique<TestModule>();
+        m->pins(SignalSample, inputs, 1);
+        auto count = std::make_shared<double>(0);
+        m->onProcess = [count, scale](TestModule& self) {
+            for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
+                Sample x = 0;
+                for (Sample* in : self.sampleInPtr)
+                    x += in[k];
+                self.sampleOut[0][k] = x * scale + (*count)++ * Sample(0.001);
+            }
+        };
+        m->init(&context, &dsp);
+        owned.push_back(std::move(m));
+        return owned.back().get();
+    };
+    struct Side {
+        TestModule* source;
+        TestModule* shaper;
+        std::vector<TestModule*> workers;
+        TestModule* sum;
+    };
+    Side sides[2];
+    for (Side& side : sides) {
+        side.source = make(0, Sample(0.25));
+        side.shaper = make(1, Sample(0.5));
+        side.sum = make(1, Sample(1));
+        test::connectSample(*side.source, 0, *side.shaper, 0);
+        for (int w = 0; w < 4; ++w) {
+            TestModule* worker = make(1, Sample(w + 1));
+            test::connectSample(w % 2 ? *side.shaper : *side.source, 0, *worker, 0);
+            test::connectSample(*worker, 0, *side.sum, 0);
+            side.workers.push_back(worker);
+        }
+    }
+    const std::thread::id driver = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    auto onProcess = sides[0].source->onProcess;
+    sides[0].source->onProcess = [&, onProcess](TestModule& self) {
+        if (std::this_thread::get_id() != driver)
+            elsewhere.fetch_add(1);
+        onProcess(self);
+    };
+    std::vector<Nodlet*> scheduled;
+    for (TestModule* worker : sides[0].workers) {
+        worker->setThreaded(true);
+        scheduled.push_back(worker);
+    }
+    scheduled.insert(scheduled.end(), {sides[0].source, sides[0].shaper, sides[0].sum});
+    BlockRunner runner(3);
+    runner.publish(scheduled);
+    for (uint64_t block = 0; block < 500; ++block) {
+        runner.runBlock(block * 64);
+        sides[1].sum->evaluateForStamp(block * 64);
+        for (uint32_t k = 0; k < 64; ++k)
+            ASSERT_EQ(sides[0].sum->getSampleOutputBuffer(0)[k], sides[1].sum->getSampleOutputBuffer(0)[k])
+                << "block " << block << " sample " << k;
+    }
+    EXPECT_EQ(runner.overloads(), 0u);
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(sides[0].source->blocks, 500);
+    for (TestModule* worker : sides[0].workers)
+        worker->setThreaded(false);
 }
 
 } // namespace

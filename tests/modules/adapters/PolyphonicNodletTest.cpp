@@ -2,6 +2,8 @@
 
 #include "document/PolyphonyAdapters.h"
 #include "document/XMLSerializer.h"
+#include "engine/BlockRunner.h"
+#include "engine/NodletRunState.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/registry/InstantiationException.h"
 #include "modules/adapters/PolyphonyDialogRules.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,54 @@ TEST_F(Adapter, PolyphonyNGivesNPlusOneVoicesThatFollowTheFirst)
     PolyphonicNodlet reported(&context, makeVoiceGroup(), 3,
                               [&](size_t done, size_t total) { progress.emplace_back(done, total); });
     EXPECT_EQ(progress, (std::vector<std::pair<size_t, size_t>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+// Voices run their members through compiled walks of their own; the same
+// adapter with the walks taken away pulls them. Both play the same notes,
+// stolen voices, releases and added voices included, sample for sample and
+// event for event alike.
+TEST_F(Adapter, VoicesWalkTheirMembersAsTheyWouldPullThem)
+{
+    LogCapture quiet;
+    auto walked = makeAdapter(3);
+    auto pulled = makeAdapter(3);
+    auto dropWalks = [](PolyphonicNodlet& adapter) {
+        for (size_t d = 0; d < adapter.getVoiceCount(); ++d)
+            delete NodletRunState::of(*adapter.getVoice(d)->getOutputPinModule()).groupWalk.exchange(nullptr);
+    };
+    dropWalks(*pulled);
+    auto walkSize = [](PolyphonicNodlet& adapter, size_t d) {
+        BlockRunner* walk = NodletRunState::of(*adapter.getVoice(d)->getOutputPinModule()).groupWalk.load();
+        return walk && walk->current() ? walk->current()->order().size() : 0;
+    };
+    const std::vector<std::vector<MIDIEvent>> notes = {
+        {on(60, 100, 3), on(64, 90, 17)}, {}, {on(67, 80, 40), on(71, 70, 41)}, {off(60, 5)},
+        {on(72, 127, 0), off(64, 63)}, {}, {off(67, 1), off(71, 2), off(72, 3)}, {}, {on(48, 50, 9)}};
+    auto play = [&](int rounds) {
+        for (int r = 0; r < rounds; ++r)
+            for (const auto& events : notes) {
+                const uint64_t at = stamp;
+                const std::vector<Sample> a = block(*walked, events);
+                stamp = at;
+                const std::vector<Sample> b = block(*pulled, events);
+                ASSERT_EQ(a, b) << "stamp " << at;
+                ASSERT_EQ(walked->getMIDIOutputEvents(0).size(), pulled->getMIDIOutputEvents(0).size());
+                for (size_t k = 0; k < walked->getMIDIOutputEvents(0).size(); ++k) {
+                    const MIDIEvent& x = walked->getMIDIOutputEvents(0)[k];
+                    const MIDIEvent& y = pulled->getMIDIOutputEvents(0)[k];
+                    ASSERT_EQ(std::make_tuple(x.status, x.data1, x.data2, x.offset),
+                              std::make_tuple(y.status, y.data1, y.data2, y.offset));
+                }
+            }
+    };
+    play(2);
+    EXPECT_EQ(walkSize(*walked, 0), 3u);   // the voice and both pins
+    EXPECT_EQ(walkSize(*pulled, 0), 0u);
+    ASSERT_TRUE(walked->setVoiceCount(5));
+    ASSERT_TRUE(pulled->setVoiceCount(5));
+    dropWalks(*pulled);
+    play(2);
+    EXPECT_EQ(walkSize(*walked, 5), 3u);
 }
 
 TEST_F(Adapter, NameAndUseFadesSplitBetweenTheAdapterAndItsFirstVoice)

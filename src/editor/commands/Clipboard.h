@@ -1,0 +1,28 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace tarvik {
+
+// The system clipboard as the editing commands use it: plain text only.
+// The toolkit's clipboard is the default; headless tests install an
+// in-process one.
+//
+// GUI thread only.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+
+    // False when the clipboard could not be opened.
+    virtual bool setText(const std::string& text) = 0;
+    // False when the clipboard holds no text or cannot be opened.
+    virtual bool getText(std::string& out) = 0;
+    virtual void clear() = 0;
+
+    // The installed clipboard, else the toolkit's.
+    static Clipboard* current();
+    // Replaces the clipboard (null: back to the toolkit's).
+    static void install(std::unique_ptr<Clipboard> clipboard);
+};
+
+} // namespace tarvik

@@ -1,0 +1,70 @@
+#include "editor/commands/EditHistory.h"
+
+#include "editor/commands/ChangeGroupCommand.h"
+#include "engine/NodletInstance.h"
+#include "model/groups/NodletGroup.h"
+#include "util/Log.h"
+
+namespace tarvik {
+
+EditHistory::EditHistory() : processor_(-1)
+{
+}
+
+bool EditHistory::submit(wxCommand* command)
+{
+    return processor_.Submit(command, true);
+}
+
+bool EditHistory::undo()
+{
+    return processor_.Undo();
+}
+
+bool EditHistory::redo()
+{
+    return processor_.Redo();
+}
+
+bool EditHistory::canUndo() const
+{
+    return processor_.CanUndo();
+}
+
+bool EditHistory::canRedo() const
+{
+    return processor_.CanRedo();
+}
+
+size_t EditHistory::size() const
+{
+    return processor_.GetCommands().GetCount();
+}
+
+EditHistory* EditHistory::of(NodletInstance* instance)
+{
+    return instance ? dynamic_cast<EditHistory*>(instance->getCommandProcessor()) : nullptr;
+}
+
+void EditHistory::setRedoAccelerator(const std::string& text)
+{
+    processor_.SetRedoAccelerator(wxString::FromUTF8(text));
+}
+
+void EditHistory::submitChangeGroup(Nodlet* groupLeft, Nodlet* groupEntered)
+{
+    auto* left = dynamic_cast<NodletGroup*>(groupLeft);
+    auto* entered = dynamic_cast<NodletGroup*>(groupEntered);
+    Nodlet* any = entered ? static_cast<Nodlet*>(entered) : left;
+    auto* instance = any ? dynamic_cast<NodletInstance*>(any->getContext()) : nullptr;
+    if (!instance)
+        return;
+    submit(new ChangeGroupCommand(left, entered, instance));
+}
+
+void EditHistory::submitReplaceNodlet(Nodlet*, Nodlet* module, const std::string& typeId)
+{
+    Log::error("replacing %s by %s is not offered yet", module ? module->uidRef().c_str() : "?", typeId.c_str());
+}
+
+} // namespace tarvik

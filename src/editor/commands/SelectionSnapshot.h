@@ -1,0 +1,55 @@
+#pragma once
+#include "model/module/Link.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class GLObject;
+class Nodlet;
+class NodletContext;
+class NodletGroup;
+
+// The selection document of modules and links as the editing commands keep
+// it: written into memory (no temporary file), and loaded back into a group
+// with what the load added worked out.
+//
+// GUI thread only.
+class SelectionSnapshot {
+public:
+    // Largest text taken from outside (the clipboard, a drop).
+    static constexpr size_t kMaxTextBytes = size_t(64) << 20;
+
+    // What a load added to the group.
+    struct Loaded {
+        bool ok = false;
+        std::vector<std::string> added;  // new children, in the group's order
+        std::vector<Link> addedLinks;    // new link records, in the group's order
+        std::vector<Nodlet*> windows;    // modules whose saved window was shown
+        Nodlet* built = nullptr;         // single form: the module built
+        // Saved UID -> UID given, for every module that could not keep its own.
+        std::map<std::string, std::string> replaced;
+    };
+
+    // The modules of the objects' bodies (each once, in order) and the links
+    // of the cables (each once).
+    static void collect(const std::vector<GLObject*>& objects, std::vector<Nodlet*>& modules,
+                        std::vector<Link>& links);
+    // The selection document of the modules and links.
+    static std::string write(const std::vector<Nodlet*>& modules, const std::vector<Link>& links);
+    // One module with every link its group holds for it, its parameter
+    // links and its sync links.
+    static std::string writeSingle(Nodlet* module, NodletGroup* group);
+    // Builds the document into the group (single: the first module only).
+    static Loaded load(const std::string& text, NodletGroup* group, NodletContext* context, bool single);
+    // Text from outside: bounded in size and in modules, well-formed, a
+    // selection document. False with a reason the user can read.
+    static bool check(const std::string& text, std::string& reason);
+};
+
+bool containsLink(const std::vector<Link>& links, const Link& link);
+
+} // namespace tarvik

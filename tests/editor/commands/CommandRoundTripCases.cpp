@@ -1,0 +1,89 @@
+#include "editor/commands/CommandRoundTripCases.h"
+#include "editor/commands/AddNodletCommand.h"
+#include "editor/commands/CutSelectionCommand.h"
+#include "editor/commands/MergeGroupCommand.h"
+#include "editor/commands/PasteSelectionCommand.h"
+#include "editor/commands/SelectionSnapshot.h"
+#include "editor/commands/LinkNodletsBundleCommand.h"
+#include "editor/commands/UnlinkNodletsBundleCommand.h"
+
+namespace tarvik::test {
+
+namespace {
+
+// Three linked modules of the group on the scene; the first two with the
+// cable between them are the selection.
+std::vector<GLObject*> linkedSelection(CommandFixture& f, NodletGroup* g)
+{
+    Nodlet* a = f.make("com.tarvik.Gain", g, 0, 0);
+    Nodlet* b = f.make("com.tarvik.Gain", g, 150, 60);
+    Nodlet* c = f.make("com.tarvik.Gain", g, -150, 0);
+    Scene* scene = f.canvas->scene.get();
+    for (Nodlet* m : {a, b, c})
+        Body::create(scene, m, {}, 100.0, 20.0);
+    for (const Link& l : {CommandFixture::link(a, 0, b, 0), CommandFixture::link(c, 0, a, 1)}) {
+        g->linkNodlets(l, true);
+        new Cable(scene, l);
+    }
+    return {f.bodyOf(a), f.bodyOf(b), scene->findCable(CommandFixture::link(a, 0, b, 0))};
+}
+
+wxCommand* cut(CommandFixture& f, NodletGroup* g, int32_t mode)
+{
+    return new CutSelectionCommand(g, linkedSelection(f, g), f.instance.get(), mode, "Cut");
+}
+
+} // namespace
+
+std::vector<RoundTripCase> roundTripCases()
+{
+    std::vector<RoundTripCase> cases;
+    cases.push_back({"Link", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         Nodlet* a = f.make("com.tarvik.Gain", g, 0, 0);
+                         Nodlet* b = f.make("com.tarvik.Gain", g, 200, 0);
+                         Nodlet* c = f.make("com.tarvik.Gain", g, 400, 0);
+                         return new LinkNodletsBundleCommand(
+                             g, {CommandFixture::link(a, 0, b, 0), CommandFixture::link(a, 0, c, 0)},
+                             f.instance.get());
+                     }});
+    cases.push_back({"Unlink", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         Nodlet* a = f.make("com.tarvik.Gain", g, 0, 0);
+                         Nodlet* b = f.make("com.tarvik.Gain", g, 200, 0);
+                         g->linkNodlets(CommandFixture::link(a, 0, b, 0), true);
+                         return new UnlinkNodletsBundleCommand(g, {CommandFixture::link(a, 0, b, 0)},
+                                                               f.instance.get());
+                     }});
+    cases.push_back({"Add", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         Nodlet* other = f.make("com.tarvik.Gain", g, 0, 0);
+                         (void)other;
+                         Nodlet* module = Factory::instance()->newInstance(f.instance.get(), "com.tarvik.Gain", "");
+                         module->setGeometry(NodletRect{120.0f, -40.0f, 0.0f, 0.0f}, 0);
+                         return new AddNodletCommand(g, module, f.instance.get());
+                     }});
+    cases.push_back({"Cut", [](CommandFixture& f, NodletGroup* g) { return cut(f, g, CutSelectionCommand::Cut); }});
+    cases.push_back({"Copy", [](CommandFixture& f, NodletGroup* g) { return cut(f, g, CutSelectionCommand::Copy); },
+                     false, false});
+    cases.push_back(
+        {"Delete", [](CommandFixture& f, NodletGroup* g) { return cut(f, g, CutSelectionCommand::Delete); }});
+    cases.push_back({"Paste", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         std::vector<GLObject*> selection = linkedSelection(f, g);
+                         std::vector<Nodlet*> modules;
+                         std::vector<Link> links;
+                         SelectionSnapshot::collect(selection, modules, links);
+                         f.clipboard->setText(SelectionSnapshot::write(modules, links));
+                         f.canvas->pasteCount = 1;
+                         return new PasteSelectionCommand(g, f.instance.get());
+                     }});
+    cases.push_back({"InsertLayout", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         f.make("com.tarvik.Gain", g, -300, 0);
+                         auto layout = std::make_unique<NodletGroup>(nullptr);
+                         layout->init(f.instance.get(), g->getDSPInfo());
+                         Nodlet* a = f.make("com.tarvik.Gain", layout.get(), 10, 10);
+                         Nodlet* b = f.make("com.tarvik.Gain", layout.get(), 200, 10);
+                         layout->linkNodlets(CommandFixture::link(a, 0, b, 0), true);
+                         return new MergeGroupCommand(std::move(layout), f.instance.get());
+                     }});
+    return cases;
+}
+
+} // namespace tarvik::test

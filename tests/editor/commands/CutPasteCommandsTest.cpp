@@ -1,0 +1,214 @@
+#include "document/DocumentTestSupport.h"
+#include "editor/commands/CommandTestSupport.h"
+#include "editor/commands/CutSelectionCommand.h"
+#include "editor/commands/PasteSelectionCommand.h"
+#include "editor/commands/SelectionSnapshot.h"
+
+#include <algorithm>
+
+namespace tarvik::test {
+namespace {
+
+// Two linked modules with bodies and a cable on the scene, and a third one
+// linked to the first from outside the selection.
+class CutPasteTest : public CommandFixture {
+protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        a = make("com.tarvik.Gain", root, 0.0f, 0.0f);
+        b = make("com.tarvik.Gain", root, 100.0f, 50.0f);
+        outside = make("com.tarvik.Gain", root, -200.0f, 0.0f);
+        for (Nodlet* m : {a, b, outside})
+            Body::create(canvas->scene.get(), m, {}, 100.0, 20.0);
+        for (const Link& l : {link(a, 0, b, 0), link(outside, 0, a, 1)}) {
+            ASSERT_TRUE(root->linkNodlets(l, true));
+            new Cable(canvas->scene.get(), l);
+        }
+        uidA = a->getUID();
+        uidB = b->getUID();
+    }
+    // By UID: an undone cut or delete builds the modules anew.
+    std::vector<GLObject*> selection()
+    {
+        a = findNodletByUID(uidA);
+        b = findNodletByUID(uidB);
+        return {bodyOf(a), bodyOf(b), canvas->scene->findCable(link(a, 0, b, 0))};
+    }
+    bool submitCut(int32_t mode)
+    {
+        const char* names[] = {"Cut Selection", "Copy Selection", "Delete Selection"};
+        bool ok = history->submit(new CutSelectionCommand(root, selection(), instance.get(), mode, names[mode]));
+        canvas->pasteCount = mode == CutSelectionCommand::Copy ? 1 : 0;
+        return ok;
+    }
+    // Pastes as the canvas's menu does; the modules added, in group order.
+    std::vector<Nodlet*> paste(const float* at = nullptr)
+    {
+        auto* command = new PasteSelectionCommand(root, instance.get());
+        if (at)
+            command->setPastePosition(at[0], at[1]);
+        std::vector<Nodlet*> added;
+        if (!history->submit(command))
+            return added;
+        ++canvas->pasteCount;
+        for (const std::string& uid : command->getPasted())
+            added.push_back(root->getNodlet(uid));
+        return added;
+    }
+    static NodletRect place(Nodlet* m) { return m->getGeometry(0); }
+
+    Nodlet* a = nullptr;
+    Nodlet* b = nullptr;
+    Nodlet* outside = nullptr;
+    std::string uidA;
+    std::string uidB;
+};
+
+TEST_F(CutPasteTest, CopyThenThreePastesShiftByTenEachAndSelectTheNewest)
+{
+    LogCapture quiet;
+    ASSERT_TRUE(submitCut(CutSelectionCommand::Copy));
+    EXPECT_EQ(children().size(), 3u);
+    std::vector<std::string> seen = children();
+    std::vector<Nodlet*> previous;
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        std::vector<Nodlet*> pasted = paste();
+        ASSERT_EQ(pasted.size(), 2u);
+        // Fresh UIDs every time; the copies keep their link between them
+        // and not the one from outside the selection.
+        for (Nodlet* m : pasted) {
+            EXPECT_EQ(std::find(seen.begin(), seen.end(), m->getUID()), seen.end());
+            seen.push_back(m->getUID());
+            EXPECT_TRUE(bodyOf(m)->selected);
+        }
+        std::sort(pasted.begin(), pasted.end(), [](Nodlet* x, Nodlet* y) { return place(x).x < place(y).x; });
+        EXPECT_FLOAT_EQ(place(pasted[0]).x, 10.0f * float(k));
+        EXPECT_FLOAT_EQ(place(pasted[0]).y, 10.0f * float(k));
+        EXPECT_FLOAT_EQ(place(pasted[1]).x, 100.0f + 10.0f * float(k));
+        EXPECT_FLOAT_EQ(place(pasted[1]).y, 50.0f + 10.0f * float(k));
+        std::vector<Link> links;
+        NodletGroup::getLinksOf(root->getLinks(), pasted[0]->getUID(), links);
+        EXPECT_EQ(links, std::vector<Link>{link(pasted[0], 0, pasted[1], 0)});
+        for (Nodlet* m : previous)
+            EXPECT_FALSE(bodyOf(m)->selected);
+        previous = pasted;
+    }
+    EXPECT_EQ(canvas->pasteCount, 4);
+}
+
+TEST_F(CutPasteTest, CutThenPasteComesBackInPlaceWithTheOldUIDs)
+{
+    LogCapture quiet;
+    ASSERT_TRUE(submitCut(CutSelectionCommand::Cut));
+    EXPECT_EQ(children(), std::vector<std::string>{outside->getUID()});
+    EXPECT_TRUE(root->getLinks().empty());
+    EXPECT_EQ(cables(), 0u);
+    std::vector<Nodlet*> pasted = paste();
+    ASSERT_EQ(pasted.size(), 2u);
+    Nodlet* backA = findNodletByUID(uidA);
+    ASSERT_NE(backA, nullptr);
+    ASSERT_NE(findNodletByUID(uidB), nullptr);
+    EXPECT_FLOAT_EQ(place(backA).x, 0.0f);
+    EXPECT_FLOAT_EQ(place(backA).y, 0.0f);
+    EXPECT_EQ(canvas->pasteCount, 1);
+}
+
+TEST_F(CutPasteTest, PasteAtAPositionPutsTheAnchorThere)
+{
+    LogCapture quiet;
+    ASSERT_TRUE(submitCut(CutSelectionCommand::Copy));
+    const float at[2] = {500.0f, -300.0f};
+    std::vector<Nodlet*> pasted = paste(at);
+    ASSERT_EQ(pasted.size(), 2u);
+    // a (0, 0) is the anchor: b's copy keeps its distance of (100, 50).
+    std::sort(pasted.begin(), pasted.end(), [](Nodlet* x, Nodlet* y) { return place(x).x < place(y).x; });
+    EXPECT_FLOAT_EQ(place(pasted[0]).x, 500.0f);
+    EXPECT_FLOAT_EQ(place(pasted[0]).y, -300.0f);
+    EXPECT_FLOAT_EQ(place(pasted[1]).x, 600.0f);
+    EXPECT_FLOAT_EQ(place(pasted[1]).y, -250.0f);
+}
+
+TEST_F(CutPasteTest, DeleteRemovesOutsideLinksAndUndoBringsThemBackWithCables)
+{
+    LogCapture quiet;
+    ASSERT_TRUE(submitCut(CutSelectionCommand::Delete));
+    EXPECT_TRUE(root->getLinks().empty());
+    EXPECT_EQ(bodies(), 1u);
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(root->getLinks().size(), 2u);
+    EXPECT_EQ(cables(), 2u);
+    EXPECT_EQ(bodies(), 3u);
+    std::string held;
+    EXPECT_FALSE(clipboard->getText(held));  // delete never touches the clipboard
+}
+
+TEST_F(CutPasteTest, UndoOfCutOrCopyClearsOnlyItsOwnText)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool otherProgramCopiedSince;
+        bool textAfterUndo;
+    };
+    const Case cases[] = {
+        {"copy, clipboard untouched", CutSelectionCommand::Copy, false, false},
+        {"copy, another program's text", CutSelectionCommand::Copy, true, true},
+        {"cut, clipboard untouched", CutSelectionCommand::Cut, false, false},
+        {"cut, another program's text", CutSelectionCommand::Cut, true, true},
+    };
+    LogCapture quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(submitCut(c.mode));
+        std::string held;
+        ASSERT_TRUE(clipboard->getText(held));
+        EXPECT_NE(held.find("<NodletSelection"), std::string::npos);
+        if (c.otherProgramCopiedSince)
+            clipboard->setText("a line from the text editor");
+        ASSERT_TRUE(history->undo());
+        EXPECT_EQ(clipboard->getText(held), c.textAfterUndo);
+        if (c.textAfterUndo) {
+            EXPECT_EQ(held, "a line from the text editor");
+        } else {
+            EXPECT_TRUE(paste().empty());  // nothing to paste after the undo
+        }
+        EXPECT_EQ(children().size(), 3u);
+        clipboard->clear();
+    }
+}
+
+TEST_F(CutPasteTest, TextFromOtherProgramsBuildsNothingUnlessItIsASelection)
+{
+    std::string many = "<NodletSelection>";
+    for (size_t k = 0; k <= XMLSerializer::kMaxModules; ++k)
+        many += "<Nodlet/>";
+    many += "</NodletSelection>";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain words", "hello there"},
+        {"cut off", "<?xml version=\"1.0\"?>\n<NodletSelection><Nodlet id=\"UID_1\" type=\"com.tarvik.Gain\""},
+        {"a whole patch", "<BoardLayout><NodletGroup id=\"UID_5\"/></BoardLayout>"},
+        {"too many modules", many},
+        {"too large", std::string(SelectionSnapshot::kMaxTextBytes + 1, ' ')},
+    };
+    const std::string before = patchText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder messages;
+        LogCapture log;
+        clipboard->setText(c.text);
+        EXPECT_TRUE(paste().empty());
+        EXPECT_EQ(patchText(), before);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].rfind("Cannot paste: ", 0), 0u) << messages.messages[0];
+    }
+    EXPECT_EQ(history->size(), 0u);
+}
+
+} // namespace
+} // namespace tarvik::test

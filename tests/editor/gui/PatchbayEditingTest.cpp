@@ -1,0 +1,365 @@
+#include "document/DocumentTestSupport.h"
+#include "document/NodletDocument.h"
+#include "document/XMLSerializer.h"
+#include "editor/canvas/Body.h"
+#include "editor/canvas/Cable.h"
+#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/PatchbayDropTarget.h"
+#include "editor/canvas/Scene.h"
+#include "editor/commands/Clipboard.h"
+#include "editor/commands/EditHistory.h"
+#include "editor/commands/LinkNodletsBundleCommand.h"
+#include "engine/NodletInstance.h"
+#include "engine/idle/HostGUITimer.h"
+#include "engine/services/MediaFiles.h"
+#include "model/groups/NodletGroup.h"
+#include "model/registry/Factory.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+#include "widgets/dialogs/TextEntryDialog.h"
+#include "widgets/harness/GuiTest.h"
+
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace tarvik::test {
+namespace {
+
+// The canvas in a frame over a real instance whose history is the editing
+// one; modules come in by drops, edits go through the canvas's edit ids.
+class PatchbayEditingTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        HostGUITimer::instance()->setup();
+        Clipboard::install(nullptr);  // the toolkit's own clipboard
+        InstanceServices services;
+        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
+        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
+            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
+            document = made.get();
+            return made;
+        };
+        instance = std::make_unique<NodletInstance>(services);
+        instance->init(44100, 64, "", false);
+        const std::string untitled = "Untitled";
+        document->openDocument(folder / "none.nodlet", &untitled);
+        ASSERT_NE(document->getRoot(), nullptr);
+        history = EditHistory::of(instance.get());
+        ASSERT_NE(history, nullptr);
+        scale = frame->GetContentScaleFactor();
+        frame->SetClientSize(int(1000 / scale), int(700 / scale));
+        canvas = new Patchbay(instance.get(), document->getRoot(), frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(canvas, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Layout();
+        instance->setCanvas(canvas);
+        ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
+    }
+    void TearDown() override
+    {
+        instance->setCanvas(nullptr);
+        canvas->Destroy();
+        pump(20);
+        GuiTest::TearDown();
+        instance.reset();
+        HostGUITimer::destroy();
+    }
+
+    std::string patchText()
+    {
+        std::ostringstream out;
+        XMLSerializer writer;
+        writer.save(document->getRoot(), out, nullptr, false);
+        return out.str();
+    }
+    void edit(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(event);
+    }
+    void drawAndShoot(const std::string& name)
+    {
+        const int target = canvas->framesDrawn() + 1;
+        canvas->requestRedraw();
+        ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= target; }));
+        EXPECT_FALSE(screenshot(frame, "edit-" + name + "-x" + std::to_string(int(std::lround(scale)))).empty());
+    }
+    std::vector<Body*> bodies()
+    {
+        std::vector<Body*> out;
+        for (GLObject* child : canvas->getScene()->getChildren())
+            if (auto* body = dynamic_cast<Body*>(child))
+                out.push_back(body);
+        return out;
+    }
+    size_t cables()
+    {
+        size_t n = 0;
+        for (GLObject* child : canvas->getScene()->getChildren())
+            n += dynamic_cast<Cable*>(child) != nullptr;
+        return n;
+    }
+    void select(const std::vector<Nodlet*>& modules)
+    {
+        canvas->getScene()->deselectAll();
+        for (Body* body : bodies())
+            if (std::find(modules.begin(), modules.end(), body->module) != modules.end())
+                body->setSelected(true);
+    }
+    std::vector<Nodlet*> modules()
+    {
+        std::vector<Nodlet*> out;
+        for (const auto& [uid, module] : document->getRoot()->getChildMap())
+            out.push_back(module);
+        return out;
+    }
+    static std::string fileText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    ScratchFolder folder;
+    MessageRecorder messages;
+    std::unique_ptr<NodletInstance> instance;
+    NodletDocument* document = nullptr;
+    EditHistory* history = nullptr;
+    Patchbay* canvas = nullptr;
+    double scale = 1.0;
+};
+
+TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAll)
+{
+    LogCapture quiet;
+    NodletGroup* root = document->getRoot();
+    const std::string empty = patchText();
+    auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
+    ASSERT_NE(drops, nullptr);
+
+    // Three modules dropped from the palette; the places are backing pixels,
+    // the drop points window points.
+    const wxPoint pixels[] = {{250, 180}, {520, 300}, {300, 480}};
+    for (const wxPoint& p : pixels)
+        ASSERT_TRUE(drops->OnDropText(int(p.x / scale), int(p.y / scale), "com.tarvik.Gain"));
+    EXPECT_FALSE(drops->OnDropText(100, 50, "no.such.Type"));
+    EXPECT_TRUE(quiet.contains("OnDropText: cannot create nodlet 0 : no.such.Type"));
+    ASSERT_EQ(root->getChildMap().size(), 3u);
+    std::vector<Nodlet*> dropped;  // in drop order, by place
+    for (const wxPoint& p : pixels) {
+        const Vec3f at = canvas->canvasPointAt(float(p.x), float(p.y));
+        for (Nodlet* m : modules())
+            if (std::fabs(m->getGeometry(0).x - at.x) < 0.5f && std::fabs(m->getGeometry(0).y - at.y) < 0.5f)
+                dropped.push_back(m);
+    }
+    ASSERT_EQ(dropped.size(), 3u);
+    EXPECT_EQ(bodies().size(), 3u);
+    drawAndShoot("1-dropped");
+
+    const std::vector<Link> bundle{Link{dropped[0]->getUID(), 0, dropped[1]->getUID(), 0},
+                                   Link{dropped[1]->getUID(), 0, dropped[2]->getUID(), 1}};
+    ASSERT_TRUE(history->submit(new LinkNodletsBundleCommand(root, bundle, instance.get())));
+    EXPECT_EQ(cables(), 2u);
+    drawAndShoot("2-linked");
+
+    // F2 renames the selected module through the rename prompt.
+    select({dropped[0]});
+    onNextDialog([](wxDialog* dialog) {
+        auto* entry = dynamic_cast<TextEntryDialog*>(dialog);
+        ASSERT_NE(entry, nullptr);
+        entry->textCtrl->SetValue("Input");
+        key(entry->textCtrl, WXK_RETURN);
+    });
+    key(canvas, WXK_F2);
+    ASSERT_TRUE(waitUntil([&] { return dropped[0]->getName() == "Input"; }));
+    drawAndShoot("3-renamed");
+
+    // Copy the first two, paste at the mouse: the anchor lands there.
+    select({dropped[0], dropped[1]});
+    canvas->getScene()->findCable(Link{dropped[0]->getUID(), 0, dropped[1]->getUID(), 0})->setSelected(true);
+    edit(60004);
+    EXPECT_EQ(canvas->pasteCount, 1);
+    canvas->lastMouseX = 560;
+    canvas->lastMouseY = 150;
+    edit(60005);
+    EXPECT_EQ(canvas->pasteCount, 2);
+    ASSERT_EQ(root->getChildMap().size(), 5u);
+    EXPECT_EQ(root->getLinks().size(), 3u);
+    EXPECT_EQ(canvas->getScene()->selectedBodyCount(), 2);
+    drawAndShoot("4-pasted");
+
+    // Cut the pasted copies (selected after the paste), delete the third.
+    edit(60003);
+    EXPECT_EQ(canvas->pasteCount, 0);
+    EXPECT_EQ(root->getChildMap().size(), 3u);
+    select({dropped[2]});
+    edit(60001);
+    EXPECT_EQ(root->getChildMap().size(), 2u);
+    EXPECT_EQ(cables(), 1u);
+    drawAndShoot("5-cut-and-deleted");
+    const std::string end = patchText();
+
+    // Every step undone back to the empty patch, and redone to the end.
+    int steps = 0;
+    while (history->canUndo()) {
+        ASSERT_TRUE(history->undo());
+        ++steps;
+    }
+    EXPECT_EQ(steps, 8);  // 3 adds, link, copy, paste, cut, delete
+    EXPECT_EQ(patchText(), empty);
+    EXPECT_TRUE(bodies().empty());
+    drawAndShoot("6-all-undone");
+    while (history->canRedo())
+        ASSERT_TRUE(history->redo());
+    EXPECT_EQ(patchText(), end);
+    EXPECT_EQ(bodies().size(), 2u);
+    EXPECT_EQ(cables(), 1u);
+    drawAndShoot("7-all-redone");
+
+    // Saved through the document, opened again and saved: the same bytes.
+    const std::string first = folder / "edited.nodlet";
+    const std::string second = folder / "again.nodlet";
+    ASSERT_TRUE(document->saveDocument(first, nullptr, true, true));
+    ASSERT_TRUE(document->openDocument(first, nullptr));
+    canvas->setGroup(document->getRoot());
+    ASSERT_TRUE(document->saveDocument(second, nullptr, true, true));
+    EXPECT_EQ(fileText(second), fileText(first));
+    drawAndShoot("8-reopened");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(PatchbayEditingTest, NewMenuAndPaletteAddAtTheLastMousePosition)
+{
+    LogCapture quiet;
+    std::vector<FactoryEntry> entries;
+    Factory::instance()->getEntries(entries);
+    size_t gain = 0;
+    while (gain < entries.size() && entries[gain].typeId != "com.tarvik.Gain")
+        ++gain;
+    ASSERT_LT(gain, entries.size());
+    canvas->lastMouseX = 300;
+    canvas->lastMouseY = 200;
+    edit(1000 + int(entries.size()));  // past the registry's list: nothing
+    EXPECT_TRUE(modules().empty());
+    edit(1000 + int(gain));
+    ASSERT_EQ(modules().size(), 1u);
+    const Vec3f at = canvas->canvasPointAt(300.0f, 200.0f);
+    EXPECT_FLOAT_EQ(modules()[0]->getGeometry(0).x, at.x);
+    EXPECT_FLOAT_EQ(modules()[0]->getGeometry(0).y, at.y);
+    EXPECT_EQ(canvas->lastMouseX, 300);
+
+    // Two palette double-clicks: the second 20 pixels right and down.
+    Nodlet* before = modules()[0];
+    canvas->addNodlet("com.tarvik.Gain", 20, 20);
+    canvas->addNodlet("com.tarvik.Gain", 20, 20);
+    EXPECT_EQ(canvas->lastMouseX, 340);
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (Nodlet* m : modules())
+        if (m != before)
+            xs.push_back(m->getGeometry(0).x), ys.push_back(m->getGeometry(0).y);
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_FLOAT_EQ(std::fabs(xs[1] - xs[0]), 20.0f);
+    EXPECT_FLOAT_EQ(std::fabs(ys[1] - ys[0]), 20.0f);
+    EXPECT_EQ(history->size(), 3u);
+}
+
+// Records what reaches the media pool.
+class MediaRecorder : public MediaFiles {
+public:
+    MediaRecorder() { install(this); }
+    ~MediaRecorder() override { install(nullptr); }
+    int loadFile(const std::string& path) override
+    {
+        paths.push_back(path);
+        return 0;
+    }
+    void removeFile(const std::string&) override {}
+    std::vector<std::string> paths;
+};
+
+TEST_F(PatchbayEditingTest, DroppedFilesAreSortedByExtension)
+{
+    LogCapture quiet;
+    MediaRecorder media;
+    // A patch of two linked modules, saved once as a patch and once as a
+    // group file.
+    NodletGroup* root = document->getRoot();
+    auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
+    ASSERT_TRUE(drops->OnDropText(100, 100, "com.tarvik.Gain"));
+    ASSERT_TRUE(drops->OnDropText(200, 150, "com.tarvik.Gain"));
+    std::vector<Nodlet*> made = modules();
+    ASSERT_TRUE(root->linkNodlets(Link{made[0]->getUID(), 0, made[1]->getUID(), 0}, true));
+    const std::string layout = folder / "Layout.NODLET";
+    const std::string group = folder / "Pair.ngrp";
+    ASSERT_TRUE(document->saveDocument(layout, nullptr, true, true));
+    ASSERT_TRUE(document->saveDocument(group, nullptr, true, true));
+    const std::string untitled = "Untitled";
+    ASSERT_TRUE(document->openDocument(folder / "none.nodlet", &untitled) || document->getRoot());
+    root = document->getRoot();
+    canvas->setGroup(root);
+    ASSERT_TRUE(root->getChildMap().empty());
+    const size_t steps = history->size();
+
+    drops->OnDropFiles({layout, group, folder / "missing.ngrp", folder / "Take 1.wav"});
+    // The layout is one step with both modules and their link, the group
+    // file one group module.
+    EXPECT_EQ(history->size(), steps + 2);
+    size_t groups = 0;
+    for (const auto& [uid, module] : root->getChildMap())
+        if (dynamic_cast<NodletGroup*>(module)) {
+            ++groups;
+            EXPECT_EQ(module->getName(), "Group");
+        }
+    EXPECT_EQ(root->getChildMap().size(), 3u);
+    EXPECT_EQ(groups, 1u);
+    EXPECT_EQ(root->getLinks().size(), 1u);
+    EXPECT_EQ(media.paths, std::vector<std::string>{folder / "Take 1.wav"});
+    drawAndShoot("9-files-dropped");
+    ASSERT_TRUE(history->undo());
+    ASSERT_TRUE(history->undo());
+    EXPECT_TRUE(root->getChildMap().empty());
+}
+
+TEST_F(PatchbayEditingTest, EditItemsFollowTheSelectionAndTheClipboard)
+{
+    LogCapture quiet;
+    auto* bar = new wxMenuBar;
+    auto* menu = new wxMenu;
+    menu->Append(5031, "Cut\tCtrl-X");
+    menu->Append(5032, "Copy\tCtrl-C");
+    menu->Append(5033, "Paste\tCtrl-V");
+    bar->Append(menu, "&Edit");
+    frame->SetMenuBar(bar);
+    Clipboard::current()->clear();
+    auto* drops = dynamic_cast<PatchbayDropTarget*>(canvas->GetDropTarget());
+    ASSERT_TRUE(drops->OnDropText(100, 100, "com.tarvik.Gain"));
+    canvas->updateEditMenus();
+    EXPECT_FALSE(bar->IsEnabled(5031));
+    EXPECT_FALSE(bar->IsEnabled(5033));
+    select(modules());
+    edit(60004);
+    EXPECT_TRUE(bar->IsEnabled(5031));
+    EXPECT_TRUE(bar->IsEnabled(5032));
+    EXPECT_TRUE(bar->IsEnabled(5033));
+    std::string text;
+    ASSERT_TRUE(Clipboard::current()->getText(text));
+    EXPECT_NE(text.find("<NodletSelection"), std::string::npos);
+    // Undoing the copy takes its text off the clipboard again.
+    ASSERT_TRUE(history->undo());
+    canvas->updateEditMenus();
+    EXPECT_FALSE(bar->IsEnabled(5033));
+}
+
+} // namespace
+} // namespace tarvik::test
