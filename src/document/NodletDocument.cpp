@@ -131,7 +131,7 @@ bool NodletDocument::openDocument(const std::string& path, const std::string* na
     instance_.setModifiedFlag(0);
     ParameterPool::instance()->registerGroup(root_.get(), false);
     instance_.setLoading(0);
-    instance_.pushEvent(NodletInstance::EventRedraw, nullptr);
+    instance_.pushEvent(InstanceEvent::Redraw, nullptr);
     int32_t update = 0;
     readConfigIntValue("OSC.updateOnLoad", update);
     if (update == 1) {

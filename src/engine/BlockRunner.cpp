@@ -39,7 +39,7 @@ void BlockRunner::runItem(void* item, uint64_t stamp)
         // pool's workers report theirs. The module's claim is released by
         // the evaluation; the block reads its outputs as they are.
         if (NodletContext* context = state->module.getContext())
-            context->pushEvent(2, nullptr);
+            context->pushEvent(InstanceEvent::Crash, nullptr);
     }
 }
 

@@ -147,7 +147,7 @@ DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo
     }
 
     guiType = group_->getGUIType();
-    bodyRects = group_->getGeometries();
+    geometry.setBodies(group_->getGeometries());
 
     forEachChildAndPin(group_, [](Nodlet* m) { m->preDSPInfoChanged(); });
     group_->resetDSPInfo(inner_.get());

@@ -1,6 +1,6 @@
 #pragma once
 #include "model/events/MIDIEvent.h"
-#include "model/module/Nodlet.h"
+#include "model/module/WrapperNodlet.h"
 #include "util/MutexOLD.h"
 
 #include <cstdint>
@@ -34,7 +34,7 @@ class NodletGroup;
 // operations on the thread that evaluates the adapter. The lock "DSPA" is
 // held by setRateFactor for a whole rebuild; processing only tries it and
 // outputs silence for a block in which it is held.
-class DSPAdapter : public Nodlet {
+class DSPAdapter : public WrapperNodlet {
 public:
     // Inner settings for a group running at factor under outer (resampling)
     // or at block size 1 (1-sample mode). Null, with a message, when the
@@ -102,80 +102,17 @@ public:
     void stop() override;
     void offlineChanged() override;
 
-    // --- forwarded to the group ---------------------------------------------
-    // The adapter keeps "Mode", "Randomize", "Mutate", "Use fades" and
-    // "Open UI" for reading and setting values (ownsParameterId); "Use fades"
-    // is not its own for state and formatting (ownsStateOf). Every other id
-    // is the group's.
-    Parameter* getParameter(int id) const override;
-    bool setParameterValue(int id, const std::string& text) override;
-    bool setParameterFloat(Parameter* p, float value) override;
-    bool setParameterInt(Parameter* p, int value) override;
-    bool setParameterString(Parameter* p, const std::string& value) override;
-    bool setParameterBool(Parameter* p, bool value) override;
-    bool copyParameterFrom(Parameter* p, Parameter* source) override;
-    bool setParameterDouble(Parameter* p, double value) override;
-    bool setParameterDoubleAlt1(Parameter* p, double value, int steps) override;
-    bool setParameterDoubleAlt2(Parameter* p, double value, int steps) override;
-    void setParameterState(Parameter* p, bool state) override;
-    void fireParameterUpdate(Parameter* p, bool tellOwner) override;
-    void formatValue(Parameter* p, std::string& out) override;
-    void refreshParameterRange(Parameter* p) override;
-    void randomize() override;
-    void mutate() override;
-    // The group's parameters less its built-ins the adapter keeps, then the
-    // adapter's own but "Preset Number".
-    void getParameters(std::vector<Parameter*>& out) const override;
-    // The group's pairs, then the adapter's own.
-    void getAllLinks(std::vector<LinkPair>& out) const override;
-    // Presets are the group's: they are saved with it.
-    void storeCurrentPreset() override;
-    void recallPreset(int32_t index) override;
-    void preparePresetsForSave() override;
-    void presetsLoaded() override;
-    int32_t addPreset(bool readOnly, bool captureState) override;
-    void resetPresetToDefaults(uint32_t index) override;
-    void copyPreset(uint32_t source, uint32_t target) override;
-    uint32_t deletePreset(uint32_t index) override;
-    void renamePreset(uint32_t index, const std::string& name) override;
-    void reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly) override;
-    void setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text, bool locked,
-                        double userMin, double userMax, double mutationFactor) override;
-    void applyParameterPropertiesToAllPresets(int32_t id, bool locked, double userMin, double userMax,
-                                              double mutationFactor) override;
-    void setPresetProperty(uint32_t index, const std::string& key, const std::string& value) override;
-    void clearPresets() override;
+    // --- the group's side (WrapperNodlet forwards the rest) -----------------
+    Nodlet* wrapped() const override;
     // Preset commands ("QXN_preset_*", "QXN_presets_*") run on the group;
     // every other command on the adapter.
     bool executeCommand(const std::string& command, const std::string& argument) override;
-    NodletGUI* getGUI() override;
-    void showGUI(WindowHandle* parent) override;
-    void hideGUI() override;
-    void closeGUI() override;
-    // The group's lists less its own built-ins, then the adapter's own
-    // built-ins (without "Preset Number").
-    void getVisibleParameters(std::vector<Parameter*>& out) const override;
-    void getRemoteParameters(std::vector<Parameter*>& out) const override;
-    const std::string& getName() const override;
-    void setName(const std::string& name) override;
-    void rename(const std::string& name) override;
-    void requestRename(const std::string& name) override;
     void setUID(const std::string& uid) override;
     void setParentGroup(NodletGroup* parent) override;
-    void setProcessingMode(int32_t mode, bool notify) override;
-    bool hasFlags(int32_t mask) override;
-    void setProperty(const std::string& key, const std::string& value) override;
-    std::string getProperty(const std::string& key) override;
-    bool hasProperty(const std::string& key) override;
-    std::vector<std::string> getPropertyKeys() override;
-    int32_t getGUIType() override;
-    NodletRect getGeometry(size_t index) override;
-    void setGeometry(const NodletRect& rect, size_t index) override;
-    const std::vector<NodletRect>& getGeometries() override;
-    void addGeometry(const NodletRect& rect) override;
-    void setGeometries(const std::vector<NodletRect>& rects) override;
-    void setGUIGeometry(const NodletRect& rect) override;
-    NodletRect getGUIGeometry() override;
+
+protected:
+    // Capability 256 is never offered.
+    int32_t neverOffered() const override { return 256; }
 
 private:
     // One direction of one audio channel: samples waiting for the resampler
@@ -187,12 +124,6 @@ private:
         size_t readyCount = 0;
     };
 
-    static bool ownsParameterId(int id);
-    static bool ownsStateOf(int id);
-    // The parameter is one the adapter keeps (ownsParameterId), or there is
-    // no group to hand it to.
-    bool keepsValueOf(const Parameter* p) const;
-    void mergeLists(std::vector<Parameter*>& out, bool remote) const;
     void buildResamplingState();
     void freeResamplingState();
     void applyInnerSettings(std::unique_ptr<DSPInfo> settings);

@@ -317,42 +317,42 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
     record.kind = kind;
 
     switch (kind) {
-    case EventRedraw:
+    case InstanceEvent::Redraw:
         redraw_.store(1, std::memory_order_release);
         return;
-    case EventModified:
+    case InstanceEvent::Modified:
         modified_.store(1, std::memory_order_relaxed);
         return;
-    case EventCrash:
+    case InstanceEvent::Crash:
         post(record);
         return;
-    case EventStop:
-    case EventStart:
+    case InstanceEvent::Stop:
+    case InstanceEvent::Start:
         if (!gui) {
             // The pass asks the devices whether the request still applies.
             post(record);
             return;
         }
-        if (isPlaying() == (kind == EventStart))
+        if (isPlaying() == (kind == InstanceEvent::Start))
             return;
-        startStop(kind == EventStart, false);
+        startStop(kind == InstanceEvent::Start, false);
         return;
-    case EventErrorMessage:
-    case EventLoadMedia:
-    case EventShowWindow:
-    case EventHideWindow:
-    case EventRename:
-    case EventReplaceDevice:
-    case EventModuleCommand:
-    case EventPinsChanged:
-    case EventShowGroup:
-    case EventShowRootGroup:
-    case EventConfigChanged:
-    case EventMIDIDeviceAdded:
-    case EventMIDIDeviceRemoved:
-    case EventMIDIDeviceRenamed:
-    case EventErrorLine: {
-        const bool needsRecord = kind != EventShowRootGroup;
+    case InstanceEvent::ErrorMessage:
+    case InstanceEvent::LoadMedia:
+    case InstanceEvent::ShowWindow:
+    case InstanceEvent::HideWindow:
+    case InstanceEvent::Rename:
+    case InstanceEvent::ReplaceDevice:
+    case InstanceEvent::ModuleCommand:
+    case InstanceEvent::PinsChanged:
+    case InstanceEvent::ShowGroup:
+    case InstanceEvent::ShowRootGroup:
+    case InstanceEvent::ConfigChanged:
+    case InstanceEvent::MIDIDeviceAdded:
+    case InstanceEvent::MIDIDeviceRemoved:
+    case InstanceEvent::MIDIDeviceRenamed:
+    case InstanceEvent::ErrorLine: {
+        const bool needsRecord = kind != InstanceEvent::ShowRootGroup;
         if (needsRecord && !event) {
             if (gui)
                 Log::error("bad event:%u", kind);
@@ -368,7 +368,7 @@ void NodletInstance::pushEvent(unsigned kind, const InstanceEvent* event)
             carryOut(record, false);
             return;
         }
-        post(record, kind == EventErrorMessage ? InstanceEventQueue::LogPosted : InstanceEventQueue::Plain);
+        post(record, kind == InstanceEvent::ErrorMessage ? InstanceEventQueue::LogPosted : InstanceEventQueue::Plain);
         return;
     }
     default:
@@ -538,60 +538,60 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
     auto module = [&]() -> Nodlet* { return findNodletByUID(uid); };
 
     switch (kind) {
-    case EventRedraw:
-    case EventModified:
+    case InstanceEvent::Redraw:
+    case InstanceEvent::Modified:
         Log::error("this event (%u) shouldn't get here", kind);
         return;
-    case EventCrash:
+    case InstanceEvent::Crash:
         handleCrash();
         return;
-    case EventStop:
-    case EventStart:
-        startStop(kind == EventStart, queued);
+    case InstanceEvent::Stop:
+    case InstanceEvent::Start:
+        startStop(kind == InstanceEvent::Start, queued);
         return;
-    case EventDSPChange:
+    case InstanceEvent::DSPChange:
         Log::info("OnIdle: DSP change request apply in");
         resetStaticDSP(eventInt(event, 0), eventInt(event, 1), 0, 0, -1, true);
         Log::info("OnIdle: DSP change request apply out");
         return;
-    case EventErrorMessage: {
+    case InstanceEvent::ErrorMessage: {
         std::string text(event.longText());
         Log::error("%s", text.c_str());
         UserMessenger::message(text, UserMessenger::Error, UserMessenger::ButtonOK, false);
         return;
     }
-    case EventLoadMedia:
+    case InstanceEvent::LoadMedia:
         if (MediaFiles* pool = MediaFiles::installed())
             pool->loadFile(textOf(event.text, sizeof event.text));
         return;
-    case EventShowWindow:
+    case InstanceEvent::ShowWindow:
         if (Nodlet* m = module())
             m->showGUI(mainWindow_ ? mainWindow_->getWindowHandle() : nullptr);
         return;
-    case EventHideWindow:
+    case InstanceEvent::HideWindow:
         if (Nodlet* m = module())
             m->hideGUI();
         return;
-    case EventRename:
+    case InstanceEvent::Rename:
         if (Nodlet* m = module()) {
             m->rename(std::string(event.longText()));
             if (canvas_ && canvas_->showsParentOf(m))
-                pushEvent(EventRedraw, nullptr);
-            pushEvent(EventModified, nullptr);
+                pushEvent(InstanceEvent::Redraw, nullptr);
+            pushEvent(InstanceEvent::Modified, nullptr);
         }
         return;
-    case EventReplaceDevice:
+    case InstanceEvent::ReplaceDevice:
         if (Nodlet* m = module()) {
             GroupAccess* group = GroupAccess::parentOf(m);
             if (commands_ && group)
                 commands_->submitReplaceNodlet(group->asGroupNodlet(), m, textOf(event.text, sizeof event.text));
         }
         return;
-    case EventModuleCommand:
+    case InstanceEvent::ModuleCommand:
         if (Nodlet* m = module())
             m->executeCommand(textOf(event.text, sizeof event.text), textOf(event.text2, sizeof event.text2));
         return;
-    case EventPinsChanged:
+    case InstanceEvent::PinsChanged:
         if (Nodlet* m = module()) {
             if (canvas_)
                 canvas_->rebuildNodlet(m, eventInt(event, 0), eventInt(event, 1), eventInt(event, 2),
@@ -600,14 +600,14 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
                 relinker->relinkAfterIOChange();
         }
         return;
-    case EventShowGroup:
+    case InstanceEvent::ShowGroup:
         if (Nodlet* m = module()) {
             auto* group = dynamic_cast<GroupAccess*>(m);
             if (group && canvas_ && commands_ && !group->isReadOnly())
                 commands_->submitChangeGroup(canvas_->getShownGroup(), group->asGroupNodlet());
         }
         return;
-    case EventShowRootGroup: {
+    case InstanceEvent::ShowRootGroup: {
         // At once only while no patch is loading; from the queue always.
         if (!queued && getLoading() != 0)
             return;
@@ -616,7 +616,7 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
             commands_->submitChangeGroup(canvas_->getShownGroup(), root->asGroupNodlet());
         return;
     }
-    case EventConfigChanged: {
+    case InstanceEvent::ConfigChanged: {
         std::vector<Nodlet*> children;
         collectRootMembers(children, false);
         std::string key = textOf(event.text, sizeof event.text);
@@ -625,22 +625,22 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
             child->configChanged(key, value);
         return;
     }
-    case EventMIDIDeviceAdded:
-    case EventMIDIDeviceRemoved:
-    case EventMIDIDeviceRenamed: {
+    case InstanceEvent::MIDIDeviceAdded:
+    case InstanceEvent::MIDIDeviceRemoved:
+    case InstanceEvent::MIDIDeviceRenamed: {
         DeviceControl* devices = DeviceControl::installed();
         if (!devices)
             return;
         int32_t number = eventInt(event, 0);
-        if (kind == EventMIDIDeviceAdded)
+        if (kind == InstanceEvent::MIDIDeviceAdded)
             devices->addMIDIDevice(number);
-        else if (kind == EventMIDIDeviceRemoved)
+        else if (kind == InstanceEvent::MIDIDeviceRemoved)
             devices->removeMIDIDevice(number);
         else
             devices->renameMIDIDevice(number, textOf(event.text + sizeof(int32_t), 255));
         return;
     }
-    case EventErrorLine:
+    case InstanceEvent::ErrorLine:
         Log::error("%s", textOf(event.text, sizeof event.text).c_str());
         return;
     default:

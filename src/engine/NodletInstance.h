@@ -54,31 +54,6 @@ class NodletInstance : public NodletContext,
                        public NonGuiIdleListener,
                        public DispatchTarget {
 public:
-    // Event kinds (InstanceEvent::kind).
-    enum EventKind : unsigned {
-        EventRedraw = 0,
-        EventModified = 1,
-        EventCrash = 2,
-        EventStop = 3,
-        EventDSPChange = 4,
-        EventErrorMessage = 5,
-        EventLoadMedia = 6,
-        EventShowWindow = 7,
-        EventHideWindow = 8,
-        EventRename = 9,
-        EventReplaceDevice = 11,
-        EventModuleCommand = 12,
-        EventPinsChanged = 13,
-        EventShowGroup = 14,
-        EventShowRootGroup = 15,
-        EventConfigChanged = 16,
-        EventStart = 17,
-        EventMIDIDeviceAdded = 18,
-        EventMIDIDeviceRemoved = 19,
-        EventMIDIDeviceRenamed = 20,
-        EventErrorLine = 22,
-    };
-
     // Empty until init; nothing else may be used before.
     explicit NodletInstance(InstanceServices services = {});
     ~NodletInstance() override;

@@ -32,7 +32,7 @@ uint8_t fadedVelocity(uint8_t data2, double w, bool fadeIn)
 
 void NodletRunState::applyProcessingMode(bool combined)
 {
-    const int32_t requested = module.requestedMode;
+    const int32_t requested = takeModeRequest();
     blockMode = requested;
     if (requested < Nodlet::ModeProcess || requested > Nodlet::ModeBypass)
         return;

@@ -206,16 +206,23 @@ void NodletRunState::setThreaded(bool threaded)
             context->graphChanged(nullptr);
 }
 
-void NodletRunState::modeRequested(int32_t mode)
+int32_t NodletRunState::takeModeRequest()
 {
-    fromMode = blockMode;
-    if (mode != blockMode)
-        fadePosition = 0;
-}
-
-void NodletRunState::settleMode(int32_t mode)
-{
-    fromMode = mode;
+    // Acquire: the mode stored before the request was counted is seen.
+    const uint32_t requests = modeRequests.load(std::memory_order_acquire);
+    const int32_t mode = module.requestedMode.load(std::memory_order_relaxed);
+    if (requests != takenRequests) {
+        takenRequests = requests;
+        if (modeSettles.exchange(false, std::memory_order_relaxed)) {
+            fromMode = mode;
+            fadePosition = 0;
+        } else {
+            fromMode = blockMode;
+            if (mode != blockMode)
+                fadePosition = 0;
+        }
+    }
+    return mode;
 }
 
 void NodletRunState::resizeMeters(size_t inputs, size_t outputs)
@@ -848,7 +855,7 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
             module.discreteScratch.clear();
 #endif
         }
-        switch (module.requestedMode) {
+        switch (module.requestedMode.load(std::memory_order_relaxed)) {
         case Nodlet::ModeBypass:
             module.clearBuffers(SignalMIDI);
 #ifdef NODLET_DISCRETE

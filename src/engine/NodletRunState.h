@@ -54,8 +54,14 @@ struct alignas(64) NodletRunState final : NodletRun {
                         ) override;
     void fadeOutputs(int32_t type, bool fadeIn) override;
     void addFadedBypass(int32_t type, bool fadeIn) override;
-    void modeRequested(int32_t mode) override;
-    void settleMode(int32_t mode) override;
+    // Release: the block start that sees the count sees the mode stored
+    // before it.
+    void modeRequested() override { modeRequests.fetch_add(1, std::memory_order_release); }
+    void settleMode() override
+    {
+        modeSettles.store(true, std::memory_order_relaxed);
+        modeRequests.fetch_add(1, std::memory_order_release);
+    }
     int32_t appliedMode() const override { return blockMode; }
     void resizeMeters(size_t inputs, size_t outputs) override;
     const PinMeter& inputMeter(size_t i) const override { return sampleInMeters[i]; }
@@ -122,7 +128,9 @@ struct alignas(64) NodletRunState final : NodletRun {
     // writes the outputs.
     bool processesPlainly() const
     {
-        return module.requestedMode == Nodlet::ModeProcess && fromMode == Nodlet::ModeProcess;
+        return module.requestedMode.load(std::memory_order_relaxed) == Nodlet::ModeProcess &&
+               fromMode == Nodlet::ModeProcess &&
+               modeRequests.load(std::memory_order_relaxed) == takenRequests;
     }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.sampleInPtr[i]; }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.sampleIn[i]; }
@@ -175,14 +183,21 @@ struct alignas(64) NodletRunState final : NodletRun {
     // Written every block by the schedule's walk: with the vtable pointer
     // and the module, one cache line (the struct is aligned to one).
     std::atomic<uint64_t> lastStamp{INT64_MAX};  // release-stored after the outputs
+    // Processing thread only: the mode requests are taken at the block
+    // start (takeModeRequest), so no other thread writes these.
     int32_t fromMode = Nodlet::ModeProcess;   // the mode a running fade leaves
     int32_t blockMode = Nodlet::ModeProcess;  // the mode applied in the last block
+    uint32_t takenRequests = 0;               // modeRequests taken last
+    // Mode requests counted by any thread (modeRequested, settleMode), in
+    // the line the walk reads anyway.
+    std::atomic<uint32_t> modeRequests{0};
     // The stamp the walk gathered the inputs for (a module its driver runs).
     uint64_t gatheredStamp = INT64_MAX;
     // A group's output pin module: the walk of the members that feed it,
     // run by gatherInputs (engine/GroupWalks.h). Made on the GUI thread,
     // owned.
     std::atomic<BlockRunner*> groupWalk{nullptr};
+    std::atomic<bool> modeSettles{false};
 
     // Claim.
     std::atomic<int32_t> busy{0};
@@ -217,6 +232,10 @@ private:
     bool readyForRead(uint64_t stamp, bool combined);
     bool awaitStamp(uint64_t stamp);
     void runEvaluation(uint64_t stamp, bool combined);
+    // Block start: the mode asked for; a request made since the last block
+    // restarts the fade from the mode applied last (or, after loading,
+    // applies the mode at once).
+    int32_t takeModeRequest();
     void applyProcessingMode(bool combined);
     void advanceFade(int32_t mode);
     void updateMeters(bool outputsToo);

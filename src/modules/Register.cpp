@@ -1,6 +1,10 @@
 #include "modules/Register.h"
 
+#include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/AudioDeviceOSCLink.h"
+#include "util/Log.h"
+
+#include <string>
 
 namespace tarvik {
 
@@ -14,6 +18,8 @@ void registerBuiltinModules()
 #ifdef NODLET_DISCRETE
     registerDiscreteModules();
 #endif
+    for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
+        Log::error("catalogue: %s", mismatch.c_str());
 }
 
 } // namespace tarvik

@@ -8,11 +8,14 @@ namespace tarvik {
 // static library would drop: whoever builds a factory setup (the
 // application at start-up, the test binaries' global environment) calls
 // registerBuiltinModules() once, on the start-up thread, before any module
-// is created. Calling it again changes nothing.
+// is created. Calling it again changes nothing. It then checks the catalogue
+// against what was registered and logs an error line for each mismatch
+// (BasicNodletsCatalogue::mismatches), naming the row and the creator.
 void registerBuiltinModules();
 
-// One per family, each in its folder's Register.cpp: one line per type,
-// reg("com.tarvik.Gain", &createNodlet<Gain>);
+// One per family, each in its folder's Register.cpp: one line per type, the
+// id taken from the class, registerModule<Gate>() or
+// registerModule<Gain, bool>(typeIdFor(Gain::kTypeIds, true));
 void registerAudioModules();
 void registerMIDIModules();
 void registerTransportModules();

@@ -1,4 +1,5 @@
 #include "util/Base64.h"
+#include "util/Log.h"
 
 #include <array>
 #include <cstdio>
@@ -34,8 +35,7 @@ int64_t PBase64Encode(const void* bytes, uint64_t length, std::string& out)
     try {
         text.reserve(static_cast<size_t>((length + 2) / 3 * 4));
     } catch (const std::exception&) {
-        std::fputs("base64.encode running out of memory!\n", stdout);
-        std::fflush(stdout);
+        Log::error("base64.encode running out of memory!");
         return 0;
     }
 

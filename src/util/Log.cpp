@@ -1,5 +1,6 @@
 #include "util/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,14 @@ bool& quietSlot()
     static bool quiet = false;
     return quiet;
 }
+
+FILE*& outputSlot()
+{
+    static FILE* output = nullptr;
+    return output;
+}
+
+std::atomic<bool> debugOn{false};
 
 std::string vformat(const char* format, va_list args)
 {
@@ -83,11 +92,41 @@ void Log::write(Level level, std::string_view text)
     std::lock_guard<std::mutex> guard(lineLock());
     if (sinkSlot())
         sinkSlot()(level, std::string(text));
+    if (level == Level::Debug && !debugOn.load(std::memory_order_relaxed))
+        return;
     if (!sinkSlot() || !quietSlot()) {
+        FILE* out = outputSlot() ? outputSlot() : stderr;
         line.push_back('\n');
-        fwrite(line.data(), 1, line.size(), stdout);
-        fflush(stdout);
+        fwrite(line.data(), 1, line.size(), out);
+        fflush(out);
     }
+}
+
+FILE* Log::setOutput(FILE* file)
+{
+    std::lock_guard<std::mutex> guard(lineLock());
+    FILE* previous = outputSlot();
+    outputSlot() = file;
+    return previous;
+}
+
+void Log::setDebugEnabled(bool on)
+{
+    debugOn.store(on, std::memory_order_relaxed);
+}
+
+bool Log::debugEnabled()
+{
+    return debugOn.load(std::memory_order_relaxed);
+}
+
+void Log::debug(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    write(Level::Debug, text);
 }
 
 void Log::info(const char* format, ...)

@@ -1,10 +1,16 @@
 #include "widgets/ModulePanels.h"
 
 #include "model/context/GUIContainer.h"
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "util/Log.h"
 #include "modules/audio/envelopes/Envelope.h"
+#include "modules/audio/envelopes/EnvelopeSynced.h"
 #include "modules/audio/filters/FIRTable.h"
 #include "modules/audio/mixing/MatrixMixer.h"
 #include "modules/audio/mixing/Mixer.h"
+#include "modules/audio/mixing/MixerITUOut.h"
+#include "modules/audio/mixing/MixerStereoOut.h"
+#include "modules/audio/mixing/MixerStraightOut.h"
 #include "modules/audio/shaping/LookupTable.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
@@ -15,7 +21,9 @@
 #include "widgets/transport/SyncTransportGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
-#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvik {
 
@@ -35,33 +43,56 @@ GUIContainer::PanelFactory panelOf()
     };
 }
 
-template <class M, class P>
-void registerFor(std::initializer_list<const char*> typeIds)
+// The type ids of module class T, from the class: its kTypeId, or every id
+// of its kTypeIds.
+template <class T>
+void addTypeIds(std::vector<std::string>& ids)
 {
-    for (const char* typeId : typeIds)
-        GUIContainer::setPanelFactory(typeId, panelOf<M, P>());
+    if constexpr (requires { T::kTypeId; })
+        ids.emplace_back(T::kTypeId);
+    else
+        for (const auto& type : T::kTypeIds)
+            ids.emplace_back(type.typeId);
+}
+
+// Panel P for the types of the module classes Types..., all of class M.
+template <class M, class P, class... Types>
+void panelFor(std::vector<std::pair<std::string, GUIContainer::PanelFactory>>& panels)
+{
+    std::vector<std::string> ids;
+    (addTypeIds<Types>(ids), ...);
+    for (std::string& id : ids)
+        panels.emplace_back(std::move(id), panelOf<M, P>());
+}
+
+std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
+{
+    std::vector<std::pair<std::string, GUIContainer::PanelFactory>> all;
+    panelFor<Envelope, EnvelopeGUI, Envelope, EnvelopeSynced>(all);
+    panelFor<LookupTable, GraphGUI, LookupTable>(all);
+    panelFor<FIRTable, GraphGUI2, FIRTable>(all);
+    panelFor<SyncTransport, SyncTransportGUI, SyncTransport>(all);
+    panelFor<MatrixMixer, MatrixMixerGUI, MatrixMixer>(all);
+    panelFor<Mixer, MixerGUI, MixerStereoOut, MixerStraightOut, MixerITUOut>(all);
+    return all;
 }
 
 } // namespace
 
 void ModulePanels::registerAll()
 {
-    registerFor<Envelope, EnvelopeGUI>({"com.tarvik.GraphicalTriggeredEnvelope", "com.tarvik.basic.GraphicalEnvelope_4",
-                                        "com.tarvik.GraphicalTriggeredEnvelopeSynced"});
-    registerFor<LookupTable, GraphGUI>({"com.tarvik.LookupTable", "com.tarvik.LookupTable1024",
-                                        "com.tarvik.LookupTable2048", "com.tarvik.LookupTable4096"});
-    registerFor<FIRTable, GraphGUI2>({"com.tarvik.FIRTable"});
-    registerFor<SyncTransport, SyncTransportGUI>({"com.tarvik.SyncTransport"});
-    registerFor<MatrixMixer, MatrixMixerGUI>({"com.tarvik.MatrixMixerS_4", "com.tarvik.MatrixMixer_4",
-                                              "com.tarvik.MatrixMixerS_8", "com.tarvik.MatrixMixer_8",
-                                              "com.tarvik.MatrixMixerS_16", "com.tarvik.MatrixMixer_16"});
-    registerFor<Mixer, MixerGUI>({"com.tarvik.MonoMixer4",     "com.tarvik.MonoMixer8",     "com.tarvik.MonoMixer16",
-                                  "com.tarvik.MonoMixer24",    "com.tarvik.MonoMixer32",    "com.tarvik.StereoMixer4",
-                                  "com.tarvik.StereoMixer8",   "com.tarvik.StereoMixer16",  "com.tarvik.StereoMixer24",
-                                  "com.tarvik.StereoMixer32",  "com.tarvik.MultiGain4",     "com.tarvik.MultiGain8",
-                                  "com.tarvik.MultiGain16",    "com.tarvik.MultiGain24",    "com.tarvik.MultiGain32",
-                                  "com.tarvik.MonoITUMixer4",  "com.tarvik.MonoITUMixer8",  "com.tarvik.MonoITUMixer16",
-                                  "com.tarvik.MonoITUMixer24", "com.tarvik.MonoITUMixer32"});
+    for (auto& [typeId, factory] : panels())
+        GUIContainer::setPanelFactory(typeId, std::move(factory));
+    for (const std::string& mismatch : BasicNodletsCatalogue::mismatches(typeIds()))
+        Log::error("catalogue: %s", mismatch.c_str());
+}
+
+std::vector<std::string> ModulePanels::typeIds()
+{
+    std::vector<std::string> ids;
+    for (auto& panel : panels())
+        ids.push_back(std::move(panel.first));
+    return ids;
 }
 
 } // namespace tarvik

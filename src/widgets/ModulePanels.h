@@ -1,15 +1,21 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tarvik {
 
 // Registers the panels of their own (GUIContainer::setPanelFactory) for the
 // module types that have one: the graphical envelopes, lookup tables, the
 // FIR table, the transport, the matrix mixers and the channel-strip mixers.
 // A module of a listed type that is not the expected class gets the generic
-// panel. GUI start-up.
+// panel. The type ids come from the module classes; registerAll() logs an
+// error line for a panel whose type the catalogue cannot create. GUI start-up.
 class ModulePanels {
 public:
     static void registerAll();
+    // The type ids that have a panel of their own, in registration order.
+    static std::vector<std::string> typeIds();
 };
 
 } // namespace tarvik

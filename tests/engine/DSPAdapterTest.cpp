@@ -420,13 +420,20 @@ TEST_F(Adapter, PresetsListsAndGeometryAreTheGroups)
     adapter->executeCommand("QXN_preset_add", "Bright");
     adapter->addPreset(false, true);
     ASSERT_EQ(group->getPresets().size(), 2u);
-    EXPECT_TRUE(adapter->getPresets().empty());
+    // Every read answers the group's list too, through the module base as
+    // the preset window and the patch writer reach it.
+    tarvik::Nodlet& asModule = *adapter;
+    EXPECT_EQ(&asModule.getPresets(), &group->getPresets());
     adapter->renamePreset(1, "Dark");
     std::vector<std::string> names;
-    group->getPresetNames(names);
+    asModule.getPresetNames(names);
     EXPECT_EQ(names, (std::vector<std::string>{"Bright", "Dark"}));
+    adapter->recallPreset(1);
+    EXPECT_EQ(asModule.getCurrentPresetIndex(), 1);
+    EXPECT_EQ(asModule.getCurrentPresetIndex(), group->getCurrentPresetIndex());
     EXPECT_EQ(adapter->deletePreset(0), 1u);
     EXPECT_EQ(group->getPresets().size(), 1u);
+    EXPECT_EQ(asModule.getPresets().size(), 1u);
 
     // All parameters: the group's but the built-ins the adapter keeps, then
     // the adapter's own but "Preset Number".

@@ -262,13 +262,20 @@ TEST_F(Fades, ProcessToMuteFadesOutOverTwoBlocksThenStops)
 TEST_F(Fades, ModeRequestRestartsTheFadeAndLoadingSettlesIt)
 {
     Probe* p = add(new Probe(0, 1));
+    pull(*p, 0);
     p->setFadePositionForTest(77);
     p->setProcessingMode(Nodlet::ModeMute, false);
+    // The fade state is the processing thread's: the request is taken at
+    // the next block start, not by the thread that made it.
+    EXPECT_EQ(p->fadePositionForTest(), 77u);
+    pull(*p, 256);
     EXPECT_EQ(p->fromModeForTest(), Nodlet::ModeProcess);
-    EXPECT_EQ(p->fadePositionForTest(), 0u);
+    EXPECT_EQ(p->fadePositionForTest(), 256u);   // restarted at 0, one block on
     p->setProcessingMode(Nodlet::ModeBypass, false);
     p->finishLoad();
-    EXPECT_EQ(p->fromModeForTest(), Nodlet::ModeBypass);
+    pull(*p, 512);
+    EXPECT_EQ(p->fromModeForTest(), Nodlet::ModeBypass);   // settled: no fade
+    EXPECT_EQ(p->fadePositionForTest(), 0u);
 }
 
 TEST_F(Fades, ProcessAndBypassCrossfadeBlockByBlock)
@@ -299,9 +306,41 @@ TEST_F(Fades, ProcessAndBypassCrossfadeBlockByBlock)
     p->setProcessingMode(Nodlet::ModeProcess, false);
     pull(*p, 1024);
     p->setProcessingMode(Nodlet::ModeBypass, false);
-    EXPECT_EQ(p->fromModeForTest(), Nodlet::ModeProcess);
     pull(*p, 1280);
     EXPECT_DOUBLE_EQ(o0[10], static_cast<Sample>(6 * (1 - dsp.fadeTable[10]) + dsp.fadeTable[10]));
+}
+
+// Another thread asks for modes while blocks run: the request reaches the
+// block start without a data race (the thread sanitizer run checks it), and
+// whatever the order, the output is one of the modes or a fade between them.
+TEST_F(Fades, ModesAskedForOnAnotherThreadAreTakenAtTheBlockStart)
+{
+    Probe* src = add(new Probe(0, 1));
+    Probe* p = add(new Probe(1, 1));
+    src->offset = 1;
+    p->offset = 5;
+    connect(*src, 0, *p, 0);
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        for (int round = 0; !done.load(); ++round) {
+            p->setProcessingMode(round % 3, false);
+            if (round % 7 == 0)
+                p->finishLoad();
+            (void)p->getProcessingMode();
+        }
+    });
+    for (uint64_t stamp = 0; stamp < 256 * 300; stamp += 256) {
+        const Sample* out = pull(*p, stamp);
+        for (uint32_t k = 0; k < 256; ++k)
+            ASSERT_TRUE(out[k] >= 0 && out[k] <= 6) << stamp << " " << k;
+    }
+    done = true;
+    gui.join();
+    // Settled on the last request: the next blocks give that mode's output.
+    p->setProcessingMode(Nodlet::ModeBypass, false);
+    pull(*p, 256 * 300);
+    pull(*p, 256 * 301);
+    EXPECT_EQ(pull(*p, 256 * 302)[0], 1);
 }
 
 TEST_F(Fades, WithoutFadesAModeChangeActsAtOnceAndUnknownModesRunNothing)
@@ -392,7 +431,7 @@ TEST_F(Evaluation, ExceptionReleasesClaimsAndEndsOnlyTheBlock)
         EXPECT_NE(sink->lastStampForTest(), stamp);
     }
     EXPECT_TRUE(crashed.load());
-    EXPECT_EQ(context.kinds(), (std::vector<unsigned>{ThreadEdge::kCrashEvent}));   // once
+    EXPECT_EQ(context.kinds(), (std::vector<unsigned>{InstanceEvent::Crash}));   // once
 
     fail = false;
     EXPECT_TRUE(ThreadEdge::run(crashed, &context, [&] { pull(*sink, 192); }));

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace tarvik;
 
 // The environment registered every family already; doing it again (a second
@@ -24,4 +27,17 @@ TEST(RegisterBuiltinModules, SecondRegistrationChangesNothing)
         EXPECT_NE(line.level, Log::Level::Error) << line.text;
     EXPECT_EQ(BasicNodletsCatalogue::creatorCount(), count);
     EXPECT_EQ(BasicNodletsCatalogue::creatorOf(*gain), before);
+}
+
+// Every row of a class this build has carries exactly one creator, every
+// creator a row of its own class (the variant's binary checks its table).
+TEST(RegisterBuiltinModules, CatalogueAndCreatorsAgree)
+{
+    EXPECT_EQ(BasicNodletsCatalogue::mismatches(), std::vector<std::string>{});
+    for (const BasicNodletsCatalogue::Registration& r : BasicNodletsCatalogue::registrations()) {
+        const BasicNodletsCatalogue::Row* row = BasicNodletsCatalogue::find(r.typeId);
+        ASSERT_NE(row, nullptr) << r.typeId;
+        EXPECT_EQ(r.className, row->className) << r.typeId;
+    }
+    EXPECT_EQ(BasicNodletsCatalogue::registrations().size(), BasicNodletsCatalogue::creatorCount());
 }

@@ -17,6 +17,7 @@ void FakeNodletContext::pushEvent(unsigned kind, const InstanceEvent* event)
 {
     InstanceEvent copy = event ? *event : InstanceEvent{};
     copy.kind = kind;
+    std::lock_guard<std::mutex> hold(eventsLock_);
     events.push_back(copy);
 }
 

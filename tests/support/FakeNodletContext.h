@@ -4,6 +4,7 @@
 #include "model/sync/SyncSourceManager.h"
 #include "util/MutexOLD.h"
 
+#include <mutex>
 #include <vector>
 
 namespace tarvik::test {
@@ -45,6 +46,8 @@ public:
 
 private:
     DSPInfo* dsp_;
+    // Posting may come from a processing thread and the GUI thread at once.
+    std::mutex eventsLock_;
 };
 
 } // namespace tarvik::test

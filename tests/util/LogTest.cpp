@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -30,6 +31,66 @@ TEST(Log, SinkCapturesTextAndScopeMarkers)
     EXPECT_EQ(lines[0], "bad 7");
     EXPECT_EQ(lines[1], "NodletApp::OnInit in");
     EXPECT_EQ(lines[2], "NodletApp::OnInit out");
+}
+
+// Where each kind of line goes: standard output never, standard error until
+// a log file is set, the file afterwards; debug lines only when asked for.
+TEST(Log, LinesGoToStandardErrorOrTheLogFileNeverToStandardOutput)
+{
+    struct Case {
+        const char* name;
+        bool debug;
+        bool toFile;
+        bool debugShown;
+    };
+    const Case cases[] = {
+        {"stderr", false, false, false},
+        {"stderr with debug", true, false, true},
+        {"file", false, true, false},
+        {"file with debug", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FILE* file = c.toFile ? std::tmpfile() : nullptr;
+        Log::setDebugEnabled(c.debug);
+        FILE* previous = Log::setOutput(file);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Log::info("info %d", 1);
+        Log::error("error %d", 2);
+        Log::debug("Mutate over range enabled");
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        Log::setOutput(previous);
+        Log::setDebugEnabled(false);
+        std::string written = err;
+        if (file) {
+            EXPECT_EQ(err, "");
+            std::rewind(file);
+            written.clear();
+            char buffer[512];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                written.append(buffer, n);
+            std::fclose(file);
+        }
+        EXPECT_EQ(out, "");
+        EXPECT_TRUE(std::regex_search(written, std::regex(R"(^I:\d+:\d+:info 1\n)")));
+        EXPECT_TRUE(std::regex_search(written, std::regex(R"(\nE:\d+:\d+:error 2\n)")));
+        EXPECT_EQ(written.find("Mutate over range") != std::string::npos, c.debugShown);
+    }
+}
+
+TEST(Log, SinksSeeDebugLinesThatTheOutputLeavesOut)
+{
+    std::vector<std::string> lines;
+    auto previous = Log::setSink([&](Log::Level, const std::string& t) { lines.push_back(t); }, false);
+    testing::internal::CaptureStderr();
+    Log::debug("###### PSR LOCK ACQUIRED ######");
+    std::string err = testing::internal::GetCapturedStderr();
+    Log::setSink(previous);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(lines, std::vector<std::string>{"###### PSR LOCK ACQUIRED ######"});
 }
 
 struct Nested;

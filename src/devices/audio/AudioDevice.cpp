@@ -210,7 +210,7 @@ bool AudioDevice::onPlay()
         Log::error("playReq TIMEOUT!!");
         InstanceEvent event;
         event.setLongText("Driver timed out on play!");
-        instance_->pushEvent(NodletInstance::EventErrorMessage, &event);
+        instance_->pushEvent(InstanceEvent::ErrorMessage, &event);
         closeStream();
     }
     const bool playing = playing_.load(std::memory_order_acquire);
@@ -267,7 +267,7 @@ void AudioDevice::reportPaError(const char* operation, int error)
     if (instance_) {
         InstanceEvent event;
         event.setLongText(message);
-        instance_->pushEvent(NodletInstance::EventErrorMessage, &event);
+        instance_->pushEvent(InstanceEvent::ErrorMessage, &event);
     }
 }
 
@@ -283,7 +283,7 @@ void AudioDevice::postErrorLine(const char* text, const char* detail)
     for (const char* p = detail; p && *p && n < sizeof line; ++p)
         line[n++] = *p;
     event.setText(std::string_view(line, n));
-    instance_->pushEvent(NodletInstance::EventErrorLine, &event);
+    instance_->pushEvent(InstanceEvent::ErrorLine, &event);
 }
 
 // --- rate notifications ------------------------------------------------------------------
@@ -321,7 +321,7 @@ void AudioDevice::onDeviceSampleRateChanged(int32_t rate, void* module)
                 InstanceEvent event;
                 NodletInstance::setEventInt(event, 0, rate);
                 NodletInstance::setEventInt(event, 1, 0);
-                self->instance_->pushEvent(NodletInstance::EventDSPChange, &event);
+                self->instance_->pushEvent(InstanceEvent::DSPChange, &event);
             }
             announce();
         }

@@ -78,13 +78,13 @@ bool runReportingBlock(NodletInstance& instance, BlockIO* io, const BlockLines& 
         }
     } catch (const std::exception& e) {
         if (!crashed.exchange(true, std::memory_order_acq_rel)) {
-            instance.pushEvent(NodletInstance::EventCrash, nullptr);
+            instance.pushEvent(InstanceEvent::Crash, nullptr);
             post(lines.firstException, e.what());
         }
         post(lines.exception, e.what());
     } catch (...) {
         if (!crashed.exchange(true, std::memory_order_acq_rel)) {
-            instance.pushEvent(NodletInstance::EventCrash, nullptr);
+            instance.pushEvent(InstanceEvent::Crash, nullptr);
             post(lines.firstUnknown, nullptr);
         }
         post(lines.unknown, nullptr);

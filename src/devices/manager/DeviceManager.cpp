@@ -240,7 +240,7 @@ bool DeviceManager::playStop(NodletInstance* instance, bool play)
     if (!r)
         return false;
     r->psr.lock();
-    Log::info("###### PSR LOCK ACQUIRED ######");
+    Log::debug("###### PSR LOCK ACQUIRED ######");
     bool result = false;
     if (play) {
         if (r->playing.load(std::memory_order_acquire)) {
@@ -265,7 +265,7 @@ bool DeviceManager::playStop(NodletInstance* instance, bool play)
             Log::info("stopReq 3");
         }
     }
-    Log::info("###### PSR LOCK RELEASED ###### sc:%d", result ? 1 : 0);
+    Log::debug("###### PSR LOCK RELEASED ###### sc:%d", result ? 1 : 0);
     r->psr.unlock();
     return result;
 }
@@ -379,7 +379,7 @@ void DeviceManager::setOffline(NodletInstance* instance, bool offline)
     if (!r)
         return;
     r->psr.lock();
-    Log::info("###### PSR LOCK ACQUIRED for setOffline ######");
+    Log::debug("###### PSR LOCK ACQUIRED for setOffline ######");
     Log::info("DeviceManager::setOffline(%d)", offline ? 1 : 0);
     r->offline.store(offline, std::memory_order_release);
     const bool playing = r->playing.load(std::memory_order_acquire);
@@ -412,7 +412,7 @@ void DeviceManager::setOffline(NodletInstance* instance, bool offline)
                 r->timer->startTimer(instance);
         }
     }
-    Log::info("###### PSR LOCK RELEASED for setOffline ######");
+    Log::debug("###### PSR LOCK RELEASED for setOffline ######");
     r->psr.unlock();
 }
 

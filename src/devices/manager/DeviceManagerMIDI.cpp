@@ -136,7 +136,7 @@ void DeviceManager::substitute(const MIDIDeviceInfo& info, const std::string& ty
             InstanceEvent event;
             event.setUID(uid.substr(0, 62));
             event.setLongText(typeId.substr(0, 510));
-            context->pushEvent(NodletInstance::EventReplaceDevice, &event);
+            context->pushEvent(InstanceEvent::ReplaceDevice, &event);
         }
     }
     waiting.erase(uid);
@@ -153,7 +153,7 @@ bool DeviceManager::removeMIDIPort(int32_t id)
             Nodlet* module = info.module;
             module->setEnabled(false);
             if (NodletContext* context = module->getContext())
-                context->pushEvent(NodletInstance::EventRedraw, nullptr);
+                context->pushEvent(InstanceEvent::Redraw, nullptr);
         }
     }
     if (MIDIDeviceFactory* factory = MIDIDeviceFactory::existing()) {

@@ -36,7 +36,7 @@ Registry& reg()
 }
 
 struct Post {
-    unsigned kind;
+    InstanceEvent::Kind kind;
     int32_t id;
     std::string name;
 };
@@ -349,7 +349,7 @@ void MIDIDriver::notifyProc(const PMIDINotification& n)
             const int32_t id = r.nextId;
             r.ports[id] = MIDIPortInfo{r.serviceName, name, n.isSource ? 1 : 0, n.isSource ? 0 : 1, id, true};
             r.endpoints[id] = n.endpoint;
-            posts.push_back(Post{NodletInstance::EventMIDIDeviceAdded, id, std::string()});
+            posts.push_back(Post{InstanceEvent::MIDIDeviceAdded, id, std::string()});
             ++r.nextId;
             Log::info("%s (%d) added", name.c_str(), childType);
             break;
@@ -359,7 +359,7 @@ void MIDIDriver::notifyProc(const PMIDINotification& n)
             if (id < 0)
                 return;
             const std::string name = r.ports.count(id) ? r.ports[id].name : std::string();
-            posts.push_back(Post{NodletInstance::EventMIDIDeviceRemoved, id, std::string()});
+            posts.push_back(Post{InstanceEvent::MIDIDeviceRemoved, id, std::string()});
             r.ports.erase(id);
             r.endpoints.erase(id);
             Log::info("%s (%d) removed", name.c_str(), childType);
@@ -379,7 +379,7 @@ void MIDIDriver::notifyProc(const PMIDINotification& n)
             if (name.empty())
                 return;
             r.ports[found].name = name;
-            posts.push_back(Post{NodletInstance::EventMIDIDeviceRenamed, found, name});
+            posts.push_back(Post{InstanceEvent::MIDIDeviceRenamed, found, name});
             break;
         }
         }

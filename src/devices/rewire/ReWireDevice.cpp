@@ -23,7 +23,6 @@ constexpr uint32_t kEventSize = sizeof(ReWireEvent);
 // MIDI output vectors are reserved this far, so that appending the
 // device's events never allocates on the processing thread.
 constexpr size_t kMIDIOutputReserve = 512;
-constexpr uint32_t kInstanceEventError = 5;
 
 const ReWireLibrary::EntryPoints& library()
 {
@@ -154,9 +153,9 @@ bool ReWireDevice::init(NodletContext* context, DSPInfo* dsp)
     } else {
         char text[64];
         std::snprintf(text, sizeof text, "Failed to start %s error:%d", getName().c_str(), result);
-        InstanceEvent event(kInstanceEventError, uidRef());
+        InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
         event.setText(text);
-        postEvent(kInstanceEventError, &event);
+        postEvent(InstanceEvent::ErrorMessage, &event);
     }
     setOwnListener(this);
     setOwnSource(this);

@@ -222,7 +222,7 @@ void SlaveDevice::postMessage(const std::string& text)
         return;
     InstanceEvent event;
     event.setLongText(text);
-    instance_->pushEvent(NodletInstance::EventErrorMessage, &event);
+    instance_->pushEvent(InstanceEvent::ErrorMessage, &event);
 }
 
 bool SlaveDevice::onPlay()
@@ -386,7 +386,7 @@ void SlaveDevice::postLine(const char* text, const char* detail)
     for (const char* p = detail; p && *p && n < sizeof line; ++p)
         line[n++] = *p;
     event.setText(std::string_view(line, n));
-    instance_->pushEvent(NodletInstance::EventErrorLine, &event);
+    instance_->pushEvent(InstanceEvent::ErrorLine, &event);
 }
 
 void SlaveDevice::innerCallback(void* sharedInfo, void* module)
@@ -433,7 +433,7 @@ void SlaveDevice::request(link::SlaveSharedInfo* info)
             InstanceEvent event;
             NodletInstance::setEventInt(event, 0, clientRate);
             NodletInstance::setEventInt(event, 1, clientFrames);
-            instance->pushEvent(NodletInstance::EventDSPChange, &event);
+            instance->pushEvent(InstanceEvent::DSPChange, &event);
         }
         resetRequested_.store(true, std::memory_order_release);
         return;

@@ -32,7 +32,7 @@ void postErrorLine(NodletInstance& instance, const char* prefix, const char* wha
         if (n < sizeof text)
             text[n++] = c;
     event.setText(std::string_view(text, n));
-    instance.pushEvent(NodletInstance::EventErrorLine, &event);
+    instance.pushEvent(InstanceEvent::ErrorLine, &event);
 }
 
 } // namespace
@@ -130,11 +130,11 @@ void SysTimer::tick()
         BlockFrame::run(instance, nullptr);
     } catch (const std::exception& e) {
         if (!timerCrashed_.exchange(true, std::memory_order_acq_rel))
-            instance.pushEvent(NodletInstance::EventCrash, nullptr);
+            instance.pushEvent(InstanceEvent::Crash, nullptr);
         postErrorLine(instance, "std::exception in timer traversal: ", e.what());
     } catch (...) {
         if (!timerCrashed_.exchange(true, std::memory_order_acq_rel))
-            instance.pushEvent(NodletInstance::EventCrash, nullptr);
+            instance.pushEvent(InstanceEvent::Crash, nullptr);
         postErrorLine(instance, "unknown exception in timer traversal", nullptr);
     }
     float loads[1 + DSPWorkerThreadPool::kMaxWorkers];

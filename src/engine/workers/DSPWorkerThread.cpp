@@ -145,7 +145,7 @@ void DSPWorkerThread::runPass()
             // of the flag, through the instance's lock-free event queue.
             if (!crashed_.exchange(true, std::memory_order_acq_rel) && current) {
                 if (NodletContext* context = current->getContext())
-                    context->pushEvent(2, nullptr);
+                    context->pushEvent(InstanceEvent::Crash, nullptr);
             }
         }
         recordLoad(PHostTimeNanos() - start);

@@ -12,12 +12,8 @@ namespace tarvik {
 // evaluates them again.
 class ThreadEdge {
 public:
-    // Instance event kind that reports a crashed block to the GUI thread,
-    // which logs it and stops processing.
-    static constexpr unsigned kCrashEvent = 2;
-
     // Runs work; true when it returned. On an exception: sets crashed and,
-    // the first time it is set, posts kCrashEvent on the context (when
+    // the first time it is set, posts InstanceEvent::Crash on the context (when
     // given); returns false. Never logs, allocates or throws. The calling
     // real-time thread; crashed is read by any thread.
     template <class Work>
@@ -29,7 +25,7 @@ public:
         } catch (...) {
             if (!crashed.exchange(true, std::memory_order_acq_rel) && context) {
                 try {
-                    context->pushEvent(kCrashEvent, nullptr);
+                    context->pushEvent(InstanceEvent::Crash, nullptr);
                 } catch (...) {
                     // The flag alone still stops the driver's next blocks.
                 }

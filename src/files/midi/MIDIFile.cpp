@@ -45,44 +45,44 @@ void MIDIFile::addTimeSignature(double position, double numerator, double denomi
     }
     const auto num = int32_t(numerator);
     const auto den = int32_t(denominator);
-    Log::info("ppq:%f %d/%d", position, num, den);
+    Log::debug("ppq:%f %d/%d", position, num, den);
     timeSignatures.emplace(position, std::make_pair(num, den));
 }
 
 void MIDIFile::init()
 {
-    Log::info("MIDIFile::init numtracks:%zu", tracks.size());
+    Log::debug("MIDIFile::init numtracks:%zu", tracks.size());
     length = 0.0;
     for (int32_t number = 0; size_t(number) < tracks.size(); ++number) {
         const Pmds_track& track = tracks[number];
-        Log::info("ppq of track:%d : %f", number, track.length);
+        Log::debug("ppq of track:%d : %f", number, track.length);
         if (track.length > length)
             length = track.length;
     }
-    Log::info("max ppq:%f", length);
+    Log::debug("max ppq:%f", length);
 
     int32_t rounding = 0;
     readConfigIntValue(setting::MIDI_roundMIDIFilesToNextBar, rounding);
     if (rounding != 0) {
-        Log::info("MIDI length rounding is enabled.");
+        Log::debug("MIDI length rounding is enabled.");
         length = std::ceil(length / 4.0) * 4.0;
-        Log::info("max ppq has become: %f", length);
+        Log::debug("max ppq has become: %f", length);
     }
 
-    Log::info("start merge of all tracks--");
+    Log::debug("start merge of all tracks--");
     mergedTrack.events.clear();
     for (const auto& [number, track] : tracks)
         for (const auto& [time, event] : track.events)
             mergedTrack.add(time, event);
-    Log::info("end merge of all tracks--");
+    Log::debug("end merge of all tracks--");
 
     bars.clear();
     if (timeSignatures.empty()) {
-        Log::info("no time signatures in file?, creating a 4/4 at ppq = 0");
+        Log::debug("no time signatures in file?, creating a 4/4 at ppq = 0");
         addTimeSignature(0.0, 4.0, 4.0);
     }
     if (length == 0.0) {
-        Log::info("0 length MIDI File, faking it to one bar");
+        Log::debug("0 length MIDI File, faking it to one bar");
         length = 4.0;
     }
     layOutBars();

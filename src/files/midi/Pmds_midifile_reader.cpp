@@ -62,7 +62,7 @@ void Pmds_midifile_reader::release(void* buffer)
 
 void Pmds_midifile_reader::startTrack()
 {
-    Log::info("starting new track");
+    Log::debug("starting new track");
 }
 
 void Pmds_midifile_reader::endTrack()
@@ -79,7 +79,7 @@ void Pmds_midifile_reader::endOfTrack()
 {
     Pmds_track& track = target->tracks[trackIndex];
     track.length = now();
-    Log::info("MIDIfile EOT at: %f", track.length);
+    Log::debug("MIDIfile EOT at: %f", track.length);
 }
 
 void Pmds_midifile_reader::error(const std::string& text)
@@ -89,7 +89,7 @@ void Pmds_midifile_reader::error(const std::string& text)
 
 void Pmds_midifile_reader::header(int format, int trackCount, int division_)
 {
-    Log::info("MIDI Header:  format: %d ntrks: %d division: %d", format, trackCount, division_);
+    Log::debug("MIDI Header:  format: %d ntrks: %d division: %d", format, trackCount, division_);
     if (format > 1) {
         char text[48];
         std::snprintf(text, sizeof text, "file format %d not implemented", format);
@@ -203,7 +203,7 @@ void Pmds_midifile_reader::text(int type, size_t length, const uint8_t* data)
     std::string shown;
     for (size_t i = 0; i < length && i < kMaxLoggedText; ++i)
         shown += data[i] < 0x20 || data[i] == 0x7F ? ' ' : char(data[i]);
-    Log::info("TEXT: %s : %s", kind, shown.c_str());
+    Log::debug("TEXT: %s : %s", kind, shown.c_str());
 }
 
 } // namespace tarvik

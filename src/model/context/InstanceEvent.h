@@ -17,16 +17,30 @@ struct InstanceEvent {
     char text[256] = {};
     char text2[256] = {};
 
-    // Kinds the module graph posts.
+    // Every kind of event an instance is posted, by the module graph, the
+    // engine, the devices and the GUI.
     enum Kind : uint32_t {
         Redraw = 0,
         Modified = 1,
+        Crash = 2,
+        Stop = 3,
+        DSPChange = 4,
+        ErrorMessage = 5,
+        LoadMedia = 6,
         ShowWindow = 7,
         HideWindow = 8,
         Rename = 9,
+        ReplaceDevice = 11,
         ModuleCommand = 12,
+        PinsChanged = 13,
         ShowGroup = 14,
         ShowRootGroup = 15,
+        ConfigChanged = 16,
+        Start = 17,
+        MIDIDeviceAdded = 18,
+        MIDIDeviceRemoved = 19,
+        MIDIDeviceRenamed = 20,
+        ErrorLine = 22,
     };
 
     InstanceEvent() = default;

@@ -77,7 +77,7 @@ NodletGroup::~NodletGroup()
     closeGUI();
     parametersChanged = true;
     closeGUI();
-    currentPresetIndex = -1;
+    presets.current = -1;
 
     std::vector<Parameter*> all;
     getParameters(all);

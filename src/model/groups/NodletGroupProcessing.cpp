@@ -198,8 +198,8 @@ bool NodletGroup::resetDSPInfo(DSPInfo* dsp)
 
 NodletRect NodletGroup::getGeometry(size_t index)
 {
-    if (index == 0 && !bodyRects.empty())
-        return bodyRects[0];
+    if (index == 0 && !geometry.bodies().empty())
+        return geometry.body(0);
     return defaultRect;
 }
 

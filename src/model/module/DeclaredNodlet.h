@@ -13,17 +13,22 @@
 
 namespace tarvik {
 
-// How to write a module. Derive from DeclaredNodlet; declare the type once,
-// pins and parameters by named enums (their order is the saved order: never
-// reorder or renumber), and read them in process() through in/out/param:
+// How to write a module. Derive from DeclaredNodlet; name the type once
+// (kTypeId, or kTypeIds for a class that builds several: TypeIdFor.h) and
+// declare it from there, so the family's registration line and a panel take
+// the same id; declare pins and parameters by named enums (Pin for the
+// inputs, OutPin for the outputs where they differ, Param; their order is
+// the saved order: never reorder or renumber), and read them in process()
+// through in/out/param, never by number:
 //
 //     class Gain : public DeclaredNodlet {
 //     public:
+//         static constexpr const char* kTypeId = "com.tarvik.Gain";
 //         enum Pin { Left, Right };
 //         enum Param { Amplitude };
 //         Gain()
 //         {
-//             declare("com.tarvik.Gain", "Gain");
+//             declare(kTypeId, "Gain");
 //             pins(SignalSample, {"", ""}, {"", ""});   // "": the default name
 //             param(Amplitude, "Amplitude").range(0, 3.1622776601683795).value(1).step(0.01)
 //                 .unit("dB").decimals(3).curve(Parameter::CurveAmplitudeCube).control(Control::Slider);

@@ -76,7 +76,7 @@ const Switches& switches()
         int overRange = 1;
         readConfigIntValue("Parameter.useMutateOverRange", overRange);
         out.mutateOverRange = overRange == 1;
-        Log::info(out.mutateOverRange ? "Mutate over range enabled" : "Mutate over range disabled");
+        Log::debug(out.mutateOverRange ? "Mutate over range enabled" : "Mutate over range disabled");
         return out;
     }();
     return s;
@@ -279,15 +279,14 @@ void Nodlet::stop()
 
 void Nodlet::postLoad()
 {
-    run_->settleMode(requestedMode);
+    run_->settleMode();
 }
 
 void Nodlet::setProcessingMode(int32_t mode, bool notify)
 {
-    bool changed = mode != requestedMode;
+    const bool changed = mode != requestedMode.exchange(mode, std::memory_order_relaxed);
     if (changed)
-        run_->modeRequested(mode);
-    requestedMode = mode;
+        run_->modeRequested();
     Parameter* p = getParameter(ParamMode);
     if (p) {
         setParameterInt(p, mode);
@@ -305,30 +304,27 @@ void Nodlet::setProcessingMode(int32_t mode, bool notify)
 
 NodletRect Nodlet::getGeometry(size_t index)
 {
-    return index < bodyRects.size() ? bodyRects[index] : NodletRect{};
+    return geometry.body(index);
 }
 
 void Nodlet::setGeometry(const NodletRect& rect, size_t index)
 {
-    if (index >= bodyRects.size())
-        bodyRects.resize(index + 1, NodletRect{});
-    bodyRects[index] = rect;
+    geometry.setBody(rect, index);
 }
 
 void Nodlet::addGeometry(const NodletRect& rect)
 {
-    bodyRects.push_back(rect);
+    geometry.addBody(rect);
 }
 
 const std::vector<NodletRect>& Nodlet::getGeometries()
 {
-    return bodyRects;
+    return geometry.bodies();
 }
 
 void Nodlet::setGeometries(const std::vector<NodletRect>& rects)
 {
-    if (&rects != &bodyRects)
-        bodyRects = rects;
+    geometry.setBodies(rects);
 }
 
 // ---------------------------------------------------------------------------
@@ -347,7 +343,7 @@ NodletGUI* Nodlet::getGUI()
 void Nodlet::showGUI(WindowHandle* parent)
 {
     if (guiType == GUIGeneric && !gui) {
-        gui = GUIContainer::create(this, guiRect, parent);
+        gui = GUIContainer::create(this, geometry.window(), parent);
         if (gui)
             if (NodletContext* context = getContext())
                 context->addGuiIdleListener(gui);
@@ -380,57 +376,30 @@ void Nodlet::closeGUI()
 // ---------------------------------------------------------------------------
 // Save and load steps
 
-void Nodlet::setCustomBodyColour(float r, float g, float b, float a)
-{
-    customColour[0] = r;
-    customColour[1] = g;
-    customColour[2] = b;
-    customColour[3] = a;
-    customColourSet = true;
-}
+namespace {
+constexpr const char* kBodyColourKey = "CustomBodyColour";
+} // namespace
 
 void Nodlet::clearCustomBodyColour()
 {
-    customColourSet = false;
-    properties.erase("CustomBodyColour");
+    bodyColour.clear();
+    properties.erase(kBodyColourKey);
 }
 
 void Nodlet::prepareSave()
 {
-    if (customColourSet) {
-        char buf[128];
-        std::snprintf(buf, sizeof buf, "%g;%g;%g;%g", customColour[0], customColour[1],
-                      customColour[2], customColour[3]);
-        std::string text = buf;
-        std::replace(text.begin(), text.end(), ',', '.');  // whatever the locale
-        setProperty("CustomBodyColour", text);
-    }
+    if (bodyColour.isSet())
+        setProperty(kBodyColourKey, bodyColour.toText());
     preSave();
     preparePresetsForSave();
 }
 
 void Nodlet::finishLoad()
 {
-    auto it = properties.find("CustomBodyColour");
+    auto it = properties.find(kBodyColourKey);
     if (it != properties.end()) {
-        std::vector<std::string> pieces;
-        std::string piece;
-        for (char c : it->second) {
-            if (c == ';') {
-                pieces.push_back(piece);
-                piece.clear();
-            } else {
-                piece += c;
-            }
-        }
-        pieces.push_back(piece);
-        double v[4];
-        if (pieces.size() == 4 && PStringToDouble(pieces[0], v[0]) &&
-            PStringToDouble(pieces[1], v[1]) && PStringToDouble(pieces[2], v[2]) &&
-            PStringToDouble(pieces[3], v[3]))
-            setCustomBodyColour(static_cast<float>(v[0]), static_cast<float>(v[1]),
-                                static_cast<float>(v[2]), static_cast<float>(v[3]));
-        properties.erase("CustomBodyColour");
+        bodyColour.fromText(it->second);
+        properties.erase(it);
     }
     postLoad();
     presetsLoaded();

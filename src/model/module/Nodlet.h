@@ -5,13 +5,15 @@
 #include "model/module/Link.h"
 #include "model/events/MIDIActivityFlags.h"
 #include "model/events/MIDIEvent.h"
+#include "model/module/BodyColour.h"
+#include "model/module/NodletGeometry.h"
 #include "model/module/NodletRect.h"
 #include "model/module/NodletRun.h"
 #include "model/module/OSCCallback.h"
 #include "model/parameters/ParameterSource.h"
 #include "model/module/PinInfo.h"
 #include "model/module/PinMeter.h"
-#include "model/presets/Preset.h"
+#include "model/presets/PresetList.h"
 #include "model/module/Sample.h"
 #include "model/sync/SyncListener.h"
 #ifdef NODLET_DISCRETE
@@ -162,8 +164,8 @@ public:
     virtual void setGeometries(const std::vector<NodletRect>& rects);
 
     virtual int32_t getGUIType() { return guiType; }
-    virtual void setGUIGeometry(const NodletRect& rect) { guiRect = rect; }
-    virtual NodletRect getGUIGeometry() { return guiRect; }
+    virtual void setGUIGeometry(const NodletRect& rect) { geometry.setWindow(rect); }
+    virtual NodletRect getGUIGeometry() { return geometry.window(); }
 
     // The patch writer's and reader's steps around a module. GUI thread.
     virtual void prepareSave();
@@ -181,7 +183,7 @@ public:
     // 0 process, 1 mute, 2 bypass. A change restarts the engine's cross-fade
     // from the mode applied last and posts a canvas redraw.
     virtual void setProcessingMode(int32_t mode, bool notify);
-    int32_t getProcessingMode() const { return requestedMode; }
+    int32_t getProcessingMode() const { return requestedMode.load(std::memory_order_relaxed); }
 
     // --- evaluation (the engine's run state does the work) ---------------
     // The engine's per-block state of this module: claim, stamps, fades,
@@ -328,7 +330,7 @@ public:
     // loadPresetExtras (after presets were read).
     virtual void presetsLoaded();
     // Appends every preset name in list order.
-    void getPresetNames(std::vector<std::string>& out) const;
+    virtual void getPresetNames(std::vector<std::string>& out) const;
     // Appends a preset capturing the current state (the first one also the
     // properties, after the save preparation when captureState); answers the
     // new count. The current preset does not change.
@@ -345,8 +347,8 @@ public:
     // order: every old index once, in the new order (anything else is
     // refused); readOnly: new flags by old index.
     virtual void reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly);
-    const std::vector<std::unique_ptr<Preset>>& getPresets() const { return presets; }
-    int32_t getCurrentPresetIndex() const { return currentPresetIndex; }
+    virtual const std::vector<std::unique_ptr<Preset>>& getPresets() const { return presets.items; }
+    virtual int32_t getCurrentPresetIndex() const { return presets.current; }
     // Changes an existing stored value only (presets reader).
     virtual void setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
                                 bool locked, double userMin, double userMax, double mutationFactor);
@@ -413,9 +415,9 @@ public:
     uint64_t getCurrentStamp() const { return currentStamp; }
 
     void clearCustomBodyColour();
-    bool hasCustomBodyColour() const { return customColourSet; }
-    void setCustomBodyColour(float r, float g, float b, float a);
-    const float* getCustomBodyColour() const { return customColour; }
+    bool hasCustomBodyColour() const { return bodyColour.isSet(); }
+    void setCustomBodyColour(float r, float g, float b, float a) { bodyColour.set(r, g, b, a); }
+    const float* getCustomBodyColour() const { return bodyColour.rgba(); }
 
     const std::string& getTypeId() const { return typeId; }
     const std::string& getDisplayName() const { return displayName; }
@@ -461,7 +463,10 @@ protected:
     bool enabled = true;
     bool monitoring = false;
     bool eventPins = false;  // MIDI or discrete pins: emptied every block
-    int32_t requestedMode = ModeProcess;  // the processing mode asked for
+    // The processing mode asked for: any thread stores it, then counts the
+    // request on the run state (release); the block walk takes both at the
+    // block start.
+    std::atomic<int32_t> requestedMode{ModeProcess};
     uint64_t currentStamp = INT64_MAX;
     std::vector<Sample*> sampleIn;     // the inputs' own mixing buffers
 
@@ -487,8 +492,7 @@ protected:
     std::vector<float*> scratchFrequencyFrames;
     std::vector<InputConnection*> inputConnections;  // owned
     std::vector<PinInfo> inputPins;
-    std::vector<NodletRect> bodyRects;
-    NodletRect guiRect;
+    NodletGeometry geometry;
     std::string uid;
     std::string typeId;
     int32_t capabilityFlags = DefaultFlags;
@@ -533,12 +537,9 @@ protected:
     bool useFades = true;
     std::map<std::string, std::string> properties;
     NodletGroup* parentGroup = nullptr;
-    int32_t currentPresetIndex = -1;
-    std::vector<std::unique_ptr<Preset>> presets;
+    PresetList presets;
     bool windowParameterFlag = false;
-    bool applyingOrder = false;
-    bool customColourSet = false;
-    float customColour[4] = {};
+    BodyColour bodyColour;
 
 private:
     friend struct NodletRunState;

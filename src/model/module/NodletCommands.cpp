@@ -117,8 +117,8 @@ bool Nodlet::executeCommand(const std::string& command, const std::string& argum
         const uint32_t added = static_cast<uint32_t>(count - 1);
         if (!argument.empty())
             renamePreset(added, argument);
-        if (currentPresetIndex >= 0)
-            copyPreset(static_cast<uint32_t>(currentPresetIndex), added);
+        if (presets.current >= 0)
+            copyPreset(static_cast<uint32_t>(presets.current), added);
         if (gui)
             gui->executeCommand("CONTAINER_Preset_Add", presets[added].get());
         selectPreset(static_cast<int32_t>(added));

@@ -30,21 +30,19 @@ void Nodlet::selectPreset(int32_t index)
 
 void Nodlet::storeCurrentPreset()
 {
-    if (currentPresetIndex < 0 || static_cast<size_t>(currentPresetIndex) >= presets.size())
+    Preset* current = presets.currentPreset();
+    if (!current || current->isReadOnly())
         return;
-    Preset& current = *presets[static_cast<size_t>(currentPresetIndex)];
-    if (current.isReadOnly())
-        return;
-    storeStateInto(current);
+    storeStateInto(*current);
     for (const auto& [key, value] : properties)
-        current.getProperties()[key] = value;
+        current->getProperties()[key] = value;
 }
 
 void Nodlet::recallPreset(int32_t index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= presets.size())
+    if (!presets.has(index))
         return;
-    if (!applyingOrder)
+    if (!presets.applyingOrder)
         storeCurrentPreset();
     // Copies: a module's reaction to a value may touch its presets.
     const Preset::Values values = presets[static_cast<size_t>(index)]->getValues();
@@ -75,7 +73,7 @@ void Nodlet::recallPreset(int32_t index)
         if (!dynamic_cast<VirtualParameter*>(p) && !p->isTrigger())
             fireParameterUpdate(p, true);
     }
-    currentPresetIndex = index;
+    presets.current = index;
     properties = stored;
 }
 
@@ -101,7 +99,7 @@ int32_t Nodlet::addPreset(bool readOnly, bool captureState)
     const bool first = presets.empty();
     bool copyProperties = false;
     if (first) {
-        presets.reserve(16);
+        presets.items.reserve(16);
         if (captureState) {
             prepareSave();
             copyProperties = true;
@@ -113,7 +111,7 @@ int32_t Nodlet::addPreset(bool readOnly, bool captureState)
     storeStateInto(*preset);
     if (copyProperties)
         preset->getProperties() = properties;
-    presets.push_back(std::move(preset));
+    presets.items.push_back(std::move(preset));
 
     Parameter* number = getParameter(ParamPresetNumber);
     if (number)
@@ -154,7 +152,7 @@ void Nodlet::copyPreset(uint32_t source, uint32_t target)
 {
     if (source >= presets.size() || target >= presets.size())
         return;
-    if (static_cast<int32_t>(source) == currentPresetIndex)
+    if (static_cast<int32_t>(source) == presets.current)
         storeCurrentPreset();
     Preset& from = *presets[source];
     Preset& to = *presets[target];
@@ -179,20 +177,20 @@ uint32_t Nodlet::deletePreset(uint32_t index)
         return static_cast<uint32_t>(presets.size());
     Parameter* number = getParameter(ParamPresetNumber);
     const int32_t deleted = static_cast<int32_t>(index);
-    if (deleted == currentPresetIndex) {
-        currentPresetIndex = -1;
-    } else if (currentPresetIndex > deleted) {
+    if (deleted == presets.current) {
+        presets.current = -1;
+    } else if (presets.current > deleted) {
         // The current preset moves down one place; so does the selection,
         // so that later stores still go into it.
-        --currentPresetIndex;
+        --presets.current;
         if (number)
-            setParameterInt(number, currentPresetIndex);
+            setParameterInt(number, presets.current);
     }
-    presets.erase(presets.begin() + index);
+    presets.items.erase(presets.items.begin() + index);
     if (number)
         number->removeChoiceAt(index);
 
-    if (currentPresetIndex == -1) {
+    if (presets.current == -1) {
         if (!presets.empty()) {
             selectPreset(std::min(deleted, static_cast<int32_t>(presets.size()) - 1));
         } else if (number) {
@@ -237,18 +235,18 @@ void Nodlet::reorderPresets(const std::vector<uint32_t>& order, const std::map<u
         if (mark != readOnly.end())
             presets[old]->setReadOnly(mark->second);
         names.push_back(presets[old]->getName());
-        reordered.push_back(std::move(presets[old]));
+        reordered.push_back(std::move(presets.items[old]));
     }
     Parameter* number = getParameter(ParamPresetNumber);
     if (number) {
         number->clearChoices();
         number->addChoices(names);
     }
-    presets = std::move(reordered);
+    presets.items = std::move(reordered);
     if (gui)
         gui->updatePresetControls();
 
-    applyingOrder = true;
+    presets.applyingOrder = true;
     if (number) {
         int position = 0;
         number->getValue(position);
@@ -256,7 +254,7 @@ void Nodlet::reorderPresets(const std::vector<uint32_t>& order, const std::map<u
         fireParameterUpdate(number, true);
         refreshParameterRange(number);
     }
-    applyingOrder = false;
+    presets.applyingOrder = false;
 }
 
 void Nodlet::setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text, bool locked,
@@ -309,10 +307,10 @@ void Nodlet::setPresetProperty(uint32_t index, const std::string& key, const std
 
 void Nodlet::clearPresets()
 {
-    presets.clear();
+    presets.items.clear();
     if (Parameter* number = getParameter(ParamPresetNumber))
         number->clearChoices();
-    currentPresetIndex = -1;
+    presets.current = -1;
 }
 
 } // namespace tarvik

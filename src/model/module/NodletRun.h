@@ -40,11 +40,13 @@ public:
 
     virtual void fadeOutputs(int32_t type, bool fadeIn) = 0;
     virtual void addFadedBypass(int32_t type, bool fadeIn) = 0;
-    // The processing mode asked for changed to mode.
-    virtual void modeRequested(int32_t mode) = 0;
-    // The mode takes effect without a fade (after loading).
-    virtual void settleMode(int32_t mode) = 0;
-    // The mode applied in the last block.
+    // Any thread, after the mode was stored: a mode request (the fade
+    // restarts from the mode applied last) or, after loading, a settle (the
+    // mode applies without a fade). Both are counted; the block start takes
+    // them, so the fade state stays the processing thread's.
+    virtual void modeRequested() = 0;
+    virtual void settleMode() = 0;
+    // The mode applied in the last block. Processing thread.
     virtual int32_t appliedMode() const = 0;
 
     // Meter records per sample connector; resized with the connectors.

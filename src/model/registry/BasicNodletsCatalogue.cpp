@@ -1,8 +1,13 @@
 #include "model/registry/BasicNodletsCatalogue.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace tarvik {
@@ -626,6 +631,21 @@ constexpr std::size_t kRowCount = std::size(kRows);
 // (acquire), so a creator is never seen before what it was registered with.
 std::atomic<BasicNodletsCatalogue::Creator> creators[kRowCount];
 
+// Every new or refused registration, in order. Start-up thread only.
+std::vector<BasicNodletsCatalogue::Registration>& registrationLog()
+{
+    static std::vector<BasicNodletsCatalogue::Registration> log;
+    return log;
+}
+
+std::string quotedList(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "*" : ", *") + item + "*";
+    return text;
+}
+
 } // namespace
 
 std::string BasicNodletsCatalogue::Row::palettePath() const
@@ -669,20 +689,118 @@ const BasicNodletsCatalogue::Row* BasicNodletsCatalogue::find(std::string_view t
     return *it;
 }
 
-bool BasicNodletsCatalogue::registerCreator(std::string_view typeId, Creator creator)
+bool BasicNodletsCatalogue::registerCreator(std::string_view typeId, Creator creator, std::string_view className)
 {
     const Row* row = find(typeId);
     if (row == nullptr || creator == nullptr) {
         Log::error("catalogue: cannot register a creator for *%.*s*", static_cast<int>(typeId.size()),
                    typeId.data());
+        if (creator != nullptr)
+            registrationLog().push_back({std::string(typeId), std::string(className), creator});
         return false;
     }
     std::atomic<Creator>& slot = creators[static_cast<std::size_t>(row - kRows)];
     Creator expected = nullptr;
-    if (slot.compare_exchange_strong(expected, creator, std::memory_order_acq_rel) || expected == creator)
+    if (slot.compare_exchange_strong(expected, creator, std::memory_order_acq_rel)) {
+        registrationLog().push_back({std::string(typeId), std::string(className), creator});
+        return true;
+    }
+    if (expected == creator)
         return true;
     Log::error("catalogue: *%s* already has another creator", row->typeId);
+    registrationLog().push_back({std::string(typeId), std::string(className), creator});
     return false;
+}
+
+std::vector<BasicNodletsCatalogue::Registration> BasicNodletsCatalogue::registrations()
+{
+    return registrationLog();
+}
+
+std::vector<std::string> BasicNodletsCatalogue::mismatches(std::span<const Row> rows,
+                                                           std::span<const Registration> registered,
+                                                           std::span<const std::string> panelTypes)
+{
+    std::map<std::string_view, const Row*> rowById;
+    for (const Row& row : rows)
+        rowById.emplace(row.typeId, &row);
+    auto classOf = [&](const Registration& r) -> std::string_view {
+        if (!r.className.empty())
+            return r.className;
+        auto row = rowById.find(r.typeId);
+        return row == rowById.end() ? std::string_view() : std::string_view(row->second->className);
+    };
+
+    // Creators per row; per class, what is left over on either side.
+    std::map<const Row*, std::vector<const Registration*>> byRow;
+    std::map<std::string_view, std::vector<std::string>> strayCreators, rowsWithout;
+    std::vector<std::string> problems;
+    for (const Registration& r : registered) {
+        auto row = rowById.find(r.typeId);
+        if (row == rowById.end())
+            strayCreators[classOf(r)].push_back(r.typeId);
+        else {
+            if (classOf(r) != row->second->className)
+                problems.push_back("catalogue row *" + r.typeId + "* is of class " + row->second->className +
+                                   " but its creator builds " + std::string(classOf(r)));
+            byRow[row->second].push_back(&r);
+        }
+    }
+    std::map<std::string_view, bool> creatable;
+    for (const Registration& r : registered)
+        creatable[classOf(r)] = true;
+    for (const Row& row : rows) {
+        const auto& found = byRow[&row];
+        if (found.size() > 1) {
+            std::vector<std::string> classes;
+            for (const Registration* r : found)
+                classes.emplace_back(classOf(*r));
+            problems.push_back("catalogue row *" + std::string(row.typeId) + "* has " +
+                               std::to_string(found.size()) + " creators: " + quotedList(classes));
+        }
+        if (found.empty() && creatable.count(row.className) != 0)
+            rowsWithout[row.className].push_back(row.typeId);
+    }
+    // A row and a creator of one class left over are most likely one type
+    // spelt two ways: name them together.
+    for (auto& [className, ids] : strayCreators) {
+        std::vector<std::string>& rowsLeft = rowsWithout[className];
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (i < rowsLeft.size())
+                problems.push_back("creator *" + ids[i] + "* (class " + std::string(className) +
+                                   ") has no catalogue row; catalogue row *" + rowsLeft[i] + "* of " +
+                                   std::string(className) + " has no creator");
+            else
+                problems.push_back("creator *" + ids[i] + "* (class " + std::string(className) +
+                                   ") has no catalogue row");
+        }
+        rowsLeft.erase(rowsLeft.begin(), rowsLeft.begin() + static_cast<std::ptrdiff_t>(
+                                                                 std::min(ids.size(), rowsLeft.size())));
+    }
+    for (const auto& [className, ids] : rowsWithout)
+        for (const std::string& id : ids)
+            problems.push_back("catalogue row *" + id + "* (class " + std::string(className) +
+                               ") has no creator, though " + std::string(className) + " is built");
+    // A panel's type without a creator is a row the checks above report.
+    for (const std::string& type : panelTypes)
+        if (rowById.count(type) == 0)
+            problems.push_back("panel for *" + type + "*: no catalogue row has that type id");
+    return problems;
+}
+
+std::vector<std::string> BasicNodletsCatalogue::mismatches(std::span<const std::string> panelTypes)
+{
+    return mismatches(rows(), registrationLog(), panelTypes);
+}
+
+std::string BasicNodletsCatalogue::classNameOf(const std::type_info& type)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                    std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : type.name();
+    const std::size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
 BasicNodletsCatalogue::Creator BasicNodletsCatalogue::creatorOf(const Row& row)

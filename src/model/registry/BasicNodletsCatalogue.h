@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace tarvik {
 
@@ -22,9 +24,10 @@ class Nodlet;
 //
 // The creators are not part of the table: each module family registers the
 // creators of its types at start-up (registerBuiltinModules() in
-// modules/Register.h, one registerCreator line per type), so this layer
-// never names a module class. A row whose class is not built yet, or whose
-// family was not registered, has no creator.
+// modules/Register.h, one registerModule line per type, the id taken from
+// the module class), so this layer never names a module class. A row whose
+// class is not built yet, or whose family was not registered, has no
+// creator. mismatches() checks the rows against what was registered.
 //
 // The table is constant data: any thread may read it. find() builds its id
 // index once, on first use (thread-safe static initialisation). Creators are
@@ -81,9 +84,35 @@ public:
     // Sets the creator of the row with that type id. False, with an error
     // line, for an id that is not in this build's table, a null creator, or
     // a row that already has a different creator; registering the same
-    // creator again is a no-op that answers true. Start-up thread, before
-    // any module is created.
-    static bool registerCreator(std::string_view typeId, Creator creator);
+    // creator again is a no-op that answers true. Every refused or new
+    // registration is kept for mismatches(), with the class the creator
+    // builds (empty: the row's own). Start-up thread, before any module is
+    // created.
+    static bool registerCreator(std::string_view typeId, Creator creator, std::string_view className = {});
+
+    // One registration as a module family made it.
+    struct Registration {
+        std::string typeId;
+        std::string className; // empty: the class of the row of typeId
+        Creator creator;
+    };
+
+    // The registrations made so far, refused ones included. Start-up thread.
+    static std::vector<Registration> registrations();
+
+    // What disagrees between a table, the creators registered for it and
+    // the type ids that have a panel of their own, one message each naming
+    // both sides; empty when they agree. A row is creatable when some
+    // creator builds its class: each creatable row must have exactly one
+    // creator, each creator a row of its class, and each panel type a row.
+    static std::vector<std::string> mismatches(std::span<const Row> rows, std::span<const Registration> creators,
+                                               std::span<const std::string> panelTypes = {});
+    // The same for this build's table and registrations.
+    static std::vector<std::string> mismatches(std::span<const std::string> panelTypes = {});
+
+    // The class name of a module class as registrations name it (no
+    // namespace), the name the table's className column uses.
+    static std::string classNameOf(const std::type_info& type);
 
     // The registered creator of a row of the table, or null (no creator
     // registered, or a row that is not part of the table). Any thread.
@@ -151,6 +180,31 @@ Nodlet* createNodlet(const BasicNodletsCatalogue::Row& row)
         return nullptr;
     }
     return detail::createFromRow<T, A...>(row, std::index_sequence_for<A...>{});
+}
+
+// Registers createNodlet<T, A...> for the type id given, which the family
+// takes from the class (T::kTypeId, or one of T::kTypeIds); the class is
+// noted for the check. Start-up thread.
+template <class T, class... A>
+bool registerModule(std::string_view typeId)
+{
+    return BasicNodletsCatalogue::registerCreator(typeId, &createNodlet<T, A...>,
+                                                  BasicNodletsCatalogue::classNameOf(typeid(T)));
+}
+
+// The same for a class that builds one type.
+template <class T, class... A>
+bool registerModule()
+{
+    return registerModule<T, A...>(T::kTypeId);
+}
+
+// The same for every type of T::kTypeIds, all built from arguments A....
+template <class T, class... A>
+void registerModules()
+{
+    for (const auto& type : T::kTypeIds)
+        registerModule<T, A...>(type.typeId);
 }
 
 } // namespace tarvik

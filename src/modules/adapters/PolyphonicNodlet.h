@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/WrapperNodlet.h"
 #include "modules/adapters/VoiceState.h"
 #include "util/MutexOLD.h"
 
@@ -39,7 +39,7 @@ class NodletGroup;
 // processing only tries it and is silent for a block in which it is held, so
 // a voice is never deleted while a block uses it. The three settings are
 // atomics read at each note.
-class PolyphonicNodlet : public Nodlet {
+class PolyphonicNodlet : public WrapperNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.PolyphonicNodlet";
     static constexpr uint64_t kMaxPolyphony = 128;
@@ -115,70 +115,22 @@ public:
     void offlineChanged() override;
     bool resetDSPInfo(DSPInfo* dsp) override;
 
-    // --- identity and window: the first voice's ---------------------------
-    void requestRename(const std::string& name) override;
-    void rename(const std::string& name) override;
-    const std::string& getName() const override;
-    void setName(const std::string& name) override;
+    // --- the first voice's side (WrapperNodlet forwards the rest) ----------
+    Nodlet* wrapped() const override;
     void setUID(const std::string& uid) override;
-    NodletRect getGeometry(size_t index) override;
-    void setGeometry(const NodletRect& rect, size_t index) override;
-    void addGeometry(const NodletRect& rect) override;
-    const std::vector<NodletRect>& getGeometries() override;
-    void setGeometries(const std::vector<NodletRect>& rects) override;
-    int32_t getGUIType() override;
-    void setGUIGeometry(const NodletRect& rect) override;
-    NodletRect getGUIGeometry() override;
-    NodletGUI* getGUI() override;
-    void showGUI(WindowHandle* parent) override;
-    void hideGUI() override;
-    void closeGUI() override;
-    bool hasFlags(int32_t mask) override;
-
-    // --- properties and presets: the first voice's ---------------------------
-    void setProperty(const std::string& key, const std::string& value) override;
-    std::string getProperty(const std::string& key) override;
-    bool hasProperty(const std::string& key) override;
-    std::vector<std::string> getPropertyKeys() override;
-    void preparePresetsForSave() override;
-    void presetsLoaded() override;
-    int32_t addPreset(bool readOnly, bool captureState) override;
-    void resetPresetToDefaults(uint32_t index) override;
-    void copyPreset(uint32_t source, uint32_t target) override;
-    uint32_t deletePreset(uint32_t index) override;
-    void renamePreset(uint32_t index, const std::string& name) override;
-    void reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly) override;
-    void setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text, bool locked,
-                        double userMin, double userMax, double mutationFactor) override;
-    void applyParameterPropertiesToAllPresets(int32_t id, bool locked, double userMin, double userMax,
-                                              double mutationFactor) override;
-    void setPresetProperty(uint32_t index, const std::string& key, const std::string& value) override;
-    void clearPresets() override;
-    void randomize() override;
-    void mutate() override;
-
-    // --- parameters: the kept built-ins are the adapter's, the rest the
-    // first voice's -----------------------------------------------------------
-    bool setParameterValue(int id, const std::string& text) override;
-    bool setParameterFloat(Parameter* p, float value) override;
-    bool setParameterInt(Parameter* p, int value) override;
-    bool setParameterString(Parameter* p, const std::string& value) override;
-    bool setParameterBool(Parameter* p, bool value) override;
-    bool copyParameterFrom(Parameter* p, Parameter* source) override;
-    bool setParameterDouble(Parameter* p, double value) override;
-    bool setParameterDoubleAlt1(Parameter* p, double value, int steps) override;
-    bool setParameterDoubleAlt2(Parameter* p, double value, int steps) override;
-    void setParameterState(Parameter* p, bool state) override;
-    void refreshParameterRange(Parameter* p) override;
-    Parameter* getParameter(int id) const override;
-    void formatValue(Parameter* parameter, std::string& out) override;
+    // Kept-no-fades ids on the adapter's own link table, the rest on the
+    // first voice's.
     void addLink(int id, Parameter* listener) override;
     void removeLink(int id, Parameter* listener) override;
-    void fireParameterUpdate(Parameter* parameter, bool tellOwner) override;
-    void getVisibleParameters(std::vector<Parameter*>& out) const override;
-    void getRemoteParameters(std::vector<Parameter*>& out) const override;
-    void getParameters(std::vector<Parameter*>& out) const override;
+    // The first voice's pairs without those of its kept built-ins, then the
+    // adapter's own; the entries that make the clones follow stay hidden.
     void getAllLinks(std::vector<LinkPair>& out) const override;
+
+protected:
+    // No step-by-step path, whatever the voices could do.
+    int32_t neverOffered() const override { return FlagStepByStep; }
+    // "Set As Current" updates are fired on the adapter too.
+    bool firesOwnUpdate(int id) const override;
 
 private:
     // A recorded parameter link, by owner UID and parameter id.
@@ -194,12 +146,7 @@ private:
         std::map<std::string, std::string> uids;
     };
 
-    static bool isKept(int id);
-    static bool isKeptNoFades(int id);
-    static bool isListedOwn(int id);
-    static bool isListedOwnNoFades(int id);
     NodletGroup* first() const { return voices_.empty() ? nullptr : voices_.front(); }
-    Nodlet* ownerFor(int id) const;
 
     // The selection document of the first voice (group and the parameter
     // links inside it); empty when it could not be written.

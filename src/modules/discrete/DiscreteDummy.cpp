@@ -6,7 +6,7 @@ namespace tarvik {
 
 DiscreteDummy::DiscreteDummy(bool terminal) : terminal_(terminal), sink_(*this, *this)
 {
-    declare(terminal ? "com.tarvik.DiscreteDummyTerminal" : "com.tarvik.DiscreteDummy", "Discrete Dummy");
+    declare(typeIdFor(kTypeIds, terminal), "Discrete Dummy");
     pins(SignalDiscrete, 1, terminal ? 0 : 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
@@ -39,8 +39,8 @@ void DiscreteDummy::process()
 {
     if (terminal_)
         return;
-    const auto& events = discreteInput(0);
-    discreteOutput(0).insert(discreteOutput(0).end(), events.begin(), events.end());
+    const auto& events = discreteInput(Events);
+    discreteOutput(Events).insert(discreteOutput(Events).end(), events.begin(), events.end());
 }
 
 void DiscreteDummy::clockTick(uint64_t stamp, int preClock)

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/context/Clock.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 #include "modules/audio/routing/TerminalSink.h"
 
 #include <cstdint>
@@ -19,6 +20,10 @@ namespace tarvik {
 // ends the block; the rest on the GUI thread.
 class DiscreteDummy : public DeclaredNodlet, public ClockListener {
 public:
+    // By whether it is the terminal form.
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.DiscreteDummy"},
+                                                   {true, "com.tarvik.DiscreteDummyTerminal"}};
+    enum Pin { Events };  // the discrete input and output
     explicit DiscreteDummy(bool terminal = false);
     ~DiscreteDummy() override;
 

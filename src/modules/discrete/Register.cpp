@@ -4,15 +4,17 @@
 #include "modules/audio/sources/Constant.h"
 #include "modules/discrete/DiscreteDummy.h"
 
+#include <cstdint>
+
 namespace tarvik {
 
-// One line per built-in discrete module type, in catalogue order.
+// The creators of the built-in discrete module types, in catalogue order,
+// the ids taken from the classes.
 void registerDiscreteModules()
 {
-    constexpr auto reg = &BasicNodletsCatalogue::registerCreator;
-    reg("com.tarvik.DiscreteDummy", &createNodlet<DiscreteDummy>);
-    reg("com.tarvik.DiscreteDummyTerminal", &createNodlet<DiscreteDummy, bool>);
-    reg("com.tarvik.discrete.Constant", &createNodlet<Constant, int>);
+    registerModule<DiscreteDummy>(typeIdFor(DiscreteDummy::kTypeIds, false));
+    registerModule<DiscreteDummy, bool>(typeIdFor(DiscreteDummy::kTypeIds, true));
+    registerModule<Constant, std::int32_t>(typeIdFor(Constant::kTypeIds, true));
 }
 
 } // namespace tarvik

@@ -4,7 +4,7 @@ namespace tarvik {
 
 MIDIDummy::MIDIDummy(bool terminal) : terminal_(terminal), sink_(*this, *this)
 {
-    declare(terminal ? "com.tarvik.MIDIDummyTerminal" : "com.tarvik.MIDIDummy", "MIDI Dummy");
+    declare(typeIdFor(kTypeIds, terminal), "MIDI Dummy");
     pins(SignalMIDI, 1, terminal ? 0 : 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
@@ -37,8 +37,8 @@ void MIDIDummy::process()
 {
     if (terminal_)
         return;
-    const auto& events = midiInput(0);
-    midiOutput(0).insert(midiOutput(0).end(), events.begin(), events.end());
+    const auto& events = midiInput(Events);
+    midiOutput(Events).insert(midiOutput(Events).end(), events.begin(), events.end());
 }
 
 void MIDIDummy::clockTick(uint64_t stamp, int preClock)

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/context/Clock.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 #include "modules/audio/routing/TerminalSink.h"
 
 #include <cstdint>
@@ -16,6 +17,10 @@ namespace tarvik {
 // ends the block; the rest on the GUI thread.
 class MIDIDummy : public DeclaredNodlet, public ClockListener {
 public:
+    // By whether it is the terminal form.
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.MIDIDummy"},
+                                                   {true, "com.tarvik.MIDIDummyTerminal"}};
+    enum Pin { Events };  // the MIDI input and output
     explicit MIDIDummy(bool terminal = false);
     ~MIDIDummy() override;
 

@@ -1,5 +1,6 @@
 #include "modules/midi/MIDIInputSelector.h"
 
+#include "model/module/TypeIdForSize.h"
 #include "modules/audio/routing/SelectorMath.h"
 
 #include <string>
@@ -9,7 +10,7 @@ namespace tarvik {
 MIDIInputSelector::MIDIInputSelector(uint32_t count) : n_(count)
 {
     slices_.reserve(32);
-    declare("com.tarvik.MIDIInputSelector_" + std::to_string(count), "MIDI Input Selector");
+    declare(typeIdForSize(kTypeIds, count, 16u, count), "MIDI Input Selector");
     pins(SignalSample, {SelectorMath::pinName("Input to use [1, %u]", n_)}, {});
     std::vector<std::string> inputs;
     for (uint32_t k = 1; k <= n_; ++k)
@@ -20,8 +21,8 @@ MIDIInputSelector::MIDIInputSelector(uint32_t count) : n_(count)
 void MIDIInputSelector::process()
 {
     const auto bs = static_cast<int32_t>(blockSize());
-    const Sample* selection = in(0);
-    std::vector<MIDIEvent>& passed = midiOutput(0);
+    const Sample* selection = in(Selection);
+    std::vector<MIDIEvent>& passed = midiOutput(Events);
     for (uint32_t p = 1; p <= n_; ++p) {
         sliceBlockByMIDIEvents(midiInput(p - 1), slices_, bs, 1);
         for (const BlockSlice& slice : slices_) {

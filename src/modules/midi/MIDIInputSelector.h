@@ -1,6 +1,7 @@
 #pragma once
 #include "model/events/BlockSlice.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,14 @@ namespace tarvik {
 // Threads: process on the processing thread; the rest on the GUI thread.
 class MIDIInputSelector : public DeclaredNodlet {
 public:
+    // By number of ports.
+    static constexpr TypeIdFor<uint32_t> kTypeIds[] = {{8u, "com.tarvik.MIDIInputSelector_8"},
+                                                       {16u, "com.tarvik.MIDIInputSelector_16"},
+                                                       {32u, "com.tarvik.MIDIInputSelector_32"},
+                                                       {64u, "com.tarvik.MIDIInputSelector_64"},
+                                                       {128u, "com.tarvik.MIDIInputSelector_128"}};
+    enum Pin { Selection };
+    enum MIDIOutPin { Events };  // MIDI output
     explicit MIDIInputSelector(uint32_t count = 8);
 
     void process() override;

@@ -1,5 +1,6 @@
 #include "modules/midi/MIDIOutputSelector.h"
 
+#include "model/module/TypeIdForSize.h"
 #include "modules/audio/routing/SelectorMath.h"
 
 #include <string>
@@ -9,7 +10,7 @@ namespace tarvik {
 MIDIOutputSelector::MIDIOutputSelector(uint32_t count) : n_(count)
 {
     slices_.reserve(32);
-    declare("com.tarvik.MIDIOutputSelector_" + std::to_string(count), "MIDIOutput Selector");
+    declare(typeIdForSize(kTypeIds, count, 16u, count), "MIDIOutput Selector");
     pins(SignalSample, {SelectorMath::pinName("Output to use [1, %u]", n_)}, {});
     pins(SignalMIDI, 1, count);
 }
@@ -17,8 +18,8 @@ MIDIOutputSelector::MIDIOutputSelector(uint32_t count) : n_(count)
 void MIDIOutputSelector::process()
 {
     const auto bs = static_cast<int32_t>(blockSize());
-    const Sample* selection = in(0);
-    sliceBlockByMIDIEvents(midiInput(0), slices_, bs, 1);
+    const Sample* selection = in(Selection);
+    sliceBlockByMIDIEvents(midiInput(Events), slices_, bs, 1);
     for (const BlockSlice& slice : slices_) {
         if (slice.kind != BlockSlice::Event)
             continue;

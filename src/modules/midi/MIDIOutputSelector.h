@@ -1,6 +1,7 @@
 #pragma once
 #include "model/events/BlockSlice.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,6 +17,14 @@ namespace tarvik {
 // Threads: process on the processing thread; the rest on the GUI thread.
 class MIDIOutputSelector : public DeclaredNodlet {
 public:
+    // By number of ports.
+    static constexpr TypeIdFor<uint32_t> kTypeIds[] = {{8u, "com.tarvik.MIDIOutputSelector_8"},
+                                                       {16u, "com.tarvik.MIDIOutputSelector_16"},
+                                                       {32u, "com.tarvik.MIDIOutputSelector_32"},
+                                                       {64u, "com.tarvik.MIDIOutputSelector_64"},
+                                                       {128u, "com.tarvik.MIDIOutputSelector_128"}};
+    enum Pin { Selection };
+    enum MIDIPin { Events };  // MIDI input
     explicit MIDIOutputSelector(uint32_t count = 8);
 
     void process() override;

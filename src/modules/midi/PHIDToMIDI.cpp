@@ -55,7 +55,7 @@ std::string hidDeviceChoice(size_t position)
 
 PHIDToMIDI::PHIDToMIDI()
 {
-    declare("com.tarvik.PHIDToMIDI", "HID Data Extractor (MIDI)");
+    declare(kTypeId, "HID Data Extractor (MIDI)");
     pins(SignalMIDI, 0, 1);
 
     // The manager lists the devices once; a later module tries again only

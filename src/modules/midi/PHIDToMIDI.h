@@ -37,6 +37,7 @@ class PHIDToMIDI : public DeclaredNodlet,
                    public PHIDManagerListener,
                    public NonGuiIdleListener {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.PHIDToMIDI";
     enum Pin { MIDIOutput };
     enum Param {
         HIDDevice = 0,

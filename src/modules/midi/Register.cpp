@@ -10,23 +10,15 @@
 
 namespace tarvik {
 
-// One line per built-in MIDI module type, in catalogue order.
+// The creators of the built-in MIDI module types, in catalogue order,
+// the ids taken from the classes.
 void registerMIDIModules()
 {
-    constexpr auto reg = &BasicNodletsCatalogue::registerCreator;
-    reg("com.tarvik.MIDIDummy", &createNodlet<MIDIDummy>);
-    reg("com.tarvik.MIDIDummyTerminal", &createNodlet<MIDIDummy, bool>);
-    reg("com.tarvik.PHIDToMIDI", &createNodlet<PHIDToMIDI>);
-    reg("com.tarvik.MIDIInputSelector_8", &createNodlet<MIDIInputSelector, std::uint32_t>);
-    reg("com.tarvik.MIDIInputSelector_16", &createNodlet<MIDIInputSelector, std::uint32_t>);
-    reg("com.tarvik.MIDIInputSelector_32", &createNodlet<MIDIInputSelector, std::uint32_t>);
-    reg("com.tarvik.MIDIInputSelector_64", &createNodlet<MIDIInputSelector, std::uint32_t>);
-    reg("com.tarvik.MIDIInputSelector_128", &createNodlet<MIDIInputSelector, std::uint32_t>);
-    reg("com.tarvik.MIDIOutputSelector_8", &createNodlet<MIDIOutputSelector, std::uint32_t>);
-    reg("com.tarvik.MIDIOutputSelector_16", &createNodlet<MIDIOutputSelector, std::uint32_t>);
-    reg("com.tarvik.MIDIOutputSelector_32", &createNodlet<MIDIOutputSelector, std::uint32_t>);
-    reg("com.tarvik.MIDIOutputSelector_64", &createNodlet<MIDIOutputSelector, std::uint32_t>);
-    reg("com.tarvik.MIDIOutputSelector_128", &createNodlet<MIDIOutputSelector, std::uint32_t>);
+    registerModule<MIDIDummy>(typeIdFor(MIDIDummy::kTypeIds, false));
+    registerModule<MIDIDummy, bool>(typeIdFor(MIDIDummy::kTypeIds, true));
+    registerModule<PHIDToMIDI>();
+    registerModules<MIDIInputSelector, std::uint32_t>();
+    registerModules<MIDIOutputSelector, std::uint32_t>();
 }
 
 } // namespace tarvik

@@ -11,7 +11,7 @@ namespace tarvik {
 
 NodletClock::NodletClock()
 {
-    declare("com.tarvik.Clock", "Clock");
+    declare(kTypeId, "Clock");
     setInstanceName(displayName);
     textParam(ParamTime, "Time")
         .text("00:00:00")

@@ -18,6 +18,7 @@ namespace tarvik {
 // writes without waiting. A display may be one pass behind.
 class NodletClock : public DeclaredNodlet, public ClockListener, public NonGuiIdleListener {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Clock";
     enum ParameterId : int32_t { ParamTime = 0, ParamMusicalTime = 1, ParamReset = 2 };
 
     NodletClock();

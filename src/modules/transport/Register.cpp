@@ -6,12 +6,12 @@
 
 namespace tarvik {
 
-// One line per built-in transport and clock module type, in catalogue order.
+// The creators of the built-in transport and clock module types, in catalogue order,
+// the ids taken from the classes.
 void registerTransportModules()
 {
-    constexpr auto reg = &BasicNodletsCatalogue::registerCreator;
-    reg("com.tarvik.SyncTransport", &createNodlet<SyncTransport>);
-    reg("com.tarvik.Clock", &createNodlet<NodletClock>);
+    registerModule<SyncTransport>();
+    registerModule<NodletClock>();
 }
 
 } // namespace tarvik

@@ -11,6 +11,7 @@
 #include "util/StringTools.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 
@@ -21,6 +22,12 @@ namespace {
 constexpr const char* kReport = "SYNCTRANSPORT_report";
 constexpr uint32_t kPastBar = 1;
 constexpr uint32_t kBarAfterPosition = 2;
+// A point set through its parameter: refused (logged), or the other point
+// moved to keep the order (its parameter announced).
+constexpr uint32_t kInRefused = 4;
+constexpr uint32_t kOutRefused = 8;
+constexpr uint32_t kInMoved = 16;
+constexpr uint32_t kOutMoved = 32;
 
 // The advance that keeps the bar start: the position moves to x, bar and
 // beat count from heldBarStart in the record's signature.
@@ -47,7 +54,7 @@ void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
 
 SyncTransport::SyncTransport()
 {
-    declare("com.tarvik.SyncTransport", "Sync Transport");
+    declare(kTypeId, "Sync Transport");
     setInstanceName(displayName);
     curr_.setPPQ(0.0);
     shownCurrent_.store(curr_);
@@ -237,17 +244,9 @@ void SyncTransport::parameterChanged(int id, Parameter* p)
         loopMode_ = param(ParamLoopMode).flag();
         break;
     case ParamInPPQ:
-    case ParamOutPPQ: {
-        std::string text;
-        if (const Parameter* q = param(id).parameter())
-            q->getValueString(text);
-        double position = 0;
-        if (id == ParamInPPQ)
-            setIn(nullptr, text.c_str(), position, false);
-        else
-            setOut(nullptr, text.c_str(), position, false);
+    case ParamOutPPQ:
+        pointParameterChanged(id == ParamInPPQ);
         break;
-    }
     default:
         break;
     }
@@ -321,6 +320,37 @@ std::string SyncTransport::setOut(const char* musicText, const char* positionTex
         inOutChanged_ = true;
     }
     return out.text;
+}
+
+void SyncTransport::pointParameterChanged(bool isIn)
+{
+    // A parameter link may change the point on the processing thread: the
+    // points are atomics, and what logs or announces goes to the GUI thread.
+    Parameter* own = getParameter(isIn ? ParamInPPQ : ParamOutPPQ);
+    std::atomic<double>& point = isIn ? inPPQ_ : outPPQ_;
+    std::atomic<double>& other = isIn ? outPPQ_ : inPPQ_;
+    double value = 0;
+    if (own)
+        own->getValue(value);
+    if (!(value >= 0)) {
+        if (own)
+            own->setValue(point.load(std::memory_order_acquire));
+        refusedPoint_.store(value, std::memory_order_relaxed);
+        reportInconsistency(isIn ? kInRefused : kOutRefused);
+        return;
+    }
+    MusicalPosition set = pointAt(point.load(std::memory_order_acquire));
+    set.setPPQ(value);
+    point.store(set.getPPQ(), std::memory_order_release);
+    if (own)
+        own->setValue(set.getPPQ());
+    const double held = other.load(std::memory_order_acquire);
+    if (isIn ? set.getPPQ() > held : set.getPPQ() < held) {
+        other.store(isIn ? pointAt(set.getPPQ() + 1).getPPQ() : pointAt(std::max(0.0, set.getPPQ() - 1)).getPPQ(),
+                    std::memory_order_release);
+        inOutChanged_ = true;
+        reportInconsistency(isIn ? kOutMoved : kInMoved);
+    }
 }
 
 void SyncTransport::locate(double fraction)
@@ -452,7 +482,7 @@ void SyncTransport::update()
 
 void SyncTransport::reportInconsistency(uint32_t kind)
 {
-    // One queued report carries every kind seen until the GUI thread logs.
+    // One queued report carries every kind seen until the GUI thread takes it.
     if (inconsistencies_.fetch_or(kind, std::memory_order_acq_rel) != 0)
         return;
     InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
@@ -466,6 +496,17 @@ bool SyncTransport::executeCommand(const std::string& command, const std::string
     if (command != kReport)
         return handled;
     const uint32_t kinds = inconsistencies_.exchange(0, std::memory_order_acq_rel);
+    if (kinds & kInRefused)
+        Log::error("SyncTransport::setIn invalid ppq time:%f", refusedPoint_.load(std::memory_order_relaxed));
+    if (kinds & kOutRefused)
+        Log::error("SyncTransport::setOut invalid ppq time:%f", refusedPoint_.load(std::memory_order_relaxed));
+    // The point moved to keep the order: its parameter is told now.
+    for (auto [bit, id, point] : {std::tuple{kInMoved, ParamInPPQ, &inPPQ_}, std::tuple{kOutMoved, ParamOutPPQ, &outPPQ_}})
+        if (kinds & bit)
+            if (Parameter* p = getParameter(id)) {
+                setParameterDouble(p, point->load(std::memory_order_acquire));
+                fireParameterUpdate(p, true);
+            }
     if (kinds & kPastBar)
         Log::error("SyncTransport: _curr->getPPQ() > _curr->getPPQLastBar()+normSig - investigate!!");
     if (kinds & kBarAfterPosition)

@@ -30,8 +30,13 @@ namespace tarvik {
 // current position is published through a sequence lock for readers. A
 // position that contradicts its bar start is not logged by the block thread:
 // it queues the command "SYNCTRANSPORT_report", which logs on the GUI thread.
+// In and Out set through their parameters (a link may do it on the
+// processing thread) change the points at once; a refused value is logged,
+// and the other point's parameter announced when it moved to keep the
+// order, by the same queued command on the GUI thread.
 class SyncTransport : public DeclaredNodlet, public SyncSource {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.SyncTransport";
     enum ParameterId : int32_t {
         ParamPlay = 0,
         ParamPause = 1,
@@ -116,9 +121,13 @@ private:
     void applyWhenStopped();
     // Home and End: seek to a point.
     void seekTo(double target);
-    // Block thread: asks the GUI thread to log an inconsistent position
-    // (bit 0: past the bar, bit 1: bar start after the position).
+    // Any thread: asks the GUI thread to log an inconsistent position
+    // (bit 0: past the bar, bit 1: bar start after the position), a refused
+    // point, or to announce a point moved to keep In before Out.
     void reportInconsistency(uint32_t kind);
+    // In (isIn) or Out changed through its parameter. Any thread; never
+    // logs, announces or allocates.
+    void pointParameterChanged(bool isIn);
 
     // The state: under stateLock_.
     std::mutex stateLock_;
@@ -160,6 +169,7 @@ private:
     std::atomic<bool> pause_{false};
     // Inconsistencies seen by the block thread and not yet logged.
     std::atomic<uint32_t> inconsistencies_{0};
+    std::atomic<double> refusedPoint_{0.0};
 };
 
 } // namespace tarvik

@@ -134,7 +134,7 @@ GUIGeneric::GUIGeneric(Nodlet* module, wxWindow* parent)
     for (Parameter* p : all) {
         const int id = p->getId();
         const int kind = p->getGUIKind();
-        if (kind == GenericLayout::NoGUI || id < 0)
+        if (kind == toGUIKind(Control::None) || id < 0)
             continue;
         const int controlId = allocateId();
         controls_.emplace(controlId, ControlEntry{id, kind});
@@ -194,7 +194,7 @@ void GUIGeneric::addRow(Parameter* parameter, int controlId, int kind, int rowWi
         return;
     const bool state = parameter->getState();
     control->Enable(state);
-    if (kind == GenericLayout::TextArea && !state)
+    if (kind == toGUIKind(Control::TextArea) && !state)
         static_cast<wxTextCtrl*>(control)->SetEditable(false);
     parameters_.emplace(parameter->getId(), ParameterEntry{controlId, kind, control});
 }
@@ -210,9 +210,9 @@ void GUIGeneric::bindText(int id, bool withChanges)
 wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
 {
     const wxString name = fromUtf8(parameter->getName());
-    switch (kind) {
-    case GenericLayout::Slider:
-    case GenericLayout::SliderNoTextBox: {
+    switch (static_cast<Control>(kind)) {
+    case Control::Slider:
+    case Control::SliderNoTextBox: {
         addLabelledCell(parameter, name);
         auto* slider = new Slider(scroll_, controlId, sliderPosition(parameter->getNormalizedValue()));
         // Wide enough to set a value by hand; the toolkit's own is tiny.
@@ -220,7 +220,7 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
         slider->listener = this;
         grid_->Add(slider, 1, wxEXPAND, 5);
         Bind(wxEVT_SLIDER, &GUIGeneric::onControlEvent, this, controlId);
-        if (kind == GenericLayout::Slider) {
+        if (kind == toGUIKind(Control::Slider)) {
             const int boxId = allocateId();
             auto* box = new TextBox(scroll_, boxId, fromUtf8(ValueEntry::shownText(*parameter)), wxDefaultSize,
                                     wxTE_PROCESS_ENTER);
@@ -234,7 +234,7 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
         }
         return slider;
     }
-    case GenericLayout::Checkbox: {
+    case Control::Checkbox: {
         addLabelledCell(parameter, name);
         auto* box = new CheckBox(scroll_, controlId, wxString());
         bool value = false;
@@ -245,12 +245,12 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
         Bind(wxEVT_CHECKBOX, &GUIGeneric::onControlEvent, this, controlId);
         return box;
     }
-    case GenericLayout::Choice: {
+    case Control::Choice: {
         addLabelledCell(parameter, name);
         makeChoice(parameter, controlId);
         return FindWindow(controlId);
     }
-    case GenericLayout::TextBox: {
+    case Control::TextBox: {
         addLabelledCell(parameter, name);
         wxSize size = wxDefaultSize;
         if (parameter->hasProperty("useLargeTextBox"))
@@ -266,7 +266,7 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
         bindText(controlId, false);
         return box;
     }
-    case GenericLayout::TextArea: {
+    case Control::TextArea: {
         addLabelledCell(parameter, name);
         auto* area = new TextBox(scroll_, controlId, wxString(), wxSize(300, 190),
                                  wxTE_MULTILINE | wxTE_RICH | wxTE_PROCESS_ENTER | wxTE_AUTO_URL);
@@ -281,31 +281,31 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
         bindText(controlId, true);
         return area;
     }
-    case GenericLayout::Button:
-    case GenericLayout::CommandButton:
-    case GenericLayout::SwitchButton: {
+    case Control::Button:
+    case Control::CommandButton:
+    case Control::SwitchButton: {
         addLabelledCell(parameter, name);
         auto* button = new PButton(scroll_, controlId, _("Send command"));
-        if (kind == GenericLayout::SwitchButton)
+        if (kind == toGUIKind(Control::SwitchButton))
             button->setNotifyOnPress(true);
         grid_->Add(button, 1, 0, 5);
         Bind(wxEVT_MENU, &GUIGeneric::onControlEvent, this, controlId);
         return button;
     }
-    case GenericLayout::FileSelector: {
+    case Control::FileSelector: {
         addLabelledCell(parameter, name);
         auto* selector = new FileSelectorPanel(scroll_, controlId, parameter, true);
         grid_->Add(selector, 1, wxEXPAND, 0);
         return selector;
     }
-    case GenericLayout::MediaPoolShortcut: {
+    case Control::MediaPoolShortcut: {
         addLabelledCell(parameter, _("Add File(s) to MediaPool"));
         auto* button = new PButton(scroll_, controlId, _("Select file(s)"));
         grid_->Add(button, 1, 0, 5);
         Bind(wxEVT_MENU, &GUIGeneric::onControlEvent, this, controlId);
         return button;
     }
-    case GenericLayout::ToggleButton: {
+    case Control::ToggleButton: {
         addLabelledCell(parameter, name);
         const std::vector<std::string> choices = parameter->getChoices();
         const bool own = choices.size() == 2;
@@ -315,14 +315,14 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
         Bind(wxEVT_MENU, &GUIGeneric::onControlEvent, this, controlId);
         return button;
     }
-    case GenericLayout::Label:
-    case GenericLayout::LabelLarge:
-    case GenericLayout::LabelMedium: {
+    case Control::Label:
+    case Control::LargeLabel:
+    case Control::MediumLabel: {
         addLabelledCell(parameter, name);
         const std::string text = valueText(*parameter);
         auto* label = new StaticText(scroll_, controlId, fromUtf8(text));
-        if (kind != GenericLayout::Label) {
-            wxFont font(kind == GenericLayout::LabelLarge ? 40 : 20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
+        if (kind != toGUIKind(Control::Label)) {
+            wxFont font(kind == toGUIKind(Control::LargeLabel) ? 40 : 20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
                         wxFONTWEIGHT_NORMAL, false, "Lucida Grande");
             label->SetFont(font);
             // The toolkit measures a label in its new font only once it is
@@ -332,27 +332,27 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
             label->SetMinSize(wxSize(text.x + text.x / 20 + 1, text.y));
         }
         wxSizerItem* item = grid_->Add(label, 1, wxEXPAND, 5);
-        if (kind == GenericLayout::Label && wxString::FromUTF8(text).length() <= 7) {
+        if (kind == toGUIKind(Control::Label) && wxString::FromUTF8(text).length() <= 7) {
             const wxFont font = label->GetFont();
             const int points = font.IsOk() ? font.GetPointSize() : 0;
             item->SetMinSize(4 * points, points);
         }
         return label;
     }
-    case GenericLayout::LED:
-    case GenericLayout::LEDGate: {
+    case Control::LED:
+    case Control::GateLED: {
         addLabelledCell(parameter, name);
         auto* led = new LED2(scroll_, controlId, wxSize(12, 12), *wxRED);
         grid_->Add(led, 1, wxALIGN_RIGHT | wxLEFT, 5);
         leds_.push_back(led);
         bool value = false;
-        if (kind == GenericLayout::LEDGate && parameter->getValue(value) && value) {
+        if (kind == toGUIKind(Control::GateLED) && parameter->getValue(value) && value) {
             led->state.mode = LEDState::Lit;
             led->state.repaint = true;
         }
         return led;
     }
-    case GenericLayout::Knob: {
+    case Control::Knob: {
         auto* box = new wxBoxSizer(wxVERTICAL);
         box->Add(new StaticText(scroll_, wxID_ANY, name), 1, wxALIGN_CENTER | wxLEFT, 5);
         auto* knob = new PKnob(scroll_, controlId, wxSize(30, 30), sliderPosition(parameter->getNormalizedValue()));
@@ -362,7 +362,7 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
         Bind(wxEVT_SLIDER, &GUIGeneric::onControlEvent, this, controlId);
         return knob;
     }
-    case GenericLayout::VerticalSlider: {
+    case Control::VerticalSlider: {
         auto* column = new wxFlexGridSizer(1, 0, 0);
         column->Add(new StaticText(scroll_, wxID_ANY, name), 1, wxALIGN_CENTER | wxLEFT, 5);
         auto* slider = new Slider(scroll_, controlId, sliderPosition(1.0 - parameter->getNormalizedValue()),
@@ -560,24 +560,24 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event)
     wxWindow* control = FindWindow(id);
     if (!parameter || !control)
         return;
-    switch (entry->second.kind) {
-    case GenericLayout::Slider:
-    case GenericLayout::SliderNoTextBox:
-    case GenericLayout::VerticalSlider: {
+    switch (static_cast<Control>(entry->second.kind)) {
+    case Control::Slider:
+    case Control::SliderNoTextBox:
+    case Control::VerticalSlider: {
         auto* slider = static_cast<Slider*>(control);
         setParameterFromControl(module_, parameter, window(), slider->normalizedPosition());
         if (TextBox* box = textBoxOfSlider(id))
             box->ChangeValue(fromUtf8(ValueEntry::shownText(*parameter)));
         break;
     }
-    case GenericLayout::Knob:
+    case Control::Knob:
         setParameterFromControl(module_, parameter, window(), static_cast<PKnob*>(control)->GetValue() * kStep);
         break;
-    case GenericLayout::Checkbox:
+    case Control::Checkbox:
         parameter->setValue(static_cast<wxCheckBox*>(control)->GetValue());
         commitParameter(module_, parameter);
         break;
-    case GenericLayout::Choice: {
+    case Control::Choice: {
         auto* choice = static_cast<wxChoice*>(control);
         const int selected = choice->GetSelection();
         if (parameter->getType() == Parameter::StringType)
@@ -588,26 +588,26 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event)
         commitParameter(module_, parameter);
         break;
     }
-    case GenericLayout::TextBox:
+    case Control::TextBox:
         if (type != wxEVT_TEXT)
             commitTextBox(parameter, control);
         break;
-    case GenericLayout::TextArea:
+    case Control::TextArea:
         commitTextArea(parameter, control, type == wxEVT_TEXT_ENTER);
         break;
-    case GenericLayout::Button:
-    case GenericLayout::CommandButton:
+    case Control::Button:
+    case Control::CommandButton:
         parameter->setValue(1);
         commitParameter(module_, parameter);
         break;
-    case GenericLayout::MediaPoolShortcut:
+    case Control::MediaPoolShortcut:
         openMediaFileDialog(this, MediaFileDialog::AnyMedia);
         break;
-    case GenericLayout::ToggleButton:
+    case Control::ToggleButton:
         parameter->setValue(static_cast<PButton*>(control)->isToggled());
         commitParameter(module_, parameter);
         break;
-    case GenericLayout::SwitchButton:
+    case Control::SwitchButton:
         parameter->setValue(event.GetInt());
         commitParameter(module_, parameter);
         break;
@@ -628,10 +628,10 @@ void GUIGeneric::parametersChanged(const std::set<int>& ids)
         if (control && effectivelyEnabled(control) != parameter->getState())
             control->Enable(parameter->getState());
         bool flag = false;
-        switch (entry->second.kind) {
-        case GenericLayout::Slider:
-        case GenericLayout::SliderNoTextBox:
-        case GenericLayout::VerticalSlider: {
+        switch (static_cast<Control>(entry->second.kind)) {
+        case Control::Slider:
+        case Control::SliderNoTextBox:
+        case Control::VerticalSlider: {
             auto* slider = static_cast<Slider*>(control);
             bool move = true;
             if (parameter->getType() == Parameter::IntType) {
@@ -650,30 +650,30 @@ void GUIGeneric::parametersChanged(const std::set<int>& ids)
             statusCandidate = parameter;
             break;
         }
-        case GenericLayout::Checkbox:
+        case Control::Checkbox:
             parameter->getValue(flag);
             static_cast<wxCheckBox*>(control)->SetValue(flag);
             statusCandidate = parameter;
             break;
-        case GenericLayout::Choice:
+        case Control::Choice:
             resyncChoice(control, parameter);
             statusCandidate = parameter;
             break;
-        case GenericLayout::TextBox:
+        case Control::TextBox:
             static_cast<wxTextCtrl*>(control)->SetValue(fromUtf8(valueText(*parameter)));
             break;
-        case GenericLayout::TextArea: {
+        case Control::TextArea: {
             auto* area = static_cast<wxTextCtrl*>(control);
             const long caret = area->GetInsertionPoint();
             area->SetValue(fromUtf8(valueText(*parameter)));
             area->SetInsertionPoint(std::min(caret, area->GetLastPosition()));
             break;
         }
-        case GenericLayout::FileSelector:
+        case Control::FileSelector:
             static_cast<FileSelectorPanel*>(control)->setPath(valueText(*parameter));
             break;
-        case GenericLayout::ToggleButton:
-        case GenericLayout::SwitchButton: {
+        case Control::ToggleButton:
+        case Control::SwitchButton: {
             auto* button = static_cast<PButton*>(control);
             parameter->getValue(flag);
             button->setToggled(flag);
@@ -684,20 +684,20 @@ void GUIGeneric::parametersChanged(const std::set<int>& ids)
             button->Update();
             break;
         }
-        case GenericLayout::Label:
-        case GenericLayout::LabelLarge:
-        case GenericLayout::LabelMedium:
+        case Control::Label:
+        case Control::LargeLabel:
+        case Control::MediumLabel:
             static_cast<wxStaticText*>(control)->SetLabel(fromUtf8(valueText(*parameter)));
             break;
-        case GenericLayout::LED:
+        case Control::LED:
             if (parameter->getValue(flag) && flag)
                 static_cast<LED2*>(control)->state.flash();
             break;
-        case GenericLayout::LEDGate:
+        case Control::GateLED:
             parameter->getValue(flag);
             static_cast<LED2*>(control)->state.gate(flag);
             break;
-        case GenericLayout::Knob: {
+        case Control::Knob: {
             auto* knob = static_cast<PKnob*>(control);
             knob->SetValue(sliderPosition(parameter->getNormalizedValue()));
             knob->repaintRequested = true;
@@ -729,7 +729,7 @@ bool GUIGeneric::handleCommand(const std::string& command, const std::string& ar
         return false;
     auto entry = parameters_.find(static_cast<int>(id));
     Parameter* parameter = module_->getParameter(static_cast<int>(id));
-    if (entry == parameters_.end() || entry->second.kind != GenericLayout::Choice || !entry->second.control ||
+    if (entry == parameters_.end() || entry->second.kind != toGUIKind(Control::Choice) || !entry->second.control ||
         !parameter)
         return false;
     auto* choice = static_cast<wxChoice*>(entry->second.control);

@@ -6,9 +6,9 @@ namespace tarvik {
 
 int GenericLayout::cellsOfKind(int kind)
 {
-    if (kind == Slider)
+    if (kind == toGUIKind(Control::Slider))
         return 3;
-    if (kind == Knob || kind == VerticalSlider)
+    if (kind == toGUIKind(Control::Knob) || kind == toGUIKind(Control::VerticalSlider))
         return 1;
     if (hasRow(kind))
         return 2;

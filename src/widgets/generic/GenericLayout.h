@@ -1,38 +1,16 @@
 #pragma once
+#include "model/parameters/Control.h"
+
 #include <vector>
 
 namespace tarvik {
 
 // The grid rules of the generic parameter panel: how many cells each GUI
-// control kind takes in a row, how wide every row is, how many grid columns
-// "Num Columns" gives and how many filler cells end a row. Kinds 0 to 19;
-// anything else takes no cell. Pure rules, any thread.
+// control kind (toGUIKind of a Control) takes in a row, how wide every row
+// is, how many grid columns "Num Columns" gives and how many filler cells end
+// a row. Kinds 0 to 19; anything else takes no cell. Pure rules, any thread.
 class GenericLayout {
 public:
-    // The GUI control kinds of parameters (the row each one makes).
-    enum Kind {
-        NoGUI = 0,
-        Slider = 1,
-        Checkbox = 2,
-        Choice = 3,
-        TextBox = 4,
-        TextArea = 5,
-        Button = 6,
-        FileSelector = 7,
-        MediaPoolShortcut = 8,
-        ToggleButton = 9,
-        Label = 10,
-        LED = 11,
-        CommandButton = 12,
-        LabelLarge = 13,
-        Knob = 14,
-        VerticalSlider = 15,
-        LEDGate = 16,
-        SwitchButton = 17,
-        LabelMedium = 18,
-        SliderNoTextBox = 19,
-    };
-
     static int cellsOfKind(int kind);
     // The widest row over every kind listed (parameters without a row
     // count too); 0 for none.

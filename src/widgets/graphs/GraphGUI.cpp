@@ -23,8 +23,8 @@ GraphGUI::GraphGUI(LookupTable& lookupTable, wxWindow* parent, GUIContainer* mod
     applySkinBackground(this);
 
     auto* grid = new wxFlexGridSizer(7, 5, 5);
-    Parameter* interpolationParameter = module.getParameter(count);
-    Parameter* fileParameter = module.getParameter(count + 1);
+    Parameter* interpolationParameter = module.getParameter(module.interpolationId());
+    Parameter* fileParameter = module.getParameter(module.audioFileId());
     grid->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(interpolationParameter->getName())), 0,
               wxALIGN_CENTER_VERTICAL);
     interpolation = new Choice(this, idBase + 1);
@@ -59,15 +59,15 @@ GraphGUI::GraphGUI(LookupTable& lookupTable, wxWindow* parent, GUIContainer* mod
 Parameter* GraphGUI::getControlParameter(int controlId)
 {
     if (controlId == idBase + 1)
-        return module.getParameter(count);
+        return module.getParameter(module.interpolationId());
     if (controlId == idBase + 2)
-        return module.getParameter(count + 1);
+        return module.getParameter(module.audioFileId());
     return nullptr;
 }
 
 void GraphGUI::fillAudioFileChoice()
 {
-    Parameter* fileParameter = module.getParameter(count + 1);
+    Parameter* fileParameter = module.getParameter(module.audioFileId());
     audioFile->Clear();
     std::string current = fileParameter->getStringValue();
     int selected = wxNOT_FOUND;
@@ -94,7 +94,7 @@ std::string GraphGUI::tableText() const
 {
     std::vector<double> values(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        module.getParameter(i)->getValue(values[static_cast<size_t>(i)]);
+        module.getParameter(LookupTable::FirstPoint + i)->getValue(values[static_cast<size_t>(i)]);
     return GraphTableMaths::tableToText(values);
 }
 
@@ -104,7 +104,7 @@ void GraphGUI::applyTableText(const std::string& text)
     for (size_t i = 0; i < values.size(); ++i) {
         if (!values[i])
             continue;
-        Parameter* p = module.getParameter(static_cast<int>(i));
+        Parameter* p = module.getParameter(LookupTable::FirstPoint + static_cast<int>(i));
         module.setParameterDouble(p, *values[i]);
         announce(p);
         graph->updatePoint(static_cast<int>(i));
@@ -115,7 +115,7 @@ void GraphGUI::applyTableText(const std::string& text)
 void GraphGUI::applyRamp(int start, int end, double a, double b, int function)
 {
     for (const auto& [i, v] : GraphTableMaths::ramp(start, end, a, b, static_cast<GraphTableMaths::Ramp>(function), count)) {
-        Parameter* p = module.getParameter(i);
+        Parameter* p = module.getParameter(LookupTable::FirstPoint + i);
         module.setParameterDouble(p, v);
         announce(p);
         graph->updatePoint(i);
@@ -150,11 +150,11 @@ void GraphGUI::onCommand(wxCommandEvent& event)
 {
     int id = event.GetId();
     if (id == idBase + 1) {
-        Parameter* p = module.getParameter(count);
+        Parameter* p = module.getParameter(module.interpolationId());
         p->setValue(interpolation->GetSelection());
         announce(p);
     } else if (id == idBase + 2) {
-        Parameter* p = module.getParameter(count + 1);
+        Parameter* p = module.getParameter(module.audioFileId());
         p->setValue(audioFile->GetStringSelection().utf8_string());
         announce(p);
     } else if (id == idBase + 4) {
@@ -170,14 +170,14 @@ void GraphGUI::parametersChanged(const std::set<int>& ids)
 {
     bool redraw = false;
     for (int id : ids) {
-        if (id >= 0 && id < count) {
+        if (id >= LookupTable::FirstPoint && id < LookupTable::FirstPoint + count) {
             graph->updatePoint(id);
             redraw = true;
-        } else if (id == count) {
+        } else if (id == module.interpolationId()) {
             int mode = 0;
-            module.getParameter(count)->getValue(mode);
+            module.getParameter(module.interpolationId())->getValue(mode);
             interpolation->SetSelection(mode);
-        } else if (id == count + 1) {
+        } else if (id == module.audioFileId()) {
             fillAudioFileChoice();
         }
     }

@@ -64,9 +64,9 @@ MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
     applySkinBackground(this);
     const int n = strips;
     const int B = borderWidth;
-    const bool hasPan = visible(module.getParameter(0));
-    const bool hasSolo = visible(module.getParameter(2));
-    const bool hasMaster = visible(module.getParameter(4 * n));
+    const bool hasPan = visible(module.getParameter(Mixer::stripParameter(0, Mixer::Pan)));
+    const bool hasSolo = visible(module.getParameter(Mixer::stripParameter(0, Mixer::Solo)));
+    const bool hasMaster = visible(module.getParameter(Mixer::masterVolume(n)));
     const bool perStrip = module.hasOutputPerStrip();
 
     wxWindow* host = this;
@@ -97,18 +97,19 @@ MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
             pans[s] = new Slider(host, idBase + 1 + i, 0, wxSL_HORIZONTAL, false);
             // GTK needs its own height for a scale; the width stays narrow.
             pans[s]->SetMinSize(wxSize(40, -1));
-            pans[s]->SetValue(pans[s]->positionOf(module.getParameter(4 * i)->getNormalizedValue()));
-            bind(pans[s], 4 * i);
+            const Parameter* pan = module.getParameter(Mixer::stripParameter(i, Mixer::Pan));
+            pans[s]->SetValue(pans[s]->positionOf(pan->getNormalizedValue()));
+            bind(pans[s], Mixer::stripParameter(i, Mixer::Pan));
             head->Add(pans[s], 0, wxEXPAND | wxBOTTOM, B);
         }
         mutes[s] = new CheckBox(host, idBase + n + 1 + i, _("Mute"));
-        mutes[s]->SetValue(boolValue(module.getParameter(4 * i + 1)));
-        bind(mutes[s], 4 * i + 1);
+        mutes[s]->SetValue(boolValue(module.getParameter(Mixer::stripParameter(i, Mixer::Mute))));
+        bind(mutes[s], Mixer::stripParameter(i, Mixer::Mute));
         head->Add(mutes[s], 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
         if (hasSolo) {
             solos[s] = new CheckBox(host, idBase + 2 * n + 1 + i, _("Solo"));
-            solos[s]->SetValue(boolValue(module.getParameter(4 * i + 2)));
-            bind(solos[s], 4 * i + 2);
+            solos[s]->SetValue(boolValue(module.getParameter(Mixer::stripParameter(i, Mixer::Solo))));
+            bind(solos[s], Mixer::stripParameter(i, Mixer::Solo));
             head->Add(solos[s], 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
         }
         std::string name;
@@ -119,7 +120,7 @@ MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
         grid->Add(head, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, B);
 
         auto* foot = new wxBoxSizer(wxHORIZONTAL);
-        volumes[s] = makeFader(host, idBase + 3 * n + 1 + i, 4 * i + 3);
+        volumes[s] = makeFader(host, idBase + 3 * n + 1 + i, Mixer::stripParameter(i, Mixer::Volume));
         foot->Add(volumes[s], 1, wxEXPAND);
         if (perStrip) {
             MeterBox box = makeMeterBox(host);
@@ -131,7 +132,7 @@ MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
     if (hasMaster) {
         grid->Add(new StaticText(host, wxID_ANY, _("Master Section")), 0, wxLEFT | wxRIGHT | wxTOP, B);
         auto* foot = new wxBoxSizer(wxHORIZONTAL);
-        master = makeFader(host, idBase + 4 * n + 1, 4 * n);
+        master = makeFader(host, idBase + 4 * n + 1, Mixer::masterVolume(n));
         foot->Add(master, 0, wxEXPAND);
         if (!perStrip) {
             for (int o = 0; o < outputs; ++o) {

@@ -93,11 +93,11 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     outPPQText = new TextBox(this, idBase + OutPPQId, "", wxSize(70, -1), wxTE_PROCESS_ENTER);
     points->Add(outText);
     points->Add(outPPQText);
-    points->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(module.getParameter(9)->getName())), 0,
-                wxALIGN_CENTER_VERTICAL);
+    const Parameter* loopMode = module.getParameter(SyncTransport::ParamLoopMode);
+    points->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(loopMode->getName())), 0, wxALIGN_CENTER_VERTICAL);
     loopCheck = new wxCheckBox(this, idBase + LoopId, "");
     bool loop = false;
-    module.getParameter(9)->getValue(loop);
+    module.getParameter(SyncTransport::ParamLoopMode)->getValue(loop);
     loopCheck->SetValue(loop);
     points->Add(loopCheck, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(points);
@@ -123,7 +123,7 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     auto* meter = new wxFlexGridSizer(4, 5, 5);
     meter->Add(new StaticText(this, wxID_ANY, _("Tempo"), wxSize(60, -1)), 0, wxALIGN_CENTER_VERTICAL);
     double bpm = 120;
-    module.getParameter(6)->getValue(bpm);
+    module.getParameter(SyncTransport::ParamBPM)->getValue(bpm);
     bpmText = new TextBox(this, idBase + TempoId, wxString::FromUTF8(number(bpm)), wxSize(70, -1), wxTE_PROCESS_ENTER);
     meter->Add(bpmText);
     meter->AddSpacer(1);
@@ -141,8 +141,8 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
         choice->listener = this;
         return choice;
     };
-    numeratorChoice = makeChoice(idBase + NumeratorId, 7);
-    denominatorChoice = makeChoice(idBase + DenominatorId, 8);
+    numeratorChoice = makeChoice(idBase + NumeratorId, SyncTransport::ParamNumerator);
+    denominatorChoice = makeChoice(idBase + DenominatorId, SyncTransport::ParamDenominator);
     meter->Add(numeratorChoice);
     meter->Add(new StaticText(this, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL);
     meter->Add(denominatorChoice);
@@ -200,9 +200,9 @@ void SyncTransportGUI::showPoints()
 Parameter* SyncTransportGUI::getControlParameter(int controlId)
 {
     if (controlId == idBase + NumeratorId)
-        return module.getParameter(7);
+        return module.getParameter(SyncTransport::ParamNumerator);
     if (controlId == idBase + DenominatorId)
-        return module.getParameter(8);
+        return module.getParameter(SyncTransport::ParamDenominator);
     return nullptr;
 }
 
@@ -215,22 +215,22 @@ void SyncTransportGUI::onCommand(wxCommandEvent& event)
     };
     switch (offset) {
     case PlayId:
-        setBool(0, true);
+        setBool(SyncTransport::ParamPlay, true);
         setRunningButtons(true);
         setStatus("Playing");
         break;
     case PauseId:
         paused = !paused;
-        setBool(1, paused);
+        setBool(SyncTransport::ParamPause, paused);
         setStatus(paused ? "Paused" : "Playing");
         break;
     case StopId:
         if (paused) {
             paused = false;
-            setBool(1, false);
+            setBool(SyncTransport::ParamPause, false);
         }
         module.locate(0);
-        setBool(0, false);
+        setBool(SyncTransport::ParamPlay, false);
         setRunningButtons(false);
         setStatus("Stopped");
         break;
@@ -238,14 +238,14 @@ void SyncTransportGUI::onCommand(wxCommandEvent& event)
     case RewindId:
     case ForwardId:
     case EndId:
-        setBool(2 + offset - HomeId, true);
+        setBool(SyncTransport::ParamHome + offset - HomeId, true);
         break;
     case LoopId:
-        setBool(9, loopCheck->GetValue());
+        setBool(SyncTransport::ParamLoopMode, loopCheck->GetValue());
         break;
     case NumeratorId:
     case DenominatorId: {
-        int id = offset == NumeratorId ? 7 : 8;
+        int id = offset == NumeratorId ? SyncTransport::ParamNumerator : SyncTransport::ParamDenominator;
         Choice* choice = offset == NumeratorId ? numeratorChoice : denominatorChoice;
         module.getParameter(id)->setValue(choice->GetSelection());
         commit(id);
@@ -269,13 +269,13 @@ void SyncTransportGUI::onCommand(wxCommandEvent& event)
         break;
     }
     case TempoId: {
-        Parameter* p = module.getParameter(6);
+        Parameter* p = module.getParameter(SyncTransport::ParamBPM);
         double value = 0;
         std::string text = bpmText->GetValue().utf8_string();
         bool ok = PStrtod(text, value) && value >= p->getUserMin() && value <= p->getUserMax();
         if (ok) {
             p->setValue(value);
-            commit(6);
+            commit(SyncTransport::ParamBPM);
         } else {
             Log::error("SyncTransportGUI::bpm: error %f", std::isfinite(value) ? value : 0.0);
             std::string current;
@@ -310,38 +310,38 @@ void SyncTransportGUI::parametersChanged(const std::set<int>& ids)
 {
     for (int id : ids) {
         switch (id) {
-        case 0: {
+        case SyncTransport::ParamPlay: {
             bool running = false;
-            module.getParameter(0)->getValue(running);
+            module.getParameter(SyncTransport::ParamPlay)->getValue(running);
             setRunningButtons(running);
             setStatus(running ? "Playing" : "Stopped");
             break;
         }
-        case 1:
+        case SyncTransport::ParamPause:
             paused = !paused;
             setStatus(paused ? "Paused" : "Playing");
             break;
-        case 6: {
+        case SyncTransport::ParamBPM: {
             std::string text;
-            module.getParameter(6)->getValueText(text);
+            module.getParameter(SyncTransport::ParamBPM)->getValueText(text);
             bpmText->ChangeValue(wxString::FromUTF8(text));
             break;
         }
-        case 7:
-        case 8: {
+        case SyncTransport::ParamNumerator:
+        case SyncTransport::ParamDenominator: {
             int value = 0;
             module.getParameter(id)->getValue(value);
-            (id == 7 ? numeratorChoice : denominatorChoice)->SetSelection(value);
+            (id == SyncTransport::ParamNumerator ? numeratorChoice : denominatorChoice)->SetSelection(value);
             break;
         }
-        case 9: {
+        case SyncTransport::ParamLoopMode: {
             bool loop = false;
-            module.getParameter(9)->getValue(loop);
+            module.getParameter(SyncTransport::ParamLoopMode)->getValue(loop);
             loopCheck->SetValue(loop);
             break;
         }
-        case 10:
-        case 11:
+        case SyncTransport::ParamInPPQ:
+        case SyncTransport::ParamOutPPQ:
             showPoints();
             break;
         default:

@@ -523,7 +523,7 @@ void ModuleWindow::onBarCommand(wxCommandEvent& event)
         if (source)
             source->addListener(module_);
         if (NodletContext* context = module_->getContext())
-            context->pushEvent(0, nullptr);
+            context->pushEvent(InstanceEvent::Redraw, nullptr);
         break;
     }
     default:

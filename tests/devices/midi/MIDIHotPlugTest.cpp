@@ -154,7 +154,7 @@ TEST_F(MIDIHotPlugTest, PortsComingGoingAndRenamed)
     EXPECT_EQ(devices().getMIDIDeviceInfo(id), nullptr);
     EXPECT_FALSE(module->isEnabled());
     EXPECT_EQ(devices().inputSubstitutions().at("UID_keys"), "Keys");
-    EXPECT_EQ(context.kinds(), std::vector<unsigned>{NodletInstance::EventRedraw});
+    EXPECT_EQ(context.kinds(), std::vector<unsigned>{InstanceEvent::Redraw});
     EXPECT_EQ(Factory::instance()->findEntry("MidiInput_0"), nullptr);
     EXPECT_TRUE(factory().entries().empty());
 
@@ -165,7 +165,7 @@ TEST_F(MIDIHotPlugTest, PortsComingGoingAndRenamed)
     EXPECT_GT(newId, id);
     ASSERT_NE(Factory::instance()->findEntry("MidiInput_1"), nullptr);
     ASSERT_EQ(context.events.size(), 2u);
-    EXPECT_EQ(context.events.back().kind, unsigned(NodletInstance::EventReplaceDevice));
+    EXPECT_EQ(context.events.back().kind, unsigned(InstanceEvent::ReplaceDevice));
     EXPECT_STREQ(context.events.back().uid, "UID_keys");
     EXPECT_EQ(context.events.back().longText(), "MidiInput_1");
     EXPECT_TRUE(devices().inputSubstitutions().empty());

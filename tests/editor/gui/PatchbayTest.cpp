@@ -416,8 +416,8 @@ TEST_F(PatchbayTest, PinChangeEventRebuildsTheBodyAndKeepsTheCables)
     link(root, *plug, 1, *sink, 1);
     makeCanvas();
     ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
-    InstanceEvent event(NodletInstance::EventPinsChanged, plug->uidRef());
-    instance->pushEvent(NodletInstance::EventPinsChanged, &event);
+    InstanceEvent event(InstanceEvent::PinsChanged, plug->uidRef());
+    instance->pushEvent(InstanceEvent::PinsChanged, &event);
     EXPECT_TRUE(canvas->paintState().needsRedraw);
     std::vector<Body*> bodies;
     Scene* scene = canvas->getScene();

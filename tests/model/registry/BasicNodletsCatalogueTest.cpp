@@ -304,3 +304,59 @@ TEST(BasicNodletsCatalogue, RegistrationRefusesUnknownIdsAndSecondCreators)
     const Row copy = *gate;
     EXPECT_EQ(BasicNodletsCatalogue::creatorOf(copy), nullptr);
 }
+
+// A small table, the registrations a family could make for it and the
+// panel types a GUI could name: every kind of disagreement is reported with
+// both sides named, and a table that agrees gives nothing.
+TEST(BasicNodletsCatalogue, MismatchesNameTheRowAndTheCreator)
+{
+    using Registration = BasicNodletsCatalogue::Registration;
+    static constexpr Row rows[] = {
+        {"com.tarvik.A", "A", "X\t", "Alpha", 0, {}, false},
+        {"com.tarvik.A2", "A 2", "X\t", "Alpha", 0, {}, false},
+        {"com.tarvik.B", "B", "X\t", "Beta", 0, {}, false},
+        {"com.tarvik.C", "C", "X\t", "Gamma", 0, {}, false}, // class not built: needs no creator
+    };
+    const BasicNodletsCatalogue::Creator one = [](const Row&) -> tarvik::Nodlet* { return nullptr; };
+    const BasicNodletsCatalogue::Creator two = [](const Row&) -> tarvik::Nodlet* { return nullptr; };
+    const Registration a{"com.tarvik.A", "Alpha", one}, a2{"com.tarvik.A2", "Alpha", one},
+        b{"com.tarvik.B", "Beta", one};
+
+    struct Case {
+        const char* name;
+        std::vector<Registration> creators;
+        std::vector<std::string> panels;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"all agree", {a, a2, b}, {"com.tarvik.A", "com.tarvik.B"}, {}},
+        {"the row's own class taken for a nameless creator", {a, a2, {"com.tarvik.B", "", one}}, {}, {}},
+        {"row without creator",
+         {a, b},
+         {},
+         {"catalogue row *com.tarvik.A2* (class Alpha) has no creator, though Alpha is built"}},
+        {"creator without row",
+         {a, a2, b, {"com.tarvik.D", "Beta", one}},
+         {},
+         {"creator *com.tarvik.D* (class Beta) has no catalogue row"}},
+        {"one type spelt two ways",
+         {a, {"com.tarvik.A_2", "Alpha", one}, b},
+         {},
+         {"creator *com.tarvik.A_2* (class Alpha) has no catalogue row; catalogue row *com.tarvik.A2* of Alpha has "
+          "no creator"}},
+        {"two creators for a row",
+         {a, a2, b, {"com.tarvik.B", "Beta", two}},
+         {},
+         {"catalogue row *com.tarvik.B* has 2 creators: *Beta*, *Beta*"}},
+        {"creator of another class",
+         {a, {"com.tarvik.A2", "Beta", one}, b},
+         {},
+         {"catalogue row *com.tarvik.A2* is of class Alpha but its creator builds Beta"}},
+        {"panel for an unknown type",
+         {a, a2, b},
+         {"com.tarvik.B", "com.tarvik.Bee"},
+         {"panel for *com.tarvik.Bee*: no catalogue row has that type id"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BasicNodletsCatalogue::mismatches(rows, c.creators, c.panels), c.expected) << c.name;
+}

@@ -166,6 +166,24 @@ TEST_F(Adapter, NameAndUseFadesSplitBetweenTheAdapterAndItsFirstVoice)
     EXPECT_EQ(voiceFades->getState(), !voiceState);
 }
 
+TEST_F(Adapter, PresetsAreTheFirstVoicesThroughEveryRead)
+{
+    auto adapter = makeAdapter(2);
+    NodletGroup* first = adapter->getVoice(0);
+    adapter->addPreset(false, true);
+    adapter->addPreset(false, true);
+    adapter->renamePreset(1, "Wide");
+    Nodlet& asModule = *adapter;
+    EXPECT_EQ(&asModule.getPresets(), &first->getPresets());
+    std::vector<std::string> names;
+    asModule.getPresetNames(names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], "Wide");
+    adapter->recallPreset(1);
+    EXPECT_EQ(asModule.getCurrentPresetIndex(), first->getCurrentPresetIndex());
+    EXPECT_TRUE(adapter->getVoice(1)->getPresets().empty());
+}
+
 TEST_F(Adapter, GroupsItCannotRunAreRefusedAndStayTheCallers)
 {
     auto* noMIDI = new NodletGroup(nullptr);

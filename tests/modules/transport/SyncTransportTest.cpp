@@ -157,6 +157,35 @@ TEST_F(Transport, InAndOutStayInOrder)
     EXPECT_NE(errors[1].find("SyncTransport::setOut invalid ppq time *abc*"), std::string::npos);
 }
 
+// A parameter link may set In or Out on the processing thread: the points
+// change at once, but nothing is logged or announced there; the GUI thread
+// does both when it takes the queued command.
+TEST_F(Transport, PointsSetThroughTheirParametersLogAndAnnounceOnTheGUIThread)
+{
+    Parameter* in = t.getParameter(SyncTransport::ParamInPPQ);
+    Parameter* out = t.getParameter(SyncTransport::ParamOutPPQ);
+    tarvik::test::LogCapture log;
+    in->setValue(600.0);
+    t.parameterChanged(SyncTransport::ParamInPPQ, in);
+    EXPECT_EQ(t.getIn().getPPQ(), 600.0);
+    EXPECT_EQ(t.getOut().getPPQ(), 601.0);
+    EXPECT_EQ(bench.parameter(SyncTransport::ParamOutPPQ), 512.0);   // not announced yet
+    out->setValue(-3.0);
+    t.parameterChanged(SyncTransport::ParamOutPPQ, out);
+    EXPECT_EQ(t.getOut().getPPQ(), 601.0);
+    EXPECT_TRUE(log.errors().empty());
+    double refused = 0;
+    out->getValue(refused);
+    EXPECT_EQ(refused, 601.0);
+
+    bench.runModuleCommands();
+    EXPECT_EQ(bench.parameter(SyncTransport::ParamOutPPQ), 601.0);
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("SyncTransport::setOut invalid ppq time:-3"), std::string::npos);
+    EXPECT_TRUE(t.takeInOutChanged());
+}
+
 TEST_F(Transport, OutKeepsItsFullPrecisionInItsSavedParameter)
 {
     // The parameter is what a patch stores: a rounded copy would move Out on reload.

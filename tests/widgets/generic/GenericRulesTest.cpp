@@ -14,19 +14,20 @@ namespace {
 TEST(GenericLayout, RowWidthColumnsAndFillers)
 {
     using L = GenericLayout;
+    constexpr auto k = toGUIKind;
     // "Num Columns" 2 with three 2-cell rows: four grid columns, so rows 1
     // and 2 share the first line and row 3 starts the second.
-    const int width = L::rowWidth({L::Checkbox, L::Choice, L::TextBox});
+    const int width = L::rowWidth({k(Control::Checkbox), k(Control::Choice), k(Control::TextBox)});
     EXPECT_EQ(width, 2);
     EXPECT_EQ(L::gridColumns(2, width), 4);
     EXPECT_EQ(L::gridColumns(0, width), 0);
 
     // A slider anywhere (also one without a row) makes rows three cells wide.
-    EXPECT_EQ(L::rowWidth({L::Knob, L::Slider, L::NoGUI, 25}), 3);
-    EXPECT_EQ(L::fillers(L::SliderNoTextBox, 3), 1);
-    EXPECT_EQ(L::fillers(L::Knob, 3), 2);
-    EXPECT_EQ(L::fillers(L::Knob, 2), 1);
-    EXPECT_EQ(L::fillers(L::Slider, 3), 0);
+    EXPECT_EQ(L::rowWidth({k(Control::Knob), k(Control::Slider), k(Control::None), 25}), 3);
+    EXPECT_EQ(L::fillers(k(Control::SliderNoTextBox), 3), 1);
+    EXPECT_EQ(L::fillers(k(Control::Knob), 3), 2);
+    EXPECT_EQ(L::fillers(k(Control::Knob), 2), 1);
+    EXPECT_EQ(L::fillers(k(Control::Slider), 3), 0);
     EXPECT_EQ(L::cellsOfKind(20), 0);
     EXPECT_FALSE(L::hasRow(20));
     EXPECT_EQ(L::rowWidth({}), 0);

@@ -38,7 +38,6 @@
 namespace tarvik::test {
 namespace {
 
-using L = GenericLayout;
 
 ModuleWindow* openWindow(Nodlet& module, wxWindow* parent)
 {
@@ -91,10 +90,10 @@ void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* pane
         if (!control->IsEnabled())
             continue;
         SCOPED_TRACE(type + " / " + p->getName() + " kind " + std::to_string(entry.kind));
-        switch (entry.kind) {
-        case L::Slider:
-        case L::SliderNoTextBox:
-        case L::VerticalSlider: {
+        switch (static_cast<Control>(entry.kind)) {
+        case Control::Slider:
+        case Control::SliderNoTextBox:
+        case Control::VerticalSlider: {
             auto* slider = static_cast<Slider*>(control);
             const double before = normalized(p);
             const double target = before < 0.5 ? 1.0 : 0.0;
@@ -111,7 +110,7 @@ void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* pane
             EXPECT_EQ(slider->GetValue(), slider->positionOf(normalized(p)));
             break;
         }
-        case L::Knob: {
+        case Control::Knob: {
             auto* knob = static_cast<PKnob*>(control);
             const double before = normalized(p);
             knob->SetValue(before < 0.5 ? 255 : 0);
@@ -124,7 +123,7 @@ void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* pane
             EXPECT_EQ(knob->GetValue(), static_cast<int>(normalized(p) * 255.0));
             break;
         }
-        case L::Checkbox: {
+        case Control::Checkbox: {
             auto* box = static_cast<wxCheckBox*>(control);
             bool before = false;
             p->getValue(before);
@@ -138,7 +137,7 @@ void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* pane
             EXPECT_EQ(box->GetValue(), before);
             break;
         }
-        case L::Choice: {
+        case Control::Choice: {
             auto* choice = static_cast<wxChoice*>(control);
             if (choice->GetCount() < 2 || p->getType() == Parameter::StringType)
                 break;
@@ -156,7 +155,7 @@ void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* pane
             EXPECT_EQ(choice->GetSelection(), 1 - next);
             break;
         }
-        case L::TextBox: {
+        case Control::TextBox: {
             auto* box = static_cast<wxTextCtrl*>(control);
             if (p->getType() == Parameter::RealType) {
                 std::string text;
@@ -174,14 +173,14 @@ void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* pane
             EXPECT_EQ(box->GetValue().utf8_string(), valueText(p));
             break;
         }
-        case L::Label:
-        case L::LabelLarge:
-        case L::LabelMedium:
+        case Control::Label:
+        case Control::LargeLabel:
+        case Control::MediumLabel:
             module.setParameterValue(id, valueText(p));
             tick(window);
             EXPECT_EQ(static_cast<wxStaticText*>(control)->GetLabel().utf8_string(), valueText(p));
             break;
-        case L::ToggleButton: {
+        case Control::ToggleButton: {
             auto* button = static_cast<PButton*>(control);
             bool before = false;
             p->getValue(before);
@@ -195,7 +194,7 @@ void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* pane
             EXPECT_EQ(button->isToggled(), before);
             break;
         }
-        case L::LEDGate: {
+        case Control::GateLED: {
             module.setParameterBool(p, true);
             tick(window);
             EXPECT_TRUE(static_cast<LED2*>(control)->state.isLit());
@@ -204,7 +203,7 @@ void exerciseGenericPanel(Nodlet& module, ModuleWindow* window, GUIGeneric* pane
             EXPECT_FALSE(static_cast<LED2*>(control)->state.isLit());
             break;
         }
-        case L::FileSelector: {
+        case Control::FileSelector: {
             module.setParameterString(p, "/tmp/some/take.wav");
             tick(window);
             EXPECT_EQ(static_cast<FileSelectorPanel*>(control)->labelText(), "take.wav");
@@ -294,16 +293,16 @@ public:
         setInstanceName("Every Kind");
         flags(Nodlet::FlagPresets | Nodlet::FlagRandomize | Nodlet::FlagDefault4);
         level = addReal("Level", 0.0, 0.0, 1.0);
-        level->setGUIKind(L::Slider);
+        level->setGUIKind(toGUIKind(Control::Slider));
         // A decibel slider at 0.
-        addParameter(new Parameter(this, 1, "Volume", 0.0, 0.0, 2.0, 0.01, L::Slider, true, "dB", 2,
+        addParameter(new Parameter(this, 1, "Volume", 0.0, 0.0, 2.0, 0.01, toGUIKind(Control::Slider), true, "dB", 2,
                                    Parameter::CurveDecibel));
-        addParameter(new Parameter(this, 2, "Count", 3.0, 0.0, 100.0, 1.0, L::TextBox, true, "", 0,
+        addParameter(new Parameter(this, 2, "Count", 3.0, 0.0, 100.0, 1.0, toGUIKind(Control::TextBox), true, "", 0,
                                    Parameter::CurveLinear));
-        addParameter(new Parameter(this, 3, "Gate", false, L::LED, true));
-        addParameter(new Parameter(this, 4, "Status", "1234567", L::Label, true));
-        addParameter(new Parameter(this, 5, "Status Long", "12345678", L::Label, true));
-        auto* file = new Parameter(this, 6, "Take", "", L::FileSelector, true);
+        addParameter(new Parameter(this, 3, "Gate", false, toGUIKind(Control::LED), true));
+        addParameter(new Parameter(this, 4, "Status", "1234567", toGUIKind(Control::Label), true));
+        addParameter(new Parameter(this, 5, "Status Long", "12345678", toGUIKind(Control::Label), true));
+        auto* file = new Parameter(this, 6, "Take", "", toGUIKind(Control::FileSelector), true);
         addParameter(file);
         addParameter(new Parameter(this, 7, "Hidden", 0.5, 0.0, 1.0, 0.1, 25, true, "", 1, Parameter::CurveLinear));
     }
@@ -409,7 +408,7 @@ TEST_F(ModuleWindowTest, NumColumnsLaysRowsSideBySide)
     ModuleBench bench;
     auto* raw = new TestModule("com.tarvik.test.Columns", "Columns");
     for (const char* name : {"A", "B", "C"})
-        raw->addBool(name, false)->setGUIKind(L::Checkbox);
+        raw->addBool(name, false)->setGUIKind(toGUIKind(Control::Checkbox));
     raw->getParameter(Nodlet::ParamNumColumns)->setValue(2);
     auto& module = bench.load(raw);
     ModuleWindow* window = openWindow(module, frame);

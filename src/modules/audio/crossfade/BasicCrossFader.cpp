@@ -4,11 +4,11 @@
 
 namespace tarvik {
 
-BasicCrossFader::BasicCrossFader() : BasicCrossFader("BasicCrossFader", false) {}
+BasicCrossFader::BasicCrossFader() : BasicCrossFader(kTypeId, false) {}
 
-BasicCrossFader::BasicCrossFader(const char* typeName, bool fanOut) : fanOut_(fanOut)
+BasicCrossFader::BasicCrossFader(const char* typeId, bool fanOut) : fanOut_(fanOut)
 {
-    declare(std::string("com.tarvik.") + typeName, fanOut ? "FaderCross" : "CrossFader");
+    declare(typeId, fanOut ? "FaderCross" : "CrossFader");
     if (fanOut)
         pins(SignalSample, {"", "", "Fade value [0,1]"}, {"", "", "", ""});
     else

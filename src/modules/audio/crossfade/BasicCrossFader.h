@@ -12,6 +12,7 @@ namespace tarvik {
 // the curve type at each block or step start; the rest on the GUI thread.
 class BasicCrossFader : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BasicCrossFader";
     // Mixing form: two pairs and the position in, one pair out.
     enum Pin { FirstL, FirstR, SecondL, SecondR, Position };
     // Fan-out form: one pair and the position in, two pairs out
@@ -26,7 +27,7 @@ public:
 
 protected:
     // fanOut: one stereo input (0/1, position on 2) to two output pairs.
-    BasicCrossFader(const char* typeName, bool fanOut);
+    BasicCrossFader(const char* typeId, bool fanOut);
 
 private:
     bool fanOut_ = false;

@@ -2,6 +2,6 @@
 
 namespace tarvik {
 
-BasicFrossCader::BasicFrossCader() : BasicCrossFader("BasicFaderCross", true) {}
+BasicFrossCader::BasicFrossCader() : BasicCrossFader(kTypeId, true) {}
 
 } // namespace tarvik

@@ -9,6 +9,7 @@ namespace tarvik {
 // pair fades out as the second fades in). Threads as BasicCrossFader.
 class BasicFrossCader : public BasicCrossFader {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BasicFaderCross";
     BasicFrossCader();
 };
 

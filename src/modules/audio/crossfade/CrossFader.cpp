@@ -6,11 +6,11 @@
 
 namespace tarvik {
 
-CrossFader::CrossFader() : CrossFader("CrossFader", "CrossFader", false) {}
+CrossFader::CrossFader() : CrossFader(kTypeId, "CrossFader", false) {}
 
-CrossFader::CrossFader(const char* typeName, const char* display, bool fanOut) : fanOut_(fanOut)
+CrossFader::CrossFader(const char* typeId, const char* display, bool fanOut) : fanOut_(fanOut)
 {
-    declare(std::string("com.tarvik.") + typeName, display);
+    declare(typeId, display);
     if (fanOut)
         pins(SignalSample, 2, 4);
     else

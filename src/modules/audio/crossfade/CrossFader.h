@@ -16,6 +16,7 @@ namespace tarvik {
 // the GUI thread.
 class CrossFader : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.CrossFader";
     // Mixing form: two pairs in, one out. Fan-out form: one pair in
     // (FirstL/FirstR), two out (FirstL/FirstR with gain A, SecondL/SecondR
     // with gain B).
@@ -40,7 +41,7 @@ public:
 
 protected:
     // fanOut: one stereo input to two stereo output pairs ("FaderCross").
-    CrossFader(const char* typeName, const char* displayName, bool fanOut);
+    CrossFader(const char* typeId, const char* displayName, bool fanOut);
 
 private:
     void writeSample(uint32_t k, double a, double b);

@@ -2,6 +2,6 @@
 
 namespace tarvik {
 
-FrossCader::FrossCader() : CrossFader("FaderCross", "FaderCross", true) {}
+FrossCader::FrossCader() : CrossFader(kTypeId, "FaderCross", true) {}
 
 } // namespace tarvik

@@ -9,6 +9,7 @@ namespace tarvik {
 // Threads as CrossFader.
 class FrossCader : public CrossFader {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.FaderCross";
     FrossCader();
 };
 

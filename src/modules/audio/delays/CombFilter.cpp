@@ -6,7 +6,7 @@ namespace tarvik {
 
 CombFilter::CombFilter()
 {
-    declare("com.tarvik.CombFilter", "Comb Filter");
+    declare(kTypeId, "Comb Filter");
     pins(SignalSample, {"", "delay time (ms) [0, 1000]"}, {""});
     param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
     param(Dampening, "Dampening").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
@@ -46,13 +46,13 @@ void CombFilter::start()
 void CombFilter::process()
 {
     takeParameters();
-    comb_.process(in(Signal), in(DelayTime), out(0), blockSize());
+    comb_.process(in(Signal), in(DelayTime), out(Output), blockSize());
 }
 
 void CombFilter::processSample()
 {
     takeParameters();
-    stepOut(0) = comb_.step(stepIn(Signal), stepIn(DelayTime));
+    stepOut(Output) = comb_.step(stepIn(Signal), stepIn(DelayTime));
 }
 
 } // namespace tarvik

@@ -15,7 +15,9 @@ namespace tarvik {
 // stopped.
 class CombFilter : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.CombFilter";
     enum Pin { Signal, DelayTime };
+    enum OutPin { Output };
     enum Param { Feedback, Dampening };
 
     CombFilter();

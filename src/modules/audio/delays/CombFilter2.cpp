@@ -7,7 +7,7 @@ namespace tarvik {
 
 CombFilter2::CombFilter2()
 {
-    declare("com.tarvik.CombFilter2", "Comb Filter 2");
+    declare(kTypeId, "Comb Filter 2");
     pins(SignalSample, {"", "Delay Length (in samples) [0, 65535]", ""}, {""});
     param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("x").decimals(3);
     capabilityFlags |= FlagStepByStep;
@@ -56,13 +56,13 @@ void CombFilter2::stop()
 void CombFilter2::process()
 {
     takeParameters();
-    comb_.process(in(Signal), in(DelayLength), in(Cutoff), out(0), blockSize());
+    comb_.process(in(Signal), in(DelayLength), in(Cutoff), out(Output), blockSize());
 }
 
 void CombFilter2::processSample()
 {
     takeParameters();
-    stepOut(0) = comb_.step(stepIn(Signal), stepIn(DelayLength), stepIn(Cutoff));
+    stepOut(Output) = comb_.step(stepIn(Signal), stepIn(DelayLength), stepIn(Cutoff));
 }
 
 } // namespace tarvik

@@ -17,7 +17,9 @@ namespace tarvik {
 // processing is stopped.
 class CombFilter2 : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.CombFilter2";
     enum Pin { Signal, DelayLength, Cutoff };
+    enum OutPin { Output };
     enum Param { Feedback };
 
     CombFilter2();

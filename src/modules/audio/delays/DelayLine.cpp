@@ -3,7 +3,6 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "modules/audio/common/ModuleMath.h"
-#include "modules/audio/common/ProcessTryLock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +30,7 @@ DelayLine::Ring::Ring(uint32_t ringSize)
 
 DelayLine::DelayLine(int32_t variant) : variant_(variant == 1 ? 1 : 0)
 {
-    declare(variant_ == 0 ? "com.tarvik.DelayLine" : "com.tarvik.DelayLine2", "Delay Line");
+    declare(typeIdFor(kTypeIds, variant_), "Delay Line");
     if (variant_ == 0)
         pins(SignalSample, {"Audio Input", "Delay Length (in samples) [0, 4194304]", "Clear Contents Trigger"}, {""});
     else
@@ -48,45 +47,42 @@ DelayLine::~DelayLine()
 {
     if (registeredIdle_ && getContext())
         getContext()->removeNonGuiIdleListener(this);
-    dropSpareRings();
 }
 
-void DelayLine::dropSpareRings()
+void DelayLine::dropRing()
 {
-    delete grownRing_.exchange(nullptr, std::memory_order_acq_rel);
-    delete retiredRing_.exchange(nullptr, std::memory_order_acq_rel);
+    ring_.publish(nullptr);
+    ring_.settle();
+    offeredSize_ = 0;
     wantedSize_.store(0, std::memory_order_relaxed);
+    clearPending_.store(false, std::memory_order_relaxed);
 }
 
-void DelayLine::takeGrownRing()
+DelayLine::Ring* DelayLine::takeRing()
 {
-    // The idle pass makes a ring only while no retired one waits, so the
-    // slot for the old one is free.
-    Ring* grown = grownRing_.exchange(nullptr, std::memory_order_acq_rel);
-    if (!grown)
-        return;
-    retiredRing_.store(ring_.release(), std::memory_order_release);
-    ring_.reset(grown);
-    ringSize_.store(grown->size, std::memory_order_release);
+    return ring_.acquire();
 }
 
-void DelayLine::serveGrowth()
+void DelayLine::serveRequests()
 {
-    delete retiredRing_.exchange(nullptr, std::memory_order_acq_rel);
+    ring_.collect();
+    const bool clear = clearPending_.load(std::memory_order_acquire);
     const uint32_t wanted = wantedSize_.exchange(0, std::memory_order_acq_rel);
-    if (wanted <= ringSize_.load(std::memory_order_acquire) || grownRing_.load(std::memory_order_acquire))
+    if (offeredSize_ == 0 || (!clear && wanted <= offeredSize_))
         return;
-    auto* grown = new Ring(wanted);
-    Ring* none = nullptr;
-    if (!grownRing_.compare_exchange_strong(none, grown, std::memory_order_acq_rel))
-        delete grown;
+    const uint32_t size = std::min(std::max(offeredSize_, wanted), kMaxSize);
+    ring_.publish(std::make_unique<Ring>(size));
+    offeredSize_ = size;
+    if (clear)
+        clearPending_.store(false, std::memory_order_release);
 }
 
 void DelayLine::ensureRing()
 {
-    if (!ring_) {
-        ring_ = std::make_unique<Ring>(kInitialSize);
-        ringSize_.store(kInitialSize, std::memory_order_release);
+    if (!ring_.current()) {
+        ring_.publish(std::make_unique<Ring>(kInitialSize));
+        ring_.settle();
+        offeredSize_ = kInitialSize;
     }
 }
 
@@ -107,14 +103,7 @@ void DelayLine::start()
 void DelayLine::stop()
 {
     DeclaredNodlet::stop();
-    // Blocks have ended; the idle pass may still be clearing.
-    if (ProcessTryLock::acquirePolitely(mutex_)) {
-        ring_.reset();
-        ringSize_.store(0, std::memory_order_release);
-        dropSpareRings();
-        clearPending_.store(false, std::memory_order_release);
-        mutex_.unlock();
-    }
+    dropRing();
 }
 
 double DelayLine::delayInSamples() const
@@ -130,13 +119,12 @@ int32_t DelayLine::interpolation() const
     return std::clamp(param(InterpolationType).choice(), 0, 5);
 }
 
-void DelayLine::zeroRing()
+void DelayLine::zeroRing(Ring& ring)
 {
-    if (ring_)
-        std::memset(ring_->samples.get(), 0, sizeof(Sample) * ring_->size);
+    std::memset(ring.samples.get(), 0, sizeof(Sample) * ring.size);
 }
 
-Sample DelayLine::writeAndRead(Sample x, double delay, int32_t interpolation)
+Sample DelayLine::writeAndRead(Ring& r, Sample x, double delay, int32_t interpolation)
 {
     // A delay from an audio input is kept to the advertised range; NaN is no delay.
     delay = ModuleMath::clampOr(delay, 0.0, kMaxDelay, 0.0);
@@ -158,16 +146,15 @@ Sample DelayLine::writeAndRead(Sample x, double delay, int32_t interpolation)
     // would wrap onto the sample just written. A larger one is asked of the
     // idle pass; meanwhile the delay is the longest this ring holds.
     uint32_t d2 = d;
-    if (ring_->size <= reach) {
-        if (ring_->size < kMaxSize) {
+    if (r.size <= reach) {
+        if (r.size < kMaxSize) {
             const uint32_t wanted = nextPowerOfTwoAbove(reach);
             if (wanted > wantedSize_.load(std::memory_order_relaxed))
                 wantedSize_.store(wanted, std::memory_order_release);
         }
-        d2 = d - (reach - (ring_->size - 1));
+        d2 = d - (reach - (r.size - 1));
     }
 
-    Ring& r = *ring_;
     const uint32_t w = r.writeIndex;
     r.samples[w] = x;
     r.writeIndex = (w - 1) & r.mask;
@@ -210,14 +197,16 @@ Sample DelayLine::writeAndRead(Sample x, double delay, int32_t interpolation)
 
 void DelayLine::process()
 {
-    ProcessTryLock lock(mutex_, *this);
-    if (!lock.locked())
-        return;
     const uint32_t n = blockSize();
-    Sample* y = out(0);
-    if (ring_)
-        takeGrownRing();
-    if (!ring_) {
+    Sample* y = out(Output);
+    // Read before the ring is taken: once the idle pass has cleared the
+    // flag, its silent ring is the one taken.
+    if (clearPending_.load(std::memory_order_acquire)) {
+        std::fill(y, y + n, Sample(0));
+        return;
+    }
+    Ring* ring = takeRing();
+    if (!ring) {
         std::fill(y, y + n, Sample(0));
         return;
     }
@@ -227,51 +216,40 @@ void DelayLine::process()
     const Sample* x = in(AudioInput);
     const Sample* delayIn = variant_ == 0 ? in(DelayLength) : nullptr;
     const Sample* trigger = in(triggerInput());
+    bool clearing = false;
     for (uint32_t i = 0; i < n; ++i) {
         if (trigger[i] == Sample(1)) {
-            if (immediateClearing)
-                zeroRing();
-            else
+            if (immediateClearing) {
+                zeroRing(*ring);
+            } else if (!clearing) {
+                clearing = true;
                 clearPending_.store(true, std::memory_order_release);
+            }
         }
-        if (clearPending_.load(std::memory_order_relaxed)) {
+        if (clearing) {
             y[i] = 0;
             continue;
         }
-        y[i] = writeAndRead(x[i], delayIn ? static_cast<double>(delayIn[i]) : delaySamples, interpolationType);
+        y[i] = writeAndRead(*ring, x[i], delayIn ? static_cast<double>(delayIn[i]) : delaySamples, interpolationType);
     }
 }
 
 void DelayLine::processSample()
 {
-    // The idle pass may be zeroing the ring: a busy step is silent.
-    if (!mutex_.tryLock()) {
-        stepOut(0) = 0;
+    Ring* ring = takeRing();
+    if (!ring) {
+        stepOut(Output) = 0;
         return;
     }
-    if (ring_)
-        takeGrownRing();
-    if (!ring_) {
-        stepOut(0) = 0;
-    } else {
-        if (stepIn(triggerInput()) == Sample(1))
-            zeroRing();
-        const double delay = variant_ == 0 ? static_cast<double>(stepIn(DelayLength)) : delayInSamples();
-        stepOut(0) = writeAndRead(stepIn(AudioInput), delay, interpolation());
-    }
-    mutex_.unlock();
+    if (stepIn(triggerInput()) == Sample(1))
+        zeroRing(*ring);
+    const double delay = variant_ == 0 ? static_cast<double>(stepIn(DelayLength)) : delayInSamples();
+    stepOut(Output) = writeAndRead(*ring, stepIn(AudioInput), delay, interpolation());
 }
 
 void DelayLine::onNonGuiIdle()
 {
-    serveGrowth();
-    if (!clearPending_.load(std::memory_order_acquire))
-        return;
-    if (!ProcessTryLock::acquirePolitely(mutex_))
-        return;
-    zeroRing();
-    clearPending_.store(false, std::memory_order_release);
-    mutex_.unlock();
+    serveRequests();
 }
 
 } // namespace tarvik

@@ -1,7 +1,8 @@
 #pragma once
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/DeclaredNodlet.h"
-#include "util/MutexOLD.h"
+#include "model/module/ParameterPath.h"
+#include "model/module/TypeIdFor.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,21 +17,25 @@ namespace tarvik {
 // the ring grows when a longer delay is asked for, up to the size the
 // longest delay of the pin's range [0, 4194304] needs. Processing only asks
 // for the larger ring: the idle pass makes it, the next block swaps it in
-// (it starts silent) and hands the old one back to the idle pass to free.
-// Until then a longer delay reads the longest one the ring holds. A trigger
-// of exactly 1.0 clears the ring at once, or defers the clearing to the idle
-// pass (the output is silent until then).
+// (it starts silent) and the idle pass frees the old one. Until then a
+// longer delay reads the longest one the ring holds. A trigger of exactly
+// 1.0 clears the ring at once, or defers the clearing to the idle pass,
+// which hands over a fresh silent ring (the output is silent until the
+// block that takes it).
 //
-// Threads: process and processSample on a processing thread, each under a
-// try-lock of "NDL" (a busy mutex gives silence); onNonGuiIdle on the GUI
-// thread takes "NDL" with a polite try-lock loop to clear, and exchanges
-// rings with processing through the atomic slots grownRing_ and
-// retiredRing_ without it; the parameters are read at each block or step
-// start; initialize, start, stop and dspInfoChanged while no block runs.
+// Threads: process and processSample on a processing thread; they take the
+// newest ring at their start and never wait. onNonGuiIdle on the GUI thread
+// makes and frees rings; the rings pass between the two through a HandOver,
+// the requests (a size, a clearing) through atomics. The parameters are
+// read at each block or step start; initialize, start, stop and
+// dspInfoChanged while no block runs.
 class DelayLine : public DeclaredNodlet, public NonGuiIdleListener {
 public:
+    // By variant.
+    static constexpr TypeIdFor<int32_t> kTypeIds[] = {{0, "com.tarvik.DelayLine"}, {1, "com.tarvik.DelayLine2"}};
     // Variant 1 has no delay input: its trigger is input 1.
     enum Pin { AudioInput, DelayLength, ClearTrigger };
+    enum OutPin { Output };
     enum Param { InterpolationType, DelayTime, ImmediateClearing };
 
     enum Interpolation : int32_t {
@@ -60,11 +65,10 @@ public:
 
     int32_t getVariant() const { return variant_; }
     // 0 while there is no ring (before initialise, after stop).
-    uint32_t ringSize() const { return ring_ ? ring_->size : 0; }
+    uint32_t ringSize() const { return ring_.current() ? ring_.current()->size : 0; }
     // Variant 1: the delay the parameter asks for at the current rate.
     double delayInSamples() const;
     bool isClearPending() const { return clearPending_.load(std::memory_order_acquire); }
-    MutexOLD& getMutex() { return mutex_; }
 
 private:
     struct Ring {
@@ -76,30 +80,30 @@ private:
     };
 
     void ensureRing();
-    // Processing: swaps in a ring the idle pass made.
-    void takeGrownRing();
-    // Idle pass: frees a retired ring and makes the one asked for.
-    void serveGrowth();
-    void dropSpareRings();
-    void zeroRing();
+    // Processing: the newest ring the idle pass handed over (null: none).
+    Ring* takeRing();
+    // Idle pass: frees the rings processing left and makes the one asked
+    // for (larger, or silent after a deferred clearing).
+    void serveRequests();
+    // While no block runs: no ring, no request.
+    void dropRing();
+    static void zeroRing(Ring& ring);
     int triggerInput() const { return variant_ == 0 ? ClearTrigger : DelayLength; }
     int32_t interpolation() const;
     // Writes x and reads the sample delayed by D with the interpolation.
-    Sample writeAndRead(Sample x, double delay, int32_t interpolation);
+    Sample writeAndRead(Ring& ring, Sample x, double delay, int32_t interpolation);
 
-    std::unique_ptr<Ring> ring_;
-    // Size of ring_, for the idle pass (0: none).
-    std::atomic<uint32_t> ringSize_{0};
+    HandOver<Ring> ring_;
+    // Size of the newest ring handed over (GUI thread; 0: none).
+    uint32_t offeredSize_ = 0;
     // Ring size the processing asked for (0: none).
     std::atomic<uint32_t> wantedSize_{0};
-    // Made by the idle pass, taken by processing.
-    std::atomic<Ring*> grownRing_{nullptr};
-    // Given back by processing, freed by the idle pass.
-    std::atomic<Ring*> retiredRing_{nullptr};
     int32_t variant_;
+    // Set by processing (release) for a deferred clearing; cleared by the
+    // idle pass (release) after it handed over the silent ring, so a block
+    // that reads it false (acquire) takes that ring.
     std::atomic<bool> clearPending_{false};
     bool registeredIdle_ = false;
-    MutexOLD mutex_{"NDL", false};
 };
 
 } // namespace tarvik

@@ -3,7 +3,6 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "modules/audio/common/ModuleMath.h"
-#include "modules/audio/common/ProcessTryLock.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -34,9 +33,15 @@ uint32_t reachOf(int32_t interpolation)
 }
 } // namespace
 
+MultitapDelay::Ring::Ring(Sample* block, uint64_t ringLength)
+    : samples(block), writePos(static_cast<uint32_t>(ringLength - 1)), mask(static_cast<uint32_t>(ringLength - 1)),
+      length(ringLength)
+{
+}
+
 MultitapDelay::MultitapDelay()
 {
-    declare("com.tarvik.MultitapDelay", "Multi-tap Delay");
+    declare(kTypeId, "Multi-tap Delay");
     pins(SignalSample,
          {"Audio Input", "Delay for Tap 1 in samples", "Delay for Tap 2 in samples", "Delay for Tap 3 in samples",
           "Delay for Tap 4 in samples", "Clear Contents Trigger"},
@@ -89,10 +94,10 @@ int32_t MultitapDelay::interpolation() const
     return std::clamp(param(InterpolationType).choice(), 0, 5);
 }
 
-void MultitapDelay::resizeBuffer()
+bool MultitapDelay::resizeBuffer()
 {
     if (!dspInfo)
-        return;
+        return false;
     Parameter* sizeParameter = getParameter(SizeMs);
     int size = 0;
     sizeParameter->getValue(size);
@@ -100,7 +105,7 @@ void MultitapDelay::resizeBuffer()
         if (acceptedSizeMs_ > 0) {
             setParameterFloat(sizeParameter, static_cast<float>(acceptedSizeMs_));
             fireParameterUpdate(sizeParameter, true);
-            return;
+            return false;
         }
         // Nothing accepted yet to fall back on: take the nearest size, so
         // that the module has a buffer at all.
@@ -112,18 +117,23 @@ void MultitapDelay::resizeBuffer()
         // The previous buffer (or none: silence) stays in use.
         Log::error("%s: no memory for a delay buffer of %llu samples", getName().c_str(),
                    static_cast<unsigned long long>(length));
-        return;
+        return false;
     }
-    if (!ProcessTryLock::acquirePolitely(bufferLock_)) {
-        delete[] fresh;
-        return;
-    }
-    buffer_.reset(fresh);
-    length_ = length;
-    mask_ = static_cast<uint32_t>(length - 1);
-    writePos_ = mask_;
+    ring_.publish(std::make_unique<Ring>(fresh, length));
+    offeredLength_ = length;
     acceptedSizeMs_ = size;
-    bufferLock_.unlock();
+    return true;
+}
+
+bool MultitapDelay::offerSilentRing()
+{
+    if (offeredLength_ == 0)
+        return false;
+    Sample* fresh = new (std::nothrow) Sample[offeredLength_]();
+    if (!fresh)
+        return false;
+    ring_.publish(std::make_unique<Ring>(fresh, offeredLength_));
+    return true;
 }
 
 void MultitapDelay::parameterChanged(int id, Parameter* p)
@@ -135,25 +145,20 @@ void MultitapDelay::parameterChanged(int id, Parameter* p)
         resizeBuffer();
 }
 
-void MultitapDelay::zeroBuffer()
+void MultitapDelay::zeroRing(Ring& ring)
 {
-    if (buffer_)
-        std::memset(buffer_.get(), 0, sizeof(Sample) * length_);
+    std::memset(ring.samples.get(), 0, sizeof(Sample) * ring.length);
 }
 
 void MultitapDelay::clearFromOutside()
 {
-    if (param(ImmediateClearing).flag()) {
-        if (ProcessTryLock::acquirePolitely(bufferLock_)) {
-            zeroBuffer();
-            bufferLock_.unlock();
-        }
-    } else {
+    if (param(ImmediateClearing).flag())
+        zeroRequested_.store(true, std::memory_order_release);
+    else
         clearPending_.store(true, std::memory_order_release);
-    }
 }
 
-Sample MultitapDelay::readTap(uint32_t w, double delay, int32_t interpolation) const
+Sample MultitapDelay::readTap(const Ring& ring, uint32_t w, double delay, int32_t interpolation)
 {
     // Delays of -1 or less become huge and read silence; NaN is delay 0.
     const uint32_t d = static_cast<uint32_t>(ModuleMath::toInt32(delay));
@@ -162,11 +167,12 @@ Sample MultitapDelay::readTap(uint32_t w, double delay, int32_t interpolation) c
         f = 0.0;
     // The farthest sample read must lie inside the ring: beyond it the read
     // would wrap onto the newest samples.
-    if (static_cast<uint64_t>(d) + reachOf(interpolation) >= length_)
+    if (static_cast<uint64_t>(d) + reachOf(interpolation) >= ring.length)
         return 0;
-    const Sample* b = buffer_.get();
+    const Sample* b = ring.samples.get();
+    const uint32_t mask = ring.mask;
     const uint32_t i = w + d;
-    auto P = [&](int32_t j) { return static_cast<double>(b[(i + static_cast<uint32_t>(j)) & mask_]); };
+    auto P = [&](int32_t j) { return static_cast<double>(b[(i + static_cast<uint32_t>(j)) & mask]); };
 
     switch (interpolation) {
     case Linear:
@@ -202,33 +208,43 @@ Sample MultitapDelay::readTap(uint32_t w, double delay, int32_t interpolation) c
     }
 }
 
-void MultitapDelay::step(Sample x, const Sample* delays, Sample trigger, Sample* taps, int32_t interpolation,
-                         bool immediateClear)
+MultitapDelay::Ring* MultitapDelay::takeRing(bool& silent)
+{
+    silent = clearPending_.load(std::memory_order_acquire);
+    Ring* ring = ring_.acquire();
+    if (ring && zeroRequested_.exchange(false, std::memory_order_acq_rel))
+        zeroRing(*ring);
+    return ring;
+}
+
+void MultitapDelay::step(Ring& ring, Sample x, const Sample* delays, Sample trigger, Sample* taps,
+                         int32_t interpolation, bool immediateClear, bool& silent)
 {
     if (trigger == Sample(1)) {
-        if (immediateClear)
-            zeroBuffer();
-        else
-            clearPending_.store(true, std::memory_order_relaxed);
+        if (immediateClear) {
+            zeroRing(ring);
+        } else if (!silent) {
+            silent = true;
+            clearPending_.store(true, std::memory_order_release);
+        }
     }
-    const uint32_t w = writePos_;
-    buffer_[w] = x;
-    writePos_ = (w - 1) & mask_;
-    if (clearPending_.load(std::memory_order_relaxed)) {
+    const uint32_t w = ring.writePos;
+    ring.samples[w] = x;
+    ring.writePos = (w - 1) & ring.mask;
+    if (silent) {
         taps[0] = taps[1] = taps[2] = taps[3] = 0;
         return;
     }
     for (int k = 0; k < 4; ++k)
-        taps[k] = readTap(w, static_cast<double>(delays[k]), interpolation);
+        taps[k] = readTap(ring, w, static_cast<double>(delays[k]), interpolation);
 }
 
 void MultitapDelay::process()
 {
-    ProcessTryLock lock(bufferLock_, *this);
-    if (!lock.locked())
-        return;
     const uint32_t n = blockSize();
-    if (!buffer_) {
+    bool silent = false;
+    Ring* ring = takeRing(silent);
+    if (!ring) {
         clearTypedBuffers(Outputs, SignalSample);
         return;
     }
@@ -239,7 +255,7 @@ void MultitapDelay::process()
     for (uint32_t i = 0; i < n; ++i) {
         for (int k = 0; k < 4; ++k)
             delays[k] = in(Tap1 + k)[i];
-        step(in(AudioInput)[i], delays, in(ClearTrigger)[i], taps, interpolationType, immediateClear);
+        step(*ring, in(AudioInput)[i], delays, in(ClearTrigger)[i], taps, interpolationType, immediateClear, silent);
         for (int k = 0; k < 4; ++k)
             out(k)[i] = taps[k];
     }
@@ -247,40 +263,38 @@ void MultitapDelay::process()
 
 void MultitapDelay::beginSampleRun()
 {
-    runLocked_ = bufferLock_.tryLock();
+    stepRing_ = takeRing(stepSilent_);
 }
 
 void MultitapDelay::processSample()
 {
     Sample* taps = sampleOutStep.data();
-    if (!runLocked_ || !buffer_) {
+    if (!stepRing_) {
         taps[0] = taps[1] = taps[2] = taps[3] = 0;
         return;
     }
     const Sample delays[4] = {stepIn(Tap1), stepIn(Tap2), stepIn(Tap3), stepIn(Tap4)};
-    step(stepIn(AudioInput), delays, stepIn(ClearTrigger), taps, interpolation(), param(ImmediateClearing).flag());
+    step(*stepRing_, stepIn(AudioInput), delays, stepIn(ClearTrigger), taps, interpolation(),
+         param(ImmediateClearing).flag(), stepSilent_);
 }
 
 void MultitapDelay::endSampleRun()
 {
-    if (runLocked_)
-        bufferLock_.unlock();
-    runLocked_ = false;
+    stepRing_ = nullptr;
 }
 
 void MultitapDelay::onNonGuiIdle()
 {
-    if (resizePending_.exchange(false, std::memory_order_acq_rel)) {
-        resizeBuffer();
-        return;
-    }
-    if (!clearPending_.load(std::memory_order_acquire))
-        return;
-    if (!ProcessTryLock::acquirePolitely(bufferLock_))
-        return;
-    zeroBuffer();
-    clearPending_.store(false, std::memory_order_release);
-    bufferLock_.unlock();
+    ring_.collect();
+    const bool clear = clearPending_.load(std::memory_order_acquire);
+    bool offered = false;
+    if (resizePending_.exchange(false, std::memory_order_acq_rel))
+        offered = resizeBuffer();
+    // A ring just handed over is silent: it serves the clearing too.
+    if (clear && !offered)
+        offered = offerSilentRing();
+    if (clear && offered)
+        clearPending_.store(false, std::memory_order_release);
 }
 
 void MultitapDelay::getOSCMethods(std::vector<std::string>& methods)

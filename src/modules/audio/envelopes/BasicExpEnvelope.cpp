@@ -8,7 +8,7 @@ namespace tarvik {
 
 BasicExpEnvelope::BasicExpEnvelope()
 {
-    declare("com.tarvik.BasicExpEnvelope", "Basic Exponential Envelope");
+    declare(kTypeId, "Basic Exponential Envelope");
     pins(SignalSample, {"Trigger Input", "Decay Time (ms) [0,...]"}, {"Envelope Output", "Activity Gate"});
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
     capabilityFlags |= FlagStepByStep;

@@ -12,6 +12,7 @@ namespace tarvik {
 // dspInfoChanged on the GUI thread while processing is stopped.
 class BasicExpEnvelope : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BasicExpEnvelope";
     enum Pin { Trigger, DecayTime };
     enum OutPin { Level, Gate };
 

@@ -8,7 +8,7 @@ namespace tarvik {
 
 BasicSmoother::BasicSmoother()
 {
-    declare("com.tarvik.Smoother.basic", "Smoother (basic)");
+    declare(kTypeId, "Smoother (basic)");
     pins(SignalSample, {"", "Smooth time in samples"}, {""});
     capabilityFlags |= FlagStepByStep;
     guiType = GUINone;
@@ -33,7 +33,7 @@ void BasicSmoother::process()
     const uint32_t n = blockSize();
     const Sample* x = in(Signal);
     const Sample* t = in(Time);
-    Sample* y = out(0);
+    Sample* y = out(Output);
     for (uint32_t k = 0; k < n; ++k)
         y[k] = static_cast<Sample>(smooth(x[k], t[k]));
     state_ = ModuleMath::flushState(state_);
@@ -41,7 +41,7 @@ void BasicSmoother::process()
 
 void BasicSmoother::processSample()
 {
-    stepOut(0) = static_cast<Sample>(smooth(stepIn(Signal), stepIn(Time)));
+    stepOut(Output) = static_cast<Sample>(smooth(stepIn(Signal), stepIn(Time)));
     state_ = ModuleMath::flushState(state_);
 }
 

@@ -11,7 +11,9 @@ namespace tarvik {
 // Threads: process and processSample on the processing thread.
 class BasicSmoother : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Smoother.basic";
     enum Pin { Signal, Time };
+    enum OutPin { Output };
 
     BasicSmoother();
 

@@ -5,7 +5,6 @@
 #include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
-#include "modules/audio/common/ProcessTryLock.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -15,17 +14,18 @@ namespace tarvik {
 
 namespace {
 constexpr const char* kMapContents = "mapContents";
+const std::map<double, double> kNoCurve;
 } // namespace
 
-Envelope::Envelope(int32_t variant) : fourChannel_(variant == 1)
+Envelope::Envelope(int32_t variant) : curve_(std::make_unique<Curve>()), fourChannel_(variant == 1)
 {
     zeroFlag_.store(fourChannel_, std::memory_order_relaxed);
     if (fourChannel_) {
-        declare("com.tarvik.basic.GraphicalEnvelope_4", "Graphical Envelope");
+        declare(typeIdFor(kTypeIds, true), "Graphical Envelope");
         pins(SignalSample, 4, 4);
         boolParam(PassLastPoint, "Output 0 pass last point").value(true);
     } else {
-        declare("com.tarvik.GraphicalTriggeredEnvelope", "Graphical Envelope");
+        declare(typeIdFor(kTypeIds, false), "Graphical Envelope");
         pins(SignalSample, {"Trigger Input"}, {"Envelope Output", "Activity gate"});
         param(Speed, "Speed").range(0.01, 4).value(1).unit("x").decimals(3);
         boolParam(ForceZero, "Force back to zero on retrigger");
@@ -82,16 +82,21 @@ void Envelope::parameterChanged(int32_t id, Parameter* p)
         zeroFlag_.store(param(ForceZero).flag(), std::memory_order_relaxed);
 }
 
-bool Envelope::findSegment(double p, double& value) const
+void Envelope::publishPoints()
 {
-    if (points_.empty())
+    curve_.publish(std::make_unique<Curve>(points_));
+}
+
+bool Envelope::findSegment(const Curve& curve, double p, double& value)
+{
+    if (curve.empty())
         return false;
-    auto b = points_.lower_bound(p);
-    if (b != points_.end() && b->first == p) {
+    auto b = curve.lower_bound(p);
+    if (b != curve.end() && b->first == p) {
         value = b->second;
         return true;
     }
-    if (b == points_.end() || b == points_.begin())
+    if (b == curve.end() || b == curve.begin())
         return false;
     auto a = std::prev(b);
     const double span = b->first - a->first;
@@ -102,7 +107,7 @@ bool Envelope::findSegment(double p, double& value) const
 void Envelope::process()
 {
     if (fourChannel_)
-        processFourChannel();
+        processFourChannel(curve_.acquire() ? *curve_.current() : kNoCurve);
     else
         processTrigger(speed());
 }
@@ -113,9 +118,9 @@ void Envelope::processTrigger(double s)
     if (n == 0)
         return;
     const double sr = dspInfo->sampleRate;
-    const Sample* trigger = in(0);
-    Sample* out = DeclaredNodlet::out(0);
-    Sample* gate = DeclaredNodlet::out(1);
+    const Sample* trigger = in(Trigger);
+    Sample* out = DeclaredNodlet::out(Level);
+    Sample* gate = DeclaredNodlet::out(Gate);
 
     for (uint32_t k = 0; k < n; ++k) {
         if (trigger[k] == 1.0) {
@@ -135,20 +140,18 @@ void Envelope::processTrigger(double s)
         return;
     }
 
+    // The newest curve the GUI thread handed over; edits after it wait for
+    // the next block.
+    const Curve& curve = curve_.acquire() ? *curve_.current() : kNoCurve;
     double x = runPosition_.load(std::memory_order_relaxed);
     uint32_t r = n;
     uint32_t w = 0;
     while (r > 0) {
-        if (!mutex_.tryLock())
+        const auto next = curve.upper_bound(x);
+        if (next == curve.end())
             break;
-        const auto next = points_.upper_bound(x);
-        if (next == points_.end()) {
-            mutex_.unlock();
-            break;
-        }
         const double x1 = next->first;
         const double y1 = next->second;
-        mutex_.unlock();
 
         const double g = (x1 - x) / s * sr;
         // Under one sample ahead (or no usable distance): land on the point.
@@ -176,7 +179,7 @@ void Envelope::processTrigger(double s)
             return;
         }
     }
-    // The run ends: past the last point, or the curve is being edited.
+    // The run ends: past the last point.
     for (; w < n; ++w) {
         out[w] = static_cast<Sample>(v);
         gate[w] = 0;
@@ -186,7 +189,7 @@ void Envelope::processTrigger(double s)
     runValue_ = v;
 }
 
-void Envelope::processFourChannel()
+void Envelope::processFourChannel(const Curve& curve)
 {
     const uint32_t n = dspInfo->bufferSize;
     const double inverseRate = 1.0 / dspInfo->sampleRate;
@@ -195,31 +198,24 @@ void Envelope::processFourChannel()
     for (int c = 0; c < 4; ++c)
         h[c] = zero ? 0.0 : heldValues_[c];
 
-    if (!mutex_.tryLock()) {
-        for (int c = 0; c < 4; ++c)
-            for (uint32_t k = 0; k < n; ++k)
-                out(c)[k] = static_cast<Sample>(h[c]);
-    } else {
-        for (uint32_t k = 0; k < n; ++k) {
-            bool found = false;
-            double positions[4] = {};
-            for (int c = 0; c < 4; ++c) {
-                const double p = in(c)[k] * inverseRate;
-                double y = 0.0;
-                if (findSegment(p, y)) {
-                    found = true;
-                    positions[c] = p;
-                    h[c] = y;
-                    out(c)[k] = static_cast<Sample>(y);
-                } else {
-                    out(c)[k] = static_cast<Sample>(zero ? 0.0 : h[c]);
-                }
+    for (uint32_t k = 0; k < n; ++k) {
+        bool found = false;
+        double positions[4] = {};
+        for (int c = 0; c < 4; ++c) {
+            const double p = in(c)[k] * inverseRate;
+            double y = 0.0;
+            if (findSegment(curve, p, y)) {
+                found = true;
+                positions[c] = p;
+                h[c] = y;
+                out(c)[k] = static_cast<Sample>(y);
+            } else {
+                out(c)[k] = static_cast<Sample>(zero ? 0.0 : h[c]);
             }
-            running_.store(found, std::memory_order_relaxed);
-            for (int c = 0; c < 4; ++c)
-                channelPositions_[c].store(positions[c], std::memory_order_relaxed);
         }
-        mutex_.unlock();
+        running_.store(found, std::memory_order_relaxed);
+        for (int c = 0; c < 4; ++c)
+            channelPositions_[c].store(positions[c], std::memory_order_relaxed);
     }
     for (int c = 0; c < 4; ++c)
         heldValues_[c] = h[c];
@@ -227,12 +223,7 @@ void Envelope::processFourChannel()
 
 std::map<double, double> Envelope::getPoints()
 {
-    std::map<double, double> copy;
-    if (mutex_.lock()) {
-        copy = points_;
-        mutex_.unlock();
-    }
-    return copy;
+    return points_;
 }
 
 bool Envelope::isMultiChannel()
@@ -256,8 +247,6 @@ void Envelope::getPositions(std::vector<double>& out)
 
 void Envelope::addPoint(double time, double value)
 {
-    if (!mutex_.lock())
-        return;
     std::ostringstream line;
     line << "Envelope::addPoint(" << time << "," << value << ")";
     if (points_.count(time)) {
@@ -269,20 +258,19 @@ void Envelope::addPoint(double time, double value)
             Log::error("%s", line.str().c_str());
         }
         points_[time] = value;
+        publishPoints();
     }
-    mutex_.unlock();
 }
 
 void Envelope::deletePoint(double time)
 {
-    if (!mutex_.lock())
-        return;
     if (points_.erase(time) == 0) {
         std::ostringstream line;
         line << "Envelope::deletePoint(" << time << ") point DOESNT exist!";
         Log::error("%s", line.str().c_str());
+        return;
     }
-    mutex_.unlock();
+    publishPoints();
 }
 
 std::string Envelope::mapContents() const
@@ -302,11 +290,7 @@ std::string Envelope::mapContents() const
 
 void Envelope::preSave()
 {
-    if (!ProcessTryLock::acquirePolitely(mutex_))
-        return;
-    const std::string text = mapContents();
-    mutex_.unlock();
-    setProperty(kMapContents, text);
+    setProperty(kMapContents, mapContents());
 }
 
 void Envelope::postLoad()
@@ -317,8 +301,6 @@ void Envelope::postLoad()
     std::vector<std::string> pieces;
     if (has)
         PSimpleStringTokenizer(text, ";", pieces);
-    if (!ProcessTryLock::acquirePolitely(mutex_))
-        return;
     points_.clear();
     for (size_t i = 0; i + 1 < pieces.size(); i += 2) {
         double time = 0.0;
@@ -326,7 +308,7 @@ void Envelope::postLoad()
         if (PStrtod(pieces[i], time) && PStrtod(pieces[i + 1], value))
             points_[time] = value;
     }
-    mutex_.unlock();
+    publishPoints();
 }
 
 void Envelope::storeCurrentPreset()
@@ -365,6 +347,7 @@ void Envelope::onNonGuiIdle()
 {
     // The editor (when open) reloads its points from the store here.
     curveChanged_ = false;
+    curve_.collect();
 }
 
 } // namespace tarvik

@@ -1,8 +1,9 @@
 #pragma once
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 #include "modules/audio/common/CurveDB.h"
-#include "util/MutexOLD.h"
+#include "model/module/ParameterPath.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,15 +21,21 @@ namespace tarvik {
 // samples) every sample. Times are seconds. The points travel with patches
 // and presets as the property "mapContents" ("time;value;" per point).
 //
-// Threads: process on the processing thread; it only tries the mutex "ENV"
-// and never waits. addPoint, deletePoint, getPoints, preSave, postLoad and
-// the preset operations on the GUI thread: edits wait for the mutex, saving
-// and loading try it every 10 ms. getPoints hands out a copy taken under the
-// mutex. Play positions are relaxed atomics read by the editor.
+// Threads: addPoint, deletePoint, getPoints, preSave, postLoad, the preset
+// operations and onNonGuiIdle on the GUI thread, which owns the points;
+// each edit hands a copy of the curve to processing through a HandOver
+// (published here, freed by the idle pass). process takes the newest copy
+// at the block start and never waits. Play positions are relaxed atomics
+// read by the editor.
 class Envelope : public DeclaredNodlet, public CurveDB, public NonGuiIdleListener {
 public:
+    // By whether it is the four-channel form.
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.GraphicalTriggeredEnvelope"},
+                                                    {true, "com.tarvik.basic.GraphicalEnvelope_4"}};
     // Trigger variant: Speed, ForceZero; four-channel variant: PassLastPoint.
     enum Param { Speed = 0, ForceZero = 1, PassLastPoint = 0 };
+    enum Pin { Trigger };
+    enum OutPin { Level, Gate };
     explicit Envelope(int32_t variant = 0);
     ~Envelope() override;
 
@@ -64,13 +71,16 @@ protected:
     double speed() const { return speed_.load(std::memory_order_relaxed); }
 
 private:
-    // The value at position p, under the caller's lock; false outside the curve.
-    bool findSegment(double p, double& value) const;
-    void processFourChannel();
+    using Curve = std::map<double, double>;
+    // The value at position p on the curve; false outside it.
+    static bool findSegment(const Curve& curve, double p, double& value);
+    void processFourChannel(const Curve& curve);
     std::string mapContents() const;
+    // Hands a copy of the points to processing.
+    void publishPoints();
 
-    std::map<double, double> points_;
-    MutexOLD mutex_{"ENV", false};
+    Curve points_;   // GUI thread
+    HandOver<Curve> curve_;
     bool fourChannel_;
     std::atomic<bool> running_{false};
     std::atomic<double> runPosition_{0.0};

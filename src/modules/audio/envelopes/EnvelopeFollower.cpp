@@ -9,7 +9,7 @@ namespace tarvik {
 
 EnvelopeFollower::EnvelopeFollower()
 {
-    declare("com.tarvik.EnvelopeFollower", "Envelope Follower");
+    declare(kTypeId, "Envelope Follower");
     pins(SignalSample, {""}, {"Envelope Output", "Activity gate"});
     param(Attack, "Attack").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);
     param(Release, "Release").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);
@@ -43,7 +43,7 @@ void EnvelopeFollower::process()
     const uint32_t n = blockSize();
     const double attack = attackCoefficient();
     const double release = releaseCoefficient();
-    const Sample* x = in(0);
+    const Sample* x = in(Signal);
     Sample* level = out(Level);
     Sample* gate = out(Gate);
     for (uint32_t k = 0; k < n; ++k) {
@@ -62,7 +62,7 @@ void EnvelopeFollower::stop()
 
 void EnvelopeFollower::processSample()
 {
-    const double y = follow(stepIn(0), attackCoefficient(), releaseCoefficient());
+    const double y = follow(stepIn(Signal), attackCoefficient(), releaseCoefficient());
     stepOut(Level) = static_cast<Sample>(y);
     stepOut(Gate) = y > ModuleMath::kActivityThreshold ? Sample(1) : Sample(0);
     envelope_ = ModuleMath::flushState(envelope_);

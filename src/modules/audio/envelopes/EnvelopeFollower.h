@@ -16,6 +16,8 @@ namespace tarvik {
 // dspInfoChanged on the GUI thread while processing is stopped.
 class EnvelopeFollower : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.EnvelopeFollower";
+    enum Pin { Signal };
     enum OutPin { Level, Gate };
     enum Param { Attack, Release };
 

@@ -10,7 +10,7 @@ namespace tarvik {
 EnvelopeSynced::EnvelopeSynced() : Envelope(0)
 {
     displayName = "Synced Graphical Envelope";
-    typeId = "com.tarvik.GraphicalTriggeredEnvelopeSynced";
+    typeId = kTypeId;
     capabilityFlags |= FlagSyncable;
 }
 

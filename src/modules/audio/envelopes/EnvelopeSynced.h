@@ -11,6 +11,7 @@ namespace tarvik {
 // Threads: as Envelope; the sync record is read on the processing thread.
 class EnvelopeSynced : public Envelope {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.GraphicalTriggeredEnvelopeSynced";
     EnvelopeSynced();
 
     void process() override;

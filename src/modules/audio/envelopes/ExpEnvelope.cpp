@@ -6,7 +6,7 @@ namespace tarvik {
 
 ExpEnvelope::ExpEnvelope()
 {
-    declare("com.tarvik.ExpEnvelope", "Exponential Envelope");
+    declare(kTypeId, "Exponential Envelope");
     pins(SignalSample, {"Trigger Input"}, {"Envelope Output", "Activity Gate"});
     param(Decay, "Decay").range(0, 60000).value(100).step(0.01).unit("ms").decimals(3);
     capabilityFlags |= FlagStepByStep;

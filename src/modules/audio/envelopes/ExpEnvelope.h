@@ -14,6 +14,7 @@ namespace tarvik {
 // the GUI thread while processing is stopped.
 class ExpEnvelope : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.ExpEnvelope";
     enum Pin { Trigger };
     enum OutPin { Level, Gate };
     enum Param { Decay };

@@ -4,7 +4,7 @@ namespace tarvik {
 
 NodletAR::NodletAR()
 {
-    declare("com.tarvik.NodletAR", "Attack Release");
+    declare(kTypeId, "Attack Release");
     pins(SignalSample, {"Attack time in samples", "Release time in samples", "Gate", "Trigger Input"},
          {"Envelope Output", "Activity Gate", "End Of Attack Trigger", "End Of Release Trigger"});
     const std::vector<std::string> curves = {"Linear", "Logarithmic", "Exponential"};

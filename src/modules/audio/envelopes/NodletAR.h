@@ -15,6 +15,7 @@ namespace tarvik {
 // thread that sets a parameter.
 class NodletAR : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.NodletAR";
     enum Pin { AttackTime, ReleaseTime, GateIn, Trigger };
     enum OutPin { Level, Active, EndOfAttack, EndOfRelease };
     enum Param { AttackCurve, ReleaseCurve, CycleMode };

@@ -9,7 +9,7 @@ namespace tarvik {
 
 Smoother::Smoother()
 {
-    declare("com.tarvik.Smoother", "Smoother");
+    declare(kTypeId, "Smoother");
     pins(SignalSample, 1, 1);
     param(Time, "Time").range(1, 60000).value(10).step(0.01).unit("ms").decimals(3);
     capabilityFlags |= FlagStepByStep;
@@ -32,8 +32,8 @@ void Smoother::process()
     const uint32_t n = blockSize();
     const double c = coefficient();
     double y = state_;
-    const Sample* x = in(0);
-    Sample* output = out(0);
+    const Sample* x = in(Signal);
+    Sample* output = out(Output);
     for (uint32_t k = 0; k < n; ++k) {
         const double v = std::isfinite(x[k]) ? double(x[k]) : 0.0;
         y = (y - v) * c + v;
@@ -50,10 +50,10 @@ void Smoother::stop()
 
 void Smoother::processSample()
 {
-    const Sample x = stepIn(0);
+    const Sample x = stepIn(Signal);
     const double v = std::isfinite(x) ? double(x) : 0.0;
     const double y = (state_ - v) * coefficient() + v;
-    stepOut(0) = static_cast<Sample>(y);
+    stepOut(Output) = static_cast<Sample>(y);
     state_ = ModuleMath::flushState(y);
 }
 

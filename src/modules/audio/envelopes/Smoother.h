@@ -14,6 +14,9 @@ namespace tarvik {
 // GUI thread while processing is stopped.
 class Smoother : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Smoother";
+    enum Pin { Signal };
+    enum OutPin { Output };
     enum Param { Time };
 
     Smoother();

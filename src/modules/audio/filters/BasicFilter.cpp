@@ -9,7 +9,7 @@ namespace tarvik {
 
 BasicFilter::BasicFilter()
 {
-    declare("com.tarvik.BasicFilter", "Basic Filter");
+    declare(kTypeId, "Basic Filter");
     writesWholeBlocks = true;
     pins(SignalSample, {"Sample Input", ""}, {""});
     param(Type, "Type").choices({"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
@@ -60,16 +60,16 @@ void BasicFilter::process()
     // out) gives silence rather than leave their samples.
     const int32_t kind = filter_.getKind();
     if (kind < 0 || kind >= FirstOrderFilter::kKindCount) {
-        std::fill(out(0), out(0) + blockSize(), Sample(0));
+        std::fill(out(Output), out(Output) + blockSize(), Sample(0));
         return;
     }
-    filter_.process(in(Signal), in(Frequency), out(0), blockSize());
+    filter_.process(in(Signal), in(Frequency), out(Output), blockSize());
 }
 
 void BasicFilter::processSample()
 {
     takeType();
-    stepOut(0) = filter_.step(stepIn(Signal), stepIn(Frequency));
+    stepOut(Output) = filter_.step(stepIn(Signal), stepIn(Frequency));
 }
 
 } // namespace tarvik

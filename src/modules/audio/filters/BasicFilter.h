@@ -15,7 +15,9 @@ namespace tarvik {
 // the rest on the GUI thread while no block runs.
 class BasicFilter : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BasicFilter";
     enum Pin { Signal, Frequency };
+    enum OutPin { Output };
     enum Param { Type };
 
     BasicFilter();

@@ -7,7 +7,7 @@ namespace tarvik {
 
 CrossoverFilter::CrossoverFilter()
 {
-    declare("com.tarvik.CrossoverFilter", "Crossover Filter");
+    declare(kTypeId, "Crossover Filter");
     pins(SignalSample, {"Sample Input", ""}, {"LP Output", "HP Output"});
     param(CrossoverType, "Crossover Type").choices({"1-Pole, 1-Zero", "5th Order"});
     capabilityFlags |= FlagStepByStep;

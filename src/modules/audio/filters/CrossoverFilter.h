@@ -13,6 +13,7 @@ namespace tarvik {
 // on the GUI thread while processing is stopped.
 class CrossoverFilter : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.CrossoverFilter";
     enum Pin { Signal, Frequency };
     enum OutPin { Low, High };
     enum Param { CrossoverType };

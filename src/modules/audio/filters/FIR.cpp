@@ -18,7 +18,7 @@ const char* const kSetZeroes = "FIR_setZeroes";
 
 FIR::FIR()
 {
-    declare("com.tarvik.FIR", "FIR");
+    declare(kTypeId, "FIR");
     pins(SignalSample, {""}, {"Filtered output", "Latency (samples)"});
     param(IntendedRate, "Intented SR")
         .choices({"Any", "8000", "9600", "11025", "12000", "16000", "19200", "22050", "24000", "32000", "38400",
@@ -135,7 +135,7 @@ void FIR::process()
         return;
     }
     const double inverseGain = inverseGain_.load(std::memory_order_relaxed);
-    const Sample* x = in(0);
+    const Sample* x = in(Signal);
     for (uint32_t i = 0; i < n; ++i)
         y[i] = static_cast<Sample>(taps->tick(x[i], inverseGain));
     ModuleMath::writeLatency(out(Latency), n, taps->order * 0.5);
@@ -149,8 +149,8 @@ void FIR::beginSampleRun()
 void FIR::processSample()
 {
     Taps* taps = taps_.current();
-    stepOut(Filtered) =
-        taps ? static_cast<Sample>(taps->tick(stepIn(0), inverseGain_.load(std::memory_order_relaxed))) : Sample(0);
+    const double inverseGain = inverseGain_.load(std::memory_order_relaxed);
+    stepOut(Filtered) = taps ? static_cast<Sample>(taps->tick(stepIn(Signal), inverseGain)) : Sample(0);
     stepOut(Latency) = static_cast<Sample>(taps ? taps->order * 0.5 : 0.0);
 }
 

@@ -21,7 +21,9 @@ namespace tarvik {
 // oscMessage runs on the OSC receive thread and only sets "Zeroes".
 class FIR : public DeclaredNodlet {
 public:
-    enum Pin { Filtered, Latency };
+    static constexpr const char* kTypeId = "com.tarvik.FIR";
+    enum Pin { Signal };
+    enum OutPin { Filtered, Latency };
     enum Param { IntendedRate, Zeroes, Gain };
 
     // Taps a list may hold: the order is a 16-bit number.

@@ -14,7 +14,7 @@ const char* const kNone = "        None";
 
 FIRTable::FIRTable() : history_(new Sample[2 * kPoints]()), table_(new Sample[kPoints]())
 {
-    declare("com.tarvik.FIRTable", "FIR Table");
+    declare(kTypeId, "FIR Table");
     pins(SignalSample, {"Audio Input"}, {"Audio Output", "Latency in samples"});
     char name[32];
     for (int32_t k = 0; k < kPoints; ++k) {

@@ -20,6 +20,7 @@ namespace tarvik {
 // notifications run on the thread that loads files.
 class FIRTable : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.FIRTable";
     enum Pin { AudioIn };
     enum OutPin { AudioOut, Latency };
 

@@ -11,7 +11,7 @@ namespace tarvik {
 
 Filter::Filter()
 {
-    declare("com.tarvik.BiquadFilter", "Biquad Filter");
+    declare(kTypeId, "Biquad Filter");
     pins(SignalSample, {"Sample Input", "", "Q/Bandwidth Input [0, 10]", "Gain Input (dB)"}, {""});
     param(FilterType, "Filter Type")
         .choices({"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf", "Allpass"})
@@ -25,7 +25,7 @@ void Filter::initialize()
     haveControls_ = false;
     clearHistory();
     type_ = historyType_ = std::clamp(param(FilterType).choice(), 0, 7);
-    typeChanged_.take();
+    changed_.take();
 }
 
 void Filter::dspInfoChanged()
@@ -110,12 +110,15 @@ void Filter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     if (id == FilterType || id == AllParameters)
-        typeChanged_.mark();
+        changed_.mark(kType);
 }
 
 void Filter::readControls(double fc, double bw, double g)
 {
-    if (typeChanged_.take())
+    const uint32_t changed = changed_.take();
+    if (changed & kHistory)
+        clearHistory();
+    if (changed & kType)
         type_ = std::clamp(param(FilterType).choice(), 0, 7);
     const double frequency = std::isnan(fc) ? 0.25 : std::max(fc, 0.25);
     double bandwidth = 1.0;
@@ -141,7 +144,7 @@ void Filter::process()
 {
     readControls(in(Frequency)[0], in(Bandwidth)[0], in(GainDB)[0]);
     const Sample* x = in(Signal);
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const uint32_t n = blockSize();
     // tick() with the coefficients and history in locals: the output may not
     // alias them, so the loop carries only the history.
@@ -166,7 +169,7 @@ void Filter::process()
 void Filter::processSample()
 {
     readControls(stepIn(Frequency), stepIn(Bandwidth), stepIn(GainDB));
-    stepOut(0) = static_cast<Sample>(tick(static_cast<double>(stepIn(Signal))));
+    stepOut(Output) = static_cast<Sample>(tick(static_cast<double>(stepIn(Signal))));
 }
 
 void Filter::start()
@@ -182,10 +185,12 @@ void Filter::stop()
 
 void Filter::setProcessingMode(int32_t mode, bool notify)
 {
-    const int32_t last = run().appliedMode();
+    const int32_t last = getProcessingMode();
     Nodlet::setProcessingMode(mode, notify);
+    // Back from mute or bypass the old history would ring: the next block
+    // or step clears it on the processing thread.
     if (mode == ModeProcess && (last == ModeMute || last == ModeBypass))
-        clearHistory();
+        changed_.mark(kHistory);
 }
 
 } // namespace tarvik

@@ -14,11 +14,15 @@ namespace tarvik {
 //
 // Threads: process and processSample on the processing thread, which owns
 // the coefficients and the history; parameterChanged on the thread that sets
-// "Filter Type" only marks the type changed (the block or step takes it);
-// the rest on the GUI thread while no block runs.
+// "Filter Type" only marks the type changed, and setProcessingMode back to
+// processing from mute or bypass only marks the history for clearing (the
+// next block or step takes both); the rest on the GUI thread while no block
+// runs.
 class Filter : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BiquadFilter";
     enum Pin { Signal, Frequency, Bandwidth, GainDB };
+    enum OutPin { Output };
     enum Param { FilterType };
 
     enum Type : int32_t {
@@ -85,7 +89,9 @@ private:
     Controls controls_;
     bool haveControls_ = false;
     double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
-    ChangeFlags typeChanged_;
+    static constexpr uint32_t kType = 1;
+    static constexpr uint32_t kHistory = 2;
+    ChangeFlags changed_;
 };
 
 } // namespace tarvik

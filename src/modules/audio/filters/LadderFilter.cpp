@@ -17,7 +17,7 @@ constexpr double kThermal = 0.000025;
 
 LadderFilter::LadderFilter()
 {
-    declare("com.tarvik.LadderFilter", "Ladder Filter");
+    declare(kTypeId, "Ladder Filter");
     pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
     guiType = GUINone;
     capabilityFlags &= ~FlagPresets;
@@ -82,7 +82,7 @@ void LadderFilter::process()
     const Sample* x = in(Signal);
     const Sample* cutoff = in(Cutoff);
     const Sample* resonance = in(Resonance);
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const uint32_t n = blockSize();
     // The tuning (an exp) follows the inputs only where they move.
     Tuning t;
@@ -95,7 +95,7 @@ void LadderFilter::process()
 
 void LadderFilter::processSample()
 {
-    stepOut(0) = static_cast<Sample>(tick(stepIn(Signal), tuning(stepIn(Cutoff), stepIn(Resonance))));
+    stepOut(Output) = static_cast<Sample>(tick(stepIn(Signal), tuning(stepIn(Cutoff), stepIn(Resonance))));
 }
 
 } // namespace tarvik

@@ -16,7 +16,9 @@ namespace tarvik {
 // the GUI thread while no block runs.
 class LadderFilter : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.LadderFilter";
     enum Pin { Signal, Cutoff, Resonance };
+    enum OutPin { Output };
 
     LadderFilter();
 

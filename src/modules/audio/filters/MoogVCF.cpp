@@ -11,7 +11,7 @@ namespace tarvik {
 
 MoogVCF::MoogVCF(bool basic) : basic_(basic)
 {
-    declare(basic_ ? "com.tarvik.BasicMoogVCF" : "com.tarvik.MoogVCF", "Moog VCF");
+    declare(typeIdFor(kTypeIds, basic_), "Moog VCF");
     if (basic_) {
         pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
         guiType = GUINone;
@@ -106,7 +106,7 @@ void MoogVCF::process()
 {
     takeParameters();
     const Sample* x = in(Signal);
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const uint32_t n = blockSize();
     if (basic_) {
         const Sample* cutoff = in(CutoffHz);
@@ -129,7 +129,7 @@ void MoogVCF::processSample()
     takeParameters();
     if (basic_)
         controlsFromInputs(stepIn(CutoffHz), stepIn(ResonanceIn));
-    stepOut(0) = static_cast<Sample>(tick(stepIn(Signal)));
+    stepOut(Output) = static_cast<Sample>(tick(stepIn(Signal)));
 }
 
 void MoogVCF::stop()

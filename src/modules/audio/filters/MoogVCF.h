@@ -1,5 +1,6 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 
 namespace tarvik {
 
@@ -15,8 +16,11 @@ namespace tarvik {
 // that sets a parameter; the rest on the GUI thread while no block runs.
 class MoogVCF : public DeclaredNodlet {
 public:
+    // By whether it is the basic form.
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{true, "com.tarvik.BasicMoogVCF"}, {false, "com.tarvik.MoogVCF"}};
     // The basic form's inputs; the parameter form has the signal only.
     enum Pin { Signal, CutoffHz, ResonanceIn };
+    enum OutPin { Output };
     enum Param { Cutoff, Resonance };
 
     explicit MoogVCF(bool basic = false);

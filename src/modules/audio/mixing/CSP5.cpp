@@ -21,7 +21,7 @@ constexpr double kSeries[5][9] = {
 
 CSP5::CSP5()
 {
-    declare("com.tarvik.CSP5", "Continuous Surround Panner");
+    declare(kTypeId, "Continuous Surround Panner");
     pins(SignalSample, {""}, {"Ls", "Lf", "C", "Rf", "Rs"});
     param(Angle, "angle").range(-180, 180).value(0).step(0.01).decimals(3);
     capabilityFlags |= FlagStepByStep;

@@ -15,8 +15,9 @@ namespace tarvik {
 // processing thread; initialize and dspInfoChanged while no block runs.
 class CSP5 : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.CSP5";
     enum Pin { Signal };
-    enum OutputPin { Ls, Lf, C, Rf, Rs };
+    enum OutPin { Ls, Lf, C, Rf, Rs };
     enum Param { Angle };
 
     CSP5();

@@ -6,7 +6,7 @@ namespace tarvik {
 
 Gain::Gain(bool unlimited) : unlimited_(unlimited)
 {
-    declare(unlimited ? "com.tarvik.GainUnlimited" : "com.tarvik.Gain", unlimited ? "Gain Unltd" : "Gain");
+    declare(typeIdFor(kTypeIds, unlimited), unlimited ? "Gain Unltd" : "Gain");
     pins(SignalSample, 2, 2);
     // The unlimited control spans up to +15 dB; higher factors stay
     // reachable by typing.

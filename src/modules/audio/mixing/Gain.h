@@ -1,6 +1,7 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
 #include "model/module/ParameterRamp.h"
+#include "model/module/TypeIdFor.h"
 
 namespace tarvik {
 
@@ -15,6 +16,8 @@ namespace tarvik {
 // processing thread; initialize and dspInfoChanged while no block runs.
 class Gain : public DeclaredNodlet {
 public:
+    // By whether it is the unlimited form.
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.Gain"}, {true, "com.tarvik.GainUnlimited"}};
     enum Pin { Left, Right };
     enum Param { Amplitude };
 

@@ -1,6 +1,7 @@
 #include "modules/audio/mixing/MatrixMixer.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/module/TypeIdForSize.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,7 @@ MatrixMixer::MatrixMixer(uint32_t size, bool stereo)
     : n_(std::clamp<uint32_t>(size, 1, 64)), stereo_(stereo), rampLength_(ParameterRamp::lengthFor(44100.0)),
       cells_(n_ * n_)
 {
-    declare(std::string("com.tarvik.MatrixMixer") + (stereo_ ? "S" : "") + "_" + std::to_string(n_), "Matrix Mixer");
+    declare(typeIdForSize(kTypeIds, {n_, stereo_}, {4u, stereo_}, n_), "Matrix Mixer");
     const uint32_t channels = stereo_ ? 2 * n_ : n_;
     pins(SignalSample, channels, channels);
 

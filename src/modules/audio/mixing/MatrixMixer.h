@@ -1,6 +1,7 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
 #include "model/module/ParameterRamp.h"
+#include "model/module/TypeIdFor.h"
 
 #include <vector>
 
@@ -17,6 +18,13 @@ namespace tarvik {
 // initialize and dspInfoChanged while no block runs.
 class MatrixMixer : public DeclaredNodlet {
 public:
+    // By size and whether it is stereo.
+    static constexpr TypeIdFor<std::pair<uint32_t, bool>> kTypeIds[] = {{{4u, true}, "com.tarvik.MatrixMixerS_4"},
+                                                                        {{4u, false}, "com.tarvik.MatrixMixer_4"},
+                                                                        {{8u, true}, "com.tarvik.MatrixMixerS_8"},
+                                                                        {{8u, false}, "com.tarvik.MatrixMixer_8"},
+                                                                        {{16u, true}, "com.tarvik.MatrixMixerS_16"},
+                                                                        {{16u, false}, "com.tarvik.MatrixMixer_16"}};
     // Cell (input i, output o), both 0-based, has id o + n i.
     enum Param { FirstCell = 0 };
 

@@ -32,6 +32,9 @@ class Mixer : public DeclaredNodlet {
 public:
     // Parameter ids: strip i has kPan + 4i .. kVolume + 4i; the master is 4N.
     enum StripParam { Pan = 0, Mute = 1, Solo = 2, Volume = 3 };
+    // The id of parameter p of strip i, and of the master volume.
+    static constexpr int stripParameter(int strip, StripParam p) { return 4 * strip + p; }
+    static constexpr int masterVolume(int strips) { return 4 * strips; }
     static constexpr double kHalfPi = 1.5707963267948966;
     static constexpr double kQuarterPi = 0.7853981633974483;
     static constexpr double kMaxVolume = 3.1622776601683795;

@@ -1,6 +1,7 @@
 #include "modules/audio/mixing/MixerITUOut.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/module/TypeIdForSize.h"
 #include "util/StringTools.h"
 
 #include <cmath>
@@ -17,7 +18,7 @@ MixerITUOut::MixerITUOut(uint32_t strips, uint32_t channelsPerStrip)
 {
     pins(SignalSample, strips * channelsPerStrip, 5);
     if (channelsPerStrip == 1)
-        declare("com.tarvik.MonoITUMixer" + std::to_string(strips), "Mono ITU Mixer " + std::to_string(strips));
+        declare(typeIdForSize(kTypeIds, strips, 4u, strips), "Mono ITU Mixer " + std::to_string(strips));
 }
 
 void MixerITUOut::gainsFor(double a, double (&g)[5])

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/module/TypeIdFor.h"
 #include "modules/audio/mixing/Mixer.h"
 
 namespace tarvik {
@@ -11,6 +12,12 @@ namespace tarvik {
 // Threads: as Mixer.
 class MixerITUOut : public Mixer {
 public:
+    // By strips, mono strips only.
+    static constexpr TypeIdFor<uint32_t> kTypeIds[] = {{4u, "com.tarvik.MonoITUMixer4"},
+                                                       {8u, "com.tarvik.MonoITUMixer8"},
+                                                       {16u, "com.tarvik.MonoITUMixer16"},
+                                                       {24u, "com.tarvik.MonoITUMixer24"},
+                                                       {32u, "com.tarvik.MonoITUMixer32"}};
     MixerITUOut(uint32_t strips, uint32_t channelsPerStrip = 1);
 
     // The five speaker gains of a pan value, in output order.

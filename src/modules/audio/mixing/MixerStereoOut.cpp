@@ -1,6 +1,7 @@
 #include "modules/audio/mixing/MixerStereoOut.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/module/TypeIdForSize.h"
 #include "util/StringTools.h"
 
 #include <cmath>
@@ -14,7 +15,8 @@ MixerStereoOut::MixerStereoOut(uint32_t strips, uint32_t channelsPerStrip)
     pins(SignalSample, strips * channelsPerStrip, 2);
     if (channelsPerStrip == 1 || channelsPerStrip == 2) {
         const std::string kind = channelsPerStrip == 1 ? "Mono" : "Stereo";
-        declare("com.tarvik." + kind + "Mixer" + std::to_string(strips), kind + " Mixer " + std::to_string(strips));
+        declare(typeIdForSize(kTypeIds, {strips, channelsPerStrip}, {4u, channelsPerStrip}, strips),
+                kind + " Mixer " + std::to_string(strips));
     }
 }
 
@@ -59,8 +61,8 @@ void MixerStereoOut::process()
 {
     const uint32_t B = blockSize();
     const uint32_t c = channels_;
-    Sample* outL = out(0);
-    Sample* outR = out(1);
+    Sample* outL = out(Left);
+    Sample* outR = out(Right);
     const auto left = [&](uint32_t i) { return in(static_cast<int>(i * c)); };
     const auto right = [&](uint32_t i) { return in(static_cast<int>(i * c + (c - 1))); };
 

@@ -1,13 +1,14 @@
 #include "modules/audio/mixing/MixerStraightOut.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/module/TypeIdForSize.h"
 
 namespace tarvik {
 
 MixerStraightOut::MixerStraightOut(uint32_t strips) : Mixer(strips, 1, false, false, false, 0)
 {
     pins(SignalSample, strips, strips);
-    declare("com.tarvik.MultiGain" + std::to_string(strips), "Multi Gain " + std::to_string(strips));
+    declare(typeIdForSize(kTypeIds, strips, 4u, strips), "Multi Gain " + std::to_string(strips));
 }
 
 double MixerStraightOut::stripTarget(uint32_t strip) const

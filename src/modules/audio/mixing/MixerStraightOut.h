@@ -1,4 +1,5 @@
 #pragma once
+#include "model/module/TypeIdFor.h"
 #include "modules/audio/mixing/Mixer.h"
 
 namespace tarvik {
@@ -10,6 +11,12 @@ namespace tarvik {
 // Threads: as Mixer.
 class MixerStraightOut : public Mixer {
 public:
+    // By strips.
+    static constexpr TypeIdFor<uint32_t> kTypeIds[] = {{4u, "com.tarvik.MultiGain4"},
+                                                       {8u, "com.tarvik.MultiGain8"},
+                                                       {16u, "com.tarvik.MultiGain16"},
+                                                       {24u, "com.tarvik.MultiGain24"},
+                                                       {32u, "com.tarvik.MultiGain32"}};
     explicit MixerStraightOut(uint32_t strips);
 
     void nameConnectors() override;

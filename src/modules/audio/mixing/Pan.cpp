@@ -9,7 +9,7 @@ namespace tarvik {
 
 Pan::Pan()
 {
-    declare("com.tarvik.Pan", "Pan");
+    declare(kTypeId, "Pan");
     pins(SignalSample, 1, 2);
     param(Position, "Pan").range(0, kHalfPi).value(kQuarterPi).step(0.01).decimals(3);
     capabilityFlags |= FlagStepByStep;

@@ -16,8 +16,9 @@ namespace tarvik {
 // while no block runs.
 class Pan : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Pan";
     enum Pin { Signal };
-    enum OutputPin { Left, Right };
+    enum OutPin { Left, Right };
     enum Param { Position };
 
     static constexpr double kQuarterPi = 0.7853981633974483;

@@ -5,7 +5,7 @@ namespace tarvik {
 
 StereoSqueezer::StereoSqueezer()
 {
-    declare("com.tarvik.StereoSqueezer", "Stereo Squeezer");
+    declare(kTypeId, "Stereo Squeezer");
     pins(SignalSample, 2, 2);
     param(Width, "Width").range(0, 1).value(1).step(0.01).decimals(3);
     capabilityFlags |= FlagStepByStep;

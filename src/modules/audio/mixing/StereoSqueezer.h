@@ -13,6 +13,7 @@ namespace tarvik {
 // same width); the getters on any thread.
 class StereoSqueezer : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.StereoSqueezer";
     enum Pin { Left, Right };
     enum Param { Width };
 

@@ -1,6 +1,7 @@
 #include "modules/audio/routing/AudioDummy.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/module/TypeIdForSize.h"
 
 #include <algorithm>
 #include <string>
@@ -10,10 +11,7 @@ namespace tarvik {
 AudioDummy::AudioDummy(uint32_t channels, bool terminal)
     : channels_(channels), terminal_(terminal), sink_(*this, *this)
 {
-    std::string type = terminal ? "com.tarvik.DummyTerminal" : "com.tarvik.Dummy";
-    if (channels > 2)
-        type += "_" + std::to_string(channels);
-    declare(type, "Audio Dummy");
+    declare(typeIdForSize(kTypeIds, {std::max(channels, 2u), terminal}, {8u, terminal}, channels), "Audio Dummy");
     pins(SignalSample, channels, terminal ? 0 : channels);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);

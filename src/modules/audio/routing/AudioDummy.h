@@ -1,6 +1,7 @@
 #pragma once
 #include "model/context/Clock.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 #include "modules/audio/routing/TerminalSink.h"
 
 #include <cstdint>
@@ -18,6 +19,19 @@ namespace tarvik {
 // the thread that ends the block; the rest on the GUI thread.
 class AudioDummy : public DeclaredNodlet, public ClockListener {
 public:
+    // By channels (two or fewer: 2) and whether it is the terminal form.
+    static constexpr TypeIdFor<std::pair<uint32_t, bool>> kTypeIds[] = {{{8u, false}, "com.tarvik.Dummy_8"},
+                                                                        {{16u, false}, "com.tarvik.Dummy_16"},
+                                                                        {{32u, false}, "com.tarvik.Dummy_32"},
+                                                                        {{64u, false}, "com.tarvik.Dummy_64"},
+                                                                        {{128u, false}, "com.tarvik.Dummy_128"},
+                                                                        {{2u, false}, "com.tarvik.Dummy"},
+                                                                        {{8u, true}, "com.tarvik.DummyTerminal_8"},
+                                                                        {{16u, true}, "com.tarvik.DummyTerminal_16"},
+                                                                        {{32u, true}, "com.tarvik.DummyTerminal_32"},
+                                                                        {{64u, true}, "com.tarvik.DummyTerminal_64"},
+                                                                        {{128u, true}, "com.tarvik.DummyTerminal_128"},
+                                                                        {{2u, true}, "com.tarvik.DummyTerminal"}};
     AudioDummy(uint32_t channels = 2, bool terminal = false);
     // Catalogue form with a signed count (pass-through).
     explicit AudioDummy(int32_t channels) : AudioDummy(static_cast<uint32_t>(channels < 0 ? 0 : channels), false) {}

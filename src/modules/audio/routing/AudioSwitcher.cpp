@@ -24,7 +24,7 @@ std::vector<std::string> numbered(const char* prefix, int32_t n)
 }
 } // namespace
 
-AudioSwitcher::AudioSwitcher() : AudioSwitcher(16, false, 17, "com.tarvik.AudioSwitcher") {}
+AudioSwitcher::AudioSwitcher() : AudioSwitcher(16, false, 17, kTypeId) {}
 
 AudioSwitcher::AudioSwitcher(int32_t outputs, bool stereo, int32_t fadeId, const std::string& type)
     : outputs_(std::clamp(outputs, 1, OutputSwitch::kMaxOutputs)), stereo_(stereo), fadeId_(fadeId),
@@ -126,7 +126,7 @@ void AudioSwitcher::process()
     bool announce = lastProcessedStamp_ != 0 && lastProcessedStamp_ + n < currentStamp;
     lastProcessedStamp_ = currentStamp;
 
-    for (const MIDIEvent& e : midiInput(0)) {
+    for (const MIDIEvent& e : midiInput(ProgramChanges)) {
         if (e.kind() == kProgramChange) {
             const int32_t output = e.data1 % outputs_;
             switch_.switchTo(output);

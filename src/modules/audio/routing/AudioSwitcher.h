@@ -26,7 +26,9 @@ namespace tarvik {
 // on the GUI thread); initialize and dspInfoChanged while no block runs.
 class AudioSwitcher : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.AudioSwitcher";
     enum Param { ActiveOutput = 0 };  // then the mode of output k at id k
+    enum MIDIPin { ProgramChanges };  // MIDI input
 
     AudioSwitcher();
 

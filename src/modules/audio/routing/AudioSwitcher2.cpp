@@ -1,17 +1,17 @@
 #include "modules/audio/routing/AudioSwitcher2.h"
 
+#include "model/module/TypeIdForSize.h"
+
 #include <algorithm>
-#include <cstdio>
+#include <string>
 
 namespace tarvik {
 
 namespace {
 std::string typeFor(int32_t outputs, bool stereo)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, stereo ? "com.tarvik.AudioSwitcher2S_%d" : "com.tarvik.AudioSwitcher2_%d",
-                  std::clamp(outputs, 1, OutputSwitch::kMaxOutputs));
-    return text;
+    const int32_t n = std::clamp(outputs, 1, OutputSwitch::kMaxOutputs);
+    return typeIdForSize(AudioSwitcher2::kTypeIds, {n, stereo}, {32, stereo}, static_cast<unsigned>(n));
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/module/TypeIdFor.h"
 #include "modules/audio/routing/AudioSwitcher.h"
 
 namespace tarvik {
@@ -12,6 +13,14 @@ namespace tarvik {
 // Threads: as AudioSwitcher.
 class AudioSwitcher2 : public AudioSwitcher {
 public:
+    // By outputs and whether it is stereo.
+    static constexpr TypeIdFor<std::pair<int32_t, bool>> kTypeIds[] = {{{16, true}, "com.tarvik.AudioSwitcher2S_16"},
+                                                                       {{32, false}, "com.tarvik.AudioSwitcher2_32"},
+                                                                       {{32, true}, "com.tarvik.AudioSwitcher2S_32"},
+                                                                       {{64, false}, "com.tarvik.AudioSwitcher2_64"},
+                                                                       {{64, true}, "com.tarvik.AudioSwitcher2S_64"},
+                                                                       {{128, false}, "com.tarvik.AudioSwitcher2_128"},
+                                                                       {{128, true}, "com.tarvik.AudioSwitcher2S_128"}};
     static constexpr int32_t kFadeParameterId = 129;
 
     AudioSwitcher2(int32_t outputs, bool stereo = false);

@@ -1,5 +1,6 @@
 #include "modules/audio/routing/InputSelector.h"
 
+#include "model/module/TypeIdForSize.h"
 #include "modules/audio/routing/SelectorMath.h"
 
 #include <cmath>
@@ -12,11 +13,7 @@ namespace tarvik {
 InputSelector::InputSelector(uint32_t count, bool stereo)
     : n_(count), stereo_(stereo), lastAngle_(std::numeric_limits<double>::max())
 {
-    if (stereo)
-        declare("com.tarvik.InputSelectorS_" + std::to_string(count), "Input Selector");
-    else
-        declare(count == 8 ? "com.tarvik.InputSelector" : "com.tarvik.InputSelector_" + std::to_string(count),
-                "Input Selector");
+    declare(typeIdForSize(kTypeIds, {count, stereo}, {16u, stereo}, count), "Input Selector");
     std::vector<std::string> inputs;
     for (uint32_t k = 1; k <= n_; ++k) {
         if (stereo_) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 
 #include <cstdint>
 
@@ -16,6 +17,15 @@ namespace tarvik {
 // sine cache; the rest on the GUI thread.
 class InputSelector : public DeclaredNodlet {
 public:
+    // By inputs and whether it is stereo.
+    static constexpr TypeIdFor<std::pair<uint32_t, bool>> kTypeIds[] = {{{8u, false}, "com.tarvik.InputSelector"},
+                                                                        {{16u, false}, "com.tarvik.InputSelector_16"},
+                                                                        {{32u, false}, "com.tarvik.InputSelector_32"},
+                                                                        {{64u, false}, "com.tarvik.InputSelector_64"},
+                                                                        {{8u, true}, "com.tarvik.InputSelectorS_8"},
+                                                                        {{16u, true}, "com.tarvik.InputSelectorS_16"},
+                                                                        {{32u, true}, "com.tarvik.InputSelectorS_32"},
+                                                                        {{64u, true}, "com.tarvik.InputSelectorS_64"}};
     enum Param { Interpolation };
     enum Law : int32_t { InterpolationPan = 0, InterpolationLinear = 1 };
 

@@ -1,5 +1,6 @@
 #include "modules/audio/routing/OutputSelector.h"
 
+#include "model/module/TypeIdForSize.h"
 #include "modules/audio/routing/SelectorMath.h"
 
 #include <algorithm>
@@ -12,11 +13,7 @@ namespace tarvik {
 OutputSelector::OutputSelector(uint32_t count, bool stereo)
     : n_(count), stereo_(stereo), written_(stereo ? 2 * count : count, 0)
 {
-    if (stereo)
-        declare("com.tarvik.OutputSelectorS_" + std::to_string(count), "Output Selector");
-    else
-        declare(count == 8 ? "com.tarvik.OutputSelector" : "com.tarvik.OutputSelector_" + std::to_string(count),
-                "Output Selector");
+    declare(typeIdForSize(kTypeIds, {count, stereo}, {16u, stereo}, count), "Output Selector");
     std::vector<std::string> inputs;
     std::vector<std::string> outputs(stereo ? 2 * count : count);
     if (stereo) {

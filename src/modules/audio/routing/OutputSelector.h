@@ -1,5 +1,6 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,15 @@ namespace tarvik {
 // written bytes; the rest on the GUI thread.
 class OutputSelector : public DeclaredNodlet {
 public:
+    // By outputs and whether it is stereo.
+    static constexpr TypeIdFor<std::pair<uint32_t, bool>> kTypeIds[] = {{{8u, false}, "com.tarvik.OutputSelector"},
+                                                                        {{16u, false}, "com.tarvik.OutputSelector_16"},
+                                                                        {{32u, false}, "com.tarvik.OutputSelector_32"},
+                                                                        {{64u, false}, "com.tarvik.OutputSelector_64"},
+                                                                        {{8u, true}, "com.tarvik.OutputSelectorS_8"},
+                                                                        {{16u, true}, "com.tarvik.OutputSelectorS_16"},
+                                                                        {{32u, true}, "com.tarvik.OutputSelectorS_32"},
+                                                                        {{64u, true}, "com.tarvik.OutputSelectorS_64"}};
     enum Param { Interpolation };
 
     OutputSelector(uint32_t count = 8, bool stereo = false);

@@ -8,7 +8,7 @@ namespace tarvik {
 
 Deconcrisseur::Deconcrisseur()
 {
-    declare("com.tarvik.Deconcrisseur", "Deconcrisseur");
+    declare(kTypeId, "Deconcrisseur");
     pins(SignalSample, 2, 2);
     param(SampleRate, "Sample Rate").range(0, 1).value(1).step(0.01).decimals(3);
     param(BitDepth, "Bit Depth").range(0, 1).value(1).step(0.01).decimals(3);

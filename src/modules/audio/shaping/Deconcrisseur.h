@@ -16,6 +16,7 @@ namespace tarvik {
 // getters read the parameters (any thread).
 class Deconcrisseur : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Deconcrisseur";
     enum Pin { Left, Right };
     enum Param { SampleRate, BitDepth };
 

@@ -31,7 +31,7 @@ Dither::Dither() : Dither(std::rand()) {}
 Dither::Dither(int32_t firstDraw)
     : r_(uniform(firstDraw)), random_(std::make_unique<UniformRandom>(static_cast<unsigned>(firstDraw)))
 {
-    declare("com.tarvik.Dither", "Dither");
+    declare(kTypeId, "Dither");
     pins(SignalSample, 1, 1);
     static constexpr int kExponents[kDepthCount] = {0, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23};
     for (int k = 0; k < kDepthCount; ++k)

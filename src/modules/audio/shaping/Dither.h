@@ -18,6 +18,7 @@ namespace tarvik {
 // generator, which the processing draws from without a process-wide lock.
 class Dither : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Dither";
     enum Pin { Signal };
     enum Param { FinalBitDepth, NoiseShaping, NoDither };
 

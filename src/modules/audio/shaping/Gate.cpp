@@ -8,7 +8,7 @@ namespace tarvik {
 
 Gate::Gate()
 {
-    declare("com.tarvik.Gate", "Gate");
+    declare(kTypeId, "Gate");
     pins(SignalSample, std::vector<std::string>{}, {"Gate Output"});
     boolParam(GateOn, "Gate");
     capabilityFlags |= FlagStepByStep;

@@ -10,6 +10,7 @@ namespace tarvik {
 // "Gate" directly (a relaxed load); the rest on the GUI thread.
 class Gate : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Gate";
     enum Pin { Output };
     enum Param { GateOn };
 

@@ -1,5 +1,7 @@
 #include "modules/audio/shaping/LookupTable.h"
 
+#include "model/module/TypeIdForSize.h"
+
 
 #include <algorithm>
 #include <bit>
@@ -20,8 +22,7 @@ LookupTable::LookupTable(int32_t size)
       mask_(static_cast<uint32_t>(size_ - 1)),
       table_(new std::atomic<Sample>[size_]())
 {
-    declare(size_ == 512 ? "com.tarvik.LookupTable" : "com.tarvik.LookupTable" + std::to_string(size_),
-            "Lookup Table");
+    declare(typeIdForSize(kTypeIds, size_, 1024, static_cast<unsigned>(size_)), "Lookup Table");
     pins(SignalSample, {size_ == 512 ? "Index [0,511]" : "Index[0," + std::to_string(size_ - 1) + "]"}, {"Value"});
     char name[32];
     const double step = 6.283185307179586 / size_;
@@ -154,7 +155,7 @@ void LookupTable::process()
 {
     const int32_t mode = interpolation();
     const Sample* x = in(Index);
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
         y[i] = static_cast<Sample>(read(x[i], mode));
@@ -162,7 +163,7 @@ void LookupTable::process()
 
 void LookupTable::processSample()
 {
-    stepOut(0) = static_cast<Sample>(read(stepIn(Index), interpolation()));
+    stepOut(Output) = static_cast<Sample>(read(stepIn(Index), interpolation()));
 }
 
 } // namespace tarvik

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,7 +22,13 @@ namespace tarvik {
 // run on the thread that loads files.
 class LookupTable : public DeclaredNodlet {
 public:
+    // By table size.
+    static constexpr TypeIdFor<int32_t> kTypeIds[] = {{512, "com.tarvik.LookupTable"},
+                                                       {1024, "com.tarvik.LookupTable1024"},
+                                                       {2048, "com.tarvik.LookupTable2048"},
+                                                       {4096, "com.tarvik.LookupTable4096"}};
     enum Pin { Index };
+    enum OutPin { Output };
     // Point k has id k; the other parameters follow the points.
     enum Param { FirstPoint = 0 };
 

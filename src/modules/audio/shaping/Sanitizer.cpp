@@ -7,7 +7,7 @@ namespace tarvik {
 
 Sanitizer::Sanitizer()
 {
-    declare("com.tarvik.Sanitizer", "Sanitizer");
+    declare(kTypeId, "Sanitizer");
     pins(SignalSample, 1, 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
@@ -38,8 +38,8 @@ Sample Sanitizer::clean(Sample x)
 
 void Sanitizer::process()
 {
-    const Sample* x = in(0);
-    Sample* y = out(0);
+    const Sample* x = in(Signal);
+    Sample* y = out(Output);
     const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
         y[i] = clean(x[i]);
@@ -47,7 +47,7 @@ void Sanitizer::process()
 
 void Sanitizer::processSample()
 {
-    stepOut(0) = clean(stepIn(0));
+    stepOut(Output) = clean(stepIn(Signal));
 }
 
 } // namespace tarvik

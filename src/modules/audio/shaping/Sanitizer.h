@@ -10,6 +10,9 @@ namespace tarvik {
 // Threads: process and processSample on the processing thread.
 class Sanitizer : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Sanitizer";
+    enum Pin { Signal };
+    enum OutPin { Output };
     Sanitizer();
 
     void process() override;

@@ -55,7 +55,7 @@ const double* BLITGenerator::impulseTable()
 
 BLITGenerator::BLITGenerator()
 {
-    declare("com.tarvik.BLIT", "BLIT");
+    declare(kTypeId, "BLIT");
     setInstanceName(displayName);
     pins(SignalSample, {"", "Amplitude Input [0, 1]", "Impulse Width ]0, 1[ (0.5 default)"},
          {"Unipolar pulse output", "Bipolar pulse output"});

@@ -17,8 +17,9 @@ namespace tarvik {
 // stop on the GUI thread while no block runs.
 class BLITGenerator : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.BLIT";
     enum Pin { Frequency, Amplitude, Width };
-    enum OutputPin { Unipolar, Bipolar };
+    enum OutPin { Unipolar, Bipolar };
 
     static constexpr int kRows = 128;
     static constexpr int kTaps = 16;

@@ -36,13 +36,13 @@ Constant::Constant(int discrete) : lastSentValue_(kNothingSent), discrete_(discr
 {
 #ifdef NODLET_DISCRETE
     if (discrete_) {
-        declare("com.tarvik.discrete.Constant", "Constant");
+        declare(typeIdFor(kTypeIds, true), "Constant");
         pins(SignalDiscrete, 0, 1);
     } else
 #endif
     {
         discrete_ = 0;
-        declare("com.tarvik.Constant", "Constant");
+        declare(typeIdFor(kTypeIds, false), "Constant");
         pins(SignalSample, 0, 1);
     }
     param(ValueType, "Value Type")
@@ -138,7 +138,7 @@ void Constant::dspInfoChanged()
     default:
         break;
     }
-    outputValue_ = value_;
+    outputValue_.store(value_.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void Constant::parameterChanged(int32_t id, Parameter* p)
@@ -169,24 +169,25 @@ void Constant::parameterChanged(int32_t id, Parameter* p)
                 requestRename(nameOf(Typed));
         }
     }
-    outputValue_ = value_;
+    outputValue_.store(value_.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void Constant::process()
 {
 #ifdef NODLET_DISCRETE
     if (discrete_) {
-        if (value_ != lastSentValue_) {
+        const double value = value_.load(std::memory_order_relaxed);
+        if (value != lastSentValue_) {
             DiscreteEvent e;
-            e.value = value_;
-            discreteOutput(0).push_back(e);
-            lastSentValue_ = value_;
+            e.value = value;
+            discreteOutput(Output).push_back(e);
+            lastSentValue_ = value;
         }
         return;
     }
 #endif
-    Sample* y = out(0);
-    const Sample v = static_cast<Sample>(outputValue_);
+    Sample* y = out(Output);
+    const Sample v = static_cast<Sample>(outputValue_.load(std::memory_order_relaxed));
     // A block that still holds the value is left alone; a comparison with a
     // value that is not a number counts as equal.
     if (y[0] < v || y[0] > v)
@@ -196,7 +197,7 @@ void Constant::process()
 void Constant::processSample()
 {
     if (!discrete_)
-        stepOut(0) = static_cast<Sample>(value_);
+        stepOut(Output) = static_cast<Sample>(value_.load(std::memory_order_relaxed));
 }
 
 void Constant::stop()
@@ -275,7 +276,7 @@ void Constant::fileCountChanged(int32_t kind, int delta)
             fireParameterUpdate(p, true);
         }
     }
-    outputValue_ = value_;
+    outputValue_.store(value_.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 void Constant::fileAdded(const std::string&, const std::string&, int32_t kind)

@@ -1,7 +1,9 @@
 #pragma once
 #include "document/media/MediaPoolUser.h"
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace tarvik {
@@ -16,9 +18,15 @@ namespace tarvik {
 // Threads: parameterChanged, dspInfoChanged and the media-pool callbacks on
 // the GUI thread (parameterChanged also on the OSC receive thread through
 // the two module methods); process, processSample and stop on the
-// processing thread. Values are plain doubles written whole.
+// processing thread. The value and the output value are atomics (relaxed:
+// each is one number on its own) that processing reads at each block or
+// step.
 class Constant : public DeclaredNodlet, public MediaPoolUser {
 public:
+    // By whether it is the discrete form.
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.Constant"},
+                                                   {true, "com.tarvik.discrete.Constant"}};
+    enum OutPin { Output };
     enum Param { ValueType, Value };
     enum Type {
         Typed = 0, SampleRate = 1, SamplePeriod = 2, Nyquist = 3, BufferSize = 4, InverseBufferSize = 5,
@@ -44,8 +52,8 @@ public:
     void fileAdded(const std::string& path, const std::string& name, int32_t kind) override;
     void fileRemoved(const std::string& path, const std::string& name, int32_t kind) override;
 
-    double value() const { return value_; }
-    double outputValue() const { return outputValue_; }
+    double value() const { return value_.load(std::memory_order_relaxed); }
+    double outputValue() const { return outputValue_.load(std::memory_order_relaxed); }
     // The FFT delay in samples of an FFT size and overlap (0 for others).
     static double fftDelay(uint32_t size, uint32_t overlap);
 
@@ -56,9 +64,9 @@ private:
     std::string nameOf(int type) const;
     void fileCountChanged(int32_t kind, int delta);
 
-    double value_ = 0.0;
+    std::atomic<double> value_{0.0};
     double lastSentValue_;
-    double outputValue_ = 0.0;
+    std::atomic<double> outputValue_{0.0};
     int valueType_ = 0;
     int fileCounts_[3] = {0, 0, 0};
     int discrete_;

@@ -47,7 +47,7 @@ NoiseGenerator::NoiseGenerator(int32_t mode, int32_t firstDraw)
       lastUniform_(unipolar(firstDraw)),
       random_(std::make_unique<UniformRandom>(static_cast<unsigned>(firstDraw)))
 {
-    declare(triggerMode_ ? "com.tarvik.Noise.trigger" : "com.tarvik.Noise", "Noise");
+    declare(typeIdFor(kTypeIds, triggerMode_ != 0), "Noise");
     if (triggerMode_)
         pins(SignalSample, {"Change value trigger"}, {""});
     else
@@ -114,7 +114,7 @@ double NoiseGenerator::next(int32_t type)
 void NoiseGenerator::process()
 {
     const int32_t t = type();
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const uint32_t n = blockSize();
     if (!triggerMode_) {
         for (uint32_t i = 0; i < n; ++i)
@@ -132,12 +132,12 @@ void NoiseGenerator::process()
 void NoiseGenerator::processSample()
 {
     if (!triggerMode_) {
-        stepOut(0) = static_cast<Sample>(next(type()));
+        stepOut(Output) = static_cast<Sample>(next(type()));
         return;
     }
     if (stepIn(Trigger) == Sample(1))
         held_ = next(type());
-    stepOut(0) = static_cast<Sample>(held_);
+    stepOut(Output) = static_cast<Sample>(held_);
 }
 
 } // namespace tarvik

@@ -1,5 +1,6 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 #include "modules/audio/common/UniformRandom.h"
 
 #include <cstdint>
@@ -22,7 +23,10 @@ namespace tarvik {
 // thread while no block runs.
 class NoiseGenerator : public DeclaredNodlet {
 public:
+    // By whether the trigger mode is on.
+    static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.Noise"}, {true, "com.tarvik.Noise.trigger"}};
     enum Pin { Trigger };
+    enum OutPin { Output };
     enum Param { NoiseType };
     enum Type : int32_t { White = 0, Pink = 1, HPTri = 2 };
 

@@ -11,7 +11,7 @@ namespace tarvik {
 
 PulseGenerator::PulseGenerator()
 {
-    declare("com.tarvik.Pulse", "Pulse");
+    declare(kTypeId, "Pulse");
     setInstanceName(displayName);
     pins(SignalSample, {"", "Amplitude Input [0, 1]", "Number of harmonics"}, {""});
     guiType = GUINone;
@@ -60,7 +60,7 @@ void PulseGenerator::process()
     const Sample* f = in(Frequency);
     const Sample* a = in(Amplitude);
     const Sample* h = in(Harmonics);
-    Sample* y = out(0);
+    Sample* y = out(Output);
     const double increment = dspInfo->tableIncrement512Double;
     double phase = phase_;
     const uint32_t n = blockSize();
@@ -71,7 +71,7 @@ void PulseGenerator::process()
 
 void PulseGenerator::processSample()
 {
-    stepOut(0) = static_cast<Sample>(tick(phase_, stepIn(Frequency), stepIn(Amplitude), stepIn(Harmonics),
+    stepOut(Output) = static_cast<Sample>(tick(phase_, stepIn(Frequency), stepIn(Amplitude), stepIn(Harmonics),
                                           static_cast<double>(dspInfo->tableIncrement512)));
 }
 

@@ -12,7 +12,9 @@ namespace tarvik {
 // GUI thread while no block runs.
 class PulseGenerator : public DeclaredNodlet {
 public:
+    static constexpr const char* kTypeId = "com.tarvik.Pulse";
     enum Pin { Frequency, Amplitude, Harmonics };
+    enum OutPin { Output };
 
     PulseGenerator();
 

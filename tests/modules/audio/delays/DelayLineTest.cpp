@@ -251,18 +251,31 @@ TEST(DelayLine, ImmediateClearZeroesTheRingAndKeepsRunning)
     EXPECT_EQ(y[50], 1);
 }
 
-TEST(DelayLine, BusyMutexGivesASilentBlockThatWritesNothing)
+// Rings pass between the idle pass and processing through a hand-over: a
+// grown ring and the silent ring of a deferred clearing are made and the
+// rings they replace freed by the idle pass, never inside processing.
+TEST(DelayLine, RingsAreMadeAndFreedOutsideProcessing)
 {
     ModuleBench bench(44100, 64);
     DelayLine& line = bench.load(new DelayLine(0));
-    bench.setInputConstant(1, 64);
-    bench.setInput(0, rampSignal(256));
-    ASSERT_TRUE(line.getMutex().lock());
+    bench.setInput(0, rampSignal(64 * 8));
+    bench.setInputConstant(1, 200000);
     bench.runBlocks(1);
-    line.getMutex().unlock();
+    bench.runIdle();
     bench.runBlocks(1);
-    for (Sample s : bench.output(0))
-        ASSERT_EQ(s, 0);
+    EXPECT_GT(line.ringSize(), DelayLine::kInitialSize);
+    std::vector<Sample> trigger(64 * 8, 0);
+    trigger[64 * 2 + 5] = 1;
+    bench.setInput(2, trigger);
+    bench.runBlocks(2);
+    EXPECT_TRUE(line.isClearPending());
+    bench.runIdle();
+    bench.runBlocks(2);
+    bench.runIdle();
+    EXPECT_FALSE(line.isClearPending());
+    EXPECT_GT(line.ringSize(), DelayLine::kInitialSize);
+    EXPECT_EQ(bench.processingAllocations(), 0u);
+    EXPECT_EQ(bench.processingFrees(), 0u);
 }
 
 TEST(DelayLine, StopFreesTheRingAndStartBeginsEmpty)

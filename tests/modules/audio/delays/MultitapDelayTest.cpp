@@ -176,20 +176,34 @@ TEST(MultitapDelay, RefusedFirstSizeStillGivesABuffer)
     EXPECT_EQ(bench.output(0)[10], 1);
 }
 
-TEST(MultitapDelay, BusyLockSilencesTheBlock)
+// A clearing asked from outside processing (OSC) never touches the ring
+// from that thread: an immediate one is done by the next block, a deferred
+// one hands a silent ring over through the idle pass; no ring is made or
+// freed inside processing.
+TEST(MultitapDelay, ClearingFromOutsideReachesTheRingThroughProcessing)
 {
-    ModuleBench bench(44100, 64);
-    MultitapDelay& d = bench.load(new MultitapDelay);
-    bench.setInputConstant(0, 1);
-    ASSERT_TRUE(d.getMutex().lock());
-    bench.runBlocks(1);
-    bench.runSamples(8);
-    d.getMutex().unlock();
-    for (int k = 0; k < 4; ++k)
-        for (Sample v : bench.output(k))
+    for (bool immediate : {true, false}) {
+        SCOPED_TRACE(immediate);
+        ModuleBench bench(44100, 64);
+        MultitapDelay& d = bench.load(new MultitapDelay);
+        bench.setParameter(2, immediate);
+        bench.setInputConstant(0, 1);
+        bench.setInputConstant(1, 32);
+        bench.runBlocks(1);
+        bench.setInputConstant(0, 0);
+        d.oscMessage("/p/Multi-tap Delay_1/delay_clear", {});
+        EXPECT_EQ(d.isClearPending(), !immediate);
+        bench.runIdle();
+        bench.clearOutputs();
+        bench.runBlocks(1);
+        // Without the clearing the tap would still read the ones written 32
+        // samples back.
+        for (Sample v : bench.output(0))
             ASSERT_EQ(v, 0);
-    bench.runBlocks(1);
-    EXPECT_EQ(bench.output(0).back(), 1);
+        EXPECT_FALSE(d.isClearPending());
+        EXPECT_EQ(bench.processingAllocations(), 0u);
+        EXPECT_EQ(bench.processingFrees(), 0u);
+    }
 }
 
 TEST(MultitapDelay, OscSizeAndClear)

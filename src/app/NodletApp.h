@@ -1,0 +1,95 @@
+#pragma once
+#include "app/StartupOptions.h"
+#include "app/UserMessages.h"
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/intl.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+class wxFrame;
+class wxMenuItem;
+class wxwxSplashScreen;
+
+namespace tarvik {
+
+class ConsoleLogger;
+class NodletInstance;
+
+// The application object: OnInit starts the program's services in a fixed,
+// logged order and opens the first patch; OnExit (once, whoever calls it
+// first: the toolkit, or the exit hook) takes them down again and closes the
+// log. Debug lines reach the log when NODLET_DEBUG_LOG is set. GUI thread.
+class NodletApp : public wxApp {
+public:
+    // Points settings, data and temporary folders below one test folder
+    // (<root>/config, <root>/data, <root>/shared) when set.
+    static constexpr const char* kRootVariable = "NODLET_ROOT";
+
+    NodletApp();
+    ~NodletApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Start-up without windows (no splash, no main window): the services,
+    // the instance with its default patch; what tests of the wiring use.
+    bool startHeadless(int argc, char** argv);
+
+    // The exit hook registered with the C library.
+    static void atExitGuard();
+    static NodletApp* current();
+    static NodletInstance* instance();
+
+    // The first steps (folders, log, command line, params file), also used
+    // by startHeadless. argv as the process got it.
+    void startEarly(int argc, char** argv);
+
+    // What start-up does when building or showing the main window threw
+    // (what: the exception's text, null for any other): logs it, turns
+    // "GL.accelerated" off for the next start, shows "Major Application
+    // fault!" at once and answers false, which ends the program.
+    bool failMainWindow(const char* what);
+
+    wxLocale locale;
+    std::string resourcesDir;
+    bool startupDone = false;
+    std::string pendingDocument;
+    std::array<std::string, 3> appFolders;
+    wxCmdLineParser commandLine;
+    bool slaveMode = false;
+    std::unique_ptr<ConsoleLogger> logger;
+    uint64_t openFilesRequested = 0;
+    uint64_t openFilesActual = 0;
+    wxMenuItem* pasteMenuItem = nullptr;
+    std::set<wxFrame*> floatingFrames;
+    bool progressDialogs = true;
+    bool manualPluginResize = false;
+    UserMessages messages;
+    StartupOptions options;
+    bool bundleReadOnly = false;
+
+private:
+    void startServices();
+    void startInstance();
+    bool openMainWindow();
+    void showSplash();
+    void closeSplash();
+    void onGuiTimer(wxTimerEvent& event);
+    static void clearInstance();
+
+    wxwxSplashScreen* splash_ = nullptr;
+    wxFrame* mainWindow_ = nullptr;
+    wxTimer guiTimer_;
+    bool showsWindows_ = true;
+    // Set by the first OnExit; the exit work runs once.
+    bool exitDone_ = false;
+};
+
+} // namespace tarvik

@@ -1,0 +1,175 @@
+#include "app/NodletApp.h"
+
+#include "app/ConsoleLogger.h"
+#include "app/StartupTexts.h"
+#include "app/StartupWindow.h"
+#include "devices/hid/PHIDManager.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/rewire/ReWireManager.h"
+#include "document/PresetFileStore.h"
+#include "document/media/MediaPool.h"
+#include "engine/NodletInstance.h"
+#include "engine/idle/HostGUITimer.h"
+#include "engine/queues/MainDispatchQueue.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "files/backend/RUVOFactory.h"
+#include "files/stream/Streamer.h"
+#include "model/names/NameChangeBroadcaster.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/registry/Factory.h"
+#include "osc/OSCClient.h"
+#include "osc/OSCMonitor.h"
+#include "osc/OSCServer.h"
+#include "platform/bundle/PBundle.h"
+#include "platform/preferences/Settings.h"
+#include "util/Log.h"
+#include "widgets/skin/Skin.h"
+
+#include <wx/config.h>
+#include <wx/frame.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace tarvik {
+
+namespace {
+
+void closing(const char* name)
+{
+    Log::info("closing %s...", name);
+}
+
+} // namespace
+
+void NodletApp::atExitGuard()
+{
+    fputs("atexit() called by someone?!\n", stderr);
+    if (NodletApp* app = current(); app && !app->exitDone_)
+        app->OnExit();
+}
+
+int NodletApp::OnExit()
+{
+    if (exitDone_)
+        return 0;
+    exitDone_ = true;
+    Log::info("----NodletApp::OnExit() in----");
+    PBundle::releaseSideCar();
+
+    // Processing and every device callback end before anything they use
+    // goes: the instance stops and leaves the devices, then the devices
+    // close, before the worker pool, the registry and the rest are deleted.
+    guiTimer_.Stop();
+    NodletInstance* instance = NodletApp::instance();
+    if (instance) {
+        if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance, true))
+            devices->playStop(instance, false);
+        if (MainDispatchQueue* queue = MainDispatchQueue::existing())
+            queue->setTarget(nullptr);
+        delete instance;
+        clearInstance();
+    }
+    closing("DeviceManager");
+    DeviceManager::destroy();
+    flushConfig();
+
+    Log::info("Streamer::instance().die()");
+    std::atomic<uint32_t> streamerDone{0};
+    Streamer::instance()->die(&streamerDone);
+    closing("OSCClient");
+    OSCClient::destroy();
+    closing("OSCServer");
+    OSCServer::destroy();
+    OSCMonitor::destroy();
+    DSPWorkerThreadPool::destroy();
+    closing("PHIDManager");
+    PHIDManager::destroy();
+    if (!slaveMode) {
+        closing("RewireManager");
+        ReWireManager::destroy();
+    }
+    closing("MediaPool");
+    MediaPool::destroy();
+    closing("Skin");
+    Skin::destroy();
+    closing("Factory");
+    Factory::destroy();
+    PresetFileStore::uninstall();
+    closing("NameChangeBroadcaster");
+    NameChangeBroadcaster::destroy();
+    closing("MainDispatchQueue");
+    if (HostGUITimer* timer = HostGUITimer::existing(); timer && MainDispatchQueue::existing())
+        timer->removeGuiIdleListener(MainDispatchQueue::existing());
+    MainDispatchQueue::destroy();
+    closing("HostGUITimer");
+    HostGUITimer::destroy();
+    closing("VSTDLLCache");
+    closing("CommandManager");
+    closing("ParameterPool");
+    ParameterPool::destroy();
+    closing("Streamer");
+    Log::info("AsOSC::clear()");
+    closing("Sndfile");
+    RUVO::Factory::destroy();
+    Log::info("----NodletApp::OnExit() out---");
+    Log::info("%s", StartupTexts::dashes(79).c_str());
+    Log::info("Nodlet successful exit");
+    if (logger) {
+        logger->close();
+        logger.reset();
+    }
+    delete wxConfigBase::Set(nullptr);
+    return 0;
+}
+
+bool NodletApp::openMainWindow()
+{
+    Log::info("OnInit NodletMainWindow in");
+    NodletInstance* instance = NodletApp::instance();
+    mainWindow_ = makeStartupWindow(instance, StartupTexts::firstTitle(StartupTexts::is64Bit()));
+    if (!mainWindow_) {
+        Log::error("OnInit mainwindow creating failure");
+        return false;
+    }
+    Log::info("OnInit SetTopWindow");
+    SetTopWindow(mainWindow_);
+    int32_t maximized = 0;
+    readConfigIntValue("MainWindow.maximized", maximized);
+    if (maximized == 1) {
+        Log::info("OnInit maximize");
+        mainWindow_->Maximize(true);
+    }
+    Log::info("OnInit Show");
+    mainWindow_->Show(true);
+    Log::info("initMainWindow DONE!");
+    int32_t autoProcess = 1;
+    readConfigIntValue("Application.autoProcess", autoProcess);
+    if (autoProcess != 0) {
+        Log::info("OnInit Processing at startup is on, so starting audio");
+        DeviceManager::instance()->playStop(instance, true);
+    }
+    return true;
+}
+
+bool NodletApp::failMainWindow(const char* what)
+{
+    if (what)
+        Log::error("exception %s in NodletMainWindow!", what);
+    else
+        Log::error("unknown exception in NodletMainWindow!");
+    int32_t accelerated = 0;
+    readConfigIntValue("GL.accelerated", accelerated);
+    if (accelerated != 0) {
+        Log::error("GL was set to accelerated! turning this OFF");
+        writeConfigIntValue("GL.accelerated", 0);
+        flushConfig();
+    }
+    const std::string address = "support@tarvik.example";
+    const std::string text = what ? std::string(what) + "\nMajor Application fault! Please send your Nodlet.log to " + address
+                                  : "Major Application fault!\nPlease send your Nodlet.log to " + address;
+    messages.showMessage(text, UserMessenger::Error, 2, true);
+    return false;
+}
+
+} // namespace tarvik

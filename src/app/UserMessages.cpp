@@ -1,0 +1,48 @@
+#include "app/UserMessages.h"
+
+#include "util/Log.h"
+
+namespace tarvik {
+
+bool UserMessages::showMessage(const std::string& text, Kind kind, int flags, bool force)
+{
+    if (!guiReady_ && !force) {
+        queue_.push_back({text, int32_t(kind), int32_t(flags)});
+        return true;
+    }
+    return present(text, int32_t(kind), int32_t(flags));
+}
+
+void UserMessages::showAlert(const std::string& message, const std::string& caption, Kind kind)
+{
+    present(caption.empty() ? message : caption + "\n" + message, int32_t(kind), ButtonOK);
+}
+
+void UserMessages::drain()
+{
+    std::vector<QueuedMessage> waiting;
+    waiting.swap(queue_);
+    for (const QueuedMessage& message : waiting)
+        present(message.text, message.kind, message.flags);
+}
+
+bool UserMessages::present(const std::string& text, int32_t kind, int32_t flags)
+{
+    Alert alert{"Tarvik Nodlet", text, Information, (flags & 4) != 0};
+    if (kind == 0) {
+        Log::error("%s", text.c_str());
+        alert.style = Critical;
+    }
+    return presenter_ ? presenter_(alert) : true;
+}
+
+bool AlertTimeout::tick(double elapsedMs)
+{
+    elapsed_ += elapsedMs;
+    if (pressed_ || elapsed_ < kAfterMs)
+        return false;
+    pressed_ = true;
+    return true;
+}
+
+} // namespace tarvik

@@ -1,0 +1,71 @@
+#pragma once
+#include "model/context/GuiIdleListener.h"
+#include "model/context/UserMessenger.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+// A message kept until the main window is up.
+struct QueuedMessage {
+    std::string text;
+    int32_t kind;
+    int32_t flags;
+};
+
+// The one way the application tells the user something. Messages that are
+// not forced wait in the queue while start-up runs and are shown in order
+// once the GUI is ready; kind 0 is an error (an "E:" line and a critical
+// alert), every other kind information; flags with the bit 4 add "Cancel"
+// to "OK". The alert itself is drawn by the presenter the application sets.
+//
+// GUI thread only.
+class UserMessages : public UserMessenger {
+public:
+    enum Style { Information = 1, Critical = 2 };
+    struct Alert {
+        std::string title;  // always "Tarvik Nodlet"
+        std::string text;
+        Style style;
+        bool withCancel;
+    };
+    // Shows the alert modally; true when it ended with OK.
+    using Presenter = std::function<bool(const Alert&)>;
+
+    void setPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+    bool guiReady() const { return guiReady_; }
+    void setGuiReady() { guiReady_ = true; }
+    const std::vector<QueuedMessage>& queue() const { return queue_; }
+
+    // Shows every queued message (not forced) in order, then empties the
+    // queue.
+    void drain();
+
+    bool showMessage(const std::string& text, Kind kind, int flags, bool force) override;
+    void showAlert(const std::string& message, const std::string& caption, Kind kind) override;
+
+private:
+    bool present(const std::string& text, int32_t kind, int32_t flags);
+
+    Presenter presenter_;
+    bool guiReady_ = false;
+    std::vector<QueuedMessage> queue_;
+};
+
+// The time-out of an alert: fed with the GUI timer's ticks, it answers true
+// exactly once, at the first tick that brings the sum to 5000 ms.
+class AlertTimeout {
+public:
+    static constexpr double kAfterMs = 5000.0;
+    bool tick(double elapsedMs);
+    double elapsed() const { return elapsed_; }
+
+private:
+    double elapsed_ = 0.0;
+    bool pressed_ = false;
+};
+
+} // namespace tarvik

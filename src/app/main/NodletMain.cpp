@@ -1,0 +1,3 @@
+#include "app/NodletApp.h"
+
+wxIMPLEMENT_APP(tarvik::NodletApp);

@@ -1,0 +1,190 @@
+#include "app/NodletApp.h"
+
+#include "app/SystemInfo.h"
+#include "devices/manager/DeviceManager.h"
+#include "devices/midi/MIDIDriver.h"
+#include "devices/rewire/ReWireManager.h"
+#include "devices/slave/SlaveDevice.h"
+#include "document/MediaPoolAccess.h"
+#include "document/NodletDocument.h"
+#include "document/PolyphonyAdapters.h"
+#include "engine/services/DeviceControl.h"
+#include "osc/OSCDeviceSettings.h"
+#include "engine/NodletInstance.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "model/groups/NodletGroup.h"
+#include "model/presets/PresetFiles.h"
+#include "model/registry/Factory.h"
+#include "model/tables/SharedTables.h"
+#include "osc/OSCServer.h"
+#include "platform/folders/Folders.h"
+#include "platform/preferences/Settings.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvik {
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The application object started without windows, in a fresh root folder:
+// every seam start-up owes the lower layers answers, and exit takes it all
+// down once.
+class NodletAppHeadless : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv(NodletApp::kRootVariable, root.path().c_str(), 1);
+        forgetNodletTempDir();
+    }
+    void TearDown() override
+    {
+        unsetenv(NodletApp::kRootVariable);
+        forgetNodletTempDir();
+    }
+    // Starts, runs checks, exits twice; returns the log text.
+    std::string run(std::vector<const char*> args, const std::function<void(NodletApp&)>& checks)
+    {
+        auto app = std::make_unique<NodletApp>();
+        writeConfigIntValue("MIDI.virtualPorts", 3);
+        writeConfigIntValue("OSC.server", 1);
+        writeConfigIntValue("OSC.serverPort", 41000 + int(getpid() % 2000));
+        writeConfigIntValue("Application.autoProcess", 0);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(app->startHeadless(int(args.size()) - 1, const_cast<char**>(args.data())));
+        checks(*app);
+        EXPECT_EQ(app->OnExit(), 0);
+        const std::string log = readAll(logPath());
+        EXPECT_EQ(app->OnExit(), 0);
+        EXPECT_EQ(readAll(logPath()), log);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        app.reset();
+        return log;
+    }
+    std::string logPath() const { return root / "data/Tarvik/Nodlet/nodlet_x64.log"; }
+
+    test::ScratchFolder root;
+};
+
+TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
+{
+    const std::string log = run({"Nodlet64", "-sr", "0", "-bs", "128", nullptr}, [&](NodletApp& app) {
+        EXPECT_FALSE(app.slaveMode);
+        EXPECT_EQ(app.options.sampleRate, -1);
+        EXPECT_EQ(app.options.blockSize, 128);
+        EXPECT_EQ(app.appFolders[0], root / "data/Tarvik/Nodlet");
+        // Registry sources before the first use of the registry.
+        ASSERT_NE(Factory::existing(), nullptr);
+        const FactorySetup& setup = Factory::setup();
+        EXPECT_TRUE(setup.audioDevices.make);
+        EXPECT_TRUE(setup.midiDevices.make);
+        EXPECT_TRUE(setup.rewireDevices.make);
+        EXPECT_TRUE(setup.slaveDevices.make);
+        EXPECT_TRUE(setup.takeQueuedMIDIChanges);
+        EXPECT_FALSE(Factory::existing()->isSlaveMode());
+        // Virtual MIDI ports from the settings, before the device manager.
+        EXPECT_EQ(MIDIDriver::config().virtualSourceNames,
+                  (std::vector<std::string>{"Nodlet  1", "Nodlet  2", "Nodlet  3"}));
+        EXPECT_EQ(MIDIDriver::config().numVirtualDestinations, 3);
+        EXPECT_NE(PresetFiles::installed(), nullptr);
+        // The seams the lower layers reach the application's services by.
+        EXPECT_NE(OSCDeviceSettings::installed(), nullptr);
+        EXPECT_NE(MediaPoolAccess::installed(), nullptr);
+        EXPECT_NE(PolyphonyAdapters::installed(), nullptr);
+        EXPECT_EQ(DeviceControl::installed(), DeviceManager::existing());
+        EXPECT_EQ(UserMessenger::installed(), &app.messages);
+        EXPECT_NE(ReWireManager::existing(), nullptr);
+        // The instance with the real document and its default patch.
+        ASSERT_NE(NodletApp::instance(), nullptr);
+        auto* document = dynamic_cast<NodletDocument*>(NodletApp::instance()->getDocument());
+        ASSERT_NE(document, nullptr);
+        ASSERT_NE(document->getRoot(), nullptr);
+        EXPECT_GE(document->getRoot()->getChildMap().size(), 5u);
+        ASSERT_NE(OSCServer::existing(), nullptr);
+        EXPECT_TRUE(OSCServer::existing()->isStarted());
+        EXPECT_TRUE(SharedTables::filled());
+        EXPECT_EQ(DSPWorkerThreadPool::existing()->workerCount(),
+                  DSPWorkerThreadPool::workerCountForProcessors(SystemInfo::physicalCPUs));
+    });
+    EXPECT_NE(log.find(logPath() + " opened on: "), std::string::npos);
+    EXPECT_NE(log.find("Command line buffer size: 128"), std::string::npos);
+    EXPECT_EQ(log.find("Command line sampling rate"), std::string::npos);
+    EXPECT_NE(log.find("closing RewireManager..."), std::string::npos);
+    EXPECT_NE(log.find("Nodlet successful exit"), std::string::npos);
+    // Processing and the devices stop before what their callbacks use goes
+    // (the worker pool goes with the OSC server).
+    const size_t devicesClosed = log.find("closing DeviceManager...");
+    ASSERT_NE(devicesClosed, std::string::npos);
+    EXPECT_LT(log.find("NodletInstance::dtor()"), devicesClosed);
+    EXPECT_LT(devicesClosed, log.find("closing OSCServer..."));
+    EXPECT_LT(devicesClosed, log.find("closing Factory..."));
+    EXPECT_EQ(DeviceManager::existing(), nullptr);
+    EXPECT_EQ(Factory::existing(), nullptr);
+    EXPECT_EQ(NodletApp::instance(), nullptr);
+}
+
+TEST_F(NodletAppHeadless, ParamsFileInThePrivateTempFolderMakesASlave)
+{
+    const std::string temp = root / "data/Tarvik/Nodlet/Temp";
+    std::filesystem::create_directories(temp);
+    chmod(temp.c_str(), 0700);
+    root.write("data/Tarvik/Nodlet/Temp/nodlet.params", "rewire\n48000\n256\n");
+    const std::string log = run({"Nodlet64", "-sr", "44100", "-bs", "128", nullptr}, [&](NodletApp& app) {
+        EXPECT_TRUE(app.slaveMode);
+        EXPECT_EQ(app.options.sampleRate, 48000);
+        EXPECT_EQ(app.options.blockSize, 256);
+        EXPECT_GT(SlaveDevice::paramsFileTime(), 0);
+        ASSERT_NE(DeviceManager::existing(), nullptr);
+        EXPECT_TRUE(DeviceManager::existing()->isSlaveMode());
+        EXPECT_TRUE(Factory::existing()->isSlaveMode());
+    });
+    EXPECT_NE(log.find("found!"), std::string::npos);
+    EXPECT_EQ(log.find("closing RewireManager..."), std::string::npos);
+    EXPECT_NE(log.find("Nodlet successful exit"), std::string::npos);
+}
+
+TEST_F(NodletAppHeadless, MainWindowFaultTurnsAccelerationOffAndSaysSo)
+{
+    struct Case {
+        const char* what;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"bad alloc", "bad alloc\nMajor Application fault! Please send your Nodlet.log to "},
+        {nullptr, "Major Application fault!\nPlease send your Nodlet.log to "},
+    };
+    for (const Case& c : cases) {
+        NodletApp app;
+        writeConfigIntValue("GL.accelerated", 1);
+        std::vector<UserMessages::Alert> shown;
+        app.messages.setPresenter([&](const UserMessages::Alert& alert) {
+            shown.push_back(alert);
+            return true;
+        });
+        EXPECT_FALSE(app.failMainWindow(c.what));
+        int32_t accelerated = 1;
+        readConfigIntValue("GL.accelerated", accelerated);
+        EXPECT_EQ(accelerated, 0);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text.rfind(c.shown, 0), 0u) << shown[0].text;
+        EXPECT_EQ(shown[0].style, UserMessages::Critical);
+        EXPECT_FALSE(shown[0].withCancel);
+    }
+}
+
+} // namespace
+} // namespace tarvik

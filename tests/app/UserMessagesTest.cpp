@@ -1,0 +1,83 @@
+#include "app/UserMessages.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvik {
+namespace {
+
+TEST(UserMessages, StartupMessagesWaitInOrderWhileForcedOnesShowAtOnce)
+{
+    UserMessages messages;
+    std::vector<UserMessages::Alert> shown;
+    messages.setPresenter([&](const UserMessages::Alert& alert) {
+        shown.push_back(alert);
+        return true;
+    });
+    messages.showMessage("one", UserMessenger::Information, 2, false);
+    messages.showMessage("forced", UserMessenger::Error, 2, true);
+    messages.showMessage("two", UserMessenger::Error, 4, false);
+    messages.showMessage("three", UserMessenger::Warning, 6, false);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "forced");
+    EXPECT_EQ(messages.queue().size(), 3u);
+
+    messages.setGuiReady();
+    messages.drain();
+    messages.drain();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[1].text, "one");
+    EXPECT_EQ(shown[2].text, "two");
+    EXPECT_EQ(shown[3].text, "three");
+    EXPECT_TRUE(messages.queue().empty());
+    messages.showMessage("after", UserMessenger::Information, 2, false);
+    EXPECT_EQ(shown.back().text, "after");
+    for (const auto& alert : shown)
+        EXPECT_EQ(alert.title, "Tarvik Nodlet");
+}
+
+TEST(UserMessages, KindGivesStyleAndLogLineFlagsGiveCancel)
+{
+    struct Case {
+        int kind, flags;
+        UserMessages::Style style;
+        bool cancel, logged;
+    };
+    const Case cases[] = {
+        {0, 2, UserMessages::Critical, false, true},  {1, 2, UserMessages::Information, false, false},
+        {3, 4, UserMessages::Information, true, false}, {-1, 6, UserMessages::Information, true, false},
+        {0, 6, UserMessages::Critical, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind * 100 + c.flags);
+        UserMessages messages;
+        messages.setGuiReady();
+        UserMessages::Alert seen{};
+        messages.setPresenter([&](const UserMessages::Alert& alert) {
+            seen = alert;
+            return true;
+        });
+        test::LogCapture log;
+        messages.showMessage("text", UserMessenger::Kind(c.kind), c.flags, false);
+        EXPECT_EQ(seen.style, c.style);
+        EXPECT_EQ(seen.withCancel, c.cancel);
+        EXPECT_EQ(log.errors() == std::vector<std::string>{"text"}, c.logged);
+    }
+}
+
+TEST(UserMessages, AlertIsPressedOnceAfterFiveSeconds)
+{
+    AlertTimeout timeout;
+    int presses = 0;
+    for (int tick = 0; tick < 200; ++tick)
+        presses += timeout.tick(1000.0 / 15) ? 1 : 0;
+    EXPECT_EQ(presses, 1);
+    AlertTimeout exact;
+    EXPECT_FALSE(exact.tick(4999.0));
+    EXPECT_TRUE(exact.tick(1.0));
+    EXPECT_FALSE(exact.tick(10000.0));
+}
+
+} // namespace
+} // namespace tarvik

@@ -1,0 +1,127 @@
+#include "app/MessageWindow.h"
+#include "app/SplashScreen.h"
+#include "app/StartupTexts.h"
+#include "engine/idle/HostGUITimer.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+#include "widgets/ResourceFolders.h"
+#include "widgets/harness/GuiTest.h"
+
+#include <wx/button.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <gtest/gtest.h>
+
+namespace tarvik {
+namespace {
+
+class SplashTest : public test::GuiTest {};
+
+// The version text's white pixels end 10 pixels inside the right edge and
+// 30 inside the bottom edge of the picture.
+TEST_F(SplashTest, VersionTextSitsInTheLowerRightCorner)
+{
+    const std::string path = ResourceFolders::resourcesFolder() + "/splash.png";
+    const std::string text = StartupTexts::splashText(StartupTexts::buildDate(), StartupTexts::is64Bit(), true);
+    wxBitmap bitmap = prepareSplashBitmap(path, text, 1.0);
+    ASSERT_TRUE(bitmap.IsOk());
+    const wxImage image = bitmap.ConvertToImage();
+    int right = -1, bottom = -1, left = image.GetWidth();
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetRed(x, y) > 200 && image.GetGreen(x, y) > 200 && image.GetBlue(x, y) > 200) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+            }
+    EXPECT_LE(right, image.GetWidth() - 11);
+    EXPECT_GE(right, image.GetWidth() - 20);
+    EXPECT_LE(bottom, image.GetHeight() - 31);
+    EXPECT_GE(bottom, image.GetHeight() - 40);
+    EXPECT_GT(left, 0);
+
+    auto* splash = new wxwxSplashScreen(bitmap);
+    pump(100);
+    const double scale = splash->getScale();
+    EXPECT_EQ(splash->GetClientSize(), wxSize(int(bitmap.GetWidth() / scale), int(bitmap.GetHeight() / scale)));
+    EXPECT_FALSE(screenshot(splash, std::string(StartupTexts::is64Bit() ? "splash-64" : "splash-32") + "-x" +
+                                        std::to_string(int(scale)))
+                     .empty());
+    splash->Destroy();
+    pump(50);
+}
+
+TEST_F(SplashTest, MissingOrBrokenPictureShowsNoSplash)
+{
+    test::ScratchFolder folder;
+    test::LogCapture log;
+    EXPECT_FALSE(prepareSplashBitmap(folder / "none.png", "x", 1.0).IsOk());
+    EXPECT_TRUE(log.lines().empty());
+    const std::string broken = folder.write("splash.png", "not a picture");
+    wxLogNull quiet;
+    EXPECT_FALSE(prepareSplashBitmap(broken, "x", 1.0).IsOk());
+    EXPECT_TRUE(log.has("loading through stream failed! for: " + broken));
+}
+
+TEST_F(SplashTest, LeftOrRightPressOrKeyClosesMiddlePressLeavesIt)
+{
+    const std::string path = ResourceFolders::resourcesFolder() + "/splash.png";
+    wxBitmap bitmap = prepareSplashBitmap(path, "text", 1.0);
+    ASSERT_TRUE(bitmap.IsOk());
+    struct Case {
+        const char* name;
+        wxEventType type;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"middle", wxEVT_MIDDLE_DOWN, false}, {"motion", wxEVT_MOTION, false},
+        {"left", wxEVT_LEFT_DOWN, true},      {"right", wxEVT_RIGHT_DOWN, true},
+        {"key", wxEVT_CHAR, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxWindowRef splash(new wxwxSplashScreen(bitmap));
+        pump(20);
+        wxWindow* child = static_cast<wxwxSplashScreen*>(splash.get())->getWindow();
+        if (c.type == wxEVT_CHAR) {
+            wxKeyEvent key(wxEVT_CHAR);
+            key.m_keyCode = 'a';
+            child->GetEventHandler()->ProcessEvent(key);
+        } else {
+            wxMouseEvent mouse(c.type);
+            child->GetEventHandler()->ProcessEvent(mouse);
+        }
+        pump(50);
+        EXPECT_EQ(splash.get() == nullptr, c.closes);
+        if (splash)
+            splash->Destroy();
+        pump(20);
+    }
+}
+
+TEST_F(SplashTest, AlertPressesOKItselfAfterFiveSecondsOfTicks)
+{
+    HostGUITimer* timer = HostGUITimer::instance();
+    if (!timer->getGuiIdleList())
+        timer->setup();
+    bool seen = false;
+    onNextDialog([&](wxDialog* dialog) {
+        seen = true;
+        EXPECT_NE(wxWindow::FindWindowById(wxID_CANCEL, dialog), nullptr);
+        screenshot(dialog, "message-alert");
+        auto* ticked = dynamic_cast<GuiIdleListener*>(dialog);
+        ASSERT_NE(ticked, nullptr);
+        ticked->OnIdle(4990.0);
+        pump(20);
+        EXPECT_TRUE(dialog->IsModal());
+        ticked->OnIdle(10.0);
+    });
+    UserMessages::Alert alert{"Tarvik Nodlet", "Three files could not be read.", UserMessages::Critical, true};
+    EXPECT_TRUE(showMessageWindow(alert));
+    EXPECT_TRUE(seen);
+    HostGUITimer::destroy();
+}
+
+} // namespace
+} // namespace tarvik

@@ -1,0 +1,18 @@
+#include "widgets/ModulePanels.h"
+
+#include "model/registry/BasicNodletsCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tarvik;
+
+// Every type with a panel of its own is a type of this variant's catalogue.
+TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
+{
+    const std::vector<std::string> ids = ModulePanels::typeIds();
+    EXPECT_EQ(ids.size(), 35u);
+    EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
+}
