@@ -6,6 +6,25 @@ function(nodlet_set_variant target variant)
   endif()
 endfunction()
 
+# GoogleTest's header, precompiled once per target instead of parsed in every
+# test file (-DNODLET_TEST_PCH=OFF to parse it each time).
+option(NODLET_TEST_PCH "Precompile GoogleTest's header for the tests" ON)
+function(nodlet_test_pch target)
+  if(NODLET_TEST_PCH)
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    nodlet_pch_cache(${target})
+  endif()
+endfunction()
+
+# The compiler cache takes compilations that use a precompiled header only
+# with these settings (see its manual, "Precompiled headers").
+function(nodlet_pch_cache target)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
 # One test binary per top-level folder (and variant). Sources are every .cpp
 # below tests/<folder>; labels are passed on to CTest.
 function(nodlet_add_test_binary name)
@@ -16,6 +35,7 @@ function(nodlet_add_test_binary name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  nodlet_test_pch(${name})
   if(T_VARIANT)
     nodlet_set_variant(${name} ${T_VARIANT})
   endif()
@@ -42,7 +62,10 @@ function(nodlet_add_test_binary name)
       "XDG_CONFIG_HOME=${NODLET_TEST_HOME}/config"
       "XDG_DATA_HOME=${NODLET_TEST_HOME}/data"
       "XDG_CACHE_HOME=${NODLET_TEST_HOME}/cache"
-      "NODLET_TEST_LOCALES=${PROJECT_SOURCE_DIR}/.cache/locale")
+      "NODLET_TEST_LOCALES=${PROJECT_SOURCE_DIR}/.cache/locale"
+      # Tests that read shipped files find the source tree here, wherever
+      # the build tree sits.
+      "NODLET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
   file(WRITE "${environment_file}"
        "if(${name}_TESTS)\n"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tarvik::test {
@@ -160,13 +161,11 @@ TEST_F(NodletDocumentTest, APatchOfTooManyModulesIsRefusedWithItsReason)
 TEST_F(NodletDocumentTest, TheShippedDefaultPatchLoads)
 {
     Factory::setSetup(FactorySetup::standard());
-    // The checkout holds the build tree: look upward from the test binary.
-    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    std::string path;
-    for (int up = 0; up < 6 && path.empty(); ++up, folder = folder.parent_path())
-        if (std::filesystem::exists(folder / "resources/layouts/default.nodlet"))
-            path = folder / "resources/layouts/default.nodlet";
-    ASSERT_FALSE(path.empty());
+    // CTest names the source tree; the build tree may sit anywhere.
+    const char* source = std::getenv("NODLET_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "NODLET_SOURCE_DIR is not set (run the test through ctest)";
+    const std::string path = std::string(source) + "/resources/layouts/default.nodlet";
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
     LogCapture log;
     ASSERT_TRUE(document->openDocument(path, nullptr));
     NodletGroup* root = document->getRoot();

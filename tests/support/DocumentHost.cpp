@@ -7,6 +7,7 @@
 #include "engine/services/PatchDocument.h"
 #include "modules/Register.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tarvik::test {
@@ -55,17 +56,13 @@ bool DocumentHost::open(const std::string& path)
 
 std::string sourceTreeFile(const std::string& relative)
 {
-#ifdef NODLET_SOURCE_DIR
-    const std::filesystem::path given = std::filesystem::path(NODLET_SOURCE_DIR) / relative;
+    // CTest names the source tree (NODLET_SOURCE_DIR in the environment), so
+    // the build tree may sit anywhere.
+    const char* source = std::getenv("NODLET_SOURCE_DIR");
+    if (!source || !*source)
+        return std::string();
+    const std::filesystem::path given = std::filesystem::path(source) / relative;
     return std::filesystem::exists(given) ? given.string() : std::string();
-#else
-    // Without the path from the build, look upward from the test binary.
-    std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    for (int up = 0; up < 6; ++up, folder = folder.parent_path())
-        if (std::filesystem::exists(folder / relative))
-            return (folder / relative).string();
-    return std::string();
-#endif
 }
 
 } // namespace tarvik::test

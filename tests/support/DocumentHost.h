@@ -29,7 +29,8 @@ private:
 };
 
 // A file of the source tree (path relative to its top, such as
-// "resources/layouts/default.nodlet"); "" when it cannot be found.
+// "resources/layouts/default.nodlet"), found through NODLET_SOURCE_DIR, which
+// CTest sets; "" when it cannot be found.
 std::string sourceTreeFile(const std::string& relative);
 
 } // namespace tarvik::test

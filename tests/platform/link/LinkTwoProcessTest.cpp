@@ -139,6 +139,20 @@ void clientDead(void* user)
     seen->dead.fetch_add(1);
 }
 
+// Whether user uid may run the program and write into the folder: a checkout
+// in a home folder closed to others (mode 700) keeps the peer out of reach.
+bool reachableBy(uid_t uid, const char* program, const std::string& folder)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        ::_exit(::access(program, X_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class LinkTwoProcess : public ::testing::Test {
 protected:
     void SetUp() override
@@ -302,6 +316,9 @@ TEST_F(LinkTwoProcess, AnotherUsersProcessIsRefusedBothWays)
         GTEST_SKIP() << "needs root to run the peer as another user (the check itself: LinkPeers)";
     const uid_t nobody = 65534;
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    if (!reachableBy(nobody, NODLET_LINK_PEER, folder))
+        GTEST_SKIP() << "user nobody cannot run " << NODLET_LINK_PEER << " or write " << folder
+                     << " (a folder on the way is closed to other users); the check itself: LinkPeers";
 
     // A client of another user: our server will not attach to it.
     {
