@@ -7,6 +7,7 @@
 #include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
 #include "platform/preferences/Settings.h"
+#include "engine/idle/IntervalTimer.h"
 #include "util/Log.h"
 
 #include <wx/accel.h>
@@ -53,33 +54,33 @@ double contentScaleOf(wxWindow* window)
 wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_PAINT(Patchbay::onPaint)
     EVT_MENU_RANGE(1000, 29000, Patchbay::onNewNodlet)        // new module
-    EVT_MENU_RANGE(31999, 59999, Patchbay::onMenuCommand)     // replace
+    EVT_MENU_RANGE(31999, 59999, Patchbay::OnReplace)     // replace
     EVT_MENU(60036, Patchbay::onMenuCommand)                  // worker assignment
     EVT_MENU_RANGE(60050, 60064, Patchbay::onMenuCommand)     // worker assignment
-    EVT_MENU(60032, Patchbay::onMenuCommand)                  // re-initialise
-    EVT_MENU(60038, Patchbay::onMenuCommand)                  // replace with paste
+    EVT_MENU(60032, Patchbay::OnReplace)                  // re-initialise
+    EVT_MENU(60038, Patchbay::onReplaceWithPaste)                  // replace with paste
     EVT_MENU_RANGE(30000, 30999, Patchbay::onMenuCommand)     // control from MIDI
     EVT_MENU_RANGE(31000, 31500, Patchbay::onMenuCommand)     // sync
     EVT_MENU_RANGE(31501, 31600, Patchbay::onMenuCommand)     // MIDI feedback
     EVT_MENU_RANGE(31601, 31700, Patchbay::onMenuCommand)     // send to OSC
-    EVT_MENU_RANGE(60021, 60028, Patchbay::onMenuCommand)     // align
+    EVT_MENU_RANGE(60021, 60028, Patchbay::onAlign)     // align
     EVT_MENU(60008, Patchbay::onMenuCommand)                  // unsync
-    EVT_MENU(60010, Patchbay::onMenuCommand)                  // group selection
-    EVT_MENU(60011, Patchbay::onMenuCommand)                  // save current group
-    EVT_MENU(60014, Patchbay::onMenuCommand)                  // save selected group
-    EVT_MENU(60015, Patchbay::onMenuCommand)                  // group properties
-    EVT_MENU(60016, Patchbay::onMenuCommand)                  // current group properties
-    EVT_MENU(60017, Patchbay::onMenuCommand)                  // select all
-    EVT_MENU(60018, Patchbay::onMenuCommand)                  // expand
-    EVT_MENU(60019, Patchbay::onMenuCommand)                  // parent group
-    EVT_MENU(60020, Patchbay::onMenuCommand)                  // group parameters
-    EVT_MENU(60030, Patchbay::onMenuCommand)                  // polyphonic adapter
-    EVT_MENU(60037, Patchbay::onMenuCommand)                  // DSP adapter
-    EVT_MENU_RANGE(60042, 60049, Patchbay::onMenuCommand)     // DSP adapter
-    EVT_MENU(60040, Patchbay::onMenuCommand)                  // colour
-    EVT_MENU(60041, Patchbay::onMenuCommand)                  // colour
-    EVT_MENU(60082, Patchbay::onMenuCommand)                  // locate in parameters
-    EVT_MENU(60083, Patchbay::onMenuCommand)                  // locate in parameters
+    EVT_MENU(60010, Patchbay::onGroupSelection)                  // group selection
+    EVT_MENU(60011, Patchbay::onSaveCurrentGroup)                  // save current group
+    EVT_MENU(60014, Patchbay::onSaveSelectedGroup)                  // save selected group
+    EVT_MENU(60015, Patchbay::onGroupProperties)                  // group properties
+    EVT_MENU(60016, Patchbay::onCurrentGroupProperties)                  // current group properties
+    EVT_MENU(60017, Patchbay::onSelectAll)                  // select all
+    EVT_MENU(60018, Patchbay::onExpand)                  // expand
+    EVT_MENU(60019, Patchbay::onParentGroup)                  // parent group
+    EVT_MENU(60020, Patchbay::onGroupParameters)                  // group parameters
+    EVT_MENU(60030, Patchbay::onPolyphonicAdapter)                  // polyphonic adapter
+    EVT_MENU(60037, Patchbay::onDSPAdapter)                  // DSP adapter
+    EVT_MENU_RANGE(60042, 60049, Patchbay::onDSPAdapter)     // DSP adapter
+    EVT_MENU(60040, Patchbay::onColour)                  // colour
+    EVT_MENU(60041, Patchbay::onColour)                  // colour
+    EVT_MENU(60082, Patchbay::onLocate)                  // locate in parameters
+    EVT_MENU(60083, Patchbay::onLocate)                  // locate in parameters
     EVT_MENU_RANGE(31900, 31903, Patchbay::onMenuCommand)     // processing mode
     EVT_MENU_RANGE(60000, 60006, Patchbay::onEditCommand)     // edit commands
     EVT_RIGHT_UP(Patchbay::onMouse)
@@ -95,7 +96,7 @@ wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_MOUSEWHEEL(Patchbay::onMouse)
     EVT_LEFT_DCLICK(Patchbay::onMouse)
     EVT_TIMER(kBlinkTimerId, Patchbay::onBlinkTimer)
-    EVT_MENU(60031, Patchbay::onMenuCommand)                  // hide all windows
+    EVT_MENU(60031, Patchbay::onHideAllWindows)                  // hide all windows
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -117,9 +118,9 @@ Patchbay::Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* paren
 
     scene_ = new Scene(instance, group);
     scene_->setScale(backingScale_);
-    canvasMenu_ = std::make_unique<wxMenu>();
-    moduleMenu_ = std::make_unique<wxMenu>();
-    canvasSubmenus_[""] = canvasMenu_.get();
+    scene_->askPinName = [this](const std::string& current, std::string& name) { return askName(current, name); };
+    canvasMenu_.reset(buildCanvasMenu());
+    moduleMenu_.reset(buildModuleMenu());
     SetFocus();
     blinkTimer_.Start(300);
     Factory::instance()->addListener(this);
@@ -267,13 +268,6 @@ void Patchbay::onGuiIdle(double)
         rebuildContextMenus();
 }
 
-void Patchbay::rebuildContextMenus()
-{
-    // The module-type entries of the menus are built with the menus
-    // themselves; until then a rebuild only counts.
-    ++menuRebuilds_;
-}
-
 void Patchbay::onSize(wxSizeEvent& event)
 {
     event.Skip();
@@ -299,18 +293,6 @@ void Patchbay::onBlinkTimer(wxTimerEvent&)
 
 void Patchbay::onMenuCommand(wxCommandEvent&)
 {
-}
-
-void Patchbay::onMouse(wxMouseEvent& event)
-{
-    if (event.ButtonDown() || event.ButtonUp()) {
-        lastMouseX = int(event.GetX() * backingScale_);
-        lastMouseY = int(event.GetY() * backingScale_);
-    }
-    if (event.RightDown())
-        rightButtonDown = true;
-    else if (event.LeftUp())
-        rightButtonDown = false;
 }
 
 int Patchbay::getWidth()

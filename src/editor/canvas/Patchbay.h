@@ -20,6 +20,7 @@ namespace tarvik {
 class Nodlet;
 class NodletGroup;
 class NodletInstance;
+class GLObject;
 class Scene;
 
 // The window in which a patch is edited: an OpenGL view of one group of the
@@ -54,6 +55,18 @@ public:
     void onGuiIdle(double elapsedMs);
     // Rebuilds the module-type parts of both context menus.
     void rebuildContextMenus();
+    // --- context menus (PatchbayMenus.cpp) -----------------------------------
+    wxMenu* buildCanvasMenu();
+    wxMenu* buildReplaceMenu();
+    wxMenu* findOrAddCanvasSubmenu(const std::string& palettePath);
+    wxMenu* findOrAddReplaceSubmenu(const std::string& palettePath);
+    // Brings the menu a right release opens up to date with the selection
+    // and returns it (the canvas menu for no selection).
+    wxMenu* prepareContextMenu();
+    // The module type a module entry of the menus stood for when the menu
+    // was built; empty for an unknown id.
+    std::string menuTypeId(int id) const;
+    wxMenu* getCanvasMenu() const { return canvasMenu_.get(); }
     // The module's body and cables after its pins changed (a hosted plug-in
     // that changed its inputs or outputs); links matched by signal type and
     // index within the type are made again.
@@ -97,6 +110,11 @@ public:
     Vec3f canvasPointAt(float x, float y) const;
     // Enables Cut, Copy, Delete and Paste of the menus as they can act.
     void updateEditMenus();
+    // Hides the windows of the group's modules, inner groups' too.
+    static void hideModuleWindows(NodletGroup* group);
+    // The wheel's zoom step (rotation / delta, truncated, times 0.1); 0 for
+    // a zero delta.
+    static double wheelStep(int rotation, int delta);
     // The modal rename prompt: true with the new name on OK.
     virtual bool askName(const std::string& current, std::string& name);
     wxMenu* getModuleMenu() const { return moduleMenu_.get(); }
@@ -131,12 +149,50 @@ private:
     void onSize(wxSizeEvent& event);
     void onEraseBackground(wxEraseEvent& event);
     void onBlinkTimer(wxTimerEvent& event);
-    // The handlers of the gestures, menus and edit actions the canvas does
-    // not carry out yet: the events are taken and nothing happens.
+    // The handlers of the menus the canvas does not carry out yet: the
+    // events are taken and nothing happens.
     void onMenuCommand(wxCommandEvent& event);
     void onNewNodlet(wxCommandEvent& event);
     void onEditCommand(wxCommandEvent& event);
+
+    // --- mouse (PatchbayMouse.cpp) -------------------------------------------
+    // Hands each mouse event to its handler below.
     void onMouse(wxMouseEvent& event);
+    void onRightDown(wxMouseEvent& event);
+    void onRightUp(wxMouseEvent& event);
+    void onLeftDown(wxMouseEvent& event);
+    void onLeftUp(wxMouseEvent& event);
+    void onMiddleDown(wxMouseEvent& event);
+    void onMiddleUp(wxMouseEvent& event);
+    void onDoubleClick(wxMouseEvent& event);
+    void onMotion(wxMouseEvent& event);
+    void onMouseWheel(wxMouseEvent& event);
+    void rememberMouse(const wxMouseEvent& event);
+    void onHideAllWindows(wxCommandEvent& event);
+
+    // --- module actions of the context menus (bodies: PatchbayActions) --------
+    void OnReplace(wxCommandEvent& event);
+    void onReplaceWithPaste(wxCommandEvent& event);
+    void onAlign(wxCommandEvent& event);
+    void onGroupSelection(wxCommandEvent& event);
+    void onSaveCurrentGroup(wxCommandEvent& event);
+    void onSaveSelectedGroup(wxCommandEvent& event);
+    void onGroupProperties(wxCommandEvent& event);
+    void onCurrentGroupProperties(wxCommandEvent& event);
+    void onSelectAll(wxCommandEvent& event);
+    void onExpand(wxCommandEvent& event);
+    void onParentGroup(wxCommandEvent& event);
+    void onGroupParameters(wxCommandEvent& event);
+    void onPolyphonicAdapter(wxCommandEvent& event);
+    void onDSPAdapter(wxCommandEvent& event);
+    void onColour(wxCommandEvent& event);
+    void onLocate(wxCommandEvent& event);
+
+    wxMenu* buildModuleMenu();
+    wxMenu* findOrAddSubmenu(std::map<std::string, wxMenu*>& map, const std::string& path, int topId, int nestedId);
+    void fillListing(wxMenu* menu, std::map<std::string, wxMenu*>& map, std::map<int, std::string>& ids, int base,
+                     int limit, int topId, int nestedId, const char* limitMessage);
+    void prepareModuleMenu(const std::vector<GLObject*>& selection);
 
     // Runs the paint steps with the paint context open.
     void paintWithContext();
@@ -151,6 +207,9 @@ private:
     std::unique_ptr<wxMenu> moduleMenu_;
     std::map<std::string, wxMenu*> canvasSubmenus_;
     std::map<std::string, wxMenu*> replaceSubmenus_;
+    // Menu id to the module type it stood for when the listing was built.
+    std::map<int, std::string> canvasTypeIds_;
+    std::map<int, std::string> replaceTypeIds_;
     Scene* scene_ = nullptr;  // owned
     int blinkCounter_ = 0;
     wxTimer blinkTimer_;

@@ -95,12 +95,12 @@ void Patchbay::addNodlet(const std::string& typeId, int dx, int dy)
 
 void Patchbay::onNewNodlet(wxCommandEvent& event)
 {
-    const size_t index = size_t(unsigned(event.GetId() - 1000));
-    std::vector<FactoryEntry> entries;
-    Factory::instance()->getEntries(entries);
-    if (index >= entries.size() || entries[index].typeId.empty())
+    // The type the entry stood for when the menu was built: a registry that
+    // changed since cannot turn the click into another type.
+    const std::string typeId = menuTypeId(event.GetId());
+    if (typeId.empty())
         return;
-    addNodlet(entries[index].typeId, 0, 0);
+    addNodlet(typeId, 0, 0);
     updateEditMenus();
 }
 

@@ -404,6 +404,7 @@ void Scene::reset(NodletGroup* group)
     insertCandidates.clear();
     candidateMap.clear();
     insertMode = false;
+    forgetGesture();
     for (GLObject* child : children)
         delete child;
     children.clear();
@@ -416,7 +417,19 @@ GLObject* Scene::removeChild(GLObject* child)
         hoveredObject = nullptr;
         return nullptr;
     }
+    if (auto* cable = dynamic_cast<Cable*>(child)) {
+        std::erase(insertCandidates, cable);
+        candidateMap.erase(cable->id);
+    }
     if (auto* body = dynamic_cast<Body*>(child)) {
+        // A gesture holding the body's pins ends with them.
+        for (GLObject* pin : body->getChildren())
+            if (pin == grabbedPin || std::find(pressedPins.begin(), pressedPins.end(), pin) != pressedPins.end())
+                forgetGesture();
+        std::erase_if(insertCandidates, [body](Cable* cable) {
+            return cable->sourceBody == body || cable->targetBody == body;
+        });
+        std::erase_if(candidateMap, [body](const auto& entry) { return entry.second->getParent() == body; });
         const std::string& uid = body->module->uidRef();
         std::erase_if(children, [&uid](GLObject* object) {
             auto* cable = dynamic_cast<Cable*>(object);

@@ -3,16 +3,21 @@
 #include "editor/canvas/GLObject.h"
 #include "model/module/Link.h"
 
+#include <wx/event.h>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class wxCommand;
+
 namespace tarvik {
 
 class Body;
 class Cable;
+class CommandCanvas;
 class Connector;
 class Nodlet;
 class NodletGroup;
@@ -124,6 +129,41 @@ public:
     bool zoomChanged = false;
     double previousZoom = 1.0;
 
+    // --- gestures (SceneGestures.cpp) -------------------------------------
+    // Press, release and double-click: selection, band, radar, the cable
+    // release and the double-click actions.
+    void onMouse(const wxMouseEvent& event);
+    // Applies an event to hit objects according to the gesture mode.
+    void handleHits(const std::vector<GLObject*>& list, const wxMouseEvent& event);
+    // Motion with a button held; true when something visible changed.
+    bool onDrag(const wxMouseEvent& event);
+    // Motion without a button; true when the hover mark changed or objects
+    // were handled.
+    bool onHover(const wxMouseEvent& event);
+    // previous zoom := zoom, marked changed, zoom + step floored at 0.25.
+    void zoomStep(double step);
+    // The model point of a window point in backing pixels (origin top left)
+    // through the last frame's matrices, with the viewport height given.
+    Vec3f scenePoint(int32_t px, int32_t py, double height) const;
+    // Frames the view for the zoom without drawing (what a frame keeps for
+    // unprojection); renderers without OpenGL call it after a zoom change.
+    void storeModelView();
+    // Ready without OpenGL: a viewport of the size (backing pixels) and the
+    // view matrices a frame would keep (renderers without OpenGL, tests).
+    void readyWithoutGL(int width, int height);
+    // Shift or Ctrl (Command) held.
+    static bool toggleHeld(const wxMouseEvent& event);
+    // The shown group's pin renaming prompt: true with the new name on OK.
+    std::function<bool(const std::string& current, std::string& name)> askPinName;
+
+    // --- keys and find (SceneKeys.cpp) --------------------------------------
+    // bits: 1 turns Up and Down into zoom steps, 8 allows select-all. True
+    // when handled; the caller redraws.
+    bool onKeyDown(int32_t bits, int32_t key);
+    // Selects the bodies whose module (or a module inside the group, at any
+    // depth) has a name containing the text (case-sensitive); redraws.
+    void selectByName(const std::string& text);
+
     // Computed by every frame.
     Bounds contentBounds;
     double radarContent[4] = {};  // x0, x1, y0, y1
@@ -131,6 +171,31 @@ public:
 
 private:
     void applyClearColour() const;
+    // Gesture helpers (SceneGestures.cpp, SceneCables.cpp).
+    CommandCanvas* commandCanvas() const;
+    NodletGroup* currentGroup() const;
+    void submit(wxCommand* command) const;
+    void bandRelease(const wxMouseEvent& event);
+    void radarNavigate(double u, double v);
+    void doubleClickBody(Body* body, const wxMouseEvent& event);
+    void renamePin(Connector* pin);
+    void moveSelection(const wxMouseEvent& event, int32_t cx, int32_t cy);
+    void setHovered(GLObject* object);
+    void clearCandidates();
+    // Forgets a cable gesture whose pins are leaving the scene.
+    void forgetGesture();
+    bool pinPress(Connector* pin);
+    bool grab(int32_t cx, int32_t cy);
+    void cableRelease(GLObject* target, const wxMouseEvent& event);
+    void channelBundle(const Connector& producer, const Connector& listener);
+    void insertDecision(const std::vector<GLObject*>& selection);
+    bool insertionSearch(Connector* output);
+    void insertIntoCandidates();
+    void pullOut();
+    void rubberColour(int32_t signalType);
+    bool linkExists(const Link& link) const;
+    static Link recordOf(const Connector& producer, const Connector& listener);
+
     void drawRadar();
     void drawGroupPath();
     void drawOverlays();

@@ -5,6 +5,7 @@
 #include "editor/canvas/Connector.h"
 #include "editor/canvas/Scene.h"
 #include "editor/commands/CommandCanvas.h"
+#include "editor/commands/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
 #include "engine/services/CanvasLink.h"
 #include "model/groups/NodletGroup.h"
@@ -147,6 +148,25 @@ Cable* CommandBase::createCable(const Link& link, const NodletGroup* group) cons
         return cable;
     delete s->removeChild(cable);
     return nullptr;
+}
+
+void CommandBase::restoreSnapshot(const std::string& snapshot, NodletGroup* group,
+                                  std::vector<std::string>& moduleUIDs, std::vector<Link>& links) const
+{
+    SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(snapshot, group, instance_, false);
+    links.clear();
+    moduleUIDs.clear();
+    for (const std::string& uid : loaded.added) {
+        Nodlet* module = group->getNodlet(uid);
+        registerModule(module);
+        createBody(module, 30.0);
+        moduleUIDs.push_back(uid);
+    }
+    for (const Link& link : loaded.addedLinks) {
+        createCable(link, group);
+        links.push_back(link);
+    }
+    reopenWindows(loaded.windows);
 }
 
 void CommandBase::markInserted(Cable* cable)

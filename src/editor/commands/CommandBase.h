@@ -77,6 +77,11 @@ protected:
     // The link's cable when the scene shows the group; null otherwise (also
     // when the pins are not on the scene).
     Cable* createCable(const Link& link, const NodletGroup* group) const;
+    // Loads a selection snapshot into the group and gives what it added
+    // parameters, bodies (width 30), cables and its shown windows; the
+    // added UIDs and links replace those of the lists.
+    void restoreSnapshot(const std::string& snapshot, NodletGroup* group, std::vector<std::string>& moduleUIDs,
+                         std::vector<Link>& links) const;
     // Selects a cable with its pins and hovers its movable end pins.
     static void markInserted(Cable* cable);
     static void markInserted(Body* body);

@@ -73,20 +73,7 @@ bool CutSelectionCommand::Undo()
         NodletGroup* group = findGroup(groupUID_);
         if (!group)
             return undone(false);
-        SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(snapshot_, group, instance_, false);
-        links_.clear();
-        moduleUIDs_.clear();
-        for (const std::string& uid : loaded.added) {
-            Nodlet* module = group->getNodlet(uid);
-            registerModule(module);
-            createBody(module, 30.0);
-            moduleUIDs_.push_back(uid);
-        }
-        for (const Link& link : loaded.addedLinks) {
-            createCable(link, group);
-            links_.push_back(link);
-        }
-        reopenWindows(loaded.windows);
+        restoreSnapshot(snapshot_, group, moduleUIDs_, links_);
     }
     requestRedraw();
     return undone(true);

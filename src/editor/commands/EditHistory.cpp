@@ -1,6 +1,7 @@
 #include "editor/commands/EditHistory.h"
 
 #include "editor/commands/ChangeGroupCommand.h"
+#include "editor/commands/ReplaceNodletCommand.h"
 #include "engine/NodletInstance.h"
 #include "model/groups/NodletGroup.h"
 #include "util/Log.h"
@@ -62,9 +63,15 @@ void EditHistory::submitChangeGroup(Nodlet* groupLeft, Nodlet* groupEntered)
     submit(new ChangeGroupCommand(left, entered, instance));
 }
 
-void EditHistory::submitReplaceNodlet(Nodlet*, Nodlet* module, const std::string& typeId)
+void EditHistory::submitReplaceNodlet(Nodlet* group, Nodlet* module, const std::string& typeId)
 {
-    Log::error("replacing %s by %s is not offered yet", module ? module->uidRef().c_str() : "?", typeId.c_str());
+    auto* owner = dynamic_cast<NodletGroup*>(group);
+    auto* instance = module ? dynamic_cast<NodletInstance*>(module->getContext()) : nullptr;
+    if (!owner || !instance) {
+        Log::error("cannot replace %s: no such nodlet in a group", module ? module->uidRef().c_str() : "?");
+        return;
+    }
+    submit(new ReplaceNodletCommand(owner, module, typeId, instance));
 }
 
 } // namespace tarvik

@@ -1,8 +1,23 @@
 #include "editor/commands/CommandRoundTripCases.h"
 #include "editor/commands/AddNodletCommand.h"
+#include "editor/commands/AlignCommand.h"
+#include "editor/commands/ChangeColourCommand.h"
+#include "editor/commands/ResetColourCommand.h"
 #include "editor/commands/CutSelectionCommand.h"
+#include "editor/commands/DSPAdaptCommand.h"
+#include "editor/commands/DSPUnAdaptCommand.h"
+#include "engine/DSPAdapter.h"
+#include "editor/commands/EditGroupCommand.h"
+#include "editor/commands/GroupSelectionCommand.h"
+#include "editor/commands/GroupSettingsAnswers.h"
+#include "editor/commands/EditPolyphonyCommand.h"
+#include "editor/commands/PolyphonizeCommand.h"
+#include "editor/commands/PolyphonyTestSupport.h"
+#include "editor/commands/UnPolyphonizeCommand.h"
+#include "modules/adapters/PolyphonicNodlet.h"
 #include "editor/commands/MergeGroupCommand.h"
 #include "editor/commands/PasteSelectionCommand.h"
+#include "editor/commands/ReplaceNodletCommand.h"
 #include "editor/commands/SelectionSnapshot.h"
 #include "editor/commands/LinkNodletsBundleCommand.h"
 #include "editor/commands/UnlinkNodletsBundleCommand.h"
@@ -31,6 +46,14 @@ std::vector<GLObject*> linkedSelection(CommandFixture& f, NodletGroup* g)
 wxCommand* cut(CommandFixture& f, NodletGroup* g, int32_t mode)
 {
     return new CutSelectionCommand(g, linkedSelection(f, g), f.instance.get(), mode, "Cut");
+}
+
+// A polyphonic adapter of three voices made in the group (not undoable).
+PolyphonicNodlet* adapterIn(CommandFixture& f, NodletGroup* g)
+{
+    PolyphonizeCommand made(g, voiceGroup(f, g), f.instance.get(), 3, 0, 0, false);
+    EXPECT_TRUE(made.Do());
+    return dynamic_cast<PolyphonicNodlet*>(g->getNodlet(made.getPolyphonicUID()));
 }
 
 } // namespace
@@ -83,6 +106,59 @@ std::vector<RoundTripCase> roundTripCases()
                          layout->linkNodlets(CommandFixture::link(a, 0, b, 0), true);
                          return new MergeGroupCommand(std::move(layout), f.instance.get());
                      }});
+    cases.push_back({"GroupSelection", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new GroupSelectionCommand(g, linkedSelection(f, g), f.instance.get(),
+                                                          NodletRect{20.0f, 30.0f, 0.0f, 0.0f},
+                                                          answer([](GroupSettings& s) {
+                                                              s.name = "Grouped";
+                                                              s.inputs[SignalSample] = 2;
+                                                          }));
+                     }});
+    cases.push_back({"EditGroup", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new EditGroupCommand(fourInputGroup(f, g), f.instance.get(),
+                                                     answer([](GroupSettings& s) {
+                                                         s.inputs[SignalSample] = 3;
+                                                         s.outputs[SignalMIDI] = 1;
+                                                         s.versionMajor = 4;
+                                                     }));
+                     }});
+    cases.push_back({"Polyphonize", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new PolyphonizeCommand(g, voiceGroup(f, g), f.instance.get(), 4, 0, 1, false);
+                     }});
+    cases.push_back({"UnPolyphonize", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new UnPolyphonizeCommand(g, adapterIn(f, g), f.instance.get());
+                     }});
+    cases.push_back({"EditPolyphony", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new EditPolyphonyCommand(adapterIn(f, g), f.instance.get(), 1, 2, 3, true);
+                     }});
+    cases.push_back({"DSPAdapt", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new DSPAdaptCommand(g, voiceGroup(f, g), f.instance.get(), true, 2.0);
+                     }});
+    cases.push_back({"DSPUnAdapt", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         DSPAdaptCommand made(g, voiceGroup(f, g), f.instance.get(), false, 1.0);
+                         EXPECT_TRUE(made.Do());
+                         auto* adapter = dynamic_cast<DSPAdapter*>(g->getNodlet(made.getAdapterUID()));
+                         return new DSPUnAdaptCommand(g, adapter, f.instance.get(), false, 1.0);
+                     }});
+    cases.push_back({"Replace", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         std::vector<GLObject*> selection = linkedSelection(f, g);
+                         return new ReplaceNodletCommand(g, static_cast<Body*>(selection[0])->module,
+                                                         "com.tarvik.Gain", f.instance.get());
+                     }});
+    // Colour and alignment act on modules by UID, not on a group: a module
+    // gone since is skipped and the command still succeeds.
+    cases.push_back({"ChangeColour", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new ChangeColourCommand(linkedSelection(f, g), f.instance.get(), wxColour(10, 200, 30));
+                     }, true, false});
+    cases.push_back({"ResetColour", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         std::vector<GLObject*> selection = linkedSelection(f, g);
+                         static_cast<Body*>(selection[0])->module->setCustomBodyColour(0.5f, 0.5f, 0.0f, 1.0f);
+                         return new ResetColourCommand(selection, f.instance.get());
+                     }, true, false});
+    cases.push_back({"Align", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
+                         return new AlignCommand(linkedSelection(f, g), f.instance.get(),
+                                                 AlignCommand::DistributeHorizontally);
+                     }, true, false});
     return cases;
 }
 

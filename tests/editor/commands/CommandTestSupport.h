@@ -115,6 +115,7 @@ public:
     // The patch as the document writes it.
     std::string patchText()
     {
+        root->prepareSave();
         std::ostringstream out;
         XMLSerializer writer;
         writer.save(root, out, nullptr, false);

@@ -1,0 +1,251 @@
+#include "editor/commands/ReplaceNodletCommand.h"
+
+#include "editor/commands/AddNodletCommand.h"
+#include "editor/commands/Clipboard.h"
+#include "editor/commands/CommandCanvas.h"
+#include "editor/commands/SelectionSnapshot.h"
+#include "engine/NodletInstance.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/registry/Factory.h"
+#include "model/registry/InstantiationException.h"
+#include "util/Log.h"
+
+namespace tarvik {
+
+ReplaceNodletCommand::ReplaceNodletCommand(NodletGroup* group, Nodlet* module, const std::string& newTypeId,
+                                           NodletInstance* instance)
+    : AdapterCommandBase(_("Replace Nodlet"), instance), oldUID_(module ? module->uidRef() : std::string()),
+      oldTypeId_(module ? module->getTypeId() : std::string()), newTypeId_(newTypeId),
+      groupUID_(group ? group->uidRef() : std::string())
+{
+}
+
+ReplaceNodletCommand::ReplaceNodletCommand(NodletGroup* group, Nodlet* module, NodletInstance* instance)
+    : ReplaceNodletCommand(group, module, std::string(), instance)
+{
+    fromClipboard_ = true;
+    std::string text;
+    if (Clipboard* clipboard = Clipboard::current(); clipboard && clipboard->getText(text))
+        clipboardText_ = text;
+}
+
+ReplaceNodletCommand::~ReplaceNodletCommand() = default;
+
+std::vector<int32_t> ReplaceNodletCommand::connectorMap(const std::vector<PinInfo>& oldPins,
+                                                        const std::vector<PinInfo>& newPins)
+{
+    std::vector<int32_t> map;
+    for (const PinInfo& old : oldPins) {
+        int32_t found = -1;
+        for (size_t i = 0; i < newPins.size() && found < 0; ++i)
+            if (newPins[i].type == old.type && newPins[i].indexInType == old.indexInType)
+                found = int32_t(i);
+        map.push_back(found);
+    }
+    return map;
+}
+
+std::vector<Link> ReplaceNodletCommand::carryLinks(const std::vector<Link>& saved, Nodlet* from, Nodlet* to)
+{
+    const std::string& oldUID = from->uidRef();
+    const std::vector<int32_t> inputs = connectorMap(from->getConnectors(0), to->getConnectors(0));
+    const std::vector<int32_t> outputs = connectorMap(from->getConnectors(1), to->getConnectors(1));
+    auto mapped = [](const std::vector<int32_t>& map, int32_t index) {
+        return index >= 0 && size_t(index) < map.size() ? map[size_t(index)] : -1;
+    };
+    // In saved order, so that an undo gives the patch back as it was; a
+    // link from the module to itself has both ends mapped.
+    std::vector<Link> carried;
+    for (Link link : saved) {
+        if (link.listenerUID == oldUID) {
+            link.listenerInput = mapped(inputs, link.listenerInput);
+            link.listenerUID = to->uidRef();
+        }
+        if (link.producerUID == oldUID) {
+            link.producerOutput = mapped(outputs, link.producerOutput);
+            link.producerUID = to->uidRef();
+        }
+        if (link.listenerInput >= 0 && link.producerOutput >= 0)
+            carried.push_back(link);
+    }
+    return carried;
+}
+
+Nodlet* ReplaceNodletCommand::createModule(NodletGroup* group, const std::string& typeId, const char* step) const
+{
+    Nodlet* module = nullptr;
+    try {
+        module = Factory::instance()->newInstance(instance_, typeId, "");
+    } catch (const InstantiationException& e) {
+        const std::string shown = std::string(_("Cannot create nodlet").utf8_str()) + "\n" + e.what();
+        UserMessenger::message(shown, UserMessenger::Error);
+        Log::error("ReplaceNodlet.%s: cannot create nodlet %s %s", step, typeId.c_str(), e.what());
+        return nullptr;
+    }
+    if (!module)
+        return nullptr;
+    if (CommandCanvas* c = canvas())
+        c->showArrowCursor();
+    const bool ok = module->init(instance_, group->getDSPInfo());
+    if (auto* inner = dynamic_cast<NodletGroup*>(module); inner && inner->getDSPInfo() != group->getDSPInfo())
+        inner->resetDSPInfo(group->getDSPInfo());
+    AddNodletCommand::loadDefaultPreset(module);
+    if (CommandCanvas* c = canvas())
+        c->showArrowCursor();
+    if (!ok) {
+        // A module that cannot start is no replacement: the old one stays.
+        Log::error("ReplaceNodlet.%s: nodlet %s did not initialise", step, typeId.c_str());
+        delete module;
+        return nullptr;
+    }
+    return module;
+}
+
+Nodlet* ReplaceNodletCommand::fromClipboard(NodletGroup* group) const
+{
+    std::string reason;
+    if (clipboardText_.empty() || !SelectionSnapshot::check(clipboardText_, reason))
+        return nullptr;
+    SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(clipboardText_, group, instance_, true);
+    Nodlet* built = loaded.built;
+    if (!built)
+        return nullptr;
+    ParameterPool::instance()->unregisterSource(built);
+    return group->removeNodlet(built->uidRef(), true, false);
+}
+
+bool ReplaceNodletCommand::unhold(Nodlet* module) const
+{
+    return module && instance_ && instance_->removeReplacedNodlet(module);
+}
+
+void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* incoming, bool fresh)
+{
+    std::vector<Link> saved;
+    NodletGroup::getLinksOf(group->getLinks(), outgoing->uidRef(), saved);
+    for (const Link& link : saved) {
+        group->unlinkNodlets(link, true);
+        removeCable(link);
+    }
+    parameterLinks_[outgoing->uidRef()] = parameterLinksOf(outgoing);
+    if (auto* inner = dynamic_cast<NodletGroup*>(outgoing))
+        ParameterPool::instance()->unregisterGroup(inner, true);
+    else
+        ParameterPool::instance()->unregisterSource(outgoing);
+    group->removeNodlet(outgoing->uidRef(), true, false);
+    if (instance_)
+        instance_->addReplacedNodlet(outgoing);
+    outgoing->release();
+    outgoing->hideGUI();
+    takeBodies(outgoing);
+
+    if (fresh) {
+        const NodletRect place = outgoing->getGeometry(0);
+        incoming->setGeometry(NodletRect{place.x, place.y, 0.0f, 0.0f}, 0);
+    }
+    if (auto* inner = dynamic_cast<NodletGroup*>(incoming))
+        inner->setParentGroup(group);
+    group->addNodlet(incoming);
+    incoming->acquire();
+    registerModule(incoming);
+    auto kept = parameterLinks_.find(incoming->uidRef());
+    if (kept != parameterLinks_.end()) {
+        moveParameterLinks(kept->second, incoming->uidRef(), incoming);
+        parameterLinks_.erase(kept);
+    }
+    if (Scene* s = sceneShowing(group)) {
+        (void)s;
+        createBody(incoming, 100.0);
+    }
+    if (instance_ && instance_->getPlayState() == 1 && !(fresh && fromClipboard_))
+        incoming->start();
+    relink(group, carryLinks(saved, outgoing, incoming));
+    requestRedraw();
+}
+
+bool ReplaceNodletCommand::renewChildren(NodletGroup* group)
+{
+    Log::info("Attempt to re-init newly created group");
+    std::vector<std::unique_ptr<ReplaceNodletCommand>>& list = sink_ ? *sink_ : subCommands_;
+    std::vector<std::string> uids;
+    group->getChildUIDs(uids);
+    for (const std::string& uid : uids) {
+        Nodlet* child = group->getNodlet(uid);
+        if (!child)
+            continue;
+        auto sub = std::make_unique<ReplaceNodletCommand>(group, child, child->getTypeId(), instance_);
+        sub->sink_ = &list;
+        list.push_back(std::move(sub));
+    }
+    requestRedraw();
+    if (!sink_)
+        for (size_t i = 0; i < subCommands_.size(); ++i)
+            subCommands_[i]->Do();
+    return true;
+}
+
+bool ReplaceNodletCommand::Do()
+{
+    markModified();
+    NodletGroup* group = findGroup(groupUID_);
+    Nodlet* old = group ? group->getNodlet(oldUID_) : nullptr;
+    if (!old)
+        return false;
+    if (auto* inner = dynamic_cast<NodletGroup*>(old);
+        inner && !fromClipboard_ && !heldNew_ && !Factory::instance()->findEntry(newTypeId_))
+        return renewChildren(inner);
+
+    Nodlet* incoming = nullptr;
+    bool fresh = false;
+    if (heldNew_ && unhold(heldNew_)) {
+        incoming = heldNew_;
+    } else {
+        incoming = fromClipboard_ ? fromClipboard(group) : nullptr;
+        if (!incoming)
+            incoming = createModule(group, newTypeId_, "do");
+        fresh = true;
+    }
+    heldNew_ = nullptr;
+    if (!incoming)
+        return false;
+    swap(group, old, incoming, fresh);
+    heldOld_ = old;
+    newUID_ = incoming->uidRef();
+    return true;
+}
+
+bool ReplaceNodletCommand::Undo()
+{
+    restoreModified();
+    sink_ = nullptr;
+    if (!subCommands_.empty()) {
+        for (auto& sub : subCommands_)
+            sub->Undo();
+        subCommands_.clear();
+        requestRedraw();
+        return undone(true);
+    }
+    NodletGroup* group = findGroup(groupUID_);
+    Nodlet* current = group ? group->getNodlet(newUID_) : nullptr;
+    if (!current)
+        return undone(false);
+    Nodlet* incoming = nullptr;
+    bool fresh = false;
+    if (heldOld_ && unhold(heldOld_)) {
+        incoming = heldOld_;
+    } else {
+        incoming = createModule(group, oldTypeId_, "undo");
+        fresh = true;
+    }
+    heldOld_ = nullptr;
+    if (!incoming)
+        return undone(false);
+    swap(group, current, incoming, fresh);
+    heldNew_ = current;
+    oldUID_ = incoming->uidRef();
+    return undone(true);
+}
+
+} // namespace tarvik

@@ -1,0 +1,39 @@
+#include "editor/palette/Drawer.h"
+
+#include <wx/window.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(Drawer, wxEvtHandler);
+
+Drawer::Drawer() = default;
+
+Drawer::Drawer(wxWindow* parent, const wxSize& contentSize) : parent_(parent)
+{
+    const int client = parent ? parent->GetClientSize().y : contentSize.y;
+    size_ = wxSize(contentSize.x, heightFor(contentSize.y, client));
+}
+
+Drawer::~Drawer() = default;
+
+int Drawer::heightFor(int requested, int clientHeight)
+{
+    return requested <= clientHeight ? requested : clientHeight - 40;
+}
+
+void Drawer::setContentWindow(wxWindow* window)
+{
+    content_ = window;
+    if (content_)
+        content_->Hide();
+}
+
+void Drawer::toggle()
+{
+    open_ = !open_;
+    if (!content_)
+        return;
+    content_->SetSize(0, 20, size_.x, size_.y);
+    content_->Show(open_);
+    if (open_)
+        content_->Raise();
+    content_->Layout();
+}
