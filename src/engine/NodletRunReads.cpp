@@ -1,0 +1,281 @@
+// What a reader takes from a module's outputs on its run state: the typed
+// reads (plain and worker-owned producers), the combined family and the
+// step-by-step evaluation.
+#include "engine/NodletRunState.h"
+#include "engine/NodletRunDetail.h"
+
+#include "model/context/DSPInfo.h"
+
+#include <algorithm>
+
+namespace tarvik {
+
+using rundetail::appendEvents;
+using rundetail::at;
+using rundetail::copyFrames;
+
+// ---------------------------------------------------------------------------
+// Typed reads
+
+void NodletRunState::handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency)
+{
+    if (!module.dspInfo)
+        return;
+    if (pin.type == SignalSample)
+        sample = module.dspInfo->silentBlock;
+    float** frames = pin.type == SignalMagnitude ? magnitude : pin.type == SignalFrequency ? frequency : nullptr;
+    if (frames)
+        std::fill(frames, frames + module.dspInfo->framesPerBlock, module.dspInfo->silentFrame);
+}
+
+void NodletRunState::getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
+{
+    if (!module.enabled) {
+        if (!module.sampleOut.empty())
+            out = module.sampleOut[0];
+        return;
+    }
+    if (!readyForRead(stamp, false)) {
+        handOutSilence(pin, out, nullptr, nullptr);
+        return;
+    }
+    if (Sample* buffer = at(module.sampleOut, pin.indexInType))
+        out = buffer;
+}
+
+void NodletRunState::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
+{
+    if (!module.enabled) {
+        if (!module.sampleOut.empty())
+            out = module.sampleOut[0];
+        return;
+    }
+    if (!awaitStamp(stamp)) {
+        handOutSilence(pin, out, nullptr, nullptr);
+        return;
+    }
+    if (Sample* buffer = at(module.sampleOut, pin.indexInType))
+        out = buffer;
+}
+
+
+void NodletRunState::getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
+{
+    if (module.enabled && readyForRead(stamp, false))
+        appendEvents(module.midiOut, pin.indexInType, out);
+}
+
+void NodletRunState::waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
+{
+    if (module.enabled && awaitStamp(stamp))
+        appendEvents(module.midiOut, pin.indexInType, out);
+}
+
+void NodletRunState::getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
+{
+    if (!module.enabled)
+        return;
+    Sample* unused = nullptr;
+    if (readyForRead(stamp, false))
+        copyFrames(module.magnitudeOut, pin.indexInType, frames);
+    else
+        handOutSilence(pin, unused, frames, nullptr);
+}
+
+void NodletRunState::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
+{
+    if (!module.enabled)
+        return;
+    Sample* unused = nullptr;
+    if (awaitStamp(stamp))
+        copyFrames(module.magnitudeOut, pin.indexInType, frames);
+    else
+        handOutSilence(pin, unused, frames, nullptr);
+}
+
+void NodletRunState::getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
+{
+    if (!module.enabled)
+        return;
+    Sample* unused = nullptr;
+    if (readyForRead(stamp, false))
+        copyFrames(module.frequencyOut, pin.indexInType, frames);
+    else
+        handOutSilence(pin, unused, nullptr, frames);
+}
+
+void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
+{
+    if (!module.enabled)
+        return;
+    Sample* unused = nullptr;
+    if (awaitStamp(stamp))
+        copyFrames(module.frequencyOut, pin.indexInType, frames);
+    else
+        handOutSilence(pin, unused, nullptr, frames);
+}
+
+#ifdef NODLET_DISCRETE
+void NodletRunState::getDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
+{
+    if (module.enabled && readyForRead(stamp, false))
+        appendEvents(module.discreteOut, pin.indexInType, out);
+}
+
+void NodletRunState::waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
+{
+    if (module.enabled && awaitStamp(stamp))
+        appendEvents(module.discreteOut, pin.indexInType, out);
+}
+
+#endif
+
+// ---------------------------------------------------------------------------
+// The combined family
+
+void NodletRunState::evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+                      std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
+{
+    if (module.enabled && !readyForRead(stamp, true)) {
+        handOutSilence(pin, sample, magnitude, frequency);
+        return;
+    }
+    waitOutputsCombined(pin, stamp, sample, midi, magnitude, frequency);
+}
+
+void NodletRunState::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sample,
+                                 std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
+{
+    if (!module.enabled) {
+        if (!module.sampleOut.empty())
+            sample = module.sampleOut[0];
+        copyFrames(module.magnitudeOut, 0, magnitude);
+        copyFrames(module.frequencyOut, 0, frequency);
+        return;
+    }
+    if (workerOwned && !awaitStamp(stamp)) {
+        handOutSilence(pin, sample, magnitude, frequency);
+        return;
+    }
+    switch (pin.type) {
+    case SignalSample:
+        if (Sample* buffer = at(module.sampleOut, pin.indexInType))
+            sample = buffer;
+        break;
+    case SignalMIDI:
+        appendEvents(module.midiOut, pin.indexInType, midi);
+        break;
+    case SignalMagnitude:
+        copyFrames(module.magnitudeOut, pin.indexInType, magnitude);
+        break;
+    case SignalFrequency:
+        copyFrames(module.frequencyOut, pin.indexInType, frequency);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Step-by-step evaluation
+
+void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
+                            std::vector<MIDIEvent>& midi
+#ifdef NODLET_DISCRETE
+                            , std::vector<DiscreteEvent>& discrete
+#endif
+)
+{
+    if (!module.enabled) {
+        if (!module.sampleOut.empty())
+            value = 0;
+        return;
+    }
+    auto pull = [this, stamp](InputConnection* c, Sample& step) {
+#ifdef NODLET_DISCRETE
+        c->producer->evaluateSample(*c->producerOutput, stamp, step, module.midiScratch, module.discreteScratch);
+#else
+        c->producer->evaluateSample(*c->producerOutput, stamp, step, module.midiScratch);
+#endif
+    };
+    if (claim(stamp)) {
+        NodletClaim claimed(*this);
+        for (const PinInfo& in : module.inputPins)
+            if (in.type == SignalSample && in.connections >= 2)
+                module.sampleInStep[static_cast<size_t>(in.indexInType)] = 0;
+        module.currentStamp = stamp;
+        for (InputConnection* c : module.inputConnections) {
+            const PinInfo& in = *c->listenerInput;
+            const size_t i = static_cast<size_t>(in.indexInType);
+            Sample step = 0;
+            switch (in.type) {
+            case SignalSample:
+                pull(c, step);
+                if (i < module.sampleInStep.size())
+                    module.sampleInStep[i] = in.connections >= 2 ? module.sampleInStep[i] + step : step;
+                break;
+            case SignalMIDI:
+                pull(c, step);
+                if (i < module.midiIn.size())
+                    module.midiIn[i].insert(module.midiIn[i].end(), module.midiScratch.begin(), module.midiScratch.end());
+                break;
+#ifdef NODLET_DISCRETE
+            case SignalDiscrete:
+                pull(c, step);
+                if (i < module.discreteIn.size())
+                    module.discreteIn[i].insert(module.discreteIn[i].end(), module.discreteScratch.begin(), module.discreteScratch.end());
+                break;
+#endif
+            default:
+                break;   // spectral cables carry nothing step by step
+            }
+            module.midiScratch.clear();
+#ifdef NODLET_DISCRETE
+            module.discreteScratch.clear();
+#endif
+        }
+        switch (module.requestedMode.load(std::memory_order_relaxed)) {
+        case Nodlet::ModeBypass:
+            module.clearBuffers(SignalMIDI);
+#ifdef NODLET_DISCRETE
+            module.clearBuffers(SignalDiscrete);
+#endif
+            std::fill(module.sampleOutStep.begin(), module.sampleOutStep.end(), Sample(0));
+            for (uint32_t i = 0; i < module.numThrough[SignalSample] && i < module.sampleOutStep.size(); ++i)
+                module.sampleOutStep[i] = module.sampleInStep[i];
+            break;
+        case Nodlet::ModeMute:
+            std::fill(module.sampleOutStep.begin(), module.sampleOutStep.end(), Sample(0));
+            module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
+#ifdef NODLET_DISCRETE
+            module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
+#endif
+            break;
+        case Nodlet::ModeProcess:
+            module.processSample();
+            break;
+        default:
+            break;
+        }
+        claimed.finish(stamp);
+    }
+    const int32_t index = pin.indexInType;
+    switch (pin.type) {
+    case SignalSample:
+        if (index >= 0 && static_cast<size_t>(index) < module.sampleOutStep.size())
+            value = module.sampleOutStep[static_cast<size_t>(index)];
+        break;
+    case SignalMIDI:
+        appendEvents(module.midiOut, index, midi);
+        break;
+#ifdef NODLET_DISCRETE
+    case SignalDiscrete:
+        appendEvents(module.discreteOut, index, discrete);
+        break;
+#endif
+    default:
+        break;
+    }
+}
+
+} // namespace tarvik
