@@ -168,16 +168,12 @@ void Connector::renderFixed(unsigned mode, float ratio)
 
 void Connector::hit(int32_t x, int32_t y, std::vector<GLObject*>& found)
 {
-    GLObject::hit(x, y, found);
-    if (rectHit(position, width, height, x, y))
-        found.push_back(this);
+    hitWithRect(width, height, x, y, found);
 }
 
 void Connector::hitBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<GLObject*>& found)
 {
-    GLObject::hitBox(x1, y1, x2, y2, found);
-    if (rectInBox(position, width, height, x1, y1, x2, y2))
-        found.push_back(this);
+    hitBoxWithRect(width, height, x1, y1, x2, y2, found);
 }
 
 } // namespace tarvik

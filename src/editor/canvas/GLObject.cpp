@@ -164,6 +164,21 @@ bool GLObject::rectInBox(const Vec3f& corner, double width, double height, int32
     return xs && ys;
 }
 
+void GLObject::hitWithRect(double width, double height, int32_t x, int32_t y, std::vector<GLObject*>& found)
+{
+    GLObject::hit(x, y, found);
+    if (rectHit(position, width, height, x, y))
+        found.push_back(this);
+}
+
+void GLObject::hitBoxWithRect(double width, double height, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                              std::vector<GLObject*>& found)
+{
+    GLObject::hitBox(x1, y1, x2, y2, found);
+    if (rectInBox(position, width, height, x1, y1, x2, y2))
+        found.push_back(this);
+}
+
 Scene* GLObject::rootScene() const
 {
     const GLObject* object = this;

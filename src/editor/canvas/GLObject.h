@@ -75,6 +75,10 @@ public:
     static bool rectHit(const Vec3f& corner, double width, double height, int32_t x, int32_t y);
     static bool rectInBox(const Vec3f& corner, double width, double height, int32_t x1, int32_t y1, int32_t x2,
                           int32_t y2);
+    // The children's hits, then this object's own rectangle at its position.
+    void hitWithRect(double width, double height, int32_t x, int32_t y, std::vector<GLObject*>& found);
+    void hitBoxWithRect(double width, double height, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        std::vector<GLObject*>& found);
 
     // The scene at the root of this object's tree, or null.
     Scene* rootScene() const;
