@@ -46,7 +46,7 @@ protected:
         GuiTest::SetUp();
         UserMessenger::install(&messages);
         ports.addPort("Keys");
-        keys.reset(ports.input(0, &context, &dsp));
+        keys.reset(ports.module(0, &context, &dsp));
         ASSERT_NE(keys, nullptr);
         cutoff = target.addReal("Cutoff", 0.5, 0.0, 1.0);
     }

@@ -30,25 +30,27 @@ public:
         MIDIDriver::teardown();
         PMIDIBackend::install(nullptr);
     }
-    // A source port; its module is made by input().
-    PMIDIEndpoint addPort(const std::string& name)
+    // A port of the service: a source (our input) or a destination (our
+    // output). Ports are counted in the order added.
+    PMIDIEndpoint addPort(const std::string& name, bool source = true)
     {
-        const PMIDIEndpoint endpoint = service.addSource(name);
+        const PMIDIEndpoint endpoint = source ? service.addSource(name) : service.addDestination(name);
         service.pump();
         DeviceManager::instance()->enumerateMIDIDevices();
         ports_.push_back(endpoint);
         return endpoint;
     }
-    // The input module of the n-th port added, set up in the context and
-    // started (and claimed from the device manager in an instance); the caller owns it (a group it is added to, for instance).
-    MIDIDevice* input(size_t n, NodletContext* context, DSPInfo* dsp)
+    // The module of the n-th port added, set up in the context and started
+    // (and claimed from the device manager in an instance); the caller owns
+    // it (a group it is added to, for instance).
+    MIDIDevice* module(size_t n, NodletContext* context, DSPInfo* dsp)
     {
         const int32_t id = base_ + int32_t(n);
         const MIDIDeviceInfo* info = DeviceManager::instance()->getMIDIDeviceInfo(id);
         if (!info)
             return nullptr;
-        auto* device = new MIDIDevice("MidiInput_" + std::to_string(id), id, info->isInput, info->isOutput,
-                                      info->kind);
+        const std::string type = info->kind == 0 ? "MidiInput_" : "MidiOutput_";
+        auto* device = new MIDIDevice(type + std::to_string(id), id, info->isInput, info->isOutput, info->kind);
         device->setContext(context);
         device->init(context, dsp);
         if (dynamic_cast<NodletInstance*>(context))
