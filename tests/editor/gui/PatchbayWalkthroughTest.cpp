@@ -28,6 +28,7 @@
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
@@ -193,6 +194,38 @@ protected:
         for (int key : held)
             sim.KeyUp(key);
         pump(40);
+    }
+    // A right click at the point; while the menu it pops up is open, the
+    // enabled state of the ids in whichever menu is up, then Escape.
+    struct Popup {
+        bool shown = false;
+        wxMenu* menu = nullptr;
+        std::map<int, bool> enabled;
+    };
+    Popup rightClick(wxPoint at, std::initializer_list<int> ids)
+    {
+        Popup popup;
+        wxTimer reader;
+        reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            popup.shown = canvas->paintState().contextMenuShown;
+            for (wxMenu* menu : {canvas->getCanvasMenu(), canvas->getModuleMenu()})
+                if (menu && menu->GetInvokingWindow() == canvas)
+                    popup.menu = menu;
+            if (popup.menu)
+                for (int id : ids)
+                    if (wxMenuItem* item = popup.menu->FindItem(id))
+                        popup.enabled[id] = item->IsEnabled();
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        mouseMove(canvas, at);
+        wxUIActionSimulator sim;
+        sim.MouseDown(wxMOUSE_BTN_RIGHT);
+        pump(40);
+        reader.StartOnce(400);
+        sim.MouseUp(wxMOUSE_BTN_RIGHT);
+        waitUntil([&] { return !reader.IsRunning() && !canvas->paintState().contextMenuShown; }, 5000);
+        pump(40);
+        return popup;
     }
     void typeKey(int code, int modifiers = 0)
     {
@@ -367,22 +400,37 @@ TEST_F(PatchbayWalkthroughTest, BuildAPatchByHand)
     EXPECT_NE(scene->position.x, offset.x);
     shoot("09-panned");
 
-    // 6. Right-click menus as the selection says (read as the release
-    // prepares them; the toolkit's popup is not run here).
-    scene->deselectAll();
-    wxMenu* menu = canvas->prepareContextMenu();
-    EXPECT_EQ(menu, canvas->getCanvasMenu());
-    EXPECT_FALSE(menu->FindItem(60003)->IsEnabled());  // nothing to cut
-    EXPECT_FALSE(menu->FindItem(60019)->IsEnabled());  // no parent group
-    bodyOf(filter)->setSelected(true);
-    menu = canvas->prepareContextMenu();
-    EXPECT_EQ(menu, canvas->getModuleMenu());
-    EXPECT_TRUE(menu->FindItem(60082)->IsEnabled());   // one module: locate
-    EXPECT_FALSE(menu->FindItem(60029)->IsEnabled());  // no alignment
-    bodyOf(blit)->setSelected(true);
-    menu = canvas->prepareContextMenu();
-    EXPECT_TRUE(menu->FindItem(60029)->IsEnabled());
-    EXPECT_FALSE(menu->FindItem(60082)->IsEnabled());
+    // 6. Right clicks: on empty canvas the canvas menu (nothing to cut, no
+    // parent group), on the filter the module menu for one module, with
+    // Shift on the oscillator too the menu for two.
+    {
+        const wxPoint emptySpot(700, 600);
+        Popup popup = rightClick(emptySpot, {60003, 60019});
+        EXPECT_TRUE(popup.shown);
+        EXPECT_EQ(popup.menu, canvas->getCanvasMenu());
+        EXPECT_FALSE(popup.enabled[60003]);
+        EXPECT_FALSE(popup.enabled[60019]);
+        popup = rightClick(titleOf(filter), {60082, 60029, 60032});
+        EXPECT_EQ(popup.menu, canvas->getModuleMenu());
+        EXPECT_TRUE(popup.enabled[60082]);   // one module: locate
+        EXPECT_FALSE(popup.enabled[60029]);  // no alignment
+        EXPECT_TRUE(popup.enabled[60032]);   // re-init
+        EXPECT_TRUE(bodyOf(filter)->selected);
+        {
+            wxUIActionSimulator sim;
+            mouseMove(canvas, titleOf(blit));
+            sim.KeyDown(WXK_SHIFT);
+            pump(30);
+            sim.MouseClick();
+            pump(40);
+            sim.KeyUp(WXK_SHIFT);
+            pump(30);
+        }
+        popup = rightClick(titleOf(blit), {60082, 60029});
+        EXPECT_TRUE(popup.enabled[60029]);
+        EXPECT_FALSE(popup.enabled[60082]);
+        EXPECT_EQ(scene->selectedBodyCount(), 2);
+    }
 
     // 7. The oscillator and the filter grouped; Shift + double-click enters
     // the group, Tab leaves it.
@@ -426,7 +474,7 @@ TEST_F(PatchbayWalkthroughTest, BuildAPatchByHand)
         ASSERT_TRUE(history->undo());
         ++steps;
     }
-    EXPECT_GE(steps, 9);
+    EXPECT_EQ(steps, 13);  // 4 adds, link, bundle, insert and pull-out (2 each), group, in, out
     EXPECT_EQ(patchText(), empty);
     shoot("12-all-undone");
     while (history->canRedo())
