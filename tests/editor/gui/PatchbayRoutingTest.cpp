@@ -9,6 +9,7 @@
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/workers/ProcessingThread.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/PinInfo.h"
@@ -101,6 +102,12 @@ protected:
         instance.reset();
         HostGUITimer::destroy();
         UserMessenger::install(nullptr);
+        // Workers listen to the groups of the modules they ran: the pool
+        // goes after the patch, as it does when the program ends.
+        if (workers) {
+            DSPWorkerThreadPool::destroy();
+            EXPECT_TRUE(waitUntil([] { return ProcessingThread::liveCount() == 0; }));
+        }
     }
     // A test module in the shown group: syncable, with a mode, one output
     // of the signal type and a visible parameter "Level".
@@ -180,6 +187,7 @@ protected:
     NodletDocument* document = nullptr;
     NodletGroup* root = nullptr;
     RoutingPatchbay* canvas = nullptr;
+    bool workers = false;
 };
 
 TEST_F(PatchbayRoutingTest, ModesAndFadesReachEverySelectedModuleThatOffersThem)
@@ -215,6 +223,7 @@ TEST_F(PatchbayRoutingTest, ModesAndFadesReachEverySelectedModuleThatOffersThem)
 TEST_F(PatchbayRoutingTest, MPAssignMovesAndTakesOffOrRefusesWithTheReason)
 {
     DSPWorkerThreadPool::instance()->createWorkers(2);
+    workers = true;
     TestModule* a = module("A");
     wxMenu* menu = select({a});
     ASSERT_NE(menu->FindItem(60051), nullptr);
@@ -246,7 +255,6 @@ TEST_F(PatchbayRoutingTest, MPAssignMovesAndTakesOffOrRefusesWithTheReason)
         EXPECT_EQ(messages.shown[0], "MP Assign\n" + r.text);
         EXPECT_FALSE(m->isWorkerOwned());
     }
-    DSPWorkerThreadPool::destroy();
 }
 
 TEST_F(PatchbayRoutingTest, ControlFromMIDILearnsFromTheOnlyInputOrAsksWhichOne)
