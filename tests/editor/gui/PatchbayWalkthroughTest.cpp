@@ -15,6 +15,7 @@
 #include "editor/commands/Clipboard.h"
 #include "editor/commands/EditHistory.h"
 #include "editor/commands/GroupSelectionCommand.h"
+#include "editor/palette/DropSourceEx.h"
 #include "editor/palette/NodletsTree.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
@@ -26,6 +27,7 @@
 #include "widgets/controls/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
@@ -317,8 +319,17 @@ TEST_F(PatchbayWalkthroughTest, BuildAPatchByHand)
     for (const Pick& pick : picks) {
         const std::string text = searchPalette(pick.search);
         ASSERT_EQ(text, pick.typeId) << pick.search;
-        if (&pick == &picks[0])
-            EXPECT_FALSE(screenshot(palette->tree(), "walk-01-palette-search").empty());
+        if (&pick == &picks[0]) {
+            const std::string shot = screenshot(palette->tree(), "walk-01-palette-search");
+            ASSERT_FALSE(shot.empty());
+            // The picture the drag shows under the pointer: the entry's label.
+            const wxBitmap picture = DropSourceEx::labelImage("BLIT", frame->GetFont());
+            EXPECT_GT(picture.GetWidth(), picture.GetHeight());
+            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+                wxImage::AddHandler(new wxPNGHandler);
+            const std::string folderOfShots = shot.substr(0, shot.rfind('/'));
+            EXPECT_TRUE(picture.SaveFile(folderOfShots + "/walk-01-drag-label.png", wxBITMAP_TYPE_PNG));
+        }
         ASSERT_TRUE(drops->OnDropText(pick.at.x, pick.at.y, text));
     }
     Nodlet* blit = moduleOfType("com.tarvik.BLIT");
