@@ -462,6 +462,17 @@ TEST_F(PatchbayWalkthroughTest, BuildAPatchByHand)
             voice = group;
     ASSERT_NE(voice, nullptr);
     drawn();
+    // A group's own items are on for it alone.
+    {
+        Popup popup = rightClick(titleOf(voice), {60015, 60018, 60037});
+        EXPECT_EQ(popup.menu, canvas->getModuleMenu());
+        EXPECT_TRUE(popup.enabled[60015]);
+        EXPECT_TRUE(popup.enabled[60018]);
+        EXPECT_TRUE(popup.enabled[60037]);
+        popup = rightClick(titleOf(pan), {60015, 60037});
+        EXPECT_FALSE(popup.enabled[60015]);
+        EXPECT_FALSE(popup.enabled[60037]);
+    }
     {
         wxUIActionSimulator sim;
         mouseMove(canvas, titleOf(voice));
