@@ -207,25 +207,36 @@ protected:
     Popup rightClick(wxPoint at, std::initializer_list<int> ids)
     {
         Popup popup;
+        // Polls until the menu is up, reads it, then sends Escape until the
+        // popup has returned (a key sent before the menu took the keyboard
+        // would be lost).
         wxTimer reader;
+        int ticks = 0;
         reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            popup.shown = canvas->paintState().contextMenuShown;
-            for (wxMenu* menu : {canvas->getCanvasMenu(), canvas->getModuleMenu()})
-                if (menu && menu->GetInvokingWindow() == canvas)
-                    popup.menu = menu;
-            if (popup.menu)
-                for (int id : ids)
-                    if (wxMenuItem* item = popup.menu->FindItem(id))
-                        popup.enabled[id] = item->IsEnabled();
-            wxUIActionSimulator().Char(WXK_ESCAPE);
+            ++ticks;
+            const bool up = canvas->paintState().contextMenuShown;
+            if (!popup.shown && up) {
+                popup.shown = true;
+                for (wxMenu* menu : {canvas->getCanvasMenu(), canvas->getModuleMenu()})
+                    if (menu && menu->GetInvokingWindow() == canvas)
+                        popup.menu = menu;
+                if (popup.menu)
+                    for (int id : ids)
+                        if (wxMenuItem* item = popup.menu->FindItem(id))
+                            popup.enabled[id] = item->IsEnabled();
+            }
+            if (popup.shown && up && ticks % 3 == 0)
+                wxUIActionSimulator().Char(WXK_ESCAPE);
+            if ((popup.shown && !up) || ticks > 100)
+                reader.Stop();
         });
         mouseMove(canvas, at);
         wxUIActionSimulator sim;
         sim.MouseDown(wxMOUSE_BTN_RIGHT);
         pump(40);
-        reader.StartOnce(400);
+        reader.Start(100);
         sim.MouseUp(wxMOUSE_BTN_RIGHT);
-        waitUntil([&] { return !reader.IsRunning() && !canvas->paintState().contextMenuShown; }, 5000);
+        waitUntil([&] { return !reader.IsRunning(); }, 12000);
         pump(40);
         return popup;
     }
