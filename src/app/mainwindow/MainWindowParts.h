@@ -39,8 +39,10 @@ struct MainWindowParts {
     // The about box (modal, parented to the frame). Empty while there is
     // none: the About items are disabled.
     std::function<void(wxWindow* parent)> showAbout;
-    // The main window is drawn translucent (Ghost Mode).
+    // The main window is drawn translucent (Ghost Mode), at windowAlpha
+    // (0 to 1; 1 opaque).
     bool ghostMode = false;
+    double windowAlpha = 1.0;
 
     // The one point where a tool window comes in (or leaves, with null):
     // records it and enables or disables its menu item.

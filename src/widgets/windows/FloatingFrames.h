@@ -11,7 +11,7 @@ namespace tarvik {
 // "Application.floatOnparent" at 1 they stay above other windows while the
 // application is active and drop back to the normal level (raised above
 // the application's other windows when visible) when it is not. Each tool
-// window adds itself when built and removes itself when destroyed. The set
+// window adds itself when built and leaves when destroyed. The set
 // lives in the application object; until one is attached a set of this
 // class's own is used.
 //
@@ -23,8 +23,9 @@ public:
     // Back to this class's own set; no activation is followed.
     static void detach();
 
-    // A frame already present is not added again; one never added is
-    // ignored.
+    // A frame already present is not added again; a frame leaves by
+    // itself when it is destroyed. Removing one never added changes
+    // nothing.
     static void add(wxFrame* frame);
     static void remove(wxFrame* frame);
     static const std::set<wxFrame*>& frames();
@@ -32,8 +33,10 @@ public:
     // active: the application became active (true) or resigned (false).
     static void setFloatingLevel(bool active);
 
-    // What puts one frame above other windows or back (tests watch it).
-    using LevelSetter = std::function<void(wxFrame* frame, bool floating)>;
+    // What puts one frame above other windows (floating) or back, and
+    // raises it among the normal windows (raise). Tests watch it; empty
+    // restores the toolkit's.
+    using LevelSetter = std::function<void(wxFrame* frame, bool floating, bool raise)>;
     static void setLevelSetter(LevelSetter setter);
 };
 
