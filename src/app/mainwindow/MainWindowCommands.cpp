@@ -100,6 +100,66 @@ MainWindowCommands::MainWindowCommands(MainWindowParts& parts) : parts_(parts)
     };
 }
 
+void MainWindowCommands::bindTo(wxEvtHandler& window)
+{
+    using Handler = void (MainWindowCommands::*)(wxCommandEvent&);
+    const std::pair<int, Handler> menu[] = {
+        {MenuIds::Undo, &MainWindowCommands::onUndo},
+        {MenuIds::Redo, &MainWindowCommands::onRedo},
+        {MenuIds::Cut, &MainWindowCommands::onCut},
+        {MenuIds::Copy, &MainWindowCommands::onCopy},
+        {MenuIds::Paste, &MainWindowCommands::onPaste},
+        {MenuIds::CopyPaste, &MainWindowCommands::onCopyPaste},
+        {MenuIds::Delete, &MainWindowCommands::onDelete},
+        {MenuIds::Rename, &MainWindowCommands::onRename},
+        {MenuIds::Monitoring, &MainWindowCommands::onMonitoring},
+        {MenuIds::ModeProcessing, &MainWindowCommands::onSelectionMode},
+        {MenuIds::ModeMute, &MainWindowCommands::onSelectionMode},
+        {MenuIds::ModeBypass, &MainWindowCommands::onSelectionMode},
+        {MenuIds::GroupProperties, &MainWindowCommands::onGroupProperties},
+        {MenuIds::GroupParameters, &MainWindowCommands::onGroupParameters},
+        {MenuIds::LocateSource, &MainWindowCommands::onLocate},
+        {MenuIds::LocateTarget, &MainWindowCommands::onLocate},
+        {MenuIds::GroupSelected, &MainWindowCommands::onGroupSelected},
+        {MenuIds::Parent, &MainWindowCommands::onParent},
+        {MenuIds::ScanPlugins, &MainWindowCommands::onScanPlugins},
+        {MenuIds::ScanGroups, &MainWindowCommands::onScanGroups},
+        {MenuIds::UpdatePluginsAndGroups, &MainWindowCommands::onUpdatePluginsAndGroups},
+        {MenuIds::ResetHistory, &MainWindowCommands::onResetHistory},
+        {MenuIds::Find, &MainWindowCommands::onFind},
+        {MenuIds::GhostMode, &MainWindowCommands::onGhostMode},
+        {MenuIds::HideCables, &MainWindowCommands::onHideCables},
+        {MenuIds::ClearReWireStatus, &MainWindowCommands::onClearReWireStatus},
+        {MenuIds::MediaPool, &MainWindowCommands::onToolWindow},
+        {MenuIds::Parameters, &MainWindowCommands::onToolWindow},
+        {MenuIds::GroupManager, &MainWindowCommands::onToolWindow},
+        {MenuIds::ReWireDevices, &MainWindowCommands::onToolWindow},
+        {MenuIds::OSCServer, &MainWindowCommands::onToolWindow},
+        {MenuIds::OSCClient, &MainWindowCommands::onToolWindow},
+        {MenuIds::OSCMonitor, &MainWindowCommands::onToolWindow},
+        {MenuIds::Palette, &MainWindowCommands::onPalette},
+        {MenuIds::Hide, &MainWindowCommands::onHide},
+        {MenuIds::HideOthers, &MainWindowCommands::onHideOthers},
+        {MenuIds::ShowAll, &MainWindowCommands::onShowAll},
+        {MenuIds::Minimize, &MainWindowCommands::onMinimize},
+        {MenuIds::Zoom, &MainWindowCommands::onZoom},
+        {MenuIds::BringAllToFront, &MainWindowCommands::onBringAllToFront},
+        {MenuIds::CloseWindow, &MainWindowCommands::onCloseWindow},
+        {MenuIds::CascadeWindows, &MainWindowCommands::onCascadeWindows},
+        {MenuIds::TileWindows, &MainWindowCommands::onTileWindows},
+        {MenuIds::About, &MainWindowCommands::onAbout},
+        {MenuIds::Quit, &MainWindowCommands::onQuit},
+    };
+    for (const auto& [id, handler] : menu)
+        window.Bind(wxEVT_MENU, handler, this, id);
+    for (const SceneKey& key : kSceneKeys)
+        if (key.id != MenuIds::Delete)
+            window.Bind(wxEVT_MENU, &MainWindowCommands::onSceneKey, this, key.id);
+    window.Bind(wxEVT_IDLE, &MainWindowCommands::onIdle, this);
+    window.Bind(wxEVT_SIZE, &MainWindowCommands::onSize, this);
+    window.Bind(wxEVT_TIMER, &MainWindowCommands::onFlushTimer, this, MenuIds::FlushTimer);
+}
+
 // --- Edit ------------------------------------------------------------------
 
 void MainWindowCommands::onUndo(wxCommandEvent&)

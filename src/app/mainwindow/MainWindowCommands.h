@@ -3,6 +3,7 @@
 #include <string>
 
 class wxCommandEvent;
+class wxEvtHandler;
 class wxIdleEvent;
 class wxSizeEvent;
 class wxTimerEvent;
@@ -27,6 +28,11 @@ struct MainWindowParts;
 class MainWindowCommands {
 public:
     explicit MainWindowCommands(MainWindowParts& parts);
+
+    // Routes every command id, the idle and size events and timer 1022 of
+    // the window to the handlers below (for windows that do not route them
+    // in an event table of their own).
+    void bindTo(wxEvtHandler& window);
 
     // --- Edit ----------------------------------------------------------------
     void onUndo(wxCommandEvent& event);         // 5007
