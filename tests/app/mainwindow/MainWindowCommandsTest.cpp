@@ -8,7 +8,9 @@
 #include "editor/canvas/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/commands/Clipboard.h"
+#include "editor/commands/ChangeGroupCommand.h"
 #include "editor/commands/EditHistory.h"
+#include "editor/commands/GroupSelectionCommand.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "model/groups/NodletGroup.h"
@@ -18,6 +20,7 @@
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
 
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -346,6 +349,64 @@ TEST_F(MainWindowCommandsTest, ToolsCommandsActOnTheCanvasWindowAndSettings)
     EXPECT_TRUE(bar->IsEnabled(1013));
     command(1013);
     EXPECT_EQ(about, 1);
+}
+
+TEST_F(MainWindowCommandsTest, CanvasCommandsReachTheCanvasAndModesTheSelection)
+{
+    test::LogCapture quiet;
+    Nodlet* a = add(200, 200);
+    Nodlet* b = add(400, 200);
+    test::CommandRecorder recorder(canvas);
+    struct Route {
+        int command;
+        int canvasId;
+    };
+    for (const Route& r : {Route{1070, 60010}, Route{1062, 60015}, Route{1063, 60020}, Route{1068, 60082},
+                           Route{1069, 60083}, Route{1064, 60006}, Route{1045, 60000}}) {
+        const size_t before = recorder.commands().size();
+        command(r.command);
+        ASSERT_EQ(recorder.commands().size(), before + 1) << r.command;
+        EXPECT_EQ(recorder.commands().back().id, r.canvasId) << r.command;
+    }
+    // Mute and bypass reach only the selected modules.
+    select({a});
+    command(1060);
+    EXPECT_EQ(a->getProcessingMode(), 1);
+    EXPECT_EQ(b->getProcessingMode(), 0);
+    command(1061);
+    EXPECT_EQ(a->getProcessingMode(), 2);
+    command(1059);
+    EXPECT_EQ(a->getProcessingMode(), 0);
+}
+
+TEST_F(MainWindowCommandsTest, ParentShowsTheEnclosingGroupAndSetsTheButton)
+{
+    test::LogCapture quiet;
+    Nodlet* a = add(200, 200);
+    Nodlet* b = add(400, 200);
+    auto* button = new wxButton(frame, wxID_ANY, "Parent");
+    parts.parentButton = button;
+    NodletGroup* root = document->getRoot();
+    select({a, b});
+    std::vector<GLObject*> selection;
+    GLObject::collectSelected(canvas->getScene(), selection);
+    auto* grouping = new GroupSelectionCommand(root, selection, instance.get(), NodletRect{100, 100, 0, 0},
+                                               [](NodletGroup*, GroupSettings&) { return true; });
+    ASSERT_TRUE(history->submit(grouping));
+    auto* inner = dynamic_cast<NodletGroup*>(root->getChildMap().at(grouping->getNewGroupUID()));
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(history->submit(new ChangeGroupCommand(root, inner, instance.get())));
+    ASSERT_EQ(canvas->getCurrentGroup(), inner);
+
+    command(1020);
+    EXPECT_EQ(canvas->getCurrentGroup(), root);
+    EXPECT_FALSE(button->IsEnabled());
+    // At the top nothing more happens; the step back is undoable.
+    const size_t steps = history->size();
+    command(1020);
+    EXPECT_EQ(history->size(), steps);
+    command(5007);
+    EXPECT_EQ(canvas->getCurrentGroup(), inner);
 }
 
 TEST_F(MainWindowCommandsTest, ClearingReWireModeStatusSaysWhatHappened)
