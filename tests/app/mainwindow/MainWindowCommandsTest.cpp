@@ -11,6 +11,7 @@
 #include "editor/commands/ChangeGroupCommand.h"
 #include "editor/commands/EditHistory.h"
 #include "editor/commands/GroupSelectionCommand.h"
+#include "editor/palette/NodletsTree.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "model/groups/NodletGroup.h"
@@ -21,6 +22,9 @@
 #include "widgets/harness/GuiTest.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
+#include <wx/config.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -407,6 +411,50 @@ TEST_F(MainWindowCommandsTest, ParentShowsTheEnclosingGroupAndSetsTheButton)
     EXPECT_EQ(history->size(), steps);
     command(5007);
     EXPECT_EQ(canvas->getCurrentGroup(), inner);
+}
+
+TEST_F(MainWindowCommandsTest, ResetHistoryForgetsTheStoredCountsAndEmptiesThePalettesList)
+{
+    test::LogCapture quiet;
+    wxConfigBase::Get()->Write("/History/com.tarvik.Gain", 3L);
+    auto palette = std::make_unique<NodletsTree>(frame, wxSize(265, 460));
+    ASSERT_EQ(palette->historyList()->GetItemCount(), 1);
+    parts.palette = palette.get();
+    command(1018);
+    EXPECT_FALSE(wxConfigBase::Get()->HasGroup("/History"));
+    EXPECT_EQ(palette->historyList()->GetItemCount(), 0);
+    parts.palette = nullptr;
+}
+
+TEST_F(MainWindowCommandsTest, WindowMenuTilesHidesAndShowsTheProgramsOwnWindows)
+{
+    std::vector<wxFrame*> tools;
+    for (int i = 0; i < 4; ++i) {
+        tools.push_back(new wxFrame(frame, wxID_ANY, "tool", wxPoint(300, 300), wxSize(500, 200)));
+        tools.back()->Show();
+    }
+    pump(100);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    ASSERT_GE(screen.width, 1000);
+    ASSERT_LT(screen.width, 1500);
+    command(1067);
+    ASSERT_TRUE(waitUntil([&] { return tools[3]->GetPosition().y > screen.y; }));
+    const int rowTop = tools[0]->GetPosition().y;
+    EXPECT_EQ(tools[0]->GetPosition(), wxPoint(screen.x, screen.y));
+    EXPECT_EQ(tools[1]->GetPosition(), wxPoint(screen.x + 500, rowTop));
+    EXPECT_EQ(tools[2]->GetPosition(), wxPoint(screen.x + 1000, rowTop));
+    EXPECT_EQ(tools[3]->GetPosition(), wxPoint(screen.x, rowTop + tools[0]->GetSize().y));
+    EXPECT_NE(frame->GetPosition(), wxPoint(screen.x, screen.y));  // the main window stays
+
+    command(1051);
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_FALSE(tools[2]->IsShown());
+    command(1052);  // other programs are left alone; ours stay hidden
+    EXPECT_FALSE(tools[0]->IsShown());
+    command(1053);
+    EXPECT_TRUE(frame->IsShown());
+    for (wxFrame* tool : tools)
+        EXPECT_TRUE(tool->IsShown());
 }
 
 TEST_F(MainWindowCommandsTest, ClearingReWireModeStatusSaysWhatHappened)
