@@ -4,12 +4,15 @@
 #include "editor/commands/Clipboard.h"
 #include "editor/commands/CommandCanvas.h"
 #include "editor/commands/SelectionSnapshot.h"
+#include "devices/midi/MIDIDevice.h"
 #include "engine/NodletInstance.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
+#include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/registry/Factory.h"
 #include "model/registry/InstantiationException.h"
+#include "model/registry/UnknownNodlet.h"
 #include "util/Log.h"
 
 namespace tarvik {
@@ -121,7 +124,91 @@ bool ReplaceNodletCommand::unhold(Nodlet* module) const
     return module && instance_ && instance_->removeReplacedNodlet(module);
 }
 
-void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* incoming, bool fresh)
+ReplaceNodletCommand::ControllerSettings
+ReplaceNodletCommand::controllerSettingsOf(Nodlet* module, const std::vector<ParameterLinkIds>& links)
+{
+    ControllerSettings settings;
+    auto* unknown = dynamic_cast<UnknownNodlet*>(module);
+    if (auto* source = dynamic_cast<MIDICCSource*>(module)) {
+        settings.source = true;
+        settings.base = source->getBaseParameterId();
+        module->prepareSave();  // stores the CC types as "CCTypes"
+    } else if (unknown && unknown->getSavedTypeId().find("MidiInput_") != std::string::npos) {
+        settings.source = true;
+    }
+    if (settings.source && module->hasProperty("CCTypes")) {
+        settings.hasTypes = true;
+        settings.ccTypes = module->getProperty("CCTypes");
+    }
+    if (settings.source)
+        for (const ParameterLinkIds& link : links)
+            if (link.producerUID == module->uidRef() && link.listenerUID != module->uidRef())
+                settings.links.push_back(link);
+    if (auto* device = dynamic_cast<MIDIDevice*>(module)) {
+        settings.direction = device->getDirection();
+        for (MIDIDevice* peer : settings.direction == 0 ? device->attachedOutputs() : device->attachedTo())
+            settings.feedback.push_back(peer->getUID());
+    }
+    return settings;
+}
+
+void ReplaceNodletCommand::carryControllerSettings(const ControllerSettings& from, Nodlet* to)
+{
+    if (!from.source)
+        return;
+    auto* source = dynamic_cast<MIDICCSource*>(to);
+    auto* unknown = dynamic_cast<UnknownNodlet*>(to);
+    if (unknown && unknown->getSavedTypeId().find("MidiInput_") == std::string::npos)
+        unknown = nullptr;
+    if (!source && !unknown)
+        return;
+    for (const ParameterLinkIds& link : from.links) {
+        // A placeholder keeps the controllers counted from 0.
+        Parameter* producer = source ? to->getParameter(link.producerId - from.base + source->getBaseParameterId())
+                                     : unknown->getOrCreateParameter(link.producerId - from.base);
+        Nodlet* owner = findNodletByUID(link.listenerUID);
+        Parameter* listener = owner ? owner->getParameter(link.listenerId) : nullptr;
+        if (producer && listener)
+            ParameterPool::instance()->link(producer, listener, nullptr, false);
+    }
+    if (!from.hasTypes)
+        return;
+    to->setProperty("CCTypes", from.ccTypes);
+    if (source)
+        to->finishLoad();  // reads the CC types back
+}
+
+void ReplaceNodletCommand::restoreFeedback(const ControllerSettings& from, Nodlet* to)
+{
+    auto* device = dynamic_cast<MIDIDevice*>(to);
+    if (!device || from.feedback.empty() || device->getDirection() != from.direction)
+        return;
+    for (const std::string& uid : from.feedback) {
+        auto* peer = dynamic_cast<MIDIDevice*>(findNodletByUID(uid));
+        if (!peer)
+            continue;
+        if (from.direction == 0)
+            device->attachModule(peer);
+        else
+            peer->attachModule(device);
+    }
+}
+
+ReplaceNodletCommand::ControllerSettings ReplaceNodletCommand::letGo(Nodlet* module)
+{
+    ControllerSettings settings = controllerSettingsOf(module, parameterLinksOf(module));
+    module->release();
+    return settings;
+}
+
+void ReplaceNodletCommand::takeBack(Nodlet* module, const ControllerSettings& settings)
+{
+    module->acquire();
+    restoreFeedback(settings, module);
+}
+
+void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* incoming, bool fresh,
+                                const ControllerSettings& controllers)
 {
     std::vector<Link> saved;
     NodletGroup::getLinksOf(group->getLinks(), outgoing->uidRef(), saved);
@@ -130,6 +217,7 @@ void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* in
         removeCable(link);
     }
     parameterLinks_[outgoing->uidRef()] = parameterLinksOf(outgoing);
+    controllers_[outgoing->uidRef()] = controllers;
     if (auto* inner = dynamic_cast<NodletGroup*>(outgoing))
         ParameterPool::instance()->unregisterGroup(inner, true);
     else
@@ -137,7 +225,6 @@ void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* in
     group->removeNodlet(outgoing->uidRef(), true, false);
     if (instance_)
         instance_->addReplacedNodlet(outgoing);
-    outgoing->release();
     outgoing->hideGUI();
     takeBodies(outgoing);
 
@@ -150,10 +237,20 @@ void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* in
     group->addNodlet(incoming);
     incoming->acquire();
     registerModule(incoming);
+    // A held module gets its own links and pairs back; a new one takes
+    // over what the module it replaces drove.
     auto kept = parameterLinks_.find(incoming->uidRef());
     if (kept != parameterLinks_.end()) {
         moveParameterLinks(kept->second, incoming->uidRef(), incoming);
         parameterLinks_.erase(kept);
+    }
+    auto own = controllers_.find(incoming->uidRef());
+    if (own != controllers_.end()) {
+        restoreFeedback(own->second, incoming);
+        controllers_.erase(own);
+    } else if (fresh) {
+        carryControllerSettings(controllers, incoming);
+        restoreFeedback(controllers, incoming);
     }
     if (Scene* s = sceneShowing(group)) {
         (void)s;
@@ -197,6 +294,9 @@ bool ReplaceNodletCommand::Do()
         inner && !fromClipboard_ && !heldNew_ && !Factory::instance()->findEntry(newTypeId_))
         return renewChildren(inner);
 
+    // The old module lets go of its device first, so that a device can
+    // be renewed on its own port.
+    const ControllerSettings controllers = letGo(old);
     Nodlet* incoming = nullptr;
     bool fresh = false;
     if (heldNew_ && unhold(heldNew_)) {
@@ -208,9 +308,11 @@ bool ReplaceNodletCommand::Do()
         fresh = true;
     }
     heldNew_ = nullptr;
-    if (!incoming)
+    if (!incoming) {
+        takeBack(old, controllers);
         return false;
-    swap(group, old, incoming, fresh);
+    }
+    swap(group, old, incoming, fresh, controllers);
     heldOld_ = old;
     newUID_ = incoming->uidRef();
     return true;
@@ -231,6 +333,7 @@ bool ReplaceNodletCommand::Undo()
     Nodlet* current = group ? group->getNodlet(newUID_) : nullptr;
     if (!current)
         return undone(false);
+    const ControllerSettings controllers = letGo(current);
     Nodlet* incoming = nullptr;
     bool fresh = false;
     if (heldOld_ && unhold(heldOld_)) {
@@ -240,9 +343,11 @@ bool ReplaceNodletCommand::Undo()
         fresh = true;
     }
     heldOld_ = nullptr;
-    if (!incoming)
+    if (!incoming) {
+        takeBack(current, controllers);
         return undone(false);
-    swap(group, current, incoming, fresh);
+    }
+    swap(group, current, incoming, fresh, controllers);
     heldNew_ = current;
     oldUID_ = incoming->uidRef();
     return undone(true);
