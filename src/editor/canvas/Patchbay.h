@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/canvas/CanvasPaintState.h"
 #include "editor/canvas/GLMath.h"
+#include "editor/canvas/PatchbayActions.h"
 #include "editor/commands/CommandCanvas.h"
 #include "engine/services/CanvasLink.h"
 #include "model/context/GUIContainer.h"
@@ -226,6 +227,20 @@ private:
     int glErrorFrames_ = 0;
 
     wxDECLARE_EVENT_TABLE();
+
+    // --- module actions of the context menus (PatchbayActionHandlers.cpp) ----
+public:
+    // What the module handlers run: made on first use with the real dialogs;
+    // tests put in actions with their own answers.
+    PatchbayActions& moduleActions();
+    void setModuleActions(std::unique_ptr<PatchbayActions> actions) { moduleActions_ = std::move(actions); }
+
+private:
+    // The group-properties dialog as the group commands' asker (unless one
+    // is installed), and the items whose windows are not there yet kept
+    // disabled whenever a menu comes up.
+    void installModuleActions();
+    std::unique_ptr<PatchbayActions> moduleActions_;
 };
 
 } // namespace tarvik

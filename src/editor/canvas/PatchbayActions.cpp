@@ -139,17 +139,20 @@ void PatchbayActions::deselectAll() const
         scene->deselectAll();
 }
 
-void PatchbayActions::replace(int id)
+void PatchbayActions::replace(int id, const std::string& menuType)
 {
     std::vector<FactoryEntry> entries;
-    Factory::instance()->getEntries(entries);
+    if (menuType.empty())
+        Factory::instance()->getEntries(entries);
     auto typeFor = [&](Nodlet* module, std::string& type) {
         if (id == 60032) {
             type = module->getTypeId();
             Log::info("OnReplace %s with self - renew - ", module->getName().c_str());
         } else {
             const long index = long(id) - 31999;
-            type = index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)].typeId : std::string();
+            type = !menuType.empty() ? menuType
+                 : index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)].typeId
+                                                                : std::string();
             Log::info("OnReplace %s with %s", module->getName().c_str(), type.c_str());
         }
         if (type.empty())

@@ -51,8 +51,9 @@ public:
     PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, wxWindow* window = nullptr);
     PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, Answers answers);
 
-    // 31999 + registry entry index, or 60032 for each module's own type.
-    void replace(int id);
+    // 60032: each module renewed by its own type; any other id: by the
+    // menu's type, or without one the registry entry at id - 31999.
+    void replace(int id, const std::string& menuType = {});
     // 60038: the module on the clipboard in place of the single selected one.
     void replaceWithPaste();
     void align(int id);
