@@ -39,8 +39,7 @@
 
 namespace tarvik {
 
-namespace {
-PatchbayActions::Answers realDialogs(wxWindow* window)
+PatchbayActions::Answers PatchbayActions::dialogs(wxWindow* window)
 {
     PatchbayActions::Answers a;
     a.polyphony = [window](Nodlet* module, EditPolyphonyCommand::Settings& settings) {
@@ -73,6 +72,7 @@ PatchbayActions::Answers realDialogs(wxWindow* window)
     return a;
 }
 
+namespace {
 bool polyphonyEligible(Nodlet* module)
 {
     if (dynamic_cast<PolyphonicNodlet*>(module))
@@ -90,7 +90,7 @@ bool polyphonyEligible(Nodlet* module)
 } // namespace
 
 PatchbayActions::PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, wxWindow* window)
-    : PatchbayActions(instance, canvas, realDialogs(window))
+    : PatchbayActions(instance, canvas, dialogs(window))
 {
 }
 

@@ -47,6 +47,9 @@ public:
         GroupSettingsAsker groupSettings;
     };
 
+    // The real dialogs, with the window as parent (may be null).
+    static Answers dialogs(wxWindow* window);
+
     // window: the parent of the real dialogs (may be null).
     PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, wxWindow* window = nullptr);
     PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, Answers answers);

@@ -151,7 +151,8 @@ Cable* CommandBase::createCable(const Link& link, const NodletGroup* group) cons
 }
 
 void CommandBase::restoreSnapshot(const std::string& snapshot, NodletGroup* group,
-                                  std::vector<std::string>& moduleUIDs, std::vector<Link>& links) const
+                                  std::vector<std::string>& moduleUIDs, std::vector<Link>& links,
+                                  const std::vector<Link>& linkOrder) const
 {
     SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(snapshot, group, instance_, false);
     links.clear();
@@ -166,6 +167,7 @@ void CommandBase::restoreSnapshot(const std::string& snapshot, NodletGroup* grou
         createCable(link, group);
         links.push_back(link);
     }
+    group->orderLinksAs(linkOrder);
     reopenWindows(loaded.windows);
 }
 

@@ -79,9 +79,11 @@ protected:
     Cable* createCable(const Link& link, const NodletGroup* group) const;
     // Loads a selection snapshot into the group and gives what it added
     // parameters, bodies (width 30), cables and its shown windows; the
-    // added UIDs and links replace those of the lists.
+    // added UIDs and links replace those of the lists. The group's links
+    // then stand in the order they had before (linkOrder), so that the
+    // patch saves as it did.
     void restoreSnapshot(const std::string& snapshot, NodletGroup* group, std::vector<std::string>& moduleUIDs,
-                         std::vector<Link>& links) const;
+                         std::vector<Link>& links, const std::vector<Link>& linkOrder) const;
     // Selects a cable with its pins and hovers its movable end pins.
     static void markInserted(Cable* cable);
     static void markInserted(Body* body);

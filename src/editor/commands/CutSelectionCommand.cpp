@@ -40,6 +40,7 @@ bool CutSelectionCommand::Do()
     NodletGroup* group = findGroup(groupUID_);
     if (!group)
         return false;
+    linkOrder_ = group->getLinks();
     for (const std::string& uid : moduleUIDs_) {
         if (!group->getNodlet(uid))
             continue;
@@ -73,7 +74,7 @@ bool CutSelectionCommand::Undo()
         NodletGroup* group = findGroup(groupUID_);
         if (!group)
             return undone(false);
-        restoreSnapshot(snapshot_, group, moduleUIDs_, links_);
+        restoreSnapshot(snapshot_, group, moduleUIDs_, links_, linkOrder_);
     }
     requestRedraw();
     return undone(true);

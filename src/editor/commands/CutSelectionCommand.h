@@ -30,6 +30,7 @@ public:
 private:
     std::string groupUID_;
     std::vector<Link> links_;
+    std::vector<Link> linkOrder_;  // the group's links before Do
     std::vector<std::string> moduleUIDs_;
     std::string snapshot_;
     int32_t mode_;

@@ -72,6 +72,7 @@ bool GroupSelectionCommand::Do()
     parent->addNodlet(group);
     registerModule(group);
 
+    linkOrder_ = parent->getLinks();
     links_.clear();
     for (const std::string& uid : moduleUIDs_) {
         if (!parent->getNodlet(uid))
@@ -110,7 +111,7 @@ bool GroupSelectionCommand::Undo()
     for (const Link& link : outer)
         removeCable(link);
     removeModule(group);
-    restoreSnapshot(snapshot_, parent, moduleUIDs_, links_);
+    restoreSnapshot(snapshot_, parent, moduleUIDs_, links_, linkOrder_);
     requestRedraw();
     return undone(true);
 }

@@ -36,6 +36,7 @@ private:
     std::string newGroupUID_;
     std::vector<std::string> moduleUIDs_;
     std::vector<Link> links_;
+    std::vector<Link> linkOrder_;  // the group's links before Do
     NodletRect position_;
     bool dialogDone_ = false;
     GroupSettings settings_;

@@ -210,8 +210,9 @@ void ReplaceNodletCommand::takeBack(Nodlet* module, const ControllerSettings& se
 void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* incoming, bool fresh,
                                 const ControllerSettings& controllers)
 {
+    const std::vector<Link> order = group->getLinks();
     std::vector<Link> saved;
-    NodletGroup::getLinksOf(group->getLinks(), outgoing->uidRef(), saved);
+    NodletGroup::getLinksOf(order, outgoing->uidRef(), saved);
     for (const Link& link : saved) {
         group->unlinkNodlets(link, true);
         removeCable(link);
@@ -259,6 +260,12 @@ void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* in
     if (instance_ && instance_->getPlayState() == 1 && !(fresh && fromClipboard_))
         incoming->start();
     relink(group, carryLinks(saved, outgoing, incoming));
+    // The carried links stand where the old ones stood.
+    std::vector<Link> carriedOrder;
+    for (const Link& link : order)
+        for (const Link& carried : carryLinks({link}, outgoing, incoming))
+            carriedOrder.push_back(carried);
+    group->orderLinksAs(carriedOrder);
     requestRedraw();
 }
 

@@ -26,17 +26,20 @@ namespace tarvik::test {
 
 namespace {
 
-// Three linked modules of the group on the scene; the first two with the
-// cable between them are the selection.
+// Four linked modules of the group on the scene; the first two with the
+// cable between them are the selection. A link of the others stands
+// between theirs, so that an undo must put theirs back in their places.
 std::vector<GLObject*> linkedSelection(CommandFixture& f, NodletGroup* g)
 {
     Nodlet* a = f.make("com.tarvik.Gain", g, 0, 0);
     Nodlet* b = f.make("com.tarvik.Gain", g, 150, 60);
     Nodlet* c = f.make("com.tarvik.Gain", g, -150, 0);
+    Nodlet* d = f.make("com.tarvik.Gain", g, -300, 0);
     Scene* scene = f.canvas->scene.get();
-    for (Nodlet* m : {a, b, c})
+    for (Nodlet* m : {a, b, c, d})
         Body::create(scene, m, {}, 100.0, 20.0);
-    for (const Link& l : {CommandFixture::link(a, 0, b, 0), CommandFixture::link(c, 0, a, 1)}) {
+    for (const Link& l : {CommandFixture::link(a, 0, b, 0), CommandFixture::link(d, 0, c, 0),
+                          CommandFixture::link(c, 0, a, 1)}) {
         g->linkNodlets(l, true);
         new Cable(scene, l);
     }
