@@ -2,7 +2,7 @@
 #include "editor/canvas/CanvasPaintState.h"
 #include "editor/canvas/GLMath.h"
 #include "editor/canvas/PatchbayActions.h"
-#include "editor/commands/CommandCanvas.h"
+#include "editor/commands/history/CommandCanvas.h"
 #include "engine/services/CanvasLink.h"
 #include "model/context/GUIContainer.h"
 #include "model/context/GuiIdleListener.h"

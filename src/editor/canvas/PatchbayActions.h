@@ -1,6 +1,6 @@
 #pragma once
-#include "editor/commands/EditPolyphonyCommand.h"
-#include "editor/commands/GroupSettings.h"
+#include "editor/commands/adapters/EditPolyphonyCommand.h"
+#include "editor/commands/groups/GroupSettings.h"
 #include "model/module/NodletRect.h"
 
 #include <wx/colour.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/commands/GroupSettings.h"
+#include "editor/commands/groups/GroupSettings.h"
 #include "widgets/dialogs/ModalDialog.h"
 
 #include <cstdint>

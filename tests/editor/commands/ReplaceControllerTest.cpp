@@ -1,7 +1,7 @@
 #include "devices/midi/MIDIDevice.h"
 #include "devices/midi/MIDITestSupport.h"
 #include "editor/commands/CommandTestSupport.h"
-#include "editor/commands/ReplaceNodletCommand.h"
+#include "editor/commands/modules/ReplaceNodletCommand.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/registry/UnknownNodlet.h"
