@@ -1,29 +1,16 @@
-#include "document/NodletDocument.h"
-#include "document/XMLSerializer.h"
-#include "editor/canvas/Body.h"
-#include "editor/canvas/Cable.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/gui/CanvasFrameTest.h"
 #include "editor/canvas/PatchbayDropTarget.h"
-#include "editor/canvas/Scene.h"
-#include "editor/commands/history/Clipboard.h"
-#include "editor/commands/history/EditHistory.h"
 #include "editor/commands/links/LinkNodletsBundleCommand.h"
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "editor/dialogs/PolyphonyConfigDialog.h"
 #include "engine/DSPAdapter.h"
-#include "engine/NodletInstance.h"
-#include "engine/idle/HostGUITimer.h"
-#include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
 #include "modules/adapters/PolyphonicNodlet.h"
 #include "support/LogCapture.h"
-#include "support/ScratchFolder.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/TextBox.h"
-#include "widgets/harness/GuiTest.h"
 
 #include <wx/menu.h>
-#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -34,8 +21,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <fstream>
-#include <sstream>
 
 namespace tarvik::test {
 namespace {
@@ -116,34 +101,12 @@ private:
 // The canvas in a frame of its own over a real instance and the editing
 // history; the module actions answer the colour and group-file dialogs as
 // a user would and run the group and polyphony dialogs for real.
-class ModuleActionsWalkthroughTest : public GuiTest {
+class ModuleActionsWalkthroughTest : public CanvasFrameTest {
 protected:
+    ModuleActionsWalkthroughTest() { blockSize = 512; }
     void SetUp() override
     {
-        GuiTest::SetUp();
-        HostGUITimer::instance()->setup();
-        Clipboard::install(nullptr);
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
-        document->openDocument(folder / "none.nodlet", &untitled);
-        ASSERT_NE(document->getRoot(), nullptr);
-        history = EditHistory::of(instance.get());
-        scale = frame->GetContentScaleFactor();
-        frame->SetClientSize(int(1000 / scale), int(700 / scale));
-        canvas = new Patchbay(instance.get(), document->getRoot(), frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(canvas, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->Layout();
-        instance->setCanvas(canvas);
+        CanvasFrameTest::SetUp();
         PatchbayActions::Answers answers = PatchbayActions::dialogs(canvas);
         answers.colour = [this](const wxColour& start) {
             coloursAsked.push_back(start);
@@ -155,38 +118,20 @@ protected:
             return true;
         };
         canvas->setModuleActions(std::make_unique<PatchbayActions>(instance.get(), canvas, answers));
-        ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
     }
     void TearDown() override
     {
-        instance->setCanvas(nullptr);
-        canvas->Destroy();
-        pump(20);
-        GuiTest::TearDown();
-        instance.reset();
-        HostGUITimer::destroy();
+        CanvasFrameTest::TearDown();
         installGroupSettingsAsker({});
     }
 
-    NodletGroup* root() { return document->getRoot(); }
-    std::string patchText()
-    {
-        root()->prepareSave();
-        std::ostringstream out;
-        XMLSerializer writer;
-        writer.save(root(), out, nullptr, false);
-        return out.str();
-    }
     // The canvas as it stands, nothing selected or hovered (so colours show).
     void shoot(const std::string& name)
     {
         canvas->getScene()->deselectAll();
         wxUIActionSimulator().MouseMove(screenPoint(empty()));
         pump(60);
-        const int target = canvas->framesDrawn() + 1;
-        canvas->requestRedraw();
-        ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= target; }));
-        EXPECT_FALSE(screenshot(frame, "actions-" + name).empty());
+        shootCanvas("actions-" + name);
     }
     wxPoint screenPoint(wxPoint pixels) const
     {
@@ -238,21 +183,6 @@ protected:
         pump(200);
         return keys.enabled;
     }
-    std::vector<Body*> bodies()
-    {
-        std::vector<Body*> out;
-        for (GLObject* child : canvas->getScene()->getChildren())
-            if (auto* body = dynamic_cast<Body*>(child))
-                out.push_back(body);
-        return out;
-    }
-    size_t cables()
-    {
-        size_t n = 0;
-        for (GLObject* child : canvas->getScene()->getChildren())
-            n += dynamic_cast<Cable*>(child) != nullptr;
-        return n;
-    }
     // The one module of the root of the type.
     template <typename T>
     T* only()
@@ -281,18 +211,6 @@ protected:
         key(box, 'A', wxMOD_CONTROL);
         type(box, text);
     }
-    static std::string fileText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    ScratchFolder folder;
-    std::unique_ptr<NodletInstance> instance;
-    NodletDocument* document = nullptr;
-    EditHistory* history = nullptr;
-    Patchbay* canvas = nullptr;
-    double scale = 1.0;
     std::vector<wxColour> coloursAsked;
     std::string proposedFile;
 };
@@ -465,13 +383,7 @@ TEST_F(ModuleActionsWalkthroughTest, GroupEnterEditPolyphonizeAdaptColourAlignRe
     ASSERT_EQ(canvas->getCurrentGroup(), root());
 
     // Saved, opened again and saved: the same bytes.
-    const std::string first = folder / "walked.nodlet";
-    const std::string second = folder / "again.nodlet";
-    ASSERT_TRUE(document->saveDocument(first, nullptr, true, true));
-    ASSERT_TRUE(document->openDocument(first, nullptr));
-    canvas->setGroup(document->getRoot());
-    ASSERT_TRUE(document->saveDocument(second, nullptr, true, true));
-    EXPECT_EQ(fileText(second), fileText(first));
+    saveReopenAndSaveAgain("walked");
     shoot("11-reopened");
 }
 
