@@ -16,7 +16,7 @@
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
 // worker cases (give them every core). --helpers sets the DSP workers
-// (default: one fewer than the processors). --case runs only the one-thread
+// (default: one fewer than the processors the bench may run on). --case runs only the one-thread
 // schedule case of N voices and block B (for profiling); with --basic that
 // case uses the project's Basic Filter as the low-pass.
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
@@ -31,6 +31,7 @@
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/workers/ThreadPolicy.h"
 #include "files/backend/Sndfile.h"
 #include "model/context/DSPInfo.h"
 #include "model/dsp/ProcessorFeatures.h"
@@ -401,7 +402,9 @@ int main(int argc, char** argv)
     int repeats = 3;
     std::string out = "w1.wav";
     std::string only;
-    int helpers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    // As the application counts its workers: from the processors this
+    // process may run on (taskset confines it), not every one online.
+    int helpers = std::max(1, static_cast<int>(DSPWorkerThreadPool::workerCountForProcessors(processorCount())));
     uint32_t caseVoices = 0, caseBlock = 0;
     bool caseBasic = false;
     for (int i = 1; i < argc; ++i) {
