@@ -16,8 +16,8 @@ constexpr uint64_t kMeasureEvery = 4;
 constexpr uint64_t kBalanceGain = 3;
 // A helper that spins starts its list within a microsecond of the block's
 // start: a list not started after this is late, and so is an item not
-// claimed this long after half as much again as its list's earlier items
-// take.
+// claimed this long (and an eighth more) after its list's earlier items
+// should have ended.
 constexpr uint64_t kTakeOverNanos = 2000;
 
 uint64_t itemsMask(uint32_t count)
@@ -84,7 +84,10 @@ void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t
         sinceBalance_ = kBalanceEvery - 2 * kMeasureEvery;
     } else if (++sinceBalance_ >= kBalanceEvery) {
         sinceBalance_ = 0;
+        followTakers(count);
         balance(count, false);
+    } else if (taken_.load(std::memory_order_relaxed) && followTakers(count)) {
+        balance(count, false, true);
     }
     published_.store(epoch, std::memory_order_release);
     wokeSleepers_ = false;
@@ -114,7 +117,23 @@ void BlockBarrier::poke()
         wake_.notify_all();
 }
 
-void BlockBarrier::balance(uint32_t count, bool force)
+bool BlockBarrier::followTakers(uint32_t count)
+{
+    if (!taken_.exchange(false, std::memory_order_relaxed))
+        return false;
+    const uint32_t threads = threads_.load(std::memory_order_relaxed);
+    bool moved = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t taker = items_[i].taker.exchange(kMaxThreads, std::memory_order_relaxed);
+        if (taker < threads && taker != items_[i].owner.load(std::memory_order_relaxed)) {
+            items_[i].owner.store(taker, std::memory_order_relaxed);
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+void BlockBarrier::balance(uint32_t count, bool force, bool keep)
 {
     // Longest first, each to the thread that would finish it first. Once
     // every item's cost is known, a helper starts with the hand-off's cost:
@@ -169,7 +188,7 @@ void BlockBarrier::balance(uint32_t count, bool force)
         if (usedNow & (1u << t))
             currentSpan = std::max(currentSpan, current[t]);
     }
-    if (force || span * 64 < currentSpan * (64 - kBalanceGain)) {
+    if (!keep && (force || span * 64 < currentSpan * (64 - kBalanceGain))) {
         for (uint32_t i = 0; i < count; ++i)
             items_[i].owner.store(owner[i], std::memory_order_relaxed);
     }
@@ -269,13 +288,18 @@ uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce
             if (item.claimed.load(std::memory_order_relaxed) >= epoch)
                 continue;
             const uint64_t due = item.due.load(std::memory_order_relaxed);
-            if (!absent && time < begun + kTakeOverNanos + due + due / 2) {
+            if (!absent && time < begun + kTakeOverNanos + due + due / 8) {
                 unclaimed = true;
                 continue;
             }
             if (runItem(i, epoch)) {
                 ran |= uint64_t(1) << i;
                 time = now();
+                if (started) {
+                    // Its owner is slower than this thread: the item stays here.
+                    items_[i].taker.store(thread, std::memory_order_relaxed);
+                    taken_.store(true, std::memory_order_relaxed);
+                }
             } else if (published_.load(std::memory_order_relaxed) != epoch) {
                 return ran;
             }

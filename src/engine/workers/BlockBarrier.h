@@ -29,7 +29,9 @@ namespace tarvik {
 // should have ended (at once for a list of a helper the block had to wake
 // from its sleep). So a helper late, asleep or descheduled holds up only
 // the one item it has begun, and items never move while every thread keeps
-// its pace. Claims and completions carry the epoch, and a thread re-checks
+// its pace. An item taken from an owner that had started (a thread slower
+// than the others: a busy core) joins the taker's list from the next block
+// on, until the next balance. Claims and completions carry the epoch, and a thread re-checks
 // the epoch after reading an item (a sequence lock), so a worker late from
 // an earlier block can neither run, take nor count an item of this one.
 // Nothing a thread writes every block shares a cache line with what
@@ -125,6 +127,9 @@ private:
         std::atomic<uint32_t> owner{kMaxThreads};
         std::atomic<uint64_t> claimed{0};  // epoch of the last claim
         std::atomic<uint64_t> done{0};     // epoch of the last completion
+        // The thread that last took the item from a slower owner (kMaxThreads:
+        // none since the driver looked).
+        std::atomic<uint32_t> taker{kMaxThreads};
     };
 
     // How long a worker spins after a block; how early it wakes at the least
@@ -147,7 +152,12 @@ private:
     // (the block woke sleeping helpers). Answers the items run (a mask);
     // unclaimed, whether any item was left unclaimed.
     uint64_t takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, bool& unclaimed);
-    void balance(uint32_t count, bool force);
+    // Items taken from a slower owner join the taker's list.
+    bool followTakers(uint32_t count);
+    // Assigns the items by their costs (force: whether or not that shortens
+    // the longest list; keep: leaves the owners as they are) and rewrites
+    // the lists.
+    void balance(uint32_t count, bool force, bool keep = false);
     static void relax();
     static uint64_t now();
 
@@ -162,6 +172,8 @@ private:
     std::atomic<uint64_t> lastBegin_{0};
     std::atomic<uint64_t> interval_{0};
     alignas(64) std::atomic<uint32_t> sleepers_{0};
+    // Set when a thread took an item from a slower owner (rare).
+    alignas(64) std::atomic<bool> taken_{false};
     // How early workers wake before a block due at the period (host time).
     alignas(64) std::atomic<uint64_t> early_{kEarlyNanos};
     alignas(64) std::atomic<bool> driven_{false};

@@ -132,16 +132,24 @@ TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
             ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
         }
     };
+    // A helper descheduled inside its list loses an item to the driver
+    // until the next balance: the assignment is looked at once a balance
+    // has followed a run of blocks without one.
+    const auto assignedByLoad = [&] {
+        return barrier.ownerOf(0) != barrier.ownerOf(1) && barrier.ownerOf(1) == barrier.ownerOf(2) &&
+               barrier.ownerOf(1) == barrier.ownerOf(3);
+    };
     runBlocks(0, 3 * BlockBarrier::kBalanceEvery);
+    for (uint64_t period = 3; period < 20 && !assignedByLoad(); ++period)
+        runBlocks(period * BlockBarrier::kBalanceEvery, BlockBarrier::kBalanceEvery);
     EXPECT_EQ(barrier.costOf(0), 1500000u);
     EXPECT_EQ(barrier.costOf(1), 500000u);
-    EXPECT_NE(barrier.ownerOf(0), barrier.ownerOf(1));
-    EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(2));
-    EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(3));
+    EXPECT_TRUE(assignedByLoad()) << barrier.ownerOf(0) << barrier.ownerOf(1) << barrier.ownerOf(2)
+                                  << barrier.ownerOf(3);
     // A helper starved of its core has its lists taken over by the driver:
     // more blocks until it has run one, however long that takes.
     const uint64_t until = PHostTimeNanos() + 20000000000ull;
-    for (uint64_t block = 3 * BlockBarrier::kBalanceEvery;
+    for (uint64_t block = 20 * BlockBarrier::kBalanceEvery;
          pool->getWorker(0)->getAverageLoad() <= 0.0 && PHostTimeNanos() < until; block += 16)
         runBlocks(block, 16);
     barrier.releaseDriver();
@@ -151,8 +159,11 @@ TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
 
 // A helper held up inside one item (descheduled, say) holds up only that
 // item: the rest of its list is taken by a thread out of work once it is
-// late, and the block ends as soon as the held item does.
+// late, and the block ends as soon as the held item does. What was taken
+// from a helper that had started (a slow one) stays with the taker.
 std::atomic<bool> holdFirst{false};
+std::atomic<bool> heldOnHelper{false};
+std::thread::id driverThread;
 std::atomic<bool> restTaken{false};
 std::atomic<bool> restSeenWhileHeld{false};
 uint64_t* heldItem = nullptr;
@@ -164,6 +175,7 @@ void holdOrTake(void* item, uint64_t stamp)
         while (!restTaken.load() && PHostTimeNanos() < until) {
         }
         restSeenWhileHeld = restTaken.load();
+        heldOnHelper = std::this_thread::get_id() != driverThread;
     } else if (item == restItem && holdFirst.load()) {
         restTaken = true;
     }
@@ -191,11 +203,20 @@ TEST_F(PoolBarrier, AHelperHeldInsideAnItemLosesTheRestOfItsList)
     ASSERT_EQ(barrier.ownerOf(2), 1u);
     heldItem = &nanos[1];
     restItem = &nanos[2];
+    driverThread = std::this_thread::get_id();
+    restTaken = restSeenWhileHeld = heldOnHelper = false;
     holdFirst = true;
-    barrier.begin(3, &holdOrTake, items, block);
+    barrier.begin(3, &holdOrTake, items, block++);
     barrier.help();
     EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
     holdFirst = false;
+    barrier.begin(3, &takeNanos, items, block);
+    barrier.help();
+    EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    // (A helper not even started by then keeps its list: it was away, not slow.)
+    if (heldOnHelper.load()) {
+        EXPECT_EQ(barrier.ownerOf(2), 0u);
+    }
     barrier.releaseDriver();
     barrier.setMeasureClock(nullptr);
     EXPECT_TRUE(restTaken.load());
