@@ -122,11 +122,22 @@ bool BlockBarrier::followTakers(uint32_t count)
     if (!taken_.exchange(false, std::memory_order_relaxed))
         return false;
     const uint32_t threads = threads_.load(std::memory_order_relaxed);
+    uint64_t load[kMaxThreads] = {};
+    for (uint32_t i = 0; i < count; ++i)
+        if (const uint32_t owner = items_[i].owner.load(std::memory_order_relaxed); owner < threads)
+            load[owner] += items_[i].cost.load(std::memory_order_relaxed);
+    // An item moves only where the taker's list stays no longer than its
+    // owner's was: with every thread busy to the end, two threads would
+    // otherwise hand it back and forth each block.
     bool moved = false;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t taker = items_[i].taker.exchange(kMaxThreads, std::memory_order_relaxed);
-        if (taker < threads && taker != items_[i].owner.load(std::memory_order_relaxed)) {
+        const uint32_t owner = items_[i].owner.load(std::memory_order_relaxed);
+        const uint64_t cost = items_[i].cost.load(std::memory_order_relaxed);
+        if (taker < threads && owner < threads && taker != owner && load[taker] + cost <= load[owner]) {
             items_[i].owner.store(taker, std::memory_order_relaxed);
+            load[taker] += cost;
+            load[owner] -= cost;
             moved = true;
         }
     }

@@ -31,7 +31,8 @@ namespace tarvik {
 // the one item it has begun, and items never move while every thread keeps
 // its pace. An item taken from an owner that had started (a thread slower
 // than the others: a busy core) joins the taker's list from the next block
-// on, until the next balance. Claims and completions carry the epoch, and a thread re-checks
+// on, until the next balance, where that leaves the taker's list no longer
+// than the owner's was. Claims and completions carry the epoch, and a thread re-checks
 // the epoch after reading an item (a sequence lock), so a worker late from
 // an earlier block can neither run, take nor count an item of this one.
 // Nothing a thread writes every block shares a cache line with what
@@ -152,7 +153,8 @@ private:
     // (the block woke sleeping helpers). Answers the items run (a mask);
     // unclaimed, whether any item was left unclaimed.
     uint64_t takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, bool& unclaimed);
-    // Items taken from a slower owner join the taker's list.
+    // Items taken from a slower owner join the taker's list (where that
+    // list stays no longer than the owner's); true when one moved.
     bool followTakers(uint32_t count);
     // Assigns the items by their costs (force: whether or not that shortens
     // the longest list; keep: leaves the owners as they are) and rewrites

@@ -159,11 +159,8 @@ TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
 
 // A helper held up inside one item (descheduled, say) holds up only that
 // item: the rest of its list is taken by a thread out of work once it is
-// late, and the block ends as soon as the held item does. What was taken
-// from a helper that had started (a slow one) stays with the taker.
+// late, and the block ends as soon as the held item does.
 std::atomic<bool> holdFirst{false};
-std::atomic<bool> heldOnHelper{false};
-std::thread::id driverThread;
 std::atomic<bool> restTaken{false};
 std::atomic<bool> restSeenWhileHeld{false};
 uint64_t* heldItem = nullptr;
@@ -175,7 +172,6 @@ void holdOrTake(void* item, uint64_t stamp)
         while (!restTaken.load() && PHostTimeNanos() < until) {
         }
         restSeenWhileHeld = restTaken.load();
-        heldOnHelper = std::this_thread::get_id() != driverThread;
     } else if (item == restItem && holdFirst.load()) {
         restTaken = true;
     }
@@ -203,20 +199,12 @@ TEST_F(PoolBarrier, AHelperHeldInsideAnItemLosesTheRestOfItsList)
     ASSERT_EQ(barrier.ownerOf(2), 1u);
     heldItem = &nanos[1];
     restItem = &nanos[2];
-    driverThread = std::this_thread::get_id();
-    restTaken = restSeenWhileHeld = heldOnHelper = false;
+    restTaken = restSeenWhileHeld = false;
     holdFirst = true;
-    barrier.begin(3, &holdOrTake, items, block++);
+    barrier.begin(3, &holdOrTake, items, block);
     barrier.help();
     EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
     holdFirst = false;
-    barrier.begin(3, &takeNanos, items, block);
-    barrier.help();
-    EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-    // (A helper not even started by then keeps its list: it was away, not slow.)
-    if (heldOnHelper.load()) {
-        EXPECT_EQ(barrier.ownerOf(2), 0u);
-    }
     barrier.releaseDriver();
     barrier.setMeasureClock(nullptr);
     EXPECT_TRUE(restTaken.load());
