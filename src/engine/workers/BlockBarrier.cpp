@@ -19,14 +19,16 @@ constexpr uint64_t kBalanceGain = 3;
 // claimed this long (and an eighth more) after its list's earlier items
 // should have ended.
 constexpr uint64_t kTakeOverNanos = 2000;
+// What handing a list to a helper costs the block, at the least: the wake,
+// the claim and the completion each move a cache line between cores.
+constexpr uint64_t kHandOffNanos = 1500;
+constexpr uint64_t kNever = ~uint64_t(0);
 
+// The first count items (a mask).
 uint64_t itemsMask(uint32_t count)
 {
     return count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
 }
-// What handing a list to a helper costs the block, at the least: the wake,
-// the claim and the completion each move a cache line between cores.
-constexpr uint64_t kHandOffNanos = 1500;
 
 } // namespace
 
@@ -272,9 +274,9 @@ uint64_t BlockBarrier::runOwn(uint32_t thread, uint64_t epoch)
     return ran;
 }
 
-uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, bool& unclaimed)
+uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, uint64_t& nextLate)
 {
-    unclaimed = false;
+    nextLate = kNever;
     const uint32_t threads = threads_.load(std::memory_order_relaxed);
     const uint64_t begun = lastBegin_.load(std::memory_order_relaxed);
     uint64_t time = now();
@@ -299,8 +301,10 @@ uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce
             if (item.claimed.load(std::memory_order_relaxed) >= epoch)
                 continue;
             const uint64_t due = item.due.load(std::memory_order_relaxed);
-            if (!absent && time < begun + kTakeOverNanos + due + due / 8) {
-                unclaimed = true;
+            const uint64_t lateAt = std::min(begun + kTakeOverNanos + due + due / 8,
+                                             started ? kNever : begun + kTakeOverNanos);
+            if (!absent && time < lateAt) {
+                nextLate = std::min(nextLate, lateAt);
                 continue;
             }
             if (runItem(i, epoch)) {
@@ -323,11 +327,11 @@ void BlockBarrier::help()
 {
     const uint64_t epoch = published_.load(std::memory_order_relaxed);
     driverRan_ = runOwn(0, epoch);
+    nextLate_ = kNever;
     if (!helpersHaveWork_)
         return;
     // A helper woken from its sleep starts long after the driver.
-    bool unclaimed = false;
-    driverRan_ |= takeLate(0, epoch, wokeSleepers_, unclaimed);
+    driverRan_ |= takeLate(0, epoch, wokeSleepers_, nextLate_);
 }
 
 bool BlockBarrier::work(uint32_t helper)
@@ -340,15 +344,23 @@ bool BlockBarrier::work(uint32_t helper)
         return false;
     uint64_t ran = runOwn(thread, epoch);
     // Out of work: stays while items of this block are unclaimed, to take
-    // those whose owners are late. Each item becomes late in a bounded
-    // time, so this ends once the block's items are all claimed.
+    // those whose owners are late, looking at them again only when the next
+    // one is due to be late (their claims stay on their owners' cores).
+    // Each item becomes late in a bounded time, so this ends once the
+    // block's items are all claimed.
     for (;;) {
-        bool unclaimed = false;
-        ran |= takeLate(thread, epoch, false, unclaimed);
-        if (!unclaimed || published_.load(std::memory_order_relaxed) != epoch)
+        uint64_t nextLate = kNever;
+        ran |= takeLate(thread, epoch, false, nextLate);
+        if (nextLate == kNever)
             break;
-        for (int k = 0; k < 16; ++k)
+        bool moved = false;
+        for (uint32_t spins = 1; !(moved = published_.load(std::memory_order_relaxed) != epoch); ++spins) {
+            if ((spins & 15) == 0 && now() >= nextLate)
+                break;
             relax();
+        }
+        if (moved)
+            break;
     }
     return ran != 0;
 }
@@ -372,13 +384,15 @@ uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos, Arrived arrived)
         if (!pending)
             return 0;
         if ((spins & 15) == 0) {
-            if (now() >= deadlineNanos)
+            const uint64_t time = now();
+            if (time >= deadlineNanos)
                 break;
-            bool unclaimed = false;
-            const uint64_t ran = takeLate(0, epoch, wokeSleepers_, unclaimed);
-            driverRan_ |= ran;
-            pending &= ~ran;
-            continue;
+            if (time >= nextLate_) {
+                const uint64_t ran = takeLate(0, epoch, wokeSleepers_, nextLate_);
+                driverRan_ |= ran;
+                pending &= ~ran;
+                continue;
+            }
         }
         relax();
     }

@@ -151,8 +151,9 @@ private:
     // One look over the other threads' lists for items their owners are
     // late for, each run at once. lateAtOnce: lists not started are late
     // (the block woke sleeping helpers). Answers the items run (a mask);
-    // unclaimed, whether any item was left unclaimed.
-    uint64_t takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, bool& unclaimed);
+    // nextLate: when the next item left unclaimed becomes late (host time;
+    // ~0 when none is left).
+    uint64_t takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, uint64_t& nextLate);
     // Items taken from a slower owner join the taker's list (where that
     // list stays no longer than the owner's); true when one moved.
     bool followTakers(uint32_t count);
@@ -187,6 +188,7 @@ private:
     bool wokeSleepers_ = false;
     bool helpersHaveWork_ = false;
     uint64_t driverRan_ = 0;
+    uint64_t nextLate_ = 0;  // when the driver looks for late items next
     // The lists, each longest first; rewritten only by a balance.
     alignas(64) std::atomic<uint8_t> order_[kMaxItems] = {};
     ThreadSlot threadSlots_[kMaxThreads];
