@@ -116,9 +116,10 @@ private:
         std::atomic<uint32_t> first{0};
         std::atomic<uint32_t> length{0};
     };
-    // One item: what it runs and its measured cost (rewritten rarely), its
-    // claim and completion (written once a block by the thread that runs
-    // it, read by the driver and by threads looking for work).
+    // One item: what it runs and its measured cost (rewritten rarely) and
+    // its claim (written once a block by the thread that runs it, read by
+    // threads looking for work); its completion on a line of its own, which
+    // the driver watches while the item runs.
     struct alignas(64) ItemSlot {
         std::atomic<void*> item{nullptr};
         std::atomic<uint64_t> cost{0};
@@ -127,10 +128,10 @@ private:
         std::atomic<uint64_t> due{0};
         std::atomic<uint32_t> owner{kMaxThreads};
         std::atomic<uint64_t> claimed{0};  // epoch of the last claim
-        std::atomic<uint64_t> done{0};     // epoch of the last completion
         // The thread that last took the item from a slower owner (kMaxThreads:
         // none since the driver looked).
         std::atomic<uint32_t> taker{kMaxThreads};
+        alignas(64) std::atomic<uint64_t> done{0};  // epoch of the last completion
     };
 
     // How long a worker spins after a block; how early it wakes at the least
