@@ -281,7 +281,7 @@ uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce
     const uint64_t begun = lastBegin_.load(std::memory_order_relaxed);
     uint64_t time = now();
     uint64_t ran = 0;
-    // From the next thread on, so threads out of work spread over the lists.
+    // The other threads' lists in turn.
     for (uint32_t n = 1; n < threads; ++n) {
         const uint32_t t = (thread + n) % threads;
         const ThreadSlot& slot = threadSlots_[t];
@@ -342,27 +342,10 @@ bool BlockBarrier::work(uint32_t helper)
     const uint32_t thread = helper + 1;
     if (thread >= threads_.load(std::memory_order_relaxed))
         return false;
-    uint64_t ran = runOwn(thread, epoch);
-    // Out of work: stays while items of this block are unclaimed, to take
-    // those whose owners are late, looking at them again only when the next
-    // one is due to be late (their claims stay on their owners' cores).
-    // Each item becomes late in a bounded time, so this ends once the
-    // block's items are all claimed.
-    for (;;) {
-        uint64_t nextLate = kNever;
-        ran |= takeLate(thread, epoch, false, nextLate);
-        if (nextLate == kNever)
-            break;
-        bool moved = false;
-        for (uint32_t spins = 1; !(moved = published_.load(std::memory_order_relaxed) != epoch); ++spins) {
-            if ((spins & 15) == 0 && now() >= nextLate)
-                break;
-            relax();
-        }
-        if (moved)
-            break;
-    }
-    return ran != 0;
+    // The driver, which waits for the block anyway, takes what this thread
+    // is late for: a helper spinning for other lists' late items would
+    // pull their claims off their owners' cores every block.
+    return runOwn(thread, epoch) != 0;
 }
 
 uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos, Arrived arrived)

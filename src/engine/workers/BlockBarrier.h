@@ -23,16 +23,16 @@ namespace tarvik {
 // shortens the longest one noticeably, so an item's data stays in one
 // core's cache. Each item is claimed on its own, in one atomic carrying the
 // block's epoch, and marked done in another. A thread runs its own list
-// from the front; a thread out of work takes items of another list from its
-// back once their owner is late for them: not started a short while after
-// the block began, or not at an item long after the list's earlier items
-// should have ended (at once for a list of a helper the block had to wake
-// from its sleep). So a helper late, asleep or descheduled holds up only
-// the one item it has begun, and items never move while every thread keeps
-// its pace. An item taken from an owner that had started (a thread slower
-// than the others: a busy core) joins the taker's list from the next block
-// on, until the next balance, where that leaves the taker's list no longer
-// than the owner's was. Claims and completions carry the epoch, and a thread re-checks
+// from the front; the driver, done with its own, takes items of a helper's
+// list from its back once the helper is late for them: not started a short
+// while after the block began, or not at an item long after the list's
+// earlier items should have ended (at once for a list of a helper the block
+// had to wake from its sleep). So a helper late, asleep or descheduled
+// holds up only the one item it has begun, and items never move while
+// every thread keeps its pace. An item taken from a helper that had
+// started (a thread slower than the driver: a busy core) joins the driver's
+// list from the next block on, until the next balance, where that leaves
+// the driver's list no longer than the helper's was. Claims and completions carry the epoch, and a thread re-checks
 // the epoch after reading an item (a sequence lock), so a worker late from
 // an earlier block can neither run, take nor count an item of this one.
 // Nothing a thread writes every block shares a cache line with what
@@ -90,9 +90,8 @@ public:
     // makes it true calls poke afterwards). Answers the counter's value.
     template <class Stop>
     uint32_t awaitWake(uint32_t seen, Stop stop);
-    // Runs helper's list of the current block (what others have not taken
-    // of it), then items of threads late for theirs while any is left
-    // unclaimed; true when it ran one.
+    // Runs helper's list of the current block (what the driver has not
+    // taken of it); true when it ran one.
     bool work(uint32_t helper);
     // Wakes every sleeping worker without a block (quit or other requests).
     void poke();
@@ -150,7 +149,7 @@ private:
     // items run (a mask).
     uint64_t runOwn(uint32_t thread, uint64_t epoch);
     // One look over the other threads' lists for items their owners are
-    // late for, each run at once. lateAtOnce: lists not started are late
+    // late for, each run at once (the driver's, once its own list is done). lateAtOnce: lists not started are late
     // (the block woke sleeping helpers). Answers the items run (a mask);
     // nextLate: when the next item left unclaimed becomes late (host time;
     // ~0 when none is left).
