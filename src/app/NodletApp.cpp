@@ -38,6 +38,7 @@
 #include "widgets/GuiSetup.h"
 #include "widgets/ResourceFolders.h"
 #include "widgets/skin/Skin.h"
+#include "widgets/windows/FloatingFrames.h"
 
 #include <wx/display.h>
 #include <wx/evtloop.h>
@@ -113,6 +114,7 @@ NodletApp::NodletApp() : commandLine()
         Log::setDebugEnabled(true);
     SystemInfo::raiseOpenFileLimit(openFilesRequested, openFilesActual);
     guiTimer_.Bind(wxEVT_TIMER, &NodletApp::onGuiTimer, this);
+    FloatingFrames::attach(*this, floatingFrames);
 }
 
 NodletApp::~NodletApp()
@@ -121,6 +123,7 @@ NodletApp::~NodletApp()
         UserMessenger::install(nullptr);
     if (theApp == this)
         theApp = nullptr;
+    FloatingFrames::detach();
 }
 
 NodletApp* NodletApp::current()
@@ -227,7 +230,7 @@ void NodletApp::startEarly(int argc, char** argv)
     slaveMode = options.slaveMode;
 }
 
-void NodletApp::startServices()
+bool NodletApp::startServices()
 {
     Streamer::instance();
     OSCServer::instance();
@@ -290,7 +293,10 @@ void NodletApp::startServices()
     }
     logDashes();
 
-    RUVO::Factory::startUpOrQuit();
+    // Without an audio-file back end the user has been told so; the start
+    // ends here, with the services shut down in order.
+    if (!RUVO::Factory::startUp())
+        return false;
     MediaPool::instance();
     logDashes();
 
@@ -343,6 +349,15 @@ void NodletApp::startServices()
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());
+    return true;
+}
+
+bool NodletApp::failStart()
+{
+    closeSplash();
+    startFailed_ = true;
+    OnExit();
+    return false;
 }
 
 void NodletApp::startInstance()
@@ -375,18 +390,21 @@ bool NodletApp::OnInit()
     messages.setPresenter(&showMessageWindow);
     GuiSetup::init();
     startEarly(argc, argv);
-    startServices();
+    if (!startServices())
+        return failStart();
     closeSplash();
     startInstance();
 
     Log::info("OnInit Opening Main Window");
     try {
         if (!openMainWindow())
-            return false;
+            return failStart();
     } catch (const std::exception& e) {
-        return failMainWindow(e.what());
+        failMainWindow(e.what());
+        return failStart();
     } catch (...) {
-        return failMainWindow(nullptr);
+        failMainWindow(nullptr);
+        return failStart();
     }
 
     Log::info("OnInit postInitCommandLine()");
@@ -401,7 +419,8 @@ bool NodletApp::startHeadless(int argc, char** argv)
 {
     showsWindows_ = false;
     startEarly(argc, argv);
-    startServices();
+    if (!startServices())
+        return failStart();
     startInstance();
     startupDone = true;
     messages.setGuiReady();
