@@ -236,7 +236,7 @@ protected:
         sum = std::make_unique<TestModule>();
         sum->pins(SignalSample, 1, 1);
         sum->onProcess = [](TestModule& self) {
-            std::copy(self.sampleInPtr[0], self.sampleInPtr[0] + self.dspInfo->bufferSize, self.sampleOut[0]);
+            std::copy(self.samplePorts().in(0), self.samplePorts().in(0) + self.dspInfo->bufferSize, self.samplePorts().out(0));
         };
         sum->init(&context, &dsp);
         for (int i = 0; i < sources; ++i) {
@@ -320,7 +320,7 @@ TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
         return [&slow, value, onDriver, millis, driver](TestModule& self) {
             if (slow.load() && (std::this_thread::get_id() == driver) == onDriver)
                 std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-            std::fill(self.sampleOut[0], self.sampleOut[0] + self.dspInfo->bufferSize, value);
+            std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dspInfo->bufferSize, value);
         };
     };
     sources_[0]->onProcess = level(1, true, 20);
@@ -357,9 +357,9 @@ TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
         m->onProcess = [count, scale](TestModule& self) {
             for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
                 Sample x = 0;
-                for (Sample* in : self.sampleInPtr)
+                for (Sample* in : self.samplePorts().inputs())
                     x += in[k];
-                self.sampleOut[0][k] = x * scale + (*count)++ * Sample(0.001);
+                self.samplePorts().out(0)[k] = x * scale + (*count)++ * Sample(0.001);
             }
         };
         m->init(&context, &dsp);
