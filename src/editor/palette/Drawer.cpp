@@ -6,7 +6,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(Drawer, wxEvtHandler);
 
 Drawer::Drawer() = default;
 
-Drawer::Drawer(wxWindow* parent, const wxSize& contentSize) : parent_(parent)
+Drawer::Drawer(wxWindow* parent, const wxSize& contentSize) : parent_(parent), requested_(contentSize)
 {
     const int client = parent ? parent->GetClientSize().y : contentSize.y;
     size_ = wxSize(contentSize.x, heightFor(contentSize.y, client));
@@ -31,9 +31,18 @@ void Drawer::toggle()
     open_ = !open_;
     if (!content_)
         return;
-    content_->SetSize(0, 20, size_.x, size_.y);
+    refit();
     content_->Show(open_);
     if (open_)
         content_->Raise();
+}
+
+void Drawer::refit()
+{
+    if (!content_)
+        return;
+    if (parent_)
+        size_ = wxSize(requested_.x, heightFor(requested_.y, parent_->GetClientSize().y - (top_ - 20)));
+    content_->SetSize(0, top_, size_.x, size_.y);
     content_->Layout();
 }

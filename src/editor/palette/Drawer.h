@@ -16,6 +16,12 @@ public:
     ~Drawer() override;
 
     virtual void toggle();
+    // Fits an open drawer to its parent's current client height again (the
+    // parent calls it when it was resized).
+    void refit();
+    // The content's top edge in the parent (20 unless the parent has a bar
+    // there).
+    void setContentTop(int top) { top_ = top; }
 
     bool isOpen() const { return open_; }
     // The content size the drawer gives its window.
@@ -32,6 +38,8 @@ private:
     wxWindow* parent_ = nullptr;
     wxWindow* content_ = nullptr;  // not owned
     wxSize size_;
+    wxSize requested_;
+    int top_ = 20;
     bool open_ = false;
 
     wxDECLARE_DYNAMIC_CLASS(Drawer);
