@@ -60,6 +60,11 @@ public:
     // --- document (GUI thread) ----------------------------------------------
     // True to go on, false when the user cancelled (or the save failed).
     bool askSaveChanges(bool fromQuit);
+    // Stand-ins for the save question (answers wxID_YES, wxID_NO or
+    // wxID_CANCEL) and the file dialog (answers the chosen path, empty for
+    // cancel), for runs without a user; unset, the toolkit's dialogs ask.
+    std::function<int(const std::string& text)> questionHook;
+    std::function<std::string(const std::string& folder, const std::string& proposal, bool forSaving)> fileDialogHook;
     // kind 0 patch files, 2 group files.
     bool selectFile(int kind, bool forSaving, std::string& path, const std::string& defaultName);
     // False when the file was missing or could not be read.

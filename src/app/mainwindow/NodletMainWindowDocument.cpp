@@ -20,6 +20,7 @@
 
 #include <wx/config.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 
 namespace tarvik {
@@ -53,8 +54,14 @@ bool NodletMainWindow::askSaveChanges(bool fromQuit)
     if (!doc || instance_->getModifiedFlag() != 1)
         return true;
     const wxString text = _("Save changes to ") + wxString::FromUTF8(doc->getPath());
-    wxMessageDialog question(this, text, "Tarvik Nodlet", wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    switch (question.ShowModal()) {
+    int answer = wxID_CANCEL;
+    if (questionHook) {
+        answer = questionHook(utf8(text));
+    } else {
+        wxMessageDialog question(this, text, "Tarvik Nodlet", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        answer = question.ShowModal();
+    }
+    switch (answer) {
     case wxID_CANCEL:
         return false;
     case wxID_NO:
@@ -85,16 +92,18 @@ bool NodletMainWindow::selectFile(int kind, bool forSaving, std::string& path, c
     }
     if (!folderExists(folder))
         folder.clear();
-    const long style = forSaving ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
-    wxFileDialog dialog(this, _("Select a file"), wxString::FromUTF8(folder), wxString::FromUTF8(defaultName),
-                        wildcard, style, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK) {
-        path.clear();
-        return false;
+    if (fileDialogHook) {
+        path = fileDialogHook(folder, defaultName, forSaving);
+    } else {
+        const long style = forSaving ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
+        wxFileDialog dialog(this, _("Select a file"), wxString::FromUTF8(folder), wxString::FromUTF8(defaultName),
+                            wildcard, style, wxDefaultPosition, wxDefaultSize, "filedlg");
+        path = dialog.ShowModal() == wxID_OK ? utf8(dialog.GetPath()) : std::string();
     }
-    path = utf8(dialog.GetPath());
+    if (path.empty())
+        return false;
     if (kind == 0)
-        writeConfigStringValue("Application.nodletDir", utf8(dialog.GetDirectory()));
+        writeConfigStringValue("Application.nodletDir", utf8(wxFileName(wxString::FromUTF8(path)).GetPath()));
     return true;
 }
 
