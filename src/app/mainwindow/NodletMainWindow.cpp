@@ -2,6 +2,10 @@
 
 #include "app/NodletApp.h"
 #include "app/mainwindow/MainWindowRules.h"
+#include "app/menus/CommandManager.h"
+#include "app/menus/MenuBar.h"
+#include "devices/rewire/ReWireManager.h"
+#include "editor/commands/EditHistory.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/Patchbay.h"
@@ -13,6 +17,7 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
+#include "platform/folders/Folders.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
 #include "widgets/buttons/PButton.h"
@@ -22,6 +27,7 @@
 
 #include <wx/display.h>
 #include <wx/iconbndl.h>
+#include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -36,8 +42,27 @@ std::map<int, NodletMainWindow::ToolWindowMaker>& toolWindowMakers()
     return makers;
 }
 
+std::map<int, NodletMainWindow::DialogRunner>& dialogRunners()
+{
+    static std::map<int, NodletMainWindow::DialogRunner> runners;
+    return runners;
+}
+
+bool slaveMode()
+{
+    NodletApp* app = NodletApp::current();
+    return app && app->slaveMode;
+}
+
 // The tool windows by command id, in the order they are built and deleted.
 constexpr int kToolWindowIds[] = {1010, 1021, 1024, 1009, 1033, 1027, 1049};
+
+// The window icon beside the splash picture.
+std::string resourcesIconPath()
+{
+    NodletApp* app = NodletApp::current();
+    return app && !app->resourcesDir.empty() ? app->resourcesDir + "/icon.png" : std::string();
+}
 
 // Opens the windows of the modules that the patch saved as open.
 void openPendingWindows(NodletDocument* document)
@@ -60,6 +85,11 @@ void NodletMainWindow::registerToolWindow(int commandId, ToolWindowMaker maker)
     toolWindowMakers()[commandId] = std::move(maker);
 }
 
+void NodletMainWindow::registerDialog(int commandId, DialogRunner runner)
+{
+    dialogRunners()[commandId] = std::move(runner);
+}
+
 NodletMainWindow::NodletMainWindow(NodletInstance* instance, const std::string& firstTitle)
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(firstTitle), wxPoint(305, 25), wxDefaultSize,
               wxDEFAULT_FRAME_STYLE, "TopFrame"),
@@ -67,6 +97,10 @@ NodletMainWindow::NodletMainWindow(NodletInstance* instance, const std::string& 
       redrawTimer_(this, kRedrawTimerId)
 {
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    parts_.frame = this;
+    parts_.instance = instance_;
+    parts_.history = EditHistory::of(instance_);
+    commands_ = std::make_unique<MainWindowCommands>(parts_);
     if (instance_)
         instance_->setMainWindow(this);
 }
@@ -99,12 +133,6 @@ NodletGroup* NodletMainWindow::shownGroup() const
     return view ? view->getCurrentGroup() : nullptr;
 }
 
-wxFrame* NodletMainWindow::toolWindow(int commandId) const
-{
-    auto found = toolWindows_.find(commandId);
-    return found == toolWindows_.end() ? nullptr : found->second;
-}
-
 void NodletMainWindow::buildGUI()
 {
     Log::info("NodletMainWindow::buildGUI() in");
@@ -113,12 +141,19 @@ void NodletMainWindow::buildGUI()
     onlyShowFilename_ = onlyName == 1;
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    buildMenuBar();
     buildStatusLine();
     buildToolBar();
     sizer->Add(toolBar_, 0, wxEXPAND);
     buildCanvas();
     sizer->Add(canvas(), 1, wxEXPAND);
     buildToolWindows();
+    if (const std::string icon = resourcesIconPath(); !icon.empty() && wrap_FileExists(icon))
+        if (wxIcon loaded(wxString::FromUTF8(icon), wxBITMAP_TYPE_PNG); loaded.IsOk())
+            SetIcons(wxIconBundle(loaded));
+    CommandManager* keys = CommandManager::instance();
+    keys->buildAcceleratorTable();
+    SetAcceleratorTable(keys->getAcceleratorTable());
 
     const double now = hostSeconds();
     statusTimer_ = std::make_unique<IntervalTimer>(0.5, now);
@@ -147,6 +182,27 @@ void NodletMainWindow::buildGUI()
     showProcessingState();
     redrawTimer_.Start(int(1000.0f / float(refreshRate_)));
     Log::info("NodletMainWindow::buildGUI() out");
+}
+
+void NodletMainWindow::buildMenuBar()
+{
+    MenuBarOptions options;
+    options.slaveMode = slaveMode();
+    options.fileHistory = &fileHistory_;
+    options.recentFiles = wxConfigBase::Get(false);
+    if (parts_.history)
+        options.commandProcessor = &parts_.history->processor();
+    options.reWireDeviceCount = [] {
+        ReWireManager* mixer = ReWireManager::existing();
+        return mixer ? int(mixer->devices().size()) : 0;
+    };
+    wxMenuItem* paste = nullptr;
+    SetMenuBar(MenuBar::build(options, paste));
+    if (NodletApp* app = NodletApp::current())
+        app->pasteMenuItem = paste;
+    for (int id : {1015, 1017})
+        if (GetMenuBar()->FindItem(id))
+            GetMenuBar()->Enable(id, dialogRunners().count(id) != 0);
 }
 
 void NodletMainWindow::buildStatusLine()
@@ -204,6 +260,7 @@ void NodletMainWindow::buildCanvas()
     Log::info("NodletMainWindow::buildGUI() new Patchbay in");
     auto* view = new Patchbay(instance_, root, this, wxID_ANY, at, size, -1);
     instance_->setCanvas(view);
+    parts_.canvas = view;
     Log::info("NodletMainWindow::buildGUI() new Patchbay out");
     view->SetName("Patchbay");
 }
@@ -211,7 +268,9 @@ void NodletMainWindow::buildCanvas()
 void NodletMainWindow::buildToolWindows()
 {
     for (int id : kToolWindowIds) {
-        if (id == 1024)
+        if (id == 1024 && slaveMode())
+            continue;
+        if (id == 1024 && (!ReWireManager::instance() || ReWireManager::instance()->devices().empty()))
             continue;
         auto maker = toolWindowMakers().find(id);
         if (maker == toolWindowMakers().end() || !maker->second)
@@ -219,19 +278,22 @@ void NodletMainWindow::buildToolWindows()
         if (wxFrame* window = maker->second(this)) {
             window->SetAutoLayout(true);
             window->Show(false);
-            toolWindows_[id] = window;
+            parts_.setToolWindow(id, window);
+        }
+        if (id == 1021) {
+            Log::info("NodletMainWindow::buildGUI() palette in");
+            palette_ = new NodletsTree(this, wxSize(265, 460));
+            parts_.palette = palette_;
+            Log::info("NodletMainWindow::buildGUI() palette out");
         }
     }
-    Log::info("NodletMainWindow::buildGUI() palette in");
-    palette_ = new NodletsTree(this, wxSize(265, 460));
-    Log::info("NodletMainWindow::buildGUI() palette out");
-    // The ReWire devices window: only as master with a known device.
-    if (NodletApp* app = NodletApp::current(); !app || !app->slaveMode)
-        if (auto maker = toolWindowMakers().find(1024); maker != toolWindowMakers().end() && maker->second)
-            if (wxFrame* window = maker->second(this)) {
-                window->Show(false);
-                toolWindows_[1024] = window;
-            }
+    if (!palette_) {
+        Log::info("NodletMainWindow::buildGUI() palette in");
+        palette_ = new NodletsTree(this, wxSize(265, 460));
+        parts_.palette = palette_;
+        Log::info("NodletMainWindow::buildGUI() palette out");
+    }
+    parts_.updateToolWindowItems();
     for (int id : kToolWindowIds)
         if (wxWindow* button = toolBar_ ? toolBar_->FindWindow(id) : nullptr)
             button->Enable(toolWindow(id) != nullptr);
@@ -251,12 +313,10 @@ void NodletMainWindow::applySavedModes()
     readConfigIntValue("MainWindow.ghostMode", ghost);
     if (ghost > 0) {
         checkMenuItem(1065, true);
-        ghostMode_ = true;
         writeConfigIntValue("MainWindow.ghostMode", 1);
         int32_t alpha = 85;
         readConfigIntValue("MainWindow.ghostModeAlpha", alpha);
-        const int value = int(double(alpha) * 0.01 * 255.0);
-        SetTransparent(wxByte(value < 0 ? 0 : value > 255 ? 255 : value));
+        commands_->setGhostMode(true, alpha);
     }
 }
 
@@ -373,9 +433,7 @@ void NodletMainWindow::centrePatch()
 void NodletMainWindow::onIdle(wxIdleEvent& event)
 {
     centrePatch();
-    if (instance_ && instance_->getGuiIdleList())
-        instance_->getGuiIdleList()->run();
-    event.Skip();
+    commands_->onIdle(event);
 }
 
 void NodletMainWindow::onRedrawTimer(wxTimerEvent&)
@@ -384,12 +442,16 @@ void NodletMainWindow::onRedrawTimer(wxTimerEvent&)
         instance_->getGuiIdleList()->run();
 }
 
-void NodletMainWindow::onDeferredDeleteTimer(wxTimerEvent&)
+void NodletMainWindow::onPreferences(wxCommandEvent&)
 {
-    // Windows that closed themselves (module windows) are deleted by the
-    // toolkit's idle pass; the timer makes sure one comes while the
-    // canvas keeps the event loop busy.
-    wxWakeUpIdle();
+    if (auto runner = dialogRunners().find(1015); runner != dialogRunners().end())
+        runner->second(this);
+}
+
+void NodletMainWindow::onVersionCheck(wxCommandEvent&)
+{
+    if (auto runner = dialogRunners().find(1017); runner != dialogRunners().end())
+        runner->second(this);
 }
 
 void NodletMainWindow::onSize(wxSizeEvent& event)
@@ -397,9 +459,8 @@ void NodletMainWindow::onSize(wxSizeEvent& event)
     if (palette_ && palette_->isOpen()) {
         Layout();
         palette_->setContentTop(toolBar_ ? toolBar_->GetSize().y : 20);
-        palette_->refit();
     }
-    event.Skip();
+    commands_->onSize(event);
 }
 
 void NodletMainWindow::tearDown()
@@ -413,11 +474,12 @@ void NodletMainWindow::tearDown()
     messageTimer_.reset();
     activityTimer_.reset();
     for (int id : kToolWindowIds) {
-        if (wxFrame* window = toolWindow(id)) {
-            toolWindows_.erase(id);
+        if (wxTopLevelWindow* window = toolWindow(id)) {
+            parts_.setToolWindow(id, nullptr);
             window->Destroy();
         }
-        if (id == 1010) {
+        if (id == 1021 && palette_) {
+            parts_.palette = nullptr;
             delete palette_;
             palette_ = nullptr;
         }

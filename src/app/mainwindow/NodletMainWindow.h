@@ -1,4 +1,6 @@
 #pragma once
+#include "app/mainwindow/MainWindowCommands.h"
+#include "app/mainwindow/MainWindowParts.h"
 #include "app/mainwindow/StatusTextQueue.h"
 #include "engine/idle/IntervalTimer.h"
 #include "engine/services/MainWindowLink.h"
@@ -43,6 +45,10 @@ public:
     // A command without a maker has its menu item and button disabled.
     using ToolWindowMaker = std::function<wxFrame*(wxWindow* parent)>;
     static void registerToolWindow(int commandId, ToolWindowMaker maker);
+    // The same for the dialogs of 1015 (Preferences) and 1017 (version
+    // check): disabled in the menus until one is registered.
+    using DialogRunner = std::function<void(wxWindow* parent)>;
+    static void registerDialog(int commandId, DialogRunner runner);
 
     explicit NodletMainWindow(NodletInstance* instance, const std::string& firstTitle);
     ~NodletMainWindow() override;
@@ -109,11 +115,12 @@ public:
     PButton* parentButton() const { return parentButton_; }
     NodletsTree* palette() const { return palette_; }
     wxFileHistory& fileHistory() { return fileHistory_; }
-    wxFrame* toolWindow(int commandId) const;
+    wxTopLevelWindow* toolWindow(int commandId) const { return parts_.toolWindow(commandId); }
+    MainWindowParts& parts() { return parts_; }
+    MainWindowCommands& commands() { return *commands_; }
     bool autoSaveEnabled() const { return autoSaveEnabled_; }
     double autoSavePeriod() const { return autoSavePeriod_; }
-    bool ghostMode() const { return ghostMode_; }
-    void setGhostMode(bool on) { ghostMode_ = on; }
+    bool ghostMode() const { return parts_.ghostMode; }
     uint64_t processStartCount() const { return processStartCount_; }
     int refreshRate() const { return refreshRate_; }
 
@@ -146,10 +153,62 @@ protected:
     // Window events.
     void onIdle(wxIdleEvent& event);
     void onRedrawTimer(wxTimerEvent& event);
-    void onDeferredDeleteTimer(wxTimerEvent& event);
+    void onDeferredDeleteTimer(wxTimerEvent& event) { commands_->onFlushTimer(event); }
     void onSize(wxSizeEvent& event);
+    void onPreferences(wxCommandEvent& event);
+    void onVersionCheck(wxCommandEvent& event);
+    // The other commands, carried out by MainWindowCommands.
+    void onQuit(wxCommandEvent& event) { commands_->onQuit(event); }
+    void onScanPlugins(wxCommandEvent& event) { commands_->onScanPlugins(event); }
+    void onScanGroups(wxCommandEvent& event) { commands_->onScanGroups(event); }
+    void onUpdatePluginsAndGroups(wxCommandEvent& event) { commands_->onUpdatePluginsAndGroups(event); }
+    void onResetHistory(wxCommandEvent& event) { commands_->onResetHistory(event); }
+    void onToggleMediaPool(wxCommandEvent& event) { commands_->onToolWindow(event); }
+    void onToggleParameters(wxCommandEvent& event) { commands_->onToolWindow(event); }
+    void onToggleGroupManager(wxCommandEvent& event) { commands_->onToolWindow(event); }
+    void onTogglePalette(wxCommandEvent& event) { commands_->onPalette(event); }
+    void onAbout(wxCommandEvent& event) { commands_->onAbout(event); }
+    void onParentGroup(wxCommandEvent& event) { commands_->onParent(event); }
+    void onGhostMode(wxCommandEvent& event) { commands_->onGhostMode(event); }
+    void onToggleReWireDevicesConfig(wxCommandEvent& event) { commands_->onToolWindow(event); }
+    void onClearReWireModeStatus(wxCommandEvent& event) { commands_->onClearReWireStatus(event); }
+    void onToggleOSCServer(wxCommandEvent& event) { commands_->onToolWindow(event); }
+    void onToggleOSCClient(wxCommandEvent& event) { commands_->onToolWindow(event); }
+    void onToggleOSCMonitor(wxCommandEvent& event) { commands_->onToolWindow(event); }
+    void onDelete(wxCommandEvent& event) { commands_->onDelete(event); }
+    void onSelectAll(wxCommandEvent& event) { commands_->onSceneKey(event); }
+    void onSceneKey(wxCommandEvent& event) { commands_->onSceneKey(event); }
+    void onUnselectAll(wxCommandEvent& event) { commands_->onSceneKey(event); }
+    void onSceneHome(wxCommandEvent& event) { commands_->onSceneKey(event); }
+    void onSceneParent(wxCommandEvent& event) { commands_->onSceneKey(event); }
+    void onRename(wxCommandEvent& event) { commands_->onRename(event); }
+    void onFindHighlight(wxCommandEvent& event) { commands_->onFind(event); }
+    void onHide(wxCommandEvent& event) { commands_->onHide(event); }
+    void onHideOthers(wxCommandEvent& event) { commands_->onHideOthers(event); }
+    void onShowAll(wxCommandEvent& event) { commands_->onShowAll(event); }
+    void onMinimize(wxCommandEvent& event) { commands_->onMinimize(event); }
+    void onZoom(wxCommandEvent& event) { commands_->onZoom(event); }
+    void onBringAllToFront(wxCommandEvent& event) { commands_->onBringAllToFront(event); }
+    void onCascadeWindows(wxCommandEvent& event) { commands_->onCascadeWindows(event); }
+    void onTileWindows(wxCommandEvent& event) { commands_->onTileWindows(event); }
+    void onCloseWindow(wxCommandEvent& event) { commands_->onCloseWindow(event); }
+    void onHideCables(wxCommandEvent& event) { commands_->onHideCables(event); }
+    void onUndo(wxCommandEvent& event) { commands_->onUndo(event); }
+    void onRedo(wxCommandEvent& event) { commands_->onRedo(event); }
+    void onCut(wxCommandEvent& event) { commands_->onCut(event); }
+    void onCopy(wxCommandEvent& event) { commands_->onCopy(event); }
+    void onPaste(wxCommandEvent& event) { commands_->onPaste(event); }
+    void onCopyPaste(wxCommandEvent& event) { commands_->onCopyPaste(event); }
+    void onProcessingMode(wxCommandEvent& event) { commands_->onSelectionMode(event); }
+    void onGroupProperties(wxCommandEvent& event) { commands_->onGroupProperties(event); }
+    void onGroupParameters(wxCommandEvent& event) { commands_->onGroupParameters(event); }
+    void onMonitoring(wxCommandEvent& event) { commands_->onMonitoring(event); }
+    void onLocateParametersSource(wxCommandEvent& event) { commands_->onLocate(event); }
+    void onLocateParametersTarget(wxCommandEvent& event) { commands_->onLocate(event); }
+    void onGroupSelection(wxCommandEvent& event) { commands_->onGroupSelected(event); }
 
 private:
+    void buildMenuBar();
     void buildStatusLine();
     void buildToolBar();
     void buildCanvas();
@@ -169,7 +228,8 @@ private:
     PToolBar* toolBar_ = nullptr;
     PToggleButton* playButton_ = nullptr;
     NodletsTree* palette_ = nullptr;
-    std::map<int, wxFrame*> toolWindows_;
+    MainWindowParts parts_;
+    std::unique_ptr<MainWindowCommands> commands_;
 
     std::unique_ptr<IntervalTimer> statusTimer_;
     std::unique_ptr<IntervalTimer> messageTimer_;
@@ -187,7 +247,6 @@ private:
     bool onlyShowFilename_ = false;
     int appleScriptSaveAnswer_ = 2;
     bool messagesPending_ = true;
-    bool ghostMode_ = false;
     bool closing_ = false;
     // The shown patch was moved to the middle of the view once drawn.
     bool centred_ = false;

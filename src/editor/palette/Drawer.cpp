@@ -6,7 +6,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(Drawer, wxEvtHandler);
 
 Drawer::Drawer() = default;
 
-Drawer::Drawer(wxWindow* parent, const wxSize& contentSize) : parent_(parent), requested_(contentSize)
+Drawer::Drawer(wxWindow* parent, const wxSize& contentSize) : parent_(parent), requestedHeight_(contentSize.y)
 {
     const int client = parent ? parent->GetClientSize().y : contentSize.y;
     size_ = wxSize(contentSize.x, heightFor(contentSize.y, client));
@@ -26,23 +26,25 @@ void Drawer::setContentWindow(wxWindow* window)
         content_->Hide();
 }
 
+void Drawer::refit()
+{
+    if (!open_ || !content_ || !parent_)
+        return;
+    size_.y = heightFor(requestedHeight_, parent_->GetClientSize().y - (top_ - 20));
+    content_->SetSize(0, top_, size_.x, size_.y);
+    content_->Layout();
+}
+
 void Drawer::toggle()
 {
     open_ = !open_;
     if (!content_)
         return;
-    refit();
+    if (parent_)
+        size_.y = heightFor(requestedHeight_, parent_->GetClientSize().y - (top_ - 20));
+    content_->SetSize(0, top_, size_.x, size_.y);
     content_->Show(open_);
     if (open_)
         content_->Raise();
-}
-
-void Drawer::refit()
-{
-    if (!content_)
-        return;
-    if (parent_)
-        size_ = wxSize(requested_.x, heightFor(requested_.y, parent_->GetClientSize().y - (top_ - 20)));
-    content_->SetSize(0, top_, size_.x, size_.y);
     content_->Layout();
 }

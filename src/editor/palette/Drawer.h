@@ -16,11 +16,11 @@ public:
     ~Drawer() override;
 
     virtual void toggle();
-    // Fits an open drawer to its parent's current client height again (the
-    // parent calls it when it was resized).
+    // Sizes an open drawer's content window again for the parent's
+    // current client height and lays it out.
     void refit();
-    // The content's top edge in the parent (20 unless the parent has a bar
-    // there).
+    // The content's top edge in the parent: 20 unless the parent has a bar
+    // there.
     void setContentTop(int top) { top_ = top; }
 
     bool isOpen() const { return open_; }
@@ -38,7 +38,7 @@ private:
     wxWindow* parent_ = nullptr;
     wxWindow* content_ = nullptr;  // not owned
     wxSize size_;
-    wxSize requested_;
+    int requestedHeight_ = 0;
     int top_ = 20;
     bool open_ = false;
 
