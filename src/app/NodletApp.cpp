@@ -6,7 +6,6 @@
 #include "app/SplashScreen.h"
 #include "app/StartupTexts.h"
 #include "app/SystemInfo.h"
-#include "app/StartupWindow.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/midi/MIDIDeviceFactory.h"
@@ -15,6 +14,7 @@
 #include "devices/rewire/ReWireManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
+#include "editor/commands/EditHistory.h"
 #include "document/NodletDocument.h"
 #include "document/PresetFileStore.h"
 #include "document/media/MediaPool.h"
@@ -60,15 +60,6 @@ namespace {
 
 NodletApp* theApp = nullptr;
 NodletInstance* theInstance = nullptr;
-
-// Commands that change nothing while the main window's commands are not
-// there: edits are not recorded.
-class NoUndoCommands : public CommandProcessor {
-public:
-    void setRedoAccelerator(const std::string&) override {}
-    void submitChangeGroup(Nodlet*, Nodlet*) override {}
-    void submitReplaceNodlet(Nodlet*, Nodlet*, const std::string&) override {}
-};
 
 std::string localTime(const char* format)
 {
@@ -363,7 +354,7 @@ bool NodletApp::failStart()
 void NodletApp::startInstance()
 {
     InstanceServices services;
-    services.makeCommandProcessor = [] { return std::make_unique<NoUndoCommands>(); };
+    services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
     services.makeDocument = [](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
         return std::make_unique<NodletDocument>(owner, std::move(commands));
     };
@@ -411,7 +402,6 @@ bool NodletApp::OnInit()
     startupDone = true;
     messages.setGuiReady();
     Log::info("OnInit end: %s", localTime("%c").c_str());
-    CallAfter([this] { messages.drain(); });
     return true;
 }
 
