@@ -6,6 +6,7 @@
 #include "app/SplashScreen.h"
 #include "app/StartupTexts.h"
 #include "app/SystemInfo.h"
+#include "app/desktop/DesktopRequests.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/midi/MIDIDeviceFactory.h"
@@ -325,6 +326,8 @@ bool NodletApp::startServices()
         guiTimer_.Start(int(HostGUITimer::kTickSeconds * 1000));
     OSCMonitor::instance();
     timer->addGuiIdleListener(MainDispatchQueue::instance());
+    if (desktop_)
+        timer->addGuiIdleListener(desktop_.get());
 
     ReWireManager::startUp(sampleRate, blockSize, slaveMode);
     PresetFileStore::install();
@@ -381,6 +384,7 @@ bool NodletApp::OnInit()
     messages.setPresenter(&showMessageWindow);
     GuiSetup::init();
     startEarly(argc, argv);
+    startDesktopRequests();
     if (!startServices())
         return failStart();
     closeSplash();
@@ -400,6 +404,7 @@ bool NodletApp::OnInit()
 
     Log::info("OnInit postInitCommandLine()");
     startupDone = true;
+    openPendingDocument();
     messages.setGuiReady();
     Log::info("OnInit end: %s", localTime("%c").c_str());
     return true;

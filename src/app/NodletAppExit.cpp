@@ -2,6 +2,9 @@
 
 #include "app/ConsoleLogger.h"
 #include "app/StartupTexts.h"
+#include "app/about/AboutDialog.h"
+#include "app/about/VersionCheck.h"
+#include "app/menus/MenuBar.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "devices/hid/PHIDManager.h"
@@ -56,6 +59,7 @@ int NodletApp::OnExit()
         return 0;
     exitDone_ = true;
     Log::info("----NodletApp::OnExit() in----");
+    stopDesktopRequests();
     PBundle::releaseSideCar();
 
     // Processing and every device callback end before anything they use
@@ -138,6 +142,8 @@ bool NodletApp::openMainWindow()
     mainWindow_ = window;
     Log::info("OnInit SetTopWindow");
     SetTopWindow(window);
+    window->parts().showAbout = &AboutDialog::show;
+    NodletMainWindow::registerDialog(MenuIds::VersionCheck, [](wxWindow*) { VersionCheck::run(); });
     Log::info("OnInit buildGUI");
     window->buildGUI();
     window->updateTitle();

@@ -1,7 +1,11 @@
 #include "app/desktop/DesktopRequests.h"
 
 #include "devices/hid/PHIDManager.h"
+#include "platform/folders/Folders.h"
 #include "util/Log.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <cstring>
 #include <unistd.h>
@@ -55,6 +59,17 @@ std::vector<std::string> DesktopRequests::commandLineFiles(int argc, char** argv
         files.push_back(argument[0] == '/' || folder.empty() ? argument : folder + "/" + argument);
     }
     return files;
+}
+
+std::string DesktopRequests::socketPath()
+{
+    const char* root = std::getenv("NODLET_ROOT");
+    if (!root || root[0] != '/')
+        return PInstanceSocketPath();
+    std::error_code ignored;
+    std::filesystem::create_directories(root, ignored);
+    const std::string folder = std::string(root) + "/runtime";
+    return makePrivateFolder(folder) ? folder + "/instance.sock" : std::string();
 }
 
 bool DesktopRequests::handOver(int argc, char** argv, const std::string& socketPath)

@@ -36,6 +36,10 @@ public:
     // option or an option's value.
     static std::vector<std::string> commandLineFiles(int argc, char** argv, const std::string& folder);
 
+    // Where the running program listens: below $NODLET_ROOT (the folder that
+    // keeps a test run's files apart) when set, else PInstanceSocketPath.
+    static std::string socketPath();
+
     // A later start: when a program already listens at socketPath and takes
     // the command line's files, true (this start ends). Without files, or
     // without a running program that takes them, false.

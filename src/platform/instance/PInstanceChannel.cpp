@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -98,7 +99,8 @@ std::string PInstanceFolder()
         if (makePrivateFolder(folder))
             return folder;
     }
-    return getNodletTempDir();
+    const std::string folder = "/tmp/nodlet-" + std::to_string(::getuid());
+    return makePrivateFolder(folder) ? folder : std::string();
 }
 
 std::string PInstanceSocketPath()

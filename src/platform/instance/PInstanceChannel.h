@@ -13,8 +13,9 @@ namespace tarvik {
 // sending side; the server answers one byte 1 once it has taken the list.
 
 // The folder of the socket: $XDG_RUNTIME_DIR/nodlet when the runtime folder
-// is set and usable, else the program's private temporary folder. Made with
-// mode 0700; "" when no private folder can be had.
+// is set and usable, else /tmp/nodlet-<uid>. Made with mode 0700 (an
+// existing one must be the user's own real folder); "" when no private
+// folder can be had.
 std::string PInstanceFolder();
 // PInstanceFolder() + "/instance.sock" ("" without a folder).
 std::string PInstanceSocketPath();
