@@ -1,43 +1,23 @@
 #include "app/NodletApp.h"
 
 #include "app/desktop/DesktopRequests.h"
-#include "app/desktop/DocumentOpener.h"
+#include "app/desktop/MainWindowOpenTarget.h"
 #include "app/mainwindow/NodletMainWindow.h"
-#include "document/media/MediaPool.h"
 #include "engine/idle/HostGUITimer.h"
 #include "platform/power/PPowerEvents.h"
 #include "util/Log.h"
 
 namespace tarvik {
 
-namespace {
-
-// The application's parts as the opener needs them.
-class AppDocumentTarget : public DocumentOpener::Target {
-public:
-    explicit AppDocumentTarget(wxFrame* frame) : window_(dynamic_cast<NodletMainWindow*>(frame)) {}
-
-    bool hasInstance() const override { return NodletApp::instance() != nullptr; }
-    bool hasMainWindow() const override { return window_ != nullptr; }
-    bool askSaveChanges() override { return window_->askSaveChanges(false); }
-    void openPatch(const std::string& path) override { window_->openFile(path); }
-    void loadMedia(const std::string& path) override { MediaPool::instance()->loadFile(path); }
-
-private:
-    NodletMainWindow* window_;
-};
-
-} // namespace
-
 void NodletApp::openDocument(const std::string& path)
 {
-    AppDocumentTarget target(mainWindow_);
+    MainWindowOpenTarget target(dynamic_cast<NodletMainWindow*>(mainWindow_));
     DocumentOpener::open(path, target, startupDone, pendingDocument);
 }
 
 void NodletApp::openPendingDocument()
 {
-    AppDocumentTarget target(mainWindow_);
+    MainWindowOpenTarget target(dynamic_cast<NodletMainWindow*>(mainWindow_));
     DocumentOpener::openPending(target, pendingDocument);
 }
 
