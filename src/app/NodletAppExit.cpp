@@ -2,9 +2,7 @@
 
 #include "app/ConsoleLogger.h"
 #include "app/StartupTexts.h"
-#include "app/about/AboutDialog.h"
-#include "app/about/VersionCheck.h"
-#include "app/menus/MenuBar.h"
+#include "app/about/AboutCommands.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "devices/hid/PHIDManager.h"
@@ -142,8 +140,7 @@ bool NodletApp::openMainWindow()
     mainWindow_ = window;
     Log::info("OnInit SetTopWindow");
     SetTopWindow(window);
-    window->parts().showAbout = &AboutDialog::show;
-    NodletMainWindow::registerDialog(MenuIds::VersionCheck, [](wxWindow*) { VersionCheck::run(); });
+    installAboutCommands(*window);
     Log::info("OnInit buildGUI");
     window->buildGUI();
     window->updateTitle();

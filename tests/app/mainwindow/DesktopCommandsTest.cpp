@@ -1,13 +1,22 @@
+#include "app/about/AboutCommands.h"
+#include "app/about/AboutDialog.h"
+#include "app/about/VersionCheck.h"
 #include "app/desktop/DocumentOpener.h"
 #include "app/desktop/MainWindowOpenTarget.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/menus/MenuBar.h"
 #include "document/NodletDocument.h"
 #include "editor/commands/EditHistory.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
+#include "model/context/UserMessenger.h"
+#include "platform/preferences/Settings.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
+
+#include <wx/menu.h>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +25,25 @@
 namespace tarvik {
 namespace {
 
-// Files handed over by the desktop reach a real main window.
-class OpenRequestsTest : public test::GuiTest {
+class RecordedMessages : public UserMessenger {
+public:
+    bool showMessage(const std::string& text, Kind, int, bool) override
+    {
+        texts.push_back(text);
+        return true;
+    }
+    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
+    std::vector<std::string> texts;
+};
+
+// What the desktop and the Help menu ask of a real main window.
+class MainWindowDesktopTest : public test::GuiTest {
 protected:
     void SetUp() override
     {
         GuiTest::SetUp();
+        previousMessenger = UserMessenger::installed();
+        UserMessenger::install(&messages);
         HostGUITimer::instance()->setup();
         InstanceServices services;
         services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
@@ -36,6 +58,7 @@ protected:
         test::LogCapture quiet;
         document->openDocument(folder / "none.nodlet", &untitled);
         window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
+        installAboutCommands(*window);
         window->buildGUI();
         window->Show(true);
         pump(50);
@@ -48,15 +71,24 @@ protected:
         GuiTest::TearDown();
         instance.reset();
         HostGUITimer::destroy();
+        UserMessenger::install(previousMessenger);
+    }
+    void send(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(command);
     }
 
+    RecordedMessages messages;
+    UserMessenger* previousMessenger = nullptr;
     test::ScratchFolder folder;
     std::unique_ptr<NodletInstance> instance;
     NodletDocument* document = nullptr;
     NodletMainWindow* window = nullptr;
 };
 
-TEST_F(OpenRequestsTest, UnsavedChangesAreAskedAboutFirst)
+TEST_F(MainWindowDesktopTest, UnsavedChangesAreAskedAboutFirst)
 {
     test::LogCapture quiet;
     ASSERT_TRUE(window->savePatch(folder / "current.nodlet", false));
@@ -86,6 +118,38 @@ TEST_F(OpenRequestsTest, UnsavedChangesAreAskedAboutFirst)
     EXPECT_EQ(document->getPath(), folder / "X.NODLET");
     EXPECT_EQ(instance->getModifiedFlag(), 0);
     EXPECT_TRUE(pending.empty());
+}
+
+TEST_F(MainWindowDesktopTest, AboutShowsTheAboutBox)
+{
+    ASSERT_TRUE(window->GetMenuBar()->IsEnabled(MenuIds::About));
+    bool shown = false;
+    onNextDialog([&](wxDialog* dialog) {
+        shown = dynamic_cast<AboutDialog*>(dialog) != nullptr;
+        EXPECT_EQ(dialog->GetParent(), window);
+        click(dialog->FindWindow(5100));
+    });
+    send(MenuIds::About);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindowDesktopTest, VersionCheckAsksTheServerOfTheSettings)
+{
+    ASSERT_TRUE(window->GetMenuBar()->IsEnabled(MenuIds::VersionCheck));
+    test::LoopbackHttpServer server;
+    server.replies["/versions/nodletosx"] = {200, "0.9766", "", 0, false};
+
+    writeConfigStringValue(VersionCheck::kServerKey, "");
+    send(MenuIds::VersionCheck);
+    EXPECT_EQ(server.requests, 0);
+    EXPECT_TRUE(messages.texts.empty());
+
+    const std::string url = server.url("");
+    writeConfigStringValue(VersionCheck::kServerKey, url);
+    send(MenuIds::VersionCheck);
+    writeConfigStringValue(VersionCheck::kServerKey, "");
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Version Check\nThis is the latest version"});
 }
 
 } // namespace
