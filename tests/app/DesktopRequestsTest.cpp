@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace tarvik {
 namespace {
@@ -144,6 +145,42 @@ TEST(DesktopRequests, ASecondStartHandsItsFileOverAndTheRunningOneOpensIt)
         running.poll();
     EXPECT_TRUE(second.get());
     EXPECT_EQ(opened, std::vector<std::string>{"/songs/Next.nodlet"});
+}
+
+TEST(DesktopRequests, FilesOfAFurtherStartWaitWhileOneOpeningRuns)
+{
+    ScratchFolder folder;
+    const std::string socket = folder / "instance.sock";
+    DesktopRequests running;
+    std::vector<std::string> opened;
+    int depth = 0, deepest = 0;
+    char program[] = "Nodlet64";
+    char third[] = "/songs/Third.nodlet";
+    char* thirdArgv[] = {program, third};
+    std::future<bool> later;
+    ASSERT_TRUE(running.listen(socket, [&](const std::vector<std::string>& files) {
+        deepest = std::max(deepest, ++depth);
+        opened.insert(opened.end(), files.begin(), files.end());
+        if (opened.size() == 1) {
+            // The save question's modal loop: another start comes meanwhile.
+            later = std::async(std::launch::async, [&] { return DesktopRequests::handOver(2, thirdArgv, socket); });
+            for (int i = 0; i < 20; ++i) {
+                running.poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        --depth;
+    }));
+    char second[] = "/songs/Second.nodlet";
+    char* secondArgv[] = {program, second};
+    auto first = std::async(std::launch::async, [&] { return DesktopRequests::handOver(2, secondArgv, socket); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (opened.size() < 2 && std::chrono::steady_clock::now() < deadline)
+        running.poll();
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(later.get());
+    EXPECT_EQ(opened, (std::vector<std::string>{"/songs/Second.nodlet", "/songs/Third.nodlet"}));
+    EXPECT_EQ(deepest, 1);
 }
 
 struct ChangeCounter : PHIDManagerListener {

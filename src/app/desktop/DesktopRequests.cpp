@@ -34,10 +34,15 @@ void DesktopRequests::stop()
 
 void DesktopRequests::poll()
 {
-    if (server_.listening()) {
+    // Opening asks the save question, whose modal loop ticks again: the
+    // files of a further start wait until this opening is over.
+    if (server_.listening() && !opening_) {
         const std::vector<std::string> files = server_.take();
-        if (!files.empty() && openFiles_)
+        if (!files.empty() && openFiles_) {
+            opening_ = true;
             openFiles_(files);
+            opening_ = false;
+        }
     }
     power_.dispatch();
 }

@@ -53,6 +53,7 @@ private:
     PInstanceServer server_;
     OpenFiles openFiles_;
     PPowerEvents power_;
+    bool opening_ = false;
 };
 
 } // namespace tarvik

@@ -103,11 +103,13 @@ void PPowerEvents::dispatch()
 {
     if (!backend_)
         return;
-    messages_.clear();
-    backend_->poll(messages_);
-    for (uint32_t message : messages_)
-        if (callback_)
-            callback_(message);
+    // A local list: a callback may run a modal loop that dispatches again.
+    std::vector<uint32_t> messages;
+    backend_->poll(messages);
+    const Callback callback = callback_;
+    for (uint32_t message : messages)
+        if (callback)
+            callback(message);
 }
 
 } // namespace tarvik

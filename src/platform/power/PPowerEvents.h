@@ -63,7 +63,6 @@ public:
 private:
     std::unique_ptr<Backend> backend_;
     Callback callback_;
-    std::vector<uint32_t> messages_;
 };
 
 } // namespace tarvik
