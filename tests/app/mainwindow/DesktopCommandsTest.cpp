@@ -6,7 +6,7 @@
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/menus/MenuBar.h"
 #include "document/NodletDocument.h"
-#include "editor/commands/EditHistory.h"
+#include "editor/commands/history/EditHistory.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "model/context/UserMessenger.h"
