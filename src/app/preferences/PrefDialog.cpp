@@ -54,6 +54,13 @@ PrefDialog::PrefDialog(wxWindow* parent, const PrefServices& services)
                            static_cast<PrefPane*>(dsp), static_cast<PrefPane*>(midi)})
         addPane(page);
 
+    // The notebook starts at 550 x 375 and grows to hold its largest page
+    // whole.
+    notebook_->SetMinSize(wxDefaultSize);
+    wxSize bookSize = notebook_->GetBestSize();
+    bookSize.IncTo(wxSize(550, 375));
+    notebook_->SetMinSize(bookSize);
+
     auto* whole = new wxBoxSizer(wxVERTICAL);
     whole->Add(panel_, 1, wxEXPAND);
     SetSizer(whole);
