@@ -98,6 +98,12 @@ void PrefsTest::store(const std::string& key, int value)
     writeConfigIntValue(key, value);
 }
 
+void PrefsTest::freshStore()
+{
+    std::filesystem::remove(PPreferences::filePathFor("com.tarvik.nodlet"));
+    PPreferences::forgetAllDomains();
+}
+
 bool PrefsTest::storeFileWritten() const
 {
     return std::filesystem::exists(PPreferences::filePathFor("com.tarvik.nodlet"));

@@ -53,6 +53,8 @@ protected:
     static std::string storedText(const std::string& key);
     static void store(const std::string& key, int value);
     bool storeFileWritten() const;
+    // Forgets every setting, stored file included.
+    static void freshStore();
 
     ScratchFolder prefsFolder;
     std::unique_ptr<ScopedEnv> prefsEnv;
