@@ -1,14 +1,14 @@
 #include "app/preferences/PrefField.h"
 #include "app/preferences/SkinArchive.h"
 
+#include "SkinZip.h"
+#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/init.h>
-#include <wx/wfstream.h>
-#include <wx/zipstrm.h>
 
 #include <filesystem>
 #include <map>
@@ -20,8 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Entries ending in "/" are folders; the others files with the given text.
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using Entries = test::ZipEntries;
 
 class SkinArchiveTest : public ::testing::Test {
 protected:
@@ -39,22 +38,7 @@ protected:
     std::string zip(const std::string& name, const Entries& entries)
     {
         const std::string path = scratch / name;
-        wxFFileOutputStream file(path);
-        wxZipOutputStream out(file);
-        for (const auto& [entry, text] : entries) {
-            if (!entry.empty() && entry.back() == '/') {
-                out.PutNextDirEntry(wxString::FromUTF8(entry));
-                continue;
-            }
-            // The toolkit turns ".." into a plain name; the raw entry name
-            // keeps it as stored.
-            auto* zipEntry = new wxZipEntry(wxString::FromUTF8(entry));
-            zipEntry->SetName(wxString::FromUTF8(entry), wxPATH_UNIX);
-            out.PutNextEntry(zipEntry);
-            out.Write(text.data(), text.size());
-        }
-        out.Close();
-        file.Close();
+        test::writeZip(path, entries);
         return path;
     }
 
@@ -119,16 +103,19 @@ TEST_F(SkinArchiveTest, RefusesArchivesWithoutASkinFileOrWithUnsafeNames)
         {"Empty.zip", {{"readme", "r"}}, SkinArchive::Status::NoSkinFile},
         {"Escape.zip", {{"../x/skin", "s"}, {"../x/evil.png", "e"}}, SkinArchive::Status::UnsafeName},
     };
+    test::LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
         std::string name = "unchanged";
         EXPECT_EQ(SkinArchive::check(zip(c.archive, c.entries), name), c.status);
         EXPECT_EQ(name, "unchanged");
     }
+    EXPECT_EQ(log.errors().size(), 1u);
 }
 
 TEST_F(SkinArchiveTest, AnArchiveNamingAParentFolderWritesNothing)
 {
+    test::LogCapture log;
     const std::string path = zip("Escape.zip", {{"../x/skin", "s"}, {"../x/evil.png", "e"}});
     fs::create_directories(scratch / "data/Skins/Safe");
     EXPECT_EQ(SkinArchive::install(path, scratch / "data/Skins/Safe"), 0);

@@ -5,6 +5,9 @@
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Choice.h"
 
+#include <wx/app.h>
+#include <wx/timer.h>
+
 #include <filesystem>
 
 namespace tarvik::test {
@@ -72,6 +75,41 @@ void PrefsTest::chooseLabel(ChoicePrefField* field, const std::string& label)
     const int index = field->choice()->FindString(wxString::FromUTF8(label), true);
     ASSERT_NE(index, wxNOT_FOUND) << label;
     choose(field, index);
+}
+
+namespace {
+
+class DialogOfWatcher : public wxTimer {
+public:
+    DialogOfWatcher(std::function<bool(wxDialog*)> isIt, std::function<void(wxDialog*)> body)
+        : isIt_(std::move(isIt)), body_(std::move(body))
+    {
+        Start(20);
+    }
+    void Notify() override
+    {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog && dialog->IsModal() && dialog->IsShownOnScreen() && isIt_(dialog)) {
+                Stop();
+                GuiTest::pump(30);
+                body_(dialog);
+                wxTheApp->CallAfter([this] { delete this; });
+                return;
+            }
+        }
+    }
+
+private:
+    std::function<bool(wxDialog*)> isIt_;
+    std::function<void(wxDialog*)> body_;
+};
+
+} // namespace
+
+void PrefsTest::onDialogOf(const std::function<bool(wxDialog*)>& isIt, const std::function<void(wxDialog*)>& body)
+{
+    new DialogOfWatcher(isIt, body);
 }
 
 void PrefsTest::pressApply(PrefDialog& dialog)

@@ -47,6 +47,15 @@ protected:
     static void choose(ChoicePrefField* field, int index);
     static void chooseLabel(ChoicePrefField* field, const std::string& label);
     static void pressApply(PrefDialog& dialog);
+    // Runs body with the next modal dialog of that class once it is on
+    // screen (dialogs opened on top of the preferences dialog).
+    static void onDialogOf(const std::function<bool(wxDialog*)>& isIt, const std::function<void(wxDialog*)>& body);
+    template <class Dialog>
+    static void onNext(const std::function<void(Dialog*)>& body)
+    {
+        onDialogOf([](wxDialog* d) { return dynamic_cast<Dialog*>(d) != nullptr; },
+                   [body](wxDialog* d) { body(static_cast<Dialog*>(d)); });
+    }
 
     // The stored integer, or missing (-999) when the key is absent.
     static int stored(const std::string& key);
