@@ -7,6 +7,7 @@
 #include "app/preferences/RewirePane.h"
 #include "app/preferences/UIPane.h"
 #include "app/preferences/VSTPane.h"
+#include "platform/preferences/PPreferences.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Choice.h"
 
@@ -129,6 +130,63 @@ TEST_F(PrefDialogTest, HelpTextsBecomeTooltipsOfLabelAndControl)
         EXPECT_EQ(tip(labelOf(ui->showTipsField->getControl())), "");
         key(&dialog, WXK_ESCAPE);
     });
+}
+
+} // namespace
+} // namespace tarvik::test
+
+namespace tarvik::test {
+namespace {
+
+// Every page in tab order: shown (and photographed), one row changed by
+// input, all applied at once, then the next opening shows what was stored.
+TEST_F(PrefDialogTest, WalkthroughChangesEveryPageAndTheNextOpeningShowsTheStore)
+{
+    runDialog([&](PrefDialog& dialog) {
+        auto* ui = show<UIPane>(dialog, "User Interface");
+        screenshot(&dialog, "preferences-user-interface");
+        toggle(ui->floatingField);
+        auto* vst = show<VSTPane>(dialog, "VST");
+        screenshot(&dialog, "preferences-vst");
+        toggle(vst->internalNamesField);
+        auto* au = show<AUPane>(dialog, "AU");
+        screenshot(&dialog, "preferences-au");
+        toggle(au->companyField);
+        auto* rewire = show<RewirePane>(dialog, "ReWire");
+        screenshot(&dialog, "preferences-rewire");
+        chooseLabel(rewire->midiPortsField, "8");
+        auto* disk = show<DiskIOPane>(dialog, "Disk I/O");
+        screenshot(&dialog, "preferences-disk-io");
+        chooseLabel(disk->formatField, "WAVE");
+        auto* dsp = show<DSPPane>(dialog, "DSP");
+        screenshot(&dialog, "preferences-dsp");
+        chooseLabel(dsp->fftOverlapField, "4");
+        auto* midi = show<MIDIPane>(dialog, "MIDI");
+        screenshot(&dialog, "preferences-midi");
+        chooseLabel(midi->virtualPortsField, "64");
+        pressApply(dialog);
+    });
+    const std::pair<const char*, int> expected[] = {
+        {"Application.floatOnparent", 1}, {"VST.sortInternalNames", 0}, {"AU.sortCompanyNames", 0},
+        {"ReWireDevice.ReWireMIDIPorts", 8}, {"DiskIO.preferredFormat", 1}, {"DSP.FFTOverlap", 4},
+        {"MIDI.virtualPorts", 64}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(stored(key), value) << key;
+    EXPECT_EQ(resets, (std::vector<Reset>{{44100, 256, 0, 4, -1}}));
+    EXPECT_EQ(rebuilt, (std::vector<Factory::Role>{Factory::Role::VST, Factory::Role::AU}));
+    EXPECT_EQ(flushes, 1);
+
+    PPreferences::forgetAllDomains();  // read back from the flushed file
+    runDialog([&](PrefDialog& dialog) {
+        EXPECT_TRUE(show<UIPane>(dialog, "User Interface")->floatingField->isChecked());
+        EXPECT_FALSE(show<VSTPane>(dialog, "VST")->internalNamesField->isChecked());
+        EXPECT_EQ(show<RewirePane>(dialog, "ReWire")->midiPortsField->selectedLabel(), "8");
+        EXPECT_EQ(show<DiskIOPane>(dialog, "Disk I/O")->formatField->selectedLabel(), "WAVE");
+        EXPECT_EQ(show<DSPPane>(dialog, "DSP")->fftOverlapField->selectedLabel(), "4");
+        EXPECT_EQ(show<MIDIPane>(dialog, "MIDI")->virtualPortsField->selectedLabel(), "64");
+        pressApply(dialog);
+    });
+    EXPECT_EQ(flushes, 1);
 }
 
 } // namespace
