@@ -1,6 +1,7 @@
 #pragma once
 #include "app/preferences/PrefDialog.h"
 #include "app/preferences/PrefField.h"
+#include "app/preferences/PrefPane.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
