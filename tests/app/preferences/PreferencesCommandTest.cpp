@@ -8,7 +8,7 @@
 #include "document/NodletDocument.h"
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/Patchbay.h"
-#include "editor/commands/EditHistory.h"
+#include "editor/commands/history/EditHistory.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "model/context/DSPInfo.h"
