@@ -442,6 +442,14 @@ void NodletMainWindow::onRedrawTimer(wxTimerEvent&)
         instance_->getGuiIdleList()->run();
 }
 
+void NodletMainWindow::onSelectAll(wxCommandEvent& event)
+{
+    if (MainWindowCommands::focusTakesPlainKeys())
+        event.Skip();
+    else
+        commands_->onSceneKey(event);
+}
+
 void NodletMainWindow::onPreferences(wxCommandEvent&)
 {
     if (auto runner = dialogRunners().find(1015); runner != dialogRunners().end())

@@ -176,7 +176,8 @@ protected:
     void onToggleOSCClient(wxCommandEvent& event) { commands_->onToolWindow(event); }
     void onToggleOSCMonitor(wxCommandEvent& event) { commands_->onToolWindow(event); }
     void onDelete(wxCommandEvent& event) { commands_->onDelete(event); }
-    void onSelectAll(wxCommandEvent& event) { commands_->onSceneKey(event); }
+    // Ctrl+A in a text field selects its text, not the modules.
+    void onSelectAll(wxCommandEvent& event);
     void onSceneKey(wxCommandEvent& event) { commands_->onSceneKey(event); }
     void onUnselectAll(wxCommandEvent& event) { commands_->onSceneKey(event); }
     void onSceneHome(wxCommandEvent& event) { commands_->onSceneKey(event); }
