@@ -85,8 +85,10 @@ public:
     // Appends every link of the range naming the UID at either end.
     static void getLinksOf(const std::vector<Link>& range, const std::string& uid,
                            std::vector<Link>& out);
-    // Appends the listener unless listed; there is no removal.
+    // Appends the listener unless listed; a listener leaves by itself when
+    // it is deleted, and every listener is let go when the group is.
     void addListener(NodletGroupListener* listener);
+    void removeListener(NodletGroupListener* listener);
 
     // --- identity, sync and own parameters --------------------------------
     // The module type a group file gives the group (its "type" attribute, or

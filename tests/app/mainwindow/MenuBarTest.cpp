@@ -102,6 +102,10 @@ TEST_F(MenuBarTest, MasterMenusInOrderWithTheirKeysHelpAndChecks)
     EXPECT_EQ(labels(bar->GetMenu(4)),
               (L{"Minimize\tCtrl-M", "Zoom", "-", "Bring All To Front", "-", "Cascade Windows", "Tile Windows", "-"}));
     EXPECT_EQ(labels(bar->GetMenu(5)), (L{"&Latest version check", "&About Tarvik Nodlet"}));
+
+    frame->SetClientSize(700, 120);
+    pump(100);
+    EXPECT_FALSE(screenshot(frame, "menu-bar").empty());
 }
 
 TEST_F(MenuBarTest, SlaveModeAndReWireDevicesDecideTheirItems)
