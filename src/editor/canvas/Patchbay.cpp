@@ -130,6 +130,7 @@ Patchbay::Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* paren
         instance_->addGuiIdleListener(this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetDropTarget(new PatchbayDropTarget(this));
+    installModuleActions();
 }
 
 Patchbay::~Patchbay()

@@ -1,7 +1,8 @@
 #pragma once
 #include "editor/canvas/CanvasPaintState.h"
 #include "editor/canvas/GLMath.h"
-#include "editor/commands/CommandCanvas.h"
+#include "editor/canvas/PatchbayActions.h"
+#include "editor/commands/history/CommandCanvas.h"
 #include "engine/services/CanvasLink.h"
 #include "model/context/GUIContainer.h"
 #include "model/context/GuiIdleListener.h"
@@ -268,6 +269,20 @@ private:
     void appendFeedbackMenu(wxMenu* menu, Nodlet* module);
     void appendOSCMenu(wxMenu* menu, Nodlet* module);
     void appendSyncMenu(wxMenu* menu, Nodlet* module);
+
+    // --- module actions of the context menus (PatchbayActionHandlers.cpp) ----
+public:
+    // What the module handlers run: made on first use with the real dialogs;
+    // tests put in actions with their own answers.
+    PatchbayActions& moduleActions();
+    void setModuleActions(std::unique_ptr<PatchbayActions> actions) { moduleActions_ = std::move(actions); }
+
+private:
+    // The group-properties dialog as the group commands' asker (unless one
+    // is installed), and the items whose windows are not there yet kept
+    // disabled whenever a menu comes up.
+    void installModuleActions();
+    std::unique_ptr<PatchbayActions> moduleActions_;
 };
 
 } // namespace tarvik

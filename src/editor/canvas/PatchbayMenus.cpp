@@ -7,7 +7,7 @@
 #include "editor/canvas/ContextMenuListing.h"
 #include "editor/canvas/Patchbay.h"
 #include "editor/canvas/Scene.h"
-#include "editor/commands/Clipboard.h"
+#include "editor/commands/history/Clipboard.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
 #include "engine/workers/DSPWorkerThreadPool.h"

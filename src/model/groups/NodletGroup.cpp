@@ -469,6 +469,15 @@ size_t NodletGroup::LinkHash::operator()(const Link& link) const noexcept
     return h;
 }
 
+void NodletGroup::orderLinksAs(const std::vector<Link>& order)
+{
+    auto rank = [&order](const Link& link) {
+        return size_t(std::find(order.begin(), order.end(), link) - order.begin());
+    };
+    std::stable_sort(links.begin(), links.end(),
+                     [&rank](const Link& a, const Link& b) { return rank(a) < rank(b); });
+}
+
 bool NodletGroup::unlinkNodlets(const Link& link, bool lock)
 {
     return unlink(link, lock) == UnlinkResult::Done;

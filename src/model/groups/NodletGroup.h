@@ -82,6 +82,10 @@ public:
     // modules no longer exists.
     bool unlinkNodlets(const Link& link, bool lock);
     const std::vector<Link>& getLinks() const { return links; }
+    // Puts the link records in the order they have in `order`; records it
+    // does not list follow in their own order. The connections stay as
+    // they are (records only, GUI thread).
+    void orderLinksAs(const std::vector<Link>& order);
     // Appends every link of the range naming the UID at either end.
     static void getLinksOf(const std::vector<Link>& range, const std::string& uid,
                            std::vector<Link>& out);

@@ -1,5 +1,5 @@
 #include "app/menus/MenuBar.h"
-#include "editor/commands/EditHistory.h"
+#include "editor/commands/history/EditHistory.h"
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
 
