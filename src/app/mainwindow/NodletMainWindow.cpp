@@ -5,7 +5,7 @@
 #include "app/menus/CommandManager.h"
 #include "app/menus/MenuBar.h"
 #include "devices/rewire/ReWireManager.h"
-#include "editor/commands/EditHistory.h"
+#include "editor/commands/history/EditHistory.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/Patchbay.h"

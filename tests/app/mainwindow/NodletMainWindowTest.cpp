@@ -4,7 +4,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/Patchbay.h"
-#include "editor/commands/EditHistory.h"
+#include "editor/commands/history/EditHistory.h"
 #include "editor/palette/NodletsTree.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
