@@ -64,21 +64,18 @@ std::string resourcesIconPath()
     return app && !app->resourcesDir.empty() ? app->resourcesDir + "/icon.png" : std::string();
 }
 
-// Opens the windows of the modules that the patch saved as open.
-void openPendingWindows(NodletDocument* document)
+} // namespace
+
+void NodletMainWindow::openSavedWindows(std::vector<Nodlet*>& modules)
 {
-    if (!document)
-        return;
-    for (Nodlet* module : document->getPendingWindows()) {
+    for (Nodlet* module : modules) {
         if (Parameter* open = module->getParameter(Nodlet::ParamOpenUI)) {
             module->setParameterBool(open, true);
             module->fireParameterUpdate(open, true);
         }
     }
-    document->getPendingWindows().clear();
+    modules.clear();
 }
-
-} // namespace
 
 void NodletMainWindow::registerToolWindow(int commandId, ToolWindowMaker maker)
 {
@@ -340,7 +337,8 @@ bool NodletMainWindow::Show(bool show)
     const bool result = wxFrame::Show(show);
     if (!show)
         return result;
-    openPendingWindows(document());
+    if (NodletDocument* doc = document())
+        openSavedWindows(doc->getPendingWindows());
     int32_t paletteShown = 1;
     readConfigIntValue("Palette.shown", paletteShown);
     if (paletteShown != 0 && palette_) {
@@ -440,6 +438,14 @@ void NodletMainWindow::onRedrawTimer(wxTimerEvent&)
 {
     if (instance_ && instance_->getGuiIdleList())
         instance_->getGuiIdleList()->run();
+}
+
+void NodletMainWindow::onSelectAll(wxCommandEvent& event)
+{
+    if (MainWindowCommands::focusTakesPlainKeys())
+        event.Skip();
+    else
+        commands_->onSceneKey(event);
 }
 
 void NodletMainWindow::onPreferences(wxCommandEvent&)

@@ -15,11 +15,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxStatusBar;
 
 namespace tarvik {
 
+class Nodlet;
 class NodletDocument;
 class NodletGroup;
 class NodletInstance;
@@ -49,6 +51,9 @@ public:
     // check): disabled in the menus until one is registered.
     using DialogRunner = std::function<void(wxWindow* parent)>;
     static void registerDialog(int commandId, DialogRunner runner);
+    // Opens the windows of modules a patch saved as open ("Open UI" on) and
+    // empties the list.
+    static void openSavedWindows(std::vector<Nodlet*>& modules);
 
     explicit NodletMainWindow(NodletInstance* instance, const std::string& firstTitle);
     ~NodletMainWindow() override;
@@ -176,7 +181,8 @@ protected:
     void onToggleOSCClient(wxCommandEvent& event) { commands_->onToolWindow(event); }
     void onToggleOSCMonitor(wxCommandEvent& event) { commands_->onToolWindow(event); }
     void onDelete(wxCommandEvent& event) { commands_->onDelete(event); }
-    void onSelectAll(wxCommandEvent& event) { commands_->onSceneKey(event); }
+    // Ctrl+A in a text field selects its text, not the modules.
+    void onSelectAll(wxCommandEvent& event);
     void onSceneKey(wxCommandEvent& event) { commands_->onSceneKey(event); }
     void onUnselectAll(wxCommandEvent& event) { commands_->onSceneKey(event); }
     void onSceneHome(wxCommandEvent& event) { commands_->onSceneKey(event); }
@@ -219,6 +225,10 @@ private:
     bool processing(bool lock);
     void flipPlayButton();
     void autosaveTick(double elapsedMs);
+    // Processing stops around a load and starts again afterwards when it
+    // ran and "Application.autoProcess" is on; caller names the log lines.
+    bool stopForLoading(const char* caller);
+    void restartAfterLoading(bool wasPlaying, const char* caller);
     void tearDown();
     void centrePatch();
 

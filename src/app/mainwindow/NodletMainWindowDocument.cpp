@@ -113,11 +113,7 @@ bool NodletMainWindow::openPatch(const std::string& path)
         UserMessenger::message(utf8(_("The specified file cannot be found")), UserMessenger::Error);
         return false;
     }
-    const bool wasPlaying = processing(true);
-    if (wasPlaying) {
-        Log::info("openFile Processing is on, so stopping audio");
-        togglePlay(false, false);
-    }
+    const bool wasPlaying = stopForLoading("openFile");
     NodletDocument* doc = document();
     const bool loaded = doc && doc->openDocument(path, nullptr);
     if (loaded) {
@@ -136,14 +132,7 @@ bool NodletMainWindow::openPatch(const std::string& path)
         history->processor().ClearCommands();
     checkOfflineCapable(instance_->isOffline());
     updateTitle();
-    if (wasPlaying) {
-        int32_t autoProcess = 1;
-        readConfigIntValue("Application.autoProcess", autoProcess);
-        if (autoProcess != 0) {
-            Log::info("openFile Processing at startup is on, so starting audio");
-            togglePlay(false, false);
-        }
-    }
+    restartAfterLoading(wasPlaying, "openFile");
     return loaded;
 }
 
@@ -151,11 +140,7 @@ void NodletMainWindow::newDocument()
 {
     if (!askSaveChanges(false))
         return;
-    const bool wasPlaying = processing(true);
-    if (wasPlaying) {
-        Log::info("onNew Processing is on, so stopping audio");
-        togglePlay(false, false);
-    }
+    const bool wasPlaying = stopForLoading("onNew");
     checkOfflineCapable(false);
     if (NodletDocument* doc = document()) {
         const std::string path = doc->getDefaultLayoutPath(true);
@@ -172,13 +157,27 @@ void NodletMainWindow::newDocument()
     if (EditHistory* history = EditHistory::of(instance_))
         history->processor().ClearCommands();
     updateTitle();
-    if (wasPlaying) {
-        int32_t autoProcess = 1;
-        readConfigIntValue("Application.autoProcess", autoProcess);
-        if (autoProcess != 0) {
-            Log::info("onNew Processing at startup is on, so starting audio");
-            togglePlay(false, false);
-        }
+    restartAfterLoading(wasPlaying, "onNew");
+}
+
+bool NodletMainWindow::stopForLoading(const char* caller)
+{
+    if (!processing(true))
+        return false;
+    Log::info("%s Processing is on, so stopping audio", caller);
+    togglePlay(false, false);
+    return true;
+}
+
+void NodletMainWindow::restartAfterLoading(bool wasPlaying, const char* caller)
+{
+    if (!wasPlaying)
+        return;
+    int32_t autoProcess = 1;
+    readConfigIntValue("Application.autoProcess", autoProcess);
+    if (autoProcess != 0) {
+        Log::info("%s Processing at startup is on, so starting audio", caller);
+        togglePlay(false, false);
     }
 }
 
@@ -192,12 +191,7 @@ bool NodletMainWindow::importPatch(const std::string& path)
     if (!loaded)
         return false;
     loaded->finishLoad();
-    for (Nodlet* module : windows) {
-        if (Parameter* open = module->getParameter(Nodlet::ParamOpenUI)) {
-            module->setParameterBool(open, true);
-            module->fireParameterUpdate(open, true);
-        }
-    }
+    openSavedWindows(windows);
     EditHistory* history = EditHistory::of(instance_);
     if (!history)
         return false;

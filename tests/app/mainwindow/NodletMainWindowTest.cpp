@@ -274,8 +274,9 @@ TEST_F(NodletMainWindowTest, PlayControlsFollowTheDeviceAfterEachTry)
         EXPECT_EQ(window->playButton()->isToggled(), playing);
         EXPECT_EQ(window->isMenuItemChecked(1031), playing);
         EXPECT_EQ(status(3), playing ? "Playing" : "Stopped");
-        if (!playing)
+        if (!playing) {
             EXPECT_EQ(status(1), "");
+        }
     }
 }
 
