@@ -197,9 +197,8 @@ void NodletMainWindow::buildMenuBar()
     SetMenuBar(MenuBar::build(options, paste));
     if (NodletApp* app = NodletApp::current())
         app->pasteMenuItem = paste;
-    for (int id : {1015, 1017})
-        if (GetMenuBar()->FindItem(id))
-            GetMenuBar()->Enable(id, dialogRunners().count(id) != 0);
+    if (GetMenuBar()->FindItem(1017))
+        GetMenuBar()->Enable(1017, dialogRunners().count(1017) != 0);
 }
 
 void NodletMainWindow::buildStatusLine()
@@ -446,12 +445,6 @@ void NodletMainWindow::onSelectAll(wxCommandEvent& event)
         event.Skip();
     else
         commands_->onSceneKey(event);
-}
-
-void NodletMainWindow::onPreferences(wxCommandEvent&)
-{
-    if (auto runner = dialogRunners().find(1015); runner != dialogRunners().end())
-        runner->second(this);
 }
 
 void NodletMainWindow::onVersionCheck(wxCommandEvent&)

@@ -47,8 +47,8 @@ public:
     // A command without a maker has its menu item and button disabled.
     using ToolWindowMaker = std::function<wxFrame*(wxWindow* parent)>;
     static void registerToolWindow(int commandId, ToolWindowMaker maker);
-    // The same for the dialogs of 1015 (Preferences) and 1017 (version
-    // check): disabled in the menus until one is registered.
+    // The same for the version check's dialog (1017): disabled in the menus
+    // until one is registered.
     using DialogRunner = std::function<void(wxWindow* parent)>;
     static void registerDialog(int commandId, DialogRunner runner);
     // Opens the windows of modules a patch saved as open ("Open UI" on) and
@@ -160,7 +160,7 @@ protected:
     void onRedrawTimer(wxTimerEvent& event);
     void onDeferredDeleteTimer(wxTimerEvent& event) { commands_->onFlushTimer(event); }
     void onSize(wxSizeEvent& event);
-    void onPreferences(wxCommandEvent& event);
+    void onPreferences(wxCommandEvent& event) { commands_->onPreferences(event); }
     void onVersionCheck(wxCommandEvent& event);
     // The other commands, carried out by MainWindowCommands.
     void onQuit(wxCommandEvent& event) { commands_->onQuit(event); }
