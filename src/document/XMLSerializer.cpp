@@ -37,6 +37,21 @@ void writeRect(XMLLineWriter& w, int level, const NodletRect& r)
     w.start(level, "Geometry").real("x", r.x).real("y", r.y).real("w", r.w).real("h", r.h).openEmpty();
 }
 
+// One CustomData line; empty values are not written.
+void writeCustomData(XMLLineWriter& w, int level, const std::string& name, const std::string& value)
+{
+    if (!value.empty())
+        w.start(level, "CustomData").text("name", name).openWithText("CustomData", value);
+}
+
+// An adapter's own data (its custom colour) ahead of what it holds: its
+// property calls reach the held group, which writes that data itself.
+void writeAdapterData(XMLLineWriter& w, int level, const Nodlet& adapter)
+{
+    for (const auto& [name, value] : adapter.getOwnProperties())
+        writeCustomData(w, level, name, value);
+}
+
 // The modules whose insides the records of a save cover: the root, its
 // children at any depth, and what adapters hold.
 void collectInside(Nodlet* module, std::set<const Nodlet*>& out)
@@ -379,6 +394,7 @@ void XMLSerializer::savePolyphonyAdapter(std::ostream& out, Nodlet* adapter, int
     w.raw(std::string(" stealingPriority=\"") + (priority >= 0 && priority <= 4 ? priorities[priority] : "") +
           "\"");
     w.integer("polyphony", settings.polyphony).open();
+    writeAdapterData(w, level + 1, *adapter);
     if (auto* group = dynamic_cast<NodletGroup*>(held))
         saveNodletGroup(out, group, level + 1);
     else if (held)
@@ -398,6 +414,7 @@ void XMLSerializer::saveDSPAdapter(std::ostream& out, DSPAdapter* adapter, int l
         w.real("sampleRateMultiplier", adapter->getRateFactor());
     w.integer("fftWindowSize", inner ? inner->fftSize : 0).integer("fftOverlap", inner ? inner->fftOverlap : 0);
     w.raw(" resamplingAlgorithm=\"default\"").open();
+    writeAdapterData(w, level + 1, *adapter);
     if (NodletGroup* group = adapter->getGroup())
         saveNodletGroup(out, group, level + 1);
     w.end(level, "DSPAdapter");
@@ -417,11 +434,8 @@ void XMLSerializer::saveParameters(std::ostream& out, Nodlet* module, int level)
         w.real("userMax", p->getUserMax()).boolean("lockedForRandom", p->isLockedForRandom());
         w.real("mutationFactor", p->getMutationFactor()).openWithText("Parameter", value);
     }
-    for (const std::string& name : module->getPropertyKeys()) {
-        const std::string value = module->getProperty(name);
-        if (!value.empty())
-            w.start(level, "CustomData").text("name", name).openWithText("CustomData", value);
-    }
+    for (const std::string& name : module->getPropertyKeys())
+        writeCustomData(w, level, name, module->getProperty(name));
 }
 
 void XMLSerializer::saveLink(std::ostream& out, const Link& link, int level)

@@ -37,6 +37,29 @@ bool named(const XMLElement& e, const char* name)
     return std::strcmp(e.Name(), name) == 0;
 }
 
+// A CustomData line's name and text; false when it lacks either.
+bool customData(const XMLElement& e, std::string& name, std::string& value)
+{
+    if (!XMLInput::has(e, "name") || !e.FirstChild() || !e.FirstChild()->ToText())
+        return false;
+    name = XMLInput::text(e, "name");
+    value = XMLInput::elementText(e);
+    return true;
+}
+
+// The CustomData lines of an adapter element are the adapter's own data
+// (its other property calls reach what it holds). The colour is taken at
+// once, so an adapter that is pasted shows it as well as one that is loaded.
+void takeAdapterData(Nodlet* adapter, const XMLElement& element)
+{
+    std::string name;
+    std::string value;
+    for (const XMLElement* e = element.FirstChildElement("CustomData"); e; e = e->NextSiblingElement("CustomData"))
+        if (customData(*e, name, value))
+            adapter->setOwnProperty(name, value);
+    adapter->takeCustomBodyColour();
+}
+
 int32_t processingModeOf(const XMLElement& e)
 {
     const std::string mode = XMLInput::text(e, "processingMode");
@@ -210,8 +233,10 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
             if (bound("mutationFactor", "XML mutationFactor", mutation))
                 p->setMutationFactor(mutation);
         } else if (named(*e, "CustomData")) {
-            if (XMLInput::has(*e, "name") && e->FirstChild() && e->FirstChild()->ToText())
-                module->setProperty(XMLInput::text(*e, "name"), XMLInput::elementText(*e));
+            std::string name;
+            std::string text;
+            if (customData(*e, name, text))
+                module->setProperty(name, text);
         } else if (named(*e, "Geometry")) {
             NodletRect r;
             r.x = rectValue(*e, "x", "XML setparams");
@@ -558,6 +583,7 @@ Nodlet* XMLSerializer::buildPolyphonyAdapter(const XMLElement& element, NodletGr
         parent->addNodlet(held);
         return held;
     }
+    takeAdapterData(adapter, element);
     const std::string uid = claimUID(saved);
     if (!uid.empty())
         adapter->setUID(uid);
@@ -619,6 +645,7 @@ Nodlet* XMLSerializer::buildDSPAdapter(const XMLElement& element, NodletGroup* p
         delete group;
         return nullptr;
     }
+    takeAdapterData(adapter, element);
     if (XMLInput::has(element, "displayName"))
         group->setInstanceName(XMLInput::text(element, "displayName"));
     const std::string uid = claimUID(XMLInput::text(element, "id"));

@@ -608,6 +608,7 @@ void DSPAdapter::postLoad()
 
 void DSPAdapter::prepareSave()
 {
+    storeCustomBodyColour();
     preSave();
     if (group_)
         group_->prepareSave();

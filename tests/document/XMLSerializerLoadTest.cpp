@@ -163,6 +163,53 @@ TEST_F(LoadTest, WriteReadWriteGivesIdenticalBytes)
     DSPWorkerThreadPool::destroy();
 }
 
+TEST_F(LoadTest, RecolouredAdaptersKeepTheirColourApartFromTheirGroups)
+{
+    FakeAdapters adapters;
+    auto root = c.makeRoot();
+    auto* inner = new NodletGroup(nullptr);
+    inner->init(&c.context, &c.dsp);
+    inner->setCustomBodyColour(0.0f, 0.0f, 1.0f, 1.0f);
+    std::string message;
+    auto settings = DSPAdapter::makeInnerSettings(c.dsp, true, 2.0, message);
+    auto* dsp = new DSPAdapter(&c.context, inner, settings.get(), true, 2.0);
+    dsp->init(&c.context, &c.dsp);
+    root->addNodlet(dsp);
+    dsp->setCustomBodyColour(1.0f, 0.5f, 0.25f, 1.0f);
+    auto* voice = new NodletGroup(nullptr);
+    voice->init(&c.context, &c.dsp);
+    auto* poly = new FakePolyphonic(voice, PolyphonyAdapters::Settings{});
+    poly->init(&c.context, &c.dsp);
+    root->addNodlet(poly);
+    poly->setCustomBodyColour(0.25f, 0.75f, 0.5f, 0.5f);
+
+    root->prepareSave();
+    const std::string first = patchText(root.get());
+    EXPECT_NE(first.find("resamplingAlgorithm=\"default\">\n\t\t\t<CustomData name=\"CustomBodyColour\">"),
+              std::string::npos)
+        << first;
+    const std::string dspUID = dsp->uidRef();
+    const std::string polyUID = poly->uidRef();
+    root.reset();
+
+    auto loaded = load(first);
+    ASSERT_TRUE(loaded);
+    auto* dspAgain = dynamic_cast<DSPAdapter*>(loaded->getNodlet(dspUID));
+    Nodlet* polyAgain = loaded->getNodlet(polyUID);
+    ASSERT_TRUE(dspAgain && polyAgain);
+    const std::vector<std::pair<const Nodlet*, std::vector<float>>> colours = {
+        {dspAgain, {1.0f, 0.5f, 0.25f, 1.0f}},
+        {dspAgain->getGroup(), {0.0f, 0.0f, 1.0f, 1.0f}},
+        {polyAgain, {0.25f, 0.75f, 0.5f, 0.5f}}};
+    for (const auto& [module, rgba] : colours) {
+        ASSERT_TRUE(module->hasCustomBodyColour()) << module->uidRef();
+        EXPECT_EQ(std::vector<float>(module->getCustomBodyColour(), module->getCustomBodyColour() + 4), rgba);
+    }
+
+    loaded->prepareSave();
+    EXPECT_EQ(patchText(loaded.get()), first);
+}
+
 TEST_F(LoadTest, SecondLoadGetsFreshUIDsAndTranslatedRecords)
 {
     auto root = c.makeRoot();

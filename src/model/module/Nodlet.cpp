@@ -396,21 +396,31 @@ void Nodlet::clearCustomBodyColour()
     properties.erase(kBodyColourKey);
 }
 
-void Nodlet::prepareSave()
+void Nodlet::storeCustomBodyColour()
 {
     if (bodyColour.isSet())
-        setProperty(kBodyColourKey, bodyColour.toText());
-    preSave();
-    preparePresetsForSave();
+        properties[kBodyColourKey] = bodyColour.toText();
 }
 
-void Nodlet::finishLoad()
+void Nodlet::takeCustomBodyColour()
 {
     auto it = properties.find(kBodyColourKey);
     if (it != properties.end()) {
         bodyColour.fromText(it->second);
         properties.erase(it);
     }
+}
+
+void Nodlet::prepareSave()
+{
+    storeCustomBodyColour();
+    preSave();
+    preparePresetsForSave();
+}
+
+void Nodlet::finishLoad()
+{
+    takeCustomBodyColour();
     postLoad();
     presetsLoaded();
 }

@@ -292,6 +292,11 @@ public:
     virtual bool hasProperty(const std::string& key);
     virtual std::vector<std::string> getPropertyKeys();
     void removeProperty(const std::string& key) { properties.erase(key); }
+    // The module's own map, whatever the calls above are forwarded to: a
+    // wrapper keeps its own data (its custom colour) here while its
+    // property calls reach the module it wraps.
+    const std::map<std::string, std::string>& getOwnProperties() const { return properties; }
+    void setOwnProperty(const std::string& key, const std::string& value) { properties[key] = value; }
 
     // --- parameters set through the module (window step included) -------
     bool setParameterValue(int id, const std::string& text) override;
@@ -410,6 +415,11 @@ public:
     uint64_t getCurrentStamp() const { return currentStamp; }
 
     void clearCustomBodyColour();
+    // The colour's halves of the save and load steps: store it as
+    // "CustomBodyColour" in the own map; take it back from there (the entry
+    // is removed, a malformed text dropped).
+    void storeCustomBodyColour();
+    void takeCustomBodyColour();
     bool hasCustomBodyColour() const { return bodyColour.isSet(); }
     void setCustomBodyColour(float r, float g, float b, float a) { bodyColour.set(r, g, b, a); }
     const float* getCustomBodyColour() const { return bodyColour.rgba(); }

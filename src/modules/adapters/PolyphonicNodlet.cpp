@@ -422,6 +422,7 @@ void PolyphonicNodlet::setParentGroup(NodletGroup* group)
 
 void PolyphonicNodlet::prepareSave()
 {
+    storeCustomBodyColour();
     if (NodletGroup* voice = first())
         voice->prepareSave();
 }

@@ -297,7 +297,9 @@ TEST_F(Adapter, ASavedPolyphonicGroupReloadsAndRendersTheSame)
     root.addNodlet(adapter);
     adapter->setParentGroup(&root);
     adapter->getParameter(0)->setValue(0.5);
+    adapter->setCustomBodyColour(0.25f, 0.75f, 0.5f, 1.0f);
 
+    root.prepareSave();
     XMLSerializer writer;
     std::ostringstream text;
     ASSERT_TRUE(writer.save(&root, text, &context, false));
@@ -320,6 +322,9 @@ TEST_F(Adapter, ASavedPolyphonicGroupReloadsAndRendersTheSame)
     EXPECT_EQ(again->getNoteProtection(), PolyphonicNodlet::ProtectHighest);
     EXPECT_EQ(again->getStealingPriority(), PolyphonicNodlet::StealOldest);
     EXPECT_EQ(again->getName(), "Synth");
+    ASSERT_TRUE(again->hasCustomBodyColour());
+    EXPECT_FLOAT_EQ(again->getCustomBodyColour()[1], 0.75f);
+    EXPECT_FALSE(again->getVoice(0)->hasCustomBodyColour());
     EXPECT_EQ(again->getVoice(1)->getParentGroup(), loaded.get());
     EXPECT_DOUBLE_EQ(valueOf(again->getVoice(3)->getParameter(0)), 0.5);
     again->getParameter(0)->setValue(0.375);
