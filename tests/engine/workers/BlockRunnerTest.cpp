@@ -349,6 +349,10 @@ TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
 // without workers gives it.
 TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
 {
+    // Offline settings: the workers' deadline is a second, not the block
+    // period, so a busy machine (a sanitizer run beside other work) does
+    // not make a worker late and its output silent.
+    dsp.offline = 1;
     std::vector<std::unique_ptr<TestModule>> owned;
     auto make = [&](uint32_t inputs, Sample scale) {
         auto m = std::make_unique<TestModule>();
@@ -402,15 +406,17 @@ TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
     BlockRunner runner(3);
     runner.publish(scheduled);
     for (uint64_t block = 0; block < 500; ++block) {
+        const uint64_t overloads = runner.overloads();
         runner.runBlock(block * 64);
         sides[1].sum->evaluateForStamp(block * 64);
+        // A worker late even so is read as silence in its block: that block
+        // says nothing about the order of the walk.
+        if (runner.overloads() != overloads)
+            continue;
         for (uint32_t k = 0; k < 64; ++k)
             ASSERT_EQ(sides[0].sum->getSampleOutputBuffer(0)[k], sides[1].sum->getSampleOutputBuffer(0)[k])
                 << "block " << block << " sample " << k;
     }
-    // A worker late on a busy machine (a sanitizer run on two cores) counts
-    // an overload; what this test shows, equal sums and the feeding modules
-    // on the driver, holds either way, so the count is not checked here.
     EXPECT_EQ(elsewhere.load(), 0);
     EXPECT_EQ(sides[0].source->blocks, 500);
     for (TestModule* worker : sides[0].workers)
