@@ -227,7 +227,7 @@ void NodletApp::startEarly(int argc, char** argv)
     slaveMode = options.slaveMode;
 }
 
-void NodletApp::startServices()
+bool NodletApp::startServices()
 {
     Streamer::instance();
     OSCServer::instance();
@@ -290,7 +290,10 @@ void NodletApp::startServices()
     }
     logDashes();
 
-    RUVO::Factory::startUpOrQuit();
+    // Without an audio-file back end the user has been told so; the start
+    // ends here, with the services shut down in order.
+    if (!RUVO::Factory::startUp())
+        return false;
     MediaPool::instance();
     logDashes();
 
@@ -343,6 +346,15 @@ void NodletApp::startServices()
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());
+    return true;
+}
+
+bool NodletApp::failStart()
+{
+    closeSplash();
+    startFailed_ = true;
+    OnExit();
+    return false;
 }
 
 void NodletApp::startInstance()
@@ -375,18 +387,21 @@ bool NodletApp::OnInit()
     messages.setPresenter(&showMessageWindow);
     GuiSetup::init();
     startEarly(argc, argv);
-    startServices();
+    if (!startServices())
+        return failStart();
     closeSplash();
     startInstance();
 
     Log::info("OnInit Opening Main Window");
     try {
         if (!openMainWindow())
-            return false;
+            return failStart();
     } catch (const std::exception& e) {
-        return failMainWindow(e.what());
+        failMainWindow(e.what());
+        return failStart();
     } catch (...) {
-        return failMainWindow(nullptr);
+        failMainWindow(nullptr);
+        return failStart();
     }
 
     Log::info("OnInit postInitCommandLine()");
@@ -401,7 +416,8 @@ bool NodletApp::startHeadless(int argc, char** argv)
 {
     showsWindows_ = false;
     startEarly(argc, argv);
-    startServices();
+    if (!startServices())
+        return failStart();
     startInstance();
     startupDone = true;
     messages.setGuiReady();

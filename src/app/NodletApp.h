@@ -76,7 +76,10 @@ public:
     bool bundleReadOnly = false;
 
 private:
-    void startServices();
+    bool startServices();
+    // Shuts down what a start that cannot go on has started; OnInit returns
+    // its false, so the program ends with a failure status.
+    bool failStart();
     void startInstance();
     bool openMainWindow();
     void showSplash();
@@ -90,6 +93,7 @@ private:
     bool showsWindows_ = true;
     // Set by the first OnExit; the exit work runs once.
     bool exitDone_ = false;
+    bool startFailed_ = false;
 };
 
 } // namespace tarvik

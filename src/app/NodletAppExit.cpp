@@ -114,7 +114,7 @@ int NodletApp::OnExit()
     RUVO::Factory::destroy();
     Log::info("----NodletApp::OnExit() out---");
     Log::info("%s", StartupTexts::dashes(79).c_str());
-    Log::info("Nodlet successful exit");
+    Log::info("%s", startFailed_ ? "Nodlet exit after a failed start" : "Nodlet successful exit");
     if (logger) {
         logger->close();
         logger.reset();

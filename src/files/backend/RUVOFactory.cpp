@@ -6,7 +6,6 @@
 #include "util/Log.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -280,12 +279,6 @@ bool Factory::startUp()
         return true;
     UserMessenger::message(kNoBackEnd, UserMessenger::Error, UserMessenger::ButtonOK, true);
     return false;
-}
-
-void Factory::startUpOrQuit()
-{
-    if (!startUp())
-        std::exit(EXIT_FAILURE);
 }
 
 } // namespace tarvik::RUVO

@@ -67,10 +67,9 @@ public:
 
     // The start-up step: builds the factory, loads the library and
     // libsndfile. When neither is available shows "RUVO nor libsndfile
-    // found!, Please Reinstall Nodlet!" and returns false; startUpOrQuit
-    // then ends the process with a failure status.
+    // found!, Please Reinstall Nodlet!" and returns false: the caller ends
+    // the start in order, with a failure status.
     static bool startUp();
-    static void startUpOrQuit();
 
 protected:
     Factory();

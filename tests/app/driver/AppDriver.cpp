@@ -8,6 +8,12 @@
 // titled exactly <alert title> when one shows and waits for it to go; then
 // saves the window as <folder>/<name>.png and sends it a close request.
 // Exit status 0 when all of that happened.
+//
+//   nodlet_app_driver --answer-alert <alert title> <screenshot folder> <name>
+//
+// Waits for an alert titled exactly <alert title> alone (the program stops
+// before its main window), saves it as <folder>/<name>-alert.png and closes it
+// as a user would.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -138,23 +144,48 @@ void requestClose(Display* display, Window window)
 
 } // namespace
 
-int main(int argc, char** argv)
+Display* openDisplay()
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s <title prefix> <alert title> <folder> <name>\n", argv[0]);
-        return 2;
-    }
-    const std::string prefix = argv[1], alertTitle = argv[2], folder = argv[3], name = argv[4];
     Display* display = nullptr;
     for (int i = 0; i < 100 && !display; ++i) {
         display = XOpenDisplay(nullptr);
         if (!display)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!display) {
+    if (!display)
         std::fprintf(stderr, "no display\n");
+    return display;
+}
+
+int answerAlert(const std::string& alertTitle, const std::string& folder, const std::string& name)
+{
+    Display* display = openDisplay();
+    if (!display)
+        return 1;
+    Window alert = waitFor(display, [&](const Found& f) { return f.title == alertTitle; }, 60);
+    if (!alert) {
+        std::fprintf(stderr, "no alert titled %s\n", alertTitle.c_str());
         return 1;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool saved = savePng(display, alert, folder + "/" + name + "-alert.png");
+    requestClose(display, alert);
+    XCloseDisplay(display);
+    return saved ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--answer-alert") == 0)
+        return answerAlert(argv[2], argv[3], argv[4]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s <title prefix> <alert title> <folder> <name>\n", argv[0]);
+        return 2;
+    }
+    const std::string prefix = argv[1], alertTitle = argv[2], folder = argv[3], name = argv[4];
+    Display* display = openDisplay();
+    if (!display)
+        return 1;
     Window main = waitFor(display, [&](const Found& f) { return f.title.rfind(prefix, 0) == 0; }, 90);
     if (!main) {
         std::fprintf(stderr, "no window titled %s...\n", prefix.c_str());

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace tarvik {
 namespace {
@@ -332,31 +334,30 @@ TEST(RUVOFactory, BundleLoadingNamesWhatIsMissing)
     PBundle::setMainFolder(PBundle::executableFolder());
 }
 
-struct StderrMessenger : UserMessenger {
-    bool showMessage(const std::string& text, Kind, int, bool) override
+struct RecordingMessenger : UserMessenger {
+    std::vector<std::string> shown;
+    bool showMessage(const std::string& text, Kind, int, bool force) override
     {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
+        shown.push_back(text + (force ? " (at once)" : ""));
         return true;
     }
     void showAlert(const std::string&, const std::string&, Kind) override {}
 };
 
-TEST(RUVOFactoryDeathTest, StartUpWithoutEitherBackEndQuitsWithFailure)
+TEST(RUVOFactory, StartUpWithoutEitherBackEndSaysSoAndFails)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScratchFolder folder;
     folder.write("libsndfile.bundle", "not a library either");
-    EXPECT_EXIT(
-        {
-            StderrMessenger messenger;
-            UserMessenger::install(&messenger);
-            PBundle::setMainFolder(folder.path());
-            RUVO::Factory::destroy();
-            RUVO::Factory::startUpOrQuit();
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(EXIT_FAILURE),
-        "message: RUVO nor libsndfile found!, Please Reinstall Nodlet!");
+    RecordingMessenger messenger;
+    UserMessenger* previous = UserMessenger::installed();
+    UserMessenger::install(&messenger);
+    PBundle::setMainFolder(folder.path());
+    RUVO::Factory::destroy();
+    EXPECT_FALSE(RUVO::Factory::startUp());
+    EXPECT_EQ(messenger.shown, std::vector<std::string>{"RUVO nor libsndfile found!, Please Reinstall Nodlet! (at once)"});
+    RUVO::Factory::destroy();
+    UserMessenger::install(previous);
+    PBundle::setMainFolder(PBundle::executableFolder());
 }
 
 TEST(RUVOFactory, StartUpFindsTheBundleAmongTheResources)
