@@ -38,6 +38,7 @@
 #include "widgets/GuiSetup.h"
 #include "widgets/ResourceFolders.h"
 #include "widgets/skin/Skin.h"
+#include "widgets/windows/FloatingFrames.h"
 
 #include <wx/display.h>
 #include <wx/evtloop.h>
@@ -113,6 +114,7 @@ NodletApp::NodletApp() : commandLine()
         Log::setDebugEnabled(true);
     SystemInfo::raiseOpenFileLimit(openFilesRequested, openFilesActual);
     guiTimer_.Bind(wxEVT_TIMER, &NodletApp::onGuiTimer, this);
+    FloatingFrames::attach(*this, floatingFrames);
 }
 
 NodletApp::~NodletApp()
@@ -121,6 +123,7 @@ NodletApp::~NodletApp()
         UserMessenger::install(nullptr);
     if (theApp == this)
         theApp = nullptr;
+    FloatingFrames::detach();
 }
 
 NodletApp* NodletApp::current()

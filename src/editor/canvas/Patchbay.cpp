@@ -55,16 +55,16 @@ wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_PAINT(Patchbay::onPaint)
     EVT_MENU_RANGE(1000, 29000, Patchbay::onNewNodlet)        // new module
     EVT_MENU_RANGE(31999, 59999, Patchbay::OnReplace)     // replace
-    EVT_MENU(60036, Patchbay::onMenuCommand)                  // worker assignment
-    EVT_MENU_RANGE(60050, 60064, Patchbay::onMenuCommand)     // worker assignment
+    EVT_MENU(60036, Patchbay::onMPAssign)                  // worker assignment
+    EVT_MENU_RANGE(60050, 60064, Patchbay::onMPAssign)     // worker assignment
     EVT_MENU(60032, Patchbay::OnReplace)                  // re-initialise
     EVT_MENU(60038, Patchbay::onReplaceWithPaste)                  // replace with paste
-    EVT_MENU_RANGE(30000, 30999, Patchbay::onMenuCommand)     // control from MIDI
-    EVT_MENU_RANGE(31000, 31500, Patchbay::onMenuCommand)     // sync
-    EVT_MENU_RANGE(31501, 31600, Patchbay::onMenuCommand)     // MIDI feedback
-    EVT_MENU_RANGE(31601, 31700, Patchbay::onMenuCommand)     // send to OSC
+    EVT_MENU_RANGE(30000, 30999, Patchbay::onControlFromMIDI)     // control from MIDI
+    EVT_MENU_RANGE(31000, 31500, Patchbay::onSync)     // sync
+    EVT_MENU_RANGE(31501, 31600, Patchbay::onMIDIFeedback)     // MIDI feedback
+    EVT_MENU_RANGE(31601, 31700, Patchbay::onSendToOSC)     // send to OSC
     EVT_MENU_RANGE(60021, 60028, Patchbay::onAlign)     // align
-    EVT_MENU(60008, Patchbay::onMenuCommand)                  // unsync
+    EVT_MENU(60008, Patchbay::onSync)                  // unsync
     EVT_MENU(60010, Patchbay::onGroupSelection)                  // group selection
     EVT_MENU(60011, Patchbay::onSaveCurrentGroup)                  // save current group
     EVT_MENU(60014, Patchbay::onSaveSelectedGroup)                  // save selected group
@@ -81,7 +81,7 @@ wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_MENU(60041, Patchbay::onColour)                  // colour
     EVT_MENU(60082, Patchbay::onLocate)                  // locate in parameters
     EVT_MENU(60083, Patchbay::onLocate)                  // locate in parameters
-    EVT_MENU_RANGE(31900, 31903, Patchbay::onMenuCommand)     // processing mode
+    EVT_MENU_RANGE(31900, 31903, Patchbay::onProcessingMode)     // processing mode
     EVT_MENU_RANGE(60000, 60006, Patchbay::onEditCommand)     // edit commands
     EVT_RIGHT_UP(Patchbay::onMouse)
     EVT_RIGHT_DOWN(Patchbay::onMouse)
@@ -130,6 +130,7 @@ Patchbay::Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* paren
         instance_->addGuiIdleListener(this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetDropTarget(new PatchbayDropTarget(this));
+    installModuleActions();
 }
 
 Patchbay::~Patchbay()

@@ -1,7 +1,8 @@
 #pragma once
 #include "editor/canvas/CanvasPaintState.h"
 #include "editor/canvas/GLMath.h"
-#include "editor/commands/CommandCanvas.h"
+#include "editor/canvas/PatchbayActions.h"
+#include "editor/commands/history/CommandCanvas.h"
 #include "engine/services/CanvasLink.h"
 #include "model/context/GUIContainer.h"
 #include "model/context/GuiIdleListener.h"
@@ -17,8 +18,10 @@
 
 namespace tarvik {
 
+class MIDIParamsSource;
 class Nodlet;
 class NodletGroup;
+class Parameter;
 class NodletInstance;
 class GLObject;
 class Scene;
@@ -226,6 +229,60 @@ private:
     int glErrorFrames_ = 0;
 
     wxDECLARE_EVENT_TABLE();
+
+    // --- routing and mode actions of the module menu (PatchbayRouting.cpp) ----
+    // They change the model at once, outside the command history.
+public:
+    // The processing mode of every selected module that offers one: n 0
+    // processing, 1 mute, 2 bypass (the main window's mode keys).
+    void setSelectionMode(int n);
+    // Whether syncing the listener to the source of the UID would close a
+    // cycle of sync sources.
+    static bool syncWouldCycle(Nodlet* listener, const std::string& uid);
+    // Flips the module's route to the OSC server, and each inner module's
+    // own route when it is a group.
+    static void toggleOSCRoutes(Nodlet* module, int32_t server);
+    // What the dynamic submenus' ids stood for at the last popup.
+    const std::map<int, std::string>& syncSourceIdMap() const { return syncSourceIds_; }
+    const std::map<int, std::string>& feedbackInputIdMap() const { return feedbackInputIds_; }
+    const std::map<int, int>& oscServerIdMap() const { return oscServerIds_; }
+
+protected:
+    // The learnable MIDI source a parameter is learnt from, when there are
+    // several: the index of the chosen name, -1 when cancelled.
+    virtual int chooseLearnSource(const std::vector<wxString>& names);
+    // Runs the learn dialog for the parameter (the source may be null).
+    virtual void runLearnDialog(Parameter* target, MIDIParamsSource* source);
+
+private:
+    void onProcessingMode(wxCommandEvent& event);
+    void onMPAssign(wxCommandEvent& event);
+    void onControlFromMIDI(wxCommandEvent& event);
+    void onMIDIFeedback(wxCommandEvent& event);
+    void onSync(wxCommandEvent& event);
+    void onSendToOSC(wxCommandEvent& event);
+    void processingMode(int id);
+    std::vector<Nodlet*> selectedModules() const;
+    // The submenus refilled at every popup for a selection with a module
+    // (PatchbayMenus.cpp): "&MIDI Feedback", "Send to &OSC Servers" and
+    // "&Sync to", with their id maps.
+    void appendFeedbackMenu(wxMenu* menu, Nodlet* module);
+    void appendOSCMenu(wxMenu* menu, Nodlet* module);
+    void appendSyncMenu(wxMenu* menu, Nodlet* module);
+
+    // --- module actions of the context menus (PatchbayActionHandlers.cpp) ----
+public:
+    // What the module handlers run: made on first use with the real dialogs;
+    // tests put in actions with their own answers.
+    PatchbayActions& moduleActions();
+    void setModuleActions(std::unique_ptr<PatchbayActions> actions) { moduleActions_ = std::move(actions); }
+
+private:
+    // The group-properties dialog as the group commands' asker (unless one
+    // is installed), and the items whose windows are not there yet kept
+    // disabled whenever a menu comes up.
+    void installModuleActions();
+    std::unique_ptr<PatchbayActions> moduleActions_;
 };
 
 } // namespace tarvik

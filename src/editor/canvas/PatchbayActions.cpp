@@ -6,19 +6,19 @@
 #include "document/catalog/GroupFactory.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Scene.h"
-#include "editor/commands/AlignCommand.h"
-#include "editor/commands/ChangeColourCommand.h"
-#include "editor/commands/ChangeGroupCommand.h"
-#include "editor/commands/CommandCanvas.h"
-#include "editor/commands/DSPAdaptCommand.h"
-#include "editor/commands/DSPUnAdaptCommand.h"
-#include "editor/commands/EditGroupCommand.h"
-#include "editor/commands/EditHistory.h"
-#include "editor/commands/GroupSelectionCommand.h"
-#include "editor/commands/PolyphonizeCommand.h"
-#include "editor/commands/ReplaceNodletCommand.h"
-#include "editor/commands/ResetColourCommand.h"
-#include "editor/commands/UnPolyphonizeCommand.h"
+#include "editor/commands/modules/AlignCommand.h"
+#include "editor/commands/modules/ChangeColourCommand.h"
+#include "editor/commands/groups/ChangeGroupCommand.h"
+#include "editor/commands/history/CommandCanvas.h"
+#include "editor/commands/adapters/DSPAdaptCommand.h"
+#include "editor/commands/adapters/DSPUnAdaptCommand.h"
+#include "editor/commands/groups/EditGroupCommand.h"
+#include "editor/commands/history/EditHistory.h"
+#include "editor/commands/groups/GroupSelectionCommand.h"
+#include "editor/commands/adapters/PolyphonizeCommand.h"
+#include "editor/commands/modules/ReplaceNodletCommand.h"
+#include "editor/commands/modules/ResetColourCommand.h"
+#include "editor/commands/adapters/UnPolyphonizeCommand.h"
 #include "editor/dialogs/PolyphonyConfigDialog.h"
 #include "editor/canvas/SkinColours.h"
 #include "engine/DSPAdapter.h"
@@ -39,8 +39,7 @@
 
 namespace tarvik {
 
-namespace {
-PatchbayActions::Answers realDialogs(wxWindow* window)
+PatchbayActions::Answers PatchbayActions::dialogs(wxWindow* window)
 {
     PatchbayActions::Answers a;
     a.polyphony = [window](Nodlet* module, EditPolyphonyCommand::Settings& settings) {
@@ -73,6 +72,7 @@ PatchbayActions::Answers realDialogs(wxWindow* window)
     return a;
 }
 
+namespace {
 bool polyphonyEligible(Nodlet* module)
 {
     if (dynamic_cast<PolyphonicNodlet*>(module))
@@ -90,7 +90,7 @@ bool polyphonyEligible(Nodlet* module)
 } // namespace
 
 PatchbayActions::PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, wxWindow* window)
-    : PatchbayActions(instance, canvas, realDialogs(window))
+    : PatchbayActions(instance, canvas, dialogs(window))
 {
 }
 
@@ -139,17 +139,20 @@ void PatchbayActions::deselectAll() const
         scene->deselectAll();
 }
 
-void PatchbayActions::replace(int id)
+void PatchbayActions::replace(int id, const std::string& menuType)
 {
     std::vector<FactoryEntry> entries;
-    Factory::instance()->getEntries(entries);
+    if (menuType.empty())
+        Factory::instance()->getEntries(entries);
     auto typeFor = [&](Nodlet* module, std::string& type) {
         if (id == 60032) {
             type = module->getTypeId();
             Log::info("OnReplace %s with self - renew - ", module->getName().c_str());
         } else {
             const long index = long(id) - 31999;
-            type = index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)].typeId : std::string();
+            type = !menuType.empty() ? menuType
+                 : index >= 0 && size_t(index) < entries.size() ? entries[size_t(index)].typeId
+                                                                : std::string();
             Log::info("OnReplace %s with %s", module->getName().c_str(), type.c_str());
         }
         if (type.empty())

@@ -1,6 +1,6 @@
 #pragma once
-#include "editor/commands/EditPolyphonyCommand.h"
-#include "editor/commands/GroupSettings.h"
+#include "editor/commands/adapters/EditPolyphonyCommand.h"
+#include "editor/commands/groups/GroupSettings.h"
 #include "model/module/NodletRect.h"
 
 #include <wx/colour.h>
@@ -47,12 +47,16 @@ public:
         GroupSettingsAsker groupSettings;
     };
 
+    // The real dialogs, with the window as parent (may be null).
+    static Answers dialogs(wxWindow* window);
+
     // window: the parent of the real dialogs (may be null).
     PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, wxWindow* window = nullptr);
     PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, Answers answers);
 
-    // 31999 + registry entry index, or 60032 for each module's own type.
-    void replace(int id);
+    // 60032: each module renewed by its own type; any other id: by the
+    // menu's type, or without one the registry entry at id - 31999.
+    void replace(int id, const std::string& menuType = {});
     // 60038: the module on the clipboard in place of the single selected one.
     void replaceWithPaste();
     void align(int id);

@@ -1,17 +1,24 @@
 // The canvas's two context menus: building them, rebuilding their module-type
-// listings when the registry changes, and preparing one for a right release.
+// listings when the registry changes, and preparing one for a right release
+// with the submenus that follow the patch (workers, modes, parameters, MIDI
+// feedback inputs, OSC servers, sync sources).
+#include "devices/midi/MIDIDevice.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/ContextMenuListing.h"
 #include "editor/canvas/Patchbay.h"
 #include "editor/canvas/Scene.h"
-#include "editor/commands/Clipboard.h"
+#include "editor/commands/history/Clipboard.h"
 #include "engine/DSPAdapter.h"
+#include "engine/NodletInstance.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/registry/Factory.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
 #include "modules/adapters/PolyphonicNodlet.h"
+#include "osc/OSCClient.h"
 #include "util/Log.h"
 
 #include <wx/debug.h>
@@ -303,11 +310,13 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
     Nodlet* module = nullptr;
     size_t bodies = 0;
     bool anyMode = false;
+    bool anySync = false;
     for (GLObject* object : selection)
         if (auto* body = dynamic_cast<Body*>(object)) {
             ++bodies;
             module = body->module;
             anyMode = anyMode || module->hasFlags(8);
+            anySync = anySync || module->hasFlags(Nodlet::FlagSyncable);
         }
     enable(menu, kReplaceItem, false);
     enable(menu, 60032, false);
@@ -393,8 +402,6 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
         append(menu, kControlFromMIDI, _("&Control from MIDI"), control);
     }
 
-    // Routing submenus are refilled by their own popups; until then they are
-    // left out of the menu and their id maps are empty.
     for (int id : {kMIDIFeedback, kSyncTo, kSendToOSC})
         destroyItem(menu, id);
     feedbackInputIds_.clear();
@@ -413,6 +420,102 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
     if (auto* adapter = dynamic_cast<DSPAdapter*>(module); bodies == 1 && adapter && adapter->isResampling()) {
         enable(menu, 60018, true);
         enable(menu, 60020, true);
+    }
+    if (bodies == 1)
+        appendFeedbackMenu(menu, module);
+    appendOSCMenu(menu, module);
+    if (anySync)
+        appendSyncMenu(menu, module);
+}
+
+void Patchbay::appendFeedbackMenu(wxMenu* menu, Nodlet* module)
+{
+    auto* output = dynamic_cast<MIDIDevice*>(module);
+    if (!output || output->getDirection() != 1)
+        return;
+    auto* inputs = new wxMenu;
+    append(menu, kMIDIFeedback, _("&MIDI Feedback"), inputs);
+    std::vector<std::string> uids;
+    getAllNodletUIDs(uids);
+    int index = 0;
+    for (const std::string& uid : uids) {
+        auto* input = dynamic_cast<MIDIDevice*>(findNodletByUID(uid));
+        if (!input || input->getDirection() != 0)
+            continue;
+        const int id = 31501 + index++;
+        if (id >= 31601) {
+            Log::error("Too many MIDI feedback inputs, contextual menu will not work");
+            continue;
+        }
+        inputs->AppendCheckItem(id, wxString::FromUTF8(input->getName()));
+        feedbackInputIds_[id] = uid;
+        const std::vector<MIDIDevice*>& attached = input->attachedOutputs();
+        inputs->Check(id, std::find(attached.begin(), attached.end(), output) != attached.end());
+    }
+}
+
+void Patchbay::appendOSCMenu(wxMenu* menu, Nodlet* module)
+{
+    OSCClient* client = OSCClient::instance();
+    std::vector<int32_t> servers;
+    client->getServers(servers);
+    if (servers.empty())
+        return;
+    auto* items = new wxMenu;
+    append(menu, kSendToOSC, _("Send to &OSC Servers"), items);
+    const std::string uid = module->getUID();
+    for (size_t k = 0; k < servers.size(); ++k) {
+        std::string name, address;
+        int32_t port = 0;
+        if (!client->getServer(servers[k], name, address, port))
+            continue;
+        const int id = 31601 + int(k);
+        if (id >= 31701) {
+            Log::error("Too many OSC servers, contextual menu will not work");
+            continue;
+        }
+        items->AppendCheckItem(id, wxString::FromUTF8(name));
+        oscServerIds_[int(k)] = servers[k];
+        items->Check(id, client->isRouted(uid, servers[k]));
+    }
+}
+
+void Patchbay::appendSyncMenu(wxMenu* menu, Nodlet* module)
+{
+    auto* items = new wxMenu;
+    append(menu, kSyncTo, _("&Sync to"), items);
+    SyncSource* current = module->hasFlags(Nodlet::FlagSyncable) ? module->getSyncSource() : nullptr;
+    std::vector<SyncSource*> sources;
+    if (SyncSourceManager* manager = instance_ ? instance_->getSyncSourceManager() : nullptr)
+        manager->getSources(sources);
+    const std::string own = module->getUID();
+    NodletGroup* parent = module->getParentGroup();
+    int index = 0;
+    int made = 0;
+    for (SyncSource* source : sources) {
+        const std::string uid = source->getSourceUID();
+        if (uid == own)
+            continue;
+        const int id = 31000 + index++;
+        if (id >= 31501) {
+            Log::error("Too many Sync sources, contextual menu will not work!");
+            continue;
+        }
+        const bool parentSource = parent && parent->getUID() == uid;
+        auto* group = dynamic_cast<NodletGroup*>(findNodletByUID(uid));
+        syncSourceIds_[id] = uid;
+        // Only the module's own group is offered among the groups.
+        if (group && group != parent)
+            continue;
+        items->AppendCheckItem(id, parentSource ? _("Same as group") : wxString::FromUTF8(source->getName()));
+        items->Check(id, source == current);
+        ++made;
+    }
+    enable(menu, kSyncTo, made > 0);
+    if (index > 0) {
+        items->AppendSeparator();
+        append(items, 60008, _("&UnSync"));
+        enable(items, 60008, current != nullptr);
     }
 }
 

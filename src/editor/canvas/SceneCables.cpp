@@ -7,8 +7,8 @@
 #include "editor/canvas/Connector.h"
 #include "editor/canvas/Scene.h"
 #include "editor/canvas/SkinColours.h"
-#include "editor/commands/LinkNodletsBundleCommand.h"
-#include "editor/commands/UnlinkNodletsBundleCommand.h"
+#include "editor/commands/links/LinkNodletsBundleCommand.h"
+#include "editor/commands/links/UnlinkNodletsBundleCommand.h"
 #include "model/groups/NodletGroup.h"
 #include "util/Log.h"
 

@@ -1,9 +1,9 @@
 // Key commands of the canvas (passed on by the main window) and find by name.
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Scene.h"
-#include "editor/commands/ChangeGroupCommand.h"
-#include "editor/commands/CommandCanvas.h"
-#include "editor/commands/CutSelectionCommand.h"
+#include "editor/commands/groups/ChangeGroupCommand.h"
+#include "editor/commands/history/CommandCanvas.h"
+#include "editor/commands/modules/CutSelectionCommand.h"
 #include "model/groups/NodletGroup.h"
 
 #include <wx/intl.h>

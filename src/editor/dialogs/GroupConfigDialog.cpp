@@ -209,6 +209,27 @@ void GroupConfigDialog::getChannelCounts(int& sampleIn, int& midiIn, int& discre
     magnitudeOut = read(outputs_[SignalMagnitude]);
 }
 
+bool GroupConfigDialog::ask(wxWindow* parent, NodletGroup* group, GroupSettings& settings)
+{
+    GroupConfigDialog dialog(parent, group);
+    if (dialog.ShowModal() != kOkId)
+        return false;
+    int in[5] = {}, out[5] = {};
+    dialog.getChannelCounts(in[SignalSample], in[SignalMIDI], in[SignalDiscrete], in[SignalFrequency],
+                            in[SignalMagnitude], out[SignalSample], out[SignalMIDI], out[SignalDiscrete],
+                            out[SignalFrequency], out[SignalMagnitude]);
+    for (size_t type = 0; type < 5; ++type) {
+        settings.inputs[type] = uint32_t(in[type]);
+        settings.outputs[type] = uint32_t(out[type]);
+    }
+    settings.name = dialog.getName();
+    settings.author = dialog.getAuthor();
+    settings.displayPath = dialog.getDisplayPath();
+    settings.versionMajor = dialog.majorVersion();
+    settings.versionMinor = dialog.minorVersion();
+    return true;
+}
+
 void GroupConfigDialog::onOK(wxCommandEvent&)
 {
     major_ = parseVersion(utf8(majorField_));

@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/commands/groups/GroupSettings.h"
 #include "widgets/dialogs/ModalDialog.h"
 
 #include <cstdint>
@@ -22,6 +23,10 @@ public:
     static constexpr int kCancelId = 5101;
 
     GroupConfigDialog(wxWindow* parent, NodletGroup* group);
+
+    // The dialog as the group commands ask for a group's settings: shown
+    // for the group, its fields read into the settings on OK.
+    static bool ask(wxWindow* parent, NodletGroup* group, GroupSettings& settings);
 
     std::string getName() const;
     std::string getAuthor() const;

@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/commands/EditPolyphonyCommand.h"
+#include "editor/commands/adapters/EditPolyphonyCommand.h"
 #include "widgets/dialogs/ModalDialog.h"
 
 class CheckBox;

@@ -6,7 +6,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(Drawer, wxEvtHandler);
 
 Drawer::Drawer() = default;
 
-Drawer::Drawer(wxWindow* parent, const wxSize& contentSize) : parent_(parent)
+Drawer::Drawer(wxWindow* parent, const wxSize& contentSize) : parent_(parent), requestedHeight_(contentSize.y)
 {
     const int client = parent ? parent->GetClientSize().y : contentSize.y;
     size_ = wxSize(contentSize.x, heightFor(contentSize.y, client));
@@ -24,6 +24,15 @@ void Drawer::setContentWindow(wxWindow* window)
     content_ = window;
     if (content_)
         content_->Hide();
+}
+
+void Drawer::refit()
+{
+    if (!open_ || !content_ || !parent_)
+        return;
+    size_.y = heightFor(requestedHeight_, parent_->GetClientSize().y);
+    content_->SetSize(0, 20, size_.x, size_.y);
+    content_->Layout();
 }
 
 void Drawer::toggle()

@@ -16,6 +16,9 @@ public:
     ~Drawer() override;
 
     virtual void toggle();
+    // Sizes an open drawer's content window again for the parent's
+    // current client height and lays it out.
+    void refit();
 
     bool isOpen() const { return open_; }
     // The content size the drawer gives its window.
@@ -32,6 +35,7 @@ private:
     wxWindow* parent_ = nullptr;
     wxWindow* content_ = nullptr;  // not owned
     wxSize size_;
+    int requestedHeight_ = 0;
     bool open_ = false;
 
     wxDECLARE_DYNAMIC_CLASS(Drawer);

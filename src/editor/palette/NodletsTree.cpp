@@ -192,6 +192,13 @@ void NodletsTree::loadHistory()
     sortHistory();
 }
 
+void NodletsTree::clearHistory()
+{
+    list_->DeleteAllItems();
+    history_.clear();
+    historyNeedsSorting_ = false;
+}
+
 void NodletsTree::nodletCreated(const std::string& typeId)
 {
     if (typeId.empty())

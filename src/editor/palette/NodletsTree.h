@@ -67,6 +67,8 @@ public:
     bool isShown() const { return shown_; }
     // Sorts the History list when it changed.
     void sortHistory();
+    // Empties the History list (the stored counts are the caller's).
+    void clearHistory();
 
     void onClose(wxCloseEvent& event);
     void onTreeBeginDrag(wxTreeEvent& event);

@@ -134,6 +134,10 @@ NodletGroup::~NodletGroup()
     }
     for (Nodlet* child : removed)
         delete child;
+    // The listeners have been told of every child leaving; now they let go.
+    for (NodletGroupListener* listener : listeners)
+        std::erase(listener->listenedTo_, this);
+    listeners.clear();
 
     auto counted = syncableCounts.find(FlagSyncable);
     if (counted != syncableCounts.end()) {
@@ -179,8 +183,11 @@ void NodletGroup::tellListeners(int32_t kind, Nodlet* module)
     event.kind = kind;
     event.module = module;
     event.group = this;
-    for (NodletGroupListener* listener : listeners)
-        listener->groupChanged(event);
+    // A listener may leave (or be deleted) while it is told.
+    const std::vector<NodletGroupListener*> told = listeners;
+    for (NodletGroupListener* listener : told)
+        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+            listener->groupChanged(event);
 }
 
 void NodletGroup::addNodlet(Nodlet* module)
@@ -331,8 +338,25 @@ bool NodletGroup::isReadOnly()
 
 void NodletGroup::addListener(NodletGroupListener* listener)
 {
-    if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+    if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) {
         listeners.push_back(listener);
+        listener->listenedTo_.push_back(this);
+    }
+}
+
+void NodletGroup::removeListener(NodletGroupListener* listener)
+{
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it == listeners.end())
+        return;
+    listeners.erase(it);
+    std::erase(listener->listenedTo_, this);
+}
+
+NodletGroupListener::~NodletGroupListener()
+{
+    while (!listenedTo_.empty())
+        listenedTo_.back()->removeListener(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -443,6 +467,15 @@ size_t NodletGroup::LinkHash::operator()(const Link& link) const noexcept
     h ^= (static_cast<size_t>(static_cast<uint32_t>(link.producerOutput)) << 32) ^
          static_cast<uint32_t>(link.listenerInput);
     return h;
+}
+
+void NodletGroup::orderLinksAs(const std::vector<Link>& order)
+{
+    auto rank = [&order](const Link& link) {
+        return size_t(std::find(order.begin(), order.end(), link) - order.begin());
+    };
+    std::stable_sort(links.begin(), links.end(),
+                     [&rank](const Link& a, const Link& b) { return rank(a) < rank(b); });
 }
 
 bool NodletGroup::unlinkNodlets(const Link& link, bool lock)

@@ -82,11 +82,17 @@ public:
     // modules no longer exists.
     bool unlinkNodlets(const Link& link, bool lock);
     const std::vector<Link>& getLinks() const { return links; }
+    // Puts the link records in the order they have in `order`; records it
+    // does not list follow in their own order. The connections stay as
+    // they are (records only, GUI thread).
+    void orderLinksAs(const std::vector<Link>& order);
     // Appends every link of the range naming the UID at either end.
     static void getLinksOf(const std::vector<Link>& range, const std::string& uid,
                            std::vector<Link>& out);
-    // Appends the listener unless listed; there is no removal.
+    // Appends the listener unless listed; a listener leaves by itself when
+    // it is deleted, and every listener is let go when the group is.
     void addListener(NodletGroupListener* listener);
+    void removeListener(NodletGroupListener* listener);
 
     // --- identity, sync and own parameters --------------------------------
     // The module type a group file gives the group (its "type" attribute, or

@@ -2,6 +2,7 @@
 
 #include "platform/preferences/Settings.h"
 #include "widgets/curves/CurveView.h"
+#include "widgets/windows/FloatingFrames.h"
 
 namespace tarvik {
 
@@ -20,6 +21,7 @@ CurveViewFrame::CurveViewFrame(wxWindow* parent, bool canClose)
     : wxFrame(parent, wxID_ANY, wxEmptyString, wxPoint(200, 200), wxSize(640, 272), frameStyle(canClose), "frame"),
       closable(canClose)
 {
+    FloatingFrames::add(this);
     Bind(wxEVT_CLOSE_WINDOW, &CurveViewFrame::onClose, this);
     Bind(wxEVT_KEY_DOWN, &CurveViewFrame::onKey, this);
     Bind(wxEVT_KEY_UP, &CurveViewFrame::onKey, this);

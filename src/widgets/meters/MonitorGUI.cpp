@@ -6,6 +6,7 @@
 #include "model/events/MIDIActivityFlags.h"
 #include "model/module/Nodlet.h"
 #include "platform/preferences/Settings.h"
+#include "widgets/windows/FloatingFrames.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/LED2.h"
@@ -61,6 +62,7 @@ MonitorGUI::MonitorGUI(wxWindow* parent, Nodlet* monitored, uint32_t audioIns, u
         style |= wxFRAME_FLOAT_ON_PARENT;
     Create(parent, wxID_ANY, wxString::FromUTF8(module->getName()), wxDefaultPosition, wxDefaultSize, style,
            "frame");
+    FloatingFrames::add(this);
 
     auto* panel = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL,
                                        "panel");

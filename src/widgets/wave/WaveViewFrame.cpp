@@ -2,6 +2,7 @@
 
 #include "platform/preferences/Settings.h"
 #include "widgets/wave/WaveView.h"
+#include "widgets/windows/FloatingFrames.h"
 
 namespace tarvik {
 
@@ -14,6 +15,7 @@ WaveViewFrame::WaveViewFrame(wxWindow* parent, WaveViewParent* owner, const wxPo
     if (floatOnParent == 1 && parent)
         style |= wxFRAME_FLOAT_ON_PARENT;
     Create(parent, wxID_ANY, wxString::FromUTF8(title), position, size, style, "frame");
+    FloatingFrames::add(this);
     view = new WaveView(this, owner, selectionEnabled);
     Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) {
         if (view)

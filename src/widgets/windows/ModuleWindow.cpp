@@ -9,6 +9,7 @@
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
 #include "platform/preferences/Settings.h"
+#include "widgets/windows/FloatingFrames.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PPullUpButton.h"
@@ -74,6 +75,7 @@ ModuleWindow::ModuleWindow(Nodlet* module, const NodletRect& saved, wxWindow* pa
         style |= wxFRAME_FLOAT_ON_PARENT;
     Create(parent, wxID_ANY, wxString::FromUTF8(module->getName()), wxDefaultPosition, wxDefaultSize, style,
            "frame");
+    FloatingFrames::add(this);
     SetId(FrameId);
     applySkinBackground(this);
 

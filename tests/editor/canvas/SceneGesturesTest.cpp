@@ -1,7 +1,7 @@
 #include "editor/canvas/Connector.h"
 #include "editor/canvas/Patchbay.h"
 #include "editor/commands/CommandTestSupport.h"
-#include "editor/commands/LinkNodletsBundleCommand.h"
+#include "editor/commands/links/LinkNodletsBundleCommand.h"
 #include "util/Plog2.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "document/PresetSerializer.h"
-#include "editor/commands/AddNodletCommand.h"
+#include "editor/commands/modules/AddNodletCommand.h"
 #include "editor/commands/CommandTestSupport.h"
 #include "model/context/DSPInfo.h"
 #include "model/parameters/Parameter.h"

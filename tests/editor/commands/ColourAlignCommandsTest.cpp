@@ -1,7 +1,7 @@
-#include "editor/commands/AlignCommand.h"
-#include "editor/commands/ChangeColourCommand.h"
+#include "editor/commands/modules/AlignCommand.h"
+#include "editor/commands/modules/ChangeColourCommand.h"
 #include "editor/commands/CommandTestSupport.h"
-#include "editor/commands/ResetColourCommand.h"
+#include "editor/commands/modules/ResetColourCommand.h"
 
 namespace tarvik::test {
 namespace {

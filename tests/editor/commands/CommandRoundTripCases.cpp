@@ -1,42 +1,45 @@
 #include "editor/commands/CommandRoundTripCases.h"
-#include "editor/commands/AddNodletCommand.h"
-#include "editor/commands/AlignCommand.h"
-#include "editor/commands/ChangeColourCommand.h"
-#include "editor/commands/ResetColourCommand.h"
-#include "editor/commands/CutSelectionCommand.h"
-#include "editor/commands/DSPAdaptCommand.h"
-#include "editor/commands/DSPUnAdaptCommand.h"
+#include "editor/commands/modules/AddNodletCommand.h"
+#include "editor/commands/modules/AlignCommand.h"
+#include "editor/commands/modules/ChangeColourCommand.h"
+#include "editor/commands/modules/ResetColourCommand.h"
+#include "editor/commands/modules/CutSelectionCommand.h"
+#include "editor/commands/adapters/DSPAdaptCommand.h"
+#include "editor/commands/adapters/DSPUnAdaptCommand.h"
 #include "engine/DSPAdapter.h"
-#include "editor/commands/EditGroupCommand.h"
-#include "editor/commands/GroupSelectionCommand.h"
+#include "editor/commands/groups/EditGroupCommand.h"
+#include "editor/commands/groups/GroupSelectionCommand.h"
 #include "editor/commands/GroupSettingsAnswers.h"
-#include "editor/commands/EditPolyphonyCommand.h"
-#include "editor/commands/PolyphonizeCommand.h"
+#include "editor/commands/adapters/EditPolyphonyCommand.h"
+#include "editor/commands/adapters/PolyphonizeCommand.h"
 #include "editor/commands/PolyphonyTestSupport.h"
-#include "editor/commands/UnPolyphonizeCommand.h"
+#include "editor/commands/adapters/UnPolyphonizeCommand.h"
 #include "modules/adapters/PolyphonicNodlet.h"
-#include "editor/commands/MergeGroupCommand.h"
-#include "editor/commands/PasteSelectionCommand.h"
-#include "editor/commands/ReplaceNodletCommand.h"
-#include "editor/commands/SelectionSnapshot.h"
-#include "editor/commands/LinkNodletsBundleCommand.h"
-#include "editor/commands/UnlinkNodletsBundleCommand.h"
+#include "editor/commands/groups/MergeGroupCommand.h"
+#include "editor/commands/modules/PasteSelectionCommand.h"
+#include "editor/commands/modules/ReplaceNodletCommand.h"
+#include "editor/commands/history/SelectionSnapshot.h"
+#include "editor/commands/links/LinkNodletsBundleCommand.h"
+#include "editor/commands/links/UnlinkNodletsBundleCommand.h"
 
 namespace tarvik::test {
 
 namespace {
 
-// Three linked modules of the group on the scene; the first two with the
-// cable between them are the selection.
+// Four linked modules of the group on the scene; the first two with the
+// cable between them are the selection. A link of the others stands
+// between theirs, so that an undo must put theirs back in their places.
 std::vector<GLObject*> linkedSelection(CommandFixture& f, NodletGroup* g)
 {
     Nodlet* a = f.make("com.tarvik.Gain", g, 0, 0);
     Nodlet* b = f.make("com.tarvik.Gain", g, 150, 60);
     Nodlet* c = f.make("com.tarvik.Gain", g, -150, 0);
+    Nodlet* d = f.make("com.tarvik.Gain", g, -300, 0);
     Scene* scene = f.canvas->scene.get();
-    for (Nodlet* m : {a, b, c})
+    for (Nodlet* m : {a, b, c, d})
         Body::create(scene, m, {}, 100.0, 20.0);
-    for (const Link& l : {CommandFixture::link(a, 0, b, 0), CommandFixture::link(c, 0, a, 1)}) {
+    for (const Link& l : {CommandFixture::link(a, 0, b, 0), CommandFixture::link(d, 0, c, 0),
+                          CommandFixture::link(c, 0, a, 1)}) {
         g->linkNodlets(l, true);
         new Cable(scene, l);
     }

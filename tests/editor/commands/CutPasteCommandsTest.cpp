@@ -1,8 +1,8 @@
 #include "document/DocumentTestSupport.h"
 #include "editor/commands/CommandTestSupport.h"
-#include "editor/commands/CutSelectionCommand.h"
-#include "editor/commands/PasteSelectionCommand.h"
-#include "editor/commands/SelectionSnapshot.h"
+#include "editor/commands/modules/CutSelectionCommand.h"
+#include "editor/commands/modules/PasteSelectionCommand.h"
+#include "editor/commands/history/SelectionSnapshot.h"
 
 #include <algorithm>
 

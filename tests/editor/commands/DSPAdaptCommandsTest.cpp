@@ -1,5 +1,5 @@
-#include "editor/commands/DSPAdaptCommand.h"
-#include "editor/commands/DSPUnAdaptCommand.h"
+#include "editor/commands/adapters/DSPAdaptCommand.h"
+#include "editor/commands/adapters/DSPUnAdaptCommand.h"
 #include "editor/commands/PolyphonyTestSupport.h"
 #include "engine/DSPAdapter.h"
 #include "model/context/DSPInfo.h"

@@ -1,6 +1,6 @@
-#include "editor/commands/ChangeGroupCommand.h"
+#include "editor/commands/groups/ChangeGroupCommand.h"
 #include "editor/commands/CommandTestSupport.h"
-#include "editor/commands/MergeGroupCommand.h"
+#include "editor/commands/groups/MergeGroupCommand.h"
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
 

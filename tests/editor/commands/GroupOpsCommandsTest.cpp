@@ -1,6 +1,6 @@
 #include "editor/commands/CommandTestSupport.h"
-#include "editor/commands/EditGroupCommand.h"
-#include "editor/commands/GroupSelectionCommand.h"
+#include "editor/commands/groups/EditGroupCommand.h"
+#include "editor/commands/groups/GroupSelectionCommand.h"
 #include "editor/commands/GroupSettingsAnswers.h"
 
 #include <algorithm>

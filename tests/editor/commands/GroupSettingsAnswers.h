@@ -1,6 +1,6 @@
 #pragma once
 #include "editor/commands/CommandTestSupport.h"
-#include "editor/commands/GroupSettings.h"
+#include "editor/commands/groups/GroupSettings.h"
 
 namespace tarvik::test {
 

@@ -1,6 +1,6 @@
 #include "editor/commands/CommandTestSupport.h"
-#include "editor/commands/LinkNodletsBundleCommand.h"
-#include "editor/commands/UnlinkNodletsBundleCommand.h"
+#include "editor/commands/links/LinkNodletsBundleCommand.h"
+#include "editor/commands/links/UnlinkNodletsBundleCommand.h"
 
 namespace tarvik::test {
 namespace {

@@ -1,7 +1,7 @@
-#include "editor/commands/EditPolyphonyCommand.h"
-#include "editor/commands/PolyphonizeCommand.h"
+#include "editor/commands/adapters/EditPolyphonyCommand.h"
+#include "editor/commands/adapters/PolyphonizeCommand.h"
 #include "editor/commands/PolyphonyTestSupport.h"
-#include "editor/commands/UnPolyphonizeCommand.h"
+#include "editor/commands/adapters/UnPolyphonizeCommand.h"
 #include "modules/adapters/PolyphonicNodlet.h"
 
 #include <algorithm>

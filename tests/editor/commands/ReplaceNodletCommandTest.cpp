@@ -1,6 +1,6 @@
 #include "editor/commands/CommandTestSupport.h"
-#include "editor/commands/ReplaceNodletCommand.h"
-#include "editor/commands/SelectionSnapshot.h"
+#include "editor/commands/modules/ReplaceNodletCommand.h"
+#include "editor/commands/history/SelectionSnapshot.h"
 #include "model/parameters/Parameter.h"
 
 #include <algorithm>

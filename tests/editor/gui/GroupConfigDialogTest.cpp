@@ -1,5 +1,5 @@
 #include "document/NodletDocument.h"
-#include "editor/commands/EditHistory.h"
+#include "editor/commands/history/EditHistory.h"
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"

@@ -1,87 +1,25 @@
-#include "document/DocumentTestSupport.h"
-#include "document/NodletDocument.h"
-#include "document/XMLSerializer.h"
-#include "editor/canvas/Body.h"
-#include "editor/canvas/Cable.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/gui/CanvasFrameTest.h"
 #include "editor/canvas/PatchbayDropTarget.h"
-#include "editor/canvas/Scene.h"
-#include "editor/commands/Clipboard.h"
-#include "editor/commands/EditHistory.h"
-#include "editor/commands/LinkNodletsBundleCommand.h"
-#include "engine/NodletInstance.h"
-#include "engine/idle/HostGUITimer.h"
+#include "editor/commands/links/LinkNodletsBundleCommand.h"
 #include "engine/services/MediaFiles.h"
-#include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
 #include "support/LogCapture.h"
-#include "support/ScratchFolder.h"
 #include "widgets/dialogs/TextEntryDialog.h"
-#include "widgets/harness/GuiTest.h"
 
 #include <wx/menu.h>
-#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace tarvik::test {
 namespace {
 
 // The canvas in a frame over a real instance whose history is the editing
 // one; modules come in by drops, edits go through the canvas's edit ids.
-class PatchbayEditingTest : public GuiTest {
+class PatchbayEditingTest : public CanvasFrameTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        HostGUITimer::instance()->setup();
-        Clipboard::install(nullptr);  // the toolkit's own clipboard
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 64, "", false);
-        const std::string untitled = "Untitled";
-        document->openDocument(folder / "none.nodlet", &untitled);
-        ASSERT_NE(document->getRoot(), nullptr);
-        history = EditHistory::of(instance.get());
-        ASSERT_NE(history, nullptr);
-        scale = frame->GetContentScaleFactor();
-        frame->SetClientSize(int(1000 / scale), int(700 / scale));
-        canvas = new Patchbay(instance.get(), document->getRoot(), frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(canvas, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->Layout();
-        instance->setCanvas(canvas);
-        ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
-    }
-    void TearDown() override
-    {
-        instance->setCanvas(nullptr);
-        canvas->Destroy();
-        pump(20);
-        GuiTest::TearDown();
-        instance.reset();
-        HostGUITimer::destroy();
-    }
-
-    std::string patchText()
-    {
-        std::ostringstream out;
-        XMLSerializer writer;
-        writer.save(document->getRoot(), out, nullptr, false);
-        return out.str();
-    }
     void edit(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -90,25 +28,7 @@ protected:
     }
     void drawAndShoot(const std::string& name)
     {
-        const int target = canvas->framesDrawn() + 1;
-        canvas->requestRedraw();
-        ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= target; }));
-        EXPECT_FALSE(screenshot(frame, "edit-" + name + "-x" + std::to_string(int(std::lround(scale)))).empty());
-    }
-    std::vector<Body*> bodies()
-    {
-        std::vector<Body*> out;
-        for (GLObject* child : canvas->getScene()->getChildren())
-            if (auto* body = dynamic_cast<Body*>(child))
-                out.push_back(body);
-        return out;
-    }
-    size_t cables()
-    {
-        size_t n = 0;
-        for (GLObject* child : canvas->getScene()->getChildren())
-            n += dynamic_cast<Cable*>(child) != nullptr;
-        return n;
+        shootCanvas("edit-" + name + "-x" + std::to_string(int(std::lround(scale))));
     }
     void select(const std::vector<Nodlet*>& modules)
     {
@@ -124,19 +44,6 @@ protected:
             out.push_back(module);
         return out;
     }
-    static std::string fileText(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    ScratchFolder folder;
-    MessageRecorder messages;
-    std::unique_ptr<NodletInstance> instance;
-    NodletDocument* document = nullptr;
-    EditHistory* history = nullptr;
-    Patchbay* canvas = nullptr;
-    double scale = 1.0;
 };
 
 TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAll)
@@ -227,13 +134,7 @@ TEST_F(PatchbayEditingTest, DropLinkRenameCopyPasteCutDeleteThenUndoAllAndRedoAl
     drawAndShoot("7-all-redone");
 
     // Saved through the document, opened again and saved: the same bytes.
-    const std::string first = folder / "edited.nodlet";
-    const std::string second = folder / "again.nodlet";
-    ASSERT_TRUE(document->saveDocument(first, nullptr, true, true));
-    ASSERT_TRUE(document->openDocument(first, nullptr));
-    canvas->setGroup(document->getRoot());
-    ASSERT_TRUE(document->saveDocument(second, nullptr, true, true));
-    EXPECT_EQ(fileText(second), fileText(first));
+    saveReopenAndSaveAgain("edited");
     drawAndShoot("8-reopened");
     EXPECT_TRUE(messages.messages.empty());
 }

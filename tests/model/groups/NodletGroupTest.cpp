@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,7 +218,50 @@ TEST_F(GroupLinks, RemovingAChildUnlinksEverythingBeforeTellingListeners)
     delete removed;
 
     EXPECT_EQ(root->removeNodlet("UID_none", true, true), nullptr);
-    root.reset();  // listeners are never removed: the group goes first
+    root.reset();  // the group goes first: the listener on the stack lets go of nothing
+}
+
+// A listener and a group may go in either order; the one left must not reach
+// the other (the sanitizer builds catch a stale call or erase).
+TEST_F(GroupLinks, ListenerAndGroupMayGoInEitherOrder)
+{
+    NodletGroup* sub = makeGroup(root.get());
+    {
+        auto early = std::make_unique<RecordingListener>();
+        RecordingListener stays;
+        sub->addListener(early.get());
+        sub->addListener(&stays);
+        root->addListener(early.get());
+        early.reset();  // a worker pool ended before its patch
+        auto* a = add<Scaler>(*sub, 1.0, 1, 1);
+        EXPECT_EQ(stays.kinds, std::vector<int32_t>{0});
+        delete sub->removeNodlet(a->getUID(), true, true);
+        EXPECT_EQ(stays.kinds, (std::vector<int32_t>{0, 1}));
+
+        // A listener that leaves while it is told is not told again.
+        struct Leaver : NodletGroupListener {
+            NodletGroup* group = nullptr;
+            int told = 0;
+            void groupChanged(const NodletGroupEvent&) override
+            {
+                ++told;
+                group->removeListener(this);
+            }
+        } leaver;
+        leaver.group = sub;
+        sub->addListener(&leaver);
+        add<Scaler>(*sub, 1.0, 1, 1);
+        add<Scaler>(*sub, 1.0, 1, 1);
+        EXPECT_EQ(leaver.told, 1);
+
+        // The group goes while its listener lives on; children leaving on the
+        // way are still told.
+        delete root->removeNodlet(sub->getUID(), true, true);
+        EXPECT_EQ(std::count(stays.kinds.begin(), stays.kinds.end(), 1), 3);
+    }
+    RecordingListener late;
+    root->addListener(&late);
+    root.reset();
 }
 
 TEST_F(GroupLinks, ChildLookups)

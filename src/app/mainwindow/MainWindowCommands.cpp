@@ -1,0 +1,530 @@
+#include "app/mainwindow/MainWindowCommands.h"
+
+#include "app/mainwindow/MainWindowParts.h"
+#include "app/mainwindow/WindowArrangement.h"
+#include "app/menus/MenuBar.h"
+#include "editor/canvas/Body.h"
+#include "editor/canvas/GLObject.h"
+#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/Scene.h"
+#include "editor/commands/groups/ChangeGroupCommand.h"
+#include "editor/commands/modules/CutSelectionCommand.h"
+#include "editor/commands/history/EditHistory.h"
+#include "editor/commands/modules/PasteSelectionCommand.h"
+#include "editor/palette/NodletsTree.h"
+#include "engine/NodletInstance.h"
+#include "engine/idle/GuiIdleList.h"
+#include "model/context/InstanceEvent.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/registry/Factory.h"
+#include "platform/folders/Folders.h"
+#include "platform/preferences/Settings.h"
+#include "widgets/dialogs/SelectedTextEntryDialog.h"
+
+#include <wx/config.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/textentry.h>
+#include <wx/timer.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace tarvik {
+
+namespace {
+
+// The key and the scene's modifier bits (1 zoom, 8 Command) of the canvas
+// key commands.
+struct SceneKey {
+    int id;
+    int key;
+    int bits;
+};
+
+constexpr SceneKey kSceneKeys[] = {
+    {MenuIds::Delete, 127, 0},       {MenuIds::SelectAll, 65, 8},   {MenuIds::SceneLeft, 314, 0},
+    {MenuIds::SceneRight, 316, 0},   {MenuIds::SceneUp, 315, 0},    {MenuIds::SceneDown, 317, 0},
+    {MenuIds::ZoomIn, 315, 1},       {MenuIds::ZoomOut, 317, 1},    {MenuIds::SceneHome, 313, 0},
+    {MenuIds::UnselectAll, 27, 0},   {MenuIds::SceneParent, 9, 0},
+};
+
+const SceneKey* sceneKey(int id)
+{
+    for (const SceneKey& k : kSceneKeys)
+        if (k.id == id)
+            return &k;
+    return nullptr;
+}
+
+// Commands bound to keys without Command: while a text, tree or list
+// control has the focus the key is that control's.
+bool isPlainKeyCommand(int id)
+{
+    return id == MenuIds::Delete || (id >= MenuIds::SceneLeft && id <= MenuIds::Rename);
+}
+
+// The canvas context-menu ids the keyboard commands stand for.
+constexpr int kCanvasRename = 60000;
+constexpr int kCanvasMonitor = 60006;
+constexpr int kCanvasGroupSelection = 60010;
+constexpr int kCanvasGroupProperties = 60015;
+constexpr int kCanvasGroupParameters = 60020;
+constexpr int kCanvasLocateSource = 60082;
+constexpr int kCanvasLocateTarget = 60083;
+
+bool checkState(wxFrame* frame, int id, const wxCommandEvent& event)
+{
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    if (bar && bar->FindItem(id))
+        return bar->IsChecked(id);
+    return event.IsChecked();
+}
+
+} // namespace
+
+MainWindowCommands::MainWindowCommands(MainWindowParts& parts) : parts_(parts)
+{
+    askFindText = [](wxWindow* parent, std::string& text) {
+        SelectedTextEntryDialog dialog(parent, _("Name :"), _("Highlight nodlet by name"), wxString());
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        text = dialog.value.utf8_string();
+        return true;
+    };
+}
+
+void MainWindowCommands::bindTo(wxEvtHandler& window)
+{
+    using Handler = void (MainWindowCommands::*)(wxCommandEvent&);
+    const std::pair<int, Handler> menu[] = {
+        {MenuIds::Undo, &MainWindowCommands::onUndo},
+        {MenuIds::Redo, &MainWindowCommands::onRedo},
+        {MenuIds::Cut, &MainWindowCommands::onCut},
+        {MenuIds::Copy, &MainWindowCommands::onCopy},
+        {MenuIds::Paste, &MainWindowCommands::onPaste},
+        {MenuIds::CopyPaste, &MainWindowCommands::onCopyPaste},
+        {MenuIds::Delete, &MainWindowCommands::onDelete},
+        {MenuIds::Rename, &MainWindowCommands::onRename},
+        {MenuIds::Monitoring, &MainWindowCommands::onMonitoring},
+        {MenuIds::ModeProcessing, &MainWindowCommands::onSelectionMode},
+        {MenuIds::ModeMute, &MainWindowCommands::onSelectionMode},
+        {MenuIds::ModeBypass, &MainWindowCommands::onSelectionMode},
+        {MenuIds::GroupProperties, &MainWindowCommands::onGroupProperties},
+        {MenuIds::GroupParameters, &MainWindowCommands::onGroupParameters},
+        {MenuIds::LocateSource, &MainWindowCommands::onLocate},
+        {MenuIds::LocateTarget, &MainWindowCommands::onLocate},
+        {MenuIds::GroupSelected, &MainWindowCommands::onGroupSelected},
+        {MenuIds::Parent, &MainWindowCommands::onParent},
+        {MenuIds::ScanPlugins, &MainWindowCommands::onScanPlugins},
+        {MenuIds::ScanGroups, &MainWindowCommands::onScanGroups},
+        {MenuIds::UpdatePluginsAndGroups, &MainWindowCommands::onUpdatePluginsAndGroups},
+        {MenuIds::ResetHistory, &MainWindowCommands::onResetHistory},
+        {MenuIds::Find, &MainWindowCommands::onFind},
+        {MenuIds::GhostMode, &MainWindowCommands::onGhostMode},
+        {MenuIds::HideCables, &MainWindowCommands::onHideCables},
+        {MenuIds::ClearReWireStatus, &MainWindowCommands::onClearReWireStatus},
+        {MenuIds::MediaPool, &MainWindowCommands::onToolWindow},
+        {MenuIds::Parameters, &MainWindowCommands::onToolWindow},
+        {MenuIds::GroupManager, &MainWindowCommands::onToolWindow},
+        {MenuIds::ReWireDevices, &MainWindowCommands::onToolWindow},
+        {MenuIds::OSCServer, &MainWindowCommands::onToolWindow},
+        {MenuIds::OSCClient, &MainWindowCommands::onToolWindow},
+        {MenuIds::OSCMonitor, &MainWindowCommands::onToolWindow},
+        {MenuIds::Palette, &MainWindowCommands::onPalette},
+        {MenuIds::Hide, &MainWindowCommands::onHide},
+        {MenuIds::HideOthers, &MainWindowCommands::onHideOthers},
+        {MenuIds::ShowAll, &MainWindowCommands::onShowAll},
+        {MenuIds::Minimize, &MainWindowCommands::onMinimize},
+        {MenuIds::Zoom, &MainWindowCommands::onZoom},
+        {MenuIds::BringAllToFront, &MainWindowCommands::onBringAllToFront},
+        {MenuIds::CloseWindow, &MainWindowCommands::onCloseWindow},
+        {MenuIds::CascadeWindows, &MainWindowCommands::onCascadeWindows},
+        {MenuIds::TileWindows, &MainWindowCommands::onTileWindows},
+        {MenuIds::About, &MainWindowCommands::onAbout},
+        {MenuIds::Quit, &MainWindowCommands::onQuit},
+    };
+    for (const auto& [id, handler] : menu)
+        window.Bind(wxEVT_MENU, handler, this, id);
+    for (const SceneKey& key : kSceneKeys)
+        if (key.id != MenuIds::Delete)
+            window.Bind(wxEVT_MENU, &MainWindowCommands::onSceneKey, this, key.id);
+    window.Bind(wxEVT_IDLE, &MainWindowCommands::onIdle, this);
+    window.Bind(wxEVT_SIZE, &MainWindowCommands::onSize, this);
+    window.Bind(wxEVT_TIMER, &MainWindowCommands::onFlushTimer, this, MenuIds::FlushTimer);
+}
+
+// --- Edit ------------------------------------------------------------------
+
+void MainWindowCommands::onUndo(wxCommandEvent&)
+{
+    if (parts_.history && parts_.history->canUndo())
+        parts_.history->undo();
+}
+
+void MainWindowCommands::onRedo(wxCommandEvent&)
+{
+    if (parts_.history)
+        parts_.history->redo();
+}
+
+void MainWindowCommands::cutOrCopy(int mode)
+{
+    Patchbay* canvas = parts_.canvas;
+    if (!canvas || !parts_.history)
+        return;
+    std::vector<GLObject*> selection;
+    GLObject::collectSelected(canvas->getScene(), selection);
+    const wxString name = mode == CutSelectionCommand::Cut ? _("Cut Selection") : _("Copy Selection");
+    parts_.history->submit(
+        new CutSelectionCommand(canvas->getCurrentGroup(), selection, parts_.instance, mode, name));
+    canvas->pasteCount = mode == CutSelectionCommand::Cut ? 0 : 1;
+    canvas->updateEditMenus();
+}
+
+void MainWindowCommands::onCut(wxCommandEvent&)
+{
+    cutOrCopy(CutSelectionCommand::Cut);
+}
+
+void MainWindowCommands::onCopy(wxCommandEvent&)
+{
+    cutOrCopy(CutSelectionCommand::Copy);
+}
+
+void MainWindowCommands::onPaste(wxCommandEvent&)
+{
+    Patchbay* canvas = parts_.canvas;
+    if (!canvas || !parts_.history)
+        return;
+    parts_.history->submit(new PasteSelectionCommand(canvas->getCurrentGroup(), parts_.instance));
+    ++canvas->pasteCount;
+    canvas->updateEditMenus();
+}
+
+void MainWindowCommands::onCopyPaste(wxCommandEvent&)
+{
+    Patchbay* canvas = parts_.canvas;
+    if (!canvas || !parts_.history)
+        return;
+    std::vector<GLObject*> selection;
+    GLObject::collectSelected(canvas->getScene(), selection);
+    {
+        // Run directly and dropped: only the paste is undoable.
+        CutSelectionCommand copy(canvas->getCurrentGroup(), selection, parts_.instance,
+                                 CutSelectionCommand::Copy, _("Copy Selection"));
+        copy.Do();
+    }
+    canvas->pasteCount = 1;
+    parts_.history->submit(new PasteSelectionCommand(canvas->getCurrentGroup(), parts_.instance));
+    canvas->updateEditMenus();
+}
+
+// --- canvas keys -------------------------------------------------------------
+
+bool MainWindowCommands::focusTakesPlainKeys()
+{
+    for (wxWindow* window = wxWindow::FindFocus(); window; window = window->GetParent()) {
+        if (dynamic_cast<wxTextEntry*>(window) || dynamic_cast<wxTextCtrl*>(window) ||
+            dynamic_cast<wxTreeCtrl*>(window) || dynamic_cast<wxListCtrl*>(window) ||
+            dynamic_cast<wxListBox*>(window))
+            return true;
+        if (window->IsTopLevel())
+            break;
+    }
+    return false;
+}
+
+bool MainWindowCommands::forwardKey(int key, int bits)
+{
+    Scene* scene = parts_.canvas ? parts_.canvas->getScene() : nullptr;
+    if (!scene || !scene->onKeyDown(bits, key))
+        return false;
+    if (parts_.instance)
+        parts_.instance->pushEvent(InstanceEvent::Redraw, nullptr);
+    return true;
+}
+
+void MainWindowCommands::onDelete(wxCommandEvent& event)
+{
+    if (focusTakesPlainKeys() || !forwardKey(127, 0))
+        event.Skip();
+}
+
+void MainWindowCommands::onSceneKey(wxCommandEvent& event)
+{
+    const SceneKey* key = sceneKey(event.GetId());
+    if (!key)
+        return;
+    if (isPlainKeyCommand(key->id) && focusTakesPlainKeys()) {
+        event.Skip();
+        return;
+    }
+    forwardKey(key->key, key->bits);
+    if (key->id >= MenuIds::SceneLeft && key->id <= MenuIds::ZoomOut)
+        event.Skip(false);
+}
+
+void MainWindowCommands::sendToCanvas(int id)
+{
+    if (!parts_.canvas)
+        return;
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(parts_.canvas);
+    parts_.canvas->GetEventHandler()->ProcessEvent(command);
+}
+
+void MainWindowCommands::onRename(wxCommandEvent& event)
+{
+    if (focusTakesPlainKeys()) {
+        event.Skip();
+        return;
+    }
+    sendToCanvas(kCanvasRename);
+}
+
+void MainWindowCommands::onMonitoring(wxCommandEvent&)
+{
+    sendToCanvas(kCanvasMonitor);
+}
+
+void MainWindowCommands::onSelectionMode(wxCommandEvent& event)
+{
+    if (!parts_.canvas)
+        return;
+    const int mode = event.GetId() - MenuIds::ModeProcessing;
+    std::vector<GLObject*> selection;
+    GLObject::collectSelected(parts_.canvas->getScene(), selection);
+    for (GLObject* object : selection) {
+        auto* body = dynamic_cast<Body*>(object);
+        if (body && body->module && body->module->hasFlags(Nodlet::FlagModeAndFades))
+            body->module->setProcessingMode(mode, true);
+    }
+    parts_.canvas->requestRedraw();
+}
+
+void MainWindowCommands::onGroupProperties(wxCommandEvent&)
+{
+    sendToCanvas(kCanvasGroupProperties);
+}
+
+void MainWindowCommands::onGroupParameters(wxCommandEvent&)
+{
+    sendToCanvas(kCanvasGroupParameters);
+}
+
+void MainWindowCommands::onLocate(wxCommandEvent& event)
+{
+    sendToCanvas(event.GetId() == MenuIds::LocateTarget ? kCanvasLocateTarget : kCanvasLocateSource);
+}
+
+void MainWindowCommands::onGroupSelected(wxCommandEvent&)
+{
+    sendToCanvas(kCanvasGroupSelection);
+}
+
+void MainWindowCommands::onParent(wxCommandEvent&)
+{
+    Patchbay* canvas = parts_.canvas;
+    if (!canvas || !canvas->getCurrentGroup())
+        return;
+    NodletGroup* shown = canvas->getCurrentGroup();
+    if (NodletGroup* owner = shown->getParentGroup(); owner && parts_.history)
+        parts_.history->submit(new ChangeGroupCommand(shown, owner, parts_.instance));
+    if (parts_.parentButton) {
+        NodletGroup* now = canvas->getCurrentGroup();
+        parts_.parentButton->Enable(now && now->getParentGroup());
+    }
+}
+
+// --- Tools -------------------------------------------------------------------
+
+void MainWindowCommands::onScanPlugins(wxCommandEvent&)
+{
+    Factory::instance()->refreshPluginFactories();
+}
+
+void MainWindowCommands::onScanGroups(wxCommandEvent&)
+{
+    Factory::instance()->refreshGroupFactories();
+}
+
+void MainWindowCommands::onUpdatePluginsAndGroups(wxCommandEvent&)
+{
+    Factory::instance()->refreshPluginAndGroupFactories();
+}
+
+void MainWindowCommands::onResetHistory(wxCommandEvent&)
+{
+    if (wxConfigBase* config = wxConfigBase::Get()) {
+        config->DeleteGroup("/History");
+        config->Flush();
+    }
+    if (parts_.palette)
+        parts_.palette->clearHistory();
+}
+
+void MainWindowCommands::onFind(wxCommandEvent&)
+{
+    std::string text;
+    if (!askFindText || !askFindText(parts_.frame, text))
+        return;
+    if (parts_.canvas && parts_.canvas->getScene())
+        parts_.canvas->getScene()->selectByName(text);
+}
+
+void MainWindowCommands::setGhostMode(bool on, int alphaPercent)
+{
+    parts_.ghostMode = on;
+    parts_.windowAlpha = on ? alphaPercent * 0.01 : 1.0;
+    if (!parts_.frame)
+        return;
+    const double alpha = std::clamp(parts_.windowAlpha, 0.0, 1.0);
+    parts_.frame->SetTransparent(wxByte(alpha * 255.0 + 0.5));
+}
+
+void MainWindowCommands::onGhostMode(wxCommandEvent& event)
+{
+    const bool on = checkState(parts_.frame, MenuIds::GhostMode, event);
+    writeConfigIntValue("MainWindow.ghostMode", on ? 1 : 0);
+    int32_t alpha = 85;
+    readConfigIntValue("MainWindow.ghostModeAlpha", alpha);
+    setGhostMode(on, alpha);
+}
+
+void MainWindowCommands::onHideCables(wxCommandEvent& event)
+{
+    const bool hidden = checkState(parts_.frame, MenuIds::HideCables, event);
+    if (!parts_.canvas || !parts_.canvas->getScene())
+        return;
+    parts_.canvas->getScene()->setCablesHidden(hidden);
+    parts_.canvas->requestRedraw();
+}
+
+void MainWindowCommands::onClearReWireStatus(wxCommandEvent&)
+{
+    const std::string path = getNodletTempDir() + "/nodlet.params";
+    if (std::remove(path.c_str()) != 0) {
+        UserMessenger::message(
+            std::string(_("Cannot clear the status. Please try to delete the nodlet.params file manually").utf8_str()),
+            UserMessenger::Information);
+        return;
+    }
+    if (wxMenuBar* bar = parts_.frame ? parts_.frame->GetMenuBar() : nullptr; bar && bar->FindItem(MenuIds::ClearReWireStatus))
+        bar->Enable(MenuIds::ClearReWireStatus, false);
+    UserMessenger::message(
+        std::string(_("You need to restart Nodlet to have standalone mode available again").utf8_str()),
+        UserMessenger::Information);
+}
+
+void MainWindowCommands::onToolWindow(wxCommandEvent& event)
+{
+    wxTopLevelWindow* window = parts_.toolWindow(event.GetId());
+    if (!window)
+        return;
+    if (window->IsShown()) {
+        window->Hide();
+    } else {
+        window->Show();
+        window->Raise();
+    }
+}
+
+void MainWindowCommands::onPalette(wxCommandEvent&)
+{
+    if (parts_.palette)
+        parts_.palette->toggle();
+}
+
+// --- application and Window menus ----------------------------------------------
+
+void MainWindowCommands::onHide(wxCommandEvent&)
+{
+    WindowArrangement::hideAll();
+}
+
+void MainWindowCommands::onHideOthers(wxCommandEvent&)
+{
+    // Other programs' windows are not this program's to hide.
+}
+
+void MainWindowCommands::onShowAll(wxCommandEvent&)
+{
+    WindowArrangement::showAll();
+}
+
+void MainWindowCommands::onMinimize(wxCommandEvent&)
+{
+    if (wxTopLevelWindow* window = WindowArrangement::activeWindow(parts_.frame))
+        window->Iconize(true);
+}
+
+void MainWindowCommands::onZoom(wxCommandEvent&)
+{
+    if (wxTopLevelWindow* window = WindowArrangement::activeWindow(parts_.frame))
+        window->Maximize(!window->IsMaximized());
+}
+
+void MainWindowCommands::onBringAllToFront(wxCommandEvent&)
+{
+    WindowArrangement::bringAllToFront();
+}
+
+void MainWindowCommands::onCloseWindow(wxCommandEvent&)
+{
+    if (wxTopLevelWindow* window = WindowArrangement::activeWindow(nullptr))
+        window->Close(false);
+}
+
+void MainWindowCommands::onCascadeWindows(wxCommandEvent&)
+{
+    WindowArrangement::cascadeWindows(parts_.frame);
+}
+
+void MainWindowCommands::onTileWindows(wxCommandEvent&)
+{
+    WindowArrangement::tileWindows(parts_.frame);
+}
+
+void MainWindowCommands::onAbout(wxCommandEvent&)
+{
+    if (parts_.showAbout)
+        parts_.showAbout(parts_.frame);
+}
+
+void MainWindowCommands::onQuit(wxCommandEvent&)
+{
+    if (parts_.frame)
+        parts_.frame->Close(false);
+}
+
+// --- events ------------------------------------------------------------------
+
+void MainWindowCommands::onIdle(wxIdleEvent& event)
+{
+    if (parts_.instance)
+        if (GuiIdleList* group = parts_.instance->getGuiIdleList())
+            group->run();
+    event.Skip();
+}
+
+void MainWindowCommands::onFlushTimer(wxTimerEvent&)
+{
+    if (parts_.flushDeletions)
+        parts_.flushDeletions();
+}
+
+void MainWindowCommands::onSize(wxSizeEvent& event)
+{
+    if (parts_.palette && parts_.palette->isOpen())
+        parts_.palette->refit();
+    event.Skip();
+}
+
+} // namespace tarvik

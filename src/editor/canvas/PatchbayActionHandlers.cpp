@@ -1,0 +1,113 @@
+// The module actions of the context menus: each handler hands its item to
+// the canvas's PatchbayActions, which submits the commands.
+#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/Scene.h"
+#include "editor/dialogs/GroupConfigDialog.h"
+
+#include <wx/app.h>
+
+namespace tarvik {
+
+PatchbayActions& Patchbay::moduleActions()
+{
+    if (!moduleActions_)
+        moduleActions_ = std::make_unique<PatchbayActions>(instance_, this, this);
+    return *moduleActions_;
+}
+
+void Patchbay::installModuleActions()
+{
+    if (!groupSettingsAsker())
+        installGroupSettingsAsker([](NodletGroup* group, GroupSettings& settings) {
+            return GroupConfigDialog::ask(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, group, settings);
+        });
+    // Group parameters and locating a module open the parameter windows,
+    // which this canvas does not reach yet.
+    for (int id : {60020, 60082, 60083})
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
+}
+
+void Patchbay::OnReplace(wxCommandEvent& event)
+{
+    makeCurrent();
+    moduleActions().replace(event.GetId(), event.GetId() == 60032 ? std::string() : menuTypeId(event.GetId()));
+    updateEditMenus();
+}
+
+void Patchbay::onReplaceWithPaste(wxCommandEvent&)
+{
+    makeCurrent();
+    moduleActions().replaceWithPaste();
+    updateEditMenus();
+}
+
+void Patchbay::onAlign(wxCommandEvent& event)
+{
+    moduleActions().align(event.GetId());
+}
+
+void Patchbay::onGroupSelection(wxCommandEvent&)
+{
+    makeCurrent();
+    const Vec3f at = canvasPointAt(float(lastMouseX), float(lastMouseY));
+    moduleActions().groupSelection(NodletRect{at.x, at.y, 0.0f, 0.0f});
+}
+
+void Patchbay::onSaveCurrentGroup(wxCommandEvent&)
+{
+    moduleActions().saveCurrentGroup();
+}
+
+void Patchbay::onSaveSelectedGroup(wxCommandEvent&)
+{
+    moduleActions().saveSelectedGroup();
+}
+
+void Patchbay::onGroupProperties(wxCommandEvent&)
+{
+    moduleActions().groupProperties();
+}
+
+void Patchbay::onCurrentGroupProperties(wxCommandEvent&)
+{
+    moduleActions().currentGroupProperties();
+}
+
+void Patchbay::onSelectAll(wxCommandEvent&)
+{
+    moduleActions().selectAll();
+    updateEditMenus();
+}
+
+void Patchbay::onExpand(wxCommandEvent&)
+{
+    moduleActions().expand();
+}
+
+void Patchbay::onParentGroup(wxCommandEvent&)
+{
+    moduleActions().parentGroup();
+}
+
+// Opens the group's exported parameters with the parameter windows.
+void Patchbay::onGroupParameters(wxCommandEvent&) {}
+
+void Patchbay::onPolyphonicAdapter(wxCommandEvent&)
+{
+    moduleActions().polyphonicAdapter();
+}
+
+void Patchbay::onDSPAdapter(wxCommandEvent& event)
+{
+    moduleActions().dspAdapter(event.GetId());
+}
+
+void Patchbay::onColour(wxCommandEvent& event)
+{
+    moduleActions().colour(event.GetId());
+}
+
+// Locates the module in the parameter pool window, with the parameter windows.
+void Patchbay::onLocate(wxCommandEvent&) {}
+
+} // namespace tarvik

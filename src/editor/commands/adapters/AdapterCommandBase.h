@@ -1,0 +1,56 @@
+#pragma once
+#include "editor/commands/history/CommandBase.h"
+#include "editor/canvas/GLMath.h"
+#include "model/module/PinInfo.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvik {
+
+class ParameterSource;
+
+// What the commands that put an adapter module in the place of a group (or
+// take it away again) share: moving the canvas body, remapping and relinking
+// the cables, carrying parameter links over.
+//
+// GUI thread only.
+class AdapterCommandBase : public CommandBase {
+protected:
+    using CommandBase::CommandBase;
+
+    // A parameter link as owner UIDs and parameter ids.
+    struct ParameterLinkIds {
+        std::string producerUID;
+        int producerId = 0;
+        std::string listenerUID;
+        int listenerId = 0;
+    };
+    // Where a removed body stood and how large it was.
+    struct BodyPlace {
+        Vec3f position{};
+        double width = 0.0;
+        double height = 0.0;
+    };
+
+    // Deletes the module's bodies, answering the place of the last.
+    BodyPlace takeBodies(Nodlet* module) const;
+    // A body of the module at the place (sizes truncated to whole numbers).
+    void placeBody(Nodlet* module, const BodyPlace& place) const;
+    void removeCables(const std::vector<Link>& links) const;
+    // Links each record in the group (lock taken) and gives it a cable;
+    // records the group refuses are dropped.
+    void relink(NodletGroup* group, const std::vector<Link>& links) const;
+    // The output of `to` with the signal type and index within that type of
+    // `from`'s output `index` (from the copied list), or -1.
+    static int32_t matchingOutput(const std::vector<PinInfo>& fromOutputs, int32_t index, Nodlet* to);
+    // The links as `to` would carry them in the place of `from`.
+    static std::vector<Link> moveLinks(const std::vector<Link>& links, const std::string& from,
+                                       const std::vector<PinInfo>& fromOutputs, Nodlet* to);
+    static std::vector<ParameterLinkIds> parameterLinksOf(ParameterSource* source);
+    // Makes the links again with `from`'s UID standing for `to`.
+    static void moveParameterLinks(const std::vector<ParameterLinkIds>& links, const std::string& from, Nodlet* to);
+};
+
+} // namespace tarvik

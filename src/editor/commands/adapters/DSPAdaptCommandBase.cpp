@@ -1,0 +1,161 @@
+#include "editor/commands/adapters/DSPAdaptCommandBase.h"
+
+#include "engine/DSPAdapter.h"
+#include "engine/NodletInstance.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/ParameterPool.h"
+#include "util/Log.h"
+#include "util/MutexOLD.h"
+
+#include <memory>
+
+namespace tarvik {
+
+namespace {
+// Holds the instance's graph lock for a scope.
+class GraphLock {
+public:
+    explicit GraphLock(NodletInstance* instance) : mutex_(instance ? instance->getGraphLock() : nullptr)
+    {
+        if (mutex_ && !mutex_->lock())
+            mutex_ = nullptr;
+    }
+    ~GraphLock()
+    {
+        if (mutex_)
+            mutex_->unlock();
+    }
+    GraphLock(const GraphLock&) = delete;
+    GraphLock& operator=(const GraphLock&) = delete;
+
+private:
+    MutexOLD* mutex_;
+};
+} // namespace
+
+DSPAdaptCommandBase::DSPAdaptCommandBase(const wxString& name, NodletInstance* instance, NodletGroup* parent,
+                                         bool resampling, double factor)
+    : AdapterCommandBase(name, instance), parentUID_(parent ? parent->uidRef() : std::string()),
+      resampling_(resampling), factor_(resampling ? factor : 1.0)
+{
+}
+
+bool DSPAdaptCommandBase::wrap()
+{
+    auto* group = dynamic_cast<NodletGroup*>(findNodletByUID(groupUID_));
+    NodletGroup* parent = findGroup(parentUID_);
+    if (!group || !parent || group->getParentGroup() != parent || !parent->getDSPInfo())
+        return false;
+    std::string message;
+    std::unique_ptr<DSPInfo> inner = DSPAdapter::makeInnerSettings(*parent->getDSPInfo(), resampling_, factor_, message);
+    if (!inner) {
+        Log::error("%s", message.c_str());
+        UserMessenger::message(message, UserMessenger::Error);
+        return false;
+    }
+    savedLinks_.clear();
+    NodletGroup::getLinksOf(parent->getLinks(), groupUID_, savedLinks_);
+    const std::vector<PinInfo> groupOutputs = group->getConnectors(1);
+    if (!parent->removeNodlet(groupUID_, true, false))
+        return false;
+    DSPAdapter* adapter = nullptr;
+    {
+        GraphLock lock(instance_);
+        try {
+            adapter = new DSPAdapter(instance_, group, inner.get(), resampling_, factor_);
+        } catch (const std::exception& e) {
+            Log::error("DSP Adapter: %s", e.what());
+        }
+        if (adapter) {
+            // A redo makes the adapter under the UID of the first, so that
+            // later commands naming it still find it.
+            if (!adapterUID_.empty() && !findNodletByUID(adapterUID_))
+                adapter->setUID(adapterUID_);
+            adapterUID_ = adapter->uidRef();
+            if (!adapter->init(instance_, parent->getDSPInfo())) {
+                adapter->releaseGroup();
+                delete adapter;
+                adapter = nullptr;
+            }
+        }
+    }
+    if (!adapter) {
+        group->resetDSPInfo(parent->getDSPInfo());
+        parent->addNodlet(group);
+        relink(parent, savedLinks_);
+        return false;
+    }
+    parent->addNodlet(adapter);
+    ParameterPool::instance()->registerSource(adapter);
+    placeBody(adapter, takeBodies(group));
+    removeCables(savedLinks_);
+    std::vector<Link> moved;
+    for (Link link : savedLinks_) {
+        if (link.producerUID == groupUID_) {
+            const std::vector<PinInfo>& outputs = adapter->getConnectors(1);
+            const size_t at = size_t(link.producerOutput);
+            if (link.producerOutput < 0 || at >= outputs.size() || at >= groupOutputs.size() ||
+                outputs[at].type != groupOutputs[at].type)
+                continue;
+            link.producerUID = adapterUID_;
+        }
+        if (link.listenerUID == groupUID_)
+            link.listenerUID = adapterUID_;
+        moved.push_back(link);
+    }
+    relink(parent, moved);
+    if (instance_ && instance_->getPlayState() == 1) {
+        std::vector<Nodlet*> inside;
+        group->getChildren(inside);
+        for (Nodlet* module : inside)
+            module->start();
+    }
+    requestRedraw();
+    return true;
+}
+
+bool DSPAdaptCommandBase::unwrap()
+{
+    auto* adapter = dynamic_cast<DSPAdapter*>(findNodletByUID(adapterUID_));
+    NodletGroup* parent = findGroup(parentUID_);
+    if (!adapter || !parent || adapter->getParentGroup() != parent || !adapter->getGroup())
+        return false;
+    ParameterPool::instance()->unregisterSource(adapter);
+    std::vector<Link> links;
+    NodletGroup::getLinksOf(parent->getLinks(), adapterUID_, links);
+    if (!parent->removeNodlet(adapterUID_, true, true)) {
+        ParameterPool::instance()->registerSource(adapter);
+        return false;
+    }
+    const BodyPlace place = takeBodies(adapter);
+    removeCables(links);
+    NodletGroup* group = nullptr;
+    {
+        GraphLock lock(instance_);
+        group = adapter->getGroup();
+        std::vector<Nodlet*> inside;
+        group->getChildren(inside);
+        for (Nodlet* module : inside)
+            module->preDSPInfoChanged();
+        for (Nodlet* pin : {group->getInputPinModule(), group->getOutputPinModule()})
+            if (pin)
+                pin->preDSPInfoChanged();
+        group->resetDSPInfo(adapter->getDSPInfo());
+        // The adapter's marks for saving are no part of the group itself.
+        group->removeProperty(DSPAdapter::kModeProperty);
+        group->removeProperty(DSPAdapter::kFactorProperty);
+        adapter->releaseGroup();
+    }
+    delete adapter;
+    groupUID_ = group->uidRef();
+    parent->addNodlet(group);
+    registerModule(group);
+    placeBody(group, place);
+    relink(parent, savedLinks_);
+    requestRedraw();
+    return true;
+}
+
+} // namespace tarvik

@@ -1,0 +1,35 @@
+#pragma once
+#include "editor/commands/adapters/AdapterCommandBase.h"
+
+namespace tarvik {
+
+// What the DSP adapter commands share: the wrap step (a group of the parent
+// goes inside a new DSP adapter that takes its place and cables) and the
+// unwrap step (the adapter gives its group back to the parent). Neither
+// touches the modified flag; the subclasses do.
+//
+// GUI thread only.
+class DSPAdaptCommandBase : public AdapterCommandBase {
+public:
+    DSPAdaptCommandBase(const wxString& name, NodletInstance* instance, NodletGroup* parent, bool resampling,
+                        double factor);
+
+    bool Do() override { return wrap(); }
+    bool Undo() override { return unwrap(); }
+
+    const std::string& getAdapterUID() const { return adapterUID_; }
+    const std::string& getGroupUID() const { return groupUID_; }
+
+protected:
+    bool wrap();
+    bool unwrap();
+
+    std::string parentUID_;
+    std::string groupUID_;
+    std::string adapterUID_;
+    std::vector<Link> savedLinks_;
+    bool resampling_;
+    double factor_;
+};
+
+} // namespace tarvik

@@ -1,0 +1,119 @@
+#include "editor/commands/groups/GroupSelectionCommand.h"
+
+#include "editor/canvas/Body.h"
+#include "editor/canvas/Cable.h"
+#include "editor/commands/history/SelectionSnapshot.h"
+#include "engine/NodletInstance.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Nodlet.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace tarvik {
+
+GroupSelectionCommand::GroupSelectionCommand(NodletGroup* parent, const std::vector<GLObject*>& selection,
+                                             NodletInstance* instance, const NodletRect& position,
+                                             GroupSettingsAsker asker)
+    : CommandBase(_("Group Selection"), instance), parentUID_(parent ? parent->uidRef() : std::string()),
+      position_(position), asker_(asker ? std::move(asker) : groupSettingsAsker())
+{
+    std::vector<Nodlet*> modules;
+    for (GLObject* object : selection) {
+        if (auto* body = dynamic_cast<Body*>(object); body && body->module) {
+            if (std::find(modules.begin(), modules.end(), body->module) != modules.end())
+                continue;
+            modules.push_back(body->module);
+            moduleUIDs_.push_back(body->module->uidRef());
+            std::vector<Link> own;
+            if (parent)
+                NodletGroup::getLinksOf(parent->getLinks(), body->module->uidRef(), own);
+            for (const Link& link : own)
+                if (!containsLink(links_, link))
+                    links_.push_back(link);
+        } else if (auto* cable = dynamic_cast<Cable*>(object)) {
+            if (!containsLink(links_, cable->link))
+                links_.push_back(cable->link);
+        }
+    }
+    snapshot_ = SelectionSnapshot::write(modules, links_);
+}
+
+bool GroupSelectionCommand::Do()
+{
+    markModified();
+    NodletGroup* parent = findGroup(parentUID_);
+    if (!parent)
+        return false;
+    auto made = std::make_unique<NodletGroup>(parent);
+    made->init(instance_, parent->getDSPInfo());
+    made->setGeometry(position_, 0);
+    made->author = loginName();
+    if (!dialogDone_) {
+        newGroupUID_ = made->uidRef();
+        GroupSettings answer = GroupSettings::of(made.get());
+        if (!asker_ || !asker_(made.get(), answer)) {
+            made->release();
+            return false;
+        }
+        settings_ = answer;
+        dialogDone_ = true;
+    }
+    made->author = settings_.author;
+    made->displayPath = settings_.displayPath;
+    settings_.applyCounts(made.get());
+    made->rename(settings_.name.empty() ? std::string(_("Group").ToUTF8().data()) : settings_.name);
+    made->versionMajor = settings_.versionMajor;
+    made->versionMinor = settings_.versionMinor;
+    if (made->uidRef() != newGroupUID_)
+        made->setUID(newGroupUID_);
+    newGroupUID_ = made->uidRef();
+    NodletGroup* group = made.release();
+    parent->addNodlet(group);
+    registerModule(group);
+
+    linkOrder_ = parent->getLinks();
+    links_.clear();
+    for (const std::string& uid : moduleUIDs_) {
+        if (!parent->getNodlet(uid))
+            continue;
+        std::vector<Link> own;
+        NodletGroup::getLinksOf(parent->getLinks(), uid, own);
+        for (const Link& link : own)
+            if (!containsLink(links_, link))
+                links_.push_back(link);
+    }
+    for (const Link& link : links_) {
+        removeCable(link);
+        parent->unlinkNodlets(link, true);
+    }
+    for (const std::string& uid : moduleUIDs_)
+        if (Nodlet* module = parent->getNodlet(uid))
+            removeModule(module);
+
+    SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(snapshot_, group, instance_, false);
+    registerModule(group);
+    markInserted(createBody(group, 30.0));
+    reopenWindows(loaded.windows);
+    requestRedraw();
+    return true;
+}
+
+bool GroupSelectionCommand::Undo()
+{
+    restoreModified();
+    NodletGroup* group = findGroup(newGroupUID_);
+    NodletGroup* parent = findGroup(parentUID_);
+    if (!group || !parent || group->getParentGroup() != parent)
+        return undone(false);
+    std::vector<Link> outer;
+    NodletGroup::getLinksOf(parent->getLinks(), group->uidRef(), outer);
+    for (const Link& link : outer)
+        removeCable(link);
+    removeModule(group);
+    restoreSnapshot(snapshot_, parent, moduleUIDs_, links_, linkOrder_);
+    requestRedraw();
+    return undone(true);
+}
+
+} // namespace tarvik

@@ -1,0 +1,95 @@
+#pragma once
+#include "model/module/Link.h"
+
+#include <wx/cmdproc.h>
+#include <wx/intl.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class Body;
+class Cable;
+class CommandCanvas;
+class Nodlet;
+class NodletGroup;
+class NodletInstance;
+class Scene;
+
+// The base of every undoable edit of a patch. Do marks the patch modified,
+// Undo puts back the modified flag seen when the command was made; redo
+// runs Do again. Commands keep UIDs, never module pointers, and look groups
+// and modules up at the start of every Do and Undo: an operation whose UID
+// no longer resolves returns false and changes nothing more.
+//
+// The canvas objects of what a command changes are rebuilt on the scene of
+// the instance's canvas when the canvas shows the group concerned.
+//
+// GUI thread only.
+class CommandBase : public wxCommand {
+public:
+    // name: already translated.
+    CommandBase(const wxString& name, NodletInstance* instance);
+
+    bool Do() override;
+    bool Undo() override;
+
+    NodletInstance* getInstance() const { return instance_; }
+
+    // The group of the UID, or null when it does not resolve to a group.
+    static NodletGroup* findGroup(const std::string& uid);
+    // Registers the module's parameters (a group's recursively).
+    static void registerModule(Nodlet* module);
+    // Opens the windows of the modules (their "Open UI" parameter on).
+    static void reopenWindows(const std::vector<Nodlet*>& modules);
+
+protected:
+    void markModified();
+    void restoreModified();
+    // The end of every Undo: the group operations mark the patch modified
+    // as they change it, so the saved flag is put back once more; an undo
+    // back to the saved state leaves the patch unmodified.
+    bool undone(bool ok)
+    {
+        restoreModified();
+        return ok;
+    }
+
+    // The instance's canvas as the commands see it, or null.
+    CommandCanvas* canvas() const;
+    // The canvas's scene, or null.
+    Scene* scene() const;
+    // The scene when it shows the group, else null.
+    Scene* sceneShowing(const NodletGroup* group) const;
+    void requestRedraw() const;
+
+    // Detaches and deletes the link's cable; false when there was none.
+    bool removeCable(const Link& link) const;
+    // Detaches and deletes every body of the module.
+    void removeBodies(Nodlet* module) const;
+    // Bodies, release, out of its group (links too), delete.
+    void removeModule(Nodlet* module) const;
+    // A body at the module's stored place (width 100 or 30) when the scene
+    // shows the module's group; null otherwise.
+    Body* createBody(Nodlet* module, double width) const;
+    // The link's cable when the scene shows the group; null otherwise (also
+    // when the pins are not on the scene).
+    Cable* createCable(const Link& link, const NodletGroup* group) const;
+    // Loads a selection snapshot into the group and gives what it added
+    // parameters, bodies (width 30), cables and its shown windows; the
+    // added UIDs and links replace those of the lists. The group's links
+    // then stand in the order they had before (linkOrder), so that the
+    // patch saves as it did.
+    void restoreSnapshot(const std::string& snapshot, NodletGroup* group, std::vector<std::string>& moduleUIDs,
+                         std::vector<Link>& links, const std::vector<Link>& linkOrder) const;
+    // Selects a cable with its pins and hovers its movable end pins.
+    static void markInserted(Cable* cable);
+    static void markInserted(Body* body);
+
+    NodletInstance* instance_;
+    int32_t savedModified_;
+};
+
+} // namespace tarvik

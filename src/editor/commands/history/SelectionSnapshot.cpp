@@ -1,0 +1,148 @@
+#include "editor/commands/history/SelectionSnapshot.h"
+
+#include "document/XMLInput.h"
+#include "document/XMLSerializer.h"
+#include "editor/canvas/Body.h"
+#include "editor/canvas/Cable.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Nodlet.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <sstream>
+
+namespace tarvik {
+
+namespace {
+
+constexpr const char* kSelectionFailed = "Major error occurred while trying to save selection";
+
+bool isModuleElement(const tinyxml2::XMLElement& e)
+{
+    const char* n = e.Name();
+    return !std::strcmp(n, "Nodlet") || !std::strcmp(n, "NodletGroup") || !std::strcmp(n, "PolyphonyAdapter") ||
+           !std::strcmp(n, "DSPAdapter");
+}
+
+// Module elements at every depth, counted until the count passes limit.
+void countModules(const tinyxml2::XMLElement& parent, size_t limit, size_t& n)
+{
+    for (const tinyxml2::XMLElement* e = parent.FirstChildElement(); e && n <= limit; e = e->NextSiblingElement()) {
+        if (isModuleElement(*e))
+            ++n;
+        countModules(*e, limit, n);
+    }
+}
+
+} // namespace
+
+bool containsLink(const std::vector<Link>& links, const Link& link)
+{
+    return std::find(links.begin(), links.end(), link) != links.end();
+}
+
+void SelectionSnapshot::collect(const std::vector<GLObject*>& objects, std::vector<Nodlet*>& modules,
+                                std::vector<Link>& links)
+{
+    for (GLObject* object : objects) {
+        if (auto* body = dynamic_cast<Body*>(object)) {
+            if (body->module && std::find(modules.begin(), modules.end(), body->module) == modules.end())
+                modules.push_back(body->module);
+        } else if (auto* cable = dynamic_cast<Cable*>(object)) {
+            if (!containsLink(links, cable->link))
+                links.push_back(cable->link);
+        }
+    }
+}
+
+std::string SelectionSnapshot::write(const std::vector<Nodlet*>& modules, const std::vector<Link>& links)
+{
+    std::ostringstream out;
+    XMLSerializer serializer;
+    serializer.saveSelection(modules, links, out);
+    return out.str();
+}
+
+std::string SelectionSnapshot::writeSingle(Nodlet* module, NodletGroup* group)
+{
+    Log::info("--saveSingleSelection in");
+    std::ostringstream out;
+    module->prepareSave();
+    out << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<NodletSelection>\n";
+    try {
+        XMLSerializer serializer;
+        if (auto* inner = dynamic_cast<NodletGroup*>(module))
+            serializer.saveNodletGroup(out, inner, 1);
+        else
+            serializer.saveNodlet(out, module, 1);
+        std::vector<Link> links;
+        if (group)
+            NodletGroup::getLinksOf(group->getLinks(), module->uidRef(), links);
+        for (const Link& link : links)
+            XMLSerializer::saveLink(out, link, 1);
+        XMLSerializer::saveSelectionParameterLinks(out, module, true, nullptr);
+        XMLSerializer::saveSelectionSyncLinks(out, module);
+    } catch (const std::exception& e) {
+        Log::error("%s: %s", kSelectionFailed, e.what());
+        UserMessenger::message(kSelectionFailed, UserMessenger::Error);
+    }
+    out << "</NodletSelection>";
+    out.flush();
+    Log::info("--saveSingleSelection group out");
+    return out.str();
+}
+
+SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, NodletGroup* group,
+                                                  NodletContext* context, bool single)
+{
+    Loaded loaded;
+    if (!group)
+        return loaded;
+    std::vector<std::string> before;
+    group->getChildUIDs(before);
+    const std::vector<Link> linksBefore = group->getLinks();
+    XMLSerializer serializer;
+    loaded.ok = serializer.buildSelection(text, group, context, &loaded.windows, false,
+                                          single ? &loaded.built : nullptr, single);
+    loaded.replaced = serializer.uidReplacements;
+    std::vector<std::string> after;
+    group->getChildUIDs(after);
+    for (const std::string& uid : after)
+        if (std::find(before.begin(), before.end(), uid) == before.end())
+            loaded.added.push_back(uid);
+    for (const Link& link : group->getLinks())
+        if (!containsLink(linksBefore, link))
+            loaded.addedLinks.push_back(link);
+    return loaded;
+}
+
+bool SelectionSnapshot::check(const std::string& text, std::string& reason)
+{
+    if (text.size() > kMaxTextBytes) {
+        reason = "the text is larger than " + std::to_string(kMaxTextBytes >> 20) + " MB";
+        return false;
+    }
+    tinyxml2::XMLDocument document;
+    std::string error;
+    if (!XMLInput::parseText(text, document, error)) {
+        reason = "the text is not a nodlet selection (" + error + ")";
+        return false;
+    }
+    const tinyxml2::XMLElement* root = XMLInput::rootElement(document);
+    if (!root || std::strcmp(root->Name(), "NodletSelection") != 0) {
+        reason = "the text is not a nodlet selection";
+        return false;
+    }
+    size_t modules = 0;
+    countModules(*root, XMLSerializer::kMaxModules, modules);
+    if (modules > XMLSerializer::kMaxModules) {
+        reason = "the selection holds more than " + std::to_string(XMLSerializer::kMaxModules) + " nodlets";
+        return false;
+    }
+    return true;
+}
+
+} // namespace tarvik

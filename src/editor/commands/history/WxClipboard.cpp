@@ -1,0 +1,53 @@
+#include "editor/commands/history/WxClipboard.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+namespace tarvik {
+
+namespace {
+
+// Opens the clipboard unless it is open already; closes only what it opened.
+class OpenClipboard {
+public:
+    OpenClipboard() : opened_(!wxTheClipboard->IsOpened() && wxTheClipboard->Open()) {}
+    ~OpenClipboard()
+    {
+        if (opened_)
+            wxTheClipboard->Close();
+    }
+    bool ok() const { return opened_ || wxTheClipboard->IsOpened(); }
+
+private:
+    bool opened_;
+};
+
+} // namespace
+
+bool WxClipboard::setText(const std::string& text)
+{
+    OpenClipboard open;
+    return open.ok() && wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+}
+
+bool WxClipboard::getText(std::string& out)
+{
+    out.clear();
+    OpenClipboard open;
+    if (!open.ok() || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT))
+        return false;
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data))
+        return false;
+    out = data.GetText().utf8_string();
+    return true;
+}
+
+void WxClipboard::clear()
+{
+    OpenClipboard open;
+    if (open.ok())
+        wxTheClipboard->Clear();
+}
+
+} // namespace tarvik

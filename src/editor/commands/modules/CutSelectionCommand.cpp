@@ -1,0 +1,83 @@
+#include "editor/commands/modules/CutSelectionCommand.h"
+
+#include "editor/canvas/Body.h"
+#include "editor/commands/history/Clipboard.h"
+#include "editor/commands/history/SelectionSnapshot.h"
+#include "engine/NodletInstance.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Nodlet.h"
+
+#include <algorithm>
+
+namespace tarvik {
+
+CutSelectionCommand::CutSelectionCommand(NodletGroup* group, const std::vector<GLObject*>& selection,
+                                         NodletInstance* instance, int32_t mode, const wxString& name)
+    : CommandBase(name, instance), groupUID_(group ? group->uidRef() : std::string()), mode_(mode)
+{
+    std::vector<Nodlet*> modules;
+    SelectionSnapshot::collect(selection, modules, links_);
+    for (Nodlet* module : modules) {
+        moduleUIDs_.push_back(module->uidRef());
+        if (mode_ == Copy || !group)
+            continue;
+        std::vector<Link> own;
+        NodletGroup::getLinksOf(group->getLinks(), module->uidRef(), own);
+        for (const Link& link : own)
+            if (!containsLink(links_, link))
+                links_.push_back(link);
+    }
+    snapshot_ = SelectionSnapshot::write(modules, links_);
+}
+
+bool CutSelectionCommand::Do()
+{
+    markModified();
+    if (mode_ != Delete)
+        Clipboard::current()->setText(snapshot_);
+    if (mode_ == Copy)
+        return true;
+    NodletGroup* group = findGroup(groupUID_);
+    if (!group)
+        return false;
+    linkOrder_ = group->getLinks();
+    for (const std::string& uid : moduleUIDs_) {
+        if (!group->getNodlet(uid))
+            continue;
+        std::vector<Link> own;
+        NodletGroup::getLinksOf(group->getLinks(), uid, own);
+        for (const Link& link : own)
+            if (!containsLink(links_, link))
+                links_.push_back(link);
+    }
+    for (const Link& link : links_) {
+        removeCable(link);
+        group->unlinkNodlets(link, true);
+    }
+    for (const std::string& uid : moduleUIDs_)
+        if (Nodlet* module = group->getNodlet(uid))
+            removeModule(module);
+    requestRedraw();
+    return true;
+}
+
+bool CutSelectionCommand::Undo()
+{
+    restoreModified();
+    if (mode_ != Delete) {
+        Clipboard* clipboard = Clipboard::current();
+        std::string held;
+        if (clipboard->getText(held) && held == snapshot_)
+            clipboard->clear();
+    }
+    if (mode_ != Copy) {
+        NodletGroup* group = findGroup(groupUID_);
+        if (!group)
+            return undone(false);
+        restoreSnapshot(snapshot_, group, moduleUIDs_, links_, linkOrder_);
+    }
+    requestRedraw();
+    return undone(true);
+}
+
+} // namespace tarvik

@@ -1,0 +1,158 @@
+#include "editor/commands/modules/PasteSelectionCommand.h"
+
+#include "editor/canvas/Body.h"
+#include "editor/canvas/Scene.h"
+#include "editor/commands/history/Clipboard.h"
+#include "editor/commands/history/CommandCanvas.h"
+#include "editor/commands/history/SelectionSnapshot.h"
+#include "engine/NodletInstance.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Nodlet.h"
+#include "util/Log.h"
+
+#include <algorithm>
+
+namespace tarvik {
+
+PasteSelectionCommand::PasteSelectionCommand(NodletGroup* group, NodletInstance* instance)
+    : CommandBase(_("Paste Selection"), instance), groupUID_(group ? group->uidRef() : std::string())
+{
+    Clipboard::current()->getText(text_);
+}
+
+void PasteSelectionCommand::setPastePosition(float x, float y)
+{
+    hasPosition_ = true;
+    x_ = x;
+    y_ = y;
+}
+
+bool PasteSelectionCommand::Do()
+{
+    if (text_.empty())
+        return false;
+    markModified();
+    NodletGroup* group = findGroup(groupUID_);
+    if (!group)
+        return false;
+    std::string reason;
+    if (!SelectionSnapshot::check(text_, reason)) {
+        const std::string message = std::string(_("Cannot paste").utf8_str()) + ": " + reason;
+        Log::error("%s", message.c_str());
+        UserMessenger::message(message, UserMessenger::Error);
+        return false;
+    }
+    SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(text_, group, instance_, false);
+    pasted_ = loaded.added;
+    pastedLinks_ = loaded.addedLinks;
+    if (!loaded.ok)
+        return false;
+    if (done_)
+        takeFirstUIDs(group, loaded.replaced);
+    else
+        firstUIDs_ = loaded.replaced;
+    done_ = true;
+    if (Scene* s = scene())
+        s->deselectAll();
+    std::vector<Nodlet*> modules;
+    for (const std::string& uid : pasted_)
+        if (Nodlet* module = group->getNodlet(uid))
+            modules.push_back(module);
+    place(modules);
+    for (Nodlet* module : modules) {
+        registerModule(module);
+        markInserted(createBody(module, 30.0));
+    }
+    for (const Link& link : pastedLinks_)
+        markInserted(createCable(link, group));
+    reopenWindows(loaded.windows);
+    requestRedraw();
+    return true;
+}
+
+void PasteSelectionCommand::takeFirstUIDs(NodletGroup* group, const std::map<std::string, std::string>& replaced)
+{
+    std::map<std::string, std::string> rename;  // UID now -> UID of the first paste
+    for (const auto& [saved, now] : replaced) {
+        auto first = firstUIDs_.find(saved);
+        const std::string& wanted = first == firstUIDs_.end() ? saved : first->second;
+        if (now != wanted && group->getNodlet(now) && !findNodletByUID(wanted))
+            rename[now] = wanted;
+    }
+    if (rename.empty())
+        return;
+    auto translate = [&](const std::string& uid) {
+        auto it = rename.find(uid);
+        return it == rename.end() ? uid : it->second;
+    };
+    for (const Link& link : pastedLinks_)
+        group->unlinkNodlets(link, true);
+    for (const auto& [now, wanted] : rename) {
+        if (Nodlet* module = group->removeNodlet(now, true, false)) {
+            module->setUID(wanted);
+            group->addNodlet(module);
+        }
+    }
+    for (Link& link : pastedLinks_) {
+        link.producerUID = translate(link.producerUID);
+        link.listenerUID = translate(link.listenerUID);
+        group->linkNodlets(link, true);
+    }
+    std::vector<std::string> renamed;
+    for (const std::string& uid : pasted_)
+        renamed.push_back(translate(uid));
+    std::vector<std::string> order;
+    group->getChildUIDs(order);
+    pasted_.clear();
+    for (const std::string& uid : order)
+        if (std::find(renamed.begin(), renamed.end(), uid) != renamed.end())
+            pasted_.push_back(uid);
+}
+
+void PasteSelectionCommand::place(const std::vector<Nodlet*>& modules) const
+{
+    float dx;
+    float dy;
+    if (hasPosition_) {
+        float anchorX = 12345.0f;
+        float anchorY = -12345.0f;
+        for (Nodlet* module : modules) {
+            const NodletRect r = module->getGeometry(0);
+            if (r.x < anchorX && r.y > anchorY) {
+                anchorX = r.x;
+                anchorY = r.y;
+            }
+        }
+        dx = x_ - anchorX;
+        dy = y_ - anchorY;
+    } else {
+        CommandCanvas* c = canvas();
+        dx = dy = 10.0f * float(c ? c->currentPasteCount() : 0);
+    }
+    for (Nodlet* module : modules) {
+        NodletRect r = module->getGeometry(0);
+        r.x += dx;
+        r.y += dy;
+        module->setGeometry(r, 0);
+    }
+}
+
+bool PasteSelectionCommand::Undo()
+{
+    restoreModified();
+    NodletGroup* group = findGroup(groupUID_);
+    if (!group)
+        return undone(false);
+    for (const Link& link : pastedLinks_) {
+        removeCable(link);
+        group->unlinkNodlets(link, true);
+    }
+    for (const std::string& uid : pasted_)
+        if (Nodlet* module = group->getNodlet(uid))
+            removeModule(module);
+    requestRedraw();
+    return undone(true);
+}
+
+} // namespace tarvik
