@@ -30,8 +30,8 @@ public:
     }
     void process() override
     {
-        const Sample* in = sampleInPtr.empty() ? dspInfo->silentBlock : sampleInPtr[0];
-        Sample* out = sampleOut[0];
+        const Sample* in = samplePorts().inputs().empty() ? dspInfo->silentBlock : samplePorts().in(0);
+        Sample* out = samplePorts().out(0);
         for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
             out[k] = in[k] * kGain + kOffset;
     }

@@ -43,7 +43,7 @@ void TableOscillator::dspInfoChanged()
 void TableOscillator::process()
 {
     const float* table = cosineTable();
-    Sample* out = sampleOut[0];
+    Sample* out = samplePorts().out(0);
     for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
         const uint32_t index = phase_ >> 23;                     // 9 bits: 512 points
         const float fraction = float(phase_ & 0x7FFFFF) * (1.0f / 8388608.0f);
@@ -67,8 +67,8 @@ void OnePoleLowPass::dspInfoChanged()
 
 void OnePoleLowPass::process()
 {
-    const Sample* in = sampleInPtr[0];
-    Sample* out = sampleOut[0];
+    const Sample* in = samplePorts().in(0);
+    Sample* out = samplePorts().out(0);
     double y = y_;
     for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
         y = c_ * double(in[k]) + (1.0 - c_) * y;

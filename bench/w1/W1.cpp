@@ -6,17 +6,18 @@
 // arithmetic as a plain block loop with no graph (the limit), alternating,
 // and prints the best times and their ratio. The engine's one-thread output
 // must equal the limit's sample for sample. The grouped cases run the
-// voices in 8 groups, on one thread and on the DSP workers, each group
-// through its own walk; the event case runs chains of MIDI and discrete
-// modules through the walk and through the pull evaluation, alternating,
-// and compares every event.
+// voices in 8 groups, on one thread and on the DSP workers in turns, each
+// group through its own walk (the speed-up is also given over each side's
+// first-quartile turn, what a quiet machine would show); the event case
+// runs chains of MIDI and discrete modules through the walk and through the
+// pull evaluation, alternating, and compares every event.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
 //                   [--helpers H] [--case N B] [--basic]
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
 // worker cases (give them every core). --helpers sets the DSP workers
-// (default: one fewer than the processors). --case runs only the one-thread
+// (default: one fewer than the processors the bench may run on). --case runs only the one-thread
 // schedule case of N voices and block B (for profiling); with --basic that
 // case uses the project's Basic Filter as the low-pass.
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
@@ -31,6 +32,7 @@
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/workers/ThreadPolicy.h"
 #include "files/backend/Sndfile.h"
 #include "model/context/DSPInfo.h"
 #include "model/dsp/ProcessorFeatures.h"
@@ -48,7 +50,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tarvik::w1 {
@@ -270,38 +271,69 @@ struct GroupedPatch {
 struct WorkersResult {
     double oneThread = 1e30;
     double workers = 1e30;
+    // The sides' turn times at the first quartile: on a shared machine the
+    // turns no neighbour slowed down.
+    double quietOneThread = 1e30;
+    double quietWorkers = 1e30;
     bool identical = false;
     uint64_t overloads = 0;
 };
 
+double firstQuartile(std::vector<double> turns)
+{
+    if (turns.empty())
+        return 0;
+    std::sort(turns.begin(), turns.end());
+    return turns[turns.size() / 4];
+}
+
+// The one-thread and the worker side run in turns of kTurn blocks, as the
+// plain-loop cases do, so a slow spell of the machine weighs on both sides.
 WorkersResult runWorkers(NodletInstance& instance, uint32_t voices, uint32_t groups, int helpers,
                          double audioSeconds, int repeats, bool emptyGroups)
 {
+    constexpr uint64_t kTurn = 256;
     const uint32_t block = instance.getDSPInfo()->bufferSize;
     const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
     WorkersResult r;
     std::vector<Sample> single, parallel;
     for (int rep = 0; rep < repeats; ++rep) {
-        for (bool onWorkers : {false, true}) {
-            GroupedPatch patch(instance, voices, groups, emptyGroups);
-            patch.capture->reserve(blocks * block);
-            BlockRunner runner(onWorkers ? helpers : 0);
-            // As a device's first callback does: the helpers run at the
-            // driver's priority.
-            DSPWorkerThreadPool::instance()->copyAudioThreadPolicy();
-            runner.publish(patch.all(onWorkers));
-            const double t = seconds([&] {
-                for (uint64_t b = 0; b < blocks; ++b) {
-                    runner.runBlock(b * block);
-                    patch.capture->evaluateForStamp(b * block);
-                }
-            });
-            double& best = onWorkers ? r.workers : r.oneThread;
-            best = std::min(best, t);
-            r.overloads += runner.overloads();
-            (onWorkers ? parallel : single) = patch.capture->kept();
-            patch.all(false);
+        GroupedPatch onePatch(instance, voices, groups, emptyGroups);
+        GroupedPatch workerPatch(instance, voices, groups, emptyGroups);
+        onePatch.capture->reserve(blocks * block);
+        workerPatch.capture->reserve(blocks * block);
+        BlockRunner oneRunner(0);
+        BlockRunner workerRunner(helpers);
+        // As a device's first callback does: the helpers run at the
+        // driver's priority.
+        DSPWorkerThreadPool::instance()->copyAudioThreadPolicy();
+        oneRunner.publish(onePatch.all(false));
+        workerRunner.publish(workerPatch.all(true));
+        double oneTime = 0, workerTime = 0;
+        std::vector<double> oneTurns, workerTurns;
+        for (uint64_t from = 0; from < blocks; from += kTurn) {
+            const uint64_t to = std::min(blocks, from + kTurn);
+            for (bool onWorkers : {false, true}) {
+                BlockRunner& runner = onWorkers ? workerRunner : oneRunner;
+                Capture& capture = *(onWorkers ? workerPatch : onePatch).capture;
+                const double t = seconds([&] {
+                    for (uint64_t b = from; b < to; ++b) {
+                        runner.runBlock(b * block);
+                        capture.evaluateForStamp(b * block);
+                    }
+                });
+                (onWorkers ? workerTime : oneTime) += t;
+                (onWorkers ? workerTurns : oneTurns).push_back(t);
+            }
         }
+        r.oneThread = std::min(r.oneThread, oneTime);
+        r.workers = std::min(r.workers, workerTime);
+        r.quietOneThread = std::min(r.quietOneThread, firstQuartile(oneTurns));
+        r.quietWorkers = std::min(r.quietWorkers, firstQuartile(workerTurns));
+        r.overloads += workerRunner.overloads();
+        single = onePatch.capture->kept();
+        parallel = workerPatch.capture->kept();
+        workerPatch.all(false);
     }
     r.identical = single == parallel;
     return r;
@@ -401,7 +433,9 @@ int main(int argc, char** argv)
     int repeats = 3;
     std::string out = "w1.wav";
     std::string only;
-    int helpers = std::max(1, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+    // As the application counts its workers: from the processors this
+    // process may run on (taskset confines it), not every one online.
+    int helpers = std::max(1, static_cast<int>(DSPWorkerThreadPool::workerCountForProcessors(processorCount())));
     uint32_t caseVoices = 0, caseBlock = 0;
     bool caseBasic = false;
     for (int i = 1; i < argc; ++i) {
@@ -476,9 +510,10 @@ int main(int argc, char** argv)
     instance.getDSPInfo()->offline = 1;   // a busy machine must not turn blocks silent
     WorkersResult w = runWorkers(instance, 256, 8, helpers, side, repeats, false);
     std::printf("8 groups, N=256 block=64 audio=%5.1fs  one thread %8.3f s  %d helpers %8.3f s  speed-up %5.2fx  %s"
-                "  overloads %llu\n",
+                "  overloads %llu  (quiet turns: %5.2fx)\n",
                 side, w.oneThread, helpers, w.workers, w.oneThread / w.workers,
-                w.identical ? "identical" : "differs", static_cast<unsigned long long>(w.overloads));
+                w.identical ? "identical" : "differs", static_cast<unsigned long long>(w.overloads),
+                w.quietOneThread / w.quietWorkers);
     const double handOffSeconds = std::min(audio, 10.0);
     WorkersResult e = runWorkers(instance, 0, 8, helpers, handOffSeconds, repeats, true);
     const double blocks = handOffSeconds * kSampleRate / 64;

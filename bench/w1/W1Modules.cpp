@@ -24,7 +24,7 @@ void SineVoice::initialize()
 
 void SineVoice::process()
 {
-    sineBlock(phase_, increment_, sampleOut[0], dspInfo->bufferSize);
+    sineBlock(phase_, increment_, samplePorts().out(0), dspInfo->bufferSize);
 }
 
 OnePole::OnePole(double corner) : corner_(corner)
@@ -42,7 +42,7 @@ void OnePole::initialize()
 
 void OnePole::process()
 {
-    onePoleBlock(c_, state_, sampleInPtr[0], sampleOut[0], dspInfo->bufferSize);
+    onePoleBlock(c_, state_, samplePorts().in(0), samplePorts().out(0), dspInfo->bufferSize);
 }
 
 ConstantSource::ConstantSource(Sample value) : value_(value)
@@ -63,7 +63,7 @@ NODLET_WIDE_LOOP void fillBlock(Sample* out, Sample value, uint32_t n)
 
 void ConstantSource::process()
 {
-    fillBlock(sampleOut[0], value_, dspInfo->bufferSize);
+    fillBlock(samplePorts().out(0), value_, dspInfo->bufferSize);
 }
 
 Capture::Capture()
@@ -76,7 +76,7 @@ Capture::Capture()
 
 void Capture::process()
 {
-    const Sample* in = sampleInPtr[0];
+    const Sample* in = samplePorts().in(0);
     const size_t n = std::min<size_t>(dspInfo->bufferSize, kept_.capacity() - kept_.size());
     kept_.insert(kept_.end(), in, in + n);
 }
@@ -97,12 +97,12 @@ void NoteSource::process()
         on.data1 = static_cast<uint8_t>(36 + (block_ * 5 + seed_) % 48);
         on.data2 = static_cast<uint8_t>(1 + (block_ * 11 + seed_) % 127);
         on.offset = static_cast<int32_t>((block_ * 7 + seed_) % n);
-        midiOut[0].push_back(on);
+        midiPorts().out(0).push_back(on);
         MIDIEvent off = on;
         off.status = 0x80;
         off.data2 = 0;
         off.offset = static_cast<int32_t>((block_ * 13 + seed_ * 3) % n);
-        midiOut[0].push_back(off);
+        midiPorts().out(0).push_back(off);
     }
     ++block_;
 }
@@ -116,9 +116,9 @@ Transpose::Transpose(int step) : step_(step)
 
 void Transpose::process()
 {
-    for (MIDIEvent e : midiIn[0]) {
+    for (MIDIEvent e : midiPorts().in(0)) {
         e.data1 = static_cast<uint8_t>((e.data1 + step_) & 0x7F);
-        midiOut[0].push_back(e);
+        midiPorts().out(0).push_back(e);
     }
 }
 
@@ -132,11 +132,11 @@ NoteValue::NoteValue()
 
 void NoteValue::process()
 {
-    for (const MIDIEvent& e : midiIn[0]) {
+    for (const MIDIEvent& e : midiPorts().in(0)) {
         DiscreteEvent value;
         value.offset = static_cast<uint32_t>(e.offset);
         value.value = e.data1 + e.data2 / 128.0;
-        discreteOut[0].push_back(value);
+        discretePorts().out(0).push_back(value);
     }
 }
 
@@ -149,9 +149,9 @@ ValueScale::ValueScale(double factor) : factor_(factor)
 
 void ValueScale::process()
 {
-    for (DiscreteEvent e : discreteIn[0]) {
+    for (DiscreteEvent e : discretePorts().in(0)) {
         e.value *= factor_;
-        discreteOut[0].push_back(e);
+        discretePorts().out(0).push_back(e);
     }
 }
 
@@ -166,10 +166,10 @@ EventCapture::EventCapture()
 
 void EventCapture::process()
 {
-    for (const MIDIEvent& e : midiIn[0])
+    for (const MIDIEvent& e : midiPorts().in(0))
         if (kept_.size() + 4 <= kept_.capacity())
             kept_.insert(kept_.end(), {double(e.offset), double(e.status), double(e.data1), double(e.data2)});
-    for (const DiscreteEvent& e : discreteIn[0])
+    for (const DiscreteEvent& e : discretePorts().in(0))
         if (kept_.size() + 2 <= kept_.capacity())
             kept_.insert(kept_.end(), {double(e.offset), e.value});
 }

@@ -5,6 +5,7 @@
 #include "util/Log.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,13 @@ void AppFolders::createUserFolders(int domain, std::array<std::string, 3>& appFo
     if (domain < 0 || domain > 2)
         return;
     const std::string support = supportFolder(domain);
+    // A fresh account has no user data folder yet: it is the program's to
+    // make (private, as the desktop's own would be).
+    if (domain == 0 && !support.empty() && support[0] == '/' && !isFolder(support)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(support, ignored);
+        std::filesystem::permissions(support, std::filesystem::perms::owner_all, ignored);
+    }
     if (support.empty() || !isFolder(support))
         return;
     const bool copyOwner = domain != 0;
@@ -77,6 +85,13 @@ void AppFolders::installReWireDevice(int domain, const std::string& resourcesDir
     if (domain != 0 && domain != 1)
         return;
     const std::string support = supportFolder(domain);
+    // A fresh account has no user data folder yet: it is the program's to
+    // make (private, as the desktop's own would be).
+    if (domain == 0 && !support.empty() && support[0] == '/' && !isFolder(support)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(support, ignored);
+        std::filesystem::permissions(support, std::filesystem::perms::owner_all, ignored);
+    }
     if (support.empty() || !isFolder(support))
         return;
     const std::string vendor = support + "/Propellerhead Software";

@@ -6,7 +6,7 @@
 #include "app/SplashScreen.h"
 #include "app/StartupTexts.h"
 #include "app/SystemInfo.h"
-#include "app/StartupWindow.h"
+#include "app/desktop/DesktopRequests.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/midi/MIDIDeviceFactory.h"
@@ -15,6 +15,7 @@
 #include "devices/rewire/ReWireManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
+#include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
 #include "document/PresetFileStore.h"
 #include "document/media/MediaPool.h"
@@ -60,15 +61,6 @@ namespace {
 
 NodletApp* theApp = nullptr;
 NodletInstance* theInstance = nullptr;
-
-// Commands that change nothing while the main window's commands are not
-// there: edits are not recorded.
-class NoUndoCommands : public CommandProcessor {
-public:
-    void setRedoAccelerator(const std::string&) override {}
-    void submitChangeGroup(Nodlet*, Nodlet*) override {}
-    void submitReplaceNodlet(Nodlet*, Nodlet*, const std::string&) override {}
-};
 
 std::string localTime(const char* format)
 {
@@ -334,6 +326,8 @@ bool NodletApp::startServices()
         guiTimer_.Start(int(HostGUITimer::kTickSeconds * 1000));
     OSCMonitor::instance();
     timer->addGuiIdleListener(MainDispatchQueue::instance());
+    if (desktop_)
+        timer->addGuiIdleListener(desktop_.get());
 
     ReWireManager::startUp(sampleRate, blockSize, slaveMode);
     PresetFileStore::install();
@@ -363,7 +357,7 @@ bool NodletApp::failStart()
 void NodletApp::startInstance()
 {
     InstanceServices services;
-    services.makeCommandProcessor = [] { return std::make_unique<NoUndoCommands>(); };
+    services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
     services.makeDocument = [](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
         return std::make_unique<NodletDocument>(owner, std::move(commands));
     };
@@ -390,6 +384,7 @@ bool NodletApp::OnInit()
     messages.setPresenter(&showMessageWindow);
     GuiSetup::init();
     startEarly(argc, argv);
+    startDesktopRequests();
     if (!startServices())
         return failStart();
     closeSplash();
@@ -409,9 +404,9 @@ bool NodletApp::OnInit()
 
     Log::info("OnInit postInitCommandLine()");
     startupDone = true;
+    openPendingDocument();
     messages.setGuiReady();
     Log::info("OnInit end: %s", localTime("%c").c_str());
-    CallAfter([this] { messages.drain(); });
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class wxFrame;
 class wxMenuItem;
@@ -20,6 +21,7 @@ class wxwxSplashScreen;
 namespace tarvik {
 
 class ConsoleLogger;
+class DesktopRequests;
 class NodletInstance;
 
 // The application object: OnInit starts the program's services in a fixed,
@@ -57,6 +59,18 @@ public:
     // fault!" at once and answers false, which ends the program.
     bool failMainWindow(const char* what);
 
+    // Files the desktop asks to open (a later start handed them over): each
+    // path is logged and opened with openDocument; the main window comes to
+    // the front.
+    void onOpenDocumentEvent(const std::vector<std::string>& paths);
+    // A patch goes to the main window (after the save-changes question),
+    // any other file to the media pool; a patch that comes during start-up
+    // waits in pendingDocument (DocumentOpener).
+    void openDocument(const std::string& path);
+    // Power messages (PPowerEvents): sleep is allowed, the HID devices are
+    // built anew after the wake-up.
+    void onSystemPower(uint32_t message);
+
     wxLocale locale;
     std::string resourcesDir;
     bool startupDone = false;
@@ -85,11 +99,18 @@ private:
     void showSplash();
     void closeSplash();
     void onGuiTimer(wxTimerEvent& event);
+    // Listening for later starts and power messages, from the first step of
+    // start-up to the first step of exit.
+    void startDesktopRequests();
+    void stopDesktopRequests();
+    // Start-up's last step: the patch handed over while it ran, once.
+    void openPendingDocument();
     static void clearInstance();
 
     wxwxSplashScreen* splash_ = nullptr;
     wxFrame* mainWindow_ = nullptr;
     wxTimer guiTimer_;
+    std::unique_ptr<DesktopRequests> desktop_;
     bool showsWindows_ = true;
     // Set by the first OnExit; the exit work runs once.
     bool exitDone_ = false;

@@ -2,7 +2,9 @@
 
 #include "app/ConsoleLogger.h"
 #include "app/StartupTexts.h"
-#include "app/StartupWindow.h"
+#include "app/about/AboutCommands.h"
+#include "app/mainwindow/FrameGeometry.h"
+#include "app/mainwindow/NodletMainWindow.h"
 #include "devices/hid/PHIDManager.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/rewire/ReWireManager.h"
@@ -55,6 +57,7 @@ int NodletApp::OnExit()
         return 0;
     exitDone_ = true;
     Log::info("----NodletApp::OnExit() in----");
+    stopDesktopRequests();
     PBundle::releaseSideCar();
 
     // Processing and every device callback end before anything they use
@@ -127,27 +130,35 @@ bool NodletApp::openMainWindow()
 {
     Log::info("OnInit NodletMainWindow in");
     NodletInstance* instance = NodletApp::instance();
-    mainWindow_ = makeStartupWindow(instance, StartupTexts::firstTitle(StartupTexts::is64Bit()));
-    if (!mainWindow_) {
+    auto* window = new (std::nothrow)
+        NodletMainWindow(instance, StartupTexts::firstTitle(StartupTexts::is64Bit()));
+    if (!window) {
+        instance->setMainWindow(nullptr);
         Log::error("OnInit mainwindow creating failure");
         return false;
     }
+    mainWindow_ = window;
     Log::info("OnInit SetTopWindow");
-    SetTopWindow(mainWindow_);
+    SetTopWindow(window);
+    installAboutCommands(*window);
+    Log::info("OnInit buildGUI");
+    window->buildGUI();
+    window->updateTitle();
     int32_t maximized = 0;
     readConfigIntValue("MainWindow.maximized", maximized);
     if (maximized == 1) {
         Log::info("OnInit maximize");
-        mainWindow_->Maximize(true);
+        window->Maximize(true);
     }
+    FrameGeometry::restore(window);
     Log::info("OnInit Show");
-    mainWindow_->Show(true);
+    window->Show(true);
     Log::info("initMainWindow DONE!");
     int32_t autoProcess = 1;
     readConfigIntValue("Application.autoProcess", autoProcess);
     if (autoProcess != 0) {
         Log::info("OnInit Processing at startup is on, so starting audio");
-        DeviceManager::instance()->playStop(instance, true);
+        window->onPlayKey();
     }
     return true;
 }

@@ -1,12 +1,14 @@
 #include "app/SystemInfo.h"
 
 #include "app/StartupTexts.h"
+#include "engine/workers/ThreadPolicy.h"
 #include "model/dsp/ProcessorFeatures.h"
 #include "util/Log.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <dirent.h>
 #include <fstream>
 #include <set>
@@ -53,7 +55,7 @@ bool setOpenFileLimit(rlim_t value)
 
 } // namespace
 
-int32_t SystemInfo::physicalCores(const std::string& cpuFolder)
+int32_t SystemInfo::physicalCores(const std::string& cpuFolder, const std::function<bool(int32_t)>& usable)
 {
     std::set<std::pair<long long, long long>> cores;
     DIR* dir = opendir(cpuFolder.c_str());
@@ -62,6 +64,8 @@ int32_t SystemInfo::physicalCores(const std::string& cpuFolder)
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() < 4 || name.rfind("cpu", 0) != 0 || name.find_first_not_of("0123456789", 3) != std::string::npos)
+            continue;
+        if (usable && !usable(int32_t(std::atol(name.c_str() + 3))))
             continue;
         const std::string folder = cpuFolder + "/" + name;
         long long online = 1;
@@ -107,8 +111,11 @@ void SystemInfo::fill()
     secondsPerTick = 1e-9;
     Log::info("Detecting CPU speed: %f Mhz", cpuMHz);
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    activeCPUs = physicalCPUs = online > 0 ? int32_t(online) : 1;
-    if (int32_t cores = physicalCores("/sys/devices/system/cpu"); cores > 0) {
+    // Workers are counted from the cores this process may run on: a process
+    // confined to some of them (taskset, a container) must not start more
+    // workers than it has cores, or spinning workers take turns on one.
+    activeCPUs = physicalCPUs = processorCount();
+    if (int32_t cores = physicalCores("/sys/devices/system/cpu", processorUsable); cores > 0) {
         physicalCPUs = cores;
         Log::info("Physical CPUs: %d", cores);
     }

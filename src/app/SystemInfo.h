@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tarvik {
@@ -18,9 +19,10 @@ struct SystemInfo {
     static void fill();
 
     // Physical cores in a sysfs cpu folder ("/sys/devices/system/cpu"): the
-    // distinct (package, core) pairs of the online processors; 0 when none
-    // can be read.
-    static int32_t physicalCores(const std::string& cpuFolder);
+    // distinct (package, core) pairs of the online processors for which
+    // usable (when given) answers true; 0 when none can be read.
+    static int32_t physicalCores(const std::string& cpuFolder,
+                                 const std::function<bool(int32_t)>& usable = nullptr);
 
     // Raises the soft open-file limit to the kernel's maximum (procfs
     // nr_open, 10240 when unreadable); when refused tries 2000000, 10240,

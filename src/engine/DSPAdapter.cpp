@@ -396,9 +396,9 @@ void DSPAdapter::processResampled(bool stepRun)
     const uint32_t m = inner_->bufferSize;
     const double f = factor_;
     if (GroupConnector* in = group_->getInputPin()) {
-        for (size_t i = 0; i < innerMIDI_.size() && i < midiIn.size(); ++i) {
+        for (size_t i = 0; i < innerMIDI_.size() && i < midiPorts().inputs().size(); ++i) {
             innerMIDI_[i].clear();
-            for (MIDIEvent e : midiIn[i]) {
+            for (MIDIEvent e : midiPorts().in(i)) {
                 e.offset = static_cast<int32_t>(static_cast<double>(e.offset) * f);
                 innerMIDI_[i].push_back(e);
             }
@@ -406,10 +406,10 @@ void DSPAdapter::processResampled(bool stepRun)
         for (size_t c = 0; c < inputLanes_.size(); ++c) {
             if (stepRun)
                 std::fill(outerScratch_.begin(), outerScratch_.end(),
-                          static_cast<float>(c < sampleInStep.size() ? sampleInStep[c] : 0));
+                          static_cast<float>(c < getStepInputs().size() ? getStepInputs()[c] : 0));
             else
                 for (uint32_t k = 0; k < n; ++k)
-                    outerScratch_[k] = static_cast<float>(sampleInPtr[c][k]);
+                    outerScratch_[k] = static_cast<float>(samplePorts().in(c)[k]);
             runLane(inputResampler_, static_cast<uint32_t>(c), inputLanes_[c], outerScratch_.data(),
                     n, innerScratch_.data(), m);
             for (uint32_t k = 0; k < m; ++k)
@@ -418,8 +418,8 @@ void DSPAdapter::processResampled(bool stepRun)
         GroupConnector::Borrowed borrowed;
         borrowed.samples = &innerInputs_;
         borrowed.midi = &innerMIDI_;
-        borrowed.magnitude = &magnitudeInPtr;
-        borrowed.frequency = &frequencyInPtr;
+        borrowed.magnitude = &magnitudePorts().inputs();
+        borrowed.frequency = &frequencyPorts().inputs();
         in->lend(borrowed, false);
     }
     GroupConnector* out = group_->getOutputPin();
@@ -437,18 +437,18 @@ void DSPAdapter::processResampled(bool stepRun)
             runLane(outputResampler_, static_cast<uint32_t>(c), outputLanes_[c],
                     innerScratch_.data(), m, outerScratch_.data(), n);
             if (stepRun) {
-                if (c < sampleOutStep.size())
-                    sampleOutStep[c] = static_cast<Sample>(outerScratch_[0]);
+                if (c < samplePorts().extra().outStep.size())
+                    samplePorts().extra().outStep[c] = static_cast<Sample>(outerScratch_[0]);
             } else {
                 for (uint32_t k = 0; k < n; ++k)
-                    sampleOut[c][k] = static_cast<Sample>(outerScratch_[k]);
+                    samplePorts().out(c)[k] = static_cast<Sample>(outerScratch_[k]);
             }
         }
         innerStamp_ += m;
-        for (size_t i = 0; i < midiOut.size(); ++i)
+        for (size_t i = 0; i < midiPorts().outputs().size(); ++i)
             for (MIDIEvent e : out->getMIDIInputEvents(i)) {
                 e.offset = static_cast<int32_t>(static_cast<double>(e.offset) / f);
-                midiOut[i].push_back(e);
+                midiPorts().out(i).push_back(e);
             }
     } else if (!stepRun) {
         clearTypedBuffers(Outputs, SignalSample);
@@ -471,15 +471,15 @@ void DSPAdapter::processSteps()
         cleanUp();
         return;
     }
-    stepInputs_.resize(sampleInPtr.size());
-    stepMIDI_.resize(midiIn.size());
+    stepInputs_.resize(samplePorts().inputs().size());
+    stepMIDI_.resize(midiPorts().inputs().size());
     for (uint32_t k = 0; k < n; ++k) {
         if (in) {
-            for (size_t c = 0; c < sampleInPtr.size(); ++c)
-                stepInputs_[c] = sampleInPtr[c] + k;
-            for (size_t i = 0; i < midiIn.size(); ++i) {
+            for (size_t c = 0; c < samplePorts().inputs().size(); ++c)
+                stepInputs_[c] = samplePorts().in(c) + k;
+            for (size_t i = 0; i < midiPorts().inputs().size(); ++i) {
                 stepMIDI_[i].clear();
-                for (MIDIEvent e : midiIn[i])
+                for (MIDIEvent e : midiPorts().in(i))
                     if (e.offset == static_cast<int32_t>(k)) {
                         e.offset = 0;
                         stepMIDI_[i].push_back(e);
@@ -488,18 +488,18 @@ void DSPAdapter::processSteps()
             GroupConnector::Borrowed borrowed;
             borrowed.samples = &stepInputs_;
             borrowed.midi = &stepMIDI_;
-            borrowed.magnitude = &magnitudeInPtr;
-            borrowed.frequency = &frequencyInPtr;
+            borrowed.magnitude = &magnitudePorts().inputs();
+            borrowed.frequency = &frequencyPorts().inputs();
             in->lend(borrowed, false);
         }
         out->gatherInputs(s + k, false);
-        for (size_t c = 0; c < sampleOut.size(); ++c)
+        for (size_t c = 0; c < samplePorts().outputs().size(); ++c)
             if (const Sample* src = out->getSampleInput(c))
-                sampleOut[c][k] = src[0];
-        for (size_t i = 0; i < midiOut.size(); ++i)
+                samplePorts().out(c)[k] = src[0];
+        for (size_t i = 0; i < midiPorts().outputs().size(); ++i)
             for (MIDIEvent e : out->getMIDIInputEvents(i)) {
                 e.offset = static_cast<int32_t>(k);
-                midiOut[i].push_back(e);
+                midiPorts().out(i).push_back(e);
             }
         out->resetInputsAfterBlock();
     }

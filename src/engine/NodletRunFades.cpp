@@ -136,7 +136,7 @@ void NodletRunState::fadeOutputs(int32_t type, bool fadeIn)
     const double* g = dsp.fadeTable + fadePosition;
     const double w = blockFactor(dsp, fadePosition);
     if (includes(type, SignalSample)) {
-        for (Sample* out : module.sampleOut) {
+        for (Sample* out : module.samplePorts().outputs()) {
             if (!out)
                 continue;
             for (uint32_t k = 0; k < n; ++k)
@@ -146,7 +146,7 @@ void NodletRunState::fadeOutputs(int32_t type, bool fadeIn)
         }
     }
     if (includes(type, SignalMIDI))
-        for (auto& events : module.midiOut)
+        for (auto& events : module.midiPorts().outputs())
             for (MIDIEvent& e : events)
                 if (isNoteOn(e))
                     e.data2 = fadedVelocity(e.data2, w, fadeIn);
@@ -154,7 +154,7 @@ void NodletRunState::fadeOutputs(int32_t type, bool fadeIn)
     for (int32_t spectral : {SignalMagnitude, SignalFrequency}) {
         if (!includes(type, spectral))
             continue;
-        for (auto& frames : spectral == SignalMagnitude ? module.magnitudeOut : module.frequencyOut)
+        for (auto& frames : (spectral == SignalMagnitude ? module.magnitudePorts() : module.frequencyPorts()).outputs())
             for (float* frame : frames)
                 if (frame)
                     for (uint32_t b = 0; b < dsp.fftBins; ++b)
@@ -171,9 +171,10 @@ void NodletRunState::addFadedBypass(int32_t type, bool fadeIn)
     const double* g = dsp.fadeTable + fadePosition;
     const double w = blockFactor(dsp, fadePosition);
     if (includes(type, SignalSample)) {
-        for (uint32_t i = 0; i < module.numThrough[SignalSample] && i < module.sampleOut.size(); ++i) {
-            Sample* out = module.sampleOut[i];
-            const Sample* in = module.sampleInPtr[i];
+        PortSet<SamplePorts>& samples = module.samplePorts();
+        for (uint32_t i = 0; i < samples.numThrough() && i < samples.outputs().size(); ++i) {
+            Sample* out = samples.out(i);
+            const Sample* in = samples.in(i);
             if (!out || !in)
                 continue;
             for (uint32_t k = 0; k < n; ++k)
@@ -184,11 +185,12 @@ void NodletRunState::addFadedBypass(int32_t type, bool fadeIn)
         }
     }
     if (includes(type, SignalMIDI)) {
-        for (uint32_t i = 0; i < module.numThrough[SignalMIDI] && i < module.midiOut.size(); ++i) {
-            for (MIDIEvent e : module.midiIn[i]) {
+        PortSet<MIDIPorts>& midi = module.midiPorts();
+        for (uint32_t i = 0; i < midi.numThrough() && i < midi.outputs().size(); ++i) {
+            for (MIDIEvent e : midi.in(i)) {
                 if (isNoteOn(e))
                     e.data2 = fadedVelocity(e.data2, w, fadeIn);
-                module.midiOut[i].push_back(e);
+                midi.out(i).push_back(e);
             }
         }
     }
@@ -196,9 +198,10 @@ void NodletRunState::addFadedBypass(int32_t type, bool fadeIn)
     for (int32_t spectral : {SignalMagnitude, SignalFrequency}) {
         if (!includes(type, spectral))
             continue;
-        auto& in = spectral == SignalMagnitude ? module.magnitudeInPtr : module.frequencyInPtr;
-        auto& out = spectral == SignalMagnitude ? module.magnitudeOut : module.frequencyOut;
-        for (uint32_t i = 0; i < module.numThrough[spectral] && i < out.size(); ++i)
+        PortSet<SpectralPorts>& ports = spectral == SignalMagnitude ? module.magnitudePorts() : module.frequencyPorts();
+        auto& in = ports.inputs();
+        auto& out = ports.outputs();
+        for (uint32_t i = 0; i < ports.numThrough() && i < out.size(); ++i)
             for (size_t f = 0; f < out[i].size() && f < in[i].size(); ++f)
                 if (out[i][f] && in[i][f])
                     for (uint32_t b = 0; b < dsp.fftBins; ++b)

@@ -31,30 +31,30 @@ void NodletRunState::handOutSilence(const PinInfo& pin, Sample*& sample, float**
 void NodletRunState::getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
 {
     if (!module.enabled) {
-        if (!module.sampleOut.empty())
-            out = module.sampleOut[0];
+        if (!module.samplePorts().outputs().empty())
+            out = module.samplePorts().out(0);
         return;
     }
     if (!readyForRead(stamp, false)) {
         handOutSilence(pin, out, nullptr, nullptr);
         return;
     }
-    if (Sample* buffer = at(module.sampleOut, pin.indexInType))
+    if (Sample* buffer = at(module.samplePorts().outputs(), pin.indexInType))
         out = buffer;
 }
 
 void NodletRunState::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
 {
     if (!module.enabled) {
-        if (!module.sampleOut.empty())
-            out = module.sampleOut[0];
+        if (!module.samplePorts().outputs().empty())
+            out = module.samplePorts().out(0);
         return;
     }
     if (!awaitStamp(stamp)) {
         handOutSilence(pin, out, nullptr, nullptr);
         return;
     }
-    if (Sample* buffer = at(module.sampleOut, pin.indexInType))
+    if (Sample* buffer = at(module.samplePorts().outputs(), pin.indexInType))
         out = buffer;
 }
 
@@ -62,13 +62,13 @@ void NodletRunState::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample
 void NodletRunState::getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
 {
     if (module.enabled && readyForRead(stamp, false))
-        appendEvents(module.midiOut, pin.indexInType, out);
+        appendEvents(module.midiPorts().outputs(), pin.indexInType, out);
 }
 
 void NodletRunState::waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
 {
     if (module.enabled && awaitStamp(stamp))
-        appendEvents(module.midiOut, pin.indexInType, out);
+        appendEvents(module.midiPorts().outputs(), pin.indexInType, out);
 }
 
 void NodletRunState::getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
@@ -77,7 +77,7 @@ void NodletRunState::getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, floa
         return;
     Sample* unused = nullptr;
     if (readyForRead(stamp, false))
-        copyFrames(module.magnitudeOut, pin.indexInType, frames);
+        copyFrames(module.magnitudePorts().outputs(), pin.indexInType, frames);
     else
         handOutSilence(pin, unused, frames, nullptr);
 }
@@ -88,7 +88,7 @@ void NodletRunState::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, flo
         return;
     Sample* unused = nullptr;
     if (awaitStamp(stamp))
-        copyFrames(module.magnitudeOut, pin.indexInType, frames);
+        copyFrames(module.magnitudePorts().outputs(), pin.indexInType, frames);
     else
         handOutSilence(pin, unused, frames, nullptr);
 }
@@ -99,7 +99,7 @@ void NodletRunState::getFrequencyOutput(const PinInfo& pin, uint64_t stamp, floa
         return;
     Sample* unused = nullptr;
     if (readyForRead(stamp, false))
-        copyFrames(module.frequencyOut, pin.indexInType, frames);
+        copyFrames(module.frequencyPorts().outputs(), pin.indexInType, frames);
     else
         handOutSilence(pin, unused, nullptr, frames);
 }
@@ -110,7 +110,7 @@ void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, flo
         return;
     Sample* unused = nullptr;
     if (awaitStamp(stamp))
-        copyFrames(module.frequencyOut, pin.indexInType, frames);
+        copyFrames(module.frequencyPorts().outputs(), pin.indexInType, frames);
     else
         handOutSilence(pin, unused, nullptr, frames);
 }
@@ -119,13 +119,13 @@ void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, flo
 void NodletRunState::getDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
 {
     if (module.enabled && readyForRead(stamp, false))
-        appendEvents(module.discreteOut, pin.indexInType, out);
+        appendEvents(module.discretePorts().outputs(), pin.indexInType, out);
 }
 
 void NodletRunState::waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
 {
     if (module.enabled && awaitStamp(stamp))
-        appendEvents(module.discreteOut, pin.indexInType, out);
+        appendEvents(module.discretePorts().outputs(), pin.indexInType, out);
 }
 
 #endif
@@ -147,10 +147,10 @@ void NodletRunState::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sam
                                  std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
 {
     if (!module.enabled) {
-        if (!module.sampleOut.empty())
-            sample = module.sampleOut[0];
-        copyFrames(module.magnitudeOut, 0, magnitude);
-        copyFrames(module.frequencyOut, 0, frequency);
+        if (!module.samplePorts().outputs().empty())
+            sample = module.samplePorts().out(0);
+        copyFrames(module.magnitudePorts().outputs(), 0, magnitude);
+        copyFrames(module.frequencyPorts().outputs(), 0, frequency);
         return;
     }
     if (workerOwned && !awaitStamp(stamp)) {
@@ -159,17 +159,17 @@ void NodletRunState::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sam
     }
     switch (pin.type) {
     case SignalSample:
-        if (Sample* buffer = at(module.sampleOut, pin.indexInType))
+        if (Sample* buffer = at(module.samplePorts().outputs(), pin.indexInType))
             sample = buffer;
         break;
     case SignalMIDI:
-        appendEvents(module.midiOut, pin.indexInType, midi);
+        appendEvents(module.midiPorts().outputs(), pin.indexInType, midi);
         break;
     case SignalMagnitude:
-        copyFrames(module.magnitudeOut, pin.indexInType, magnitude);
+        copyFrames(module.magnitudePorts().outputs(), pin.indexInType, magnitude);
         break;
     case SignalFrequency:
-        copyFrames(module.frequencyOut, pin.indexInType, frequency);
+        copyFrames(module.frequencyPorts().outputs(), pin.indexInType, frequency);
         break;
     default:
         break;
@@ -187,22 +187,28 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
 )
 {
     if (!module.enabled) {
-        if (!module.sampleOut.empty())
+        if (!module.samplePorts().outputs().empty())
             value = 0;
         return;
     }
-    auto pull = [this, stamp](InputConnection* c, Sample& step) {
+    std::vector<Sample>& inStep = module.samplePorts().extra().inStep;
+    std::vector<Sample>& outStep = module.samplePorts().extra().outStep;
+    std::vector<MIDIEvent>& midiScratch = module.midiPorts().extra().scratch;
 #ifdef NODLET_DISCRETE
-        c->producer->evaluateSample(*c->producerOutput, stamp, step, module.midiScratch, module.discreteScratch);
+    std::vector<DiscreteEvent>& discreteScratch = module.discretePorts().extra().scratch;
+#endif
+    auto pull = [&, stamp](InputConnection* c, Sample& step) {
+#ifdef NODLET_DISCRETE
+        c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch, discreteScratch);
 #else
-        c->producer->evaluateSample(*c->producerOutput, stamp, step, module.midiScratch);
+        c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch);
 #endif
     };
     if (claim(stamp)) {
         NodletClaim claimed(*this);
         for (const PinInfo& in : module.inputPins)
             if (in.type == SignalSample && in.connections >= 2)
-                module.sampleInStep[static_cast<size_t>(in.indexInType)] = 0;
+                inStep[static_cast<size_t>(in.indexInType)] = 0;
         module.currentStamp = stamp;
         for (InputConnection* c : module.inputConnections) {
             const PinInfo& in = *c->listenerInput;
@@ -211,27 +217,29 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
             switch (in.type) {
             case SignalSample:
                 pull(c, step);
-                if (i < module.sampleInStep.size())
-                    module.sampleInStep[i] = in.connections >= 2 ? module.sampleInStep[i] + step : step;
+                if (i < inStep.size())
+                    inStep[i] = in.connections >= 2 ? inStep[i] + step : step;
                 break;
             case SignalMIDI:
                 pull(c, step);
-                if (i < module.midiIn.size())
-                    module.midiIn[i].insert(module.midiIn[i].end(), module.midiScratch.begin(), module.midiScratch.end());
+                if (i < module.midiPorts().inputs().size())
+                    module.midiPorts().in(i).insert(module.midiPorts().in(i).end(), midiScratch.begin(),
+                                                    midiScratch.end());
                 break;
 #ifdef NODLET_DISCRETE
             case SignalDiscrete:
                 pull(c, step);
-                if (i < module.discreteIn.size())
-                    module.discreteIn[i].insert(module.discreteIn[i].end(), module.discreteScratch.begin(), module.discreteScratch.end());
+                if (i < module.discretePorts().inputs().size())
+                    module.discretePorts().in(i).insert(module.discretePorts().in(i).end(), discreteScratch.begin(),
+                                                        discreteScratch.end());
                 break;
 #endif
             default:
                 break;   // spectral cables carry nothing step by step
             }
-            module.midiScratch.clear();
+            midiScratch.clear();
 #ifdef NODLET_DISCRETE
-            module.discreteScratch.clear();
+            discreteScratch.clear();
 #endif
         }
         switch (module.requestedMode.load(std::memory_order_relaxed)) {
@@ -240,12 +248,12 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
 #ifdef NODLET_DISCRETE
             module.clearBuffers(SignalDiscrete);
 #endif
-            std::fill(module.sampleOutStep.begin(), module.sampleOutStep.end(), Sample(0));
-            for (uint32_t i = 0; i < module.numThrough[SignalSample] && i < module.sampleOutStep.size(); ++i)
-                module.sampleOutStep[i] = module.sampleInStep[i];
+            std::fill(outStep.begin(), outStep.end(), Sample(0));
+            for (uint32_t i = 0; i < module.samplePorts().numThrough() && i < outStep.size(); ++i)
+                outStep[i] = inStep[i];
             break;
         case Nodlet::ModeMute:
-            std::fill(module.sampleOutStep.begin(), module.sampleOutStep.end(), Sample(0));
+            std::fill(outStep.begin(), outStep.end(), Sample(0));
             module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
             module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
@@ -262,15 +270,15 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
     const int32_t index = pin.indexInType;
     switch (pin.type) {
     case SignalSample:
-        if (index >= 0 && static_cast<size_t>(index) < module.sampleOutStep.size())
-            value = module.sampleOutStep[static_cast<size_t>(index)];
+        if (index >= 0 && static_cast<size_t>(index) < outStep.size())
+            value = outStep[static_cast<size_t>(index)];
         break;
     case SignalMIDI:
-        appendEvents(module.midiOut, index, midi);
+        appendEvents(module.midiPorts().outputs(), index, midi);
         break;
 #ifdef NODLET_DISCRETE
     case SignalDiscrete:
-        appendEvents(module.discreteOut, index, discrete);
+        appendEvents(module.discretePorts().outputs(), index, discrete);
         break;
 #endif
     default:

@@ -258,10 +258,10 @@ void NodletRunState::evaluateForStamp(uint64_t stamp)
 void NodletRunState::clearEventOutputs()
 {
     Nodlet& m = module;
-    if (!m.midiOut.empty())
+    if (!m.midiPorts().outputs().empty())
         m.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
-    if (!m.discreteOut.empty())
+    if (!m.discretePorts().outputs().empty())
         m.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
 }
@@ -273,10 +273,10 @@ void NodletRunState::gatherScheduledCables(InputConnection* const* cables, uint3
         if (pin.connections >= 2)
             pin.written = 0;
     }
-    for (auto& v : module.midiIn)
+    for (auto& v : module.midiPorts().inputs())
         v.clear();
 #ifdef NODLET_DISCRETE
-    for (auto& v : module.discreteIn)
+    for (auto& v : module.discretePorts().inputs())
         v.clear();
 #endif
     for (uint32_t k = 0; k < count; ++k)
@@ -295,11 +295,11 @@ void NodletRunState::clearInputsForBlock(bool withDiscrete)
     for (PinInfo& pin : module.inputPins)
         if (pin.connections >= 2)
             pin.written = 0;
-    for (auto& v : module.midiIn)
+    for (auto& v : module.midiPorts().inputs())
         v.clear();
 #ifdef NODLET_DISCRETE
     if (withDiscrete)
-        for (auto& v : module.discreteIn)
+        for (auto& v : module.discretePorts().inputs())
             v.clear();
 #else
     (void)withDiscrete;
@@ -418,18 +418,20 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
     const bool scheduled = kind == ReadKind::Scheduled;
     const bool standing = scheduled && producer.module.enabled;
     const bool late = standing && producer.workerOwned && producer.lastStamp.load(std::memory_order_acquire) != stamp;
+    std::vector<MIDIEvent>& midiScratch = module.midiPorts().extra().scratch;
+    std::vector<float*>& magnitudeScratch = module.magnitudePorts().extra().scratchFrames;
+    std::vector<float*>& frequencyScratch = module.frequencyPorts().extra().scratchFrames;
     auto readCombined = [&] {
         if (kind == ReadKind::Combined)
-            producer.evaluate(out, stamp, samples, module.midiScratch, module.scratchMagnitudeFrames.data(),
-                              module.scratchFrequencyFrames.data());
+            producer.evaluate(out, stamp, samples, midiScratch, magnitudeScratch.data(), frequencyScratch.data());
         else
-            producer.waitOutputsCombined(out, stamp, samples, module.midiScratch,
-                                         module.scratchMagnitudeFrames.data(), module.scratchFrequencyFrames.data());
+            producer.waitOutputsCombined(out, stamp, samples, midiScratch, magnitudeScratch.data(),
+                                         frequencyScratch.data());
     };
 
     switch (pin.type) {
     case SignalSample: {
-        if (i >= module.sampleInPtr.size())
+        if (i >= module.samplePorts().inputs().size())
             break;
         if (scheduled)
             break;   // the walk sets sample inputs itself
@@ -441,13 +443,13 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
             producer.getSampleOutput(out, stamp, samples);
         if (!several) {
             if (samples)
-                module.sampleInPtr[i] = samples;
+                module.samplePorts().in(i) = samples;
             break;
         }
-        Sample* own = module.sampleIn[i];
+        Sample* own = module.samplePorts().own(i);
         if (!own)
             break;
-        module.sampleInPtr[i] = own;
+        module.samplePorts().in(i) = own;
         if (!pin.written) {
             // A cable that hands out nothing counts as silence.
             if (samples)
@@ -461,34 +463,34 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
         break;
     }
     case SignalMIDI:
-        if (i >= module.midiIn.size())
+        if (i >= module.midiPorts().inputs().size())
             break;
         if (scheduled) {
             if (standing && !late)
-                appendEvents(producer.module.midiOut, out.indexInType, module.midiIn[i]);
+                appendEvents(producer.module.midiPorts().outputs(), out.indexInType, module.midiPorts().in(i));
             break;
         }
         if (combined)
             readCombined();
         else if (kind == ReadKind::Waiting)
-            producer.waitMIDIOutput(out, stamp, module.midiScratch);
+            producer.waitMIDIOutput(out, stamp, midiScratch);
         else
-            producer.getMIDIOutput(out, stamp, module.midiScratch);
-        module.midiIn[i].insert(module.midiIn[i].end(), module.midiScratch.begin(), module.midiScratch.end());
+            producer.getMIDIOutput(out, stamp, midiScratch);
+        module.midiPorts().in(i).insert(module.midiPorts().in(i).end(), midiScratch.begin(), midiScratch.end());
         break;
     case SignalMagnitude:
     case SignalFrequency: {
         const bool magnitude = pin.type == SignalMagnitude;
-        auto& inputs = magnitude ? module.magnitudeInPtr : module.frequencyInPtr;
-        if (i >= inputs.size())
+        PortSet<SpectralPorts>& ports = magnitude ? module.magnitudePorts() : module.frequencyPorts();
+        if (i >= ports.inputs().size())
             break;
-        auto& scratch = magnitude ? module.scratchMagnitudeFrames : module.scratchFrequencyFrames;
+        std::vector<float*>& scratch = ports.extra().scratchFrames;
         if (scheduled) {
             if (late)
                 handOutSilence(out, samples, magnitude ? scratch.data() : nullptr, magnitude ? nullptr : scratch.data());
             else if (standing)
-                copyFrames(magnitude ? producer.module.magnitudeOut : producer.module.frequencyOut, out.indexInType,
-                           scratch.data());
+                copyFrames((magnitude ? producer.module.magnitudePorts() : producer.module.frequencyPorts()).outputs(),
+                           out.indexInType, scratch.data());
         } else if (combined)
             readCombined();
         else if (magnitude)
@@ -497,8 +499,8 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
         else
             kind == ReadKind::Waiting ? producer.waitFrequencyOutput(out, stamp, scratch.data())
                                       : producer.getFrequencyOutput(out, stamp, scratch.data());
-        std::vector<float*>& ptrs = inputs[i];
-        const std::vector<float*>& own = (magnitude ? module.magnitudeIn : module.frequencyIn)[i];
+        std::vector<float*>& ptrs = ports.in(i);
+        const std::vector<float*>& own = ports.own(i);
         const size_t frames = std::min(ptrs.size(), scratch.size());
         for (size_t f = 0; f < frames; ++f) {
             if (!several) {
@@ -523,38 +525,41 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
         break;
     }
 #ifdef NODLET_DISCRETE
-    case SignalDiscrete:
-        if (combined || i >= module.discreteIn.size())
+    case SignalDiscrete: {
+        PortSet<DiscretePorts>& ports = module.discretePorts();
+        if (combined || i >= ports.inputs().size())
             break;
         if (scheduled) {
             if (standing && !late)
-                appendEvents(producer.module.discreteOut, out.indexInType, module.discreteIn[i]);
+                appendEvents(producer.module.discretePorts().outputs(), out.indexInType, ports.in(i));
             break;
         }
+        std::vector<DiscreteEvent>& scratch = ports.extra().scratch;
         if (kind == ReadKind::Waiting)
-            producer.waitDiscreteOutput(out, stamp, module.discreteScratch);
+            producer.waitDiscreteOutput(out, stamp, scratch);
         else
-            producer.getDiscreteOutput(out, stamp, module.discreteScratch);
-        module.discreteIn[i].insert(module.discreteIn[i].end(), module.discreteScratch.begin(), module.discreteScratch.end());
-        module.discreteScratch.clear();
+            producer.getDiscreteOutput(out, stamp, scratch);
+        ports.in(i).insert(ports.in(i).end(), scratch.begin(), scratch.end());
+        scratch.clear();
         break;
+    }
 #endif
     default:
         break;
     }
     // A combined read of a disabled producer may fill any scratch.
-    module.midiScratch.clear();
-    std::fill(module.scratchMagnitudeFrames.begin(), module.scratchMagnitudeFrames.end(), nullptr);
-    std::fill(module.scratchFrequencyFrames.begin(), module.scratchFrequencyFrames.end(), nullptr);
+    midiScratch.clear();
+    std::fill(magnitudeScratch.begin(), magnitudeScratch.end(), nullptr);
+    std::fill(frequencyScratch.begin(), frequencyScratch.end(), nullptr);
 }
 
 void NodletRunState::sortInputEvents(bool withDiscrete)
 {
-    for (auto& v : module.midiIn)
+    for (auto& v : module.midiPorts().inputs())
         insertionSort(v, [](const MIDIEvent& a, const MIDIEvent& b) { return a.offset < b.offset; });
 #ifdef NODLET_DISCRETE
     if (withDiscrete)
-        for (auto& v : module.discreteIn)
+        for (auto& v : module.discretePorts().inputs())
             insertionSort(v, [](const DiscreteEvent& a, const DiscreteEvent& b) {
                 return a.offset < b.offset;
             });
@@ -567,16 +572,17 @@ void NodletRunState::updateMeters(bool outputsToo)
 {
     if (!module.dspInfo)
         return;
-    for (size_t i = 0; i < sampleInMeters.size() && i < module.sampleInPtr.size(); ++i)
-        updateMeter(sampleInMeters[i], module.sampleInPtr[i], *module.dspInfo);
-    for (size_t i = 0; i < module.midiInActivity.size() && i < module.midiIn.size(); ++i)
-        module.midiInActivity[i].mark(module.midiIn[i]);
+    for (size_t i = 0; i < sampleInMeters.size() && i < module.samplePorts().inputs().size(); ++i)
+        updateMeter(sampleInMeters[i], module.samplePorts().in(i), *module.dspInfo);
+    PortSet<MIDIPorts>& midi = module.midiPorts();
+    for (size_t i = 0; i < midi.extra().inActivity.size() && i < midi.inputs().size(); ++i)
+        midi.extra().inActivity[i].mark(midi.in(i));
     if (!outputsToo)
         return;
-    for (size_t i = 0; i < sampleOutMeters.size() && i < module.sampleOut.size(); ++i)
-        updateMeter(sampleOutMeters[i], module.sampleOut[i], *module.dspInfo);
-    for (size_t i = 0; i < module.midiOutActivity.size() && i < module.midiOut.size(); ++i)
-        module.midiOutActivity[i].mark(module.midiOut[i]);
+    for (size_t i = 0; i < sampleOutMeters.size() && i < module.samplePorts().outputs().size(); ++i)
+        updateMeter(sampleOutMeters[i], module.samplePorts().out(i), *module.dspInfo);
+    for (size_t i = 0; i < midi.extra().outActivity.size() && i < midi.outputs().size(); ++i)
+        midi.extra().outActivity[i].mark(midi.out(i));
 }
 
 } // namespace tarvik

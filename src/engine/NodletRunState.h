@@ -73,7 +73,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     MIDIActivityFlags* midiActivity(bool input, size_t i) override
     {
-        auto& flags = input ? module.midiInActivity : module.midiOutActivity;
+        auto& flags = input ? module.midiPorts().extra().inActivity : module.midiPorts().extra().outActivity;
         return i < flags.size() ? &flags[i] : nullptr;
     }
     void setThreaded(bool threaded) override;
@@ -111,7 +111,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     // first output; null when there is nothing to hand out).
     static Sample* scheduledOutput(const Nodlet& m, uint32_t j)
     {
-        const std::vector<Sample*>& out = m.sampleOut;
+        const std::vector<Sample*>& out = m.samplePorts().outputs();
         if (!m.enabled)
             return out.empty() ? nullptr : out[0];
         return j < out.size() ? out[j] : nullptr;
@@ -119,8 +119,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     Sample* scheduledOutput(uint32_t j) const { return scheduledOutput(module, j); }
     static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
     // The line of the module's fields the walk reads every block.
-    static const void* hotLine(const Nodlet& m) { return &m.sampleInPtr; }
-    static std::vector<Sample*>& outputs(Nodlet& m) { return m.sampleOut; }
+    static const void* hotLine(const Nodlet& m) { return &m.dspInfo; }
+    static std::vector<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
     static bool writesWholeBlocks(const Nodlet& m) { return m.writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.pulledByDriver; }
     static bool hasEventPins(const Nodlet& m) { return m.eventPins; }
@@ -132,8 +132,8 @@ struct alignas(64) NodletRunState final : NodletRun {
                fromMode == Nodlet::ModeProcess &&
                modeRequests.load(std::memory_order_relaxed) == takenRequests;
     }
-    static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.sampleInPtr[i]; }
-    static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.sampleIn[i]; }
+    static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.samplePorts().in(i); }
+    static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.samplePorts().own(i); }
     // The walk's reading of the module's MIDI, spectral and discrete cables,
     // given in the order the pull evaluation reads them (cable order, cables
     // from worker-owned producers and their readers last): empties the event

@@ -53,6 +53,15 @@ TEST_F(AppFoldersTest, FirstStartMakesTheTreeWithTempInTheUserDomainOnly)
     EXPECT_FALSE(fs::exists(appFolders[1] + "/Temp"));
 }
 
+TEST_F(AppFoldersTest, AFreshAccountGetsItsUserDataFolder)
+{
+    setenv("XDG_DATA_HOME", (folder / "fresh/.local/share").c_str(), 1);
+    std::array<std::string, 3> appFolders;
+    AppFolders::createUserFolders(0, appFolders);
+    EXPECT_EQ(appFolders[0], folder / "fresh/.local/share/Tarvik/Nodlet");
+    EXPECT_TRUE(fs::is_directory(appFolders[0] + "/Temp"));
+}
+
 TEST_F(AppFoldersTest, AnExistingPresetsFolderGetsNoDefault)
 {
     fs::create_directories(folder / "user/Tarvik/Nodlet/presets");

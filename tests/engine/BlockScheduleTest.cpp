@@ -51,14 +51,14 @@ public:
                     // Read back to front: an output that shares a block with
                     // an input it reads gives other samples.
                     Sample x = 0;
-                    for (Sample* in : self.sampleInPtr)
+                    for (Sample* in : self.samplePorts().inputs())
                         x += in[n - 1 - k];
-                    self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
+                    self.samplePorts().out(0)[k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
                 }
                 if (self.getNumOutputs(SignalMIDI) > 0)
                     self.getMIDIOutputEvents(0).push_back(MIDIEvent{});
                 if (self.getNumInputs(SignalMIDI) > 0)
-                    self.sampleOut[0][0] += static_cast<Sample>(self.getMIDIInputEvents(0).size());
+                    self.samplePorts().out(0)[0] += static_cast<Sample>(self.getMIDIInputEvents(0).size());
             };
             m->init(&context, &dsp);
             m->wholeBlocks(lends && side == &scheduled);
@@ -301,9 +301,9 @@ public:
         m->onProcess = [count](TestModule& self) {
             for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
                 Sample x = 0;
-                for (Sample* in : self.sampleInPtr)
+                for (Sample* in : self.samplePorts().inputs())
                     x += in[k];
-                self.sampleOut[0][k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
+                self.samplePorts().out(0)[k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
             }
         };
         m->init(into.getContext(), into.getDSPInfo());

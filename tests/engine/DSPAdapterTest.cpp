@@ -215,7 +215,7 @@ public:
     void process() override
     {
         for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
-            sampleOut[0][k] = sampleInPtr[0][k] + sampleInPtr[1][k];
+            samplePorts().out(0)[k] = samplePorts().in(0)[k] + samplePorts().in(1)[k];
     }
 };
 

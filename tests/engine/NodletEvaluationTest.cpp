@@ -39,19 +39,21 @@ public:
         ++blocks;
         if (onProcess)
             onProcess();
-        for (uint32_t o = 0; o < numOutputs[SignalSample]; ++o) {
-            const Sample* in = o < sampleInPtr.size() ? sampleInPtr[o] : nullptr;
+        for (uint32_t o = 0; o < getNumOutputs(SignalSample); ++o) {
+            const Sample* in = o < samplePorts().inputs().size() ? samplePorts().in(o) : nullptr;
             for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
-                sampleOut[o][k] = (in ? in[k] : 0) * gain + offset;
+                samplePorts().out(o)[k] = (in ? in[k] : 0) * gain + offset;
         }
-        for (uint32_t o = 0; o < numOutputs[SignalMIDI] && o < midiIn.size(); ++o)
-            midiOut[o] = midiIn[o];
+        for (uint32_t o = 0; o < getNumOutputs(SignalMIDI) && o < midiPorts().inputs().size(); ++o)
+            midiPorts().out(o) = midiPorts().in(o);
     }
     void processSample() override
     {
         ++steps;
-        for (uint32_t o = 0; o < sampleOutStep.size(); ++o)
-            sampleOutStep[o] = (o < sampleInStep.size() ? sampleInStep[o] : 0) * gain + offset;
+        std::vector<Sample>& in = getStepInputs();
+        std::vector<Sample>& out = getStepOutputs();
+        for (uint32_t o = 0; o < out.size(); ++o)
+            out[o] = (o < in.size() ? in[o] : 0) * gain + offset;
     }
     void setFades(bool on)
     {

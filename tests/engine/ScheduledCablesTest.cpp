@@ -49,38 +49,38 @@ public:
     std::vector<double> trace(bool samples = true)
     {
         std::vector<double> t;
-        for (auto* events : {&midiIn, &midiOut})
+        for (auto* events : {&midiPorts().inputs(), &midiPorts().outputs()})
             for (const auto& v : *events) {
                 t.push_back(-1);
                 for (const MIDIEvent& e : v)
                     t.insert(t.end(), {double(e.status), double(e.data1), double(e.data2), double(e.offset)});
             }
 #ifdef NODLET_DISCRETE
-        for (auto* events : {&discreteIn, &discreteOut})
+        for (auto* events : {&discretePorts().inputs(), &discretePorts().outputs()})
             for (const auto& v : *events) {
                 t.push_back(-2);
                 for (const DiscreteEvent& e : v)
                     t.insert(t.end(), {double(e.offset), e.value});
             }
 #endif
-        for (const auto& frames : magnitudeOut)
+        for (const auto& frames : magnitudePorts().outputs())
             for (float* f : frames)
                 t.insert(t.end(), f, f + dspInfo->fftBins);
         if (samples)
-            t.insert(t.end(), sampleOut[0], sampleOut[0] + dspInfo->bufferSize);
+            t.insert(t.end(), samplePorts().out(0), samplePorts().out(0) + dspInfo->bufferSize);
         return t;
     }
     // The inputs as process() sees them: samples and events.
     std::vector<double> inputTrace()
     {
         std::vector<double> t;
-        for (Sample* in : sampleInPtr)
+        for (Sample* in : samplePorts().inputs())
             t.insert(t.end(), in, in + dspInfo->bufferSize);
-        for (const auto& v : midiIn)
+        for (const auto& v : midiPorts().inputs())
             for (const MIDIEvent& e : v)
                 t.insert(t.end(), {double(e.data1), double(e.data2), double(e.offset)});
 #ifdef NODLET_DISCRETE
-        for (const auto& v : discreteIn)
+        for (const auto& v : discretePorts().inputs())
             for (const DiscreteEvent& e : v)
                 t.insert(t.end(), {double(e.offset), e.value});
 #endif
@@ -94,8 +94,8 @@ private:
         const uint32_t bins = dspInfo->fftBins;
         double digest = 0;
         auto add = [&digest](double x) { digest = digest * 1.0009765625 + x; };
-        auto& midi = midiOut[0];
-        for (const auto& v : midiIn)
+        auto& midi = midiPorts().out(0);
+        for (const auto& v : midiPorts().inputs())
             for (const MIDIEvent& e : v) {
                 add(e.data1 + e.offset * 0.25);
                 MIDIEvent out = e;
@@ -110,8 +110,8 @@ private:
         own.offset = static_cast<int32_t>((count_ * 5 + uint32_t(id_)) % n);
         midi.push_back(own);
 #ifdef NODLET_DISCRETE
-        auto& discrete = discreteOut[0];
-        for (const auto& v : discreteIn)
+        auto& discrete = discretePorts().out(0);
+        for (const auto& v : discretePorts().inputs())
             for (const DiscreteEvent& e : v) {
                 add(e.value + e.offset * 0.5);
                 DiscreteEvent out = e;
@@ -125,18 +125,18 @@ private:
         value.offset = (count_ * 7 + uint32_t(id_)) % n;
         discrete.push_back(value);
 #endif
-        for (size_t f = 0; f < magnitudeOut[0].size(); ++f)
+        for (size_t f = 0; f < magnitudePorts().out(0).size(); ++f)
             for (uint32_t b = 0; b < bins; ++b) {
                 float x = 0;
-                for (const auto& in : magnitudeInPtr)
+                for (const auto& in : magnitudePorts().inputs())
                     x += in[f][b];
-                magnitudeOut[0][f][b] = x * 0.5f + float(count_ % 64) + float(b) * 0.001f;
+                magnitudePorts().out(0)[f][b] = x * 0.5f + float(count_ % 64) + float(b) * 0.001f;
             }
         for (uint32_t k = 0; k < n; ++k) {
             Sample x = 0;
-            for (Sample* in : sampleInPtr)
+            for (Sample* in : samplePorts().inputs())
                 x += in[k];
-            sampleOut[0][k] = x * Sample(0.5) + count_ * Sample(0.001) + Sample(digest * 1e-6) + id_ * Sample(0.01);
+            samplePorts().out(0)[k] = x * Sample(0.5) + count_ * Sample(0.001) + Sample(digest * 1e-6) + id_ * Sample(0.01);
         }
         ++count_;
     }

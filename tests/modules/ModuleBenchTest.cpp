@@ -38,18 +38,18 @@ public:
     void process() override
     {
         for (uint32_t t = 0; t < dspInfo->bufferSize; ++t) {
-            sampleOut[0][t] = sampleInPtr[0][t] + offset;
-            sampleOut[1][t] = static_cast<Sample>(currentStamp);
+            samplePorts().out(0)[t] = samplePorts().in(0)[t] + offset;
+            samplePorts().out(1)[t] = static_cast<Sample>(currentStamp);
         }
-        if (!midiIn.empty())
-            midiOut[0] = midiIn[0];
+        if (!midiPorts().inputs().empty())
+            midiPorts().out(0) = midiPorts().in(0);
     }
     void processSample() override
     {
-        sampleOutStep[0] = sampleInStep[0] + offset;
-        sampleOutStep[1] = static_cast<Sample>(currentStamp);
-        if (!midiIn.empty())
-            midiOut[0] = midiIn[0];
+        samplePorts().extra().outStep[0] = samplePorts().extra().inStep[0] + offset;
+        samplePorts().extra().outStep[1] = static_cast<Sample>(currentStamp);
+        if (!midiPorts().inputs().empty())
+            midiPorts().out(0) = midiPorts().in(0);
     }
     void onNonGuiIdle() override { ++idlePasses; }
 

@@ -33,18 +33,18 @@ public:
     void process() override
     {
         ++blocks;
-        for (size_t o = 0; o < sampleOut.size(); ++o)
+        for (size_t o = 0; o < samplePorts().outputs().size(); ++o)
             for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
-                sampleOut[o][k] = o < sampleInPtr.size() ? sampleInPtr[o][k] * factor : factor;
-        for (size_t o = 0; o < midiOut.size() && o < midiIn.size(); ++o)
-            midiOut[o] = midiIn[o];
-        if (!sampleInPtr.empty())
-            lastInput.assign(sampleInPtr[0], sampleInPtr[0] + dspInfo->bufferSize);
+                samplePorts().out(o)[k] = o < samplePorts().inputs().size() ? samplePorts().in(o)[k] * factor : factor;
+        for (size_t o = 0; o < midiPorts().outputs().size() && o < midiPorts().inputs().size(); ++o)
+            midiPorts().out(o) = midiPorts().in(o);
+        if (!samplePorts().inputs().empty())
+            lastInput.assign(samplePorts().in(0), samplePorts().in(0) + dspInfo->bufferSize);
     }
     void processSample() override
     {
-        for (size_t o = 0; o < sampleOutStep.size(); ++o)
-            sampleOutStep[o] = o < sampleInStep.size() ? sampleInStep[o] * factor : factor;
+        for (size_t o = 0; o < samplePorts().extra().outStep.size(); ++o)
+            samplePorts().extra().outStep[o] = o < samplePorts().extra().inStep.size() ? samplePorts().extra().inStep[o] * factor : factor;
     }
     void setGUITypeValue(int32_t t) { guiType = t; }
     void setFlagsValue(int32_t f) { capabilityFlags = f; }

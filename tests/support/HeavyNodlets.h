@@ -21,7 +21,7 @@ public:
     }
     void process() override
     {
-        Sample* out = sampleOut[0];
+        Sample* out = samplePorts().out(0);
         for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
             double x = std::sin(phase_);
             phase_ += 0.001 * seed_ + 1e-7 * double(counter_++);
@@ -52,15 +52,15 @@ public:
     }
     void process() override
     {
-        Sample* out = sampleOut[0];
+        Sample* out = samplePorts().out(0);
         for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
             Sample s = 0;
-            for (uint32_t i = 0; i < numInputs[SignalSample]; ++i)
-                s += sampleInPtr[i][k];
+            for (uint32_t i = 0; i < getNumInputs(SignalSample); ++i)
+                s += samplePorts().in(i)[k];
             out[k] = s;
         }
     }
-    Sample* output() const { return sampleOut[0]; }
+    Sample* output() const { return samplePorts().out(0); }
 };
 
 // Cables producer output `out` into listener input `in`, as a group does.

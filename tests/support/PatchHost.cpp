@@ -90,7 +90,7 @@ ToneSource::ToneSource(double frequency, double amplitude) : frequency_(frequenc
 void ToneSource::process()
 {
     const double step = kTwoPi * frequency_ / dspInfo->sampleRate;
-    Sample* out = sampleOut[0];
+    Sample* out = samplePorts().out(0);
     for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
         out[k] = Sample(amplitude_ * std::sin(phase_));
         phase_ += step;
@@ -108,8 +108,8 @@ ScaleModule::ScaleModule(double factor) : factor_(factor)
 
 void ScaleModule::process()
 {
-    const Sample* in = sampleInPtr[0];
-    Sample* out = sampleOut[0];
+    const Sample* in = samplePorts().in(0);
+    Sample* out = samplePorts().out(0);
     for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
         out[k] = Sample(factor_ * double(in[k]));
 }

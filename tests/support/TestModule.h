@@ -80,15 +80,14 @@ public:
             onProcess(*this);
             return;
         }
-        for (Sample* out : sampleOut)
+        for (Sample* out : samplePorts().outputs())
             for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
                 out[k] = outputLevel;
     }
 
     // The block's buffers and settings, for onProcess.
     using Nodlet::dspInfo;
-    using Nodlet::sampleInPtr;
-    using Nodlet::sampleOut;
+    using Nodlet::samplePorts;
 
     std::function<void(TestModule&)> onProcess;
     Sample outputLevel = 0;

@@ -3,6 +3,7 @@
 #include "app/mainwindow/MainWindowParts.h"
 #include "app/mainwindow/WindowArrangement.h"
 #include "app/menus/MenuBar.h"
+#include "app/preferences/PrefDialog.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/GLObject.h"
 #include "editor/canvas/Patchbay.h"
@@ -148,6 +149,7 @@ void MainWindowCommands::bindTo(wxEvtHandler& window)
         {MenuIds::CascadeWindows, &MainWindowCommands::onCascadeWindows},
         {MenuIds::TileWindows, &MainWindowCommands::onTileWindows},
         {MenuIds::About, &MainWindowCommands::onAbout},
+        {MenuIds::Preferences, &MainWindowCommands::onPreferences},
         {MenuIds::Quit, &MainWindowCommands::onQuit},
     };
     for (const auto& [id, handler] : menu)
@@ -490,6 +492,11 @@ void MainWindowCommands::onCascadeWindows(wxCommandEvent&)
 void MainWindowCommands::onTileWindows(wxCommandEvent&)
 {
     WindowArrangement::tileWindows(parts_.frame);
+}
+
+void MainWindowCommands::onPreferences(wxCommandEvent&)
+{
+    PrefDialog::run(parts_.frame, parts_.instance, parts_.canvas);
 }
 
 void MainWindowCommands::onAbout(wxCommandEvent&)

@@ -13,8 +13,8 @@ namespace tarvik {
 
 struct MainWindowParts;
 
-// The main window's commands other than the document, processing,
-// preferences and version-check ones: Edit (undo, redo, cut, copy, paste,
+// The main window's commands other than the document, processing and
+// version-check ones: Edit (undo, redo, cut, copy, paste,
 // copy+paste), the canvas keys, Parent, the Tools menu, the tool windows
 // and the palette drawer, the application and Window menus, about, quit,
 // and the idle, deletion-timer and size events. The main window's event
@@ -79,6 +79,7 @@ public:
     void onCascadeWindows(wxCommandEvent& event);  // 1066
     void onTileWindows(wxCommandEvent& event);  // 1067
     void onAbout(wxCommandEvent& event);        // 1013
+    void onPreferences(wxCommandEvent& event);  // 1015: the preferences dialog
     void onQuit(wxCommandEvent& event);         // 1001
 
     // --- events ------------------------------------------------------------------

@@ -89,8 +89,8 @@ void AudioDevice::blockInput(uint64_t stamp)
         return;
     const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
     const float* input = callbackInput_;
-    for (uint32_t c = 0; c < numIns_ && c < sampleOut.size(); ++c) {
-        Sample* channel = sampleOut[c];
+    for (uint32_t c = 0; c < numIns_ && c < samplePorts().outputs().size(); ++c) {
+        Sample* channel = samplePorts().out(c);
         if (!input) {
             std::memset(channel, 0, sizeof(Sample) * frames);
             continue;
@@ -128,7 +128,7 @@ void AudioDevice::process()
     if (numOuts_ == 0 || !output)
         return;
     for (uint32_t c = 0; c < numOuts_; ++c) {
-        const Sample* channel = c < sampleInPtr.size() ? sampleInPtr[c] : nullptr;
+        const Sample* channel = c < samplePorts().inputs().size() ? samplePorts().in(c) : nullptr;
         if (!channel)
             continue;  // zeroed by blockOutput
         for (uint32_t i = 0; i < frames; ++i)

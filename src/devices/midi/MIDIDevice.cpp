@@ -144,8 +144,8 @@ bool MIDIDevice::init(NodletContext* context, DSPInfo* dsp)
         if (dsp->bufferDuration >= kJitterBlockDuration)
             reduceJitter_.store(true, std::memory_order_relaxed);
     }
-    if (direction_ == 0 && !midiOut.empty())
-        midiOut[0].reserve(size_t(maxEvents_));
+    if (direction_ == 0 && !midiPorts().outputs().empty())
+        midiPorts().out(0).reserve(size_t(maxEvents_));
     hadClock_ = dsp && dsp->clock;
     joinClock();
     if (context)
@@ -192,8 +192,8 @@ void MIDIDevice::dspInfoChanged()
     maxEvents_ = maxEventsFor(dspInfo->sampleRate, dspInfo->bufferSize);
     reduceJitter_.store(dspInfo->bufferDuration < kJitterBlockDuration ? reduceJitterSetting_ : true,
                         std::memory_order_relaxed);
-    if (direction_ == 0 && !midiOut.empty())
-        midiOut[0].reserve(size_t(maxEvents_));
+    if (direction_ == 0 && !midiPorts().outputs().empty())
+        midiPorts().out(0).reserve(size_t(maxEvents_));
     // Leave the clock joined before, whichever it was, then join the
     // current one: a listener is never registered twice.
     leaveClock();
@@ -263,15 +263,15 @@ void MIDIDevice::clockTick(uint64_t stamp, int preClock)
         // take the outputs as they are instead of processing again.
         if (!claimStep(*this, stamp))
             return;
-        if (!midiOut.empty())
-            midiOut[0].clear();
+        if (!midiPorts().outputs().empty())
+            midiPorts().out(0).clear();
         sysexCopyLength_ = 0;
         if (enabled) {
             process();
-            if (getProcessingMode() != ModeProcess && !midiOut.empty())
-                midiOut[0].clear();
-            else if (monitoring && !midiOutActivity.empty() && !midiOut.empty())
-                midiOutActivity[0].mark(midiOut[0]);
+            if (getProcessingMode() != ModeProcess && !midiPorts().outputs().empty())
+                midiPorts().out(0).clear();
+            else if (monitoring && !midiPorts().extra().outActivity.empty() && !midiPorts().outputs().empty())
+                midiPorts().extra().outActivity[0].mark(midiPorts().out(0));
         }
         finishStep(*this, stamp);
     } else if (!preClock && numOuts_ > 0 && getProcessingMode() == ModeProcess && enabled) {
@@ -298,9 +298,9 @@ void MIDIDevice::processInput()
     NodletContext* context = getContext();
     if (context && context->isOffline())
         driver_->drainRing();
-    if (midiOut.empty())
+    if (midiPorts().outputs().empty())
         return;
-    std::vector<MIDIEvent>& out = midiOut[0];
+    std::vector<MIDIEvent>& out = midiPorts().out(0);
     const int32_t blockSize = dspInfo ? int32_t(dspInfo->bufferSize) : 1;
     const bool jitter = reduceJitter_.load(std::memory_order_relaxed);
     MIDIRingEntry entry;
@@ -351,8 +351,8 @@ void MIDIDevice::processOutput()
     const double duration = dspInfo ? dspInfo->bufferDuration : 0.0;
     const int32_t lastSample = dspInfo && dspInfo->bufferSize > 0 ? int32_t(dspInfo->bufferSize) - 1 : 0;
     int32_t offset = 0;
-    if (!midiIn.empty()) {
-        for (const MIDIEvent& e : midiIn[0]) {
+    if (!midiPorts().inputs().empty()) {
+        for (const MIDIEvent& e : midiPorts().in(0)) {
             const uint8_t message[3] = {e.status, e.data1, e.data2};
             driver_->sendMessage(message, e.offset, blockHost, invBlock, duration);
             offset = std::max(offset, e.offset);

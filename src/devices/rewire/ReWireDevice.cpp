@@ -123,7 +123,7 @@ bool ReWireDevice::init(NodletContext* context, DSPInfo* dsp)
 
     const bool ok = Nodlet::init(context, dsp);
     allocateChannelBuffers();
-    for (auto& port : midiOut)
+    for (auto& port : midiPorts().outputs())
         port.reserve(kMIDIOutputReserve);
     outEvents_.assign(info_.outputEventCapacity, ReWireEvent{});
 
@@ -195,7 +195,7 @@ void ReWireDevice::dspInfoChanged()
 {
     DeclaredNodlet::dspInfoChanged();
     allocateChannelBuffers();
-    for (auto& port : midiOut)
+    for (auto& port : midiPorts().outputs())
         port.reserve(kMIDIOutputReserve);
     if (!handle_)
         return;
@@ -252,7 +252,7 @@ void ReWireDevice::connectListeners()
     // the module is stopped the mixer's idle pass drives it.
     if (anyOutputConnected() || !isRunning())
         return;
-    for (auto& port : midiIn)
+    for (auto& port : midiPorts().inputs())
         port.clear();
     drive(dspInfo ? dspInfo->bufferSize : 0);
     handOutDrove_ = true;
@@ -287,15 +287,15 @@ void ReWireDevice::process()
     const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
     if (!std::exchange(handOutDrove_, false))
         drive(frames);
-    for (uint32_t c = 0; c < audioChannels_ && c < sampleOut.size(); ++c) {
+    for (uint32_t c = 0; c < audioChannels_ && c < samplePorts().outputs().size(); ++c) {
         const bool rendered = reWireBit(out_.renderedChannels, c);
         if (rendered && outputPins[c].connections > 0 && in_.channels[c]) {
             const float* from = in_.channels[c];
-            Sample* to = sampleOut[c];
+            Sample* to = samplePorts().out(c);
             for (uint32_t i = 0; i < frames; ++i)
                 to[i] = Sample(from[i]);
         } else if (!rendered && reWireBit(renderedBefore_, c)) {
-            std::fill(sampleOut[c], sampleOut[c] + frames, Sample(0));
+            std::fill(samplePorts().out(c), samplePorts().out(c) + frames, Sample(0));
         }
     }
     std::memcpy(renderedBefore_, out_.renderedChannels, sizeof renderedBefore_);
@@ -305,9 +305,9 @@ void ReWireDevice::driveWhileStopped()
 {
     // Events the device sends while processing is stopped are not kept:
     // nobody reads the outputs until it runs again.
-    for (auto& port : midiOut)
+    for (auto& port : midiPorts().outputs())
         port.clear();
-    for (auto& port : midiIn)
+    for (auto& port : midiPorts().inputs())
         port.clear();
     drive(dspInfo ? dspInfo->bufferSize : 0);
 }
@@ -352,10 +352,10 @@ void ReWireDevice::gatherMIDIInput()
 {
     uint32_t count = 0;
     uint32_t dropped = 0;
-    for (uint32_t port = 0; port < midiIn.size(); ++port) {
+    for (uint32_t port = 0; port < midiPorts().inputs().size(); ++port) {
         const int16_t mapped = port < kMaxMIDIPorts ? portToBus_[port].load(std::memory_order_relaxed) : -1;
         const uint16_t bus = mapped < 0 ? 0 : uint16_t(mapped);
-        for (const MIDIEvent& message : midiIn[port]) {
+        for (const MIDIEvent& message : midiPorts().in(port)) {
             if (!message.isChannelMessage())
                 continue;
             if (count == kInputEventCapacity) {
@@ -456,14 +456,14 @@ void ReWireDevice::readOutputEvents(bool& jumped, double& jumpTarget, Transport&
         const ReWireEvent& event = outEvents_[i];
         switch (event.type) {
         case ReWireEvent::Midi: {
-            if (midiOut.empty())
+            if (midiPorts().outputs().empty())
                 break;
             const ReWireMidiEvent m = reWireView<ReWireMidiEvent>(event);
             const int16_t mapped = m.bus < kMaxMIDIPorts ? busToPort_[m.bus].load(std::memory_order_relaxed) : -1;
             const size_t port = mapped < 0 ? 0 : size_t(mapped);
-            if (port >= midiOut.size())
+            if (port >= midiPorts().outputs().size())
                 break;
-            std::vector<MIDIEvent>& target = midiOut[port];
+            std::vector<MIDIEvent>& target = midiPorts().out(port);
             if (target.size() == target.capacity())
                 break;  // full: appending would allocate
             MIDIEvent message;

@@ -151,10 +151,10 @@ SlaveDevice::~SlaveDevice()
 void SlaveDevice::reserveMidiRoom()
 {
     // The host's events of one block never need more room than this.
-    for (auto& list : midiOut)
+    for (auto& list : midiPorts().outputs())
         list.reserve(link::kMaxMidiEvents);
     // The patch's block walk merges the cables into the inputs.
-    for (auto& list : midiIn)
+    for (auto& list : midiPorts().inputs())
         list.reserve(4 * size_t(link::kMaxMidiEvents));
     gathered_.reserve(4 * size_t(link::kMaxMidiEvents));
 }
@@ -486,11 +486,11 @@ void SlaveDevice::blockInput(uint64_t stamp)
     // wakes, so readers take it as it is.
     if (!claimStep(*this, stamp))
         return;
-    SlaveLinkIO::readClientMidi(info_->client, midiOut.data(), midiOut.size(),
+    SlaveLinkIO::readClientMidi(info_->client, midiPorts().outputs().data(), midiPorts().outputs().size(),
                                 dspInfo ? int32_t(dspInfo->bufferSize) : 0);
-    for (size_t i = 0; i < midiOutActivity.size() && i < midiOut.size(); ++i)
+    for (size_t i = 0; i < midiPorts().extra().outActivity.size() && i < midiPorts().outputs().size(); ++i)
         if (monitoring)
-            midiOutActivity[i].mark(midiOut[i]);
+            midiPorts().extra().outActivity[i].mark(midiPorts().out(i));
     finishStep(*this, stamp);
 }
 
@@ -502,8 +502,8 @@ void SlaveDevice::blockOutput(uint64_t stamp)
     const bool gathered = NodletRunState::inputsGathered(*this, stamp);
     for (int32_t c = 0; c < numOuts_; ++c) {
         std::fill(mixBuffer_.begin(), mixBuffer_.end(), Sample(0));
-        if (gathered && size_t(c) < sampleInPtr.size()) {
-            const Sample* summed = sampleInPtr[size_t(c)];
+        if (gathered && size_t(c) < samplePorts().inputs().size()) {
+            const Sample* summed = samplePorts().in(size_t(c));
             for (uint32_t i = 0; i < frames && i < mixBuffer_.size(); ++i)
                 mixBuffer_[i] += summed[i];
         }
@@ -531,7 +531,7 @@ void SlaveDevice::blockOutput(uint64_t stamp)
     Sample* unusedSamples = nullptr;
     for (int32_t p = 0; p < midiPorts_; ++p) {
         // Merged and sorted by the walk too, when it ran.
-        const bool walked = gathered && size_t(p) < midiIn.size();
+        const bool walked = gathered && size_t(p) < midiPorts().inputs().size();
         gathered_.clear();
         for (InputConnection* cable : inputConnections) {
             if (walked)
@@ -542,9 +542,9 @@ void SlaveDevice::blockOutput(uint64_t stamp)
         }
         if (!walked)
             SlaveLinkIO::sortByOffset(gathered_);
-        const std::vector<MIDIEvent>& events = walked ? midiIn[size_t(p)] : gathered_;
-        if (monitoring && size_t(p) < midiInActivity.size())
-            midiInActivity[size_t(p)].mark(events);
+        const std::vector<MIDIEvent>& events = walked ? midiPorts().in(size_t(p)) : gathered_;
+        if (monitoring && size_t(p) < midiPorts().extra().inActivity.size())
+            midiPorts().extra().inActivity[size_t(p)].mark(events);
         SlaveLinkIO::appendServerMidi(server, events.data(), events.size(), uint8_t(p));
     }
 }

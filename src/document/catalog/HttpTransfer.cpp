@@ -98,14 +98,14 @@ HttpTransfer::Result perform(const std::string& url, Session& session, const Htt
     curl_easy_cleanup(curl);
 
     if (code != CURLE_OK) {
-        Log::error("CURLCode: %d", int(code));
+        Log::error("%sCURLCode: %d", options.logPrefix.c_str(), int(code));
         result.error = errorText[0] ? errorText : curl_easy_strerror(code);
         if (code == CURLE_WRITE_ERROR && session.written >= session.maxBytes)
             result.error = "The download is larger than " + std::to_string(options.maxBytes) + " bytes";
         return result;
     }
     if (scheme != "file" && result.status != 200) {
-        Log::error("HTTP status %ld for %s", result.status, url.c_str());
+        Log::error("%sHTTP status %ld for %s", options.logPrefix.c_str(), result.status, url.c_str());
         result.error = "The server answered with status " + std::to_string(result.status);
         return result;
     }

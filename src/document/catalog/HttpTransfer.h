@@ -28,6 +28,9 @@ public:
         // The proxy: the system's for the address (PgetSystemProxyFor) when
         // not given; "none" for no proxy.
         std::string proxy;
+        // Put before the error log lines of a failed transfer ("CURLCode:
+        // %d", the HTTP status), to name who asked.
+        std::string logPrefix;
     };
 
     struct Result {

@@ -176,6 +176,16 @@ bool Patchbay::makeCurrent()
     return context_ && SetCurrent(*context_);
 }
 
+void Patchbay::applySkin()
+{
+    if (scene_) {
+        makeCurrent();
+        scene_->initFonts();
+        scene_->updateFromSkin();
+    }
+    requestRedraw();
+}
+
 void Patchbay::requestRedraw()
 {
     paint_.needsRedraw = true;

@@ -134,6 +134,11 @@ public:
     int framesDrawn() const { return framesDrawn_; }
     // Marks the canvas for a full redraw and refreshes the window.
     void requestRedraw();
+    // The mouse wheel zooms (on) or scrolls ("UI.mouseWheelAsZoom").
+    void setWheelAsZoom(bool on) { wheelAsZoom_ = on; }
+    bool wheelAsZoom() const { return wheelAsZoom_; }
+    // Takes the fonts and colours of the skin loaded now and redraws.
+    void applySkin();
     // The context menu is up (set by the popup around its modal run).
     void setContextMenuShown(bool shown) { paint_.contextMenuShown = shown; }
     int contextMenuRebuilds() const { return menuRebuilds_; }

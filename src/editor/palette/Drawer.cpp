@@ -30,8 +30,8 @@ void Drawer::refit()
 {
     if (!open_ || !content_ || !parent_)
         return;
-    size_.y = heightFor(requestedHeight_, parent_->GetClientSize().y);
-    content_->SetSize(0, 20, size_.x, size_.y);
+    size_.y = heightFor(requestedHeight_, parent_->GetClientSize().y - (top_ - 20));
+    content_->SetSize(0, top_, size_.x, size_.y);
     content_->Layout();
 }
 
@@ -40,7 +40,9 @@ void Drawer::toggle()
     open_ = !open_;
     if (!content_)
         return;
-    content_->SetSize(0, 20, size_.x, size_.y);
+    if (parent_)
+        size_.y = heightFor(requestedHeight_, parent_->GetClientSize().y - (top_ - 20));
+    content_->SetSize(0, top_, size_.x, size_.y);
     content_->Show(open_);
     if (open_)
         content_->Raise();

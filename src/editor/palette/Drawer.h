@@ -19,6 +19,9 @@ public:
     // Sizes an open drawer's content window again for the parent's
     // current client height and lays it out.
     void refit();
+    // The content's top edge in the parent: 20 unless the parent has a bar
+    // there.
+    void setContentTop(int top) { top_ = top; }
 
     bool isOpen() const { return open_; }
     // The content size the drawer gives its window.
@@ -36,6 +39,7 @@ private:
     wxWindow* content_ = nullptr;  // not owned
     wxSize size_;
     int requestedHeight_ = 0;
+    int top_ = 20;
     bool open_ = false;
 
     wxDECLARE_DYNAMIC_CLASS(Drawer);

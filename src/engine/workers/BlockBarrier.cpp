@@ -14,12 +14,21 @@ constexpr uint64_t kMeasureEvery = 4;
 // A new assignment must shorten the longest thread's share by this
 // fraction (in 1/64) to replace the one whose data the caches hold.
 constexpr uint64_t kBalanceGain = 3;
-// A helper that spins takes its list within a microsecond of the block's
-// start; the driver looks at the claims of lists not done only after this.
+// A helper that spins starts its list within a microsecond of the block's
+// start: a list not started after this is late, and so is an item not
+// claimed this long (and an eighth more) after its list's earlier items
+// should have ended.
 constexpr uint64_t kTakeOverNanos = 2000;
 // What handing a list to a helper costs the block, at the least: the wake,
 // the claim and the completion each move a cache line between cores.
 constexpr uint64_t kHandOffNanos = 1500;
+constexpr uint64_t kNever = ~uint64_t(0);
+
+// The first count items (a mask).
+uint64_t itemsMask(uint32_t count)
+{
+    return count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+}
 
 } // namespace
 
@@ -56,7 +65,7 @@ void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t
     interval_.store(last && time > last ? time - last : 0, std::memory_order_relaxed);
     lastBegin_.store(time, std::memory_order_relaxed);
     // Everything a worker reads of the block is stored with release from
-    // here on and loaded with acquire (runList): a worker that reads any of
+    // here on and loaded with acquire (runItem): a worker that reads any of
     // it sees the odd mark too.
     bool changed = count != count_.load(std::memory_order_relaxed);
     for (uint32_t i = 0; i < count; ++i) {
@@ -77,7 +86,10 @@ void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t
         sinceBalance_ = kBalanceEvery - 2 * kMeasureEvery;
     } else if (++sinceBalance_ >= kBalanceEvery) {
         sinceBalance_ = 0;
+        followTakers(count);
         balance(count, false);
+    } else if (taken_.load(std::memory_order_relaxed) && followTakers(count)) {
+        balance(count, false, true);
     }
     published_.store(epoch, std::memory_order_release);
     wokeSleepers_ = false;
@@ -107,7 +119,34 @@ void BlockBarrier::poke()
         wake_.notify_all();
 }
 
-void BlockBarrier::balance(uint32_t count, bool force)
+bool BlockBarrier::followTakers(uint32_t count)
+{
+    if (!taken_.exchange(false, std::memory_order_relaxed))
+        return false;
+    const uint32_t threads = threads_.load(std::memory_order_relaxed);
+    uint64_t load[kMaxThreads] = {};
+    for (uint32_t i = 0; i < count; ++i)
+        if (const uint32_t owner = items_[i].owner.load(std::memory_order_relaxed); owner < threads)
+            load[owner] += items_[i].cost.load(std::memory_order_relaxed);
+    // An item moves only where the taker's list stays no longer than its
+    // owner's was: with every thread busy to the end, two threads would
+    // otherwise hand it back and forth each block.
+    bool moved = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t taker = items_[i].taker.exchange(kMaxThreads, std::memory_order_relaxed);
+        const uint32_t owner = items_[i].owner.load(std::memory_order_relaxed);
+        const uint64_t cost = items_[i].cost.load(std::memory_order_relaxed);
+        if (taker < threads && owner < threads && taker != owner && load[taker] + cost <= load[owner]) {
+            items_[i].owner.store(taker, std::memory_order_relaxed);
+            load[taker] += cost;
+            load[owner] -= cost;
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+void BlockBarrier::balance(uint32_t count, bool force, bool keep)
 {
     // Longest first, each to the thread that would finish it first. Once
     // every item's cost is known, a helper starts with the hand-off's cost:
@@ -162,55 +201,54 @@ void BlockBarrier::balance(uint32_t count, bool force)
         if (usedNow & (1u << t))
             currentSpan = std::max(currentSpan, current[t]);
     }
-    if (force || span * 64 < currentSpan * (64 - kBalanceGain)) {
+    if (!keep && (force || span * 64 < currentSpan * (64 - kBalanceGain))) {
         for (uint32_t i = 0; i < count; ++i)
             items_[i].owner.store(owner[i], std::memory_order_relaxed);
     }
-    // The lists, each in the order of the costs.
+    // The lists, each in the order of the costs, with when each item is due.
     uint32_t next = 0;
     for (uint32_t t = 0; t < kMaxThreads; ++t) {
         const uint32_t first = next;
+        uint64_t due = 0;
         if (t < threads)
-            for (uint32_t k = 0; k < count; ++k)
-                if (items_[order[k]].owner.load(std::memory_order_relaxed) == t)
-                    order_[next++].store(order[k], std::memory_order_release);
+            for (uint32_t k = 0; k < count; ++k) {
+                ItemSlot& item = items_[order[k]];
+                if (item.owner.load(std::memory_order_relaxed) != t)
+                    continue;
+                item.due.store(measured ? due : 0, std::memory_order_relaxed);
+                due += cost[order[k]] - 1;
+                order_[next++].store(order[k], std::memory_order_release);
+            }
         threadSlots_[t].first.store(first, std::memory_order_release);
         threadSlots_[t].length.store(next - first, std::memory_order_release);
     }
     helpersHaveWork_ = next > threadSlots_[0].length.load(std::memory_order_relaxed);
 }
 
-bool BlockBarrier::runList(uint32_t thread, uint64_t epoch)
+bool BlockBarrier::runItem(uint32_t i, uint64_t epoch)
 {
-    ThreadSlot& slot = threadSlots_[thread];
-    // The block's data is loaded with acquire: a value of a later block
-    // makes the epoch check below see that block's odd mark (or later).
-    const uint32_t first = slot.first.load(std::memory_order_acquire);
-    const uint32_t length = slot.length.load(std::memory_order_acquire);
-    if (length == 0)
-        return false;
+    ItemSlot& slot = items_[i];
     uint64_t claimed = slot.claimed.load(std::memory_order_relaxed);
-    // Epochs only grow: a list claimed in this block or a later one is not
+    // Epochs only grow: an item claimed in this block or a later one is not
     // this thread's to take.
     if (claimed >= epoch ||
         !slot.claimed.compare_exchange_strong(claimed, epoch, std::memory_order_acq_rel, std::memory_order_relaxed))
         return false;
+    // The block's data is loaded with acquire: a value of a later block
+    // makes the epoch check below see that block's odd mark (or later).
     const Work work = work_.load(std::memory_order_acquire);
     const uint64_t stamp = stamp_.load(std::memory_order_acquire);
+    void* data = slot.item.load(std::memory_order_acquire);
+    if (published_.load(std::memory_order_relaxed) != epoch)
+        return false;  // the driver has moved on: what was read may be the next block's
     const bool measure = (epoch / 2) % kMeasureEvery == 0;
-    const Clock clock = measureClock_.load(std::memory_order_relaxed);
-    for (uint32_t k = 0; k < length && first + k < kMaxItems; ++k) {
-        const uint32_t i = order_[first + k].load(std::memory_order_acquire) % kMaxItems;
-        void* data = items_[i].item.load(std::memory_order_acquire);
-        if (published_.load(std::memory_order_relaxed) != epoch)
-            return true;  // the driver has moved on: what was read may be the next block's
-        const uint64_t start = measure ? clock() : 0;
-        work(data, stamp);
-        if (measure) {
-            const uint64_t took = clock() - start;
-            const uint64_t cost = items_[i].cost.load(std::memory_order_relaxed);
-            items_[i].cost.store(cost == 0 ? took : cost - cost / 8 + took / 8, std::memory_order_relaxed);
-        }
+    const Clock clock = measure ? measureClock_.load(std::memory_order_relaxed) : nullptr;
+    const uint64_t start = measure ? clock() : 0;
+    work(data, stamp);
+    if (measure) {
+        const uint64_t took = clock() - start;
+        const uint64_t cost = slot.cost.load(std::memory_order_relaxed);
+        slot.cost.store(cost == 0 ? took : cost - cost / 8 + took / 8, std::memory_order_relaxed);
     }
     // A run late from an earlier block must not lower the mark of a later one.
     uint64_t done = slot.done.load(std::memory_order_relaxed);
@@ -220,24 +258,80 @@ bool BlockBarrier::runList(uint32_t thread, uint64_t epoch)
     return true;
 }
 
+uint64_t BlockBarrier::runOwn(uint32_t thread, uint64_t epoch)
+{
+    const ThreadSlot& slot = threadSlots_[thread];
+    const uint32_t first = slot.first.load(std::memory_order_acquire);
+    const uint32_t length = slot.length.load(std::memory_order_acquire);
+    uint64_t ran = 0;
+    for (uint32_t k = first; k < first + length && k < kMaxItems; ++k) {
+        const uint32_t i = order_[k].load(std::memory_order_acquire) % kMaxItems;
+        if (runItem(i, epoch))
+            ran |= uint64_t(1) << i;
+        else if (published_.load(std::memory_order_relaxed) != epoch)
+            break;
+    }
+    return ran;
+}
+
+uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, uint64_t& nextLate)
+{
+    nextLate = kNever;
+    const uint32_t threads = threads_.load(std::memory_order_relaxed);
+    const uint64_t begun = lastBegin_.load(std::memory_order_relaxed);
+    uint64_t time = now();
+    uint64_t ran = 0;
+    // The other threads' lists in turn.
+    for (uint32_t n = 1; n < threads; ++n) {
+        const uint32_t t = (thread + n) % threads;
+        const ThreadSlot& slot = threadSlots_[t];
+        const uint32_t first = slot.first.load(std::memory_order_acquire);
+        const uint32_t length = slot.length.load(std::memory_order_acquire);
+        if (length == 0 || first + length > kMaxItems)
+            continue;
+        // The owner starts at the front: a list whose front is unclaimed has
+        // not been started, and is late as a whole.
+        const uint32_t front = order_[first].load(std::memory_order_acquire) % kMaxItems;
+        const bool started = items_[front].claimed.load(std::memory_order_relaxed) >= epoch;
+        const bool absent = !started && (lateAtOnce || time >= begun + kTakeOverNanos);
+        // From the back, where the owner comes last.
+        for (uint32_t k = first + length; k-- > first;) {
+            const uint32_t i = order_[k].load(std::memory_order_acquire) % kMaxItems;
+            const ItemSlot& item = items_[i];
+            if (item.claimed.load(std::memory_order_relaxed) >= epoch)
+                continue;
+            const uint64_t due = item.due.load(std::memory_order_relaxed);
+            const uint64_t lateAt = std::min(begun + kTakeOverNanos + due + due / 8,
+                                             started ? kNever : begun + kTakeOverNanos);
+            if (!absent && time < lateAt) {
+                nextLate = std::min(nextLate, lateAt);
+                continue;
+            }
+            if (runItem(i, epoch)) {
+                ran |= uint64_t(1) << i;
+                time = now();
+                if (started) {
+                    // Its owner is slower than this thread: the item stays here.
+                    items_[i].taker.store(thread, std::memory_order_relaxed);
+                    taken_.store(true, std::memory_order_relaxed);
+                }
+            } else if (published_.load(std::memory_order_relaxed) != epoch) {
+                return ran;
+            }
+        }
+    }
+    return ran;
+}
+
 void BlockBarrier::help()
 {
     const uint64_t epoch = published_.load(std::memory_order_relaxed);
-    runList(0, epoch);
+    driverRan_ = runOwn(0, epoch);
+    nextLate_ = kNever;
+    if (!helpersHaveWork_)
+        return;
     // A helper woken from its sleep starts long after the driver.
-    if (wokeSleepers_) {
-        const uint32_t threads = threads_.load(std::memory_order_relaxed);
-        takeOver(((1u << threads) - 1) & ~1u, epoch);
-    }
-}
-
-void BlockBarrier::takeOver(uint32_t lists, uint64_t epoch)
-{
-    for (; lists; lists &= lists - 1) {
-        const uint32_t t = static_cast<uint32_t>(__builtin_ctz(lists));
-        if (threadSlots_[t].claimed.load(std::memory_order_relaxed) < epoch)
-            runList(t, epoch);
-    }
+    driverRan_ |= takeLate(0, epoch, wokeSleepers_, nextLate_);
 }
 
 bool BlockBarrier::work(uint32_t helper)
@@ -245,55 +339,47 @@ bool BlockBarrier::work(uint32_t helper)
     const uint64_t epoch = published_.load(std::memory_order_acquire);
     if (epoch & 1)
         return false;  // a block being written: its wake follows
-    return helper + 1 < threads_.load(std::memory_order_relaxed) && runList(helper + 1, epoch);
+    const uint32_t thread = helper + 1;
+    if (thread >= threads_.load(std::memory_order_relaxed))
+        return false;
+    // The driver, which waits for the block anyway, takes what this thread
+    // is late for: a helper spinning for other lists' late items would
+    // pull their claims off their owners' cores every block.
+    return runOwn(thread, epoch) != 0;
 }
 
 uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos, Arrived arrived)
 {
     const uint64_t epoch = published_.load(std::memory_order_relaxed);
-    const uint32_t threads = threads_.load(std::memory_order_relaxed);
-    uint32_t pending = 0;
-    // The driver's own list is done: help() ran it.
-    for (uint32_t t = 1; t < threads; ++t)
-        if (threadSlots_[t].length.load(std::memory_order_relaxed) > 0)
-            pending |= 1u << t;
-    uint64_t takeOverAt = 0;
+    uint64_t pending = itemsMask(count_.load(std::memory_order_relaxed)) & ~driverRan_;
     for (uint32_t spins = 1;; ++spins) {
-        // One pass over every list still running: the loads overlap.
-        for (uint32_t rest = pending; rest;) {
-            const uint32_t t = static_cast<uint32_t>(__builtin_ctz(rest));
+        // One pass over every item still running: the loads overlap.
+        for (uint64_t rest = pending; rest;) {
+            const uint32_t i = static_cast<uint32_t>(__builtin_ctzll(rest));
             rest &= rest - 1;
-            const ThreadSlot& slot = threadSlots_[t];
+            const ItemSlot& slot = items_[i];
             if (slot.done.load(std::memory_order_acquire) < epoch)
                 continue;
-            pending &= ~(1u << t);
-            if (!arrived)
-                continue;
-            const uint32_t first = slot.first.load(std::memory_order_relaxed);
-            const uint32_t length = slot.length.load(std::memory_order_relaxed);
-            for (uint32_t k = first; k < first + length && k < kMaxItems; ++k)
-                arrived(items_[order_[k].load(std::memory_order_relaxed) % kMaxItems].item.load(std::memory_order_relaxed));
+            pending &= ~(uint64_t(1) << i);
+            if (arrived)
+                arrived(slot.item.load(std::memory_order_relaxed));
         }
         if (!pending)
             return 0;
-        if ((spins & 63) == 0) {
+        if ((spins & 15) == 0) {
             const uint64_t time = now();
             if (time >= deadlineNanos)
                 break;
-            if (takeOverAt == 0)
-                takeOverAt = time + kTakeOverNanos;
-            else if (time >= takeOverAt) {
-                takeOver(pending, epoch);
-                takeOverAt = time + kTakeOverNanos;
+            if (time >= nextLate_) {
+                const uint64_t ran = takeLate(0, epoch, wokeSleepers_, nextLate_);
+                driverRan_ |= ran;
+                pending &= ~ran;
                 continue;
             }
         }
         relax();
     }
-    uint32_t late = 0;
-    for (; pending; pending &= pending - 1)
-        late += threadSlots_[__builtin_ctz(pending)].length.load(std::memory_order_relaxed);
-    return late;
+    return static_cast<uint32_t>(__builtin_popcountll(pending));
 }
 
 } // namespace tarvik

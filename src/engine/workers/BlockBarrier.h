@@ -21,15 +21,22 @@ namespace tarvik {
 // the least load, so the threads finish together (items too short to be
 // worth a hand-off stay with the driver); the lists change only when that
 // shortens the longest one noticeably, so an item's data stays in one
-// core's cache. A thread claims its list in one atomic of its own and marks
-// it done in another (the driver reads every block only the latter); the
-// driver runs its own list, then waits for the rest and takes over a list
-// still unclaimed after a short while, at once when the block had to wake
-// a sleeping helper (a helper late or asleep never holds a block up). Claims and completions carry
-// the block's epoch, and a thread re-checks the epoch after reading an item
-// (a sequence lock), so a worker late from an earlier block can neither run,
-// take nor count an item of this one. Nothing a thread writes every block
-// shares a cache line with what another thread writes.
+// core's cache. Each item is claimed on its own, in one atomic carrying the
+// block's epoch, and marked done in another. A thread runs its own list
+// from the front; the driver, done with its own, takes items of a helper's
+// list from its back once the helper is late for them: not started a short
+// while after the block began, or not at an item long after the list's
+// earlier items should have ended (at once for a list of a helper the block
+// had to wake from its sleep). So a helper late, asleep or descheduled
+// holds up only the one item it has begun, and items never move while
+// every thread keeps its pace. An item taken from a helper that had
+// started (a thread slower than the driver: a busy core) joins the driver's
+// list from the next block on, until the next balance, where that leaves
+// the driver's list no longer than the helper's was. Claims and completions carry the epoch, and a thread re-checks
+// the epoch after reading an item (a sequence lock), so a worker late from
+// an earlier block can neither run, take nor count an item of this one.
+// Nothing a thread writes every block shares a cache line with what
+// another thread writes in that block, other than the item it claims.
 //
 // The barrier owns no threads: the DSP worker pool's threads serve it
 // (awaitWake, work) beside their other requests.
@@ -64,15 +71,14 @@ public:
     // workers (when any has a list). A new list of items (other pointers or count) starts over
     // with an even assignment.
     void begin(uint32_t count, Work work, void* const* items, uint64_t stamp);
-    // Runs the driver's own items, then, when the block had to wake a
-    // sleeping helper, every list still unclaimed.
+    // Runs the driver's own items, then items of helpers late for them.
     void help();
     // Waits until every item of the block has completed or the host-time
     // deadline (nanoseconds, PHostTimeNanos) has passed; answers the number
     // of items not completed by then (each an overload). Calls arrived, if
     // given, for each item a helper completed, as soon as it is seen done
-    // (the driver can fetch its results while others still run). A list
-    // not finished soon is taken over while still unclaimed.
+    // (the driver can fetch its results while others still run). Meanwhile
+    // it takes items of helpers late for them.
     using Arrived = void (*)(void* item);
     uint32_t waitUntil(uint64_t deadlineNanos, Arrived arrived = nullptr);
 
@@ -84,8 +90,8 @@ public:
     // makes it true calls poke afterwards). Answers the counter's value.
     template <class Stop>
     uint32_t awaitWake(uint32_t seen, Stop stop);
-    // Runs helper's list of the current block unless the driver took it;
-    // true when it ran one.
+    // Runs helper's list of the current block (what the driver has not
+    // taken of it); true when it ran one.
     bool work(uint32_t helper);
     // Wakes every sleeping worker without a block (quit or other requests).
     void poke();
@@ -103,20 +109,28 @@ public:
     uint64_t costOf(uint32_t item) const { return items_[item].cost.load(std::memory_order_relaxed); }
 
 private:
-    // What the driver reads every block (done, the list) apart from the
-    // claim, which it reads only when a list is late to finish: a helper's
-    // claim then finds its line still its own.
+    // A thread's list: order_[first, first + length). Rewritten only by a
+    // balance.
     struct alignas(64) ThreadSlot {
-        std::atomic<uint64_t> claimed{0};  // epoch of the last claim of the list
-        alignas(64) std::atomic<uint64_t> done{0};  // epoch of the last completion
-        // The list: order_[first, first + length).
         std::atomic<uint32_t> first{0};
         std::atomic<uint32_t> length{0};
     };
+    // One item: what it runs and its measured cost (rewritten rarely) and
+    // its claim (written once a block by the thread that runs it, read by
+    // threads looking for work); its completion on a line of its own, which
+    // the driver watches while the item runs.
     struct alignas(64) ItemSlot {
         std::atomic<void*> item{nullptr};
         std::atomic<uint64_t> cost{0};
+        // When the item is due in its list: the costs of the items before
+        // it (nanoseconds, 0 until measured).
+        std::atomic<uint64_t> due{0};
         std::atomic<uint32_t> owner{kMaxThreads};
+        std::atomic<uint64_t> claimed{0};  // epoch of the last claim
+        // The thread that last took the item from a slower owner (kMaxThreads:
+        // none since the driver looked).
+        std::atomic<uint32_t> taker{kMaxThreads};
+        alignas(64) std::atomic<uint64_t> done{0};  // epoch of the last completion
     };
 
     // How long a worker spins after a block; how early it wakes at the least
@@ -128,9 +142,25 @@ private:
 
     // Spins until the wake counter differs from seen or the time is up.
     uint32_t spinFor(uint32_t seen, uint64_t nanos) const;
-    bool runList(uint32_t thread, uint64_t epoch);
-    void takeOver(uint32_t lists, uint64_t epoch);
-    void balance(uint32_t count, bool force);
+    // Claims item i for the block and runs it; false when another thread
+    // has it (or the driver has moved on).
+    bool runItem(uint32_t i, uint64_t epoch);
+    // Runs what is left of the thread's own list, front first; answers the
+    // items run (a mask).
+    uint64_t runOwn(uint32_t thread, uint64_t epoch);
+    // One look over the other threads' lists for items their owners are
+    // late for, each run at once (the driver's, once its own list is done). lateAtOnce: lists not started are late
+    // (the block woke sleeping helpers). Answers the items run (a mask);
+    // nextLate: when the next item left unclaimed becomes late (host time;
+    // ~0 when none is left).
+    uint64_t takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, uint64_t& nextLate);
+    // Items taken from a slower owner join the taker's list (where that
+    // list stays no longer than the owner's); true when one moved.
+    bool followTakers(uint32_t count);
+    // Assigns the items by their costs (force: whether or not that shortens
+    // the longest list; keep: leaves the owners as they are) and rewrites
+    // the lists.
+    void balance(uint32_t count, bool force, bool keep = false);
     static void relax();
     static uint64_t now();
 
@@ -145,16 +175,20 @@ private:
     std::atomic<uint64_t> lastBegin_{0};
     std::atomic<uint64_t> interval_{0};
     alignas(64) std::atomic<uint32_t> sleepers_{0};
+    // Set when a thread took an item from a slower owner (rare).
+    alignas(64) std::atomic<bool> taken_{false};
     // How early workers wake before a block due at the period (host time).
     alignas(64) std::atomic<uint64_t> early_{kEarlyNanos};
     alignas(64) std::atomic<bool> driven_{false};
     std::atomic<uint32_t> threads_{1};
     std::atomic<Clock> measureClock_{&now};
     // The driver's: blocks since the last balance; whether this block woke
-    // a sleeping helper.
+    // a sleeping helper; the items it ran itself this block (a mask).
     uint64_t sinceBalance_ = 0;
     bool wokeSleepers_ = false;
     bool helpersHaveWork_ = false;
+    uint64_t driverRan_ = 0;
+    uint64_t nextLate_ = 0;  // when the driver looks for late items next
     // The lists, each longest first; rewritten only by a balance.
     alignas(64) std::atomic<uint8_t> order_[kMaxItems] = {};
     ThreadSlot threadSlots_[kMaxThreads];

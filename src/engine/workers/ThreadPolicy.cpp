@@ -33,10 +33,31 @@ bool ThreadPolicy::applyToCallingThread(const ThreadPolicy& policy)
     return pthread_setschedparam(pthread_self(), target, &param) == 0;
 }
 
+namespace {
+
+bool readAffinity(cpu_set_t& set)
+{
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0;
+}
+
+} // namespace
+
 int32_t processorCount()
 {
+    cpu_set_t set;
+    if (readAffinity(set))
+        return int32_t(CPU_COUNT(&set));
     long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n < 1 ? 1 : int32_t(n);
+}
+
+bool processorUsable(int32_t n)
+{
+    cpu_set_t set;
+    if (n < 0 || !readAffinity(set))
+        return true;
+    return n < CPU_SETSIZE && CPU_ISSET(n, &set);
 }
 
 } // namespace tarvik

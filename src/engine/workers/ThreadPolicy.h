@@ -21,7 +21,12 @@ struct ThreadPolicy {
     static bool applyToCallingThread(const ThreadPolicy& policy);
 };
 
-// The processors the system has online (sysconf), at least 1.
+// The processors this process may run on (its affinity mask), at least 1;
+// the processors online where the mask cannot be read. A process confined
+// to some cores (taskset, a container's cpuset) counts only those.
 int32_t processorCount();
+// Whether this process may run on processor n (every processor where the
+// mask cannot be read).
+bool processorUsable(int32_t n);
 
 } // namespace tarvik

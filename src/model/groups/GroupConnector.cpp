@@ -75,16 +75,16 @@ void GroupConnector::copyBlockToOutputs()
 {
     const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
     const uint32_t bins = dspInfo ? dspInfo->fftBins : 0;
-    assignAll(midiOut, borrowed.midi);
+    assignAll(midiPorts().outputs(), borrowed.midi);
 #ifdef NODLET_DISCRETE
-    assignAll(discreteOut, borrowed.discrete);
+    assignAll(discretePorts().outputs(), borrowed.discrete);
 #endif
     if (borrowed.samples)
-        for (size_t i = 0; i < sampleOut.size() && i < borrowed.samples->size(); ++i)
-            if (sampleOut[i] && (*borrowed.samples)[i])
-                std::memcpy(sampleOut[i], (*borrowed.samples)[i], sizeof(Sample) * blockSize);
-    copyFrames(magnitudeOut, borrowed.magnitude, bins);
-    copyFrames(frequencyOut, borrowed.frequency, bins);
+        for (size_t i = 0; i < samplePorts().outputs().size() && i < borrowed.samples->size(); ++i)
+            if (samplePorts().out(i) && (*borrowed.samples)[i])
+                std::memcpy(samplePorts().out(i), (*borrowed.samples)[i], sizeof(Sample) * blockSize);
+    copyFrames(magnitudePorts().outputs(), borrowed.magnitude, bins);
+    copyFrames(frequencyPorts().outputs(), borrowed.frequency, bins);
 }
 
 void GroupConnector::process()
@@ -104,24 +104,24 @@ void GroupConnector::process()
 void GroupConnector::processSample()
 {
     if (stepMode) {
-        assignAll(midiOut, borrowed.midi);
+        assignAll(midiPorts().outputs(), borrowed.midi);
 #ifdef NODLET_DISCRETE
-        assignAll(discreteOut, borrowed.discrete);
+        assignAll(discretePorts().outputs(), borrowed.discrete);
 #endif
         if (borrowed.steps)
-            for (size_t i = 0; i < sampleOutStep.size() && i < borrowed.steps->size(); ++i)
-                sampleOutStep[i] = (*borrowed.steps)[i];
+            for (size_t i = 0; i < samplePorts().extra().outStep.size() && i < borrowed.steps->size(); ++i)
+                samplePorts().extra().outStep[i] = (*borrowed.steps)[i];
         return;
     }
-    assignAtOffset(midiOut, borrowed.midi, stepCounter);
+    assignAtOffset(midiPorts().outputs(), borrowed.midi, stepCounter);
 #ifdef NODLET_DISCRETE
-    assignAtOffset(discreteOut, borrowed.discrete, stepCounter);
+    assignAtOffset(discretePorts().outputs(), borrowed.discrete, stepCounter);
 #endif
     const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
     if (borrowed.samples && stepCounter < blockSize)
-        for (size_t i = 0; i < sampleOutStep.size() && i < borrowed.samples->size(); ++i)
+        for (size_t i = 0; i < samplePorts().extra().outStep.size() && i < borrowed.samples->size(); ++i)
             if (const Sample* block = (*borrowed.samples)[i])
-                sampleOutStep[i] = block[stepCounter];
+                samplePorts().extra().outStep[i] = block[stepCounter];
     ++stepCounter;
 }
 
@@ -130,6 +130,11 @@ void GroupConnector::pullStep(uint64_t stamp)
     if (!enabled || !claimStep(*this, stamp))
         return;
     currentStamp = stamp;
+    std::vector<Sample>& inStep = samplePorts().extra().inStep;
+    std::vector<MIDIEvent>& midiScratch = midiPorts().extra().scratch;
+#ifdef NODLET_DISCRETE
+    std::vector<DiscreteEvent>& discreteScratch = discretePorts().extra().scratch;
+#endif
     for (InputConnection* c : inputConnections) {
         const PinInfo& in = *c->listenerInput;
         const size_t i = static_cast<size_t>(in.indexInType);
@@ -141,18 +146,17 @@ void GroupConnector::pullStep(uint64_t stamp)
 #endif
         switch (in.type) {
         case SignalSample:
-            if (i < sampleInStep.size())
-                sampleInStep[i] = in.connections >= 2 ? sampleInStep[i] + value : value;
+            if (i < inStep.size())
+                inStep[i] = in.connections >= 2 ? inStep[i] + value : value;
             break;
         case SignalMIDI:
-            if (i < midiIn.size())
-                midiIn[i].insert(midiIn[i].end(), midiScratch.begin(), midiScratch.end());
+            if (i < midiPorts().inputs().size())
+                midiPorts().in(i).insert(midiPorts().in(i).end(), midiScratch.begin(), midiScratch.end());
             break;
 #ifdef NODLET_DISCRETE
         case SignalDiscrete:
-            if (i < discreteIn.size())
-                discreteIn[i].insert(discreteIn[i].end(), discreteScratch.begin(),
-                                     discreteScratch.end());
+            if (i < discretePorts().inputs().size())
+                discretePorts().in(i).insert(discretePorts().in(i).end(), discreteScratch.begin(), discreteScratch.end());
             break;
 #endif
         default:
@@ -183,10 +187,10 @@ void GroupConnector::resetInputsAfterBlock()
 
 void GroupConnector::resetInputsAfterStep()
 {
+    std::vector<Sample>& inStep = samplePorts().extra().inStep;
     for (const PinInfo& pin : inputPins)
-        if (pin.type == SignalSample && pin.connections >= 2 &&
-            static_cast<size_t>(pin.indexInType) < sampleInStep.size())
-            sampleInStep[static_cast<size_t>(pin.indexInType)] = 0;
+        if (pin.type == SignalSample && pin.connections >= 2 && static_cast<size_t>(pin.indexInType) < inStep.size())
+            inStep[static_cast<size_t>(pin.indexInType)] = 0;
     clearTypedBuffers(Inputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
     clearTypedBuffers(Inputs, SignalDiscrete);

@@ -32,14 +32,14 @@ GroupConnector* NodletGroup::lendInputs(bool stepMode)
     if (!enabled || !inputPin)
         return nullptr;
     GroupConnector::Borrowed borrowed;
-    borrowed.samples = &sampleInPtr;
-    borrowed.steps = &sampleInStep;
-    borrowed.midi = &midiIn;
+    borrowed.samples = &samplePorts().inputs();
+    borrowed.steps = &samplePorts().extra().inStep;
+    borrowed.midi = &midiPorts().inputs();
 #ifdef NODLET_DISCRETE
-    borrowed.discrete = &discreteIn;
+    borrowed.discrete = &discretePorts().inputs();
 #endif
-    borrowed.magnitude = &magnitudeInPtr;
-    borrowed.frequency = &frequencyInPtr;
+    borrowed.magnitude = &magnitudePorts().inputs();
+    borrowed.frequency = &frequencyPorts().inputs();
     inputPin->lend(borrowed, stepMode);
     return inputPin;
 }
@@ -53,23 +53,23 @@ void NodletGroup::process()
             out->gatherInputs(currentStamp, false);
             const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
             const uint32_t bins = dspInfo ? dspInfo->fftBins : 0;
-            for (size_t i = 0; i < sampleOut.size(); ++i)
-                if (sampleOut[i] && out->getSampleInput(i))
-                    std::memcpy(sampleOut[i], out->getSampleInput(i), sizeof(Sample) * blockSize);
-            for (size_t i = 0; i < midiOut.size(); ++i)
-                midiOut[i] = out->getMIDIInputEvents(i);
+            for (size_t i = 0; i < samplePorts().outputs().size(); ++i)
+                if (samplePorts().out(i) && out->getSampleInput(i))
+                    std::memcpy(samplePorts().out(i), out->getSampleInput(i), sizeof(Sample) * blockSize);
+            for (size_t i = 0; i < midiPorts().outputs().size(); ++i)
+                midiPorts().out(i) = out->getMIDIInputEvents(i);
 #ifdef NODLET_DISCRETE
-            for (size_t i = 0; i < discreteOut.size(); ++i)
-                discreteOut[i] = out->getDiscreteInputEvents(i);
+            for (size_t i = 0; i < discretePorts().outputs().size(); ++i)
+                discretePorts().out(i) = out->getDiscreteInputEvents(i);
 #endif
-            for (size_t i = 0; i < magnitudeOut.size(); ++i)
-                for (size_t f = 0; f < magnitudeOut[i].size(); ++f)
-                    if (float* src = out->getMagnitudeInputFrame(i, f); src && magnitudeOut[i][f])
-                        std::memcpy(magnitudeOut[i][f], src, sizeof(float) * bins);
-            for (size_t i = 0; i < frequencyOut.size(); ++i)
-                for (size_t f = 0; f < frequencyOut[i].size(); ++f)
-                    if (float* src = out->getFrequencyInputFrame(i, f); src && frequencyOut[i][f])
-                        std::memcpy(frequencyOut[i][f], src, sizeof(float) * bins);
+            for (size_t i = 0; i < magnitudePorts().outputs().size(); ++i)
+                for (size_t f = 0; f < magnitudePorts().out(i).size(); ++f)
+                    if (float* src = out->getMagnitudeInputFrame(i, f); src && magnitudePorts().out(i)[f])
+                        std::memcpy(magnitudePorts().out(i)[f], src, sizeof(float) * bins);
+            for (size_t i = 0; i < frequencyPorts().outputs().size(); ++i)
+                for (size_t f = 0; f < frequencyPorts().out(i).size(); ++f)
+                    if (float* src = out->getFrequencyInputFrame(i, f); src && frequencyPorts().out(i)[f])
+                        std::memcpy(frequencyPorts().out(i)[f], src, sizeof(float) * bins);
             out->resetInputsAfterBlock();
         }
     }
@@ -84,13 +84,13 @@ void NodletGroup::processSample()
         if (GroupConnector* out = outputPin) {
             out->pullStep(currentStamp);
             std::vector<Sample>& stepIn = out->getStepInputs();
-            for (size_t i = 0; i < sampleOutStep.size() && i < stepIn.size(); ++i)
-                sampleOutStep[i] = stepIn[i];
-            for (size_t i = 0; i < midiOut.size(); ++i)
-                midiOut[i] = out->getMIDIInputEvents(i);
+            for (size_t i = 0; i < samplePorts().extra().outStep.size() && i < stepIn.size(); ++i)
+                samplePorts().extra().outStep[i] = stepIn[i];
+            for (size_t i = 0; i < midiPorts().outputs().size(); ++i)
+                midiPorts().out(i) = out->getMIDIInputEvents(i);
 #ifdef NODLET_DISCRETE
-            for (size_t i = 0; i < discreteOut.size(); ++i)
-                discreteOut[i] = out->getDiscreteInputEvents(i);
+            for (size_t i = 0; i < discretePorts().outputs().size(); ++i)
+                discretePorts().out(i) = out->getDiscreteInputEvents(i);
 #endif
             out->resetInputsAfterStep();
         }
@@ -150,14 +150,14 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
         inputPin = new GroupConnector(true, this);
         inputPin->init(context, dspInfo);
         for (int32_t type = 0; type < kSignalTypeCount; ++type)
-            inputPin->setChannels(type, 0, numInputs[type]);
+            inputPin->setChannels(type, 0, getNumInputs(type));
         inputPin->allocateConnectors();
     }
     if (!outputPins.empty()) {
         outputPin = new GroupConnector(false, this);
         outputPin->init(context, dspInfo);
         for (int32_t type = 0; type < kSignalTypeCount; ++type)
-            outputPin->setChannels(type, numOutputs[type], 0);
+            outputPin->setChannels(type, getNumOutputs(type), 0);
         outputPin->allocateConnectors();
     }
     if (locked)

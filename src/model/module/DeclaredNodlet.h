@@ -182,16 +182,16 @@ protected:
     // --- for process() and processSample() ---------------------------------
     Value param(int id) const { return Value(declared(id)); }
     uint32_t blockSize() const;
-    const Sample* in(int pin) const { return sampleInPtr[static_cast<size_t>(pin)]; }
-    Sample* out(int pin) const { return sampleOut[static_cast<size_t>(pin)]; }
-    Sample stepIn(int pin) const { return sampleInStep[static_cast<size_t>(pin)]; }
-    Sample& stepOut(int pin) { return sampleOutStep[static_cast<size_t>(pin)]; }
-    const std::vector<MIDIEvent>& midiInput(int port) const { return midiIn[static_cast<size_t>(port)]; }
+    const Sample* in(int pin) const { return samplePorts().in(static_cast<size_t>(pin)); }
+    Sample* out(int pin) const { return samplePorts().out(static_cast<size_t>(pin)); }
+    Sample stepIn(int pin) const { return samplePorts().extra().inStep[static_cast<size_t>(pin)]; }
+    Sample& stepOut(int pin) { return samplePorts().extra().outStep[static_cast<size_t>(pin)]; }
+    const std::vector<MIDIEvent>& midiInput(int port) const { return midiPorts().in(static_cast<size_t>(port)); }
     // Output events of the block; vectors hold 32 events without allocating.
-    std::vector<MIDIEvent>& midiOutput(int port) { return midiOut[static_cast<size_t>(port)]; }
+    std::vector<MIDIEvent>& midiOutput(int port) { return midiPorts().out(static_cast<size_t>(port)); }
 #ifdef NODLET_DISCRETE
-    const std::vector<DiscreteEvent>& discreteInput(int port) const { return discreteIn[static_cast<size_t>(port)]; }
-    std::vector<DiscreteEvent>& discreteOutput(int port) { return discreteOut[static_cast<size_t>(port)]; }
+    const std::vector<DiscreteEvent>& discreteInput(int port) const { return discretePorts().in(static_cast<size_t>(port)); }
+    std::vector<DiscreteEvent>& discreteOutput(int port) { return discretePorts().out(static_cast<size_t>(port)); }
 #endif
     // Connected cables on a sample/MIDI/... input pin (by pin index).
     int connections(int inputPin) const { return inputPins[static_cast<size_t>(inputPin)].connections; }

@@ -14,6 +14,7 @@
 #include <climits>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,15 @@ bool Nodlet::useMutateOverRange()
 
 Nodlet::Nodlet()
 {
+    // The block walk's fields and the sample lanes' data and end pointers
+    // (the port set starts with its input then output lanes) on one line.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr size_t line = offsetof(Nodlet, dspInfo);
+    static_assert(line % 64 == 0);
+    static_assert(offsetof(Nodlet, currentStamp) - line < 64);
+    static_assert(offsetof(Nodlet, samples_) - line + sizeof(std::vector<Sample*>) + 2 * sizeof(Sample**) <= 64);
+#pragma GCC diagnostic pop
     makeUID(uid);
     setContext(nullptr);
     registerUID();

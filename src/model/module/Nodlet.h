@@ -3,8 +3,6 @@
 #include "model/context/GUIContainer.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Link.h"
-#include "model/events/MIDIActivityFlags.h"
-#include "model/events/MIDIEvent.h"
 #include "model/module/BodyColour.h"
 #include "model/module/NodletGeometry.h"
 #include "model/module/NodletRect.h"
@@ -13,13 +11,10 @@
 #include "model/parameters/ParameterSource.h"
 #include "model/module/PinInfo.h"
 #include "model/module/PinMeter.h"
+#include "model/module/PortSet.h"
 #include "model/presets/PresetList.h"
 #include "model/module/Sample.h"
 #include "model/sync/SyncListener.h"
-#ifdef NODLET_DISCRETE
-#include "model/events/DiscreteEventGroup.h"
-#include "model/events/DiscreteEvent.h"
-#endif
 
 #include <atomic>
 #include <cstdint>
@@ -257,9 +252,9 @@ public:
     void collectDiscreteInputs();
     const std::vector<DiscreteEvent>& getCollectedDiscreteInputs() const
     {
-        return collectedDiscreteInputs;
+        return discrete_.extra().collected;
     }
-    const std::vector<DiscreteEventGroup>& getDiscreteEventGroups() const { return discreteGroups; }
+    const std::vector<DiscreteEventGroup>& getDiscreteEventGroups() const { return discrete_.extra().groups; }
 #endif
     bool isMonitoring() const { return monitoring; }
     void setMonitoring(bool on) { monitoring = on; }
@@ -409,8 +404,8 @@ public:
     // again), reach the per-step values, and set the stamp that process and
     // processSample see. Not for use while the engine evaluates the module.
     void setSampleInputPointer(size_t i, Sample* block);
-    std::vector<Sample>& getStepInputs() { return sampleInStep; }
-    std::vector<Sample>& getStepOutputs() { return sampleOutStep; }
+    std::vector<Sample>& getStepInputs() { return samples_.extra().inStep; }
+    std::vector<Sample>& getStepOutputs() { return samples_.extra().outStep; }
     void setCurrentStamp(uint64_t stamp) { currentStamp = stamp; }
     uint64_t getCurrentStamp() const { return currentStamp; }
 
@@ -424,17 +419,17 @@ public:
     DSPInfo* getDSPInfo() const { return dspInfo; }
 
     // Buffers, read by the engine, groups and tests.
-    Sample* getSampleInput(size_t i) const { return sampleInPtr[i]; }
-    Sample* getSampleInputBuffer(size_t i) const { return sampleIn[i]; }
-    Sample* getSampleOutputBuffer(size_t i) const { return sampleOut[i]; }
-    std::vector<MIDIEvent>& getMIDIInputEvents(size_t i) { return midiIn[i]; }
-    std::vector<MIDIEvent>& getMIDIOutputEvents(size_t i) { return midiOut[i]; }
-    float* getMagnitudeInputFrame(size_t i, size_t frame) const { return magnitudeInPtr[i][frame]; }
-    float* getFrequencyInputFrame(size_t i, size_t frame) const { return frequencyInPtr[i][frame]; }
+    Sample* getSampleInput(size_t i) const { return samples_.in(i); }
+    Sample* getSampleInputBuffer(size_t i) const { return samples_.own(i); }
+    Sample* getSampleOutputBuffer(size_t i) const { return samples_.out(i); }
+    std::vector<MIDIEvent>& getMIDIInputEvents(size_t i) { return midi_.in(i); }
+    std::vector<MIDIEvent>& getMIDIOutputEvents(size_t i) { return midi_.out(i); }
+    float* getMagnitudeInputFrame(size_t i, size_t frame) const { return magnitude_.in(i)[frame]; }
+    float* getFrequencyInputFrame(size_t i, size_t frame) const { return frequency_.in(i)[frame]; }
 #ifdef NODLET_DISCRETE
-    std::vector<DiscreteEvent>& getDiscreteInputEvents(size_t i) { return discreteIn[i]; }
-    std::vector<DiscreteEvent>& getDiscreteOutputEvents(size_t i) { return discreteOut[i]; }
-    const DiscreteEvent& getLastDiscreteEvent(size_t i) const { return lastDiscreteEvents[i]; }
+    std::vector<DiscreteEvent>& getDiscreteInputEvents(size_t i) { return discrete_.in(i); }
+    std::vector<DiscreteEvent>& getDiscreteOutputEvents(size_t i) { return discrete_.out(i); }
+    const DiscreteEvent& getLastDiscreteEvent(size_t i) const { return discrete_.extra().last[i]; }
 #endif
 
     // Process-wide switches read by the first module constructed.
@@ -454,12 +449,13 @@ protected:
     void notifyGraphChanged();
 
     // What the engine reads or writes for every module in every block,
-    // kept together in one cache line (the next one holds the stamp and the
-    // inputs' own buffers): a patch of hundreds of modules then touches two
-    // lines of each per block instead of one per field.
-    alignas(64) std::vector<Sample*> sampleInPtr;  // what process reads
-    std::vector<Sample*> sampleOut;
-    DSPInfo* dspInfo = nullptr;
+    // kept together in one cache line: the settings, the switches, the
+    // requested mode and the stamp, then the sample lanes process() reads and
+    // writes (the port set starts with them; the inputs' own buffers follow
+    // on the next line). A patch of hundreds of modules then touches two
+    // lines of each per block instead of one per field. Nodlet.cpp checks
+    // the offsets.
+    alignas(64) DSPInfo* dspInfo = nullptr;
     bool enabled = true;
     bool monitoring = false;
     bool eventPins = false;  // MIDI or discrete pins: emptied every block
@@ -468,28 +464,24 @@ protected:
     // block start.
     std::atomic<int32_t> requestedMode{ModeProcess};
     uint64_t currentStamp = INT64_MAX;
-    std::vector<Sample*> sampleIn;     // the inputs' own mixing buffers
+    PortSet<SamplePorts> samples_{"sample"};
 
-    // Sample connectors: one zeroed block per direction cut into slices.
-    Sample* sampleInBlock = nullptr;
-    std::vector<std::vector<MIDIEvent>> midiIn;
-    Sample* sampleOutBlock = nullptr;
-    std::vector<std::vector<MIDIEvent>> midiOut;
+    // The connectors of each signal type and their buffers.
+    PortSet<SamplePorts>& samplePorts() { return samples_; }
+    const PortSet<SamplePorts>& samplePorts() const { return samples_; }
+    PortSet<MIDIPorts>& midiPorts() { return midi_; }
+    const PortSet<MIDIPorts>& midiPorts() const { return midi_; }
+    PortSet<SpectralPorts>& magnitudePorts() { return magnitude_; }
+    const PortSet<SpectralPorts>& magnitudePorts() const { return magnitude_; }
+    PortSet<SpectralPorts>& frequencyPorts() { return frequency_; }
+    const PortSet<SpectralPorts>& frequencyPorts() const { return frequency_; }
+#ifdef NODLET_DISCRETE
+    PortSet<DiscretePorts>& discretePorts() { return discrete_; }
+    const PortSet<DiscretePorts>& discretePorts() const { return discrete_; }
+#endif
+    // The shape the port sets are cut to, from the DSP settings.
+    PortShape portShape() const;
 
-    // Spectral connectors: per connector, per frame, bins-per-frame floats.
-    float* magnitudeInBlock = nullptr;
-    std::vector<std::vector<float*>> magnitudeIn;
-    std::vector<std::vector<float*>> magnitudeInPtr;
-    float* frequencyInBlock = nullptr;
-    std::vector<std::vector<float*>> frequencyIn;
-    std::vector<std::vector<float*>> frequencyInPtr;
-    float* magnitudeOutBlock = nullptr;
-    std::vector<std::vector<float*>> magnitudeOut;
-    float* frequencyOutBlock = nullptr;
-    std::vector<std::vector<float*>> frequencyOut;
-
-    std::vector<float*> scratchMagnitudeFrames;
-    std::vector<float*> scratchFrequencyFrames;
     std::vector<InputConnection*> inputConnections;  // owned
     std::vector<PinInfo> inputPins;
     NodletGeometry geometry;
@@ -509,31 +501,9 @@ protected:
     // reads but never the module, and lends no block it reads.
     bool pulledByDriver = false;
     std::string displayName;
-    std::vector<MIDIEvent> midiScratch;
-#ifdef NODLET_DISCRETE
-    std::vector<DiscreteEvent> discreteScratch;
-    std::vector<DiscreteEvent> collectedDiscreteInputs;
-    std::vector<DiscreteEvent> discreteSortBuffer;
-    std::vector<DiscreteEvent> lastDiscreteEvents;
-    std::vector<DiscreteEventGroup> discreteGroups;
-#endif
     int32_t guiType = GUIGeneric;
-    std::vector<MIDIActivityFlags> midiInActivity;
-    std::vector<Sample> sampleInStep;
-#ifdef NODLET_DISCRETE
-    std::vector<std::vector<DiscreteEvent>> discreteIn;
-#endif
     std::vector<PinInfo> outputPins;
-    std::vector<MIDIActivityFlags> midiOutActivity;
-    std::vector<Sample> sampleOutStep;
-#ifdef NODLET_DISCRETE
-    std::vector<std::vector<DiscreteEvent>> discreteOut;
-#endif
     GUIContainer* gui = nullptr;  // owned
-    // By signal type code (sample, MIDI, magnitude, frequency, discrete).
-    uint32_t numInputs[kSignalTypeCount] = {};
-    uint32_t numOutputs[kSignalTypeCount] = {};
-    uint32_t numThrough[kSignalTypeCount] = {};
     bool useFades = true;
     std::map<std::string, std::string> properties;
     NodletGroup* parentGroup = nullptr;
@@ -543,6 +513,24 @@ protected:
 
 private:
     friend struct NodletRunState;
+    PortSet<MIDIPorts> midi_{"midi"};
+    PortSet<SpectralPorts> magnitude_{"magnitude"};
+    PortSet<SpectralPorts> frequency_{"frequency"};
+#ifdef NODLET_DISCRETE
+    PortSet<DiscretePorts> discrete_{"discrete"};
+#endif
+    // Calls f(type code, set) for each signal type's port set of self.
+    template <typename Self, typename F>
+    static void forEachPortSet(Self& self, F&& f)
+    {
+        f(SignalSample, self.samples_);
+        f(SignalMIDI, self.midi_);
+        f(SignalMagnitude, self.magnitude_);
+        f(SignalFrequency, self.frequency_);
+#ifdef NODLET_DISCRETE
+        f(SignalDiscrete, self.discrete_);
+#endif
+    }
     std::unique_ptr<NodletRun> run_;
     void createBuiltinParameters();
     // Drops the built-in parameters the module does not offer, for good.

@@ -45,7 +45,7 @@ void PolyphonicNodlet::process()
     const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
     if (!voiceLock_.tryLock()) {
         // A voice-count change holds the lock: silence for this block.
-        for (Sample* out : sampleOut)
+        for (Sample* out : samplePorts().outputs())
             if (out)
                 std::memset(out, 0, sizeof(Sample) * blockSize);
         return;
@@ -59,17 +59,17 @@ void PolyphonicNodlet::process()
     const uint64_t stamp = currentStamp;
     for (VoiceState& state : states_)
         state.midi[0].clear();
-    if (!midiIn.empty())
-        for (const MIDIEvent& event : midiIn[0])
+    if (!midiPorts().inputs().empty())
+        for (const MIDIEvent& event : midiPorts().in(0))
             routeEvent(event, stamp);
 
-    for (Sample* out : sampleOut)
+    for (Sample* out : samplePorts().outputs())
         if (out)
             std::memset(out, 0, sizeof(Sample) * blockSize);
-    for (auto& v : midiOut)
+    for (auto& v : midiPorts().outputs())
         v.clear();
 #ifdef NODLET_DISCRETE
-    for (auto& v : discreteOut)
+    for (auto& v : discretePorts().outputs())
         v.clear();
 #endif
     const bool singleRetrigger = polyphony_ == 1 && retrigger_.load(std::memory_order_relaxed);
@@ -78,10 +78,10 @@ void PolyphonicNodlet::process()
             continue;
         runVoice(d, stamp);
     }
-    for (auto& v : midiOut)
+    for (auto& v : midiPorts().outputs())
         sortByOffset(v);
 #ifdef NODLET_DISCRETE
-    for (auto& v : discreteOut)
+    for (auto& v : discretePorts().outputs())
         sortByOffset(v);
 #endif
     voiceLock_.unlock();
@@ -93,10 +93,10 @@ void PolyphonicNodlet::runVoice(size_t d, uint64_t stamp)
     VoiceState& state = states_[d];
     if (GroupConnector* in = voice->getInputPin()) {
         GroupConnector::Borrowed borrowed;
-        borrowed.samples = &sampleInPtr;
+        borrowed.samples = &samplePorts().inputs();
         borrowed.midi = &state.midi;
 #ifdef NODLET_DISCRETE
-        borrowed.discrete = &discreteIn;
+        borrowed.discrete = &discretePorts().inputs();
 #endif
         in->lend(borrowed, false);
     }
@@ -108,8 +108,8 @@ void PolyphonicNodlet::runVoice(size_t d, uint64_t stamp)
     const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
     const bool vectors = dspInfo && dspInfo->useVectors && blockSize % 4 == 0;
     const size_t voiceSamples = out->getNumInputs(SignalSample);
-    for (size_t i = 0; i < sampleOut.size() && i < voiceSamples; ++i) {
-        Sample* sum = sampleOut[i];
+    for (size_t i = 0; i < samplePorts().outputs().size() && i < voiceSamples; ++i) {
+        Sample* sum = samplePorts().out(i);
         const Sample* add = out->getSampleInput(i);
         if (!sum || !add)
             continue;
@@ -125,14 +125,14 @@ void PolyphonicNodlet::runVoice(size_t d, uint64_t stamp)
                 sum[k] += add[k];
         }
     }
-    for (size_t k = 0; k < midiOut.size() && k < out->getNumInputs(SignalMIDI); ++k) {
+    for (size_t k = 0; k < midiPorts().outputs().size() && k < out->getNumInputs(SignalMIDI); ++k) {
         const std::vector<MIDIEvent>& events = out->getMIDIInputEvents(k);
-        midiOut[k].insert(midiOut[k].end(), events.begin(), events.end());
+        midiPorts().out(k).insert(midiPorts().out(k).end(), events.begin(), events.end());
     }
 #ifdef NODLET_DISCRETE
-    for (size_t k = 0; k < discreteOut.size() && k < out->getNumInputs(SignalDiscrete); ++k) {
+    for (size_t k = 0; k < discretePorts().outputs().size() && k < out->getNumInputs(SignalDiscrete); ++k) {
         const std::vector<DiscreteEvent>& events = out->getDiscreteInputEvents(k);
-        discreteOut[k].insert(discreteOut[k].end(), events.begin(), events.end());
+        discretePorts().out(k).insert(discretePorts().out(k).end(), events.begin(), events.end());
     }
 #endif
 

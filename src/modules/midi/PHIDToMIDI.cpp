@@ -113,8 +113,8 @@ bool PHIDToMIDI::init(NodletContext* context, DSPInfo* dsp)
 void PHIDToMIDI::reserveOutput()
 {
     // One event per sample at most: the output never grows in process().
-    if (!midiOut.empty())
-        midiOut[0].reserve(std::max<size_t>(blockSize(), 64));
+    if (!midiPorts().outputs().empty())
+        midiPorts().out(0).reserve(std::max<size_t>(blockSize(), 64));
 }
 
 void PHIDToMIDI::leaveDevice()

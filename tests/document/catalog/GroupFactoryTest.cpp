@@ -1,7 +1,7 @@
 #include "document/DocumentTestSupport.h"
 #include "document/catalog/GroupDownload.h"
 #include "document/catalog/GroupFactory.h"
-#include "document/catalog/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "model/groups/NodletGroup.h"
 #include "support/LogCapture.h"
 #include "platform/folders/Folders.h"

@@ -3,7 +3,7 @@
 #include "document/catalog/DownloadJob.h"
 #include "document/catalog/DownloadListener.h"
 #include "document/catalog/HttpTransfer.h"
-#include "document/catalog/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "platform/folders/Folders.h"
 #include "support/ScratchFolder.h"
 

@@ -25,9 +25,9 @@ public:
     }
     void process() override
     {
-        for (uint32_t o = 0; o < numOutputs[SignalDiscrete]; ++o)
-            discreteOut[o] = emit;
-        if (numInputs[SignalDiscrete] > 0)
+        for (uint32_t o = 0; o < getNumOutputs(SignalDiscrete); ++o)
+            discretePorts().out(o) = emit;
+        if (getNumInputs(SignalDiscrete) > 0)
             collectDiscreteInputs();
     }
     std::vector<DiscreteEvent> emit;

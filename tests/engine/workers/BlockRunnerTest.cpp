@@ -132,21 +132,83 @@ TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
             ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
         }
     };
+    // A helper descheduled inside its list loses an item to the driver
+    // until the next balance: the assignment is looked at once a balance
+    // has followed a run of blocks without one.
+    const auto assignedByLoad = [&] {
+        return barrier.ownerOf(0) != barrier.ownerOf(1) && barrier.ownerOf(1) == barrier.ownerOf(2) &&
+               barrier.ownerOf(1) == barrier.ownerOf(3);
+    };
     runBlocks(0, 3 * BlockBarrier::kBalanceEvery);
+    for (uint64_t period = 3; period < 20 && !assignedByLoad(); ++period)
+        runBlocks(period * BlockBarrier::kBalanceEvery, BlockBarrier::kBalanceEvery);
     EXPECT_EQ(barrier.costOf(0), 1500000u);
     EXPECT_EQ(barrier.costOf(1), 500000u);
-    EXPECT_NE(barrier.ownerOf(0), barrier.ownerOf(1));
-    EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(2));
-    EXPECT_EQ(barrier.ownerOf(1), barrier.ownerOf(3));
+    EXPECT_TRUE(assignedByLoad()) << barrier.ownerOf(0) << barrier.ownerOf(1) << barrier.ownerOf(2)
+                                  << barrier.ownerOf(3);
     // A helper starved of its core has its lists taken over by the driver:
     // more blocks until it has run one, however long that takes.
     const uint64_t until = PHostTimeNanos() + 20000000000ull;
-    for (uint64_t block = 3 * BlockBarrier::kBalanceEvery;
+    for (uint64_t block = 20 * BlockBarrier::kBalanceEvery;
          pool->getWorker(0)->getAverageLoad() <= 0.0 && PHostTimeNanos() < until; block += 16)
         runBlocks(block, 16);
     barrier.releaseDriver();
     barrier.setMeasureClock(nullptr);
     EXPECT_GT(pool->getWorker(0)->getAverageLoad(), 0.0);
+}
+
+// A helper held up inside one item (descheduled, say) holds up only that
+// item: the rest of its list is taken by a thread out of work once it is
+// late, and the block ends as soon as the held item does.
+std::atomic<bool> holdFirst{false};
+std::atomic<bool> restTaken{false};
+std::atomic<bool> restSeenWhileHeld{false};
+uint64_t* heldItem = nullptr;
+uint64_t* restItem = nullptr;
+void holdOrTake(void* item, uint64_t stamp)
+{
+    if (item == heldItem && holdFirst.load()) {
+        const uint64_t until = PHostTimeNanos() + 2000000000ull;
+        while (!restTaken.load() && PHostTimeNanos() < until) {
+        }
+        restSeenWhileHeld = restTaken.load();
+    } else if (item == restItem && holdFirst.load()) {
+        restTaken = true;
+    }
+    takeNanos(item, stamp);
+}
+
+TEST_F(PoolBarrier, AHelperHeldInsideAnItemLosesTheRestOfItsList)
+{
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(1);
+    BlockBarrier& barrier = *pool->getBlockBarrier();
+    barrier.setMeasureClock(&readItemClock);
+    ASSERT_TRUE(barrier.acquireDriver());
+    // The long item on the driver, the two short ones on the helper.
+    uint64_t nanos[3] = {2000000, 1000000, 1000000};
+    void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
+    uint64_t block = 0;
+    for (; block < 3 * BlockBarrier::kBalanceEvery; ++block) {
+        barrier.begin(3, &takeNanos, items, block);
+        barrier.help();
+        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    }
+    ASSERT_EQ(barrier.ownerOf(0), 0u);
+    ASSERT_EQ(barrier.ownerOf(1), 1u);
+    ASSERT_EQ(barrier.ownerOf(2), 1u);
+    heldItem = &nanos[1];
+    restItem = &nanos[2];
+    restTaken = restSeenWhileHeld = false;
+    holdFirst = true;
+    barrier.begin(3, &holdOrTake, items, block);
+    barrier.help();
+    EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    holdFirst = false;
+    barrier.releaseDriver();
+    barrier.setMeasureClock(nullptr);
+    EXPECT_TRUE(restTaken.load());
+    EXPECT_TRUE(restSeenWhileHeld.load());
 }
 
 TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutWorkers)
@@ -174,7 +236,7 @@ protected:
         sum = std::make_unique<TestModule>();
         sum->pins(SignalSample, 1, 1);
         sum->onProcess = [](TestModule& self) {
-            std::copy(self.sampleInPtr[0], self.sampleInPtr[0] + self.dspInfo->bufferSize, self.sampleOut[0]);
+            std::copy(self.samplePorts().in(0), self.samplePorts().in(0) + self.dspInfo->bufferSize, self.samplePorts().out(0));
         };
         sum->init(&context, &dsp);
         for (int i = 0; i < sources; ++i) {
@@ -258,7 +320,7 @@ TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
         return [&slow, value, onDriver, millis, driver](TestModule& self) {
             if (slow.load() && (std::this_thread::get_id() == driver) == onDriver)
                 std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-            std::fill(self.sampleOut[0], self.sampleOut[0] + self.dspInfo->bufferSize, value);
+            std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dspInfo->bufferSize, value);
         };
     };
     sources_[0]->onProcess = level(1, true, 20);
@@ -295,9 +357,9 @@ TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
         m->onProcess = [count, scale](TestModule& self) {
             for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
                 Sample x = 0;
-                for (Sample* in : self.sampleInPtr)
+                for (Sample* in : self.samplePorts().inputs())
                     x += in[k];
-                self.sampleOut[0][k] = x * scale + (*count)++ * Sample(0.001);
+                self.samplePorts().out(0)[k] = x * scale + (*count)++ * Sample(0.001);
             }
         };
         m->init(&context, &dsp);

@@ -36,9 +36,9 @@ public:
     void process() override
     {
         ++blocks;
-        for (uint32_t o = 0; o < numOutputs[SignalSample]; ++o)
+        for (uint32_t o = 0; o < getNumOutputs(SignalSample); ++o)
             for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
-                sampleOut[o][k] = value;
+                samplePorts().out(o)[k] = value;
     }
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
     {

@@ -43,7 +43,7 @@ public:
         processed().fetch_add(1, std::memory_order_relaxed);
         double level = 1.0;
         getParameter(0)->getValue(level);
-        const std::vector<MIDIEvent>& events = midiIn[0];
+        const std::vector<MIDIEvent>& events = midiPorts().in(0);
         size_t next = 0;
         for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
             for (; next < events.size() && events[next].offset <= static_cast<int32_t>(k); ++next)
@@ -53,8 +53,8 @@ public:
                 gain = amplitude_ * releaseLeft_-- / kRelease;
             else if (released_)
                 gain = 0.0;
-            sampleOut[0][k] = Sample(level * gain * std::sin(phase_)) + sampleInPtr[0][k] * Sample(0.5);
-            sampleOut[1][k] = gain != 0.0 ? Sample(1) : Sample(0);
+            samplePorts().out(0)[k] = Sample(level * gain * std::sin(phase_)) + samplePorts().in(0)[k] * Sample(0.5);
+            samplePorts().out(1)[k] = gain != 0.0 ? Sample(1) : Sample(0);
             phase_ += increment_;
         }
         for (; next < events.size(); ++next)
@@ -74,7 +74,7 @@ private:
         const uint8_t kind = e.status & 0xF0;
         if (kind != 0x80 && kind != 0x90)
             return;
-        midiOut[0].push_back(e);
+        midiPorts().out(0).push_back(e);
         if (kind == 0x90 && e.data2 != 0) {
             note_ = e.data1;
             amplitude_ = e.data2 / 127.0;

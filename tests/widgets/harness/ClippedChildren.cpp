@@ -1,5 +1,6 @@
 #include "widgets/harness/ClippedChildren.h"
 
+#include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/display.h>
@@ -56,6 +57,10 @@ bool mayScroll(wxWindow* window, wxScrollHelper* scrolled, int orient)
 wxRect roomIn(wxWindow* parent)
 {
     wxRect room(wxPoint(0, 0), parent->GetClientSize());
+    // GTK's notebook has no window of its own: its pages report positions
+    // in the notebook's parent's coordinates.
+    if (dynamic_cast<wxBookCtrlBase*>(parent))
+        room.Offset(parent->GetPosition());
     if (auto* scrolled = dynamic_cast<wxScrollHelper*>(parent)) {
         const wxPoint origin = scrolled->CalcScrolledPosition(wxPoint(0, 0));
         const wxSize virtualSize = parent->GetVirtualSize();

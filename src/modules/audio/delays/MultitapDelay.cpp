@@ -268,7 +268,7 @@ void MultitapDelay::beginSampleRun()
 
 void MultitapDelay::processSample()
 {
-    Sample* taps = sampleOutStep.data();
+    Sample* taps = samplePorts().extra().outStep.data();
     if (!stepRing_) {
         taps[0] = taps[1] = taps[2] = taps[3] = 0;
         return;

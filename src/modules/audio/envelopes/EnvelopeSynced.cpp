@@ -24,8 +24,8 @@ void EnvelopeSynced::process()
         return;
     }
     const uint32_t n = dspInfo->bufferSize;
-    std::fill(sampleOut[0], sampleOut[0] + n, Sample(0));
-    std::fill(sampleOut[1], sampleOut[1] + n, Sample(0));
+    std::fill(samplePorts().out(0), samplePorts().out(0) + n, Sample(0));
+    std::fill(samplePorts().out(1), samplePorts().out(1) + n, Sample(0));
 }
 
 } // namespace tarvik

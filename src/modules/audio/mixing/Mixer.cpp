@@ -210,7 +210,7 @@ void Mixer::updateMeters()
     if (!gui || !gui->isShown() || !meters_)
         return;
     for (size_t o = 0; o < meterCount_; ++o)
-        measure(meters_[o], sampleOut[o], dspInfo->bufferSize, dspInfo->sampleRate);
+        measure(meters_[o], samplePorts().out(o), dspInfo->bufferSize, dspInfo->sampleRate);
 }
 
 void Mixer::renameStripPins(int32_t strip, const std::string& name)

@@ -31,12 +31,12 @@ public:
         e.status = 0x80;
         e.data1 = static_cast<uint8_t>(40 + (b + 21) % 24);
         e.offset = 1;
-        midiOut[0].push_back(e);
+        midiPorts().out(0).push_back(e);
         e.status = 0x90;
         e.data1 = static_cast<uint8_t>(40 + b % 24);
         e.data2 = 100;
         e.offset = static_cast<int32_t>(b % 32) + 2;
-        midiOut[0].push_back(e);
+        midiPorts().out(0).push_back(e);
     }
 };
 

@@ -36,7 +36,7 @@ void makeCountingSource(test::TestModule& m)
     m.pins(SignalSample, 0, 1);
     m.onProcess = [](test::TestModule& self) {
         for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k)
-            self.sampleOut[0][k] = Sample(self.blocks);
+            self.samplePorts().out(0)[k] = Sample(self.blocks);
     };
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <string>
+
+class wxTopLevelWindow;
+
+namespace tarvik {
+
+// The place of a top-level window between runs, in the settings under its
+// window name: "<name>.x", ".y", ".w", ".h" (-1 x and y: no position).
+// GUI thread only.
+struct FrameGeometry {
+    // True when a display holds the screen point.
+    using OnDisplay = std::function<bool(int x, int y)>;
+
+    struct Rect {
+        int x = -1, y = -1, w = -1, h = -1;
+    };
+    // What restoring does with the stored values: the rectangle to apply
+    // (w and h -1: keep the size; x and y -1: keep the position) and whether
+    // to centre afterwards (then the top moves down to at least y 50).
+    struct Plan {
+        Rect apply;
+        bool centre = false;
+    };
+    static Plan planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay);
+
+    // Reads the window's keys and places it; centres it when no position is
+    // stored. The main window ("TopFrame") gets 800 x 600 without a size.
+    static void restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay = {});
+    // Writes the window's keys; a maximized window writes nothing, and a
+    // position off every display is stored as -1, -1.
+    static void save(wxTopLevelWindow* frame, const OnDisplay& onDisplay = {});
+
+    // Whether one of the attached displays holds the point.
+    static bool anyDisplayHolds(int x, int y);
+    // A centred window whose top is above 50 moves down to 50.
+    static constexpr int kMinCentredTop = 50;
+};
+
+} // namespace tarvik

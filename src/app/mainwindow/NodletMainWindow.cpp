@@ -1,0 +1,495 @@
+#include "app/mainwindow/NodletMainWindow.h"
+
+#include "app/NodletApp.h"
+#include "app/mainwindow/MainWindowRules.h"
+#include "app/menus/CommandManager.h"
+#include "app/menus/MenuBar.h"
+#include "devices/rewire/ReWireManager.h"
+#include "editor/commands/history/EditHistory.h"
+#include "devices/manager/DeviceManager.h"
+#include "document/NodletDocument.h"
+#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/Scene.h"
+#include "editor/palette/NodletsTree.h"
+#include "engine/NodletInstance.h"
+#include "engine/idle/GuiIdleList.h"
+#include "engine/idle/HostGUITimer.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Nodlet.h"
+#include "platform/folders/Folders.h"
+#include "platform/preferences/Settings.h"
+#include "util/Log.h"
+#include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PToggleButton.h"
+#include "widgets/buttons/PToolBar.h"
+#include "widgets/windows/ModuleWindow.h"
+
+#include <wx/display.h>
+#include <wx/iconbndl.h>
+#include <wx/config.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statusbr.h>
+
+namespace tarvik {
+
+namespace {
+
+std::map<int, NodletMainWindow::ToolWindowMaker>& toolWindowMakers()
+{
+    static std::map<int, NodletMainWindow::ToolWindowMaker> makers;
+    return makers;
+}
+
+std::map<int, NodletMainWindow::DialogRunner>& dialogRunners()
+{
+    static std::map<int, NodletMainWindow::DialogRunner> runners;
+    return runners;
+}
+
+bool slaveMode()
+{
+    NodletApp* app = NodletApp::current();
+    return app && app->slaveMode;
+}
+
+// The tool windows by command id, in the order they are built and deleted.
+constexpr int kToolWindowIds[] = {1010, 1021, 1024, 1009, 1033, 1027, 1049};
+
+// The window icon beside the splash picture.
+std::string resourcesIconPath()
+{
+    NodletApp* app = NodletApp::current();
+    return app && !app->resourcesDir.empty() ? app->resourcesDir + "/icon.png" : std::string();
+}
+
+} // namespace
+
+void NodletMainWindow::openSavedWindows(std::vector<Nodlet*>& modules)
+{
+    for (Nodlet* module : modules) {
+        if (Parameter* open = module->getParameter(Nodlet::ParamOpenUI)) {
+            module->setParameterBool(open, true);
+            module->fireParameterUpdate(open, true);
+        }
+    }
+    modules.clear();
+}
+
+void NodletMainWindow::registerToolWindow(int commandId, ToolWindowMaker maker)
+{
+    toolWindowMakers()[commandId] = std::move(maker);
+}
+
+void NodletMainWindow::registerDialog(int commandId, DialogRunner runner)
+{
+    dialogRunners()[commandId] = std::move(runner);
+}
+
+NodletMainWindow::NodletMainWindow(NodletInstance* instance, const std::string& firstTitle)
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(firstTitle), wxPoint(305, 25), wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE, "TopFrame"),
+      instance_(instance),
+      redrawTimer_(this, kRedrawTimerId)
+{
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+    parts_.frame = this;
+    parts_.instance = instance_;
+    parts_.history = EditHistory::of(instance_);
+    commands_ = std::make_unique<MainWindowCommands>(parts_);
+    if (instance_)
+        instance_->setMainWindow(this);
+}
+
+NodletMainWindow::~NodletMainWindow()
+{
+    Log::info("NodletMainWindow::~NodletMainWindow()");
+    tearDown();
+    int32_t keep = 0;
+    readConfigIntValue("Application.keepAutosaveSetting", keep);
+    if (keep != 0)
+        writeConfigIntValue("Application.autosave", autoSaveEnabled_ ? 1 : 0);
+    if (instance_ && instance_->getMainWindowLink() == this)
+        instance_->setMainWindow(nullptr);
+}
+
+NodletDocument* NodletMainWindow::document() const
+{
+    return instance_ ? dynamic_cast<NodletDocument*>(instance_->getDocument()) : nullptr;
+}
+
+Patchbay* NodletMainWindow::canvas() const
+{
+    return instance_ ? dynamic_cast<Patchbay*>(instance_->getCanvas()) : nullptr;
+}
+
+NodletGroup* NodletMainWindow::shownGroup() const
+{
+    Patchbay* view = canvas();
+    return view ? view->getCurrentGroup() : nullptr;
+}
+
+void NodletMainWindow::buildGUI()
+{
+    Log::info("NodletMainWindow::buildGUI() in");
+    int32_t onlyName = 0;
+    readConfigIntValue("MainWindow.onlyShowFilename", onlyName);
+    onlyShowFilename_ = onlyName == 1;
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    buildMenuBar();
+    buildStatusLine();
+    buildToolBar();
+    sizer->Add(toolBar_, 0, wxEXPAND);
+    buildCanvas();
+    sizer->Add(canvas(), 1, wxEXPAND);
+    buildToolWindows();
+    if (const std::string icon = resourcesIconPath(); !icon.empty() && wrap_FileExists(icon))
+        if (wxIcon loaded(wxString::FromUTF8(icon), wxBITMAP_TYPE_PNG); loaded.IsOk())
+            SetIcons(wxIconBundle(loaded));
+    CommandManager* keys = CommandManager::instance();
+    keys->buildAcceleratorTable();
+    SetAcceleratorTable(keys->getAcceleratorTable());
+
+    const double now = hostSeconds();
+    statusTimer_ = std::make_unique<IntervalTimer>(0.5, now);
+    messageTimer_ = std::make_unique<IntervalTimer>(5.0, now);
+    activityTimer_ = std::make_unique<IntervalTimer>(100.0 / 3.0, now);
+    if (HostGUITimer* timer = HostGUITimer::existing(); timer && timer->getGuiIdleList())
+        timer->addGuiIdleListener(this);
+
+    SetSizer(sizer);
+    sizer->SetSizeHints(this);
+
+    int32_t rate = 35;
+    readConfigIntValue("Application.refreshRate", rate);
+    refreshRate_ = MainWindowRules::refreshRate(rate);
+    Log::info("GUI Refresh in use:%d Hz.", refreshRate_);
+
+    flushTimer_ = std::make_unique<wxTimer>(this, kFlushTimerId);
+    flushTimer_->Start(100);
+
+    if (Patchbay* view = canvas())
+        view->Refresh(true);
+    checkOfflineCapable(instance_ && instance_->isOffline());
+    applySavedModes();
+    if (Patchbay* view = canvas(); view && view->getCurrentGroup() && parentButton_)
+        parentButton_->Enable(view->getCurrentGroup()->getParentGroup() != nullptr);
+    showProcessingState();
+    redrawTimer_.Start(int(1000.0f / float(refreshRate_)));
+    Log::info("NodletMainWindow::buildGUI() out");
+}
+
+void NodletMainWindow::buildMenuBar()
+{
+    MenuBarOptions options;
+    options.slaveMode = slaveMode();
+    options.fileHistory = &fileHistory_;
+    options.recentFiles = wxConfigBase::Get(false);
+    if (parts_.history)
+        options.commandProcessor = &parts_.history->processor();
+    options.reWireDeviceCount = [] {
+        ReWireManager* mixer = ReWireManager::existing();
+        return mixer ? int(mixer->devices().size()) : 0;
+    };
+    wxMenuItem* paste = nullptr;
+    SetMenuBar(MenuBar::build(options, paste));
+    if (NodletApp* app = NodletApp::current())
+        app->pasteMenuItem = paste;
+    for (int id : {1015, 1017})
+        if (GetMenuBar()->FindItem(id))
+            GetMenuBar()->Enable(id, dialogRunners().count(id) != 0);
+}
+
+void NodletMainWindow::buildStatusLine()
+{
+    wxStatusBar* status = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, 0, "status_line");
+    const int workers = DSPWorkerThreadPool::existing() ? DSPWorkerThreadPool::existing()->workerCount() : 0;
+    const std::array<int, 4> widths = MainWindowRules::statusWidths(workers);
+    status->SetStatusWidths(4, widths.data());
+    setStatus(3, _("Stopped"));
+}
+
+void NodletMainWindow::buildToolBar()
+{
+    if (toolBar_)
+        return;
+    toolBar_ = new PToolBar(this, wxID_ANY, wxSize(20, 24));
+    auto spacer = [this](int size) { toolBar_->GetSizer()->Add(size, size, 0, 0, 0); };
+    auto button = [this](int id, const char* label) {
+        return static_cast<PButton*>(toolBar_->addControl(new PButton(toolBar_, id, wxGetTranslation(label))));
+    };
+    spacer(2);
+    button(1002, "New");
+    button(1003, "Open");
+    button(1004, "Save");
+    spacer(10);
+    button(wxID_UNDO, "Undo");
+    button(wxID_REDO, "Redo");
+    spacer(10);
+    parentButton_ = button(1020, "Parent");
+    spacer(10);
+    button(1010, "Parameters");
+    button(1009, "Media");
+    button(1011, "Palette");
+    spacer(10);
+    playButton_ = new PToggleButton(toolBar_, 1008, "off", "on");
+    toolBar_->addControl(playButton_);
+}
+
+void NodletMainWindow::buildCanvas()
+{
+    wxPoint at(251, 0);
+    wxSize size(600, 500);
+    NodletDocument* doc = document();
+    NodletGroup* root = doc ? doc->getRoot() : nullptr;
+    if (root) {
+        const NodletRect rect = root->getGeometry(0);
+        if (rect.x > 0)
+            at.x = int(rect.x);
+        if (rect.y > 0)
+            at.y = int(rect.y);
+        if (rect.w > 0)
+            size.x = int(rect.w);
+        size.y = 100;
+    }
+    Log::info("NodletMainWindow::buildGUI() new Patchbay in");
+    auto* view = new Patchbay(instance_, root, this, wxID_ANY, at, size, -1);
+    instance_->setCanvas(view);
+    parts_.canvas = view;
+    Log::info("NodletMainWindow::buildGUI() new Patchbay out");
+    view->SetName("Patchbay");
+}
+
+void NodletMainWindow::buildToolWindows()
+{
+    for (int id : kToolWindowIds) {
+        if (id == 1024 && slaveMode())
+            continue;
+        if (id == 1024 && (!ReWireManager::instance() || ReWireManager::instance()->devices().empty()))
+            continue;
+        auto maker = toolWindowMakers().find(id);
+        if (maker == toolWindowMakers().end() || !maker->second)
+            continue;
+        if (wxFrame* window = maker->second(this)) {
+            window->SetAutoLayout(true);
+            window->Show(false);
+            parts_.setToolWindow(id, window);
+        }
+        if (id == 1021) {
+            Log::info("NodletMainWindow::buildGUI() palette in");
+            palette_ = new NodletsTree(this, wxSize(265, 460));
+            parts_.palette = palette_;
+            Log::info("NodletMainWindow::buildGUI() palette out");
+        }
+    }
+    if (!palette_) {
+        Log::info("NodletMainWindow::buildGUI() palette in");
+        palette_ = new NodletsTree(this, wxSize(265, 460));
+        parts_.palette = palette_;
+        Log::info("NodletMainWindow::buildGUI() palette out");
+    }
+    parts_.updateToolWindowItems();
+    for (int id : kToolWindowIds)
+        if (wxWindow* button = toolBar_ ? toolBar_->FindWindow(id) : nullptr)
+            button->Enable(toolWindow(id) != nullptr);
+}
+
+void NodletMainWindow::applySavedModes()
+{
+    int32_t keep = 0, autosave = 0;
+    readConfigIntValue("Application.keepAutosaveSetting", keep);
+    if (keep != 0)
+        readConfigIntValue("Application.autosave", autosave);
+    if (keep != 0 && autosave != 0) {
+        setAutoSave(true);
+        checkMenuItem(1058, true);
+    }
+    int32_t ghost = 0;
+    readConfigIntValue("MainWindow.ghostMode", ghost);
+    if (ghost > 0) {
+        checkMenuItem(1065, true);
+        writeConfigIntValue("MainWindow.ghostMode", 1);
+        int32_t alpha = 85;
+        readConfigIntValue("MainWindow.ghostModeAlpha", alpha);
+        commands_->setGhostMode(true, alpha);
+    }
+}
+
+void NodletMainWindow::showProcessingState()
+{
+    if (processing(true)) {
+        if (playButton_ && !playButton_->isToggled())
+            flipPlayButton();
+        checkMenuItem(1031, true);
+        setStatus(3, _("Playing"));
+        processStartCount_ = DeviceManager::instance()->getProcessCount(instance_);
+    } else {
+        setStatus(3, _("Stopped"));
+        setStatus(1, wxEmptyString);
+        setStatus(2, wxEmptyString);
+    }
+}
+
+bool NodletMainWindow::Show(bool show)
+{
+    const bool result = wxFrame::Show(show);
+    if (!show)
+        return result;
+    if (NodletDocument* doc = document())
+        openSavedWindows(doc->getPendingWindows());
+    int32_t paletteShown = 1;
+    readConfigIntValue("Palette.shown", paletteShown);
+    if (paletteShown != 0 && palette_) {
+        palette_->setContentTop(toolBar_ ? toolBar_->GetSize().y : 20);
+        if (!palette_->isOpen() && palette_->panel())
+            palette_->panel()->SetFocus();
+        palette_->toggle();
+    }
+    return result;
+}
+
+void NodletMainWindow::setStatus(int field, const wxString& text)
+{
+    if (wxStatusBar* status = GetStatusBar(); status && field < status->GetFieldsCount())
+        status->SetStatusText(text, field);
+}
+
+void NodletMainWindow::checkMenuItem(int id, bool checked)
+{
+    if (wxMenuBar* bar = GetMenuBar())
+        if (wxMenuItem* item = bar->FindItem(id); item && item->IsCheckable())
+            item->Check(checked);
+}
+
+bool NodletMainWindow::isMenuItemChecked(int id) const
+{
+    if (wxMenuBar* bar = GetMenuBar())
+        if (wxMenuItem* item = bar->FindItem(id); item && item->IsCheckable())
+            return item->IsChecked();
+    return false;
+}
+
+int NodletMainWindow::getWidth()
+{
+    return GetSize().x;
+}
+
+int NodletMainWindow::getHeight()
+{
+    return GetSize().y;
+}
+
+int NodletMainWindow::getX()
+{
+    return GetPosition().x;
+}
+
+int NodletMainWindow::getY()
+{
+    return GetPosition().y;
+}
+
+bool NodletMainWindow::setGeometry(const NodletRect& rect)
+{
+    const bool accepted = NodletGUI::setGeometry(rect);
+    if (accepted && rect.w > 0 && rect.h > 0)
+        SetSize(int(rect.x), int(rect.y), int(rect.w), int(rect.h), wxSIZE_AUTO);
+    return accepted;
+}
+
+WindowHandle* NodletMainWindow::getWindowHandle()
+{
+    return ModuleWindow::handleOf(this);
+}
+
+void NodletMainWindow::getScreenRect(int& x, int& y, int& width, int& height)
+{
+    x = getX();
+    y = getY();
+    width = getWidth();
+    height = getHeight();
+}
+
+// Once the canvas has drawn (its scene exists then), the patch is moved to
+// the middle of the view.
+void NodletMainWindow::centrePatch()
+{
+    Patchbay* view = canvas();
+    if (centred_ || !view || view->framesDrawn() < 1)
+        return;
+    centred_ = true;
+    if (Scene* scene = view->getScene(); scene && !scene->getChildren().empty()) {
+        const Scene::Bounds b = scene->computeContentBounds();
+        scene->position.x = float(-(b.minX + b.maxX) / 2.0);
+        scene->position.y = float(-(b.minY + b.maxY) / 2.0);
+        view->requestRedraw();
+    }
+}
+
+void NodletMainWindow::onIdle(wxIdleEvent& event)
+{
+    centrePatch();
+    commands_->onIdle(event);
+}
+
+void NodletMainWindow::onRedrawTimer(wxTimerEvent&)
+{
+    if (instance_ && instance_->getGuiIdleList())
+        instance_->getGuiIdleList()->run();
+}
+
+void NodletMainWindow::onSelectAll(wxCommandEvent& event)
+{
+    if (MainWindowCommands::focusTakesPlainKeys())
+        event.Skip();
+    else
+        commands_->onSceneKey(event);
+}
+
+void NodletMainWindow::onPreferences(wxCommandEvent&)
+{
+    if (auto runner = dialogRunners().find(1015); runner != dialogRunners().end())
+        runner->second(this);
+}
+
+void NodletMainWindow::onVersionCheck(wxCommandEvent&)
+{
+    if (auto runner = dialogRunners().find(1017); runner != dialogRunners().end())
+        runner->second(this);
+}
+
+void NodletMainWindow::onSize(wxSizeEvent& event)
+{
+    if (palette_ && palette_->isOpen()) {
+        Layout();
+        palette_->setContentTop(toolBar_ ? toolBar_->GetSize().y : 20);
+    }
+    commands_->onSize(event);
+}
+
+void NodletMainWindow::tearDown()
+{
+    redrawTimer_.Stop();
+    if (flushTimer_) {
+        flushTimer_->Stop();
+        flushTimer_.reset();
+    }
+    statusTimer_.reset();
+    messageTimer_.reset();
+    activityTimer_.reset();
+    for (int id : kToolWindowIds) {
+        if (wxTopLevelWindow* window = toolWindow(id)) {
+            parts_.setToolWindow(id, nullptr);
+            window->Destroy();
+        }
+        if (id == 1021 && palette_) {
+            parts_.palette = nullptr;
+            delete palette_;
+            palette_ = nullptr;
+        }
+    }
+}
+
+} // namespace tarvik

@@ -1,0 +1,356 @@
+#include "app/mainwindow/NodletMainWindow.h"
+
+#include "app/mainwindow/FrameGeometry.h"
+#include "app/mainwindow/MainWindowRules.h"
+#include "devices/manager/DeviceManager.h"
+#include "document/NodletDocument.h"
+#include "document/XMLSerializer.h"
+#include "editor/canvas/Patchbay.h"
+#include "editor/commands/history/EditHistory.h"
+#include "editor/commands/groups/MergeGroupCommand.h"
+#include "editor/palette/NodletsTree.h"
+#include "engine/NodletInstance.h"
+#include "engine/idle/HostGUITimer.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/Parameter.h"
+#include "platform/folders/Folders.h"
+#include "platform/preferences/Settings.h"
+#include "util/Log.h"
+
+#include <wx/config.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+namespace tarvik {
+
+namespace {
+
+bool folderExists(const std::string& path)
+{
+    return !path.empty() && wxDirExists(wxString::FromUTF8(path));
+}
+
+std::string utf8(const wxString& text)
+{
+    return std::string(text.utf8_str().data());
+}
+
+} // namespace
+
+bool NodletMainWindow::askSaveChanges(bool fromQuit)
+{
+    int32_t neverAsk = 0;
+    readConfigIntValue("Application.neverAskAboutChanges", neverAsk);
+    if (neverAsk == 1) {
+        Log::info("neverAskAboutChanges is ON");
+        return true;
+    }
+    // Quit requests from scripts carry no save answer here: the user is asked.
+    if (fromQuit)
+        appleScriptSaveAnswer_ = 2;
+    NodletDocument* doc = document();
+    if (!doc || instance_->getModifiedFlag() != 1)
+        return true;
+    const wxString text = _("Save changes to ") + wxString::FromUTF8(doc->getPath());
+    int answer = wxID_CANCEL;
+    if (questionHook) {
+        answer = questionHook(utf8(text));
+    } else {
+        wxMessageDialog question(this, text, "Tarvik Nodlet", wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        answer = question.ShowModal();
+    }
+    switch (answer) {
+    case wxID_CANCEL:
+        return false;
+    case wxID_NO:
+        instance_->setModifiedFlag(0);
+        return true;
+    default:
+        // A save that failed or was cancelled keeps the patch where it is.
+        return MainWindowRules::hasFile(doc->getPath()) ? saveCommand() : saveAsCommand();
+    }
+}
+
+bool NodletMainWindow::selectFile(int kind, bool forSaving, std::string& path, const std::string& defaultName)
+{
+    std::string folder;
+    wxString wildcard;
+    if (kind == 2) {
+        folder = NodletDocument::applicationFolder();
+        if (!folder.empty())
+            folder += "/groups";
+        wildcard = _("Nodlet groups (*.ngrp)|*.ngrp");
+    } else {
+        readConfigStringValue("Application.nodletDir", folder);
+        if (!folderExists(folder)) {
+            readConfigStringValue("Application.baseDir", folder);
+            folder += "/layouts";
+        }
+        wildcard = "Nodlet files (*.nodlet)|*.nodlet";
+    }
+    if (!folderExists(folder))
+        folder.clear();
+    if (fileDialogHook) {
+        path = fileDialogHook(folder, defaultName, forSaving);
+    } else {
+        const long style = forSaving ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN;
+        wxFileDialog dialog(this, _("Select a file"), wxString::FromUTF8(folder), wxString::FromUTF8(defaultName),
+                            wildcard, style, wxDefaultPosition, wxDefaultSize, "filedlg");
+        path = dialog.ShowModal() == wxID_OK ? utf8(dialog.GetPath()) : std::string();
+    }
+    if (path.empty())
+        return false;
+    if (kind == 0)
+        writeConfigStringValue("Application.nodletDir", utf8(wxFileName(wxString::FromUTF8(path)).GetPath()));
+    return true;
+}
+
+bool NodletMainWindow::openPatch(const std::string& path)
+{
+    if (!wrap_FileExists(path)) {
+        UserMessenger::message(utf8(_("The specified file cannot be found")), UserMessenger::Error);
+        return false;
+    }
+    const bool wasPlaying = stopForLoading("openFile");
+    NodletDocument* doc = document();
+    const bool loaded = doc && doc->openDocument(path, nullptr);
+    if (loaded) {
+        fileHistory_.AddFileToHistory(wxString::FromUTF8(path));
+        if (wxConfigBase* config = wxConfigBase::Get())
+            fileHistory_.Save(*config);
+    } else if (doc) {
+        // A file that could not be read is not the document's file.
+        doc->documentPath = utf8(_(MainWindowRules::untitled()));
+    }
+    if (Patchbay* view = canvas(); view && doc) {
+        view->setGroup(doc->getRoot());
+        centred_ = false;
+    }
+    if (EditHistory* history = EditHistory::of(instance_))
+        history->processor().ClearCommands();
+    checkOfflineCapable(instance_->isOffline());
+    updateTitle();
+    restartAfterLoading(wasPlaying, "openFile");
+    return loaded;
+}
+
+void NodletMainWindow::newDocument()
+{
+    if (!askSaveChanges(false))
+        return;
+    const bool wasPlaying = stopForLoading("onNew");
+    checkOfflineCapable(false);
+    if (NodletDocument* doc = document()) {
+        const std::string path = doc->getDefaultLayoutPath(true);
+        const std::string name = utf8(_(MainWindowRules::untitled()));
+        if (!doc->openDocument(path, &name)) {
+            Log::error("onNew default:%s not found!", path.c_str());
+            doc->documentPath = name;
+        }
+        if (Patchbay* view = canvas()) {
+            view->setGroup(doc->getRoot());
+            centred_ = false;
+        }
+    }
+    if (EditHistory* history = EditHistory::of(instance_))
+        history->processor().ClearCommands();
+    updateTitle();
+    restartAfterLoading(wasPlaying, "onNew");
+}
+
+bool NodletMainWindow::stopForLoading(const char* caller)
+{
+    if (!processing(true))
+        return false;
+    Log::info("%s Processing is on, so stopping audio", caller);
+    togglePlay(false, false);
+    return true;
+}
+
+void NodletMainWindow::restartAfterLoading(bool wasPlaying, const char* caller)
+{
+    if (!wasPlaying)
+        return;
+    int32_t autoProcess = 1;
+    readConfigIntValue("Application.autoProcess", autoProcess);
+    if (autoProcess != 0) {
+        Log::info("%s Processing at startup is on, so starting audio", caller);
+        togglePlay(false, false);
+    }
+}
+
+bool NodletMainWindow::importPatch(const std::string& path)
+{
+    if (!wrap_FileExists(path))
+        return false;
+    XMLSerializer serializer;
+    std::vector<Nodlet*> windows;
+    std::unique_ptr<NodletGroup> loaded = serializer.load(path, instance_, &windows);
+    if (!loaded)
+        return false;
+    loaded->finishLoad();
+    openSavedWindows(windows);
+    EditHistory* history = EditHistory::of(instance_);
+    if (!history)
+        return false;
+    return history->submit(new MergeGroupCommand(std::move(loaded), instance_));
+}
+
+bool NodletMainWindow::savePatch(const std::string& path, bool asCopy)
+{
+    NodletDocument* doc = document();
+    if (!doc)
+        return false;
+    const int32_t modified = instance_->getModifiedFlag();
+    const NodletRect frame = getGeometry();
+    ScreenRect rect{int(frame.x), int(frame.y), int(frame.w), int(frame.h)};
+    const std::string formerPath = doc->getPath();
+    if (!doc->saveDocument(path, &rect, !asCopy, !asCopy)) {
+        // The document keeps its file: a later Save tries it again.
+        doc->documentPath = formerPath;
+        UserMessenger::message("Saving of layout failed, destination is read-only?", UserMessenger::Error);
+        return false;
+    }
+    if (asCopy) {
+        instance_->setModifiedFlag(modified);
+        return true;
+    }
+    fileHistory_.AddFileToHistory(wxString::FromUTF8(path));
+    if (wxConfigBase* config = wxConfigBase::Get())
+        fileHistory_.Save(*config);
+    if (!path.empty())
+        updateTitle();
+    return true;
+}
+
+bool NodletMainWindow::saveCommand()
+{
+    NodletDocument* doc = document();
+    if (!doc)
+        return false;
+    if (MainWindowRules::hasFile(doc->getPath()))
+        return savePatch(doc->getPath(), false);
+    NodletGroup* group = shownGroup();
+    std::string path;
+    if (!selectFile(0, true, path, MainWindowRules::saveProposal(group ? group->getName() : std::string())))
+        return false;
+    return savePatch(MainWindowRules::withPatchExtension(path), false);
+}
+
+bool NodletMainWindow::saveAsCommand()
+{
+    NodletDocument* doc = document();
+    if (!doc || !canvas())
+        return false;
+    NodletGroup* group = shownGroup();
+    const std::string proposal =
+        MainWindowRules::saveAsProposal(doc->getPath(), group ? group->getName() : std::string());
+    std::string path;
+    if (!selectFile(0, true, path, proposal))
+        return false;
+    return savePatch(MainWindowRules::withPatchExtension(path), false);
+}
+
+void NodletMainWindow::onNew(wxCommandEvent&)
+{
+    newDocument();
+}
+
+void NodletMainWindow::onOpen(wxCommandEvent&)
+{
+    if (!askSaveChanges(false))
+        return;
+    std::string path;
+    if (selectFile(0, false, path, "New Document"))
+        openPatch(path);
+}
+
+void NodletMainWindow::onSave(wxCommandEvent&)
+{
+    saveCommand();
+}
+
+void NodletMainWindow::onSaveAs(wxCommandEvent& event)
+{
+    if (!saveAsCommand())
+        event.Skip();
+}
+
+void NodletMainWindow::onSetAsDefault(wxCommandEvent&)
+{
+    NodletDocument* doc = document();
+    if (!doc || !canvas())
+        return;
+    const NodletRect frame = getGeometry();
+    ScreenRect rect{int(frame.x), int(frame.y), int(frame.w), int(frame.h)};
+    const std::string path = doc->getPath();
+    const bool ok = doc->saveDocument(doc->getDefaultLayoutPath(false), &rect, false, false);
+    doc->documentPath = path;
+    if (!ok)
+        UserMessenger::message("Saving of layout failed, destination is read-only?", UserMessenger::Error);
+}
+
+void NodletMainWindow::onImport(wxCommandEvent&)
+{
+    std::string path;
+    if (selectFile(0, false, path, "New Document"))
+        importPatch(path);
+}
+
+void NodletMainWindow::onRecentFile(wxCommandEvent& event)
+{
+    const size_t index = size_t(event.GetId() - wxID_FILE1);
+    if (index >= fileHistory_.GetCount())
+        return;
+    if (!askSaveChanges(false))
+        return;
+    openPatch(utf8(fileHistory_.GetHistoryFile(index)));
+}
+
+void NodletMainWindow::onClearFileHistory(wxCommandEvent&)
+{
+    while (fileHistory_.GetCount() > 0)
+        fileHistory_.RemoveFileFromHistory(0);
+}
+
+void NodletMainWindow::onCloseWindowEvent(wxCloseEvent& event)
+{
+    if (!onClose(event.CanVeto()))
+        event.Veto();
+}
+
+bool NodletMainWindow::onClose(bool canVeto)
+{
+    if (closing_)
+        return true;
+    if (!askSaveChanges(true) && canVeto)
+        return false;
+    closing_ = true;
+    if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance_, true))
+        devices->playStop(instance_, false);
+    Log::info("NodletMainWindow closing...");
+    if (HostGUITimer* timer = HostGUITimer::existing())
+        timer->removeGuiIdleListener(this);
+    Hide();
+    writeConfigIntValue("MainWindow.maximized", IsMaximized() ? 1 : 0);
+    if (!IsMaximized() && !IsIconized())
+        FrameGeometry::save(this);
+    Patchbay* view = canvas();
+    if (view)
+        view->setGroup(nullptr);
+    if (NodletDocument* doc = document(); doc && doc->getRoot())
+        doc->getRoot()->closeWindows(doc->getPendingWindows());
+    tearDown();
+    if (wxConfigBase* config = wxConfigBase::Get())
+        fileHistory_.Save(*config);
+    if (view) {
+        instance_->setCanvas(nullptr);
+        view->Destroy();
+    }
+    Destroy();
+    return true;
+}
+
+} // namespace tarvik

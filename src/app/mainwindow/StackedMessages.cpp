@@ -1,0 +1,61 @@
+#include "app/mainwindow/StackedMessages.h"
+
+#include "app/NodletApp.h"
+#include "platform/folders/Folders.h"
+#include "platform/preferences/Settings.h"
+#include "util/Log.h"
+
+#include <wx/tipdlg.h>
+#include <wx/window.h>
+
+#include <memory>
+
+namespace tarvik {
+
+void StackedMessages::schedule(wxWindow* parent)
+{
+    static bool scheduled = false;
+    if (scheduled || !parent)
+        return;
+    scheduled = true;
+    auto* timer = new wxTimer();
+    timer->Bind(wxEVT_TIMER, [timer, parent](wxTimerEvent&) {
+        timer->Stop();
+        show(wxTheApp && wxTheApp->GetTopWindow() == parent ? parent : nullptr);
+        // Not from inside its own handler.
+        wxTheApp->CallAfter([timer] { delete timer; });
+    });
+    timer->StartOnce(50);
+}
+
+void StackedMessages::show(wxWindow* parent)
+{
+    NodletApp* app = NodletApp::current();
+    if (!app)
+        return;
+    app->messages.drain();
+    int32_t showTips = 1;
+    readConfigIntValue("Application.showTips", showTips);
+    if (showTips != 1)
+        return;
+    showTip(parent, app->resourcesDir.empty() ? std::string() : app->resourcesDir + "/tips.txt");
+}
+
+bool StackedMessages::showTip(wxWindow* parent, const std::string& tipsPath)
+{
+    Log::info("showTips()");
+    int32_t lastTip = 0;
+    readConfigIntValue("Application.lastTip", lastTip);
+    if (tipsPath.empty() || !wrap_FileExists(tipsPath)) {
+        writeConfigIntValue("Application.showTips", 0);
+        return false;
+    }
+    std::unique_ptr<wxTipProvider> tips(
+        wxCreateFileTipProvider(wxString::FromUTF8(tipsPath), size_t(lastTip < 0 ? 0 : lastTip)));
+    if (!wxShowTip(parent, tips.get(), true))
+        writeConfigIntValue("Application.showTips", 0);
+    writeConfigIntValue("Application.lastTip", int32_t(tips->GetCurrentTip()));
+    return true;
+}
+
+} // namespace tarvik

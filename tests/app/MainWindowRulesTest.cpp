@@ -1,0 +1,203 @@
+#include "app/mainwindow/FrameGeometry.h"
+#include "app/mainwindow/MainWindowRules.h"
+#include "app/mainwindow/StatusTextQueue.h"
+
+#include "model/groups/NodletGroup.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+TEST(MainWindowRules, TitleFromPathModesAndFlags)
+{
+    using Parts = MainWindowRules::TitleParts;
+    struct Case {
+        Parts parts;
+        const char* title;
+    };
+    const Case cases[] = {
+        {{"/home/me/a.nodlet", false, "", false, true, true, false},
+         "Tarvik Nodlet (64-bit processing) [ /home/me/a.nodlet ]*"},
+        {{"/home/me/a.nodlet", true, "", false, true, false, false}, "Tarvik Nodlet (64-bit processing) [ a.nodlet ]"},
+        {{"/home/me/a.nodlet", false, "", true, false, false, true},
+         "Tarvik Nodlet (ReWire Mode) [ /home/me/a.nodlet ] (auto-save mode)"},
+        {{"Untitled", true, "My Rack", false, true, true, false}, "My Rack (64-bit processing) [ Untitled ]*"},
+        // A failed open or save leaves no path: still "Untitled".
+        {{"", false, "", false, false, false, false}, "Tarvik Nodlet [ Untitled ]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainWindowRules::title(c.parts), c.title);
+}
+
+TEST(MainWindowRules, AutosavePaths)
+{
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* autosave;
+    };
+    const Case cases[] = {
+        {"/x/Set.nodlet", "/app", "/x/Set(Autosaved).nodlet"},
+        {"/a/b.nodlet.old", "/app", "/a/b(Autosaved).nodlet"},
+        {"/a/b", "/app", "/a/b(Autosaved)"},
+        {"Untitled", "/app", "/app/(Autosaved).nodlet"},
+        {"", "/app", "/app/(Autosaved).nodlet"},
+        {"Untitled", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MainWindowRules::autosavePath(c.path, c.folder), c.autosave) << c.path;
+}
+
+TEST(MainWindowRules, SaveNames)
+{
+    EXPECT_EQ(MainWindowRules::withPatchExtension("/d/other"), "/d/other.nodlet");
+    EXPECT_EQ(MainWindowRules::withPatchExtension("/d/x.nodlet.bak"), "/d/x.nodlet.bak");
+    EXPECT_EQ(MainWindowRules::saveAsProposal("/d/song.nodlet", "Main"), "song");
+    EXPECT_EQ(MainWindowRules::saveAsProposal("Untitled", "Main"), "Main.nodlet");
+    EXPECT_EQ(MainWindowRules::saveAsProposal("", ""), "Untitled.nodlet");
+    EXPECT_EQ(MainWindowRules::saveProposal(""), "Untitled.nodlet");
+}
+
+TEST(MainWindowRules, RefreshRateAndStatusWidths)
+{
+    const std::pair<int, int> rates[] = {{-5, 10}, {9, 10}, {10, 10}, {35, 35}, {60, 60}, {61, 60}};
+    for (auto [setting, rate] : rates)
+        EXPECT_EQ(MainWindowRules::refreshRate(setting), rate) << setting;
+    using W = std::array<int, 4>;
+    EXPECT_EQ(MainWindowRules::statusWidths(3), (W{-3, -2, -1, -2}));
+    EXPECT_EQ(MainWindowRules::statusWidths(4), (W{-3, -3, -1, -2}));
+    EXPECT_EQ(MainWindowRules::statusWidths(8), (W{-3, -3, -1, -1}));
+}
+
+TEST(MainWindowRules, StatusTexts)
+{
+    EXPECT_EQ(MainWindowRules::dspLoadText({0.1234f}), "dsp: 12.34 %");
+    EXPECT_EQ(MainWindowRules::dspLoadText({0.1f, 0.02f, 0.5f, 1.0f}), "dsp: 10.00 -  2.00 - 50.00 - 100.00 %");
+    // Any worker count shows exactly its values: five joined like four, more
+    // than eight with a bare hyphen.
+    EXPECT_EQ(MainWindowRules::dspLoadText(std::vector<float>(5, 0.0f)),
+              "dsp:  0.00 -  0.00 -  0.00 -  0.00 -  0.00 %");
+    EXPECT_EQ(MainWindowRules::dspLoadText(std::vector<float>(10, 0.0f)),
+              "dsp:  0.00- 0.00- 0.00- 0.00- 0.00- 0.00- 0.00- 0.00- 0.00- 0.00 %");
+    EXPECT_EQ(MainWindowRules::offlineTimeText(65), "00:01:05");
+    EXPECT_EQ(MainWindowRules::offlineTimeText(100 * 3600 + 59), "100:00:59");
+    EXPECT_EQ(MainWindowRules::diskLoadText(0.25f), "disk: 25.00 %");
+}
+
+TEST(MainWindowRules, OfflineIncapableModulesListedOutermostFirst)
+{
+    auto root = std::make_unique<NodletGroup>(nullptr);
+    int uid = 0;
+    auto add = [&uid](NodletGroup* group, Nodlet* module) {
+        module->setUID("UID_mw" + std::to_string(++uid));
+        group->addNodlet(module);
+    };
+    auto* outer = new NodletGroup(root.get());
+    outer->setInstanceName("H");
+    add(root.get(), outer);
+    auto* inner = new NodletGroup(outer);
+    inner->setInstanceName("G");
+    add(outer, inner);
+    auto* bad = new test::TestModule("com.tarvik.test.Live");
+    bad->flags(0);
+    bad->setInstanceName("Input");
+    add(inner, bad);
+    auto* good = new test::TestModule("com.tarvik.test.Pure");
+    good->flags(Nodlet::FlagOffline).setInstanceName("Gain");
+    add(root.get(), good);
+
+    std::string text;
+    MainWindowRules::listOfflineIncapable(root.get(), text);
+    EXPECT_EQ(text, "H\nH.G\nH.G.Input\n");
+
+    bad->flags(Nodlet::FlagOffline);
+    text.clear();
+    MainWindowRules::listOfflineIncapable(root.get(), text);
+    EXPECT_EQ(text, "");
+}
+
+TEST(FrameGeometry, RestorePlans)
+{
+    using Rect = FrameGeometry::Rect;
+    auto anywhere = [](int, int) { return true; };
+    auto nowhere = [](int, int) { return false; };
+    struct Case {
+        const char* name;
+        Rect stored;
+        bool onDisplay;
+        Rect apply;
+        bool centre;
+    };
+    const Case cases[] = {
+        {"TopFrame", {}, false, {-1, -1, 800, 600}, true},                     // first run
+        {"MediaPool", {}, false, {-1, -1, -1, -1}, true},                      // keeps its size
+        {"TopFrame", {100, 10, 500, 400}, true, {100, 25, 500, 400}, false},   // below the top bar
+        {"TopFrame", {100, -5, 500, 400}, true, {100, -5, 500, 400}, false},   // a display above
+        {"TopFrame", {100, 10, 500, 400}, false, {-1, -1, 500, 400}, true},    // display gone
+        {"TopFrame", {100, 100, -1, 400}, true, {-1, -1, -1, -1}, false},      // no size applied
+    };
+    for (const Case& c : cases) {
+        const FrameGeometry::Plan plan = FrameGeometry::planRestore(
+            c.name, c.stored, c.onDisplay ? FrameGeometry::OnDisplay(anywhere) : FrameGeometry::OnDisplay(nowhere));
+        EXPECT_EQ(plan.apply.x, c.apply.x) << c.name << " " << c.stored.y;
+        EXPECT_EQ(plan.apply.y, c.apply.y) << c.name << " " << c.stored.y;
+        EXPECT_EQ(plan.apply.w, c.apply.w) << c.name << " " << c.stored.y;
+        EXPECT_EQ(plan.apply.h, c.apply.h) << c.name << " " << c.stored.y;
+        EXPECT_EQ(plan.centre, c.centre) << c.name << " " << c.stored.y;
+    }
+}
+
+TEST(StatusTextQueue, KeepsOrderDropsWhenFullAndCutsLongTexts)
+{
+    StatusTextQueue queue;
+    std::string text;
+    EXPECT_FALSE(queue.take(text));
+    for (size_t i = 0; i < StatusTextQueue::kSlots; ++i)
+        EXPECT_TRUE(queue.post(std::to_string(i).c_str()));
+    EXPECT_FALSE(queue.post("one too many"));
+    for (size_t i = 0; i < StatusTextQueue::kSlots; ++i) {
+        ASSERT_TRUE(queue.take(text));
+        EXPECT_EQ(text, std::to_string(i));
+    }
+    EXPECT_FALSE(queue.take(text));
+    EXPECT_TRUE(queue.post(std::string(1000, 'x').c_str()));
+    ASSERT_TRUE(queue.take(text));
+    EXPECT_EQ(text.size(), StatusTextQueue::kTextBytes - 1);
+}
+
+TEST(StatusTextQueue, TextsFromSeveralThreadsArriveWhole)
+{
+    StatusTextQueue queue;
+    constexpr int kThreads = 4, kEach = 2000;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&queue, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const std::string text = "plug-in " + std::to_string(t) + ":" + std::to_string(i);
+                while (!queue.post(text.c_str()))
+                    std::this_thread::yield();
+            }
+        });
+    std::set<std::string> seen;
+    std::string text;
+    while (seen.size() < size_t(kThreads * kEach)) {
+        if (queue.take(text))
+            EXPECT_TRUE(seen.insert(text).second) << text;
+        else
+            std::this_thread::yield();
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_TRUE(seen.count("plug-in 3:1999"));
+}
+
+} // namespace
+} // namespace tarvik

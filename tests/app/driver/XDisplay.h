@@ -1,0 +1,27 @@
+#pragma once
+// What the drivers of the application need of the X display: its top-level
+// windows by title, their pictures as PNG files, and a close request as a
+// desktop sends it.
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace xdisplay {
+
+struct Found {
+    Window window = 0;
+    std::string title;
+};
+
+std::string titleOf(Display* display, Window window);
+std::vector<Found> viewableWindows(Display* display);
+// The first viewable window that pred accepts within the time, else 0.
+Window waitFor(Display* display, const std::function<bool(const Found&)>& pred, double seconds);
+bool savePng(Display* display, Window window, const std::string& path);
+void requestClose(Display* display, Window window);
+// Opens the display, retrying for up to ten seconds; null when none.
+Display* openDisplay();
+
+} // namespace xdisplay

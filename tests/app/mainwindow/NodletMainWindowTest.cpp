@@ -1,0 +1,345 @@
+#include "app/StartupTexts.h"
+#include "app/mainwindow/FrameGeometry.h"
+#include "app/mainwindow/NodletMainWindow.h"
+#include "devices/manager/DeviceManager.h"
+#include "document/NodletDocument.h"
+#include "editor/canvas/Patchbay.h"
+#include "editor/commands/history/EditHistory.h"
+#include "editor/palette/NodletsTree.h"
+#include "engine/NodletInstance.h"
+#include "engine/idle/HostGUITimer.h"
+#include "model/context/UserMessenger.h"
+#include "model/groups/NodletGroup.h"
+#include "platform/preferences/Settings.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+#include "support/TestModule.h"
+#include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PToggleButton.h"
+#include "widgets/buttons/PToolBar.h"
+#include "widgets/harness/GuiTest.h"
+
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+class RecordedMessages : public UserMessenger {
+public:
+    bool showMessage(const std::string& text, Kind, int, bool) override
+    {
+        texts.push_back(text);
+        return true;
+    }
+    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
+    std::vector<std::string> texts;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class NodletMainWindowTest : public test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        HostGUITimer::instance()->setup();
+        previousMessenger = UserMessenger::installed();
+        UserMessenger::install(&messages);
+        InstanceServices services;
+        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
+        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
+            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
+            document = made.get();
+            return made;
+        };
+        instance = std::make_unique<NodletInstance>(services);
+        instance->init(44100, 512, "", false);
+        const std::string untitled = "Untitled";
+        test::LogCapture quiet;
+        document->openDocument(folder / "none.nodlet", &untitled);
+        window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
+        // In the order of start-up.
+        window->buildGUI();
+        window->updateTitle();
+        FrameGeometry::restore(window);
+        window->Show(true);
+        pump(50);
+    }
+    void TearDown() override
+    {
+        if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance.get(), true))
+            devices->playStop(instance.get(), false);
+        instance->setModifiedFlag(0);
+        window->onClose(false);
+        pump(50);
+        GuiTest::TearDown();
+        instance.reset();
+        HostGUITimer::destroy();
+        UserMessenger::install(previousMessenger);
+    }
+    // Saves the patch as a file the document owns.
+    std::string savedAs(const std::string& name)
+    {
+        const std::string path = folder / name;
+        EXPECT_TRUE(window->savePatch(path, false));
+        return path;
+    }
+    std::string status(int field) const { return window->GetStatusBar()->GetStatusText(field).utf8_string(); }
+    std::string title() const { return window->GetTitle().utf8_string(); }
+    void send(int id)
+    {
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(command);
+    }
+
+    test::ScratchFolder folder;
+    RecordedMessages messages;
+    UserMessenger* previousMessenger = nullptr;
+    std::unique_ptr<NodletInstance> instance;
+    NodletDocument* document = nullptr;
+    NodletMainWindow* window = nullptr;
+};
+
+TEST_F(NodletMainWindowTest, ToolBarStatusLineCanvasAndTitle)
+{
+    std::vector<std::pair<int, std::string>> buttons;
+    for (wxWindow* child : window->toolBar()->GetChildren())
+        if (auto* button = dynamic_cast<PButton*>(child))
+            buttons.emplace_back(button->GetId(), button->GetLabel().utf8_string());
+    const std::vector<std::pair<int, std::string>> expected{
+        {1002, "New"}, {1003, "Open"}, {1004, "Save"}, {5007, "Undo"}, {5008, "Redo"}, {1020, "Parent"},
+        {1010, "Parameters"}, {1009, "Media"}, {1011, "Palette"}, {1008, "off"}};
+    ASSERT_EQ(buttons.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(buttons[i].first, expected[i].first) << i;
+    // The root group has no parent; tool windows not built yet stay off.
+    EXPECT_FALSE(window->parentButton()->IsEnabled());
+    EXPECT_FALSE(window->toolBar()->FindWindow(1010)->IsEnabled());
+    EXPECT_TRUE(window->toolBar()->FindWindow(1011)->IsEnabled());
+    EXPECT_EQ(window->GetStatusBar()->GetFieldsCount(), 4);
+    EXPECT_EQ(status(3), "Stopped");
+    EXPECT_EQ(wxWindow::FindWindowByName("Patchbay", window), window->canvas());
+    EXPECT_EQ(title(), StartupTexts::is64Bit() ? "Tarvik Nodlet (64-bit processing) [ Untitled ]"
+                                               : "Tarvik Nodlet [ Untitled ]");
+    ASSERT_TRUE(window->GetMenuBar());
+    EXPECT_TRUE(window->palette() && window->palette()->isOpen());
+    // Closed for the picture: the clipping check takes the tree on the
+    // notebook page for the notebook's child.
+    send(1011);
+    EXPECT_FALSE(window->palette()->isOpen());
+    screenshot(window, "NodletMainWindow");
+}
+
+TEST_F(NodletMainWindowTest, SaveQuestionKeepsThePatchUnlessSavedOrDropped)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        const char* file;  // null: no file; "" under a missing folder
+        bool result;
+        int32_t modifiedAfter;
+        bool failureShown;
+    };
+    const Case cases[] = {
+        {"cancel", wxID_CANCEL, "a.nodlet", false, 1, false},
+        {"no", wxID_NO, "a.nodlet", true, 0, false},
+        {"yes", wxID_YES, "a.nodlet", true, 0, false},
+        {"yes, save fails", wxID_YES, "", false, 1, true},
+        {"yes, untitled, dialog cancelled", wxID_YES, nullptr, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.texts.clear();
+        document->documentPath = !c.file ? "Untitled" : *c.file ? savedAs(c.file) : folder / "gone/a.nodlet";
+        instance->setModifiedFlag(1);
+        std::string asked;
+        window->questionHook = [&](const std::string& text) {
+            asked = text;
+            return c.answer;
+        };
+        window->fileDialogHook = [](const std::string&, const std::string&, bool) { return std::string(); };
+        EXPECT_EQ(window->askSaveChanges(false), c.result);
+        EXPECT_EQ(asked, "Save changes to " + document->getPath());
+        EXPECT_EQ(instance->getModifiedFlag(), c.modifiedAfter);
+        const bool shown = !messages.texts.empty() &&
+                           messages.texts.back() == "Saving of layout failed, destination is read-only?";
+        EXPECT_EQ(shown, c.failureShown);
+    }
+    // A failed save keeps the document's file and New keeps the patch.
+    document->documentPath = folder / "gone/a.nodlet";
+    NodletGroup* root = document->getRoot();
+    instance->setModifiedFlag(1);
+    window->questionHook = [](const std::string&) { return int(wxID_YES); };
+    send(1002);
+    EXPECT_EQ(document->getRoot(), root);
+    EXPECT_EQ(document->getPath(), folder / "gone/a.nodlet");
+    EXPECT_EQ(instance->getModifiedFlag(), 1);
+
+    writeConfigIntValue("Application.neverAskAboutChanges", 1);
+    window->questionHook = [](const std::string&) -> int {
+        ADD_FAILURE() << "asked";
+        return wxID_CANCEL;
+    };
+    EXPECT_TRUE(window->askSaveChanges(false));
+    writeConfigIntValue("Application.neverAskAboutChanges", 0);
+}
+
+TEST_F(NodletMainWindowTest, UnreadableOrMissingFilesLeaveNoFileBehind)
+{
+    const std::string good = savedAs("good.nodlet");
+    const size_t history = window->fileHistory().GetCount();
+    test::LogCapture quiet;
+    for (const char* text : {"not a patch", "<?xml version=\"1.0\"?><BoardLayout><Nodlet"}) {
+        SCOPED_TRACE(text);
+        const std::string bad = folder.write("bad.nodlet", text);
+        messages.texts.clear();
+        EXPECT_FALSE(window->openPatch(bad));
+        EXPECT_EQ(document->getPath(), "Untitled");
+        EXPECT_NE(title().find("[ Untitled ]"), std::string::npos);
+        EXPECT_EQ(window->fileHistory().GetCount(), history);
+        // Save asks for a file instead of overwriting the unreadable one.
+        std::string proposed;
+        window->fileDialogHook = [&](const std::string&, const std::string& proposal, bool forSaving) {
+            EXPECT_TRUE(forSaving);
+            proposed = proposal;
+            return std::string();
+        };
+        EXPECT_FALSE(window->saveCommand());
+        EXPECT_NE(proposed.find(".nodlet"), std::string::npos);
+        EXPECT_EQ(readFile(bad), text);
+    }
+    messages.texts.clear();
+    EXPECT_FALSE(window->openPatch(folder / "missing.nodlet"));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "The specified file cannot be found");
+    EXPECT_TRUE(window->openPatch(good));
+    EXPECT_EQ(document->getPath(), good);
+    EXPECT_EQ(window->fileHistory().GetHistoryFile(0).utf8_string(), good);
+}
+
+TEST_F(NodletMainWindowTest, SaveAsAndSaveCopyShareTheirHandlerAndNames)
+{
+    savedAs("song.nodlet");
+    std::vector<std::string> proposals;
+    std::string answer = folder / "other";
+    window->fileDialogHook = [&](const std::string&, const std::string& proposal, bool) {
+        proposals.push_back(proposal);
+        return answer;
+    };
+    send(1005);
+    EXPECT_EQ(document->getPath(), folder / "other.nodlet");
+    EXPECT_TRUE(std::filesystem::exists(folder / "other.nodlet"));
+    EXPECT_NE(title().find(folder / "other.nodlet"), std::string::npos);
+    answer = folder / "x.nodlet.bak";
+    send(1050);
+    EXPECT_EQ(document->getPath(), folder / "x.nodlet.bak");
+    EXPECT_EQ(window->fileHistory().GetHistoryFile(0).utf8_string(), folder / "x.nodlet.bak");
+    EXPECT_EQ(proposals, (std::vector<std::string>{"song", "other"}));
+
+    // Recent file 5053 opens the third entry.
+    const std::string third = window->fileHistory().GetHistoryFile(2).utf8_string();
+    EXPECT_EQ(third, folder / "song.nodlet");
+    send(5053);
+    EXPECT_EQ(document->getPath(), third);
+}
+
+TEST_F(NodletMainWindowTest, PlayControlsFollowTheDeviceAfterEachTry)
+{
+    DeviceManager* devices = DeviceManager::instance();
+    test::LogCapture quiet;
+    for (int id : {1030, 1031, 1008, 1030}) {
+        SCOPED_TRACE(id);
+        if (id == 1008)
+            window->playButton()->toggle();  // a click flips the button first
+        send(id);
+        const bool playing = devices->isPlaying(instance.get(), true);
+        EXPECT_EQ(window->playButton()->isToggled(), playing);
+        EXPECT_EQ(window->isMenuItemChecked(1031), playing);
+        EXPECT_EQ(status(3), playing ? "Playing" : "Stopped");
+        if (!playing) {
+            EXPECT_EQ(status(1), "");
+        }
+    }
+}
+
+TEST_F(NodletMainWindowTest, OfflineRefusedWhileModulesCannotRunOffline)
+{
+    auto* group = new NodletGroup(document->getRoot());
+    group->setUID("UID_mwt1");
+    group->setInstanceName("Voice");
+    document->getRoot()->addNodlet(group);
+    auto* live = new test::TestModule("com.tarvik.test.Live");
+    live->flags(0).setUID("UID_mwt2");
+    live->setInstanceName("Input");
+    group->addNodlet(live);
+    messages.texts.clear();
+    window->checkOfflineCapable(true);
+    ASSERT_FALSE(messages.texts.empty());
+    const std::string prefix = "These nodlets can't run in offline mode. Please remove them from the graph.\n\n";
+    EXPECT_EQ(messages.texts.back().substr(0, prefix.size()), prefix);
+    EXPECT_NE(messages.texts.back().find("Voice.Input\n"), std::string::npos);
+    EXPECT_FALSE(window->isMenuItemChecked(1025));
+    EXPECT_FALSE(instance->isOffline());
+    delete document->getRoot()->removeNodlet("UID_mwt1", false, false);
+}
+
+TEST_F(NodletMainWindowTest, AutosaveCopiesBesideThePatchAndPostedTextsShowOnce)
+{
+    const std::string path = savedAs("Set.nodlet");
+    writeConfigIntValue("Application.autoSaveTime", 2);
+    window->setAutoSave(true);
+    EXPECT_EQ(title().substr(title().size() - 17), " (auto-save mode)");
+    instance->setModifiedFlag(1);
+    window->refreshGUI(1500);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Set(Autosaved).nodlet"));
+    window->refreshGUI(600);
+    EXPECT_TRUE(std::filesystem::exists(folder / "Set(Autosaved).nodlet"));
+    EXPECT_EQ(document->getPath(), path);
+    EXPECT_EQ(instance->getModifiedFlag(), 1);
+    window->setAutoSave(false);
+    writeConfigIntValue("Application.autoSaveTime", 300);
+
+    std::thread([this] { window->postStatusText("Plug-in crashed"); }).join();
+    window->refreshGUI(10);
+    EXPECT_EQ(status(3), "Plug-in crashed");
+}
+
+TEST_F(NodletMainWindowTest, FirstRunGeometryAndMaximizedSavesNothing)
+{
+    for (const char* key : {"TopFrame.x", "TopFrame.y", "TopFrame.w", "TopFrame.h"})
+        writeConfigIntValue(key, -1);
+    FrameGeometry::restore(window);
+    pump(100);
+    EXPECT_EQ(window->GetSize(), wxSize(800, 600));
+    EXPECT_GE(window->GetPosition().y, 50);
+
+    window->Maximize(true);
+    pump(200);
+    if (window->IsMaximized()) {
+        FrameGeometry::save(window);
+        int32_t w = 0;
+        readConfigIntValue("TopFrame.w", w);
+        EXPECT_EQ(w, -1);
+    }
+}
+
+} // namespace
+} // namespace tarvik
