@@ -6,14 +6,74 @@ function(nodlet_set_variant target variant)
   endif()
 endfunction()
 
-# GoogleTest's header, precompiled once per target instead of parsed in every
-# test file (-DNODLET_TEST_PCH=OFF to parse it each time).
+# Precompiled headers: the heaviest headers a target's files include are
+# parsed once per target instead of in every file (-DNODLET_PCH=OFF parses
+# them each time). What a target gets depends on its layer, so that no file
+# sees a header of a layer above its own through them (scripts/check-layers):
+#   base   the standard library headers most files include: everywhere
+#   model  the module base and the parameter headers: every core library (model
+#          up to hosts) and the tests of those folders
+#   gui    the same plus wxWidgets' headers: widgets, editor, app and their tests
+# Tests get GoogleTest's header as well. The module base reaches the sample
+# type, so its headers are precompiled per variant; the variant-independent
+# objects (cmake/NodletVariants.cmake) get only the headers listed under
+# NODLET_COMMON_PCH, which reach no variant macro (their guard header, which
+# comes first, would stop the build if one did).
+option(NODLET_PCH "Precompile the heaviest headers (module base, wxWidgets, GoogleTest)" ON)
 option(NODLET_TEST_PCH "Precompile GoogleTest's header for the tests" ON)
-function(nodlet_test_pch target)
-  if(NODLET_TEST_PCH)
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-    nodlet_pch_cache(${target})
+set(NODLET_PCH_MODEL
+    ${PROJECT_SOURCE_DIR}/src/model/module/Nodlet.h
+    ${PROJECT_SOURCE_DIR}/src/model/module/DeclaredNodlet.h
+    ${PROJECT_SOURCE_DIR}/src/model/parameters/Parameter.h)
+set(NODLET_PCH_WX <wx/wx.h>)
+set(NODLET_PCH_STD <string> <cstdint> <vector> <algorithm> <atomic> <cmath> <memory> <cstring>
+    <cstdio> <map> <functional> <mutex> <set> <thread> <array> <utility>)
+
+# A precompiled header costs about as much as parsing its headers a few times:
+# targets with fewer translation units of their own than this parse them in
+# each file instead (decided after the variant-independent sources are moved
+# out, see nodlet_prune_small_pch).
+set(NODLET_PCH_MIN_SOURCES 5)
+
+# nodlet_pch(target LAYER base|model|gui|none [TEST])
+function(nodlet_pch target)
+  cmake_parse_arguments(P "TEST" "LAYER" "" ${ARGN})
+  set(common)
+  set(variant)
+  if(P_TEST AND NODLET_TEST_PCH)
+    list(APPEND common <gtest/gtest.h>)
   endif()
+  if(NODLET_PCH AND NOT P_LAYER STREQUAL "none")
+    list(APPEND common ${NODLET_PCH_STD})
+    if(P_LAYER STREQUAL "gui")
+      list(APPEND common ${NODLET_PCH_WX})
+    endif()
+    if(P_LAYER MATCHES "^(model|gui)$")
+      list(APPEND variant ${NODLET_PCH_MODEL})
+    endif()
+  endif()
+  if(NOT common AND NOT variant)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${common} ${variant})
+  set_property(TARGET ${target} PROPERTY NODLET_COMMON_PCH ${common})
+  nodlet_pch_cache(${target})
+endfunction()
+
+# The tests' precompiled headers: the layer follows the folder (tests/widgets,
+# editor and app are GUI; the other per-variant tests are core, from model up;
+# the rest, utilities and platform, the standard library's).
+function(nodlet_test_pch target)
+  set(layer base)
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/tests/(widgets|editor|app)$")
+    set(layer gui)
+  elseif(target MATCHES "_(64|32)$")
+    set(layer model)
+  endif()
+  nodlet_pch(${target} LAYER ${layer} TEST)
+  # The test code itself is compiled at -O1 in optimised builds: it compiles
+  # faster, and the code under test keeps the build's own level.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
 # The compiler cache takes compilations that use a precompiled header only
@@ -22,6 +82,8 @@ function(nodlet_pch_cache target)
   if(CCACHE_PROGRAM)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
       "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+    # gcc: lets the cache also take these compilations in its preprocessor mode.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fpch-preprocess>)
   endif()
 endfunction()
 
@@ -72,4 +134,34 @@ function(nodlet_add_test_binary name)
        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
+endfunction()
+
+# Drops the precompiled header of every target that compiles fewer than
+# NODLET_PCH_MIN_SOURCES files itself; called once the project is configured.
+function(nodlet_prune_small_pch)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _nodlet_prune_small_pch ${PROJECT_SOURCE_DIR})
+endfunction()
+
+function(_nodlet_prune_small_pch dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(pch ${t} PRECOMPILE_HEADERS)
+    if(NOT pch OR t MATCHES "_common$")  # the shared objects decide for themselves
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    set(n 0)
+    foreach(s ${sources})
+      if(s MATCHES "\\.(cpp|cc)$" AND NOT s MATCHES "\\$<")
+        math(EXPR n "${n} + 1")
+      endif()
+    endforeach()
+    if(n LESS NODLET_PCH_MIN_SOURCES)
+      set_property(TARGET ${t} PROPERTY PRECOMPILE_HEADERS)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _nodlet_prune_small_pch(${sub})
+  endforeach()
 endfunction()

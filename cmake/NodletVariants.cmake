@@ -197,12 +197,14 @@ function(_nodlet_share_sources t64 t32)
   target_compile_definitions(${obj} PRIVATE ${defs})
   target_include_directories(${obj} PRIVATE ${incs})
   target_compile_options(${obj} PRIVATE ${opts})
-  # The guard comes first; where the pair has a precompiled header it goes
-  # into it (a header included before the precompiled one would keep the
-  # compiler from using it).
-  get_target_property(pch ${t32} PRECOMPILE_HEADERS)
+  # The guard comes first; where the pair has precompiled headers that reach
+  # no variant macro (NODLET_COMMON_PCH, see cmake/NodletTargets.cmake), it
+  # goes into them (a header included before the precompiled one would keep
+  # the compiler from using it).
+  get_target_property(pch ${t32} NODLET_COMMON_PCH)
   get_target_property(launcher ${t32} CXX_COMPILER_LAUNCHER)
-  if(pch)
+  list(LENGTH independent n)
+  if(pch AND n GREATER_EQUAL NODLET_PCH_MIN_SOURCES)
     target_precompile_headers(${obj} PRIVATE ${guard} ${pch})
   else()
     target_compile_options(${obj} PRIVATE -include ${guard})
@@ -223,6 +225,5 @@ function(_nodlet_share_sources t64 t32)
     endforeach()
     set_property(TARGET ${t${v}} PROPERTY SOURCES ${keep} ${other} $<TARGET_OBJECTS:${obj}>)
   endforeach()
-  list(LENGTH independent n)
   message(STATUS "${t64}/${t32}: ${n} variant-independent sources compiled once")
 endfunction()
