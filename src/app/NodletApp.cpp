@@ -48,6 +48,7 @@
 #include <wx/fs_arc.h>
 #include <wx/image.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <cstdlib>
@@ -77,9 +78,11 @@ void logDashes()
     Log::info("%s", StartupTexts::dashes(79).c_str());
 }
 
-void pointFoldersAtRoot()
+} // namespace
+
+void NodletApp::pointFoldersAtRoot()
 {
-    const char* root = std::getenv(NodletApp::kRootVariable);
+    const char* root = std::getenv(kRootVariable);
     if (!root || root[0] != '/')
         return;
     const std::string base = root;
@@ -87,13 +90,25 @@ void pointFoldersAtRoot()
         std::error_code ignored;
         std::filesystem::create_directories(base + "/" + folder, ignored);
     }
+    // Our shared folder comes first; the system's data folders stay behind
+    // it, since the toolkit finds its icons and file types there.
+    const char* former = std::getenv("XDG_DATA_DIRS");
+    const std::string system = former && former[0] ? former : "/usr/local/share:/usr/share";
+    const std::string shared = base + "/shared";
+    std::string dataDirs = shared;
+    size_t start = 0;
+    while (start <= system.size()) {
+        const size_t end = std::min(system.find(':', start), system.size());
+        const std::string entry = system.substr(start, end - start);
+        if (!entry.empty() && entry != shared)
+            dataDirs += ":" + entry;
+        start = end + 1;
+    }
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (base + "/shared").c_str(), 1);
+    setenv("XDG_DATA_DIRS", dataDirs.c_str(), 1);
     setenv("NODLET_PREFERENCES_DIR", (base + "/config").c_str(), 1);
 }
-
-} // namespace
 
 NodletApp::NodletApp() : commandLine()
 {

@@ -33,6 +33,9 @@ public:
     // Points settings, data and temporary folders below one test folder
     // (<root>/config, <root>/data, <root>/shared) when set.
     static constexpr const char* kRootVariable = "NODLET_ROOT";
+    // Applies kRootVariable to the environment (the constructor does); our
+    // shared folder goes before the system's data folders.
+    static void pointFoldersAtRoot();
 
     NodletApp();
     ~NodletApp() override;

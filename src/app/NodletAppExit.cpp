@@ -5,6 +5,7 @@
 #include "app/about/AboutCommands.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/preferences/PrefServices.h"
 #include "devices/hid/PHIDManager.h"
 #include "devices/manager/DeviceManager.h"
 #include "devices/rewire/ReWireManager.h"
@@ -138,6 +139,10 @@ bool NodletApp::openMainWindow()
         return false;
     }
     mainWindow_ = window;
+    int32_t preventSleep = 0;
+    readConfigIntValue("UI.preventIdleSleep", preventSleep);
+    PrefServices::setPreventIdleSleepFlag(preventSleep == 1);
+    window->keepAwake().setBackend(PKeepAwake::sessionBus());
     Log::info("OnInit SetTopWindow");
     SetTopWindow(window);
     installAboutCommands(*window);

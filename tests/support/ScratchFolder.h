@@ -62,6 +62,13 @@ public:
             old_ = old;
         setenv(name, value.c_str(), 1);
     }
+    // Unsets the variable for the scope.
+    ScopedEnv(const char* name, std::nullopt_t) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        unsetenv(name);
+    }
     ~ScopedEnv()
     {
         if (old_)

@@ -472,6 +472,7 @@ void NodletMainWindow::tearDown()
     statusTimer_.reset();
     messageTimer_.reset();
     activityTimer_.reset();
+    keepAwake_.release();
     for (int id : kToolWindowIds) {
         if (wxTopLevelWindow* window = toolWindow(id)) {
             parts_.setToolWindow(id, nullptr);

@@ -4,6 +4,7 @@
 #include "app/mainwindow/StatusTextQueue.h"
 #include "engine/idle/IntervalTimer.h"
 #include "engine/services/MainWindowLink.h"
+#include "platform/power/PKeepAwake.h"
 #include "model/context/GUIContainer.h"
 #include "model/context/GuiIdleListener.h"
 
@@ -128,6 +129,8 @@ public:
     bool ghostMode() const { return parts_.ghostMode; }
     uint64_t processStartCount() const { return processStartCount_; }
     int refreshRate() const { return refreshRate_; }
+    // Keeps the machine awake while the patch plays and the user asked for it.
+    PKeepAwake& keepAwake() { return keepAwake_; }
 
     // Checks or unchecks a menu item when the menu bar has it.
     void checkMenuItem(int id, bool checked);
@@ -244,6 +247,7 @@ private:
     std::unique_ptr<IntervalTimer> statusTimer_;
     std::unique_ptr<IntervalTimer> messageTimer_;
     std::unique_ptr<IntervalTimer> activityTimer_;
+    PKeepAwake keepAwake_;
     std::unique_ptr<wxTimer> flushTimer_;
     wxTimer redrawTimer_;
     StatusTextQueue statusTexts_;

@@ -3,6 +3,7 @@
 #include "app/NodletApp.h"
 #include "app/mainwindow/MainWindowRules.h"
 #include "app/mainwindow/StackedMessages.h"
+#include "app/preferences/PrefServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "engine/NodletInstance.h"
@@ -58,10 +59,15 @@ void NodletMainWindow::refreshGUI(double elapsedMs)
                 }
             }
         }
-        // Keep-awake while processing is not offered on this platform; the
-        // activity timer still paces the declaration.
+        // An inhibit holds until it is given back, so it is taken at once
+        // rather than renewed each time the activity timer fires.
         activityTimer_->advance(now, fired);
+        if (PrefServices::preventIdleSleep())
+            keepAwake_.hold("Nodlet prevent idle sleep");
     }
+    // The machine may sleep again once the patch stops.
+    if (keepAwake_.held() && (!processing(false) || !PrefServices::preventIdleSleep()))
+        keepAwake_.release();
     std::string posted, latest;
     while (statusTexts_.take(posted))
         latest.swap(posted);

@@ -3,6 +3,7 @@
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Patchbay.h"
 #include "editor/canvas/Scene.h"
+#include "editor/ghost/GhostClickThrough.h"
 #include "model/groups/NodletGroup.h"
 
 #include <cmath>
@@ -64,6 +65,9 @@ void Patchbay::onLeftDown(wxMouseEvent& event)
 {
     SetFocus();
     makeCurrent();
+    // In ghost mode a Shift-press may be meant for a window behind ours.
+    if (GhostClickThrough::handlePress(this, event))
+        return;
     if (!HasCapture())
         CaptureMouse();
     rememberMouse(event);

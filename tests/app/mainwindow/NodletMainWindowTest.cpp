@@ -1,6 +1,7 @@
 #include "app/StartupTexts.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/preferences/PrefServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/Patchbay.h"
@@ -278,6 +279,41 @@ TEST_F(NodletMainWindowTest, PlayControlsFollowTheDeviceAfterEachTry)
             EXPECT_EQ(status(1), "");
         }
     }
+}
+
+TEST_F(NodletMainWindowTest, KeepsAwakeOnlyWhilePlayingAndAsked)
+{
+    auto backend = std::make_unique<PKeepAwake::InProcess>();
+    PKeepAwake::InProcess* service = backend.get();
+    window->keepAwake().setBackend(std::move(backend));
+    DeviceManager* devices = DeviceManager::instance();
+    test::LogCapture quiet;
+    const bool former = PrefServices::preventIdleSleep();
+
+    PrefServices::setPreventIdleSleepFlag(false);
+    window->refreshGUI(10);
+    EXPECT_EQ(service->taken(), 0);
+    PrefServices::setPreventIdleSleepFlag(true);
+    window->refreshGUI(10);
+    EXPECT_EQ(service->taken(), 0) << "stopped";
+    send(1030);
+    if (!devices->isPlaying(instance.get(), true)) {
+        PrefServices::setPreventIdleSleepFlag(former);
+        GTEST_SKIP() << "no audio device plays here";
+    }
+    for (int i = 0; i < 3; ++i)
+        window->refreshGUI(10);
+    EXPECT_EQ(service->held(), 1);
+    EXPECT_EQ(service->taken(), 1);
+    EXPECT_EQ(service->lastReason, "Nodlet prevent idle sleep");
+    PrefServices::setPreventIdleSleepFlag(false);
+    window->refreshGUI(10);
+    EXPECT_EQ(service->held(), 0) << "switched off";
+    PrefServices::setPreventIdleSleepFlag(true);
+    send(1030);
+    window->refreshGUI(10);
+    EXPECT_EQ(service->held(), 0) << "stopped again";
+    PrefServices::setPreventIdleSleepFlag(former);
 }
 
 TEST_F(NodletMainWindowTest, OfflineRefusedWhileModulesCannotRunOffline)
