@@ -50,7 +50,7 @@ protected:
         ASSERT_NE(history, nullptr);
         scale = frame->GetContentScaleFactor();
         frame->SetClientSize(int(1000 / scale), int(700 / scale));
-        canvas = new Patchbay(instance.get(), document->getRoot(), frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+        canvas = makeCanvas(document->getRoot());
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(canvas, 1, wxEXPAND);
         frame->SetSizer(sizer);
@@ -68,6 +68,11 @@ protected:
         HostGUITimer::destroy();
     }
 
+    // The canvas shown in the frame; a fixture may show a canvas of its own.
+    virtual Patchbay* makeCanvas(NodletGroup* shown)
+    {
+        return new Patchbay(instance.get(), shown, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+    }
     NodletGroup* root() { return document->getRoot(); }
     // The patch as the document writes it.
     std::string patchText()

@@ -1,3 +1,4 @@
+#include "editor/gui/CanvasFrameTest.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Patchbay.h"
@@ -27,41 +28,13 @@
 namespace tarvik::test {
 namespace {
 
-class PatchbayMenusTest : public GuiTest {
+class PatchbayMenusTest : public CanvasFrameTest {
 protected:
+    PatchbayMenusTest() { blockSize = 512; }
     void SetUp() override
     {
-        GuiTest::SetUp();
-        HostGUITimer::instance()->setup();
-        Clipboard::install(nullptr);
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
-        LogCapture quiet;
-        document->openDocument(folder / "none.nodlet", &untitled);
+        CanvasFrameTest::SetUp();
         root = document->getRoot();
-        canvas = new Patchbay(instance.get(), root, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(canvas, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->Layout();
-        instance->setCanvas(canvas);
-    }
-    void TearDown() override
-    {
-        instance->setCanvas(nullptr);
-        canvas->Destroy();
-        pump(20);
-        GuiTest::TearDown();
-        instance.reset();
-        HostGUITimer::destroy();
     }
     static std::vector<std::string> labels(wxMenu* menu)
     {
@@ -80,11 +53,7 @@ protected:
         return found.empty() ? nullptr : found[0];
     }
 
-    ScratchFolder folder;
-    std::unique_ptr<NodletInstance> instance;
-    NodletDocument* document = nullptr;
-    NodletGroup* root = nullptr;
-    Patchbay* canvas = nullptr;
+    NodletGroup* root = nullptr;  // the shown group
 };
 
 TEST_F(PatchbayMenusTest, MenusListTheRegistryAndMapIdsToTypesWhenBuilt)
