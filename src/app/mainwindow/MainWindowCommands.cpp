@@ -300,14 +300,7 @@ void MainWindowCommands::onSelectionMode(wxCommandEvent& event)
 {
     if (!parts_.canvas)
         return;
-    const int mode = event.GetId() - MenuIds::ModeProcessing;
-    std::vector<GLObject*> selection;
-    GLObject::collectSelected(parts_.canvas->getScene(), selection);
-    for (GLObject* object : selection) {
-        auto* body = dynamic_cast<Body*>(object);
-        if (body && body->module && body->module->hasFlags(Nodlet::FlagModeAndFades))
-            body->module->setProcessingMode(mode, true);
-    }
+    parts_.canvas->setSelectionMode(event.GetId() - MenuIds::ModeProcessing);
     parts_.canvas->requestRedraw();
 }
 

@@ -302,10 +302,6 @@ void Patchbay::onBlinkTimer(wxTimerEvent&)
         Refresh(true);
 }
 
-void Patchbay::onMenuCommand(wxCommandEvent&)
-{
-}
-
 int Patchbay::getWidth()
 {
     return GetSize().x;

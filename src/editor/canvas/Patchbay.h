@@ -159,7 +159,6 @@ private:
     void onBlinkTimer(wxTimerEvent& event);
     // The handlers of the menus the canvas does not carry out yet: the
     // events are taken and nothing happens.
-    void onMenuCommand(wxCommandEvent& event);
     void onNewNodlet(wxCommandEvent& event);
     void onEditCommand(wxCommandEvent& event);
 

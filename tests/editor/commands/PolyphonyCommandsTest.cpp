@@ -9,21 +9,6 @@
 namespace tarvik::test {
 namespace {
 
-bool hasLink(NodletGroup* group, const Link& link)
-{
-    const auto& links = group->getLinks();
-    return std::find(links.begin(), links.end(), link) != links.end();
-}
-
-Link on(Link link, const std::string& from, const std::string& to)
-{
-    if (link.producerUID == from)
-        link.producerUID = to;
-    if (link.listenerUID == from)
-        link.listenerUID = to;
-    return link;
-}
-
 class PolyphonyCommandTest : public CommandFixture {};
 
 TEST_F(PolyphonyCommandTest, PolyphonizeKeepsTheInputAndFirstOutputCablesAndUndoBringsAllBack)

@@ -1,7 +1,27 @@
 #pragma once
 #include "editor/commands/CommandTestSupport.h"
 
+#include <algorithm>
+#include <string>
+
 namespace tarvik::test {
+
+// Whether the group holds the link.
+inline bool hasLink(NodletGroup* group, const Link& link)
+{
+    const auto& links = group->getLinks();
+    return std::find(links.begin(), links.end(), link) != links.end();
+}
+
+// The link with the UID `from` at either end renamed to `to`.
+inline Link on(Link link, const std::string& from, const std::string& to)
+{
+    if (link.producerUID == from)
+        link.producerUID = to;
+    if (link.listenerUID == from)
+        link.listenerUID = to;
+    return link;
+}
 
 // A group a polyphonic adapter can run (one MIDI input, two sample
 // outputs) in the parent, with three cables: a MIDI source on its input and
