@@ -1,0 +1,66 @@
+#include "app/osc/OSCToolFrame.h"
+
+#include "app/mainwindow/FrameGeometry.h"
+#include "platform/preferences/Settings.h"
+#include "widgets/windows/FloatingFrames.h"
+
+namespace tarvik {
+
+namespace {
+
+long toolFrameStyle(bool resizable, bool hasParent)
+{
+    long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX | wxFRAME_NO_TASKBAR |
+                 wxCLIP_CHILDREN;
+    if (resizable)
+        style |= wxRESIZE_BORDER;
+    int32_t floatOnParent = 0;
+    readConfigIntValue("Application.floatOnparent", floatOnParent);
+    if (floatOnParent == 1 && hasParent)
+        style |= wxFRAME_FLOAT_ON_PARENT;
+    return style;
+}
+
+} // namespace
+
+OSCToolFrame::OSCToolFrame(wxWindow* parent, const wxString& title, const wxPoint& position, const wxSize& size,
+                           bool resizable, const char* frameName)
+    : wxFrame(parent, wxID_ANY, title, position, size, toolFrameStyle(resizable, parent != nullptr), frameName)
+{
+    FloatingFrames::add(this);
+    Bind(wxEVT_CLOSE_WINDOW, &OSCToolFrame::onCloseFrame, this);
+}
+
+OSCToolFrame::~OSCToolFrame()
+{
+    FloatingFrames::remove(this);
+    FrameGeometry::save(this);
+}
+
+void OSCToolFrame::finishLayout()
+{
+    Fit();
+    SetMinSize(GetSize());
+    FrameGeometry::restore(this);
+}
+
+void OSCToolFrame::hideFrame()
+{
+    if (IsFullScreen())
+        ShowFullScreen(false);
+    Hide();
+}
+
+void OSCToolFrame::onCloseFrame(wxCloseEvent& event)
+{
+    // The main window deletes its tool windows itself at exit (Destroy, no
+    // close event); a close that cannot be refused still goes.
+    if (!event.CanVeto()) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    hideFrame();
+}
+
+} // namespace tarvik
