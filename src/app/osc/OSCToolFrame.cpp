@@ -4,6 +4,8 @@
 #include "platform/preferences/Settings.h"
 #include "widgets/windows/FloatingFrames.h"
 
+#include <algorithm>
+
 namespace tarvik {
 
 namespace {
@@ -29,6 +31,7 @@ OSCToolFrame::OSCToolFrame(wxWindow* parent, const wxString& title, const wxPoin
 {
     FloatingFrames::add(this);
     Bind(wxEVT_CLOSE_WINDOW, &OSCToolFrame::onCloseFrame, this);
+    Bind(wxEVT_SHOW, &OSCToolFrame::onShowFrame, this);
 }
 
 OSCToolFrame::~OSCToolFrame()
@@ -42,6 +45,41 @@ void OSCToolFrame::finishLayout()
     Fit();
     SetMinSize(GetSize());
     FrameGeometry::restore(this);
+}
+
+void OSCToolFrame::onShowFrame(wxShowEvent& event)
+{
+    event.Skip();
+    if (event.IsShown() && !fittedOnScreen_) {
+        fittedOnScreen_ = true;
+        CallAfter(&OSCToolFrame::fitToShownContent);
+    }
+}
+
+namespace {
+
+void forgetToolBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        forgetToolBestSizes(child);
+}
+
+} // namespace
+
+void OSCToolFrame::fitToShownContent()
+{
+    wxSizer* sizer = GetSizer();
+    if (!sizer)
+        return;
+    forgetToolBestSizes(this);
+    const wxSize needed = ClientToWindowSize(sizer->GetMinSize());
+    const wxSize now = GetSize();
+    const wxSize wanted(std::max(now.x, needed.x), std::max(now.y, needed.y));
+    SetMinSize(wxSize(std::max(GetMinSize().x, needed.x), std::max(GetMinSize().y, needed.y)));
+    if (wanted != now)
+        SetSize(wanted);
+    Layout();
 }
 
 void OSCToolFrame::hideFrame()

@@ -25,6 +25,12 @@ protected:
 
 private:
     void onCloseFrame(wxCloseEvent& event);
+    void onShowFrame(wxShowEvent& event);
+    // Grows the frame to what its controls need once they are on screen
+    // (some measure larger than before), and makes that its minimum.
+    void fitToShownContent();
+
+    bool fittedOnScreen_ = false;
 };
 
 } // namespace tarvik

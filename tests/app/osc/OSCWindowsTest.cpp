@@ -11,6 +11,7 @@
 #include "platform/preferences/Settings.h"
 #include "support/FakeNodletContext.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackPort.h"
 #include "support/TestModule.h"
 #include "util/SettingNames.h"
 #include "widgets/buttons/PButton.h"
@@ -24,10 +25,6 @@
 #include <wx/listctrl.h>
 #include <wx/treectrl.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -52,20 +49,6 @@ public:
 std::string utf8(const wxString& text)
 {
     return std::string(text.utf8_str());
-}
-
-// A UDP port nobody listens on just now.
-int freeLoopbackPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    socklen_t length = sizeof local;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length);
-    close(fd);
-    return ntohs(local.sin_port);
 }
 
 class OSCWindowsTest : public test::GuiTest {
@@ -429,7 +412,7 @@ TEST_F(OSCWindowsTest, ServerPortAppliesOnlyWholeNumbersAndRestartsARunningServe
 {
     auto* window = open<OSCGUI>();
     OSCServer* server = OSCServer::instance();
-    const int port = freeLoopbackPort();
+    const int port = test::freeLoopbackUdpPort();
     auto storedPort = [] {
         int32_t value = -1;
         readConfigIntValue(setting::OSC_serverPort, value);
@@ -448,7 +431,7 @@ TEST_F(OSCWindowsTest, ServerPortAppliesOnlyWholeNumbersAndRestartsARunningServe
 
     tick(window->enableBox(), true);
     ASSERT_TRUE(waitUntil([&] { return server->getBoundPort() == port; }));
-    const int next = freeLoopbackPort();
+    const int next = test::freeLoopbackUdpPort();
     window->portBox()->ChangeValue(std::to_string(next));
     wxCommandEvent enter(wxEVT_TEXT_ENTER, OSCGUI::PortId);
     enter.SetEventObject(window->portBox());
