@@ -9,7 +9,6 @@
 #include "editor/commands/history/EditHistory.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
-#include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "osc/OSCClient.h"
@@ -18,6 +17,7 @@
 #include "platform/preferences/Settings.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackPort.h"
+#include "support/PoolTestSupport.h"
 #include "support/ScratchFolder.h"
 #include "support/TestModule.h"
 #include "util/SettingNames.h"
@@ -45,17 +45,6 @@ extern char** environ;
 namespace tarvik {
 namespace {
 
-class OSCToolWindowsMessages : public UserMessenger {
-public:
-    bool showMessage(const std::string& text, Kind, int, bool) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
-    std::vector<std::string> texts;
-};
-
 // Runs a program with its arguments (no shell); its exit status, -1 when it
 // could not start.
 int runProgram(const std::vector<std::string>& arguments)
@@ -82,8 +71,6 @@ protected:
     {
         GuiTest::SetUp();
         HostGUITimer::instance()->setup();
-        previousMessenger = UserMessenger::installed();
-        UserMessenger::install(&messages);
         writeConfigStringValue(setting::OSC_servers, "");
         writeConfigIntValue(setting::OSC_server, 0);
         writeConfigIntValue(setting::OSC_serverPort, test::freeLoopbackUdpPort());
@@ -122,7 +109,6 @@ protected:
         HostGUITimer::destroy();
         writeConfigIntValue(setting::OSC_server, 0);
         writeConfigStringValue(setting::OSC_servers, "");
-        UserMessenger::install(previousMessenger);
     }
     void menu(int id)
     {
@@ -151,8 +137,7 @@ protected:
 
     test::LogCapture quiet;
     test::ScratchFolder folder;
-    OSCToolWindowsMessages messages;
-    UserMessenger* previousMessenger = nullptr;
+    test::RecordingMessenger shown;
     std::unique_ptr<NodletInstance> instance;
     NodletDocument* document = nullptr;
     NodletMainWindow* window = nullptr;
@@ -220,7 +205,7 @@ TEST_F(OSCToolWindowsTest, OpenedFromTheMenuTheyShowTheLiveOSCAndKeepItWhenReope
     std::vector<int32_t> ids;
     OSCClient::instance()->getServers(ids);
     EXPECT_EQ(ids.size(), 1u);
-    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(shown.messages.empty());
     screenshot(client, "OSCClientWindow");
 
     // Closed by their close boxes, then opened again from the menu: the same

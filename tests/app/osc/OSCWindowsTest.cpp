@@ -2,7 +2,6 @@
 #include "app/osc/OSCGUI.h"
 #include "app/osc/OSCMonitorGUI.h"
 #include "model/context/DSPInfo.h"
-#include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "osc/OSCClient.h"
@@ -12,6 +11,7 @@
 #include "support/FakeNodletContext.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackPort.h"
+#include "support/PoolTestSupport.h"
 #include "support/TestModule.h"
 #include "util/SettingNames.h"
 #include "widgets/buttons/PButton.h"
@@ -35,17 +35,6 @@
 namespace tarvik {
 namespace {
 
-class OSCWindowMessages : public UserMessenger {
-public:
-    bool showMessage(const std::string& text, Kind, int, bool) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
-    std::vector<std::string> texts;
-};
-
 std::string utf8(const wxString& text)
 {
     return std::string(text.utf8_str());
@@ -56,8 +45,6 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        previousMessenger = UserMessenger::installed();
-        UserMessenger::install(&messages);
         writeConfigStringValue(setting::OSC_servers, "");
         writeConfigIntValue(setting::OSC_client, 0);
         writeConfigIntValue(setting::OSC_server, 0);
@@ -76,7 +63,6 @@ protected:
         OSCMonitor::destroy();
         ParameterPool::destroy();
         writeConfigStringValue(setting::OSC_servers, "");
-        UserMessenger::install(previousMessenger);
         GuiTest::TearDown();
     }
     template <typename Window>
@@ -177,8 +163,7 @@ protected:
     }
 
     test::LogCapture quiet;
-    OSCWindowMessages messages;
-    UserMessenger* previousMessenger = nullptr;
+    test::RecordingMessenger shown;
     std::vector<wxFrame*> windows;
     DSPInfo dsp{44100, 64, 512, 2, 0, 0};
     test::FakeNodletContext context{&dsp};
@@ -211,22 +196,22 @@ TEST_F(OSCWindowsTest, ClientAddsAServerWithTheDefaultsAndRefusesBadFields)
 
     // Ports that are no number or no port are refused before the client.
     for (const char* port : {"50a", "", "  ", "-1", "0", "70000", "5000 "}) {
-        messages.texts.clear();
+        shown.messages.clear();
         window->portBox()->ChangeValue(port);
         command(window, OSCClientGUI::ApplyId);
-        EXPECT_EQ(messages.texts, (std::vector<std::string>{"New OSC Server\nPort is not a number"})) << port;
+        EXPECT_EQ(shown.messages, (std::vector<std::string>{"New OSC Server\nPort is not a number"})) << port;
         EXPECT_TRUE(serverIds().empty()) << port;
     }
-    messages.texts.clear();
+    shown.messages.clear();
     fill(window, "Nowhere", "", "5000");
     command(window, OSCClientGUI::ApplyId);
-    EXPECT_EQ(messages.texts, (std::vector<std::string>{"Nowhere\nInvalid fields, cannot add OSC Server"}));
+    EXPECT_EQ(shown.messages, (std::vector<std::string>{"Nowhere\nInvalid fields, cannot add OSC Server"}));
     EXPECT_EQ(rows(window), (std::vector<std::string>{"New OSC Server#-1"}));
 
-    messages.texts.clear();
+    shown.messages.clear();
     fill(window, "New OSC Server", "127.0.0.1", "5000");
     command(window, OSCClientGUI::ApplyId);
-    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(shown.messages.empty());
     ASSERT_EQ(serverIds().size(), 1u);
     const int32_t id = serverIds().front();
     std::string name, address;
@@ -239,7 +224,7 @@ TEST_F(OSCWindowsTest, ClientAddsAServerWithTheDefaultsAndRefusesBadFields)
     // A saved row that is refused keeps its server as it was.
     fill(window, "Renamed", "", "6000");
     command(window, OSCClientGUI::ApplyId);
-    EXPECT_EQ(messages.texts.back(), "Renamed\nInvalid fields, cannot edit OSC Server");
+    EXPECT_EQ(shown.messages.back(), "Renamed\nInvalid fields, cannot edit OSC Server");
     ASSERT_TRUE(OSCClient::instance()->getServer(id, name, address, port));
     EXPECT_EQ(name + " " + address + " " + std::to_string(port), "New OSC Server 127.0.0.1 5000");
     fill(window, "Renamed", "127.0.0.1", "6000");
@@ -513,11 +498,17 @@ TEST_F(OSCWindowsTest, MonitorShowsBatchesAndEmptiesABoxPast500Lines)
     monitor->OnIdle(0);
     EXPECT_EQ(utf8(window->box(OSCMonitorView::NonProcessed)->GetValue()), "/caf\xc3\xa9\n");
 
-    // Hidden and shown again, the boxes keep their text.
+    // Hidden and shown again, the boxes keep their text. A flood meanwhile
+    // shows at most one capped batch.
     const wxString before = window->box(OSCMonitorView::Outgoing)->GetValue();
     window->Close();
     pump(10);
     EXPECT_FALSE(window->IsShown());
+    const int shownBefore = lines(OSCMonitorView::Incoming);
+    for (size_t i = 0; i < OSCMonitor::kMaxPendingLines + 100; ++i)
+        monitor->addIncomingLine("/flood");
+    monitor->OnIdle(0);
+    EXPECT_EQ(lines(OSCMonitorView::Incoming), shownBefore + int(OSCMonitor::kMaxPendingLines));
     window->Show();
     EXPECT_EQ(window->box(OSCMonitorView::Outgoing)->GetValue(), before);
     EXPECT_TRUE(monitor->isEnabled());
