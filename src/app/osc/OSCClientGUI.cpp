@@ -25,12 +25,12 @@ namespace tarvik {
 
 namespace {
 
-wxString fromUTF8(const std::string& text)
+wxString listText(const std::string& text)
 {
     return wxString::FromUTF8(text);
 }
 
-std::string toUTF8(const wxString& text)
+std::string fieldText(const wxString& text)
 {
     return std::string(text.utf8_str());
 }
@@ -138,7 +138,7 @@ void OSCClientGUI::buildControls()
 
 long OSCClientGUI::appendRow(const std::string& name, long data)
 {
-    const long row = serverList_->InsertItem(serverList_->GetItemCount(), fromUTF8(name));
+    const long row = serverList_->InsertItem(serverList_->GetItemCount(), listText(name));
     serverList_->SetItemData(row, data);
     return row;
 }
@@ -166,7 +166,7 @@ void OSCClientGUI::onServerChanged(const std::string& name, int32_t id)
 {
     auto it = serverRows_.find(id);
     if (it != serverRows_.end())
-        serverList_->SetItemText(it->second, fromUTF8(name));
+        serverList_->SetItemText(it->second, listText(name));
 }
 
 void OSCClientGUI::onServerRemoved(int32_t id)
@@ -207,8 +207,8 @@ void OSCClientGUI::showRow(long row)
         if (OSCClient::instance()->getServer(static_cast<int32_t>(data), name, address, port)) {
             char portText[16];
             std::snprintf(portText, sizeof portText, "%u", static_cast<unsigned>(port));
-            nameBox_->ChangeValue(fromUTF8(name));
-            addressBox_->ChangeValue(fromUTF8(address));
+            nameBox_->ChangeValue(listText(name));
+            addressBox_->ChangeValue(listText(address));
             portBox_->ChangeValue(portText);
         }
     }
@@ -250,9 +250,9 @@ void OSCClientGUI::onApply(wxCommandEvent&)
     if (selectedRow_ < 0 || selectedRow_ >= serverList_->GetItemCount())
         return;
     const long data = static_cast<long>(serverList_->GetItemData(selectedRow_));
-    const std::string name = toUTF8(nameBox_->GetValue());
-    const std::string address = toUTF8(addressBox_->GetValue());
-    const std::optional<int32_t> port = OSCPortText::parseClientPort(toUTF8(portBox_->GetValue()));
+    const std::string name = fieldText(nameBox_->GetValue());
+    const std::string address = fieldText(addressBox_->GetValue());
+    const std::optional<int32_t> port = OSCPortText::parseClientPort(fieldText(portBox_->GetValue()));
     if (!port) {
         refuse(name, "Port is not a number");
         return;
@@ -270,7 +270,7 @@ void OSCClientGUI::onApply(wxCommandEvent&)
         refuse(name, "Invalid fields, cannot edit OSC Server");
         return;
     }
-    serverList_->SetItemText(selectedRow_, fromUTF8(name));
+    serverList_->SetItemText(selectedRow_, listText(name));
 }
 
 void OSCClientGUI::onDelete(wxCommandEvent&)

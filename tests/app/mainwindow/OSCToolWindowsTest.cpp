@@ -47,7 +47,7 @@ namespace {
 
 // Runs a program with its arguments (no shell); its exit status, -1 when it
 // could not start.
-int runProgram(const std::vector<std::string>& arguments)
+int runOutsideProgram(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -180,7 +180,7 @@ TEST_F(OSCToolWindowsTest, OpenedFromTheMenuTheyShowTheLiveOSCAndKeepItWhenReope
     ASSERT_TRUE(monitor && monitor->IsShown());
     click(monitor->enableBox());
     ASSERT_TRUE(waitUntil([] { return OSCMonitor::instance()->isEnabled(); }));
-    ASSERT_EQ(runProgram({"oscsend", "127.0.0.1", std::to_string(port), "/Synth/Cutoff", "f", "0.75"}), 0);
+    ASSERT_EQ(runOutsideProgram({"oscsend", "127.0.0.1", std::to_string(port), "/Synth/Cutoff", "f", "0.75"}), 0);
     EXPECT_TRUE(tickUntil([&] {
         double value = 0;
         cutoff->getValue(value);
@@ -188,7 +188,7 @@ TEST_F(OSCToolWindowsTest, OpenedFromTheMenuTheyShowTheLiveOSCAndKeepItWhenReope
     }));
     TextBox* incoming = monitor->box(OSCMonitorView::Incoming);
     EXPECT_TRUE(tickUntil([&] { return incoming->GetValue().Contains("/Synth/Cutoff"); }));
-    ASSERT_EQ(runProgram({"oscsend", "127.0.0.1", std::to_string(port), "/Nobody/Home", "i", "1"}), 0);
+    ASSERT_EQ(runOutsideProgram({"oscsend", "127.0.0.1", std::to_string(port), "/Nobody/Home", "i", "1"}), 0);
     EXPECT_TRUE(tickUntil(
         [&] { return monitor->box(OSCMonitorView::NonProcessed)->GetValue().Contains("/Nobody/Home"); }));
     screenshot(monitor, "OSCMonitorWindow");
