@@ -169,7 +169,7 @@ TEST_F(OSCToolWindowsTest, OpenedFromTheMenuTheyShowTheLiveOSCAndKeepItWhenReope
     EXPECT_TRUE(server->enableBox()->GetValue());
     ASSERT_TRUE(server->containerItem(synth->getUID()).IsOk());
     server->tree()->SelectItem(server->methodItem(synth->getUID(), "Cutoff"));
-    pump(300);
+    pump(300); // the tick is drawn in steps
     EXPECT_EQ(std::string(server->addressLabel()->GetLabel().utf8_str()), "/Synth/Cutoff");
     screenshot(server, "OSCServerWindow");
     const size_t serverItems = itemCount(server->tree(), server->rootItem());
@@ -191,8 +191,6 @@ TEST_F(OSCToolWindowsTest, OpenedFromTheMenuTheyShowTheLiveOSCAndKeepItWhenReope
     ASSERT_EQ(runOutsideProgram({"oscsend", "127.0.0.1", std::to_string(port), "/Nobody/Home", "i", "1"}), 0);
     EXPECT_TRUE(tickUntil(
         [&] { return monitor->box(OSCMonitorView::NonProcessed)->GetValue().Contains("/Nobody/Home"); }));
-    screenshot(monitor, "OSCMonitorWindow");
-    const wxString monitorText = incoming->GetValue();
 
     // The client: a server added with Add and Apply.
     menu(MenuIds::OSCClient);
@@ -200,13 +198,27 @@ TEST_F(OSCToolWindowsTest, OpenedFromTheMenuTheyShowTheLiveOSCAndKeepItWhenReope
     ASSERT_TRUE(client && client->IsShown());
     click(client->addButton());
     ASSERT_TRUE(waitUntil([&] { return client->applyButton()->IsEnabled(); }));
+    client->portBox()->ChangeValue(std::to_string(test::freeLoopbackUdpPort()));
     click(client->applyButton());
     ASSERT_TRUE(waitUntil([&] { return client->serverList()->GetItemData(0) > 0; }));
     std::vector<int32_t> ids;
     OSCClient::instance()->getServers(ids);
-    EXPECT_EQ(ids.size(), 1u);
+    ASSERT_EQ(ids.size(), 1u);
     EXPECT_TRUE(shown.messages.empty());
+    click(client->FindWindow(OSCClientGUI::EnableClientId));
+    ASSERT_TRUE(waitUntil([] { return OSCClient::instance()->isRunning(); }));
+    pump(300); // the tick is drawn in steps
     screenshot(client, "OSCClientWindow");
+
+    // A routed module reports a change made here; the monitor shows it going
+    // out.
+    ASSERT_TRUE(OSCClient::instance()->addRoute(synth->getUID(), ids.front()));
+    cutoff->setValue(0.5);
+    synth->fireParameterUpdate(cutoff, true);
+    EXPECT_TRUE(tickUntil(
+        [&] { return monitor->box(OSCMonitorView::Outgoing)->GetValue().Contains("/Synth/Cutoff 0.5"); }));
+    screenshot(monitor, "OSCMonitorWindow");
+    const wxString monitorText = incoming->GetValue() + monitor->box(OSCMonitorView::Outgoing)->GetValue();
 
     // Closed by their close boxes, then opened again from the menu: the same
     // content.
@@ -220,7 +232,7 @@ TEST_F(OSCToolWindowsTest, OpenedFromTheMenuTheyShowTheLiveOSCAndKeepItWhenReope
         EXPECT_TRUE(shown->IsShown()) << id;
     }
     EXPECT_EQ(itemCount(server->tree(), server->rootItem()), serverItems);
-    EXPECT_EQ(incoming->GetValue(), monitorText);
+    EXPECT_EQ(incoming->GetValue() + monitor->box(OSCMonitorView::Outgoing)->GetValue(), monitorText);
     EXPECT_TRUE(OSCMonitor::instance()->isEnabled());
     EXPECT_EQ(client->serverList()->GetItemCount(), 1);
     EXPECT_EQ(std::string(client->serverList()->GetItemText(0).utf8_str()), "New OSC Server");
