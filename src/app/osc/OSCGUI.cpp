@@ -21,6 +21,7 @@
 #include <wx/statbox.h>
 #include <wx/treectrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvik {
@@ -319,7 +320,11 @@ void OSCGUI::onSelectionChanged(wxTreeEvent&)
     std::string help;
     server->getMethodHelp(entry->second, method, help);
     addressLabel_->SetLabel(wxString::FromUTF8(server->getPath(entry->second, method)));
+    // Help texts run longer than a line: they wrap at the label's width.
+    const int width = std::max(helpLabel_->GetSize().x, 350);
     helpLabel_->SetLabel(wxString::FromUTF8(help));
+    helpLabel_->Wrap(width);
+    Layout();
 }
 
 void OSCGUI::onCopyToClipboard(wxCommandEvent&)

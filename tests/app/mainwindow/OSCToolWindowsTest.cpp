@@ -171,6 +171,10 @@ TEST_F(OSCToolWindowsTest, OpenedFromTheMenuTheyShowTheLiveOSCAndKeepItWhenReope
     server->tree()->SelectItem(server->methodItem(synth->getUID(), "Cutoff"));
     pump(300); // the tick is drawn in steps
     EXPECT_EQ(std::string(server->addressLabel()->GetLabel().utf8_str()), "/Synth/Cutoff");
+    server->tree()->SelectItem(server->methodItem("/", "play"));
+    pump(20);
+    EXPECT_EQ(std::string(server->addressLabel()->GetLabel().utf8_str()), "/play");
+    EXPECT_TRUE(server->helpLabel()->GetLabelText().Contains("Starts/stops the audio engine."));
     screenshot(server, "OSCServerWindow");
     const size_t serverItems = itemCount(server->tree(), server->rootItem());
 

@@ -543,9 +543,13 @@ TEST_F(OSCWindowsTest, ToolWindowsFloatOnlyWhenAskedHideOnCloseAndKeepTheirPlace
             EXPECT_EQ(window->HasFlag(wxFRAME_FLOAT_ON_PARENT), floating == 1) << name;
             EXPECT_TRUE(window->HasFlag(wxFRAME_NO_TASKBAR)) << name;
             EXPECT_EQ(utf8(window->GetName()), name);
+            // Closing hides, leaving full screen first.
+            window->ShowFullScreen(true);
+            pump(20);
             window->Close();
-            pump(10);
+            pump(20);
             EXPECT_FALSE(window->IsShown()) << name;
+            EXPECT_FALSE(window->IsFullScreen()) << name;
             window->Move(40 + floating, 60);
             windows.erase(std::find(windows.begin(), windows.end(), window));
             window->Destroy();
