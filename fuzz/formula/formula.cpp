@@ -58,9 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     r.program->evaluateBlock(inputs, out, kCount, functions, nullptr);
     for (size_t i = 0; i < kCount; ++i) {
         const double v = r.program->evaluate(x[i], y[i], z[i], functions, nullptr);
-        const float expected = std::fabs(v) > 3.4028234663852886e38 ? (v > 0 ? INFINITY : -INFINITY)
-                                                                     : static_cast<float>(v);
-        NODLET_FUZZ_CHECK(sameValue(out[i], expected));
+        NODLET_FUZZ_CHECK(sameValue(out[i], tarvik::PFormulaProgram::singlePrecision(v)));
     }
     return 0;
 }

@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace tarvik {
 
-namespace {
+namespace nodlet_function {
 
 // The process's binding of the formula library: the library, and the
 // function tables of the recursive and the other forms, indexed as the
@@ -45,18 +44,7 @@ bool namesOwnFunction(const std::string& text)
     return false;
 }
 
-// Single precision, as the library takes variables; values beyond its range
-// become infinities (a plain conversion of them is undefined).
-float singlePrecision(double v)
-{
-    if (v > static_cast<double>(std::numeric_limits<float>::max()))
-        return std::numeric_limits<float>::infinity();
-    if (v < -static_cast<double>(std::numeric_limits<float>::max()))
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);
-}
-
-} // namespace
+} // namespace nodlet_function
 
 NodletFunction::NodletFunction(int32_t variant) : variant_(variant)
 {
@@ -87,16 +75,16 @@ NodletFunction::~NodletFunction() = default;
 
 void NodletFunction::setLibraryLookup(LibraryLookup lookup)
 {
-    functionLibraryLookup = lookup ? lookup : &builtinFormulaLibrary;
-    functionBinding() = FunctionBinding{};
+    nodlet_function::functionLibraryLookup = lookup ? lookup : &nodlet_function::builtinFormulaLibrary;
+    nodlet_function::functionBinding() = nodlet_function::FunctionBinding{};
 }
 
 bool NodletFunction::bindLibrary()
 {
-    FunctionBinding& binding = functionBinding();
+    nodlet_function::FunctionBinding& binding = nodlet_function::functionBinding();
     if (binding.library)
         return true;
-    PFormulaLibrary* library = functionLibraryLookup();
+    PFormulaLibrary* library = nodlet_function::functionLibraryLookup();
     if (!library) {
         Log::error("NodletFunction::init() failure... missing formulc.dll?");
         return false;
@@ -127,7 +115,7 @@ bool NodletFunction::bindLibrary()
 
 std::span<const PFormulaFunction> NodletFunction::functions() const
 {
-    const FunctionBinding& binding = functionBinding();
+    const nodlet_function::FunctionBinding& binding = nodlet_function::functionBinding();
     return recursive() ? std::span<const PFormulaFunction>(binding.recursive)
                        : std::span<const PFormulaFunction>(binding.plain);
 }
@@ -176,14 +164,15 @@ bool NodletFunction::executeCommand(const std::string& command, const std::strin
 
 void NodletFunction::compile()
 {
-    PFormulaLibrary* library = functionBinding().library;
+    PFormulaLibrary* library = nodlet_function::functionBinding().library;
     if (!library || compiling_)
         return;
     compiling_ = true;
     const std::string text = getParameter(Formula)->getStringValue();
     PFormulaLibrary::Result result = library->translate(text, "xyz");
     if (result.program) {
-        formula_.publish(std::make_unique<Compiled>(Compiled{std::move(result.program), namesOwnFunction(text)}));
+        const bool perSample = nodlet_function::namesOwnFunction(text);
+        formula_.publish(std::make_unique<Compiled>(Compiled{std::move(result.program), perSample}));
         requestRename(text);
     } else {
         // Silence from the next block on; the name stays the last good formula.
@@ -232,7 +221,8 @@ void NodletFunction::remember(std::array<double, 4>& history, double value)
 // hands them over.
 double NodletFunction::evaluate(const Compiled& c, double x, double y, double z)
 {
-    return c.program->evaluate(singlePrecision(x), singlePrecision(y), singlePrecision(z), functions(), this);
+    using F = PFormulaProgram;
+    return c.program->evaluate(F::singlePrecision(x), F::singlePrecision(y), F::singlePrecision(z), functions(), this);
 }
 
 void NodletFunction::process()
@@ -277,7 +267,7 @@ void NodletFunction::processBlock(Compiled* c)
     const Sample* inputs[3] = {x, y, z};
     for (size_t k = 0; k < 3; ++k)
         for (uint32_t i = 0; i < n; ++i)
-            inputArrays_[k][i] = singlePrecision(inputs[k][i]);
+            inputArrays_[k][i] = PFormulaProgram::singlePrecision(inputs[k][i]);
     const float* arrays[3] = {inputArrays_[0].data(), inputArrays_[1].data(), inputArrays_[2].data()};
     c->program->evaluateBlock(arrays, outputArray_.data(), n, functions(), this);
     for (uint32_t i = 0; i < n; ++i)

@@ -6,7 +6,7 @@
 
 namespace tarvik {
 
-namespace {
+namespace pformula_library {
 
 using Op = PFormulaProgram::Op;
 using Step = PFormulaProgram::Step;
@@ -319,11 +319,11 @@ private:
     size_t nesting_ = 0;
 };
 
-} // namespace
+} // namespace pformula_library
 
 int PFormulaLibrary::registerFunction(const std::string& name, int argumentCount, bool varying)
 {
-    if (argumentCount != 1 || !isIdentifier(name))
+    if (argumentCount != 1 || !pformula_library::isIdentifier(name))
         return -1;
     std::lock_guard<std::mutex> hold(lock_);
     for (size_t k = 0; k < functions_.size(); ++k) {
@@ -359,7 +359,7 @@ PFormulaLibrary::Result PFormulaLibrary::translate(std::string_view text, std::s
         for (const Registered& f : functions_)
             names.push_back(f.name);
     }
-    FormulaParser parser(text, variables, names);
+    pformula_library::FormulaParser parser(text, variables, names);
     if (!parser.parse()) {
         result.error = parser.error;
         return result;

@@ -7,7 +7,7 @@
 
 namespace tarvik {
 
-namespace {
+namespace pformula_program {
 
 double signOf(double a)
 {
@@ -56,23 +56,12 @@ double binary(PFormulaProgram::Op op, double a, double b)
     }
 }
 
-// Single precision at the block's end; values beyond its range become
-// infinities (a plain conversion of them is undefined).
-float toFloat(double v)
-{
-    if (v > static_cast<double>(std::numeric_limits<float>::max()))
-        return std::numeric_limits<float>::infinity();
-    if (v < -static_cast<double>(std::numeric_limits<float>::max()))
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);
-}
-
 double callRegistered(size_t k, double a, std::span<const PFormulaFunction> functions, void* context)
 {
     return k < functions.size() && functions[k] ? functions[k](context, a) : 0.0;
 }
 
-} // namespace
+} // namespace pformula_program
 
 const char* const PFormulaProgram::kFunction1Names[kFunction1Count] = {
     "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh",
@@ -81,6 +70,15 @@ const char* const PFormulaProgram::kFunction1Names[kFunction1Count] = {
 const char* const PFormulaProgram::kFunction2Names[kFunction2Count] = {
     "atan2", "pow", "min", "max", "fmod", "hypot",
 };
+
+float PFormulaProgram::singlePrecision(double v)
+{
+    if (v > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::infinity();
+    if (v < -static_cast<double>(std::numeric_limits<float>::max()))
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
 
 PFormulaProgram::PFormulaProgram(std::vector<Step> steps, size_t depth)
     : steps_(std::move(steps)), depth_(std::min(depth, kMaxDepth)), columns_(std::max<size_t>(depth_, 1) * kChunk)
@@ -105,15 +103,17 @@ double PFormulaProgram::evaluate(double x, double y, double z, std::span<const P
         case Op::Variable: stack[top++] = variables[s.index]; break;
         case Op::Negate: stack[top - 1] = -stack[top - 1]; break;
         case Op::Not: stack[top - 1] = stack[top - 1] == 0.0 ? 1.0 : 0.0; break;
-        case Op::Function1: stack[top - 1] = kFunctions1[s.index](stack[top - 1]); break;
-        case Op::Registered: stack[top - 1] = callRegistered(s.index, stack[top - 1], functions, context); break;
+        case Op::Function1: stack[top - 1] = pformula_program::kFunctions1[s.index](stack[top - 1]); break;
+        case Op::Registered:
+            stack[top - 1] = pformula_program::callRegistered(s.index, stack[top - 1], functions, context);
+            break;
         case Op::Function2:
             --top;
-            stack[top - 1] = kFunctions2[s.index](stack[top - 1], stack[top]);
+            stack[top - 1] = pformula_program::kFunctions2[s.index](stack[top - 1], stack[top]);
             break;
         default:
             --top;
-            stack[top - 1] = binary(s.op, stack[top - 1], stack[top]);
+            stack[top - 1] = pformula_program::binary(s.op, stack[top - 1], stack[top]);
             break;
         }
     }
@@ -154,14 +154,14 @@ void PFormulaProgram::evaluateBlock(const float* const inputs[3], float* out, si
                     a[i] = a[i] == 0.0 ? 1.0 : 0.0;
                 break;
             case Op::Function1: {
-                const Function1 f = kFunctions1[s.index];
+                const pformula_program::Function1 f = pformula_program::kFunctions1[s.index];
                 for (size_t i = 0; i < m; ++i)
                     a[i] = f(a[i]);
                 break;
             }
             case Op::Registered:
                 for (size_t i = 0; i < m; ++i)
-                    a[i] = callRegistered(s.index, a[i], functions, context);
+                    a[i] = pformula_program::callRegistered(s.index, a[i], functions, context);
                 break;
             default: {
                 --top;
@@ -187,14 +187,14 @@ void PFormulaProgram::evaluateBlock(const float* const inputs[3], float* out, si
                         l[i] /= r[i];
                     break;
                 case Op::Function2: {
-                    const Function2 f = kFunctions2[s.index];
+                    const pformula_program::Function2 f = pformula_program::kFunctions2[s.index];
                     for (size_t i = 0; i < m; ++i)
                         l[i] = f(l[i], r[i]);
                     break;
                 }
                 default:
                     for (size_t i = 0; i < m; ++i)
-                        l[i] = binary(s.op, l[i], r[i]);
+                        l[i] = pformula_program::binary(s.op, l[i], r[i]);
                     break;
                 }
                 break;
@@ -202,7 +202,7 @@ void PFormulaProgram::evaluateBlock(const float* const inputs[3], float* out, si
             }
         }
         for (size_t i = 0; i < m; ++i)
-            out[base + i] = top > 0 ? toFloat(columns[i]) : 0.0f;
+            out[base + i] = top > 0 ? singlePrecision(columns[i]) : 0.0f;
     }
 }
 

@@ -54,6 +54,11 @@ public:
     void evaluateBlock(const float* const inputs[3], float* out, size_t n,
                        std::span<const PFormulaFunction> functions, void* context);
 
+    // v in single precision, as both evaluations take their variables and
+    // the block one gives its results; values beyond its range become
+    // infinities (a plain conversion of them is undefined).
+    static float singlePrecision(double v);
+
     const std::vector<Step>& steps() const { return steps_; }
     size_t depth() const { return depth_; }
     // Whether the program calls registered function k.

@@ -12,7 +12,7 @@
 
 namespace tarvik {
 
-namespace {
+namespace lfsr_gui {
 
 int intValue(const LFSR& module, int id)
 {
@@ -22,7 +22,7 @@ int intValue(const LFSR& module, int id)
     return value;
 }
 
-} // namespace
+} // namespace lfsr_gui
 
 wxBEGIN_EVENT_TABLE(LFSRCanvas, wxPanel)
     EVT_PAINT(LFSRCanvas::onPaint)
@@ -57,7 +57,7 @@ void LFSRCanvas::onPaint(wxPaintEvent& event)
     dc.SetPen(*wxBLACK_PEN);
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
-    const int length = intValue(module, LFSR::Length);
+    const int length = lfsr_gui::intValue(module, LFSR::Length);
     for (int i = 0; i < LFSR::kBits; ++i) {
         const int x = kLeft + kCell * i;
         if (i < length) {
@@ -120,14 +120,14 @@ LFSRGUI::LFSRGUI(LFSR& lfsr, wxWindow* parent, GUIContainer* window) : Contained
     length = new Choice(this, lengthId);
     for (int n = 1; n <= LFSR::kBits; ++n)
         length->Append(wxString::Format("%d", n));
-    length->SetSelection(intValue(module, LFSR::Length) - 1);
+    length->SetSelection(lfsr_gui::intValue(module, LFSR::Length) - 1);
     length->listener = this;
     controls->Add(length, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     controls->Add(label(LFSR::Direction), 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     direction = new Choice(this, directionId);
     direction->Append(_("Right"));
     direction->Append(_("Left"));
-    direction->SetSelection(intValue(module, LFSR::Direction));
+    direction->SetSelection(lfsr_gui::intValue(module, LFSR::Direction));
     direction->listener = this;
     controls->Add(direction, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     top->Add(controls, 1, wxEXPAND | wxALL, 5);
@@ -162,9 +162,9 @@ void LFSRGUI::parametersChanged(const std::set<int>& ids)
     bool repaint = false;
     for (int id : ids) {
         if (id == LFSR::Direction) {
-            direction->SetSelection(intValue(module, LFSR::Direction));
+            direction->SetSelection(lfsr_gui::intValue(module, LFSR::Direction));
         } else if (id == LFSR::Length) {
-            length->SetSelection(intValue(module, LFSR::Length) - 1);
+            length->SetSelection(lfsr_gui::intValue(module, LFSR::Length) - 1);
             repaint = true;
         } else if (id >= 0 && id < LFSR::kBits) {
             repaint = true;

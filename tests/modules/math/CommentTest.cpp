@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace tarvik {
-namespace {
+namespace comment_test {
 
 // A new comment has no pins and an empty text, keeps presets, works offline
 // and step by step, and offers neither MIDI learn, the processing mode nor
@@ -63,5 +63,5 @@ TEST(CommentModule, CommentSetTakesAStringOnly)
     EXPECT_FALSE(c.getOSCMethodHelp("function_set", help));
 }
 
-} // namespace
+} // namespace comment_test
 } // namespace tarvik

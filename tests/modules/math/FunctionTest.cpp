@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace tarvik {
-namespace {
+namespace function_test {
 
 using test::LogCapture;
 using test::ModuleBench;
@@ -269,5 +269,5 @@ TEST(FunctionModule, DiscreteFormsAnswerEveryInstantOfTheirInputs)
 }
 #endif
 
-} // namespace
+} // namespace function_test
 } // namespace tarvik

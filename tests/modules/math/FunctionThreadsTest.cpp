@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tarvik {
-namespace {
+namespace function_threads_test {
 
 // Formulas compiled one after the other on this (GUI) thread while another
 // thread processes blocks without pause: every block shows one whole
@@ -56,5 +56,5 @@ TEST(FunctionModuleThreads, RecompilingWhileProcessingSwapsWholeFormulas)
     EXPECT_GT(blocks.load(), 0);
 }
 
-} // namespace
+} // namespace function_threads_test
 } // namespace tarvik

@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace tarvik {
-namespace {
+namespace lfsr_test {
 
 using test::ModuleBench;
 
@@ -180,5 +180,5 @@ TEST(LFSRModule, BlocksAndStepsAgree)
     ModuleBench::runBoth(blocks, steps, 8);
 }
 
-} // namespace
+} // namespace lfsr_test
 } // namespace tarvik

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace tarvik {
-namespace {
+namespace pformula_library_test {
 
 double formulaValue(const PFormulaLibrary& library, const std::string& text, double x, double y, double z,
                     std::span<const PFormulaFunction> functions = {}, void* context = nullptr)
@@ -194,5 +194,5 @@ TEST(PFormulaLibrary, BlockEvaluationMatchesSampleEvaluation)
     EXPECT_EQ(out, (std::vector<float>{INFINITY, -INFINITY, 8, 27}));
 }
 
-} // namespace
+} // namespace pformula_library_test
 } // namespace tarvik

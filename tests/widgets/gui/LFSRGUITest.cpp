@@ -8,7 +8,7 @@
 #include "modules/math/LFSR.h"
 
 namespace tarvik::test {
-namespace {
+namespace lfsr_gui_test {
 
 using LFSRGUITest = GuiTest;
 
@@ -100,5 +100,5 @@ TEST_F(LFSRGUITest, ClicksFindTheirCellByX)
         EXPECT_EQ(LFSRCanvas::cellAt(c.x), c.cell) << c.x;
 }
 
-} // namespace
+} // namespace lfsr_gui_test
 } // namespace tarvik::test
