@@ -1,5 +1,6 @@
 #include "modules/math/NodletFunction.h"
 
+#include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace function_threads_test {
 // that).
 TEST(FunctionModuleThreads, RecompilingWhileProcessingSwapsWholeFormulas)
 {
+    test::LogCapture quiet;
     test::ModuleBench bench(48000, 64);
     NodletFunction& f = bench.load(new NodletFunction(0));
     bench.runModuleCommands();

@@ -88,6 +88,28 @@ TEST_F(LFSRGUITest, CellsAndChoicesEditTheRegistersParameters)
     EXPECT_FALSE(screenshot(window, "lfsr-panel").empty());
 }
 
+// The window goes while the button is held on the cells: no capture is
+// left behind.
+TEST_F(LFSRGUITest, ClosingTheWindowWhileCapturedReleasesTheMouse)
+{
+    ModuleBench bench;
+    auto& lfsr = bench.load(new LFSR);
+    lfsr.showGUI(ModuleWindow::handleOf(frame));
+    auto* window = dynamic_cast<ModuleWindow*>(lfsr.getWindow());
+    ASSERT_NE(window, nullptr);
+    auto* panel = dynamic_cast<LFSRGUI*>(window->getPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    LFSRCanvas* canvas = panel->canvas();
+    mouseDown(canvas, wxPoint(630, 10));
+    ASSERT_TRUE(waitUntil([&] { return canvas->HasCapture(); }));
+    EXPECT_FALSE(tapOn(lfsr, 31));
+    lfsr.closeGUI();
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    mouseUp(frame);
+    pump(50);
+}
+
 // x decides the cell: 0..23 cell 0, 24..42 cell 1, 612 cell 31; nothing from
 // 613 on, nor past 640; negative x counts as 0.
 TEST_F(LFSRGUITest, ClicksFindTheirCellByX)
