@@ -364,7 +364,7 @@ PFormulaLibrary::Result PFormulaLibrary::translate(std::string_view text, std::s
         result.error = parser.error;
         return result;
     }
-    result.program = std::make_unique<PFormulaProgram>(std::move(parser.steps), parser.maxDepth);
+    result.program.reset(new PFormulaProgram(std::move(parser.steps), parser.maxDepth));
     return result;
 }
 

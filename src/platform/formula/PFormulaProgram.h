@@ -43,8 +43,6 @@ public:
     // Samples evaluateBlock works on per pass.
     static constexpr size_t kChunk = 32;
 
-    PFormulaProgram(std::vector<Step> steps, size_t depth);
-
     // The value at (x, y, z).
     double evaluate(double x, double y, double z, std::span<const PFormulaFunction> functions,
                     void* context) const;
@@ -71,6 +69,11 @@ public:
     static const char* const kFunction2Names[kFunction2Count];
 
 private:
+    // Only the compiler makes programs: it has checked every step's operands
+    // and the depth, which evaluation relies on.
+    friend class PFormulaLibrary;
+    PFormulaProgram(std::vector<Step> steps, size_t depth);
+
     std::vector<Step> steps_;
     size_t depth_;
     std::vector<double> columns_;  // depth_ columns of kChunk values
