@@ -3,6 +3,7 @@
 
 #include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
+#include "support/ScriptedRandom.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,104 @@ TEST(ToneGenerator, BadFrequenciesStayInsideTheTables)
         // From the reset on, the tone is a fresh one's, one step along.
         for (size_t i = 0; i < 63; ++i)
             ASSERT_EQ(bench.output(0)[64 + i], fresh[i]) << i;
+    }
+}
+
+// While the band-limited output is silenced (frequency 0, amplitude 0 or
+// NaN) the player stands still and a reset is ignored; the plain path
+// resets even above the Nyquist frequency.
+TEST(ToneGenerator, SilencedBandLimitedPlayerHoldsItsPhase)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double frequency, amplitude;
+    } cases[] = {{0, 1}, {1000, 0}, {1000, nan}, {-30000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frequency << " " << c.amplitude);
+        ModuleBench bench(kRate, 64);
+        ToneGenerator& osc = bench.load(new ToneGenerator);
+        bench.setParameter(ToneGenerator::WaveType, ToneGenerator::Saw);
+        std::vector<Sample> f(128, 1000), a(128, 1), reset(128, 0);
+        for (size_t i = 64; i < 128; ++i) {
+            f[i] = static_cast<Sample>(c.frequency);
+            a[i] = static_cast<Sample>(c.amplitude);
+        }
+        reset[70] = 1;
+        bench.setInput(ToneGenerator::Frequency, f);
+        bench.setInput(ToneGenerator::Amplitude, a);
+        bench.setInput(ToneGenerator::PhaseReset, reset);
+        bench.runBlocks(1);
+        const double phase = osc.player(SawSet).phase;
+        EXPECT_NE(phase, 0.0);
+        bench.runBlocks(1);
+        EXPECT_EQ(osc.player(SawSet).phase, phase);
+        for (size_t i = 64; i < 128; ++i)
+            ASSERT_EQ(bench.output(0)[i], 0) << i;
+    }
+    ModuleBench plain(kRate, 64);
+    plain.load(new ToneGenerator);
+    plain.setParameter(ToneGenerator::WaveType, ToneGenerator::Saw);
+    plain.setParameter(ToneGenerator::BandLimited, 0);
+    std::vector<Sample> f(64, 1000), reset(64, 0);
+    f[10] = 30000;
+    reset[10] = 1;
+    plain.setInput(ToneGenerator::Frequency, f);
+    plain.setInput(ToneGenerator::PhaseReset, reset);
+    plain.setInputConstant(ToneGenerator::Amplitude, 1);
+    plain.runBlocks(1);
+    const std::vector<Sample> fresh = render(ToneGenerator::Saw, false, 1000, 64);
+    EXPECT_EQ(plain.output(0)[10], 0);
+    EXPECT_EQ(plain.output(0)[11], fresh[0]);
+}
+
+// After a reset the band-limited triangle, like the plain one, starts at
+// zero and rises; after a stop every wave plays as a new module's.
+TEST(ToneGenerator, ResetAndStopStartTheWavesAfresh)
+{
+    for (bool bandLimited : {false, true}) {
+        SCOPED_TRACE(bandLimited);
+        const std::vector<Sample> y = render(ToneGenerator::Triangular, bandLimited, 100, 64);
+        EXPECT_NEAR(y[0], 0.0, 0.02);
+        EXPECT_GT(y[5], y[0]);
+        EXPECT_GT(y[10], y[5]);
+    }
+    for (int wave : {0, 1, 2, 3, 5})
+        for (bool bandLimited : {false, true}) {
+            SCOPED_TRACE(testing::Message() << wave << " " << bandLimited);
+            ModuleBench bench(kRate, 256);
+            ToneGenerator& osc = bench.load(new ToneGenerator);
+            bench.setParameter(ToneGenerator::WaveType, wave);
+            bench.setParameter(ToneGenerator::BandLimited, bandLimited);
+            bench.setInputConstant(ToneGenerator::Frequency, 1000);
+            bench.setInputConstant(ToneGenerator::Amplitude, 1);
+            bench.runBlocks(1);
+            osc.stop();
+            osc.start();
+            bench.clearOutputs();
+            bench.runBlocks(1);
+            EXPECT_EQ(bench.output(0), render(wave, bandLimited, 1000, 256));
+        }
+}
+
+// Noise takes only the amplitude: each sample is a draw scaled to -1..1,
+// rounded to single precision, times the amplitude, on both paths.
+TEST(ToneGenerator, NoiseIsScaledDrawsTimesTheAmplitude)
+{
+    for (bool steps : {false, true}) {
+        SCOPED_TRACE(steps);
+        test::ScriptedRandom draws({0, 2147483647, 1073741824, 123456789});
+        ModuleBench bench(kRate, 64);
+        bench.load(new ToneGenerator);
+        bench.setParameter(ToneGenerator::WaveType, ToneGenerator::Noise);
+        bench.setInputConstant(ToneGenerator::Frequency, 1000);
+        bench.setInputConstant(ToneGenerator::PhaseReset, 1);
+        bench.setInputConstant(ToneGenerator::Amplitude, 0.5f);
+        if (steps)
+            bench.runSamples(64);
+        else
+            bench.runBlocks(1);
+        for (size_t i = 0; i < 64; ++i)
+            ASSERT_EQ(bench.output(0)[i], static_cast<Sample>(static_cast<float>(draws.bipolar(i)) * Sample(0.5))) << i;
     }
 }
 
