@@ -4,7 +4,7 @@
 
 namespace tarvik {
 
-namespace {
+namespace time_domain_convolver {
 
 // y[0 .. 2h) = the linear convolution of x[0 .. h) and k[0 .. h).
 void convolveHalves(const Sample* x, const Sample* k, Sample* y, uint32_t h)
@@ -18,7 +18,7 @@ void convolveHalves(const Sample* x, const Sample* k, Sample* y, uint32_t h)
     }
 }
 
-} // namespace
+} // namespace time_domain_convolver
 
 TimeDomainConvolver::TimeDomainConvolver()
 {
@@ -35,8 +35,8 @@ void TimeDomainConvolver::process()
         return;
     const Sample* x = in(Signal);
     const Sample* k = in(Kernel);
-    convolveHalves(x, k, out(FirstHalves), h);
-    convolveHalves(x + h, k + h, out(SecondHalves), h);
+    time_domain_convolver::convolveHalves(x, k, out(FirstHalves), h);
+    time_domain_convolver::convolveHalves(x + h, k + h, out(SecondHalves), h);
 }
 
 } // namespace tarvik

@@ -10,7 +10,7 @@
 
 namespace tarvik {
 
-namespace {
+namespace tone_generator {
 
 constexpr double kTableSize = SharedTables::kSmallSize;
 
@@ -39,7 +39,7 @@ bool silentAmplitude(double a)
     return a == 0.0 || std::isnan(a);
 }
 
-} // namespace
+} // namespace tone_generator
 
 ToneGenerator::ToneGenerator()
 {
@@ -104,17 +104,17 @@ ToneGenerator::Path ToneGenerator::path(int32_t& wave) const
         return Path::Noise;
     if (!param(BandLimited).flag() || wave == Sine || wave == Ramp)
         return Path::Plain;
-    return players_[static_cast<size_t>(setOfWave(wave))].set ? Path::BandLimited : Path::Plain;
+    return players_[static_cast<size_t>(tone_generator::setOfWave(wave))].set ? Path::BandLimited : Path::Plain;
 }
 
 double ToneGenerator::plainSample(const BasicWaveTable& table, double advance, double a, double r, double o)
 {
     if (r == 1.0)
         plainPhase_ = 0.0;
-    plainPhase_ = wrapToTable(plainPhase_ + advance);
-    double m = wrapToTable(plainPhase_ + o * kTableSize);
+    plainPhase_ = tone_generator::wrapToTable(plainPhase_ + advance);
+    double m = tone_generator::wrapToTable(plainPhase_ + o * tone_generator::kTableSize);
     // A phase that is not a number reads point 0 until a reset.
-    if (!(m >= 0.0 && m < kTableSize))
+    if (!(m >= 0.0 && m < tone_generator::kTableSize))
         m = 0.0;
     const auto k = static_cast<size_t>(m);
     return (table[k].value + (m - static_cast<double>(k)) * table[k].step) * a;
@@ -151,12 +151,12 @@ void ToneGenerator::process()
         return;
     }
     case Path::BandLimited: {
-        WavetablePlayer& player = players_[static_cast<size_t>(setOfWave(wave))];
+        WavetablePlayer& player = players_[static_cast<size_t>(tone_generator::setOfWave(wave))];
         const double halfRate = dspInfo->nyquist;
         const double period = dspInfo->samplePeriod;
         for (uint32_t i = 0; i < n; ++i) {
             const double magnitude = std::fabs(static_cast<double>(f[i]));
-            if (!(magnitude > 0.0 && magnitude < halfRate) || silentAmplitude(a[i])) {
+            if (!(magnitude > 0.0 && magnitude < halfRate) || tone_generator::silentAmplitude(a[i])) {
                 y[i] = 0;
                 continue;
             }
@@ -182,15 +182,17 @@ void ToneGenerator::processSample()
         y = static_cast<Sample>(plainSample(table, f * static_cast<double>(dspInfo->tableIncrement512), a, r, o));
         return;
     }
-    case Path::BandLimited:
+    case Path::BandLimited: {
         // Only frequencies above 0 play here: a negative or NaN one would
         // read below the first table.
-        if (!(f > 0.0 && f <= dspInfo->nyquist) || silentAmplitude(a)) {
+        if (!(f > 0.0 && f <= dspInfo->nyquist) || tone_generator::silentAmplitude(a)) {
             y = 0;
             return;
         }
-        y = static_cast<Sample>(players_[static_cast<size_t>(setOfWave(wave))].step(f * dspInfo->samplePeriod, r, o) * a);
+        WavetablePlayer& player = players_[static_cast<size_t>(tone_generator::setOfWave(wave))];
+        y = static_cast<Sample>(player.step(f * dspInfo->samplePeriod, r, o) * a);
         return;
+    }
     }
 }
 

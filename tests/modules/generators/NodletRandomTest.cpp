@@ -44,7 +44,8 @@ TEST(NodletRandom, HoldsEachDrawForTheHoldLength)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.steps << " " << c.frequency << " " << c.amplitude);
         ScriptedRandom draws(kDraws);
-        const std::vector<Sample> y = run(c.steps, std::vector<Sample>(256, Sample(c.frequency)), c.amplitude, false, 256);
+        const std::vector<Sample> frequency(256, Sample(c.frequency));
+        const std::vector<Sample> y = run(c.steps, frequency, c.amplitude, false, 256);
         for (size_t i = 0; i < 256; ++i) {
             const double expected = i < 48 ? 0.0 : draws.bipolar(i / 48 - 1) * c.amplitude;
             ASSERT_EQ(y[i], static_cast<Sample>(expected)) << i;
