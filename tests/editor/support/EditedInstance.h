@@ -3,9 +3,9 @@
 #include "editor/commands/history/EditHistory.h"
 #include "engine/NodletInstance.h"
 #include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,7 +16,7 @@ namespace tarvik::test {
 // from folder. document is set to the instance's document (also when a later
 // new or opened patch replaces it).
 inline std::unique_ptr<NodletInstance> makeEditedInstance(NodletDocument*& document,
-                                                          const std::filesystem::path& folder,
+                                                          const ScratchFolder& folder,
                                                           int32_t blockSize = 512)
 {
     InstanceServices services;
