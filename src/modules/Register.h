@@ -24,5 +24,8 @@ void registerAdapterModules();
 #ifdef NODLET_DISCRETE
 void registerDiscreteModules();
 #endif
+// Clocks, gate dividers and sequencers, staged envelopes and their kin
+// (modules/generators/RegisterClocks.cpp).
+void registerClockAndEnvelopeModules();
 
 } // namespace tarvik
