@@ -171,6 +171,16 @@ EnvelopeMachine::Output EnvelopeMachine::step(bool gate, bool retrig, const doub
     }
 }
 
+void EnvelopeMachine::run(const DSPInfo& dsp, const Sample* gate, const Sample* retrigger, Sample* value,
+                          Sample* activity, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; ++k) {
+        const Output o = step(gate[k] == Sample(1), retrigger[k] == Sample(1), dsp.fadeTable, dsp.fadeLength);
+        value[k] = static_cast<Sample>(o.value);
+        activity[k] = static_cast<Sample>(o.activity);
+    }
+}
+
 // --- parameter envelopes -------------------------------------------------
 
 ParameterEnvelope::ParameterEnvelope(bool withHold) : machine_(withHold)
@@ -256,26 +266,15 @@ void ParameterEnvelope::dspInfoChanged()
 void ParameterEnvelope::process()
 {
     takeChanges();
-    const uint32_t n = blockSize();
-    const Sample* gate = in(GateIn);
-    const Sample* retrigger = in(RetriggerIn);
-    Sample* y = out(EnvelopeOut);
-    Sample* active = out(ActivityOut);
-    for (uint32_t k = 0; k < n; ++k) {
-        const auto o = machine_.step(gate[k] == Sample(1), retrigger[k] == Sample(1), dspInfo->fadeTable,
-                                     dspInfo->fadeLength);
-        y[k] = static_cast<Sample>(o.value);
-        active[k] = static_cast<Sample>(o.activity);
-    }
+    machine_.run(*dspInfo, in(GateIn), in(RetriggerIn), out(EnvelopeOut), out(ActivityOut), blockSize());
 }
 
 void ParameterEnvelope::processSample()
 {
     takeChanges();
-    const auto o = machine_.step(stepIn(GateIn) == Sample(1), stepIn(RetriggerIn) == Sample(1), dspInfo->fadeTable,
-                                 dspInfo->fadeLength);
-    stepOut(EnvelopeOut) = static_cast<Sample>(o.value);
-    stepOut(ActivityOut) = static_cast<Sample>(o.activity);
+    const Sample gate = stepIn(GateIn);
+    const Sample retrigger = stepIn(RetriggerIn);
+    machine_.run(*dspInfo, &gate, &retrigger, &stepOut(EnvelopeOut), &stepOut(ActivityOut), 1);
 }
 
 // --- input envelopes -----------------------------------------------------
@@ -327,17 +326,7 @@ void InputEnvelope::process()
     for (int pin = 0; pin < gatePin(); ++pin)
         first[pin] = in(pin)[0];
     machine_.stages = fromInputs(first);
-    const uint32_t n = blockSize();
-    const Sample* gate = in(gatePin());
-    const Sample* retrigger = in(gatePin() + 1);
-    Sample* y = out(EnvelopeOut);
-    Sample* active = out(ActivityOut);
-    for (uint32_t k = 0; k < n; ++k) {
-        const auto o = machine_.step(gate[k] == Sample(1), retrigger[k] == Sample(1), dspInfo->fadeTable,
-                                     dspInfo->fadeLength);
-        y[k] = static_cast<Sample>(o.value);
-        active[k] = static_cast<Sample>(o.activity);
-    }
+    machine_.run(*dspInfo, in(gatePin()), in(gatePin() + 1), out(EnvelopeOut), out(ActivityOut), blockSize());
 }
 
 void InputEnvelope::processSample()
@@ -347,10 +336,9 @@ void InputEnvelope::processSample()
     for (int pin = 0; pin < gatePin(); ++pin)
         now[pin] = stepIn(pin);
     machine_.stages = fromInputs(now);
-    const auto o = machine_.step(stepIn(gatePin()) == Sample(1), stepIn(gatePin() + 1) == Sample(1),
-                                 dspInfo->fadeTable, dspInfo->fadeLength);
-    stepOut(EnvelopeOut) = static_cast<Sample>(o.value);
-    stepOut(ActivityOut) = static_cast<Sample>(o.activity);
+    const Sample gate = stepIn(gatePin());
+    const Sample retrigger = stepIn(gatePin() + 1);
+    machine_.run(*dspInfo, &gate, &retrigger, &stepOut(EnvelopeOut), &stepOut(ActivityOut), 1);
 }
 
 } // namespace tarvik

@@ -6,6 +6,8 @@
 
 namespace tarvik {
 
+class DSPInfo;
+
 // Stage lengths and steps of a linear (A)(H)DSR envelope. A stage shorter
 // than one sample passes in one step.
 struct EnvelopeStages {
@@ -44,6 +46,9 @@ public:
     };
     // One sample.
     Output step(bool gate, bool retrigger, const double* fadeTable, uint32_t fadeLength);
+    // n samples: gate and retrigger open at exactly 1.0.
+    void run(const DSPInfo& dsp, const Sample* gate, const Sample* retrigger, Sample* value, Sample* activity,
+             uint32_t n);
     void reset();
 
     EnvelopeStages stages;
