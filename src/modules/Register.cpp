@@ -20,6 +20,7 @@ void registerBuiltinModules()
     registerDiscreteModules();
 #endif
     registerFormulaModules();
+    registerClockAndEnvelopeModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -27,5 +27,8 @@ void registerDiscreteModules();
 #endif
 // The formula, comment and shift-register modules (math/RegisterFormula.cpp).
 void registerFormulaModules();
+// Clocks, gate dividers and sequencers, staged envelopes and their kin
+// (modules/generators/RegisterClocks.cpp).
+void registerClockAndEnvelopeModules();
 
 } // namespace tarvik
