@@ -1,5 +1,6 @@
 #include "devices/rewire/ReWireDevice.h"
 
+#include "devices/rewire/ReWireDeviceSettings.h"
 #include "devices/rewire/ReWireLibrary.h"
 #include "devices/rewire/ReWireManager.h"
 #include "model/context/DSPInfo.h"
@@ -7,7 +8,6 @@
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSourceManager.h"
 #include "platform/hosttime/PHostTime.h"
-#include "platform/preferences/Settings.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -27,11 +27,6 @@ constexpr size_t kMIDIOutputReserve = 512;
 const ReWireLibrary::EntryPoints& library()
 {
     return ReWireLibrary::shared().entry();
-}
-
-std::string settingKey(const std::string& device, const char* item)
-{
-    return "ReWireDevices" + setting::Separator + device + setting::Separator + item;
 }
 
 std::string boundedText(const char* text, size_t bytes)
@@ -58,16 +53,8 @@ ReWireDevice::ReWireDevice(const std::string& type, int32_t index, const ReWireD
     assignName(deviceName_);
 
     const int32_t deviceChannels = int32_t(info_.channelCount);
-    int32_t audio = deviceChannels;
-    readConfigIntValue(settingKey(deviceName_, "AudioChannels"), audio);
-    if (audio < 1 || audio > deviceChannels)
-        audio = deviceChannels;
-    int32_t midi = 2;
-    readConfigIntValue(settingKey(deviceName_, "MIDIChannels"), midi);
-    if (midi < 0 || midi > int32_t(kMaxMIDIPorts))
-        midi = 0;
-    int32_t launch = 1;
-    readConfigIntValue(settingKey(deviceName_, "AutoLaunch"), launch);
+    const ReWireDeviceSettings settings = ReWireDeviceSettings::read(deviceName_, deviceChannels);
+    const int32_t audio = settings.audioChannels, midi = settings.midiPorts, launch = settings.autoLaunch;
     audioChannels_ = uint32_t(audio);
     midiPorts_ = uint32_t(midi);
     autoLaunch_ = launch == 1;
