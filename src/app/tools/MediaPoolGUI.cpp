@@ -56,19 +56,11 @@ int wxCALLBACK compareDescending(wxIntPtr first, wxIntPtr second, wxIntPtr colum
     return -compareAscending(first, second, column);
 }
 
-std::vector<std::string> toPaths(const wxArrayString& names)
-{
-    std::vector<std::string> paths;
-    for (const wxString& name : names)
-        paths.push_back(name.utf8_string());
-    return paths;
-}
-
 class MediaPoolDropTarget : public wxFileDropTarget {
 public:
     bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
     {
-        MediaPoolGUI::dropFiles(toPaths(names));
+        MediaPoolGUI::dropFiles(MediaFileDialog::toPaths(names));
         return true;
     }
 };
