@@ -358,11 +358,11 @@ void CatalogGUI::onItemSelected(wxListEvent& event)
 void CatalogGUI::onItemDeselected(wxListEvent& event)
 {
     if (event.GetId() == LocalListId) {
-        if (local_->GetSelectedItemCount() == 0)
+        if (selectedRows(local_).empty())
             remove_->Enable(false);
         return;
     }
-    if (remote_->GetSelectedItemCount() == 0) {
+    if (selectedRows(remote_).empty()) {
         download_->Enable(false);
         upgrade_->Enable(false);
         description_->SetLabel(wxString());

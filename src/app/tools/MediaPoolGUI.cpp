@@ -119,7 +119,7 @@ void MediaPoolGUI::buildGUI()
     sizer->AddGrowableRow(0);
     sizer->AddGrowableCol(0);
     sizer->SetMinSize(400, 200);
-    notebook_ = new wxNotebook(panel, NotebookId, wxDefaultPosition, wxSize(650, 250), 0, "notebook");
+    notebook_ = new wxNotebook(panel, NotebookId, wxDefaultPosition, wxDefaultSize, 0, "notebook");
     notebook_->SetFont(GuiFonts::smallSystemFont());
     lists_[MediaPool::Audio] = makeList(AudioListId, kAudioColumns, sortDescending_[MediaPool::Audio]);
     lists_[MediaPool::MIDI] = makeList(MIDIListId, kMIDIColumns, sortDescending_[MediaPool::MIDI]);
@@ -378,7 +378,7 @@ void MediaPoolGUI::onItemSelected(wxListEvent& event)
 void MediaPoolGUI::onItemDeselected(wxListEvent& event)
 {
     wxListCtrl* target = list(kindOfList(event.GetId()));
-    if (target && target->GetSelectedItemCount() == 0) {
+    if (target && firstSelected(target) == -1) {
         removeButton_->Enable(false);
         viewButton_->Enable(false);
     }
@@ -387,7 +387,7 @@ void MediaPoolGUI::onItemDeselected(wxListEvent& event)
 void MediaPoolGUI::updateButtons()
 {
     const int kind = currentKind();
-    const bool selected = lists_[kind]->GetSelectedItemCount() > 0;
+    const bool selected = firstSelected(lists_[kind]) != -1;
     removeButton_->Enable(selected);
     viewButton_->Enable(selected && kind == MediaPool::Audio);
 }
