@@ -33,7 +33,7 @@ namespace {
 
 // The download's progress as the transfer's thread reports it, read by the
 // GUI thread's loop; the loop's cancel goes back the same way.
-class ProgressRelay : public DownloadListener {
+class CatalogProgressRelay : public DownloadListener {
 public:
     bool downloadProgress(int64_t receivedBytes, int64_t totalBytes) override
     {
@@ -57,7 +57,7 @@ public:
     std::atomic<bool> cancelled{false};
 };
 
-std::vector<long> selectedRows(wxListCtrl* list)
+std::vector<long> catalogSelectedRows(wxListCtrl* list)
 {
     std::vector<long> rows;
     for (long item = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item != -1;
@@ -66,7 +66,7 @@ std::vector<long> selectedRows(wxListCtrl* list)
     return rows;
 }
 
-wxString utf8(const std::string& text)
+wxString catalogText(const std::string& text)
 {
     return wxString::FromUTF8(text);
 }
@@ -189,16 +189,16 @@ void CatalogGUI::refreshLists()
     local_->DeleteAllItems();
     long row = 0;
     for (const CatalogLists::Row& entry : lists_.remoteRows()) {
-        remote_->InsertItem(row, utf8(entry.name));
-        remote_->SetItem(row, 1, utf8(entry.version));
+        remote_->InsertItem(row, catalogText(entry.name));
+        remote_->SetItem(row, 1, catalogText(entry.version));
         remote_->SetItemData(row, long(entry.number));
         ++row;
     }
     row = 0;
     for (const CatalogEntry& entry : library->getCatalog()) {
-        local_->InsertItem(row, utf8(entry.name));
-        local_->SetItem(row, 1, utf8(CatalogLists::versionText(entry)));
-        local_->SetItem(row, 2, utf8(entry.author));
+        local_->InsertItem(row, catalogText(entry.name));
+        local_->SetItem(row, 1, catalogText(CatalogLists::versionText(entry)));
+        local_->SetItem(row, 2, catalogText(entry.author));
         local_->SetItemData(row, row);
         ++row;
     }
@@ -235,7 +235,7 @@ void CatalogGUI::setRemoteCatalog()
     std::string url;
     readConfigStringValue("Catalog.URL", url);
     SelectedTextEntryDialog dialog(this, _("New URL (set to an empty string to use the default catalog):"),
-                                   _("Change Catalog URL"), utf8(url));
+                                   _("Change Catalog URL"), catalogText(url));
     if (dialog.ShowModal() == wxID_OK)
         writeConfigStringValue("Catalog.URL", dialog.value.utf8_string());
 }
@@ -246,7 +246,7 @@ void CatalogGUI::downloadSelected()
     // The entries are taken before the first download: rows and lists move
     // only when the loop is done.
     std::vector<CatalogEntry> chosen;
-    for (long row : selectedRows(remote_))
+    for (long row : catalogSelectedRows(remote_))
         if (const CatalogEntry* entry = lists_.entryForRow(uint32_t(remote_->GetItemData(row))))
             chosen.push_back(*entry);
     bool any = false;
@@ -269,8 +269,8 @@ bool CatalogGUI::downloadGroup(const CatalogEntry& entry)
                                 UserMessenger::ButtonCancel, true))
         return false;
 
-    ProgressRelay relay;
-    auto progress = std::make_unique<wxwxProgressDialog>(_("Progress"), _("Downloading: ") + utf8(entry.name), 100,
+    CatalogProgressRelay relay;
+    auto progress = std::make_unique<wxwxProgressDialog>(_("Progress"), _("Downloading: ") + catalogText(entry.name), 100,
                                                          wxwxProgressDialog::AppModal | wxwxProgressDialog::AutoHide);
     progress->Show();
     progress->Raise();
@@ -300,7 +300,7 @@ void CatalogGUI::removeSelected()
     busy_ = true;
     GroupFactory* library = GroupFactory::instance();
     std::vector<CatalogEntry> chosen;
-    for (long row : selectedRows(local_)) {
+    for (long row : catalogSelectedRows(local_)) {
         const auto index = size_t(local_->GetItemData(row));
         if (index < library->getCatalog().size())
             chosen.push_back(library->getCatalog()[index]);
@@ -335,7 +335,7 @@ void CatalogGUI::registryChanged(const std::vector<FactoryEntry>& entries)
 
 void CatalogGUI::showDescription(const CatalogEntry& entry)
 {
-    description_->SetLabel(utf8(CatalogLists::description(entry)));
+    description_->SetLabel(catalogText(CatalogLists::description(entry)));
 }
 
 void CatalogGUI::onItemSelected(wxListEvent& event)
@@ -358,11 +358,11 @@ void CatalogGUI::onItemSelected(wxListEvent& event)
 void CatalogGUI::onItemDeselected(wxListEvent& event)
 {
     if (event.GetId() == LocalListId) {
-        if (selectedRows(local_).empty())
+        if (catalogSelectedRows(local_).empty())
             remove_->Enable(false);
         return;
     }
-    if (selectedRows(remote_).empty()) {
+    if (catalogSelectedRows(remote_).empty()) {
         download_->Enable(false);
         upgrade_->Enable(false);
         description_->SetLabel(wxString());

@@ -28,8 +28,8 @@ namespace {
 
 // The rows behind every list row of every media pool window, by the id the
 // row carries as its data; ids only grow.
-std::map<uint64_t, std::vector<MediaInfoRow>> itemRows;
-uint64_t nextItemId = 0;
+std::map<uint64_t, std::vector<MediaInfoRow>> mediaItemRows;
+uint64_t nextMediaItemId = 0;
 
 const char* const kAudioColumns[] = {"File", "Filename", "Type", "Sample Rate", "Channels", "Encoding",
                                      "Frames", "File Size", "RAM Usage", "BPM", "Time Sig", "Beats", nullptr};
@@ -37,23 +37,23 @@ const char* const kMIDIColumns[] = {"File", "Filename", "Tracks", "Mesures", "Qu
                                     "Mean BPM", nullptr};
 const char* const kPVOCColumns[] = {"File", "Filename", "Sample Rate", "FFT Size", "Number of frames", nullptr};
 
-std::string ramLabelText()
+std::string mediaRamLabel()
 {
     return _("RAM Usage").utf8_string();
 }
 
-int wxCALLBACK compareAscending(wxIntPtr first, wxIntPtr second, wxIntPtr column)
+int wxCALLBACK compareMediaAscending(wxIntPtr first, wxIntPtr second, wxIntPtr column)
 {
-    auto a = itemRows.find(static_cast<uint64_t>(first));
-    auto b = itemRows.find(static_cast<uint64_t>(second));
-    if (a == itemRows.end() || b == itemRows.end())
+    auto a = mediaItemRows.find(static_cast<uint64_t>(first));
+    auto b = mediaItemRows.find(static_cast<uint64_t>(second));
+    if (a == mediaItemRows.end() || b == mediaItemRows.end())
         return 0;
     return MediaPoolListing::compare(a->second, b->second, static_cast<int>(column));
 }
 
-int wxCALLBACK compareDescending(wxIntPtr first, wxIntPtr second, wxIntPtr column)
+int wxCALLBACK compareMediaDescending(wxIntPtr first, wxIntPtr second, wxIntPtr column)
 {
-    return -compareAscending(first, second, column);
+    return -compareMediaAscending(first, second, column);
 }
 
 class MediaPoolDropTarget : public wxFileDropTarget {
@@ -65,7 +65,7 @@ public:
     }
 };
 
-long firstSelected(wxListCtrl* list)
+long firstSelectedMedia(wxListCtrl* list)
 {
     return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
 }
@@ -215,12 +215,12 @@ void MediaPoolGUI::fileAdded(const std::string& path, const std::string&, int32_
     if (rows.empty())
         target->InsertItem(item, wxString::FromUTF8(path));
     if (kind == MediaPool::Audio) {
-        audioRamBytes_ += MediaPoolListing::ramBytes(rows, ramLabelText());
+        audioRamBytes_ += MediaPoolListing::ramBytes(rows, mediaRamLabel());
         updateRAMUsage();
     }
-    itemRows[nextItemId] = std::move(rows);
-    target->SetItemPtrData(item, static_cast<wxUIntPtr>(nextItemId));
-    ++nextItemId;
+    mediaItemRows[nextMediaItemId] = std::move(rows);
+    target->SetItemPtrData(item, static_cast<wxUIntPtr>(nextMediaItemId));
+    ++nextMediaItemId;
     target->EnsureVisible(item);
 }
 
@@ -232,13 +232,13 @@ void MediaPoolGUI::fileRemoved(const std::string& path, const std::string&, int3
     const long item = target->FindItem(-1, wxString::FromUTF8(path));
     if (item == wxNOT_FOUND)
         return;
-    auto rows = itemRows.find(static_cast<uint64_t>(target->GetItemData(item)));
-    if (rows != itemRows.end()) {
+    auto rows = mediaItemRows.find(static_cast<uint64_t>(target->GetItemData(item)));
+    if (rows != mediaItemRows.end()) {
         if (kind == MediaPool::Audio) {
-            audioRamBytes_ -= std::min(audioRamBytes_, MediaPoolListing::ramBytes(rows->second, ramLabelText()));
+            audioRamBytes_ -= std::min(audioRamBytes_, MediaPoolListing::ramBytes(rows->second, mediaRamLabel()));
             updateRAMUsage();
         }
-        itemRows.erase(rows);
+        mediaItemRows.erase(rows);
     }
     target->DeleteItem(item);
     // The waveform window must not keep drawing a file that left the pool.
@@ -296,7 +296,7 @@ void MediaPoolGUI::removeSelected()
 {
     wxListCtrl* target = list(currentKind());
     MediaPool* pool = MediaPool::instance();
-    for (long item = firstSelected(target); item != -1; item = target->GetNextItem(item, wxLIST_NEXT_ALL,
+    for (long item = firstSelectedMedia(target); item != -1; item = target->GetNextItem(item, wxLIST_NEXT_ALL,
                                                                                         wxLIST_STATE_SELECTED)) {
         const std::string path = target->GetItemText(item).utf8_string();
         if (pool->removeFile(path)) {
@@ -331,7 +331,7 @@ void MediaPoolGUI::showInWaveFrame(const std::string& path)
 void MediaPoolGUI::viewWaveform()
 {
     if (!waveViewOpen_) {
-        const long item = firstSelected(lists_[MediaPool::Audio]);
+        const long item = firstSelectedMedia(lists_[MediaPool::Audio]);
         if (item == -1)
             return;
         waveFrame_ = new WaveViewFrame(this, this, wxPoint(200, 200), wxSize(500, 250), std::string(), false);
@@ -378,7 +378,7 @@ void MediaPoolGUI::onItemSelected(wxListEvent& event)
 void MediaPoolGUI::onItemDeselected(wxListEvent& event)
 {
     wxListCtrl* target = list(kindOfList(event.GetId()));
-    if (target && firstSelected(target) == -1) {
+    if (target && firstSelectedMedia(target) == -1) {
         removeButton_->Enable(false);
         viewButton_->Enable(false);
     }
@@ -387,7 +387,7 @@ void MediaPoolGUI::onItemDeselected(wxListEvent& event)
 void MediaPoolGUI::updateButtons()
 {
     const int kind = currentKind();
-    const bool selected = firstSelected(lists_[kind]) != -1;
+    const bool selected = firstSelectedMedia(lists_[kind]) != -1;
     removeButton_->Enable(selected);
     viewButton_->Enable(selected && kind == MediaPool::Audio);
 }
@@ -398,10 +398,10 @@ void MediaPoolGUI::sortColumn(int kind, int column)
     if (!target)
         return;
     bool& descending = sortDescending_[kind][column];
-    for (long item = firstSelected(target); item != -1; item = firstSelected(target))
+    for (long item = firstSelectedMedia(target); item != -1; item = firstSelectedMedia(target))
         target->SetItemState(item, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     updateButtons();
-    target->SortItems(descending ? compareDescending : compareAscending, column);
+    target->SortItems(descending ? compareMediaDescending : compareMediaAscending, column);
     descending = !descending;
 }
 

@@ -8,7 +8,7 @@ namespace tarvik {
 
 namespace {
 
-long toolStyle(wxWindow* parent, long style)
+long toolFrameStyle(wxWindow* parent, long style)
 {
     int32_t floatOnParent = 0;
     readConfigIntValue("Application.floatOnparent", floatOnParent);
@@ -21,7 +21,7 @@ long toolStyle(wxWindow* parent, long style)
 } // namespace
 
 ToolFrame::ToolFrame(wxWindow* parent, const wxString& title, const wxSize& size, long style, const std::string& name)
-    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, size, toolStyle(parent, style), wxString::FromUTF8(name))
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, size, toolFrameStyle(parent, style), wxString::FromUTF8(name))
 {
     FloatingFrames::add(this);
     Bind(wxEVT_CLOSE_WINDOW, &ToolFrame::onCloseRequest, this);

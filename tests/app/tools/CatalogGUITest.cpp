@@ -168,6 +168,26 @@ TEST_F(CatalogGUITest, FetchReportsUpToDateAndFailures)
     window->Destroy();
 }
 
+TEST_F(CatalogGUITest, RemoveAsksAndDeletesTheGroupFile)
+{
+    CatalogGUI* window = open();
+    selectOnly(window->localList(), 0);
+    messages.answer = false;
+    window->removeSelected();
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"Delete this group?: Echo"});
+    EXPECT_TRUE(std::filesystem::exists(echo));
+    EXPECT_EQ(column(window->localList(), 0), std::vector<std::string>{"Echo"});
+
+    messages.answer = true;
+    selectOnly(window->localList(), 0);
+    window->removeSelected();
+    EXPECT_FALSE(std::filesystem::exists(echo));
+    EXPECT_EQ(window->localList()->GetItemCount(), 0);
+    EXPECT_TRUE(GroupFactory::instance()->getCatalog().empty());
+    EXPECT_FALSE(window->removeButton()->IsEnabled());
+    window->Destroy();
+}
+
 TEST_F(CatalogGUITest, OnlyGroupChangesOfTheRegistryRefresh)
 {
     CatalogGUI* window = open();
