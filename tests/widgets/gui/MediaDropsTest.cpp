@@ -88,6 +88,7 @@ protected:
         RUVO::Factory::destroy();
         ASSERT_TRUE(RUVO::Factory::instance()->attachSndfile(Sndfile::kSystemLibrary));
         MediaPool::destroy();
+        MediaPool::instance();
         previous = UserMessenger::installed();
         UserMessenger::install(&messages);
     }
@@ -168,22 +169,14 @@ TEST_F(MediaDropsTest, GenericPanelDropsLoadFilesAndSetTheShortcutsOfTheirKind)
 
 TEST_F(MediaDropsTest, LookupTableDropSetsTheAudioFileOnlyForANewAudioFile)
 {
-    test::ModuleBench bench(48000, 64);
-    auto& table = bench.load(new LookupTable(512));
-    MediaPoolDropTargetLookupTable target(table);
-    // The module's side: the pool's audio files become its choices.
-    struct Choices : MediaPoolUser {
-        explicit Choices(LookupTable& t) : table(t) { MediaPool::instance()->addUser(MediaPool::Audio, this); }
-        ~Choices() override { MediaPool::instance()->removeUser(MediaPool::Audio, this); }
-        void fileAdded(const std::string& path, const std::string& name, int32_t kind) override
-        {
-            table.mediaFileAdded(path, name, kind);
-        }
-        void fileRemoved(const std::string&, const std::string&, int32_t) override {}
-        LookupTable& table;
-    } choices(table);
     const std::string held = wav("held.wav"), fresh = wav("fresh.wav", 512);
     ASSERT_EQ(MediaPool::instance()->loadFile(held), MediaPool::Loaded);
+    test::ModuleBench bench(48000, 64);
+    auto& table = bench.load(new LookupTable(512));
+    // The pool's audio files are the module's choices from the start.
+    EXPECT_EQ(table.getParameter(table.audioFileId())->getChoices(),
+              (std::vector<std::string>{"        None", "held.wav"}));
+    MediaPoolDropTargetLookupTable target(table);
     const std::string before = table.getParameter(table.audioFileId())->getStringValue();
 
     // A file the pool holds already changes nothing.
