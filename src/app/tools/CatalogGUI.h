@@ -47,6 +47,8 @@ public:
     // selected local rows.
     void downloadSelected();
     void removeSelected();
+    // Asks for a new "Catalog.URL" (empty: the default); fetches nothing.
+    void setRemoteCatalog();
 
     // --- FactoryListener ------------------------------------------------------
     void entriesAdded(const std::vector<FactoryEntry>& entries) override { registryChanged(entries); }
@@ -70,7 +72,6 @@ private:
     bool downloadGroup(const CatalogEntry& entry);
     void showDescription(const CatalogEntry& entry);
     void setStatus(const wxString& text);
-    void setRemoteCatalog();
     void onItemSelected(wxListEvent& event);
     void onItemDeselected(wxListEvent& event);
 

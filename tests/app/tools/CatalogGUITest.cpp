@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/dialogs/TextEntryDialog.h"
 
 #include <filesystem>
 
@@ -162,7 +163,19 @@ TEST_F(CatalogGUITest, FetchReportsUpToDateAndFailures)
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(window->status(), "");
 
-    writeConfigStringValue("Catalog.URL", "");
+    // "Set remote catalog" stores what the user typed, empty included.
+    onNextDialog([&](wxDialog* dialog) {
+        auto* entry = dynamic_cast<TextEntryDialog*>(dialog);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->textCtrl->GetValue().utf8_string(), server.url("/nowhere.xml"));
+        screenshot(dialog, "group-manager-catalog-url");
+        entry->textCtrl->SetValue("");
+        key(entry->textCtrl, WXK_RETURN);
+    });
+    window->setRemoteCatalog();
+    std::string stored = "unset";
+    readConfigStringValue("Catalog.URL", stored);
+    EXPECT_EQ(stored, "");
     EXPECT_EQ(CatalogLists::catalogURL().substr(CatalogLists::catalogURL().find("/catalog/")),
               "/catalog/0.9766/catalog.xml");
     window->Destroy();
