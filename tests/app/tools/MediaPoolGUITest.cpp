@@ -6,6 +6,8 @@
 #include <wx/dnd.h>
 #include <wx/notebook.h>
 
+#include <cmath>
+
 namespace tarvik {
 namespace {
 
@@ -19,6 +21,14 @@ protected:
         return window;
     }
     static std::string label(MediaPoolGUI* window) { return window->ramText().utf8_string(); }
+    // Two periods of a loud sine, for a waveform one can see.
+    std::string sine(const std::string& name, int frames)
+    {
+        std::vector<int16_t> samples;
+        for (int i = 0; i < frames; ++i)
+            samples.push_back(int16_t(26000.0 * std::sin(4.0 * 3.141592653589793 * i / frames)));
+        return folder.write(name, test::makeWav(1, 44100, samples));
+    }
 };
 
 TEST_F(MediaPoolGUITest, RowsAndMemoryFollowThePool)
@@ -98,7 +108,7 @@ TEST_F(MediaPoolGUITest, WaveformFollowsTheSelectionAndLeavesWithItsFile)
 {
     MediaPool* pool = MediaPool::instance();
     MediaPoolGUI* window = open();
-    const std::string one = wav("one.wav"), two = wav("two.wav");
+    const std::string one = wav("one.wav"), two = sine("two.wav", 4000);
     ASSERT_EQ(pool->loadFile(one), MediaPool::Loaded);
     ASSERT_EQ(pool->loadFile(two), MediaPool::Loaded);
     // Nothing selected: the button does nothing.
