@@ -105,16 +105,11 @@ protected:
 
 TEST_F(ToolWindowsFromMenuTest, EachWindowOpensFromItsMenuItemAndKeepsItsContentWhenClosed)
 {
-    // A WAV dropped on the media pool's list (the file list handed to the
-    // list's drop target: Xvfb runs no drag session).
+    // A WAV dragged with the mouse onto the media pool's list.
     const std::string take = wav("take.wav", 2000);
     auto* pool = window->toolWindow(MenuIds::MediaPool) ? openCloseReopen<MediaPoolGUI>(MenuIds::MediaPool) : nullptr;
     ASSERT_NE(pool, nullptr);
-    auto* target = static_cast<wxFileDropTarget*>(pool->list(0)->GetDropTarget());
-    ASSERT_NE(target, nullptr);
-    wxArrayString dropped;
-    dropped.Add(wxString::FromUTF8(take));
-    EXPECT_TRUE(target->OnDropFiles(10, 10, dropped));
+    EXPECT_EQ(dragFile(take, pool->list(0)), wxDragCopy);
     ASSERT_EQ(column(pool->list(0), 0), std::vector<std::string>{take});
     pool->Close();
     ASSERT_TRUE(waitUntil([&] { return !pool->IsShown(); }));
