@@ -8,12 +8,7 @@
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
 
-#include <wx/dnd.h>
-#include <wx/frame.h>
 #include <wx/listctrl.h>
-#include <wx/panel.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include <optional>
 #include <string>
@@ -69,50 +64,6 @@ protected:
         for (long i = 0; i < list->GetItemCount(); ++i)
             out.push_back(list->GetItemText(i, c).utf8_string());
         return out;
-    }
-    // Drags a file onto the target window with the mouse: a real drag
-    // session of the toolkit, started from a small window of its own in a
-    // corner of the screen and steered by synthesized pointer input.
-    static wxDragResult dragFile(const std::string& path, wxWindow* target)
-    {
-        auto* corner = new wxFrame(nullptr, wxID_ANY, "drag source", wxPoint(0, 0), wxSize(140, 140));
-        auto* source = new wxPanel(corner);
-        corner->Show();
-        pump(200);
-        wxDragResult result = wxDragError;
-        bool started = false;
-        int step = 0;
-        wxTimer steer;
-        steer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxUIActionSimulator sim;
-            const wxPoint from = source->GetScreenRect().GetPosition() + wxPoint(40, 40);
-            const wxRect area = target->GetScreenRect();
-            const wxPoint to = area.GetPosition() + wxPoint(area.width / 2, area.height / 2);
-            ++step;
-            if (step <= 10)
-                sim.MouseMove(from + (to - from) * step / 10);
-            else if (step <= 13)
-                sim.MouseMove(to + wxPoint(step, 0));
-            else if (step == 14)
-                sim.MouseUp();
-        });
-        source->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) {
-            if (started)
-                return;
-            started = true;
-            wxFileDataObject data;
-            data.AddFile(wxString::FromUTF8(path));
-            wxDropSource drag(data, source);
-            steer.Start(60);
-            result = drag.DoDragDrop(wxDrag_CopyOnly);
-            steer.Stop();
-        });
-        mouseDown(source, wxPoint(40, 40));
-        waitUntil([&] { return started && step >= 14; }, 5000);
-        pump(200);
-        corner->Destroy();
-        pump(50);
-        return result;
     }
     static void selectRows(wxListCtrl* list, const std::vector<long>& rows)
     {

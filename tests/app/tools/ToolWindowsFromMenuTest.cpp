@@ -109,7 +109,7 @@ TEST_F(ToolWindowsFromMenuTest, EachWindowOpensFromItsMenuItemAndKeepsItsContent
     const std::string take = wav("take.wav", 2000);
     auto* pool = window->toolWindow(MenuIds::MediaPool) ? openCloseReopen<MediaPoolGUI>(MenuIds::MediaPool) : nullptr;
     ASSERT_NE(pool, nullptr);
-    EXPECT_EQ(dragFile(take, pool->list(0)), wxDragCopy);
+    EXPECT_EQ(dragFiles({take}, pool->list(0)), wxDragCopy);
     ASSERT_EQ(column(pool->list(0), 0), std::vector<std::string>{take});
     pool->Close();
     ASSERT_TRUE(waitUntil([&] { return !pool->IsShown(); }));

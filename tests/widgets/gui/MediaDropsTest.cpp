@@ -121,7 +121,9 @@ TEST_F(MediaDropsTest, GenericPanelDropsLoadFilesAndSetTheShortcutsOfTheirKind)
     test::ModuleBench bench;
     auto& module = bench.load(new ShortcutModule);
     auto* panel = new GUIGeneric(&module, frame);
-    pump(50);
+    frame->SetSize(300, 300, 420, 300);
+    panel->SetSize(frame->GetClientSize());
+    pump(100);
     MediaPool* pool = MediaPool::instance();
     const std::string loop = wav("b-loop.wav"), kick = wav("a-kick.wav");
     const std::string song = folder.write("song.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0", 26));
@@ -149,8 +151,7 @@ TEST_F(MediaDropsTest, GenericPanelDropsLoadFilesAndSetTheShortcutsOfTheirKind)
     };
     for (const Case& c : cases) {
         messages.texts.clear();
-        ASSERT_TRUE(panel->scrollArea()->GetDropTarget());
-        static_cast<wxFileDropTarget*>(panel->scrollArea()->GetDropTarget())->OnDropFiles(0, 0, names(c.dropped));
+        EXPECT_EQ(dragFiles(c.dropped, panel->scrollArea()), wxDragCopy);
         EXPECT_EQ(module.text(module.audio), c.audio);
         EXPECT_EQ(module.text(module.midi), c.midi);
         EXPECT_EQ(messages.texts, c.shown);
