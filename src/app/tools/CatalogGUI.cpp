@@ -81,6 +81,13 @@ CatalogGUI::CatalogGUI(wxWindow* parent)
     refreshLists();
     Factory::instance()->addListener(this);
 
+    // The group library is read (built on a first start, with its progress
+    // and count message) only once the user opens the window.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        if (event.IsShown())
+            refreshLists();
+        event.Skip();
+    });
     Bind(wxEVT_LIST_ITEM_SELECTED, &CatalogGUI::onItemSelected, this, LocalListId, RemoteListId);
     Bind(wxEVT_LIST_ITEM_DESELECTED, &CatalogGUI::onItemDeselected, this, LocalListId, RemoteListId);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { hideWindow(); }, CloseId);
@@ -183,8 +190,10 @@ wxString CatalogGUI::description() const
 
 void CatalogGUI::refreshLists()
 {
-    GroupFactory* library = GroupFactory::instance();
-    lists_.refresh(library->getCatalog());
+    GroupFactory* library = IsShown() ? GroupFactory::instance() : GroupFactory::existing();
+    static const std::vector<CatalogEntry> none;
+    const std::vector<CatalogEntry>& catalog = library ? library->getCatalog() : none;
+    lists_.refresh(catalog);
     remote_->DeleteAllItems();
     local_->DeleteAllItems();
     long row = 0;
@@ -195,7 +204,7 @@ void CatalogGUI::refreshLists()
         ++row;
     }
     row = 0;
-    for (const CatalogEntry& entry : library->getCatalog()) {
+    for (const CatalogEntry& entry : catalog) {
         local_->InsertItem(row, catalogText(entry.name));
         local_->SetItem(row, 1, catalogText(CatalogLists::versionText(entry)));
         local_->SetItem(row, 2, catalogText(entry.author));

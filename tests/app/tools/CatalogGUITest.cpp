@@ -181,6 +181,22 @@ TEST_F(CatalogGUITest, FetchReportsUpToDateAndFailures)
     window->Destroy();
 }
 
+TEST_F(CatalogGUITest, TheLibraryIsReadOnlyOnceTheWindowIsOpened)
+{
+    // Built hidden at start-up, the window must not start the library's
+    // first scan (and its messages) before anyone asked for it.
+    GroupFactory::destroy();
+    auto* window = new CatalogGUI(frame);
+    pump(20);
+    EXPECT_EQ(GroupFactory::existing(), nullptr);
+    EXPECT_EQ(window->localList()->GetItemCount(), 0);
+    window->Show();
+    pump(50);
+    ASSERT_NE(GroupFactory::existing(), nullptr);
+    EXPECT_EQ(column(window->localList(), 0), std::vector<std::string>{"Echo"});
+    window->Destroy();
+}
+
 TEST_F(CatalogGUITest, RemoveAsksAndDeletesTheGroupFile)
 {
     CatalogGUI* window = open();
