@@ -9,6 +9,7 @@
 #include "model/sync/SyncSourceManager.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Log.h"
+#include "util/StringTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +28,6 @@ constexpr size_t kMIDIOutputReserve = 512;
 const ReWireLibrary::EntryPoints& library()
 {
     return ReWireLibrary::shared().entry();
-}
-
-std::string boundedText(const char* text, size_t bytes)
-{
-    return std::string(text, ::strnlen(text, bytes));
 }
 
 // A position or tempo for a record field: truncated, negative and
