@@ -279,8 +279,9 @@ bool CatalogGUI::downloadGroup(const CatalogEntry& entry)
         return false;
 
     CatalogProgressRelay relay;
-    auto progress = std::make_unique<wxwxProgressDialog>(_("Progress"), _("Downloading: ") + catalogText(entry.name), 100,
-                                                         wxwxProgressDialog::AppModal | wxwxProgressDialog::AutoHide);
+    auto progress =
+        std::make_unique<wxwxProgressDialog>(_("Progress"), _("Downloading: ") + catalogText(entry.name), 100,
+                                             wxwxProgressDialog::AppModal | wxwxProgressDialog::AutoHide);
     progress->Show();
     progress->Raise();
     HttpTransfer::Options options;

@@ -33,7 +33,8 @@ protected:
         ToolWindowTest::SetUp();
         GroupFactory::destroy();
         GroupFactory::setFolders({"", {folder / "app", ""}});
-        echo = folder.write("app/groups/Echo.ngrp", groupText("displayName=\"Echo\" type=\"com.x.Echo\" version=\"1.0\""));
+        echo = folder.write("app/groups/Echo.ngrp",
+                            groupText("displayName=\"Echo\" type=\"com.x.Echo\" version=\"1.0\""));
         GroupFactory::instance();
         messages.shown.clear();
         writeConfigStringValue("Catalog.URL", server.url("/cat/catalog.xml"));
@@ -46,7 +47,8 @@ protected:
     }
     void publish(const std::string& entries)
     {
-        server.replies["/cat/catalog.xml"] = {200, "<?xml version=\"1.0\"?>\n<Catalog>\n" + entries + "</Catalog>\n"};
+        const std::string text = "<?xml version=\"1.0\"?>\n<Catalog>\n" + entries + "</Catalog>\n";
+        server.replies["/cat/catalog.xml"] = {200, text, "", 0, false};
     }
     CatalogGUI* open()
     {
@@ -106,8 +108,10 @@ TEST_F(CatalogGUITest, DownloadsStoreTheBareFileNameAskBeforeOverwritingAndLeave
     publish(entryLine("Verb", "com.x.Verb", "groups/Verb.ngrp", "1.0") +
             entryLine("Echo", "com.x.Echo", "sub/Echo.ngrp", "1.1") +
             entryLine("Broken", "com.x.Broken", "groups/Broken.ngrp", "1.0"));
-    server.replies["/cat/groups/Verb.ngrp"] = {200, groupText("displayName=\"Verb\" type=\"com.x.Verb\"")};
-    server.replies["/cat/sub/Echo.ngrp"] = {200, groupText("displayName=\"Echo\" type=\"com.x.Echo\" version=\"1.1\"")};
+    const std::string verb = groupText("displayName=\"Verb\" type=\"com.x.Verb\"");
+    const std::string newer = groupText("displayName=\"Echo\" type=\"com.x.Echo\" version=\"1.1\"");
+    server.replies["/cat/groups/Verb.ngrp"] = {200, verb, "", 0, false};
+    server.replies["/cat/sub/Echo.ngrp"] = {200, newer, "", 0, false};
     server.replies["/cat/groups/Broken.ngrp"] = {200, "<Board", "", 4000, false};
     CatalogGUI* window = open();
     window->getRemoteCatalog();
@@ -158,7 +162,7 @@ TEST_F(CatalogGUITest, FetchReportsUpToDateAndFailures)
 
     messages.shown.clear();
     writeConfigStringValue("Catalog.URL", server.url("/nowhere.xml"));
-    server.replies["/nowhere.xml"] = {404, "gone"};
+    server.replies["/nowhere.xml"] = {404, "gone", "", 0, false};
     window->getRemoteCatalog();
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(window->status(), "");

@@ -126,7 +126,8 @@ TEST_F(MediaDropsTest, GenericPanelDropsLoadFilesAndSetTheShortcutsOfTheirKind)
     pump(100);
     MediaPool* pool = MediaPool::instance();
     const std::string loop = wav("b-loop.wav"), kick = wav("a-kick.wav");
-    const std::string song = folder.write("song.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0", 26));
+    const std::string song =
+        folder.write("song.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0", 26));
     const std::string text = folder.write("notes.txt", "0.5;0.25;");
 
     // The panel follows the pool: its audio shortcut lists the new name.
