@@ -134,7 +134,13 @@ TEST_F(ToolWindowsFromMenuTest, EachWindowOpensFromItsMenuItemAndKeepsItsContent
     selectRows(devices->list(), {0});
     pump(100);
     EXPECT_FALSE(screenshot(devices, "app-rewire-devices").empty());
+    // From full screen the close box leaves full screen, then hides.
+    devices->ShowFullScreen(true);
+    pump(100);
     devices->Close();
+    ASSERT_TRUE(waitUntil([&] { return !devices->IsShown(); }));
+    EXPECT_FALSE(devices->IsFullScreen());
+    EXPECT_EQ(window->toolWindow(MenuIds::ReWireDevices), devices);
 }
 
 } // namespace
