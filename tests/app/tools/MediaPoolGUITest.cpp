@@ -1,5 +1,6 @@
 #include "app/tools/MediaPoolGUI.h"
 #include "app/tools/ToolTestSupport.h"
+#include "platform/preferences/Settings.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/wave/WaveViewFrame.h"
 
@@ -54,7 +55,15 @@ TEST_F(MediaPoolGUITest, RowsAndMemoryFollowThePool)
     ASSERT_TRUE(pool->removeFile(first));
     EXPECT_EQ(window->list(0)->GetItemCount(), 0);
     EXPECT_EQ(label(window), "Audio Files RAM Usage: 0 bytes");
+    // Its place is kept under its window name.
+    window->SetSize(120, 140, 700, 420);
+    pump(50);
+    const wxSize size = window->GetSize();
     window->Destroy();
+    pump(50);
+    int32_t width = -1;
+    readConfigIntValue("MediaPool.w", width);
+    EXPECT_EQ(width, size.x);
 }
 
 TEST_F(MediaPoolGUITest, DeleteRemovesTheUnusedFilesAndNamesTheUsedOne)
