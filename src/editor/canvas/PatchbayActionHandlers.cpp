@@ -3,10 +3,24 @@
 #include "editor/canvas/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/dialogs/GroupConfigDialog.h"
+#include "editor/parameters/ParameterPoolWindow.h"
+#include "engine/DSPAdapter.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/app.h>
 
 namespace tarvik {
+
+namespace {
+
+Patchbay::GroupParametersEditor& groupParametersEditor()
+{
+    static Patchbay::GroupParametersEditor editor;
+    return editor;
+}
+
+} // namespace
 
 PatchbayActions& Patchbay::moduleActions()
 {
@@ -21,10 +35,35 @@ void Patchbay::installModuleActions()
         installGroupSettingsAsker([](NodletGroup* group, GroupSettings& settings) {
             return GroupConfigDialog::ask(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, group, settings);
         });
-    // Group parameters and locating a module open the parameter windows,
-    // which this canvas does not reach yet.
-    for (int id : {60020, 60082, 60083})
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
+        if (!groupParametersEditor())
+            event.Enable(false);
+    }, 60020);
+}
+
+void Patchbay::installGroupParametersEditor(GroupParametersEditor editor)
+{
+    groupParametersEditor() = std::move(editor);
+}
+
+NodletGroup* Patchbay::groupForParameters() const
+{
+    NodletGroup* group = nullptr;
+    std::vector<Nodlet*> modules = selectedModules();
+    if (modules.empty()) {
+        if (currentGroup_ && currentGroup_->getParentGroup())
+            group = currentGroup_;
+    } else if (auto* own = dynamic_cast<NodletGroup*>(modules[0])) {
+        group = own;
+    } else if (auto* adapter = dynamic_cast<DSPAdapter*>(modules[0]); adapter && adapter->isResampling()) {
+        group = adapter->getGroup();
+    }
+    if (!group)
+        return nullptr;
+    bool readOnly = false;
+    if (Parameter* lock = group->getParameter(NodletGroup::ParamReadOnly))
+        lock->getValue(readOnly);
+    return readOnly ? nullptr : group;
 }
 
 void Patchbay::OnReplace(wxCommandEvent& event)
@@ -89,8 +128,12 @@ void Patchbay::onParentGroup(wxCommandEvent&)
     moduleActions().parentGroup();
 }
 
-// Opens the group's exported parameters with the parameter windows.
-void Patchbay::onGroupParameters(wxCommandEvent&) {}
+void Patchbay::onGroupParameters(wxCommandEvent&)
+{
+    NodletGroup* group = groupForParameters();
+    if (group && groupParametersEditor())
+        groupParametersEditor()(this, group);
+}
 
 void Patchbay::onPolyphonicAdapter(wxCommandEvent&)
 {
@@ -107,7 +150,20 @@ void Patchbay::onColour(wxCommandEvent& event)
     moduleActions().colour(event.GetId());
 }
 
-// Locates the module in the parameter pool window, with the parameter windows.
-void Patchbay::onLocate(wxCommandEvent&) {}
+// Shows the one selected module in the main window's link window, among the
+// sources (60082) or the targets (60083).
+void Patchbay::onLocate(wxCommandEvent& event)
+{
+    wxWindow* main = GetParent();
+    if (!main || main->GetName() != "TopFrame")
+        return;
+    ParameterPoolWindow* window = nullptr;
+    for (wxWindow* child : main->GetChildren())
+        if (auto* found = dynamic_cast<ParameterPoolWindow*>(child))
+            window = found;
+    const std::vector<Nodlet*> modules = selectedModules();
+    if (window && modules.size() == 1)
+        window->locate(modules[0]->getUID(), event.GetId() == 60083);
+}
 
 } // namespace tarvik
