@@ -367,6 +367,10 @@ void ParameterPoolWindow::removeSource(ParameterSource* source)
             s->modules.erase(found);
         }
     }
+    // Deleting nodes tells no selection handler.
+    wxTreeEvent none;
+    onSourceSelected(none);
+    onTargetSelected(none);
 }
 
 bool ParameterPoolWindow::setModuleItemText(Tree tree, const std::string& uid, const std::string& text)
