@@ -31,7 +31,7 @@ public:
     Parameter* parameter;
 };
 
-std::string utf8(const wxString& text)
+std::string labelBytes(const wxString& text)
 {
     return text.utf8_string();
 }
@@ -210,7 +210,7 @@ void ParameterPoolWindow::insertModuleNode(TreeSide& s, const wxTreeItemId& pare
          child = s.tree->GetNextChild(parent, cookie), ++index) {
         if (s.tree->GetItemData(child))
             continue;
-        if (utf8(s.tree->GetItemText(child)).compare(name) > 0) {
+        if (labelBytes(s.tree->GetItemText(child)).compare(name) > 0) {
             at = index;
             break;
         }

@@ -19,6 +19,7 @@
 #include "model/registry/Factory.h"
 #include "model/registry/FactorySetup.h"
 #include "model/registry/NodletFactory.h"
+#include "platform/preferences/Settings.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/TestModule.h"
@@ -121,9 +122,11 @@ protected:
     }
     void TearDown() override
     {
-        instance->setModifiedFlag(0);
-        window->onClose(false);
-        pump(50);
+        if (!closed) {
+            instance->setModifiedFlag(0);
+            window->onClose(false);
+            pump(50);
+        }
         GuiTest::TearDown();
         instance.reset();
         HostGUITimer::destroy();
@@ -191,6 +194,7 @@ protected:
     std::unique_ptr<NodletInstance> instance;
     NodletDocument* document = nullptr;
     NodletMainWindow* window = nullptr;
+    bool closed = false;
 };
 
 TEST_F(ParameterLinksAppTest, LinkInTheWindowLearnFromTheCanvasSaveAndReopen)
@@ -277,10 +281,21 @@ TEST_F(ParameterLinksAppTest, LinkInTheWindowLearnFromTheCanvasSaveAndReopen)
     EXPECT_EQ(sources->GetChildrenCount(sources->GetRootItem(), false), modulesBefore);
     screenshot(links(), "links-window-reopened");
 
-    // Closing hides it; the command shows it again.
+    // Closing hides it; closing the main window stores where it was.
+    links()->SetSize(650, 620);
+    pump(50);
+    const wxSize size = links()->GetSize();
     links()->Close();
     pump(20);
     EXPECT_FALSE(links()->IsShown());
+    instance->setModifiedFlag(0);
+    window->onClose(false);
+    pump(50);
+    closed = true;
+    int32_t w = 0, h = 0;
+    readConfigIntValue("ParameterPoolGUI.w", w);
+    readConfigIntValue("ParameterPoolGUI.h", h);
+    EXPECT_EQ(wxSize(w, h), size);
 }
 
 } // namespace
