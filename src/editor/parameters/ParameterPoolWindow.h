@@ -111,6 +111,9 @@ private:
     // Takes every selected row out of the list and the pool; the taken links
     // in order. logLine is written for a row without link.
     std::vector<std::pair<Parameter*, Parameter*>> takeOutSelectedRows(const char* logLine);
+    // Gives every selected row the new source or target (the other null):
+    // the new link first, the old one removed only once the pool took it.
+    void replaceSelectedLinks(Parameter* source, Parameter* target, const char* logLine);
     // Links through the pool and adds the row when the pool accepted it.
     bool linkPair(Parameter* source, Parameter* target);
     void showInTree(TreeSide& side, Parameter* parameter);

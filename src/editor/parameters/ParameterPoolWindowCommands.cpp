@@ -139,6 +139,31 @@ void ParameterPoolWindow::onUnlink(wxCommandEvent&)
 // The replacements are made before the old links go, so a link the pool
 // refuses leaves the old one in place. Each old link is unlinked only when
 // its replacement was accepted.
+void ParameterPoolWindow::replaceSelectedLinks(Parameter* source, Parameter* target, const char* logLine)
+{
+    std::vector<int64_t> selected;
+    for (long row = linkList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+         row = linkList_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        selected.push_back(idOfRow(row));
+    for (int64_t id : selected) {
+        const LinkRowBook::Row* link = rows_.find(id);
+        if (!link) {
+            Log::error("%s", logLine);
+            if (const long row = rowOfLink(id); row >= 0)
+                linkList_->DeleteItem(row);
+            continue;
+        }
+        const std::pair<Parameter*, Parameter*> old{link->source, link->target};
+        const std::pair<Parameter*, Parameter*> made{source ? source : old.first, target ? target : old.second};
+        if (made == old || !linkPair(made.first, made.second))
+            continue;
+        ParameterPool::instance()->unlink(old.first, old.second, this);
+        if (const long row = rowOfLink(id); row >= 0)
+            dropRow(row);
+    }
+    enableRowButtons(false);
+}
+
 void ParameterPoolWindow::onReplaceLinkSource(wxCommandEvent&)
 {
     const wxTreeItemId item = selectedItem(sourceTree_);
@@ -147,26 +172,7 @@ void ParameterPoolWindow::onReplaceLinkSource(wxCommandEvent&)
         tellUser(kSelectSource);
         return;
     }
-    std::vector<int64_t> selected;
-    for (long row = linkList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
-         row = linkList_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        selected.push_back(idOfRow(row));
-    for (int64_t id : selected) {
-        const LinkRowBook::Row* link = rows_.find(id);
-        if (!link) {
-            Log::error("ReplaceLinkSource can't find item data");
-            if (const long row = rowOfLink(id); row >= 0)
-                linkList_->DeleteItem(row);
-            continue;
-        }
-        const std::pair<Parameter*, Parameter*> old{link->source, link->target};
-        if (old.first == source || !linkPair(source, old.second))
-            continue;
-        ParameterPool::instance()->unlink(old.first, old.second, this);
-        if (const long row = rowOfLink(id); row >= 0)
-            dropRow(row);
-    }
-    enableRowButtons(false);
+    replaceSelectedLinks(source, nullptr, "ReplaceLinkSource can't find item data");
 }
 
 void ParameterPoolWindow::onReplaceLinkTarget(wxCommandEvent&)
@@ -179,26 +185,7 @@ void ParameterPoolWindow::onReplaceLinkTarget(wxCommandEvent&)
         tellUser(kSelectTarget);
         return;
     }
-    std::vector<int64_t> selected;
-    for (long row = linkList_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
-         row = linkList_->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        selected.push_back(idOfRow(row));
-    for (int64_t id : selected) {
-        const LinkRowBook::Row* link = rows_.find(id);
-        if (!link) {
-            Log::error("ReplaceLinkTarget can't find item data");
-            if (const long row = rowOfLink(id); row >= 0)
-                linkList_->DeleteItem(row);
-            continue;
-        }
-        const std::pair<Parameter*, Parameter*> old{link->source, link->target};
-        if (old.second == target || !linkPair(old.first, target))
-            continue;
-        ParameterPool::instance()->unlink(old.first, old.second, this);
-        if (const long row = rowOfLink(id); row >= 0)
-            dropRow(row);
-    }
-    enableRowButtons(false);
+    replaceSelectedLinks(nullptr, target, "ReplaceLinkTarget can't find item data");
 }
 
 void ParameterPoolWindow::onLinkListKeyDown(wxListEvent& event)

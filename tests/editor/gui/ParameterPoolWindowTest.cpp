@@ -3,7 +3,6 @@
 #include "editor/gui/MIDIPortSupport.h"
 #include "editor/parameters/ParameterPoolWindow.h"
 #include "model/context/DSPInfo.h"
-#include "model/context/UserMessenger.h"
 #include "model/parameters/ParameterPool.h"
 #include "support/FakeNodletContext.h"
 #include "support/PoolTestSupport.h"
@@ -18,17 +17,6 @@
 
 namespace tarvik::test {
 namespace {
-
-class LinkWindowMessages : public UserMessenger {
-public:
-    bool showMessage(const std::string& text, Kind, int, bool) override
-    {
-        shown.push_back(text);
-        return true;
-    }
-    void showAlert(const std::string&, const std::string&, Kind) override {}
-    std::vector<std::string> shown;
-};
 
 class LinkWindowClipboard : public Clipboard {
 public:
@@ -59,8 +47,6 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        previous = UserMessenger::installed();
-        UserMessenger::install(&messages);
         Clipboard::install(std::make_unique<LinkWindowClipboard>(&clipboardText));
     }
     void TearDown() override
@@ -71,7 +57,6 @@ protected:
         modules.clear();
         EXPECT_TRUE(ParameterPool::instance()->getLinks().empty());
         Clipboard::install(nullptr);
-        UserMessenger::install(previous);
         GuiTest::TearDown();
     }
     void open()
@@ -140,8 +125,7 @@ protected:
         return window->FindWindow(ParameterPoolWindow::IdUnlink)->IsEnabled();
     }
 
-    LinkWindowMessages messages;
-    UserMessenger* previous = nullptr;
+    RecordingMessenger messages;
     std::string clipboardText;
     std::vector<std::unique_ptr<PoolModule>> modules;
     ParameterPoolWindow* window = nullptr;
@@ -201,7 +185,7 @@ TEST_F(ParameterPoolWindowTest, LinkPairsModulesByPositionAndNamesTheMissingSide
 
     select(node(S, a), {node(T, b)});
     press(ParameterPoolWindow::IdLink);
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(messages.messages.empty());
     ASSERT_EQ(window->linkList()->GetItemCount(), 3);
     EXPECT_EQ(column(0), (std::vector<std::string>{fullName(a->getParameter(0)), fullName(a->getParameter(1)),
                                                    fullName(a->getParameter(2))}));
@@ -209,7 +193,7 @@ TEST_F(ParameterPoolWindowTest, LinkPairsModulesByPositionAndNamesTheMissingSide
     // Pairs the pool refuses (they exist) leave no row.
     press(ParameterPoolWindow::IdLink);
     EXPECT_EQ(window->linkList()->GetItemCount(), 3);
-    messages.shown.clear();
+    messages.messages.clear();
 
     const std::string source = "Please select a source parameter";
     const std::string target = "Please select a target parameter";
@@ -229,10 +213,10 @@ TEST_F(ParameterPoolWindowTest, LinkPairsModulesByPositionAndNamesTheMissingSide
         {"target root", node(S, a, 3), {window->targetTree()->GetRootItem()}, {target}},
     };
     for (const Case& c : cases) {
-        messages.shown.clear();
+        messages.messages.clear();
         select(c.source, c.targets);
         press(ParameterPoolWindow::IdLink);
-        EXPECT_EQ(messages.shown, c.shown) << c.what;
+        EXPECT_EQ(messages.messages, c.shown) << c.what;
         EXPECT_EQ(window->linkList()->GetItemCount(), 3) << c.what;
     }
 
@@ -331,9 +315,9 @@ TEST_F(ParameterPoolWindowTest, UnlinkAndReplaceGoThroughThePoolAndARefusalLoses
     ASSERT_EQ(column(0)[row], fullName(a->getParameter(1)));
     selectRows({row});
     select(node(S, c, 0), {});
-    messages.shown.clear();
+    messages.messages.clear();
     press(ParameterPoolWindow::IdReplaceSource);
-    EXPECT_EQ(messages.shown.size(), 1u);  // the pool's own refusal
+    EXPECT_EQ(messages.messages.size(), 1u);  // the pool's own refusal
     EXPECT_EQ(pool->getLinks().size(), 3u);
     EXPECT_EQ(column(0)[row], fullName(a->getParameter(1)));
 
@@ -433,7 +417,7 @@ TEST_F(ParameterPoolWindowTest, DeletingAModuleWithLearnedControllersLeavesNoRow
     modules.pop_back();
     EXPECT_EQ(window->linkList()->GetItemCount(), 0);
     EXPECT_EQ(window->rows().size(), 0u);
-    messages.shown.clear();
+    messages.messages.clear();
 }
 
 } // namespace
