@@ -37,6 +37,26 @@ private:
     std::string* text_;
 };
 
+// A window that reports full screen and records what closing asks of it.
+class FullScreenLinkWindow : public ParameterPoolWindow {
+public:
+    using ParameterPoolWindow::ParameterPoolWindow;
+    bool inFullScreen() const override { return fullScreen; }
+    bool ShowFullScreen(bool show, long style = wxFULLSCREEN_ALL) override
+    {
+        calls.push_back(show ? "full screen" : "leave full screen");
+        fullScreen = show;
+        return ParameterPoolWindow::ShowFullScreen(show, style);
+    }
+    bool Show(bool show = true) override
+    {
+        calls.push_back(show ? "show" : "hide");
+        return ParameterPoolWindow::Show(show);
+    }
+    bool fullScreen = true;
+    std::vector<std::string> calls;
+};
+
 // The link window on a frame of its own, over modules with only the
 // parameters a test gives them ("P0", "P1", ... with ids 0, 1, ...),
 // registered with the pool like the modules of a patch.
@@ -360,6 +380,15 @@ TEST_F(ParameterPoolWindowTest, ClosingHidesAndShiftHomeFoldsTheTree)
     pump(20);
     EXPECT_FALSE(window->IsShown());
     EXPECT_EQ(wxWindow::FindWindowByName("ParameterPoolGUI"), window);
+
+    // From full screen it first leaves full screen, then hides.
+    auto* full = new FullScreenLinkWindow(frame);
+    full->Show();
+    full->calls.clear();
+    full->Close();
+    pump(20);
+    EXPECT_EQ(full->calls, (std::vector<std::string>{"leave full screen", "hide"}));
+    full->Destroy();
 }
 
 // A controller learnt from an in-process MIDI port links one of the input
