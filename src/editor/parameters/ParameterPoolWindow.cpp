@@ -2,7 +2,7 @@
 // rows come and go as the pool reports parameters, modules and links.
 #include "editor/parameters/ParameterPoolWindow.h"
 
-#include "model/groups/NodletGroup.h"
+#include "model/groups/NodletGroupAccess.h"
 #include "model/module/Nodlet.h"
 #include "model/names/NameChangeBroadcaster.h"
 #include "model/names/NameChangeSupport.h"
@@ -51,6 +51,19 @@ long frameStyle()
     if (floatOnParent == 1)
         style |= wxFRAME_FLOAT_ON_PARENT;
     return style;
+}
+
+// The UIDs of the modules in the source when it is a group; false when it
+// is none.
+bool childUIDsOf(ParameterSource* source, std::vector<std::string>& out)
+{
+    NodletGroupAccess* groups = NodletGroupAccess::installed();
+    Nodlet* module = source ? source->asNodlet() : nullptr;
+    NodletGroup* group = groups && module ? groups->asGroup(module) : nullptr;
+    if (!group)
+        return false;
+    groups->getChildUIDs(group, out);
+    return true;
 }
 
 // The window behind each listener number, for the list's sort callback.
@@ -218,7 +231,8 @@ void ParameterPoolWindow::insertModuleNode(TreeSide& s, const wxTreeItemId& pare
     const wxString label = wxString::FromUTF8(name);
     const wxTreeItemId node = at == size_t(-1) ? s.tree->AppendItem(parent, label)
                                                : s.tree->InsertItem(parent, at, label);
-    if (Nodlet* module = owner->asNodlet(); module && dynamic_cast<NodletGroup*>(module))
+    std::vector<std::string> children;
+    if (childUIDsOf(owner, children))
         s.tree->SetItemFont(node, groupFont_);
     s.modules[owner->getUID()] = node;
 }
@@ -234,8 +248,8 @@ void ParameterPoolWindow::addParameter(Tree tree, Parameter* parameter, int orde
     if (found == s.modules.end()) {
         wxTreeItemId parent = s.root;
         Nodlet* module = owner->asNodlet();
-        NodletGroup* group = module ? module->getParentGroup() : nullptr;
-        if (group && group->getParentGroup()) {
+        Nodlet* group = module ? NodletGroupAccess::parentOf(module) : nullptr;
+        if (group && NodletGroupAccess::parentOf(group)) {
             const std::string groupUID = group->getUID();
             if (!s.modules.count(groupUID))
                 addSource(group);
@@ -280,11 +294,8 @@ void ParameterPoolWindow::addSource(ParameterSource* source)
         addParameter(SourceTree, parameter, 0);
         addParameter(TargetTree, parameter, 0);
     }
-    auto* group = dynamic_cast<NodletGroup*>(source);
-    if (!group)
-        return;
     std::vector<std::string> children;
-    group->getChildUIDs(children);
+    childUIDsOf(source, children);
     for (const std::string& uid : children)
         if (Nodlet* child = findNodletByUID(uid))
             addSource(child);
@@ -335,12 +346,10 @@ void ParameterPoolWindow::removeSource(ParameterSource* source)
 {
     if (!source)
         return;
-    if (auto* group = dynamic_cast<NodletGroup*>(source)) {
-        std::vector<std::string> children;
-        group->getChildUIDs(children);
-        for (const std::string& uid : children)
-            removeSource(findNodletByUID(uid));
-    }
+    std::vector<std::string> children;
+    childUIDsOf(source, children);
+    for (const std::string& uid : children)
+        removeSource(findNodletByUID(uid));
     std::vector<Parameter*> visible;
     source->getVisibleParameters(visible);
     std::set<std::string> uids;

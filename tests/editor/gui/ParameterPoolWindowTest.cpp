@@ -197,6 +197,48 @@ TEST_F(ParameterPoolWindowTest, TreesHoldModulesInByteOrderAndFollowThePool)
     window->locate("no such module", false);
 }
 
+// The patch's top group holds Outer, which holds Inner: Outer hangs under the
+// root in the group font, Inner under Outer. The first parameter of Inner
+// brings all of Outer with it; removing Outer takes both nodes and their rows.
+TEST_F(ParameterPoolWindowTest, ModulesOfNestedGroupsHangUnderTheirGroup)
+{
+    FakeGroups groups;
+    PoolModule top("Top");
+    PoolModule* outer = module("Outer", 1);
+    modules.push_back(std::make_unique<PoolModule>("Inner"));
+    PoolModule* inner = modules.back().get();
+    inner->add(0, "P0");
+    groups.put(top, *outer);
+    groups.put(*outer, *inner);
+    ParameterPool::instance()->unregisterSource(outer);
+    open();
+    EXPECT_FALSE(node(S, outer).IsOk());
+
+    window->addParameter(S, inner->getParameter(0), 0);
+    wxTreeCtrl* t = window->sourceTree();
+    ASSERT_TRUE(node(S, outer).IsOk());
+    EXPECT_EQ(t->GetItemParent(node(S, outer)), t->GetRootItem());
+    EXPECT_TRUE(t->GetItemFont(node(S, outer)).GetStyle() == wxFONTSTYLE_ITALIC);
+    ASSERT_TRUE(node(S, inner).IsOk());
+    EXPECT_EQ(t->GetItemParent(node(S, inner)), node(S, outer));
+    EXPECT_EQ(t->GetChildrenCount(node(S, inner), false), 1u);  // not added twice
+    EXPECT_TRUE(node(T, inner).IsOk());  // the group came into both trees
+    EXPECT_EQ(window->moduleItem(T, top.getUID()), wxTreeItemId());
+
+    ParameterPool::instance()->registerSource(outer);
+    ASSERT_TRUE(ParameterPool::instance()->link(inner->getParameter(0), outer->getParameter(0), nullptr, true));
+    window->removeSource(outer);
+    EXPECT_FALSE(node(S, outer).IsOk());
+    EXPECT_FALSE(node(T, inner).IsOk());
+    EXPECT_EQ(t->GetChildrenCount(t->GetRootItem(), false), 0u);
+    EXPECT_EQ(window->linkList()->GetItemCount(), 0);
+    // Out of the pool while the fake groups still know their children.
+    ParameterPool::instance()->unregisterSource(inner);
+    ParameterPool::instance()->unregisterSource(outer);
+    modules.pop_back();
+    modules.pop_back();
+}
+
 TEST_F(ParameterPoolWindowTest, LinkPairsModulesByPositionAndNamesTheMissingSide)
 {
     PoolModule* a = module("A", 5);
