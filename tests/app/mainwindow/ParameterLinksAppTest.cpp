@@ -259,7 +259,12 @@ TEST_F(ParameterLinksAppTest, LinkInTheWindowLearnFromTheCanvasSaveAndReopen)
     ASSERT_EQ(before.size(), 2u);
     EXPECT_NE(before[1].find("Resonance"), std::string::npos);
     const size_t modulesBefore = sources->GetChildrenCount(sources->GetRootItem(), false);
-    links()->locate(filter->getUID(), true);
+    // Locate Parameters Target (1069) shows the selected module among the
+    // targets.
+    selectOnCanvas(filter);
+    wxCommandEvent locate(wxEVT_MENU, 1069);
+    window->GetEventHandler()->ProcessEvent(locate);
+    EXPECT_TRUE(targets->IsSelected(links()->moduleItem(ParameterPoolGUI::TargetTree, filter->getUID())));
     screenshot(links(), "links-window");
 
     // Saved and opened again: the same links, rows and texts.
