@@ -35,7 +35,7 @@
 namespace tarvik::test {
 namespace {
 
-class Messages : public UserMessenger {
+class RoutingMessages : public UserMessenger {
 public:
     bool showMessage(const std::string& text, Kind, int, bool) override
     {
@@ -186,7 +186,7 @@ protected:
         return nullptr;
     }
 
-    Messages messages;
+    RoutingMessages messages;
     ScratchFolder folder;
     std::unique_ptr<NodletInstance> instance;
     NodletDocument* document = nullptr;
