@@ -1,17 +1,13 @@
-#include "app/mainwindow/FrameGeometry.h"
-#include "app/mainwindow/NodletMainWindow.h"
+#include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/parameters/ParameterWindows.h"
-#include "document/NodletDocument.h"
+#include "editor/commands/history/EditHistory.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Patchbay.h"
 #include "editor/canvas/Scene.h"
-#include "editor/commands/history/EditHistory.h"
 #include "editor/commands/modules/AddNodletCommand.h"
 #include "editor/dialogs/LearnDialog.h"
 #include "editor/gui/MIDIPortSupport.h"
 #include "editor/parameters/ParameterPoolWindow.h"
-#include "engine/NodletInstance.h"
-#include "engine/idle/HostGUITimer.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
@@ -20,10 +16,7 @@
 #include "model/registry/FactorySetup.h"
 #include "model/registry/NodletFactory.h"
 #include "platform/preferences/Settings.h"
-#include "support/LogCapture.h"
-#include "support/ScratchFolder.h"
 #include "support/TestModule.h"
-#include "widgets/harness/GuiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -85,12 +78,10 @@ public:
 
 // The main window as the program builds it, with the link window as its
 // Parameters tool window and an in-process MIDI input port "Keys".
-class ParameterLinksAppTest : public test::GuiTest {
+class ParameterLinksAppTest : public test::RunningMainWindowTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        HostGUITimer::instance()->setup();
         previousMessenger = UserMessenger::installed();
         UserMessenger::install(&messages);
         ports.addPort("Keys");
@@ -100,36 +91,12 @@ protected:
         Factory::setSetup(setup);
         Factory::destroy();
         factory = std::make_unique<LinkAppFactory>();
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
-        test::LogCapture quiet;
-        document->openDocument(folder / "none.nodlet", &untitled);
-        installParameterWindows();
-        window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
-        window->buildGUI();
-        window->updateTitle();
-        FrameGeometry::restore(window);
-        window->Show(true);
-        pump(50);
+        RunningMainWindowTest::SetUp();
     }
+    void installTools() override { installParameterWindows(); }
     void TearDown() override
     {
-        if (!closed) {
-            instance->setModifiedFlag(0);
-            window->onClose(false);
-            pump(50);
-        }
-        GuiTest::TearDown();
-        instance.reset();
-        HostGUITimer::destroy();
+        RunningMainWindowTest::TearDown();
         UserMessenger::install(previousMessenger);
         factory.reset();
         Factory::setSetup(FactorySetup::standard());
@@ -188,13 +155,8 @@ protected:
 
     test::MIDIPorts ports;
     std::unique_ptr<LinkAppFactory> factory;
-    test::ScratchFolder folder;
     LinkAppMessages messages;
     UserMessenger* previousMessenger = nullptr;
-    std::unique_ptr<NodletInstance> instance;
-    NodletDocument* document = nullptr;
-    NodletMainWindow* window = nullptr;
-    bool closed = false;
 };
 
 TEST_F(ParameterLinksAppTest, LinkInTheWindowLearnFromTheCanvasSaveAndReopen)
@@ -215,8 +177,7 @@ TEST_F(ParameterLinksAppTest, LinkInTheWindowLearnFromTheCanvasSaveAndReopen)
     ASSERT_NE(links(), nullptr);
     EXPECT_FALSE(links()->IsShown());
     EXPECT_TRUE(window->GetMenuBar()->IsEnabled(1010));
-    wxCommandEvent toggle(wxEVT_MENU, 1010);
-    window->GetEventHandler()->ProcessEvent(toggle);
+    send(1010);
     pump(50);
     ASSERT_TRUE(links()->IsShown());
 
@@ -262,8 +223,7 @@ TEST_F(ParameterLinksAppTest, LinkInTheWindowLearnFromTheCanvasSaveAndReopen)
     // Locate Parameters Target (1069) shows the selected module among the
     // targets.
     selectOnCanvas(filter);
-    wxCommandEvent locate(wxEVT_MENU, 1069);
-    window->GetEventHandler()->ProcessEvent(locate);
+    send(1069);
     EXPECT_TRUE(targets->IsSelected(links()->moduleItem(ParameterPoolGUI::TargetTree, filter->getUID())));
     screenshot(links(), "links-window");
 
@@ -293,10 +253,7 @@ TEST_F(ParameterLinksAppTest, LinkInTheWindowLearnFromTheCanvasSaveAndReopen)
     links()->Close();
     pump(20);
     EXPECT_FALSE(links()->IsShown());
-    instance->setModifiedFlag(0);
-    window->onClose(false);
-    pump(50);
-    closed = true;
+    closeWindow();
     int32_t w = 0, h = 0;
     readConfigIntValue("ParameterPoolGUI.w", w);
     readConfigIntValue("ParameterPoolGUI.h", h);
