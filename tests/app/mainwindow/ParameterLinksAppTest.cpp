@@ -8,7 +8,6 @@
 #include "editor/dialogs/LearnDialog.h"
 #include "editor/gui/MIDIPortSupport.h"
 #include "editor/parameters/ParameterPoolWindow.h"
-#include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "devices/midi/MIDIDeviceFactory.h"
@@ -16,6 +15,7 @@
 #include "model/registry/FactorySetup.h"
 #include "model/registry/NodletFactory.h"
 #include "platform/preferences/Settings.h"
+#include "support/PoolTestSupport.h"
 #include "support/TestModule.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +26,6 @@
 
 namespace tarvik {
 namespace {
-
-class LinkAppMessages : public UserMessenger {
-public:
-    bool showMessage(const std::string& text, Kind, int, bool) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
-    std::vector<std::string> texts;
-};
 
 // An "LFO" (Rate, Depth) and a "Filter" (Cutoff, Resonance) of the test's
 // own types, made again by type when a saved patch is opened.
@@ -82,8 +71,6 @@ class ParameterLinksAppTest : public test::RunningMainWindowTest {
 protected:
     void SetUp() override
     {
-        previousMessenger = UserMessenger::installed();
-        UserMessenger::install(&messages);
         ports.addPort("Keys");
         // The MIDI ports are offered as modules, so the patch opens with them.
         FactorySetup setup = FactorySetup::standard();
@@ -97,7 +84,6 @@ protected:
     void TearDown() override
     {
         RunningMainWindowTest::TearDown();
-        UserMessenger::install(previousMessenger);
         factory.reset();
         Factory::setSetup(FactorySetup::standard());
         Factory::destroy();
@@ -155,8 +141,7 @@ protected:
 
     test::MIDIPorts ports;
     std::unique_ptr<LinkAppFactory> factory;
-    LinkAppMessages messages;
-    UserMessenger* previousMessenger = nullptr;
+    test::RecordingMessenger messages;
 };
 
 TEST_F(ParameterLinksAppTest, LinkInTheWindowLearnFromTheCanvasSaveAndReopen)
