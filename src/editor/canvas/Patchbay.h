@@ -12,7 +12,6 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -284,23 +283,9 @@ public:
 
 private:
     // The group-properties dialog as the group commands' asker (unless one
-    // is installed), and the items whose windows are not there yet kept
-    // disabled whenever a menu comes up.
+    // is installed).
     void installModuleActions();
     std::unique_ptr<PatchbayActions> moduleActions_;
-
-    // --- the parameter windows (PatchbayActionHandlers.cpp) -------------------
-public:
-    // What "P&arameters" (60020) runs for its group: the exported-parameters
-    // dialog, installed by the code that builds it. Without one the item is
-    // disabled whenever a menu comes up.
-    using GroupParametersEditor = std::function<void(wxWindow* parent, NodletGroup* group)>;
-    static void installGroupParametersEditor(GroupParametersEditor editor);
-    // The group "P&arameters" opens: the first selected module when it is a
-    // group, the inner group of a resampling DSP adapter, or with nothing
-    // selected the shown group unless it is the top-level one; null
-    // otherwise or when that group is read-only.
-    NodletGroup* groupForParameters() const;
 };
 
 } // namespace tarvik

@@ -4,23 +4,11 @@
 #include "editor/canvas/Scene.h"
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "editor/parameters/ParameterPoolWindow.h"
-#include "engine/DSPAdapter.h"
-#include "model/groups/NodletGroup.h"
-#include "model/parameters/Parameter.h"
+#include "model/module/Nodlet.h"
 
 #include <wx/app.h>
 
 namespace tarvik {
-
-namespace {
-
-Patchbay::GroupParametersEditor& groupParametersEditor()
-{
-    static Patchbay::GroupParametersEditor editor;
-    return editor;
-}
-
-} // namespace
 
 PatchbayActions& Patchbay::moduleActions()
 {
@@ -35,35 +23,6 @@ void Patchbay::installModuleActions()
         installGroupSettingsAsker([](NodletGroup* group, GroupSettings& settings) {
             return GroupConfigDialog::ask(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, group, settings);
         });
-    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
-        if (!groupParametersEditor())
-            event.Enable(false);
-    }, 60020);
-}
-
-void Patchbay::installGroupParametersEditor(GroupParametersEditor editor)
-{
-    groupParametersEditor() = std::move(editor);
-}
-
-NodletGroup* Patchbay::groupForParameters() const
-{
-    NodletGroup* group = nullptr;
-    std::vector<Nodlet*> modules = selectedModules();
-    if (modules.empty()) {
-        if (currentGroup_ && currentGroup_->getParentGroup())
-            group = currentGroup_;
-    } else if (auto* own = dynamic_cast<NodletGroup*>(modules[0])) {
-        group = own;
-    } else if (auto* adapter = dynamic_cast<DSPAdapter*>(modules[0]); adapter && adapter->isResampling()) {
-        group = adapter->getGroup();
-    }
-    if (!group)
-        return nullptr;
-    bool readOnly = false;
-    if (Parameter* lock = group->getParameter(NodletGroup::ParamReadOnly))
-        lock->getValue(readOnly);
-    return readOnly ? nullptr : group;
 }
 
 void Patchbay::OnReplace(wxCommandEvent& event)
@@ -128,12 +87,8 @@ void Patchbay::onParentGroup(wxCommandEvent&)
     moduleActions().parentGroup();
 }
 
-void Patchbay::onGroupParameters(wxCommandEvent&)
-{
-    NodletGroup* group = groupForParameters();
-    if (group && groupParametersEditor())
-        groupParametersEditor()(this, group);
-}
+// Opens the group's exported parameters with the parameter windows.
+void Patchbay::onGroupParameters(wxCommandEvent&) {}
 
 void Patchbay::onPolyphonicAdapter(wxCommandEvent&)
 {

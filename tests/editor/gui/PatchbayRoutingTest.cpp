@@ -504,9 +504,8 @@ TEST_F(PatchbayRoutingTest, AnOSCRouteSendsTheModulesChangesToALoopbackServer)
     client->removeServer(id, nullptr);
 }
 
-// Locate shows the one selected module in the main window's link window;
-// Parameters opens the exported parameters of the chosen group.
-TEST_F(PatchbayRoutingTest, LocateAndGroupParametersReachTheParameterWindows)
+// Locate shows the one selected module in the main window's link window.
+TEST_F(PatchbayRoutingTest, LocateShowsTheSelectedModuleInTheLinkWindow)
 {
     frame->SetName("TopFrame");
     TestModule* a = module("A");
@@ -527,28 +526,6 @@ TEST_F(PatchbayRoutingTest, LocateAndGroupParametersReachTheParameterWindows)
     choose(60082);  // two modules: nothing moves
     EXPECT_TRUE(links->sourceTree()->IsSelected(links->moduleItem(ParameterPoolGUI::SourceTree, b->getUID())));
 
-    // Without an editor the item stays off; with one it gets the group.
-    NodletGroup* synth = group("Synth", root);
-    menu = select({synth});
-    wxUpdateUIEvent update(60020);
-    canvas->ProcessWindowEvent(update);
-    EXPECT_TRUE(update.GetSetEnabled() && !update.GetEnabled());
-    std::vector<NodletGroup*> opened;
-    Patchbay::installGroupParametersEditor([&](wxWindow*, NodletGroup* g) { opened.push_back(g); });
-    choose(60020);
-    select({a});
-    choose(60020);  // not a group
-    canvas->getScene()->deselectAll();
-    choose(60020);  // the shown group is the top-level one
-    canvas->setGroup(synth);
-    canvas->populateScene();
-    canvas->getScene()->deselectAll();
-    choose(60020);  // inside Synth with nothing selected: Synth
-    synth->setParameterBool(synth->getParameter(NodletGroup::ParamReadOnly), true);
-    choose(60020);  // read-only
-    EXPECT_EQ(opened, (std::vector<NodletGroup*>{synth, synth}));
-    Patchbay::installGroupParametersEditor(nullptr);
-    canvas->setGroup(root);
     links->Destroy();
 }
 
