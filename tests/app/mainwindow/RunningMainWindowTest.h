@@ -2,15 +2,13 @@
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "document/NodletDocument.h"
-#include "editor/commands/history/EditHistory.h"
+#include "editor/support/EditedInstance.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
-#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
 
 #include <memory>
-#include <string>
 
 namespace tarvik::test {
 
@@ -24,20 +22,7 @@ protected:
     {
         GuiTest::SetUp();
         HostGUITimer::instance()->setup();
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
-        {
-            LogCapture quiet;
-            document->openDocument(folder / "none.nodlet", &untitled);
-        }
+        instance = makeEditedInstance(document, folder);
         installTools();
         window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
         window->buildGUI();
