@@ -5,6 +5,7 @@
 #include "app/about/AboutCommands.h"
 #include "app/osc/OSCWindows.h"
 #include "app/tools/ToolWindows.h"
+#include "app/parameters/ParameterWindows.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/preferences/PrefServices.h"
@@ -150,6 +151,7 @@ bool NodletApp::openMainWindow()
     installAboutCommands(*window);
     installOSCWindows();
     installToolWindows();
+    installParameterWindows();
     Log::info("OnInit buildGUI");
     window->buildGUI();
     window->updateTitle();

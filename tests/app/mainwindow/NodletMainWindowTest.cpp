@@ -1,6 +1,7 @@
 #include "app/StartupTexts.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/preferences/PrefServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
@@ -19,7 +20,6 @@
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/harness/GuiTest.h"
-#include "editor/support/EditedInstance.h"
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -56,34 +56,19 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-class NodletMainWindowTest : public test::GuiTest {
+class NodletMainWindowTest : public test::RunningMainWindowTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        HostGUITimer::instance()->setup();
         previousMessenger = UserMessenger::installed();
         UserMessenger::install(&messages);
-        test::LogCapture quiet;
-        instance = test::makeEditedInstance(document, folder);
-        window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
-        // In the order of start-up.
-        window->buildGUI();
-        window->updateTitle();
-        FrameGeometry::restore(window);
-        window->Show(true);
-        pump(50);
+        RunningMainWindowTest::SetUp();
     }
     void TearDown() override
     {
         if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance.get(), true))
             devices->playStop(instance.get(), false);
-        instance->setModifiedFlag(0);
-        window->onClose(false);
-        pump(50);
-        GuiTest::TearDown();
-        instance.reset();
-        HostGUITimer::destroy();
+        RunningMainWindowTest::TearDown();
         UserMessenger::install(previousMessenger);
     }
     // Saves the patch as a file the document owns.
@@ -95,19 +80,9 @@ protected:
     }
     std::string status(int field) const { return window->GetStatusBar()->GetStatusText(field).utf8_string(); }
     std::string title() const { return window->GetTitle().utf8_string(); }
-    void send(int id)
-    {
-        wxCommandEvent command(wxEVT_MENU, id);
-        command.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(command);
-    }
 
-    test::ScratchFolder folder;
     RecordedWindowMessages messages;
     UserMessenger* previousMessenger = nullptr;
-    std::unique_ptr<NodletInstance> instance;
-    NodletDocument* document = nullptr;
-    NodletMainWindow* window = nullptr;
 };
 
 TEST_F(NodletMainWindowTest, ToolBarStatusLineCanvasAndTitle)
