@@ -20,8 +20,9 @@ long toolFrameStyle(wxWindow* parent, long style)
 
 } // namespace
 
-ToolFrame::ToolFrame(wxWindow* parent, const wxString& title, const wxSize& size, long style, const std::string& name)
-    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, size, toolFrameStyle(parent, style), wxString::FromUTF8(name))
+ToolFrame::ToolFrame(wxWindow* parent, const wxString& title, const wxSize& size, long style, const std::string& name,
+                     const wxPoint& position)
+    : wxFrame(parent, wxID_ANY, title, position, size, toolFrameStyle(parent, style), wxString::FromUTF8(name))
 {
     FloatingFrames::add(this);
     Bind(wxEVT_CLOSE_WINDOW, &ToolFrame::onCloseRequest, this);
