@@ -7,6 +7,7 @@
 #include "platform/preferences/PPreferences.h"
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
+#include "support/ShownTexts.h"
 
 #include <wx/listctrl.h>
 
@@ -15,21 +16,6 @@
 #include <vector>
 
 namespace tarvik::test {
-
-// Messages the windows show, answered with `answer` (false: Cancel).
-class ToolMessages : public UserMessenger {
-public:
-    bool showMessage(const std::string& text, Kind kind, int, bool) override
-    {
-        shown.push_back(text);
-        kinds.push_back(kind);
-        return answer;
-    }
-    void showAlert(const std::string& message, const std::string&, Kind) override { shown.push_back(message); }
-    std::vector<std::string> shown;
-    std::vector<Kind> kinds;
-    bool answer = true;
-};
 
 // Fresh settings, a media pool that reads audio files through the system's
 // libsndfile, and recorded messages.
@@ -74,7 +60,7 @@ protected:
 
     ScratchFolder folder;
     std::optional<ScopedEnv> prefs;
-    ToolMessages messages;
+    ShownTexts messages;
     UserMessenger* previous = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "widgets/harness/GuiTest.h"
 #include "widgets/wave/TLLayerWave.h"
 #include "widgets/wave/WaveView.h"
+#include "support/ShownTexts.h"
 
 #include <wx/arrstr.h>
 #include <wx/choice.h>
@@ -24,18 +25,7 @@
 namespace tarvik {
 namespace {
 
-class DropMessages : public UserMessenger {
-public:
-    bool showMessage(const std::string& text, Kind, int, bool) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
-    std::vector<std::string> texts;
-};
-
-// A module with an audio and a MIDI media-pool shortcut and a WaveView
+ // A module with an audio and a MIDI media-pool shortcut and a WaveView
 // command button; like the program's modules it offers the pool's files of
 // each kind as the choices of its shortcuts.
 class ShortcutModule : public test::TestModule, public MediaPoolUser {
@@ -112,7 +102,7 @@ protected:
     }
 
     test::ScratchFolder folder;
-    DropMessages messages;
+    test::ShownTexts messages;
     UserMessenger* previous = nullptr;
 };
 
@@ -151,11 +141,11 @@ TEST_F(MediaDropsTest, GenericPanelDropsLoadFilesAndSetTheShortcutsOfTheirKind)
         {{loop, kick}, "a-kick.wav", "song.mid", {}},
     };
     for (const Case& c : cases) {
-        messages.texts.clear();
+        messages.shown.clear();
         EXPECT_EQ(dragFiles(c.dropped, panel->scrollArea()), wxDragCopy);
         EXPECT_EQ(module.text(module.audio), c.audio);
         EXPECT_EQ(module.text(module.midi), c.midi);
-        EXPECT_EQ(messages.texts, c.shown);
+        EXPECT_EQ(messages.shown, c.shown);
     }
     EXPECT_EQ(pool->getRefCount(loop), 0);
 
