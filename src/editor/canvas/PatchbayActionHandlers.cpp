@@ -3,6 +3,7 @@
 #include "editor/canvas/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/dialogs/GroupConfigDialog.h"
+#include "widgets/parameters/VirtualParametersDialog.h"
 
 #include <wx/app.h>
 
@@ -89,8 +90,14 @@ void Patchbay::onParentGroup(wxCommandEvent&)
     moduleActions().parentGroup();
 }
 
-// Opens the group's exported parameters with the parameter windows.
-void Patchbay::onGroupParameters(wxCommandEvent&) {}
+// Not undoable: the dialog changes the group's exports itself on OK.
+void Patchbay::onGroupParameters(wxCommandEvent&)
+{
+    if (NodletGroup* group = moduleActions().parametersGroup()) {
+        VirtualParametersDialog dialog(this, group);
+        dialog.ShowModal();
+    }
+}
 
 void Patchbay::onPolyphonicAdapter(wxCommandEvent&)
 {
