@@ -1,4 +1,5 @@
 #include "app/StartupTexts.h"
+#include "app/mainwindow/MainWindowFixture.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/preferences/PrefServices.h"
@@ -36,88 +37,8 @@
 namespace tarvik {
 namespace {
 
-class RecordedMessages : public UserMessenger {
-public:
-    bool showMessage(const std::string& text, Kind, int, bool) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
-    std::vector<std::string> texts;
-};
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class NodletMainWindowTest : public test::GuiTest {
-protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        HostGUITimer::instance()->setup();
-        previousMessenger = UserMessenger::installed();
-        UserMessenger::install(&messages);
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
-        test::LogCapture quiet;
-        document->openDocument(folder / "none.nodlet", &untitled);
-        window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
-        // In the order of start-up.
-        window->buildGUI();
-        window->updateTitle();
-        FrameGeometry::restore(window);
-        window->Show(true);
-        pump(50);
-    }
-    void TearDown() override
-    {
-        if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance.get(), true))
-            devices->playStop(instance.get(), false);
-        instance->setModifiedFlag(0);
-        window->onClose(false);
-        pump(50);
-        GuiTest::TearDown();
-        instance.reset();
-        HostGUITimer::destroy();
-        UserMessenger::install(previousMessenger);
-    }
-    // Saves the patch as a file the document owns.
-    std::string savedAs(const std::string& name)
-    {
-        const std::string path = folder / name;
-        EXPECT_TRUE(window->savePatch(path, false));
-        return path;
-    }
-    std::string status(int field) const { return window->GetStatusBar()->GetStatusText(field).utf8_string(); }
-    std::string title() const { return window->GetTitle().utf8_string(); }
-    void send(int id)
-    {
-        wxCommandEvent command(wxEVT_MENU, id);
-        command.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(command);
-    }
-
-    test::ScratchFolder folder;
-    RecordedMessages messages;
-    UserMessenger* previousMessenger = nullptr;
-    std::unique_ptr<NodletInstance> instance;
-    NodletDocument* document = nullptr;
-    NodletMainWindow* window = nullptr;
-};
+using NodletMainWindowTest = test::MainWindowFixture;
+using test::readFile;
 
 TEST_F(NodletMainWindowTest, ToolBarStatusLineCanvasAndTitle)
 {
