@@ -7,6 +7,7 @@
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/VirtualParameter.h"
 #include "widgets/controls/TextBox.h"
+#include "widgets/generic/GUIGeneric.h"
 #include "widgets/parameters/LockedParametersDialog.h"
 #include "widgets/parameters/ParameterPropertiesDialog.h"
 #include "widgets/parameters/VirtualParametersDialog.h"
@@ -57,6 +58,16 @@ long listRow(wxListCtrl* list, const std::string& label)
         if (list->GetItemText(row).utf8_string() == label)
             return row;
     return -1;
+}
+
+GUIGeneric* findPanel(wxWindow* window)
+{
+    if (auto* panel = dynamic_cast<GUIGeneric*>(window))
+        return panel;
+    for (wxWindow* child : window->GetChildren())
+        if (GUIGeneric* panel = findPanel(child))
+            return panel;
+    return nullptr;
 }
 
 template <class T>
@@ -114,6 +125,19 @@ TEST_F(ParameterWindowsTest, ExportsLockAndUserRangeAreSavedWithThePatch)
     });
     send(MenuIds::GroupParameters);
     ASSERT_TRUE(exportShown);
+    // The group's window now offers the two, Release first.
+    group->showGUI(ModuleWindow::handleOf(window));
+    auto* groupWindow = dynamic_cast<ModuleWindow*>(group->getWindow());
+    ASSERT_NE(groupWindow, nullptr);
+    GUIGeneric* panel = findPanel(groupWindow);
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> shown;
+    for (const auto& [id, entry] : panel->parameterTable())
+        if (id >= 0)
+            shown.push_back(group->getParameter(id)->getName());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Release", "Attack"}));
+    screenshot(groupWindow, "app-group-window-with-exports");
+    group->closeGUI();
 
     // Lock the gain's amplitude from its window's "Lock".
     gain->showGUI(ModuleWindow::handleOf(window));
