@@ -18,6 +18,7 @@ void registerBuiltinModules()
 #ifdef NODLET_DISCRETE
     registerDiscreteModules();
 #endif
+    registerFormulaModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -24,5 +24,7 @@ void registerAdapterModules();
 #ifdef NODLET_DISCRETE
 void registerDiscreteModules();
 #endif
+// The formula, comment and shift-register modules (math/RegisterFormula.cpp).
+void registerFormulaModules();
 
 } // namespace tarvik

@@ -12,10 +12,12 @@
 #include "modules/audio/mixing/MixerStereoOut.h"
 #include "modules/audio/mixing/MixerStraightOut.h"
 #include "modules/audio/shaping/LookupTable.h"
+#include "modules/math/LFSR.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
+#include "widgets/math/LFSRGUI.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
@@ -74,6 +76,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<SyncTransport, SyncTransportGUI, SyncTransport>(all);
     panelFor<MatrixMixer, MatrixMixerGUI, MatrixMixer>(all);
     panelFor<Mixer, MixerGUI, MixerStereoOut, MixerStraightOut, MixerITUOut>(all);
+    panelFor<LFSR, LFSRGUI, LFSR>(all);
     return all;
 }
 

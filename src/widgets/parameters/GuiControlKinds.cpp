@@ -44,7 +44,7 @@ constexpr std::array<OfferedKind, GuiControlKinds::kOfferedCount> kOfferedKinds 
     {"Slider (No Text Box)", 19},
 }};
 
-std::string translated(const char* text)
+std::string kindText(const char* text)
 {
     return wxGetTranslation(text).utf8_string();
 }
@@ -54,15 +54,15 @@ std::string translated(const char* text)
 std::string GuiControlKinds::label(int kind)
 {
     if (kind < 0 || kind >= static_cast<int>(kGuiKindLabels.size()))
-        return translated("Unknown");
-    return translated(kGuiKindLabels[static_cast<size_t>(kind)]);
+        return kindText("Unknown");
+    return kindText(kGuiKindLabels[static_cast<size_t>(kind)]);
 }
 
 std::string GuiControlKinds::offeredText(int position)
 {
     if (position < 0 || position >= kOfferedCount)
         return {};
-    return translated(kOfferedKinds[static_cast<size_t>(position)].text);
+    return kindText(kOfferedKinds[static_cast<size_t>(position)].text);
 }
 
 int GuiControlKinds::offeredKind(int position)
@@ -77,8 +77,8 @@ std::optional<int> GuiControlKinds::choose(wxWindow* parent, const std::string& 
     std::vector<wxString> choices;
     for (int i = 0; i < kOfferedCount; ++i)
         choices.push_back(wxString::FromUTF8(offeredText(i)));
-    SingleChoiceDialog dialog(parent, translated("GUI Control Selection"),
-                              translated("Select GUI Control for ") + parameterName, choices);
+    SingleChoiceDialog dialog(parent, kindText("GUI Control Selection"),
+                              kindText("Select GUI Control for ") + parameterName, choices);
     if (dialog.ShowModal() != wxID_OK || dialog.selection == -1)
         return std::nullopt;
     return dialog.selection;

@@ -21,8 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvik::test {
-namespace {
+namespace tarvik::test::parameter_windows_test {
 
 // The first item below `parent` (any depth) with the label.
 wxTreeItemId findItem(wxTreeCtrl* tree, const wxTreeItemId& parent, const std::string& label)
@@ -205,5 +204,4 @@ TEST_F(ParameterWindowsTest, ExportsLockAndUserRangeAreSavedWithThePatch)
     EXPECT_DOUBLE_EQ(attack->getUserMax(), 100.0);
 }
 
-} // namespace
-} // namespace tarvik::test
+} // namespace tarvik::test::parameter_windows_test

@@ -18,8 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
-namespace tarvik::test {
-namespace {
+namespace tarvik::test::parameter_dialogs_test {
 
 // Lockable parameters, a string, a media-pool shortcut (kind 8) and the
 // built-in ones with negative ids.
@@ -326,5 +325,4 @@ TEST_F(ExportedParametersTest, CancelLeavesTheGroupAndAnImmediateOKTakesNoContro
     EXPECT_EQ(columns, 0);
 }
 
-} // namespace
-} // namespace tarvik::test
+} // namespace tarvik::test::parameter_dialogs_test

@@ -10,8 +10,7 @@
 #include <memory>
 #include <utility>
 
-namespace tarvik::test {
-namespace {
+namespace tarvik::test::exported_parameters_commit_test {
 
 using Commit = ExportedParametersCommit;
 
@@ -170,5 +169,4 @@ TEST_F(ExportCommitTest, TakingAnExportOutAndBackKeepsItAndChangesNothing)
     EXPECT_EQ(modifiedEvents(), 0u);
 }
 
-} // namespace
-} // namespace tarvik::test
+} // namespace tarvik::test::exported_parameters_commit_test

@@ -9,8 +9,7 @@
 
 #include <cmath>
 
-namespace tarvik::test {
-namespace {
+namespace tarvik::test::parameter_properties_rules_test {
 
 using Rules = ParameterPropertiesRules;
 
@@ -174,5 +173,4 @@ TEST(GuiControlKindsTest, LabelsAndTheOfferedKinds)
     EXPECT_EQ(GuiControlKinds::offeredKind(16), -1);
 }
 
-} // namespace
-} // namespace tarvik::test
+} // namespace tarvik::test::parameter_properties_rules_test
