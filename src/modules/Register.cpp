@@ -13,12 +13,14 @@ void registerBuiltinModules()
     registerAudioModules();
     registerMIDIModules();
     registerTransportModules();
+    registerGeneratorModules();
     linkAudioDeviceToOSC();
     registerAdapterModules();
 #ifdef NODLET_DISCRETE
     registerDiscreteModules();
 #endif
     registerFormulaModules();
+    registerClockAndEnvelopeModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -13,6 +13,7 @@
 #include "modules/audio/mixing/MixerStraightOut.h"
 #include "modules/audio/shaping/LookupTable.h"
 #include "modules/math/LFSR.h"
+#include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
@@ -20,6 +21,7 @@
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
+#include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
@@ -77,6 +79,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<MatrixMixer, MatrixMixerGUI, MatrixMixer>(all);
     panelFor<Mixer, MixerGUI, MixerStereoOut, MixerStraightOut, MixerITUOut>(all);
     panelFor<LFSR, LFSRGUI, LFSR>(all);
+    panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
     return all;
 }
 

@@ -13,6 +13,6 @@ using namespace tarvik;
 TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
     const std::vector<std::string> ids = ModulePanels::typeIds();
-    EXPECT_EQ(ids.size(), 36u);
+    EXPECT_EQ(ids.size(), 37u);
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
 }

@@ -1,7 +1,7 @@
 #include "app/StartupTexts.h"
-#include "app/mainwindow/MainWindowFixture.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/preferences/PrefServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
@@ -37,8 +37,53 @@
 namespace tarvik {
 namespace {
 
-using NodletMainWindowTest = test::MainWindowFixture;
-using test::readFile;
+class RecordedWindowMessages : public UserMessenger {
+public:
+    bool showMessage(const std::string& text, Kind, int, bool) override
+    {
+        texts.push_back(text);
+        return true;
+    }
+    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
+    std::vector<std::string> texts;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class NodletMainWindowTest : public test::RunningMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        previousMessenger = UserMessenger::installed();
+        UserMessenger::install(&messages);
+        RunningMainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance.get(), true))
+            devices->playStop(instance.get(), false);
+        RunningMainWindowTest::TearDown();
+        UserMessenger::install(previousMessenger);
+    }
+    // Saves the patch as a file the document owns.
+    std::string savedAs(const std::string& name)
+    {
+        const std::string path = folder / name;
+        EXPECT_TRUE(window->savePatch(path, false));
+        return path;
+    }
+    std::string status(int field) const { return window->GetStatusBar()->GetStatusText(field).utf8_string(); }
+    std::string title() const { return window->GetTitle().utf8_string(); }
+
+    RecordedWindowMessages messages;
+    UserMessenger* previousMessenger = nullptr;
+};
 
 TEST_F(NodletMainWindowTest, ToolBarStatusLineCanvasAndTitle)
 {

@@ -1,4 +1,4 @@
-#include "app/mainwindow/MainWindowFixture.h"
+#include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/menus/MenuBar.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Patchbay.h"
@@ -86,7 +86,7 @@ Nodlet* childNamedType(NodletGroup& group, const std::string& typeId)
     return nullptr;
 }
 
-using ParameterWindowsTest = MainWindowFixture;
+using ParameterWindowsTest = RunningMainWindowTest;
 
 TEST_F(ParameterWindowsTest, ExportsLockAndUserRangeAreSavedWithThePatch)
 {
@@ -172,7 +172,8 @@ TEST_F(ParameterWindowsTest, ExportsLockAndUserRangeAreSavedWithThePatch)
     gain->closeGUI();
     follower->closeGUI();
 
-    const std::string path = savedAs("parameters.nodlet");
+    const std::string path = folder / "parameters.nodlet";
+    ASSERT_TRUE(window->savePatch(path, false));
     ASSERT_TRUE(window->openPatch(path));
     group = childOfType<NodletGroup>(*document->getRoot());
     ASSERT_NE(group, nullptr);

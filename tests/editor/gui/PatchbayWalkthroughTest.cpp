@@ -26,6 +26,7 @@
 #include "widgets/buttons/TreeSearcher.h"
 #include "widgets/controls/TextBox.h"
 #include "widgets/harness/GuiTest.h"
+#include "editor/support/EditedInstance.h"
 
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -65,17 +66,7 @@ protected:
         Factory::setSetup(setup);
         Factory::instance();
 
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 64, "", false);
-        const std::string untitled = "Untitled";
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = makeEditedInstance(document, folder, 64);
         history = EditHistory::of(instance.get());
         ASSERT_NE(history, nullptr);
 
@@ -434,7 +425,7 @@ TEST_F(PatchbayWalkthroughTest, BuildAPatchByHand)
         EXPECT_FALSE(popup.enabled[60019]);
         popup = rightClick(titleOf(filter), {60082, 60029, 60032});
         EXPECT_EQ(popup.menu, canvas->getModuleMenu());
-        EXPECT_FALSE(popup.enabled[60082]);  // locate: no parameter windows yet
+        EXPECT_TRUE(popup.enabled[60082]);  // locate: one module
         EXPECT_FALSE(popup.enabled[60029]);  // no alignment
         EXPECT_TRUE(popup.enabled[60032]);   // re-init
         EXPECT_TRUE(bodyOf(filter)->selected);
