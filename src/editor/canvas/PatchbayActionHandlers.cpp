@@ -5,6 +5,7 @@
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "editor/parameters/ParameterPoolWindow.h"
 #include "model/module/Nodlet.h"
+#include "widgets/parameters/VirtualParametersDialog.h"
 
 #include <wx/app.h>
 
@@ -87,8 +88,14 @@ void Patchbay::onParentGroup(wxCommandEvent&)
     moduleActions().parentGroup();
 }
 
-// Opens the group's exported parameters with the parameter windows.
-void Patchbay::onGroupParameters(wxCommandEvent&) {}
+// Not undoable: the dialog changes the group's exports itself on OK.
+void Patchbay::onGroupParameters(wxCommandEvent&)
+{
+    if (NodletGroup* group = moduleActions().parametersGroup()) {
+        VirtualParametersDialog dialog(this, group);
+        dialog.ShowModal();
+    }
+}
 
 void Patchbay::onPolyphonicAdapter(wxCommandEvent&)
 {
