@@ -1,6 +1,8 @@
 #pragma once
 #include "document/media/MediaPoolUser.h"
+#include "model/module/Sample.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -22,6 +24,13 @@ public:
     ~AudioFileChoices() override;
     AudioFileChoices(const AudioFileChoices&) = delete;
     AudioFileChoices& operator=(const AudioFileChoices&) = delete;
+
+    // The first channel of the pooled audio file of a unique name, handed to
+    // use while the pool cannot free it; false (use not called) when the pool
+    // does not exist, holds no file of that name, or the file is not audio
+    // in memory. Any thread but processing threads (it calls use there).
+    using ChannelUse = std::function<void(const Sample* samples, size_t frames)>;
+    static bool withFirstChannel(const std::string& name, const ChannelUse& use);
 
     void fileAdded(const std::string& path, const std::string& name, int32_t kind) override { added_(path, name, kind); }
     void fileRemoved(const std::string& path, const std::string& name, int32_t kind) override

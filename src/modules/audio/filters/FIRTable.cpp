@@ -13,7 +13,8 @@ namespace {
 const char* const kNone = "        None";
 } // namespace
 
-FIRTable::FIRTable() : history_(new Sample[2 * kPoints]()), table_(new Sample[kPoints]())
+FIRTable::FIRTable()
+    : history_(new Sample[2 * kPoints]()), source_(new std::atomic<Sample>[kPoints]()), table_(new Sample[kPoints]())
 {
     declare(kTypeId, "FIR Table");
     pins(SignalSample, {"Audio Input"}, {"Audio Output", "Latency in samples"});
@@ -51,7 +52,7 @@ int32_t FIRTable::length() const
 
 Sample FIRTable::source(int32_t k) const
 {
-    return static_cast<Sample>(static_cast<float>(param(k).value()));
+    return source_[k].load(std::memory_order_relaxed);
 }
 
 Sample FIRTable::working(int32_t k) const
@@ -76,8 +77,36 @@ void FIRTable::dspInfoChanged()
 void FIRTable::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if ((id >= 0 && id < kPoints) || id == kLengthId || id == kFadeId || id == AllParameters)
-        changed_.mark();
+    if (id >= 0 && id < kPoints) {
+        setSource(id, static_cast<Sample>(static_cast<float>(param(id).value())));
+    } else if (id == AllParameters) {
+        for (int32_t k = 0; k < kPoints; ++k)
+            setSource(k, static_cast<Sample>(static_cast<float>(param(k).value())));
+        applyFile(false);
+    } else if (id == kAudioFileId) {
+        applyFile(true);
+    } else if (id != kLengthId && id != kFadeId) {
+        return;
+    }
+    changed_.mark();
+}
+
+void FIRTable::applyFile(bool toPoints)
+{
+    const std::string chosen = getParameter(kAudioFileId)->getStringValue();
+    if (chosen == fileName_)
+        return;
+    // Set first: the announced points come back here while the file applies.
+    fileName_ = chosen;
+    AudioFileChoices::withFirstChannel(chosen, [&](const Sample* samples, size_t frames) {
+        if (toPoints) {
+            applyImpulse(samples, frames);
+            return;
+        }
+        const size_t n = std::min<size_t>(frames, kPoints);
+        for (int32_t k = 0; k < kPoints; ++k)
+            setSource(k, static_cast<size_t>(k) < n ? samples[k] : Sample(0));
+    });
 }
 
 void FIRTable::takeChanges()
@@ -97,7 +126,7 @@ void FIRTable::takeChanges()
     }
 }
 
-void FIRTable::applyImpulse(const float* channel0, size_t frames)
+void FIRTable::applyImpulse(const Sample* channel0, size_t frames)
 {
     const int32_t n = static_cast<int32_t>(std::min<size_t>(frames, kPoints));
     Parameter* length = getParameter(kLengthId);
@@ -106,7 +135,7 @@ void FIRTable::applyImpulse(const float* channel0, size_t frames)
     for (int32_t k = 0; k < kPoints; ++k) {
         Parameter* point = getParameter(k);
         if (k < n)
-            setParameterDouble(point, channel0[k]);
+            setParameterDouble(point, static_cast<double>(channel0[k]));
         else
             setParameterFloat(point, 0.0f);
         fireParameterUpdate(point, true);

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,11 +16,13 @@ class AudioFileChoices;
 // the impulse with a falling quarter sine. "Audio File" names a media pool
 // file whose first channel can fill the points.
 //
-// Threads: process and processSample on the processing thread, which owns
-// the table it convolves with and rebuilds it from the parameters at the
-// start of a block or step after any of them changed; parameterChanged only
-// marks the change, on the thread that changed a parameter. The media pool
-// notifications run on the thread that loads files.
+// Threads: parameterChanged, on the thread that changed a parameter, keeps
+// the source table (the points in single precision, or on a full refresh
+// the samples of the chosen file) with one relaxed store per entry and
+// marks the change; process and processSample, on the processing thread,
+// own the table they convolve with and rebuild it from the source table
+// (faded when asked) at the start of a block or step after a change. The
+// media pool notifications run on the thread that loads files.
 class FIRTable : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.FIRTable";
@@ -46,27 +49,37 @@ public:
     void mediaFileAdded(const std::string& path, const std::string& uniqueName, int kind);
     void mediaFileRemoved(const std::string& path, const std::string& uniqueName, int kind);
 
-    // Loads the impulse from the first channel of a file (the media pool's
-    // side of "Audio File"): "Length" = min(frames, 4096), the points take
-    // the samples and 0 beyond them; each change is announced.
-    void applyImpulse(const float* channel0, size_t frames);
-
     // What the parameters ask for now (the processing takes it at its next
     // block or step). Any thread.
     int32_t length() const;
-    // Point k as stored: single precision.
+    // Entry k of the source table: point k in single precision, or sample k
+    // of the file applied by a full refresh.
     Sample source(int32_t k) const;
-    // Point k as convolved: the source, faded when it lies in the faded tail.
+    // The "Audio File" text last applied.
+    const std::string& fileName() const { return fileName_; }
+    // Entry k as convolved: the source, faded when it lies in the faded tail.
     Sample working(int32_t k) const;
 
 private:
     // The pool's audio files as "Audio File" choices.
     std::unique_ptr<AudioFileChoices> audioFiles_;
     void takeChanges();
+    // Loads the impulse from the first channel of a file: "Length" =
+    // min(frames, 4096), the points take the samples and 0 beyond them;
+    // each change is announced.
+    void applyImpulse(const Sample* channel0, size_t frames);
+    // Takes "Audio File" when it names another pooled audio file than the
+    // one applied last: into the points and "Length" (announced) or, on a
+    // full refresh, only into the source table.
+    void applyFile(bool toPoints);
+    void setSource(int32_t k, Sample v) { source_[k].store(v, std::memory_order_relaxed); }
     double tick(Sample x);
 
     // The history twice over (newest first from the write position).
     std::unique_ptr<Sample[]> history_;
+    // The points or the file's samples, without fade.
+    std::unique_ptr<std::atomic<Sample>[]> source_;
+    std::string fileName_;
     // The points convolved with and their count: processing thread.
     std::unique_ptr<Sample[]> table_;
     int32_t length_ = kPoints;

@@ -69,20 +69,42 @@ int32_t LookupTable::interpolation() const
 void LookupTable::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id >= FirstPoint && id < FirstPoint + size_)
+    if (id >= FirstPoint && id < FirstPoint + size_) {
         setEntry(id - FirstPoint, param(id).value());
-    else if (id == AllParameters)
+    } else if (id == AllParameters) {
         for (int32_t i = 0; i < size_; ++i)
             setEntry(i, param(FirstPoint + i).value());
+        applyFile(false);
+    } else if (id == audioFileId()) {
+        applyFile(true);
+    }
 }
 
-void LookupTable::applySamples(const float* channel0, size_t frames)
+void LookupTable::applyFile(bool toPoints)
+{
+    const std::string chosen = getParameter(audioFileId())->getStringValue();
+    if (chosen == fileName_)
+        return;
+    // Set first: the announced points come back here while the file applies.
+    fileName_ = chosen;
+    AudioFileChoices::withFirstChannel(chosen, [&](const Sample* samples, size_t frames) {
+        if (toPoints) {
+            applySamples(samples, frames);
+            return;
+        }
+        const size_t n = std::min<size_t>(frames, size_);
+        for (int32_t i = 0; i < size_; ++i)
+            setEntry(i, static_cast<size_t>(i) < n ? static_cast<double>(samples[i]) : 0.0);
+    });
+}
+
+void LookupTable::applySamples(const Sample* channel0, size_t frames)
 {
     const size_t n = std::min<size_t>(frames, size_);
     for (int32_t j = 0; j < size_; ++j) {
         Parameter* point = getParameter(FirstPoint + j);
         if (static_cast<size_t>(j) < n)
-            setParameterDouble(point, channel0[j]);
+            setParameterDouble(point, static_cast<double>(channel0[j]));
         else
             setParameterFloat(point, 0.0f);
         fireParameterUpdate(point, true);

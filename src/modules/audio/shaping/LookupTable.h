@@ -48,9 +48,9 @@ public:
 
     void mediaFileAdded(const std::string& path, const std::string& uniqueName, int kind);
     void mediaFileRemoved(const std::string& path, const std::string& uniqueName, int kind);
-    // Sets the points from the first channel of a file (the media pool's
-    // side of "Audio File"), announcing each, zeros after the file's end.
-    void applySamples(const float* channel0, size_t frames);
+
+    // The "Audio File" text last applied to the table.
+    const std::string& fileName() const { return fileName_; }
 
     // The value at position x with interpolation mode 0..5.
     double read(double x, int32_t mode) const;
@@ -62,12 +62,21 @@ public:
 private:
     // The pool's audio files as "Audio File" choices.
     std::unique_ptr<AudioFileChoices> audioFiles_;
+    // Sets the points from the first channel of a file, announcing each,
+    // zeros after the file's end.
+    void applySamples(const Sample* channel0, size_t frames);
+    // Fills the table from "Audio File" when it names another pooled audio
+    // file than the one applied last: the points themselves (announced) or,
+    // on a full refresh, only the table.
+    void applyFile(bool toPoints);
+
     Sample e(int64_t k) const { return table_[static_cast<uint32_t>(k) & mask_].load(std::memory_order_relaxed); }
     void setEntry(int32_t i, double v) { table_[i].store(static_cast<Sample>(v), std::memory_order_relaxed); }
 
     int32_t size_;
     uint32_t mask_;
     std::unique_ptr<std::atomic<Sample>[]> table_;
+    std::string fileName_;
 };
 
 } // namespace tarvik

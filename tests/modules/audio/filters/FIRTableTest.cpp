@@ -1,11 +1,14 @@
 #include "modules/audio/filters/FIRTable.h"
 
 #include "model/parameters/Parameter.h"
+#include "modules/audio/common/PooledWavFiles.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace tarvik {
@@ -118,30 +121,89 @@ TEST(FIRTable, FadeFollowsALengthChange)
     EXPECT_EQ(bench.output(1)[0], 500);
 }
 
-TEST(FIRTable, PooledFileChoicesAndImpulse)
+void chooseFirFile(FIRTable& m, const std::string& name)
 {
+    m.setParameterValue(FIRTable::kAudioFileId, name);
+    m.fireParameterUpdate(m.getParameter(FIRTable::kAudioFileId), true);
+}
+
+TEST(FIRTable, ChoosingAPooledFileSetsLengthAndPointsFromItsFirstChannel)
+{
+    test::PooledWavFiles files;
+    ASSERT_TRUE(files.attached);
+    const size_t frameCounts[] = {100, 10000};
+    for (size_t frames : frameCounts) {
+        SCOPED_TRACE(frames);
+        const auto left = test::distinctSamples(frames, 0.0f);
+        const std::string name = files.add("ir" + std::to_string(frames) + ".wav", {left, test::distinctSamples(frames, 0.5f)});
+        ASSERT_FALSE(name.empty());
+        ModuleBench bench(44100, 64);
+        FIRTable& m = bench.load(new FIRTable);
+        bench.setParameter(3000, 0.7);
+        chooseFirFile(m, name);
+        const size_t n = std::min<size_t>(frames, FIRTable::kPoints);
+        EXPECT_EQ(m.length(), static_cast<int32_t>(n));
+        EXPECT_EQ(m.fileName(), name);
+        for (int32_t k = 0; k < FIRTable::kPoints; ++k)
+            ASSERT_EQ(m.working(k), static_cast<size_t>(k) < n ? static_cast<Sample>(left[k]) : Sample(0)) << k;
+        // The same name again leaves later edits alone.
+        bench.setParameter(FIRTable::kLengthId, 7);
+        chooseFirFile(m, name);
+        EXPECT_EQ(m.length(), 7);
+    }
+}
+
+TEST(FIRTable, NoneOrAnUnloadedFileLeaveTheImpulse)
+{
+    test::PooledWavFiles files;
+    ASSERT_TRUE(files.attached);
+    const auto samples = test::distinctSamples(100, 0.0f);
+    const std::string kick = files.add("kick.wav", {samples}), snare = files.add("snare.wav", {samples});
+    ASSERT_FALSE(snare.empty());
     ModuleBench bench(44100, 64);
     FIRTable& m = bench.load(new FIRTable);
     Parameter* file = m.getParameter(FIRTable::kAudioFileId);
-    m.mediaFileAdded("/a/kick.wav", "kick.wav", 0);
-    m.mediaFileAdded("/a/snare.wav", "snare.wav", 0);
-    EXPECT_EQ(file->getChoices(), (std::vector<std::string>{"        None", "kick.wav", "snare.wav"}));
+    EXPECT_EQ(file->getChoices(), (std::vector<std::string>{"        None", kick, snare}));
 
-    std::vector<float> samples(100);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.01f * static_cast<float>(i) - 0.3f;
-    bench.setParameter(200, 0.7);
-    m.applyImpulse(samples.data(), samples.size());
+    chooseFirFile(m, snare);
+    chooseFirFile(m, "        None");
     EXPECT_EQ(m.length(), 100);
     EXPECT_EQ(m.working(42), static_cast<Sample>(samples[42]));
-    EXPECT_EQ(m.working(200), 0);
 
-    m.setParameterInt(file, 2);
-    m.fireParameterUpdate(file, true);
-    m.mediaFileRemoved("/a/snare.wav", "snare.wav", 0);
+    chooseFirFile(m, snare);
+    ASSERT_TRUE(files.pool->removeFile(files.folder / "snare.wav"));
     EXPECT_EQ(file->getStringValue(), "        None");
-    EXPECT_EQ(file->getChoices(), (std::vector<std::string>{"        None", "kick.wav"}));
+    EXPECT_EQ(file->getChoices(), (std::vector<std::string>{"        None", kick}));
+    EXPECT_EQ(m.length(), 100);
     EXPECT_EQ(m.working(42), static_cast<Sample>(samples[42]));
+}
+
+TEST(FIRTable, AReopenedPatchConvolvesWithItsPooledFile)
+{
+    test::PooledWavFiles files;
+    ASSERT_TRUE(files.attached);
+    const auto samples = test::distinctSamples(100, 0.0f);
+    const std::string name = files.add("room.wav", {samples});
+    ASSERT_FALSE(name.empty());
+    // Loading sets the saved values before the module is initialised.
+    auto* fresh = new FIRTable;
+    ASSERT_TRUE(fresh->setParameterValue(FIRTable::kAudioFileId, name));
+    ModuleBench bench(44100, 64);
+    FIRTable& m = bench.load(fresh);
+    // Only the table takes the file: the points and "Length" keep their values.
+    EXPECT_EQ(bench.parameter(0), 1.0);
+    EXPECT_EQ(m.length(), FIRTable::kPoints);
+    EXPECT_EQ(m.fileName(), name);
+    std::vector<Sample> impulse(128, 0);
+    impulse[0] = 1;
+    bench.setInput(0, impulse);
+    bench.runBlocks(2);
+    for (size_t n = 0; n < impulse.size(); ++n)
+        ASSERT_EQ(bench.output(0)[n], n < samples.size() ? static_cast<Sample>(samples[n]) : Sample(0)) << n;
+    // A point edited afterwards changes only its own entry.
+    bench.setParameter(1, 0.25);
+    EXPECT_EQ(m.working(1), static_cast<Sample>(0.25f));
+    EXPECT_EQ(m.working(2), static_cast<Sample>(samples[2]));
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 #include "modules/audio/shaping/LookupTable.h"
 
 #include "model/parameters/Parameter.h"
+#include "modules/audio/common/PooledWavFiles.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace tarvik {
@@ -75,7 +77,7 @@ TEST(LookupTable, IndexingOfTheSixModes)
     }
 }
 
-TEST(LookupTable, PointsKeepTheirDoubleAndFilesFillThem)
+TEST(LookupTable, PointsKeepTheirDouble)
 {
     ModuleBench bench(44100, 64);
     LookupTable& t = bench.load(new LookupTable(1024));
@@ -83,12 +85,93 @@ TEST(LookupTable, PointsKeepTheirDoubleAndFilesFillThem)
     double v = 0;
     t.getParameter(0)->getValue(v);
     EXPECT_EQ(t.entry(0), static_cast<Sample>(v));
-    std::vector<float> file(100, 0.5f);
-    t.applySamples(file.data(), file.size());
-    EXPECT_EQ(t.entry(99), static_cast<Sample>(0.5));
-    EXPECT_EQ(t.entry(100), 0);
-    EXPECT_EQ(t.entry(1023), 0);
-    EXPECT_EQ(bench.parameter(500), 0.0);
+}
+
+// Chooses "Audio File" as the panel does: the text, announced.
+void chooseLookupFile(LookupTable& t, const std::string& name)
+{
+    Parameter* file = t.getParameter(t.audioFileId());
+    t.setParameterValue(t.audioFileId(), name);
+    t.fireParameterUpdate(file, true);
+}
+
+TEST(LookupTable, ChoosingAPooledFileSetsEveryPointFromItsFirstChannel)
+{
+    test::PooledWavFiles files;
+    ASSERT_TRUE(files.attached);
+    const struct {
+        int size;
+        size_t frames;
+    } cases[] = {{512, 100}, {512, 600}, {1024, 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " points, " << c.frames << " frames");
+        const auto left = test::distinctSamples(c.frames, 0.0f), right = test::distinctSamples(c.frames, 0.5f);
+        const std::string name = files.add("f" + std::to_string(c.frames) + ".wav", {left, right});
+        ASSERT_FALSE(name.empty());
+        ModuleBench bench(44100, 64);
+        LookupTable& t = bench.load(new LookupTable(c.size));
+        chooseLookupFile(t, name);
+        EXPECT_EQ(t.fileName(), name);
+        for (int j = 0; j < c.size; ++j) {
+            const Sample want = static_cast<size_t>(j) < c.frames ? static_cast<Sample>(left[j]) : Sample(0);
+            ASSERT_EQ(t.entry(j), want) << j;
+            ASSERT_EQ(bench.parameter(j), static_cast<double>(want)) << j;
+        }
+        // The same name again leaves points edited since untouched.
+        bench.setParameter(5, 0.875);
+        chooseLookupFile(t, name);
+        EXPECT_EQ(t.entry(5), static_cast<Sample>(0.875));
+    }
+}
+
+TEST(LookupTable, NoneOrAnUnloadedFileLeaveTheTable)
+{
+    test::PooledWavFiles files;
+    ASSERT_TRUE(files.attached);
+    const auto samples = test::distinctSamples(100, 0.0f);
+    const std::string name = files.add("short.wav", {samples});
+    ASSERT_FALSE(name.empty());
+    ModuleBench bench(44100, 64);
+    LookupTable& t = bench.load(new LookupTable);
+    chooseLookupFile(t, name);
+    ASSERT_EQ(t.entry(7), static_cast<Sample>(samples[7]));
+
+    chooseLookupFile(t, "        None");
+    EXPECT_EQ(t.fileName(), "        None");
+    EXPECT_EQ(t.entry(7), static_cast<Sample>(samples[7]));
+    EXPECT_EQ(t.entry(300), 0);
+
+    chooseLookupFile(t, name);
+    ASSERT_TRUE(files.pool->removeFile(files.folder / "short.wav"));
+    EXPECT_EQ(t.getParameter(t.audioFileId())->getStringValue(), "        None");
+    EXPECT_EQ(t.getParameter(t.audioFileId())->getChoices(), (std::vector<std::string>{"        None"}));
+    EXPECT_EQ(t.entry(7), static_cast<Sample>(samples[7]));
+}
+
+TEST(LookupTable, AReopenedPatchFillsTheTableFromItsPooledFile)
+{
+    test::PooledWavFiles files;
+    ASSERT_TRUE(files.attached);
+    const auto samples = test::distinctSamples(100, 0.0f);
+    const std::string name = files.add("patch.wav", {samples, test::distinctSamples(100, 0.5f)});
+    ASSERT_FALSE(name.empty());
+    // Loading sets the saved values before the module is initialised.
+    for (const std::string& saved : {name, std::string("        None")}) {
+        SCOPED_TRACE(saved);
+        auto* fresh = new LookupTable;
+        ASSERT_TRUE(fresh->setParameterValue(fresh->audioFileId(), saved));
+        ModuleBench bench(44100, 64);
+        LookupTable& t = bench.load(fresh);
+        const bool pooled = saved == name;
+        EXPECT_EQ(t.entry(42), pooled ? static_cast<Sample>(samples[42]) : static_cast<Sample>(bench.parameter(42)));
+        EXPECT_EQ(t.entry(200), pooled ? 0 : static_cast<Sample>(bench.parameter(200)));
+        // The points keep their saved values.
+        EXPECT_NEAR(bench.parameter(42), std::sin(42 * 6.283185307179586 / 512), 1e-12);
+        EXPECT_EQ(t.fileName(), saved);
+        bench.setInput(0, {42, 200});
+        bench.runBlocks(1);
+        EXPECT_EQ(bench.output(0)[0], t.entry(42));
+    }
 }
 
 } // namespace
