@@ -17,6 +17,9 @@
 #include "widgets/wave/WaveView.h"
 #include "support/ShownTexts.h"
 
+#include <cmath>
+#include <vector>
+
 #include <wx/arrstr.h>
 #include <wx/choice.h>
 #include <wx/dnd.h>
@@ -161,7 +164,8 @@ TEST_F(MediaDropsTest, GenericPanelDropsLoadFilesAndSetTheShortcutsOfTheirKind)
 
 TEST_F(MediaDropsTest, LookupTableDropSetsTheAudioFileOnlyForANewAudioFile)
 {
-    const std::string held = wav("held.wav"), fresh = wav("fresh.wav", 512);
+    const int freshFrames = 300;
+    const std::string held = wav("held.wav"), fresh = wav("fresh.wav", freshFrames);
     ASSERT_EQ(MediaPool::instance()->loadFile(held), MediaPool::Loaded);
     test::ModuleBench bench(48000, 64);
     auto& table = bench.load(new LookupTable(512));
@@ -174,9 +178,17 @@ TEST_F(MediaDropsTest, LookupTableDropSetsTheAudioFileOnlyForANewAudioFile)
     // A file the pool holds already changes nothing.
     EXPECT_TRUE(target.OnDropFiles(0, 0, names({held})));
     EXPECT_EQ(table.getParameter(table.audioFileId())->getStringValue(), before);
-    // A new one becomes the table's file.
+    EXPECT_NEAR(table.entry(100), std::sin(100 * 6.283185307179586 / 512), 1e-6);
+    // A new one becomes the table's file, and the table holds its first
+    // channel with zeros after its end.
     EXPECT_TRUE(target.OnDropFiles(0, 0, names({held, fresh})));
     EXPECT_EQ(table.getParameter(table.audioFileId())->getStringValue(), "fresh.wav");
+    const std::vector<int16_t> written = test::ramp(1, freshFrames);
+    for (int j = 0; j < 512; ++j) {
+        const double want = j < freshFrames ? written[static_cast<size_t>(j)] / 32768.0 : 0.0;
+        ASSERT_NEAR(table.entry(j), want, 1e-6) << j;
+        ASSERT_NEAR(bench.parameter(j), want, 1e-6) << j;
+    }
 }
 
 } // namespace
