@@ -174,5 +174,28 @@ TEST(LookupTable, AReopenedPatchFillsTheTableFromItsPooledFile)
     }
 }
 
+TEST(LookupTable, RecallingAPresetAppliesItsFileAgain)
+{
+    test::PooledWavFiles files;
+    ASSERT_TRUE(files.attached);
+    const auto samples = test::distinctSamples(100, 0.0f);
+    const std::string name = files.add("preset.wav", {samples});
+    ASSERT_FALSE(name.empty());
+    ModuleBench bench(44100, 64);
+    LookupTable& t = bench.load(new LookupTable);
+    chooseLookupFile(t, name);
+    bench.setParameter(5, 0.875);
+    ASSERT_EQ(t.addPreset(false, true), 1);
+    chooseLookupFile(t, "        None");
+    ASSERT_EQ(t.addPreset(false, true), 2);
+
+    // The saved points come first, then the file that differs from the
+    // one applied last overwrites them.
+    t.recallPreset(0);
+    EXPECT_EQ(t.fileName(), name);
+    EXPECT_EQ(bench.parameter(5), static_cast<double>(samples[5]));
+    EXPECT_EQ(t.entry(5), static_cast<Sample>(samples[5]));
+}
+
 } // namespace
 } // namespace tarvik
