@@ -13,6 +13,7 @@ void registerBuiltinModules()
     registerAudioModules();
     registerMIDIModules();
     registerTransportModules();
+    registerMathModules();
     linkAudioDeviceToOSC();
     registerAdapterModules();
 #ifdef NODLET_DISCRETE

@@ -19,6 +19,7 @@ void registerBuiltinModules();
 void registerAudioModules();
 void registerMIDIModules();
 void registerTransportModules();
+void registerMathModules();
 // Installs the adapters that patches reach through services, not types.
 void registerAdapterModules();
 #ifdef NODLET_DISCRETE

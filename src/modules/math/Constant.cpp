@@ -1,4 +1,4 @@
-#include "modules/audio/sources/Constant.h"
+#include "modules/math/Constant.h"
 
 #include "document/media/MediaPool.h"
 #include "model/context/DSPInfo.h"
@@ -254,8 +254,9 @@ void Constant::oscMessage(const std::string& address, const std::vector<OSCArgum
     }
     if (method == "constant_type_set") {
         Parameter* p = getParameter(ValueType);
+        // The last type, "FFT Overlap", is not offered here.
         if (p && !args.empty() && args.front().type == OSCArgument::Int && args.front().intValue >= 0
-            && args.front().intValue < kTypeCount) {
+            && args.front().intValue < FFTOverlap) {
             setParameterInt(p, args.front().intValue);
             fireParameterUpdate(p, true);
         }

@@ -1,0 +1,59 @@
+#pragma once
+#include "model/module/DeclaredNodlet.h"
+
+#include <cstdint>
+
+namespace tarvik {
+
+// What the math modules share beyond DeclaredNodlet: the discrete forms'
+// ways of walking a block's events (a value map over one input, the newest
+// pair of two inputs) and the one event they all send.
+//
+// Threads: the helpers run inside process() on the processing thread and
+// allocate nothing once the event lists have their room.
+class MathNodlet : public DeclaredNodlet {
+protected:
+    MathNodlet() = default;
+
+#ifdef NODLET_DISCRETE
+    // Appends a value event (kind 0, payload zero) at offset to output port.
+    void sendValue(int port, uint32_t offset, double value);
+
+    // Every event of input port is copied to output port in order; a value
+    // event (kind 0) gets map(value) as its value. Events of other kinds are
+    // copied unchanged, or dropped when keepOthers is false.
+    template <class Map>
+    void mapValueEvents(int inPort, int outPort, bool keepOthers, Map map)
+    {
+        std::vector<DiscreteEvent>& out = discreteOutput(outPort);
+        for (const DiscreteEvent& e : discreteInput(inPort)) {
+            if (e.kind != 0 && !keepOthers)
+                continue;
+            out.push_back(e);
+            if (e.kind == 0)
+                out.back().value = map(e.value);
+        }
+    }
+
+    // The instants of the block at which input 0 or input 1 has an event, in
+    // time order: each updates the input's held last event; once both inputs
+    // have delivered a value, pair(offset, a, b) runs with the held values.
+    // The held events last until the connectors are rebuilt.
+    template <class Pair>
+    void forEachHeldPair(Pair pair)
+    {
+        collectDiscreteInputs();
+        std::vector<DiscreteEvent>& held = discretePorts().extra().last;
+        for (const DiscreteEventGroup& g : getDiscreteEventGroups()) {
+            for (int input = 0; input < 2; ++input)
+                if (g.slots[input] >= 0)
+                    held[size_t(input)] = discreteInput(input)[size_t(g.slots[input])];
+            if (held[0].kind == DiscreteEvent::kNoEvent || held[1].kind == DiscreteEvent::kNoEvent)
+                continue;
+            pair(g.offset, held[0].value, held[1].value);
+        }
+    }
+#endif
+};
+
+} // namespace tarvik
