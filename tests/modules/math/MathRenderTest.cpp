@@ -1,0 +1,95 @@
+#include "devices/manager/DeviceManager.h"
+#include "engine/NodletInstance.h"
+#include "files/backend/RUVOFactory.h"
+#include "files/backend/Sndfile.h"
+#include "files/media/PxAudioFile.h"
+#include "model/parameters/Parameter.h"
+#include "modules/math/BinaryOperator.h"
+#include "modules/math/Constant.h"
+#include "modules/math/Counter.h"
+#include "support/LogCapture.h"
+#include "support/PatchHost.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+using test::CaptureSink;
+using test::PatchHost;
+using test::ScratchFolder;
+
+void setParameter(Nodlet& module, int id, double value)
+{
+    Parameter* p = module.getParameter(id);
+    ASSERT_NE(p, nullptr);
+    module.setParameterDouble(p, value);
+    module.fireParameterUpdate(p, true);
+}
+
+// A patch as a user builds it: a constant 0.25 times a counter running
+// 1..4 every 12000 samples, through the binary operator, rendered offline
+// for one second at 48 kHz into a float WAV file. The file holds the
+// staircase 0.25, 0.5, 0.75, 1.0 with each step on its exact sample.
+TEST(MathRender, ConstantTimesCounterRendersAnExactStaircase)
+{
+    constexpr int kRate = 48000;
+    constexpr int kPeriod = 12000;
+    test::LogCapture quiet;
+    ScratchFolder folder;
+    DeviceManager::destroy();
+    RUVO::Factory::destroy();
+    ASSERT_TRUE(RUVO::Factory::instance()->attachSndfile(Sndfile::kSystemLibrary));
+    {
+        PatchHost host(kRate, 64);
+        auto& quarter = host.add(new Constant);
+        auto& period = host.add(new Constant);
+        auto& counter = host.add(new Counter);
+        auto& times = host.add(new BinaryOperator);
+        auto& sink = host.add(new CaptureSink(1, 2 * kRate));
+        setParameter(quarter, Constant::Value, 0.25);
+        setParameter(period, Constant::Value, kPeriod);
+        setParameter(counter, Counter::MinValue, 1);
+        setParameter(counter, Counter::MaxValue, 4);
+        setParameter(times, BinaryOperator::Operator, BinaryOperator::Multiply);
+        ASSERT_TRUE(host.link(period, 0, counter, Counter::Period));
+        ASSERT_TRUE(host.link(quarter, 0, times, BinaryOperator::Left));
+        ASSERT_TRUE(host.link(counter, 0, times, BinaryOperator::Right));
+        ASSERT_TRUE(host.link(times, 0, sink, 0));
+
+        DeviceManager& devices = *DeviceManager::instance();
+        NodletInstance& instance = host.instance();
+        instance.setOffline(true);
+        devices.setOffline(&instance, true);
+        devices.playStop(&instance, true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (devices.getProcessCount(&instance) < uint64_t(kRate) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        devices.playStop(&instance, false);
+        ASSERT_GE(sink.recorded().size(), size_t(kRate));
+
+        std::vector<float> rendered(sink.recorded().begin(), sink.recorded().begin() + kRate);
+        PxAudioFile file(folder / "staircase.wav");
+        ASSERT_TRUE(file.openForWrite(kRate, 32, 1, 0));
+        ASSERT_TRUE(file.write(rendered.data(), kRate));
+        ASSERT_TRUE(file.closeHandle());
+    }
+
+    PxAudioFile back(folder / "staircase.wav");
+    ASSERT_EQ(back.load(), PxAudioFile::Loaded);
+    EXPECT_EQ(back.format.format, AudioFileFormat::WAV | AudioFileFormat::FLOAT);
+    ASSERT_EQ(back.getNumFrames(), uint32_t(kRate));
+    const Sample* samples = back.getChannelData(0);
+    for (int s = 0; s < kRate; ++s)
+        ASSERT_EQ(samples[s], 0.25 * (1 + s / kPeriod)) << "sample " << s;
+    DeviceManager::destroy();
+    RUVO::Factory::destroy();
+}
+
+} // namespace
+} // namespace tarvik
