@@ -6,28 +6,17 @@ namespace tarvik {
 
 BinaryLogicOperator::BinaryLogicOperator(int discrete) : discrete_(discrete)
 {
-    const std::initializer_list<const char*> inputs = {"Left-Side Argument Input", "Right-Side Argument Input"};
-#ifdef NODLET_DISCRETE
-    if (discrete_) {
-        declare(typeIdFor(kTypeIds, 1), "Binary Logic Operator");
-        pins(SignalDiscrete, inputs, {"Result Output"});
-    } else
-#endif
-    {
-        discrete_ = 0;
-        declare(typeIdFor(kTypeIds, 0), "Binary Logic Operator");
-        pins(SignalSample, inputs, {"Result Output"});
+    discrete_ = declareForm(discrete, kTypeIds, "Binary Logic Operator",
+                            {"Left-Side Argument Input", "Right-Side Argument Input"}, {"Result Output"});
+    if (!discrete_)
         capabilityFlags |= FlagStepByStep;
-    }
     param(Operator, "Operator").choices(LogicCondition::choices());
 }
 
 void BinaryLogicOperator::parameterChanged(int32_t id, Parameter* p)
 {
     MathNodlet::parameterChanged(id, p);
-    if (id == Operator)
-        if (const char* name = LogicCondition::label(param(Operator).choice()))
-            requestRename(name);
+    renameAfterChoice(id, LogicCondition::label(param(Operator).choice()));
 }
 
 void BinaryLogicOperator::process()

@@ -15,27 +15,13 @@ constexpr const char* kBinaryChoices[BinaryOperator::kOperatorCount] = {
 constexpr const char* kBinaryLabels[BinaryOperator::kOperatorCount] = {
     "+", "-", "*", "/", "Mod", "Pow", "Min", "Max", "Loudest", "Quietest", "Atan2"};
 
-Sample clipUnit(Sample x)
-{
-    return x > Sample(1) ? Sample(1) : (x < Sample(-1) ? Sample(-1) : x);
-}
-
 } // namespace
 
 BinaryOperator::BinaryOperator(int discrete) : discrete_(discrete)
 {
-#ifdef NODLET_DISCRETE
-    if (discrete_) {
-        declare(typeIdFor(kTypeIds, 1), "Binary Operator");
-        pins(SignalDiscrete, 2, 1);
-    } else
-#endif
-    {
-        discrete_ = 0;
-        declare(typeIdFor(kTypeIds, 0), "Binary Operator");
-        pins(SignalSample, 2, 1);
+    discrete_ = declareForm(discrete, kTypeIds, "Binary Operator", {"", ""}, {""});
+    if (!discrete_)
         capabilityFlags |= FlagStepByStep;
-    }
     param(Operator, "Operator").choices({std::begin(kBinaryChoices), std::end(kBinaryChoices)});
     if (!discrete_)
         boolParam(ClipOutput, "Clip out of [-1;1]");
@@ -78,9 +64,7 @@ double BinaryOperator::apply(int op, double a, double b, bool& defined)
 void BinaryOperator::parameterChanged(int32_t id, Parameter* p)
 {
     MathNodlet::parameterChanged(id, p);
-    if (id == Operator)
-        if (const char* name = label(param(Operator).choice()))
-            requestRename(name);
+    renameAfterChoice(id, label(param(Operator).choice()));
 }
 
 void BinaryOperator::process()
@@ -114,7 +98,7 @@ void BinaryOperator::process()
     }
     if (param(ClipOutput).flag())
         for (uint32_t i = 0; i < n; ++i)
-            y[i] = clipUnit(y[i]);
+            y[i] = clipToUnit(y[i]);
 }
 
 void BinaryOperator::processSample()
@@ -124,7 +108,7 @@ void BinaryOperator::processSample()
     bool defined = true;
     Sample r = static_cast<Sample>(apply(param(Operator).choice(), stepIn(Left), stepIn(Right), defined));
     if (param(ClipOutput).flag())
-        r = clipUnit(r);
+        r = clipToUnit(r);
     stepOut(Result) = r;
 }
 

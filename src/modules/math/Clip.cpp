@@ -6,18 +6,9 @@ namespace tarvik {
 
 Clip::Clip(int discrete) : discrete_(discrete)
 {
-#ifdef NODLET_DISCRETE
-    if (discrete_) {
-        declare(typeIdFor(kTypeIds, 1), "Clip");
-        pins(SignalDiscrete, 1, 1);
-    } else
-#endif
-    {
-        discrete_ = 0;
-        declare(typeIdFor(kTypeIds, 0), "Clip");
-        pins(SignalSample, 1, 1);
+    discrete_ = declareForm(discrete, kTypeIds, "Clip", {""}, {""});
+    if (!discrete_)
         capabilityFlags |= FlagStepByStep;
-    }
     for (const auto& [id, name, value] : {std::tuple{LowerBound, "Lower Bound", -1.0},
                                          std::tuple{HigherBound, "Higher Bound", 1.0}})
         param(id, name)

@@ -8,18 +8,8 @@ namespace tarvik {
 
 Counter::Counter(int discrete) : discrete_(discrete)
 {
-    const std::initializer_list<const char*> inputs = {"Number of samples to increment at", "Reset Trigger Input"};
-#ifdef NODLET_DISCRETE
-    if (discrete_) {
-        declare(typeIdFor(kTypeIds, 1), "Counter");
-        pins(SignalDiscrete, inputs, {"Counter Value"});
-    } else
-#endif
-    {
-        discrete_ = 0;
-        declare(typeIdFor(kTypeIds, 0), "Counter");
-        pins(SignalSample, inputs, {"Counter Value"});
-    }
+    discrete_ = declareForm(discrete, kTypeIds, "Counter", {"Number of samples to increment at", "Reset Trigger Input"},
+                            {"Counter Value"});
     // The audio form holds the minimum for a whole first period; the
     // discrete form takes its first step where it always did and sends the
     // minimum there.
@@ -194,8 +184,7 @@ bool Counter::getOSCMethodHelp(const std::string& method, std::string& help)
 
 void Counter::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    const size_t slash = address.rfind('/');
-    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    const std::string method = oscMethodOf(address);
     if (method != "min_set" && method != "max_set") {
         MathNodlet::oscMessage(address, args);
         return;

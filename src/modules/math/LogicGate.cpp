@@ -17,9 +17,7 @@ LogicGate::LogicGate()
 void LogicGate::parameterChanged(int32_t id, Parameter* p)
 {
     MathNodlet::parameterChanged(id, p);
-    if (id == Operator)
-        if (const char* name = LogicCondition::label(param(Operator).choice()))
-            requestRename(name);
+    renameAfterChoice(id, LogicCondition::label(param(Operator).choice()));
 }
 
 void LogicGate::process()

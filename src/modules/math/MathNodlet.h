@@ -1,7 +1,10 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
+#include "model/module/TypeIdFor.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tarvik {
 
@@ -14,6 +17,21 @@ namespace tarvik {
 class MathNodlet : public DeclaredNodlet {
 protected:
     MathNodlet() = default;
+
+    // Declares the audio form (sample pins, id 0) or, when discrete is not
+    // 0 and the build has discrete signals, the discrete form (discrete pins,
+    // id 1) under one display name; "" keeps a pin's default name.
+    // Returns the form made: 0 audio, 1 discrete.
+    int declareForm(int discrete, const TypeIdFor<int> (&ids)[2], const char* name, std::vector<std::string> inputs,
+                    std::vector<std::string> outputs);
+    // For parameterChanged: choosing an operator (parameter 0) alone renames
+    // the module to the operator's label; null keeps the name.
+    void renameAfterChoice(int32_t id, const char* label);
+    // The method of a module OSC address: its last "/"-separated element.
+    static std::string oscMethodOf(const std::string& address);
+
+    // x limited to [-1, 1] (the "Clip out of [-1;1]" switches).
+    static Sample clipToUnit(Sample x) { return x > Sample(1) ? Sample(1) : (x < Sample(-1) ? Sample(-1) : x); }
 
 #ifdef NODLET_DISCRETE
     // Appends a value event (kind 0, payload zero) at offset to output port.

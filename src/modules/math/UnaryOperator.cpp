@@ -32,33 +32,18 @@ double throughInt64(double whole)
 
 // i + k * unit with i the whole part of x and k its fraction in units,
 // rounded half up.
-double precision(double x, double scale, double unit)
+double roundedToDigits(double x, double scale, double unit)
 {
     const int32_t i = ModuleMath::toInt32(x);
     const int32_t k = ModuleMath::toInt32(throughInt64(std::floor((x - i) * scale + 0.5)));
     return i + k * unit;
 }
 
-Sample clipUnit(Sample x)
-{
-    return x > Sample(1) ? Sample(1) : (x < Sample(-1) ? Sample(-1) : x);
-}
-
 } // namespace
 
 UnaryOperator::UnaryOperator(int discrete) : discrete_(discrete)
 {
-#ifdef NODLET_DISCRETE
-    if (discrete_) {
-        declare(typeIdFor(kTypeIds, 1), "Unary Operator");
-        pins(SignalDiscrete, 1, 1);
-    } else
-#endif
-    {
-        discrete_ = 0;
-        declare(typeIdFor(kTypeIds, 0), "Unary Operator");
-        pins(SignalSample, 1, 1);
-    }
+    discrete_ = declareForm(discrete, kTypeIds, "Unary Operator", {""}, {""});
     param(Operator, "Operator").choices({std::begin(kUnaryChoices), std::end(kUnaryChoices)});
     if (!discrete_)
         boolParam(ClipOutput, "Clip out of [-1;1]");
@@ -96,9 +81,9 @@ double UnaryOperator::apply(int op, double x)
     case LogicalNot: return ModuleMath::toInt32(std::fabs(x)) == 0 ? 1.0 : 0.0;
     case Round: return throughInt64(std::floor(x + 0.5));
     case Truncate: return ModuleMath::toInt32(x);
-    case Precision1: return precision(x, 10.0, 0.1);
-    case Precision2: return precision(x, 100.0, 0.01);
-    case Precision3: return precision(x, 1000.0, 0.001);
+    case Precision1: return roundedToDigits(x, 10.0, 0.1);
+    case Precision2: return roundedToDigits(x, 100.0, 0.01);
+    case Precision3: return roundedToDigits(x, 1000.0, 0.001);
     default: return x;
     }
 }
@@ -116,9 +101,7 @@ void UnaryOperator::dspInfoChanged()
 void UnaryOperator::parameterChanged(int32_t id, Parameter* p)
 {
     MathNodlet::parameterChanged(id, p);
-    if (id == Operator)
-        if (const char* name = label(param(Operator).choice()))
-            requestRename(name);
+    renameAfterChoice(id, label(param(Operator).choice()));
 }
 
 void UnaryOperator::process()
@@ -154,7 +137,7 @@ void UnaryOperator::process()
     }
     if (param(ClipOutput).flag())
         for (uint32_t i = 0; i < n; ++i)
-            y[i] = clipUnit(y[i]);
+            y[i] = clipToUnit(y[i]);
 }
 
 void UnaryOperator::processSample()
@@ -163,7 +146,7 @@ void UnaryOperator::processSample()
         return;
     Sample r = static_cast<Sample>(apply(param(Operator).choice(), stepIn(Input)));
     if (param(ClipOutput).flag())
-        r = clipUnit(r);
+        r = clipToUnit(r);
     stepOut(Output) = r;
 }
 

@@ -27,7 +27,7 @@ constexpr double kSemitonesPerLn = 17.312340490667548;  // 12 / ln 2
 
 // The nearest MIDI note of a frequency (ties upward, 440 Hz is 69), within
 // 0..127; zero, negative, infinite and NaN frequencies give 0.
-double noteOf(double hz)
+double nearestNoteOf(double hz)
 {
     if (!(hz > 0.0) || !std::isfinite(hz))
         return 0.0;
@@ -46,17 +46,7 @@ double midi7Of(double x)
 
 UnitConverter::UnitConverter(int discrete) : discrete_(discrete)
 {
-#ifdef NODLET_DISCRETE
-    if (discrete_) {
-        declare(typeIdFor(kTypeIds, 1), "Unit Converter");
-        pins(SignalDiscrete, 1, 1);
-    } else
-#endif
-    {
-        discrete_ = 0;
-        declare(typeIdFor(kTypeIds, 0), "Unit Converter");
-        pins(SignalSample, 1, 1);
-    }
+    discrete_ = declareForm(discrete, kTypeIds, "Unit Converter", {""}, {""});
     param(Operator, "Operator").choices({std::begin(kConverterChoices), std::end(kConverterChoices)});
     capabilityFlags |= FlagStepByStep;
 }
@@ -83,7 +73,7 @@ double UnitConverter::convert(int op, double x, Path path, double samplesPerMs, 
         const int32_t n = ModuleMath::toInt32(x);
         return n >= 0 && n <= 127 ? double(noteFrequencyTable()[size_t(n)]) : 0.0;
     }
-    case FreqToNote: return noteOf(x);
+    case FreqToNote: return nearestNoteOf(x);
     case CentToRatio:
         if (path == Path::Event)
             return std::pow(2.0, x * 0.0008333333333333334);
@@ -117,9 +107,7 @@ void UnitConverter::dspInfoChanged()
 void UnitConverter::parameterChanged(int32_t id, Parameter* p)
 {
     MathNodlet::parameterChanged(id, p);
-    if (id == Operator)
-        if (const char* name = label(param(Operator).choice()))
-            requestRename(name);
+    renameAfterChoice(id, label(param(Operator).choice()));
 }
 
 void UnitConverter::process()

@@ -13,7 +13,7 @@ namespace tarvik {
 
 namespace {
 
-wxString valueTextOf(const Parameter* p)
+wxString boundValueText(const Parameter* p)
 {
     std::string text;
     if (p)
@@ -37,7 +37,7 @@ BoundsPanel::BoundsPanel(Nodlet& module, wxWindow* parent, GUIContainer* window)
         const int last = which == 1 ? wxBOTTOM : 0;
         auto* label = new StaticText(this, wxID_ANY, wxString::FromUTF8(p ? p->getName() : std::string()));
         grid->Add(label, 1, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxTOP | wxLEFT | last, 5);
-        boxes_[which] = new TextBox(this, firstId_ + which, valueTextOf(p), wxDefaultSize, wxTE_PROCESS_ENTER);
+        boxes_[which] = new TextBox(this, firstId_ + which, boundValueText(p), wxDefaultSize, wxTE_PROCESS_ENTER);
         grid->Add(boxes_[which], 1, wxEXPAND | wxTOP | wxRIGHT | last, 5);
     }
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -69,7 +69,7 @@ void BoundsPanel::parametersChanged(const std::set<int>& ids)
 {
     for (int id : ids)
         if (id == 0 || id == 1)
-            boxes_[id]->ChangeValue(valueTextOf(module_.getParameter(id)));
+            boxes_[id]->ChangeValue(boundValueText(module_.getParameter(id)));
 }
 
 } // namespace tarvik

@@ -8,7 +8,7 @@ namespace tarvik {
 
 namespace {
 
-double valueOf(const Parameter& p)
+double clipBoundValue(const Parameter& p)
 {
     double v = 0.0;
     p.getValue(v);
@@ -22,7 +22,7 @@ ClipGUI::ClipGUI(Clip& module, wxWindow* parent, GUIContainer* window) : BoundsP
 bool ClipGUI::accept(Parameter& edited, int which, const std::string& text, const Parameter& other)
 {
     double v = 0.0;
-    if (!BoundEntry::clipBound(text, which == Clip::LowerBound, valueOf(other), v))
+    if (!BoundEntry::clipBound(text, which == Clip::LowerBound, clipBoundValue(other), v))
         return false;
     edited.setValue(float(v));
     return true;
@@ -30,7 +30,7 @@ bool ClipGUI::accept(Parameter& edited, int which, const std::string& text, cons
 
 std::string ClipGUI::revertText(const Parameter& p) const
 {
-    return BoundEntry::clipText(valueOf(p));
+    return BoundEntry::clipText(clipBoundValue(p));
 }
 
 } // namespace tarvik

@@ -8,7 +8,7 @@ namespace tarvik {
 
 namespace {
 
-int integerOf(const Parameter& p)
+int counterBoundValue(const Parameter& p)
 {
     int v = 0;
     p.getValue(v);
@@ -24,7 +24,7 @@ CounterGUI::CounterGUI(Counter& module, wxWindow* parent, GUIContainer* window) 
 bool CounterGUI::accept(Parameter& edited, int which, const std::string& text, const Parameter& other)
 {
     int v = 0;
-    if (!BoundEntry::counterBound(text, which == Counter::MinValue, integerOf(other), v))
+    if (!BoundEntry::counterBound(text, which == Counter::MinValue, counterBoundValue(other), v))
         return false;
     edited.setValue(double(v));
     return true;
@@ -32,7 +32,7 @@ bool CounterGUI::accept(Parameter& edited, int which, const std::string& text, c
 
 std::string CounterGUI::revertText(const Parameter& p) const
 {
-    return BoundEntry::counterText(integerOf(p));
+    return BoundEntry::counterText(counterBoundValue(p));
 }
 
 } // namespace tarvik

@@ -14,22 +14,12 @@ namespace {
 
 using test::MathPaths;
 using test::ModuleBench;
-using test::requestedName;
 using test::runMathPaths;
+using test::sameSample;
 
 Nodlet* makeBinaryOperator(int discrete)
 {
     return new BinaryOperator(discrete);
-}
-
-// Equal, both NaN, or (32-bit samples) the expected value in single
-// precision within an ulp or so.
-bool sameValue(double x, double expected)
-{
-    if ((std::isnan(x) && std::isnan(expected)) || x == expected)
-        return true;
-    const double y = double(Sample(expected));
-    return x == y || (sizeof(Sample) == 4 && std::fabs(x - y) <= 1e-6 * std::fabs(y));
 }
 
 // Every operator on a table of operand pairs, on the block, step and event
@@ -68,12 +58,12 @@ TEST(BinaryOperator, EveryOperatorAgainstTheStandardLibraryOnEveryPath)
             const bool undefined = r.undefined(a[i], b[i]);
             const double x = double(Sample(a[i])), y = double(Sample(b[i]));
             const double expected = undefined ? (r.op == BinaryOperator::Divide ? 1.0 : 0.0) : r.f(x, y);
-            EXPECT_TRUE(sameValue(paths.block[i], expected)) << "block " << paths.block[i];
-            EXPECT_TRUE(sameValue(paths.step[i], expected)) << "step " << paths.step[i];
+            EXPECT_TRUE(sameSample(paths.block[i], expected)) << "block " << paths.block[i];
+            EXPECT_TRUE(sameSample(paths.step[i], expected)) << "step " << paths.step[i];
 #ifdef NODLET_DISCRETE
             EXPECT_EQ(paths.events.count(i), undefined ? 0u : 1u);
             if (!undefined && paths.events.count(i)) {
-                EXPECT_TRUE(sameValue(paths.events.at(i), expected)) << "event " << paths.events.at(i);
+                EXPECT_TRUE(sameSample(paths.events.at(i), expected)) << "event " << paths.events.at(i);
             }
 #endif
         }
@@ -110,21 +100,6 @@ TEST(BinaryOperator, ClipBoundsTheAudioResult)
         EXPECT_EQ(paths.events.at(0), a * 2.0) << "the discrete form never clips";
 #endif
     }
-}
-
-TEST(BinaryOperator, OnlyChoosingAnOperatorRenames)
-{
-    ModuleBench bench;
-    BinaryOperator& op = bench.load(new BinaryOperator);
-    EXPECT_EQ(requestedName(bench), "");
-    bench.setParameter(BinaryOperator::Operator, BinaryOperator::Power);
-    EXPECT_EQ(requestedName(bench), "Pow");
-    bench.setParameter(BinaryOperator::Operator, BinaryOperator::Add);
-    EXPECT_EQ(requestedName(bench), "+");
-    const size_t before = bench.pushedEvents().size();
-    op.parameterChanged(Nodlet::AllParameters, nullptr);
-    EXPECT_EQ(bench.pushedEvents().size(), before);
-    EXPECT_TRUE(op.hasFlags(Nodlet::FlagStepByStep));
 }
 
 #ifdef NODLET_DISCRETE

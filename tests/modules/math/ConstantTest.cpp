@@ -1,5 +1,6 @@
 #include "modules/math/Constant.h"
 
+#include "modules/math/MathPaths.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,7 @@ namespace tarvik {
 namespace {
 
 using test::ModuleBench;
-
-// The name the module last asked for (renames go through the instance).
-std::string requestedName(const ModuleBench& bench)
-{
-    std::string name;
-    for (const InstanceEvent& e : bench.pushedEvents())
-        if (e.kind == InstanceEvent::Rename)
-            name = std::string(e.longText());
-    return name;
-}
+using test::requestedName;
 
 TEST(Constant, TypedValuesFillTheOutputAndNameTheModule)
 {

@@ -13,7 +13,7 @@ namespace {
 
 using test::ModuleBench;
 
-OSCArgument intArgument(int v)
+OSCArgument counterIntArgument(int v)
 {
     OSCArgument a;
     a.type = OSCArgument::Int;
@@ -139,9 +139,9 @@ TEST(Counter, BoundsClampTheCountAndOSCSetsThem)
     counter.oscMessage("/Counter/min_set", {});
     EXPECT_EQ(bench.parameterInt(Counter::MaxValue), 16);
     EXPECT_EQ(bench.parameterInt(Counter::MinValue), 10);
-    counter.oscMessage("/Counter/min_set", {intArgument(20)});
+    counter.oscMessage("/Counter/min_set", {counterIntArgument(20)});
     EXPECT_EQ(counter.count(), 20);
-    counter.oscMessage("/Counter/max_set", {intArgument(10)});
+    counter.oscMessage("/Counter/max_set", {counterIntArgument(10)});
     EXPECT_EQ(counter.count(), 10);
     EXPECT_EQ(bench.parameterInt(Counter::MinValue), 20);
     EXPECT_EQ(bench.parameterInt(Counter::MaxValue), 10);
@@ -163,7 +163,7 @@ TEST(Counter, BoundsClampTheCountAndOSCSetsThem)
 }
 
 #ifdef NODLET_DISCRETE
-std::vector<std::pair<uint32_t, double>> eventsOf(const ModuleBench& bench)
+std::vector<std::pair<uint32_t, double>> counterEventsOf(const ModuleBench& bench)
 {
     std::vector<std::pair<uint32_t, double>> events;
     for (const DiscreteEvent& e : bench.discreteOutput(0))
@@ -185,7 +185,7 @@ TEST(Counter, DiscreteFormStepsOnceAPeriodHasArrived)
                                                          {20, 7}, {23, 8}, {26, 9}, {29, 10}, {30, 1}};
     for (uint32_t at = 32, k = 2; at < 128; at += 3, ++k)
         expected.emplace_back(at, k);
-    EXPECT_EQ(eventsOf(bench), expected);
+    EXPECT_EQ(counterEventsOf(bench), expected);
 }
 
 TEST(Counter, DiscreteFormIgnoresAResetBeforeAnyPeriod)
@@ -195,7 +195,7 @@ TEST(Counter, DiscreteFormIgnoresAResetBeforeAnyPeriod)
     bench.addDiscrete(Counter::Reset, 0, 1);
     bench.addDiscrete(Counter::Period, 5, 3);
     bench.runBlocks(1);
-    const auto events = eventsOf(bench);
+    const auto events = counterEventsOf(bench);
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], (std::pair<uint32_t, double>{5, 1}));
     EXPECT_EQ(events[1], (std::pair<uint32_t, double>{8, 2}));
@@ -211,7 +211,7 @@ TEST(Counter, DiscreteFormNeverSendsBelowTheMinimum)
     bench.setParameter(Counter::MaxValue, 8);
     bench.addDiscrete(Counter::Period, 0, 10);
     bench.runBlocks(1);
-    EXPECT_EQ(eventsOf(bench),
+    EXPECT_EQ(counterEventsOf(bench),
               (std::vector<std::pair<uint32_t, double>>{{9, 7}, {19, 8}, {29, 7}, {39, 8}, {49, 7}, {59, 8}}));
 }
 #endif

@@ -14,7 +14,6 @@ namespace {
 
 using test::MathPaths;
 using test::ModuleBench;
-using test::requestedName;
 using test::runMathPaths;
 
 // Each condition on a table of pairs, through the logic operator's block,
@@ -65,24 +64,6 @@ TEST(LogicModules, GatePassesValuesSampleBySample)
                                         {{LogicGate::Operator, LogicCondition::Greater}});
     EXPECT_EQ(gate.block, (std::vector<double>{5, 6, -7, 8}));
     EXPECT_EQ(gate.step, gate.block);
-}
-
-// Pin names are in the catalogue's golden file.
-TEST(LogicModules, ChoosingAConditionRenames)
-{
-    ModuleBench bench;
-    bench.load(new LogicGate);
-    bench.setParameter(LogicGate::Operator, LogicCondition::Nand);
-    EXPECT_EQ(requestedName(bench), "NAND");
-    bench.setParameter(LogicGate::Operator, LogicCondition::Equal);
-    EXPECT_EQ(requestedName(bench), "==");
-
-    ModuleBench other;
-    BinaryLogicOperator& logic = other.load(new BinaryLogicOperator);
-    logic.parameterChanged(Nodlet::AllParameters, nullptr);
-    EXPECT_EQ(requestedName(other), "");
-    other.setParameter(BinaryLogicOperator::Operator, LogicCondition::GreaterOrEqual);
-    EXPECT_EQ(requestedName(other), ">=");
 }
 
 #ifdef NODLET_DISCRETE

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tarvik::test {
 
 namespace {
 
 constexpr uint32_t kMathBlock = 64;
 
-void loadWith(ModuleBench& bench, Nodlet* module, const std::vector<std::vector<double>>& inputs,
+void loadMathModule(ModuleBench& bench, Nodlet* module, const std::vector<std::vector<double>>& inputs,
               const std::vector<std::pair<int, double>>& params)
 {
     bench.load(module);
@@ -29,18 +31,18 @@ MathPaths runMathPaths(const MathFactory& make, const std::vector<std::vector<do
     const size_t blocks = (n + kMathBlock - 1) / kMathBlock;
 
     ModuleBench blocksBench(48000, kMathBlock);
-    loadWith(blocksBench, make(0), inputs, params);
+    loadMathModule(blocksBench, make(0), inputs, params);
     blocksBench.runBlocks(blocks);
     paths.block.assign(blocksBench.output(0).begin(), blocksBench.output(0).begin() + long(n));
 
     ModuleBench steps(48000, kMathBlock);
-    loadWith(steps, make(0), inputs, params);
+    loadMathModule(steps, make(0), inputs, params);
     steps.runSamples(n);
     paths.step.assign(steps.output(0).begin(), steps.output(0).end());
 
 #ifdef NODLET_DISCRETE
     ModuleBench events(48000, kMathBlock);
-    loadWith(events, make(1), inputs, params);
+    loadMathModule(events, make(1), inputs, params);
     if (events.module().getNumInputs(SignalDiscrete) == 0)
         return paths;  // no discrete form
     for (size_t pin = 0; pin < inputs.size(); ++pin)
@@ -53,6 +55,14 @@ MathPaths runMathPaths(const MathFactory& make, const std::vector<std::vector<do
     }
 #endif
     return paths;
+}
+
+bool sameSample(double x, double expected)
+{
+    if ((std::isnan(x) && std::isnan(expected)) || x == expected)
+        return true;
+    const double y = double(Sample(expected));
+    return x == y || (sizeof(Sample) == 4 && std::fabs(x - y) <= 1e-6 * std::fabs(y));
 }
 
 std::string requestedName(const ModuleBench& bench)

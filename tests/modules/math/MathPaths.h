@@ -28,6 +28,10 @@ using MathFactory = std::function<Nodlet*(int discrete)>;
 MathPaths runMathPaths(const MathFactory& make, const std::vector<std::vector<double>>& inputs,
                        const std::vector<std::pair<int, double>>& params = {});
 
+// Equal, both NaN, or (32-bit samples) the expected value in single
+// precision within about an ulp.
+bool sameSample(double x, double expected);
+
 // The name the module last asked for (renames go through the instance).
 std::string requestedName(const ModuleBench& bench);
 

@@ -24,7 +24,7 @@ using test::CaptureSink;
 using test::PatchHost;
 using test::ScratchFolder;
 
-void setParameter(Nodlet& module, int id, double value)
+void setRenderParameter(Nodlet& module, int id, double value)
 {
     Parameter* p = module.getParameter(id);
     ASSERT_NE(p, nullptr);
@@ -52,11 +52,11 @@ TEST(MathRender, ConstantTimesCounterRendersAnExactStaircase)
         auto& counter = host.add(new Counter);
         auto& times = host.add(new BinaryOperator);
         auto& sink = host.add(new CaptureSink(1, 2 * kRate));
-        setParameter(quarter, Constant::Value, 0.25);
-        setParameter(period, Constant::Value, kPeriod);
-        setParameter(counter, Counter::MinValue, 1);
-        setParameter(counter, Counter::MaxValue, 4);
-        setParameter(times, BinaryOperator::Operator, BinaryOperator::Multiply);
+        setRenderParameter(quarter, Constant::Value, 0.25);
+        setRenderParameter(period, Constant::Value, kPeriod);
+        setRenderParameter(counter, Counter::MinValue, 1);
+        setRenderParameter(counter, Counter::MaxValue, 4);
+        setRenderParameter(times, BinaryOperator::Operator, BinaryOperator::Multiply);
         ASSERT_TRUE(host.link(period, 0, counter, Counter::Period));
         ASSERT_TRUE(host.link(quarter, 0, times, BinaryOperator::Left));
         ASSERT_TRUE(host.link(counter, 0, times, BinaryOperator::Right));

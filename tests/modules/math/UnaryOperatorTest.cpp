@@ -15,21 +15,12 @@ namespace {
 
 using test::MathPaths;
 using test::ModuleBench;
-using test::requestedName;
 using test::runMathPaths;
+using test::sameSample;
 
 Nodlet* makeUnaryOperator(int discrete)
 {
     return new UnaryOperator(discrete);
-}
-
-// Equal, both NaN, or (32-bit samples) within single precision.
-bool near(double x, double expected)
-{
-    if ((std::isnan(x) && std::isnan(expected)) || x == expected)
-        return true;
-    const double y = double(Sample(expected));
-    return x == y || (sizeof(Sample) == 4 && std::fabs(x - y) <= 1e-6 * std::fabs(y));
 }
 
 // The operations the standard library defines directly, against it, on the
@@ -67,10 +58,10 @@ TEST(UnaryOperator, FunctionsAgainstTheStandardLibraryOnEveryPath)
         const MathPaths paths = runMathPaths(makeUnaryOperator, {xs}, {{UnaryOperator::Operator, r.op}});
         for (size_t i = 0; i < xs.size(); ++i) {
             const double expected = r.f(double(Sample(xs[i])));
-            EXPECT_TRUE(near(paths.block[i], expected)) << xs[i] << " block " << paths.block[i];
-            EXPECT_TRUE(near(paths.step[i], expected)) << xs[i] << " step " << paths.step[i];
+            EXPECT_TRUE(sameSample(paths.block[i], expected)) << xs[i] << " block " << paths.block[i];
+            EXPECT_TRUE(sameSample(paths.step[i], expected)) << xs[i] << " step " << paths.step[i];
 #ifdef NODLET_DISCRETE
-            EXPECT_TRUE(near(paths.events.at(i), r.f(xs[i]))) << xs[i] << " event " << paths.events.at(i);
+            EXPECT_TRUE(sameSample(paths.events.at(i), r.f(xs[i]))) << xs[i] << " event " << paths.events.at(i);
 #endif
         }
     }
@@ -108,10 +99,10 @@ TEST(UnaryOperator, RoundingTruncationAndPrecision)
         if (sizeof(Sample) == 4 && std::fabs(c.x) > 1e38)
             continue;  // not a 32-bit sample
         const MathPaths paths = runMathPaths(makeUnaryOperator, {{c.x}}, {{UnaryOperator::Operator, c.op}});
-        EXPECT_TRUE(near(paths.block[0], c.block)) << "block " << paths.block[0];
-        EXPECT_TRUE(near(paths.step[0], c.step)) << "step " << paths.step[0];
+        EXPECT_TRUE(sameSample(paths.block[0], c.block)) << "block " << paths.block[0];
+        EXPECT_TRUE(sameSample(paths.step[0], c.step)) << "step " << paths.step[0];
 #ifdef NODLET_DISCRETE
-        EXPECT_TRUE(near(paths.events.at(0), c.step)) << "event " << paths.events.at(0);
+        EXPECT_TRUE(sameSample(paths.events.at(0), c.step)) << "event " << paths.events.at(0);
 #endif
     }
 }
@@ -131,34 +122,6 @@ TEST(UnaryOperator, ClipLimitsTheAudioFormOnly)
     EXPECT_EQ(logs.events.at(0), -std::numeric_limits<double>::infinity());
 #endif
 }
-
-TEST(UnaryOperator, RenamesOnlyWhenTheOperatorIsChosen)
-{
-    ModuleBench bench;
-    UnaryOperator& op = bench.load(new UnaryOperator);
-    bench.setParameter(UnaryOperator::Operator, UnaryOperator::Sqrt);
-    EXPECT_EQ(requestedName(bench), "Sqrt");
-    const size_t before = bench.pushedEvents().size();
-    op.parameterChanged(Nodlet::AllParameters, nullptr);
-    EXPECT_EQ(bench.pushedEvents().size(), before);
-}
-
-#ifdef NODLET_DISCRETE
-TEST(UnaryOperator, DiscreteFormPassesOtherKindsUnchanged)
-{
-    ModuleBench bench(48000, 64);
-    bench.load(new UnaryOperator(1));
-    bench.setParameter(UnaryOperator::Operator, UnaryOperator::Inversion);
-    bench.addDiscrete(0, 3, 2.0, 7);
-    bench.addDiscrete(0, 3, 2.0);
-    bench.runBlocks(2);
-    ASSERT_EQ(bench.discreteOutput(0).size(), 2u);
-    EXPECT_EQ(bench.discreteOutput(0)[0].kind, 7);
-    EXPECT_EQ(bench.discreteOutput(0)[0].value, 2.0);
-    EXPECT_EQ(bench.discreteOutput(0)[1].value, -2.0);
-    EXPECT_EQ(bench.discreteOutput(0)[1].offset, 3u);
-}
-#endif
 
 } // namespace
 } // namespace tarvik

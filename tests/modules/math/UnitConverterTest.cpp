@@ -16,15 +16,14 @@ namespace {
 
 using test::MathPaths;
 using test::ModuleBench;
-using test::requestedName;
 using test::runMathPaths;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kConverterNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kConverterInf = std::numeric_limits<double>::infinity();
 // The most negative finite sample: -1.7976931348623157e308 in the 64-bit build.
-constexpr double kLowest = double(std::numeric_limits<Sample>::lowest());
+constexpr double kConverterLowest = double(std::numeric_limits<Sample>::lowest());
 
-bool near(double x, double expected, double tolerance)
+bool converterNear(double x, double expected, double tolerance)
 {
     if ((std::isnan(x) && std::isnan(expected)) || x == expected)
         return true;
@@ -50,14 +49,14 @@ TEST(UnitConverter, ConversionsOnEveryPath)
         {UnitConverter::DbToLinear, 0, 1, 1, 1, 0},
         {UnitConverter::DbToLinear, -6.020599913279624, 0.5, 0.5, 0.5, 1e-12},
         {UnitConverter::LinearToDb, 0.5, 20 * std::log10(0.5), 20 * std::log10(0.5), 20 * std::log10(0.5), 1e-12},
-        {UnitConverter::LinearToDb, 0, -kInf, kLowest, -DBL_MAX, 0},
-        {UnitConverter::LinearToDb, -1, kNaN, kLowest, -DBL_MAX, 0},
+        {UnitConverter::LinearToDb, 0, -kConverterInf, kConverterLowest, -DBL_MAX, 0},
+        {UnitConverter::LinearToDb, -1, kConverterNaN, kConverterLowest, -DBL_MAX, 0},
         {UnitConverter::NoteToFreq, 69, 440, 440, 440, 0},
         {UnitConverter::NoteToFreq, 69.9, 440, 440, 440, 0},
         {UnitConverter::NoteToFreq, 60, 261.6255798339844, 261.6255798339844, 261.6255798339844, 0},
         {UnitConverter::NoteToFreq, 128, 0, 0, 0, 0},
         {UnitConverter::NoteToFreq, -1, 0, 0, 0, 0},
-        {UnitConverter::NoteToFreq, kNaN, noteFrequencyTable()[0], noteFrequencyTable()[0], noteFrequencyTable()[0], 0},
+        {UnitConverter::NoteToFreq, kConverterNaN, noteFrequencyTable()[0], noteFrequencyTable()[0], noteFrequencyTable()[0], 0},
         {UnitConverter::NoteToFreq, 1e30, 0, 0, 0, 0},
         {UnitConverter::FreqToNote, 440, 69, 69, 69, 0},
         {UnitConverter::FreqToNote, 261.6255653, 60, 60, 60, 0},
@@ -65,17 +64,17 @@ TEST(UnitConverter, ConversionsOnEveryPath)
         {UnitConverter::FreqToNote, 13000, 127, 127, 127, 0},
         {UnitConverter::FreqToNote, 0, 0, 0, 0, 0},
         {UnitConverter::FreqToNote, -5, 0, 0, 0, 0},
-        {UnitConverter::FreqToNote, kNaN, 0, 0, 0, 0},
-        {UnitConverter::FreqToNote, kInf, 0, 0, 0, 0},
+        {UnitConverter::FreqToNote, kConverterNaN, 0, 0, 0, 0},
+        {UnitConverter::FreqToNote, kConverterInf, 0, 0, 0, 0},
         {UnitConverter::CentToRatio, 1200, 2, 2, 2, 1e-6},
         {UnitConverter::CentToRatio, 100, semitone, semitone, semitone, 1e-6},
         {UnitConverter::RatioToCent, 2, 1200, 1200, 1200, 1e-9},
-        {UnitConverter::RatioToCent, 0, -kInf, -kInf, -kInf, 0},
+        {UnitConverter::RatioToCent, 0, -kConverterInf, -kConverterInf, -kConverterInf, 0},
         {UnitConverter::Midi7ToUnit, 127, 1, 1, 1, 1e-12},
         {UnitConverter::UnitToMidi7, 1, 127, 127, 127, 0},
         {UnitConverter::UnitToMidi7, 0.5, 64, 64, 64, 0},
         {UnitConverter::UnitToMidi7, 0, 0, 0, 0, 0},
-        {UnitConverter::UnitToMidi7, kNaN, 0, 0, 0, 0},
+        {UnitConverter::UnitToMidi7, kConverterNaN, 0, 0, 0, 0},
         {UnitConverter::UnitToMidi7, 1e30, -1, -1, -1, 0},
         {UnitConverter::Midi14ToUnit, 16383, 1, 1, 1, 1e-9},
         {UnitConverter::Midi14ToBipolar, 0, -1, -1, -1, 0},
@@ -91,10 +90,10 @@ TEST(UnitConverter, ConversionsOnEveryPath)
         const double tolerance = std::max(c.tolerance, sizeof(Sample) == 4 ? 1e-6 : 0.0);
         const MathPaths paths =
             runMathPaths([](int discrete) { return new UnitConverter(discrete); }, {{c.x}}, {{0, c.op}});
-        EXPECT_TRUE(near(paths.block[0], c.block, tolerance)) << "block " << paths.block[0];
-        EXPECT_TRUE(near(paths.step[0], c.step, tolerance)) << "step " << paths.step[0];
+        EXPECT_TRUE(converterNear(paths.block[0], c.block, tolerance)) << "block " << paths.block[0];
+        EXPECT_TRUE(converterNear(paths.step[0], c.step, tolerance)) << "step " << paths.step[0];
 #ifdef NODLET_DISCRETE
-        EXPECT_TRUE(near(paths.events.at(0), c.event, c.tolerance)) << "event " << paths.events.at(0);
+        EXPECT_TRUE(converterNear(paths.events.at(0), c.event, c.tolerance)) << "event " << paths.events.at(0);
 #endif
     }
 }
@@ -108,10 +107,10 @@ TEST(UnitConverter, NoteFrequencyTable)
     EXPECT_EQ(noteFrequencyTable()[69], 440.0f);
 }
 
-TEST(UnitConverter, RatesFollowTheSettingsAndChoicesRename)
+TEST(UnitConverter, RatesFollowTheSettings)
 {
     ModuleBench bench(48000, 64);
-    UnitConverter& converter = bench.load(new UnitConverter);
+    bench.load(new UnitConverter);
     bench.setInputConstant(0, 1);
     bench.runBlocks(1);
     EXPECT_EQ(bench.output(0)[0], 48);
@@ -120,31 +119,7 @@ TEST(UnitConverter, RatesFollowTheSettingsAndChoicesRename)
     bench.runBlocks(1);
     ASSERT_EQ(bench.output(0).size(), 128u);
     EXPECT_NEAR(bench.output(0)[127], 44.1, 1e-5);
-
-    bench.setParameter(UnitConverter::Operator, UnitConverter::Midi14ToBipolar);
-    EXPECT_EQ(requestedName(bench), "MIDI 14bit to normalized");
-    const size_t before = bench.pushedEvents().size();
-    converter.parameterChanged(Nodlet::AllParameters, nullptr);
-    EXPECT_EQ(bench.pushedEvents().size(), before);
 }
-
-#ifdef NODLET_DISCRETE
-TEST(UnitConverter, DiscreteFormKeepsOrderOffsetsAndOtherKinds)
-{
-    ModuleBench bench(48000, 64);
-    bench.load(new UnitConverter(1));
-    bench.addDiscrete(0, 5, 2, 3);
-    bench.addDiscrete(0, 5, 2);
-    bench.addDiscrete(0, 9, 0.5);
-    bench.runBlocks(1);
-    ASSERT_EQ(bench.discreteOutput(0).size(), 3u);
-    EXPECT_EQ(bench.discreteOutput(0)[0].kind, 3);
-    EXPECT_EQ(bench.discreteOutput(0)[0].value, 2);
-    EXPECT_EQ(bench.discreteOutput(0)[1].value, 96);
-    EXPECT_EQ(bench.discreteOutput(0)[2].offset, 9u);
-    EXPECT_EQ(bench.discreteOutput(0)[2].value, 24);
-}
-#endif
 
 } // namespace
 } // namespace tarvik
