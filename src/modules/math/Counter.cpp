@@ -2,6 +2,7 @@
 
 #include "modules/audio/common/ModuleMath.h"
 
+#include <climits>
 #include <tuple>
 
 namespace tarvik {
@@ -83,9 +84,17 @@ void Counter::step()
     sampleCounter_ = 1;
 }
 
+void Counter::countSample()
+{
+    // Saturates: with a period no count reaches, the counter stays put for
+    // good instead of wrapping after 2^31 samples.
+    if (sampleCounter_ < INT_MAX)
+        ++sampleCounter_;
+}
+
 int Counter::advance(double reset)
 {
-    ++sampleCounter_;
+    countSample();
     if (ModuleMath::toInt32(reset) == 1) {
         count_.store(minimum_.load(std::memory_order_relaxed), std::memory_order_relaxed);
         sampleCounter_ = 1;
@@ -138,7 +147,8 @@ void Counter::passSamples(uint32_t from, uint32_t to)
 {
 #ifdef NODLET_DISCRETE
     for (uint32_t s = from; s < to; ++s) {
-        const int before = sampleCounter_++;
+        const int before = sampleCounter_;
+        countSample();
         if (periodKnown_ && before >= period_) {
             step();
             sendValue(Value, s, count_.load(std::memory_order_relaxed));

@@ -46,6 +46,8 @@ public:
 private:
     // One counting step.
     void step();
+    // One more sample since the last step.
+    void countSample();
     // One sample of the audio form: count, reset and step; returns the count.
     int advance(double reset);
     void passSamples(uint32_t from, uint32_t to);
