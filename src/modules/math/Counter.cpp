@@ -12,8 +12,8 @@ Counter::Counter(int discrete) : discrete_(discrete)
     discrete_ = declareForm(discrete, kTypeIds, "Counter", {"Number of samples to increment at", "Reset Trigger Input"},
                             {"Counter Value"});
     // The audio form holds the minimum for a whole first period; the
-    // discrete form takes its first step where it always did and sends the
-    // minimum there.
+    // discrete form sends nothing before its first step, which sends the
+    // minimum.
     sampleCounter_ = discrete_ ? 1 : 0;
     fresh_ = discrete_ != 0;
     for (const auto& [id, name, value] :

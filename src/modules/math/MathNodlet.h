@@ -8,12 +8,16 @@
 
 namespace tarvik {
 
-// What the math modules share beyond DeclaredNodlet: the discrete forms'
-// ways of walking a block's events (a value map over one input, the newest
-// pair of two inputs) and the one event they all send.
+// What the math modules share beyond DeclaredNodlet: the declaration of an
+// audio form and its discrete twin, the rename that follows choosing an
+// operator, the OSC method of an address, the [-1, 1] clip, and the discrete
+// forms' ways of walking a block's events (a value map over one input, the
+// newest pair of two inputs) with the one event they all send.
 //
-// Threads: the helpers run inside process() on the processing thread and
-// allocate nothing once the event lists have their room.
+// Threads: declareForm in the constructor; renameAfterChoice where
+// parameterChanged runs (it queues the rename); the event helpers inside
+// process() on the processing thread, allocating nothing once the event
+// lists have their room.
 class MathNodlet : public DeclaredNodlet {
 protected:
     MathNodlet() = default;
