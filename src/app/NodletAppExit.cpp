@@ -3,6 +3,7 @@
 #include "app/ConsoleLogger.h"
 #include "app/StartupTexts.h"
 #include "app/about/AboutCommands.h"
+#include "app/osc/OSCWindows.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/preferences/PrefServices.h"
@@ -146,6 +147,7 @@ bool NodletApp::openMainWindow()
     Log::info("OnInit SetTopWindow");
     SetTopWindow(window);
     installAboutCommands(*window);
+    installOSCWindows();
     Log::info("OnInit buildGUI");
     window->buildGUI();
     window->updateTitle();

@@ -27,12 +27,6 @@ namespace {
 
 constexpr const char* kRootName = "NodletPresets";
 constexpr const char* kWrongType = "Presets are not for this type of nodlet";
-constexpr const char* kSchemaNamespace = "http://www.w3.org/2001/XMLSchema-instance";
-
-bool contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // Whether a stored value of the parameter goes into a presets document.
 bool writesValue(const Parameter& p, const PresetValue& value)

@@ -2,9 +2,13 @@
 #include <tinyxml2.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace tarvik {
+
+// True when the element is called name.
+inline bool named(const tinyxml2::XMLElement& e, const char* name) { return std::strcmp(e.Name(), name) == 0; }
 
 // Reading side of the documents: parses a file or a text into a tinyxml2
 // document (converted to UTF-8 first, SerializerBase::documentToUtf8), and

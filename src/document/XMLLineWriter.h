@@ -5,6 +5,9 @@
 
 namespace tarvik {
 
+// The schema-instance namespace the roots of saved files declare.
+inline constexpr const char* kSchemaNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+
 // Writes the hand-made XML of patches, selections and presets line by line:
 // TAB indentation, one element or end tag per line, LF endings, attribute
 // values in double quotes after one space, numbers in the fixed forms of the

@@ -29,7 +29,6 @@ namespace tarvik {
 namespace {
 
 constexpr const char* kSaveFailed = "Major error occurred while trying to save file";
-constexpr const char* kSchemaNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char* kPlainGroupType = "com.tarvik.NodletGroup";
 
 void writeRect(XMLLineWriter& w, int level, const NodletRect& r)
@@ -97,18 +96,6 @@ bool isMIDIDevice(Nodlet* module)
 }
 
 // One side of the link is an exported parameter of the other.
-bool isExportPair(Parameter* a, Parameter* b)
-{
-    auto* va = dynamic_cast<VirtualParameter*>(a);
-    auto* vb = dynamic_cast<VirtualParameter*>(b);
-    return (va && va->getTarget() == b) || (vb && vb->getTarget() == a);
-}
-
-std::string ownerUID(Parameter* p)
-{
-    return p && p->getOwner() ? p->getOwner()->getUID() : std::string();
-}
-
 void writeParameterLink(XMLLineWriter& w, const std::string& producerUID, Parameter* producer, Parameter* listener)
 {
     w.start(1, "ParameterLink").text("producerId", producerUID).integer("producerParamId", producer->getId());

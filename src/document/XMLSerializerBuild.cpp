@@ -32,11 +32,6 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-bool named(const XMLElement& e, const char* name)
-{
-    return std::strcmp(e.Name(), name) == 0;
-}
-
 // A CustomData line's name and text; false when it lacks either.
 bool customData(const XMLElement& e, std::string& name, std::string& value)
 {

@@ -30,11 +30,6 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-bool named(const XMLElement& e, const char* name)
-{
-    return std::strcmp(e.Name(), name) == 0;
-}
-
 // The file-name part of a saved media name: after the last "/", else after
 // the last "\" (names saved on another system), else empty.
 // The module elements (modules, groups, adapters) at every depth below

@@ -24,11 +24,6 @@ namespace {
 
 constexpr const char* kSelectionFailed = "Major error occurred while trying to save selection";
 
-bool named(const XMLElement& e, const char* name)
-{
-    return std::strcmp(e.Name(), name) == 0;
-}
-
 } // namespace
 
 void XMLSerializer::saveSelection(const std::vector<Nodlet*>& modules, const std::vector<Link>& cables,

@@ -40,11 +40,6 @@ namespace {
 
 constexpr const char* kUntitled = "Untitled";
 
-unsigned long long addressOf(const void* p)
-{
-    return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p));
-}
-
 std::string textOf(const char* text, size_t max)
 {
     return std::string(text, ::strnlen(text, max));

@@ -20,12 +20,6 @@ namespace tarvik {
 
 namespace {
 
-std::string ownerUID(const Parameter* p)
-{
-    ParameterSource* owner = p->getOwner();
-    return owner ? owner->getUID() : std::string();
-}
-
 void collectSubtree(const OSCContainer* container, std::set<const OSCContainer*>& out)
 {
     out.insert(container);

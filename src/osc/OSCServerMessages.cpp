@@ -13,7 +13,7 @@ namespace tarvik {
 namespace {
 
 constexpr double kSameValue = 0.00001;
-constexpr double kSilentLevel = -9999.0;
+constexpr double kSilentLevelDb = -9999.0;
 
 double clampToUserRange(const Parameter* p, double v)
 {
@@ -39,11 +39,11 @@ double currentValue(const Parameter* p)
 void setDecibels(ParameterSource* owner, Parameter* p, double level)
 {
     const double current = currentValue(p);
-    const double currentLevel = current > 0.0 ? 20.0 * std::log10(current) : kSilentLevel;
+    const double currentLevel = current > 0.0 ? 20.0 * std::log10(current) : kSilentLevelDb;
     if (std::fabs(currentLevel - level) <= kSameValue)
         return;
     double amplitude = 0.0;
-    if (level >= kSilentLevel) {
+    if (level >= kSilentLevelDb) {
         const double ceiling = p->getCurve() == Parameter::CurveAmplitudeCube ? 10.0 : 100.0;
         amplitude = std::pow(10.0, std::min(level, ceiling) / 20.0);
     }

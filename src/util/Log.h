@@ -1,10 +1,17 @@
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace tarvik {
+
+// A pointer as a number for "%llx" in log lines.
+inline unsigned long long addressOf(const void* p)
+{
+    return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p));
+}
 
 // The program's log lines: "I:" or "E:", the calling thread's handle as an
 // unsigned decimal number, ":", the host clock in microseconds, ":", the text

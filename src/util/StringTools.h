@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstring>
 #include <istream>
 #include <string>
 #include <vector>
@@ -77,5 +79,12 @@ void trim(const std::string& text, std::string& out);
 // out = the path in the file system's form. Paths are UTF-8 bytes on this
 // platform, so this is a copy; it stays the one place to adapt paths.
 void localToFileSystem(const std::string& text, std::string& out);
+
+// True when part occurs anywhere in text.
+inline bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The text of a fixed-size character field: up to its first NUL, at most
+// bytes long (a field that fills its array has no NUL).
+inline std::string boundedText(const char* text, size_t bytes) { return std::string(text, ::strnlen(text, bytes)); }
 
 } // namespace tarvik

@@ -14,12 +14,14 @@
 #include "modules/audio/shaping/LookupTable.h"
 #include "modules/math/Clip.h"
 #include "modules/math/Counter.h"
+#include "modules/math/LFSR.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"
+#include "widgets/math/LFSRGUI.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
@@ -85,6 +87,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<SyncTransport, SyncTransportGUI, SyncTransport>(all);
     panelFor<MatrixMixer, MatrixMixerGUI, MatrixMixer>(all);
     panelFor<Mixer, MixerGUI, MixerStereoOut, MixerStraightOut, MixerITUOut>(all);
+    panelFor<LFSR, LFSRGUI, LFSR>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
     return all;

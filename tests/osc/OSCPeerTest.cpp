@@ -103,7 +103,7 @@ private:
     std::string text_;
 };
 
-struct Window : MainWindowLink {
+struct PeerWindow : MainWindowLink {
     void onPlayKey() override {}
     bool onClose(bool) override { return true; }
     WindowHandle* getWindowHandle() override { return nullptr; }
@@ -116,11 +116,11 @@ struct Window : MainWindowLink {
     int toggles = 0;
 };
 
-struct Target : DispatchTarget {
+struct PeerTarget : DispatchTarget {
     MainWindowLink* getMainWindowLink() override { return &window; }
     std::string getDocumentPath() override { return ""; }
     int getPlayState() override { return 0; }
-    Window window;
+    PeerWindow window;
 };
 
 class OSCPeerTest : public test::PatchFixture {
@@ -192,7 +192,7 @@ TEST_F(OSCPeerTest, AnotherProgramSetsAParameterRunsACommandAndHearsTheReports)
 
     Program play({"oscsend", "127.0.0.1", port, "/play", "i", "1"});
     EXPECT_EQ(play.wait(), 0);
-    Target target;
+    PeerTarget target;
     queue->setTarget(&target);
     EXPECT_TRUE(eventually([&] {
         queue->OnIdle(0);

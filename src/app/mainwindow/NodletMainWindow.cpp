@@ -55,7 +55,7 @@ bool slaveMode()
 }
 
 // The tool windows by command id, in the order they are built and deleted.
-constexpr int kToolWindowIds[] = {1010, 1021, 1024, 1009, 1033, 1027, 1049};
+constexpr int kToolWindowMenuIds[] = {1010, 1021, 1024, 1009, 1033, 1027, 1049};
 
 // The window icon beside the splash picture.
 std::string resourcesIconPath()
@@ -263,7 +263,7 @@ void NodletMainWindow::buildCanvas()
 
 void NodletMainWindow::buildToolWindows()
 {
-    for (int id : kToolWindowIds) {
+    for (int id : kToolWindowMenuIds) {
         if (id == 1024 && slaveMode())
             continue;
         if (id == 1024 && (!ReWireManager::instance() || ReWireManager::instance()->devices().empty()))
@@ -290,7 +290,7 @@ void NodletMainWindow::buildToolWindows()
         Log::info("NodletMainWindow::buildGUI() palette out");
     }
     parts_.updateToolWindowItems();
-    for (int id : kToolWindowIds)
+    for (int id : kToolWindowMenuIds)
         if (wxWindow* button = toolBar_ ? toolBar_->FindWindow(id) : nullptr)
             button->Enable(toolWindow(id) != nullptr);
 }
@@ -473,7 +473,7 @@ void NodletMainWindow::tearDown()
     messageTimer_.reset();
     activityTimer_.reset();
     keepAwake_.release();
-    for (int id : kToolWindowIds) {
+    for (int id : kToolWindowMenuIds) {
         if (wxTopLevelWindow* window = toolWindow(id)) {
             parts_.setToolWindow(id, nullptr);
             window->Destroy();

@@ -3,19 +3,14 @@
 #include "app/preferences/PrefField.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
+#include "widgets/Translate.h"
 
-#include <wx/intl.h>
 
 #include <algorithm>
 
 namespace tarvik {
 
 namespace {
-
-std::string tr(const char* text)
-{
-    return wxGetTranslation(text).utf8_string();
-}
 
 const std::vector<std::string> kRates = {"8000",  "9600",   "11025",  "12000",  "16000",  "19200",  "22050",
                                          "24000", "32000",  "38400",  "44100",  "48000",  "64000",  "88200",

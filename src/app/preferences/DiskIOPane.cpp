@@ -2,17 +2,10 @@
 
 #include "app/preferences/PrefField.h"
 #include "platform/preferences/Settings.h"
+#include "widgets/Translate.h"
 
-#include <wx/intl.h>
 
 namespace tarvik {
-
-namespace {
-std::string tr(const char* text)
-{
-    return wxGetTranslation(text).utf8_string();
-}
-} // namespace
 
 DiskIOPane::DiskIOPane(wxWindow* notebook) : PrefPane(notebook, tr("Disk I/O"))
 {

@@ -10,9 +10,9 @@
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/skin/Skin.h"
+#include "widgets/Translate.h"
 
 #include <wx/filedlg.h>
-#include <wx/intl.h>
 #include <wx/sizer.h>
 
 #include <map>
@@ -20,11 +20,6 @@
 namespace tarvik {
 
 namespace {
-
-std::string tr(const char* text)
-{
-    return wxGetTranslation(text).utf8_string();
-}
 
 std::vector<std::string> pickArchives(wxWindow* parent)
 {

@@ -12,8 +12,6 @@ namespace tarvik {
 
 namespace {
 
-const char* const kSeparator = "-------------------------------------------------------------------------------";
-
 // Rates probed for each device: the library lists none of its own.
 constexpr double kProbedRates[] = {8000,  11025, 16000, 22050,  32000,  44100,
                                    48000, 88200, 96000, 176400, 192000};

@@ -8,6 +8,10 @@
 
 namespace tarvik {
 
+// The rule between the sections of the device log.
+inline constexpr const char* kSeparator =
+    "-------------------------------------------------------------------------------";
+
 // What the audio library tells of one device, before the device manager
 // lists it.
 struct AudioDeviceDescription {

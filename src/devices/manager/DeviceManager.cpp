@@ -34,11 +34,6 @@ namespace {
 
 constexpr uint32_t kFlushDenormalBits = 0x8040;
 
-unsigned long long addressOf(const void* p)
-{
-    return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p));
-}
-
 bool switchesControlWord()
 {
 #if defined(__SSE2__)

@@ -12,10 +12,6 @@
 
 namespace tarvik {
 
-namespace {
-const char* const kSeparator = "-------------------------------------------------------------------------------";
-} // namespace
-
 void DeviceManager::init()
 {
     if (!slaveMode_) {

@@ -1,6 +1,7 @@
 // The device manager's MIDI ports: enumeration at start-up and hot-plug.
 #include "devices/manager/DeviceManager.h"
 
+#include "devices/manager/AudioDeviceList.h"
 #include "devices/manager/DeviceManagerOperation.h"
 #include "devices/midi/MIDIDeviceFactory.h"
 #include "devices/midi/MIDIDriver.h"
@@ -11,13 +12,12 @@
 #include "model/registry/Factory.h"
 #include "model/registry/UnknownNodlet.h"
 #include "util/Log.h"
+#include "util/StringTools.h"
 
 
 namespace tarvik {
 
 namespace {
-
-const char* const kSeparator = "-------------------------------------------------------------------------------";
 
 // The name itself when free in the set, else name_1, name_2 ... (at most 254
 // characters); the result joins the set.
@@ -30,11 +30,6 @@ std::string makeUnique(const std::string& name, std::set<std::string>& taken)
     }
     taken.insert(candidate);
     return candidate;
-}
-
-bool contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 void ensureClient()

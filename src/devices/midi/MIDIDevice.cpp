@@ -11,6 +11,7 @@
 #include "platform/hosttime/PHostTime.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
+#include "util/StringTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,6 @@ namespace tarvik {
 namespace {
 
 constexpr int32_t kSignalMIDI = 1;
-
-bool contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 } // namespace
 

@@ -3,17 +3,13 @@
 #include "devices/manager/DeviceManager.h"
 #include "devices/midi/MIDIDevice.h"
 #include "util/Log.h"
+#include "util/StringTools.h"
 
 #include <cstdio>
 
 namespace tarvik {
 
 namespace {
-
-bool contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 std::string numbered(const char* prefix, uint32_t n)
 {

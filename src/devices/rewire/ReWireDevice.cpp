@@ -9,6 +9,7 @@
 #include "platform/hosttime/PHostTime.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
+#include "util/StringTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,11 +33,6 @@ const ReWireLibrary::EntryPoints& library()
 std::string settingKey(const std::string& device, const char* item)
 {
     return "ReWireDevices" + setting::Separator + device + setting::Separator + item;
-}
-
-std::string boundedText(const char* text, size_t bytes)
-{
-    return std::string(text, ::strnlen(text, bytes));
 }
 
 // A position or tempo for a record field: truncated, negative and

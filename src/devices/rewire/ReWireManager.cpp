@@ -10,6 +10,7 @@
 #include "platform/folders/Folders.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
+#include "util/StringTools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,11 +27,6 @@ constexpr int32_t kNotOpen = 200;
 constexpr int32_t kAlreadyRunning = 7;
 constexpr int32_t kIdlePassesPerWait = 30;
 constexpr const char* kCannotShutDown = "Nodlet cannot shutdown. Please quit any connected applications.";
-
-std::string boundedText(const char* text, size_t bytes)
-{
-    return std::string(text, ::strnlen(text, bytes));
-}
 
 } // namespace
 

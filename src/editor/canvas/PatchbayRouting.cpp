@@ -19,8 +19,9 @@
 #include "osc/OSCClient.h"
 #include "util/MutexOLD.h"
 #include "widgets/windows/SingleCCChoiceDialog.h"
+#include "widgets/Translate.h"
+#include "util/StringTools.h"
 
-#include <wx/intl.h>
 
 #include <set>
 
@@ -28,19 +29,9 @@ namespace tarvik {
 
 namespace {
 
-std::string tr(const char* text)
-{
-    return wxGetTranslation(text).utf8_string();
-}
-
 void showError(const std::string& text)
 {
     UserMessenger::message(text, UserMessenger::Error, 2, false);
-}
-
-bool contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 bool cycles(Nodlet* listener, const std::string& uid, std::set<Nodlet*>& seen)

@@ -8,10 +8,10 @@
 #include "platform/preferences/Settings.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/StaticText.h"
+#include "widgets/Translate.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 
@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kWakeTimerId = 30001;
 constexpr int kWakeMilliseconds = 20;
-
-std::string translated(const char* text)
-{
-    return wxGetTranslation(text).utf8_string();
-}
 
 } // namespace
 
@@ -45,15 +40,15 @@ std::string LearnDialog::ccTypeKey(const std::string& sourceName)
 }
 
 LearnDialog::LearnDialog(wxWindow* parent, Parameter* target, MIDIParamsSource* source)
-    : ModalDialog(parent, translated("Learning parameter...")), target_(target), source_(source),
+    : ModalDialog(parent, tr("Learning parameter...")), target_(target), source_(source),
       wake_(this, kWakeTimerId)
 {
     // Idle events reach this window only when asked for.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
 
-    const std::string text = translated("Learning parameter: ") + (target_ ? target_->getName() : std::string()) +
-                             "\n\n" + translated("Use the slider/knob/button on your MIDI controller") + "\n" +
-                             translated("that will control the parameter");
+    const std::string text = tr("Learning parameter: ") + (target_ ? target_->getName() : std::string()) +
+                             "\n\n" + tr("Use the slider/knob/button on your MIDI controller") + "\n" +
+                             tr("that will control the parameter");
     auto* message = new StaticText(this, wxID_ANY, wxString::FromUTF8(text));
     cancel_ = new wxButton(this, kCancelId, _("Cancel"));
 
@@ -136,8 +131,8 @@ void LearnDialog::onIdle(wxIdleEvent& event)
         learned_ = true;
         ParameterPool::instance()->link(controller, target_, nullptr, false);
         source_->cancelLearn();
-        const std::string text = "MIDI Learn\n" + translated("Parameter ") + target_->getName() +
-                                 translated(" controlled by ") + controller->getName();
+        const std::string text = "MIDI Learn\n" + tr("Parameter ") + target_->getName() +
+                                 tr(" controlled by ") + controller->getName();
         UserMessenger::message(text, UserMessenger::Information);
         finish();
     }

@@ -11,7 +11,7 @@ namespace {
 
 // Fills one function pointer from the library; logs the name when missing.
 template <typename F>
-bool bindFunction(const PBundleCode& code, const char* name, F& slot)
+bool bindSndfileFunction(const PBundleCode& code, const char* name, F& slot)
 {
     void* function = code.function(name);
     if (!function) {
@@ -48,39 +48,39 @@ bool Sndfile::attach(const std::string& library)
     // Stops at the first missing name; what was bound stays unused.
     const PBundleCode& lib = *bundle;
     const bool bound =
-        bindFunction(lib, "sf_open", sf_open) &&
-        bindFunction(lib, "sf_open_fd", sf_open_fd) &&
-        bindFunction(lib, "sf_open_virtual", sf_open_virtual) &&
-        bindFunction(lib, "sf_error", sf_error) &&
-        bindFunction(lib, "sf_strerror", sf_strerror) &&
-        bindFunction(lib, "sf_error_number", sf_error_number) &&
-        bindFunction(lib, "sf_perror", sf_perror) &&
-        bindFunction(lib, "sf_error_str", sf_error_str) &&
-        bindFunction(lib, "sf_command", sf_command) &&
-        bindFunction(lib, "sf_format_check", sf_format_check) &&
-        bindFunction(lib, "sf_seek", sf_seek) &&
-        bindFunction(lib, "sf_set_string", sf_set_string) &&
-        bindFunction(lib, "sf_get_string", sf_get_string) &&
-        bindFunction(lib, "sf_read_raw", sf_read_raw) &&
-        bindFunction(lib, "sf_write_raw", sf_write_raw) &&
-        bindFunction(lib, "sf_readf_short", sf_readf_short) &&
-        bindFunction(lib, "sf_writef_short", sf_writef_short) &&
-        bindFunction(lib, "sf_readf_int", sf_readf_int) &&
-        bindFunction(lib, "sf_writef_int", sf_writef_int) &&
-        bindFunction(lib, "sf_readf_float", sf_readf_float) &&
-        bindFunction(lib, "sf_writef_float", sf_writef_float) &&
-        bindFunction(lib, "sf_readf_double", sf_readf_double) &&
-        bindFunction(lib, "sf_writef_double", sf_writef_double) &&
-        bindFunction(lib, "sf_read_short", sf_read_short) &&
-        bindFunction(lib, "sf_write_short", sf_write_short) &&
-        bindFunction(lib, "sf_read_int", sf_read_int) &&
-        bindFunction(lib, "sf_write_int", sf_write_int) &&
-        bindFunction(lib, "sf_read_float", sf_read_float) &&
-        bindFunction(lib, "sf_write_float", sf_write_float) &&
-        bindFunction(lib, "sf_read_double", sf_read_double) &&
-        bindFunction(lib, "sf_write_double", sf_write_double) &&
-        bindFunction(lib, "sf_close", sf_close) &&
-        bindFunction(lib, "sf_write_sync", sf_write_sync);
+        bindSndfileFunction(lib, "sf_open", sf_open) &&
+        bindSndfileFunction(lib, "sf_open_fd", sf_open_fd) &&
+        bindSndfileFunction(lib, "sf_open_virtual", sf_open_virtual) &&
+        bindSndfileFunction(lib, "sf_error", sf_error) &&
+        bindSndfileFunction(lib, "sf_strerror", sf_strerror) &&
+        bindSndfileFunction(lib, "sf_error_number", sf_error_number) &&
+        bindSndfileFunction(lib, "sf_perror", sf_perror) &&
+        bindSndfileFunction(lib, "sf_error_str", sf_error_str) &&
+        bindSndfileFunction(lib, "sf_command", sf_command) &&
+        bindSndfileFunction(lib, "sf_format_check", sf_format_check) &&
+        bindSndfileFunction(lib, "sf_seek", sf_seek) &&
+        bindSndfileFunction(lib, "sf_set_string", sf_set_string) &&
+        bindSndfileFunction(lib, "sf_get_string", sf_get_string) &&
+        bindSndfileFunction(lib, "sf_read_raw", sf_read_raw) &&
+        bindSndfileFunction(lib, "sf_write_raw", sf_write_raw) &&
+        bindSndfileFunction(lib, "sf_readf_short", sf_readf_short) &&
+        bindSndfileFunction(lib, "sf_writef_short", sf_writef_short) &&
+        bindSndfileFunction(lib, "sf_readf_int", sf_readf_int) &&
+        bindSndfileFunction(lib, "sf_writef_int", sf_writef_int) &&
+        bindSndfileFunction(lib, "sf_readf_float", sf_readf_float) &&
+        bindSndfileFunction(lib, "sf_writef_float", sf_writef_float) &&
+        bindSndfileFunction(lib, "sf_readf_double", sf_readf_double) &&
+        bindSndfileFunction(lib, "sf_writef_double", sf_writef_double) &&
+        bindSndfileFunction(lib, "sf_read_short", sf_read_short) &&
+        bindSndfileFunction(lib, "sf_write_short", sf_write_short) &&
+        bindSndfileFunction(lib, "sf_read_int", sf_read_int) &&
+        bindSndfileFunction(lib, "sf_write_int", sf_write_int) &&
+        bindSndfileFunction(lib, "sf_read_float", sf_read_float) &&
+        bindSndfileFunction(lib, "sf_write_float", sf_write_float) &&
+        bindSndfileFunction(lib, "sf_read_double", sf_read_double) &&
+        bindSndfileFunction(lib, "sf_write_double", sf_write_double) &&
+        bindSndfileFunction(lib, "sf_close", sf_close) &&
+        bindSndfileFunction(lib, "sf_write_sync", sf_write_sync);
     if (!bound)
         return false;
 

@@ -18,7 +18,7 @@ namespace tarvik {
 
 namespace {
 
-const std::string kDashes(79, '-');
+const std::string kRule(79, '-');
 
 std::string printed(const char* pattern, auto... values)
 {
@@ -166,7 +166,7 @@ bool PxAudioFile::getInfo(std::vector<MediaInfoRow>& rows)
 
 int32_t PxAudioFile::load(const Progress& progress)
 {
-    Log::info("%s", kDashes.c_str());
+    Log::info("%s", kRule.c_str());
     if (handleOpen)
         closeHandle();
     freeSamples();
@@ -243,7 +243,7 @@ void PxAudioFile::readLoopInfo()
     Log::info("sig: %d/%d beats: %f key: %d loop:%d bpm:%f", loopInfo.timeSigNumerator,
               loopInfo.timeSigDenominator, loopInfo.numBeats, int(int8_t(loopInfo.rootKey)),
               loopInfo.loops ? 1 : 0, loopInfo.bpm);
-    Log::info("%s", kDashes.c_str());
+    Log::info("%s", kRule.c_str());
 }
 
 bool PxAudioFile::allocateSamples()

@@ -13,7 +13,7 @@ namespace tarvik {
 
 namespace {
 
-std::string printed(const char* pattern, auto... values)
+std::string formatted(const char* pattern, auto... values)
 {
     char text[64];
     std::snprintf(text, sizeof text, pattern, values...);
@@ -159,17 +159,17 @@ bool MIDIFile::getInfo(std::vector<MediaInfoRow>& rows)
     if (timeSignatures.size() > 1)
         signature = "variable";
     else if (!timeSignatures.empty())
-        signature = printed("%d/%d", timeSignatures.begin()->second.first,
+        signature = formatted("%d/%d", timeSignatures.begin()->second.first,
                             timeSignatures.begin()->second.second);
     const double bpm = meanTempo();
 
     rows.push_back(MediaInfoRow::text(0, "File", path));
     rows.push_back(MediaInfoRow::text(1, "Filename", poolName(path)));
-    rows.push_back(MediaInfoRow::integer(2, "Tracks", int64_t(numTracks), printed("%zu", size_t(numTracks))));
-    rows.push_back(MediaInfoRow::integer(3, "Mesures", int64_t(numBars), printed("%zu", size_t(numBars))));
-    rows.push_back(MediaInfoRow::real(4, "Beats", length, printed("%f", length)));
+    rows.push_back(MediaInfoRow::integer(2, "Tracks", int64_t(numTracks), formatted("%zu", size_t(numTracks))));
+    rows.push_back(MediaInfoRow::integer(3, "Mesures", int64_t(numBars), formatted("%zu", size_t(numBars))));
+    rows.push_back(MediaInfoRow::real(4, "Beats", length, formatted("%f", length)));
     rows.push_back(MediaInfoRow::text(5, "Time Sig", signature));
-    rows.push_back(MediaInfoRow::real(6, "Mean BPM", bpm, printed("%f", bpm)));
+    rows.push_back(MediaInfoRow::real(6, "Mean BPM", bpm, formatted("%f", bpm)));
     return true;
 }
 

@@ -19,11 +19,6 @@ Parameter* finalTarget(Parameter* p)
     return p;
 }
 
-bool sameParameter(const Parameter* a, const Parameter* b)
-{
-    return a && b && a->getOwner() == b->getOwner() && a->getId() == b->getId();
-}
-
 } // namespace
 
 // Without a pool nothing was ever registered or linked, so nothing to undo.

@@ -695,4 +695,15 @@ bool Parameter::decrement(int steps)
     }
 }
 
+std::string ownerUID(const Parameter* p)
+{
+    ParameterSource* owner = p ? p->getOwner() : nullptr;
+    return owner ? owner->getUID() : std::string();
+}
+
+bool sameParameter(const Parameter* a, const Parameter* b)
+{
+    return a && b && a->getOwner() == b->getOwner() && a->getId() == b->getId();
+}
+
 } // namespace tarvik

@@ -262,4 +262,10 @@ private:
     Nodlet* ownerModule_ = nullptr;
 };
 
+// The unique id of the parameter's owner; empty without a parameter or owner.
+std::string ownerUID(const Parameter* p);
+
+// True for two parameters of one owner with one id.
+bool sameParameter(const Parameter* a, const Parameter* b);
+
 } // namespace tarvik

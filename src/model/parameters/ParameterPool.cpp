@@ -17,12 +17,6 @@ namespace tarvik {
 
 namespace {
 
-std::string ownerUID(const Parameter* p)
-{
-    ParameterSource* owner = p ? p->getOwner() : nullptr;
-    return owner ? owner->getUID() : std::string();
-}
-
 std::string ownerName(const Parameter* p)
 {
     ParameterSource* owner = p->getOwner();

@@ -9,15 +9,6 @@
 
 namespace tarvik {
 
-namespace {
-
-bool sameParameter(const Parameter* a, const Parameter* b)
-{
-    return a && b && a->getOwner() == b->getOwner() && a->getId() == b->getId();
-}
-
-} // namespace
-
 ParameterSource::~ParameterSource()
 {
     links_.store(nullptr);

@@ -320,4 +320,11 @@ void VirtualParameter::copyAttachedObjectsTo(AttachedObjects& out) const
 bool VirtualParameter::increment(int steps) { return target_->increment(steps); }
 bool VirtualParameter::decrement(int steps) { return target_->decrement(steps); }
 
+bool isExportPair(Parameter* a, Parameter* b)
+{
+    auto* va = dynamic_cast<VirtualParameter*>(a);
+    auto* vb = dynamic_cast<VirtualParameter*>(b);
+    return (va && va->getTarget() == b) || (vb && vb->getTarget() == a);
+}
+
 } // namespace tarvik

@@ -124,4 +124,7 @@ private:
     int guiKind_ = 0;
 };
 
+// True when one of the two is an exported (virtual) parameter standing for the other.
+bool isExportPair(Parameter* a, Parameter* b);
+
 } // namespace tarvik

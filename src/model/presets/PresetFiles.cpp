@@ -8,7 +8,7 @@ namespace tarvik {
 
 namespace {
 
-std::atomic<PresetFiles*> store{nullptr};
+std::atomic<PresetFiles*> currentStore{nullptr};
 
 constexpr const char* kExtension = ".nprs";
 
@@ -21,12 +21,12 @@ bool endsWith(const std::string& text, const std::string& end)
 
 void PresetFiles::install(PresetFiles* s)
 {
-    store.store(s, std::memory_order_release);
+    currentStore.store(s, std::memory_order_release);
 }
 
 PresetFiles* PresetFiles::installed()
 {
-    return store.load(std::memory_order_acquire);
+    return currentStore.load(std::memory_order_acquire);
 }
 
 std::string PresetFiles::presetsFolder()

@@ -7,6 +7,7 @@
 #include "model/module/Nodlet.h"
 #include "model/registry/UnknownNodlet.h"
 #include "util/Log.h"
+#include "util/StringTools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,11 +22,6 @@ FactorySetup& pendingSetup()
 {
     static FactorySetup setup = FactorySetup::standard();
     return setup;
-}
-
-bool contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
 }
 
 std::string formatId(const char* format, int n)

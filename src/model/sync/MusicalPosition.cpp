@@ -13,7 +13,7 @@ namespace tarvik {
 namespace {
 
 // The leading decimal number of a text (strtol's reading), clamped to 32 bits.
-int32_t leadingNumber(const char* text)
+int32_t leadingInteger(const char* text)
 {
     return *convertClamped<int32_t>(std::strtol(text, nullptr, 10));
 }
@@ -37,9 +37,9 @@ bool MusicalPosition::fromString(const char* str)
     const char* secondPoint = std::strchr(firstPoint + 1, '.');
     if (!secondPoint)
         return false;
-    const int32_t b = leadingNumber(str);
-    const int32_t bt = leadingNumber(firstPoint + 1);
-    const int32_t t = leadingNumber(secondPoint + 1);
+    const int32_t b = leadingInteger(str);
+    const int32_t bt = leadingInteger(firstPoint + 1);
+    const int32_t t = leadingInteger(secondPoint + 1);
     const int32_t ticksPerBeat = 480 / denominator;
     if (b < 1 || bt < 1 || bt > numerator || t < 0 || t > ticksPerBeat - 1)
         return false;

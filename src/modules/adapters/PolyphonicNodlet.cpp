@@ -25,7 +25,7 @@ namespace tarvik {
 namespace {
 
 constexpr const char* kWrongGroup = "Group to polyphonise is wrong!";
-constexpr const char* kSelectionFailed = "Major error occurred while trying to save selection";
+constexpr const char* kSaveSelectionFailed = "Major error occurred while trying to save selection";
 
 bool notCopied(int id)
 {
@@ -37,18 +37,6 @@ bool notCopied(int id)
 bool isInside(NodletGroup* group, const std::string& uid)
 {
     return uid == group->uidRef() || group->hasNodlet(uid);
-}
-
-std::string ownerUID(const Parameter* p)
-{
-    return p && p->getOwner() ? p->getOwner()->getUID() : std::string();
-}
-
-bool isExportPair(Parameter* a, Parameter* b)
-{
-    auto* va = dynamic_cast<VirtualParameter*>(a);
-    auto* vb = dynamic_cast<VirtualParameter*>(b);
-    return (va && va->getTarget() == b) || (vb && vb->getTarget() == a);
 }
 
 } // namespace
@@ -190,8 +178,8 @@ std::string PolyphonicNodlet::writeVoiceTemplate()
         serializer.saveNodletGroup(out, group, 1);
         XMLSerializer::saveParameterLinks(out, group, true);
     } catch (const std::exception& e) {
-        Log::error("%s: %s", kSelectionFailed, e.what());
-        UserMessenger::message(kSelectionFailed, UserMessenger::Error);
+        Log::error("%s: %s", kSaveSelectionFailed, e.what());
+        UserMessenger::message(kSaveSelectionFailed, UserMessenger::Error);
     }
     out << "</NodletSelection>";
     Log::info("--saveSelection group out");

@@ -6,7 +6,10 @@
 #include "modules/math/Clip.h"
 #include "modules/math/Constant.h"
 #include "modules/math/Counter.h"
+#include "modules/math/LFSR.h"
 #include "modules/math/LogicGate.h"
+#include "modules/math/NodletComment.h"
+#include "modules/math/NodletFunction.h"
 #include "modules/math/UnaryOperator.h"
 #include "modules/math/UnitConverter.h"
 #include "modules/math/WaveFolder.h"
@@ -17,6 +20,7 @@ namespace tarvik {
 
 // The creators of the built-in math and logic module types, the ids taken
 // from the classes; each discrete form takes the argument 1 (64-bit build).
+// The formula, comment and shift-register modules close the list.
 void registerMathModules()
 {
     registerModule<BinaryOperator>(typeIdFor(BinaryOperator::kTypeIds, 0));
@@ -37,6 +41,14 @@ void registerMathModules()
     registerModule<BinaryLogicOperator, std::int32_t>(typeIdFor(BinaryLogicOperator::kTypeIds, 1));
     registerModule<Counter, std::int32_t>(typeIdFor(Counter::kTypeIds, 1));
 #endif
+    registerModule<LFSR>();
+    registerModule<NodletFunction>(typeIdFor(NodletFunction::kTypeIds, 0));
+    registerModule<NodletFunction, std::int32_t>(typeIdFor(NodletFunction::kTypeIds, 1));
+#ifdef NODLET_DISCRETE
+    registerModule<NodletFunction, std::int32_t>(typeIdFor(NodletFunction::kTypeIds, 2));
+    registerModule<NodletFunction, std::int32_t>(typeIdFor(NodletFunction::kTypeIds, 3));
+#endif
+    registerModule<NodletComment>();
 }
 
 } // namespace tarvik

@@ -22,7 +22,7 @@ constexpr size_t kMaxRequestBytes = 64 * 1024;
 constexpr int kPeerMs = 1000;
 constexpr int kAnswerMs = 5000;
 
-bool addressOf(const std::string& path, sockaddr_un& address)
+bool socketAddressOf(const std::string& path, sockaddr_un& address)
 {
     address = {};
     address.sun_family = AF_UNIX;
@@ -43,7 +43,7 @@ bool samePeer(int fd)
 int connectTo(const std::string& path)
 {
     sockaddr_un address;
-    if (!addressOf(path, address))
+    if (!socketAddressOf(path, address))
         return -1;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -118,7 +118,7 @@ bool PInstanceServer::listen(const std::string& path)
 {
     close();
     sockaddr_un address;
-    if (!addressOf(path, address))
+    if (!socketAddressOf(path, address))
         return false;
     if (const int other = connectTo(path); other >= 0) {
         ::close(other);

@@ -27,7 +27,7 @@ bool fillAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-bool waitFor(int fd, short events, int timeoutMs)
+bool waitForEvents(int fd, short events, int timeoutMs)
 {
     pollfd p{fd, events, 0};
     for (;;) {
@@ -103,7 +103,7 @@ int connectTo(const std::string& path, int timeoutMs)
         int error = errno;
         if (error == EAGAIN || error == EINPROGRESS) {
             socklen_t length = sizeof error;
-            error = waitFor(fd, POLLOUT, timeoutMs) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0
+            error = waitForEvents(fd, POLLOUT, timeoutMs) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0
                   ? error
                   : ETIMEDOUT;
         }
@@ -144,7 +144,7 @@ bool sendMessage(int fd, const MessageBytes message, const int* fds, int fdCount
             return true;
         if (sent >= 0 || (errno != EAGAIN && errno != EINTR))
             return false;
-        if (!waitFor(fd, POLLOUT, timeoutMs))
+        if (!waitForEvents(fd, POLLOUT, timeoutMs))
             return false;
     }
     return false;

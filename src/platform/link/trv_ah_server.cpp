@@ -24,7 +24,7 @@ uint64_t tokenOf(const trv_ah_server_t* self)
     return uint64_t(reinterpret_cast<uintptr_t>(self));
 }
 
-void closeFd(int& fd)
+void closeDescriptor(int& fd)
 {
     if (fd >= 0)
         ::close(fd);
@@ -142,7 +142,7 @@ int trv_ah_server_attach(trv_ah_server_t* self, int32_t clientPid)
     const int handed[2] = {self->channelPeer, self->memoryEntry};
     bool accepted = sendMessage(connection, request, handed, 2, kTimeoutMs);
     // The client holds its own copy now: its end closes when it goes.
-    closeFd(self->channelPeer);
+    closeDescriptor(self->channelPeer);
     if (accepted) {
         uint8_t buffer[kReceiveBufferSize];
         size_t size = 0;
@@ -251,9 +251,9 @@ void trv_ah_server_detach(trv_ah_server_t* self)
         ::shutdown(self->serverPort, SHUT_RDWR);
     if (self->threadRunning.exchange(0, std::memory_order_acq_rel))
         pthread_join(self->thread, nullptr);
-    closeFd(client);
-    closeFd(self->serverPort);
-    closeFd(self->channelPeer);
+    closeDescriptor(client);
+    closeDescriptor(self->serverPort);
+    closeDescriptor(self->channelPeer);
     Log::info("trv_ah_server_detach, calling registered server_dead1");
     if (self->clientDeadCallback) {
         Log::info("trv_ah_server_detach, calling registered server_dead2");
@@ -271,7 +271,7 @@ void trv_ah_server_destroy(trv_ah_server_t* self)
         return;
     Log::info("trv_ah_server_destroy");
     trv_ah_server_detach(self);
-    closeFd(self->memoryEntry);
+    closeDescriptor(self->memoryEntry);
     if (self->shmAddress)
         ::munmap(self->shmAddress, self->shmSize);
     pthread_mutex_destroy(&self->mutex);

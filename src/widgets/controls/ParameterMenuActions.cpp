@@ -27,7 +27,7 @@ bool isDecibel(const Parameter* p)
 }
 
 // The same parameter at either end of a link: same owner name and id.
-bool sameParameter(const Parameter* a, const Parameter* b)
+bool sameNamedParameter(const Parameter* a, const Parameter* b)
 {
     if (!a || !b)
         return false;
@@ -101,7 +101,7 @@ void ParameterMenuActions::removeLinks(Parameter* p, bool toParameter)
     std::vector<ParameterLink> links;
     ParameterPool::instance()->findLink(p, links);
     for (const ParameterLink& link : links)
-        if (sameParameter(toParameter ? link.listener : link.producer, p))
+        if (sameNamedParameter(toParameter ? link.listener : link.producer, p))
             ParameterPool::instance()->unlink(link.producer, link.listener, nullptr);
 }
 

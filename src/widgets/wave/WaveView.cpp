@@ -9,7 +9,7 @@
 namespace tarvik {
 
 namespace {
-constexpr int ScrollBarId = 1020;
+constexpr int kWaveScrollBarId = 1020;
 constexpr int ScrollBarHeight = 16;
 } // namespace
 
@@ -21,7 +21,7 @@ WaveView::WaveView(wxWindow* parent, WaveViewParent* waveOwner, bool selectionEn
     auto layer = std::make_unique<TLLayerWave>(*this, selectionEnabled);
     wave = layer.get();
     layers.add(std::move(layer));
-    scrollBar = new wxScrollBar(this, ScrollBarId, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL,
+    scrollBar = new wxScrollBar(this, kWaveScrollBarId, wxDefaultPosition, wxDefaultSize, wxSB_HORIZONTAL,
                                 wxDefaultValidator, "scrollBar");
     const wxSize client = GetClientSize();
     layers.setAreaSize(client.x, client.y - ScrollBarHeight);

@@ -36,7 +36,7 @@
 namespace tarvik {
 namespace {
 
-class RecordedMessages : public UserMessenger {
+class RecordedWindowMessages : public UserMessenger {
 public:
     bool showMessage(const std::string& text, Kind, int, bool) override
     {
@@ -112,7 +112,7 @@ protected:
     }
 
     test::ScratchFolder folder;
-    RecordedMessages messages;
+    RecordedWindowMessages messages;
     UserMessenger* previousMessenger = nullptr;
     std::unique_ptr<NodletInstance> instance;
     NodletDocument* document = nullptr;

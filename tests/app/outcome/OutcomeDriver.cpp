@@ -260,7 +260,7 @@ private:
     std::atomic<long> count_{0};
 };
 
-std::string readAll(const std::string& path)
+std::string readWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -488,27 +488,27 @@ int drive(Display* display, Window main, const std::string& shots, const std::st
     if (!waitForTitle(s, "[ " + patch + " ]", 10))
         return fail("the title names the saved file");
     s.shot("outcome-5-saved");
-    const std::string saved = readAll(patch);
+    const std::string saved = readWholeFile(patch);
     if (saved.empty())
         return fail("the patch file was written");
 
-    const int loadsBefore = countIn(readAll(logPath), "--Loading " + patch + " done!");
+    const int loadsBefore = countIn(readWholeFile(logPath), "--Loading " + patch + " done!");
     s.click(121, 12);
     sleepMs(700);
     s.shot("outcome-6-file-menu");
     s.click(150, 62);  // "Open", the second item
     if (!answerFileDialog(s, patch, true, shots + "/outcome-6-open-dialog.png"))
         return fail("File > Open asks for a file");
-    for (int i = 0; i < 100 && countIn(readAll(logPath), "--Loading " + patch + " done!") == loadsBefore; ++i)
+    for (int i = 0; i < 100 && countIn(readWholeFile(logPath), "--Loading " + patch + " done!") == loadsBefore; ++i)
         sleepMs(100);
-    if (countIn(readAll(logPath), "--Loading " + patch + " done!") == loadsBefore)
+    if (countIn(readWholeFile(logPath), "--Loading " + patch + " done!") == loadsBefore)
         return fail("File > Open loads the saved patch");
     sleepMs(1500);
     s.shot("outcome-6-reopened");
     s.click(700, 540);
     s.key(XK_s, {XK_Control_L});
     sleepMs(1000);
-    if (readAll(patch + ".previous") != saved || readAll(patch) != saved)
+    if (readWholeFile(patch + ".previous") != saved || readWholeFile(patch) != saved)
         return fail("the reopened patch saves to the same bytes");
 
     s.key(XK_space, {XK_Control_L});

@@ -29,15 +29,15 @@ namespace tarvik::test {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kRate = 48000.0;
-constexpr double kToneHz = 1000.0;
+constexpr double kRoundTripRate = 48000.0;
+constexpr double kRoundTripToneHz = 1000.0;
 constexpr double kToneLevel = 0.5;
 constexpr double kGain = 0.5;
 
 TEST(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAndFrequency)
 {
-    const size_t capacity = size_t(kRate * 1.5);
-    Probe probe(capacity, kRate, kToneHz, kToneLevel);
+    const size_t capacity = size_t(kRoundTripRate * 1.5);
+    Probe probe(capacity, kRoundTripRate, kRoundTripToneHz, kToneLevel);
     std::string error;
     ASSERT_TRUE(probe.open(error)) << error;
 
@@ -93,10 +93,10 @@ TEST(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAnd
     const std::vector<float>& x = probe.recording();
     ASSERT_EQ(probe.recorded(), capacity);
     // Level and phase of the expected sine by quadrature over whole periods.
-    const size_t n = size_t(kRate);  // one second, 1000 whole periods
+    const size_t n = size_t(kRoundTripRate);  // one second, 1000 whole periods
     double c = 0.0, s = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        const double w = kTwoPi * kToneHz * double(i) / kRate;
+        const double w = kTwoPi * kRoundTripToneHz * double(i) / kRoundTripRate;
         c += x[i] * std::cos(w);
         s += x[i] * std::sin(w);
     }
@@ -107,7 +107,7 @@ TEST(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAnd
     // wrong frequency, would leave a residual far above float rounding.
     double worst = 0.0;
     for (size_t i = 0; i < x.size(); ++i) {
-        const double expected = level * std::sin(kTwoPi * kToneHz * double(i) / kRate + phase);
+        const double expected = level * std::sin(kTwoPi * kRoundTripToneHz * double(i) / kRoundTripRate + phase);
         worst = std::max(worst, std::fabs(double(x[i]) - expected));
     }
     EXPECT_LT(worst, 1e-3) << "xruns reported by the server: " << probe.xruns();

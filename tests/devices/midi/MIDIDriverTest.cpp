@@ -32,15 +32,15 @@ void feed(MIDIDriver& d, std::initializer_list<std::vector<uint8_t>> packets, ui
     d.readPackets(list.data(), list.size());
 }
 
-using Bytes = std::vector<uint8_t>;
+using DriverBytes = std::vector<uint8_t>;
 
 TEST(MIDIDriverParser, ShortMessagesAndSystemExclusive)
 {
     struct Case {
         const char* what;
-        std::vector<Bytes> packets;
-        std::vector<Bytes> entries;  // status, data1, data2, data3
-        Bytes sysex;
+        std::vector<DriverBytes> packets;
+        std::vector<DriverBytes> entries;  // status, data1, data2, data3
+        DriverBytes sysex;
         bool inProgress;
     };
     const std::vector<Case> cases = {
@@ -61,7 +61,7 @@ TEST(MIDIDriverParser, ShortMessagesAndSystemExclusive)
         MIDIDriver d(true);
         d.setActive(true);
         std::vector<PMIDIPacket> list;
-        for (const Bytes& p : c.packets)
+        for (const DriverBytes& p : c.packets)
             list.push_back(PMIDIPacket{777, p.data(), p.size()});
         d.readPackets(list.data(), list.size());
         const auto entries = drain(d);
@@ -116,17 +116,17 @@ TEST(MIDIDriverParser, SysexDumpKeepsTheRunsThatFit)
 {
     MIDIDriver d(true);
     d.setActive(true);
-    Bytes run(20000, 0x11);
+    DriverBytes run(20000, 0x11);
     run.front() = 0xF0;
     feed(d, {run});
     run.front() = 0x11;
     feed(d, {run});
     feed(d, {run});
     feed(d, {run});  // 80000 bytes: the fourth run does not fit
-    Bytes end{0x22, 0xF7};
+    DriverBytes end{0x22, 0xF7};
     feed(d, {end});
     EXPECT_EQ(d.takeSysexOverflows(), 1u);
-    const Bytes held = sysexOf(d);
+    const DriverBytes held = sysexOf(d);
     ASSERT_EQ(held.size(), 60002u);
     EXPECT_EQ(held.front(), 0xF0);
     EXPECT_EQ(held.back(), 0xF7);
@@ -161,13 +161,13 @@ TEST_F(MIDIDriverService, MessageLengthAndTimeStampOfSentMessages)
 
     // A run is cut into its messages; a stray data byte starts none.
     service.clearSent();
-    const Bytes run{0x05, 0xF0, 0x01, 0xF7, 0xC1, 0x02, 0xF8};
+    const DriverBytes run{0x05, 0xF0, 0x01, 0xF7, 0xC1, 0x02, 0xF8};
     out.sendBytes(run.data(), run.size());
     const auto sent = service.sentTo(synth);
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0].bytes, (Bytes{0xF0, 0x01, 0xF7}));
-    EXPECT_EQ(sent[1].bytes, (Bytes{0xC1, 0x02}));
-    EXPECT_EQ(sent[2].bytes, (Bytes{0xF8}));
+    EXPECT_EQ(sent[0].bytes, (DriverBytes{0xF0, 0x01, 0xF7}));
+    EXPECT_EQ(sent[1].bytes, (DriverBytes{0xC1, 0x02}));
+    EXPECT_EQ(sent[2].bytes, (DriverBytes{0xF8}));
 }
 
 TEST_F(MIDIDriverService, RegistryOrderNamesAndUniqueIdsOfVirtualPorts)

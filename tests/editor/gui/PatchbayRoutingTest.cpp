@@ -30,7 +30,7 @@
 namespace tarvik::test {
 namespace {
 
-class Messages : public UserMessenger {
+class RoutingMessages : public UserMessenger {
 public:
     bool showMessage(const std::string& text, Kind, int, bool) override
     {
@@ -181,7 +181,7 @@ protected:
         return nullptr;
     }
 
-    Messages messages;
+    RoutingMessages messages;
     ScratchFolder folder;
     std::unique_ptr<NodletInstance> instance;
     NodletDocument* document = nullptr;

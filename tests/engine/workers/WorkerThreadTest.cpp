@@ -19,7 +19,7 @@ namespace {
 
 using test::LogCapture;
 
-bool waitUntil(const std::function<bool()>& done, int ms = 5000)
+bool waitUntilTrue(const std::function<bool()>& done, int ms = 5000)
 {
     for (int i = 0; i < ms; ++i) {
         if (done())
@@ -61,7 +61,7 @@ protected:
     {
         int before = ProcessingThread::liveCount();
         thread->requestQuit();
-        EXPECT_TRUE(waitUntil([&] { return ProcessingThread::liveCount() == before - 1; }));
+        EXPECT_TRUE(waitUntilTrue([&] { return ProcessingThread::liveCount() == before - 1; }));
     }
     // One wake-up as the driver gives it at the end of a block.
     void runOnePass()
@@ -69,7 +69,7 @@ protected:
         uint64_t passes = thread->passCount();
         if (thread->isActive())
             thread->requestPass();
-        ASSERT_TRUE(waitUntil([&] { return thread->passCount() > passes; }));
+        ASSERT_TRUE(waitUntilTrue([&] { return thread->passCount() > passes; }));
     }
     WorkerThread* thread = nullptr;
 };
@@ -114,7 +114,7 @@ TEST_F(WorkerThreadTest, RemovalWaitsForThePassThatTookTheUnit)
     unit.gate = true;
     thread->addWorkUnit(&unit);
     thread->requestPass();
-    ASSERT_TRUE(waitUntil([&] { return unit.entered.load(); }));
+    ASSERT_TRUE(waitUntilTrue([&] { return unit.entered.load(); }));
 
     std::atomic<bool> removed{false};
     std::thread remover([&] {

@@ -16,7 +16,7 @@ namespace {
 using test::BackEnds;
 using test::ScratchFolder;
 
-bool contains(const std::vector<std::string>& lines, const std::string& text)
+bool logHas(const std::vector<std::string>& lines, const std::string& text)
 {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -105,10 +105,10 @@ TEST_F(LoadedFile, LoopInformationOrItsDefaults)
         EXPECT_EQ(file.loopInfo.loopStart, 0u);
         EXPECT_EQ(file.loopInfo.loopEnd, 88199);
         if (c.error) {
-            EXPECT_TRUE(contains(log.errors(), c.error));
+            EXPECT_TRUE(logHas(log.errors(), c.error));
         }
         if (c.chunks.empty()) {
-            EXPECT_TRUE(contains(log.infos(), "file does not contain loop info, using the defaults"));
+            EXPECT_TRUE(logHas(log.infos(), "file does not contain loop info, using the defaults"));
         }
     }
 }
@@ -138,7 +138,7 @@ TEST_F(LoadedFile, MoreThanSixtyFourChannelsKeepSixtyFourPointers)
     EXPECT_EQ(file.getNumChannels(), 64u);
     EXPECT_EQ(file.getChannelData(63)[3], 63.0 / 128.0);
     EXPECT_EQ(file.getChannelData(64), nullptr);
-    EXPECT_TRUE(contains(log.errors(), "there is more than 64 channels!"));
+    EXPECT_TRUE(logHas(log.errors(), "there is more than 64 channels!"));
 }
 
 TEST_F(LoadedFile, ProgressCanCancel)
@@ -176,8 +176,8 @@ TEST_F(LoadedFile, HeaderClaimingMoreThanCanBeHeldIsRefused)
     test::LogCapture log;
     PxAudioFile file(folder / "liar.flac");
     EXPECT_EQ(file.load(), PxAudioFile::NotLoaded);
-    EXPECT_TRUE(contains(log.errors(), "internalizeIEEE - couldn't allocate: "));
-    EXPECT_TRUE(contains(log.errors(), "more than can be held"));
+    EXPECT_TRUE(logHas(log.errors(), "internalizeIEEE - couldn't allocate: "));
+    EXPECT_TRUE(logHas(log.errors(), "more than can be held"));
     EXPECT_EQ(file.getChannelData(0), nullptr);
 }
 
@@ -321,7 +321,7 @@ TEST(PxAudioFileWrite, FailedWritesAreReported)
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
-    EXPECT_TRUE(contains(log.errors(), "Error while writing " + folder / "full.wav"));
+    EXPECT_TRUE(logHas(log.errors(), "Error while writing " + folder / "full.wav"));
     file.closeHandle();
 }
 
@@ -332,7 +332,7 @@ TEST(PxAudioFileWrite, NoWritingWithoutLibsndfile)
     test::LogCapture log;
     PxAudioFile file(folder / "x.wav");
     EXPECT_FALSE(file.openForWrite(44100, 16, 2, 1));
-    EXPECT_TRUE(contains(log.errors(), "libsndfile is not there, currently cannot write through RUVO"));
+    EXPECT_TRUE(logHas(log.errors(), "libsndfile is not there, currently cannot write through RUVO"));
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace {
 
 using test::LogCapture;
 using test::ScratchFolder;
-using B = test::SMFBytes;
+using SMFBytes = test::SMFBytes;
 
 MIDIEvent message(uint8_t status, uint8_t data1, uint8_t data2 = 0)
 {
@@ -43,24 +43,24 @@ std::string written(const SMFWriter::EventList& events, const SMFWriter::TempoLi
 // The track's bytes after the header, its length checked against the file.
 std::string trackOf(const std::string& file)
 {
-    EXPECT_EQ(file.substr(0, 18), B::header(0, 1, 960) + "MTrk");
+    EXPECT_EQ(file.substr(0, 18), SMFBytes::header(0, 1, 960) + "MTrk");
     const uint32_t length = (uint8_t(file[18]) << 24) | (uint8_t(file[19]) << 16) | (uint8_t(file[20]) << 8) |
                             uint8_t(file[21]);
     EXPECT_EQ(length, file.size() - 22);
     return file.substr(22);
 }
 
-const std::string kTempo120 = B::bytes({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
-const std::string kFourFour = B::bytes({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
-const std::string kEnd = B::bytes({0x00, 0xFF, 0x2F, 0x00});
+const std::string kTempo120 = SMFBytes::bytes({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
+const std::string kFourFour = SMFBytes::bytes({0x00, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08});
+const std::string kEnd = SMFBytes::bytes({0x00, 0xFF, 0x2F, 0x00});
 
 TEST(SMFWriting, EmptyRecording)
 {
     const std::string file = written({});
-    EXPECT_EQ(file, B::header(0, 1, 960) + B::track(kTempo120 + kFourFour + kEnd));
+    EXPECT_EQ(file, SMFBytes::header(0, 1, 960) + SMFBytes::track(kTempo120 + kFourFour + kEnd));
     EXPECT_EQ(file.size(), 22u + 19u);
     const std::string formatOne = written({}, kFourFour120, 1);
-    EXPECT_EQ(formatOne, B::header(1, 1, 960) + B::track(kTempo120 + kFourFour + kEnd));
+    EXPECT_EQ(formatOne, SMFBytes::header(1, 1, 960) + SMFBytes::track(kTempo120 + kFourFour + kEnd));
 }
 
 TEST(SMFWriting, EventsSettingsAndClosedNotes)
@@ -81,8 +81,8 @@ TEST(SMFWriting, EventsSettingsAndClosedNotes)
         {4.0, TempoSignature{3, 4, 140.0}},  // nothing changes
     };
     const std::string track = trackOf(written(events, tempos));
-    const std::string expected = B::bytes({0x00, 0x90, 60, 100}) + kTempo120 + kFourFour +
-                                 B::bytes({0x87, 0x40, 0x92, 64, 90,                  // 1.0
+    const std::string expected = SMFBytes::bytes({0x00, 0x90, 60, 100}) + kTempo120 + kFourFour +
+                                 SMFBytes::bytes({0x87, 0x40, 0x92, 64, 90,                  // 1.0
                                            0x83, 0x60, 0xC3, 0x05,                    // 1.5
                                            0x83, 0x60, 0x80, 60, 64,                  // 2.0
                                            0x00, 0xE0, 0x7F, 0x40,                    // 2.0
@@ -101,7 +101,7 @@ TEST(SMFWriting, HeldNotesAreEndedPerChannelAtTheLastPosition)
         {1.0, message(0xB0, 7, 100)},
     };
     const std::string track = trackOf(written(events, {}));
-    const std::string tail = B::bytes({0x00, 0x90, 64, 0, 0x00, 0x90, 67, 0, 0x00, 0x95, 62, 0}) + kEnd;
+    const std::string tail = SMFBytes::bytes({0x00, 0x90, 64, 0, 0x00, 0x90, 67, 0, 0x00, 0x95, 62, 0}) + kEnd;
     ASSERT_GE(track.size(), tail.size());
     EXPECT_EQ(track.substr(track.size() - tail.size()), tail);
 }
@@ -114,7 +114,7 @@ TEST(SMFWriting, TimesNeverRunBackAndLongGapsAreBridged)
     SMFWriter::EventList events{{-0.5, message(0x90, 60, 1)}, {0.25, message(0x80, 60, 0)},
                                 {far, message(0x90, 61, 1)}};
     const std::string file = written(events, {});
-    EXPECT_EQ(trackOf(file).substr(0, 8), B::bytes({0x00, 0x90, 60, 1, 0x81, 0x70, 0x80, 60}));
+    EXPECT_EQ(trackOf(file).substr(0, 8), SMFBytes::bytes({0x00, 0x90, 60, 1, 0x81, 0x70, 0x80, 60}));
     MIDIFile read;
     ASSERT_TRUE(test::readSMF(file, read));
     // The last note is still held at the end: its closing note-on is last.

@@ -23,7 +23,7 @@ constexpr int32_t kWav16 = AudioFileFormat::WAV | AudioFileFormat::PCM_16;
 // Expects the block to hold frames [from, to) of the known file, read
 // through its arrays (the margin included).
 template <typename T>
-void expectFrames(const StreamedAudioFileRead& file, const StreamBlock& block, int64_t from,
+void expectReadFrames(const StreamedAudioFileRead& file, const StreamBlock& block, int64_t from,
                   int64_t to, int64_t wrap = 0)
 {
     for (uint32_t c = 0; c < block.channels; ++c) {
@@ -61,9 +61,9 @@ TEST_F(StreamedRead, BlocksOfAHundredThousandFrameFile)
     const StreamBlock& first = *file.slot(0).block.load();
     const StreamBlock& last = *file.slot(2).block.load();
     EXPECT_EQ(last.validFrames, 100000 - 88200);
-    expectFrames<int16_t>(file, last, 88200 - 8192, 100000);
-    expectFrames<int16_t>(file, first, 0, 44100);
-    expectFrames<int16_t>(file, first, -8192, 0, 100000);
+    expectReadFrames<int16_t>(file, last, 88200 - 8192, 100000);
+    expectReadFrames<int16_t>(file, first, 0, 44100);
+    expectReadFrames<int16_t>(file, first, -8192, 0, 100000);
 }
 
 TEST_F(StreamedRead, PositionsPastTheLastBlockAreOutOfBound)
@@ -98,7 +98,7 @@ TEST_F(StreamedRead, MissingBlockIsRequestedOnceAndPrefetchSkipsLoadedOnes)
     EXPECT_EQ(block->blockIndex, 1u);
     EXPECT_EQ(file->pendingRequests.load(), 0);
     EXPECT_EQ(file->slot(1).users.load(), 1);
-    expectFrames<int16_t>(*file, *block, 44100 - 8192, 88200);
+    expectReadFrames<int16_t>(*file, *block, 44100 - 8192, 88200);
     Streamer::returnBuffer(file, 1, false);
     IORequest::createCloseRequest(file, false);
 }
@@ -132,9 +132,9 @@ TEST_F(StreamedRead, JumpsReadTheirMarginFromTheFile)
             const int64_t own = int64_t(index) * 8000;
             const int64_t from = std::max<int64_t>(0, own - margin);
             if (c.kind == StreamedAudioFileRead::Int16)
-                expectFrames<int16_t>(file, *block, from, own + 8000);
+                expectReadFrames<int16_t>(file, *block, from, own + 8000);
             else
-                expectFrames<float>(file, *block, from, own + 8000);
+                expectReadFrames<float>(file, *block, from, own + 8000);
             file.returnBlock(index, true);
             EXPECT_EQ(file.slot(index).state.load(), BlockSlot::NotLoaded);
         }
@@ -156,7 +156,7 @@ TEST_F(StreamedRead, BlocksInUseAreNotFreed)
     streamer->addToRequestQueue(streamer->createFreeRequest(file, 1));
     ASSERT_TRUE(eventually([&] { return file->pendingRequests.load() == 0; }));
     EXPECT_EQ(file->slot(1).block.load(), block);
-    expectFrames<int16_t>(*file, *block, 8000, 16000);
+    expectReadFrames<int16_t>(*file, *block, 8000, 16000);
 
     // The last holder's return frees it on the disk thread.
     Streamer::returnBuffer(file, 1, false);
@@ -251,10 +251,10 @@ TEST_F(StreamedRead, PlayerNeverWaitsWhileSeekingAndLooping)
                 const int64_t end = std::min<int64_t>(position + 64, int64_t(block->startFrame) + block->validFrames);
                 const int64_t from = std::max<int64_t>(position - 32, int64_t(block->startFrame) - margin);
                 if (block->blockIndex == 0 && from < 0) {
-                    expectFrames<int16_t>(*file, *block, from, 0, kFrames);
-                    expectFrames<int16_t>(*file, *block, 0, end);
+                    expectReadFrames<int16_t>(*file, *block, from, 0, kFrames);
+                    expectReadFrames<int16_t>(*file, *block, 0, end);
                 } else {
-                    expectFrames<int16_t>(*file, *block, std::max<int64_t>(from, 0), end);
+                    expectReadFrames<int16_t>(*file, *block, std::max<int64_t>(from, 0), end);
                 }
                 position += 64;
                 ++played;

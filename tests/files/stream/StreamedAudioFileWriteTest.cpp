@@ -18,7 +18,7 @@ namespace {
 using test::eventually;
 using test::StreamTest;
 
-bool contains(const std::vector<std::string>& lines, const std::string& text)
+bool writeLogHas(const std::vector<std::string>& lines, const std::string& text)
 {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -177,7 +177,7 @@ TEST_F(StreamedWrite, WritesWithoutABufferAreDroppedAndReported)
     EXPECT_EQ(writer->droppedSamples(), 17100u);
     test::LogCapture log;
     IORequest::createCloseRequest(writer, true);
-    EXPECT_TRUE(contains(log.errors(), path + ": 17100 samples were dropped"));
+    EXPECT_TRUE(writeLogHas(log.errors(), path + ": 17100 samples were dropped"));
     EXPECT_EQ(readBack(path).size(), 100u);
 }
 
@@ -201,7 +201,7 @@ TEST_F(StreamedWrite, AFullDiskIsReportedToTheRecorder)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(failed);
     EXPECT_FALSE(writer->write(block.data(), block.size(), false));
-    EXPECT_TRUE(contains(log.errors(), "Error while writing " + path));
+    EXPECT_TRUE(writeLogHas(log.errors(), "Error while writing " + path));
     IORequest::createCloseRequest(writer, true);
 }
 

@@ -10,13 +10,13 @@ namespace tarvik::test {
 namespace {
 
 // Counts live objects and remembers on which thread each was freed.
-struct Table {
+struct PathTable {
     static inline std::atomic<int> alive{0};
     static inline std::atomic<bool> freedOnOtherThread{false};
     static inline std::thread::id owner;
 
-    explicit Table(int v) : value(v) { ++alive; }
-    ~Table()
+    explicit PathTable(int v) : value(v) { ++alive; }
+    ~PathTable()
     {
         --alive;
         if (std::this_thread::get_id() != owner)
@@ -40,41 +40,41 @@ TEST(ChangeFlags, MarksGatherUntilTakenAndStartAllSet)
 
 TEST(HandOver, ProcessingSwitchesAtAcquireAndTheGuiFreesTheOldObject)
 {
-    Table::owner = std::this_thread::get_id();
-    Table::alive = 0;
+    PathTable::owner = std::this_thread::get_id();
+    PathTable::alive = 0;
     {
-        HandOver<Table> taps;
+        HandOver<PathTable> taps;
         EXPECT_EQ(taps.acquire(), nullptr);
-        taps.publish(std::make_unique<Table>(1));
+        taps.publish(std::make_unique<PathTable>(1));
         EXPECT_EQ(taps.current(), nullptr);  // not before the next block
         ASSERT_NE(taps.acquire(), nullptr);
         EXPECT_EQ(taps.current()->value, 1);
 
-        taps.publish(std::make_unique<Table>(2));
+        taps.publish(std::make_unique<PathTable>(2));
         EXPECT_EQ(taps.acquire()->value, 2);
-        EXPECT_EQ(Table::alive, 2);  // 1 waits for the GUI thread
-        EXPECT_FALSE(Table::freedOnOtherThread);
+        EXPECT_EQ(PathTable::alive, 2);  // 1 waits for the GUI thread
+        EXPECT_FALSE(PathTable::freedOnOtherThread);
         taps.collect();
-        EXPECT_EQ(Table::alive, 1);
+        EXPECT_EQ(PathTable::alive, 1);
         // An offer replaced before any block took it is freed at once.
-        taps.publish(std::make_unique<Table>(3));
-        taps.publish(std::make_unique<Table>(4));
-        EXPECT_EQ(Table::alive, 2);
+        taps.publish(std::make_unique<PathTable>(3));
+        taps.publish(std::make_unique<PathTable>(4));
+        EXPECT_EQ(PathTable::alive, 2);
         EXPECT_EQ(taps.acquire()->value, 4);
         EXPECT_EQ(taps.acquire()->value, 4);
     }
-    EXPECT_EQ(Table::alive, 0);
+    EXPECT_EQ(PathTable::alive, 0);
 }
 
 TEST(HandOver, SettleMakesTheNewestCurrentWhileNoBlockRuns)
 {
-    Table::owner = std::this_thread::get_id();
-    Table::alive = 0;
-    HandOver<Table> taps(std::make_unique<Table>(1));
-    taps.publish(std::make_unique<Table>(2));
+    PathTable::owner = std::this_thread::get_id();
+    PathTable::alive = 0;
+    HandOver<PathTable> taps(std::make_unique<PathTable>(1));
+    taps.publish(std::make_unique<PathTable>(2));
     taps.settle();
     EXPECT_EQ(taps.current()->value, 2);
-    EXPECT_EQ(Table::alive, 1);
+    EXPECT_EQ(PathTable::alive, 1);
 }
 
 } // namespace

@@ -14,9 +14,9 @@ namespace {
 
 std::vector<std::string> gCalls;
 
-class Recorder : public NameChangeListener {
+class NameRecorder : public NameChangeListener {
 public:
-    explicit Recorder(std::string tag) : tag_(std::move(tag)) {}
+    explicit NameRecorder(std::string tag) : tag_(std::move(tag)) {}
     void nameChanged(NamedObject* object, const std::string& former, const std::string& name) override
     {
         gCalls.push_back(tag_ + ":" + former + ">" + name);
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(NameChangeBroadcasterTest, RenameTellsListenersInOrderOnlyWhenTheNameDiffers)
 {
-    Recorder a("a"), b("b");
+    NameRecorder a("a"), b("b");
     broadcaster().addListener(&a);
     broadcaster().addListener(&b);
     NamedObject object("Osc");
@@ -60,7 +60,7 @@ TEST_F(NameChangeBroadcasterTest, RenameTellsListenersInOrderOnlyWhenTheNameDiff
 
 TEST_F(NameChangeBroadcasterTest, NullDuplicatesAndUnknownRemovals)
 {
-    Recorder a("a"), stranger("s");
+    NameRecorder a("a"), stranger("s");
     broadcaster().addListener(nullptr);
     broadcaster().addListener(&a);
     broadcaster().addListener(&a);
@@ -81,7 +81,7 @@ TEST_F(NameChangeBroadcasterTest, NullDuplicatesAndUnknownRemovals)
 
 TEST_F(NameChangeBroadcasterTest, ListenersMayAddAndRemoveDuringABroadcast)
 {
-    Recorder first("1"), second("2"), third("3"), late("L");
+    NameRecorder first("1"), second("2"), third("3"), late("L");
     broadcaster().addListener(&first);
     broadcaster().addListener(&second);
     broadcaster().addListener(&third);
@@ -105,7 +105,7 @@ TEST_F(NameChangeBroadcasterTest, ListenersMayAddAndRemoveDuringABroadcast)
 
 TEST_F(NameChangeBroadcasterTest, ARenameInsideABroadcastIsDeliveredWholeToEveryone)
 {
-    Recorder a("a"), b("b");
+    NameRecorder a("a"), b("b");
     NamedObject other("o");
     a.onCall = [&] {
         if (other.getName() == "o")

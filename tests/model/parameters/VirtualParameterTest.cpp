@@ -11,7 +11,7 @@ using namespace tarvik::test;
 
 namespace {
 
-using Journal = std::vector<std::string>;
+using VirtualJournal = std::vector<std::string>;
 
 struct RenameCounter : NameChangeListener {
     int calls = 0;
@@ -81,7 +81,7 @@ TEST_F(VirtualParameterTest, WritesGoThroughTheTargetOwnerAndAreAnnounced)
     EXPECT_DOUBLE_EQ(realOf(&exported), 0.8);
     module.fireParameterUpdate(target, true);
     EXPECT_DOUBLE_EQ(realOf(ofExport), 0.8);
-    EXPECT_EQ(ownerJournal(), (Journal{"M:0", "O:7", "G:100", "X:9"}));
+    EXPECT_EQ(ownerJournal(), (VirtualJournal{"M:0", "O:7", "G:100", "X:9"}));
 }
 
 TEST_F(VirtualParameterTest, IntTargetsFollowLinksByTheRoundingSwitch)
@@ -98,7 +98,7 @@ TEST_F(VirtualParameterTest, IntTargetsFollowLinksByTheRoundingSwitch)
         EXPECT_EQ(intOf(target), on ? 6 : 5);
         ownerJournal().clear();
         producerOwner.fireParameterUpdate(producer, false);
-        EXPECT_EQ(ownerJournal(), Journal{"G:100"});  // the target is not set nor announced again
+        EXPECT_EQ(ownerJournal(), VirtualJournal{"G:100"});  // the target is not set nor announced again
     }
     Parameter::setRoundBehaviour(true);
 }
@@ -149,7 +149,7 @@ TEST_F(VirtualParameterTest, OtherTypesCopyOnlyWhenTheyDiffer)
     EXPECT_TRUE(boolOf(flag));
     EXPECT_EQ(choice->getStringValue(), "c");
     EXPECT_EQ(text->getStringValue(), "y");
-    EXPECT_EQ(ownerJournal(), (Journal{"M:0", "G:100", "M:1", "G:101", "M:2", "G:102"}));
+    EXPECT_EQ(ownerJournal(), (VirtualJournal{"M:0", "G:100", "M:1", "G:101", "M:2", "G:102"}));
 
     ownerJournal().clear();
     eFlag.copyFrom(on);
@@ -209,7 +209,7 @@ TEST_F(VirtualParameterTest, SteppingATargetTellsItsOwnerThroughTheExport)
     module.fireParameterStepUp(target, 1);
     EXPECT_DOUBLE_EQ(realOf(target), 0.5);  // the walk does not move the stepped parameter
     EXPECT_NEAR(realOf(ofExport), 0.3, 1e-12);
-    EXPECT_EQ(ownerJournal(), (Journal{"M:0", "G:100", "X:9"}));
+    EXPECT_EQ(ownerJournal(), (VirtualJournal{"M:0", "G:100", "X:9"}));
     EXPECT_EQ(oscJournal(), (std::vector<Parameter*>{&exported, ofExport}));
 }
 

@@ -84,7 +84,7 @@ public:
     int reloads = 0, rescans = 0, clears = 0;
 };
 
-class RecordingListener : public FactoryListener {
+class RecordingFactoryListener : public FactoryListener {
 public:
     void entriesAdded(const std::vector<FactoryEntry>& e) override
     {
@@ -158,7 +158,7 @@ protected:
     TestFactory* groups;
     NodletFactory* groupsReleased = nullptr;
     std::string aliasOld = "vst.old", aliasNew = "vst.1";
-    RecordingListener listener;
+    RecordingFactoryListener listener;
     FakeNodletContext context;
 };
 

@@ -39,7 +39,7 @@ namespace tarvik::test {
 namespace {
 
 
-ModuleWindow* openWindow(Nodlet& module, wxWindow* parent)
+ModuleWindow* openModuleWindow(Nodlet& module, wxWindow* parent)
 {
     module.showGUI(ModuleWindow::handleOf(parent));
     return dynamic_cast<ModuleWindow*>(module.getWindow());
@@ -257,7 +257,7 @@ TEST_F(ModuleWindowTest, EveryCatalogueModuleOpensMovesItsParametersAndHides)
         module.getVisibleParameters(visible);
         if (visible.size() > 300)
             continue;
-        ModuleWindow* window = openWindow(module, frame);
+        ModuleWindow* window = openModuleWindow(module, frame);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->IsShown());
         EXPECT_EQ(window->GetTitle().utf8_string(), module.getName());
@@ -314,7 +314,7 @@ TEST_F(ModuleWindowTest, GenericPanelLayoutEntriesAndLights)
 {
     ModuleBench bench;
     auto& module = bench.load(new EveryKindModule);
-    ModuleWindow* window = openWindow(module, frame);
+    ModuleWindow* window = openModuleWindow(module, frame);
     GUIGeneric* panel = genericPanel(window);
     ASSERT_NE(panel, nullptr);
 
@@ -411,7 +411,7 @@ TEST_F(ModuleWindowTest, NumColumnsLaysRowsSideBySide)
         raw->addBool(name, false)->setGUIKind(toGUIKind(Control::Checkbox));
     raw->getParameter(Nodlet::ParamNumColumns)->setValue(2);
     auto& module = bench.load(raw);
-    ModuleWindow* window = openWindow(module, frame);
+    ModuleWindow* window = openModuleWindow(module, frame);
     GUIGeneric* panel = genericPanel(window);
     ASSERT_NE(panel, nullptr);
     auto* grid = dynamic_cast<wxFlexGridSizer*>(panel->scrollArea()->GetSizer()->GetItem(size_t{0})->GetSizer());
@@ -432,7 +432,7 @@ TEST_F(ModuleWindowTest, PresetsAddStoreRecallSaveAndLoadThroughTheWindow)
     PresetFileStore::install();
     ModuleBench bench;
     auto& module = bench.load(new EveryKindModule);
-    ModuleWindow* window = openWindow(module, frame);
+    ModuleWindow* window = openModuleWindow(module, frame);
     Choice* choice = window->getPresetChoice();
     ASSERT_NE(choice, nullptr);
     EXPECT_FALSE(choice->IsEnabled());
@@ -541,7 +541,7 @@ TEST_F(ModuleWindowTest, MidiLearnLinksTheMovedControllerToTheTouchedParameter)
     source.setParentGroup(&patch);
     ModuleBench bench;
     auto& module = bench.load(new EveryKindModule);
-    ModuleWindow* window = openWindow(module, frame);
+    ModuleWindow* window = openModuleWindow(module, frame);
     ASSERT_NE(window->getLearnButton(), nullptr);
 
     wxCommandEvent learn(wxEVT_MENU, ModuleWindow::LearnId);

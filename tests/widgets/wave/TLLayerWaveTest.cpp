@@ -22,7 +22,7 @@ public:
     std::vector<std::vector<Sample>> data;
 };
 
-class Owner : public TLLayerWaveParent {
+class LayerOwner : public TLLayerWaveParent {
 public:
     void layersChanged() override { ++changes; }
     void captureMouse() override { captured = true; }
@@ -38,7 +38,7 @@ public:
 
 TEST(TLLayerWave, ZoomRangeExtentAndGainLimits)
 {
-    Owner owner;
+    LayerOwner owner;
     Provider provider(48000, 1);
     TLLayerWave layer(owner, true);
     layer.setDataProvider(&provider);
@@ -85,7 +85,7 @@ TEST(TLLayerWave, ZoomRangeExtentAndGainLimits)
 
 TEST(TLLayerWave, ColumnsAtCellRawAndReducedZoom)
 {
-    Owner owner;
+    LayerOwner owner;
     Provider provider(32 * 8 + 5, 3);
     for (size_t i = 0; i < provider.data[0].size(); ++i)
         provider.data[0][i] = Sample(i % 32 == 3 ? 0.5 : i % 32 == 9 ? -1.5 : 0.0);
@@ -121,7 +121,7 @@ TEST(TLLayerWave, ColumnsAtCellRawAndReducedZoom)
 
 TEST(TLLayerWave, ShiftSelectionStaysInsideTheData)
 {
-    Owner owner;
+    LayerOwner owner;
     Provider provider(48000, 1);
     TLLayerWave layer(owner, false);
     layer.setDataProvider(&provider);
@@ -151,7 +151,7 @@ TEST(TLLayerWave, ShiftSelectionStaysInsideTheData)
 
 TEST(TLLayerWave, MarkerDragsSwapWhenOnePassesTheOther)
 {
-    Owner owner;
+    LayerOwner owner;
     Provider provider(48000, 1);
     TLLayerWave layer(owner, true);
     layer.setDataProvider(&provider);

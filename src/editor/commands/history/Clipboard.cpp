@@ -6,7 +6,7 @@ namespace tarvik {
 
 namespace {
 
-std::unique_ptr<Clipboard>& installed()
+std::unique_ptr<Clipboard>& installedClipboard()
 {
     static std::unique_ptr<Clipboard> clipboard;
     return clipboard;
@@ -16,14 +16,14 @@ std::unique_ptr<Clipboard>& installed()
 
 Clipboard* Clipboard::current()
 {
-    if (!installed())
-        installed() = std::make_unique<WxClipboard>();
-    return installed().get();
+    if (!installedClipboard())
+        installedClipboard() = std::make_unique<WxClipboard>();
+    return installedClipboard().get();
 }
 
 void Clipboard::install(std::unique_ptr<Clipboard> clipboard)
 {
-    installed() = std::move(clipboard);
+    installedClipboard() = std::move(clipboard);
 }
 
 } // namespace tarvik

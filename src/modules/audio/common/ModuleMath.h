@@ -12,6 +12,16 @@ namespace tarvik {
 // inputs, and the latency output. Pure functions; any thread.
 class ModuleMath {
 public:
+    // 1/24 as the single-precision constant the 6-point spline was tuned with.
+    static constexpr double kSixPointScale = 0.0416666679084301;
+
+    // x, or 0 when it is infinite or NaN.
+    template <typename T>
+    static T finiteOrZero(T x)
+    {
+        return std::isfinite(x) ? x : T(0);
+    }
+
     // ln 0.01: a one-pole state covers 99 % of a step in the given time.
     static constexpr double kLn001 = -4.605170185988091;
     // Envelopes report activity while they exceed this (-80 dB).

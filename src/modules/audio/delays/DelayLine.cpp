@@ -11,8 +11,6 @@
 namespace tarvik {
 
 namespace {
-// 1/24 as the single-precision constant the 6-point spline was tuned with.
-constexpr double kSixPointScale = 0.0416666679084301;
 
 uint32_t nextPowerOfTwoAbove(uint32_t n)
 {
@@ -182,7 +180,7 @@ Sample DelayLine::writeAndRead(Ring& r, Sample x, double delay, int32_t interpol
     case Spline6: {
         const double g = y(-2), h = y(-1), l = y(0), m = y(1), o = y(2), t = y(3);
         return static_cast<Sample>(
-            l + a * kSixPointScale *
+            l + a * ModuleMath::kSixPointScale *
                     (2.0 * (g - o) + 16.0 * (m - h) +
                      a * (16.0 * (m + h) - 30.0 * l - g - o +
                           a * (39.0 * h - 9.0 * g - 70.0 * l + 66.0 * m - 33.0 * o + 7.0 * t +

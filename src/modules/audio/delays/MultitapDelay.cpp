@@ -13,8 +13,6 @@
 namespace tarvik {
 
 namespace {
-// 1/24 as the single-precision constant the 6-point spline was tuned with.
-constexpr double kSixPointScale = 0.0416666679084301;
 
 // How many samples past the whole delay each interpolation reads.
 uint32_t reachOf(int32_t interpolation)
@@ -200,7 +198,7 @@ Sample MultitapDelay::readTap(const Ring& ring, uint32_t w, double delay, int32_
         const double c3 = 39.0 * pm1 - 9.0 * pm2 - 70.0 * p0 + 66.0 * p1 - 33.0 * p2 + 7.0 * p3;
         const double c4 = 13.0 * pm2 - 64.0 * pm1 + 126.0 * p0 - 124.0 * p1 + 61.0 * p2 - 12.0 * p3;
         const double c5 = 25.0 * (pm1 - p2) + 50.0 * (p1 - p0) + 5.0 * (p3 - pm2);
-        return static_cast<Sample>(p0 + (f * kSixPointScale) * (c1 + f * (c2 + f * (c3 + f * (c4 + f * c5)))));
+        return static_cast<Sample>(p0 + (f * ModuleMath::kSixPointScale) * (c1 + f * (c2 + f * (c3 + f * (c4 + f * c5)))));
     }
     default:
         // Truncation and rounding both drop the fraction.

@@ -1,4 +1,5 @@
 #include "modules/audio/filters/CrossoverSplit.h"
+#include "modules/audio/common/ModuleMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,6 @@ namespace {
 // polynomial's sections.
 constexpr double kK = 3.23606797749979;
 
-inline double finiteOrZero(double x)
-{
-    return std::isfinite(x) ? x : 0.0;
-}
 } // namespace
 
 void CrossoverSplit::setSampleRate(double sampleRate)
@@ -116,12 +113,12 @@ void CrossoverSplit::process(const Sample* x, const Sample* f, Sample* low, Samp
                 coefficient_ = firstOrderCoefficient(f[start]);
             const uint32_t end = std::min(count, start + 8);
             for (uint32_t i = start; i < end; ++i)
-                firstOrder(0.5 * finiteOrZero(x[i]), low[i], high[i]);
+                firstOrder(0.5 * ModuleMath::finiteOrZero(x[i]), low[i], high[i]);
         }
     } else if (type_ == 1) {
         updateFifthOrder(f[0]);
         for (uint32_t i = 0; i < count; ++i)
-            fifthOrder(0.5 * finiteOrZero(x[i]), low[i], high[i]);
+            fifthOrder(0.5 * ModuleMath::finiteOrZero(x[i]), low[i], high[i]);
     }
 }
 
@@ -129,10 +126,10 @@ void CrossoverSplit::step(Sample x, Sample f, Sample& low, Sample& high)
 {
     if (type_ == 0) {
         coefficient_ = firstOrderCoefficient(f);
-        firstOrder(0.5 * finiteOrZero(x), low, high);
+        firstOrder(0.5 * ModuleMath::finiteOrZero(x), low, high);
     } else if (type_ == 1) {
         updateFifthOrder(f);
-        fifthOrder(0.5 * finiteOrZero(x), low, high);
+        fifthOrder(0.5 * ModuleMath::finiteOrZero(x), low, high);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "modules/audio/filters/FirstOrderFilter.h"
 
 #include "model/dsp/WideLoops.h"
+#include "modules/audio/common/ModuleMath.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,13 +12,7 @@ namespace tarvik {
 
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kPi = std::numbers::pi;
 constexpr double kHalfPi = 0.5 * std::numbers::pi;
-
-inline Sample finiteOrZero(Sample x)
-{
-    return std::isfinite(x) ? x : Sample(0);
-}
 
 // Every sample of the block the same bits as the first (a constant
 // frequency), in one sweep with no early exit.
@@ -39,7 +34,7 @@ template <bool Guarded>
 inline Sample input(Sample x)
 {
     if constexpr (Guarded)
-        return finiteOrZero(x);
+        return ModuleMath::finiteOrZero(x);
     else
         return x;
 }
@@ -76,7 +71,7 @@ double FirstOrderFilter::clampFrequency(double f) const
 Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise, bool& haveA, double& lastF,
                              double& a)
 {
-    const double x = finiteOrZero(xin);
+    const double x = ModuleMath::finiteOrZero(xin);
     const double f = clampFrequency(fin);
     double sy = sy_;
     double sx = sx_;
@@ -105,8 +100,8 @@ Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise
             w = kTwoPi * f * period_;
             if (!(w > kHalfPi))
                 w = kHalfPi + 0.001;
-            if (w >= kPi)
-                w = kPi - 0.001;
+            if (w >= std::numbers::pi)
+                w = std::numbers::pi - 0.001;
         } else {
             // The frequency is already at most half the rate, which keeps
             // the square root below real.
@@ -121,7 +116,7 @@ Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise
     }
     case 4: {
         if (stepwise || !haveA || f != lastF) {
-            const double t = std::tan(kPi * f * period_);
+            const double t = std::tan(std::numbers::pi * f * period_);
             a = (1.0 - t) / (1.0 + t);
             lastF = f;
             haveA = true;
@@ -133,7 +128,7 @@ Sample FirstOrderFilter::run(int32_t kind, Sample xin, double fin, bool stepwise
         break;
     }
     case 5: {
-        const double t = std::tan(kPi * f * period_);
+        const double t = std::tan(std::numbers::pi * f * period_);
         const double c = (1.0 - t) / (1.0 + t);
         sy = (x + sx) * 0.5 * (1.0 - c) + c * sy;
         y = sy;
@@ -289,7 +284,7 @@ void FirstOrderFilter::blockLoop(int32_t kind, const Sample* x, const Sample* f,
         spans(
             f, count,
             [&](double fc) {
-                const double t = std::tan(kPi * fc * period);
+                const double t = std::tan(std::numbers::pi * fc * period);
                 a = (1.0 - t) / (1.0 + t);
                 ++coefficientCount_;
             },
@@ -310,7 +305,7 @@ void FirstOrderFilter::blockLoop(int32_t kind, const Sample* x, const Sample* f,
         spans(
             f, count,
             [&](double fc) {
-                const double t = std::tan(kPi * fc * period);
+                const double t = std::tan(std::numbers::pi * fc * period);
                 c = (1.0 - t) / (1.0 + t);
             },
             [&](uint32_t from, uint32_t to) {

@@ -3,11 +3,11 @@
 #include "model/context/DSPInfo.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace tarvik {
 
 namespace {
-constexpr double kPi = 3.141592653589793;
 
 // Per output: c0, then (cos, sin) of theta, 2 theta, 3 theta, 4 theta.
 constexpr double kSeries[5][9] = {
@@ -29,7 +29,7 @@ CSP5::CSP5()
 
 void CSP5::gainsFor(double degrees, double (&gains)[5])
 {
-    const double pa = kPi * degrees;
+    const double pa = std::numbers::pi * degrees;
     const double angles[4] = {pa * 0.005555555555555556, pa * 0.011111111111111112, pa * 0.016666666666666666,
                               pa * 0.022222222222222223};
     double c[4];

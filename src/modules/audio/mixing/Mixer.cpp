@@ -22,7 +22,7 @@ constexpr const char* kSetStripName = "MIXER_setStripName_";
 constexpr const char* kRefreshAll = "UI_CONTAINED_MIXERGUI_StripNames_Refresh_All";
 constexpr const char* kOSCStripName = "strip_name_set";
 
-std::string numbered(const char* prefix, uint32_t n)
+std::string numberedName(const char* prefix, uint32_t n)
 {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%s%u", prefix, n);
@@ -48,11 +48,11 @@ Mixer::Mixer(uint32_t strips, uint32_t channelsPerStrip, bool hasSolo, bool hasP
         const uint32_t n = i + 1;
         const int id = static_cast<int>(4 * i);
         // A strip without pan or solo keeps the parameter, hidden and off.
-        param(id + Pan, numbered("Pan Channel ", n)).range(0, kHalfPi).value(kQuarterPi).decimals(3)
+        param(id + Pan, numberedName("Pan Channel ", n)).range(0, kHalfPi).value(kQuarterPi).decimals(3)
             .visible(hasPan).state(hasPan);
-        boolParam(id + Mute, numbered("Mute Channel ", n));
-        boolParam(id + Solo, numbered("Solo Channel ", n)).visible(hasSolo).state(hasSolo);
-        param(id + Volume, numbered("Volume Channel ", n)).range(0, kMaxVolume).value(1).unit("dB").decimals(3)
+        boolParam(id + Mute, numberedName("Mute Channel ", n));
+        boolParam(id + Solo, numberedName("Solo Channel ", n)).visible(hasSolo).state(hasSolo);
+        param(id + Volume, numberedName("Volume Channel ", n)).range(0, kMaxVolume).value(1).unit("dB").decimals(3)
             .curve(Parameter::CurveAmplitudeCube);
     }
     param(static_cast<int>(masterId_), "Master Volume").range(0, kMaxVolume).value(1).unit("dB").decimals(3)

@@ -5,13 +5,10 @@
 #include "util/StringTools.h"
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 
 namespace tarvik {
-
-namespace {
-constexpr double kPi = 3.141592653589793;
-} // namespace
 
 MixerITUOut::MixerITUOut(uint32_t strips, uint32_t channelsPerStrip)
     : Mixer(strips, channelsPerStrip, true, true, true, 5)
@@ -23,7 +20,7 @@ MixerITUOut::MixerITUOut(uint32_t strips, uint32_t channelsPerStrip)
 
 void MixerITUOut::gainsFor(double a, double (&g)[5])
 {
-    const double phi = kPi - 4.0 * a;
+    const double phi = std::numbers::pi - 4.0 * a;
     const double c1 = std::cos(phi), c2 = std::cos(2 * phi), c3 = std::cos(3 * phi), c4 = std::cos(4 * phi);
     const double s1 = std::sin(phi), s2 = std::sin(2 * phi), s3 = std::sin(3 * phi), s4 = std::sin(4 * phi);
     const double C = 0.10492 + 0.33223 * c1 + 0.265 * c2 + 0.16902 * c3 + 0.05978 * c4;
@@ -59,7 +56,7 @@ void MixerITUOut::updatePanGains(uint32_t strip)
 
 void MixerITUOut::formatPan(std::string& out, double a)
 {
-    PDoubleToString(out, (kPi - 4.0 * a) * 180.0 / kPi, false);
+    PDoubleToString(out, (std::numbers::pi - 4.0 * a) * 180.0 / std::numbers::pi, false);
 }
 
 void MixerITUOut::process()

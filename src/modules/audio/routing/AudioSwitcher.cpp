@@ -12,7 +12,7 @@ namespace {
 constexpr uint8_t kProgramChange = 0xC0;
 constexpr const char* kPublish = "AUDIOSWITCHER_publish";
 
-std::vector<std::string> numbered(const char* prefix, int32_t n)
+std::vector<std::string> numberedNames(const char* prefix, int32_t n)
 {
     std::vector<std::string> texts;
     char text[64];
@@ -35,8 +35,8 @@ AudioSwitcher::AudioSwitcher(int32_t outputs, bool stereo, int32_t fadeId, const
     pins(SignalSample, channels, channels * static_cast<uint32_t>(outputs_));
     pins(SignalMIDI, 1, 0);
 
-    param(ActiveOutput, "Active Output").choices(numbered("Output", outputs_));
-    const std::vector<std::string> modes = numbered("Processing Mode Output", outputs_);
+    param(ActiveOutput, "Active Output").choices(numberedNames("Output", outputs_));
+    const std::vector<std::string> modes = numberedNames("Processing Mode Output", outputs_);
     for (int32_t k = 1; k <= outputs_; ++k)
         param(k, modes[static_cast<size_t>(k - 1)]).range(0, 2).step(1).decimals(0).control(Control::None);
     boolParam(fadeId_, "Use fade windows");

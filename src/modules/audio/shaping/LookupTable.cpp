@@ -1,6 +1,7 @@
 #include "modules/audio/shaping/LookupTable.h"
 
 #include "model/module/TypeIdForSize.h"
+#include "modules/audio/common/ModuleMath.h"
 
 
 #include <algorithm>
@@ -12,9 +13,7 @@
 namespace tarvik {
 
 namespace {
-const char* const kNone = "        None";
-// 1/24 as the single-precision constant the 6-point spline was tuned with.
-constexpr double kSixPointScale = 0.0416666679084301;
+const char* const kNoTable = "        None";
 } // namespace
 
 LookupTable::LookupTable(int32_t size)
@@ -35,9 +34,9 @@ LookupTable::LookupTable(int32_t size)
         .value(2);
     // Without a pooled file of the chosen name the table stays as it is.
     textParam(audioFileId(), "Audio File")
-        .text(kNone)
+        .text(kNoTable)
         .control(Control::Choice)
-        .choices({kNone})
+        .choices({kNoTable})
         .property("isMediaPoolAudio", "1");
     param(shortcutId(), "MediaPool Shortcut")
         .range(0, 1)
@@ -141,7 +140,7 @@ double LookupTable::read(double x, int32_t mode) const
     }
     default: {
         const double pm2 = e(i - 2), pm1 = e(i - 1), p0 = e(i), p1 = e(i + 1), p2 = e(i + 2), p3 = e(i + 3);
-        return p0 + f * kSixPointScale *
+        return p0 + f * ModuleMath::kSixPointScale *
                         (2.0 * (pm2 - p2) + 16.0 * (p1 - pm1) +
                          f * (16.0 * (p1 + pm1) - 30.0 * p0 - pm2 - p2 +
                               f * (39.0 * pm1 - 9.0 * pm2 - 70.0 * p0 + 66.0 * p1 - 33.0 * p2 + 7.0 * p3 +

@@ -15,7 +15,7 @@
 namespace tarvik::test {
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kQuarterTurn = 1.5707963267948966;
 const double kTolerance = sizeof(Sample) == 8 ? 1e-12 : 1e-6;
 
 // First pair carries 1 on both channels, second pair 0: output 0 shows gain A.
@@ -105,7 +105,7 @@ TEST(CrossFaderModule, FaderTexts)
         double theta;
         const char* text;
     };
-    const Case cases[] = {{0.0, "Left Signal"}, {kHalfPi / 2, "Both Signals"}, {kHalfPi, "Right Signal"},
+    const Case cases[] = {{0.0, "Left Signal"}, {kQuarterTurn / 2, "Both Signals"}, {kQuarterTurn, "Right Signal"},
                           {0.5, "-0.363380"}, {1.0, "0.273240"}};
     for (const auto& c : cases) {
         bench.setParameter(0, c.theta);
@@ -133,7 +133,7 @@ TEST(CrossFaderModule, RoutingOfBothKinds)
     ModuleBench split(44100, 64);
     split.load(new FrossCader());
     split.setParameter(1, 1);
-    split.setParameter(0, kHalfPi);
+    split.setParameter(0, kQuarterTurn);
     split.setInputConstant(0, 3);
     split.setInputConstant(1, 5);
     split.runBlocks(5);

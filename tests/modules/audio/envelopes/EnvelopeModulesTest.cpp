@@ -15,7 +15,7 @@
 namespace tarvik::test {
 namespace {
 
-std::vector<Sample> impulse(size_t n, size_t at = 0)
+std::vector<Sample> envelopeImpulse(size_t n, size_t at = 0)
 {
     std::vector<Sample> x(n, 0);
     x[at] = 1;
@@ -36,7 +36,7 @@ TEST(ExpEnvelopeModule, CoefficientAndGateLengthAtTheDefault)
     ModuleBench bench(44100, 512);
     auto& env = bench.load(new ExpEnvelope());
     EXPECT_NEAR(env.envelope().coefficient(), 0.9989666172012, 1e-12);
-    bench.setInput(0, impulse(10240));
+    bench.setInput(0, envelopeImpulse(10240));
     bench.runBlocks(20);
     const auto& level = bench.output(0);
     const auto& gate = bench.output(1);
@@ -57,7 +57,7 @@ TEST(ExpEnvelopeModule, SampleRateChangeKeepsTheTimeAndRestartsFromSilence)
 {
     ModuleBench bench(44100, 64);
     auto& env = bench.load(new ExpEnvelope());
-    bench.setInput(0, impulse(64));
+    bench.setInput(0, envelopeImpulse(64));
     bench.runBlocks(1);
     bench.changeSettings(96000, 64);
     EXPECT_EQ(env.envelope().level(), 0);
@@ -71,8 +71,8 @@ TEST(BasicExpEnvelopeModule, DecayInputMagnitudeAndBlockTiming)
     auto& basic = b.load(new BasicExpEnvelope());
     a.setParameter(0, 100);
     b.setInputConstant(1, -100);
-    a.setInput(0, impulse(256));
-    b.setInput(0, impulse(256));
+    a.setInput(0, envelopeImpulse(256));
+    b.setInput(0, envelopeImpulse(256));
     a.runBlocks(4);
     b.runBlocks(4);
     EXPECT_EQ(a.output(0), b.output(0));
@@ -100,7 +100,7 @@ TEST(BasicExpEnvelopeModule, SampleRateChangeContinuesTheDecay)
 {
     ModuleBench bench(44100, 64);
     auto& env = bench.load(new BasicExpEnvelope());
-    bench.setInput(0, impulse(64));
+    bench.setInput(0, envelopeImpulse(64));
     bench.setInputConstant(1, 100);
     bench.runBlocks(1);
     const double level = env.envelope().level();
@@ -116,7 +116,7 @@ TEST(AttackReleaseModule, LinearTriggerSequenceThroughTheModule)
     bench.load(new NodletAR());
     bench.setInputConstant(0, 4);
     bench.setInputConstant(1, 4);
-    bench.setInput(3, impulse(9));
+    bench.setInput(3, envelopeImpulse(9));
     bench.runBlocks(1);
     auto first9 = [&](size_t pin) {
         return std::vector<Sample>(bench.output(pin).begin(), bench.output(pin).begin() + 9);

@@ -14,9 +14,9 @@ namespace {
 using test::ModuleBench;
 
 // Exact in 64-bit samples; single-precision samples round.
-const double kTol = sizeof(Sample) == sizeof(double) ? 1e-12 : 2e-6;
+const double kFirTableTol = sizeof(Sample) == sizeof(double) ? 1e-12 : 2e-6;
 
-std::vector<Sample> ramp(size_t n)
+std::vector<Sample> firRamp(size_t n)
 {
     std::vector<Sample> x(n);
     for (size_t i = 0; i < n; ++i)
@@ -28,7 +28,7 @@ TEST(FIRTable, NewModulePassesItsInputAndReportsHalfTheLength)
 {
     ModuleBench bench(44100, 64);
     bench.load(new FIRTable);
-    const auto x = ramp(256);
+    const auto x = firRamp(256);
     bench.setInput(0, x);
     bench.runBlocks(4);
     for (size_t i = 0; i < x.size(); ++i) {
@@ -51,7 +51,7 @@ TEST(FIRTable, PointsAndLengthShapeTheConvolution)
         bench.setParameter(1, 0.25);
         bench.setParameter(4, -0.125);
         bench.setParameter(FIRTable::kLengthId, c.length);
-        const auto x = ramp(128);
+        const auto x = firRamp(128);
         bench.setInput(0, x);
         bench.runBlocks(2);
         const double w[] = {0.5, 0.25, 0, 0, -0.125};
@@ -60,7 +60,7 @@ TEST(FIRTable, PointsAndLengthShapeTheConvolution)
             for (int k = 0; k < std::min(c.length, 5); ++k)
                 if (n >= static_cast<size_t>(k))
                     want += w[k] * x[n - k];
-            ASSERT_NEAR(bench.output(0)[n], want, kTol) << n;
+            ASSERT_NEAR(bench.output(0)[n], want, kFirTableTol) << n;
             ASSERT_EQ(bench.output(1)[n], c.latency);
         }
         EXPECT_EQ(m.length(), c.length);
@@ -86,8 +86,8 @@ TEST(FIRTable, FadeWeightsTheLastSixMilliseconds)
     const int F = 288;
     EXPECT_EQ(m.working(3807), static_cast<Sample>(0.5));
     EXPECT_EQ(m.working(3808), static_cast<Sample>(0.5));  // distance F: weight 1
-    EXPECT_NEAR(m.working(3809), 0.5 * (1 - std::sin(M_PI / 2 * 1 / F)), kTol);
-    EXPECT_NEAR(m.working(4095), 0.5 * (1 - std::sin(M_PI / 2 * (F - 1) / F)), kTol);
+    EXPECT_NEAR(m.working(3809), 0.5 * (1 - std::sin(M_PI / 2 * 1 / F)), kFirTableTol);
+    EXPECT_NEAR(m.working(4095), 0.5 * (1 - std::sin(M_PI / 2 * (F - 1) / F)), kFirTableTol);
     EXPECT_EQ(m.source(4095), static_cast<Sample>(0.5));
 
     // Shorter than the fade: every entry is weighted, the first below 1.
@@ -95,7 +95,7 @@ TEST(FIRTable, FadeWeightsTheLastSixMilliseconds)
     bench.setParameter(FIRTable::kFadeId, 0);
     EXPECT_EQ(m.working(4095), static_cast<Sample>(0.5));
     bench.setParameter(FIRTable::kFadeId, 1);
-    EXPECT_NEAR(m.working(0), 0.5 * (1 - std::sin(M_PI / 2 * (F - 100) / F)), kTol);
+    EXPECT_NEAR(m.working(0), 0.5 * (1 - std::sin(M_PI / 2 * (F - 100) / F)), kFirTableTol);
 }
 
 TEST(FIRTable, FadeFollowsALengthChange)
@@ -108,13 +108,13 @@ TEST(FIRTable, FadeFollowsALengthChange)
     bench.setParameter(FIRTable::kLengthId, 1000);
     const int F = 288;
     const double faded = 0.5 * (1 - std::sin(M_PI / 2 * (F - 1) / F));
-    EXPECT_NEAR(m.working(999), faded, kTol);
+    EXPECT_NEAR(m.working(999), faded, kFirTableTol);
     // The convolution uses the faded tail of the new length.
     std::vector<Sample> impulse(1024, 0);
     impulse[0] = 1;
     bench.setInput(0, impulse);
     bench.runBlocks(4);
-    EXPECT_NEAR(bench.output(0)[999], faded, kTol);
+    EXPECT_NEAR(bench.output(0)[999], faded, kFirTableTol);
     EXPECT_EQ(bench.output(1)[0], 500);
 }
 

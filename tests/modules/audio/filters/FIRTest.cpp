@@ -30,7 +30,7 @@ void setZeroes(ModuleBench& bench, FIR& fir, const std::string& text)
     fir.executeCommand(e.text, e.text2);
 }
 
-std::vector<Sample> impulse(size_t n)
+std::vector<Sample> firImpulse(size_t n)
 {
     std::vector<Sample> x(n, 0);
     x[0] = 1;
@@ -45,7 +45,7 @@ TEST(FIR, ParsingOfTapLists)
         size_t converted;
         uint16_t order;
         bool even;
-        std::vector<Sample> response;  // to an impulse
+        std::vector<Sample> response;  // to an firImpulse
     } cases[] = {
         {"1", 1, 1, 0, true, {1, 0}},
         {"1, 2, x, 3", 4, 3, 2, false, {1, 2, 3, 0}},
@@ -69,7 +69,7 @@ TEST(FIR, ParsingOfTapLists)
                                  " zeroes. EvenZeros opt:" + (c.even ? "1" : "0")));
         EXPECT_EQ(fir.order(), c.order);
         EXPECT_EQ(fir.evenZeros(), c.even);
-        bench.setInput(0, impulse(64));
+        bench.setInput(0, firImpulse(64));
         bench.runBlocks(1);
         for (size_t i = 0; i < c.response.size(); ++i)
             EXPECT_DOUBLE_EQ(bench.output(0)[i], c.response[i]) << i;

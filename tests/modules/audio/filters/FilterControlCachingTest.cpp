@@ -29,7 +29,7 @@ namespace {
 using test::ModuleBench;
 using Signals = std::vector<std::vector<Sample>>;
 
-constexpr double kRate = 44100;
+constexpr double kCachingRate = 44100;
 constexpr uint32_t kBlock = 64;
 constexpr size_t kLength = 12 * kBlock;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -78,12 +78,12 @@ double finiteOrZero(double x)
 // The basic filter's block form, every coefficient computed at every sample.
 Signals basicFilter(int kind, const Signals& in)
 {
-    const double period = 1.0 / kRate;
+    const double period = 1.0 / kCachingRate;
     Sample sy = 0, sx = 0;
     std::vector<Sample> y(kLength);
     for (size_t i = 0; i < kLength; ++i) {
         double fc = in[1][i];
-        fc = !(fc > 0.0) ? 0.0 : (fc > 0.5 * kRate ? 0.5 * kRate : fc);
+        fc = !(fc > 0.0) ? 0.0 : (fc > 0.5 * kCachingRate ? 0.5 * kCachingRate : fc);
         const double xi = finiteOrZero(in[0][i]);
         double out = 0;
         if (kind <= 1) {
@@ -94,9 +94,9 @@ Signals basicFilter(int kind, const Signals& in)
         } else if (kind <= 3) {
             double k;
             if (kind == 2)
-                k = 2.0 * std::cos(kTwoPi * (fc > 0.25 * kRate ? 0.25 * kRate - 0.001 : fc) * period) + 1.0;
+                k = 2.0 * std::cos(kTwoPi * (fc > 0.25 * kCachingRate ? 0.25 * kCachingRate - 0.001 : fc) * period) + 1.0;
             else
-                k = 1.0 - 2.0 * std::cos(kTwoPi * (fc < 0.25 * kRate ? 0.25 * kRate + 0.001 : fc) * period);
+                k = 1.0 - 2.0 * std::cos(kTwoPi * (fc < 0.25 * kCachingRate ? 0.25 * kCachingRate + 0.001 : fc) * period);
             const double b = k - std::sqrt(k * k - 1.0);
             out = kind == 2 ? xi / (1.0 + b) - b * double(sx) / (1.0 + b) : b * double(sx) / (1.0 + b) + xi / (1.0 + b);
             sx = static_cast<Sample>(xi);
@@ -125,7 +125,7 @@ Signals biquad(int type, const Signals& in)
             const double fc = in[1][i];
             const double bw = in[2][i];
             Filter::computeCoefficients(type, std::isnan(fc) ? 0.25 : std::max(fc, 0.25), bw > 0.0 ? bw : 0.001,
-                                        in[3][i], kRate, c);
+                                        in[3][i], kCachingRate, c);
         }
         const double xi = in[0][i];
         const double yi = c.b0 * xi + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
@@ -215,7 +215,7 @@ Signals ladder(const Signals& in, const DSPInfo& dsp)
 Signals crossover(const Signals& in)
 {
     CrossoverSplit split;
-    split.setSampleRate(kRate);
+    split.setSampleRate(kCachingRate);
     Sample apOut = 0, apIn = 0;
     double coefficient = 0;
     std::vector<Sample> low(kLength), high(kLength);
@@ -278,7 +278,7 @@ TEST(FilterControlCaching, SameSamplesAsComputingEverySample)
     for (const Case& c : cases()) {
         for (bool move : {false, true}) {
             SCOPED_TRACE(c.name + (move ? ", moving controls" : ", constant controls"));
-            ModuleBench bench(static_cast<int32_t>(kRate), kBlock);
+            ModuleBench bench(static_cast<int32_t>(kCachingRate), kBlock);
             Nodlet& module = bench.load(c.make());
             for (const auto& [id, value] : c.parameters)
                 bench.setParameter(id, value);

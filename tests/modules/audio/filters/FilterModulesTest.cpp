@@ -14,14 +14,14 @@
 namespace tarvik::test {
 namespace {
 
-std::vector<Sample> impulse(size_t n)
+std::vector<Sample> filterImpulse(size_t n)
 {
     std::vector<Sample> x(n, 0);
     x[0] = 1;
     return x;
 }
 
-int firstNonZero(const std::vector<Sample>& y)
+int firstNonZeroAt(const std::vector<Sample>& y)
 {
     for (size_t i = 0; i < y.size(); ++i)
         if (y[i] != 0)
@@ -63,10 +63,10 @@ TEST(CombFilterModule, DelayFromTheInputAndRingPerSampleRate)
     auto& comb = bench.load(new CombFilter());
     bench.setParameter(0, 0.0);
     bench.setParameter(1, 0.5);
-    bench.setInput(0, impulse(1024));
+    bench.setInput(0, filterImpulse(1024));
     bench.setInputConstant(1, 10);
     bench.runBlocks(16);
-    EXPECT_EQ(firstNonZero(bench.output(0)), 441);
+    EXPECT_EQ(firstNonZeroAt(bench.output(0)), 441);
     EXPECT_EQ(bench.output(0)[441], Sample(0.5));
 
     // Delay times out of range and NaN stay inside the ring.
@@ -89,13 +89,13 @@ TEST(CombFilterModule, StartClearsTheRing)
     // Without feedback only the input reaches the ring (the damping state,
     // which start keeps, feeds the loop alone).
     bench.setParameter(0, 0.0);
-    bench.setInput(0, impulse(64));
+    bench.setInput(0, filterImpulse(64));
     bench.setInputConstant(1, 5);
     bench.runBlocks(1);
     comb.start();
     bench.clearOutputs();
     bench.runBlocks(8);
-    EXPECT_EQ(firstNonZero(bench.output(0)), -1);
+    EXPECT_EQ(firstNonZeroAt(bench.output(0)), -1);
 }
 
 TEST(CombFilter2Module, StopBeginsFromSilenceAndStartAloneKeepsTheTail)
@@ -104,7 +104,7 @@ TEST(CombFilter2Module, StopBeginsFromSilenceAndStartAloneKeepsTheTail)
         ModuleBench bench(44100, 64);
         auto& comb = bench.load(new CombFilter2());
         bench.setParameter(0, 0.9);
-        bench.setInput(0, impulse(64));
+        bench.setInput(0, filterImpulse(64));
         bench.setInputConstant(1, 40);
         bench.runBlocks(1);
         if (stopFirst)
@@ -112,7 +112,7 @@ TEST(CombFilter2Module, StopBeginsFromSilenceAndStartAloneKeepsTheTail)
         comb.start();
         bench.clearOutputs();
         bench.runBlocks(4);
-        EXPECT_EQ(firstNonZero(bench.output(0)) == -1, stopFirst) << stopFirst;
+        EXPECT_EQ(firstNonZeroAt(bench.output(0)) == -1, stopFirst) << stopFirst;
     }
 }
 
@@ -121,10 +121,10 @@ TEST(CombFilter2Module, HugeDelayInputsAreLimited)
     ModuleBench bench(44100, 4096);
     bench.load(new CombFilter2());
     bench.setParameter(0, 0.0);
-    bench.setInput(0, impulse(70000));
+    bench.setInput(0, filterImpulse(70000));
     bench.setInputConstant(1, static_cast<Sample>(1e30));
     bench.runBlocks(17);
-    EXPECT_EQ(firstNonZero(bench.output(0)), 65535);
+    EXPECT_EQ(firstNonZeroAt(bench.output(0)), 65535);
 }
 
 TEST(CrossoverFilterModule, FirstOrderBandsSumToTheInput)
@@ -164,7 +164,7 @@ TEST(CrossoverFilterModule, TypeSwitchKeepsStatesAndStopClearsThem)
     bench.setInputConstant(0, 0);
     bench.clearOutputs();
     bench.runBlocks(1);
-    EXPECT_EQ(firstNonZero(bench.output(0)), -1);
+    EXPECT_EQ(firstNonZeroAt(bench.output(0)), -1);
 }
 
 } // namespace

@@ -11,9 +11,9 @@
 namespace tarvik {
 namespace {
 
-constexpr double kRate = 44100.0;
+constexpr double kFirstOrderRate = 44100.0;
 
-std::vector<Sample> noise(size_t n)
+std::vector<Sample> firstOrderNoise(size_t n)
 {
     return test::noiseSignal(n, 12345);
 }
@@ -21,7 +21,7 @@ std::vector<Sample> noise(size_t n)
 std::vector<Sample> runBlock(int kind, const std::vector<Sample>& x, const std::vector<Sample>& f)
 {
     FirstOrderFilter filter;
-    filter.setSampleRate(kRate);
+    filter.setSampleRate(kFirstOrderRate);
     filter.setKind(kind);
     std::vector<Sample> y(x.size());
     filter.process(x.data(), f.data(), y.data(), static_cast<uint32_t>(x.size()));
@@ -31,7 +31,7 @@ std::vector<Sample> runBlock(int kind, const std::vector<Sample>& x, const std::
 std::vector<Sample> runSteps(int kind, const std::vector<Sample>& x, const std::vector<Sample>& f)
 {
     FirstOrderFilter filter;
-    filter.setSampleRate(kRate);
+    filter.setSampleRate(kFirstOrderRate);
     filter.setKind(kind);
     std::vector<Sample> y(x.size());
     for (size_t i = 0; i < x.size(); ++i)
@@ -41,7 +41,7 @@ std::vector<Sample> runSteps(int kind, const std::vector<Sample>& x, const std::
 
 TEST(FirstOrderFilter, BlockAndStepAgreeAtConstantFrequency)
 {
-    const auto x = noise(256);
+    const auto x = firstOrderNoise(256);
     // Kind 3 only inside its working range (above a quarter, below half).
     for (int kind = 0; kind < 6; ++kind) {
         const double freq = kind == 3 ? 15000.0 : 1000.0;
@@ -75,7 +75,7 @@ TEST(FirstOrderFilter, LowPassesKeepDcAndHighPassesRemoveIt)
 TEST(FirstOrderFilter, OnePoleHighPassAtZeroHertzHoldsItsState)
 {
     FirstOrderFilter filter;
-    filter.setSampleRate(kRate);
+    filter.setSampleRate(kFirstOrderRate);
     filter.setKind(0);
     for (int i = 0; i < 50; ++i)
         filter.step(1, 1000);
@@ -87,7 +87,7 @@ TEST(FirstOrderFilter, OnePoleHighPassAtZeroHertzHoldsItsState)
 
 TEST(FirstOrderFilter, FrequencyLimitsOfTheOneZeroKinds)
 {
-    const auto x = noise(64);
+    const auto x = firstOrderNoise(64);
     auto same = [&](int kind, double a, double b, bool stepwise) {
         const std::vector<Sample> fa(x.size(), static_cast<Sample>(a));
         const std::vector<Sample> fb(x.size(), static_cast<Sample>(b));
@@ -95,15 +95,15 @@ TEST(FirstOrderFilter, FrequencyLimitsOfTheOneZeroKinds)
                         : runBlock(kind, x, fa) == runBlock(kind, x, fb);
     };
     if (sizeof(Sample) == 8) {
-        EXPECT_TRUE(same(2, 20000, kRate / 4 - 0.001, false));
-        EXPECT_TRUE(same(3, 100, kRate / 4 + 0.001, false));
+        EXPECT_TRUE(same(2, 20000, kFirstOrderRate / 4 - 0.001, false));
+        EXPECT_TRUE(same(3, 100, kFirstOrderRate / 4 + 0.001, false));
     }
     EXPECT_TRUE(same(2, -300, 0, false));
     EXPECT_TRUE(same(2, -300, 0, true));
     EXPECT_FALSE(same(2, 500, 0, false));
     // Above half the rate every kind works at half the rate.
     for (int kind = 0; kind < 6; ++kind)
-        EXPECT_TRUE(same(kind, 40000, kRate / 2, false)) << kind;
+        EXPECT_TRUE(same(kind, 40000, kFirstOrderRate / 2, false)) << kind;
 }
 
 TEST(FirstOrderFilter, BadInputsNeverReachTheState)
@@ -111,7 +111,7 @@ TEST(FirstOrderFilter, BadInputsNeverReachTheState)
     const Sample nan = std::numeric_limits<Sample>::quiet_NaN();
     const Sample inf = std::numeric_limits<Sample>::infinity();
     for (int kind = 0; kind < 6; ++kind) {
-        std::vector<Sample> x = noise(64);
+        std::vector<Sample> x = firstOrderNoise(64);
         std::vector<Sample> f(64, 3000);
         x[5] = nan;
         x[6] = inf;
@@ -138,13 +138,13 @@ TEST(FirstOrderFilter, SignalsThatAreNotFiniteGiveTheStepwiseSamplesInEveryBlock
     for (int kind : {0, 1, 2, 4, 5}) {
         for (const auto& at : placements) {
             for (bool inPlace : {false, true}) {
-                std::vector<Sample> x = noise(192);
+                std::vector<Sample> x = firstOrderNoise(192);
                 for (size_t k = 0; k < at.size(); ++k)
                     x[at[k]] = k % 3 == 0 ? nan : k % 3 == 1 ? inf : -inf;
                 const std::vector<Sample> f(x.size(), 1000);
                 const auto steps = runSteps(kind, x, f);
                 FirstOrderFilter filter;
-                filter.setSampleRate(kRate);
+                filter.setSampleRate(kFirstOrderRate);
                 filter.setKind(kind);
                 std::vector<Sample> y = inPlace ? x : std::vector<Sample>(x.size());
                 for (size_t from = 0; from < x.size(); from += 64)
@@ -161,9 +161,9 @@ TEST(FirstOrderFilter, SignalsThatAreNotFiniteGiveTheStepwiseSamplesInEveryBlock
 TEST(FirstOrderFilter, BilinearHighPassCachesItsCoefficientWithinABlock)
 {
     FirstOrderFilter filter;
-    filter.setSampleRate(kRate);
+    filter.setSampleRate(kFirstOrderRate);
     filter.setKind(4);
-    const auto x = noise(64);
+    const auto x = firstOrderNoise(64);
     std::vector<Sample> y(64);
     const std::vector<Sample> constant(64, 800);
     filter.process(x.data(), constant.data(), y.data(), 64);
@@ -180,7 +180,7 @@ TEST(FirstOrderFilter, BilinearHighPassCachesItsCoefficientWithinABlock)
 TEST(FirstOrderFilter, NewKindStartsFromSilence)
 {
     FirstOrderFilter filter;
-    filter.setSampleRate(kRate);
+    filter.setSampleRate(kFirstOrderRate);
     filter.setKind(5);
     for (int i = 0; i < 10; ++i)
         filter.step(1, 1000);

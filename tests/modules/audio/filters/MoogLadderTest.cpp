@@ -14,7 +14,7 @@ namespace {
 using test::ModuleBench;
 
 // Exact in 64-bit samples; single-precision samples round.
-const double kTol = sizeof(Sample) == sizeof(double) ? 1e-9 : 1e-7;
+const double kLadderTol = sizeof(Sample) == sizeof(double) ? 1e-9 : 1e-7;
 
 TEST(MoogVCF, SettledGainAtZeroFrequency)
 {
@@ -31,7 +31,7 @@ TEST(MoogVCF, SettledGainAtZeroFrequency)
         bench.setInputConstant(0, 0.5);
         bench.runBlocks(400);
         const double fb = (1 - 0.15 * c.cutoff * c.cutoff) * c.resonance;
-        EXPECT_NEAR(bench.output(0).back(), 0.5 * open / (1 + open * fb), kTol);
+        EXPECT_NEAR(bench.output(0).back(), 0.5 * open / (1 + open * fb), kLadderTol);
     }
 }
 

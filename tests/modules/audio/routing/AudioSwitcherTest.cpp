@@ -16,7 +16,7 @@ namespace {
 
 using test::ModuleBench;
 
-std::vector<Sample> tone(size_t n, double freq)
+std::vector<Sample> switcherTone(size_t n, double freq)
 {
     std::vector<Sample> s(n);
     for (size_t i = 0; i < n; ++i)
@@ -86,7 +86,7 @@ TEST(AudioSwitcher, StartsOnTheFirstOutputAndPublishesIt)
 {
     ModuleBench bench(44100, 64);
     bench.load(new AudioSwitcher);
-    const auto x = tone(256, 0.1);
+    const auto x = switcherTone(256, 0.1);
     bench.setInput(0, x);
     bench.runBlocks(2);
     EXPECT_EQ(activeOutput(bench, x, 0, 128), 0);
@@ -97,7 +97,7 @@ TEST(AudioSwitcher, ProgramChangesSelectOutputsForTheWholeBlock)
 {
     ModuleBench bench(44100, 64);
     AudioSwitcher& sw = bench.load(new AudioSwitcher);
-    const auto x = tone(512, 0.1);
+    const auto x = switcherTone(512, 0.1);
     bench.setInput(0, x);
     bench.addMIDI(0, 64 + 50, 0xC5, 19);         // any channel; 19 AND 15 = output 4
     bench.addMIDI(0, 128 + 3, 0xC0, 2);          // several in one block: the last wins
@@ -134,7 +134,7 @@ TEST(AudioSwitcher, WithoutFadesTheOldOutputIsSilentForTheWholeSwitchBlock)
 {
     ModuleBench bench(44100, 64);
     bench.load(new AudioSwitcher);
-    const auto x = tone(256, 0.1);
+    const auto x = switcherTone(256, 0.1);
     bench.setInput(0, x);
     bench.runBlocks(1);
     bench.setParameter(0, 2);
@@ -199,7 +199,7 @@ TEST(AudioSwitcher2, SizedMonoForm)
 
     ModuleBench bench(44100, 64);
     AudioSwitcher2& sw = bench.load(static_cast<AudioSwitcher2*>(m.release()));
-    const auto x = tone(128, 0.2);
+    const auto x = switcherTone(128, 0.2);
     bench.setInput(0, x);
     bench.addMIDI(0, 70, 0xC2, 40);
     bench.runBlocks(2);

@@ -15,7 +15,7 @@ namespace {
 using test::ModuleBench;
 
 // Exact in 64-bit samples; single-precision samples round.
-const double kTol = sizeof(Sample) == sizeof(double) ? 1e-10 : 2e-6;
+const double kLookupTol = sizeof(Sample) == sizeof(double) ? 1e-10 : 2e-6;
 
 TEST(LookupTable, FreshTableIsOneSinePeriodReadLinearly)
 {
@@ -66,7 +66,7 @@ TEST(LookupTable, IndexingOfTheSixModes)
         {20.3, 5, 0.0203},
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(t.read(c.x, c.mode), c.want, kTol) << c.x << " mode " << c.mode;
+        EXPECT_NEAR(t.read(c.x, c.mode), c.want, kLookupTol) << c.x << " mode " << c.mode;
     // Wrapped neighbours at both ends, in every mode.
     for (int mode = 0; mode < 6; ++mode) {
         EXPECT_TRUE(std::isfinite(t.read(0.5, mode)));

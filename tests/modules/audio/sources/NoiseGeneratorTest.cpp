@@ -18,7 +18,7 @@ namespace {
 using test::ModuleBench;
 
 // Exact in 64-bit samples; single-precision samples round.
-const double kTol = sizeof(Sample) == sizeof(double) ? 1e-15 : 1e-7;
+const double kNoiseTol = sizeof(Sample) == sizeof(double) ? 1e-15 : 1e-7;
 
 TEST(NoiseGenerator, FirstPinkValueOfAFreshSeed)
 {
@@ -73,10 +73,10 @@ TEST(NoiseGenerator, HPTriIsTheThirdDifferenceOfItsDraws)
     bench.runBlocks(1);
     const auto& y = bench.output(0);
     // u[0] is the constructor's draw, u[n + 1] the one for value n.
-    EXPECT_NEAR(y[0], 0.25 * (u[1] - u[0]), kTol);
-    EXPECT_NEAR(y[1], 0.25 * (u[2] - 3 * u[1] + 2 * u[0]), kTol);
+    EXPECT_NEAR(y[0], 0.25 * (u[1] - u[0]), kNoiseTol);
+    EXPECT_NEAR(y[1], 0.25 * (u[2] - 3 * u[1] + 2 * u[0]), kNoiseTol);
     for (size_t n = 2; n < 64; ++n)
-        ASSERT_NEAR(y[n], 0.25 * (u[n + 1] - 3 * u[n] + 3 * u[n - 1] - u[n - 2]), std::max(kTol, 1e-12)) << n;
+        ASSERT_NEAR(y[n], 0.25 * (u[n + 1] - 3 * u[n] + 3 * u[n - 1] - u[n - 2]), std::max(kNoiseTol, 1e-12)) << n;
 }
 
 TEST(NoiseGenerator, ProcessingLeavesTheProcessWideGeneratorAlone)

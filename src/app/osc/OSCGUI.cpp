@@ -1,0 +1,375 @@
+#include "app/osc/OSCGUI.h"
+
+#include "app/osc/OSCPortText.h"
+#include "app/osc/OSCTreePlacement.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Nodlet.h"
+#include "osc/OSCServer.h"
+#include "platform/preferences/Settings.h"
+#include "util/SettingNames.h"
+#include "widgets/GuiFonts.h"
+#include "widgets/WindowHelpers.h"
+#include "widgets/buttons/PButton.h"
+#include "widgets/controls/CheckBox.h"
+#include "widgets/controls/StaticText.h"
+#include "widgets/controls/TextBox.h"
+
+#include <wx/clipbrd.h>
+#include <wx/intl.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/treectrl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace tarvik {
+
+namespace {
+
+bool settingOn(const std::string& key)
+{
+    int32_t value = 0;
+    readConfigIntValue(key, value);
+    return value == 1;
+}
+
+int32_t currentServerPort()
+{
+    int32_t port = OSCServer::kDefaultPort;
+    readConfigIntValue(setting::OSC_serverPort, port);
+    return port;
+}
+
+} // namespace
+
+OSCGUI::OSCGUI(wxWindow* parent, const wxPoint& position, const wxSize& size)
+    : OSCToolFrame(parent, _("OSC Server"), position, size, true, "OSCGUI")
+{
+    buildControls();
+    finishLayout();
+    fillTree();
+    OSCServer::instance()->addWindow(this);
+
+    Bind(wxEVT_CHECKBOX, &OSCGUI::onEnable, this, EnableId);
+    Bind(wxEVT_CHECKBOX, &OSCGUI::onNormalize, this, NormalizeId);
+    Bind(wxEVT_TEXT_ENTER, &OSCGUI::onApplyPort, this, PortId);
+    Bind(wxEVT_MENU, &OSCGUI::onApplyPort, this, ApplyPortId);
+    Bind(wxEVT_TREE_SEL_CHANGED, &OSCGUI::onSelectionChanged, this, TreeId);
+    Bind(wxEVT_MENU, &OSCGUI::onCopyToClipboard, this, CopyId);
+    Bind(wxEVT_TREE_DELETE_ITEM, &OSCGUI::onItemDeleted, this, TreeId);
+}
+
+OSCGUI::~OSCGUI()
+{
+    if (OSCServer* server = OSCServer::existing())
+        server->removeWindow(this);
+    // The items go with the control; nothing is redrawn or mapped any more.
+    Unbind(wxEVT_TREE_DELETE_ITEM, &OSCGUI::onItemDeleted, this, TreeId);
+    tree_->Freeze();
+}
+
+void OSCGUI::buildControls()
+{
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    applySkinBackground(panel);
+    auto* grid = new wxFlexGridSizer(0, 1, 5, 5);
+    grid->AddGrowableCol(0);
+    grid->AddGrowableRow(0);
+
+    auto* treeBox = new wxStaticBoxSizer(wxVERTICAL, panel, _("Address Space"));
+    tree_ = new wxTreeCtrl(treeBox->GetStaticBox(), TreeId, wxDefaultPosition, wxSize(300, 300),
+                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE);
+    tree_->SetIndent(10);
+    tree_->SetSpacing(10);
+    tree_->SetFont(GuiFonts::smallSystemFont());
+    rootItem_ = tree_->AddRoot(_("Address Space"));
+    treeBox->Add(tree_, 1, wxEXPAND | wxALL, 5);
+    grid->Add(treeBox, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
+
+    auto* serverBox = new wxStaticBoxSizer(wxVERTICAL, panel, _("OSC Server"));
+    wxWindow* serverParent = serverBox->GetStaticBox();
+    enableBox_ = new CheckBox(serverParent, EnableId, _("Enable"));
+    enableBox_->SetValue(settingOn(setting::OSC_server));
+    normalizeBox_ = new CheckBox(serverParent, NormalizeId, _("Incoming values are normalized"));
+    normalizeBox_->SetValue(settingOn(setting::OSC_normalizeParameterValuesIn));
+    portBox_ = new TextBox(serverParent, PortId, wxString::Format("%d", currentServerPort()), wxSize(60, -1),
+                           wxTE_PROCESS_ENTER);
+    auto* serverRow = new wxFlexGridSizer(1, 0, 5, 5);
+    serverRow->Add(enableBox_, 0, wxALIGN_CENTER_VERTICAL);
+    serverRow->Add(normalizeBox_, 0, wxALIGN_CENTER_VERTICAL);
+    serverRow->Add(30, 1);
+    serverRow->Add(new StaticText(serverParent, wxID_ANY, _("Port")), 0, wxALIGN_CENTER_VERTICAL);
+    serverRow->Add(portBox_, 0, wxALIGN_CENTER_VERTICAL);
+    serverRow->Add(new PButton(serverParent, ApplyPortId, _("Apply")), 0, wxALIGN_CENTER_VERTICAL);
+    serverBox->Add(serverRow, 0, wxALL, 5);
+    grid->Add(serverBox, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    auto* infoBox = new wxStaticBoxSizer(wxVERTICAL, panel, _("OSC Information"));
+    wxWindow* infoParent = infoBox->GetStaticBox();
+    const wxFont infoFont(wxFontInfo(10).FaceName(GuiFonts::kControlFace));
+    addressLabel_ = new StaticText(infoParent, AddressId, wxEmptyString, wxSize(350, 30));
+    addressLabel_->SetFont(infoFont);
+    helpLabel_ = new StaticText(infoParent, HelpId, wxEmptyString, wxSize(350, 90));
+    helpLabel_->SetFont(infoFont);
+    auto* infoRow = new wxFlexGridSizer(1, 0, 5, 5);
+    infoRow->AddGrowableCol(1);
+    infoRow->Add(new StaticText(infoParent, wxID_ANY, _("Address")), 0, wxALIGN_CENTER_VERTICAL);
+    infoRow->Add(addressLabel_, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
+    infoRow->Add(new PButton(infoParent, CopyId, _("Copy to Clipboard")), 0, wxALIGN_CENTER_VERTICAL);
+    infoBox->Add(infoRow, 0, wxEXPAND | wxALL, 5);
+    infoBox->Add(helpLabel_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    grid->Add(infoBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+
+    panel->SetSizer(grid);
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(panel, 1, wxEXPAND);
+    SetSizer(frameSizer);
+}
+
+std::string OSCGUI::narrowLabel(const wxTreeItemId& item) const
+{
+    const wxCharBuffer narrow = tree_->GetItemText(item).mb_str(wxConvLibc);
+    return narrow.data() ? std::string(narrow.data()) : std::string();
+}
+
+wxTreeItemId OSCGUI::containerItem(const std::string& uid) const
+{
+    auto it = containerItems_.find(uid);
+    return it == containerItems_.end() ? wxTreeItemId() : it->second;
+}
+
+wxTreeItemId OSCGUI::methodItem(const std::string& uid, const std::string& name) const
+{
+    auto container = methodItems_.find(uid);
+    if (container == methodItems_.end())
+        return wxTreeItemId();
+    auto it = container->second.find(name);
+    return it == container->second.end() ? wxTreeItemId() : it->second;
+}
+
+size_t OSCGUI::mappedItemCount() const
+{
+    size_t count = itemUIDs_.size() + containerItems_.size();
+    for (const auto& [uid, methods] : methodItems_)
+        count += methods.size();
+    return count;
+}
+
+void OSCGUI::fillTree()
+{
+    OSCServer* server = OSCServer::instance();
+    std::vector<std::string> methods;
+    server->getMethodNames("/", methods);
+    for (const std::string& name : methods)
+        methodItems_["/"][name] = tree_->AppendItem(rootItem_, wxString::FromUTF8(name));
+    const std::string rootUID(1, '/');
+    itemUIDs_.insert_or_assign(rootItem_.GetID(), rootUID);
+    containerItems_.insert_or_assign(rootUID, rootItem_);
+    std::vector<std::pair<std::string, std::string>> children;
+    server->getChildContainers("/", children);
+    // One entry per container UID, in UID order.
+    const std::map<std::string, std::string> byUID(children.begin(), children.end());
+    for (const auto& [uid, name] : byUID)
+        addContainer("/", uid, name);
+    tree_->Expand(rootItem_);
+}
+
+void OSCGUI::emptyTree()
+{
+    removingUID_.clear();
+    tree_->DeleteChildren(rootItem_);
+    itemUIDs_.clear();
+    containerItems_.clear();
+    methodItems_.clear();
+    addressLabel_->SetLabel(wxEmptyString);
+    helpLabel_->SetLabel(wxEmptyString);
+}
+
+void OSCGUI::addContainer(const std::string& parentUID, const std::string& uid, const std::string& name)
+{
+    auto parent = containerItems_.find(parentUID);
+    // A container already shown is not shown twice.
+    if (parent == containerItems_.end() || (!uid.empty() && containerItems_.count(uid)))
+        return;
+    const wxTreeItemId parentItem = parent->second;
+    std::vector<OSCTreePlacement::Child> children;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree_->GetFirstChild(parentItem, cookie); child.IsOk();
+         child = tree_->GetNextChild(parentItem, cookie))
+        children.push_back({narrowLabel(child), tree_->ItemHasChildren(child)});
+    const size_t at = OSCTreePlacement::insertIndex(children, name);
+    const wxString label = wxString::FromUTF8(name);
+    const wxTreeItemId item =
+        at >= children.size() ? tree_->AppendItem(parentItem, label) : tree_->InsertItem(parentItem, at, label);
+    containerItems_[uid] = item;
+    itemUIDs_[item.GetID()] = uid;
+
+    OSCServer* server = OSCServer::instance();
+    std::vector<std::string> methods;
+    server->getMethodNames(uid, methods);
+    for (const std::string& method : methods)
+        methodItems_[uid][method] = tree_->AppendItem(item, wxString::FromUTF8(method));
+    std::vector<std::pair<std::string, std::string>> subContainers;
+    server->getChildContainers(uid, subContainers);
+    const std::map<std::string, std::string> byUID(subContainers.begin(), subContainers.end());
+    for (const auto& [childUID, childName] : byUID)
+        addContainer(uid, childUID, childName);
+}
+
+void OSCGUI::addMethod(const std::string& containerUID, const std::string& name)
+{
+    auto container = containerItems_.find(containerUID);
+    if (container == containerItems_.end())
+        return;
+    methodItems_[containerUID][name] = tree_->AppendItem(container->second, wxString::FromUTF8(name));
+}
+
+void OSCGUI::forgetContainerItem(const wxTreeItemId& item)
+{
+    auto entry = itemUIDs_.find(item.GetID());
+    if (entry == itemUIDs_.end())
+        return;
+    containerItems_.erase(entry->second);
+    methodItems_.erase(entry->second);
+    itemUIDs_.erase(entry);
+}
+
+void OSCGUI::removeContainer(const std::string& uid)
+{
+    if (Nodlet* module = findNodletByUID(uid)) {
+        if (auto* group = dynamic_cast<NodletGroup*>(module)) {
+            std::vector<std::string> childUIDs;
+            group->getChildUIDs(childUIDs);
+            for (const std::string& child : childUIDs)
+                removeContainer(child);
+        }
+    }
+    auto it = containerItems_.find(uid);
+    if (it == containerItems_.end())
+        return;
+    const wxTreeItemId item = it->second;
+    removingUID_ = uid;
+    tree_->Delete(item);
+    forgetContainerItem(item);
+    removingUID_.clear();
+}
+
+void OSCGUI::onItemDeleted(wxTreeEvent& event)
+{
+    if (removingUID_.empty())
+        return;
+    auto entry = itemUIDs_.find(event.GetItem().GetID());
+    if (entry == itemUIDs_.end() || entry->second == removingUID_)
+        return;
+    // A container below the one going that its group did not list.
+    forgetContainerItem(event.GetItem());
+}
+
+void OSCGUI::removeMethod(const std::string& uid, const std::string& name)
+{
+    auto container = methodItems_.find(uid);
+    if (container == methodItems_.end())
+        return;
+    auto it = container->second.find(name);
+    if (it == container->second.end())
+        return;
+    const wxTreeItemId item = it->second;
+    container->second.erase(it);
+    tree_->Delete(item);
+}
+
+void OSCGUI::renameContainer(const std::string& uid, const std::string& name)
+{
+    auto it = containerItems_.find(uid);
+    if (it != containerItems_.end())
+        tree_->SetItemText(it->second, wxString::FromUTF8(name));
+}
+
+void OSCGUI::renameMethod(const std::string& uid, const std::string& formerName, const std::string& name)
+{
+    auto container = methodItems_.find(uid);
+    if (container == methodItems_.end())
+        return;
+    auto it = container->second.find(formerName);
+    if (it == container->second.end())
+        return;
+    const wxTreeItemId item = it->second;
+    tree_->SetItemText(item, wxString::FromUTF8(name));
+    container->second.erase(it);
+    container->second[name] = item;
+}
+
+void OSCGUI::onSelectionChanged(wxTreeEvent&)
+{
+    wxTreeItemId item = tree_->GetSelection();
+    if (!item.IsOk())
+        return;
+    std::string method;
+    if (!tree_->ItemHasChildren(item)) {
+        method = narrowLabel(item);
+        item = tree_->GetItemParent(item);
+    }
+    if (!item.IsOk())
+        return;
+    auto entry = itemUIDs_.find(item.GetID());
+    if (entry == itemUIDs_.end())
+        return;
+    OSCServer* server = OSCServer::instance();
+    std::string help;
+    server->getMethodHelp(entry->second, method, help);
+    addressLabel_->SetLabel(wxString::FromUTF8(server->getPath(entry->second, method)));
+    // Help texts run longer than a line: they wrap at the label's width.
+    const int width = std::max(helpLabel_->GetSize().x, 350);
+    helpLabel_->SetLabel(wxString::FromUTF8(help));
+    helpLabel_->Wrap(width);
+    Layout();
+}
+
+void OSCGUI::onCopyToClipboard(wxCommandEvent&)
+{
+    if (!wxTheClipboard->Open())
+        return;
+    wxTheClipboard->SetData(new wxTextDataObject(addressLabel_->GetLabel()));
+    wxTheClipboard->Close();
+}
+
+void OSCGUI::onEnable(wxCommandEvent&)
+{
+    const bool on = enableBox_->GetValue();
+    writeConfigIntValue(setting::OSC_server, on ? 1 : 0);
+    OSCServer* server = OSCServer::instance();
+    if (on && !server->isStarted()) {
+        // Starting already registers the modules; the tree is filled once
+        // the address space is complete, so nothing shows twice.
+        emptyTree();
+        server->start();
+        fillTree();
+        server->rebuildModules();
+    } else if (!on && server->isStarted()) {
+        emptyTree();
+        server->stop();
+    }
+}
+
+void OSCGUI::onNormalize(wxCommandEvent&)
+{
+    const bool on = normalizeBox_->GetValue();
+    writeConfigIntValue(setting::OSC_normalizeParameterValuesIn, on ? 1 : 0);
+    OSCServer::instance()->setNormalizeParameterValues(on);
+}
+
+void OSCGUI::onApplyPort(wxCommandEvent&)
+{
+    const int32_t current = currentServerPort();
+    const std::optional<int32_t> port = OSCPortText::parse(std::string(portBox_->GetValue().utf8_str()));
+    if (!port || *port == current)
+        return;
+    writeConfigIntValue(setting::OSC_serverPort, *port);
+    OSCServer* server = OSCServer::instance();
+    if (server->isStarted())
+        server->restart();
+}
+
+} // namespace tarvik
