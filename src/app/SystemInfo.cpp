@@ -3,6 +3,7 @@
 #include "app/StartupTexts.h"
 #include "engine/workers/ThreadPolicy.h"
 #include "model/dsp/ProcessorFeatures.h"
+#include "modules/common/RealtimeRandom.h"
 #include "util/Log.h"
 
 #include <cmath>
@@ -131,6 +132,7 @@ void SystemInfo::fill()
         Log::info("Machine model: %s", system.machine);
     }
     srand(unsigned(time(nullptr)));
+    RealtimeRandom::seedFromClock();
     Log::info("Testing random numbers: %f %f %f %f", rand() / 2147483647.0, rand() / 2147483647.0,
               rand() / 2147483647.0, rand() / 2147483647.0);
     Log::info("Math assessments--------");

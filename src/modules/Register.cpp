@@ -14,11 +14,13 @@ void registerBuiltinModules()
     registerMIDIModules();
     registerTransportModules();
     registerMathModules();
+    registerGeneratorModules();
     linkAudioDeviceToOSC();
     registerAdapterModules();
 #ifdef NODLET_DISCRETE
     registerDiscreteModules();
 #endif
+    registerClockAndEnvelopeModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

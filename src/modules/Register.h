@@ -20,10 +20,14 @@ void registerAudioModules();
 void registerMIDIModules();
 void registerTransportModules();
 void registerMathModules();
+void registerGeneratorModules();
 // Installs the adapters that patches reach through services, not types.
 void registerAdapterModules();
 #ifdef NODLET_DISCRETE
 void registerDiscreteModules();
 #endif
+// Clocks, gate dividers and sequencers, staged envelopes and their kin
+// (modules/generators/RegisterClocks.cpp).
+void registerClockAndEnvelopeModules();
 
 } // namespace tarvik

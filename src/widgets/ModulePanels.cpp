@@ -15,6 +15,7 @@
 #include "modules/math/Clip.h"
 #include "modules/math/Counter.h"
 #include "modules/math/LFSR.h"
+#include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
@@ -24,6 +25,7 @@
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
+#include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
@@ -88,6 +90,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<MatrixMixer, MatrixMixerGUI, MatrixMixer>(all);
     panelFor<Mixer, MixerGUI, MixerStereoOut, MixerStraightOut, MixerITUOut>(all);
     panelFor<LFSR, LFSRGUI, LFSR>(all);
+    panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
     return all;

@@ -15,6 +15,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
+#include "editor/support/EditedInstance.h"
 
 #include <wx/menu.h>
 
@@ -45,18 +46,8 @@ protected:
         previousMessenger = UserMessenger::installed();
         UserMessenger::install(&messages);
         HostGUITimer::instance()->setup();
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
         test::LogCapture quiet;
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = test::makeEditedInstance(document, folder);
         window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
         installAboutCommands(*window);
         window->buildGUI();

@@ -20,6 +20,7 @@
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
+#include "editor/support/EditedInstance.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -49,17 +50,7 @@ protected:
         GuiTest::SetUp();
         HostGUITimer::instance()->setup();
         Clipboard::install(nullptr);
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 64, "", false);
-        const std::string untitled = "Untitled";
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = test::makeEditedInstance(document, folder, 64);
         ASSERT_NE(document->getRoot(), nullptr);
         history = EditHistory::of(instance.get());
 

@@ -19,6 +19,7 @@
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/harness/GuiTest.h"
+#include "editor/support/EditedInstance.h"
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -63,18 +64,8 @@ protected:
         HostGUITimer::instance()->setup();
         previousMessenger = UserMessenger::installed();
         UserMessenger::install(&messages);
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
         test::LogCapture quiet;
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = test::makeEditedInstance(document, folder);
         window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
         // In the order of start-up.
         window->buildGUI();

@@ -26,6 +26,7 @@
 #include "widgets/controls/StaticText.h"
 #include "widgets/controls/TextBox.h"
 #include "widgets/harness/GuiTest.h"
+#include "editor/support/EditedInstance.h"
 
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -74,17 +75,7 @@ protected:
         writeConfigStringValue(setting::OSC_servers, "");
         writeConfigIntValue(setting::OSC_server, 0);
         writeConfigIntValue(setting::OSC_serverPort, test::freeLoopbackUdpPort());
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = test::makeEditedInstance(document, folder);
         installOSCWindows();
         window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
         window->buildGUI();

@@ -10,6 +10,7 @@
 #include "engine/services/CanvasLink.h"
 #include "model/registry/Factory.h"
 #include "support/ScratchFolder.h"
+#include "editor/support/EditedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -55,20 +56,7 @@ public:
         HostGUITimer* timer = HostGUITimer::instance();
         if (!timer->getGuiIdleList())
             timer->setup();
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 64, "", false);
-        const std::string untitled = "Untitled";
-        {
-            LogCapture quiet;
-            document->openDocument(folder / "none.nodlet", &untitled);
-        }
+        instance = makeEditedInstance(document, folder, 64);
         root = document->getRoot();
         ASSERT_NE(root, nullptr);
         history = EditHistory::of(instance.get());

@@ -13,6 +13,7 @@
 #include "model/groups/NodletGroup.h"
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
+#include "editor/support/EditedInstance.h"
 
 #include <wx/sizer.h>
 
@@ -34,17 +35,7 @@ protected:
         GuiTest::SetUp();
         HostGUITimer::instance()->setup();
         Clipboard::install(nullptr);
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, blockSize, "", false);
-        const std::string untitled = "Untitled";
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = makeEditedInstance(document, folder, blockSize);
         ASSERT_NE(document->getRoot(), nullptr);
         history = EditHistory::of(instance.get());
         ASSERT_NE(history, nullptr);

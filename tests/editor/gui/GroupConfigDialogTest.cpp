@@ -9,6 +9,7 @@
 #include "support/ScratchFolder.h"
 #include "widgets/controls/TextBox.h"
 #include "widgets/harness/GuiTest.h"
+#include "editor/support/EditedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +22,8 @@ protected:
     {
         GuiTest::SetUp();
         HostGUITimer::instance()->setup();
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 64, "", false);
-        const std::string untitled = "Untitled";
         LogCapture quiet;
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = makeEditedInstance(document, folder, 64);
         root = document->getRoot();
         ASSERT_NE(root, nullptr);
     }

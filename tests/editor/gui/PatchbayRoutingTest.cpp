@@ -21,6 +21,7 @@
 #include "support/ScratchFolder.h"
 #include "support/TestModule.h"
 #include "widgets/harness/GuiTest.h"
+#include "editor/support/EditedInstance.h"
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -73,18 +74,8 @@ protected:
         UserMessenger::install(&messages);
         HostGUITimer::instance()->setup();
         Clipboard::install(nullptr);
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
         LogCapture quiet;
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = makeEditedInstance(document, folder);
         root = document->getRoot();
         canvas = new RoutingPatchbay(instance.get(), root, frame, wxID_ANY, wxDefaultPosition, wxDefaultSize);
         auto* sizer = new wxBoxSizer(wxVERTICAL);

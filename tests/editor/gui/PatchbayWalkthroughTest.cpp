@@ -26,6 +26,7 @@
 #include "widgets/buttons/TreeSearcher.h"
 #include "widgets/controls/TextBox.h"
 #include "widgets/harness/GuiTest.h"
+#include "editor/support/EditedInstance.h"
 
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -65,17 +66,7 @@ protected:
         Factory::setSetup(setup);
         Factory::instance();
 
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 64, "", false);
-        const std::string untitled = "Untitled";
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = makeEditedInstance(document, folder, 64);
         history = EditHistory::of(instance.get());
         ASSERT_NE(history, nullptr);
 

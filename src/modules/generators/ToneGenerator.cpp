@@ -1,0 +1,199 @@
+#include "modules/generators/ToneGenerator.h"
+
+#include "model/context/DSPInfo.h"
+#include "modules/audio/common/AudioModuleText.h"
+#include "modules/common/RealtimeRandom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace tarvik {
+
+namespace tone_generator {
+
+constexpr double kTableSize = SharedTables::kSmallSize;
+
+// x brought into 0 <= x < 512 by whole periods; NaN stays NaN.
+double wrapToTable(double x)
+{
+    const double y = x - kTableSize * std::floor(x / kTableSize);
+    return y >= kTableSize ? 0.0 : y;
+}
+
+// The set a wave plays with "Band Limited" on.
+int32_t setOfWave(int32_t wave)
+{
+    switch (wave) {
+    case ToneGenerator::Triangular:
+        return TriangleSet;
+    case ToneGenerator::Saw:
+        return SawSet;
+    default:
+        return SquareSet;
+    }
+}
+
+bool silentAmplitude(double a)
+{
+    return a == 0.0 || std::isnan(a);
+}
+
+} // namespace tone_generator
+
+ToneGenerator::ToneGenerator()
+{
+    declare(kTypeId, "Oscillator");
+    pins(SignalSample, {"Frequency Input (Hz)", "Amplitude Input [0, 1]", "Phase Reset", "Phase Offset [0, 1["}, {""});
+    param(WaveType, "Wave Type").choices({"Sine", "Triangular", "Saw", "Square", "Noise", "Ramp"});
+    boolParam(BandLimited, "Band Limited").value(1);
+    capabilityFlags |= FlagStepByStep;
+    players_[SquareSet] = {nullptr, 0.0, 0.0, 1.0 / 0.94348, 1.0, 0.0};
+    players_[SawSet] = {nullptr, 0.0, 0.0, 1.0 / 0.9341, 1.0, 0.0};
+    players_[TriangleSet] = {nullptr, 0.75, 0.0, 1.0 / 1.23143, 1.0 / 1.23143, 0.75};
+}
+
+void ToneGenerator::initialize()
+{
+    // Start-up fills the basic tables; a module made without it (a tool, a
+    // test) fills them here, once.
+    static std::once_flag basicTables;
+    std::call_once(basicTables, [] {
+        if (!SharedTables::filled())
+            SharedTables::fill();
+    });
+    for (int32_t s = 0; s < kBandLimitedSetCount; ++s)
+        players_[static_cast<size_t>(s)].set = &sharedBandLimitedSet(s);
+}
+
+void ToneGenerator::nameConnectors()
+{
+    DeclaredNodlet::nameConnectors();
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
+}
+
+void ToneGenerator::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id != WaveType && id != AllParameters)
+        return;
+    // Band limiting means nothing to sine, noise and ramp: its switch is
+    // disabled for them, its value kept.
+    Parameter* bandLimited = getParameter(BandLimited);
+    const int32_t wave = param(WaveType).choice();
+    setParameterState(bandLimited, wave == Triangular || wave == Saw || wave == Square);
+}
+
+void ToneGenerator::resetPhases()
+{
+    plainPhase_ = 0.0;
+    for (WavetablePlayer& player : players_)
+        player.phase = player.resetPhase;
+}
+
+void ToneGenerator::stop()
+{
+    DeclaredNodlet::stop();
+    resetPhases();
+}
+
+ToneGenerator::Path ToneGenerator::path(int32_t& wave) const
+{
+    wave = std::clamp(param(WaveType).choice(), 0, 5);
+    if (wave == Noise)
+        return Path::Noise;
+    if (!param(BandLimited).flag() || wave == Sine || wave == Ramp)
+        return Path::Plain;
+    return players_[static_cast<size_t>(tone_generator::setOfWave(wave))].set ? Path::BandLimited : Path::Plain;
+}
+
+double ToneGenerator::plainSample(const BasicWaveTable& table, double advance, double a, double r, double o)
+{
+    if (r == 1.0)
+        plainPhase_ = 0.0;
+    plainPhase_ = tone_generator::wrapToTable(plainPhase_ + advance);
+    double m = tone_generator::wrapToTable(plainPhase_ + o * tone_generator::kTableSize);
+    // A phase that is not a number reads point 0 until a reset.
+    if (!(m >= 0.0 && m < tone_generator::kTableSize))
+        m = 0.0;
+    const auto k = static_cast<size_t>(m);
+    return (table[k].value + (m - static_cast<double>(k)) * table[k].step) * a;
+}
+
+void ToneGenerator::process()
+{
+    int32_t wave = 0;
+    const Path chosen = path(wave);
+    const uint32_t n = blockSize();
+    const Sample* f = in(Frequency);
+    const Sample* a = in(Amplitude);
+    const Sample* r = in(PhaseReset);
+    const Sample* o = in(PhaseOffset);
+    Sample* y = out(Output);
+    switch (chosen) {
+    case Path::Noise:
+        for (uint32_t i = 0; i < n; ++i)
+            y[i] = static_cast<Sample>(static_cast<float>(RealtimeRandom::bipolar()) * a[i]);
+        return;
+    case Path::Plain: {
+        const BasicWaveTable& table = SharedTables::smallWaveTables[static_cast<size_t>(wave)];
+        const double increment = dspInfo->tableIncrement512Double;
+        const double nyquist = dspInfo->nyquistFloat;
+        for (uint32_t i = 0; i < n; ++i) {
+            if (r[i] == Sample(1))
+                plainPhase_ = 0.0;
+            if (static_cast<double>(f[i]) > nyquist) {
+                y[i] = 0;
+                continue;
+            }
+            y[i] = static_cast<Sample>(plainSample(table, f[i] * increment, a[i], 0.0, o[i]));
+        }
+        return;
+    }
+    case Path::BandLimited: {
+        WavetablePlayer& player = players_[static_cast<size_t>(tone_generator::setOfWave(wave))];
+        const double halfRate = dspInfo->nyquist;
+        const double period = dspInfo->samplePeriod;
+        for (uint32_t i = 0; i < n; ++i) {
+            const double magnitude = std::fabs(static_cast<double>(f[i]));
+            if (!(magnitude > 0.0 && magnitude < halfRate) || tone_generator::silentAmplitude(a[i])) {
+                y[i] = 0;
+                continue;
+            }
+            y[i] = static_cast<Sample>(player.step(magnitude * period, r[i], o[i]) * a[i]);
+        }
+        return;
+    }
+    }
+}
+
+void ToneGenerator::processSample()
+{
+    int32_t wave = 0;
+    const Path chosen = path(wave);
+    const double f = stepIn(Frequency), a = stepIn(Amplitude), r = stepIn(PhaseReset), o = stepIn(PhaseOffset);
+    Sample& y = stepOut(Output);
+    switch (chosen) {
+    case Path::Noise:
+        y = static_cast<Sample>(static_cast<float>(RealtimeRandom::bipolar()) * a);
+        return;
+    case Path::Plain: {
+        const BasicWaveTable& table = SharedTables::smallWaveTables[static_cast<size_t>(wave)];
+        y = static_cast<Sample>(plainSample(table, f * static_cast<double>(dspInfo->tableIncrement512), a, r, o));
+        return;
+    }
+    case Path::BandLimited: {
+        // Only frequencies above 0 play here: a negative or NaN one would
+        // read below the first table.
+        if (!(f > 0.0 && f <= dspInfo->nyquist) || tone_generator::silentAmplitude(a)) {
+            y = 0;
+            return;
+        }
+        WavetablePlayer& player = players_[static_cast<size_t>(tone_generator::setOfWave(wave))];
+        y = static_cast<Sample>(player.step(f * dspInfo->samplePeriod, r, o) * a);
+        return;
+    }
+    }
+}
+
+} // namespace tarvik

@@ -1,0 +1,56 @@
+#pragma once
+#include "model/module/DeclaredNodlet.h"
+#include "model/tables/SharedTables.h"
+#include "modules/generators/BandLimitedWavetables.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tarvik {
+
+// One of the six single-cycle tables of 512 points (value and step to the
+// next point) that start-up fills, by wave type.
+using BasicWaveTable = std::array<SharedTables::SmallEntry, SharedTables::kSmallSize>;
+
+// "Oscillator": sine, triangular, saw, square, noise or ramp at the
+// frequency, amplitude, phase reset and phase offset of its inputs. Sine and
+// ramp always read the small basic tables (linear interpolation); the
+// triangular, saw and square waves read them too with "Band Limited" off,
+// and with it on a player of the shared band-limited set of that wave, which
+// keeps every partial below the Nyquist frequency. Noise draws from the
+// real-time random source.
+//
+// Threads: process and processSample on the processing thread, reading both
+// parameters at each block or step; the rest on the GUI thread.
+class ToneGenerator : public DeclaredNodlet {
+public:
+    static constexpr const char* kTypeId = "com.tarvik.Oscillator";
+    enum Pin { Frequency, Amplitude, PhaseReset, PhaseOffset };
+    enum OutPin { Output };
+    enum Param { WaveType, BandLimited };
+    enum Wave : int32_t { Sine = 0, Triangular = 1, Saw = 2, Square = 3, Noise = 4, Ramp = 5 };
+
+    ToneGenerator();
+
+    void initialize() override;
+    void nameConnectors() override;
+    void parameterChanged(int id, Parameter* p) override;
+    void stop() override;
+    void process() override;
+    void processSample() override;
+
+    // The player of one set (BandLimitedSetIndex).
+    const WavetablePlayer& player(int32_t set) const { return players_[static_cast<size_t>(set)]; }
+
+private:
+    enum class Path { Noise, Plain, BandLimited };
+    Path path(int32_t& wave) const;
+    void resetPhases();
+    // One sample of the plain path; advance is f times 512/sr.
+    double plainSample(const BasicWaveTable& table, double advance, double a, double r, double o);
+
+    std::array<WavetablePlayer, kBandLimitedSetCount> players_;
+    double plainPhase_ = 0.0;
+};
+
+} // namespace tarvik
