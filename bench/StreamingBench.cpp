@@ -33,7 +33,7 @@ namespace {
 using namespace tarvik;
 
 constexpr int kRate = 48000;
-constexpr int kBlock = 64;
+constexpr int kStreamBlock = 64;
 constexpr int kPlayers = 32;
 constexpr int kRecorders = 8;
 constexpr int kFileSeconds = 8;
@@ -80,12 +80,12 @@ void BM_SustainedStreaming(benchmark::State& state)
     std::vector<StreamedAudioFileRead*> players;
     for (int i = 0; i < kPlayers; ++i)
         players.push_back(new StreamedAudioFileRead(
-            writePlayedFile(folder + "/play" + std::to_string(i) + ".wav", i), kBlock));
+            writePlayedFile(folder + "/play" + std::to_string(i) + ".wav", i), kStreamBlock));
     std::vector<StreamedAudioFileWrite*> recorders;
     for (int i = 0; i < kRecorders; ++i)
         recorders.push_back(streamer->openFileForWrite(folder + "/rec" + std::to_string(i) + ".wav",
                                                        0, 1, kRate, 24, 2, false));
-    std::vector<float> input(kBlock * 2, 0.25f);
+    std::vector<float> input(kStreamBlock * 2, 0.25f);
 
     struct Player {
         int64_t position = 0;
@@ -97,7 +97,7 @@ void BM_SustainedStreaming(benchmark::State& state)
 
     // Players start in the middle of their files, as after a jump: their
     // first blocks are late by design and counted apart.
-    const int64_t warmUpCycles = kRate / kBlock;
+    const int64_t warmUpCycles = kRate / kStreamBlock;
     uint64_t lateBlocks = 0;
     uint64_t startLateBlocks = 0;
     std::vector<uint64_t> cycleTimes;
@@ -106,8 +106,8 @@ void BM_SustainedStreaming(benchmark::State& state)
     double loadSum = 0;
     float loadMax = 0;
     int loadSamples = 0;
-    const uint64_t cycleNanos = uint64_t(kBlock) * 1000000000ull / kRate;
-    const int64_t cycles = int64_t(kRunSeconds) * kRate / kBlock;
+    const uint64_t cycleNanos = uint64_t(kStreamBlock) * 1000000000ull / kRate;
+    const int64_t cycles = int64_t(kRunSeconds) * kRate / kStreamBlock;
 
     cycleTimes.reserve(size_t(cycles));
     for (auto _ : state) {
@@ -130,7 +130,7 @@ void BM_SustainedStreaming(benchmark::State& state)
                         ++(cycle < warmUpCycles ? startLateBlocks : lateBlocks);
                     }
                 }
-                p.position += kBlock;
+                p.position += kStreamBlock;
                 if (p.position >= file->frames())
                     p.position = 0;
             }
@@ -141,7 +141,7 @@ void BM_SustainedStreaming(benchmark::State& state)
             longestCycle = std::max(longestCycle, took);
             cycleTimes.push_back(took);
 
-            if (cycle % (kRate / kBlock) == 0 && cycle > 0) {
+            if (cycle % (kRate / kStreamBlock) == 0 && cycle > 0) {
                 const float load = streamer->getDiskLoad();
                 loadSum += load;
                 loadMax = std::max(loadMax, load);

@@ -20,8 +20,8 @@ namespace {
 
 using namespace tarvik;
 
-struct Patch {
-    Patch(int groups, int passes)
+struct PoolPatch {
+    PoolPatch(int groups, int passes)
     {
         HostGUITimer::instance();
         instance.init(44100, 256, "", false);
@@ -41,7 +41,7 @@ struct Patch {
 
 void OneThread(benchmark::State& state)
 {
-    Patch patch(int(state.range(0)), int(state.range(1)));
+    PoolPatch patch(int(state.range(0)), int(state.range(1)));
     uint64_t stamp = 0;
     for (auto _ : state) {
         stamp += 256;
@@ -53,7 +53,7 @@ void OneThread(benchmark::State& state)
 void OnWorkers(benchmark::State& state)
 {
     const int groups = int(state.range(0));
-    Patch patch(groups, int(state.range(1)));
+    PoolPatch patch(groups, int(state.range(1)));
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
     pool->createWorkers(DSPWorkerThreadPool::workerCountForProcessors(processorCount()));
     if (pool->workerCount() == 0) {

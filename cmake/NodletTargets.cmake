@@ -32,8 +32,10 @@ set(NODLET_PCH_STD <string> <cstdint> <vector> <algorithm> <atomic> <cmath> <mem
 # A precompiled header costs about as much as parsing its headers a few times:
 # targets with fewer translation units of their own than this parse them in
 # each file instead (decided after the variant-independent sources are moved
-# out, see nodlet_prune_small_pch).
+# out, see nodlet_prune_small_pch). In a unity build a target's translation
+# units are its batches, not its files.
 set(NODLET_PCH_MIN_SOURCES 5)
+set(NODLET_PCH_MIN_BATCHES 4)
 
 # nodlet_pch(target LAYER base|model|gui|none [TEST])
 function(nodlet_pch target)
@@ -156,7 +158,14 @@ function(_nodlet_prune_small_pch dir)
         math(EXPR n "${n} + 1")
       endif()
     endforeach()
-    if(n LESS NODLET_PCH_MIN_SOURCES)
+    set(minimum ${NODLET_PCH_MIN_SOURCES})
+    get_target_property(unity ${t} UNITY_BUILD)
+    if(unity)
+      get_target_property(batch ${t} UNITY_BUILD_BATCH_SIZE)
+      math(EXPR n "(${n} + ${batch} - 1) / ${batch}")
+      set(minimum ${NODLET_PCH_MIN_BATCHES})
+    endif()
+    if(n LESS minimum)
       set_property(TARGET ${t} PROPERTY PRECOMPILE_HEADERS)
     endif()
   endforeach()

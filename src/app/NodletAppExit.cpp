@@ -4,6 +4,8 @@
 #include "app/StartupTexts.h"
 #include "app/about/AboutCommands.h"
 #include "app/osc/OSCWindows.h"
+#include "app/tools/ToolWindows.h"
+#include "app/parameters/ParameterWindows.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/preferences/PrefServices.h"
@@ -148,6 +150,8 @@ bool NodletApp::openMainWindow()
     SetTopWindow(window);
     installAboutCommands(*window);
     installOSCWindows();
+    installToolWindows();
+    installParameterWindows();
     Log::info("OnInit buildGUI");
     window->buildGUI();
     window->updateTitle();

@@ -38,8 +38,9 @@ void MainWindowParts::updateToolWindowItems() const
     for (int id : kToolWindowIds)
         if (bar->FindItem(id))
             bar->Enable(id, toolWindow(id) != nullptr);
-    if (!toolWindow(MenuIds::ReWireDevices) && bar->FindItem(MenuIds::ReWireDevices))
-        bar->Enable(MenuIds::ReWireDevices, false);
+    // The device window exists only for a master whose mixer found devices.
+    if (bar->FindItem(MenuIds::ReWireDevices))
+        bar->Enable(MenuIds::ReWireDevices, toolWindow(MenuIds::ReWireDevices) != nullptr);
     // Both About items (application menu and Help) share the id.
     for (size_t m = 0; m < bar->GetMenuCount(); ++m)
         for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems())

@@ -1,6 +1,7 @@
 #include "app/mainwindow/NodletMainWindow.h"
 
 #include "app/NodletApp.h"
+#include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/MainWindowRules.h"
 #include "app/menus/CommandManager.h"
 #include "app/menus/MenuBar.h"
@@ -476,6 +477,7 @@ void NodletMainWindow::tearDown()
     for (int id : kToolWindowMenuIds) {
         if (wxTopLevelWindow* window = toolWindow(id)) {
             parts_.setToolWindow(id, nullptr);
+            FrameGeometry::save(window);
             window->Destroy();
         }
         if (id == 1021 && palette_) {

@@ -1,50 +1,40 @@
 #include "app/osc/OSCToolFrame.h"
 
-#include "app/mainwindow/FrameGeometry.h"
-#include "platform/preferences/Settings.h"
-#include "widgets/windows/FloatingFrames.h"
-
 #include <algorithm>
 
 namespace tarvik {
 
 namespace {
 
-long toolFrameStyle(bool resizable, bool hasParent)
+long oscFrameStyle(bool resizable)
 {
-    long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX | wxFRAME_NO_TASKBAR |
-                 wxCLIP_CHILDREN;
+    long style = wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX | wxCLIP_CHILDREN;
     if (resizable)
         style |= wxRESIZE_BORDER;
-    int32_t floatOnParent = 0;
-    readConfigIntValue("Application.floatOnparent", floatOnParent);
-    if (floatOnParent == 1 && hasParent)
-        style |= wxFRAME_FLOAT_ON_PARENT;
     return style;
+}
+
+void forgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        forgetBestSizes(child);
 }
 
 } // namespace
 
 OSCToolFrame::OSCToolFrame(wxWindow* parent, const wxString& title, const wxPoint& position, const wxSize& size,
                            bool resizable, const char* frameName)
-    : wxFrame(parent, wxID_ANY, title, position, size, toolFrameStyle(resizable, parent != nullptr), frameName)
+    : ToolFrame(parent, title, size, oscFrameStyle(resizable), frameName, position)
 {
-    FloatingFrames::add(this);
-    Bind(wxEVT_CLOSE_WINDOW, &OSCToolFrame::onCloseFrame, this);
     Bind(wxEVT_SHOW, &OSCToolFrame::onShowFrame, this);
-}
-
-OSCToolFrame::~OSCToolFrame()
-{
-    FloatingFrames::remove(this);
-    FrameGeometry::save(this);
 }
 
 void OSCToolFrame::finishLayout()
 {
     Fit();
     SetMinSize(GetSize());
-    FrameGeometry::restore(this);
+    restoreGeometry();
 }
 
 void OSCToolFrame::onShowFrame(wxShowEvent& event)
@@ -56,23 +46,12 @@ void OSCToolFrame::onShowFrame(wxShowEvent& event)
     }
 }
 
-namespace {
-
-void forgetToolBestSizes(wxWindow* window)
-{
-    window->InvalidateBestSize();
-    for (wxWindow* child : window->GetChildren())
-        forgetToolBestSizes(child);
-}
-
-} // namespace
-
 void OSCToolFrame::fitToShownContent()
 {
     wxSizer* sizer = GetSizer();
     if (!sizer)
         return;
-    forgetToolBestSizes(this);
+    forgetBestSizes(this);
     const wxSize needed = ClientToWindowSize(sizer->GetMinSize());
     const wxSize now = GetSize();
     const wxSize wanted(std::max(now.x, needed.x), std::max(now.y, needed.y));
@@ -80,25 +59,6 @@ void OSCToolFrame::fitToShownContent()
     if (wanted != now)
         SetSize(wanted);
     Layout();
-}
-
-void OSCToolFrame::hideFrame()
-{
-    if (IsFullScreen())
-        ShowFullScreen(false);
-    Hide();
-}
-
-void OSCToolFrame::onCloseFrame(wxCloseEvent& event)
-{
-    // The main window deletes its tool windows itself at exit (Destroy, no
-    // close event); a close that cannot be refused still goes.
-    if (!event.CanVeto()) {
-        event.Skip();
-        return;
-    }
-    event.Veto();
-    hideFrame();
 }
 
 } // namespace tarvik

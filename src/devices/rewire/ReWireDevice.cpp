@@ -1,5 +1,6 @@
 #include "devices/rewire/ReWireDevice.h"
 
+#include "devices/rewire/ReWireDeviceSettings.h"
 #include "devices/rewire/ReWireLibrary.h"
 #include "devices/rewire/ReWireManager.h"
 #include "model/context/DSPInfo.h"
@@ -7,7 +8,6 @@
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSourceManager.h"
 #include "platform/hosttime/PHostTime.h"
-#include "platform/preferences/Settings.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -30,11 +30,6 @@ const ReWireLibrary::EntryPoints& library()
     return ReWireLibrary::shared().entry();
 }
 
-std::string settingKey(const std::string& device, const char* item)
-{
-    return "ReWireDevices" + setting::Separator + device + setting::Separator + item;
-}
-
 // A position or tempo for a record field: truncated, negative and
 // non-finite values as 0, large ones cut to the field.
 uint32_t toField(double value)
@@ -54,16 +49,8 @@ ReWireDevice::ReWireDevice(const std::string& type, int32_t index, const ReWireD
     assignName(deviceName_);
 
     const int32_t deviceChannels = int32_t(info_.channelCount);
-    int32_t audio = deviceChannels;
-    readConfigIntValue(settingKey(deviceName_, "AudioChannels"), audio);
-    if (audio < 1 || audio > deviceChannels)
-        audio = deviceChannels;
-    int32_t midi = 2;
-    readConfigIntValue(settingKey(deviceName_, "MIDIChannels"), midi);
-    if (midi < 0 || midi > int32_t(kMaxMIDIPorts))
-        midi = 0;
-    int32_t launch = 1;
-    readConfigIntValue(settingKey(deviceName_, "AutoLaunch"), launch);
+    const ReWireDeviceSettings settings = ReWireDeviceSettings::read(deviceName_, deviceChannels);
+    const int32_t audio = settings.audioChannels, midi = settings.midiPorts, launch = settings.autoLaunch;
     audioChannels_ = uint32_t(audio);
     midiPorts_ = uint32_t(midi);
     autoLaunch_ = launch == 1;

@@ -283,8 +283,7 @@ public:
 
 private:
     // The group-properties dialog as the group commands' asker (unless one
-    // is installed), and the items whose windows are not there yet kept
-    // disabled whenever a menu comes up.
+    // is installed).
     void installModuleActions();
     std::unique_ptr<PatchbayActions> moduleActions_;
 };

@@ -3,6 +3,9 @@
 #include "editor/canvas/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/dialogs/GroupConfigDialog.h"
+#include "editor/parameters/ParameterPoolWindow.h"
+#include "model/module/Nodlet.h"
+#include "widgets/parameters/VirtualParametersDialog.h"
 
 #include <wx/app.h>
 
@@ -21,10 +24,6 @@ void Patchbay::installModuleActions()
         installGroupSettingsAsker([](NodletGroup* group, GroupSettings& settings) {
             return GroupConfigDialog::ask(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, group, settings);
         });
-    // Group parameters and locating a module open the parameter windows,
-    // which this canvas does not reach yet.
-    for (int id : {60020, 60082, 60083})
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(false); }, id);
 }
 
 void Patchbay::OnReplace(wxCommandEvent& event)
@@ -89,8 +88,14 @@ void Patchbay::onParentGroup(wxCommandEvent&)
     moduleActions().parentGroup();
 }
 
-// Opens the group's exported parameters with the parameter windows.
-void Patchbay::onGroupParameters(wxCommandEvent&) {}
+// Not undoable: the dialog changes the group's exports itself on OK.
+void Patchbay::onGroupParameters(wxCommandEvent&)
+{
+    if (NodletGroup* group = moduleActions().parametersGroup()) {
+        VirtualParametersDialog dialog(this, group);
+        dialog.ShowModal();
+    }
+}
 
 void Patchbay::onPolyphonicAdapter(wxCommandEvent&)
 {
@@ -107,7 +112,20 @@ void Patchbay::onColour(wxCommandEvent& event)
     moduleActions().colour(event.GetId());
 }
 
-// Locates the module in the parameter pool window, with the parameter windows.
-void Patchbay::onLocate(wxCommandEvent&) {}
+// Shows the one selected module in the main window's link window, among the
+// sources (60082) or the targets (60083).
+void Patchbay::onLocate(wxCommandEvent& event)
+{
+    wxWindow* main = GetParent();
+    if (!main || main->GetName() != "TopFrame")
+        return;
+    ParameterPoolWindow* window = nullptr;
+    for (wxWindow* child : main->GetChildren())
+        if (auto* found = dynamic_cast<ParameterPoolWindow*>(child))
+            window = found;
+    const std::vector<Nodlet*> modules = selectedModules();
+    if (window && modules.size() == 1)
+        window->locate(modules[0]->getUID(), event.GetId() == 60083);
+}
 
 } // namespace tarvik

@@ -214,6 +214,20 @@ void PatchbayActions::groupProperties()
         submit(new EditGroupCommand(group, instance_, answers_.groupSettings));
 }
 
+NodletGroup* PatchbayActions::parametersGroup() const
+{
+    NodletGroup* group = nullptr;
+    if (selectedObjects().empty()) {
+        NodletGroup* shown = canvas_->shownGroup();
+        group = shown && shown->getParentGroup() ? shown : nullptr;
+    } else if (std::vector<Body*> bodies = selectedBodies(); !bodies.empty()) {
+        group = dynamic_cast<NodletGroup*>(bodies[0]->module);
+        if (auto* adapter = dynamic_cast<DSPAdapter*>(bodies[0]->module))
+            group = adapter->getGroup();
+    }
+    return group && !readOnly(group) ? group : nullptr;
+}
+
 void PatchbayActions::currentGroupProperties()
 {
     NodletGroup* shown = canvas_->shownGroup();

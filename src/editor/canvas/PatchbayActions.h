@@ -82,6 +82,12 @@ public:
     // the name (unchanged without a separator or when shorter than 2).
     static std::string renamedDisplayPath(const std::string& path, const std::string& name);
 
+    // The group whose exported parameters 60020 edits: the first selected
+    // box's group (or the group its DSP adapter holds); with nothing
+    // selected the shown group unless it is the top level. Null for none or
+    // for a read-only group.
+    NodletGroup* parametersGroup() const;
+
     std::vector<GLObject*> selectedObjects() const;
     std::vector<Body*> selectedBodies() const;
 

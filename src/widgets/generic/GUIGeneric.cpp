@@ -161,9 +161,8 @@ GUIGeneric::GUIGeneric(Nodlet* module, wxWindow* parent)
     panelSizer->Fit(this);
 
     Bind(wxEVT_TEXT_URL, &GUIGeneric::onTextUrl, this);
+    connectMediaPool();
 }
-
-GUIGeneric::~GUIGeneric() = default;
 
 int GUIGeneric::allocateId()
 {
@@ -599,6 +598,8 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event)
     case Control::CommandButton:
         parameter->setValue(1);
         commitParameter(module_, parameter);
+        if (entry->second.kind == toGUIKind(Control::CommandButton) && opensWaveView(parameter))
+            openWaveView(parameter);
         break;
     case Control::MediaPoolShortcut:
         openMediaFileDialog(this, MediaFileDialog::AnyMedia);
@@ -696,6 +697,10 @@ void GUIGeneric::parametersChanged(const std::set<int>& ids)
         case Control::GateLED:
             parameter->getValue(flag);
             static_cast<LED2*>(control)->state.gate(flag);
+            break;
+        case Control::CommandButton:
+            if (parameter->getValue(flag) && flag && opensWaveView(parameter))
+                openWaveView(parameter);
             break;
         case Control::Knob: {
             auto* knob = static_cast<PKnob*>(control);

@@ -5,6 +5,7 @@
 #include <wx/panel.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ public:
     void mediaFileAdded(const std::string& name, int kind);
     void mediaFileRemoved(const std::string& name, int kind);
 
+    // Files dropped on the panel: each goes into the media pool (failures are
+    // shown); the first loaded file of a kind, in path order, becomes the
+    // value of every shortcut parameter of that kind.
+    void dropFiles(const std::vector<std::string>& paths);
+    // A "WaveView" command button: a wave view window of the module window
+    // on the parameter's attached "AudioDataProvider" (none: nothing).
+    void openWaveView(Parameter* parameter);
+    size_t openWaveViews() const;
+
     // The handler of every bound control event (also for tests).
     void onControlEvent(wxCommandEvent& event);
 
@@ -90,6 +100,8 @@ private:
     void onTextUrl(wxTextUrlEvent& event);
     void bindText(int id, bool withChanges);
     GUIContainer* window() const;
+    void connectMediaPool();
+    static bool opensWaveView(Parameter* parameter);
 
     Nodlet* module_;
     wxWindow* window_;
@@ -103,6 +115,11 @@ private:
     std::vector<LED2*> leds_;
     wxWindow* focus_ = nullptr;
     int ownCounter_ = 220;
+    class MediaLink;
+    struct MediaLinkDeleter {
+        void operator()(MediaLink* link) const;
+    };
+    std::unique_ptr<MediaLink, MediaLinkDeleter> mediaLink_;
 };
 
 } // namespace tarvik

@@ -102,6 +102,14 @@ void MediaFileDialog::loadAll(const std::vector<std::string>& paths)
     }
 }
 
+std::vector<std::string> MediaFileDialog::toPaths(const wxArrayString& names)
+{
+    std::vector<std::string> paths;
+    for (const wxString& name : names)
+        paths.push_back(name.utf8_string());
+    return paths;
+}
+
 void openMediaFileDialog(wxWindow* parent, unsigned kind)
 {
     const char* setting = MediaFileDialog::folderSetting(kind);

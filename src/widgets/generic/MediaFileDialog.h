@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+class wxArrayString;
 class wxWindow;
 
 namespace tarvik {
@@ -26,6 +27,8 @@ public:
     // Loads each path into the installed media pool and reports failures;
     // nothing without a media pool.
     static void loadAll(const std::vector<std::string>& paths);
+    // The paths of a file drop or a dialog, as UTF-8.
+    static std::vector<std::string> toPaths(const wxArrayString& names);
 };
 
 // Shows the dialog for the kind; on OK stores the folder and loads the files.

@@ -8,6 +8,7 @@
 #include "widgets/controls/StaticText.h"
 #include "widgets/graphs/BaseGraphCanvas.h"
 #include "widgets/graphs/GraphTableMaths.h"
+#include "widgets/graphs/MediaPoolDropTargetLookupTable.h"
 #include "widgets/windows/PanelControlIds.h"
 
 #include <wx/clipbrd.h>
@@ -51,6 +52,8 @@ GraphGUI::GraphGUI(LookupTable& lookupTable, wxWindow* parent, GUIContainer* mod
     top->Add(grid, 0, wxALL, 5);
     top->Add(graph, 1, wxEXPAND | wxALL, 5);
     SetSizerAndFit(top);
+    graph->SetDropTarget(new MediaPoolDropTargetLookupTable(module));
+    SetDropTarget(new MediaPoolDropTargetLookupTable(module));
 
     Bind(wxEVT_CHOICE, &GraphGUI::onCommand, this);
     Bind(wxEVT_MENU, &GraphGUI::onCommand, this);

@@ -8,6 +8,7 @@
 #include "widgets/controls/TextBox.h"
 #include "widgets/graphs/BaseGraphCanvas2.h"
 #include "widgets/graphs/GraphTableMaths.h"
+#include "widgets/graphs/MediaPoolDropTargetFIRTable.h"
 #include "widgets/windows/PanelControlIds.h"
 
 #include <wx/checkbox.h>
@@ -61,6 +62,8 @@ GraphGUI2::GraphGUI2(FIRTable& firTable, wxWindow* parent, GUIContainer* moduleW
     top->Add(grid, 0, wxALL, 5);
     top->Add(graph, 1, wxEXPAND | wxALL, 5);
     SetSizerAndFit(top);
+    graph->SetDropTarget(new MediaPoolDropTargetFIRTable(module));
+    SetDropTarget(new MediaPoolDropTargetFIRTable(module));
 
     Bind(wxEVT_CHOICE, &GraphGUI2::onCommand, this);
     Bind(wxEVT_CHECKBOX, &GraphGUI2::onCommand, this);

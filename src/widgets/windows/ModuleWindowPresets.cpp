@@ -9,6 +9,8 @@
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/StaticText.h"
+#include "widgets/parameters/LockedParametersDialog.h"
+#include "widgets/parameters/ParameterPropertiesDialog.h"
 #include "widgets/windows/DeletePresetsDialog.h"
 #include "widgets/windows/PresetsDialog.h"
 #include "widgets/dialogs/RenameDialog.h"
@@ -310,9 +312,17 @@ void ModuleWindow::onPresetCommand(wxCommandEvent& event)
             updatePresetControls();
         break;
     }
+    case LockId: {
+        LockedParametersDialog dialog(this, module_);
+        dialog.ShowModal();
+        break;
+    }
+    case ParamsId: {
+        ParameterPropertiesDialog dialog(this, module_);
+        dialog.ShowModal();
+        break;
+    }
     default:
-        // "Params" and "Lock" open the parameter-properties dialogs of the
-        // editor, which are not part of the window.
         break;
     }
 }

@@ -16,6 +16,7 @@
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
 #include "editor/support/EditedInstance.h"
+#include "support/ShownTexts.h"
 
 #include <wx/menu.h>
 
@@ -26,18 +27,7 @@
 namespace tarvik {
 namespace {
 
-class RecordedMessages : public UserMessenger {
-public:
-    bool showMessage(const std::string& text, Kind, int, bool) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
-    std::vector<std::string> texts;
-};
-
-// What the desktop and the Help menu ask of a real main window.
+ // What the desktop and the Help menu ask of a real main window.
 class MainWindowDesktopTest : public test::GuiTest {
 protected:
     void SetUp() override
@@ -71,7 +61,7 @@ protected:
         window->GetEventHandler()->ProcessEvent(command);
     }
 
-    RecordedMessages messages;
+    test::ShownTexts messages;
     UserMessenger* previousMessenger = nullptr;
     test::ScratchFolder folder;
     std::unique_ptr<NodletInstance> instance;
@@ -133,14 +123,14 @@ TEST_F(MainWindowDesktopTest, VersionCheckAsksTheServerOfTheSettings)
     writeConfigStringValue(VersionCheck::kServerKey, "");
     send(MenuIds::VersionCheck);
     EXPECT_EQ(server.requests, 0);
-    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(messages.shown.empty());
 
     const std::string url = server.url("");
     writeConfigStringValue(VersionCheck::kServerKey, url);
     send(MenuIds::VersionCheck);
     writeConfigStringValue(VersionCheck::kServerKey, "");
     EXPECT_EQ(server.requests, 1);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"Version Check\nThis is the latest version"});
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"Version Check\nThis is the latest version"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/StartupTexts.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/preferences/PrefServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
@@ -19,7 +20,7 @@
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/harness/GuiTest.h"
-#include "editor/support/EditedInstance.h"
+#include "support/ShownTexts.h"
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -37,18 +38,7 @@
 namespace tarvik {
 namespace {
 
-class RecordedWindowMessages : public UserMessenger {
-public:
-    bool showMessage(const std::string& text, Kind, int, bool) override
-    {
-        texts.push_back(text);
-        return true;
-    }
-    void showAlert(const std::string& message, const std::string&, Kind) override { texts.push_back(message); }
-    std::vector<std::string> texts;
-};
-
-std::string readFile(const std::string& path)
+ std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -56,34 +46,19 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
-class NodletMainWindowTest : public test::GuiTest {
+class NodletMainWindowTest : public test::RunningMainWindowTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        HostGUITimer::instance()->setup();
         previousMessenger = UserMessenger::installed();
         UserMessenger::install(&messages);
-        test::LogCapture quiet;
-        instance = test::makeEditedInstance(document, folder);
-        window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
-        // In the order of start-up.
-        window->buildGUI();
-        window->updateTitle();
-        FrameGeometry::restore(window);
-        window->Show(true);
-        pump(50);
+        RunningMainWindowTest::SetUp();
     }
     void TearDown() override
     {
         if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance.get(), true))
             devices->playStop(instance.get(), false);
-        instance->setModifiedFlag(0);
-        window->onClose(false);
-        pump(50);
-        GuiTest::TearDown();
-        instance.reset();
-        HostGUITimer::destroy();
+        RunningMainWindowTest::TearDown();
         UserMessenger::install(previousMessenger);
     }
     // Saves the patch as a file the document owns.
@@ -95,19 +70,9 @@ protected:
     }
     std::string status(int field) const { return window->GetStatusBar()->GetStatusText(field).utf8_string(); }
     std::string title() const { return window->GetTitle().utf8_string(); }
-    void send(int id)
-    {
-        wxCommandEvent command(wxEVT_MENU, id);
-        command.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(command);
-    }
 
-    test::ScratchFolder folder;
-    RecordedWindowMessages messages;
+    test::ShownTexts messages;
     UserMessenger* previousMessenger = nullptr;
-    std::unique_ptr<NodletInstance> instance;
-    NodletDocument* document = nullptr;
-    NodletMainWindow* window = nullptr;
 };
 
 TEST_F(NodletMainWindowTest, ToolBarStatusLineCanvasAndTitle)
@@ -159,7 +124,7 @@ TEST_F(NodletMainWindowTest, SaveQuestionKeepsThePatchUnlessSavedOrDropped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.texts.clear();
+        messages.shown.clear();
         document->documentPath = !c.file ? "Untitled" : *c.file ? savedAs(c.file) : folder / "gone/a.nodlet";
         instance->setModifiedFlag(1);
         std::string asked;
@@ -171,8 +136,8 @@ TEST_F(NodletMainWindowTest, SaveQuestionKeepsThePatchUnlessSavedOrDropped)
         EXPECT_EQ(window->askSaveChanges(false), c.result);
         EXPECT_EQ(asked, "Save changes to " + document->getPath());
         EXPECT_EQ(instance->getModifiedFlag(), c.modifiedAfter);
-        const bool shown = !messages.texts.empty() &&
-                           messages.texts.back() == "Saving of layout failed, destination is read-only?";
+        const bool shown = !messages.shown.empty() &&
+                           messages.shown.back() == "Saving of layout failed, destination is read-only?";
         EXPECT_EQ(shown, c.failureShown);
     }
     // A failed save keeps the document's file and New keeps the patch.
@@ -202,7 +167,7 @@ TEST_F(NodletMainWindowTest, UnreadableOrMissingFilesLeaveNoFileBehind)
     for (const char* text : {"not a patch", "<?xml version=\"1.0\"?><BoardLayout><Nodlet"}) {
         SCOPED_TRACE(text);
         const std::string bad = folder.write("bad.nodlet", text);
-        messages.texts.clear();
+        messages.shown.clear();
         EXPECT_FALSE(window->openPatch(bad));
         EXPECT_EQ(document->getPath(), "Untitled");
         EXPECT_NE(title().find("[ Untitled ]"), std::string::npos);
@@ -218,10 +183,10 @@ TEST_F(NodletMainWindowTest, UnreadableOrMissingFilesLeaveNoFileBehind)
         EXPECT_NE(proposed.find(".nodlet"), std::string::npos);
         EXPECT_EQ(readFile(bad), text);
     }
-    messages.texts.clear();
+    messages.shown.clear();
     EXPECT_FALSE(window->openPatch(folder / "missing.nodlet"));
-    ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.texts[0], "The specified file cannot be found");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "The specified file cannot be found");
     EXPECT_TRUE(window->openPatch(good));
     EXPECT_EQ(document->getPath(), good);
     EXPECT_EQ(window->fileHistory().GetHistoryFile(0).utf8_string(), good);
@@ -317,12 +282,12 @@ TEST_F(NodletMainWindowTest, OfflineRefusedWhileModulesCannotRunOffline)
     live->flags(0).setUID("UID_mwt2");
     live->setInstanceName("Input");
     group->addNodlet(live);
-    messages.texts.clear();
+    messages.shown.clear();
     window->checkOfflineCapable(true);
-    ASSERT_FALSE(messages.texts.empty());
+    ASSERT_FALSE(messages.shown.empty());
     const std::string prefix = "These nodlets can't run in offline mode. Please remove them from the graph.\n\n";
-    EXPECT_EQ(messages.texts.back().substr(0, prefix.size()), prefix);
-    EXPECT_NE(messages.texts.back().find("Voice.Input\n"), std::string::npos);
+    EXPECT_EQ(messages.shown.back().substr(0, prefix.size()), prefix);
+    EXPECT_NE(messages.shown.back().find("Voice.Input\n"), std::string::npos);
     EXPECT_FALSE(window->isMenuItemChecked(1025));
     EXPECT_FALSE(instance->isOffline());
     delete document->getRoot()->removeNodlet("UID_mwt1", false, false);

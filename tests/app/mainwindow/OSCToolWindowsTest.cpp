@@ -1,5 +1,6 @@
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/menus/MenuBar.h"
 #include "app/osc/OSCClientGUI.h"
 #include "app/osc/OSCGUI.h"
@@ -26,7 +27,6 @@
 #include "widgets/controls/StaticText.h"
 #include "widgets/controls/TextBox.h"
 #include "widgets/harness/GuiTest.h"
-#include "editor/support/EditedInstance.h"
 
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -66,38 +66,27 @@ int runOutsideProgram(const std::vector<std::string>& arguments)
 // The three OSC windows in the running main window: opened from their menu
 // items and driven with synthesized clicks, with the liblo command-line
 // sender standing for an outside OSC program.
-class OSCToolWindowsTest : public test::GuiTest {
+class OSCToolWindowsTest : public test::RunningMainWindowTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
-        HostGUITimer::instance()->setup();
         writeConfigStringValue(setting::OSC_servers, "");
         writeConfigIntValue(setting::OSC_server, 0);
         writeConfigIntValue(setting::OSC_serverPort, test::freeLoopbackUdpPort());
-        instance = test::makeEditedInstance(document, folder);
-        installOSCWindows();
-        window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
-        window->buildGUI();
-        FrameGeometry::restore(window);
-        window->Show(true);
-        pump(50);
+        RunningMainWindowTest::SetUp();
     }
+    void installTools() override { installOSCWindows(); }
     void TearDown() override
     {
         if (OSCMonitor* monitor = OSCMonitor::existing())
             monitor->setEnabled(false);
-        instance->setModifiedFlag(0);
-        window->onClose(false);
-        pump(50);
+        closeWindow();
         for (int id : {MenuIds::OSCServer, MenuIds::OSCClient, MenuIds::OSCMonitor})
             NodletMainWindow::registerToolWindow(id, {});
-        GuiTest::TearDown();
-        instance.reset();
+        RunningMainWindowTest::TearDown();
         OSCClient::destroy();
         OSCServer::destroy();
         OSCMonitor::destroy();
-        HostGUITimer::destroy();
         writeConfigIntValue(setting::OSC_server, 0);
         writeConfigStringValue(setting::OSC_servers, "");
     }
@@ -127,11 +116,7 @@ protected:
     }
 
     test::LogCapture quiet;
-    test::ScratchFolder folder;
     test::RecordingMessenger shown;
-    std::unique_ptr<NodletInstance> instance;
-    NodletDocument* document = nullptr;
-    NodletMainWindow* window = nullptr;
 };
 
 TEST_F(OSCToolWindowsTest, OpenedFromTheMenuTheyShowTheLiveOSCAndKeepItWhenReopened)

@@ -288,8 +288,8 @@ TEST_F(ModuleActionsWalkthroughTest, GroupEnterEditPolyphonizeAdaptColourAlignRe
         key(properties->countField(SignalSample, true), WXK_RETURN);
     });
     const std::map<int, bool> items = choose(groupPoint(), 60015);
-    EXPECT_FALSE(items.at(60020));  // the parameter windows are not there yet
-    EXPECT_FALSE(items.at(60082));
+    EXPECT_TRUE(items.at(60020));  // one group selected
+    EXPECT_TRUE(items.at(60082));
     size_t sampleInputs = 0;
     for (const PinInfo& pin : group->getConnectors(0))
         sampleInputs += pin.type == SignalSample;

@@ -6,6 +6,7 @@
 #include "editor/commands/history/EditHistory.h"
 #include "editor/dialogs/LearnDialog.h"
 #include "editor/gui/MIDIPortSupport.h"
+#include "editor/parameters/ParameterPoolWindow.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
@@ -17,9 +18,13 @@
 #include "model/registry/Factory.h"
 #include "model/sync/SyncSource.h"
 #include "osc/OSCClient.h"
+#include "osc/OSCPacket.h"
+#include "osc/OSCTestSupport.h"
+#include "platform/preferences/Settings.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/TestModule.h"
+#include "util/SettingNames.h"
 #include "widgets/harness/GuiTest.h"
 #include "editor/support/EditedInstance.h"
 
@@ -229,6 +234,7 @@ TEST_F(PatchbayRoutingTest, MPAssignMovesAndTakesOffOrRefusesWithTheReason)
     EXPECT_FALSE(a->isWorkerOwned());
     EXPECT_EQ(a->getWorkerIndex(), -1);
 
+    MIDIPorts ports;
     struct Refusal {
         std::function<Nodlet*()> make;
         std::string text;
@@ -236,6 +242,14 @@ TEST_F(PatchbayRoutingTest, MPAssignMovesAndTakesOffOrRefusesWithTheReason)
     const Refusal refusals[] = {
         {[&] { return module("Sink", SignalSample, 124, 0); }, "Cannot MP Assign a nodlet with no outputs"},
         {[&] { return module("Env", SignalMagnitude); }, "Cannot MP Assign a nodlet with no audio/MIDI/discrete outputs"},
+        // Its first output is MIDI: refused by its type, not its pins.
+        {[&] {
+             ports.addPort("Keys");
+             Nodlet* keys = ports.module(0, instance.get(), root->getDSPInfo());
+             root->addNodlet(keys);
+             return keys;
+         },
+         "Cannot MP Assign a MIDI device"},
     };
     for (const Refusal& r : refusals) {
         Nodlet* m = r.make();
@@ -437,6 +451,73 @@ TEST_F(PatchbayRoutingTest, SendToOSCFlipsEachModuleAndEveryInnerModule)
     EXPECT_EQ(labels(submenu(60034)), std::vector<std::string>{"Mixer [x]"});
     for (Nodlet* m : std::initializer_list<Nodlet*>{synth, inner, a})
         client->removeRoute(m->getUID(), server);
+}
+
+TEST_F(PatchbayRoutingTest, AnOSCRouteSendsTheModulesChangesToALoopbackServer)
+{
+    writeConfigIntValue(setting::OSC_client, 1);
+    LoopbackSocket server;
+    OSCClient* client = OSCClient::instance();
+    int32_t id = 0;
+    ASSERT_TRUE(client->addServer("Loop", "127.0.0.1", server.port, id, nullptr));
+    client->startSending();
+    TestModule* a = module("Amp");
+    Parameter* level = a->getParameter(0);
+    select({a});
+    ASSERT_NE(submenu(60034), nullptr);
+    int item = 0;
+    for (wxMenuItem* entry : submenu(60034)->GetMenuItems())
+        if (entry->GetItemLabel() == "Loop")
+            item = entry->GetId();
+    ASSERT_NE(item, 0);
+    choose(item);
+    ASSERT_TRUE(client->isRouted(a->getUID(), id));
+
+    a->setParameterDouble(level, 0.25);
+    a->fireParameterUpdate(level, true);
+    const std::vector<uint8_t> packet = server.receive();
+    ASSERT_TRUE(OSCPacket::isBundle(packet.data(), packet.size()));
+    OSCPacket::Elements elements(packet.data() + 16, packet.size() - 16);
+    const uint8_t* element = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(elements.next(element, size));
+    const char* address = nullptr;
+    const uint8_t* arguments = nullptr;
+    size_t length = 0;
+    ASSERT_TRUE(OSCPacket::splitMessage(element, size, address, arguments, length));
+    EXPECT_STREQ(address, "/Amp/Level");
+
+    // Choosing the server again takes the route off.
+    select({a});
+    choose(item);
+    EXPECT_FALSE(client->isRouted(a->getUID(), id));
+    client->stopSending();
+    client->removeServer(id, nullptr);
+}
+
+// Locate shows the one selected module in the main window's link window.
+TEST_F(PatchbayRoutingTest, LocateShowsTheSelectedModuleInTheLinkWindow)
+{
+    frame->SetName("TopFrame");
+    TestModule* a = module("A");
+    TestModule* b = module("B");
+    ParameterPool::instance()->registerSource(a);
+    ParameterPool::instance()->registerSource(b);
+    auto* links = new ParameterPoolWindow(frame);
+    wxMenu* menu = select({a});
+    EXPECT_TRUE(menu->FindItem(60083)->IsEnabled());
+    choose(60083);
+    EXPECT_TRUE(links->targetTree()->IsSelected(links->moduleItem(ParameterPoolGUI::TargetTree, a->getUID())));
+    EXPECT_FALSE(links->sourceTree()->IsSelected(links->moduleItem(ParameterPoolGUI::SourceTree, a->getUID())));
+    EXPECT_FALSE(links->IsShown());  // locating never shows the window
+    select({b});
+    choose(60082);
+    EXPECT_TRUE(links->sourceTree()->IsSelected(links->moduleItem(ParameterPoolGUI::SourceTree, b->getUID())));
+    select({a, b});
+    choose(60082);  // two modules: nothing moves
+    EXPECT_TRUE(links->sourceTree()->IsSelected(links->moduleItem(ParameterPoolGUI::SourceTree, b->getUID())));
+
+    links->Destroy();
 }
 
 } // namespace

@@ -425,7 +425,7 @@ TEST_F(PatchbayWalkthroughTest, BuildAPatchByHand)
         EXPECT_FALSE(popup.enabled[60019]);
         popup = rightClick(titleOf(filter), {60082, 60029, 60032});
         EXPECT_EQ(popup.menu, canvas->getModuleMenu());
-        EXPECT_FALSE(popup.enabled[60082]);  // locate: no parameter windows yet
+        EXPECT_TRUE(popup.enabled[60082]);  // locate: one module
         EXPECT_FALSE(popup.enabled[60029]);  // no alignment
         EXPECT_TRUE(popup.enabled[60032]);   // re-init
         EXPECT_TRUE(bodyOf(filter)->selected);

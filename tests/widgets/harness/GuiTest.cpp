@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
+#include <wx/dnd.h>
+#include <wx/panel.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -234,6 +236,49 @@ void GuiTest::type(wxWindow* window, const std::string& text)
     wxUIActionSimulator sim;
     sim.Text(text.c_str());
     settle();
+}
+
+int GuiTest::dragFiles(const std::vector<std::string>& paths, wxWindow* target)
+{
+    auto* corner = new wxFrame(nullptr, wxID_ANY, "drag source", wxPoint(0, 0), wxSize(140, 140));
+    auto* source = new wxPanel(corner);
+    corner->Show();
+    pump(200);
+    wxDragResult result = wxDragError;
+    bool started = false;
+    int step = 0;
+    wxTimer steer;
+    steer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxUIActionSimulator sim;
+        const wxPoint from = source->GetScreenRect().GetPosition() + wxPoint(40, 40);
+        const wxRect area = target->GetScreenRect();
+        const wxPoint to = area.GetPosition() + wxPoint(area.width / 2, area.height / 2);
+        ++step;
+        if (step <= 10)
+            sim.MouseMove(from + (to - from) * step / 10);
+        else if (step <= 13)
+            sim.MouseMove(to + wxPoint(step, 0));
+        else if (step == 14)
+            sim.MouseUp();
+    });
+    source->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) {
+        if (started)
+            return;
+        started = true;
+        wxFileDataObject data;
+        for (const std::string& path : paths)
+            data.AddFile(wxString::FromUTF8(path));
+        wxDropSource drag(data, source);
+        steer.Start(60);
+        result = drag.DoDragDrop(wxDrag_CopyOnly);
+        steer.Stop();
+    });
+    mouseDown(source, wxPoint(40, 40));
+    waitUntil([&] { return started && step >= 14; }, 5000);
+    pump(200);
+    corner->Destroy();
+    pump(50);
+    return result;
 }
 
 CommandRecorder::CommandRecorder(wxWindow* window, const wxEventTypeTag<wxCommandEvent>& type)

@@ -51,6 +51,11 @@ public:
     // pointer and the keyboard focus first.
     static void key(wxWindow* window, int keyCode, int modifiers = 0);
     static void type(wxWindow* window, const std::string& text);
+    // Drags files onto the target window with the mouse: a real drag
+    // session of the toolkit, started from a small window of its own in the
+    // screen's top left corner and steered by synthesized pointer input.
+    // Answers the drag's result (wxDragCopy when the target took them).
+    static int dragFiles(const std::vector<std::string>& paths, wxWindow* target);
 
 protected:
     void SetUp() override;

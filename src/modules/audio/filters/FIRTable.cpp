@@ -1,6 +1,7 @@
 #include "modules/audio/filters/FIRTable.h"
 
 #include "model/context/DSPInfo.h"
+#include "modules/audio/common/AudioFileChoices.h"
 #include "modules/audio/common/ModuleMath.h"
 
 #include <algorithm>
@@ -35,7 +36,13 @@ FIRTable::FIRTable() : history_(new Sample[2 * kPoints]()), table_(new Sample[kP
         .remote(true);
     boolParam(kFadeId, "Fade out impulse");
     capabilityFlags |= FlagStepByStep;
+    audioFiles_ = std::make_unique<AudioFileChoices>(
+        *getParameter(kAudioFileId),
+        [this](const std::string& path, const std::string& name, int kind) { mediaFileAdded(path, name, kind); },
+        [this](const std::string& path, const std::string& name, int kind) { mediaFileRemoved(path, name, kind); });
 }
+
+FIRTable::~FIRTable() = default;
 
 int32_t FIRTable::length() const
 {

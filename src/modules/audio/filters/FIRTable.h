@@ -7,6 +7,8 @@
 
 namespace tarvik {
 
+class AudioFileChoices;
+
 // "FIR Table": convolves its input with the first "Length" of 4096 points
 // ("Point 0" .. "Point 4095", a unit impulse by default) and reports half
 // the length as its latency. "Fade out impulse" weights the last 6 ms of
@@ -31,6 +33,7 @@ public:
     static constexpr int32_t kFadeId = 1560003;
 
     FIRTable();
+    ~FIRTable() override;
 
     void process() override;
     void processSample() override;
@@ -57,6 +60,8 @@ public:
     Sample working(int32_t k) const;
 
 private:
+    // The pool's audio files as "Audio File" choices.
+    std::unique_ptr<AudioFileChoices> audioFiles_;
     void takeChanges();
     double tick(Sample x);
 

@@ -1,6 +1,7 @@
 #include "modules/audio/shaping/LookupTable.h"
 
 #include "model/module/TypeIdForSize.h"
+#include "modules/audio/common/AudioFileChoices.h"
 #include "modules/audio/common/ModuleMath.h"
 
 
@@ -46,7 +47,13 @@ LookupTable::LookupTable(int32_t size)
         .visible(false)
         .remote(true);
     capabilityFlags |= FlagStepByStep;
+    audioFiles_ = std::make_unique<AudioFileChoices>(
+        *getParameter(audioFileId()),
+        [this](const std::string& path, const std::string& name, int kind) { mediaFileAdded(path, name, kind); },
+        [this](const std::string& path, const std::string& name, int kind) { mediaFileRemoved(path, name, kind); });
 }
+
+LookupTable::~LookupTable() = default;
 
 void LookupTable::initialize()
 {

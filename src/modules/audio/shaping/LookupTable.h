@@ -9,6 +9,8 @@
 
 namespace tarvik {
 
+class AudioFileChoices;
+
 // "Lookup Table": maps each input sample, read as a position in a periodic
 // table of N points (parameters "Point 0" .. "Point N-1", one sine period by
 // default), to the table's value there, by truncation, rounding or one of
@@ -33,6 +35,7 @@ public:
     enum Param { FirstPoint = 0 };
 
     explicit LookupTable(int32_t size = 512);
+    ~LookupTable() override;
 
     int interpolationId() const { return size_; }
     int audioFileId() const { return size_ + 1; }
@@ -57,6 +60,8 @@ public:
     int32_t interpolation() const;
 
 private:
+    // The pool's audio files as "Audio File" choices.
+    std::unique_ptr<AudioFileChoices> audioFiles_;
     Sample e(int64_t k) const { return table_[static_cast<uint32_t>(k) & mask_].load(std::memory_order_relaxed); }
     void setEntry(int32_t i, double v) { table_[i].store(static_cast<Sample>(v), std::memory_order_relaxed); }
 
