@@ -10,7 +10,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/routing/AudioDummy.h"
-#include "modules/audio/sources/Constant.h"
+#include "modules/math/Constant.h"
 #include "modules/generators/TimeDomainConvolver.h"
 #include "modules/generators/ToneGenerator.h"
 #include "support/HeavyNodlets.h"

@@ -13,13 +13,13 @@ void registerBuiltinModules()
     registerAudioModules();
     registerMIDIModules();
     registerTransportModules();
+    registerMathModules();
     registerGeneratorModules();
     linkAudioDeviceToOSC();
     registerAdapterModules();
 #ifdef NODLET_DISCRETE
     registerDiscreteModules();
 #endif
-    registerFormulaModules();
     registerClockAndEnvelopeModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());

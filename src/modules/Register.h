@@ -19,14 +19,13 @@ void registerBuiltinModules();
 void registerAudioModules();
 void registerMIDIModules();
 void registerTransportModules();
+void registerMathModules();
 void registerGeneratorModules();
 // Installs the adapters that patches reach through services, not types.
 void registerAdapterModules();
 #ifdef NODLET_DISCRETE
 void registerDiscreteModules();
 #endif
-// The formula, comment and shift-register modules (math/RegisterFormula.cpp).
-void registerFormulaModules();
 // Clocks, gate dividers and sequencers, staged envelopes and their kin
 // (modules/generators/RegisterClocks.cpp).
 void registerClockAndEnvelopeModules();

@@ -12,12 +12,16 @@
 #include "modules/audio/mixing/MixerStereoOut.h"
 #include "modules/audio/mixing/MixerStraightOut.h"
 #include "modules/audio/shaping/LookupTable.h"
+#include "modules/math/Clip.h"
+#include "modules/math/Counter.h"
 #include "modules/math/LFSR.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
+#include "widgets/math/ClipGUI.h"
+#include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
@@ -26,6 +30,7 @@
 #include "widgets/windows/ModuleWindow.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,8 +60,14 @@ void addTypeIds(std::vector<std::string>& ids)
     if constexpr (requires { T::kTypeId; })
         ids.emplace_back(T::kTypeId);
     else
-        for (const auto& type : T::kTypeIds)
+        for (const auto& type : T::kTypeIds) {
+#ifndef NODLET_DISCRETE
+            // Discrete forms exist in the 64-bit build only.
+            if (std::string_view(type.typeId).starts_with("com.tarvik.discrete."))
+                continue;
+#endif
             ids.emplace_back(type.typeId);
+        }
 }
 
 // Panel P for the types of the module classes Types..., all of class M.
@@ -80,6 +91,8 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<Mixer, MixerGUI, MixerStereoOut, MixerStraightOut, MixerITUOut>(all);
     panelFor<LFSR, LFSRGUI, LFSR>(all);
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
+    panelFor<Clip, ClipGUI, Clip>(all);
+    panelFor<Counter, CounterGUI, Counter>(all);
     return all;
 }
 

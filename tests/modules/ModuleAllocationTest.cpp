@@ -39,8 +39,8 @@ void changeParameters(ModuleBench& bench, int round)
     }
 }
 
-// Every creatable type of the catalogue is loaded into the bench, fed noise
-// and MIDI, its parameters changed between blocks from this thread, and run
+// Every creatable type of the catalogue is loaded into the bench, fed noise,
+// MIDI and discrete events, its parameters changed between blocks from this thread, and run
 // block by block and (where it can) step by step: nothing inside process()
 // or processSample() may allocate or free.
 TEST(ModuleAllocation, NoBuiltinModuleAllocatesWhileProcessing)
@@ -65,6 +65,11 @@ TEST(ModuleAllocation, NoBuiltinModuleAllocatesWhileProcessing)
                 bench.addMIDI(port, at + 20, 0x80, 60, 0);
             }
         }
+#ifdef NODLET_DISCRETE
+        for (size_t port = 0; port < module->getNumInputs(SignalDiscrete); ++port)
+            for (uint64_t at : {0u, 3u, 70u, 71u, 200u, 400u, 900u})
+                bench.addDiscrete(port, at + port, 0.5 * double(at % 7) - 1.0);
+#endif
 
         bench.runBlocks(2);
         for (int round = 0; round < 3; ++round) {

@@ -56,6 +56,9 @@ void ModuleBench::adopt(Nodlet* module)
     attachInputs();
     outputs_.assign(module_->getNumOutputs(SignalSample), {});
     midiOutputs_.assign(module_->getNumOutputs(SignalMIDI), {});
+#ifdef NODLET_DISCRETE
+    discreteOutputs_.assign(module_->getNumOutputs(SignalDiscrete), {});
+#endif
 }
 
 void ModuleBench::attachInputs()
@@ -112,6 +115,45 @@ void ModuleBench::deliverMIDI(uint64_t from, uint64_t to, bool stepRun)
                          [](const MIDIEvent& a, const MIDIEvent& b) { return a.offset < b.offset; });
 }
 
+#ifdef NODLET_DISCRETE
+void ModuleBench::addDiscrete(size_t port, uint64_t position, double value, int32_t kind)
+{
+    ASSERT_LT(port, module_->getNumInputs(SignalDiscrete)) << "no discrete input " << port;
+    DiscreteEvent e;
+    e.kind = kind;
+    e.value = value;
+    discreteEvents_.push_back({port, position, e});
+}
+
+void ModuleBench::deliverDiscrete(uint64_t from, uint64_t to, bool stepRun)
+{
+    for (size_t port = 0; port < module_->getNumInputs(SignalDiscrete); ++port)
+        module_->getDiscreteInputEvents(port).clear();
+    for (const TimedDiscrete& t : discreteEvents_) {
+        if (t.position < from || t.position >= to)
+            continue;
+        DiscreteEvent e = t.event;
+        e.offset = stepRun ? 0 : static_cast<uint32_t>(t.position - from);
+        module_->getDiscreteInputEvents(t.port).push_back(e);
+    }
+    for (size_t port = 0; port < module_->getNumInputs(SignalDiscrete); ++port)
+        std::stable_sort(module_->getDiscreteInputEvents(port).begin(), module_->getDiscreteInputEvents(port).end(),
+                         [](const DiscreteEvent& a, const DiscreteEvent& b) { return a.offset < b.offset; });
+    for (size_t port = 0; port < discreteOutputs_.size(); ++port)
+        module_->getDiscreteOutputEvents(port).clear();
+}
+
+void ModuleBench::captureDiscrete(bool stepRun)
+{
+    for (size_t port = 0; port < discreteOutputs_.size(); ++port) {
+        for (DiscreteEvent e : module_->getDiscreteOutputEvents(port)) {
+            e.offset = stepRun ? static_cast<uint32_t>(position_) : e.offset + static_cast<uint32_t>(position_);
+            discreteOutputs_[port].push_back(e);
+        }
+    }
+}
+#endif
+
 void ModuleBench::runBlocks(size_t count)
 {
     const uint32_t n = dsp_->bufferSize;
@@ -120,6 +162,9 @@ void ModuleBench::runBlocks(size_t count)
             for (uint32_t t = 0; t < n; ++t)
                 inputBlocks_[pin][t] = inputAt(pin, position_ + t);
         deliverMIDI(position_, position_ + n, false);
+#ifdef NODLET_DISCRETE
+        deliverDiscrete(position_, position_ + n, false);
+#endif
         for (size_t port = 0; port < midiOutputs_.size(); ++port)
             module_->getMIDIOutputEvents(port).clear();
         module_->setCurrentStamp(stamp_);
@@ -144,6 +189,9 @@ void ModuleBench::runBlocks(size_t count)
                 midiOutputs_[port].push_back(e);
             }
         }
+#ifdef NODLET_DISCRETE
+        captureDiscrete(false);
+#endif
         position_ += n;
         stamp_ += n;
     }
@@ -158,6 +206,9 @@ void ModuleBench::runSamples(size_t count)
         for (size_t pin = 0; pin < in.size(); ++pin)
             in[pin] = inputAt(pin, position_);
         deliverMIDI(position_, position_ + 1, true);
+#ifdef NODLET_DISCRETE
+        deliverDiscrete(position_, position_ + 1, true);
+#endif
         for (size_t port = 0; port < midiOutputs_.size(); ++port)
             module_->getMIDIOutputEvents(port).clear();
         module_->setCurrentStamp(stamp_);
@@ -180,6 +231,9 @@ void ModuleBench::runSamples(size_t count)
                 midiOutputs_[port].push_back(e);
             }
         }
+#ifdef NODLET_DISCRETE
+        captureDiscrete(true);
+#endif
         ++position_;
         ++stamp_;
     }
@@ -225,6 +279,10 @@ void ModuleBench::clearOutputs()
         o.clear();
     for (auto& o : midiOutputs_)
         o.clear();
+#ifdef NODLET_DISCRETE
+    for (auto& o : discreteOutputs_)
+        o.clear();
+#endif
 }
 
 void ModuleBench::setParameter(int id, double value)

@@ -37,7 +37,7 @@ private:
 // MIDI input from a list of timed events, runs blocks (Nodlet::process) or
 // single steps (Nodlet::processSample), and captures every output as one
 // running signal (MIDI outputs as events stamped with their position in the
-// signal). Block and step runs read the same input signals at the same
+// signal; discrete inputs and outputs the same way). Block and step runs read the same input signals at the same
 // position, so both kinds of run can be compared sample for sample.
 //
 //     ModuleBench bench(44100, 64);
@@ -81,6 +81,14 @@ public:
     // A MIDI event for input port, delivered in the block (or at the step)
     // that holds position, with the offset of position within that block.
     void addMIDI(size_t port, uint64_t position, uint8_t status, uint8_t data1, uint8_t data2 = 0);
+
+#ifdef NODLET_DISCRETE
+    // A discrete event of kind for input port, delivered in the block (or at
+    // the step) that holds position, with the offset of position within it.
+    void addDiscrete(size_t port, uint64_t position, double value, int32_t kind = 0);
+    // Discrete output events with offset = position in the captured signal.
+    const std::vector<DiscreteEvent>& discreteOutput(size_t port) const { return discreteOutputs_.at(port); }
+#endif
 
     // Runs count blocks, appending every output block to the captured outputs.
     void runBlocks(size_t count);
@@ -149,6 +157,17 @@ private:
     std::vector<TimedEvent> midiEvents_;
     std::vector<std::vector<Sample>> outputs_;
     std::vector<std::vector<MIDIEvent>> midiOutputs_;
+#ifdef NODLET_DISCRETE
+    struct TimedDiscrete {
+        size_t port;
+        uint64_t position;
+        DiscreteEvent event;
+    };
+    void deliverDiscrete(uint64_t from, uint64_t to, bool stepRun);
+    void captureDiscrete(bool stepRun);
+    std::vector<TimedDiscrete> discreteEvents_;
+    std::vector<std::vector<DiscreteEvent>> discreteOutputs_;
+#endif
     uint64_t position_ = 0;
     uint64_t stamp_ = 0;
     uint64_t allocations_ = 0;

@@ -13,6 +13,10 @@ using namespace tarvik;
 TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
     const std::vector<std::string> ids = ModulePanels::typeIds();
-    EXPECT_EQ(ids.size(), 37u);
+#ifdef NODLET_DISCRETE
+    EXPECT_EQ(ids.size(), 41u);
+#else
+    EXPECT_EQ(ids.size(), 39u);  // without the discrete clip and counter
+#endif
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
 }

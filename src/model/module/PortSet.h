@@ -108,6 +108,10 @@ struct DiscretePorts {
         if (inputs) {
             e.last.assign(inputs, DiscreteEvent::none());
             e.scratch.reserve(32);
+            // Room for 32 events per input, so that merging a block's inputs
+            // (collectDiscreteInputs) does not allocate on the processing thread.
+            e.collected.reserve(32 * size_t(inputs));
+            e.groups.reserve(32 * size_t(inputs));
         }
     }
     static void drop(Extra& e)

@@ -87,12 +87,6 @@ void SharedTables::fill()
 {
     if (done)
         return;
-    static const char* const pitch[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    std::memset(noteNames, 0, sizeof noteNames);
-    for (int n = 0; n < kNotes; ++n) {
-        snprintf(noteNames[n], 7, "%s%d", pitch[n % 12], n / 12);
-        noteFrequencies[n] = float(noteFrequency(n));
-    }
     // Notes 66..77 spread the visible spectrum from red to violet; every
     // other note takes the colour of its pitch class there.
     for (int n = 66; n <= 77; ++n)

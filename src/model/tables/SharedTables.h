@@ -1,5 +1,7 @@
 #pragma once
 #include "model/events/MIDIEvent.h"
+#include "model/tables/MIDINoteNames.h"
+#include "model/tables/NoteFrequencyTable.h"
 
 #include <array>
 #include <cstdint>
@@ -23,10 +25,12 @@ struct SharedTables {
         float step;  // next entry's value minus this one's, wrapping after the last
     };
 
-    // "C0" .. "G10", each in a zero-filled 8-byte slot.
-    static inline char noteNames[kNotes][8] = {};
-    // 8.175798915643709 * 2^(n/12) Hz; note 69 is 440 Hz.
-    static inline float noteFrequencies[kNotes] = {};
+    // "C0" .. "G10", each in a zero-filled 8-byte slot (MIDINoteNames,
+    // ready without fill).
+    static inline const char (&noteNames)[kNotes][8] = MIDINoteNames::table();
+    // 8.175798915643709 * 2^(n/12) Hz; note 69 is 440 Hz (noteFrequencyTable,
+    // ready without fill).
+    static inline const float* const noteFrequencies = noteFrequencyTable().data();
     // Red, green, blue in 0..1; one colour per pitch class.
     static inline float noteColours[kNotes][3] = {};
     // Control changes 123 and 120 (value 0) for channels 1 to 16 in turn.

@@ -13,7 +13,6 @@
 #include "modules/audio/mixing/CSP5.h"
 #include "modules/audio/delays/CombFilter.h"
 #include "modules/audio/delays/CombFilter2.h"
-#include "modules/audio/sources/Constant.h"
 #include "modules/audio/crossfade/CrossFader.h"
 #include "modules/audio/filters/CrossoverFilter.h"
 #include "modules/audio/shaping/Deconcrisseur.h"
@@ -67,7 +66,6 @@ void registerAudioModules()
     registerModule<NoiseGenerator, std::int32_t>(typeIdFor(NoiseGenerator::kTypeIds, true));
     registerModule<PulseGenerator>();
     registerModule<BLITGenerator>();
-    registerModule<Constant>(typeIdFor(Constant::kTypeIds, false));
     registerModule<LookupTable>(typeIdFor(LookupTable::kTypeIds, 512));
     for (std::int32_t size : {1024, 2048, 4096})
         registerModule<LookupTable, std::int32_t>(typeIdFor(LookupTable::kTypeIds, size));

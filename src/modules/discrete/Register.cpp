@@ -1,7 +1,6 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
-#include "modules/audio/sources/Constant.h"
 #include "modules/discrete/DiscreteDummy.h"
 
 #include <cstdint>
@@ -14,7 +13,6 @@ void registerDiscreteModules()
 {
     registerModule<DiscreteDummy>(typeIdFor(DiscreteDummy::kTypeIds, false));
     registerModule<DiscreteDummy, bool>(typeIdFor(DiscreteDummy::kTypeIds, true));
-    registerModule<Constant, std::int32_t>(typeIdFor(Constant::kTypeIds, true));
 }
 
 } // namespace tarvik

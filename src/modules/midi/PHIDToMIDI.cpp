@@ -4,7 +4,7 @@
 #include "devices/hid/PHIDManager.h"
 #include "model/context/NodletContext.h"
 #include "model/parameters/Parameter.h"
-#include "modules/midi/core/MIDINoteNames.h"
+#include "model/tables/MIDINoteNames.h"
 #include "util/Log.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
 #include "model/parameters/Parameter.h"
-#include "modules/audio/sources/Constant.h"
+#include "modules/math/Constant.h"
 #include "modules/generators/Clocks.h"
 #include "modules/generators/StagedEnvelopes.h"
 #include "modules/generators/ToneGenerator.h"

@@ -5,4 +5,4 @@
 // this header rather than the three on their own.
 #include "model/events/MIDIEvent.h"
 #include "model/events/MIDINoteMonitor.h"
-#include "modules/midi/core/MIDINoteNames.h"
+#include "model/tables/MIDINoteNames.h"

@@ -1,5 +1,6 @@
-#include "modules/audio/sources/Constant.h"
+#include "modules/math/Constant.h"
 
+#include "modules/math/MathPaths.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +11,7 @@ namespace tarvik {
 namespace {
 
 using test::ModuleBench;
-
-// The name the module last asked for (renames go through the instance).
-std::string requestedName(const ModuleBench& bench)
-{
-    std::string name;
-    for (const InstanceEvent& e : bench.pushedEvents())
-        if (e.kind == InstanceEvent::Rename)
-            name = std::string(e.longText());
-    return name;
-}
+using test::requestedName;
 
 TEST(Constant, TypedValuesFillTheOutputAndNameTheModule)
 {
@@ -94,17 +86,48 @@ TEST(Constant, OSCSetsTheValueAndOnlyAValidType)
     text.stringValue = "0.25";
     c.oscMessage("/Constant/constant_value_set", {text});
     EXPECT_EQ(c.value(), 0.25);
-    for (int bad : {19, -1}) {
+    // The method offers 0..17: "FFT Overlap" (18) is chosen in the window only.
+    for (int bad : {18, 19, -1}) {
         OSCArgument type;
         type.intValue = bad;
         c.oscMessage("/Constant/constant_type_set", {type});
         EXPECT_EQ(bench.parameterInt(Constant::ValueType), 0) << bad;
     }
-    OSCArgument overlap;
-    overlap.intValue = Constant::FFTOverlap;
-    c.oscMessage("/Constant/constant_type_set", {overlap});
-    EXPECT_EQ(bench.parameterInt(Constant::ValueType), Constant::FFTOverlap);
+    OSCArgument real;
+    real.type = OSCArgument::Float;
+    real.floatValue = 17.0f;
+    c.oscMessage("/Constant/constant_type_set", {real});
+    EXPECT_EQ(bench.parameterInt(Constant::ValueType), 0) << "float";
+    OSCArgument size;
+    size.intValue = Constant::FFTSize;
+    c.oscMessage("/Constant/constant_type_set", {size});
+    EXPECT_EQ(bench.parameterInt(Constant::ValueType), Constant::FFTSize);
+    EXPECT_EQ(c.value(), 512);
 }
+
+#ifdef NODLET_DISCRETE
+// One event at offset 0 when the value is new: after start, after a change,
+// after the output cable was removed; none while it stays.
+TEST(Constant, DiscreteFormSendsEachNewValueOnce)
+{
+    ModuleBench bench(48000, 64);
+    Constant& c = bench.load(new Constant(1));
+    bench.setParameter(Constant::Value, 0.25);
+    bench.runBlocks(3);
+    ASSERT_EQ(bench.discreteOutput(0).size(), 1u);
+    EXPECT_EQ(bench.discreteOutput(0)[0].offset, 0u);
+    EXPECT_EQ(bench.discreteOutput(0)[0].value, 0.25);
+    bench.setParameter(Constant::Value, 2);
+    bench.runBlocks(2);
+    ASSERT_EQ(bench.discreteOutput(0).size(), 2u);
+    EXPECT_EQ(bench.discreteOutput(0)[1].offset, 192u);
+    EXPECT_EQ(bench.discreteOutput(0)[1].value, 2);
+    c.connectionStateChanged(1, 0, true);
+    bench.runBlocks(1);
+    ASSERT_EQ(bench.discreteOutput(0).size(), 3u);
+    EXPECT_EQ(bench.discreteOutput(0)[2].offset, 320u);
+}
+#endif
 
 } // namespace
 } // namespace tarvik

@@ -1,6 +1,6 @@
 #pragma once
 #include "document/media/MediaPoolUser.h"
-#include "model/module/DeclaredNodlet.h"
+#include "modules/math/MathNodlet.h"
 #include "model/module/TypeIdFor.h"
 
 #include <atomic>
@@ -21,7 +21,7 @@ namespace tarvik {
 // processing thread. The value and the output value are atomics (relaxed:
 // each is one number on its own) that processing reads at each block or
 // step.
-class Constant : public DeclaredNodlet, public MediaPoolUser {
+class Constant : public MathNodlet, public MediaPoolUser {
 public:
     // By whether it is the discrete form.
     static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.Constant"},

@@ -1,12 +1,12 @@
-#include "modules/midi/core/MIDINoteNames.h"
-
-#include <array>
+#include "model/tables/MIDINoteNames.h"
 
 namespace tarvik {
 
 namespace {
 
-using NameTable = std::array<std::array<char, MIDINoteNames::kNameSize>, MIDINoteNames::kNotes>;
+struct NameTable {
+    char names[MIDINoteNames::kNotes][MIDINoteNames::kNameSize];
+};
 
 // Built by the compiler, so the table exists before any module is made.
 constexpr NameTable makeTable()
@@ -14,7 +14,7 @@ constexpr NameTable makeTable()
     constexpr const char* classes[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     NameTable table{};
     for (int note = 0; note < MIDINoteNames::kNotes; ++note) {
-        auto& name = table[note];
+        char* name = table.names[note];
         int at = 0;
         for (const char* c = classes[note % 12]; *c; ++c)
             name[at++] = *c;
@@ -33,7 +33,12 @@ constexpr NameTable kTable = makeTable();
 
 const char* MIDINoteNames::name(uint8_t note)
 {
-    return kTable[note & 0x7F].data();
+    return kTable.names[note & 0x7F];
+}
+
+const char (&MIDINoteNames::table())[MIDINoteNames::kNotes][MIDINoteNames::kNameSize]
+{
+    return kTable.names;
 }
 
 } // namespace tarvik

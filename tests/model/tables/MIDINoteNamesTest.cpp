@@ -1,4 +1,4 @@
-#include "modules/midi/core/MIDINoteNames.h"
+#include "model/tables/MIDINoteNames.h"
 
 #include <gtest/gtest.h>
 

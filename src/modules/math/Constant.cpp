@@ -1,4 +1,4 @@
-#include "modules/audio/sources/Constant.h"
+#include "modules/math/Constant.h"
 
 #include "document/media/MediaPool.h"
 #include "model/context/DSPInfo.h"
@@ -143,7 +143,7 @@ void Constant::dspInfoChanged()
 
 void Constant::parameterChanged(int32_t id, Parameter* p)
 {
-    DeclaredNodlet::parameterChanged(id, p);
+    MathNodlet::parameterChanged(id, p);
     Parameter* valueParameter = getParameter(Value);
     if (id == AllParameters || id == ValueType) {
         valueType_ = param(ValueType).integer();
@@ -202,7 +202,7 @@ void Constant::processSample()
 
 void Constant::stop()
 {
-    DeclaredNodlet::stop();
+    MathNodlet::stop();
     lastSentValue_ = kNothingSent;
 }
 
@@ -214,14 +214,14 @@ void Constant::connectionStateChanged(int32_t direction, int32_t, bool disconnec
 
 void Constant::getOSCMethods(std::vector<std::string>& methods)
 {
-    DeclaredNodlet::getOSCMethods(methods);
+    MathNodlet::getOSCMethods(methods);
     methods.push_back("constant_value_set");
     methods.push_back("constant_type_set");
 }
 
 bool Constant::getOSCMethodHelp(const std::string& method, std::string& help)
 {
-    if (DeclaredNodlet::getOSCMethodHelp(method, help))
+    if (MathNodlet::getOSCMethodHelp(method, help))
         return true;
     if (method == "constant_value_set") {
         help = "Set the constant value :\n[float|int]";
@@ -236,8 +236,7 @@ bool Constant::getOSCMethodHelp(const std::string& method, std::string& help)
 
 void Constant::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    const size_t slash = address.rfind('/');
-    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    const std::string method = oscMethodOf(address);
     if (method == "constant_value_set" && !args.empty()) {
         Parameter* p = getParameter(Value);
         if (!p)
@@ -254,14 +253,15 @@ void Constant::oscMessage(const std::string& address, const std::vector<OSCArgum
     }
     if (method == "constant_type_set") {
         Parameter* p = getParameter(ValueType);
+        // The last type, "FFT Overlap", is not offered here.
         if (p && !args.empty() && args.front().type == OSCArgument::Int && args.front().intValue >= 0
-            && args.front().intValue < kTypeCount) {
+            && args.front().intValue < FFTOverlap) {
             setParameterInt(p, args.front().intValue);
             fireParameterUpdate(p, true);
         }
         return;
     }
-    DeclaredNodlet::oscMessage(address, args);
+    MathNodlet::oscMessage(address, args);
 }
 
 void Constant::fileCountChanged(int32_t kind, int delta)

@@ -1,0 +1,44 @@
+#include "modules/math/MathNodlet.h"
+
+namespace tarvik {
+
+int MathNodlet::declareForm(int discrete, const TypeIdFor<int> (&ids)[2], const char* name,
+                            std::vector<std::string> inputs, std::vector<std::string> outputs)
+{
+#ifdef NODLET_DISCRETE
+    if (discrete) {
+        declare(typeIdFor(ids, 1), name);
+        pins(SignalDiscrete, std::move(inputs), std::move(outputs));
+        return 1;
+    }
+#else
+    (void)discrete;
+#endif
+    declare(typeIdFor(ids, 0), name);
+    pins(SignalSample, std::move(inputs), std::move(outputs));
+    return 0;
+}
+
+void MathNodlet::renameAfterChoice(int32_t id, const char* label)
+{
+    if (id == 0 && label)
+        requestRename(label);
+}
+
+std::string MathNodlet::oscMethodOf(const std::string& address)
+{
+    const size_t slash = address.rfind('/');
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
+#ifdef NODLET_DISCRETE
+void MathNodlet::sendValue(int port, uint32_t offset, double value)
+{
+    DiscreteEvent e;
+    e.offset = offset;
+    e.value = value;
+    discreteOutput(port).push_back(e);
+}
+#endif
+
+} // namespace tarvik
