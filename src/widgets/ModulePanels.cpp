@@ -14,7 +14,7 @@
 #include "modules/audio/shaping/LookupTable.h"
 #include "modules/math/Clip.h"
 #include "modules/math/Counter.h"
-#include "modules/math/LFSR.h"
+#include "modules/math/logic/LFSR.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"

@@ -28,4 +28,11 @@ void applySkinBackground(wxWindow* window)
         window->SetBackgroundColour(skin->getColour(Skin::kWindowBackground));
 }
 
+void forgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        forgetBestSizes(child);
+}
+
 } // namespace tarvik

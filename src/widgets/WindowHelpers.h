@@ -16,4 +16,8 @@ void getImagePath(const std::string& name, std::string& path);
 // GUI thread.
 void applySkinBackground(wxWindow* window);
 
+// Makes the window and everything inside it measure their best sizes again
+// (some controls measure larger once they are on screen). GUI thread.
+void forgetBestSizes(wxWindow* window);
+
 } // namespace tarvik

@@ -1,5 +1,7 @@
 #include "app/osc/OSCToolFrame.h"
 
+#include "widgets/WindowHelpers.h"
+
 #include <algorithm>
 
 namespace tarvik {
@@ -12,13 +14,6 @@ long oscFrameStyle(bool resizable)
     if (resizable)
         style |= wxRESIZE_BORDER;
     return style;
-}
-
-void forgetBestSizes(wxWindow* window)
-{
-    window->InvalidateBestSize();
-    for (wxWindow* child : window->GetChildren())
-        forgetBestSizes(child);
 }
 
 } // namespace

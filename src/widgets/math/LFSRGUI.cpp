@@ -1,7 +1,7 @@
 #include "widgets/math/LFSRGUI.h"
 
 #include "model/parameters/Parameter.h"
-#include "modules/math/LFSR.h"
+#include "modules/math/logic/LFSR.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/StaticText.h"

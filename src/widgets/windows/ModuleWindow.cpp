@@ -309,17 +309,6 @@ void ModuleWindow::show(bool visible)
     shown = visible;
 }
 
-namespace {
-
-void forgetBestSizes(wxWindow* window)
-{
-    window->InvalidateBestSize();
-    for (wxWindow* child : window->GetChildren())
-        forgetBestSizes(child);
-}
-
-} // namespace
-
 void ModuleWindow::fitToShownContent()
 {
     auto* panelWindow = dynamic_cast<wxWindow*>(panel_);

@@ -1,4 +1,4 @@
-#include "modules/math/LFSR.h"
+#include "modules/math/logic/LFSR.h"
 
 #include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"

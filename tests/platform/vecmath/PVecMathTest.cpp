@@ -18,7 +18,7 @@ template <class T>
 void checkAgainstStandardLibrary()
 {
     const T inf = std::numeric_limits<T>::infinity();
-    const std::vector<T> a = {0, -0.0, 1, -1, 2.5, -2.5, 0.1, 1e-30, 1e30, 123.456, -7, inf, -inf, std::nan("")};
+    const std::vector<T> a = {0, -0.0, 1, -1, 2.5, -2.5, 0.1, 1e-30, 1e30, 123.456, -7, inf, -inf, std::numeric_limits<T>::quiet_NaN()};
     const std::vector<T> b = {3, 0, -1, 0.5, 2, -3, 10, 1e30, -1e-30, 0.25, 3, 2, 1, 1};
     const size_t n = a.size();
     auto same = [](T x, T y) { return (std::isnan(x) && std::isnan(y)) || x == y; };

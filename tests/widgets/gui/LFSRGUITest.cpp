@@ -5,7 +5,7 @@
 #include "widgets/windows/ModuleWindow.h"
 
 #include "model/parameters/Parameter.h"
-#include "modules/math/LFSR.h"
+#include "modules/math/logic/LFSR.h"
 
 namespace tarvik::test {
 namespace lfsr_gui_test {

@@ -1,6 +1,6 @@
-#include "modules/math/BinaryLogicOperator.h"
+#include "modules/math/logic/BinaryLogicOperator.h"
 
-#include "modules/math/LogicCondition.h"
+#include "modules/math/logic/LogicCondition.h"
 
 namespace tarvik {
 

@@ -1,6 +1,6 @@
-#include "modules/math/LogicGate.h"
+#include "modules/math/logic/LogicGate.h"
 
-#include "modules/math/LogicCondition.h"
+#include "modules/math/logic/LogicCondition.h"
 
 namespace tarvik {
 

@@ -1,4 +1,4 @@
-#include "modules/math/LFSR.h"
+#include "modules/math/logic/LFSR.h"
 
 #include "modules/audio/common/ModuleMath.h"
 
