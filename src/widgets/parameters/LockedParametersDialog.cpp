@@ -5,6 +5,7 @@
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/parameters/ParameterPickTree.h"
 
 #include <wx/intl.h>
 #include <wx/listctrl.h>
@@ -25,17 +26,9 @@ LockedParametersDialog::LockedParametersDialog(wxWindow* parent, Nodlet* m)
     auto* main = new wxFlexGridSizer(1, 5, 5);
     main->AddGrowableRow(0);
     main->AddGrowableCol(0);
-    auto* body = new wxFlexGridSizer(4, 5, 5);
-    body->AddGrowableRow(0);
-    body->AddGrowableCol(0);
-    body->AddGrowableCol(2);
+    auto* body = makePickBodySizer();
 
-    tree = new wxTreeCtrl(panel, kTreeId, wxDefaultPosition, wxSize(250, 200),
-                          wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_MULTIPLE | wxTR_FULL_ROW_HIGHLIGHT,
-                          wxDefaultValidator, "treeCtrl");
-    tree->SetIndent(10);
-    tree->SetSpacing(10);
-    tree->SetFont(GuiFonts::smallSystemFont());
+    tree = makeParameterPickTree(panel, kTreeId, wxSize(250, 200));
     body->Add(tree, 0, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);

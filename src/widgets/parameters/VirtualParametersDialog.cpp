@@ -7,6 +7,7 @@
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/parameters/ParameterPickTree.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/StaticText.h"
 #include "widgets/dialogs/RenameDialog.h"
@@ -53,17 +54,9 @@ VirtualParametersDialog::VirtualParametersDialog(wxWindow* parent, NodletGroup* 
     auto* main = new wxFlexGridSizer(1, 5, 5);
     main->AddGrowableRow(0);
     main->AddGrowableCol(0);
-    auto* body = new wxFlexGridSizer(4, 5, 5);
-    body->AddGrowableRow(0);
-    body->AddGrowableCol(0);
-    body->AddGrowableCol(2);
+    auto* body = makePickBodySizer();
 
-    tree = new wxTreeCtrl(panel, kTreeId, wxDefaultPosition, wxSize(200, 300),
-                          wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_FULL_ROW_HIGHLIGHT | wxTR_MULTIPLE,
-                          wxDefaultValidator, "treeCtrl");
-    tree->SetIndent(10);
-    tree->SetSpacing(10);
-    tree->SetFont(GuiFonts::smallSystemFont());
+    tree = makeParameterPickTree(panel, kTreeId, wxSize(200, 300));
     body->Add(tree, 0, wxEXPAND | wxALL, 5);
 
     auto* addBox = new wxBoxSizer(wxVERTICAL);
