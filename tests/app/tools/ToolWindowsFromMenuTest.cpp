@@ -12,6 +12,7 @@
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "support/LogCapture.h"
+#include "editor/support/EditedInstance.h"
 
 #include <wx/dnd.h>
 #include <wx/menu.h>
@@ -33,17 +34,7 @@ protected:
                                              "</BoardLayout>\n");
         mixer.emplace(folder);
         HostGUITimer::instance()->setup();
-        InstanceServices services;
-        services.makeCommandProcessor = [] { return std::make_unique<EditHistory>(); };
-        services.makeDocument = [this](NodletInstance& owner, std::unique_ptr<CommandProcessor> commands) {
-            auto made = std::make_unique<NodletDocument>(owner, std::move(commands));
-            document = made.get();
-            return made;
-        };
-        instance = std::make_unique<NodletInstance>(services);
-        instance->init(44100, 512, "", false);
-        const std::string untitled = "Untitled";
-        document->openDocument(folder / "none.nodlet", &untitled);
+        instance = test::makeEditedInstance(document, folder);
         installToolWindows();
         window = new NodletMainWindow(instance.get(), "Tarvik Nodlet");
         window->buildGUI();
