@@ -83,12 +83,17 @@ void ModuleBench::setInputConstant(size_t pin, Sample value)
 
 void ModuleBench::addMIDI(size_t port, uint64_t position, uint8_t status, uint8_t data1, uint8_t data2)
 {
-    ASSERT_LT(port, module_->getNumInputs(SignalMIDI)) << "no MIDI input " << port;
     MIDIEvent e;
     e.status = status;
     e.data1 = data1;
     e.data2 = data2;
-    midiEvents_.push_back({port, position, e});
+    addMIDI(port, position, e);
+}
+
+void ModuleBench::addMIDI(size_t port, uint64_t position, const MIDIEvent& event)
+{
+    ASSERT_LT(port, module_->getNumInputs(SignalMIDI)) << "no MIDI input " << port;
+    midiEvents_.push_back({port, position, event});
 }
 
 Sample ModuleBench::inputAt(size_t pin, uint64_t pos) const

@@ -81,6 +81,8 @@ public:
     // A MIDI event for input port, delivered in the block (or at the step)
     // that holds position, with the offset of position within that block.
     void addMIDI(size_t port, uint64_t position, uint8_t status, uint8_t data1, uint8_t data2 = 0);
+    // The same with every field of the record but its offset.
+    void addMIDI(size_t port, uint64_t position, const MIDIEvent& event);
 
 #ifdef NODLET_DISCRETE
     // A discrete event of kind for input port, delivered in the block (or at

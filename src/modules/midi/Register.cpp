@@ -5,6 +5,8 @@
 #include "modules/midi/MIDIInputSelector.h"
 #include "modules/midi/MIDIOutputSelector.h"
 #include "modules/midi/PHIDToMIDI.h"
+#include "modules/midi/converters/NoteCreator.h"
+#include "modules/midi/converters/NoteExtractor.h"
 
 #include <cstdint>
 
@@ -19,6 +21,8 @@ void registerMIDIModules()
     registerModule<PHIDToMIDI>();
     registerModules<MIDIInputSelector, std::uint32_t>();
     registerModules<MIDIOutputSelector, std::uint32_t>();
+    registerModule<NodletMIDIToFreqAmp>();
+    registerModule<NodletMIDINoteCreator>();
 }
 
 } // namespace tarvik

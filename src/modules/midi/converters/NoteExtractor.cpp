@@ -1,0 +1,314 @@
+#include "modules/midi/converters/NoteExtractor.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/context/OSCArgument.h"
+#include "model/tables/NoteFrequencyTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvik {
+
+NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
+{
+    declare(kTypeId, "Note Extractor");
+    pins(SignalMIDI, 1, 0);
+    pins(SignalSample, {},
+         {"Frequency Output (Hz) [7.943, 12911.417]", "Amplitude Output [0, 1]", "Gate", "Trigger"});
+    param(StealingMode, "Stealing Mode").choices({"Always Steal", "Use Lowest", "Use Highest", "Use Newest"});
+    param(GlideTime, "Glide Time").range(0, 60000).step(0).value(1).unit("ms").decimals(3).control(Control::Slider);
+    param(WheelRange, "Wheel Range").range(0, 14400).step(0.01).value(1200).unit("cents").decimals(5)
+        .control(Control::TextBox);
+    boolParam(AlwaysRetrig, "Always Retrig");
+    boolParam(SmoothAmplitude, "Smooth amplitude changes").value(1);
+    newest_.reserve(32);
+    slices_.reserve(32);
+    injected_.reserve(64);
+    resetVoice();
+}
+
+void NodletMIDIToFreqAmp::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == StealingMode || id == AllParameters) {
+        if (Parameter* retrig = getParameter(AlwaysRetrig))
+            setParameterState(retrig, param(StealingMode).integer() != AlwaysSteal);
+    }
+}
+
+void NodletMIDIToFreqAmp::setProcessingMode(int32_t mode, bool notify)
+{
+    DeclaredNodlet::setProcessingMode(mode, notify);
+    if (mode == ModeMute || mode == ModeBypass)
+        allNotesOffPending_.store(true, std::memory_order_release);
+}
+
+void NodletMIDIToFreqAmp::forgetHeld()
+{
+    held_.fill(0);
+    cents_.fill(0.0f);
+    newest_.clear();
+}
+
+void NodletMIDIToFreqAmp::resetVoice()
+{
+    frequency_ = Ramp{kIdleFrequency, 0.0, 0.0, false};
+    amplitude_ = Ramp{};
+    bend_ = 1.0;
+    gate_ = 0.0;
+    trigger_ = 0.0;
+    current_ = noNote();
+    forgetHeld();
+}
+
+void NodletMIDIToFreqAmp::initialize()
+{
+    forgetHeld();
+}
+
+void NodletMIDIToFreqAmp::start()
+{
+    resetVoice();
+}
+
+void NodletMIDIToFreqAmp::stop()
+{
+    DeclaredNodlet::stop();
+    resetVoice();
+}
+
+void NodletMIDIToFreqAmp::Ramp::advance()
+{
+    value += step;
+    if (rising ? value >= target : value <= target) {
+        value = target;
+        step = 0.0;
+    }
+}
+
+void NodletMIDIToFreqAmp::closeGate()
+{
+    gate_ = 0.0;
+    current_ = noNote();
+}
+
+void NodletMIDIToFreqAmp::retarget(int k)
+{
+    current_ = k;
+    frequency_.target =
+        double(noteFrequencyTable()[size_t(k)]) * double(std::exp2(cents_[size_t(k)] * (1.0f / 1200.0f)));
+    frequency_.rising = frequency_.target > frequency_.value;
+    if (glideLength_ > 0) {
+        frequency_.step = (frequency_.target - frequency_.value) / double(float(glideLength_));
+    } else {
+        frequency_.value = frequency_.target;
+        frequency_.step = 0.0;
+    }
+}
+
+void NodletMIDIToFreqAmp::takeOver(int k, int velocity, bool retrig)
+{
+    const bool fire = gate_ == 0.0 || retrig;
+    gate_ = 1.0;
+    amplitude_.target = double(float(velocity) * 0.007874016f);
+    amplitude_.rising = amplitude_.target > amplitude_.value;
+    const uint32_t fade = getDSPInfo() ? getDSPInfo()->fadeLength : 0;
+    if (smooth_ && fade > 0) {
+        amplitude_.step = (amplitude_.target - amplitude_.value) / double(fade);
+    } else {
+        amplitude_.value = amplitude_.target;
+        amplitude_.step = 0.0;
+    }
+    retarget(k);
+    if (fire)
+        trigger_ = 1.0;
+}
+
+void NodletMIDIToFreqAmp::noteOn(int k, int velocity, float cents)
+{
+    held_[size_t(k)] = 1;
+    cents_[size_t(k)] = cents;
+    switch (mode_) {
+    case AlwaysSteal:
+        takeOver(k, velocity, true);
+        break;
+    case UseLowest:
+        if (k < current_)
+            takeOver(k, velocity, alwaysRetrig_);
+        break;
+    case UseHighest:
+        if (k > current_)
+            takeOver(k, velocity, alwaysRetrig_);
+        break;
+    default:
+        // The list keeps its reserved room: past it the oldest entry goes.
+        if (newest_.size() == newest_.capacity())
+            newest_.erase(newest_.begin());
+        newest_.push_back(uint8_t(k));
+        takeOver(k, velocity, alwaysRetrig_);
+        break;
+    }
+}
+
+void NodletMIDIToFreqAmp::noteOff(int k)
+{
+    held_[size_t(k)] = 0;
+    cents_[size_t(k)] = 0.0f;
+    switch (mode_) {
+    case AlwaysSteal:
+        gate_ = 0.0;
+        return;
+    case UseLowest:
+        for (int j = 0; j < 128; ++j)
+            if (held_[size_t(j)]) {
+                retarget(j);
+                return;
+            }
+        break;
+    case UseHighest:
+        for (int j = 127; j >= 0; --j)
+            if (held_[size_t(j)]) {
+                retarget(j);
+                return;
+            }
+        break;
+    default: {
+        const auto it = std::find(newest_.begin(), newest_.end(), uint8_t(k));
+        if (it != newest_.end())
+            newest_.erase(it);
+        if (!newest_.empty()) {
+            retarget(newest_.back());
+            return;
+        }
+        break;
+    }
+    }
+    closeGate();
+}
+
+void NodletMIDIToFreqAmp::handle(const MIDIEvent& e)
+{
+    trigger_ = 0.0;
+    const int note = e.data1 & 0x7F;
+    const int velocity = e.data2 & 0x7F;
+    switch (e.kind()) {
+    case 0x90:
+        if (velocity != 0)
+            noteOn(note, velocity, e.cents);
+        else
+            noteOff(note);
+        break;
+    case 0x80:
+        noteOff(note);
+        break;
+    case 0xB0:
+        if (e.data1 == 120 || e.data1 == 123) {
+            closeGate();
+            forgetHeld();
+        }
+        break;
+    case 0xE0: {
+        const int v = (e.data2 & 0x7F) * 128 + (e.data1 & 0x7F);
+        const float t = float(v - 8192) * (1.0f / 8192.0f);
+        const float x = float(double(t) * wheelRange_) * (1.0f / 1200.0f);
+        bend_ = double(std::exp2(x));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void NodletMIDIToFreqAmp::writeRun(uint32_t at, int32_t length)
+{
+    Sample* f = out(Frequency) + at;
+    Sample* a = out(Amplitude) + at;
+    Sample* g = out(Gate) + at;
+    Sample* t = out(Trigger) + at;
+    const bool ramping = frequency_.step != 0.0 || amplitude_.step != 0.0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (ramping) {
+            if (amplitude_.step != 0.0)
+                amplitude_.advance();
+            if (frequency_.step != 0.0)
+                frequency_.advance();
+        }
+        f[i] = Sample(frequency_.value * bend_);
+        a[i] = Sample(amplitude_.value);
+        g[i] = Sample(gate_);
+        t[i] = Sample(i == 0 ? trigger_ : 0.0);
+    }
+    if (length > 0)
+        trigger_ = 0.0;
+}
+
+void NodletMIDIToFreqAmp::process()
+{
+    const int32_t mode = std::clamp(param(StealingMode).integer(), 0, 3);
+    if (mode != mode_) {
+        mode_ = mode;
+        current_ = noNote();
+    }
+    const DSPInfo* dsp = getDSPInfo();
+    glideLength_ = static_cast<int32_t>(param(GlideTime).value() * (dsp ? dsp->samplesPerMs : 0.0));
+    wheelRange_ = param(WheelRange).value();
+    alwaysRetrig_ = param(AlwaysRetrig).flag();
+    smooth_ = param(SmoothAmplitude).flag();
+
+    const std::vector<MIDIEvent>* events = &midiInput(0);
+    if (allNotesOffPending_.load(std::memory_order_relaxed) && allNotesOffPending_.exchange(false)) {
+        // The injected All Notes Off follows the block's events at offset 0.
+        injected_.assign(events->begin(), events->end());
+        MIDIEvent off;
+        off.status = 0xB0;
+        off.data1 = 123;
+        const auto at =
+            std::find_if(injected_.begin(), injected_.end(), [](const MIDIEvent& e) { return e.offset > 0; });
+        injected_.insert(at, off);
+        events = &injected_;
+    }
+    const int32_t n = int32_t(blockSize());
+    sliceBlockByMIDIEvents(*events, slices_, n, 1);
+    uint32_t at = 0;
+    for (const BlockSlice& s : slices_) {
+        if (s.kind == BlockSlice::Event) {
+            handle(s.event);
+        } else if (s.kind == BlockSlice::Run) {
+            const int32_t length = std::min(s.runLength, n - int32_t(at));
+            writeRun(at, length);
+            at += uint32_t(std::max(length, 0));
+        }
+    }
+}
+
+void NodletMIDIToFreqAmp::getOSCMethods(std::vector<std::string>& methods)
+{
+    DeclaredNodlet::getOSCMethods(methods);
+    methods.push_back("wheel_range_set");
+}
+
+bool NodletMIDIToFreqAmp::getOSCMethodHelp(const std::string& method, std::string& help)
+{
+    if (method == "wheel_range_set") {
+        help = "Set the Wheel Range value:\n[float]";
+        return true;
+    }
+    return DeclaredNodlet::getOSCMethodHelp(method, help);
+}
+
+void NodletMIDIToFreqAmp::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
+{
+    const size_t slash = address.rfind('/');
+    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    if (method != "wheel_range_set") {
+        DeclaredNodlet::oscMessage(address, args);
+        return;
+    }
+    Parameter* p = getParameter(WheelRange);
+    if (p && !args.empty() && args.front().type == OSCArgument::Float) {
+        setParameterFloat(p, args.front().floatValue);
+        fireParameterUpdate(p, true);
+    }
+}
+
+} // namespace tarvik
