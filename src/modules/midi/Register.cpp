@@ -5,6 +5,8 @@
 #include "modules/midi/MIDIInputSelector.h"
 #include "modules/midi/MIDIOutputSelector.h"
 #include "modules/midi/PHIDToMIDI.h"
+#include "modules/midi/converters/CCCreator.h"
+#include "modules/midi/converters/CCExtractor.h"
 #include "modules/midi/converters/NoteCreator.h"
 #include "modules/midi/converters/NoteExtractor.h"
 
@@ -23,6 +25,16 @@ void registerMIDIModules()
     registerModules<MIDIOutputSelector, std::uint32_t>();
     registerModule<NodletMIDIToFreqAmp>();
     registerModule<NodletMIDINoteCreator>();
+    registerModule<MIDICCCreator>(typeIdFor(MIDICCCreator::kTypeIds, 0));
+    registerModule<MIDICCCreatorMulti>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 0));
+    registerModule<MIDICCExtractor>(typeIdFor(MIDICCExtractor::kTypeIds, 0));
+    registerModule<MIDICCExtractorMulti>(typeIdFor(MIDICCExtractorMulti::kTypeIds, 0));
+#ifdef NODLET_DISCRETE
+    registerModule<MIDICCCreator, std::int32_t>(typeIdFor(MIDICCCreator::kTypeIds, 1));
+    registerModule<MIDICCCreatorMulti, std::int32_t>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 1));
+    registerModule<MIDICCExtractor, std::int32_t>(typeIdFor(MIDICCExtractor::kTypeIds, 1));
+    registerModule<MIDICCExtractorMulti, std::int32_t>(typeIdFor(MIDICCExtractorMulti::kTypeIds, 1));
+#endif
 }
 
 } // namespace tarvik

@@ -2,14 +2,11 @@
 
 namespace tarvik {
 
-MIDIDiscreteTwin::MIDIDiscreteTwin(int discrete)
 #ifdef NODLET_DISCRETE
-    : discrete_(discrete != 0 ? 1 : 0)
+MIDIDiscreteTwin::MIDIDiscreteTwin(int discrete) : discrete_(discrete != 0 ? 1 : 0) {}
 #else
-    : discrete_((void)discrete, 0)
+MIDIDiscreteTwin::MIDIDiscreteTwin(int) : discrete_(0) {}
 #endif
-{
-}
 
 SignalType MIDIDiscreteTwin::valueSignal() const
 {
