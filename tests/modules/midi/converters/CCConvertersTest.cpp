@@ -196,8 +196,8 @@ TEST(CCExtractor, HoldsTheLatestValueFromItsSample)
     wide.runBlocks(2);
     EXPECT_EQ(wide.output(MIDICCExtractor::Number)[5], 0.0);
     EXPECT_EQ(wide.output(MIDICCExtractor::Number)[6], 7.0);
-    EXPECT_EQ(wide.output(MIDICCExtractor::Value)[6], 8192.0 / 16383.0);
-    EXPECT_EQ(wide.output(MIDICCExtractor::Value)[30], 8192.0 / 16383.0);
+    EXPECT_EQ(wide.output(MIDICCExtractor::Value)[6], Sample(8192.0 / 16383.0));
+    EXPECT_EQ(wide.output(MIDICCExtractor::Value)[30], Sample(8192.0 / 16383.0));
     EXPECT_EQ(wide.output(MIDICCExtractor::Number)[70], 2.0);
     EXPECT_EQ(wide.output(MIDICCExtractor::Value)[70], 1.0);
     EXPECT_EQ(wide.processingAllocations(), 0u);
@@ -211,8 +211,8 @@ TEST(CCExtractorMulti, WritesConnectedOutputs)
     bench.addMIDI(0, 0, 0xB0, 3, 64);
     bench.addMIDI(0, 0, 0xB0, 4, 127);
     bench.runBlocks(1);
-    EXPECT_EQ(bench.output(3)[0], 64.0 / 127.0);
-    EXPECT_EQ(bench.output(3)[63], 64.0 / 127.0);
+    EXPECT_EQ(bench.output(3)[0], Sample(64.0 / 127.0));
+    EXPECT_EQ(bench.output(3)[63], Sample(64.0 / 127.0));
     EXPECT_EQ(bench.output(4)[10], 0.0);
     multi.channelConnectionOperation(Nodlet::Outputs, 4, Nodlet::Connect);
     bench.runBlocks(1);

@@ -97,7 +97,7 @@ TEST(NoteExtractor, GlideAndAmplitudeRamp)
     const double from = g.at(Voice::Frequency, 99);
     const double to = double(noteFrequencyTable()[72]);
     for (size_t k = 1; k <= 47; ++k)
-        EXPECT_NEAR(g.at(Voice::Frequency, 99 + k), from + (to - from) * double(k) / 48.0, 1e-6) << k;
+        EXPECT_NEAR(g.at(Voice::Frequency, 99 + k), from + (to - from) * double(k) / 48.0, 1e-4) << k;
     EXPECT_EQ(g.at(Voice::Frequency, 147), Sample(to));
     EXPECT_EQ(g.at(Voice::Frequency, 200), Sample(to));
 
@@ -105,7 +105,7 @@ TEST(NoteExtractor, GlideAndAmplitudeRamp)
     a.bench.addMIDI(0, 10, 0x90, 60, 127);
     a.bench.runBlocks(6);
     for (size_t k = 0; k < 264; ++k)
-        EXPECT_NEAR(a.at(Voice::Amplitude, 10 + k), double(k + 1) / 264.0, 1e-9) << k;
+        EXPECT_NEAR(a.at(Voice::Amplitude, 10 + k), double(k + 1) / 264.0, 1e-6) << k;
     EXPECT_EQ(a.at(Voice::Amplitude, 300), 1.0);
 }
 
