@@ -57,8 +57,13 @@ Factory::Factory() : builtFrom(pendingSetup()), slaveMode(builtFrom.slaveMode)
     const FactorySetup& s = builtFrom;
 
     buildSource("Factory init", s.builtin, Role::Builtin);
-    if (NodletFactory* builtin = getFactory(Role::Builtin))
+    if (NodletFactory* builtin = getFactory(Role::Builtin)) {
         aliasMap["com.tarvik.Mixer"] = FactoryAlias{"com.tarvik.MonoMixer8", builtin};
+        // The discrete pitch-bend extractor was once listed under a misspelt
+        // id; patches that kept it load the module.
+        aliasMap["com.tarvik.discrete.MIDIPitchendExtractor"] =
+            FactoryAlias{"com.tarvik.discrete.MIDIPitchbendExtractor", builtin};
+    }
 
     buildSource("Factory init VSTFactory", s.vst, Role::VST);
     copyAliases(getFactory(Role::VST), s.vst, false);

@@ -9,6 +9,7 @@
 #include "modules/midi/converters/CCExtractor.h"
 #include "modules/midi/converters/NoteCreator.h"
 #include "modules/midi/converters/NoteExtractor.h"
+#include "modules/midi/converters/PitchBend.h"
 
 #include <cstdint>
 
@@ -29,11 +30,16 @@ void registerMIDIModules()
     registerModule<MIDICCCreatorMulti>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 0));
     registerModule<MIDICCExtractor>(typeIdFor(MIDICCExtractor::kTypeIds, 0));
     registerModule<MIDICCExtractorMulti>(typeIdFor(MIDICCExtractorMulti::kTypeIds, 0));
+    registerModule<MIDIPitchbendCreator>(typeIdFor(MIDIPitchbendCreator::kTypeIds, 0));
+    registerModule<MIDIPitchbendExtractor>(typeIdFor(MIDIPitchbendExtractor::kTypeIds, 0));
+    registerModule<MIDIPitchbendValueFilter>();
 #ifdef NODLET_DISCRETE
     registerModule<MIDICCCreator, std::int32_t>(typeIdFor(MIDICCCreator::kTypeIds, 1));
     registerModule<MIDICCCreatorMulti, std::int32_t>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 1));
     registerModule<MIDICCExtractor, std::int32_t>(typeIdFor(MIDICCExtractor::kTypeIds, 1));
     registerModule<MIDICCExtractorMulti, std::int32_t>(typeIdFor(MIDICCExtractorMulti::kTypeIds, 1));
+    registerModule<MIDIPitchbendCreator, std::int32_t>(typeIdFor(MIDIPitchbendCreator::kTypeIds, 1));
+    registerModule<MIDIPitchbendExtractor, std::int32_t>(typeIdFor(MIDIPitchbendExtractor::kTypeIds, 1));
 #endif
 }
 
