@@ -10,6 +10,7 @@
 #include "modules/midi/converters/NoteCreator.h"
 #include "modules/midi/converters/NoteExtractor.h"
 #include "modules/midi/converters/PitchBend.h"
+#include "modules/midi/converters/Pressure.h"
 
 #include <cstdint>
 
@@ -33,6 +34,10 @@ void registerMIDIModules()
     registerModule<MIDIPitchbendCreator>(typeIdFor(MIDIPitchbendCreator::kTypeIds, 0));
     registerModule<MIDIPitchbendExtractor>(typeIdFor(MIDIPitchbendExtractor::kTypeIds, 0));
     registerModule<MIDIPitchbendValueFilter>();
+    registerModule<MIDIAftertouchCreator>(typeIdFor(MIDIAftertouchCreator::kTypeIds, 0));
+    registerModule<MIDIChannelPressureCreator>(typeIdFor(MIDIChannelPressureCreator::kTypeIds, 0));
+    registerModule<MIDIAftertouchExtractor>(typeIdFor(MIDIAftertouchExtractor::kTypeIds, 0));
+    registerModule<MIDIChannelPressureExtractor>(typeIdFor(MIDIChannelPressureExtractor::kTypeIds, 0));
 #ifdef NODLET_DISCRETE
     registerModule<MIDICCCreator, std::int32_t>(typeIdFor(MIDICCCreator::kTypeIds, 1));
     registerModule<MIDICCCreatorMulti, std::int32_t>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 1));
@@ -40,6 +45,11 @@ void registerMIDIModules()
     registerModule<MIDICCExtractorMulti, std::int32_t>(typeIdFor(MIDICCExtractorMulti::kTypeIds, 1));
     registerModule<MIDIPitchbendCreator, std::int32_t>(typeIdFor(MIDIPitchbendCreator::kTypeIds, 1));
     registerModule<MIDIPitchbendExtractor, std::int32_t>(typeIdFor(MIDIPitchbendExtractor::kTypeIds, 1));
+    registerModule<MIDIAftertouchCreator, std::int32_t>(typeIdFor(MIDIAftertouchCreator::kTypeIds, 1));
+    registerModule<MIDIChannelPressureCreator, std::int32_t>(typeIdFor(MIDIChannelPressureCreator::kTypeIds, 1));
+    registerModule<MIDIAftertouchExtractor, std::int32_t>(typeIdFor(MIDIAftertouchExtractor::kTypeIds, 1));
+    registerModule<MIDIChannelPressureExtractor, std::int32_t>(
+        typeIdFor(MIDIChannelPressureExtractor::kTypeIds, 1));
 #endif
 }
 

@@ -71,14 +71,9 @@ void MIDIPitchbendCreator::process()
     }
 }
 
-MIDIPitchbendExtractor::MIDIPitchbendExtractor(int discrete) : MIDIDiscreteTwin(discrete)
+MIDIPitchbendExtractor::MIDIPitchbendExtractor(int discrete)
+    : HeldValueExtractor(discrete, kTypeIds, "Pitchbend Extractor", {"Normalized Value [-1,1]"})
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Pitchbend Extractor");
-    pins(SignalMIDI, 1, 0);
-    pins(valueSignal(), {}, {"Normalized Value [-1,1]"});
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    guiType = GUINone;
-    slices_.reserve(32);
 }
 
 double MIDIPitchbendExtractor::valueOf(uint8_t lsb, uint8_t msb)
@@ -87,28 +82,12 @@ double MIDIPitchbendExtractor::valueOf(uint8_t lsb, uint8_t msb)
     return b == 8191 || b == 8192 ? 0.0 : double(b) / 8191.5 - 1.0;
 }
 
-void MIDIPitchbendExtractor::process()
+bool MIDIPitchbendExtractor::decode(const MIDIEvent& e, double* values) const
 {
-    const int32_t n = int32_t(blockSize());
-    sliceBlockByMIDIEvents(midiInput(0), slices_, n, 1);
-    uint32_t at = 0;
-    for (const BlockSlice& s : slices_) {
-        if (s.kind == BlockSlice::Event && (s.event.status & 0xF0) == 0xE0) {
-            value_ = valueOf(s.event.data1 & 0x7F, s.event.data2 & 0x7F);
-#ifdef NODLET_DISCRETE
-            if (isDiscrete()) {
-                DiscreteEvent e;
-                e.offset = uint32_t(s.event.offset);
-                e.value = value_;
-                discreteOutput(0).push_back(e);
-            }
-#endif
-        } else if (s.kind == BlockSlice::Run && !isDiscrete()) {
-            const int32_t length = std::clamp(s.runLength, 0, n - int32_t(at));
-            std::fill_n(out(0) + at, length, Sample(value_));
-            at += uint32_t(length);
-        }
-    }
+    if ((e.status & 0xF0) != 0xE0)
+        return false;
+    values[0] = valueOf(e.data1 & 0x7F, e.data2 & 0x7F);
+    return true;
 }
 
 MIDIPitchbendValueFilter::MIDIPitchbendValueFilter()

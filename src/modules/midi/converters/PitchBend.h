@@ -1,5 +1,5 @@
 #pragma once
-#include "model/events/BlockSlice.h"
+#include "modules/midi/converters/HeldValueExtractor.h"
 #include "modules/midi/core/MIDIDiscreteTwin.h"
 
 #include <atomic>
@@ -44,20 +44,17 @@ private:
 // on; the twin sends one event per message.
 //
 // Threads: process on the processing thread only.
-class MIDIPitchbendExtractor : public MIDIDiscreteTwin {
+class MIDIPitchbendExtractor : public HeldValueExtractor {
 public:
     static constexpr TypeIdFor<int> kTypeIds[] = {{0, "com.tarvik.MIDIPitchbendExtractor"},
                                                   {1, "com.tarvik.discrete.MIDIPitchbendExtractor"}};
 
     explicit MIDIPitchbendExtractor(int discrete = 0);
 
-    void process() override;
-
     static double valueOf(uint8_t lsb, uint8_t msb);
 
-private:
-    double value_ = 0.0;
-    std::vector<BlockSlice> slices_;
+protected:
+    bool decode(const MIDIEvent& e, double* values) const override;
 };
 
 // "Pitchbend Value Filter": pitch bend whose 14-bit value lies between the

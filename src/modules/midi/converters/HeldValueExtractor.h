@@ -1,0 +1,36 @@
+#pragma once
+#include "model/events/BlockSlice.h"
+#include "modules/midi/core/MIDIDiscreteTwin.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+// The base of the extractors that turn one kind of MIDI message into up to
+// two values: the ordinary form holds the values of the latest matching
+// message from its sample on (and over blocks, start and stop); the twin
+// sends one event per output for each matching message at its offset.
+//
+// Threads: process on the processing thread only.
+class HeldValueExtractor : public MIDIDiscreteTwin {
+public:
+    void process() override;
+
+protected:
+    // outputs: 1 or 2 value outputs, named in order.
+    HeldValueExtractor(int discrete, const TypeIdFor<int> (&ids)[2], const char* name,
+                       std::vector<std::string> outputs);
+
+    // The values of a message, or false when it is not one to extract.
+    virtual bool decode(const MIDIEvent& e, double* values) const = 0;
+
+private:
+    size_t outputs_;
+    std::array<double, 2> held_{};
+    std::vector<BlockSlice> slices_;
+};
+
+} // namespace tarvik
