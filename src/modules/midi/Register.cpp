@@ -6,6 +6,7 @@
 #include "modules/midi/MIDIOutputSelector.h"
 #include "modules/midi/PHIDToMIDI.h"
 #include "modules/midi/converters/CCCreator.h"
+#include "modules/midi/converters/ChannelAndProgram.h"
 #include "modules/midi/converters/CCExtractor.h"
 #include "modules/midi/converters/NoteCreator.h"
 #include "modules/midi/converters/NoteExtractor.h"
@@ -38,6 +39,10 @@ void registerMIDIModules()
     registerModule<MIDIChannelPressureCreator>(typeIdFor(MIDIChannelPressureCreator::kTypeIds, 0));
     registerModule<MIDIAftertouchExtractor>(typeIdFor(MIDIAftertouchExtractor::kTypeIds, 0));
     registerModule<MIDIChannelPressureExtractor>(typeIdFor(MIDIChannelPressureExtractor::kTypeIds, 0));
+    registerModule<MIDIBasicChannelRemapper>();
+    registerModule<MIDIChannelExtractor, std::int32_t>(typeIdFor(MIDIChannelExtractor::kTypeIds, 0));
+    registerModule<MIDIProgramChangeCreator>(typeIdFor(MIDIProgramChangeCreator::kTypeIds, 0));
+    registerModule<MIDIProgramChangeExtractor>(typeIdFor(MIDIProgramChangeExtractor::kTypeIds, 0));
 #ifdef NODLET_DISCRETE
     registerModule<MIDICCCreator, std::int32_t>(typeIdFor(MIDICCCreator::kTypeIds, 1));
     registerModule<MIDICCCreatorMulti, std::int32_t>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 1));
@@ -50,6 +55,9 @@ void registerMIDIModules()
     registerModule<MIDIAftertouchExtractor, std::int32_t>(typeIdFor(MIDIAftertouchExtractor::kTypeIds, 1));
     registerModule<MIDIChannelPressureExtractor, std::int32_t>(
         typeIdFor(MIDIChannelPressureExtractor::kTypeIds, 1));
+    registerModule<MIDIChannelExtractor, std::int32_t>(typeIdFor(MIDIChannelExtractor::kTypeIds, 1));
+    registerModule<MIDIProgramChangeCreator, std::int32_t>(typeIdFor(MIDIProgramChangeCreator::kTypeIds, 1));
+    registerModule<MIDIProgramChangeExtractor, std::int32_t>(typeIdFor(MIDIProgramChangeExtractor::kTypeIds, 1));
 #endif
 }
 
