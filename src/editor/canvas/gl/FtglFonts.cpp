@@ -1,4 +1,4 @@
-#include "editor/canvas/FtglFonts.h"
+#include "editor/canvas/gl/FtglFonts.h"
 
 #include <FTGL/ftgl.h>
 

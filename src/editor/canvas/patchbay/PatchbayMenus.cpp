@@ -4,8 +4,8 @@
 // feedback inputs, OSC servers, sync sources).
 #include "devices/midi/MIDIDevice.h"
 #include "editor/canvas/Body.h"
-#include "editor/canvas/ContextMenuListing.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/ContextMenuListing.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/commands/history/Clipboard.h"
 #include "engine/DSPAdapter.h"

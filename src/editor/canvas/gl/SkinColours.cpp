@@ -1,4 +1,4 @@
-#include "editor/canvas/SkinColours.h"
+#include "editor/canvas/gl/SkinColours.h"
 
 #include "widgets/skin/Skin.h"
 

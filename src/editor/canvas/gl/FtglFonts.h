@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/canvas/CanvasFonts.h"
+#include "editor/canvas/gl/CanvasFonts.h"
 
 #include <array>
 #include <memory>

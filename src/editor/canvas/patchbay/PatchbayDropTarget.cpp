@@ -1,7 +1,7 @@
-#include "editor/canvas/PatchbayDropTarget.h"
+#include "editor/canvas/patchbay/PatchbayDropTarget.h"
 
 #include "document/XMLSerializer.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/modules/AddNodletCommand.h"
 #include "editor/commands/history/CommandBase.h"
 #include "editor/commands/history/EditHistory.h"

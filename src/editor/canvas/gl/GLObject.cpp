@@ -1,4 +1,4 @@
-#include "editor/canvas/GLObject.h"
+#include "editor/canvas/gl/GLObject.h"
 
 #include "editor/canvas/Scene.h"
 #include "engine/NodletInstance.h"

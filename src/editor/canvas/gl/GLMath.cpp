@@ -1,4 +1,4 @@
-#include "editor/canvas/GLMath.h"
+#include "editor/canvas/gl/GLMath.h"
 
 #include <cmath>
 

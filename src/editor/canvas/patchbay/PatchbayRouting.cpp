@@ -3,7 +3,7 @@
 // routes. None goes through the command history.
 #include "devices/midi/MIDIDevice.h"
 #include "editor/canvas/Body.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/dialogs/LearnDialog.h"
 #include "engine/DSPAdapter.h"

@@ -1,6 +1,6 @@
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 
-#include "editor/canvas/PatchbayDropTarget.h"
+#include "editor/canvas/patchbay/PatchbayDropTarget.h"
 #include "editor/canvas/Scene.h"
 #include "editor/canvas/SceneFilling.h"
 #include "engine/NodletInstance.h"

@@ -1,7 +1,7 @@
 // The canvas window's mouse handlers: they capture, keep the last mouse
 // position, pass the events to the scene and redraw.
 #include "editor/canvas/Body.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/ghost/GhostClickThrough.h"
 #include "model/groups/NodletGroup.h"

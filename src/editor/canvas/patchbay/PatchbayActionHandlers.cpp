@@ -1,6 +1,6 @@
 // The module actions of the context menus: each handler hands its item to
 // the canvas's PatchbayActions, which submits the commands.
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "editor/parameters/ParameterPoolWindow.h"

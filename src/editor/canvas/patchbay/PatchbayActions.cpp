@@ -1,4 +1,4 @@
-#include "editor/canvas/PatchbayActions.h"
+#include "editor/canvas/patchbay/PatchbayActions.h"
 
 #include "document/MediaPoolAccess.h"
 #include "document/XMLSerializer.h"
@@ -20,7 +20,7 @@
 #include "editor/commands/modules/ResetColourCommand.h"
 #include "editor/commands/adapters/UnPolyphonizeCommand.h"
 #include "editor/dialogs/PolyphonyConfigDialog.h"
-#include "editor/canvas/SkinColours.h"
+#include "editor/canvas/gl/SkinColours.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
 #include "model/context/UserMessenger.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "editor/canvas/CanvasPaintState.h"
-#include "editor/canvas/GLMath.h"
-#include "editor/canvas/PatchbayActions.h"
+#include "editor/canvas/gl/CanvasPaintState.h"
+#include "editor/canvas/gl/GLMath.h"
+#include "editor/canvas/patchbay/PatchbayActions.h"
 #include "editor/commands/history/CommandCanvas.h"
 #include "engine/services/CanvasLink.h"
 #include "model/context/GUIContainer.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "editor/canvas/GLMath.h"
-#include "editor/canvas/SkinColours.h"
+#include "editor/canvas/gl/GLMath.h"
+#include "editor/canvas/gl/SkinColours.h"
 #include "model/module/Contextual.h"
 
 #include <cstdint>

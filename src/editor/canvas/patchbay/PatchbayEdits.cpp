@@ -1,7 +1,7 @@
 // The canvas's adding of modules and its edit actions (rename, delete, cut,
 // copy, paste, monitor): the structural ones go through the undoable
 // commands of the instance's history.
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Scene.h"
