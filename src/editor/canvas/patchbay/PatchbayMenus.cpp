@@ -18,7 +18,7 @@
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
 #include "modules/adapters/PolyphonicNodlet.h"
-#include "osc/OSCClient.h"
+#include "osc/client/OSCClient.h"
 #include "util/Log.h"
 
 #include <wx/debug.h>

@@ -16,7 +16,7 @@
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
-#include "osc/OSCClient.h"
+#include "osc/client/OSCClient.h"
 #include "util/MutexOLD.h"
 #include "widgets/windows/SingleCCChoiceDialog.h"
 #include "widgets/Translate.h"

@@ -1,4 +1,4 @@
-#include "osc/OSCPacket.h"
+#include "osc/packet/OSCPacket.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "osc/OSCClientThread.h"
+#include "osc/client/OSCClientThread.h"
 
-#include "osc/OSCArgumentReader.h"
+#include "osc/packet/OSCArgumentReader.h"
 #include "osc/OSCMonitor.h"
-#include "osc/OSCPacket.h"
-#include "osc/OSCSendQueue.h"
+#include "osc/packet/OSCPacket.h"
+#include "osc/client/OSCSendQueue.h"
 #include "util/Log.h"
 
 #include <sys/socket.h>

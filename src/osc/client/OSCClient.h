@@ -1,9 +1,9 @@
 #pragma once
 #include "model/module/AtomicSnapshot.h"
 #include "model/groups/NodletGroupListener.h"
-#include "osc/OSCSendArgument.h"
-#include "osc/OSCServerSocket.h"
-#include "osc/OSCTimeTag.h"
+#include "osc/packet/OSCSendArgument.h"
+#include "osc/server/OSCServerSocket.h"
+#include "osc/packet/OSCTimeTag.h"
 #include "util/MutexOLD.h"
 #include "util/Singleton.h"
 

@@ -1,4 +1,4 @@
-#include "osc/OSCServer.h"
+#include "osc/server/OSCServer.h"
 
 #include "model/module/Nodlet.h"
 #include "model/groups/NodletGroup.h"
@@ -6,10 +6,10 @@
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/ParameterSource.h"
-#include "osc/OSCAddressSpace.h"
+#include "osc/server/OSCAddressSpace.h"
 #include "osc/OSCApplicationCommands.h"
-#include "osc/OSCReceiver.h"
-#include "osc/OSCServerWindow.h"
+#include "osc/server/OSCReceiver.h"
+#include "osc/server/OSCServerWindow.h"
 #include "util/MutexLocker.h"
 #include "util/StringTools.h"
 

@@ -1,4 +1,4 @@
-#include "osc/OSCServer.h"
+#include "osc/server/OSCServer.h"
 
 #include "model/module/OSCCallback.h"
 #include "model/parameters/Parameter.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "osc/OSCServerSocket.h"
+#include "osc/server/OSCServerSocket.h"
 
 #include <atomic>
 #include <chrono>

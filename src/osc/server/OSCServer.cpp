@@ -1,10 +1,10 @@
-#include "osc/OSCServer.h"
+#include "osc/server/OSCServer.h"
 
 #include "model/names/NameChangeBroadcaster.h"
 #include "model/parameters/ParameterPool.h"
-#include "osc/OSCAddressSpace.h"
+#include "osc/server/OSCAddressSpace.h"
 #include "osc/OSCApplicationCommands.h"
-#include "osc/OSCReceiver.h"
+#include "osc/server/OSCReceiver.h"
 #include "osc/OSCThread.h"
 #include "util/Log.h"
 #include "util/MutexLocker.h"

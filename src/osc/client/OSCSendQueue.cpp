@@ -1,4 +1,4 @@
-#include "osc/OSCSendQueue.h"
+#include "osc/client/OSCSendQueue.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "osc/OSCCallbackPool.h"
-#include "osc/OSCContainer.h"
+#include "osc/server/OSCCallbackPool.h"
+#include "osc/server/OSCContainer.h"
 
 #include <string>
 #include <string_view>

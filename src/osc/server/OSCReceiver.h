@@ -1,7 +1,7 @@
 #pragma once
-#include "osc/OSCCallbackPool.h"
-#include "osc/OSCContainer.h"
-#include "osc/OSCTimeTag.h"
+#include "osc/server/OSCCallbackPool.h"
+#include "osc/server/OSCContainer.h"
+#include "osc/packet/OSCTimeTag.h"
 #include "util/MutexOLD.h"
 
 #include <netinet/in.h>

@@ -2,9 +2,9 @@
 #include "model/names/NameChangeListener.h"
 #include "model/module/OSCRegistrationListener.h"
 #include "model/context/OSCArgument.h"
-#include "osc/OSCArgumentReader.h"
-#include "osc/OSCContainer.h"
-#include "osc/OSCTimeTag.h"
+#include "osc/packet/OSCArgumentReader.h"
+#include "osc/server/OSCContainer.h"
+#include "osc/packet/OSCTimeTag.h"
 #include "util/Singleton.h"
 
 #include <atomic>

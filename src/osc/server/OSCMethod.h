@@ -1,5 +1,5 @@
 #pragma once
-#include "osc/OSCTimeTag.h"
+#include "osc/packet/OSCTimeTag.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "osc/OSCReceiver.h"
+#include "osc/server/OSCReceiver.h"
 
-#include "osc/OSCAddressSpace.h"
-#include "osc/OSCArgumentReader.h"
+#include "osc/server/OSCAddressSpace.h"
+#include "osc/packet/OSCArgumentReader.h"
 #include "osc/OSCMonitor.h"
-#include "osc/OSCPacket.h"
+#include "osc/packet/OSCPacket.h"
 #include "util/MutexLocker.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#include "osc/OSCArgumentReader.h"
+#include "osc/packet/OSCArgumentReader.h"
 
-#include "osc/OSCPacketWriter.h"
+#include "osc/packet/OSCPacketWriter.h"
 #include "util/Log.h"
 
 #include <cmath>

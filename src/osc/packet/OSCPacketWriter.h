@@ -1,6 +1,6 @@
 #pragma once
-#include "osc/OSCSendArgument.h"
-#include "osc/OSCTimeTag.h"
+#include "osc/packet/OSCSendArgument.h"
+#include "osc/packet/OSCTimeTag.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "osc/OSCMethod.h"
+#include "osc/server/OSCMethod.h"
 
 #include <map>
 #include <memory>

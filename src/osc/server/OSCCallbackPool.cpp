@@ -1,4 +1,4 @@
-#include "osc/OSCCallbackPool.h"
+#include "osc/server/OSCCallbackPool.h"
 
 namespace tarvik {
 

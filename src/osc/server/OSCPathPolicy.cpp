@@ -1,4 +1,4 @@
-#include "osc/OSCPathPolicy.h"
+#include "osc/server/OSCPathPolicy.h"
 
 #include "platform/preferences/Settings.h"
 
