@@ -1,8 +1,8 @@
 #include "osc/OSCThread.h"
 
-#include "osc/OSCReceiver.h"
+#include "osc/server/OSCReceiver.h"
 #include "util/Log.h"
-#include "util/ThreadRole.h"
+#include "util/threads/ThreadRole.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -2,14 +2,14 @@
 
 #include "app/osc/OSCPortText.h"
 #include "model/context/UserMessenger.h"
-#include "osc/OSCClient.h"
+#include "osc/client/OSCClient.h"
 #include "platform/preferences/Settings.h"
 #include "util/SettingNames.h"
 #include "widgets/GuiFonts.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/StaticText.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
 
 #include <wx/intl.h>
 #include <wx/listctrl.h>

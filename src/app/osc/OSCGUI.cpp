@@ -4,15 +4,15 @@
 #include "app/osc/OSCTreePlacement.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
-#include "osc/OSCServer.h"
+#include "osc/server/OSCServer.h"
 #include "platform/preferences/Settings.h"
 #include "util/SettingNames.h"
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/StaticText.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
 
 #include <wx/clipbrd.h>
 #include <wx/intl.h>

@@ -12,9 +12,9 @@
 #include "engine/idle/HostGUITimer.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
-#include "osc/OSCClient.h"
+#include "osc/client/OSCClient.h"
 #include "osc/OSCMonitor.h"
-#include "osc/OSCServer.h"
+#include "osc/server/OSCServer.h"
 #include "platform/preferences/Settings.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackPort.h"
@@ -24,8 +24,8 @@
 #include "util/SettingNames.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/StaticText.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 
 #include <wx/listctrl.h>

@@ -1,5 +1,5 @@
 #include "editor/gui/CanvasFrameTest.h"
-#include "editor/canvas/PatchbayDropTarget.h"
+#include "editor/canvas/patchbay/PatchbayDropTarget.h"
 #include "editor/commands/links/LinkNodletsBundleCommand.h"
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "editor/dialogs/PolyphonyConfigDialog.h"
@@ -8,7 +8,7 @@
 #include "modules/adapters/PolyphonicNodlet.h"
 #include "support/LogCapture.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 
 #include <wx/menu.h>
 #include <wx/spinctrl.h>

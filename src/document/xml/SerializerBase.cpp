@@ -1,0 +1,250 @@
+#include "document/xml/SerializerBase.h"
+
+#include "platform/preferences/PTextEncoding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+
+namespace tarvik {
+
+namespace {
+
+constexpr uint32_t kEscapeMark = 0xE000;
+constexpr const char* kEscapeMarkText = "&#xE000;";
+
+// The code point starting at text[i] and its byte length; length 0 when the
+// bytes there are not a well-formed UTF-8 character.
+uint32_t decodeUtf8(const std::string& text, size_t i, size_t& length)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    length = 0;
+    if (c < 0x80) {
+        length = 1;
+        return c;
+    }
+    size_t extra;
+    uint32_t min;
+    uint32_t code;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        min = 0x80;
+        code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        min = 0x800;
+        code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        min = 0x10000;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() - i <= extra)
+        return 0;
+    for (size_t k = 1; k <= extra; ++k) {
+        const unsigned char d = static_cast<unsigned char>(text[i + k]);
+        if ((d & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (d & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    length = extra + 1;
+    return code;
+}
+
+void appendReference(std::string& out, uint32_t code)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "&#x%X;", code);
+    out += buffer;
+}
+
+bool iequals(const std::string& a, const char* b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && !b[i];
+}
+
+// The encoding named in the XML declaration, or empty.
+std::string declaredEncoding(const std::string& bytes)
+{
+    if (bytes.compare(0, 5, "<?xml") != 0)
+        return std::string();
+    const size_t end = bytes.find("?>");
+    if (end == std::string::npos)
+        return std::string();
+    const std::string declaration = bytes.substr(0, end);
+    const size_t key = declaration.find("encoding");
+    if (key == std::string::npos)
+        return std::string();
+    size_t quote = declaration.find_first_of("\"'", key);
+    if (quote == std::string::npos)
+        return std::string();
+    const size_t close = declaration.find(declaration[quote], quote + 1);
+    if (close == std::string::npos)
+        return std::string();
+    return declaration.substr(quote + 1, close - quote - 1);
+}
+
+} // namespace
+
+std::string SerializerBase::escape(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 20);
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+void SerializerBase::writeEscaped(std::ostream& out, const std::string& text)
+{
+    out << escape(text);
+}
+
+std::string SerializerBase::toLatin1(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        size_t length;
+        const uint32_t code = decodeUtf8(text, i, length);
+        if (length == 0 || code > 0xFF)
+            return text;
+        out += static_cast<char>(code);
+        i += length;
+    }
+    return out;
+}
+
+std::string SerializerBase::fromLatin1(const std::string& text)
+{
+    return PLatin1ToUtf8(text);
+}
+
+std::string SerializerBase::encodeText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 20);
+    for (size_t i = 0; i < text.size();) {
+        size_t length;
+        uint32_t code = decodeUtf8(text, i, length);
+        if (length == 0) {
+            code = static_cast<unsigned char>(text[i]);
+            length = 1;
+        }
+        i += length;
+        switch (code) {
+        case '&':
+            out += "&amp;";
+            continue;
+        case '<':
+            out += "&lt;";
+            continue;
+        case '>':
+            out += "&gt;";
+            continue;
+        case '"':
+            out += "&quot;";
+            continue;
+        case '\t':
+        case '\n':
+        case '\r':
+            // References, so that attribute-value normalization keeps them.
+            appendReference(out, code);
+            continue;
+        default:
+            break;
+        }
+        if (code < 0x20) {
+            out += kEscapeMarkText;
+            out += static_cast<char>('@' + code);
+        } else if (code == kEscapeMark) {
+            out += kEscapeMarkText;
+            out += kEscapeMarkText;
+        } else if (code <= 0xFF) {
+            out += static_cast<char>(code);
+        } else if (code == 0xFFFE || code == 0xFFFF) {
+            // Not characters in XML; there is no faithful form.
+            appendReference(out, 0xFFFD);
+        } else {
+            appendReference(out, code);
+        }
+    }
+    return out;
+}
+
+void SerializerBase::writeText(std::ostream& out, const std::string& text)
+{
+    out << encodeText(text);
+}
+
+std::string SerializerBase::decodeText(const char* value)
+{
+    if (!value)
+        return std::string();
+    std::string text(value);
+    static const std::string mark = "\xEE\x80\x80";  // U+E000 in UTF-8
+    if (text.find(mark) == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, mark.size(), mark) == 0 && i + mark.size() < text.size()) {
+            const size_t next = i + mark.size();
+            if (text.compare(next, mark.size(), mark) == 0) {
+                out += mark;
+                i = next + mark.size();
+                continue;
+            }
+            const unsigned char letter = static_cast<unsigned char>(text[next]);
+            if (letter >= '@' && letter <= '_') {
+                out += static_cast<char>(letter - '@');
+                i = next + 1;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+std::string SerializerBase::documentToUtf8(const std::string& bytes)
+{
+    const std::string encoding = declaredEncoding(bytes);
+    if (encoding.empty()) {
+        if (PIsValidUtf8(bytes))
+            return bytes;
+        return PLatin1ToUtf8(bytes);
+    }
+    static const char* const latin1Names[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "Latin1",
+                                              "Latin-1",    "l1",        "ISO-IR-100", "CP819"};
+    const bool latin1 = std::any_of(std::begin(latin1Names), std::end(latin1Names),
+                                    [&](const char* name) { return iequals(encoding, name); });
+    return latin1 ? PLatin1ToUtf8(bytes) : bytes;
+}
+
+} // namespace tarvik

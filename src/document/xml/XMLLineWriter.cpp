@@ -1,0 +1,92 @@
+#include "document/xml/XMLLineWriter.h"
+
+#include "document/xml/SerializerBase.h"
+
+#include <charconv>
+#include <cmath>
+#include <locale>
+
+namespace tarvik {
+
+XMLLineWriter::XMLLineWriter(std::ostream& out) : out_(out)
+{
+    // Only when needed: a file stream that already holds output writes it
+    // out when its locale changes, and a failure there leaves the stream
+    // unable to convert anything (every later write and its close throw).
+    if (out_.getloc() != std::locale::classic())
+        out_.imbue(std::locale::classic());
+}
+
+std::string XMLLineWriter::realText(double value)
+{
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buffer[32];
+    // The C locale's "%g" at precision 6: what a default output stream writes.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return std::string(buffer, result.ptr);
+}
+
+XMLLineWriter& XMLLineWriter::start(int level, const char* name)
+{
+    for (int i = 0; i < level; ++i)
+        out_ << '\t';
+    out_ << '<' << name;
+    return *this;
+}
+
+XMLLineWriter& XMLLineWriter::text(const char* name, const std::string& value)
+{
+    out_ << ' ' << name << "=\"" << SerializerBase::encodeText(value) << '"';
+    return *this;
+}
+
+XMLLineWriter& XMLLineWriter::real(const char* name, double value)
+{
+    out_ << ' ' << name << "=\"" << realText(value) << '"';
+    return *this;
+}
+
+XMLLineWriter& XMLLineWriter::integer(const char* name, int64_t value)
+{
+    out_ << ' ' << name << "=\"" << value << '"';
+    return *this;
+}
+
+XMLLineWriter& XMLLineWriter::boolean(const char* name, bool value)
+{
+    out_ << ' ' << name << "=\"" << (value ? "true" : "false") << '"';
+    return *this;
+}
+
+XMLLineWriter& XMLLineWriter::raw(const std::string& piece)
+{
+    out_ << piece;
+    return *this;
+}
+
+void XMLLineWriter::open()
+{
+    out_ << ">\n";
+}
+
+void XMLLineWriter::openEmpty()
+{
+    out_ << "/>\n";
+}
+
+void XMLLineWriter::openWithText(const char* name, const std::string& value)
+{
+    out_ << '>' << SerializerBase::encodeText(value) << "</" << name << ">\n";
+}
+
+void XMLLineWriter::end(int level, const char* name)
+{
+    for (int i = 0; i < level; ++i)
+        out_ << '\t';
+    out_ << "</" << name << ">\n";
+}
+
+} // namespace tarvik

@@ -1,0 +1,618 @@
+#include "document/xml/XMLSerializer.h"
+
+#include "document/MIDIFeedbackRouting.h"
+#include "document/MediaPoolAccess.h"
+#include "document/OSCRouting.h"
+#include "document/PolyphonyAdapters.h"
+#include "document/SafeFileWriter.h"
+#include "document/xml/XMLLineWriter.h"
+#include "engine/DSPAdapter.h"
+#include "model/context/DSPInfo.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "model/context/NodletContext.h"
+#include "model/context/UserMessenger.h"
+#include "model/module/Nodlet.h"
+#include "model/groups/NodletGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/registry/UnknownNodlet.h"
+#include "model/parameters/VirtualParameter.h"
+#include "util/Log.h"
+#include "util/StringTools.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+
+namespace tarvik {
+
+namespace {
+
+constexpr const char* kSaveFailed = "Major error occurred while trying to save file";
+constexpr const char* kPlainGroupType = "com.tarvik.NodletGroup";
+
+void writeRect(XMLLineWriter& w, int level, const NodletRect& r)
+{
+    w.start(level, "Geometry").real("x", r.x).real("y", r.y).real("w", r.w).real("h", r.h).openEmpty();
+}
+
+// One CustomData line; empty values are not written.
+void writeCustomData(XMLLineWriter& w, int level, const std::string& name, const std::string& value)
+{
+    if (!value.empty())
+        w.start(level, "CustomData").text("name", name).openWithText("CustomData", value);
+}
+
+// An adapter's own data (its custom colour) ahead of what it holds: its
+// property calls reach the held group, which writes that data itself.
+void writeAdapterData(XMLLineWriter& w, int level, const Nodlet& adapter)
+{
+    for (const auto& [name, value] : adapter.getOwnProperties())
+        writeCustomData(w, level, name, value);
+}
+
+// The modules whose insides the records of a save cover: the root, its
+// children at any depth, and what adapters hold.
+void collectInside(Nodlet* module, std::set<const Nodlet*>& out)
+{
+    if (!module || !out.insert(module).second)
+        return;
+    if (auto* group = dynamic_cast<NodletGroup*>(module)) {
+        for (const auto& [uid, child] : group->getChildMap())
+            collectInside(child, out);
+    } else if (auto* adapter = dynamic_cast<DSPAdapter*>(module)) {
+        collectInside(adapter->getGroup(), out);
+    } else if (PolyphonyAdapters* adapters = PolyphonyAdapters::installed()) {
+        PolyphonyAdapters::Settings settings;
+        Nodlet* held = nullptr;
+        if (adapters->describe(module, settings, held))
+            collectInside(held, out);
+    }
+}
+
+// The modules a record walk visits below a module, in the order it writes
+// them: a group's children in UID byte order, an adapter's group or voice.
+void innerModules(Nodlet* module, std::vector<Nodlet*>& out)
+{
+    if (auto* group = dynamic_cast<NodletGroup*>(module)) {
+        for (const auto& [uid, child] : group->getChildMap())
+            if (child)
+                out.push_back(child);
+    } else if (auto* adapter = dynamic_cast<DSPAdapter*>(module)) {
+        if (adapter->getGroup())
+            out.push_back(adapter->getGroup());
+    } else if (PolyphonyAdapters* adapters = PolyphonyAdapters::installed()) {
+        PolyphonyAdapters::Settings settings;
+        Nodlet* held = nullptr;
+        if (adapters->describe(module, settings, held) && held)
+            out.push_back(held);
+    }
+}
+
+bool isMIDIDevice(Nodlet* module)
+{
+    MIDIFeedbackRouting* routing = MIDIFeedbackRouting::installed();
+    return routing && module && routing->isMIDIDevice(module);
+}
+
+// One side of the link is an exported parameter of the other.
+void writeParameterLink(XMLLineWriter& w, const std::string& producerUID, Parameter* producer, Parameter* listener)
+{
+    w.start(1, "ParameterLink").text("producerId", producerUID).integer("producerParamId", producer->getId());
+    w.text("listenerId", ownerUID(listener)).integer("listenerParamId", listener->getId()).openEmpty();
+}
+
+void writeRoute(XMLLineWriter& w, const char* element, const std::string& source, const std::string& destination)
+{
+    w.start(1, element).text("source", source).text("destination", destination).openEmpty();
+}
+
+Nodlet* syncSourceModule(Nodlet* module)
+{
+    return dynamic_cast<Nodlet*>(module->getSyncSource());
+}
+
+} // namespace
+
+XMLSerializer::XMLSerializer() = default;
+XMLSerializer::~XMLSerializer() = default;
+
+const char* XMLSerializer::processingModeText(int32_t mode)
+{
+    static const char* const texts[] = {"process", "mute", "passthrough"};
+    return mode >= 0 && mode <= 2 ? texts[mode] : "";
+}
+
+const char* XMLSerializer::signalTypeText(int32_t type)
+{
+    static const char* const texts[] = {"samples", "midi", "magnitudes", "frequencies", "discrete"};
+    return type >= 0 && type < kSignalTypeCount ? texts[type] : "";
+}
+
+bool XMLSerializer::save(NodletGroup* root, const std::string& path, NodletContext* context, bool includeMediaPool)
+{
+    Log::info("--Saving %s", path.c_str());
+    SafeFileWriter file(path);
+    std::string error;
+    if (!file.open(error)) {
+        Log::error("XMLSerializer::save failed, filestream is not good: %s (%s)", path.c_str(), error.c_str());
+        UserMessenger::message(kSaveFailed, UserMessenger::Error);
+        return false;
+    }
+    bool ok = true;
+    writeDocument(file.stream(), root, context, includeMediaPool, path, ok);
+    if (ok && !file.commit(keepPrevious, error)) {
+        Log::error("XMLSerializer::save failed, filestream is not good (disk full?) %s (%s)", path.c_str(),
+                   error.c_str());
+        UserMessenger::message(kSaveFailed, UserMessenger::Error);
+        ok = false;
+    }
+    Log::info("--Saving %s done", path.c_str());
+    return ok;
+}
+
+bool XMLSerializer::save(NodletGroup* root, std::ostream& out, NodletContext* context, bool includeMediaPool)
+{
+    bool ok = true;
+    writeDocument(out, root, context, includeMediaPool, "(memory)", ok);
+    return ok && out.good();
+}
+
+void XMLSerializer::writeDocument(std::ostream& out, NodletGroup* root, NodletContext* context,
+                                  bool includeMediaPool, const std::string& name, bool& ok)
+{
+    currentRoot = root;
+    XMLLineWriter w(out);
+    out << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
+    w.start(0, "BoardLayout").text("xmlns:xsi", kSchemaNamespace);
+    w.raw(" xsi:noNamespaceSchemaLocation='Nodlet.xsd'");
+    if (mainLayout && context && context->isOffline())
+        w.raw(" offline=\"true\"");
+    w.real("scaleFactor", context ? canvasScale : -1.0).open();
+    try {
+        if (includeMediaPool) {
+            w.start(1, "MediaPool").open();
+            std::vector<std::string> names;
+            if (MediaPoolAccess* pool = MediaPoolAccess::installed())
+                pool->getFileNames(names);
+            for (const std::string& file : names)
+                w.start(2, "MediaEntry").raw(" filename =\"" + encodeText(file) + "\" ").openEmpty();
+            w.end(1, "MediaPool");
+        }
+        if (root)
+            saveNodletGroup(out, root, 1);
+        w.start(1, "Automation").text("id", "Automation").openEmpty();
+        if (root) {
+            saveParameterLinks(out, root, false);
+            saveSyncLinks(out, root);
+            saveMIDIFeedbacks(out, root);
+        }
+        if (OSCRouting* osc = OSCRouting::installed(); osc && root) {
+            std::set<const Nodlet*> insideRoot;
+            collectInside(root, insideRoot);
+            std::vector<int32_t> servers;
+            osc->getServers(servers);
+            for (int32_t id : servers) {
+                std::vector<std::string> routed;
+                osc->getRoutedModules(routed, id);
+                std::vector<std::string> inside;
+                for (const std::string& uid : routed)
+                    if (insideRoot.count(findNodletByUID(uid)))
+                        inside.push_back(uid);
+                std::string serverName;
+                std::string address;
+                uint32_t port = 0;
+                if (inside.empty() || !osc->getServer(id, serverName, address, port))
+                    continue;
+                w.start(1, "OSCServer").text("name", serverName).text("ipAddress", address);
+                w.integer("portNumber", port).open();
+                for (const std::string& uid : inside)
+                    w.start(2, "OSCExport").text("nodletID", uid).openEmpty();
+                w.end(1, "OSCServer");
+            }
+        }
+        if (mainLayout) {
+            std::map<std::string, int32_t> assignments;
+            if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
+                pool->saveAssignments(assignments);
+            for (const auto& [uid, worker] : assignments)
+                w.start(1, "MPAssign").text("nodletId", uid).integer("workerNum", worker).openEmpty();
+        }
+    } catch (const std::exception& e) {
+        Log::error("%s %s: %s", kSaveFailed, name.c_str(), e.what());
+        UserMessenger::message(kSaveFailed, UserMessenger::Error);
+        ok = false;
+    }
+    w.end(0, "BoardLayout");
+    out.flush();
+    if (!out.good()) {
+        // A write that failed (a full disk, a size limit) is told like any
+        // other failure, once.
+        if (ok) {
+            Log::error("%s %s: writing failed (disk full?)", kSaveFailed, name.c_str());
+            UserMessenger::message(kSaveFailed, UserMessenger::Error);
+        }
+        ok = false;
+    }
+    currentRoot = nullptr;
+}
+
+void XMLSerializer::saveGui(std::ostream& out, Nodlet* module, int level)
+{
+    const int32_t type = module->getGUIType();
+    if (type == Nodlet::GUINone)
+        return;
+    XMLLineWriter w(out);
+    NodletGUI* window = module->getGUI();
+    const bool shown = saveWindowState && window && window->isShown();
+    w.start(level, "Gui").raw(" state=\"normal\"").boolean("hidden", !shown).boolean("generic", type == 0).open();
+    writeRect(w, level + 1, window ? window->getGeometry() : module->getGUIGeometry());
+    w.end(level, "Gui");
+}
+
+void XMLSerializer::saveNodletGroup(std::ostream& out, NodletGroup* group, int level)
+{
+    XMLLineWriter w(out);
+    w.start(level, "NodletGroup").text("id", group->uidRef()).text("displayName", group->getName());
+    w.real("zoom", group->zoom);
+    if (!group->getTypeId().empty() && group->getTypeId() != kPlainGroupType)
+        w.text("type", group->getTypeId());
+    w.raw(std::string(" processingMode=\"") + processingModeText(group->getProcessingMode()) + "\"");
+    if (!group->author.empty())
+        w.text("author", group->author);
+    if (!group->displayPath.empty())
+        w.text("displayPath", group->displayPath);
+    w.raw(" version=\"" + std::to_string(group->versionMajor) + "." + std::to_string(group->versionMinor) + "\"");
+    w.open();
+
+    const std::vector<NodletRect>& rects = group->getGeometries();
+    writeRect(w, level + 1, rects.empty() ? NodletRect{} : rects.front());
+    for (int32_t direction : {int32_t(Nodlet::Inputs), int32_t(Nodlet::Outputs)}) {
+        for (const PinInfo& pin : group->getConnectors(direction)) {
+            w.start(level + 1, "Channel").integer("index", pin.index).text("name", pin.name);
+            w.raw(direction == Nodlet::Inputs ? " direction=\"input\"" : " direction=\"output\"");
+            w.raw(std::string(" type=\"") + signalTypeText(pin.type) + "\"").openEmpty();
+        }
+    }
+    saveGui(out, group, level + 1);
+    savePresetsToStreamCompressed(out, *group, level + 1);
+    saveParameters(out, group, level + 1);
+
+    std::vector<std::string> uids;
+    group->getChildUIDs(uids);
+    for (const std::string& uid : uids)
+        if (Nodlet* child = group->getNodlet(uid))
+            saveNodlet(out, child, level + 1);
+    for (const Link& link : group->getLinks())
+        saveLink(out, link, level + 1);
+
+    std::vector<Parameter*> parameters;
+    group->getParameters(parameters);
+    for (Parameter* p : parameters) {
+        auto* exported = dynamic_cast<VirtualParameter*>(p);
+        if (!exported || !exported->getTarget())
+            continue;
+        Parameter* target = exported->getTarget();
+        w.start(level + 1, "VirtualParameter").integer("id", exported->getId());
+        w.text("source", ownerUID(target)).integer("param", target->getId());
+        w.text("displayName", exported->getName());
+        if (exported->getGUIKind() != target->getGUIKind()) {
+            if (const char* kind = VirtualParameter::guiKindName(exported->getGUIKind()))
+                w.text("GUI", kind);
+            else
+                Log::error("UNSUPPORTED GUI TYPE");
+        }
+        w.openEmpty();
+    }
+    w.end(level, "NodletGroup");
+}
+
+void XMLSerializer::saveNodlet(std::ostream& out, Nodlet* module, int level)
+{
+    if (auto* adapter = dynamic_cast<DSPAdapter*>(module)) {
+        saveDSPAdapter(out, adapter, level);
+        return;
+    }
+    if (auto* group = dynamic_cast<NodletGroup*>(module)) {
+        saveNodletGroup(out, group, level);
+        return;
+    }
+    if (PolyphonyAdapters* adapters = PolyphonyAdapters::installed()) {
+        PolyphonyAdapters::Settings settings;
+        Nodlet* held = nullptr;
+        if (adapters->describe(module, settings, held)) {
+            savePolyphonyAdapter(out, module, level);
+            return;
+        }
+    }
+    std::string type = module->getTypeId();
+    if (type == UnknownNodlet::kTypeId) {
+        if (auto* placeholder = dynamic_cast<UnknownNodlet*>(module))
+            type = placeholder->getSavedTypeId();
+        else
+            Log::error("Smells like teen spirit. Simili unknown nodlet.");
+    }
+    XMLLineWriter w(out);
+    w.start(level, "Nodlet").text("id", module->uidRef()).text("type", type).text("displayName", module->getName());
+    w.raw(std::string(" processingMode=\"") + processingModeText(module->getProcessingMode()) + "\"").open();
+    for (const NodletRect& rect : module->getGeometries())
+        writeRect(w, level + 1, rect);
+
+    uint32_t counts[2][kSignalTypeCount] = {};
+    for (int32_t direction : {0, 1})
+        for (const PinInfo& pin : module->getConnectors(direction))
+            if (pin.type >= 0 && pin.type < kSignalTypeCount)
+                ++counts[direction][pin.type];
+    w.start(level + 1, "ChannelConfig");
+    w.integer("numSampleIn", counts[0][SignalSample]).integer("numSampleOut", counts[1][SignalSample]);
+    w.integer("numMidiIn", counts[0][SignalMIDI]).integer("numMidiOut", counts[1][SignalMIDI]);
+    w.integer("numFreqIn", counts[0][SignalFrequency]).integer("numFreqOut", counts[1][SignalFrequency]);
+    w.integer("numMagIn", counts[0][SignalMagnitude]).integer("numMagOut", counts[1][SignalMagnitude]);
+#ifdef NODLET_DISCRETE
+    w.integer("numDiscIn", counts[0][SignalDiscrete]).integer("numDiscOut", counts[1][SignalDiscrete]);
+#endif
+    w.openEmpty();
+
+    saveGui(out, module, level + 1);
+    if (module->hasFlags(Nodlet::FlagPresets))
+        savePresetsToStreamCompressed(out, *module, level + 1);
+    saveParameters(out, module, level + 1);
+    w.end(level, "Nodlet");
+}
+
+void XMLSerializer::savePolyphonyAdapter(std::ostream& out, Nodlet* adapter, int level)
+{
+    PolyphonyAdapters* adapters = PolyphonyAdapters::installed();
+    PolyphonyAdapters::Settings settings;
+    Nodlet* held = nullptr;
+    if (!adapters || !adapters->describe(adapter, settings, held))
+        return;
+    static const char* const protections[] = {"none", "all", "lowest", "highest"};
+    static const char* const priorities[] = {"arbitrary", "quietest", "closest", "oldest", "newest"};
+    const int32_t protection = settings.noteProtection;
+    const int32_t priority = settings.stealingPriority;
+    XMLLineWriter w(out);
+    w.start(level, "PolyphonyAdapter").text("id", adapter->uidRef());
+    w.text("displayName", held ? held->getName() : adapter->getName());
+    w.raw(std::string(" processingMode=\"") + processingModeText(adapter->getProcessingMode()) + "\"");
+    w.boolean("retrigger", settings.retrigger);
+    w.raw(std::string(" noteProtection=\"") + (protection >= 0 && protection <= 3 ? protections[protection] : "") +
+          "\"");
+    w.raw(std::string(" stealingPriority=\"") + (priority >= 0 && priority <= 4 ? priorities[priority] : "") +
+          "\"");
+    w.integer("polyphony", settings.polyphony).open();
+    writeAdapterData(w, level + 1, *adapter);
+    if (auto* group = dynamic_cast<NodletGroup*>(held))
+        saveNodletGroup(out, group, level + 1);
+    else if (held)
+        saveNodlet(out, held, level + 1);
+    w.end(level, "PolyphonyAdapter");
+}
+
+void XMLSerializer::saveDSPAdapter(std::ostream& out, DSPAdapter* adapter, int level)
+{
+    const DSPInfo* inner = adapter->getInnerSettings();
+    XMLLineWriter w(out);
+    w.start(level, "DSPAdapter").text("id", adapter->uidRef());
+    w.raw(std::string(" processingMode=\"") + processingModeText(adapter->getProcessingMode()) + "\"");
+    w.text("displayName", adapter->getName());
+    w.integer("bufferSize", inner ? inner->bufferSize : 0).integer("sampleRate", inner ? inner->intSampleRate : 0);
+    if (adapter->isResampling())
+        w.real("sampleRateMultiplier", adapter->getRateFactor());
+    w.integer("fftWindowSize", inner ? inner->fftSize : 0).integer("fftOverlap", inner ? inner->fftOverlap : 0);
+    w.raw(" resamplingAlgorithm=\"default\"").open();
+    writeAdapterData(w, level + 1, *adapter);
+    if (NodletGroup* group = adapter->getGroup())
+        saveNodletGroup(out, group, level + 1);
+    w.end(level, "DSPAdapter");
+}
+
+void XMLSerializer::saveParameters(std::ostream& out, Nodlet* module, int level)
+{
+    XMLLineWriter w(out);
+    std::vector<Parameter*> parameters;
+    module->getParameters(parameters);
+    for (Parameter* p : parameters) {
+        if (!p->isSaveable() || p->getOwner() != module)
+            continue;
+        std::string value;
+        p->getValueString(value);
+        w.start(level, "Parameter").integer("id", p->getId()).real("userMin", p->getUserMin());
+        w.real("userMax", p->getUserMax()).boolean("lockedForRandom", p->isLockedForRandom());
+        w.real("mutationFactor", p->getMutationFactor()).openWithText("Parameter", value);
+    }
+    for (const std::string& name : module->getPropertyKeys())
+        writeCustomData(w, level, name, module->getProperty(name));
+}
+
+void XMLSerializer::saveLink(std::ostream& out, const Link& link, int level)
+{
+    XMLLineWriter w(out);
+    w.start(level, "Link").text("producerId", link.producerUID).integer("producerChannel", link.producerOutput);
+    w.text("listenerId", link.listenerUID).integer("listenerChannel", link.listenerInput).openEmpty();
+}
+
+void XMLSerializer::saveParameterLinks(std::ostream& out, NodletGroup* root, bool selectionMode)
+{
+    (void)selectionMode;
+    ParameterPool* pool = ParameterPool::existing();
+    if (!pool || !root)
+        return;
+    std::set<const Nodlet*> inside;
+    collectInside(root, inside);
+    std::vector<ParameterLink> links;
+    for (const ParameterLink& link : pool->getLinks()) {
+        if (!link.producer || !link.listener)
+            continue;
+        Nodlet* producer = link.producer->getOwnerModule();
+        Nodlet* listener = link.listener->getOwnerModule();
+        if (!inside.count(producer) || !inside.count(listener))
+            continue;
+        if (isMIDIDevice(listener) && link.listener->getId() >= 0)
+            continue;
+        if (isExportPair(link.producer, link.listener))
+            continue;
+        links.push_back(link);
+    }
+    // One producer module's lines together, by ascending parameter id;
+    // links of one parameter in the order they were made.
+    std::stable_sort(links.begin(), links.end(), [](const ParameterLink& a, const ParameterLink& b) {
+        const std::string ua = ownerUID(a.producer);
+        const std::string ub = ownerUID(b.producer);
+        if (ua != ub)
+            return ua < ub;
+        return a.producer->getId() < b.producer->getId();
+    });
+    XMLLineWriter w(out);
+    for (const ParameterLink& link : links)
+        writeParameterLink(w, ownerUID(link.producer), link.producer, link.listener);
+}
+
+void XMLSerializer::saveSyncLinks(std::ostream& out, NodletGroup* group)
+{
+    std::set<const Nodlet*> inside;
+    collectInside(currentRoot ? currentRoot : group, inside);
+    saveSyncLinksOf(out, group, inside);
+}
+
+void XMLSerializer::saveSyncLinksOf(std::ostream& out, NodletGroup* group, const std::set<const Nodlet*>& inside)
+{
+    XMLLineWriter w(out);
+    std::vector<Nodlet*> stack;
+    innerModules(group, stack);
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        Nodlet* module = stack.back();
+        stack.pop_back();
+        if (Nodlet* source = syncSourceModule(module); source && inside.count(source))
+            writeRoute(w, "SyncLink", source->uidRef(), module->uidRef());
+        std::vector<Nodlet*> inner;
+        innerModules(module, inner);
+        stack.insert(stack.end(), inner.rbegin(), inner.rend());
+    }
+}
+
+void XMLSerializer::saveMIDIFeedbacks(std::ostream& out, NodletGroup* group)
+{
+    XMLLineWriter w(out);
+    MIDIFeedbackRouting* routing = MIDIFeedbackRouting::installed();
+    std::vector<Nodlet*> stack;
+    innerModules(group, stack);
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        Nodlet* module = stack.back();
+        stack.pop_back();
+        if (routing && routing->isMIDIDevice(module)) {
+            std::vector<Nodlet*> attached;
+            routing->getAttachedModules(module, attached);
+            for (Nodlet* destination : attached)
+                if (destination)
+                    writeRoute(w, "MIDIFeedback", module->uidRef(), destination->uidRef());
+        } else if (auto* placeholder = dynamic_cast<UnknownNodlet*>(module)) {
+            auto kept = placeholder->getExtraData().find("MIDIFeedback");
+            if (kept != placeholder->getExtraData().end()) {
+                std::vector<std::string> uids;
+                PSimpleStringTokenizer(kept->second, ",", uids);
+                for (size_t i = 0; i + 1 < uids.size(); i += 2)
+                    if (findNodletByUID(uids[i]) && findNodletByUID(uids[i + 1]))
+                        writeRoute(w, "MIDIFeedback", uids[i], uids[i + 1]);
+            }
+        }
+        std::vector<Nodlet*> inner;
+        innerModules(module, inner);
+        stack.insert(stack.end(), inner.rbegin(), inner.rend());
+    }
+}
+
+void XMLSerializer::saveSelectionParameterLinks(std::ostream& out, Nodlet* module, bool deduplicate,
+                                                std::vector<ParameterLink>* written)
+{
+    if (!module)
+        return;
+    XMLLineWriter w(out);
+    auto passes = [&](const ParameterLink& link) {
+        if (!link.producer || !link.listener || isExportPair(link.producer, link.listener))
+            return false;
+        if (isMIDIDevice(link.listener->getOwnerModule()))
+            return false;
+        if (deduplicate && written) {
+            for (const ParameterLink& done : *written)
+                if (done.producer->getId() == link.producer->getId() &&
+                    done.listener->getId() == link.listener->getId() &&
+                    ownerUID(done.producer) == ownerUID(link.producer) &&
+                    ownerUID(done.listener) == ownerUID(link.listener))
+                    return false;
+        }
+        return true;
+    };
+    // The module's own table: an adapter also answers its group's pairs,
+    // which the group writes itself below.
+    std::vector<ParameterSource::LinkPair> own;
+    module->ParameterSource::getAllLinks(own);
+    for (const auto& [producer, listener] : own) {
+        const ParameterLink link{producer, listener};
+        if (!passes(link))
+            continue;
+        writeParameterLink(w, module->uidRef(), producer, listener);
+        if (deduplicate && written)
+            written->push_back(link);
+    }
+    if (deduplicate) {
+        if (ParameterPool* pool = ParameterPool::existing()) {
+            std::vector<ParameterLink> links;
+            pool->getLinksOf(module, links);
+            for (const ParameterLink& link : links) {
+                if (!passes(link))
+                    continue;
+                writeParameterLink(w, ownerUID(link.producer), link.producer, link.listener);
+                if (written)
+                    written->push_back(link);
+            }
+        }
+    }
+    std::vector<Nodlet*> inner;
+    innerModules(module, inner);
+    for (Nodlet* child : inner)
+        saveSelectionParameterLinks(out, child, false, nullptr);
+}
+
+void XMLSerializer::saveSelectionSyncLinks(std::ostream& out, Nodlet* module)
+{
+    if (!module)
+        return;
+    XMLLineWriter w(out);
+    if (Nodlet* source = syncSourceModule(module))
+        writeRoute(w, "SyncLink", source->uidRef(), module->uidRef());
+    std::vector<Nodlet*> inner;
+    innerModules(module, inner);
+    for (Nodlet* child : inner)
+        saveSelectionSyncLinks(out, child);
+}
+
+void XMLSerializer::saveSelectionMIDIFeedbacks(std::ostream& out, Nodlet* module)
+{
+    if (!module)
+        return;
+    XMLLineWriter w(out);
+    MIDIFeedbackRouting* routing = MIDIFeedbackRouting::installed();
+    if (routing && routing->isMIDIDevice(module)) {
+        std::vector<Nodlet*> others;
+        if (routing->isFeedbackReceiver(module)) {
+            routing->getFeedbackSources(module, others);
+            for (Nodlet* source : others)
+                if (source)
+                    writeRoute(w, "MIDIFeedback", source->uidRef(), module->uidRef());
+        } else {
+            routing->getAttachedModules(module, others);
+            for (Nodlet* destination : others)
+                if (destination)
+                    writeRoute(w, "MIDIFeedback", module->uidRef(), destination->uidRef());
+        }
+    }
+    std::vector<Nodlet*> inner;
+    innerModules(module, inner);
+    for (Nodlet* child : inner)
+        saveSelectionMIDIFeedbacks(out, child);
+}
+
+} // namespace tarvik

@@ -1,0 +1,110 @@
+#include "model/module/params/ParameterRamp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvik {
+
+namespace {
+// 256 / 44100: the ramp spans 256 samples at 44,100 Hz.
+constexpr double kRampFactor = 0.005804988662131519;
+} // namespace
+
+uint32_t ParameterRamp::lengthFor(double sampleRate)
+{
+    if (!(sampleRate > 0.0))
+        return 1;
+    const double n = std::ceil(sampleRate * kRampFactor);
+    return n < 1.0 ? 1u : static_cast<uint32_t>(std::min(n, 4294967295.0));
+}
+
+ParameterRamp::ParameterRamp() : length_(lengthFor(44100.0)) {}
+
+void ParameterRamp::setLength(uint32_t samples, bool endRunningRamp)
+{
+    length_ = std::max<uint32_t>(samples, 1);
+    if (endRunningRamp)
+        samplesLeft_ = 0;
+}
+
+void ParameterRamp::setTarget(double target)
+{
+    target_.store(target, std::memory_order_relaxed);
+    pending_.store(kFromCurrent, std::memory_order_release);
+}
+
+void ParameterRamp::setTargetFrom(double from, double target)
+{
+    from_.store(from, std::memory_order_relaxed);
+    target_.store(target, std::memory_order_relaxed);
+    pending_.store(kFromStart, std::memory_order_release);
+}
+
+void ParameterRamp::jumpTo(double value)
+{
+    pending_.store(kNone, std::memory_order_relaxed);
+    target_.store(value, std::memory_order_relaxed);
+    current_ = rampTarget_ = value;
+    step_ = 0.0;
+    samplesLeft_ = 0;
+    ramping_ = false;
+}
+
+void ParameterRamp::takePending()
+{
+    const int pending = pending_.exchange(kNone, std::memory_order_acquire);
+    if (pending == kNone)
+        return;
+    rampTarget_ = target_.load(std::memory_order_relaxed);
+    if (pending == kFromStart)
+        current_ = from_.load(std::memory_order_relaxed);
+    step_ = (rampTarget_ - current_) / static_cast<double>(length_);
+    samplesLeft_ = length_;
+    ramping_ = true;
+}
+
+void ParameterRamp::endRamp()
+{
+    ramping_ = false;
+    step_ = 0.0;
+    current_ = rampTarget_;
+}
+
+ParameterRamp::Block ParameterRamp::nextBlock(uint32_t n)
+{
+    takePending();
+    if (!ramping_)
+        return {current_, 0.0, 0, current_};
+    const uint32_t c = samplesLeft_;
+    const uint32_t k = std::min(n, c);
+    samplesLeft_ = c - k;
+    Block block{current_, step_, k, 0.0};
+    // The same additions the caller makes, so both end on the same gain.
+    double g = current_;
+    for (uint32_t t = 0; t < k; ++t)
+        g += step_;
+    current_ = g;
+    if (c == k)
+        endRamp();
+    block.rest = current_;
+    return block;
+}
+
+double ParameterRamp::nextSample()
+{
+    takePending();
+    if (!ramping_)
+        return current_;
+    if (samplesLeft_ == 0) {
+        endRamp();
+        return current_;
+    }
+    const uint32_t c = samplesLeft_--;
+    const double g = current_;
+    current_ += step_;
+    if (c == 1)
+        endRamp();
+    return g;
+}
+
+} // namespace tarvik
