@@ -1,6 +1,7 @@
 #include "modules/midi/converters/CCCreator.h"
 #include "modules/midi/converters/CCExtractor.h"
 
+#include "modules/midi/converters/SentMessages.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,7 @@
 namespace tarvik {
 namespace {
 
-using CCSent = std::vector<std::vector<int>>;  // position, controller, value
-
-CCSent ccSent(const test::ModuleBench& bench)
-{
-    CCSent sent;
-    for (const MIDIEvent& e : bench.midiOutput(0)) {
-        EXPECT_EQ(e.status, 0xB0);
-        sent.push_back({e.offset, e.data1, e.data2});
-    }
-    return sent;
-}
+using CCSent = test::SentMessages;
 
 TEST(CCCreator, MessageLimit)
 {
@@ -68,7 +59,7 @@ TEST(CCCreator, SevenBitMessages)
         bench.setInputConstant(MIDICCCreator::Value, Sample(c.value));
         bench.setInputConstant(MIDICCCreator::Trigger, Sample(c.trigger));
         bench.runBlocks(1);
-        EXPECT_EQ(ccSent(bench), c.sent);
+        EXPECT_EQ(test::sentData(bench, 0xB0), c.sent);
     }
 }
 
@@ -83,7 +74,7 @@ TEST(CCCreator, CapDefersChanges)
     bench.setInputConstant(MIDICCCreator::Value, 1.0);
     bench.setInputConstant(MIDICCCreator::Trigger, 0.0);
     bench.runBlocks(2);
-    EXPECT_EQ(ccSent(bench), (CCSent{{0, 3, 127}}));
+    EXPECT_EQ(test::sentData(bench, 0xB0), (CCSent{{0, 3, 127}}));
     EXPECT_EQ(bench.processingAllocations(), 0u);
 }
 
@@ -116,7 +107,7 @@ TEST(CCCreator, FourteenBitPairs)
         trigger[c.at] = 1.0;
         bench.setInput(MIDICCCreator::Trigger, trigger);
         bench.runBlocks(1);
-        EXPECT_EQ(ccSent(bench), c.sent);
+        EXPECT_EQ(test::sentData(bench, 0xB0), c.sent);
     }
 }
 
@@ -137,7 +128,7 @@ TEST(CCCreatorMulti, ConnectedInputsSendChangesInTimeOrder)
     multi.channelConnectionOperation(Nodlet::Inputs, 5, Nodlet::Connect);
     multi.channelConnectionOperation(Nodlet::Inputs, 9, Nodlet::Connect);
     bench.runBlocks(1);
-    EXPECT_EQ(ccSent(bench), (CCSent{{3, 9, 64}, {10, 5, 127}}));
+    EXPECT_EQ(test::sentData(bench, 0xB0), (CCSent{{3, 9, 64}, {10, 5, 127}}));
 }
 
 #ifdef NODLET_DISCRETE
@@ -152,7 +143,7 @@ TEST(CCCreator, DiscreteTwinSendsFromHeldValues)
     bench.addDiscrete(MIDICCCreator::Value, 4, 0.5);
     bench.addDiscrete(MIDICCCreator::Trigger, 20, 1.0);
     bench.runBlocks(2);
-    EXPECT_EQ(ccSent(bench), (CCSent{{2, 7, 0}, {4, 7, 127}, {4, 7, 64}, {20, 7, 64}}));
+    EXPECT_EQ(test::sentData(bench, 0xB0), (CCSent{{2, 7, 0}, {4, 7, 127}, {4, 7, 64}, {20, 7, 64}}));
 }
 
 TEST(CCCreatorMulti, DiscreteTwinSendsEveryFirstValue)
@@ -164,7 +155,7 @@ TEST(CCCreatorMulti, DiscreteTwinSendsEveryFirstValue)
     bench.addDiscrete(2, 9, 0.0);
     bench.addDiscrete(2, 30, 1.0);
     bench.runBlocks(1);
-    EXPECT_EQ(ccSent(bench), (CCSent{{8, 2, 0}, {30, 2, 127}}));
+    EXPECT_EQ(test::sentData(bench, 0xB0), (CCSent{{8, 2, 0}, {30, 2, 127}}));
 }
 #endif
 

@@ -1,5 +1,6 @@
 #include "modules/midi/converters/ChannelAndProgram.h"
 
+#include "modules/midi/converters/SentMessages.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,7 @@
 namespace tarvik {
 namespace {
 
-using ProgramSent = std::vector<std::vector<int>>;  // position, status, data1
-
-ProgramSent programSent(const test::ModuleBench& bench)
-{
-    ProgramSent sent;
-    for (const MIDIEvent& e : bench.midiOutput(0))
-        sent.push_back({e.offset, e.status, e.data1});
-    return sent;
-}
+using ProgramSent = test::SentMessages;
 
 // Channel messages take the pin's channel at their sample, held within
 // 0..15; system messages pass unchanged; the rest of the record is kept.
@@ -92,11 +85,11 @@ TEST(ProgramChangeCreator, AutoDetectTriggersAndSevenBits)
         ProgramSent sent;
     };
     const std::vector<Case> cases = {
-        {"constant 5", true, {{0, 5}}, {}, {{0, 0xC0, 5}}},
-        {"5 then 6", true, {{0, 5}, {40, 6}}, {}, {{0, 0xC0, 5}, {40, 0xC0, 6}}},
-        {"held trigger", false, {{0, 5}}, {{3, 1.0}, {6, 0}}, {{3, 0xC0, 5}, {4, 0xC0, 5}, {5, 0xC0, 5}}},
-        {"0.99 and 2.0", false, {{0, 5}}, {{3, 0.99}, {4, 2.0}, {5, 1.5}, {6, 0}}, {{5, 0xC0, 5}}},
-        {"200 keeps 7 bits", true, {{0, 200}}, {}, {{0, 0xC0, 200 & 0x7F}}},
+        {"constant 5", true, {{0, 5}}, {}, {{0, 5, 0}}},
+        {"5 then 6", true, {{0, 5}, {40, 6}}, {}, {{0, 5, 0}, {40, 6, 0}}},
+        {"held trigger", false, {{0, 5}}, {{3, 1.0}, {6, 0}}, {{3, 5, 0}, {4, 5, 0}, {5, 5, 0}}},
+        {"0.99 and 2.0", false, {{0, 5}}, {{3, 0.99}, {4, 2.0}, {5, 1.5}, {6, 0}}, {{5, 5, 0}}},
+        {"200 keeps 7 bits", true, {{0, 200}}, {}, {{0, 200 & 0x7F, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,7 +104,7 @@ TEST(ProgramChangeCreator, AutoDetectTriggersAndSevenBits)
         bench.setInput(MIDIProgramChangeCreator::Program, program);
         bench.setInput(MIDIProgramChangeCreator::Trigger, trigger);
         bench.runBlocks(1);
-        EXPECT_EQ(programSent(bench), c.sent);
+        EXPECT_EQ(test::sentData(bench, 0xC0), c.sent);
     }
 }
 
@@ -124,7 +117,7 @@ TEST(ProgramChangeCreator, DiscreteTwinWaitsForAProgram)
     bench.addDiscrete(MIDIProgramChangeCreator::Program, 8, 12);
     bench.addDiscrete(MIDIProgramChangeCreator::Trigger, 20, 1.0);
     bench.runBlocks(1);
-    EXPECT_EQ(programSent(bench), (ProgramSent{{8, 0xC0, 12}, {20, 0xC0, 12}}));
+    EXPECT_EQ(test::sentData(bench, 0xC0), (ProgramSent{{8, 12, 0}, {20, 12, 0}}));
 }
 #endif
 

@@ -1,5 +1,6 @@
 #include "modules/midi/core/MIDIDiscreteTwin.h"
 
+#include "modules/midi/converters/SentMessages.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -36,15 +37,7 @@ public:
     }
 };
 
-using TwinSent = std::vector<std::vector<int>>;  // position, status, data1, data2
-
-TwinSent twinSent(const test::ModuleBench& bench)
-{
-    TwinSent sent;
-    for (const MIDIEvent& e : bench.midiOutput(0))
-        sent.push_back({e.offset, e.status, e.data1, e.data2});
-    return sent;
-}
+using TwinSent = test::SentMessages;
 
 TEST(MIDIDiscreteTwin, FormChoosesIdAndPins)
 {
@@ -74,7 +67,7 @@ TEST(MIDIDiscreteTwin, TimeStepsAndHeldEvents)
     bench.addDiscrete(2, 12, 0.9);  // truncates to 0: no trigger
     bench.addDiscrete(2, 100, 1.9);  // next block, no value event: held values
     bench.runBlocks(2);
-    EXPECT_EQ(twinSent(bench), (TwinSent{{8, 0xB0, 10, 20},
+    EXPECT_EQ(test::sentMessages(bench), (TwinSent{{8, 0xB0, 10, 20},
                                          {9, 0xB0, 30, 20},
                                          {9, 0xB0, 31, 20},
                                          {12, 0xB0, 40, 41},
@@ -90,19 +83,19 @@ TEST(MIDIDiscreteTwin, SettingsChangeEmptiesHeldEvents)
     bench.addDiscrete(0, 1, 3);
     bench.addDiscrete(1, 1, 4);
     bench.runBlocks(1);
-    ASSERT_EQ(twinSent(bench).size(), 1u);
+    ASSERT_EQ(test::sentMessages(bench).size(), 1u);
     bench.module().stop();
     bench.module().start();
     bench.clearOutputs();
     bench.addDiscrete(2, 70, 1);
     bench.runBlocks(1);
-    EXPECT_EQ(twinSent(bench), (TwinSent{{70, 0xC0, 3, 0}}));
+    EXPECT_EQ(test::sentMessages(bench), (TwinSent{{70, 0xC0, 3, 0}}));
     bench.changeSettings(44100, 32);
     bench.clearOutputs();
     bench.addDiscrete(2, bench.position() + 3, 1);
     bench.addDiscrete(0, bench.position() + 5, 7);
     bench.runBlocks(1);
-    EXPECT_TRUE(twinSent(bench).empty());
+    EXPECT_TRUE(test::sentMessages(bench).empty());
 }
 #endif
 

@@ -1,5 +1,6 @@
 #include "modules/midi/converters/NoteCreator.h"
 
+#include "modules/midi/converters/SentMessages.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,7 @@
 namespace tarvik {
 namespace {
 
-using CreatorSent = std::vector<std::vector<int>>;  // position, status, note, velocity
-
-CreatorSent creatorSent(const test::ModuleBench& bench)
-{
-    CreatorSent sent;
-    for (const MIDIEvent& e : bench.midiOutput(0))
-        sent.push_back({e.offset, e.status, e.data1, e.data2});
-    return sent;
-}
+using CreatorSent = test::SentMessages;
 
 // A signal of `length` samples: `base` everywhere, `value` from `from` on
 // until `to` (exclusive).
@@ -75,7 +68,7 @@ TEST(NoteCreator, GateStartsAndEndsNotesSampleAccurately)
     bench.setInput(NodletMIDINoteCreator::Gate, g);
     bench.setInputConstant(NodletMIDINoteCreator::Trigger, 0.0);
     bench.runBlocks(4);
-    EXPECT_EQ(creatorSent(bench), (CreatorSent{{10, 0x90, 69, 127}, {50, 0x90, 69, 0}, {200, 0x90, 69, 64}}));
+    EXPECT_EQ(test::sentMessages(bench), (CreatorSent{{10, 0x90, 69, 127}, {50, 0x90, 69, 0}, {200, 0x90, 69, 64}}));
     EXPECT_EQ(bench.processingAllocations(), 0u);
 }
 
@@ -100,14 +93,14 @@ TEST(NoteCreator, TriggerRestartsTheNote)
         for (const MIDIEvent& e : bench.midiOutput(0))
             EXPECT_LT(uint64_t(e.offset) % 64, 64u);
         if (block == 64) {
-            EXPECT_EQ(creatorSent(bench), (CreatorSent{{5, 0x90, 69, 127},
+            EXPECT_EQ(test::sentMessages(bench), (CreatorSent{{5, 0x90, 69, 127},
                                                        {19, 0x90, 69, 0},
                                                        {20, 0x90, 69, 127},
                                                        {64, 0x90, 69, 0},
                                                        {65, 0x90, 69, 127}}));
         } else {
             // Every block holds one sample: end and restart share it.
-            EXPECT_EQ(creatorSent(bench), (CreatorSent{{5, 0x90, 69, 127},
+            EXPECT_EQ(test::sentMessages(bench), (CreatorSent{{5, 0x90, 69, 127},
                                                        {20, 0x90, 69, 0},
                                                        {20, 0x90, 69, 127},
                                                        {64, 0x90, 69, 0},

@@ -2,6 +2,7 @@
 
 #include "model/registry/Factory.h"
 #include "support/FakeNodletContext.h"
+#include "modules/midi/converters/SentMessages.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,7 @@
 namespace tarvik {
 namespace {
 
-using BendSent = std::vector<std::vector<int>>;  // position, lsb, msb
-
-BendSent bendSent(const test::ModuleBench& bench)
-{
-    BendSent sent;
-    for (const MIDIEvent& e : bench.midiOutput(0)) {
-        EXPECT_EQ(e.status, 0xE0);
-        sent.push_back({e.offset, e.data1, e.data2});
-    }
-    return sent;
-}
+using BendSent = test::SentMessages;
 
 TEST(PitchbendCreator, ValuesAndTriggers)
 {
@@ -44,7 +35,7 @@ TEST(PitchbendCreator, ValuesAndTriggers)
     once.module().stop();
     once.module().start();
     once.runBlocks(1);
-    EXPECT_EQ(bendSent(once), (BendSent{{0, 127, 127}}));
+    EXPECT_EQ(test::sentData(once, 0xE0), (BendSent{{0, 127, 127}}));
 
     // A held trigger sends cap + 1 messages a block; 1.0 and 1.9 fire,
     // 0.99 and 2.0 not.
@@ -58,7 +49,7 @@ TEST(PitchbendCreator, ValuesAndTriggers)
     t[4] = 2.0;
     held.setInput(MIDIPitchbendCreator::Trigger, t);
     held.runBlocks(1);
-    const BendSent sent = bendSent(held);
+    const BendSent sent = test::sentData(held, 0xE0);
     ASSERT_EQ(sent.size(), 14u);
     EXPECT_EQ(sent[2], (std::vector<int>{2, 0, 64}));
     EXPECT_EQ(sent[3], (std::vector<int>{5, 0, 64}));
@@ -139,7 +130,7 @@ TEST(PitchbendCreator, DiscreteTwinHasNoCap)
     for (uint64_t at : {2u, 3u, 4u})
         bench.addDiscrete(MIDIPitchbendCreator::Value, at, -1.0 + 0.5 * double(at));
     bench.runBlocks(1);
-    EXPECT_EQ(bendSent(bench), (BendSent{{2, 0, 64}, {3, 0, 96}, {4, 127, 127}}));
+    EXPECT_EQ(test::sentData(bench, 0xE0), (BendSent{{2, 0, 64}, {3, 0, 96}, {4, 127, 127}}));
 }
 #endif
 

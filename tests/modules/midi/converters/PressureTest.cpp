@@ -1,5 +1,6 @@
 #include "modules/midi/converters/Pressure.h"
 
+#include "modules/midi/converters/SentMessages.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +10,7 @@
 namespace tarvik {
 namespace {
 
-using PressureSent = std::vector<std::vector<int>>;  // position, status, data1, data2
-
-PressureSent pressureSent(const test::ModuleBench& bench)
-{
-    PressureSent sent;
-    for (const MIDIEvent& e : bench.midiOutput(0))
-        sent.push_back({e.offset, e.status, e.data1, e.data2});
-    return sent;
-}
+using PressureSent = test::SentMessages;
 
 // Aftertouch per note: a value goes out once per note while it stays; the
 // note input is clamped into the table; scaled values past 0..127 send
@@ -51,7 +44,7 @@ TEST(AftertouchCreator, SendsChangesPerNote)
         bench.setInputConstant(MIDIAftertouchCreator::Value, c.value);
         bench.setInputConstant(MIDIAftertouchCreator::Trigger, c.trigger);
         bench.runBlocks(1);
-        EXPECT_EQ(pressureSent(bench), c.sent);
+        EXPECT_EQ(test::sentMessages(bench), c.sent);
     }
 }
 
@@ -62,7 +55,7 @@ TEST(ChannelPressureCreator, TriggerSendsUpToTheCap)
     bench.setInputConstant(MIDIChannelPressureCreator::Value, 0.5);
     bench.setInputConstant(MIDIChannelPressureCreator::Trigger, 1.0);
     bench.runBlocks(1);
-    const PressureSent sent = pressureSent(bench);
+    const PressureSent sent = test::sentMessages(bench);
     ASSERT_EQ(sent.size(), 13u);
     EXPECT_EQ(sent.front(), (std::vector<int>{0, 0xD0, 64, 0}));
     EXPECT_EQ(sent.back(), (std::vector<int>{12, 0xD0, 64, 0}));
@@ -97,7 +90,7 @@ TEST(AftertouchCreator, DiscreteTwinSendsTheFirstZero)
     bench.addDiscrete(MIDIAftertouchCreator::Value, 2, 0.0);
     bench.addDiscrete(MIDIAftertouchCreator::Value, 9, 0.0);
     bench.runBlocks(1);
-    EXPECT_EQ(pressureSent(bench), (PressureSent{{2, 0xA0, 60, 0}}));
+    EXPECT_EQ(test::sentMessages(bench), (PressureSent{{2, 0xA0, 60, 0}}));
 
     test::ModuleBench extract(44100, 64);
     extract.load(new MIDIAftertouchExtractor(1));
