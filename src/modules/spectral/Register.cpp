@@ -1,0 +1,16 @@
+#include "modules/Register.h"
+
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/spectral/FFT.h"
+#include "modules/spectral/iFFT.h"
+
+namespace tarvik {
+
+// The creators of the built-in spectral module types.
+void registerSpectralModules()
+{
+    registerModule<FFT>();
+    registerModule<iFFT>();
+}
+
+} // namespace tarvik
