@@ -2,6 +2,8 @@
 
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/spectral/FFT.h"
+#include "modules/spectral/SpectralCrossFader.h"
+#include "modules/spectral/SpectralVariable.h"
 #include "modules/spectral/iFFT.h"
 
 namespace tarvik {
@@ -11,6 +13,9 @@ void registerSpectralModules()
 {
     registerModule<FFT>();
     registerModule<iFFT>();
+    registerModule<SpectralCrossFader>();
+    registerModule<FrequencyVariable>();
+    registerModule<MagnitudeVariable>();
 }
 
 } // namespace tarvik

@@ -27,6 +27,14 @@ public:
     using iFFT::magnitudePorts;
 };
 
+// Any spectral module with its frame connectors in reach.
+template <class T>
+class OpenFrames : public T {
+public:
+    using T::frequencyPorts;
+    using T::magnitudePorts;
+};
+
 // A context that keeps its pre-clock listeners, so a rig can tick them.
 class ClockedContext : public FakeNodletContext {
 public:
@@ -41,6 +49,41 @@ public:
         return true;
     }
     std::vector<ClockListener*> preClock;
+};
+
+// One frame module run block by block on its own settings, every process()
+// under an AllocationGuard.
+template <class T>
+class FrameBench {
+public:
+    FrameBench(int32_t block = 256, int32_t fftSize = 512, int32_t overlap = 2)
+        : dsp(std::make_unique<DSPInfo>(44100, block, fftSize, overlap, 0, 0)), context(dsp.get())
+    {
+        module.setContext(&context);
+        module.init(&context, dsp.get());
+        module.start();
+    }
+    ~FrameBench() { module.stop(); }
+    void run(size_t blocks = 1)
+    {
+        for (size_t b = 0; b < blocks; ++b) {
+            const uint64_t before = AllocationGuard::allocations();
+            {
+                AllocationGuard guard;
+                module.setCurrentStamp(stamp);
+                module.process();
+            }
+            allocations += AllocationGuard::allocations() - before;
+            stamp += dsp->bufferSize;
+        }
+    }
+    uint32_t bins() const { return dsp->fftBins; }
+
+    std::unique_ptr<DSPInfo> dsp;
+    ClockedContext context;
+    OpenFrames<T> module;
+    uint64_t stamp = 0;
+    uint64_t allocations = 0;
 };
 
 // Runs an FFT, optionally followed by an iFFT reading its frames, block by
