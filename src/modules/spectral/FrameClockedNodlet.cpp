@@ -9,14 +9,16 @@
 
 namespace tarvik {
 
-FrameClockedNodlet::FrameClockedNodlet(const char* typeId, const char* name)
+FrameClockedNodlet::FrameClockedNodlet(const char* typeId, const char* name, int32_t windowId, int32_t resetId)
+    : windowId_(windowId), resetId_(resetId)
 {
     declare(typeId, name);
-    param(ParamWindowType, "Window Type")
+    param(windowId, "Window Type")
         .choices({"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
         .value(3)
         .unit("");
-    boolParam(ParamReset, "Reset").control(Control::Button).saveable(false).trigger(true);
+    if (resetId >= 0)
+        boolParam(resetId, "Reset").control(Control::Button).saveable(false).trigger(true);
 }
 
 FrameClockedNodlet::~FrameClockedNodlet()
@@ -93,10 +95,10 @@ void FrameClockedNodlet::dspInfoChanged()
 void FrameClockedNodlet::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamReset)
-        resetRequested_ = param(ParamReset).flag();
-    if (id == ParamWindowType || id == AllParameters)
-        windowType_ = std::clamp(param(ParamWindowType).choice(), 0, DSPInfo::kWindowCount - 1);
+    if (resetId_ >= 0 && id == resetId_)
+        resetRequested_ = param(resetId_).flag();
+    if (id == windowId_ || id == AllParameters)
+        windowType_ = std::clamp(param(windowId_).choice(), 0, DSPInfo::kWindowCount - 1);
 }
 
 void FrameClockedNodlet::clockTick(uint64_t stamp, int)
@@ -105,7 +107,7 @@ void FrameClockedNodlet::clockTick(uint64_t stamp, int)
         return;
     if (resetRequested_) {
         resetRequested_ = false;
-        if (const Parameter* p = param(ParamReset).parameter())
+        if (const Parameter* p = param(resetId_).parameter())
             setParameterBool(const_cast<Parameter*>(p), false);
         clear();
     }

@@ -10,7 +10,7 @@ namespace tarvik {
 class FFTReal;
 
 // The base of the spectral modules that keep time on the frame clock: the
-// "Window Type" and "Reset" parameters, the pre-clock registration on the
+// "Window Type" and (where offered) "Reset" parameters, the pre-clock registration on the
 // clock of the module's DSP context (a DSP adapter's own, else the
 // instance's), the transform object of that context and the clearing of a
 // running module that missed a block. A subclass sizes its buffers in
@@ -23,6 +23,7 @@ class FFTReal;
 // the next clockTick); settings changes on the GUI thread while audio stops.
 class FrameClockedNodlet : public DeclaredNodlet, public ClockListener {
 public:
+    // The ids of the analyser and the resynthesiser.
     enum ParameterId : int32_t { ParamWindowType = 0, ParamReset = 1 };
 
     ~FrameClockedNodlet() override;
@@ -35,7 +36,9 @@ public:
     void clockTick(uint64_t stamp, int preClock) override;
 
 protected:
-    FrameClockedNodlet(const char* typeId, const char* name);
+    // resetId < 0: no "Reset" parameter.
+    FrameClockedNodlet(const char* typeId, const char* name, int32_t windowId = ParamWindowType,
+                       int32_t resetId = ParamReset);
 
     virtual void allocate() = 0;
     virtual void clear() = 0;
@@ -60,6 +63,8 @@ private:
 
     std::unique_ptr<FFTReal> ownFFT_;  // when the context offers none of the size
     const FFTReal* fft_ = nullptr;
+    int32_t windowId_;
+    int32_t resetId_;
     bool resetRequested_ = false;
     bool hadOwnClock_ = false;
 };
