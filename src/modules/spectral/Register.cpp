@@ -3,6 +3,7 @@
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/spectral/FFT.h"
 #include "modules/spectral/SpectralCrossFader.h"
+#include "modules/spectral/SpectralResynthesizer.h"
 #include "modules/spectral/SpectralVariable.h"
 #include "modules/spectral/iFFT.h"
 
@@ -13,6 +14,7 @@ void registerSpectralModules()
 {
     registerModule<FFT>();
     registerModule<iFFT>();
+    registerModule<SpectralResynthesizer>();
     registerModule<SpectralCrossFader>();
     registerModule<FrequencyVariable>();
     registerModule<MagnitudeVariable>();

@@ -51,8 +51,9 @@ public:
     std::vector<ClockListener*> preClock;
 };
 
-// One frame module run block by block on its own settings, every process()
-// under an AllocationGuard.
+// One frame module run block by block on its own settings: the pre-clock
+// listeners ticked with the block stamp, then process() under an
+// AllocationGuard; sample output 0, when there is one, is captured.
 template <class T>
 class FrameBench {
 public:
@@ -67,6 +68,8 @@ public:
     void run(size_t blocks = 1)
     {
         for (size_t b = 0; b < blocks; ++b) {
+            for (ClockListener* l : context.preClock)
+                l->clockTick(stamp, 1);
             const uint64_t before = AllocationGuard::allocations();
             {
                 AllocationGuard guard;
@@ -74,6 +77,10 @@ public:
                 module.process();
             }
             allocations += AllocationGuard::allocations() - before;
+            if (module.getNumOutputs(SignalSample) > 0) {
+                const Sample* y = module.getSampleOutputBuffer(0);
+                output.insert(output.end(), y, y + dsp->bufferSize);
+            }
             stamp += dsp->bufferSize;
         }
     }
@@ -82,6 +89,7 @@ public:
     std::unique_ptr<DSPInfo> dsp;
     ClockedContext context;
     OpenFrames<T> module;
+    std::vector<Sample> output;
     uint64_t stamp = 0;
     uint64_t allocations = 0;
 };
