@@ -1,9 +1,9 @@
 // Fuzzes the OSC receive path: cutting a datagram into bundles and messages,
 // dispatching every address through the pattern matcher, and reading the
 // arguments of every message with both readers.
-#include "osc/OSCAddressSpace.h"
-#include "osc/OSCArgumentReader.h"
-#include "osc/OSCReceiver.h"
+#include "osc/server/OSCAddressSpace.h"
+#include "osc/packet/OSCArgumentReader.h"
+#include "osc/server/OSCReceiver.h"
 #include "util/Log.h"
 
 #include <cstddef>

@@ -30,7 +30,7 @@
 #include "model/tables/SharedTables.h"
 #include "modules/Register.h"
 #include "osc/OSCMonitor.h"
-#include "osc/OSCServer.h"
+#include "osc/server/OSCServer.h"
 #include "platform/bundle/PBundle.h"
 #include "platform/folders/Folders.h"
 #include "platform/folders/PStandardFolders.h"

@@ -2,9 +2,9 @@
 
 #include "devices/audio/AudioDevice.h"
 #include "devices/audio/AudioDeviceSettings.h"
-#include "osc/OSCClient.h"
+#include "osc/client/OSCClient.h"
 #include "osc/OSCDeviceSettings.h"
-#include "osc/OSCSendArgument.h"
+#include "osc/packet/OSCSendArgument.h"
 
 namespace tarvik {
 

@@ -2,11 +2,11 @@
 
 #include "engine/queues/DispatchRecord.h"
 #include "engine/queues/MainDispatchQueue.h"
-#include "osc/OSCAddressSpace.h"
+#include "osc/server/OSCAddressSpace.h"
 #include "model/context/OSCArgument.h"
 #include "osc/OSCDeviceSettings.h"
-#include "osc/OSCPathPolicy.h"
-#include "osc/OSCServer.h"
+#include "osc/server/OSCPathPolicy.h"
+#include "osc/server/OSCServer.h"
 #include "util/Log.h"
 
 #include <chrono>

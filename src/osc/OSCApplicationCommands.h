@@ -1,6 +1,6 @@
 #pragma once
-#include "osc/OSCContainer.h"
-#include "osc/OSCTimeTag.h"
+#include "osc/server/OSCContainer.h"
+#include "osc/packet/OSCTimeTag.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "osc/OSCThread.h"
 
-#include "osc/OSCReceiver.h"
+#include "osc/server/OSCReceiver.h"
 #include "util/Log.h"
 #include "util/ThreadRole.h"
 

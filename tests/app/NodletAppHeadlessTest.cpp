@@ -16,7 +16,7 @@
 #include "model/presets/PresetFiles.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
-#include "osc/OSCServer.h"
+#include "osc/server/OSCServer.h"
 #include "platform/folders/Folders.h"
 #include "platform/preferences/Settings.h"
 #include "support/ScratchFolder.h"

@@ -1,4 +1,4 @@
-#include "osc/OSCAddressSpace.h"
+#include "osc/server/OSCAddressSpace.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/services/MediaFiles.h"
 #include "osc/OSCApplicationCommands.h"
 #include "osc/OSCDeviceSettings.h"
-#include "osc/OSCServer.h"
+#include "osc/server/OSCServer.h"
 #include "platform/preferences/Settings.h"
 
 #include "OSCTestSupport.h"

@@ -1,5 +1,5 @@
-#include "osc/OSCArgumentReader.h"
-#include "osc/OSCPacket.h"
+#include "osc/packet/OSCArgumentReader.h"
+#include "osc/packet/OSCPacket.h"
 
 #include "OSCTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "model/parameters/ParameterPool.h"
-#include "osc/OSCArgumentReader.h"
-#include "osc/OSCClient.h"
-#include "osc/OSCPacket.h"
+#include "osc/packet/OSCArgumentReader.h"
+#include "osc/client/OSCClient.h"
+#include "osc/packet/OSCPacket.h"
 #include "platform/preferences/Settings.h"
 
 #include "OSCTestSupport.h"

@@ -1,4 +1,4 @@
-#include "osc/OSCPacketWriter.h"
+#include "osc/packet/OSCPacketWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "engine/queues/MainDispatchQueue.h"
 #include "engine/services/MainWindowLink.h"
 #include "model/parameters/ParameterPool.h"
-#include "osc/OSCClient.h"
-#include "osc/OSCServer.h"
+#include "osc/client/OSCClient.h"
+#include "osc/server/OSCServer.h"
 #include "platform/preferences/Settings.h"
 
 #include "OSCTestSupport.h"

@@ -1,5 +1,5 @@
-#include "osc/OSCAddressSpace.h"
-#include "osc/OSCReceiver.h"
+#include "osc/server/OSCAddressSpace.h"
+#include "osc/server/OSCReceiver.h"
 
 #include "OSCTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "model/parameters/ParameterPool.h"
-#include "osc/OSCPacket.h"
-#include "osc/OSCServer.h"
-#include "osc/OSCServerWindow.h"
+#include "osc/packet/OSCPacket.h"
+#include "osc/server/OSCServer.h"
+#include "osc/server/OSCServerWindow.h"
 #include "platform/preferences/Settings.h"
 
 #include "OSCTestSupport.h"

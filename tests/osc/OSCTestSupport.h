@@ -5,7 +5,7 @@
 #include "model/parameters/Parameter.h"
 #include "osc/OSCMonitor.h"
 #include "osc/OSCMonitorView.h"
-#include "osc/OSCPacketWriter.h"
+#include "osc/packet/OSCPacketWriter.h"
 #include "support/FakeNodletContext.h"
 #include "util/Log.h"
 

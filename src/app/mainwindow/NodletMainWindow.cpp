@@ -9,7 +9,7 @@
 #include "editor/commands/history/EditHistory.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/palette/NodletsTree.h"
 #include "engine/NodletInstance.h"

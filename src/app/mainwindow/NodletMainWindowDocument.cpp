@@ -5,7 +5,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "document/XMLSerializer.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/history/EditHistory.h"
 #include "editor/commands/groups/MergeGroupCommand.h"
 #include "editor/palette/NodletsTree.h"

@@ -2,7 +2,7 @@
 
 #include "app/osc/OSCPortText.h"
 #include "model/context/UserMessenger.h"
-#include "osc/OSCClient.h"
+#include "osc/client/OSCClient.h"
 #include "platform/preferences/Settings.h"
 #include "util/SettingNames.h"
 #include "widgets/GuiFonts.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "app/osc/OSCToolFrame.h"
-#include "osc/OSCClientWindow.h"
+#include "osc/client/OSCClientWindow.h"
 
 #include <map>
 

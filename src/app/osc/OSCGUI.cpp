@@ -4,7 +4,7 @@
 #include "app/osc/OSCTreePlacement.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
-#include "osc/OSCServer.h"
+#include "osc/server/OSCServer.h"
 #include "platform/preferences/Settings.h"
 #include "util/SettingNames.h"
 #include "widgets/GuiFonts.h"

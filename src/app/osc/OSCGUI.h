@@ -1,6 +1,6 @@
 #pragma once
 #include "app/osc/OSCToolFrame.h"
-#include "osc/OSCServerWindow.h"
+#include "osc/server/OSCServerWindow.h"
 
 #include <wx/treebase.h>
 

@@ -4,7 +4,7 @@
 #include "app/preferences/SkinArchive.h"
 #include "app/preferences/SkinInstallDialog.h"
 #include "editor/canvas/Cable.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
 #include "widgets/buttons/PButton.h"

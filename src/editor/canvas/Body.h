@@ -1,6 +1,6 @@
 #pragma once
-#include "editor/canvas/CanvasFonts.h"
-#include "editor/canvas/GLObject.h"
+#include "editor/canvas/gl/CanvasFonts.h"
+#include "editor/canvas/gl/GLObject.h"
 
 #include <string>
 #include <vector>

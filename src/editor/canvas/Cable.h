@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/canvas/GLObject.h"
+#include "editor/canvas/gl/GLObject.h"
 #include "model/module/Link.h"
 
 #include <array>

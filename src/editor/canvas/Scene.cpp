@@ -3,7 +3,7 @@
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/Connector.h"
-#include "editor/canvas/FtglFonts.h"
+#include "editor/canvas/gl/FtglFonts.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 #include "platform/preferences/Settings.h"

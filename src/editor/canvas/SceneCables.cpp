@@ -6,7 +6,7 @@
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/Connector.h"
 #include "editor/canvas/Scene.h"
-#include "editor/canvas/SkinColours.h"
+#include "editor/canvas/gl/SkinColours.h"
 #include "editor/commands/links/LinkNodletsBundleCommand.h"
 #include "editor/commands/links/UnlinkNodletsBundleCommand.h"
 #include "model/groups/NodletGroup.h"

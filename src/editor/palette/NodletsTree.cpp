@@ -1,6 +1,6 @@
 #include "editor/palette/NodletsTree.h"
 
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/palette/DropSourceEx.h"
 #include "model/registry/Factory.h"
 #include "platform/preferences/Settings.h"

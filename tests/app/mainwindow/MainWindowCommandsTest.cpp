@@ -5,7 +5,7 @@
 #include "document/DocumentTestSupport.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/Body.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/commands/history/Clipboard.h"
 #include "editor/commands/groups/ChangeGroupCommand.h"

@@ -5,7 +5,7 @@
 #include "app/preferences/PrefServices.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/history/EditHistory.h"
 #include "editor/palette/NodletsTree.h"
 #include "engine/NodletInstance.h"

@@ -2,7 +2,7 @@
 #include "app/parameters/ParameterWindows.h"
 #include "editor/commands/history/EditHistory.h"
 #include "editor/canvas/Body.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/commands/modules/AddNodletCommand.h"
 #include "editor/dialogs/LearnDialog.h"

@@ -1,7 +1,7 @@
 #include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/menus/MenuBar.h"
 #include "editor/canvas/Body.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "model/groups/NodletGroup.h"

@@ -7,7 +7,7 @@
 #include "app/preferences/UIPane.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/Cable.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/history/EditHistory.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"

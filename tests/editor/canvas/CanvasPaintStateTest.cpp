@@ -1,4 +1,4 @@
-#include "editor/canvas/CanvasPaintState.h"
+#include "editor/canvas/gl/CanvasPaintState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
-#include "editor/canvas/CanvasFonts.h"
+#include "editor/canvas/gl/CanvasFonts.h"
 #include "editor/canvas/Connector.h"
 #include "editor/canvas/Scene.h"
 #include "support/GroupTestSupport.h"

@@ -1,4 +1,4 @@
-#include "editor/canvas/ContextMenuListing.h"
+#include "editor/canvas/patchbay/ContextMenuListing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "editor/canvas/GLMath.h"
-#include "editor/canvas/GLObject.h"
+#include "editor/canvas/gl/GLMath.h"
+#include "editor/canvas/gl/GLObject.h"
 #include "editor/canvas/CanvasTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "editor/canvas/PatchbayActions.h"
-#include "editor/canvas/SkinColours.h"
+#include "editor/canvas/patchbay/PatchbayActions.h"
+#include "editor/canvas/gl/SkinColours.h"
 #include "editor/commands/CommandTestSupport.h"
 #include "editor/commands/PolyphonyTestSupport.h"
 #include "engine/DSPAdapter.h"

@@ -1,5 +1,5 @@
 #include "editor/canvas/Connector.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/CommandTestSupport.h"
 #include "editor/commands/links/LinkNodletsBundleCommand.h"
 #include "util/Plog2.h"

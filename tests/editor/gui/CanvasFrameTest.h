@@ -4,7 +4,7 @@
 #include "document/XMLSerializer.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/commands/history/Clipboard.h"
 #include "editor/commands/history/EditHistory.h"

@@ -1,5 +1,5 @@
 #include "editor/gui/CanvasFrameTest.h"
-#include "editor/canvas/PatchbayDropTarget.h"
+#include "editor/canvas/patchbay/PatchbayDropTarget.h"
 #include "editor/commands/links/LinkNodletsBundleCommand.h"
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "editor/dialogs/PolyphonyConfigDialog.h"

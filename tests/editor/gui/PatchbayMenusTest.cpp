@@ -1,7 +1,7 @@
 #include "editor/gui/CanvasFrameTest.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/Body.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "editor/commands/history/Clipboard.h"
 #include "editor/commands/history/EditHistory.h"

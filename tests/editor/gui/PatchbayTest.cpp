@@ -3,7 +3,7 @@
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/Connector.h"
-#include "editor/canvas/Patchbay.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"

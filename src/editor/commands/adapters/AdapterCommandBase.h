@@ -1,6 +1,6 @@
 #pragma once
 #include "editor/commands/history/CommandBase.h"
-#include "editor/canvas/GLMath.h"
+#include "editor/canvas/gl/GLMath.h"
 #include "model/module/PinInfo.h"
 
 #include <string>

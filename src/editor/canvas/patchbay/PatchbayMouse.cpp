@@ -1,0 +1,169 @@
+// The canvas window's mouse handlers: they capture, keep the last mouse
+// position, pass the events to the scene and redraw.
+#include "editor/canvas/Body.h"
+#include "editor/canvas/patchbay/Patchbay.h"
+#include "editor/canvas/Scene.h"
+#include "editor/ghost/GhostClickThrough.h"
+#include "model/groups/NodletGroup.h"
+
+#include <cmath>
+
+namespace tarvik {
+
+void Patchbay::onMouse(wxMouseEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_RIGHT_DOWN)
+        onRightDown(event);
+    else if (type == wxEVT_RIGHT_UP)
+        onRightUp(event);
+    else if (type == wxEVT_LEFT_DOWN)
+        onLeftDown(event);
+    else if (type == wxEVT_LEFT_UP)
+        onLeftUp(event);
+    else if (type == wxEVT_MIDDLE_DOWN)
+        onMiddleDown(event);
+    else if (type == wxEVT_MIDDLE_UP)
+        onMiddleUp(event);
+    else if (type == wxEVT_LEFT_DCLICK || type == wxEVT_MIDDLE_DCLICK)
+        onDoubleClick(event);
+    else if (type == wxEVT_MOTION)
+        onMotion(event);
+    else if (type == wxEVT_MOUSEWHEEL)
+        onMouseWheel(event);
+}
+
+void Patchbay::rememberMouse(const wxMouseEvent& event)
+{
+    lastMouseX = int(std::trunc(event.GetX() * backingScale_));
+    lastMouseY = int(std::trunc(event.GetY() * backingScale_));
+}
+
+void Patchbay::onRightDown(wxMouseEvent& event)
+{
+    rightButtonDown = true;
+    makeCurrent();
+    rememberMouse(event);
+    scene_->onMouse(event);
+    // A right press on an unselected body makes it the only selection; on a
+    // selected one the selection stays for the menu.
+    for (GLObject* child : scene_->getChildren()) {
+        auto* body = dynamic_cast<Body*>(child);
+        if (!body || !body->hovered)
+            continue;
+        if (scene_->selectionCount() == 0 || !body->selected) {
+            scene_->deselectAll();
+            body->setSelected(true);
+        }
+        break;
+    }
+    requestRedraw();
+    updateEditMenus();
+}
+
+void Patchbay::onLeftDown(wxMouseEvent& event)
+{
+    SetFocus();
+    makeCurrent();
+    // In ghost mode a Shift-press may be meant for a window behind ours.
+    if (GhostClickThrough::handlePress(this, event))
+        return;
+    if (!HasCapture())
+        CaptureMouse();
+    rememberMouse(event);
+    scene_->onMouse(event);
+    requestRedraw();
+    updateEditMenus();
+}
+
+void Patchbay::onLeftUp(wxMouseEvent& event)
+{
+    rightButtonDown = false;
+    if (HasCapture())
+        ReleaseMouse();
+    makeCurrent();
+    rememberMouse(event);
+    scene_->onMouse(event);
+    requestRedraw();
+    updateEditMenus();
+}
+
+void Patchbay::onMiddleDown(wxMouseEvent& event)
+{
+    if (!HasCapture())
+        CaptureMouse();
+    makeCurrent();
+    scene_->onMouse(event);
+}
+
+void Patchbay::onMiddleUp(wxMouseEvent& event)
+{
+    if (HasCapture())
+        ReleaseMouse();
+    makeCurrent();
+    scene_->onMouse(event);
+}
+
+void Patchbay::onDoubleClick(wxMouseEvent& event)
+{
+    makeCurrent();
+    scene_->onMouse(event);
+    requestRedraw();
+}
+
+void Patchbay::onMotion(wxMouseEvent& event)
+{
+    bool changed = false;
+    if (event.LeftIsDown() || event.MiddleIsDown()) {
+        if (!HasCapture())
+            return;
+        makeCurrent();
+        changed = scene_->onDrag(event);
+    } else {
+        double fired = 0.0;
+        if (!mouseGate_.advance(hostSeconds(), fired))
+            return;
+        makeCurrent();
+        scene_->currentX = int32_t(std::trunc(event.GetX() * scene_->getScale()));
+        scene_->currentY = int32_t(std::trunc(event.GetY() * scene_->getScale()));
+        changed = scene_->onHover(event);
+    }
+    if (changed)
+        requestRedraw();
+}
+
+double Patchbay::wheelStep(int rotation, int delta)
+{
+    return delta == 0 ? 0.0 : double(rotation / delta) * 0.1;
+}
+
+void Patchbay::onMouseWheel(wxMouseEvent& event)
+{
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+        return;
+    makeCurrent();
+    if (!wheelAsZoom_)
+        return;
+    scene_->zoomStep(wheelStep(event.GetWheelRotation(), event.GetWheelDelta()));
+    scene_->layoutGroupPins();
+    requestRedraw();
+}
+
+void Patchbay::hideModuleWindows(NodletGroup* group)
+{
+    if (!group)
+        return;
+    std::vector<std::string> uids;
+    group->getChildUIDs(uids);
+    for (const std::string& uid : uids) {
+        Nodlet* module = findNodletByUID(uid);
+        if (!module)
+            continue;
+        if (NodletGUI* window = module->getGUI())
+            window->show(false);
+        if (auto* inner = dynamic_cast<NodletGroup*>(module))
+            hideModuleWindows(inner);
+    }
+}
+
+} // namespace tarvik
