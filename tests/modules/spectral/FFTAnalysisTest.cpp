@@ -144,5 +144,20 @@ TEST(FFTAnalysis, ResetClearsAndReleasesTheButton)
     EXPECT_FALSE(pressed);
 }
 
+// A block without processing clears a running analysis; it resumes at the
+// next stamp divisible by N.
+TEST(FFTAnalysis, AMissedBlockRestsTheAnalysisUntilTheNextBoundary)
+{
+    SpectralRig rig(44100, 256, 512, 2, false);
+    const std::vector<Sample> x = noise(8192, 5);
+    rig.run(x, 2);
+    rig.skipBlock();  // stamp 512
+    std::vector<float> held = snapshot(rig.magnitude(0), rig.bins());
+    rig.runBlock(x);  // stamp 768: cleared, nothing analysed
+    EXPECT_EQ(snapshot(rig.magnitude(0), rig.bins()), held);
+    rig.runBlock(x);  // stamp 1024: armed again
+    EXPECT_NE(snapshot(rig.magnitude(0), rig.bins()), held);
+}
+
 } // namespace fft_analysis_test
 } // namespace tarvik

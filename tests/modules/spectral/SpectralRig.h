@@ -178,6 +178,14 @@ public:
         position += b;
         stamp += b;
     }
+    // A block in which the modules are not processed: the clock still ticks.
+    void skipBlock()
+    {
+        for (ClockListener* l : context.preClock)
+            l->clockTick(stamp, 1);
+        position += dsp->bufferSize;
+        stamp += dsp->bufferSize;
+    }
     void run(const std::vector<Sample>& signal, size_t blocks)
     {
         for (size_t i = 0; i < blocks; ++i)
