@@ -3,6 +3,7 @@
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/spectral/FFT.h"
 #include "modules/spectral/SpectralCrossFader.h"
+#include "modules/spectral/SpectralFreeze.h"
 #include "modules/spectral/SpectralResynthesizer.h"
 #include "modules/spectral/SpectralVariable.h"
 #include "modules/spectral/iFFT.h"
@@ -14,6 +15,7 @@ void registerSpectralModules()
 {
     registerModule<FFT>();
     registerModule<iFFT>();
+    registerModule<SpectralFreeze>();
     registerModule<SpectralResynthesizer>();
     registerModule<SpectralCrossFader>();
     registerModule<FrequencyVariable>();
