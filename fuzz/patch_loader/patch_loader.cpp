@@ -4,8 +4,8 @@
 // and never crashes; what it built is written back as a well-formed
 // document that loads again.
 #include "FuzzSupport.h"
-#include "document/XMLInput.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLInput.h"
+#include "document/xml/XMLSerializer.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "model/registry/Factory.h"
@@ -13,7 +13,7 @@
 #include "model/sync/SyncSourceManager.h"
 #include "modules/Register.h"
 #include "util/Log.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <memory>
 #include <sstream>

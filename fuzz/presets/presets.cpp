@@ -4,7 +4,7 @@
 // same text.
 #include "FuzzSupport.h"
 #include "document/PresetSerializer.h"
-#include "document/XMLInput.h"
+#include "document/xml/XMLInput.h"
 #include "model/context/DSPInfo.h"
 #include "model/registry/Factory.h"
 #include "model/module/Nodlet.h"

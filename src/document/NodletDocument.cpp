@@ -1,7 +1,7 @@
 #include "document/NodletDocument.h"
 
 #include "document/MediaPoolAccess.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "engine/services/CommandProcessor.h"
 #include "engine/NodletInstance.h"
 #include "model/context/UserMessenger.h"

@@ -1,8 +1,8 @@
 #include "document/PresetSerializer.h"
 
 #include "document/SafeFileWriter.h"
-#include "document/XMLInput.h"
-#include "document/XMLLineWriter.h"
+#include "document/xml/XMLInput.h"
+#include "document/xml/XMLLineWriter.h"
 #include "model/context/UserMessenger.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "document/PresetCache.h"
-#include "document/SerializerBase.h"
+#include "document/xml/SerializerBase.h"
 
 #include <cstdint>
 #include <memory>

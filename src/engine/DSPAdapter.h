@@ -1,7 +1,7 @@
 #pragma once
 #include "model/events/MIDIEvent.h"
 #include "model/module/WrapperNodlet.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <cstdint>
 #include <map>

@@ -23,8 +23,8 @@
 #include "model/sync/SyncSourceManager.h"
 #include "platform/folders/Folders.h"
 #include "util/Log.h"
-#include "util/ThreadRole.h"
-#include "util/MutexOLD.h"
+#include "util/threads/ThreadRole.h"
+#include "util/threads/MutexOLD.h"
 #include "platform/preferences/Settings.h"
 
 #include <algorithm>

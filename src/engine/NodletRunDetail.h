@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/NodletRunState.h"
-#include "util/Condition.h"
+#include "util/threads/Condition.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "platform/hosttime/PHostTime.h"
-#include "util/Condition.h"
+#include "util/threads/Condition.h"
 
 #include <algorithm>
 #include <cfloat>

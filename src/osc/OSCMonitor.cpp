@@ -1,7 +1,7 @@
 #include "osc/OSCMonitor.h"
 
 #include "engine/idle/HostGUITimer.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 #pragma once
 #include "model/context/GuiIdleListener.h"
 #include "osc/OSCMonitorView.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 #include "util/Singleton.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "osc/server/OSCReceiver.h"
 #include "util/Log.h"
-#include "util/ThreadRole.h"
+#include "util/threads/ThreadRole.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

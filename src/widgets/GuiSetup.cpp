@@ -3,7 +3,7 @@
 #include "devices/slave/SlaveDevice.h"
 #include "model/context/GUIContainer.h"
 #include "widgets/ModulePanels.h"
-#include "widgets/controls/ParameterMenuActions.h"
+#include "widgets/controls/parameter/ParameterMenuActions.h"
 #include "widgets/dialogs/WaitDialog.h"
 #include "widgets/meters/MonitorGUI.h"
 #include "widgets/progress/DialogProgress.h"

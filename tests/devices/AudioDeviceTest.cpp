@@ -11,7 +11,7 @@
 #include "support/LogCapture.h"
 #include "platform/audio/PAudioRates.h"
 #include "support/PatchHost.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 #include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "platform/hosttime/PHostTime.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 #include "platform/preferences/Settings.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "document/OSCRouting.h"
 #include "document/PolyphonyAdapters.h"
 #include "document/UserQuestions.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 
 #include <map>
 #include <sstream>

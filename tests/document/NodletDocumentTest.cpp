@@ -1,7 +1,7 @@
 #include "document/DocumentTestSupport.h"
 #include "document/LoadTestSupport.h"
 #include "document/NodletDocument.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "engine/services/CommandProcessor.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"

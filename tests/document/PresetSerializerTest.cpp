@@ -1,7 +1,7 @@
 #include "document/DocumentTestSupport.h"
 #include "document/PresetFileStore.h"
 #include "document/PresetSerializer.h"
-#include "document/XMLInput.h"
+#include "document/xml/XMLInput.h"
 #include "support/LogCapture.h"
 #include "model/registry/UnknownNodlet.h"
 #include "util/Base64.h"

@@ -1,4 +1,4 @@
-#include "document/SerializerBase.h"
+#include "document/xml/SerializerBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "support/InstanceFakes.h"
-#include "util/ThreadRole.h"
+#include "util/threads/ThreadRole.h"
 
 #include "model/context/Clock.h"
 #include "engine/idle/GuiIdleList.h"

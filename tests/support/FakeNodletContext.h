@@ -2,7 +2,7 @@
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
 #include "model/sync/SyncSourceManager.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <mutex>
 #include <vector>

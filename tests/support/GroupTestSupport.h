@@ -5,7 +5,7 @@
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
 #include "support/FakeNodletContext.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <gtest/gtest.h>
 

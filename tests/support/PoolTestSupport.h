@@ -2,7 +2,7 @@
 #include "model/context/UserMessenger.h"
 #include "model/module/Nodlet.h"
 #include "model/groups/NodletGroupAccess.h"
-#include "model/module/OSCRegistrationListener.h"
+#include "model/module/osc/OSCRegistrationListener.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/ParameterPoolGUI.h"

@@ -1,5 +1,5 @@
-#include "util/Condition.h"
-#include "util/Semaphore.h"
+#include "util/threads/Condition.h"
+#include "util/threads/Semaphore.h"
 
 #include "support/LogCapture.h"
 

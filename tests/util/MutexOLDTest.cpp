@@ -1,5 +1,5 @@
-#include "util/MutexLocker.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexLocker.h"
+#include "util/threads/MutexOLD.h"
 
 #include "support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "util/Semaphore.h"
+#include "util/threads/Semaphore.h"
 
 #include "support/LogCapture.h"
 

@@ -1,5 +1,5 @@
-#include "util/Semaphore.h"
-#include "util/ThreadDetached.h"
+#include "util/threads/Semaphore.h"
+#include "util/threads/ThreadDetached.h"
 
 #include "support/LogCapture.h"
 

@@ -5,8 +5,8 @@
 #include "util/Log.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/controls/StaticText.h"
-#include "widgets/controls/wxHyperLink.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/wxHyperLink.h"
 #include "widgets/skin/Skin.h"
 
 #include <wx/stream.h>

@@ -1,7 +1,7 @@
 #include "app/about/AboutTexts.h"
 
 #include "app/StartupTexts.h"
-#include "widgets/controls/LinkAddress.h"
+#include "widgets/controls/parameter/LinkAddress.h"
 
 #include <wx/intl.h>
 

@@ -4,7 +4,7 @@
 #include "app/mainwindow/MainWindowRules.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/history/EditHistory.h"
 #include "editor/commands/groups/MergeGroupCommand.h"

@@ -3,7 +3,7 @@
 #include "osc/OSCMonitor.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 
 #include <wx/intl.h>
 #include <wx/panel.h>

@@ -3,7 +3,7 @@
 #include "app/preferences/PrefField.h"
 #include "platform/preferences/Settings.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 
 #include <wx/sizer.h>
 

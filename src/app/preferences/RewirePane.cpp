@@ -3,7 +3,7 @@
 #include "app/preferences/PrefField.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 
 #include <wx/intl.h>
 #include <wx/sizer.h>

@@ -1,7 +1,7 @@
 #include "app/preferences/SkinInstallDialog.h"
 
 #include "widgets/buttons/PButton.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 
 #include <wx/intl.h>
 #include <wx/radiobox.h>

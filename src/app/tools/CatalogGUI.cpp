@@ -11,7 +11,7 @@
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/dialogs/SelectedTextEntryDialog.h"
 #include "widgets/progress/wxwxProgressDialog.h"
 

@@ -7,7 +7,7 @@
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/generic/MediaFileDialog.h"
 #include "widgets/wave/TLLayerWave.h"
 #include "widgets/wave/WaveView.h"

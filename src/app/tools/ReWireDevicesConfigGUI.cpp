@@ -6,8 +6,8 @@
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/StaticText.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
 
 #include <wx/intl.h>
 #include <wx/listctrl.h>

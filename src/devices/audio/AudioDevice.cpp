@@ -6,7 +6,7 @@
 #include "engine/NodletInstance.h"
 #include "platform/audio/PAudioRates.h"
 #include "util/Log.h"
-#include "util/Semaphore.h"
+#include "util/threads/Semaphore.h"
 
 #include <portaudio.h>
 

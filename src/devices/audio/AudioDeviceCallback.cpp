@@ -6,7 +6,7 @@
 #include "engine/NodletInstance.h"
 #include "model/module/NodletStepClaim.h"
 #include "platform/hosttime/PHostTime.h"
-#include "util/Semaphore.h"
+#include "util/threads/Semaphore.h"
 
 #include <portaudio.h>
 

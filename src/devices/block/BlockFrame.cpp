@@ -4,7 +4,7 @@
 #include "engine/BlockRunner.h"
 #include "engine/NodletInstance.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 namespace tarvik {
 

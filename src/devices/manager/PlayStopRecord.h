@@ -1,5 +1,5 @@
 #pragma once
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <atomic>
 #include <cstdint>

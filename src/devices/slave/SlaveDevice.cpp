@@ -17,7 +17,7 @@
 #include "platform/link/trv_ah_server.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
-#include "util/Semaphore.h"
+#include "util/threads/Semaphore.h"
 
 #include <cstdio>
 #include <cstdlib>

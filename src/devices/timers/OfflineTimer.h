@@ -1,7 +1,7 @@
 #pragma once
 #include "devices/timers/Timer.h"
-#include "util/Condition.h"
-#include "util/ThreadDetached.h"
+#include "util/threads/Condition.h"
+#include "util/threads/ThreadDetached.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "document/ProgressListener.h"
 #include "document/SafeFileWriter.h"
-#include "document/SerializerBase.h"
-#include "document/XMLInput.h"
+#include "document/xml/SerializerBase.h"
+#include "document/xml/XMLInput.h"
 #include "document/catalog/CatalogException.h"
 #include "document/catalog/HttpTransfer.h"
 #include "model/context/UserMessenger.h"

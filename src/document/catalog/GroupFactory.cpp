@@ -2,7 +2,7 @@
 
 #include "document/ProgressListener.h"
 #include "document/SafeFileWriter.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "document/catalog/CatalogSerializer.h"
 #include "model/context/UserMessenger.h"
 #include "model/registry/Factory.h"

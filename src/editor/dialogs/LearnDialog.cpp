@@ -7,7 +7,7 @@
 #include "model/parameters/ParameterPool.h"
 #include "platform/preferences/Settings.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/Translate.h"
 
 #include <wx/app.h>

@@ -14,7 +14,7 @@
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/windows/FloatingFrames.h"
 
 #include <wx/panel.h>

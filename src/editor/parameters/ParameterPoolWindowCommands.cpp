@@ -10,7 +10,7 @@
 #include "model/parameters/ParameterPool.h"
 #include "util/Log.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 
 #include <wx/intl.h>
 

@@ -1,7 +1,7 @@
 #include "engine/idle/NonGuiIdleList.h"
 
 #include "model/context/NonGuiIdleListener.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "engine/services/MainWindowLink.h"
 #include "engine/services/MediaFiles.h"
 #include "util/Log.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <string>
 

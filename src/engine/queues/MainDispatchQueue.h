@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/queues/DispatchRecord.h"
 #include "model/context/GuiIdleListener.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 #include "util/Singleton.h"
 
 #include <deque>

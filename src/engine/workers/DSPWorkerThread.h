@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/workers/ProcessingThread.h"
 #include "model/groups/NodletGroupListener.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <atomic>
 #include <cstdint>

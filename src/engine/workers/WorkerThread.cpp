@@ -2,7 +2,7 @@
 
 #include "engine/workers/FlushDenormals.h"
 #include "engine/workers/WorkUnit.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/workers/ProcessingThread.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "files/backend/AudioFileFormat.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "files/stream/Streamer.h"
 #include "platform/folders/Folders.h"
 #include "util/Log.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 #include "util/StringTools.h"
 
 #include <algorithm>

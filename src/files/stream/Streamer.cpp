@@ -7,7 +7,7 @@
 #include "files/stream/StreamedAudioFileWrite.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Log.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,6 +1,6 @@
 #pragma once
-#include "util/MutexOLD.h"
-#include "util/ThreadDetached.h"
+#include "util/threads/MutexOLD.h"
+#include "util/threads/ThreadDetached.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 #include "model/context/GuiIdleListener.h"
-#include "model/module/NodletRect.h"
+#include "model/module/look/NodletRect.h"
 
 #include <functional>
 #include <set>

@@ -8,7 +8,7 @@
 #include "model/sync/SyncSourceManager.h"
 #include "model/parameters/VirtualParameter.h"
 #include "util/Log.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <algorithm>
 #include <iterator>

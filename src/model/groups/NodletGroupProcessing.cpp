@@ -9,7 +9,7 @@
 #include "model/parameters/Parameter.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Log.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <cstring>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 #include "model/module/Nodlet.h"
-#include "model/module/ParameterPath.h"
-#include "model/module/ParameterRamp.h"
+#include "model/module/params/ParameterPath.h"
+#include "model/module/params/ParameterRamp.h"
 #include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 

@@ -5,9 +5,9 @@
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/sync/SyncSource.h"
-#include "util/Condition.h"
+#include "util/threads/Condition.h"
 #include "util/Log.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 #include "platform/preferences/Settings.h"
 #include "util/StringTools.h"
 

@@ -3,11 +3,11 @@
 #include "model/context/UserMessenger.h"
 #include "model/module/Nodlet.h"
 #include "model/groups/NodletGroupAccess.h"
-#include "model/module/OSCRegistrationListener.h"
+#include "model/module/osc/OSCRegistrationListener.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterSource.h"
 #include "util/Log.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <algorithm>
 #include <functional>

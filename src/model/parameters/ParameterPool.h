@@ -1,7 +1,7 @@
 #pragma once
 #include "model/parameters/ParameterLink.h"
 #include "model/parameters/ParameterPoolGUI.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 #include "util/Singleton.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "model/sync/SyncSource.h"
 
 #include "model/sync/SyncListener.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <algorithm>
 #include <atomic>

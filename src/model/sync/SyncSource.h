@@ -2,7 +2,7 @@
 #include "model/module/Contextual.h"
 #include "model/names/NamedObject.h"
 #include "model/sync/SyncInfo.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "model/sync/SyncSourceManager.h"
 
 #include "model/sync/SyncSourceListener.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // follow the first voice.
 #include "modules/adapters/PolyphonicNodlet.h"
 
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "engine/GroupWalks.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/UserMessenger.h"

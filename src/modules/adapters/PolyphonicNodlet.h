@@ -1,7 +1,7 @@
 #pragma once
 #include "model/module/WrapperNodlet.h"
 #include "modules/adapters/VoiceState.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <atomic>
 #include <cstdint>

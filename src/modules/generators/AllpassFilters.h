@@ -1,7 +1,7 @@
 #pragma once
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/DeclaredNodlet.h"
-#include "model/module/ParameterPath.h"
+#include "model/module/params/ParameterPath.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "devices/hid/PHIDManagerListener.h"
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/DeclaredNodlet.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <array>
 #include <atomic>

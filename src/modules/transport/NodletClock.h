@@ -2,7 +2,7 @@
 #include "model/context/Clock.h"
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/DeclaredNodlet.h"
-#include "util/SeqLockValue.h"
+#include "util/threads/SeqLockValue.h"
 
 #include <atomic>
 #include <cstdint>

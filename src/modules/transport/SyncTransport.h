@@ -2,7 +2,7 @@
 #include "model/sync/MusicalPosition.h"
 #include "model/module/DeclaredNodlet.h"
 #include "model/sync/SyncSource.h"
-#include "util/SeqLockValue.h"
+#include "util/threads/SeqLockValue.h"
 
 #include <atomic>
 #include <cstdint>

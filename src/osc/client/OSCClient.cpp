@@ -9,7 +9,7 @@
 #include "osc/packet/OSCPacketWriter.h"
 #include "osc/client/OSCSendQueue.h"
 #include "util/Log.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 #include "platform/preferences/Settings.h"
 
 #include <arpa/inet.h>

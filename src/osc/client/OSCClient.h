@@ -4,7 +4,7 @@
 #include "osc/packet/OSCSendArgument.h"
 #include "osc/server/OSCServerSocket.h"
 #include "osc/packet/OSCTimeTag.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 #include "util/Singleton.h"
 
 #include <atomic>

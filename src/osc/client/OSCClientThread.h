@@ -1,5 +1,5 @@
 #pragma once
-#include "util/ThreadDetached.h"
+#include "util/threads/ThreadDetached.h"
 
 #include <atomic>
 #include <cstdint>

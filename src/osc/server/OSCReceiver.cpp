@@ -4,7 +4,7 @@
 #include "osc/packet/OSCArgumentReader.h"
 #include "osc/OSCMonitor.h"
 #include "osc/packet/OSCPacket.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "osc/server/OSCCallbackPool.h"
 #include "osc/server/OSCContainer.h"
 #include "osc/packet/OSCTimeTag.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <netinet/in.h>
 

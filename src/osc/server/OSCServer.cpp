@@ -7,7 +7,7 @@
 #include "osc/server/OSCReceiver.h"
 #include "osc/OSCThread.h"
 #include "util/Log.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 #include "platform/preferences/Settings.h"
 
 #include <cerrno>

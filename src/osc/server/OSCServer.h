@@ -1,6 +1,6 @@
 #pragma once
 #include "model/names/NameChangeListener.h"
-#include "model/module/OSCRegistrationListener.h"
+#include "model/module/osc/OSCRegistrationListener.h"
 #include "model/context/OSCArgument.h"
 #include "osc/packet/OSCArgumentReader.h"
 #include "osc/server/OSCContainer.h"

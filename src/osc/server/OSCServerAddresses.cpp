@@ -2,7 +2,7 @@
 
 #include "model/module/Nodlet.h"
 #include "model/groups/NodletGroup.h"
-#include "model/module/OSCCallback.h"
+#include "model/module/osc/OSCCallback.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/ParameterSource.h"
@@ -10,7 +10,7 @@
 #include "osc/OSCApplicationCommands.h"
 #include "osc/server/OSCReceiver.h"
 #include "osc/server/OSCServerWindow.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 #include "util/StringTools.h"
 
 #include <algorithm>

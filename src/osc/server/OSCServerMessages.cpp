@@ -1,6 +1,6 @@
 #include "osc/server/OSCServer.h"
 
-#include "model/module/OSCCallback.h"
+#include "model/module/osc/OSCCallback.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterSource.h"
 #include "osc/OSCMonitor.h"

@@ -3,7 +3,7 @@
 #include "platform/folders/PStandardFolders.h"
 #include "platform/preferences/PTextEncoding.h"
 #include "util/Log.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <cerrno>
 #include <charconv>

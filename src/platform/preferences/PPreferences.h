@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 namespace tarvik {
 

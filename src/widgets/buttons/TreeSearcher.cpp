@@ -3,7 +3,7 @@
 #include "widgets/GuiFonts.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/TreeSearch.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 
 #include <wx/accel.h>
 #include <wx/intl.h>

@@ -1,8 +1,8 @@
 #include "widgets/controls/CheckBox.h"
 
 #include "widgets/GuiFonts.h"
-#include "widgets/controls/ParameterMenu.h"
-#include "widgets/controls/ParameterPopup.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterPopup.h"
 
 using tarvik::ParameterMenu;
 

@@ -4,7 +4,7 @@
 #include "widgets/GuiFonts.h"
 #include "widgets/controls/ChoiceWheel.h"
 #include "widgets/controls/ControlListener.h"
-#include "widgets/controls/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
 
 #include <wx/intl.h>
 #include <wx/menu.h>

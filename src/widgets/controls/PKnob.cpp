@@ -1,8 +1,8 @@
 #include "widgets/controls/PKnob.h"
 
 #include "widgets/WindowHelpers.h"
-#include "widgets/controls/ParameterMenu.h"
-#include "widgets/controls/ParameterPopup.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterPopup.h"
 #include "widgets/skin/Skin.h"
 
 #include <wx/dcbuffer.h>

@@ -1,7 +1,7 @@
 #include "widgets/controls/Slider.h"
 
-#include "widgets/controls/ParameterMenu.h"
-#include "widgets/controls/ParameterPopup.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterPopup.h"
 
 using tarvik::ParameterMenu;
 

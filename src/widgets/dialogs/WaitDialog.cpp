@@ -2,7 +2,7 @@
 
 #include "util/Log.h"
 #include "widgets/GuiFonts.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>

@@ -5,7 +5,7 @@
 #include "platform/preferences/Settings.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/generic/FileSelectorRules.h"
 #include "widgets/generic/MediaFileDialog.h"
 

@@ -5,7 +5,7 @@
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/graphs/BaseGraphCanvas.h"
 #include "widgets/graphs/GraphTableMaths.h"
 #include "widgets/graphs/MediaPoolDropTargetLookupTable.h"

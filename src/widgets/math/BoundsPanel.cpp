@@ -3,8 +3,8 @@
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
 #include "widgets/WindowHelpers.h"
-#include "widgets/controls/StaticText.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/windows/PanelControlIds.h"
 
 #include <wx/sizer.h>

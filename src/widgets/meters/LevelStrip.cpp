@@ -2,7 +2,7 @@
 
 #include "model/module/PinMeter.h"
 #include "widgets/controls/LED2.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/meters/PeakMeter.h"
 
 #include <wx/sizer.h>

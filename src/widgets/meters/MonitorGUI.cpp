@@ -10,7 +10,7 @@
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/LED2.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/meters/LevelStrip.h"
 
 #include <wx/intl.h>

@@ -3,11 +3,11 @@
 #include "model/parameters/Parameter.h"
 #include "modules/audio/mixing/Mixer.h"
 #include "widgets/WindowHelpers.h"
-#include "widgets/controls/ChangeableStaticText.h"
+#include "widgets/controls/text/ChangeableStaticText.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/LED2.h"
 #include "widgets/controls/Slider.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/meters/PeakMeter.h"
 #include "widgets/windows/PanelControlIds.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "widgets/ContainedPanel.h"
-#include "widgets/controls/ChangeableStaticTextListener.h"
+#include "widgets/controls/text/ChangeableStaticTextListener.h"
 #include "widgets/controls/ControlListener.h"
 
 #include <map>

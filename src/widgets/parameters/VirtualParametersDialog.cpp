@@ -9,7 +9,7 @@
 #include "widgets/buttons/PButton.h"
 #include "widgets/parameters/ParameterPickTree.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/dialogs/RenameDialog.h"
 #include "widgets/parameters/ExportedParametersCommit.h"
 #include "widgets/parameters/GuiControlKinds.h"

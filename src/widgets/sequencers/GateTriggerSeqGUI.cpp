@@ -4,7 +4,7 @@
 #include "modules/generators/GateTrigger.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/windows/PanelControlIds.h"
 
 #include <wx/dcclient.h>

@@ -6,8 +6,8 @@
 #include "util/StringTools.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/StaticText.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/windows/PanelControlIds.h"
 
 #include <wx/bmpbuttn.h>

@@ -2,7 +2,7 @@
 
 #include "platform/preferences/Settings.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/dialogs/DialogLayout.h"
 
 #include <wx/intl.h>

@@ -16,7 +16,7 @@
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/dialogs/RenameDialog.h"
 #include "widgets/generic/GUIGeneric.h"
 

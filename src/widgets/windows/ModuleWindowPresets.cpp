@@ -8,7 +8,7 @@
 #include "widgets/buttons/PPullUpButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/parameters/LockedParametersDialog.h"
 #include "widgets/parameters/ParameterPropertiesDialog.h"
 #include "widgets/windows/DeletePresetsDialog.h"

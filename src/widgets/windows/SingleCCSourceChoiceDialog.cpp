@@ -3,7 +3,7 @@
 #include "platform/preferences/Settings.h"
 #include "widgets/GuiFonts.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/windows/CCTypeChoiceDialog.h"
 #include "widgets/dialogs/DialogLayout.h"
 

@@ -4,7 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "widgets/ResourceFolders.h"
-#include "widgets/controls/wxHyperLink.h"
+#include "widgets/controls/text/wxHyperLink.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/skin/Skin.h"
 

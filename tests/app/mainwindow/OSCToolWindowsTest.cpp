@@ -24,8 +24,8 @@
 #include "util/SettingNames.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/StaticText.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 
 #include <wx/listctrl.h>

@@ -4,7 +4,7 @@
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "widgets/buttons/TreeSearcher.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 
 #include <wx/treectrl.h>

@@ -6,7 +6,7 @@
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/VirtualParameter.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/generic/GUIGeneric.h"
 #include "widgets/parameters/LockedParametersDialog.h"
 #include "widgets/parameters/ParameterPropertiesDialog.h"

@@ -5,7 +5,7 @@
 #include "support/LogCapture.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 
 namespace tarvik {
 namespace {

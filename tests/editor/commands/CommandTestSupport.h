@@ -1,6 +1,6 @@
 #pragma once
 #include "document/NodletDocument.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "editor/canvas/CanvasTestSupport.h"
 #include "editor/commands/history/CommandCanvas.h"
 #include "editor/commands/history/EditHistory.h"

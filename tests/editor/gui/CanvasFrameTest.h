@@ -1,7 +1,7 @@
 #pragma once
 #include "document/DocumentTestSupport.h"
 #include "document/NodletDocument.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/patchbay/Patchbay.h"

@@ -7,7 +7,7 @@
 #include "model/module/PinInfo.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 #include "editor/support/EditedInstance.h"
 

@@ -8,7 +8,7 @@
 #include "modules/adapters/PolyphonicNodlet.h"
 #include "support/LogCapture.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 
 #include <wx/menu.h>
 #include <wx/spinctrl.h>

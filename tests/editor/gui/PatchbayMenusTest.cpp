@@ -7,7 +7,7 @@
 #include "editor/commands/history/EditHistory.h"
 #include "editor/palette/NodletsTree.h"
 #include "widgets/buttons/TreeSearcher.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
 #include "model/groups/NodletGroup.h"

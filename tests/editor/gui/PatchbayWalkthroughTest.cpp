@@ -5,7 +5,7 @@
 #include "devices/DeviceTestSupport.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "document/NodletDocument.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
 #include "editor/canvas/Connector.h"
@@ -24,7 +24,7 @@
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "widgets/buttons/TreeSearcher.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 #include "editor/support/EditedInstance.h"
 

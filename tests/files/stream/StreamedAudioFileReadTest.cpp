@@ -2,7 +2,7 @@
 #include "files/stream/StreamFixture.h"
 #include "files/stream/StreamedAudioFileRead.h"
 #include "support/LogCapture.h"
-#include "util/MutexLocker.h"
+#include "util/threads/MutexLocker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/module/ParameterPath.h"
+#include "model/module/params/ParameterPath.h"
 
 #include <gtest/gtest.h>
 

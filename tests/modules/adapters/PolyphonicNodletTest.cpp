@@ -1,7 +1,7 @@
 #include "modules/adapters/PolyphonicNodlet.h"
 
 #include "document/PolyphonyAdapters.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "engine/BlockRunner.h"
 #include "engine/NodletRunState.h"
 #include "model/parameters/ParameterPool.h"

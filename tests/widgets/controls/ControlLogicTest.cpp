@@ -1,7 +1,7 @@
 #include "widgets/controls/ChoiceWheel.h"
 #include "widgets/controls/LED2.h"
 #include "widgets/controls/LEDState.h"
-#include "widgets/controls/LinkAddress.h"
+#include "widgets/controls/parameter/LinkAddress.h"
 #include "widgets/controls/PKnob.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "widgets/controls/CachedChoice.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/ControlListener.h"
-#include "widgets/controls/ParameterMenu.h"
-#include "widgets/controls/wxHyperLink.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
+#include "widgets/controls/text/wxHyperLink.h"
 #include "widgets/harness/GuiTest.h"
 
 #include <wx/panel.h>

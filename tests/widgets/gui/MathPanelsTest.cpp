@@ -1,5 +1,5 @@
 #include "support/ModuleBench.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"

@@ -1,5 +1,5 @@
 #include "support/ModuleBench.h"
-#include "widgets/controls/ChangeableStaticText.h"
+#include "widgets/controls/text/ChangeableStaticText.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/LED2.h"
 #include "widgets/controls/PKnob.h"

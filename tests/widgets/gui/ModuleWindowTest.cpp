@@ -18,7 +18,7 @@
 #include "widgets/controls/LED2.h"
 #include "widgets/controls/PKnob.h"
 #include "widgets/controls/Slider.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/generic/FileSelectorPanel.h"
 #include "widgets/generic/GUIGeneric.h"
 #include "widgets/generic/GenericLayout.h"

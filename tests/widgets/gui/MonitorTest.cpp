@@ -2,7 +2,7 @@
 #include "support/ModuleBench.h"
 #include "support/TestModule.h"
 #include "widgets/controls/LED2.h"
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/meters/LevelStrip.h"
 #include "widgets/meters/MonitorGUI.h"

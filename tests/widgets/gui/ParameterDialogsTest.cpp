@@ -6,7 +6,7 @@
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Choice.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/dialogs/SingleChoiceDialog.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/parameters/LockedParametersDialog.h"

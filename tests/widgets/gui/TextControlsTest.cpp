@@ -1,7 +1,7 @@
-#include "widgets/controls/ChangeableStaticText.h"
-#include "widgets/controls/ChangeableStaticTextListener.h"
-#include "widgets/controls/StaticText.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/ChangeableStaticText.h"
+#include "widgets/controls/text/ChangeableStaticTextListener.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/dialogs/RenameDialog.h"
 #include "widgets/harness/GuiTest.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/buttons/TreeSearcher.h"
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/skin/Skin.h"
 

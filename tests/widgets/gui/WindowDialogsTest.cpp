@@ -1,5 +1,5 @@
 #include "widgets/harness/GuiTest.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"

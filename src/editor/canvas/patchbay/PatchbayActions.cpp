@@ -1,7 +1,7 @@
 #include "editor/canvas/patchbay/PatchbayActions.h"
 
 #include "document/MediaPoolAccess.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "document/catalog/CatalogEntry.h"
 #include "document/catalog/GroupFactory.h"
 #include "editor/canvas/Body.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "editor/commands/adapters/EditPolyphonyCommand.h"
 #include "editor/commands/groups/GroupSettings.h"
-#include "model/module/NodletRect.h"
+#include "model/module/look/NodletRect.h"
 
 #include <wx/colour.h>
 

@@ -1,6 +1,6 @@
 #include "editor/canvas/patchbay/PatchbayDropTarget.h"
 
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/modules/AddNodletCommand.h"
 #include "editor/commands/history/CommandBase.h"

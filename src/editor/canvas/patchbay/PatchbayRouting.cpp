@@ -17,7 +17,7 @@
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
 #include "osc/client/OSCClient.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 #include "widgets/windows/SingleCCChoiceDialog.h"
 #include "widgets/Translate.h"
 #include "util/StringTools.h"

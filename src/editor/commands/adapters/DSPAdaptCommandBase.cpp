@@ -7,7 +7,7 @@
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "util/Log.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include <memory>
 

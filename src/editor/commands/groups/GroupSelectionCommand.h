@@ -1,7 +1,7 @@
 #pragma once
 #include "editor/commands/history/CommandBase.h"
 #include "editor/commands/groups/GroupSettings.h"
-#include "model/module/NodletRect.h"
+#include "model/module/look/NodletRect.h"
 
 #include <string>
 #include <vector>

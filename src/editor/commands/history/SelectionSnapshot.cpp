@@ -1,7 +1,7 @@
 #include "editor/commands/history/SelectionSnapshot.h"
 
-#include "document/XMLInput.h"
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLInput.h"
+#include "document/xml/XMLSerializer.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
 #include "model/context/UserMessenger.h"

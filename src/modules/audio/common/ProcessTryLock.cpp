@@ -2,7 +2,7 @@
 
 #include "model/module/Nodlet.h"
 #include "platform/hosttime/PHostTime.h"
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 namespace tarvik {
 

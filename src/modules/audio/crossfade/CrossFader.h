@@ -1,6 +1,6 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
-#include "model/module/ParameterRamp.h"
+#include "model/module/params/ParameterRamp.h"
 
 namespace tarvik {
 

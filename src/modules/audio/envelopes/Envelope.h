@@ -3,7 +3,7 @@
 #include "model/module/DeclaredNodlet.h"
 #include "model/module/TypeIdFor.h"
 #include "modules/audio/common/CurveDB.h"
-#include "model/module/ParameterPath.h"
+#include "model/module/params/ParameterPath.h"
 
 #include <atomic>
 #include <cstdint>

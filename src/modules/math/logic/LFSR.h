@@ -1,6 +1,6 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
-#include "model/module/ParameterPath.h"
+#include "model/module/params/ParameterPath.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "util/Condition.h"
+#include "util/threads/Condition.h"
 
 #include <cstdint>
 

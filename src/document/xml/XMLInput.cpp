@@ -1,6 +1,6 @@
-#include "document/XMLInput.h"
+#include "document/xml/XMLInput.h"
 
-#include "document/SerializerBase.h"
+#include "document/xml/SerializerBase.h"
 #include "util/StringTools.h"
 #include "util/XmlReading.h"
 

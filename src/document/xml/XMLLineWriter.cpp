@@ -1,6 +1,6 @@
-#include "document/XMLLineWriter.h"
+#include "document/xml/XMLLineWriter.h"
 
-#include "document/SerializerBase.h"
+#include "document/xml/SerializerBase.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "model/module/BodyColour.h"
+#include "model/module/look/BodyColour.h"
 
 #include "util/StringTools.h"
 

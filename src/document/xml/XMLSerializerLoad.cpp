@@ -1,11 +1,11 @@
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 
 #include "document/MIDIFeedbackRouting.h"
 #include "document/MediaPoolAccess.h"
 #include "document/OSCRouting.h"
 #include "document/ProgressListener.h"
 #include "document/UserQuestions.h"
-#include "document/XMLInput.h"
+#include "document/xml/XMLInput.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/NodletContext.h"
 #include "model/context/UserMessenger.h"

@@ -1,4 +1,4 @@
-#include "util/ThreadDetached.h"
+#include "util/threads/ThreadDetached.h"
 
 #include "util/Log.h"
 

@@ -1,4 +1,4 @@
-#include "util/Condition.h"
+#include "util/threads/Condition.h"
 
 #include "util/Log.h"
 

@@ -1,8 +1,8 @@
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 
 #include "document/PolyphonyAdapters.h"
 #include "document/UserQuestions.h"
-#include "document/XMLInput.h"
+#include "document/xml/XMLInput.h"
 #include "engine/DSPAdapter.h"
 #include "model/context/DSPInfo.h"
 #include "engine/services/DeviceControl.h"

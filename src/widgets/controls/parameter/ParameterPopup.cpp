@@ -1,8 +1,8 @@
-#include "widgets/controls/ParameterPopup.h"
+#include "widgets/controls/parameter/ParameterPopup.h"
 
 #include "model/parameters/ParameterPool.h"
 #include "widgets/controls/ControlListener.h"
-#include "widgets/controls/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
 
 #include <wx/intl.h>
 #include <wx/menu.h>

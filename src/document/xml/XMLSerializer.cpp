@@ -1,11 +1,11 @@
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 
 #include "document/MIDIFeedbackRouting.h"
 #include "document/MediaPoolAccess.h"
 #include "document/OSCRouting.h"
 #include "document/PolyphonyAdapters.h"
 #include "document/SafeFileWriter.h"
-#include "document/XMLLineWriter.h"
+#include "document/xml/XMLLineWriter.h"
 #include "engine/DSPAdapter.h"
 #include "model/context/DSPInfo.h"
 #include "engine/workers/DSPWorkerThreadPool.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 
 class ChangeableStaticTextListener;
 

@@ -1,4 +1,4 @@
-#include "model/module/ParameterRamp.h"
+#include "model/module/params/ParameterRamp.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "widgets/controls/ParameterMenuActions.h"
+#include "widgets/controls/parameter/ParameterMenuActions.h"
 
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"

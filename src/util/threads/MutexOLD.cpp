@@ -1,4 +1,4 @@
-#include "util/MutexOLD.h"
+#include "util/threads/MutexOLD.h"
 
 #include "util/Log.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/NodletRect.h"
+#include "model/module/look/NodletRect.h"
 
 #include <cstddef>
 #include <vector>

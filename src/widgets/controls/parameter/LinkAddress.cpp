@@ -1,4 +1,4 @@
-#include "widgets/controls/LinkAddress.h"
+#include "widgets/controls/parameter/LinkAddress.h"
 
 #include "platform/launcher/PLauncher.h"
 

@@ -1,6 +1,6 @@
-#include "widgets/controls/ChangeableStaticText.h"
+#include "widgets/controls/text/ChangeableStaticText.h"
 
-#include "widgets/controls/ChangeableStaticTextListener.h"
+#include "widgets/controls/text/ChangeableStaticTextListener.h"
 #include "widgets/dialogs/RenameDialog.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ChangeableStaticText, StaticText);

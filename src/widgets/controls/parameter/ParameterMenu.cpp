@@ -1,4 +1,4 @@
-#include "widgets/controls/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
 
 namespace tarvik {
 

@@ -1,8 +1,8 @@
-#include "document/XMLSerializer.h"
+#include "document/xml/XMLSerializer.h"
 
 #include "document/OSCRouting.h"
-#include "document/XMLInput.h"
-#include "document/XMLLineWriter.h"
+#include "document/xml/XMLInput.h"
+#include "document/xml/XMLLineWriter.h"
 #include "model/context/UserMessenger.h"
 #include "model/module/Nodlet.h"
 #include "model/groups/NodletGroup.h"

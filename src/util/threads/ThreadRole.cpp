@@ -1,4 +1,4 @@
-#include "util/ThreadRole.h"
+#include "util/threads/ThreadRole.h"
 
 namespace tarvik {
 

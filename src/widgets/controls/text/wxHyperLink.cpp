@@ -1,9 +1,9 @@
-#include "widgets/controls/wxHyperLink.h"
+#include "widgets/controls/text/wxHyperLink.h"
 
 #include "platform/launcher/PLauncher.h"
 #include "util/Log.h"
 #include "widgets/GuiFonts.h"
-#include "widgets/controls/LinkAddress.h"
+#include "widgets/controls/parameter/LinkAddress.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxHyperLink, wxStaticText);
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "widgets/controls/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
 
 namespace tarvik {
 

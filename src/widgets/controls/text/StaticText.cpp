@@ -1,4 +1,4 @@
-#include "widgets/controls/StaticText.h"
+#include "widgets/controls/text/StaticText.h"
 
 #include "widgets/GuiFonts.h"
 

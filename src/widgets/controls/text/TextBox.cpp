@@ -1,4 +1,4 @@
-#include "widgets/controls/TextBox.h"
+#include "widgets/controls/text/TextBox.h"
 
 #include "widgets/GuiFonts.h"
 
