@@ -15,6 +15,7 @@ void registerBuiltinModules()
     registerTransportModules();
     registerMathModules();
     registerGeneratorModules();
+    registerSpectralModules();
     linkAudioDeviceToOSC();
     registerAdapterModules();
 #ifdef NODLET_DISCRETE

@@ -21,6 +21,7 @@ void registerMIDIModules();
 void registerTransportModules();
 void registerMathModules();
 void registerGeneratorModules();
+void registerSpectralModules();
 // Installs the adapters that patches reach through services, not types.
 void registerAdapterModules();
 #ifdef NODLET_DISCRETE

@@ -97,6 +97,12 @@ DSPInfo::DSPInfo(int32_t requestedRate, int32_t requestedBlock, int32_t requeste
     }
 
     fftOverlap = static_cast<uint32_t>(validOverlap(requestedOverlap));
+    // A hop of at least one sample: the overlap never exceeds the FFT size.
+    if (fftOverlap > fftSize) {
+        Log::error("DSPInfo FFTOverlap %u refused: it must not exceed the FFTSize %u, using %u", fftOverlap,
+                   fftSize, fftSize);
+        fftOverlap = fftSize;
+    }
     fftHigherPrecision = higherPrecision;
 
     samplePeriod = 1.0 / sampleRate;

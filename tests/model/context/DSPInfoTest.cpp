@@ -49,6 +49,19 @@ TEST(DSPInfo, BlockSizeClampsAndLogsNonNativeSizes)
     }
 }
 
+TEST(DSPInfo, OverlapAboveTheFFTSizeIsRefused)
+{
+    struct Case { int32_t fftSize, block, overlap; uint32_t used; bool refused; } cases[] = {
+        {32, 32, 64, 32, true}, {64, 32, 128, 64, true}, {32, 64, 64, 64, false}, {64, 32, 64, 64, false}};
+    for (const auto& c : cases) {
+        LogCapture log;
+        DSPInfo info(44100, c.block, c.fftSize, c.overlap, 0, 0);
+        EXPECT_EQ(info.fftOverlap, c.used) << c.fftSize << " " << c.overlap;
+        EXPECT_GE(info.fftSize / info.fftOverlap, 1u);
+        EXPECT_EQ(log.contains("DSPInfo FFTOverlap " + std::to_string(c.overlap) + " refused"), c.refused);
+    }
+}
+
 TEST(DSPInfo, SmallBlocksTurnOffVectors)
 {
     ProcessorFeatures saved = ProcessorFeatures::current();

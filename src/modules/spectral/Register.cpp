@@ -1,0 +1,25 @@
+#include "modules/Register.h"
+
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/spectral/FFT.h"
+#include "modules/spectral/SpectralCrossFader.h"
+#include "modules/spectral/SpectralFreeze.h"
+#include "modules/spectral/SpectralResynthesizer.h"
+#include "modules/spectral/SpectralVariable.h"
+#include "modules/spectral/iFFT.h"
+
+namespace tarvik {
+
+// The creators of the built-in spectral module types.
+void registerSpectralModules()
+{
+    registerModule<FFT>();
+    registerModule<iFFT>();
+    registerModule<SpectralFreeze>();
+    registerModule<SpectralResynthesizer>();
+    registerModule<SpectralCrossFader>();
+    registerModule<FrequencyVariable>();
+    registerModule<MagnitudeVariable>();
+}
+
+} // namespace tarvik

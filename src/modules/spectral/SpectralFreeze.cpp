@@ -1,0 +1,248 @@
+#include "modules/spectral/SpectralFreeze.h"
+
+#include "files/pvoc/PVOCWriter.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
+#include "platform/folders/Folders.h"
+#include "util/Log.h"
+#include "util/StringTools.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace tarvik {
+
+SpectralFreeze::SpectralFreeze()
+{
+    declare(kTypeId, "Spectral Freeze");
+    pins(SignalSample, {"Gate Input", "Trigger Input"}, {});
+    pins(SignalFrequency, 1, 1);
+    pins(SignalMagnitude, 1, 1);
+    boolParam(ParamFreezeFrequencies, "Freeze Frequencies").value(1);
+    boolParam(ParamFreezeMagnitudes, "Freeze Magnitudes").value(1);
+    boolParam(ParamForceGate, "Force Gate");
+    textParam(ParamFile, "PVOC File")
+        .control(Control::FileSelector)
+        .visible(false)
+        .remote(true)
+        .saveable(false)
+        .property("fileOperation", "save")
+        .property("fileType", "PVOC")
+        .property("isFilename", "1")
+        .property("isDisabled", "1");
+    boolParam(ParamSave, "Save").control(Control::Button).saveable(false).trigger(true);
+    boolParam(ParamNeverOverwrite, "Never overwrite files");
+}
+
+void SpectralFreeze::initialize()
+{
+    allocateHeld();
+    if (Parameter* p = getParameter(ParamSave))
+        setParameterState(p, false);
+}
+
+void SpectralFreeze::dspInfoChanged()
+{
+    allocateHeld();
+}
+
+void SpectralFreeze::allocateHeld()
+{
+    const size_t size = dspInfo ? static_cast<size_t>(dspInfo->framesPerBlock) * dspInfo->fftBins : 0;
+    heldMagnitudes_.assign(size, 0.0f);
+    heldFrequencies_.assign(size, 0.0f);
+    frequenciesFrozen_ = magnitudesFrozen_ = false;
+}
+
+void SpectralFreeze::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    const bool all = id == AllParameters;
+    if (id == ParamFreezeFrequencies || all) {
+        freezeFrequencies_ = param(ParamFreezeFrequencies).flag();
+        if (!freezeFrequencies_)
+            frequenciesFrozen_ = false;
+    }
+    if (id == ParamFreezeMagnitudes || all) {
+        freezeMagnitudes_ = param(ParamFreezeMagnitudes).flag();
+        if (!freezeMagnitudes_)
+            magnitudesFrozen_ = false;
+    }
+    if (id == ParamForceGate || all)
+        forceGate_ = param(ParamForceGate).flag();
+    if (id == ParamNeverOverwrite || all)
+        neverOverwrite_ = param(ParamNeverOverwrite).flag();
+    if (id == ParamSave && param(ParamSave).flag()) {
+        InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
+        event.setText(kSaveCommand);
+        postEvent(InstanceEvent::ModuleCommand, &event);
+    }
+}
+
+bool SpectralFreeze::executeCommand(const std::string& command, const std::string& argument)
+{
+    const bool handled = DeclaredNodlet::executeCommand(command, argument);
+    if (command != kSaveCommand)
+        return handled;
+    save();
+    return true;
+}
+
+void SpectralFreeze::getOSCMethods(std::vector<std::string>& methods)
+{
+    DeclaredNodlet::getOSCMethods(methods);
+    methods.push_back("filename_set");
+}
+
+bool SpectralFreeze::getOSCMethodHelp(const std::string& method, std::string& help)
+{
+    if (method == "filename_set") {
+        help = "Set the filename for recording:\n[string]";
+        return true;
+    }
+    return DeclaredNodlet::getOSCMethodHelp(method, help);
+}
+
+void SpectralFreeze::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
+{
+    const size_t slash = address.rfind('/');
+    if (address.substr(slash == std::string::npos ? 0 : slash + 1) != "filename_set") {
+        DeclaredNodlet::oscMessage(address, args);
+        return;
+    }
+    if (args.empty() || args.front().type != OSCArgument::String)
+        return;
+    // A peer names a plain file in the user's PVOC folder, nothing else.
+    const std::string& name = args.front().stringValue;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        Log::error("SpectralFreeze: OSC filename_set takes a plain file name, not \"%s\"", name.c_str());
+        return;
+    }
+    const std::string folder = pvocFolder();
+    Parameter* p = getParameter(ParamFile);
+    if (folder.empty() || !p)
+        return;
+    setParameterString(p, folder + "/" + name);
+    fireParameterUpdate(p, true);
+}
+
+std::string SpectralFreeze::pvocFolder()
+{
+    std::string data;
+    if (!wrap_FindFolder(kFolderApplicationData, kDomainUser, data))
+        return {};
+    return data + "/Tarvik/Nodlet/PVOC";
+}
+
+std::string SpectralFreeze::uniquePath(const std::string& path, const std::string& stamp)
+{
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool inName = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string base = inName ? path.substr(0, dot) : path;
+    const std::string extension = inName ? path.substr(dot + 1) : "pv";
+    return base + "_" + stamp + "." + extension;
+}
+
+void SpectralFreeze::save()
+{
+    Parameter* file = getParameter(ParamFile);
+    Parameter* button = getParameter(ParamSave);
+    std::string text;
+    if (file)
+        file->getValueString(text);
+    if (!text.empty() && dspInfo) {
+        std::string path;
+        localToFileSystem(text, path);
+        if (neverOverwrite_ && wrap_FileExists(path)) {
+            char stamp[32];
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            std::strftime(stamp, sizeof(stamp), "%Y-%m-%d_%H-%M-%S", &local);
+            path = uniquePath(path, stamp);
+        }
+        if (path.rfind(pvocFolder() + "/", 0) == 0)
+            wrap_CreateFolders(pvocFolder(), true);
+        const uint32_t frames = dspInfo->framesPerBlock, bins = dspInfo->fftBins;
+        std::vector<const float*> magnitudes(frames), frequencies(frames);
+        for (uint32_t i = 0; i < frames; ++i) {
+            magnitudes[i] = heldMagnitudes_.data() + static_cast<size_t>(i) * bins;
+            frequencies[i] = heldFrequencies_.data() + static_cast<size_t>(i) * bins;
+        }
+        const float rate = static_cast<float>(dspInfo->intSampleRate);
+        if (!writePVOCAnalysis(path, rate, static_cast<int32_t>(dspInfo->fftSize),
+                               static_cast<int32_t>(dspInfo->fftSize / dspInfo->fftOverlap), magnitudes.data(),
+                               frequencies.data(), static_cast<int32_t>(frames))) {
+            const std::string message = "SpectralFreeze: unable to save " + path;
+            Log::error("%s", message.c_str());
+            InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
+            event.setLongText(message);
+            postEvent(InstanceEvent::ErrorMessage, &event);
+        } else {
+            if (path.size() <= 511) {
+                InstanceEvent event(InstanceEvent::LoadMedia, uidRef());
+                event.setLongText(path);
+                postEvent(InstanceEvent::LoadMedia, &event);
+            } else {
+                Log::error("SpectralFreeze: filename is too long!!");
+            }
+            setParameterString(file, "");
+            fireParameterUpdate(file, true);
+        }
+    }
+    if (button)
+        setParameterBool(button, false);
+}
+
+void SpectralFreeze::passOrHold(std::vector<float*>& out, const std::vector<float*>& in, std::vector<float>& held,
+                                bool freezeKind, bool& frozen)
+{
+    const uint32_t bins = dspInfo->fftBins;
+    const size_t frames = std::min({out.size(), in.size(), held.size() / std::max<uint32_t>(bins, 1)});
+    for (size_t i = 0; i < frames; ++i) {
+        float* slot = held.data() + i * bins;
+        if (!out[i] || !in[i])
+            continue;
+        if (captureNow_ && freezeKind) {
+            std::memcpy(slot, in[i], sizeof(float) * bins);
+            std::memcpy(out[i], slot, sizeof(float) * bins);
+            frozen = true;
+        } else if (frozen && gateOpen_) {
+            std::memcpy(out[i], slot, sizeof(float) * bins);
+        } else {
+            std::memcpy(out[i], in[i], sizeof(float) * bins);
+        }
+    }
+}
+
+void SpectralFreeze::process()
+{
+    const bool wasOpen = gateOpen_;
+    const uint32_t b = blockSize();
+    const Sample* gate = in(Gate);
+    const Sample* trigger = in(Trigger);
+    bool gateOn = true;
+    for (uint32_t t = 0; t < b && gateOn; ++t)
+        gateOn = !(gate[t] < 1.0 || gate[t] > 1.0);
+    bool triggerOn = false;
+    for (uint32_t t = 0; t < b && !triggerOn; ++t)
+        triggerOn = !(trigger[t] < 1.0 || trigger[t] > 1.0);
+    captureNow_ = triggerOn;
+    gateOpen_ = gateOn || forceGate_;
+    if (!gateOpen_) {
+        frequenciesFrozen_ = magnitudesFrozen_ = false;
+    } else if (!wasOpen) {
+        captureNow_ = true;
+        if (Parameter* p = getParameter(ParamSave))
+            setParameterState(p, true);
+    }
+    passOrHold(magnitudePorts().out(0), magnitudePorts().in(0), heldMagnitudes_, freezeMagnitudes_,
+               magnitudesFrozen_);
+    passOrHold(frequencyPorts().out(0), frequencyPorts().in(0), heldFrequencies_, freezeFrequencies_,
+               frequenciesFrozen_);
+}
+
+} // namespace tarvik
