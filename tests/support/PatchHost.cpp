@@ -6,8 +6,13 @@
 #include "engine/idle/HostGUITimer.h"
 #include "engine/services/PatchDocument.h"
 #include "model/module/Link.h"
+#include "model/parameters/Parameter.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace tarvik::test {
 
@@ -68,6 +73,30 @@ void PatchHost::adopt(Nodlet* module)
     module->setContext(instance_.get());
     module->init(instance_.get(), instance_->getDSPInfo());
     root().addNodlet(module);
+}
+
+bool PatchHost::renderOffline(uint64_t frames)
+{
+    DeviceManager& devices = *DeviceManager::instance();
+    NodletInstance& running = instance();
+    running.setOffline(true);
+    devices.setOffline(&running, true);
+    devices.playStop(&running, true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (devices.getProcessCount(&running) < frames && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    devices.playStop(&running, false);
+    return devices.getProcessCount(&running) >= frames;
+}
+
+void PatchHost::setAndTell(Nodlet& module, int id, double value)
+{
+    Parameter* p = module.getParameter(id);
+    EXPECT_NE(p, nullptr) << "no parameter " << id;
+    if (!p)
+        return;
+    module.setParameterDouble(p, value);
+    module.fireParameterUpdate(p, true);
 }
 
 bool PatchHost::link(Nodlet& from, int32_t out, Nodlet& to, int32_t in)

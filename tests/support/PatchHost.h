@@ -43,6 +43,11 @@ public:
     }
     // A cable from output pin `out` of one module to input pin `in` of another.
     bool link(Nodlet& from, int32_t out, Nodlet& to, int32_t in);
+    // Plays the patch offline until `frames` samples were processed (or 20 s
+    // passed), then stops it. False when the frames were not reached.
+    bool renderOffline(uint64_t frames);
+    // Sets a parameter as its control does: the value, then its listeners.
+    static void setAndTell(Nodlet& module, int id, double value);
 
 private:
     void adopt(Nodlet* module);

@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace tarvik {
@@ -24,14 +22,6 @@ namespace {
 using test::CaptureSink;
 using test::PatchHost;
 using test::ScratchFolder;
-
-void setRenderParameter(Nodlet& module, int id, double value)
-{
-    Parameter* p = module.getParameter(id);
-    ASSERT_NE(p, nullptr);
-    module.setParameterDouble(p, value);
-    module.fireParameterUpdate(p, true);
-}
 
 // A patch as a user builds it: a constant 0.25 times a counter running
 // 1..4 every 12000 samples, through the binary operator and through the
@@ -57,12 +47,12 @@ TEST(MathRender, ConstantTimesCounterRendersAnExactStaircase)
         auto& formula = host.add(new NodletFunction);
         auto& sink = host.add(new CaptureSink(1, 2 * kRate));
         auto& formulaSink = host.add(new CaptureSink(1, 2 * kRate));
-        setRenderParameter(quarter, Constant::Value, 0.25);
-        setRenderParameter(period, Constant::Value, kPeriod);
-        setRenderParameter(counter, Counter::MinValue, 1);
-        setRenderParameter(counter, Counter::MaxValue, 4);
-        setRenderParameter(times, BinaryOperator::Operator, BinaryOperator::Multiply);
-        setRenderParameter(eighth, Constant::Value, 0.125);
+        PatchHost::setAndTell(quarter, Constant::Value, 0.25);
+        PatchHost::setAndTell(period, Constant::Value, kPeriod);
+        PatchHost::setAndTell(counter, Counter::MinValue, 1);
+        PatchHost::setAndTell(counter, Counter::MaxValue, 4);
+        PatchHost::setAndTell(times, BinaryOperator::Operator, BinaryOperator::Multiply);
+        PatchHost::setAndTell(eighth, Constant::Value, 0.125);
         Parameter* text = formula.getParameter(NodletFunction::Formula);
         formula.setParameterString(text, "x*y+z");
         formula.fireParameterUpdate(text, true);
@@ -76,15 +66,7 @@ TEST(MathRender, ConstantTimesCounterRendersAnExactStaircase)
         ASSERT_TRUE(host.link(eighth, 0, formula, NodletFunction::Z));
         ASSERT_TRUE(host.link(formula, 0, formulaSink, 0));
 
-        DeviceManager& devices = *DeviceManager::instance();
-        NodletInstance& instance = host.instance();
-        instance.setOffline(true);
-        devices.setOffline(&instance, true);
-        devices.playStop(&instance, true);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (devices.getProcessCount(&instance) < uint64_t(kRate) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        devices.playStop(&instance, false);
+        ASSERT_TRUE(host.renderOffline(kRate));
         ASSERT_GE(sink.recorded().size(), size_t(kRate));
         ASSERT_GE(formulaSink.recorded().size(), size_t(kRate));
 

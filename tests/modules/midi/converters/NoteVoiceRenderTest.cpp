@@ -1,9 +1,7 @@
 #include "devices/manager/DeviceManager.h"
-#include "engine/NodletInstance.h"
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
-#include "model/parameters/Parameter.h"
 #include "modules/generators/Clocks.h"
 #include "modules/generators/StagedEnvelopes.h"
 #include "modules/generators/ToneGenerator.h"
@@ -18,20 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace tarvik {
 namespace {
-
-void setVoiceParameter(Nodlet& module, int id, double value)
-{
-    Parameter* p = module.getParameter(id);
-    ASSERT_NE(p, nullptr);
-    module.setParameterDouble(p, value);
-    module.fireParameterUpdate(p, true);
-}
 
 // A keyboard voice built from modules: a trigger clock and constants (note
 // C5 as 261.6 Hz, full amplitude, gate open) into the note creator, its
@@ -61,11 +49,11 @@ TEST(NoteVoiceRender, TriggerClockPlaysNotesOnItsSamples)
         auto& tone = host.add(new ToneGenerator);
         auto& sound = host.add(new test::CaptureSink(1, 2 * kVoiceRate));
         auto& trigger = host.add(new test::CaptureSink(1, 2 * kVoiceRate));
-        setVoiceParameter(pitch, Constant::Value, 261.6255798339844);
-        setVoiceParameter(one, Constant::Value, 1.0);
-        setVoiceParameter(length, Constant::Value, kEvery);
-        setVoiceParameter(clock, TriggerClock::Activate, 1);
-        setVoiceParameter(extractor, NodletMIDIToFreqAmp::GlideTime, 0);
+        test::PatchHost::setAndTell(pitch, Constant::Value, 261.6255798339844);
+        test::PatchHost::setAndTell(one, Constant::Value, 1.0);
+        test::PatchHost::setAndTell(length, Constant::Value, kEvery);
+        test::PatchHost::setAndTell(clock, TriggerClock::Activate, 1);
+        test::PatchHost::setAndTell(extractor, NodletMIDIToFreqAmp::GlideTime, 0);
         ASSERT_TRUE(host.link(length, 0, clock, TriggerClock::Length));
         ASSERT_TRUE(host.link(pitch, 0, creator, NodletMIDINoteCreator::Frequency));
         ASSERT_TRUE(host.link(one, 0, creator, NodletMIDINoteCreator::Amplitude));
@@ -78,16 +66,7 @@ TEST(NoteVoiceRender, TriggerClockPlaysNotesOnItsSamples)
         ASSERT_TRUE(host.link(tone, 0, sound, 0));
         ASSERT_TRUE(host.link(extractor, NodletMIDIToFreqAmp::Trigger, trigger, 0));
 
-        DeviceManager& devices = *DeviceManager::instance();
-        NodletInstance& instance = host.instance();
-        instance.setOffline(true);
-        devices.setOffline(&instance, true);
-        devices.playStop(&instance, true);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (devices.getProcessCount(&instance) < uint64_t(kVoiceRate)
-               && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        devices.playStop(&instance, false);
+        ASSERT_TRUE(host.renderOffline(kVoiceRate));
         ASSERT_GE(sound.recorded().size(), size_t(kVoiceRate));
         ASSERT_GE(trigger.recorded().size(), size_t(kVoiceRate));
         triggers.assign(trigger.recorded().begin(), trigger.recorded().begin() + kVoiceRate);
