@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include "model/context/Clock.h"
 #include "model/module/DeclaredNodlet.h"
 
@@ -54,7 +55,7 @@ protected:
     const FFTReal& transform() const { return *fft_; }
     const float* window() const;
 
-    int32_t windowType_ = 3;
+    std::atomic<int32_t> windowType_{3};
     uint64_t lastStamp_ = 0;
 
 private:
@@ -65,7 +66,7 @@ private:
     const FFTReal* fft_ = nullptr;
     int32_t windowId_;
     int32_t resetId_;
-    bool resetRequested_ = false;
+    std::atomic<bool> resetRequested_{false};
     bool hadOwnClock_ = false;
 };
 

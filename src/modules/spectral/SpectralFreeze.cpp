@@ -198,7 +198,7 @@ void SpectralFreeze::save()
 }
 
 void SpectralFreeze::passOrHold(std::vector<float*>& out, const std::vector<float*>& in, std::vector<float>& held,
-                                bool freezeKind, bool& frozen)
+                                bool freezeKind, std::atomic<bool>& frozen)
 {
     const uint32_t bins = dspInfo->fftBins;
     const size_t frames = std::min({out.size(), in.size(), held.size() / std::max<uint32_t>(bins, 1)});

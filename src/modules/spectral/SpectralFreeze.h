@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include "model/module/DeclaredNodlet.h"
 
 #include <cstdint>
@@ -54,18 +55,19 @@ private:
     void allocateHeld();
     void save();
     void passOrHold(std::vector<float*>& out, const std::vector<float*>& in, std::vector<float>& held,
-                    bool freezeKind, bool& frozen);
+                    bool freezeKind, std::atomic<bool>& frozen);
 
     std::vector<float> heldMagnitudes_;   // F frames of M
     std::vector<float> heldFrequencies_;
-    bool freezeFrequencies_ = true;
-    bool freezeMagnitudes_ = true;
-    bool frequenciesFrozen_ = false;
-    bool magnitudesFrozen_ = false;
+    // Set where parameters change, read by processing.
+    std::atomic<bool> freezeFrequencies_{true};
+    std::atomic<bool> freezeMagnitudes_{true};
+    std::atomic<bool> frequenciesFrozen_{false};
+    std::atomic<bool> magnitudesFrozen_{false};
     bool captureNow_ = false;
     bool gateOpen_ = false;
-    bool forceGate_ = false;
-    bool neverOverwrite_ = false;
+    std::atomic<bool> forceGate_{false};
+    std::atomic<bool> neverOverwrite_{false};
 };
 
 } // namespace tarvik

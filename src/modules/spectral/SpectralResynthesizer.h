@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include "modules/spectral/OverlapAddNodlet.h"
 
 #include "model/module/Sample.h"
@@ -31,7 +32,7 @@ protected:
 private:
     void synthesiseFrame(const float* magnitude, const float* frequency);
 
-    int32_t waveType_ = 0;
+    std::atomic<int32_t> waveType_{0};
     std::vector<float> magnitudeCopy_;
     std::vector<float> frequencyCopy_;
     std::vector<uint16_t> oscillatorPhase_;

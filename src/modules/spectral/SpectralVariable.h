@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include "model/module/DeclaredNodlet.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ protected:
     SpectralVariable(const char* typeId, const char* name, SignalType output);
 
 private:
-    double value_ = 0.0;
+    std::atomic<double> value_{0.0};  // set where parameters change, read by processing
     SignalType output_;
 };
 
