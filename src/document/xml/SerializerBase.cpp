@@ -14,48 +14,6 @@ namespace {
 constexpr uint32_t kEscapeMark = 0xE000;
 constexpr const char* kEscapeMarkText = "&#xE000;";
 
-// The code point starting at text[i] and its byte length; length 0 when the
-// bytes there are not a well-formed UTF-8 character.
-uint32_t decodeUtf8(const std::string& text, size_t i, size_t& length)
-{
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    length = 0;
-    if (c < 0x80) {
-        length = 1;
-        return c;
-    }
-    size_t extra;
-    uint32_t min;
-    uint32_t code;
-    if ((c & 0xE0) == 0xC0) {
-        extra = 1;
-        min = 0x80;
-        code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        min = 0x800;
-        code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        extra = 3;
-        min = 0x10000;
-        code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() - i <= extra)
-        return 0;
-    for (size_t k = 1; k <= extra; ++k) {
-        const unsigned char d = static_cast<unsigned char>(text[i + k]);
-        if ((d & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (d & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    length = extra + 1;
-    return code;
-}
-
 void appendReference(std::string& out, uint32_t code)
 {
     char buffer[16];
@@ -131,7 +89,7 @@ std::string SerializerBase::toLatin1(const std::string& text)
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         size_t length;
-        const uint32_t code = decodeUtf8(text, i, length);
+        const uint32_t code = PDecodeUtf8(text, i, length);
         if (length == 0 || code > 0xFF)
             return text;
         out += static_cast<char>(code);
@@ -151,7 +109,7 @@ std::string SerializerBase::encodeText(const std::string& text)
     out.reserve(text.size() + text.size() / 20);
     for (size_t i = 0; i < text.size();) {
         size_t length;
-        uint32_t code = decodeUtf8(text, i, length);
+        uint32_t code = PDecodeUtf8(text, i, length);
         if (length == 0) {
             code = static_cast<unsigned char>(text[i]);
             length = 1;
