@@ -5,6 +5,7 @@
 #include "widgets/controls/ChoiceWheel.h"
 #include "widgets/controls/ControlListener.h"
 #include "widgets/controls/parameter/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterPopup.h"
 
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -48,27 +49,7 @@ std::vector<int> Choice::parameterMenuItems() const
 
 void Choice::onContextMenu(wxContextMenuEvent&)
 {
-    const std::vector<int> items = parameterMenuItems();
-    if (items.empty())
-        return;
-    wxMenu menu;
-    for (int id : items) {
-        switch (id) {
-        case ParameterMenu::ResetToDefault:
-            menu.Append(id, _("Reset to default value"));
-            break;
-        case ParameterMenu::RemoveLinksTo:
-            menu.Append(id, _("Remove all parameter links (to)"));
-            break;
-        case ParameterMenu::RemoveLinksFrom:
-            menu.Append(id, _("Remove all parameter links (from)"));
-            break;
-        default:
-            menu.Append(id, _("Manage parameter links"));
-            break;
-        }
-    }
-    PopupMenu(&menu, ScreenToClient(wxGetMousePosition()));
+    tarvik::ParameterPopup::show(this, parameterMenuItems());
 }
 
 void Choice::onMenuCommand(wxCommandEvent& event)
