@@ -290,7 +290,13 @@ TEST_F(OSCServerTest, SwitchedOnOrMovedLaterItReachesEveryModuleOfThePatch)
     ASSERT_TRUE(oscsend(server->getBoundPort(), "/M9/Gain", 0.5f));
     ASSERT_TRUE(oscsend(server->getBoundPort(), "/nothing", 1.0f));
     EXPECT_TRUE(eventually([&] { return server->getNonProcessedCount() == 2; }));
-    monitor->OnIdle(0);
+    // The count goes up before the receiving thread hands the line to the
+    // monitor: idle passes until both lines are shown.
+    const std::string& shown = view.text[OSCMonitorView::NonProcessed];
+    eventually([&] {
+        monitor->OnIdle(0);
+        return shown.find("/M9/Gain") != std::string::npos && shown.find("/nothing") != std::string::npos;
+    });
     EXPECT_NE(view.text[OSCMonitorView::NonProcessed].find("127.0.0.1 : /M9/Gain"), std::string::npos);
     EXPECT_NE(view.text[OSCMonitorView::NonProcessed].find("127.0.0.1 : /nothing"), std::string::npos);
     monitor->removeView(&view);
