@@ -11,6 +11,24 @@
 
 namespace xdisplay {
 
+namespace {
+
+// A window may close between listing the tree and asking about it; such a
+// request fails with BadWindow (or BadDrawable/BadMatch for images), which the
+// calls report through their return values. Xlib's default handler would end
+// the driver instead.
+int ignoreVanishedWindows(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+        return 0;
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
+    return 0;
+}
+
+} // namespace
+
 std::string titleOf(Display* display, Window window)
 {
     char* name = nullptr;
@@ -122,6 +140,7 @@ void requestClose(Display* display, Window window)
 
 Display* openDisplay()
 {
+    XSetErrorHandler(ignoreVanishedWindows);
     Display* display = nullptr;
     for (int i = 0; i < 100 && !display; ++i) {
         display = XOpenDisplay(nullptr);
