@@ -2,6 +2,7 @@
 
 #include "files/pvoc/PVOCWriter.h"
 #include "model/context/DSPInfo.h"
+#include "modules/common/TakeFiles.h"
 #include "model/context/InstanceEvent.h"
 #include "platform/folders/Folders.h"
 #include "util/Log.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 namespace tarvik {
 
@@ -114,36 +114,23 @@ void SpectralFreeze::oscMessage(const std::string& address, const std::vector<OS
     if (args.empty() || args.front().type != OSCArgument::String)
         return;
     // A peer names a plain file in the user's PVOC folder, nothing else.
-    const std::string& name = args.front().stringValue;
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-        Log::error("SpectralFreeze: OSC filename_set takes a plain file name, not \"%s\"", name.c_str());
-        return;
-    }
-    const std::string folder = pvocFolder();
+    const std::string path = takes::remoteFileName(args.front().stringValue, "PVOC", "SpectralFreeze");
     Parameter* p = getParameter(ParamFile);
-    if (folder.empty() || !p)
+    if (path.empty() || !p)
         return;
-    setParameterString(p, folder + "/" + name);
+    setParameterString(p, path);
     fireParameterUpdate(p, true);
 }
 
 std::string SpectralFreeze::pvocFolder()
 {
-    std::string data;
-    if (!wrap_FindFolder(kFolderApplicationData, kDomainUser, data))
-        return {};
-    return data + "/Tarvik/Nodlet/PVOC";
+    return takes::userFolder("PVOC");
 }
 
 std::string SpectralFreeze::uniquePath(const std::string& path, const std::string& stamp)
 {
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    const bool inName = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string base = inName ? path.substr(0, dot) : path;
-    const std::string extension = inName ? path.substr(dot + 1) : "pv";
-    return base + "_" + stamp + "." + extension;
+    const takes::SplitName name = takes::splitName(path, "pv");
+    return name.base + "_" + stamp + "." + name.extension;
 }
 
 void SpectralFreeze::save()
@@ -156,16 +143,8 @@ void SpectralFreeze::save()
     if (!text.empty() && dspInfo) {
         std::string path;
         localToFileSystem(text, path);
-        if (neverOverwrite_ && wrap_FileExists(path)) {
-            char stamp[32];
-            const std::time_t now = std::time(nullptr);
-            std::tm local{};
-            localtime_r(&now, &local);
-            std::strftime(stamp, sizeof(stamp), "%Y-%m-%d_%H-%M-%S", &local);
-            path = uniquePath(path, stamp);
-        }
-        if (path.rfind(pvocFolder() + "/", 0) == 0)
-            wrap_CreateFolders(pvocFolder(), true);
+        if (neverOverwrite_ && wrap_FileExists(path))
+            path = takes::stamped(takes::splitName(path, "pv"), -1);
         const uint32_t frames = dspInfo->framesPerBlock, bins = dspInfo->fftBins;
         std::vector<const float*> magnitudes(frames), frequencies(frames);
         for (uint32_t i = 0; i < frames; ++i) {

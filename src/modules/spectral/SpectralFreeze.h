@@ -44,7 +44,8 @@ public:
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
     void process() override;
 
-    // The folder OSC names resolve in: <application data>/Tarvik/Nodlet/PVOC.
+    // The folder OSC names resolve in: <application data>/Tarvik/Nodlet/PVOC
+    // (made when missing).
     static std::string pvocFolder();
     // The path a never-overwrite save uses instead of an existing path: the
     // file name split at its last "." (no ".": extension "pv"), then
