@@ -30,5 +30,7 @@ void registerDiscreteModules();
 // Clocks, gate dividers and sequencers, staged envelopes and their kin
 // (modules/generators/RegisterClocks.cpp).
 void registerClockAndEnvelopeModules();
+// The basic and recordable audio buffers (modules/buffers/RegisterBuffers.cpp).
+void registerAudioBufferModules();
 
 } // namespace tarvik
