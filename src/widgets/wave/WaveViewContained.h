@@ -3,45 +3,44 @@
 #include "widgets/wave/WaveViewParent.h"
 
 #include <set>
+#include <string>
 
 namespace tarvik {
 
 class AudioContextProvider;
 class AudioDataProvider;
+class GUIGeneric;
 class Nodlet;
 class PButton;
 class WaveView;
 
 // A module panel around one wave view: the provider's channels with its
-// cursors (play and record), "+" and "-" buttons that zoom the view, and a
-// "Save" button bound to the buffer module's parameter of that name (shown
-// only when the module has one, enabled with the parameter). Selections in
-// the view go to viewParent when one is given. The view refreshes itself
-// from the providers' notices. GUI thread only.
+// cursors (a buffer's play and record positions), "+" and "-" buttons that
+// zoom the view, and below them the buffer module's parameters as the
+// generic panel lays them out (file selectors included). Selections in the view go to viewParent when one is given. The view
+// refreshes itself from the providers' notices. GUI thread only.
 class WaveViewContained : public ContainedPanel {
 public:
     WaveViewContained(wxWindow* parent, WaveViewParent* viewParent, AudioDataProvider* data, Nodlet* module,
                       Nodlet* bufferModule, AudioContextProvider* context, GUIContainer* window = nullptr);
 
     void parametersChanged(const std::set<int>& ids) override;
+    void guiIdle(double elapsedMs) override;
+    bool handleCommand(const std::string& command, const std::string& argument) override;
 
     WaveView* view() const { return view_; }
     PButton* zoomInButton() const { return zoomIn_; }
     PButton* zoomOutButton() const { return zoomOut_; }
-    // Null when the module has no "Save" parameter.
-    PButton* saveButton() const { return save_; }
+    GUIGeneric* parameterPanel() const { return parameters_; }
 
 private:
-    void onButton(wxCommandEvent& event);
-    void showSaveState();
+    void onZoom(wxCommandEvent& event);
 
-    Nodlet* module_;
     Nodlet* bufferModule_;
     WaveView* view_ = nullptr;
     PButton* zoomIn_ = nullptr;
     PButton* zoomOut_ = nullptr;
-    PButton* save_ = nullptr;
-    int saveParameter_ = -1;
+    GUIGeneric* parameters_ = nullptr;
     int firstId_ = 0;
 };
 

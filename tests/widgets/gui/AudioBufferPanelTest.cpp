@@ -1,5 +1,7 @@
 #include "support/ModuleBench.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/generic/FileSelectorPanel.h"
+#include "widgets/generic/GUIGeneric.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/wave/TLLayerWave.h"
 #include "widgets/wave/WaveView.h"
@@ -18,8 +20,8 @@ namespace audio_buffer_panel_test {
 using AudioBufferPanelTest = GuiTest;
 
 // The recordable buffer's window is a wave view of its two channels with
-// both cursors, zoom buttons, and a "Save" button that follows the
-// parameter's state and presses "Save".
+// both cursors, zoom buttons, the take's file selector and the buffer's
+// parameters, whose "Save" button waits for a file name.
 TEST_F(AudioBufferPanelTest, WaveViewWithCursorsZoomAndSave)
 {
     ModuleBench bench(44100, 64);
@@ -63,14 +65,21 @@ TEST_F(AudioBufferPanelTest, WaveViewWithCursorsZoomAndSave)
     wave.samplesPerPixel = 4;
     panel->view()->layersChanged();
 
-    ASSERT_NE(panel->saveButton(), nullptr);
-    EXPECT_FALSE(panel->saveButton()->IsEnabled());
-    Parameter* file = buffer.getParameter(BasicAudioBuffer2::File);
-    buffer.setParameterString(file, "/tmp/never-written.wav");
-    buffer.fireParameterUpdate(file, true);
+    // "Save" waits for a file name, chosen beside the view.
+    ASSERT_NE(panel->parameterPanel(), nullptr);
+    wxWindow* save = panel->parameterPanel()->controlOf(BasicAudioBuffer2::Save);
+    ASSERT_NE(save, nullptr);
+    auto* file = dynamic_cast<FileSelectorPanel*>(panel->parameterPanel()->controlOf(BasicAudioBuffer2::File));
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(save->IsEnabled());
+    file->accept("/tmp/never-written.aiff", "/tmp", 0);
+    std::string name;
+    buffer.getParameter(BasicAudioBuffer2::File)->getValueString(name);
+    EXPECT_EQ(name, "/tmp/never-written.aiff");
     window->OnIdle(16);
-    ASSERT_TRUE(waitUntil([&] { return panel->saveButton()->IsEnabled(); }));
-    click(panel->saveButton());
+    ASSERT_TRUE(waitUntil([&] { return save->IsEnabled(); }));
+    EXPECT_EQ(file->labelText(), "never-written.aiff");
+    click(save);
     ASSERT_TRUE(waitUntil([&] { return bench.parameter(BasicAudioBuffer2::Save) == 1.0; }));
     pump(100);
     screenshot(window, "audio-buffer-panel");
