@@ -37,14 +37,17 @@ Sample* BasicAudioBuffer2::innerAudioDataProvider::getChannelData(uint32_t chann
 float BasicAudioBuffer2::innerAudioDataProvider::getCursorPosition(int32_t index)
 {
     const double count = owner_.buffer_.count();
+    double at = 0.0;
     if (count <= 0.0)
         return 0.0f;
     if (index == 0)
-        return static_cast<float>(owner_.playPosition() / count * owner_.playedFactor_.load(std::memory_order_relaxed));
-    if (index == 1)
-        return static_cast<float>(static_cast<double>(owner_.recordPosition()) / count *
-                                  owner_.recordedFactor_.load(std::memory_order_relaxed));
-    return 0.0f;
+        at = owner_.playPosition() / count * owner_.playedFactor_.load(std::memory_order_relaxed);
+    else if (index == 1)
+        at = static_cast<double>(owner_.recordPosition()) / count *
+             owner_.recordedFactor_.load(std::memory_order_relaxed);
+    // Right after a shrink the last block's position may lie past the new
+    // count: the cursor stays on the view.
+    return static_cast<float>(std::clamp(at, 0.0, 1.0));
 }
 
 void BasicAudioBuffer2::innerAudioDataProvider::tellDataChanged()
