@@ -92,6 +92,30 @@ TEST(BasicAudioBuffer2, PlainLoopReadsForwardBackwardAndAtHalfSpeed)
     }
 }
 
+// Closing the play gate silences the output while the position runs on;
+// reopening continues from where it has run to.
+TEST(BasicAudioBuffer2, PlainPositionRunsOnWhileThePlayGateIsClosed)
+{
+    ModuleBench bench(44100, 64);
+    auto& buffer = bench.load(new B2(1, false));
+    bench.setParameter(B2::OutPoint, 99);
+    bench.setParameter(B2::InterpolationType, RecordBuffer::Truncation);
+    bench.setInput(0, ramp(100));
+    bench.setInput(kPlainRecord, steps(256, 0, 100));
+    std::vector<Sample> gate = steps(256, 128, 138);
+    for (size_t k = 158; k < 256; ++k)
+        gate[k] = 1.0;
+    bench.setInput(kPlainPlay, gate);
+    bench.runBlocks(4);
+    const std::vector<Sample>& out = bench.output(0);
+    EXPECT_EQ(out[137], 9);
+    for (size_t k = 138; k < 158; ++k)
+        ASSERT_EQ(out[k], 0) << k;
+    EXPECT_EQ(out[158], 30);
+    EXPECT_EQ(out[200], 72);
+    EXPECT_EQ(buffer.playPosition(), 28);  // 127 wrapped by the loop length
+}
+
 // A step longer than the loop or a speed that is not a number keeps the
 // position inside the loop (and so inside the buffer).
 TEST(BasicAudioBuffer2, PlainPositionStaysInsideTheLoopForAnySpeed)
