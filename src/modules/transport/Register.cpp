@@ -1,6 +1,7 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/transport/MIDIToSync.h"
 #include "modules/transport/NodletClock.h"
 #include "modules/transport/SyncTransport.h"
 
@@ -12,6 +13,7 @@ void registerTransportModules()
 {
     registerModule<SyncTransport>();
     registerModule<NodletClock>();
+    registerModule<MIDIToSync>();
 }
 
 } // namespace tarvik
