@@ -1,5 +1,6 @@
 #pragma once
 #include "model/context/Clock.h"
+#include "model/context/NodletContext.h"
 #include "model/events/MIDIEvent.h"
 #include "model/module/Nodlet.h"
 #include "model/sync/SyncSource.h"
@@ -37,6 +38,37 @@ public:
         next.push_back(e);
     }
     std::vector<MIDIEvent> next;
+};
+
+// A terminal that pulls its MIDI input after every block and keeps the
+// events, their offsets made absolute (block stamp + offset).
+class MIDICapture : public Nodlet, public ClockListener {
+public:
+    MIDICapture()
+    {
+        typeId = "com.tarvik.test.MIDICapture";
+        displayName = "Capture";
+        setChannels(SignalMIDI, 1, 0);
+        events.reserve(1 << 16);
+    }
+    ~MIDICapture() override
+    {
+        if (getContext())
+            getContext()->removePostClockListener(this);
+    }
+    void process() override {}
+    void initialize() override { getContext()->addPostClockListener(this); }
+    void clockTick(uint64_t stamp, int preClock) override
+    {
+        if (preClock)
+            return;
+        gatherInputs(stamp, true);
+        for (MIDIEvent e : getMIDIInputEvents(0)) {
+            e.offset += static_cast<int32_t>(stamp);
+            events.push_back(e);
+        }
+    }
+    std::vector<MIDIEvent> events;
 };
 
 // A transport stand-in whose record the test writes.
