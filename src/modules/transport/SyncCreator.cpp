@@ -126,7 +126,8 @@ void SyncCreator::clockTick(uint64_t stamp, int preClock)
     cycleStart_ = in(CycleStartIn)[0];
     cycleEnd_ = in(CycleEndIn)[0];
     const double meanTempo = tempoSum / frames;
-    tempo_ = meanTempo > 0.05 ? meanTempo : 120.0;
+    // A constant 0.05 must not sum to a hair above it.
+    tempo_ = meanTempo > 0.05 + 1e-9 ? meanTempo : 120.0;
     const double offset = offsetSum / frames;
 
     if (reset_) {

@@ -1,9 +1,11 @@
 #pragma once
 #include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "model/events/MIDIEvent.h"
 #include "model/module/Nodlet.h"
 #include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
 #include "support/PatchHost.h"
 
 #include <cstdint>
