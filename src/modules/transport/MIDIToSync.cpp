@@ -20,8 +20,8 @@ constexpr double kClockNsAtOneBPM = 2.5e9;
 // An interval longer than this many intervals at the current estimate is a
 // gap in the clock (a pause, a cable pulled), not a tempo.
 constexpr double kGapFactor = 4.0;
-constexpr double kMinTempo = 0.001;
-constexpr double kMaxTempo = 999.999;
+constexpr double kMinMeasuredTempo = 0.001;
+constexpr double kMaxMeasuredTempo = 999.999;
 
 } // namespace
 
@@ -144,7 +144,7 @@ void MIDIToSync::measureClock(uint64_t hostTime)
         // A single long interval is a pause and is skipped; a second one in
         // a row is a slower clock, which the estimate jumps to.
         if (gapSeen_)
-            estimate_ = std::clamp(kClockNsAtOneBPM / interval, kMinTempo, kMaxTempo);
+            estimate_ = std::clamp(kClockNsAtOneBPM / interval, kMinMeasuredTempo, kMaxMeasuredTempo);
         gapSeen_ = !gapSeen_;
         intervals_ = 0;
         intervalSum_ = 0.0;
@@ -161,7 +161,7 @@ void MIDIToSync::measureClock(uint64_t hostTime)
     // the mean is taken over what it holds.
     const double mean = intervalSum_ / (intervals_ + 1);
     if (mean > 0.0)
-        estimate_ = std::clamp((3.0 * kClockNsAtOneBPM / mean + estimate_) * 0.25, kMinTempo, kMaxTempo);
+        estimate_ = std::clamp((3.0 * kClockNsAtOneBPM / mean + estimate_) * 0.25, kMinMeasuredTempo, kMaxMeasuredTempo);
     intervals_ = 0;
     intervalSum_ = 0.0;
 }

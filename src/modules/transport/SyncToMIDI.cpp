@@ -21,7 +21,7 @@ constexpr double kClocksPerQuarterNote = 24.0;
 // neither send a clock twice nor lose one.
 constexpr double kClockTieQuarterNotes = 1e-9;
 // The highest tempo a source may publish.
-constexpr double kMaxTempo = 1000.0;
+constexpr double kMaxSourceTempo = 1000.0;
 
 } // namespace
 
@@ -49,7 +49,7 @@ void SyncToMIDI::reserveOutput()
     const DSPInfo* dsp = getDSPInfo();
     if (!dsp || midiPorts().outputs().empty())
         return;
-    const double clocks = dsp->bufferDuration * kMaxTempo / 60.0 * kClocksPerQuarterNote;
+    const double clocks = dsp->bufferDuration * kMaxSourceTempo / 60.0 * kClocksPerQuarterNote;
     midiOutput(0).reserve(static_cast<size_t>(clocks) + 8);
 }
 

@@ -58,17 +58,18 @@ protected:
 TEST_F(Creator, PositionFollowsTheTempoInput)
 {
     struct Case {
-        Sample tempo;
+        Sample input;
+        double tempo;
         double perBlock;
     };
-    for (const Case& c : {Case{120, kBlockQNAt120}, Case{0.05, kBlockQNAt120}, Case{0, kBlockQNAt120},
-                          Case{90, 512 * 90.0 / 60 / 44100}}) {
-        level(SyncCreator::TempoIn, c.tempo);
+    for (const Case& c : {Case{120, 120, kBlockQNAt120}, Case{0.05, 120, kBlockQNAt120}, Case{0, 120, kBlockQNAt120},
+                          Case{90, 90, 512 * 90.0 / 60 / 44100}}) {
+        level(SyncCreator::TempoIn, c.input);
         blocks(1);
         const double before = info.ppqPos;
         blocks(1);
-        EXPECT_NEAR(info.ppqPos - before, c.perBlock, 1e-12) << c.tempo;
-        EXPECT_EQ(info.tempo, c.tempo > 0.05 ? c.tempo : 120.0);
+        EXPECT_NEAR(info.ppqPos - before, c.perBlock, 1e-12) << c.input;
+        EXPECT_EQ(info.tempo, c.tempo) << c.input;
         EXPECT_EQ(info.playing, 1);
     }
     EXPECT_NEAR(kBlockQNAt120, 0.02322, 1e-5);
