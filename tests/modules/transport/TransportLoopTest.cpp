@@ -12,7 +12,7 @@
 namespace tarvik::transport_loop_test {
 
 // A transport made from signals at 137 bpm, rendered as MIDI clock and read
-// back as a sync source: the slave settles on the master's tempo and bars.
+// back as a sync source, offline: the slave settles on the master's tempo and bars.
 TEST(TransportLoop, ClockOutLoopedIntoClockInReadsTheTempo)
 {
     test::PatchHost host{48000, 64};
@@ -32,12 +32,11 @@ TEST(TransportLoop, ClockOutLoopedIntoClockInReadsTheTempo)
     ASSERT_TRUE(host.link(clockOut, 0, slave, 0));
     transport_test::follow(master, clockOut);
 
-    uint64_t stamp = 0;
     const SyncInfo& in = master.getSourceSyncInfo();
     const SyncInfo& out = slave.getSourceSyncInfo();
-    // 20 s: the estimate moves 3/4 of the way per window of 30 clocks.
-    for (int b = 0; b < 20 * 48000 / 64; ++b)
-        transport_test::runBlock(host, stamp);
+    // 20 s rendered by the engine: the estimate moves 3/4 of the way per
+    // window of 30 clocks.
+    ASSERT_TRUE(host.renderOffline(20 * 48000));
     EXPECT_NEAR(slave.tempoEstimate(), 137.0, 0.1);
     EXPECT_NEAR(out.tempo, 137.0, 0.1);
     EXPECT_EQ(out.playing, 1);
