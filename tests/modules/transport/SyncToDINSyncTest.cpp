@@ -62,10 +62,12 @@ protected:
 
 TEST_F(DINOut, QuarterNotePulsesAtHalfTheirPeriod)
 {
-    play(48000 * 4 / 512);  // 4 s: 8 quarter notes
+    // 4 s (8 quarter notes) and 30 blocks: the edge at 8.0 lies on the end
+    // of block 375 and starts the pulse at the first sample of the next.
+    play(48000 * 4 / 512 + 30);
     const Pulses p = pulsesOf(bench.output(SyncToDINSync::PulseOut));
     // The first edge at 0.5 is a low one; pulses start on every beat after.
-    ASSERT_EQ(p.starts.size(), 7u);
+    ASSERT_EQ(p.starts.size(), 8u);
     for (size_t k = 0; k < p.starts.size(); ++k) {
         EXPECT_EQ(p.starts[k], 24000 * (k + 1)) << k;
         if (k < p.lengths.size())
