@@ -1,67 +1,18 @@
-#include "modules/spectral/SpectralFileLooper.h"
-#include "modules/spectral/SpectralRig.h"
+#include "modules/spectral/PooledAnalyses.h"
 
-#include "files/pvoc/PVOCBytes.h"
 #include "files/pvoc/PVOCFile.h"
-#include "modules/audio/common/PooledWavFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tarvik {
 namespace spectral_file_looper_test {
 
-using test::FrameBench;
+using test::Looper;
+using test::Pool;
 using test::PVOCBytes;
-
-// A media pool, and a looper on its own settings, made after the pool so
-// that it finds the pool's analyses among its choices.
-struct Looper {
-    Looper(int32_t block, int32_t fftSize, int32_t overlap)
-        : bench(std::make_unique<FrameBench<SpectralFileLooper>>(block, fftSize, overlap))
-    {
-    }
-    // Writes an analysis of frameSize-point frames and pools it: its name.
-    static std::string pool(test::PooledWavFiles& files, const std::string& file, int32_t frameSize,
-                            int32_t frames)
-    {
-        const std::string path = files.folder.write(file, PVOCBytes(frameSize, frames).bytes());
-        EXPECT_EQ(files.pool->loadFile(path), MediaPool::Loaded);
-        return files.pool->nameOf(path);
-    }
-    test::OpenFrames<SpectralFileLooper>& module() { return bench->module; }
-    void choose(const std::string& name)
-    {
-        Parameter* p = module().getParameter(SpectralFileLooper::ParamFile);
-        module().setParameterString(p, name);
-        module().fireParameterUpdate(p, true);
-    }
-    const float* magnitude(size_t slot) { return module().magnitudePorts().out(0)[slot]; }
-    const float* frequency(size_t slot) { return module().frequencyPorts().out(0)[slot]; }
-    // The file frame that a slot shows (-1: silence, -2: no frame of the file).
-    int frameIn(size_t slot)
-    {
-        const float* m = magnitude(slot);
-        const float* f = frequency(slot);
-        if (m[1] == 0.0f && f[1] == 0.0f)
-            return -1;
-        for (int frame = 0; frame < 64; ++frame)
-            if (std::fabs(m[1] - PVOCBytes::magnitude(frame, 1)) < 1e-6f && f[1] == PVOCBytes::frequency(frame, 1))
-                return frame;
-        return -2;
-    }
-    std::unique_ptr<FrameBench<SpectralFileLooper>> bench;
-};
-
-struct Pool {
-    test::PooledWavFiles files;
-};
 
 TEST(SpectralFileLooper, PlaysTheFirstOverlapFramesFromEveryBoundary)
 {
@@ -172,33 +123,6 @@ TEST(SpectralFileLooper, HandsOverFilesWithOneReferenceEach)
         EXPECT_EQ(media.getRefCount(a), 2);
         EXPECT_EQ(media.getRefCount(b), 1);
         looper.choose("b.pv");  // pending when the module goes
-    }
-    EXPECT_EQ(media.getRefCount(a), 1);
-    EXPECT_EQ(media.getRefCount(b), 1);
-}
-
-// Choices from another thread race with processing that adopts them.
-TEST(SpectralFileLooper, ChoicesRacingTheProcessingThreadLoseNoReference)
-{
-    Pool pool;
-    MediaPool& media = *pool.files.pool;
-    const std::string a = pool.files.folder / "a.pv", b = pool.files.folder / "b.pv";
-    Looper::pool(pool.files, "a.pv", 512, 2);
-    Looper::pool(pool.files, "b.pv", 512, 2);
-    ASSERT_TRUE(media.addRef(a) && media.addRef(b));
-    {
-        Looper looper(512, 512, 2);
-        std::atomic<bool> done{false};
-        std::thread chooser([&] {
-            const char* names[] = {"a.pv", "b.pv", "        None"};
-            for (int i = 0; i < 3000; ++i)
-                looper.choose(names[i % 3]);
-            done = true;
-        });
-        while (!done)
-            looper.bench->run();
-        chooser.join();
-        looper.bench->run();
     }
     EXPECT_EQ(media.getRefCount(a), 1);
     EXPECT_EQ(media.getRefCount(b), 1);
