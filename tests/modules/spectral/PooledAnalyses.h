@@ -56,4 +56,17 @@ struct Pool {
     PooledWavFiles files;
 };
 
+// Two pooled analyses, a.pv and b.pv, each held once by the test itself, so
+// that a reference a module gives back twice shows in the counts.
+struct HeldPair : Pool {
+    HeldPair()
+    {
+        Looper::pool(files, "a.pv", 512, 2);
+        Looper::pool(files, "b.pv", 512, 2);
+        EXPECT_TRUE(files.pool->addRef(a) && files.pool->addRef(b));
+    }
+    const std::string a = files.folder / "a.pv";
+    const std::string b = files.folder / "b.pv";
+};
+
 } // namespace tarvik::test

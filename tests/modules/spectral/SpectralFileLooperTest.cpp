@@ -104,12 +104,10 @@ TEST(SpectralFileLooper, ChoicesFollowThePoolsAnalyses)
 // reference of its own, so a reference given back twice shows.
 TEST(SpectralFileLooper, HandsOverFilesWithOneReferenceEach)
 {
-    Pool pool;
-    MediaPool& media = *pool.files.pool;
-    const std::string a = pool.files.folder / "a.pv", b = pool.files.folder / "b.pv";
-    Looper::pool(pool.files, "a.pv", 512, 2);
-    Looper::pool(pool.files, "b.pv", 512, 2);
-    ASSERT_TRUE(media.addRef(a) && media.addRef(b));
+    test::HeldPair held;
+    MediaPool& media = *held.files.pool;
+    const std::string& a = held.a;
+    const std::string& b = held.b;
     {
         Looper looper(512, 512, 2);
         looper.choose("a.pv");

@@ -10,17 +10,14 @@ namespace tarvik {
 namespace spectral_file_looper_threads_test {
 
 using test::Looper;
-using test::Pool;
 
 // Choices from another thread race with processing that adopts them.
 TEST(SpectralFileLooper, ChoicesRacingTheProcessingThreadLoseNoReference)
 {
-    Pool pool;
-    MediaPool& media = *pool.files.pool;
-    const std::string a = pool.files.folder / "a.pv", b = pool.files.folder / "b.pv";
-    Looper::pool(pool.files, "a.pv", 512, 2);
-    Looper::pool(pool.files, "b.pv", 512, 2);
-    ASSERT_TRUE(media.addRef(a) && media.addRef(b));
+    test::HeldPair held;
+    MediaPool& media = *held.files.pool;
+    const std::string& a = held.a;
+    const std::string& b = held.b;
     {
         Looper looper(512, 512, 2);
         std::atomic<bool> done{false};

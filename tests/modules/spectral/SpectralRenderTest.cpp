@@ -2,6 +2,8 @@
 #include "support/ScratchFolder.h"
 #include "support/Spectrum.h"
 
+#include "modules/spectral/SpectralRig.h"
+
 #include "devices/manager/DeviceManager.h"
 #include "document/media/MediaPool.h"
 #include "files/backend/RUVOFactory.h"
@@ -150,13 +152,8 @@ TEST_F(SpectralRender, AnalysedAndResynthesisedToneIsTheDelayedScaledInput)
     double worst = 0.0;
     for (size_t t = delay; t < kFrames; ++t) {
         const long s = static_cast<long>(t) - delay;
-        double gain = 0.0;
-        for (long j = s / hop; j <= s / hop + kOverlap; ++j) {
-            const long start = (j + 1) * hop - kFFTSize;
-            if (s >= start && s < start + kFFTSize)
-                gain += static_cast<double>(window[s - start]) * window[s - start];
-        }
-        worst = std::max(worst, std::abs(wave[t] - 4.0 / kOverlap * gain * input[static_cast<size_t>(s)]));
+        const double expected = roundTripGain(window.data(), s, kFFTSize, kOverlap) * input[static_cast<size_t>(s)];
+        worst = std::max(worst, std::abs(wave[t] - expected));
     }
     EXPECT_LT(worst, tolerance);
 }
