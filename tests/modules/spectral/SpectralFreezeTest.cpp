@@ -101,6 +101,10 @@ TEST(SpectralFreeze, SavesTheHeldFramesAsAnAnalysisFile)
     PVOCHeader h;
     std::memcpy(&h, bytes.data(), sizeof(h));
     EXPECT_EQ(h.magic, 517730);
+    EXPECT_EQ(h.headerBytes, 56);
+    EXPECT_EQ(h.dataFormat, 36);
+    EXPECT_EQ(h.frameFormat, 7);
+    EXPECT_EQ(h.frequencyFormat, 1);
     EXPECT_EQ(h.dataBytes, 4112);
     EXPECT_EQ(h.frameBytes, 512 * 4 + 8);
     EXPECT_EQ(h.frameIncrement, 256);
