@@ -3,6 +3,8 @@
 #include "model/context/InstanceEvent.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
+#include "model/sync/SyncInfo.h"
+#include "model/sync/SyncSource.h"
 #include "support/ModuleBench.h"
 
 #include <algorithm>
@@ -98,6 +100,29 @@ inline std::vector<CsvNote> midicsvNotes(const std::string& path)
     pclose(pipe);
     return notes;
 }
+
+// A transport that one module follows (120 bpm, playing), left again when
+// it goes.
+class FollowedTransport : public SyncSource {
+public:
+    explicit FollowedTransport(Nodlet& follower) : follower_(follower)
+    {
+        addListener(&follower);
+        follower.setSyncSource(this);
+        set(120, true);
+        connectListeners();
+    }
+    ~FollowedTransport() override { follower_.setSyncSource(nullptr); }
+    std::string getSourceUID() const override { return "UID_transport"; }
+    void set(double tempo, bool playing)
+    {
+        getSourceSyncInfo().tempo = tempo;
+        getSourceSyncInfo().playing = playing ? 1 : 0;
+    }
+
+private:
+    Nodlet& follower_;
+};
 
 // A media pool of the test's own for the takes a save loads, gone with it.
 class FreshPool {

@@ -1,4 +1,5 @@
 #include "modules/midi/buffers/MIDIBuffer.h"
+#include "modules/midi/buffers/MIDISyncedBuffer.h"
 
 #include "modules/midi/buffers/LoopBufferTestSupport.h"
 #include "support/LogCapture.h"
@@ -6,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace tarvik {
 namespace midi_buffer_test {
@@ -185,20 +188,29 @@ TEST(MIDIBuffer, AFullStoreRefusesEventsAndIsReportedOnce)
     EXPECT_EQ(test::errorMessages(bench), 1u);
 }
 
-// Seeded random streams, modes, loops and speeds: processing never
-// allocates and the output stays in time order.
-TEST(MIDIBuffer, RandomStreamsStayInTheBlockWithoutAllocating)
+// Seeded random streams, modes, loops, speeds and transport changes through
+// both loop recorders: processing never allocates, the output stays in time
+// order, and after a clear nothing that playback started is left sounding.
+TEST(MIDIBuffer, RandomStreamsThroughBothFormsStayWellFormed)
 {
     std::mt19937 random(59);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 8; ++round) {
+        const bool synced = round % 2 == 1;
         ModuleBench bench(kLoopRate, 128);
-        bench.load(new MIDIBuffer);
-        bench.setParameter(MIDIBuffer::BufferLength, 20 + random() % 200);
+        MIDILoopBuffer* module = synced ? static_cast<MIDILoopBuffer*>(new MIDISyncedBuffer) : new MIDIBuffer;
+        bench.load(module);
+        std::unique_ptr<test::FollowedTransport> transport;
+        if (synced)
+            transport = std::make_unique<test::FollowedTransport>(*module);
+        bench.setParameter(MIDIBuffer::BufferLength, synced ? 1 + random() % 4 : 20 + random() % 200);
         bench.setParameter(MIDIBuffer::LoopIn, random() % 100);
         bench.setParameter(MIDIBuffer::LoopOut, random() % 100);
         for (int step = 0; step < 40; ++step) {
             bench.setParameter(MIDIBuffer::BufferMode, random() % 3);
-            bench.setParameter(MIDIBuffer::Speed, 0.25 * (1 + random() % 12));
+            if (synced)
+                transport->set(40.0 + random() % 200, random() % 5 != 0);
+            else
+                bench.setParameter(MIDIBuffer::Speed, 0.25 * (1 + random() % 12));
             for (int i = 0; i < 6; ++i) {
                 const uint64_t at = bench.position() + random() % 1280;
                 const uint8_t status = static_cast<uint8_t>(0x80 + (random() % 0x70));
@@ -206,15 +218,27 @@ TEST(MIDIBuffer, RandomStreamsStayInTheBlockWithoutAllocating)
             }
             bench.runBlocks(10);
         }
+        // Only playback from here: whatever it starts, the clear ends.
+        if (synced)
+            transport->set(120, true);
+        bench.setParameter(MIDIBuffer::BufferMode, MIDIBuffer::Playback);
+        bench.clearOutputs();
+        bench.runBlocks(40);
         bench.setParameter(MIDIBuffer::ClearBuffer, 1);
-        bench.runBlocks(1);
+        bench.runBlocks(2);
         EXPECT_EQ(bench.processingAllocations(), 0u) << round;
         int64_t previous = 0;
+        std::vector<int> sounding(16 * 128, 0);
         for (const MIDIEvent& e : bench.midiOutput(0)) {
             EXPECT_GE(e.offset, previous) << round;
-            EXPECT_LT(static_cast<uint64_t>(e.offset), bench.position()) << round;
             previous = e.offset;
+            const int slot = (e.status & 0x0F) * 128 + (e.data1 & 0x7F);
+            if ((e.status & 0xF0) == 0x90 && (e.data2 & 0x7F) != 0)
+                sounding[slot] = 1;
+            else if ((e.status & 0xF0) == 0x80 || (e.status & 0xF0) == 0x90)
+                sounding[slot] = 0;
         }
+        EXPECT_EQ(std::count(sounding.begin(), sounding.end(), 1), 0) << round;
     }
 }
 

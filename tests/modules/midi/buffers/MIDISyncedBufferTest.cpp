@@ -1,8 +1,6 @@
 #include "modules/midi/buffers/MIDISyncedBuffer.h"
 
 #include "modules/midi/buffers/LoopBufferTestSupport.h"
-#include "model/sync/SyncInfo.h"
-#include "model/sync/SyncSource.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +13,7 @@ namespace midi_synced_buffer_test {
 using test::MessageRows;
 using test::ModuleBench;
 
-class Transport : public SyncSource {
-public:
-    explicit Transport(MIDISyncedBuffer& follower) : follower_(follower)
-    {
-        addListener(&follower);
-        follower.setSyncSource(this);
-        getSourceSyncInfo().tempo = 120;
-        getSourceSyncInfo().playing = 1;
-        connectListeners();
-    }
-    ~Transport() override { follower_.setSyncSource(nullptr); }
-    std::string getSourceUID() const override { return "UID_transport"; }
-    void set(double tempo, bool playing)
-    {
-        getSourceSyncInfo().tempo = tempo;
-        getSourceSyncInfo().playing = playing ? 1 : 0;
-    }
-
-private:
-    MIDISyncedBuffer& follower_;
-};
+using Transport = test::FollowedTransport;
 
 TEST(MIDISyncedBuffer, LoopInQuarterNotes)
 {
