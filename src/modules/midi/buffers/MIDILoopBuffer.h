@@ -35,8 +35,9 @@ namespace tarvik {
 // busy. onNonGuiIdle on the GUI thread serves "Save" (polling the lock in
 // 10 ms sleeps, holding it only to copy the store), resets "Clear Buffer"
 // after processing served it, and reports a full store or a file that
-// could not be written. parameterChanged on any thread writes atomics only;
-// OSC "filename_set" (OSC thread) may only name a plain file in the user's
+// could not be written; a take saved over a file the media pool holds is
+// loaded again. parameterChanged on any thread writes atomics (and enables
+// "Save" while "File" names something); OSC "filename_set" (OSC thread) may only name a plain file in the user's
 // "MIDI Recordings" folder. start while no block runs.
 class MIDILoopBuffer : public DeclaredNodlet, public NonGuiIdleListener {
 public:

@@ -66,6 +66,11 @@ TEST(MIDIBufferExport, SaveFollowsTheFileAndRemoteNamesStayInTheRecordingsFolder
         EXPECT_EQ(test::textOf(buffer, form.file), home / "Tarvik/Nodlet/MIDI Recordings/take.mid");
         test::setText(buffer, form.file, "");
         EXPECT_FALSE(saveButton->getState()) << form.name;
+        // A press that reaches the module anyway (remote control) writes
+        // nothing and lets the button go.
+        save(bench, form.file + MIDILoopBuffer::Save);
+        EXPECT_EQ(bench.parameter(form.file + MIDILoopBuffer::Save), 0.0) << form.name;
+        EXPECT_EQ(test::errorMessages(bench), 0u) << form.name;
         std::vector<std::string> methods;
         buffer.getOSCMethods(methods);
         EXPECT_EQ(methods.back(), "filename_set");
