@@ -6,7 +6,7 @@
 
 namespace tarvik {
 
-MIDIBuffer::MIDIBuffer() : MIDILoopBuffer("NMB", FirstFileParam)
+MIDIBuffer::MIDIBuffer() : MIDILoopBuffer("NMB", File)
 {
     declare(kTypeId, "MIDI Buffer");
     pins(SignalMIDI, 1, 1);

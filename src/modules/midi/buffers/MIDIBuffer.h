@@ -19,7 +19,7 @@ namespace tarvik {
 class MIDIBuffer : public MIDILoopBuffer {
 public:
     static constexpr const char* kTypeId = "com.tarvik.MIDIBuffer";
-    enum Param { Speed = 5, FirstFileParam = 6 };
+    enum Param { Speed = 5, File, Save, NewFilePerRecord, CurrentTake, NeverOverwrite, SaveAsType1 };
 
     MIDIBuffer();
 

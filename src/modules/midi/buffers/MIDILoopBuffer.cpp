@@ -44,7 +44,7 @@ void MIDILoopBuffer::declareLoopParams(double lengthDefault, const char* unit, d
 
 void MIDILoopBuffer::declareFileParams()
 {
-    textParam(fileParam(File), "File")
+    textParam(fileParam(RowFile), "File")
         .control(Control::FileSelector)
         .visible(false)
         .remote(true)
@@ -52,15 +52,15 @@ void MIDILoopBuffer::declareFileParams()
         .property("fileOperation", "save")
         .property("fileType", "MIDI")
         .property("isDisabled", "1");
-    boolParam(fileParam(Save), "Save").control(Control::Button).state(false).saveable(false).trigger(true);
-    boolParam(fileParam(NewFilePerRecord), "Create new file for each record");
-    textParam(fileParam(CurrentTake), "Current take")
+    boolParam(fileParam(RowSave), "Save").control(Control::Button).state(false).saveable(false).trigger(true);
+    boolParam(fileParam(RowNewFilePerRecord), "Create new file for each record");
+    textParam(fileParam(RowCurrentTake), "Current take")
         .control(Control::Label)
         .visible(false)
         .remote(true)
         .saveable(false);
-    boolParam(fileParam(NeverOverwrite), "Never overwrite files");
-    boolParam(fileParam(SaveAsType1), "Save as Type 1 file").value(1);
+    boolParam(fileParam(RowNeverOverwrite), "Never overwrite files");
+    boolParam(fileParam(RowSaveAsType1), "Save as Type 1 file").value(1);
 }
 
 void MIDILoopBuffer::initialize()
@@ -93,26 +93,26 @@ void MIDILoopBuffer::parameterChanged(int id, Parameter* p)
     }
     if (id == ClearBuffer)
         clearRequested_.store(param(ClearBuffer).flag(), std::memory_order_release);
-    if (id == fileParam(File) || all)
+    if (id == fileParam(RowFile) || all)
         setSaveState();
-    if (id == fileParam(Save))
-        saveRequested_.store(param(fileParam(Save)).flag(), std::memory_order_release);
-    if (id == fileParam(NewFilePerRecord) || all) {
-        const bool on = param(fileParam(NewFilePerRecord)).flag();
+    if (id == fileParam(RowSave))
+        saveRequested_.store(param(fileParam(RowSave)).flag(), std::memory_order_release);
+    if (id == fileParam(RowNewFilePerRecord) || all) {
+        const bool on = param(fileParam(RowNewFilePerRecord)).flag();
         if (on && !all && !newFilePerRecord_.load(std::memory_order_relaxed))
             takeCounter_.store(0, std::memory_order_relaxed);
         newFilePerRecord_.store(on, std::memory_order_relaxed);
     }
-    if (id == fileParam(NeverOverwrite) || all)
-        neverOverwrite_.store(param(fileParam(NeverOverwrite)).flag(), std::memory_order_relaxed);
-    if (id == fileParam(SaveAsType1) || all)
-        saveAsType1_.store(param(fileParam(SaveAsType1)).flag(), std::memory_order_relaxed);
+    if (id == fileParam(RowNeverOverwrite) || all)
+        neverOverwrite_.store(param(fileParam(RowNeverOverwrite)).flag(), std::memory_order_relaxed);
+    if (id == fileParam(RowSaveAsType1) || all)
+        saveAsType1_.store(param(fileParam(RowSaveAsType1)).flag(), std::memory_order_relaxed);
 }
 
 void MIDILoopBuffer::setSaveState()
 {
-    Parameter* file = getParameter(fileParam(File));
-    Parameter* save = getParameter(fileParam(Save));
+    Parameter* file = getParameter(fileParam(RowFile));
+    Parameter* save = getParameter(fileParam(RowSave));
     if (!file || !save)
         return;
     std::string text;
@@ -147,7 +147,7 @@ void MIDILoopBuffer::oscMessage(const std::string& address, const std::vector<OS
         return;
     // A peer may only name a plain file in the user's recordings folder.
     const std::string path = takes::remoteFileName(args.front().stringValue, kRecordingsFolder, getTypeId().c_str());
-    Parameter* p = getParameter(fileParam(File));
+    Parameter* p = getParameter(fileParam(RowFile));
     if (path.empty() || !p)
         return;
     setParameterString(p, path);
@@ -221,12 +221,12 @@ void MIDILoopBuffer::onNonGuiIdle()
         return;
     exportFile();
     saveRequested_.store(false, std::memory_order_release);
-    setParameterBool(getParameter(fileParam(Save)), false);
+    setParameterBool(getParameter(fileParam(RowSave)), false);
 }
 
 void MIDILoopBuffer::exportFile()
 {
-    Parameter* file = getParameter(fileParam(File));
+    Parameter* file = getParameter(fileParam(RowFile));
     std::string text;
     if (file)
         file->getValueString(text);
@@ -267,7 +267,7 @@ void MIDILoopBuffer::exportFile()
         takeCounter_.store(take + 1, std::memory_order_relaxed);
         char shown[32];
         std::snprintf(shown, sizeof shown, "%04lld", static_cast<long long>(take + 1));
-        if (Parameter* current = getParameter(fileParam(CurrentTake))) {
+        if (Parameter* current = getParameter(fileParam(RowCurrentTake))) {
             setParameterString(current, shown);
             fireParameterUpdate(current, true);
         }

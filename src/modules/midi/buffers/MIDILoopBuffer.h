@@ -43,8 +43,6 @@ class MIDILoopBuffer : public DeclaredNodlet, public NonGuiIdleListener {
 public:
     enum Mode : int32_t { Bypass = 0, Capture = 1, Playback = 2 };
     enum CommonParam { BufferMode = 0, BufferLength = 1, LoopIn = 2, LoopOut = 3, ClearBuffer = 4 };
-    // Offsets of the file parameters from the first of them.
-    enum FileParam { File = 0, Save = 1, NewFilePerRecord = 2, CurrentTake = 3, NeverOverwrite = 4, SaveAsType1 = 5 };
 
     static constexpr size_t kStoreCapacity = 65536;
     // Output events a block holds without allocating.
@@ -71,13 +69,16 @@ public:
     int64_t nextTake() const { return takeCounter_.load(std::memory_order_relaxed); }
 
 protected:
-    // firstFileParam: id of "File"; the file parameters follow it.
+    // The file parameters in their order, from "File" on.
+    enum FileRow { RowFile, RowSave, RowNewFilePerRecord, RowCurrentTake, RowNeverOverwrite, RowSaveAsType1 };
+
+    // firstFileParam: id of "File"; the other file parameters follow it.
     MIDILoopBuffer(const char* lockName, int firstFileParam);
 
     // Parameters 0..4, then (after what the module adds) the file rows.
     void declareLoopParams(double lengthDefault, const char* unit, double userMaximum);
     void declareFileParams();
-    int fileParam(FileParam which) const { return firstFileParam_ + which; }
+    int fileParam(FileRow which) const { return firstFileParam_ + which; }
 
     // Under the lock: empty the store; copy it as quarter-note positions.
     virtual void clearStore() = 0;

@@ -7,7 +7,7 @@
 
 namespace tarvik {
 
-MIDISyncedBuffer::MIDISyncedBuffer() : MIDILoopBuffer("NMSB", FirstFileParam)
+MIDISyncedBuffer::MIDISyncedBuffer() : MIDILoopBuffer("NMSB", File)
 {
     declare(kTypeId, "MIDI Synced Buffer");
     capabilityFlags |= FlagSyncable;

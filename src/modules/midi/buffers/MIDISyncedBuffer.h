@@ -19,7 +19,7 @@ namespace tarvik {
 class MIDISyncedBuffer : public MIDILoopBuffer {
 public:
     static constexpr const char* kTypeId = "com.tarvik.MIDISyncedBuffer";
-    enum Param { FirstFileParam = 5 };
+    enum Param { File = 5, Save, NewFilePerRecord, CurrentTake, NeverOverwrite, SaveAsType1 };
 
     MIDISyncedBuffer();
 

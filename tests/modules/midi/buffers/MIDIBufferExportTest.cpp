@@ -33,11 +33,12 @@ struct Form {
     const char* name;
     std::function<MIDILoopBuffer*()> make;
     int file;
+    int save;
 };
 
 const Form kForms[] = {
-    {"buffer", [] { return new MIDIBuffer; }, MIDIBuffer::FirstFileParam},
-    {"synced", [] { return new MIDISyncedBuffer; }, MIDISyncedBuffer::FirstFileParam},
+    {"buffer", [] { return new MIDIBuffer; }, MIDIBuffer::File, MIDIBuffer::Save},
+    {"synced", [] { return new MIDISyncedBuffer; }, MIDISyncedBuffer::File, MIDISyncedBuffer::Save},
 };
 
 // "Save" is usable only while "File" names something, however it was set;
@@ -51,7 +52,7 @@ TEST(MIDIBufferExport, SaveFollowsTheFileAndRemoteNamesStayInTheRecordingsFolder
     for (const Form& form : kForms) {
         ModuleBench bench(48000, 256);
         MIDILoopBuffer& buffer = bench.load(form.make());
-        Parameter* saveButton = buffer.getParameter(form.file + MIDILoopBuffer::Save);
+        Parameter* saveButton = buffer.getParameter(form.save);
         ASSERT_NE(saveButton, nullptr);
         EXPECT_FALSE(saveButton->getState()) << form.name;
         buffer.oscMessage("/Buffer_0/filename_set", {OSCArgument{OSCArgument::String, 0, 0, "take.mid"}});
@@ -68,8 +69,8 @@ TEST(MIDIBufferExport, SaveFollowsTheFileAndRemoteNamesStayInTheRecordingsFolder
         EXPECT_FALSE(saveButton->getState()) << form.name;
         // A press that reaches the module anyway (remote control) writes
         // nothing and lets the button go.
-        save(bench, form.file + MIDILoopBuffer::Save);
-        EXPECT_EQ(bench.parameter(form.file + MIDILoopBuffer::Save), 0.0) << form.name;
+        save(bench, form.save);
+        EXPECT_EQ(bench.parameter(form.save), 0.0) << form.name;
         EXPECT_EQ(test::errorMessages(bench), 0u) << form.name;
         std::vector<std::string> methods;
         buffer.getOSCMethods(methods);
@@ -90,9 +91,9 @@ TEST(MIDIBufferExport, AnEmptyBufferHoldsOnlyTempoSignatureAndEnd)
         ModuleBench bench(48000, 256);
         MIDIBuffer& buffer = bench.load(new MIDIBuffer);
         const std::string path = folder / (type1 ? "one.mid" : "zero.mid");
-        test::setText(buffer, MIDIBuffer::FirstFileParam, path);
-        bench.setParameter(MIDIBuffer::FirstFileParam + MIDILoopBuffer::SaveAsType1, type1);
-        save(bench, MIDIBuffer::FirstFileParam + MIDILoopBuffer::Save);
+        test::setText(buffer, MIDIBuffer::File, path);
+        bench.setParameter(MIDIBuffer::SaveAsType1, type1);
+        save(bench, MIDIBuffer::Save);
         const std::vector<unsigned char> expected = {
             'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(type1 ? 1 : 0), 0, 1, 0x03, 0xC0,
             'M', 'T', 'r', 'k', 0, 0, 0, 0x13,
@@ -100,7 +101,7 @@ TEST(MIDIBufferExport, AnEmptyBufferHoldsOnlyTempoSignatureAndEnd)
             0, 0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08,
             0, 0xFF, 0x2F, 0x00};
         EXPECT_EQ(test::fileBytes(path), expected) << type1;
-        EXPECT_EQ(bench.parameter(MIDIBuffer::FirstFileParam + MIDILoopBuffer::Save), 0.0);
+        EXPECT_EQ(bench.parameter(MIDIBuffer::Save), 0.0);
     }
 }
 
@@ -119,8 +120,8 @@ TEST(MIDIBufferExport, MidicsvReadsBackTheRecordedNotes)
     bench.addMIDI(0, 36000, 0x92, 64, 90);
     bench.runBlocks(160);
     const std::string path = folder / "notes.mid";
-    test::setText(buffer, MIDIBuffer::FirstFileParam, path);
-    save(bench, MIDIBuffer::FirstFileParam + MIDILoopBuffer::Save);
+    test::setText(buffer, MIDIBuffer::File, path);
+    save(bench, MIDIBuffer::Save);
     const std::vector<CsvNote> expected = {
         {480, "Note_on_c", 0, 60, 100},
         {960, "Note_off_c", 0, 60, 64},
@@ -139,8 +140,7 @@ TEST(MIDIBufferExport, NumberedTakesCountOnAndContinuePastFilesOnDisk)
     test::FreshPool pool;
     ModuleBench bench(48000, 256);
     MIDIBuffer& buffer = bench.load(new MIDIBuffer);
-    const int file = MIDIBuffer::FirstFileParam;
-    bench.setParameter(file + MIDILoopBuffer::NewFilePerRecord, 1);
+    bench.setParameter(MIDIBuffer::NewFilePerRecord, 1);
     std::ofstream(folder / "next_0000.mid") << "earlier";
     struct Step {
         std::string file;
@@ -152,15 +152,15 @@ TEST(MIDIBufferExport, NumberedTakesCountOnAndContinuePastFilesOnDisk)
         {"plain", "plain_0000.mid", "0001"},
     };
     for (const Step& step : steps) {
-        test::setText(buffer, file, folder / step.file);
-        save(bench, file + MIDILoopBuffer::Save);
+        test::setText(buffer, MIDIBuffer::File, folder / step.file);
+        save(bench, MIDIBuffer::Save);
         EXPECT_TRUE(wrap_FileExists(folder / step.written)) << step.written;
-        EXPECT_EQ(test::textOf(buffer, file + MIDILoopBuffer::CurrentTake), step.currentTake) << step.written;
+        EXPECT_EQ(test::textOf(buffer, MIDIBuffer::CurrentTake), step.currentTake) << step.written;
     }
     EXPECT_EQ(test::fileBytes(folder / "next_0000.mid").size(), 7u);
 
-    bench.setParameter(file + MIDILoopBuffer::NewFilePerRecord, 0);
-    save(bench, file + MIDILoopBuffer::Save);
+    bench.setParameter(MIDIBuffer::NewFilePerRecord, 0);
+    save(bench, MIDIBuffer::Save);
     EXPECT_TRUE(wrap_FileExists(folder / "plain"));
 }
 
@@ -172,11 +172,10 @@ TEST(MIDIBufferExport, NeverOverwriteWritesATimeStampedName)
     test::FreshPool pool;
     ModuleBench bench(48000, 256);
     MIDIBuffer& buffer = bench.load(new MIDIBuffer);
-    const int file = MIDIBuffer::FirstFileParam;
     std::ofstream(folder / "take.mid") << "keep";
-    bench.setParameter(file + MIDILoopBuffer::NeverOverwrite, 1);
-    test::setText(buffer, file, folder / "take.mid");
-    save(bench, file + MIDILoopBuffer::Save);
+    bench.setParameter(MIDIBuffer::NeverOverwrite, 1);
+    test::setText(buffer, MIDIBuffer::File, folder / "take.mid");
+    save(bench, MIDIBuffer::Save);
     EXPECT_EQ(test::fileBytes(folder / "take.mid").size(), 4u);
     size_t stamped = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
@@ -199,23 +198,22 @@ TEST(MIDIBufferExport, FailedWritesAreReportedAndOverwrittenFilesReloaded)
     {
         ModuleBench bench(48000, 256);
         MIDIBuffer& buffer = bench.load(new MIDIBuffer);
-        const int file = MIDIBuffer::FirstFileParam;
-        bench.setParameter(file + MIDILoopBuffer::NewFilePerRecord, 1);
-        test::setText(buffer, file, folder / "missing/take.mid");
-        save(bench, file + MIDILoopBuffer::Save);
+        bench.setParameter(MIDIBuffer::NewFilePerRecord, 1);
+        test::setText(buffer, MIDIBuffer::File, folder / "missing/take.mid");
+        save(bench, MIDIBuffer::Save);
         EXPECT_EQ(test::errorMessages(bench), 1u);
         EXPECT_EQ(buffer.nextTake(), 0);
-        EXPECT_EQ(test::textOf(buffer, file + MIDILoopBuffer::CurrentTake), "");
+        EXPECT_EQ(test::textOf(buffer, MIDIBuffer::CurrentTake), "");
         EXPECT_EQ(pool->snapshot().findPath(folder / "missing/take_0000.mid"), nullptr);
-        EXPECT_EQ(bench.parameter(file + MIDILoopBuffer::Save), 0.0);
+        EXPECT_EQ(bench.parameter(MIDIBuffer::Save), 0.0);
 
-        bench.setParameter(file + MIDILoopBuffer::NewFilePerRecord, 0);
+        bench.setParameter(MIDIBuffer::NewFilePerRecord, 0);
         const std::string path = folder / "pooled.mid";
-        test::setText(buffer, file, path);
+        test::setText(buffer, MIDIBuffer::File, path);
         bench.setParameter(MIDIBuffer::BufferMode, MIDIBuffer::Capture);
         bench.addMIDI(0, 100, 0x90, 60, 100);
         bench.runBlocks(1);
-        save(bench, file + MIDILoopBuffer::Save);
+        save(bench, MIDIBuffer::Save);
         auto pooledEvents = [&] {
             const MediaPoolRecord* record = pool->snapshot().findPath(path);
             return record && record->midi() ? record->midi()->mergedTrack.events.size() : 0u;
@@ -225,7 +223,7 @@ TEST(MIDIBufferExport, FailedWritesAreReportedAndOverwrittenFilesReloaded)
         bench.addMIDI(0, 300, 0x80, 60, 0);
         bench.addMIDI(0, 400, 0x90, 62, 100);
         bench.runBlocks(1);
-        save(bench, file + MIDILoopBuffer::Save);
+        save(bench, MIDIBuffer::Save);
         EXPECT_EQ(pooledEvents(), first + 2);
         EXPECT_EQ(test::errorMessages(bench), 1u);
     }

@@ -24,11 +24,10 @@ TEST(MIDIBufferThreads, ExportDuringRecording)
     test::LogCapture quiet;
     test::ModuleBench bench(48000, 64);
     MIDIBuffer& buffer = bench.load(new MIDIBuffer);
-    const int file = MIDIBuffer::FirstFileParam;
     bench.setParameter(MIDIBuffer::BufferMode, MIDIBuffer::Capture);
     bench.setParameter(MIDIBuffer::BufferLength, 10000);
-    bench.setParameter(file + MIDILoopBuffer::NewFilePerRecord, 1);
-    test::setText(buffer, file, folder / "take.mid");
+    bench.setParameter(MIDIBuffer::NewFilePerRecord, 1);
+    test::setText(buffer, MIDIBuffer::File, folder / "take.mid");
 
     constexpr int kBlocks = 4000;
     std::atomic<bool> done{false};
@@ -41,7 +40,7 @@ TEST(MIDIBufferThreads, ExportDuringRecording)
     });
     int saves = 0;
     while (!done || saves < 3) {
-        bench.setParameter(file + MIDILoopBuffer::Save, 1);
+        bench.setParameter(MIDIBuffer::Save, 1);
         bench.runIdle();
         ++saves;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -116,8 +116,8 @@ TEST(MIDISyncedBuffer, SavedPositionsAreQuarterNotesAt960Ticks)
     bench.addMIDI(0, 176 * 512, 0x81, 67, 0);
     bench.runBlocks(180);
     const std::string path = folder / "synced.mid";
-    test::setText(buffer, MIDISyncedBuffer::FirstFileParam, path);
-    bench.setParameter(MIDISyncedBuffer::FirstFileParam + MIDILoopBuffer::Save, 1);
+    test::setText(buffer, MIDISyncedBuffer::File, path);
+    bench.setParameter(MIDISyncedBuffer::Save, 1);
     bench.runIdle();
     EXPECT_EQ(test::midicsvNotes(path),
               (std::vector<test::CsvNote>{{3360, "Note_on_c", 1, 67, 80}, {3379, "Note_off_c", 1, 67, 0}}));
