@@ -147,6 +147,36 @@ TEST(MIDIBuffer, ClearEndsSoundingNotesAndEmptiesTheStore)
     EXPECT_EQ(bench.parameter(MIDIBuffer::ClearBuffer), 0.0);
 }
 
+// The buffer as an export holds it: its lock taken from outside.
+class LockedBuffer : public MIDIBuffer {
+public:
+    MutexOLD& lock() { return bufferLock_; }
+};
+
+// A block that meets the lock busy (an export copying the store) is
+// skipped: its input is neither passed nor recorded, nothing is played, the
+// position stays and a pending clear waits for a later block.
+TEST(MIDIBuffer, ABusyLockSkipsTheBlock)
+{
+    ModuleBench bench(kLoopRate, 256);
+    auto& buffer = bench.load(new LockedBuffer);
+    bench.setParameter(MIDIBuffer::BufferLength, 100);
+    bench.setParameter(MIDIBuffer::BufferMode, MIDIBuffer::Capture);
+    bench.addMIDI(0, 10, 0x90, 60, 100);
+    bench.runBlocks(1);
+    ASSERT_TRUE(buffer.lock().tryLock());
+    bench.setParameter(MIDIBuffer::ClearBuffer, 1);
+    bench.addMIDI(0, 300, 0x90, 62, 100);
+    bench.runBlocks(1);
+    EXPECT_EQ(buffer.playPosition(), 256u);
+    buffer.lock().unlock();
+    EXPECT_EQ(buffer.storedEvents(), 1u);
+    bench.runBlocks(1);
+    EXPECT_EQ(buffer.storedEvents(), 0u);
+    EXPECT_EQ(buffer.playPosition(), 512u);
+    EXPECT_EQ(test::messageRows(bench.midiOutput(0)), (MessageRows{{10, 0x90, 60, 100}}));
+}
+
 // Mode Bypass passes everything and plays nothing; Playback plays the loop
 // but not its input.
 TEST(MIDIBuffer, BypassPassesAndPlaybackOnlyPlays)
