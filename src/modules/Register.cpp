@@ -12,6 +12,7 @@ void registerBuiltinModules()
 {
     registerAudioModules();
     registerMIDIModules();
+    registerMIDIBufferModules();
     registerTransportModules();
     registerMathModules();
     registerGeneratorModules();

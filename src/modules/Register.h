@@ -18,6 +18,8 @@ void registerBuiltinModules();
 // registerModule<Gain, bool>(typeIdFor(Gain::kTypeIds, true));
 void registerAudioModules();
 void registerMIDIModules();
+// The MIDI loop recorders (modules/midi/buffers/RegisterMIDIBuffers.cpp).
+void registerMIDIBufferModules();
 void registerTransportModules();
 void registerMathModules();
 void registerGeneratorModules();
