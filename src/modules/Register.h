@@ -30,5 +30,8 @@ void registerDiscreteModules();
 // Clocks, gate dividers and sequencers, staged envelopes and their kin
 // (modules/generators/RegisterClocks.cpp).
 void registerClockAndEnvelopeModules();
+// Monitors, value displays, the level meter and the wave viewers
+// (modules/monitors/RegisterMonitors.cpp).
+void registerMonitorModules();
 
 } // namespace tarvik

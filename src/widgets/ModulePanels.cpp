@@ -15,6 +15,7 @@
 #include "modules/math/Clip.h"
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
+#include "modules/monitors/AudioLevelMeter.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
@@ -23,6 +24,7 @@
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
+#include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
@@ -93,6 +95,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);
     return all;
 }
 
