@@ -16,6 +16,7 @@
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
 #include "modules/monitors/AudioLevelMeter.h"
+#include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
@@ -29,6 +30,7 @@
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
+#include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <string>
@@ -96,6 +98,15 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
     panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);
+    // The wave viewers draw their capture buffer through their own provider.
+    for (const auto& type : WaveViewer::kTypeIds)
+        all.emplace_back(type.typeId, [](Nodlet* module, WindowHandle* parent) -> ContainedGUI* {
+            wxWindow* window = ModuleWindow::windowOf(parent);
+            auto* viewer = dynamic_cast<WaveViewer*>(module);
+            if (!viewer || !window)
+                return GUIContainer::createGenericPanel(module, parent);
+            return new WaveViewContained(window, nullptr, viewer->provider(), viewer, nullptr, nullptr);
+        });
     return all;
 }
 

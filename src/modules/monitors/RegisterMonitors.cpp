@@ -10,6 +10,7 @@
 #include "modules/monitors/MIDIMonitor.h"
 #include "modules/monitors/MIDIMonitor2.h"
 #include "modules/monitors/MIDIValueDisplay.h"
+#include "modules/monitors/WaveViewer.h"
 
 #include <cstdint>
 
@@ -35,6 +36,12 @@ void registerMonitorModules()
     registerModule<DiscreteValueDisplay, int32_t>(typeIdFor(DiscreteValueDisplay::kTypeIds, 0));
     registerModule<DiscreteValueDisplay, int32_t>(typeIdFor(DiscreteValueDisplay::kTypeIds, 1));
 #endif
+    for (const auto& type : WaveViewer::kTypeIds) {
+        if (type.key.second)
+            registerModule<WaveViewer, uint32_t, bool>(type.typeId);
+        else
+            registerModule<WaveViewer, uint32_t>(type.typeId);
+    }
 }
 
 } // namespace tarvik

@@ -4,10 +4,18 @@
 #include "widgets/harness/GuiTest.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/meters/LevelStrip.h"
+#include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PToolBar.h"
 #include "widgets/meters/PeakMeter.h"
+#include "widgets/wave/TLLayerWave.h"
+#include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include "modules/monitors/AudioLevelMeter.h"
+#include "modules/monitors/WaveViewer.h"
+#include "widgets/controls/text/TextBox.h"
+
+#include <cmath>
 
 #include <vector>
 
@@ -66,6 +74,58 @@ TEST_F(MonitorPanelsTest, LevelMeterPanelShowsEachChannel)
     // No fresh record: the strips stand still.
     panel->OnIdle(66);
     EXPECT_EQ(left.value->GetLabel(), "-0.5000");
+}
+
+} // namespace
+
+namespace {
+
+// A wave viewer's window: the captured ring drawn through the module's
+// provider, the zoom buttons on the window's tools bar and "Size in ms" as
+// a text field that takes only values within its range.
+TEST_F(MonitorPanelsTest, WaveViewerWindowDrawsTheCaptureAndTakesItsSize)
+{
+    ModuleBench bench(44100, 512);
+    auto& viewer = bench.load(new WaveViewer(2, false));
+    bench.setParameter(WaveViewer::SizeMs, 50);
+    bench.runIdle();
+    ModuleWindow* window = openWindow(viewer);
+    ASSERT_NE(window, nullptr);
+    auto* panel = dynamic_cast<WaveViewContained*>(window->getPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->sizeField(), nullptr);
+    EXPECT_EQ(panel->interpolationChoice(), nullptr) << "no buffer module";
+    EXPECT_EQ(panel->zoomInButton()->GetParent(), static_cast<wxWindow*>(window->getToolsBar()));
+
+    std::vector<Sample> left(2205), right(2205);
+    for (size_t k = 0; k < left.size(); ++k) {
+        left[k] = Sample(0.8 * std::sin(2 * M_PI * 441.0 * double(k) / 44100));
+        right[k] = Sample(k % 441 < 220 ? 0.5 : -0.5);
+    }
+    bench.setInput(0, left);
+    bench.setInput(1, right);
+    bench.runBlocks(5);
+    bench.runIdle();
+    pump(50);
+    EXPECT_TRUE(panel->waveLayer().hasData);
+    EXPECT_EQ(panel->waveLayer().channelCount(), 2u);
+    const uint32_t zoomBefore = panel->waveLayer().samplesPerPixel;
+    click(panel->zoomOutButton());
+    pump(20);
+    EXPECT_GT(panel->waveLayer().samplesPerPixel, zoomBefore);
+    click(panel->zoomInButton());
+    pump(20);
+    EXPECT_EQ(panel->waveLayer().samplesPerPixel, zoomBefore);
+    pump(100);
+    EXPECT_FALSE(screenshot(window, "wave-viewer-window").empty());
+
+    panel->sizeField()->ChangeValue("400000");
+    panel->commitSizeField();
+    EXPECT_EQ(panel->sizeField()->GetValue(), "50.0") << "out of range: the value is shown again";
+    panel->sizeField()->ChangeValue("25");
+    panel->commitSizeField();
+    bench.runIdle();
+    EXPECT_EQ(viewer.frames(), 1102u);
 }
 
 } // namespace
