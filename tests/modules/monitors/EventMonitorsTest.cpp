@@ -42,6 +42,19 @@ MIDIEvent midi(uint8_t status, uint8_t d1, uint8_t d2, int32_t offset = 0)
     return e;
 }
 
+// Seventy messages with data 1 = 0..69 over two blocks (35 each, offsets
+// 0..34), then the idle pass.
+void sendSeventy(MonitorRig& rig, uint8_t status, uint8_t data2)
+{
+    for (int i = 0; i < 70; ++i) {
+        rig.midiNext.push_back(midi(status, uint8_t(i), data2, i % 35));
+        if (i == 34)
+            rig.tick();
+    }
+    rig.tick();
+    rig.idle();
+}
+
 TEST(MIDIMessageText, TablesOfBothMonitors)
 {
     const struct {
@@ -94,13 +107,7 @@ TEST(MIDIMonitor, LogsColumnsUnderTheHeaderAndScrolls)
                            "00000000 006 40 01 02 01 Note On (C5)\n"
                            "00000000 03F BF 07 40 10 CC(7)");
 
-    for (int i = 0; i < 70; ++i) {
-        rig.midiNext.push_back(midi(0xC0, uint8_t(i), 0, i % 35));
-        if (i == 34)
-            rig.tick();
-    }
-    rig.tick();
-    rig.idle();
+    sendSeventy(rig, 0xC0, 0);
     const std::string text = activity(m);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 62);
     EXPECT_EQ(text.find("Program(7)\n"), std::string::npos) << "the oldest lines went";
@@ -153,6 +160,17 @@ TEST(MIDIMonitor, ClearFreezeAndTheSecondMonitorsWords)
     EXPECT_EQ(activity(one), std::string(MIDIMonitor::kHeader) + "\n");
 }
 
+TEST(MIDIMonitor, TheSecondMonitorKeepsSixtyThreeLines)
+{
+    MonitorRig rig(44100, 64, SignalMIDI);
+    MIDIMonitor2& m = rig.load(new MIDIMonitor2);
+    sendSeventy(rig, 0xB0, 1);
+    const std::string text = activity(m);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 62);
+    EXPECT_EQ(text.rfind("Chn:  1 CC(  7):   1\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 20), "Chn:  1 CC( 69):   1");
+}
+
 TEST(MIDIMonitor, MutedOrUnconnectedStandsStill)
 {
     MonitorRig rig(44100, 64, SignalMIDI);
@@ -191,12 +209,17 @@ TEST(MIDIValueDisplay, RawOrFriendlyTextOfTheLastDifferingMessage)
     EXPECT_TRUE(names().empty());
 
     bench.addMIDI(0, 70, 0x90, 60, 100);
-    bench.addMIDI(0, 130, 0x90, 60, 0);
-    bench.addMIDI(0, 131, 0x90, 60, 0);
-    bench.runBlocks(3);
+    bench.runBlocks(1);
     idle();
-    EXPECT_EQ(names(), (std::vector<std::string>{"90 - 3c - 0"})) << "the tick shows only the newest";
-    EXPECT_EQ(bench.midiOutput(0).size(), 4u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"90 - 3c - 64"}));
+    bench.addMIDI(0, 130, 0x91, 61, 1);
+    bench.addMIDI(0, 140, 0x90, 60, 0);
+    bench.addMIDI(0, 141, 0x90, 60, 0);
+    bench.runBlocks(2);
+    idle();
+    EXPECT_EQ(names().back(), "90 - 3c - 0") << "the tick shows only the newest";
+    EXPECT_EQ(names().size(), 2u);
+    EXPECT_EQ(bench.midiOutput(0).size(), 5u);
 
     bench.setParameter(MIDIValueDisplay::UserFriendly, 1);
     bench.addMIDI(0, bench.position() + 1, 0x90, 60, 100);
