@@ -21,17 +21,12 @@
 
 namespace tarvik {
 
-namespace {
-
-// Parameters of the buffer module that the panel's controls show.
-enum BufferParam { SizeMs = 0, Interpolation = 1, InPoint = 2, OutPoint = 3, File = 4, Save = 5, Mono = 6, Immediate = 7 };
-
-wxString nameOf(const Parameter* p)
+wxString WaveViewContained::nameOf(const Parameter* p)
 {
     return p ? wxString::FromUTF8(p->getName()) : wxString();
 }
 
-int intValue(const Parameter* p)
+int WaveViewContained::intValue(const Parameter* p)
 {
     int v = 0;
     if (p)
@@ -39,15 +34,13 @@ int intValue(const Parameter* p)
     return v;
 }
 
-bool boolValue(const Parameter* p)
+bool WaveViewContained::boolValue(const Parameter* p)
 {
     bool v = false;
     if (p)
         p->getValue(v);
     return v;
 }
-
-} // namespace
 
 WaveViewContained::WaveViewContained(wxWindow* parent, WaveViewParent* owner, AudioDataProvider* data, Nodlet* module,
                                      Nodlet* bufferModule, AudioContextProvider* context)

@@ -16,6 +16,7 @@ class AudioDataProvider;
 class FileSelectorPanel;
 class GUIContainer;
 class Nodlet;
+class Parameter;
 class PButton;
 class PToolBar;
 class TLLayerWave;
@@ -67,6 +68,11 @@ public:
     void commitSizeField();
 
 private:
+    // Parameters of the buffer module that the controls show.
+    enum BufferParam { SizeMs = 0, Interpolation = 1, InPoint = 2, OutPoint = 3, File = 4, Save = 5, Mono = 6, Immediate = 7 };
+    static wxString nameOf(const Parameter* p);
+    static int intValue(const Parameter* p);
+    static bool boolValue(const Parameter* p);
     int nextId();
     void showSize();
     void showSelection();
