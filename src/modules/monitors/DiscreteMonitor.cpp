@@ -6,7 +6,7 @@
 
 namespace tarvik {
 
-DiscreteMonitor::DiscreteMonitor() : LogMonitor(true, false, Layout{nullptr, kLines, true, kTextLimit})
+DiscreteMonitor::DiscreteMonitor() : LogMonitor(true, Layout{nullptr, kLines, true, kTextLimit})
 {
     declare(kTypeId, "Discrete Monitor");
     pins(SignalDiscrete, 1, 0);

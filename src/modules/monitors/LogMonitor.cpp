@@ -7,8 +7,8 @@
 
 namespace tarvik {
 
-LogMonitor::LogMonitor(bool standalone, bool processInBlock, const Layout& layout)
-    : standalone_(standalone), processInBlock_(processInBlock || !standalone), layout_(layout), sink_(*this, *this)
+LogMonitor::LogMonitor(bool standalone, const Layout& layout)
+    : standalone_(standalone), layout_(layout), sink_(*this, *this)
 {
     if (layout_.lines > kMaxLines)
         layout_.lines = kMaxLines;
@@ -57,7 +57,7 @@ void LogMonitor::parameterChanged(int id, Parameter* p)
 
 void LogMonitor::process()
 {
-    if (processInBlock_)
+    if (!standalone_)
         runBlock(getCurrentStamp());
 }
 

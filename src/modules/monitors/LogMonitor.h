@@ -54,9 +54,9 @@ protected:
         bool feedAfterEmpty;     // a line feed after every line but the newest, empty or not
         size_t textLimit;        // longest text; older lines give way first
     };
-    // processInBlock: whether process runs the block routine (it always does
-    // for a module with an output).
-    LogMonitor(bool standalone, bool processInBlock, const Layout& layout);
+    // The passthrough form runs its block in process; the standalone one
+    // only in its own tick, so that no block is logged twice.
+    LogMonitor(bool standalone, const Layout& layout);
 
     // The routine of one block, stamped with the block's start. It calls
     // takeClear first, addLine per event while not frozen, then finishBlock.
@@ -79,7 +79,6 @@ private:
     void rebuild(char* out, size_t capacity) const;
 
     bool standalone_;
-    bool processInBlock_;
     Layout layout_;
     TerminalSink sink_;
     char lines_[kMaxLines][kLineSize] = {};

@@ -7,7 +7,7 @@
 namespace tarvik {
 
 MIDIMonitor::MIDIMonitor(int32_t standalone)
-    : LogMonitor(standalone == 1, true, Layout{kHeader, kLines, false, kTextSize - 2})
+    : LogMonitor(standalone == 1, Layout{kHeader, kLines, false, kTextSize - 2})
 {
     declare(typeIdFor(kTypeIds, standalone == 1 ? 1 : 0), "MIDI Monitor");
     pins(SignalMIDI, 1, standalone == 1 ? 0 : 1);

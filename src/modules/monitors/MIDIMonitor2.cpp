@@ -5,7 +5,7 @@
 namespace tarvik {
 
 MIDIMonitor2::MIDIMonitor2(int32_t standalone)
-    : LogMonitor(standalone == 1, true, Layout{nullptr, kLines, false, kTextSize - 2})
+    : LogMonitor(standalone == 1, Layout{nullptr, kLines, false, kTextSize - 2})
 {
     declare(typeIdFor(kTypeIds, standalone == 1 ? 1 : 0), "MIDI Monitor 2");
     pins(SignalMIDI, 1, standalone == 1 ? 0 : 1);

@@ -43,7 +43,9 @@ void ValueDisplay::dspInfoChanged()
 
 void ValueDisplay::process()
 {
-    runBlock();
+    // The terminal form runs only in its own tick, so no block counts twice.
+    if (!terminal_)
+        runBlock();
 }
 
 void ValueDisplay::clockTick(uint64_t stamp, int preClock)
