@@ -19,6 +19,7 @@
 #include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
+#include "widgets/buffers/BufferPanels.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
@@ -105,8 +106,10 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
             auto* viewer = dynamic_cast<WaveViewer*>(module);
             if (!viewer || !window)
                 return GUIContainer::createGenericPanel(module, parent);
-            return new WaveViewContained(window, nullptr, viewer->provider(), viewer, nullptr, nullptr);
+            return new WaveViewContained(window, nullptr, viewer->provider(), viewer, nullptr, nullptr,
+                                         dynamic_cast<GUIContainer*>(window));
         });
+    addAudioBufferPanels(all);
     return all;
 }
 

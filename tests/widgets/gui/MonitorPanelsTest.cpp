@@ -5,7 +5,6 @@
 #include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/meters/LevelStrip.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/buttons/PToolBar.h"
 #include "widgets/meters/PeakMeter.h"
 #include "widgets/wave/TLLayerWave.h"
 #include "widgets/wave/WaveViewContained.h"
@@ -13,12 +12,6 @@
 
 #include "modules/monitors/AudioLevelMeter.h"
 #include "modules/monitors/WaveViewer.h"
-#include "files/provider/AudioDataProvider.h"
-#include "model/parameters/Parameter.h"
-#include "support/TestModule.h"
-#include "widgets/controls/CheckBox.h"
-#include "widgets/controls/Choice.h"
-#include "widgets/controls/text/TextBox.h"
 
 #include <cmath>
 
@@ -86,9 +79,9 @@ TEST_F(MonitorPanelsTest, LevelMeterPanelShowsEachChannel)
 namespace {
 
 // A wave viewer's window: the captured ring drawn through the module's
-// provider, the zoom buttons on the window's tools bar and "Size in ms" as
-// a text field that takes only values within its range.
-TEST_F(MonitorPanelsTest, WaveViewerWindowDrawsTheCaptureAndTakesItsSize)
+// provider, with the zoom buttons and the viewer's "Size in ms" below; a new
+// size reaches the view on the idle pass.
+TEST_F(MonitorPanelsTest, WaveViewerWindowDrawsTheCapture)
 {
     ModuleBench bench(44100, 512);
     auto& viewer = bench.load(new WaveViewer(2, false));
@@ -98,9 +91,7 @@ TEST_F(MonitorPanelsTest, WaveViewerWindowDrawsTheCaptureAndTakesItsSize)
     ASSERT_NE(window, nullptr);
     auto* panel = dynamic_cast<WaveViewContained*>(window->getPanel());
     ASSERT_NE(panel, nullptr);
-    ASSERT_NE(panel->sizeField(), nullptr);
-    EXPECT_EQ(panel->interpolationChoice(), nullptr) << "no buffer module";
-    EXPECT_EQ(panel->zoomInButton()->GetParent(), static_cast<wxWindow*>(window->getToolsBar()));
+    EXPECT_NE(panel->parameterPanel(), nullptr);
 
     std::vector<Sample> left(2205), right(2205);
     for (size_t k = 0; k < left.size(); ++k) {
@@ -112,116 +103,23 @@ TEST_F(MonitorPanelsTest, WaveViewerWindowDrawsTheCaptureAndTakesItsSize)
     bench.runBlocks(5);
     bench.runIdle();
     pump(50);
-    EXPECT_TRUE(panel->waveLayer().hasData);
-    EXPECT_EQ(panel->waveLayer().channelCount(), 2u);
-    const uint32_t zoomBefore = panel->waveLayer().samplesPerPixel;
+    TLLayerWave& wave = panel->view()->waveLayer();
+    EXPECT_TRUE(wave.hasData);
+    EXPECT_EQ(wave.channelCount(), 2u);
+    const uint32_t zoomBefore = wave.samplesPerPixel;
     click(panel->zoomOutButton());
     pump(20);
-    EXPECT_GT(panel->waveLayer().samplesPerPixel, zoomBefore);
+    EXPECT_GT(wave.samplesPerPixel, zoomBefore);
     click(panel->zoomInButton());
     pump(20);
-    EXPECT_EQ(panel->waveLayer().samplesPerPixel, zoomBefore);
+    EXPECT_EQ(wave.samplesPerPixel, zoomBefore);
     pump(100);
     EXPECT_FALSE(screenshot(window, "wave-viewer-window").empty());
 
-    panel->sizeField()->ChangeValue("400000");
-    panel->commitSizeField();
-    EXPECT_EQ(panel->sizeField()->GetValue(), "50.0") << "out of range: the value is shown again";
-    panel->sizeField()->ChangeValue("25");
-    panel->commitSizeField();
+    bench.setParameter(WaveViewer::SizeMs, 25);
     bench.runIdle();
     EXPECT_EQ(viewer.frames(), 1102u);
-}
-
-} // namespace
-
-namespace {
-
-// Two seconds of a decaying tone, for a view without a module behind it.
-class ToneData : public AudioDataProvider {
-public:
-    ToneData() : samples_(88200)
-    {
-        for (size_t k = 0; k < samples_.size(); ++k)
-            samples_[k] = Sample(std::exp(-double(k) / 30000) * std::sin(2 * M_PI * 220.0 * double(k) / 44100));
-    }
-    uint32_t getNumFrames() override { return uint32_t(samples_.size()); }
-    uint32_t getNumChannels() override { return 1; }
-    Sample* getChannelData(uint32_t channel) override { return channel == 0 ? samples_.data() : nullptr; }
-
-private:
-    std::vector<Sample> samples_;
-};
-
-bool flagOf(tarvik::test::TestModule& m, int id)
-{
-    bool on = false;
-    m.getParameter(id)->getValue(on);
-    return on;
-}
-
-int numberOf(tarvik::test::TestModule& m, int id)
-{
-    int v = 0;
-    m.getParameter(id)->getValue(v);
-    return v;
-}
-
-// A buffer module's panel outside a module window: the zoom buttons sit on
-// the panel's own bar; the choice, the command button and the check boxes
-// set the buffer module's parameters; a selection drawn on the view moves
-// its in and out points, and moved points move the selection.
-TEST_F(MonitorPanelsTest, BufferControlsAndSelectionFollowTheBufferModule)
-{
-    ModuleBench bench(44100, 64);
-    auto& buffer = bench.load(new tarvik::test::TestModule("com.tarvik.test.Buffer", "Buffer"));
-    buffer.addReal("Size in ms", 2000, 1, 5000);
-    Parameter* interpolation = buffer.addReal("Interpolation", 1, 0, 2, 1, 0);
-    interpolation->addChoices({"None", "Linear", "Cubic"});
-    buffer.addInt("In Point", 0, 0, 88199);
-    buffer.addInt("Out Point", 88199, 0, 88199);
-    buffer.addText("File", "");
-    buffer.addBool("Save", false);
-    buffer.addBool("Save to mono files", false);
-    buffer.addBool("Immediate buffer clearing", true);
-    ToneData data;
-    auto* panel = new WaveViewContained(frame, nullptr, &data, &buffer, &buffer, nullptr);
-    frame->SetClientSize(panel->GetBestSize());
-    pump(100);
-    EXPECT_EQ(panel->zoomInButton()->GetParent()->GetParent(), static_cast<wxWindow*>(panel));
-    ASSERT_NE(panel->interpolationChoice(), nullptr);
-    EXPECT_EQ(panel->interpolationChoice()->GetCount(), 3u);
-    EXPECT_EQ(panel->interpolationChoice()->GetSelection(), 1);
-    EXPECT_TRUE(panel->secondCheckBox()->GetValue());
-    EXPECT_TRUE(panel->waveLayer().hasData);
-
-    panel->interpolationChoice()->SetSelection(2);
-    wxCommandEvent chosen(wxEVT_CHOICE, panel->interpolationChoice()->GetId());
-    chosen.SetInt(2);
-    chosen.SetEventObject(panel->interpolationChoice());
-    panel->interpolationChoice()->GetEventHandler()->ProcessEvent(chosen);
-    EXPECT_EQ(numberOf(buffer, 1), 2);
-    click(panel->firstCheckBox());
-    pump(50);
-    EXPECT_TRUE(flagOf(buffer, 6));
-    click(panel->commandButton());
-    pump(50);
-    EXPECT_TRUE(flagOf(buffer, 5));
-
-    panel->selectionChanged(panel, 4410, 44100);
-    EXPECT_EQ(numberOf(buffer, 2), 4410);
-    EXPECT_EQ(numberOf(buffer, 3), 44100);
-    panel->selectionChanged(panel, 4410, 66150);
-    EXPECT_EQ(numberOf(buffer, 3), 66150);
-    EXPECT_EQ(numberOf(buffer, 2), 4410);
-
-    buffer.setParameterInt(buffer.getParameter(2), 22050);
-    panel->parametersChanged({2});
-    pump(50);
-    const TLLayerWave& wave = panel->waveLayer();
-    EXPECT_NEAR(wave.selectionStart * wave.samplesPerPixel * wave.contentWidth, 22050, 1);
-    EXPECT_NEAR(wave.selectionEnd * wave.samplesPerPixel * wave.contentWidth, 66150, 1);
-    EXPECT_FALSE(screenshot(frame, "wave-view-buffer-panel").empty());
+    EXPECT_TRUE(wave.hasData);
 }
 
 } // namespace
