@@ -1,7 +1,7 @@
 #include "modules/spectral/notes/SpectralBinMonitor.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/context/NodletContext.h"
+#include "model/parameters/Parameter.h"
 #include "util/StringTools.h"
 
 #include <algorithm>
@@ -12,44 +12,14 @@ namespace tarvik {
 
 SpectralBinMonitor::SpectralBinMonitor(const char* typeId, const char* name, SignalType spectral, bool terminal,
                                        bool withValueOutput)
-    : spectral_(spectral), terminal_(terminal), valueOutput_(withValueOutput && !terminal), sink_(*this, *this)
+    : ValueDisplay(terminal, false), spectral_(spectral), valueOutput_(withValueOutput && !terminal)
 {
     declare(typeId, name);
     pins(SignalSample, 1, valueOutput_ ? 1 : 0);
     pins(spectral, 1, terminal ? 0 : 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagModeAndFades | FlagRandomize | FlagPresets);
-}
-
-SpectralBinMonitor::~SpectralBinMonitor()
-{
-    if (terminal_)
-        sink_.detach();
-    if (idleRegistered_)
-        if (NodletContext* context = getContext())
-            context->removeGuiIdleListener(this);
-}
-
-void SpectralBinMonitor::initialize()
-{
-    if (terminal_)
-        sink_.attach();
-    if (!idleRegistered_)
-        if (NodletContext* context = getContext()) {
-            context->addGuiIdleListener(this);
-            idleRegistered_ = true;
-        }
-}
-
-void SpectralBinMonitor::preDSPInfoChanged()
-{
-    sink_.beforeSettingsChange();
-}
-
-void SpectralBinMonitor::dspInfoChanged()
-{
-    if (terminal_)
-        sink_.afterSettingsChange();
+    capabilityFlags &= ~FlagModeAndFades;
+    if (Parameter* mode = getParameter(ParamMode))
+        mode->setVisible(false);
 }
 
 void SpectralBinMonitor::nameConnectors()
@@ -70,28 +40,23 @@ int32_t SpectralBinMonitor::binFor(double number, uint32_t bins)
     return std::min(static_cast<int32_t>(static_cast<float>(number)), last);
 }
 
-void SpectralBinMonitor::process()
-{
-    if (!terminal_)
-        step();
-}
-
 void SpectralBinMonitor::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
-    if (!terminal_ || getProcessingMode() != ModeProcess || connections(1) <= 0)
+    // The spectral input is the one that must have a cable.
+    if (!isTerminal() || getProcessingMode() != ModeProcess || connections(1) <= 0)
         return;
     gatherInputs(stamp, true);
-    step();
+    runBlock();
 }
 
-void SpectralBinMonitor::step()
+void SpectralBinMonitor::runBlock()
 {
     const uint32_t bins = dspInfo->fftBins;
     binIndex_ = binFor(in(BinNumber)[0], bins);
     auto& ports = spectral_ == SignalFrequency ? frequencyPorts() : magnitudePorts();
     const auto& frames = ports.in(0);
-    if (!terminal_) {
+    if (!isTerminal()) {
         auto& outFrames = ports.out(0);
         for (size_t i = 0; i < outFrames.size() && i < frames.size(); ++i)
             if (outFrames[i] && frames[i])
@@ -110,18 +75,21 @@ void SpectralBinMonitor::step()
         std::fill_n(out(Value), blockSize(), static_cast<Sample>(lastValue_));
 }
 
-void SpectralBinMonitor::OnIdle(double elapsedMs)
+bool SpectralBinMonitor::takeValue(double& value)
 {
-    (void)elapsedMs;
-    if (pending_.exchange(false, std::memory_order_acquire))
-        announce(published_.load(std::memory_order_relaxed));
+    if (!pending_.exchange(false, std::memory_order_acquire))
+        return false;
+    value = published_.load(std::memory_order_relaxed);
+    return true;
 }
 
-void SpectralValueDisplay::announce(double value)
+bool SpectralValueDisplay::takeName(std::string& name)
 {
-    std::string text;
-    PDoubleToString(text, value, false);
-    requestRename(text);
+    double value = 0.0;
+    if (!takeValue(value))
+        return false;
+    PDoubleToString(name, value, false);
+    return true;
 }
 
 SpectralValueExtractor::SpectralValueExtractor(const char* typeId, const char* name, SignalType spectral,
@@ -140,10 +108,11 @@ void SpectralValueExtractor::took(double value)
         valueParameter_->setValue(value);
 }
 
-void SpectralValueExtractor::announce(double value)
+void SpectralValueExtractor::OnIdle(double elapsedMs)
 {
-    (void)value;
-    if (!valueParameter_)
+    (void)elapsedMs;
+    double value = 0.0;
+    if (!takeValue(value) || !valueParameter_)
         return;
     refreshWindow(ValueParam);
     fireParameterUpdate(valueParameter_, false);

@@ -1,12 +1,10 @@
 #pragma once
-#include "model/context/Clock.h"
-#include "model/context/GuiIdleListener.h"
-#include "model/module/DeclaredNodlet.h"
 #include "model/module/TypeIdFor.h"
-#include "modules/audio/routing/TerminalSink.h"
+#include "modules/monitors/ValueDisplay.h"
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace tarvik {
 
@@ -15,32 +13,23 @@ namespace tarvik {
 // a number reads bin 0), the value is bin `binIndex` of frame 0. The
 // pass-through form forwards its spectral input unchanged; the terminal form
 // has no outputs and pulls its inputs once per block as a post-clock
-// listener while its processing mode is 0.
+// listener while its processing mode is 0 and its spectral input has a
+// cable.
 //
 // A changed value (a value that is not a number never counts as changed) is
-// kept in lastValue by the processing thread and announced on the GUI
-// thread: the GUI idle tick hands the latest one to announce(), so nothing
-// that allocates, locks or renames runs while processing.
+// kept in lastValue by the processing thread and handed to the GUI idle
+// tick, so nothing that allocates, locks or renames runs while processing.
 //
-// Threads: process and clockTick on the processing thread; OnIdle,
-// construction, initialize, the settings changes and destruction on the
-// GUI thread.
-class SpectralBinMonitor : public DeclaredNodlet, public ClockListener, public GuiIdleListener {
+// Threads: process and clockTick on the processing thread; OnIdle and the
+// rest on the GUI thread.
+class SpectralBinMonitor : public ValueDisplay {
 public:
     enum Pin { BinNumber = 0 };  // sample input; the spectral pins are pin 0 of their type
     enum OutPin { Value = 0 };   // sample output of the pass-through extractors
 
-    ~SpectralBinMonitor() override;
-
-    void initialize() override;
-    void preDSPInfoChanged() override;
-    void dspInfoChanged() override;
     void nameConnectors() override;
-    void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
-    void OnIdle(double elapsedMs) override;
 
-    bool isTerminal() const { return terminal_; }
     // Processing thread (or while stopped).
     int32_t binIndex() const { return binIndex_; }
     double lastValue() const { return lastValue_; }
@@ -54,20 +43,15 @@ protected:
     SpectralBinMonitor(const char* typeId, const char* name, SignalType spectral, bool terminal,
                        bool withValueOutput);
 
-    // GUI thread: tells the world about a new value.
-    virtual void announce(double value) = 0;
+    void runBlock() override;
+    // GUI thread: the value taken last, when it was not handed on yet.
+    bool takeValue(double& value);
     // Processing thread: the value changed to `value`.
     virtual void took(double value) { (void)value; }
 
 private:
-    // The steps of one block, once the inputs are in.
-    void step();
-
     SignalType spectral_;
-    bool terminal_;
     bool valueOutput_;
-    TerminalSink sink_;
-    bool idleRegistered_ = false;
     int32_t binIndex_ = 0;
     double lastValue_ = 0.0;
     // Handed from the processing thread to the GUI idle tick.
@@ -80,7 +64,7 @@ private:
 class SpectralValueDisplay : public SpectralBinMonitor {
 protected:
     using SpectralBinMonitor::SpectralBinMonitor;
-    void announce(double value) override;
+    bool takeName(std::string& name) override;
 };
 
 // Puts the value into parameter 0 (any value, the range is not enforced)
@@ -91,11 +75,13 @@ class SpectralValueExtractor : public SpectralBinMonitor {
 public:
     enum Param { ValueParam = 0 };
 
+    void OnIdle(double elapsedMs) override;
+
 protected:
     SpectralValueExtractor(const char* typeId, const char* name, SignalType spectral, bool terminal,
                            const char* parameterName);
     void took(double value) override;
-    void announce(double value) override;
+    bool takeName(std::string& name) override { (void)name; return false; }
 
 private:
     Parameter* valueParameter_ = nullptr;
