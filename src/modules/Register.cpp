@@ -22,6 +22,7 @@ void registerBuiltinModules()
     registerDiscreteModules();
 #endif
     registerClockAndEnvelopeModules();
+    registerMatrixModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -30,5 +30,7 @@ void registerDiscreteModules();
 // Clocks, gate dividers and sequencers, staged envelopes and their kin
 // (modules/generators/RegisterClocks.cpp).
 void registerClockAndEnvelopeModules();
+// Audio and MIDI routing matrices (modules/matrix/RegisterMatrices.cpp).
+void registerMatrixModules();
 
 } // namespace tarvik
