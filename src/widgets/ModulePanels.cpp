@@ -13,6 +13,8 @@
 #include "modules/audio/mixing/MixerStraightOut.h"
 #include "modules/audio/shaping/LookupTable.h"
 #include "modules/math/Clip.h"
+#include "modules/matrix/AudioMatrix2.h"
+#include "modules/matrix/MIDIMatrix2.h"
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
 #include "modules/generators/GateTrigger.h"
@@ -23,6 +25,7 @@
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
+#include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
@@ -93,6 +96,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    panelFor<Matrix2, MatrixGUI2, AudioMatrix, AudioMatrix2, MIDIMatrix, MIDIMatrix2>(all);
     return all;
 }
 
