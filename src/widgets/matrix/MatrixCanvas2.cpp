@@ -1,5 +1,6 @@
 #include "widgets/matrix/MatrixCanvas2.h"
 
+#include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/dialogs/RenameDialog.h"
 #include "widgets/matrix/MatrixGUI2.h"
@@ -18,6 +19,8 @@ MatrixCanvas2::MatrixCanvas2(Matrix2& module, MatrixGUI2& panel)
     Create(&panel, wxID_ANY, wxDefaultPosition, wxSize(shown, shown), wxHSCROLL | wxVSCROLL, "panel");
     applySkinBackground(this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    // Two characters of a name fit a 20-pixel cell at 8 points.
+    SetFont(GuiFonts::controlFont(0.9 * GuiFonts::backingScale(this)));
     SetMinSize(wxSize(shown, shown));
     SetScrollbars(MatrixGrid::kScrollStep, MatrixGrid::kScrollStep, grid_.scrollSteps(), grid_.scrollSteps(), 0, 0);
     Bind(wxEVT_PAINT, &MatrixCanvas2::onPaint, this);
