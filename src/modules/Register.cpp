@@ -12,6 +12,7 @@ void registerBuiltinModules()
 {
     registerAudioModules();
     registerMIDIModules();
+    registerMIDIBufferModules();
     registerTransportModules();
     registerMathModules();
     registerGeneratorModules();
@@ -23,6 +24,7 @@ void registerBuiltinModules()
 #endif
     registerClockAndEnvelopeModules();
     registerMatrixModules();
+    registerAudioBufferModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -18,6 +18,8 @@ void registerBuiltinModules();
 // registerModule<Gain, bool>(typeIdFor(Gain::kTypeIds, true));
 void registerAudioModules();
 void registerMIDIModules();
+// The MIDI loop recorders (modules/midi/buffers/RegisterMIDIBuffers.cpp).
+void registerMIDIBufferModules();
 void registerTransportModules();
 void registerMathModules();
 void registerGeneratorModules();
@@ -32,5 +34,7 @@ void registerDiscreteModules();
 void registerClockAndEnvelopeModules();
 // Audio and MIDI routing matrices (modules/matrix/RegisterMatrices.cpp).
 void registerMatrixModules();
+// The basic and recordable audio buffers (modules/buffers/RegisterBuffers.cpp).
+void registerAudioBufferModules();
 
 } // namespace tarvik

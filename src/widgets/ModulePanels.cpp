@@ -19,6 +19,7 @@
 #include "modules/math/logic/LFSR.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
+#include "widgets/buffers/BufferPanels.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
@@ -97,6 +98,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
     panelFor<Matrix2, MatrixGUI2, AudioMatrix, AudioMatrix2, MIDIMatrix, MIDIMatrix2>(all);
+    addAudioBufferPanels(all);
     return all;
 }
 
