@@ -24,7 +24,8 @@ TEST(ConverterFuzz, RandomStreamsStayWellFormed)
         "MIDIPitchbendCreator",      "MIDIPitchbendExtractor",       "MIDIPitchbendValueFilter",
         "MIDIAftertouchCreator",     "MIDIChannelPressureCreator",   "MIDIAftertouchExtractor",
         "MIDIChannelPressureExtractor", "MIDIBasicChannelRemapper",  "MIDIChannelExtractor",
-        "MIDIProgramChangeCreator",  "MIDIProgramChangeExtractor"};
+        "MIDIProgramChangeCreator",  "MIDIProgramChangeExtractor",   "MIDIMessageCreator",
+        "MIDIMessageExtractor",      "MIDIToValue",                  "MIDISysExMessageCreator"};
     constexpr uint32_t kFuzzBlock = 32;
     constexpr size_t kFuzzBlocks = 24;
     size_t checked = 0;
@@ -84,9 +85,9 @@ TEST(ConverterFuzz, RandomStreamsStayWellFormed)
         ++checked;
     }
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(checked, 30u);
+    EXPECT_EQ(checked, 38u);
 #else
-    EXPECT_EQ(checked, 17u);
+    EXPECT_EQ(checked, 23u);
 #endif
 }
 
