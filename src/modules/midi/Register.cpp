@@ -10,6 +10,7 @@
 #include "modules/midi/converters/CCExtractor.h"
 #include "modules/midi/converters/MIDIToValue.h"
 #include "modules/midi/converters/Message.h"
+#include "modules/midi/converters/NoteConverters2.h"
 #include "modules/midi/converters/NoteCreator.h"
 #include "modules/midi/converters/NoteExtractor.h"
 #include "modules/midi/converters/PitchBend.h"
@@ -50,6 +51,8 @@ void registerMIDIModules()
     registerModule<MIDIMessageExtractor>(typeIdFor(MIDIMessageExtractor::kTypeIds, 0));
     registerModule<MIDIToValue>();
     registerModules<MIDISysExMessageCreator, std::int32_t>();
+    registerModule<MIDINoteCreator2>(typeIdFor(MIDINoteCreator2::kTypeIds, 0));
+    registerModule<MIDINoteExtractor2>(typeIdFor(MIDINoteExtractor2::kTypeIds, 0));
 #ifdef NODLET_DISCRETE
     registerModule<MIDICCCreator, std::int32_t>(typeIdFor(MIDICCCreator::kTypeIds, 1));
     registerModule<MIDICCCreatorMulti, std::int32_t>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 1));
@@ -67,6 +70,8 @@ void registerMIDIModules()
     registerModule<MIDIProgramChangeExtractor, std::int32_t>(typeIdFor(MIDIProgramChangeExtractor::kTypeIds, 1));
     registerModule<MIDIMessageCreator, std::int32_t>(typeIdFor(MIDIMessageCreator::kTypeIds, 1));
     registerModule<MIDIMessageExtractor, std::int32_t>(typeIdFor(MIDIMessageExtractor::kTypeIds, 1));
+    registerModule<MIDINoteCreator2, std::int32_t>(typeIdFor(MIDINoteCreator2::kTypeIds, 1));
+    registerModule<MIDINoteExtractor2, std::int32_t>(typeIdFor(MIDINoteExtractor2::kTypeIds, 1));
 #endif
 }
 
