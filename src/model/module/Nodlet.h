@@ -248,7 +248,8 @@ public:
     }
     // The system exclusive messages the module made in this block, which a
     // MIDI device output fed by it sends; most modules make none. The module
-    // rewrites them in its process(); read them after it ran.
+    // rewrites them in its process(); read them after it ran. Emptied with
+    // the MIDI outputs (mute, bypass, stop).
     const std::vector<SysExMessage>& getSysExMessages() const { return sysExMessages; }
 
 #ifdef NODLET_DISCRETE

@@ -25,7 +25,7 @@ MIDISysExMessageCreator::MIDISysExMessageCreator(int size) : size_(std::clamp(si
     pins(SignalSample, names, {});
     pins(SignalMIDI, 0, 1);
     boolParam(AutoDetect, "Auto-detect value changes in inputs").value(1);
-    textParam(Note, "F0 and F7 are automatically added").control(Control::Label).visible(false).remote(false);
+    textParam(FramingNote, "F0 and F7 are automatically added").control(Control::Label).visible(false).remote(false);
     capabilityFlags &= ~FlagRandomize;
 }
 

@@ -24,7 +24,7 @@ public:
                                                   {16, "com.tarvik.MIDISysExMessageCreator_16"},
                                                   {32, "com.tarvik.MIDISysExMessageCreator_32"}};
     static constexpr int kMaxBytes = 32;
-    enum Param { AutoDetect, Note };
+    enum Param { AutoDetect, FramingNote };
 
     // size: data bytes, 8, 16 or 32 (others are held within 1..32 and have
     // no catalogue type).

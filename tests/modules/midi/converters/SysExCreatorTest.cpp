@@ -74,6 +74,20 @@ TEST(SysExCreator, OnlyATriggerOfExactlyOne)
     bench.setInput(16, trigger);
     bench.runBlocks(1);
     EXPECT_EQ(records(creator), (Records{{0xF0, 0xF7, 2}}));
+
+    // A muted or bypassed module leaves no records for a device to send
+    // again.
+    creator.clearTypedBuffers(Nodlet::Outputs, kAllSignalTypes);
+    EXPECT_TRUE(records(creator).empty());
+    bench.runBlocks(1);
+    ASSERT_TRUE(records(creator).empty());
+    std::vector<Sample> again(bench.position() + 64, 0);
+    again[bench.position() + 5] = 1;
+    bench.setInput(16, again);
+    bench.runBlocks(1);
+    ASSERT_EQ(records(creator).size(), 1u);
+    creator.clearBuffers(kAllSignalTypes);
+    EXPECT_TRUE(records(creator).empty());
 }
 
 } // namespace sysex_creator_test
