@@ -17,6 +17,7 @@
 #include "modules/math/logic/LFSR.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
+#include "widgets/buffers/BufferPanels.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
@@ -93,6 +94,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    addAudioBufferPanels(all);
     return all;
 }
 
