@@ -12,6 +12,7 @@ void registerBuiltinModules()
 {
     registerAudioModules();
     registerMIDIModules();
+    registerMIDIUtilityModules();
     registerTransportModules();
     registerMathModules();
     registerGeneratorModules();

@@ -18,6 +18,9 @@ void registerBuiltinModules();
 // registerModule<Gain, bool>(typeIdFor(Gain::kTypeIds, true));
 void registerAudioModules();
 void registerMIDIModules();
+// Reporters, note closer, switchers, splitters and to-parameter converters
+// (modules/midi/utilities/RegisterMIDIUtilities.cpp).
+void registerMIDIUtilityModules();
 void registerTransportModules();
 void registerMathModules();
 void registerGeneratorModules();
