@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kReporterSlices = 32;
 
 #ifdef NODLET_DISCRETE
-DiscreteEvent valueEvent(int32_t offset, double value)
+DiscreteEvent reporterValueEvent(int32_t offset, double value)
 {
     DiscreteEvent e;
     e.offset = uint32_t(std::max(offset, 0));
@@ -77,7 +77,7 @@ void MIDIVoiceCounter::process()
             const bool counted = track(s.event);
 #ifdef NODLET_DISCRETE
             if (counted && isDiscrete())
-                discreteOutput(0).push_back(valueEvent(s.event.offset, double(count_)));
+                discreteOutput(0).push_back(reporterValueEvent(s.event.offset, double(count_)));
 #else
             (void)counted;
 #endif
@@ -132,7 +132,7 @@ void MIDITimeDelta::process()
             total_ = 0;
 #ifdef NODLET_DISCRETE
             if (isDiscrete())
-                discreteOutput(0).push_back(valueEvent(s.event.offset, double(delta_)));
+                discreteOutput(0).push_back(reporterValueEvent(s.event.offset, double(delta_)));
 #endif
         } else {
             const int32_t length = std::clamp(s.runLength, 0, n - at);
@@ -154,7 +154,7 @@ void MIDIActivity::process()
 #ifdef NODLET_DISCRETE
     if (isDiscrete()) {
         for (const MIDIEvent& e : midiInput(0))
-            discreteOutput(0).push_back(valueEvent(e.offset, 1.0));
+            discreteOutput(0).push_back(reporterValueEvent(e.offset, 1.0));
         passThrough();
         return;
     }

@@ -9,11 +9,11 @@
 namespace tarvik {
 
 namespace {
-constexpr uint8_t kControlMark = 2;
+constexpr uint8_t kSwitcherControlMark = 2;
 constexpr size_t kRoutesReserved = 32;
 constexpr size_t kMergeReserved = 128;
 
-std::vector<std::string> numbered(const char* format, const char* word, int32_t n)
+std::vector<std::string> switcherTexts(const char* format, const char* word, int32_t n)
 {
     std::vector<std::string> texts;
     char text[96];
@@ -24,7 +24,7 @@ std::vector<std::string> numbered(const char* format, const char* word, int32_t 
     return texts;
 }
 
-MIDIEvent controlChange(uint8_t channel, uint8_t controller, int32_t offset)
+MIDIEvent switcherControlChange(uint8_t channel, uint8_t controller, int32_t offset)
 {
     MIDIEvent e;
     e.status = uint8_t(0xB0 | (channel & 0x0F));
@@ -44,12 +44,12 @@ MIDISwitcherBase::MIDISwitcherBase(int32_t outputs, bool twoPorts, const char* t
     else
         pins(SignalMIDI, 1, uint32_t(outputs_));
     param(ActiveOutput, "Active Output")
-        .choices(numbered("%s%d", "Output ", outputs_))
+        .choices(switcherTexts("%s%d", "Output ", outputs_))
         .range(0, outputs_ - 1)
         .step(1)
         .decimals(0)
         .control(Control::Choice);
-    const std::vector<std::string> modes = numbered("%s %d", "Processing Mode Output", outputs_);
+    const std::vector<std::string> modes = switcherTexts("%s %d", "Processing Mode Output", outputs_);
     for (int32_t k = 1; k <= outputs_; ++k)
         param(k, modes[size_t(k - 1)]).range(0, 2).step(1).decimals(0).control(Control::None);
     boolParam(closeNotesId(), "Close Notes on Output Change").value(1);
@@ -166,7 +166,7 @@ void MIDISwitcherBase::closeOn(int32_t output, int32_t offset, const MIDIEvent* 
     if (param(closeNotesId()).flag()) {
         if (cause) {
             for (uint8_t controller : {uint8_t(123), uint8_t(120)}) {
-                MIDIEvent e = controlChange(cause->status & 0x0F, controller, offset);
+                MIDIEvent e = switcherControlChange(cause->status & 0x0F, controller, offset);
                 if (!twoPorts_) {
                     e.data3 = cause->data3;
                     e.hostTime = cause->hostTime;
@@ -183,7 +183,7 @@ void MIDISwitcherBase::closeOn(int32_t output, int32_t offset, const MIDIEvent* 
     if (param(closeSustainId()).flag()) {
         for (uint8_t c = 0; c < 16; ++c)
             if (sustain_ & (1u << c))
-                out.push_back(controlChange(c, 64, offset));
+                out.push_back(switcherControlChange(c, 64, offset));
         sustain_ = 0;
     }
 }
@@ -276,11 +276,11 @@ void MIDISwitcherBase::process()
             for (; m < music.size() && music[m].offset <= e.offset; ++m)
                 merged_.push_back(music[m]);
             merged_.push_back(e);
-            merged_.back().data3 = kControlMark;
+            merged_.back().data3 = kSwitcherControlMark;
         }
         merged_.insert(merged_.end(), music.begin() + std::ptrdiff_t(m), music.end());
         for (const MIDIEvent& e : merged_) {
-            if ((e.status & 0xF0) == 0xC0 && e.data3 == kControlMark)
+            if ((e.status & 0xF0) == 0xC0 && e.data3 == kSwitcherControlMark)
                 switchByProgram(e, (e.data1 & 0x7F) % outputs_);
             else
                 route(e);

@@ -11,8 +11,8 @@ namespace tarvik {
 
 namespace {
 constexpr int32_t kNoParamFlags = Nodlet::FlagDefault4 | Nodlet::FlagRandomize | Nodlet::FlagPresets;
-constexpr int kNoGUI = 0;
-constexpr int kCheckbox = 2;
+constexpr int kToParamNoGUI = 0;
+constexpr int kToParamCheckbox = 2;
 } // namespace
 
 // --- driver -----------------------------------------------------------------
@@ -95,14 +95,14 @@ MIDIAftertouchToParams::MIDIAftertouchToParams(bool passthrough)
     typeId = typeIdFor(kTypeIds, passthrough);
     displayName = "Aftertouch To Params";
     setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
-    auto* reset = new Parameter(this, ResetOnZero, "Reset to 0 on Aftertouch value of 0", false, kCheckbox, true);
+    auto* reset = new Parameter(this, ResetOnZero, "Reset to 0 on Aftertouch value of 0", false, kToParamCheckbox, true);
     if (!addParameter(reset))
         delete reset;
     char name[32];
     notes_.reserve(128);
     for (int n = 0; n < 128; ++n) {
         std::snprintf(name, sizeof name, "Note_%03d %s", n, MIDINoteNames::name(uint8_t(n)));
-        auto* p = new Parameter(this, n + 1, name, 0.0, 0.0, 1.0, 0.01, kNoGUI, true, "", 0, Parameter::CurveLinear);
+        auto* p = new Parameter(this, n + 1, name, 0.0, 0.0, 1.0, 0.01, kToParamNoGUI, true, "", 0, Parameter::CurveLinear);
         p->setSaveable(false);
         if (!addParameter(p)) {
             delete p;
