@@ -1,6 +1,7 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/midi/utilities/MIDICCLatch.h"
 #include "modules/midi/utilities/MIDIDataSplitters.h"
 #include "modules/midi/utilities/MIDIReporters.h"
 #include "modules/midi/utilities/MIDISplitter.h"
@@ -12,8 +13,8 @@
 namespace tarvik {
 
 // The creators of the MIDI utility modules (reporters, note closer,
-// switchers, splitters, to-parameter converters), the ids taken from the
-// classes.
+// switchers, splitters, to-parameter converters, controller latch), the
+// ids taken from the classes.
 void registerMIDIUtilityModules()
 {
     registerModule<MIDIVoiceCounter>(typeIdFor(MIDIVoiceCounter::kTypeIds, 0));
@@ -33,6 +34,7 @@ void registerMIDIUtilityModules()
     registerModule<MIDISplitter>();
     registerModule<MIDINoteSplitter>();
     registerModule<MIDICCSplitter>();
+    registerModule<MIDICCLatch>();
 #ifdef NODLET_DISCRETE
     registerModule<MIDIVoiceCounter, std::int32_t>(typeIdFor(MIDIVoiceCounter::kTypeIds, 1));
     registerModule<MIDITimeDelta, std::int32_t>(typeIdFor(MIDITimeDelta::kTypeIds, 1));

@@ -13,7 +13,7 @@ namespace tarvik::midi_utility_catalogue_test {
 const std::set<std::string> kUtilityClasses = {
     "MIDIVoiceCounter", "MIDITimeDelta",  "MIDIActivity",     "MIDINoteCloser",   "MIDIAftertouchToParams",
     "MIDICPToParam",    "MIDIPCToParam",  "MIDISwitcher",     "MIDISwitcher2",    "MIDISplitter",
-    "MIDINoteSplitter", "MIDICCSplitter"};
+    "MIDINoteSplitter", "MIDICCSplitter", "MIDICCLatch"};
 
 // The utility family's rows are creatable and each creates its own type
 // (four discrete twins in the build that has them).
@@ -32,9 +32,9 @@ TEST(MIDIUtilityCatalogue, RowsCreateTheirTypes)
         ++creatable;
     }
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(creatable, 22u);
+    EXPECT_EQ(creatable, 23u);
 #else
-    EXPECT_EQ(creatable, 18u);
+    EXPECT_EQ(creatable, 19u);
 #endif
 }
 

@@ -48,7 +48,7 @@ std::vector<FuzzSetup> fuzzSetups()
     const std::set<std::string> classes = {
         "MIDIVoiceCounter", "MIDITimeDelta", "MIDIActivity",  "MIDINoteCloser",   "MIDIAftertouchToParams",
         "MIDICPToParam",    "MIDIPCToParam", "MIDISwitcher",  "MIDISwitcher2",    "MIDISplitter",
-        "MIDINoteSplitter", "MIDICCSplitter"};
+        "MIDINoteSplitter", "MIDICCSplitter", "MIDICCLatch"};
     std::vector<FuzzSetup> all;
     for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
         if (!classes.count(row.className) || !BasicNodletsCatalogue::creatorOf(row))
@@ -138,9 +138,9 @@ TEST(MIDIUtilityFuzz, RandomStreamsLeaveNothingSounding)
         ++checked;
     }
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(checked, 22u + 6u);
+    EXPECT_EQ(checked, 23u + 6u);
 #else
-    EXPECT_EQ(checked, 18u + 6u);
+    EXPECT_EQ(checked, 19u + 6u);
 #endif
 }
 
