@@ -6,7 +6,7 @@
 namespace tarvik {
 
 namespace {
-constexpr int32_t kReporterSlices = 32;
+constexpr size_t kReporterSlices = 32;
 
 #ifdef NODLET_DISCRETE
 DiscreteEvent reporterValueEvent(int32_t offset, double value)
@@ -37,9 +37,34 @@ void MIDIReporter::passThrough()
     out.insert(out.end(), in.begin(), in.end());
 }
 
-void MIDIReporter::slice()
+void MIDIReporter::report(int32_t offset, double value)
 {
-    sliceBlockByMIDIEvents(midiInput(0), slices_, int32_t(blockSize()), 1);
+#ifdef NODLET_DISCRETE
+    if (isDiscrete())
+        discreteOutput(0).push_back(reporterValueEvent(offset, value));
+#else
+    (void)offset;
+    (void)value;
+#endif
+}
+
+void MIDIReporter::process()
+{
+    passThrough();
+    const int32_t n = int32_t(blockSize());
+    sliceBlockByMIDIEvents(midiInput(0), slices_, n, 1);
+    int32_t at = 0;
+    for (const BlockSlice& s : slices_) {
+        if (s.kind == BlockSlice::Event) {
+            event(s.event);
+            continue;
+        }
+        const int32_t length = std::clamp(s.runLength, 0, n - at);
+        run(length);
+        if (!isDiscrete())
+            std::fill_n(out(0) + at, length, Sample(value()));
+        at += length;
+    }
 }
 
 // --- voice counter ----------------------------------------------------------
@@ -49,44 +74,20 @@ MIDIVoiceCounter::MIDIVoiceCounter(int discrete)
 {
 }
 
-bool MIDIVoiceCounter::track(const MIDIEvent& e)
+void MIDIVoiceCounter::event(const MIDIEvent& e)
 {
     const uint8_t kind = e.status & 0xF0;
-    if (kind == 0x80 || kind == 0x90) {
+    if (kind == 0x80 || kind == 0x90)
         voices_.trackEvent(e);
-    } else if (kind == 0xB0 && ((e.data1 & 0x7F) == 120 || (e.data1 & 0x7F) == 123)) {
+    else if (kind == 0xB0 && ((e.data1 & 0x7F) == 120 || (e.data1 & 0x7F) == 123))
         voices_.forgetNotes(e.status & 0x0F);
-    } else {
-        return false;
-    }
+    else
+        return;
     size_t sum = 0;
     for (uint8_t c = 0; c < 16; ++c)
         sum += voices_.heldNotes(c);
     count_ = int32_t(sum);
-    return true;
-}
-
-void MIDIVoiceCounter::process()
-{
-    passThrough();
-    slice();
-    const int32_t n = int32_t(blockSize());
-    int32_t at = 0;
-    for (const BlockSlice& s : slices_) {
-        if (s.kind == BlockSlice::Event) {
-            const bool counted = track(s.event);
-#ifdef NODLET_DISCRETE
-            if (counted && isDiscrete())
-                discreteOutput(0).push_back(reporterValueEvent(s.event.offset, double(count_)));
-#else
-            (void)counted;
-#endif
-        } else if (!isDiscrete()) {
-            const int32_t length = std::clamp(s.runLength, 0, n - at);
-            std::fill_n(out(0) + at, length, Sample(count_));
-            at += length;
-        }
-    }
+    report(e.offset, double(count_));
 }
 
 // --- time delta -------------------------------------------------------------
@@ -114,35 +115,23 @@ void MIDITimeDelta::stop()
     reset();
 }
 
-void MIDITimeDelta::process()
+void MIDITimeDelta::event(const MIDIEvent& e)
 {
-    passThrough();
-    slice();
-    const int32_t n = int32_t(blockSize());
-    int32_t at = 0;
-    for (const BlockSlice& s : slices_) {
-        if (s.kind == BlockSlice::Event) {
-            if (s.event.status >= 0xF0)
-                continue;
-            if (waiting_) {
-                waiting_ = false;
-                continue;
-            }
-            delta_ = total_;
-            total_ = 0;
-#ifdef NODLET_DISCRETE
-            if (isDiscrete())
-                discreteOutput(0).push_back(reporterValueEvent(s.event.offset, double(delta_)));
-#endif
-        } else {
-            const int32_t length = std::clamp(s.runLength, 0, n - at);
-            if (!waiting_)
-                total_ += length;
-            if (!isDiscrete())
-                std::fill_n(out(0) + at, length, Sample(delta_));
-            at += length;
-        }
+    if (e.status >= 0xF0)
+        return;
+    if (waiting_) {
+        waiting_ = false;
+        return;
     }
+    delta_ = total_;
+    total_ = 0;
+    report(e.offset, double(delta_));
+}
+
+void MIDITimeDelta::run(int32_t length)
+{
+    if (!waiting_)
+        total_ += length;
 }
 
 // --- activity ---------------------------------------------------------------
@@ -151,14 +140,12 @@ MIDIActivity::MIDIActivity(int discrete) : MIDIReporter(discrete, kTypeIds, "MID
 
 void MIDIActivity::process()
 {
-#ifdef NODLET_DISCRETE
     if (isDiscrete()) {
         for (const MIDIEvent& e : midiInput(0))
-            discreteOutput(0).push_back(reporterValueEvent(e.offset, 1.0));
+            report(e.offset, 1.0);
         passThrough();
         return;
     }
-#endif
     const int32_t n = int32_t(blockSize());
     Sample* o = out(0);
     std::fill_n(o, n, Sample(0));

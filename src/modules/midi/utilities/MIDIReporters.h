@@ -18,14 +18,24 @@ namespace tarvik {
 // Threads: process, start and stop on the processing thread (start and stop
 // while no block runs); the rest on the GUI thread.
 class MIDIReporter : public MIDIDiscreteTwin {
+public:
+    // Hands the input on, then walks the block cut at its events (sample
+    // exact): event() for each event, run() for each run between them, whose
+    // samples the ordinary form fills with value().
+    void process() override;
+
 protected:
     // valueOut: the reporter's value output name (MIDI input 1, MIDI output
     // "MIDI Passthrough").
     MIDIReporter(int discrete, const TypeIdFor<int> (&ids)[2], const char* name, const char* valueOut);
     // Appends every input event to the MIDI output, unchanged and in order.
     void passThrough();
-    // Cuts the block at the input's events (sample exact).
-    void slice();
+    // The twin's value event at offset (nothing in the ordinary form).
+    void report(int32_t offset, double value);
+
+    virtual void event(const MIDIEvent&) {}
+    virtual void run(int32_t) {}
+    virtual double value() const { return 0.0; }
 
     std::vector<BlockSlice> slices_;
 };
@@ -37,12 +47,14 @@ public:
     static constexpr TypeIdFor<int> kTypeIds[] = {{0, "com.tarvik.MIDIVoiceCounter"},
                                                   {1, "com.tarvik.discrete.MIDIVoiceCounter"}};
     explicit MIDIVoiceCounter(int discrete = 0);
-    void process() override;
 
     int32_t voiceCount() const { return count_; }
 
+protected:
+    void event(const MIDIEvent& e) override;
+    double value() const override { return double(count_); }
+
 private:
-    bool track(const MIDIEvent& e);
 
     MIDINoteMonitor voices_{16};
     int32_t count_ = 0;
@@ -58,7 +70,11 @@ public:
     explicit MIDITimeDelta(int discrete = 0);
     void start() override;
     void stop() override;
-    void process() override;
+
+protected:
+    void event(const MIDIEvent& e) override;
+    void run(int32_t length) override;
+    double value() const override { return double(delta_); }
 
 private:
     void reset();

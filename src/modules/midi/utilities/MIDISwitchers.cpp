@@ -1,6 +1,6 @@
 #include "modules/midi/utilities/MIDISwitchers.h"
 
-#include "model/context/InstanceEvent.h"
+#include "modules/common/SwitcherSelection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,25 +69,12 @@ void MIDISwitcherBase::select(int32_t output)
 
 void MIDISwitcherBase::publish()
 {
-    const int32_t a = getActiveOutput();
-    auto set = [this](int32_t id, int32_t value) {
-        if (Parameter* p = getParameter(id)) {
-            setParameterInt(p, value);
-            fireParameterUpdate(p, false);
-        }
-    };
-    set(ActiveOutput, a);
-    for (int32_t k = 1; k <= outputs_; ++k)
-        if (k != a + 1)
-            set(k, 1);
-    set(a + 1, 0);
+    publishSwitcherSelection(*this, outputs_, getActiveOutput());
 }
 
 void MIDISwitcherBase::queuePublish()
 {
-    InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
-    event.setText(kPublish);
-    postEvent(InstanceEvent::ModuleCommand, &event);
+    queueModuleCommand(*this, kPublish);
 }
 
 bool MIDISwitcherBase::executeCommand(const std::string& command, const std::string& argument)

@@ -1,9 +1,8 @@
 #include "modules/midi/utilities/MIDIToParams.h"
 
-#include "model/context/InstanceEvent.h"
-#include "model/context/NodletContext.h"
 #include "model/parameters/Parameter.h"
 #include "model/tables/MIDINoteNames.h"
+#include "modules/common/SwitcherSelection.h"
 
 #include <cstdio>
 
@@ -63,13 +62,8 @@ void ToParamDriver::set(Parameter* p, double value)
         return;
     p->setValue(value);
     announcer_.mark(p->getId());
-    if (!announcer_.shouldPost())
-        return;
-    if (NodletContext* context = module_.getContext()) {
-        InstanceEvent event(InstanceEvent::ModuleCommand, module_.uidRef());
-        event.setText(ParameterAnnouncer::kCommand);
-        context->pushEvent(InstanceEvent::ModuleCommand, &event);
-    }
+    if (announcer_.shouldPost())
+        queueModuleCommand(module_, ParameterAnnouncer::kCommand);
 }
 
 bool ToParamDriver::runCommand(const std::string& command)
