@@ -30,7 +30,7 @@ void MIDISplitter::parameterChanged(int id, Parameter* p)
 void MIDISplitter::initialize()
 {
     busy_.fill(false);
-    sustain_ = 0;
+    sounding_.forgetPedals();
 }
 
 void MIDISplitter::start()
@@ -53,48 +53,20 @@ void MIDISplitter::start()
 void MIDISplitter::takeRequests()
 {
     if (forgetHeld_.exchange(false, std::memory_order_acquire))
-        held_.forgetNotes();
+        sounding_.forgetNotes();
     if (clearSustain_.exchange(false, std::memory_order_acquire))
-        sustain_ = 0;
+        sounding_.forgetPedals();
 }
 
 void MIDISplitter::byProgram(const MIDIEvent& e)
 {
-    const uint8_t kind = e.status & 0xF0;
-    if (kind == 0xB0 && (e.data1 & 0x7F) == 64 && param(CloseSustain).flag()) {
-        const uint16_t bit = uint16_t(1u << (e.status & 0x0F));
-        sustain_ = (e.data2 & 0x40) ? uint16_t(sustain_ | bit) : uint16_t(sustain_ & ~bit);
-    }
-    if (kind == 0xC0 && e.data1 < kOutputs) {
-        auto& out = midiOutput(current_);
-        if (param(CloseNotes).flag()) {
-            for (uint8_t controller : {uint8_t(123), uint8_t(120)}) {
-                MIDIEvent cc;
-                cc.status = uint8_t(0xB0 | (e.status & 0x0F));
-                cc.data1 = controller;
-                cc.offset = e.offset;
-                out.push_back(cc);
-            }
-            for (uint8_t c = 0; c < 16; ++c)
-                held_.closeNotes(out, e.offset, c);
-        }
-        if (param(CloseSustain).flag()) {
-            for (uint8_t c = 0; c < 16; ++c) {
-                if (!(sustain_ & (1u << c)))
-                    continue;
-                MIDIEvent cc;
-                cc.status = uint8_t(0xB0 | c);
-                cc.data1 = 64;
-                cc.offset = e.offset;
-                out.push_back(cc);
-            }
-            sustain_ = 0;
-        }
+    if ((e.status & 0xF0) == 0xC0 && e.data1 < kOutputs) {
+        sounding_.close(midiOutput(current_), e.offset, param(CloseNotes).flag(), param(CloseSustain).flag(), &e);
         current_ = e.data1;
         return;
     }
     midiOutput(current_).push_back(e);
-    held_.trackEvent(e);
+    sounding_.pass(e, param(CloseSustain).flag());
 }
 
 void MIDISplitter::byNote(const MIDIEvent& e)

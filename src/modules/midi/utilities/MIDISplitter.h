@@ -1,6 +1,7 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
 #include "modules/midi/core/MIDIModuleCore.h"
+#include "modules/midi/utilities/SoundingState.h"
 
 #include <array>
 #include <atomic>
@@ -51,8 +52,7 @@ private:
 
     // Owned by the processing thread (start and initialize while stopped).
     int32_t current_ = 0;
-    uint16_t sustain_ = 0;
-    MIDINoteMonitor held_{16};
+    SoundingState sounding_;
     std::array<bool, kOutputs> busy_{};
     std::array<int16_t, 128> outputOfNote_{};  // -1: not sounding
     std::array<int16_t, kOutputs> noteOfOutput_{};  // -1: none

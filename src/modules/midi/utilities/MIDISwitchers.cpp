@@ -10,8 +10,8 @@ namespace tarvik {
 
 namespace {
 constexpr uint8_t kSwitcherControlMark = 2;
-constexpr size_t kRoutesReserved = 32;
-constexpr size_t kMergeReserved = 128;
+constexpr size_t kSwitcherRoutesReserved = 32;
+constexpr size_t kSwitcherMergeReserved = 128;
 
 std::vector<std::string> switcherTexts(const char* format, const char* word, int32_t n)
 {
@@ -24,14 +24,6 @@ std::vector<std::string> switcherTexts(const char* format, const char* word, int
     return texts;
 }
 
-MIDIEvent switcherControlChange(uint8_t channel, uint8_t controller, int32_t offset)
-{
-    MIDIEvent e;
-    e.status = uint8_t(0xB0 | (channel & 0x0F));
-    e.data1 = controller;
-    e.offset = offset;
-    return e;
-}
 } // namespace
 
 MIDISwitcherBase::MIDISwitcherBase(int32_t outputs, bool twoPorts, const char* typeId, const char* name)
@@ -56,9 +48,9 @@ MIDISwitcherBase::MIDISwitcherBase(int32_t outputs, bool twoPorts, const char* t
     if (twoPorts_)
         boolParam(keepTrackId(), "Keep Track of Notes by Output, No Automatic Closing");
     boolParam(closeSustainId(), "Close Sustain Pedal on Output Change");
-    merged_.reserve(kMergeReserved);
+    merged_.reserve(kSwitcherMergeReserved);
     for (auto& r : routes_)
-        r.reserve(kRoutesReserved);
+        r.reserve(kSwitcherRoutesReserved);
 }
 
 void MIDISwitcherBase::select(int32_t output)
@@ -132,7 +124,7 @@ void MIDISwitcherBase::parameterChanged(int id, Parameter* p)
 void MIDISwitcherBase::takeRequests()
 {
     if (clearSustain_.exchange(false, std::memory_order_acquire))
-        sustain_ = 0;
+        sounding_.forgetPedals();
     if (clearRoutes_.exchange(false, std::memory_order_acquire))
         forgetRoutes();
     if (switchPending_.exchange(false, std::memory_order_acquire))
@@ -145,34 +137,12 @@ void MIDISwitcherBase::forgetRoutes()
         r.clear();
 }
 
-// Ends what sounds on output: all-notes-off and all-sound-off on the cause's
-// channel (a program change), the held notes, the sustain pedals seen down.
+// Ends what sounds on output: the held notes (after all-notes-off and
+// all-sound-off when a program change switches) and the pedals seen down.
 void MIDISwitcherBase::closeOn(int32_t output, int32_t offset, const MIDIEvent* cause)
 {
-    auto& out = midiOutput(output);
-    if (param(closeNotesId()).flag()) {
-        if (cause) {
-            for (uint8_t controller : {uint8_t(123), uint8_t(120)}) {
-                MIDIEvent e = switcherControlChange(cause->status & 0x0F, controller, offset);
-                if (!twoPorts_) {
-                    e.data3 = cause->data3;
-                    e.hostTime = cause->hostTime;
-                    e.cents = cause->cents;
-                    e.passThrough64 = cause->passThrough64;
-                    e.passThrough32 = cause->passThrough32;
-                }
-                out.push_back(e);
-            }
-        }
-        for (uint8_t c = 0; c < 16; ++c)
-            held_.closeNotes(out, offset, c);
-    }
-    if (param(closeSustainId()).flag()) {
-        for (uint8_t c = 0; c < 16; ++c)
-            if (sustain_ & (1u << c))
-                out.push_back(switcherControlChange(c, 64, offset));
-        sustain_ = 0;
-    }
+    sounding_.close(midiOutput(output), offset, param(closeNotesId()).flag(), param(closeSustainId()).flag(), cause,
+                    !twoPorts_);
 }
 
 void MIDISwitcherBase::switchByProgram(const MIDIEvent& e, int32_t output)
@@ -224,12 +194,8 @@ void MIDISwitcherBase::route(const MIDIEvent& e)
 {
     const bool keepTrack = twoPorts_ && param(keepTrackId()).flag();
     const int32_t output = keepTrack ? routeNote(e) : active_;
-    if ((e.status & 0xF0) == 0xB0 && (e.data1 & 0x7F) == 64 && param(closeSustainId()).flag()) {
-        const uint16_t bit = uint16_t(1u << (e.status & 0x0F));
-        sustain_ = (e.data2 & 0x40) ? uint16_t(sustain_ | bit) : uint16_t(sustain_ & ~bit);
-    }
     midiOutput(output).push_back(e);
-    held_.trackEvent(e);
+    sounding_.pass(e, param(closeSustainId()).flag());
 }
 
 void MIDISwitcherBase::process()

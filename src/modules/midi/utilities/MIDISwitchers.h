@@ -2,7 +2,7 @@
 #include "model/module/DeclaredNodlet.h"
 #include "model/module/TypeIdFor.h"
 #include "modules/midi/core/MIDIModuleCore.h"
-#include "modules/midi/utilities/ParameterAnnouncer.h"
+#include "modules/midi/utilities/SoundingState.h"
 
 #include <array>
 #include <atomic>
@@ -88,8 +88,7 @@ private:
     int32_t active_ = 0;
     int32_t previous_ = 0;
     uint64_t lastStamp_ = 0;
-    uint16_t sustain_ = 0;
-    MIDINoteMonitor held_{16};
+    SoundingState sounding_;
     std::vector<MIDIEvent> merged_;
     std::array<std::vector<Route>, 16> routes_;
 };
