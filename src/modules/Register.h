@@ -18,6 +18,8 @@ void registerBuiltinModules();
 // registerModule<Gain, bool>(typeIdFor(Gain::kTypeIds, true));
 void registerAudioModules();
 void registerMIDIModules();
+// The MIDI loop recorders (modules/midi/buffers/RegisterMIDIBuffers.cpp).
+void registerMIDIBufferModules();
 // Reporters, note closer, switchers, splitters and to-parameter converters
 // (modules/midi/utilities/RegisterMIDIUtilities.cpp).
 void registerMIDIUtilityModules();
@@ -33,5 +35,10 @@ void registerDiscreteModules();
 // Clocks, gate dividers and sequencers, staged envelopes and their kin
 // (modules/generators/RegisterClocks.cpp).
 void registerClockAndEnvelopeModules();
+// The basic and recordable audio buffers (modules/buffers/RegisterBuffers.cpp).
+void registerAudioBufferModules();
+// Monitors, value displays, the level meter and the wave viewers
+// (modules/monitors/RegisterMonitors.cpp).
+void registerMonitorModules();
 
 } // namespace tarvik

@@ -15,18 +15,23 @@
 #include "modules/math/Clip.h"
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
+#include "modules/monitors/AudioLevelMeter.h"
+#include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
+#include "widgets/buffers/BufferPanels.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
+#include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
+#include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <string>
@@ -93,6 +98,18 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);
+    // The wave viewers draw their capture buffer through their own provider.
+    for (const auto& type : WaveViewer::kTypeIds)
+        all.emplace_back(type.typeId, [](Nodlet* module, WindowHandle* parent) -> ContainedGUI* {
+            wxWindow* window = ModuleWindow::windowOf(parent);
+            auto* viewer = dynamic_cast<WaveViewer*>(module);
+            if (!viewer || !window)
+                return GUIContainer::createGenericPanel(module, parent);
+            return new WaveViewContained(window, nullptr, viewer->provider(), viewer, nullptr, nullptr,
+                                         dynamic_cast<GUIContainer*>(window));
+        });
+    addAudioBufferPanels(all);
     return all;
 }
 

@@ -31,42 +31,26 @@ NodletClock::NodletClock()
 
 NodletClock::~NodletClock()
 {
-    NodletContext* context = getContext();
-    if (context)
+    if (NodletContext* context = getContext())
         context->removeNonGuiIdleListener(this);
-    if (dspInfo && dspInfo->clock)
-        dspInfo->clock->removePostClockListener(this);
-    else if (context)
-        context->removePostClockListener(this);
+    placement_.leave(*this, this);
 }
 
 void NodletClock::initialize()
 {
-    NodletContext* context = getContext();
-    if (context)
+    if (NodletContext* context = getContext())
         context->addNonGuiIdleListener(this);
-    if (dspInfo && dspInfo->clock)
-        dspInfo->clock->addPostClockListener(this);
-    else if (context)
-        context->addPostClockListener(this);
+    placement_.join(*this, this);
 }
 
 void NodletClock::preDSPInfoChanged()
 {
-    hadOwnClock_ = dspInfo && dspInfo->clock;
+    placement_.beforeChange(*this);
 }
 
 void NodletClock::dspInfoChanged()
 {
-    NodletContext* context = getContext();
-    if (dspInfo && dspInfo->clock) {
-        if (!hadOwnClock_ && context)
-            context->removePostClockListener(this);
-        dspInfo->clock->addPostClockListener(this);
-    } else if (hadOwnClock_ && context) {
-        // The old settings' clock went away with them.
-        context->addPostClockListener(this);
-    }
+    placement_.afterChange(*this, this);
 }
 
 void NodletClock::parameterChanged(int id, Parameter* p)

@@ -2,6 +2,7 @@
 #include "model/context/Clock.h"
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/DeclaredNodlet.h"
+#include "modules/transport/PostClockPlacement.h"
 #include "util/threads/SeqLockValue.h"
 
 #include <atomic>
@@ -66,7 +67,7 @@ private:
     SeqLockValue<Musical> musical_;
     double shownPosition_ = 0.0;
     uint32_t shownSignatureVersion_ = 0;
-    bool hadOwnClock_ = false;
+    PostClockPlacement placement_;
 };
 
 } // namespace tarvik

@@ -1,7 +1,11 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/transport/MIDIToSync.h"
 #include "modules/transport/NodletClock.h"
+#include "modules/transport/SyncCreator.h"
+#include "modules/transport/SyncToDINSync.h"
+#include "modules/transport/SyncToMIDI.h"
 #include "modules/transport/SyncTransport.h"
 
 namespace tarvik {
@@ -12,6 +16,10 @@ void registerTransportModules()
 {
     registerModule<SyncTransport>();
     registerModule<NodletClock>();
+    registerModule<MIDIToSync>();
+    registerModule<SyncToMIDI>();
+    registerModule<SyncToDINSync>();
+    registerModule<SyncCreator>();
 }
 
 } // namespace tarvik

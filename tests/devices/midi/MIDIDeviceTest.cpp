@@ -145,6 +145,24 @@ TEST_F(MIDIDeviceTest, InputMessagesLieOnConsecutiveSamplesOrByArrival)
     EXPECT_TRUE(in.reducesJitter());
 }
 
+// Clock followers measure tempo from the arrival times that input events
+// carry: the driver's stamp, or the host clock when the packet has none.
+TEST_F(MIDIDeviceTest, InputEventsCarryTheirHostArrivalTime)
+{
+    MIDIDevice& in = make("MidiInput_0", 1, 44100, 512);
+    in.start();
+    const uint64_t before = PHostTimeNanos();
+    service.deliver(keys, bytesOf({0xF8}), 123456789);
+    service.deliver(keys, bytesOf({0xF8}), 0);
+    in.clockTick(1, 1);
+    const uint64_t after = PHostTimeNanos();
+    ASSERT_EQ(out(in).size(), 2u);
+    EXPECT_EQ(out(in)[0].hostTime, 123456789u);
+    EXPECT_GE(out(in)[1].hostTime, before);
+    EXPECT_LE(out(in)[1].hostTime, after);
+    in.stop();
+}
+
 TEST_F(MIDIDeviceTest, ControlChangesFollowTheBlocksEvents)
 {
     MIDIDevice& synthPort = make("MidiOutput_0", 0, 48000, 64);
