@@ -13,6 +13,7 @@ void registerBuiltinModules()
     registerAudioModules();
     registerMIDIModules();
     registerMIDIBufferModules();
+    registerMIDIUtilityModules();
     registerTransportModules();
     registerMathModules();
     registerGeneratorModules();
@@ -23,6 +24,7 @@ void registerBuiltinModules()
     registerDiscreteModules();
 #endif
     registerClockAndEnvelopeModules();
+    registerMatrixModules();
     registerAudioBufferModules();
     registerMonitorModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())

@@ -20,6 +20,9 @@ void registerAudioModules();
 void registerMIDIModules();
 // The MIDI loop recorders (modules/midi/buffers/RegisterMIDIBuffers.cpp).
 void registerMIDIBufferModules();
+// Reporters, note closer, switchers, splitters and to-parameter converters
+// (modules/midi/utilities/RegisterMIDIUtilities.cpp).
+void registerMIDIUtilityModules();
 void registerTransportModules();
 void registerMathModules();
 void registerGeneratorModules();
@@ -32,6 +35,8 @@ void registerDiscreteModules();
 // Clocks, gate dividers and sequencers, staged envelopes and their kin
 // (modules/generators/RegisterClocks.cpp).
 void registerClockAndEnvelopeModules();
+// Audio and MIDI routing matrices (modules/matrix/RegisterMatrices.cpp).
+void registerMatrixModules();
 // The basic and recordable audio buffers (modules/buffers/RegisterBuffers.cpp).
 void registerAudioBufferModules();
 // Monitors, value displays, the level meter and the wave viewers
