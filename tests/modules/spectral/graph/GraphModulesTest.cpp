@@ -3,6 +3,7 @@
 #include "support/ScratchFolder.h"
 
 #include "document/media/MediaPool.h"
+#include "files/pvoc/PVOCFile.h"
 #include "files/pvoc/PVOCWriter.h"
 #include "model/context/DSPInfo.h"
 #include "modules/spectral/graph/SpectralBinDelay.h"
@@ -90,9 +91,11 @@ TEST(BinDelay, EachBinReappearsAfterItsDelay)
                 seen->push_back(frame);
                 EXPECT_EQ(f[b], 100.0f * b);
             }
-        for (int b = 0; b < 512; ++b)
-            if (b != 3 && b != 9 && b != 11)
+        for (int b = 0; b < 512; ++b) {
+            if (b != 3 && b != 9 && b != 11) {
                 ASSERT_EQ(m[b], 0.0f);
+            }
+        }
     }
     EXPECT_EQ(seen3, std::vector<int>{102});
     EXPECT_EQ(seen9, std::vector<int>{5});
