@@ -16,6 +16,10 @@
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
 #include "modules/generators/GateTrigger.h"
+#include "modules/spectral/graph/SpectralBinDelay.h"
+#include "modules/spectral/graph/SpectralGraph.h"
+#include "modules/spectral/graph/SpectralGraphAnalyzer.h"
+#include "modules/spectral/graph/SpectralGraphEditor.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
@@ -26,6 +30,9 @@
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
+#include "widgets/spectral/SpectralDisplayGraphGUI.h"
+#include "widgets/spectral/SpectralEditorGraphGUI.h"
+#include "widgets/spectral/SpectralGraphGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
@@ -93,6 +100,9 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    panelFor<SpectralUsingGraph, SpectralGraphGUI, SpectralGraph, SpectralBinDelay>(all);
+    panelFor<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(all);
+    panelFor<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(all);
     return all;
 }
 
