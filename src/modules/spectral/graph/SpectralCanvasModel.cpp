@@ -15,14 +15,14 @@ double log2Of(double x)
     return std::log(x) * 1.4426950408889634;
 }
 
-std::string formatted(const char* format, int n, double f)
+std::string readoutText(const char* format, int n, double f)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, n, f);
     return text;
 }
 
-std::string formatted(const char* format, int n, double f, double v)
+std::string readoutText(const char* format, int n, double f, double v)
 {
     char text[64];
     std::snprintf(text, sizeof text, format, n, f, v);
@@ -203,9 +203,9 @@ std::string SpectralCanvasModel::readout(const SpectralUsingGraph& module, int x
     const double f = module.binFrequency(n);
     const double v = module.getBinValue(b);
     if (scaleMode_ == Decibel)
-        return v >= 0.00001 ? formatted("(%d) %fHz: %fdB", n, f, 20.0 * std::log10(v))
-                            : formatted("(%d) %fHz: -oodB", n, f);
-    return formatted("(%d) %fHz: %f", n, f, v);
+        return v >= 0.00001 ? readoutText("(%d) %fHz: %fdB", n, f, 20.0 * std::log10(v))
+                            : readoutText("(%d) %fHz: -oodB", n, f);
+    return readoutText("(%d) %fHz: %f", n, f, v);
 }
 
 std::string SpectralCanvasModel::penStep(SpectralUsingGraph& module, int x, int y)
@@ -222,10 +222,10 @@ std::string SpectralCanvasModel::penStep(SpectralUsingGraph& module, int x, int 
     std::string text;
     const double level = (1.0 - 1.0 / graphHeight_ * k);
     if (scaleMode_ == Decibel)
-        text = level * displayMaximum_ >= 0.0001 ? formatted("(%d) %fHz: %fdB", n, f, -100.0 * k / graphHeight_)
-                                                  : formatted("(%d) %fHz: -oodB", n, f);
+        text = level * displayMaximum_ >= 0.0001 ? readoutText("(%d) %fHz: %fdB", n, f, -100.0 * k / graphHeight_)
+                                                  : readoutText("(%d) %fHz: -oodB", n, f);
     else
-        text = formatted("(%d) %fHz: %f", n, f, level * displayMaximum_);
+        text = readoutText("(%d) %fHz: %f", n, f, level * displayMaximum_);
     std::vector<float>& curve = heights_[0];
     curve[static_cast<size_t>(b)] = heightOfRowOffset(k);
     auto write = [&](int j, int row) {
