@@ -12,6 +12,7 @@ void registerBuiltinModules()
 {
     registerAudioModules();
     registerMIDIModules();
+    registerMIDIBufferModules();
     registerTransportModules();
     registerMathModules();
     registerGeneratorModules();
@@ -22,6 +23,7 @@ void registerBuiltinModules()
     registerDiscreteModules();
 #endif
     registerClockAndEnvelopeModules();
+    registerAudioBufferModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -21,6 +21,7 @@
 #include "modules/spectral/graph/SpectralGraphAnalyzer.h"
 #include "modules/spectral/graph/SpectralGraphEditor.h"
 #include "modules/transport/SyncTransport.h"
+#include "widgets/buffers/BufferPanels.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
@@ -103,6 +104,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<SpectralUsingGraph, SpectralGraphGUI, SpectralGraph, SpectralBinDelay>(all);
     panelFor<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(all);
     panelFor<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(all);
+    addAudioBufferPanels(all);
     return all;
 }
 
