@@ -30,7 +30,7 @@ struct Equalizer {
         module.init(&context, dsp.get());
     }
     std::unique_ptr<DSPInfo> dsp;
-    FakeNodletContext context;
+    test::FakeNodletContext context;
     SpectralGraphEditor module;
 };
 

@@ -53,10 +53,16 @@ std::vector<float> parseValues(const std::string& text, char delimiter, const ch
         }
         const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         double value = 0.0;
-        if (!PStrtod(piece, value)) {
-            Log::error("%s", logName);
+        bool readable = PStrtod(piece, value);
+        if (!readable)
             value = PStrtod(piece.c_str());
+        // A number beyond a float's range would make the curve infinite.
+        if (!std::isfinite(static_cast<float>(value))) {
+            value = 0.0;
+            readable = false;
         }
+        if (!readable)
+            Log::error("%s", logName);
         values.push_back(static_cast<float>(value));
         if (end == std::string::npos)
             break;

@@ -6,6 +6,7 @@
 #include "modules/spectral/graph/GraphText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
@@ -258,8 +259,13 @@ void SpectralUsingGraph::internalLoad(const std::map<std::string, std::string>& 
         }
         graphtext::resample(stored.data() + first, std::min(storedBins, stored.size() - first), layout,
                             dsp->sampleRate, dsp->fftSize, out);
-        for (int b = 0; b < bins; ++b)
-            values[binParameterId(g, b)] = out[static_cast<size_t>(b)];
+        // Whatever the text held, each bin stays inside its parameter's range.
+        for (int b = 0; b < bins; ++b) {
+            const Parameter* p = getParameter(binParameterId(g, b));
+            const double value = out[static_cast<size_t>(b)];
+            values[binParameterId(g, b)] =
+                p ? std::clamp(std::isfinite(value) ? value : 0.0, p->getMin(), p->getMax()) : value;
+        }
     }
 }
 

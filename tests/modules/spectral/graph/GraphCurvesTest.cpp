@@ -222,6 +222,13 @@ TEST(GraphCurves, BadStoredSizeLeavesTheCurve)
     eq.module.postLoad();
     EXPECT_FLOAT_EQ(eq.module.getBinValue(1), 1.0f);
     EXPECT_FLOAT_EQ(eq.module.getBinValue(2), 0.0f);
+    // Values outside the bins' range, or beyond a float, never reach a curve.
+    eq.module.setProperty("valuesForBin", "-3,1e300,2.5,0.5,");
+    eq.module.postLoad();
+    EXPECT_EQ(eq.module.getBinValue(0), 0.0f);
+    EXPECT_EQ(eq.module.getBinValue(1), 0.0f);
+    EXPECT_EQ(eq.module.getBinValue(2), 1.0f);
+    EXPECT_EQ(eq.module.getBinValue(3), 0.5f);
 }
 
 // Bin values: clamped below, read back by index, nothing outside the bins.
