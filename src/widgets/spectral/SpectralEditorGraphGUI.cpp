@@ -41,6 +41,8 @@ SpectralEditorGraphGUI::SpectralEditorGraphGUI(SpectralGraphEditor& module, wxWi
     dropTarget_ = new GraphDropTarget(module);
     SetDropTarget(dropTarget_);
     canvas_->dropTarget = dropTarget_;
+    // The canvas is a window of its own: drops onto it need their own target.
+    canvas_->SetDropTarget(new GraphDropTarget(module));
     canvas_->setStatusWindow(window);
     row->Add(canvas_, 1, wxEXPAND | wxLEFT, 5);
     SetSizer(row);

@@ -96,6 +96,8 @@ SpectralGraphGUI::SpectralGraphGUI(SpectralUsingGraph& module, wxWindow* parent,
     dropTarget_ = new GraphDropTarget(module);
     SetDropTarget(dropTarget_);
     canvas_->dropTarget = dropTarget_;
+    // The canvas is a window of its own: drops onto it need their own target.
+    canvas_->SetDropTarget(new GraphDropTarget(module));
     canvas_->setStatusWindow(window);
     main->Add(canvas_, 1, wxEXPAND | wxALL, 5);
     SetSizer(main);

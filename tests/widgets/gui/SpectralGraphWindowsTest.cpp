@@ -145,9 +145,9 @@ TEST_F(SpectralGraphWindowsTest, FrozenAnalyzerSpectrumDropsOntoTheEqualizer)
         analyzer.fireParameterUpdate(p, true);
     }
     bench.runBlocks(1);  // nothing pending from the last clear
-    wxCommandEvent freeze(wxEVT_MENU, panel->holdButton()->GetId());
-    panel->onHold(freeze);
-    ASSERT_TRUE(panel->isHeld());
+    click(panel->holdButton());
+    ASSERT_TRUE(waitUntil([&] { return panel->isHeld(); }));
+    EXPECT_TRUE(analyzer.isHeld());
     window->OnIdle(16);
     pump(100);
     screenshot(window, "analyzer-frozen-window");
