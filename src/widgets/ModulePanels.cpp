@@ -15,6 +15,8 @@
 #include "modules/math/Clip.h"
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
+#include "modules/monitors/AudioLevelMeter.h"
+#include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/spectral/graph/SpectralBinDelay.h"
 #include "modules/spectral/graph/SpectralGraph.h"
@@ -28,6 +30,7 @@
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
+#include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
@@ -35,6 +38,7 @@
 #include "widgets/spectral/SpectralEditorGraphGUI.h"
 #include "widgets/spectral/SpectralGraphGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
+#include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <string>
@@ -101,6 +105,17 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);
+    // The wave viewers draw their capture buffer through their own provider.
+    for (const auto& type : WaveViewer::kTypeIds)
+        all.emplace_back(type.typeId, [](Nodlet* module, WindowHandle* parent) -> ContainedGUI* {
+            wxWindow* window = ModuleWindow::windowOf(parent);
+            auto* viewer = dynamic_cast<WaveViewer*>(module);
+            if (!viewer || !window)
+                return GUIContainer::createGenericPanel(module, parent);
+            return new WaveViewContained(window, nullptr, viewer->provider(), viewer, nullptr, nullptr,
+                                         dynamic_cast<GUIContainer*>(window));
+        });
     panelFor<SpectralUsingGraph, SpectralGraphGUI, SpectralGraph, SpectralBinDelay>(all);
     panelFor<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(all);
     panelFor<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(all);
