@@ -13,6 +13,7 @@ void registerBuiltinModules()
     registerAudioModules();
     registerMIDIModules();
     registerTransportModules();
+    registerSequencerModules();
     registerMathModules();
     registerGeneratorModules();
     registerSpectralModules();

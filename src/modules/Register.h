@@ -19,6 +19,7 @@ void registerBuiltinModules();
 void registerAudioModules();
 void registerMIDIModules();
 void registerTransportModules();
+void registerSequencerModules();
 void registerMathModules();
 void registerGeneratorModules();
 void registerSpectralModules();
