@@ -16,6 +16,7 @@
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
 #include "modules/generators/GateTrigger.h"
+#include "modules/sequencer/MIDIStepSequencer.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
@@ -26,6 +27,7 @@
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
+#include "widgets/sequencers/MIDIStepSequencerGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
@@ -91,6 +93,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<Mixer, MixerGUI, MixerStereoOut, MixerStraightOut, MixerITUOut>(all);
     panelFor<LFSR, LFSRGUI, LFSR>(all);
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
+    panelFor<MIDIStepSequencer, MIDIStepSequencerGUI, MIDIStepSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
     return all;
