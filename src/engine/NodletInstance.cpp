@@ -557,7 +557,7 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
     }
     case InstanceEvent::LoadMedia:
         if (MediaFiles* pool = MediaFiles::installed())
-            pool->loadFile(textOf(event.text, sizeof event.text));
+            pool->loadFile(std::string(event.longText()));  // runs on into text2
         return;
     case InstanceEvent::ShowWindow:
         if (Nodlet* m = module())

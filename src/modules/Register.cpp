@@ -12,6 +12,7 @@ void registerBuiltinModules()
 {
     registerAudioModules();
     registerMIDIModules();
+    registerMIDIBufferModules();
     registerTransportModules();
     registerSequencerModules();
     registerMathModules();
@@ -23,6 +24,7 @@ void registerBuiltinModules()
     registerDiscreteModules();
 #endif
     registerClockAndEnvelopeModules();
+    registerAudioBufferModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

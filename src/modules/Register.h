@@ -18,6 +18,8 @@ void registerBuiltinModules();
 // registerModule<Gain, bool>(typeIdFor(Gain::kTypeIds, true));
 void registerAudioModules();
 void registerMIDIModules();
+// The MIDI loop recorders (modules/midi/buffers/RegisterMIDIBuffers.cpp).
+void registerMIDIBufferModules();
 void registerTransportModules();
 void registerSequencerModules();
 void registerMathModules();
@@ -31,5 +33,7 @@ void registerDiscreteModules();
 // Clocks, gate dividers and sequencers, staged envelopes and their kin
 // (modules/generators/RegisterClocks.cpp).
 void registerClockAndEnvelopeModules();
+// The basic and recordable audio buffers (modules/buffers/RegisterBuffers.cpp).
+void registerAudioBufferModules();
 
 } // namespace tarvik

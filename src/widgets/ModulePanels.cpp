@@ -18,6 +18,7 @@
 #include "modules/generators/GateTrigger.h"
 #include "modules/sequencer/MIDIStepSequencer.h"
 #include "modules/transport/SyncTransport.h"
+#include "widgets/buffers/BufferPanels.h"
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
@@ -96,6 +97,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<MIDIStepSequencer, MIDIStepSequencerGUI, MIDIStepSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    addAudioBufferPanels(all);
     return all;
 }
 

@@ -26,6 +26,13 @@ std::string counterText(uint64_t counter)
     return text;
 }
 
+std::string channelText(int channel)
+{
+    return channel >= 0 ? "_" + std::to_string(channel) : std::string();
+}
+
+} // namespace
+
 std::string localStamp()
 {
     char stamp[32];
@@ -35,13 +42,6 @@ std::string localStamp()
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%d_%H-%M-%S", &local);
     return stamp;
 }
-
-std::string channelText(int channel)
-{
-    return channel >= 0 ? "_" + std::to_string(channel) : std::string();
-}
-
-} // namespace
 
 std::string numbered(const SplitName& name, uint64_t counter, int channel)
 {

@@ -24,6 +24,9 @@ std::string numbered(const SplitName& name, uint64_t counter, int channel = -1);
 // replace an existing file. Without a counter (-1) the stamp follows the base.
 std::string stamped(const SplitName& name, int64_t counter, int channel = -1);
 
+// The local time as "%Y-%m-%d_%H-%M-%S".
+std::string localStamp();
+
 // The smallest counter >= from whose numbered file (channel 0 when mono, or
 // the plain numbered name) does not exist yet, so a new session continues
 // past the takes already on disk instead of replacing them.

@@ -13,10 +13,11 @@ FrameClockedNodlet::FrameClockedNodlet(const char* typeId, const char* name, int
     : windowId_(windowId), resetId_(resetId)
 {
     declare(typeId, name);
-    param(windowId, "Window Type")
-        .choices({"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
-        .value(3)
-        .unit("");
+    if (windowId >= 0)
+        param(windowId, "Window Type")
+            .choices({"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
+            .value(3)
+            .unit("");
     if (resetId >= 0)
         boolParam(resetId, "Reset").control(Control::Button).saveable(false).trigger(true);
 }
@@ -97,7 +98,7 @@ void FrameClockedNodlet::parameterChanged(int id, Parameter* p)
     DeclaredNodlet::parameterChanged(id, p);
     if (resetId_ >= 0 && id == resetId_)
         resetRequested_ = param(resetId_).flag();
-    if (id == windowId_ || id == AllParameters)
+    if (windowId_ >= 0 && (id == windowId_ || id == AllParameters))
         windowType_ = std::clamp(param(windowId_).choice(), 0, DSPInfo::kWindowCount - 1);
 }
 

@@ -37,7 +37,7 @@ public:
     void clockTick(uint64_t stamp, int preClock) override;
 
 protected:
-    // resetId < 0: no "Reset" parameter.
+    // windowId < 0: no "Window Type" parameter; resetId < 0: no "Reset" parameter.
     FrameClockedNodlet(const char* typeId, const char* name, int32_t windowId = ParamWindowType,
                        int32_t resetId = ParamReset);
 

@@ -3,6 +3,7 @@
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/spectral/FFT.h"
 #include "modules/spectral/SpectralCrossFader.h"
+#include "modules/spectral/SpectralFileLooper.h"
 #include "modules/spectral/SpectralFreeze.h"
 #include "modules/spectral/SpectralResynthesizer.h"
 #include "modules/spectral/SpectralVariable.h"
@@ -18,6 +19,7 @@ void registerSpectralModules()
     registerModule<SpectralFreeze>();
     registerModule<SpectralResynthesizer>();
     registerModule<SpectralCrossFader>();
+    registerModule<SpectralFileLooper>();
     registerModule<FrequencyVariable>();
     registerModule<MagnitudeVariable>();
 }

@@ -144,7 +144,7 @@ void SpectralFreeze::save()
         std::string path;
         localToFileSystem(text, path);
         if (neverOverwrite_ && wrap_FileExists(path))
-            path = takes::stamped(takes::splitName(path, "pv"), -1);
+            path = uniquePath(path, takes::localStamp());
         const uint32_t frames = dspInfo->framesPerBlock, bins = dspInfo->fftBins;
         std::vector<const float*> magnitudes(frames), frequencies(frames);
         for (uint32_t i = 0; i < frames; ++i) {

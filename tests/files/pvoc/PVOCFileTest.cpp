@@ -52,12 +52,13 @@ TEST(PVOCFile, BothMagicsInBothByteOrdersLoadTheSameFrames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.magic);
         SCOPED_TRACE(c.swapped);
-        PVOCBytes bytes(16, 5);
+        // Frame bytes 136 and data bytes 680: low bytes of 0x80 and above.
+        PVOCBytes bytes(32, 5);
         bytes.header.magic = c.magic;
         test::LogCapture log;
         PVOCFile file("/x.pv");
         ASSERT_EQ(readBytes(file, bytes.bytes(c.swapped)), PVOCFile::Loaded);
-        expectFrames(file, 5, 16);
+        expectFrames(file, 5, 32);
         EXPECT_EQ(hasLine(log.infos(), "CSound file!"), c.line && std::string(c.line) == "CSound file!");
         EXPECT_EQ(hasLine(log.infos(), "SoundHack file!"), c.line && std::string(c.line) == "SoundHack file!");
     }

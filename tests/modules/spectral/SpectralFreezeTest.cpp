@@ -1,9 +1,11 @@
 #include "modules/spectral/SpectralFreeze.h"
 #include "modules/spectral/SpectralRig.h"
 
+#include "files/pvoc/PVOCFile.h"
 #include "files/pvoc/PVOCHeader.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/OSCArgument.h"
+#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <vector>
 
 namespace tarvik {
@@ -98,6 +101,10 @@ TEST(SpectralFreeze, SavesTheHeldFramesAsAnAnalysisFile)
     PVOCHeader h;
     std::memcpy(&h, bytes.data(), sizeof(h));
     EXPECT_EQ(h.magic, 517730);
+    EXPECT_EQ(h.headerBytes, 56);
+    EXPECT_EQ(h.dataFormat, 36);
+    EXPECT_EQ(h.frameFormat, 7);
+    EXPECT_EQ(h.frequencyFormat, 1);
     EXPECT_EQ(h.dataBytes, 4112);
     EXPECT_EQ(h.frameBytes, 512 * 4 + 8);
     EXPECT_EQ(h.frameIncrement, 256);
@@ -108,6 +115,14 @@ TEST(SpectralFreeze, SavesTheHeldFramesAsAnAnalysisFile)
     std::memcpy(pairs, bytes.data() + 56 + 512 * 4, 2 * sizeof(float));
     EXPECT_EQ(pairs[0], 0.0f);
     EXPECT_EQ(pairs[1], 22050.0f);
+
+    PVOCFile back(path);
+    ASSERT_EQ(back.load(), PVOCFile::Loaded);
+    ASSERT_EQ(back.frameCount, 2);
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        EXPECT_EQ(back.magnitudeFrame(frame)[255], 0.5f);
+        EXPECT_EQ(back.frequencyFrame(frame)[255], 1000.0f);
+    }
 
     EXPECT_EQ(f.fileParameter(), "");
     bool pressed = true;
@@ -147,6 +162,45 @@ TEST(SpectralFreeze, NeverOverwriteSplitsAtTheFileNamesLastDot)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SpectralFreeze::uniquePath(c.path, "S"), c.expected) << c.path;
+}
+
+// With "Never overwrite files" a save beside an existing file takes a
+// time-stamped name; a path too long for the media load event is written
+// but stays out of the pool.
+TEST(SpectralFreeze, SavesBesideExistingFilesAndKeepsLongPathsOutOfThePool)
+{
+    ScratchFolder folder;
+    Freezer f;
+    auto save = [&](const std::string& path) {
+        f.bench.context.events.clear();
+        f.bench.module.setParameterString(f.bench.module.getParameter(SpectralFreeze::ParamFile), path);
+        f.bench.module.executeCommand(SpectralFreeze::kSaveCommand, "");
+        std::string loaded;
+        for (const InstanceEvent& e : f.bench.context.events)
+            if (e.kind == InstanceEvent::LoadMedia)
+                loaded = std::string(e.longText());
+        return loaded;
+    };
+    SpectralRig::set(f.bench.module, SpectralFreeze::ParamNeverOverwrite, 1);
+    const std::string take = folder.write("take.pv", "kept");
+    const std::string stamped = save(take);
+    const std::string prefix = folder / "take_";
+    ASSERT_EQ(stamped.substr(0, prefix.size()), prefix);
+    EXPECT_TRUE(std::regex_match(stamped.substr(prefix.size()),
+                                 std::regex("\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d\\.pv")))
+        << stamped;
+    EXPECT_TRUE(std::filesystem::exists(stamped));
+    std::ifstream kept(take);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "kept");
+
+    std::string deep = folder / "";
+    while (deep.size() < 520)
+        deep += std::string(100, 'd') + "/";
+    std::filesystem::create_directories(deep);
+    test::LogCapture log;
+    EXPECT_EQ(save(deep + "take.pv"), "");
+    EXPECT_TRUE(log.contains("SpectralFreeze: filename is too long!!"));
+    EXPECT_TRUE(std::filesystem::exists(deep + "take.pv"));
 }
 
 // A remote peer may only name a plain file in the user's PVOC folder.

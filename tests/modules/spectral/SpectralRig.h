@@ -51,6 +51,21 @@ public:
     std::vector<ClockListener*> preClock;
 };
 
+// What FFT -> iFFT makes of input sample s: (4 / O) times the sum of
+// analysis x synthesis window over the frames that cover it (frame j covers
+// samples (j + 1)H - N ... (j + 1)H - 1 of the stamps' hop grid).
+inline double roundTripGain(const float* window, long s, int fftSize, int overlap)
+{
+    const long hop = fftSize / overlap;
+    double gain = 0.0;
+    for (long j = s / hop; j <= s / hop + overlap; ++j) {
+        const long start = (j + 1) * hop - fftSize;
+        if (s >= start && s < start + fftSize)
+            gain += static_cast<double>(window[s - start]) * window[s - start];
+    }
+    return 4.0 / overlap * gain;
+}
+
 // One frame module run block by block on its own settings: the pre-clock
 // listeners ticked with the block stamp, then process() under an
 // AllocationGuard; sample output 0, when there is one, is captured.

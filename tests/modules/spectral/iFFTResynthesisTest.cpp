@@ -42,13 +42,7 @@ TEST(iFFTResynthesis, RoundTripIsTheDelayedWindowScaledInput)
             double worst = 0.0;
             for (size_t t = static_cast<size_t>(delay); t < rig.output.size(); ++t) {
                 const long s = static_cast<long>(t) - delay;
-                double gain = 0.0;
-                for (long j = s / hop; j <= s / hop + overlap; ++j) {
-                    const long start = (j + 1) * hop - n;
-                    if (s >= start && s < start + n)
-                        gain += static_cast<double>(win[s - start]) * win[s - start];
-                }
-                const double expected = 4.0 / overlap * gain * x[static_cast<size_t>(s)];
+                const double expected = test::roundTripGain(win, s, n, overlap) * x[static_cast<size_t>(s)];
                 worst = std::max(worst, std::abs(rig.output[t] - expected));
             }
             EXPECT_LT(worst, kRoundTripTolerance);

@@ -6,22 +6,22 @@
 
 namespace tarvik {
 
-AudioFileChoices::AudioFileChoices(Parameter& fileParameter, Notice added, Notice removed)
-    : added_(std::move(added)), removed_(std::move(removed))
+AudioFileChoices::AudioFileChoices(Parameter& fileParameter, Notice added, Notice removed, int32_t kind)
+    : added_(std::move(added)), removed_(std::move(removed)), kind_(kind)
 {
     MediaPool* pool = MediaPool::existing();
     if (!pool)
         return;
-    for (const MediaPoolRecord* record : pool->snapshot().list(MediaPool::Audio))
+    for (const MediaPoolRecord* record : pool->snapshot().list(kind_))
         fileParameter.addChoice(record->name);
-    pool->removeUser(MediaPool::Audio, this);
-    pool->addUser(MediaPool::Audio, this);
+    pool->removeUser(kind_, this);
+    pool->addUser(kind_, this);
 }
 
 AudioFileChoices::~AudioFileChoices()
 {
     if (MediaPool* pool = MediaPool::existing())
-        pool->removeUser(MediaPool::Audio, this);
+        pool->removeUser(kind_, this);
 }
 
 bool AudioFileChoices::withFirstChannel(const std::string& name, const ChannelUse& use)

@@ -10,17 +10,19 @@ namespace tarvik {
 
 class Parameter;
 
-// A module's side of the media pool for its "Audio File" choice: fills the
-// choices with the pool's audio files when made, stands once in the pool's
-// list of audio users while it lives, and hands the pool's notices on to
-// the module (which adds or removes the choice).
+// A module's side of the media pool for a file choice ("Audio File", or
+// "PVOC File" with kind 2): fills the choices with the pool's files of the
+// kind when made, stands once in the pool's list of users of the kind while
+// it lives, and hands the pool's notices on to the module (which adds or
+// removes the choice).
 //
 // Threads: made, told and destroyed on the GUI thread.
 class AudioFileChoices : public MediaPoolUser {
 public:
     using Notice = std::function<void(const std::string& path, const std::string& name, int kind)>;
 
-    AudioFileChoices(Parameter& fileParameter, Notice added, Notice removed);
+    // kind: 0 audio, 1 MIDI, 2 PVOC (MediaPool::Kind).
+    AudioFileChoices(Parameter& fileParameter, Notice added, Notice removed, int32_t kind = 0);
     ~AudioFileChoices() override;
     AudioFileChoices(const AudioFileChoices&) = delete;
     AudioFileChoices& operator=(const AudioFileChoices&) = delete;
@@ -41,6 +43,7 @@ public:
 private:
     Notice added_;
     Notice removed_;
+    int32_t kind_;
 };
 
 } // namespace tarvik

@@ -1,0 +1,303 @@
+#include "modules/midi/buffers/MIDILoopBuffer.h"
+
+#include "document/media/MediaPool.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
+#include "model/context/NodletContext.h"
+#include "modules/common/TakeFiles.h"
+#include "platform/folders/Folders.h"
+#include "util/Log.h"
+#include "util/StringTools.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace tarvik {
+
+MIDILoopBuffer::MIDILoopBuffer(const char* lockName, int firstFileParam)
+    : bufferLock_(lockName, false), firstFileParam_(firstFileParam)
+{
+    played_.reserve(kOutputRoom);
+}
+
+MIDILoopBuffer::~MIDILoopBuffer()
+{
+    if (registeredIdle_ && getContext())
+        getContext()->removeNonGuiIdleListener(this);
+}
+
+void MIDILoopBuffer::declareLoopParams(double lengthDefault, const char* unit, double userMaximum)
+{
+    param(BufferMode, "Buffer Mode").choices({"Bypass", "Capture", "Playback"}).value(Bypass);
+    param(BufferLength, "Buffer Length")
+        .range(1, 300000)
+        .value(lengthDefault)
+        .step(1)
+        .unit(unit)
+        .decimals(0)
+        .userRange(1, userMaximum);
+    param(LoopIn, "Loop In").range(0, 100).value(0).step(0.001).unit("%").decimals(3);
+    param(LoopOut, "Loop Out").range(0, 100).value(100).step(0.001).unit("%").decimals(3);
+    boolParam(ClearBuffer, "Clear Buffer").control(Control::Button).saveable(false).trigger(true);
+}
+
+void MIDILoopBuffer::declareFileParams()
+{
+    textParam(fileParam(RowFile), "File")
+        .control(Control::FileSelector)
+        .visible(false)
+        .remote(true)
+        .saveable(false)
+        .property("fileOperation", "save")
+        .property("fileType", "MIDI")
+        .property("isDisabled", "1");
+    boolParam(fileParam(RowSave), "Save").control(Control::Button).state(false).saveable(false).trigger(true);
+    boolParam(fileParam(RowNewFilePerRecord), "Create new file for each record");
+    textParam(fileParam(RowCurrentTake), "Current take")
+        .control(Control::Label)
+        .visible(false)
+        .remote(true)
+        .saveable(false);
+    boolParam(fileParam(RowNeverOverwrite), "Never overwrite files");
+    boolParam(fileParam(RowSaveAsType1), "Save as Type 1 file").value(1);
+}
+
+void MIDILoopBuffer::initialize()
+{
+    midiOutput(0).reserve(kOutputRoom);
+    if (!registeredIdle_ && getContext()) {
+        getContext()->addNonGuiIdleListener(this);
+        registeredIdle_ = true;
+    }
+}
+
+void MIDILoopBuffer::dspInfoChanged()
+{
+    midiOutput(0).reserve(kOutputRoom);
+}
+
+void MIDILoopBuffer::start()
+{
+    heldNotes_.forgetNotes();
+}
+
+void MIDILoopBuffer::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    const bool all = id == AllParameters;
+    if (id == BufferMode || all) {
+        mode_.store(std::clamp(param(BufferMode).integer(), 0, 2), std::memory_order_relaxed);
+        if (!all && mode() != Bypass)
+            restart_.store(true, std::memory_order_release);
+    }
+    if (id == ClearBuffer)
+        clearRequested_.store(param(ClearBuffer).flag(), std::memory_order_release);
+    if (id == fileParam(RowFile) || all)
+        setSaveState();
+    if (id == fileParam(RowSave))
+        saveRequested_.store(param(fileParam(RowSave)).flag(), std::memory_order_release);
+    if (id == fileParam(RowNewFilePerRecord) || all) {
+        const bool on = param(fileParam(RowNewFilePerRecord)).flag();
+        if (on && !all && !newFilePerRecord_.load(std::memory_order_relaxed))
+            takeCounter_.store(0, std::memory_order_relaxed);
+        newFilePerRecord_.store(on, std::memory_order_relaxed);
+    }
+    if (id == fileParam(RowNeverOverwrite) || all)
+        neverOverwrite_.store(param(fileParam(RowNeverOverwrite)).flag(), std::memory_order_relaxed);
+    if (id == fileParam(RowSaveAsType1) || all)
+        saveAsType1_.store(param(fileParam(RowSaveAsType1)).flag(), std::memory_order_relaxed);
+}
+
+void MIDILoopBuffer::setSaveState()
+{
+    Parameter* file = getParameter(fileParam(RowFile));
+    Parameter* save = getParameter(fileParam(RowSave));
+    if (!file || !save)
+        return;
+    std::string text;
+    file->getValueString(text);
+    if (save->getState() != !text.empty())
+        setParameterState(save, !text.empty());
+}
+
+void MIDILoopBuffer::getOSCMethods(std::vector<std::string>& methods)
+{
+    DeclaredNodlet::getOSCMethods(methods);
+    methods.push_back("filename_set");
+}
+
+bool MIDILoopBuffer::getOSCMethodHelp(const std::string& method, std::string& help)
+{
+    if (method == "filename_set") {
+        help = "Set the filename for recording:\n[string]";
+        return true;
+    }
+    return DeclaredNodlet::getOSCMethodHelp(method, help);
+}
+
+void MIDILoopBuffer::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
+{
+    const size_t slash = address.rfind('/');
+    if (address.substr(slash == std::string::npos ? 0 : slash + 1) != "filename_set") {
+        DeclaredNodlet::oscMessage(address, args);
+        return;
+    }
+    if (args.empty() || args.front().type != OSCArgument::String)
+        return;
+    // A peer may only name a plain file in the user's recordings folder.
+    const std::string path = takes::remoteFileName(args.front().stringValue, kRecordingsFolder, getTypeId().c_str());
+    Parameter* p = getParameter(fileParam(RowFile));
+    if (path.empty() || !p)
+        return;
+    setParameterString(p, path);
+    fireParameterUpdate(p, true);
+}
+
+int32_t MIDILoopBuffer::lastOffset() const
+{
+    return dspInfo && dspInfo->bufferSize > 0 ? static_cast<int32_t>(dspInfo->bufferSize) - 1 : 0;
+}
+
+void MIDILoopBuffer::closeHeldNotes(std::vector<MIDIEvent>& out, int32_t offset)
+{
+    for (uint8_t channel = 0; channel < 16; ++channel)
+        heldNotes_.closeNotes(out, offset, channel);
+}
+
+void MIDILoopBuffer::serveClear(std::vector<MIDIEvent>& out)
+{
+    if (!clearRequested_.exchange(false, std::memory_order_acq_rel))
+        return;
+    closeHeldNotes(out, 0);
+    clearStore();
+    clearDone_.store(true, std::memory_order_release);
+}
+
+void MIDILoopBuffer::mergeByOffset(std::vector<MIDIEvent>& out, const std::vector<MIDIEvent>& played,
+                                   const std::vector<MIDIEvent>& input)
+{
+    auto p = played.begin();
+    auto i = input.begin();
+    while (p != played.end() || i != input.end()) {
+        if (i == input.end() || (p != played.end() && p->offset <= i->offset))
+            out.push_back(*p++);
+        else
+            out.push_back(*i++);
+    }
+}
+
+bool MIDILoopBuffer::lockForCopy()
+{
+    if (!bufferLock_.isValid())
+        return false;
+    while (!bufferLock_.tryLock())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+}
+
+SMFWriter::EventList MIDILoopBuffer::recording()
+{
+    SMFWriter::EventList events;
+    if (lockForCopy()) {
+        copyForExport(events);
+        bufferLock_.unlock();
+    }
+    return events;
+}
+
+void MIDILoopBuffer::onNonGuiIdle()
+{
+    if (clearDone_.exchange(false, std::memory_order_acq_rel)) {
+        setParameterBool(getParameter(ClearBuffer), false);
+        fullReported_ = false;
+    }
+    if (storeFull_.exchange(false, std::memory_order_acq_rel) && !fullReported_) {
+        fullReported_ = true;
+        report(getName() + ": the MIDI buffer is full (" + std::to_string(kStoreCapacity) +
+               " events); further events are not recorded until it is cleared");
+    }
+    if (!saveRequested_.load(std::memory_order_acquire))
+        return;
+    exportFile();
+    saveRequested_.store(false, std::memory_order_release);
+    setParameterBool(getParameter(fileParam(RowSave)), false);
+}
+
+void MIDILoopBuffer::exportFile()
+{
+    Parameter* file = getParameter(fileParam(RowFile));
+    std::string text;
+    if (file)
+        file->getValueString(text);
+    if (text.empty())
+        return;
+    std::string path;
+    localToFileSystem(text, path);
+    const takes::SplitName name = takes::splitName(path, "mid");
+    int64_t take = -1;
+    if (newFilePerRecord_.load(std::memory_order_relaxed)) {
+        if (name.base != lastBaseName_)
+            takeCounter_.store(0, std::memory_order_relaxed);
+        lastBaseName_ = name.base;
+        const uint64_t from = static_cast<uint64_t>(std::max<int64_t>(0, takeCounter_.load()));
+        take = static_cast<int64_t>(takes::firstFreeCounter(name, from, false));
+        path = takes::numbered(name, static_cast<uint64_t>(take));
+        if (neverOverwrite_.load(std::memory_order_relaxed) && wrap_FileExists(path))
+            path = takes::stamped(name, take);
+    } else if (neverOverwrite_.load(std::memory_order_relaxed) && wrap_FileExists(path)) {
+        path = takes::stamped(name, -1);
+    }
+
+    SMFWriter::EventList events;
+    if (!lockForCopy()) {
+        report(getName() + ": the MIDI buffer cannot be read; nothing was saved");
+        return;
+    }
+    copyForExport(events);
+    bufferLock_.unlock();
+
+    const SMFWriter::TempoList tempo{{0.0, TempoSignature{}}};
+    if (!SMFWriter::writeToPath(path, events, tempo, saveAsType1_.load(std::memory_order_relaxed) ? 1 : 0)) {
+        report(getName() + ": cannot write the MIDI file " + path);
+        return;
+    }
+    loadIntoPool(path);
+    if (take >= 0) {
+        takeCounter_.store(take + 1, std::memory_order_relaxed);
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%04lld", static_cast<long long>(take + 1));
+        if (Parameter* current = getParameter(fileParam(RowCurrentTake))) {
+            setParameterString(current, shown);
+            fireParameterUpdate(current, true);
+        }
+    }
+}
+
+void MIDILoopBuffer::loadIntoPool(const std::string& path)
+{
+    MediaPool* pool = MediaPool::instance();
+    if (!pool)
+        return;
+    // A take written over a pooled file replaces what the pool holds.
+    if (pool->getRefCount(path) >= 0 && !pool->removeFile(path)) {
+        report(getName() + ": " + path +
+               " was saved, but it is in use: the media pool keeps its earlier content until it is released");
+        return;
+    }
+    pool->loadFile(path);
+}
+
+void MIDILoopBuffer::report(const std::string& message)
+{
+    if (!getContext()) {
+        Log::error("%s", message.c_str());
+        return;
+    }
+    // The instance logs it and shows it to the user.
+    InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
+    event.setLongText(message);
+    postEvent(InstanceEvent::ErrorMessage, &event);
+}
+
+} // namespace tarvik
