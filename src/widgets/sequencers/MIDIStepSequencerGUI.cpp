@@ -32,7 +32,7 @@ namespace {
 
 // An image of the images folder through a buffered stream; an empty image
 // (and one error line) when it is missing or unreadable.
-wxBitmap buttonImage(const char* file)
+wxBitmap sequencerButtonImage(const char* file)
 {
     std::string path;
     getImagePath(file, path);
@@ -47,7 +47,7 @@ wxBitmap buttonImage(const char* file)
     return wxBitmap(20, 20);
 }
 
-std::string valueText(const Parameter* p)
+std::string sequencerValueText(const Parameter* p)
 {
     std::string text;
     if (p)
@@ -55,7 +55,7 @@ std::string valueText(const Parameter* p)
     return text;
 }
 
-int intOf(const Parameter* p)
+int sequencerIntOf(const Parameter* p)
 {
     int v = 0;
     if (p)
@@ -63,7 +63,7 @@ int intOf(const Parameter* p)
     return v;
 }
 
-bool flagOf(const Parameter* p)
+bool sequencerFlagOf(const Parameter* p)
 {
     bool v = false;
     if (p)
@@ -71,7 +71,7 @@ bool flagOf(const Parameter* p)
     return v;
 }
 
-std::string nmsdFolder()
+std::string sequencerFolder()
 {
     std::string folder;
     readConfigStringValue("Application.nmsdDir", folder);
@@ -92,8 +92,8 @@ MIDIStepSequencerGUI::MIDIStepSequencerGUI(MIDIStepSequencer& module, wxWindow* 
         *ids[i] = first + i;
     applySkinBackground(this);
 
-    const wxBitmap images[] = {buttonImage("Open.gif"), buttonImage("Save.gif"), buttonImage("MagnifyPlus.gif"),
-                               buttonImage("MagnifyMinus.gif"), buttonImage("VCRPlay.gif"), buttonImage("VCRStop.gif")};
+    const wxBitmap images[] = {sequencerButtonImage("Open.gif"), sequencerButtonImage("Save.gif"), sequencerButtonImage("MagnifyPlus.gif"),
+                               sequencerButtonImage("MagnifyMinus.gif"), sequencerButtonImage("VCRPlay.gif"), sequencerButtonImage("VCRStop.gif")};
     const int buttonIds[] = {openId_, saveId_, zoomInId_, zoomOutId_, playId_, stopId_};
     for (int b : {Play, Stop, ZoomIn, ZoomOut, Open, Save})
         buttons_[b] = new wxBitmapButton(this, buttonIds[b], images[b], wxDefaultPosition, wxSize(30, 30),
@@ -118,7 +118,7 @@ MIDIStepSequencerGUI::MIDIStepSequencerGUI(MIDIStepSequencer& module, wxWindow* 
     bar->Add(10, 30);
 
     Parameter* bpm = module_.getParameter(MIDIStepSequencer::ParamBPM);
-    bpm_ = new TextBox(this, bpmId_, wxString::FromUTF8(valueText(bpm)), wxSize(55, -1), wxTE_PROCESS_ENTER);
+    bpm_ = new TextBox(this, bpmId_, wxString::FromUTF8(sequencerValueText(bpm)), wxSize(55, -1), wxTE_PROCESS_ENTER);
     bpm_->Enable(bpm->getState());
     bpm_->Bind(wxEVT_TEXT_ENTER, &MIDIStepSequencerGUI::onControl, this);
     bpm_->Bind(EVT_TEXTBOX_FOCUS_LOST, &MIDIStepSequencerGUI::onControl, this);
@@ -139,8 +139,8 @@ MIDIStepSequencerGUI::MIDIStepSequencerGUI(MIDIStepSequencer& module, wxWindow* 
     auto* modeBox = new CheckBox(this, playlistModeId_, wxString::FromUTF8(tr(mode->getName().c_str())));
     modeBox->listener = this;
     playlistMode_ = modeBox;
-    playlistMode_->SetValue(flagOf(mode));
-    if (flagOf(mode)) {
+    playlistMode_->SetValue(sequencerFlagOf(mode));
+    if (sequencerFlagOf(mode)) {
         bpm_->Disable();
         channel_->Disable();
         steps_->Disable();
@@ -193,7 +193,7 @@ Choice* MIDIStepSequencerGUI::makeChoice(int id, int parameter)
     auto* choice = new Choice(this, id, wxSize(64, -1));
     for (int i = static_cast<int>(p->getMin()); i <= static_cast<int>(p->getMax()); ++i)
         choice->Append(wxString::Format("%d", i));
-    choice->SetSelection(intOf(p) - 1);
+    choice->SetSelection(sequencerIntOf(p) - 1);
     choice->Bind(wxEVT_CHOICE, &MIDIStepSequencerGUI::onControl, this);
     return choice;
 }
@@ -231,14 +231,14 @@ void MIDIStepSequencerGUI::onControl(wxCommandEvent& event)
             p->setValue(v);
             commitParameter(&module_, p);
         } else {
-            bpm_->ChangeValue(wxString::FromUTF8(valueText(p)));
+            bpm_->ChangeValue(wxString::FromUTF8(sequencerValueText(p)));
         }
     } else if (id == sequenceId_) {
         const int s = sequence_->GetSelection();
         Parameter* p = module_.getParameter(MIDIStepSequencer::ParamSequence);
         p->setValue(s + 1);
         commitParameter(&module_, p);
-        const int c = intOf(module_.getParameter(MIDIStepSequencer::ParamChannel));
+        const int c = sequencerIntOf(module_.getParameter(MIDIStepSequencer::ParamChannel));
         if (c >= 1 && c <= 16)
             module_.bank().seqsPlaying[size_t(c - 1)] = s;
         canvas_->Refresh(false);
@@ -275,7 +275,7 @@ void MIDIStepSequencerGUI::onControl(wxCommandEvent& event)
 
 void MIDIStepSequencerGUI::onOpen(wxCommandEvent&)
 {
-    wxFileDialog dialog(parent_, wxString::FromUTF8(tr("Select a file")), wxString::FromUTF8(nmsdFolder()), "",
+    wxFileDialog dialog(parent_, wxString::FromUTF8(tr("Select a file")), wxString::FromUTF8(sequencerFolder()), "",
                         wxString::FromUTF8(tr("Nodlet MIDISeq files (*.nmsd)|*.nmsd")), wxFD_OPEN,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
@@ -287,7 +287,7 @@ void MIDIStepSequencerGUI::onOpen(wxCommandEvent&)
 
 void MIDIStepSequencerGUI::onSave(wxCommandEvent&)
 {
-    wxFileDialog dialog(parent_, wxString::FromUTF8(tr("Select a file")), wxString::FromUTF8(nmsdFolder()), "",
+    wxFileDialog dialog(parent_, wxString::FromUTF8(tr("Select a file")), wxString::FromUTF8(sequencerFolder()), "",
                         wxString::FromUTF8(tr("Nodlet MIDISeq files (*.nmsd)|*.nmsd")),
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)
@@ -313,7 +313,7 @@ void MIDIStepSequencerGUI::onZoom(wxCommandEvent& event)
 void MIDIStepSequencerGUI::onPlayStop(wxCommandEvent&)
 {
     Parameter* play = module_.getParameter(MIDIStepSequencer::ParamPlay);
-    const bool on = !flagOf(play);
+    const bool on = !sequencerFlagOf(play);
     play->setValue(on);
     module_.requestPlay(on);
     commitParameter(&module_, play);
@@ -327,13 +327,13 @@ void MIDIStepSequencerGUI::parametersChanged(const std::set<int>& ids)
         switch (id) {
         case MIDIStepSequencer::ParamBPM: {
             const Parameter* p = module_.getParameter(id);
-            bpm_->ChangeValue(wxString::FromUTF8(valueText(p)));
+            bpm_->ChangeValue(wxString::FromUTF8(sequencerValueText(p)));
             bpm_->Enable(p->getState());
             break;
         }
         case MIDIStepSequencer::ParamSequence: {
-            const int s = std::clamp(intOf(module_.getParameter(id)), 1, 64) - 1;
-            const int c = intOf(module_.getParameter(MIDIStepSequencer::ParamChannel));
+            const int s = std::clamp(sequencerIntOf(module_.getParameter(id)), 1, 64) - 1;
+            const int c = sequencerIntOf(module_.getParameter(MIDIStepSequencer::ParamChannel));
             if (c >= 1 && c <= 16)
                 module_.bank().seqsPlaying[size_t(c - 1)] = s;
             sequence_->SetSelection(s);
@@ -342,14 +342,14 @@ void MIDIStepSequencerGUI::parametersChanged(const std::set<int>& ids)
         }
         case MIDIStepSequencer::ParamSteps: {
             const Parameter* p = module_.getParameter(id);
-            steps_->SetSelection(std::clamp(intOf(p), 1, 32) - 1);
+            steps_->SetSelection(std::clamp(sequencerIntOf(p), 1, 32) - 1);
             steps_->Enable(p->getState());
             refresh = true;
             break;
         }
         case MIDIStepSequencer::ParamChannel: {
             const Parameter* p = module_.getParameter(id);
-            const int c = std::clamp(intOf(p), 1, 16) - 1;
+            const int c = std::clamp(sequencerIntOf(p), 1, 16) - 1;
             channel_->SetSelection(c);
             channel_->Enable(p->getState());
             selectSequenceOf(c);
