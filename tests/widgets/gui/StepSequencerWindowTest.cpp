@@ -9,6 +9,7 @@
 
 #include "model/parameters/Parameter.h"
 #include "modules/sequencer/MIDIStepSequencer.h"
+#include "platform/preferences/Settings.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
@@ -179,6 +180,54 @@ TEST_F(StepSequencerWindowTest, BarControlsZoomPlayAndParameters)
     EXPECT_FALSE(panel->stepsChoice()->IsEnabled());
     EXPECT_FALSE(panel->channelChoice()->IsEnabled());
     EXPECT_TRUE(panel->sequenceChoice()->IsEnabled());
+}
+
+// The play cursor is drawn by the idle repaint after the play position
+// moved, never by a repaint made for an edit, and not at all when the
+// setting turns it off.
+TEST_F(StepSequencerWindowTest, PlayCursorFollowsThePositionButNotEdits)
+{
+    open();
+    SequencerCanvas* canvas = panel->canvas();
+    seq.requestPlay(true);
+    const auto blocks = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            seq.connectListeners();
+            bench.runBlocks(1);
+        }
+    };
+    blocks(20);
+    pump(100);
+    int before = canvas->cursorPaints();
+    canvas->OnIdle(120);
+    ASSERT_TRUE(waitUntil([&] { return canvas->cursorPaints() > before; }));
+    screenshot(dynamic_cast<wxWindow*>(window), "step-sequencer-cursor");
+
+    const wxPoint p = cell(5, 72);  // scrolling repaints the whole grid, cursor included
+    pump(200);
+    before = canvas->cursorPaints();
+    mouse(wxEVT_LEFT_DOWN, p);
+    mouse(wxEVT_LEFT_UP, p);
+    pump(200);
+    EXPECT_EQ(seq.bank().cell(0, 5, 72), 127);
+    EXPECT_EQ(canvas->cursorPaints(), before) << "an edit's repaint leaves the cursor out";
+    canvas->OnIdle(120);
+    pump(200);
+    EXPECT_EQ(canvas->cursorPaints(), before) << "the position has not moved";
+    blocks(3);
+    canvas->OnIdle(120);
+    ASSERT_TRUE(waitUntil([&] { return canvas->cursorPaints() > before; }));
+}
+
+TEST_F(StepSequencerWindowTest, CursorSettingTurnsItOff)
+{
+    writeConfigIntValue("StepSequencer.showCursor", 0);
+    open();
+    EXPECT_FALSE(panel->canvas()->cursorShown());
+    panel->canvas()->Refresh(false);
+    pump(200);
+    EXPECT_EQ(panel->canvas()->cursorPaints(), 0);
+    writeConfigIntValue("StepSequencer.showCursor", 1);
 }
 
 TEST_F(StepSequencerWindowTest, PlayListWindowEditsTheList)
