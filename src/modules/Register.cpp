@@ -25,6 +25,7 @@ void registerBuiltinModules()
 #endif
     registerClockAndEnvelopeModules();
     registerAudioBufferModules();
+    registerMonitorModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

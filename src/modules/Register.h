@@ -35,5 +35,8 @@ void registerDiscreteModules();
 void registerClockAndEnvelopeModules();
 // The basic and recordable audio buffers (modules/buffers/RegisterBuffers.cpp).
 void registerAudioBufferModules();
+// Monitors, value displays, the level meter and the wave viewers
+// (modules/monitors/RegisterMonitors.cpp).
+void registerMonitorModules();
 
 } // namespace tarvik

@@ -15,6 +15,8 @@
 #include "modules/math/Clip.h"
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
+#include "modules/monitors/AudioLevelMeter.h"
+#include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/sequencer/MIDIStepSequencer.h"
 #include "modules/transport/SyncTransport.h"
@@ -25,11 +27,13 @@
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
+#include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/sequencers/MIDIStepSequencerGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
+#include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <string>
@@ -97,6 +101,17 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<MIDIStepSequencer, MIDIStepSequencerGUI, MIDIStepSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);
+    // The wave viewers draw their capture buffer through their own provider.
+    for (const auto& type : WaveViewer::kTypeIds)
+        all.emplace_back(type.typeId, [](Nodlet* module, WindowHandle* parent) -> ContainedGUI* {
+            wxWindow* window = ModuleWindow::windowOf(parent);
+            auto* viewer = dynamic_cast<WaveViewer*>(module);
+            if (!viewer || !window)
+                return GUIContainer::createGenericPanel(module, parent);
+            return new WaveViewContained(window, nullptr, viewer->provider(), viewer, nullptr, nullptr,
+                                         dynamic_cast<GUIContainer*>(window));
+        });
     addAudioBufferPanels(all);
     return all;
 }
