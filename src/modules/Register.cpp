@@ -24,6 +24,7 @@ void registerBuiltinModules()
     registerDiscreteModules();
 #endif
     registerClockAndEnvelopeModules();
+    registerMatrixModules();
     registerAudioBufferModules();
     registerMonitorModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())

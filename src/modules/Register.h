@@ -33,6 +33,8 @@ void registerDiscreteModules();
 // Clocks, gate dividers and sequencers, staged envelopes and their kin
 // (modules/generators/RegisterClocks.cpp).
 void registerClockAndEnvelopeModules();
+// Audio and MIDI routing matrices (modules/matrix/RegisterMatrices.cpp).
+void registerMatrixModules();
 // The basic and recordable audio buffers (modules/buffers/RegisterBuffers.cpp).
 void registerAudioBufferModules();
 // Monitors, value displays, the level meter and the wave viewers

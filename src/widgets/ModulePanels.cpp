@@ -13,6 +13,8 @@
 #include "modules/audio/mixing/MixerStraightOut.h"
 #include "modules/audio/shaping/LookupTable.h"
 #include "modules/math/Clip.h"
+#include "modules/matrix/AudioMatrix2.h"
+#include "modules/matrix/MIDIMatrix2.h"
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
 #include "modules/monitors/AudioLevelMeter.h"
@@ -28,6 +30,7 @@
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
+#include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
@@ -112,6 +115,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
             return new WaveViewContained(window, nullptr, viewer->provider(), viewer, nullptr, nullptr,
                                          dynamic_cast<GUIContainer*>(window));
         });
+    panelFor<Matrix2, MatrixGUI2, AudioMatrix, AudioMatrix2, MIDIMatrix, MIDIMatrix2>(all);
     addAudioBufferPanels(all);
     return all;
 }
