@@ -21,6 +21,10 @@
 #include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/sequencer/MIDIStepSequencer.h"
+#include "modules/spectral/graph/SpectralBinDelay.h"
+#include "modules/spectral/graph/SpectralGraph.h"
+#include "modules/spectral/graph/SpectralGraphAnalyzer.h"
+#include "modules/spectral/graph/SpectralGraphEditor.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/buffers/BufferPanels.h"
 #include "widgets/curves/EnvelopeGUI.h"
@@ -35,6 +39,9 @@
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/sequencers/MIDIStepSequencerGUI.h"
+#include "widgets/spectral/SpectralDisplayGraphGUI.h"
+#include "widgets/spectral/SpectralEditorGraphGUI.h"
+#include "widgets/spectral/SpectralGraphGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
 #include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
@@ -116,6 +123,9 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
                                          dynamic_cast<GUIContainer*>(window));
         });
     panelFor<Matrix2, MatrixGUI2, AudioMatrix, AudioMatrix2, MIDIMatrix, MIDIMatrix2>(all);
+    panelFor<SpectralUsingGraph, SpectralGraphGUI, SpectralGraph, SpectralBinDelay>(all);
+    panelFor<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(all);
+    panelFor<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(all);
     addAudioBufferPanels(all);
     return all;
 }

@@ -8,6 +8,10 @@
 #include "modules/spectral/SpectralResynthesizer.h"
 #include "modules/spectral/SpectralVariable.h"
 #include "modules/spectral/iFFT.h"
+#include "modules/spectral/graph/SpectralBinDelay.h"
+#include "modules/spectral/graph/SpectralGraph.h"
+#include "modules/spectral/graph/SpectralGraphAnalyzer.h"
+#include "modules/spectral/graph/SpectralGraphEditor.h"
 
 namespace tarvik {
 
@@ -22,6 +26,10 @@ void registerSpectralModules()
     registerModule<SpectralFileLooper>();
     registerModule<FrequencyVariable>();
     registerModule<MagnitudeVariable>();
+    registerModules<SpectralBinDelay, bool>();
+    registerModule<SpectralGraph>();
+    registerModule<SpectralGraphEditor>();
+    registerModules<SpectralGraphAnalyzer, int32_t>();
 }
 
 } // namespace tarvik
