@@ -13,4 +13,12 @@ struct OSCArgument {
     std::string stringValue;
 };
 
+// The method of an OSC address: its last "/"-separated part ("/Patch/Osc/
+// freq_set" -> "freq_set"), the whole text when it has no "/".
+inline std::string oscMethodOf(const std::string& address)
+{
+    const size_t slash = address.rfind('/');
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
 } // namespace tarvik

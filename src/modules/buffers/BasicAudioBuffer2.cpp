@@ -391,8 +391,7 @@ bool BasicAudioBuffer2::getOSCMethodHelp(const std::string& method, std::string&
 
 void BasicAudioBuffer2::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    const size_t slash = address.rfind('/');
-    const std::string method = address.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string method = oscMethodOf(address);
     if (method == "buffersize_set") {
         Parameter* size = getParameter(SizeMs);
         if (size && !args.empty() && args.front().type == OSCArgument::Float) {

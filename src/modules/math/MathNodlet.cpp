@@ -25,12 +25,6 @@ void MathNodlet::renameAfterChoice(int32_t id, const char* label)
         requestRename(label);
 }
 
-std::string MathNodlet::oscMethodOf(const std::string& address)
-{
-    const size_t slash = address.rfind('/');
-    return slash == std::string::npos ? address : address.substr(slash + 1);
-}
-
 #ifdef NODLET_DISCRETE
 void MathNodlet::sendValue(int port, uint32_t offset, double value)
 {

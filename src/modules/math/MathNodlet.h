@@ -31,8 +31,6 @@ protected:
     // For parameterChanged: choosing an operator (parameter 0) alone renames
     // the module to the operator's label; null keeps the name.
     void renameAfterChoice(int32_t id, const char* label);
-    // The method of a module OSC address: its last "/"-separated element.
-    static std::string oscMethodOf(const std::string& address);
 
     // x limited to [-1, 1] (the "Clip out of [-1;1]" switches).
     static Sample clipToUnit(Sample x) { return x > Sample(1) ? Sample(1) : (x < Sample(-1) ? Sample(-1) : x); }

@@ -30,8 +30,7 @@ bool NodletComment::getOSCMethodHelp(const std::string& method, std::string& hel
 
 void NodletComment::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    const size_t slash = address.rfind('/');
-    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    const std::string method = oscMethodOf(address);
     if (method != "comment_set") {
         DeclaredNodlet::oscMessage(address, args);
         return;

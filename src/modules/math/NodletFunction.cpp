@@ -355,8 +355,7 @@ bool NodletFunction::getOSCMethodHelp(const std::string& method, std::string& he
 
 void NodletFunction::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    const size_t slash = address.rfind('/');
-    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    const std::string method = oscMethodOf(address);
     if (method != "function_set") {
         DeclaredNodlet::oscMessage(address, args);
         return;

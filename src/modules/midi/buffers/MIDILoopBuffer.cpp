@@ -138,8 +138,7 @@ bool MIDILoopBuffer::getOSCMethodHelp(const std::string& method, std::string& he
 
 void MIDILoopBuffer::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    const size_t slash = address.rfind('/');
-    if (address.substr(slash == std::string::npos ? 0 : slash + 1) != "filename_set") {
+    if (oscMethodOf(address) != "filename_set") {
         DeclaredNodlet::oscMessage(address, args);
         return;
     }

@@ -298,8 +298,7 @@ bool NodletMIDIToFreqAmp::getOSCMethodHelp(const std::string& method, std::strin
 
 void NodletMIDIToFreqAmp::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    const size_t slash = address.rfind('/');
-    const std::string method = slash == std::string::npos ? address : address.substr(slash + 1);
+    const std::string method = oscMethodOf(address);
     if (method != "wheel_range_set") {
         DeclaredNodlet::oscMessage(address, args);
         return;
