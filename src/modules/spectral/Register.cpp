@@ -8,6 +8,7 @@
 #include "modules/spectral/SpectralResynthesizer.h"
 #include "modules/spectral/SpectralVariable.h"
 #include "modules/spectral/iFFT.h"
+#include "modules/spectral/perbin/RegisterPerBin.h"
 
 namespace tarvik {
 
@@ -22,6 +23,7 @@ void registerSpectralModules()
     registerModule<SpectralFileLooper>();
     registerModule<FrequencyVariable>();
     registerModule<MagnitudeVariable>();
+    registerPerBinSpectralModules();
 }
 
 } // namespace tarvik
