@@ -18,7 +18,7 @@ namespace tarvik::test {
 // test owns: freqIn[pin][frame] and magIn[pin][frame], every slot its own
 // frame. Sample inputs read gate/reset blocks, zeros until set. Every
 // process() runs under an AllocationGuard.
-template <class T>
+template <class T, class Context = FakeNodletContext>
 class PerBinBench {
 public:
     class Open : public T {
@@ -88,7 +88,7 @@ public:
     const float* magOut(size_t frame, size_t pin = 0) { return module.magnitudePorts().out(pin)[frame]; }
 
     std::unique_ptr<DSPInfo> dsp;
-    FakeNodletContext context;
+    Context context;
     Open module;
     std::vector<std::vector<std::vector<float>>> freqIn, magIn;  // [pin][frame][bin]
     std::vector<std::vector<Sample>> sampleIn;                   // [pin][sample]
