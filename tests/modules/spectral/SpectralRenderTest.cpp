@@ -3,6 +3,7 @@
 #include "support/Spectrum.h"
 
 #include "modules/spectral/SpectralRig.h"
+#include "modules/spectral/WaveRoundTrip.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "document/media/MediaPool.h"
@@ -74,26 +75,9 @@ struct SpectralHost : FreshDevices {
     PatchHost host;
 };
 
-// The first kFrames samples to a 32-bit float WAV file and back.
 std::vector<Sample> throughWave(const std::vector<Sample>& samples, const std::string& path)
 {
-    std::vector<float> frames(samples.begin(), samples.begin() + kFrames);
-    {
-        PxAudioFile file(path);
-        EXPECT_TRUE(file.openForWrite(kRate, 32, 1, 0));
-        EXPECT_TRUE(file.write(frames.data(), static_cast<int64_t>(frames.size())));
-        EXPECT_TRUE(file.closeHandle());
-    }
-    Sndfile& sf = *Sndfile::instance();
-    SF_INFO info{};
-    SNDFILE* file = sf.sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> read(static_cast<size_t>(info.frames));
-    sf.sf_readf_float(file, read.data(), info.frames);
-    sf.sf_close(file);
-    EXPECT_EQ(info.samplerate, kRate);
-    return std::vector<Sample>(read.begin(), read.end());
+    return test::throughWave(samples, path, kRate, kFrames);
 }
 
 class SpectralRender : public ::testing::Test {
