@@ -2,6 +2,7 @@
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
+#include "model/context/DSPInfo.h"
 #include "modules/generators/ToneGenerator.h"
 #include "modules/midi/buffers/MIDIBuffer.h"
 #include "modules/midi/converters/NoteCreator.h"

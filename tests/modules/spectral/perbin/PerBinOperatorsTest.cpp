@@ -198,11 +198,11 @@ TEST(PerBinGate, MagnitudeGateActsFromTheBlockAfterTheBounds)
 
 TEST(PerBinGate, FrequencyGateFitsNyquistAndSweepsToNewBounds)
 {
+    DSPInfo at44(44100, 512, 512, 4, 0, 0);  // outlives the bench, which ends on it
     PerBinBench<FrequencyGate> bench(512, 512, 4, 96000);
     Parameter* bound2 = bench.module.getParameter(FrequencyGate::ParamBound2);
     EXPECT_EQ(bound2->getMax(), 48000.0);
     bench.set(FrequencyGate::ParamBound2, 30000);
-    DSPInfo at44(44100, 512, 512, 4, 0, 0);
     bench.module.resetDSPInfo(&at44);
     EXPECT_EQ(bound2->getMax(), 22050.0);
     EXPECT_EQ(bench.module.getParameter(FrequencyGate::ParamBound1)->getMax(), 22050.0);
