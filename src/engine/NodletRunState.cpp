@@ -61,40 +61,6 @@ void insertionSort(std::vector<Event>& v, Before before)
     }
 }
 
-void updateMeter(PinMeter& m, const Sample* x, const DSPInfo& dsp)
-{
-    double peak = 0.0;
-    double extreme = 0.0;
-    if (x) {
-        for (uint32_t k = 0; k < dsp.bufferSize; ++k) {
-            const double a = std::fabs(static_cast<double>(x[k]));
-            if (a > peak) {
-                peak = a;
-                extreme = x[k];
-            }
-        }
-    }
-    const double decay = std::pow(0.5, 10.0 / (dsp.sampleRate / dsp.bufferSize));
-    const double p = std::min(peak, static_cast<double>(FLT_MAX));
-    m.extreme = static_cast<float>(extreme);
-    if (peak > 1.0001)
-        m.clipped = 1;
-    if (p > m.level)
-        m.level = static_cast<float>(p);
-    else
-        m.level = static_cast<float>(m.level * decay);
-    if (m.level > m.maxLevel)
-        m.maxLevel = m.level;
-    if (p > m.holdLevel) {
-        m.holdLevel = static_cast<float>(p);
-        m.holdTime = 0.0;
-    }
-    m.holdTime += dsp.bufferDuration;
-    if (m.holdTime >= 1.0)
-        m.holdLevel = 0.0f;
-    m.updated = 1;
-}
-
 } // namespace
 
 std::unique_ptr<NodletRun> makeNodletRun(Nodlet& module)
@@ -573,14 +539,14 @@ void NodletRunState::updateMeters(bool outputsToo)
     if (!module.dspInfo)
         return;
     for (size_t i = 0; i < sampleInMeters.size() && i < module.samplePorts().inputs().size(); ++i)
-        updateMeter(sampleInMeters[i], module.samplePorts().in(i), *module.dspInfo);
+        updatePinMeter(sampleInMeters[i], module.samplePorts().in(i), *module.dspInfo);
     PortSet<MIDIPorts>& midi = module.midiPorts();
     for (size_t i = 0; i < midi.extra().inActivity.size() && i < midi.inputs().size(); ++i)
         midi.extra().inActivity[i].mark(midi.in(i));
     if (!outputsToo)
         return;
     for (size_t i = 0; i < sampleOutMeters.size() && i < module.samplePorts().outputs().size(); ++i)
-        updateMeter(sampleOutMeters[i], module.samplePorts().out(i), *module.dspInfo);
+        updatePinMeter(sampleOutMeters[i], module.samplePorts().out(i), *module.dspInfo);
     for (size_t i = 0; i < midi.extra().outActivity.size() && i < midi.outputs().size(); ++i)
         midi.extra().outActivity[i].mark(midi.out(i));
 }

@@ -23,7 +23,9 @@ void registerBuiltinModules()
     registerDiscreteModules();
 #endif
     registerClockAndEnvelopeModules();
+    registerMatrixModules();
     registerAudioBufferModules();
+    registerMonitorModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

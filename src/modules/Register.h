@@ -32,7 +32,12 @@ void registerDiscreteModules();
 // Clocks, gate dividers and sequencers, staged envelopes and their kin
 // (modules/generators/RegisterClocks.cpp).
 void registerClockAndEnvelopeModules();
+// Audio and MIDI routing matrices (modules/matrix/RegisterMatrices.cpp).
+void registerMatrixModules();
 // The basic and recordable audio buffers (modules/buffers/RegisterBuffers.cpp).
 void registerAudioBufferModules();
+// Monitors, value displays, the level meter and the wave viewers
+// (modules/monitors/RegisterMonitors.cpp).
+void registerMonitorModules();
 
 } // namespace tarvik

@@ -13,8 +13,12 @@
 #include "modules/audio/mixing/MixerStraightOut.h"
 #include "modules/audio/shaping/LookupTable.h"
 #include "modules/math/Clip.h"
+#include "modules/matrix/AudioMatrix2.h"
+#include "modules/matrix/MIDIMatrix2.h"
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
+#include "modules/monitors/AudioLevelMeter.h"
+#include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/buffers/BufferPanels.h"
@@ -24,10 +28,13 @@
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
+#include "widgets/meters/AudioLevelMeterGUI.h"
+#include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
+#include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <string>
@@ -94,6 +101,18 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);
+    // The wave viewers draw their capture buffer through their own provider.
+    for (const auto& type : WaveViewer::kTypeIds)
+        all.emplace_back(type.typeId, [](Nodlet* module, WindowHandle* parent) -> ContainedGUI* {
+            wxWindow* window = ModuleWindow::windowOf(parent);
+            auto* viewer = dynamic_cast<WaveViewer*>(module);
+            if (!viewer || !window)
+                return GUIContainer::createGenericPanel(module, parent);
+            return new WaveViewContained(window, nullptr, viewer->provider(), viewer, nullptr, nullptr,
+                                         dynamic_cast<GUIContainer*>(window));
+        });
+    panelFor<Matrix2, MatrixGUI2, AudioMatrix, AudioMatrix2, MIDIMatrix, MIDIMatrix2>(all);
     addAudioBufferPanels(all);
     return all;
 }

@@ -328,6 +328,10 @@ void MIDIDevice::processOutput()
         const void* bytes = c && c->producer ? c->producer->getPendingEvents(count) : nullptr;
         if (bytes && count > 0)
             driver_->sendBytes(static_cast<const uint8_t*>(bytes), size_t(count));
+        if (c && c->producer)
+            for (const SysExMessage& m : c->producer->getSysExMessages())
+                if (m.length() > 0)
+                    driver_->sendBytes(m.data(), m.length());
     }
     sending_.reset();
     if (changesLock_.try_lock()) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/context/InstanceEvent.h"
 #include "model/context/GUIContainer.h"
+#include "model/events/SysExMessage.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Link.h"
 #include "model/module/look/BodyColour.h"
@@ -245,6 +246,11 @@ public:
         (void)count;
         return nullptr;
     }
+    // The system exclusive messages the module made in this block, which a
+    // MIDI device output fed by it sends; most modules make none. The module
+    // rewrites them in its process(); read them after it ran. Emptied with
+    // the MIDI outputs (mute, bypass, stop).
+    const std::vector<SysExMessage>& getSysExMessages() const { return sysExMessages; }
 
 #ifdef NODLET_DISCRETE
     // Merges the discrete inputs of this block into time-ordered groups
@@ -493,6 +499,7 @@ protected:
     PortShape portShape() const;
 
     std::vector<InputConnection*> inputConnections;  // owned
+    std::vector<SysExMessage> sysExMessages;  // this block's, kept by their module
     std::vector<PinInfo> inputPins;
     NodletGeometry geometry;
     std::string uid;

@@ -155,6 +155,9 @@ void Nodlet::clearTypedBuffers(int32_t direction, int32_t type)
         if (type == kAllSignalTypes || t == type)
             set.clear(direction == Inputs, shape);
     });
+    // System exclusive records are MIDI output too.
+    if (direction == Outputs && (type == kAllSignalTypes || type == SignalMIDI))
+        sysExMessages.clear();
 }
 
 void Nodlet::addInputConnection(Nodlet* producer, const Link& link)
@@ -252,6 +255,8 @@ void Nodlet::clearBuffers(int32_t type)
         if (type == kAllSignalTypes || t == type)
             set.copyThrough(shape);
     });
+    if (type == kAllSignalTypes || type == SignalMIDI)
+        sysExMessages.clear();
 }
 
 #ifdef NODLET_DISCRETE

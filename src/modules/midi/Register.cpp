@@ -8,10 +8,14 @@
 #include "modules/midi/converters/CCCreator.h"
 #include "modules/midi/converters/ChannelAndProgram.h"
 #include "modules/midi/converters/CCExtractor.h"
+#include "modules/midi/converters/MIDIToValue.h"
+#include "modules/midi/converters/Message.h"
+#include "modules/midi/converters/NoteConverters2.h"
 #include "modules/midi/converters/NoteCreator.h"
 #include "modules/midi/converters/NoteExtractor.h"
 #include "modules/midi/converters/PitchBend.h"
 #include "modules/midi/converters/Pressure.h"
+#include "modules/midi/converters/SysExCreator.h"
 
 #include <cstdint>
 
@@ -43,6 +47,12 @@ void registerMIDIModules()
     registerModule<MIDIChannelExtractor, std::int32_t>(typeIdFor(MIDIChannelExtractor::kTypeIds, 0));
     registerModule<MIDIProgramChangeCreator>(typeIdFor(MIDIProgramChangeCreator::kTypeIds, 0));
     registerModule<MIDIProgramChangeExtractor>(typeIdFor(MIDIProgramChangeExtractor::kTypeIds, 0));
+    registerModule<MIDIMessageCreator>(typeIdFor(MIDIMessageCreator::kTypeIds, 0));
+    registerModule<MIDIMessageExtractor>(typeIdFor(MIDIMessageExtractor::kTypeIds, 0));
+    registerModule<MIDIToValue>();
+    registerModules<MIDISysExMessageCreator, std::int32_t>();
+    registerModule<MIDINoteCreator2>(typeIdFor(MIDINoteCreator2::kTypeIds, 0));
+    registerModule<MIDINoteExtractor2>(typeIdFor(MIDINoteExtractor2::kTypeIds, 0));
 #ifdef NODLET_DISCRETE
     registerModule<MIDICCCreator, std::int32_t>(typeIdFor(MIDICCCreator::kTypeIds, 1));
     registerModule<MIDICCCreatorMulti, std::int32_t>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 1));
@@ -58,6 +68,10 @@ void registerMIDIModules()
     registerModule<MIDIChannelExtractor, std::int32_t>(typeIdFor(MIDIChannelExtractor::kTypeIds, 1));
     registerModule<MIDIProgramChangeCreator, std::int32_t>(typeIdFor(MIDIProgramChangeCreator::kTypeIds, 1));
     registerModule<MIDIProgramChangeExtractor, std::int32_t>(typeIdFor(MIDIProgramChangeExtractor::kTypeIds, 1));
+    registerModule<MIDIMessageCreator, std::int32_t>(typeIdFor(MIDIMessageCreator::kTypeIds, 1));
+    registerModule<MIDIMessageExtractor, std::int32_t>(typeIdFor(MIDIMessageExtractor::kTypeIds, 1));
+    registerModule<MIDINoteCreator2, std::int32_t>(typeIdFor(MIDINoteCreator2::kTypeIds, 1));
+    registerModule<MIDINoteExtractor2, std::int32_t>(typeIdFor(MIDINoteExtractor2::kTypeIds, 1));
 #endif
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 namespace tarvik::test {
@@ -197,6 +199,36 @@ TEST_F(MIDIDeviceTest, ControlChangesFollowTheBlocksEvents)
     service.clearSent();
     synthPort.process();
     EXPECT_TRUE(service.sentTo(synth).empty());
+}
+
+// A producer's system exclusive records go out whole, in list order, the
+// empty ones not at all.
+TEST_F(MIDIDeviceTest, SendsTheSysExRecordsOfItsProducers)
+{
+    class SysExProducer : public TestModule {
+    public:
+        void add(std::initializer_list<uint8_t> bytes)
+        {
+            SysExMessage m;
+            std::copy(bytes.begin(), bytes.end(), m.bytes.begin());
+            m.bytes[63] = uint8_t(bytes.size());
+            sysExMessages.push_back(m);
+        }
+    };
+    MIDIDevice& synthPort = make("MidiOutput_0", 0, 48000, 64);
+    SysExProducer producer;
+    producer.pins(SignalMIDI, 0, 1);
+    producer.init(contexts.back().get(), dsp.back().get());
+    producer.add({0xF0, 0x43, 0x10, 0x4C, 0xF7});
+    producer.add({});
+    producer.add({0xF0, 0xF7});
+    synthPort.addInputConnection(&producer, Link{producer.getUID(), 0, synthPort.getUID(), 0});
+    synthPort.process();
+    std::vector<Bytes> sent;
+    for (const auto& s : service.sentTo(synth))
+        sent.push_back(s.bytes);
+    EXPECT_EQ(sent, (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x4C, 0xF7}, {0xF0, 0xF7}}));
+    synthPort.removeInputConnection(Link{producer.getUID(), 0, synthPort.getUID(), 0});
 }
 
 TEST_F(MIDIDeviceTest, OfflineDeliversNothingAndSendsOnlySystemExclusive)

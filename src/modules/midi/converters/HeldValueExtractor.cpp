@@ -6,7 +6,7 @@ namespace tarvik {
 
 HeldValueExtractor::HeldValueExtractor(int discrete, const TypeIdFor<int> (&ids)[2], const char* name,
                                        std::vector<std::string> outputs)
-    : MIDIDiscreteTwin(discrete), outputs_(std::min<size_t>(outputs.size(), 2))
+    : MIDIDiscreteTwin(discrete), outputs_(std::min(outputs.size(), kMaxOutputs))
 {
     declare(typeIdFor(ids, isDiscrete() ? 1 : 0), name);
     pins(SignalMIDI, 1, 0);
@@ -23,7 +23,7 @@ void HeldValueExtractor::process()
     uint32_t at = 0;
     for (const BlockSlice& s : slices_) {
         if (s.kind == BlockSlice::Event) {
-            std::array<double, 2> values{};
+            std::array<double, kMaxOutputs> values{};
             if (!decode(s.event, values.data()))
                 continue;
             held_ = values;

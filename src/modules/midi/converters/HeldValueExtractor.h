@@ -10,17 +10,19 @@
 namespace tarvik {
 
 // The base of the extractors that turn one kind of MIDI message into up to
-// two values: the ordinary form holds the values of the latest matching
+// three values: the ordinary form holds the values of the latest matching
 // message from its sample on (and over blocks, start and stop); the twin
 // sends one event per output for each matching message at its offset.
 //
 // Threads: process on the processing thread only.
 class HeldValueExtractor : public MIDIDiscreteTwin {
 public:
+    static constexpr size_t kMaxOutputs = 3;
+
     void process() override;
 
 protected:
-    // outputs: 1 or 2 value outputs, named in order.
+    // outputs: 1 to kMaxOutputs value outputs, named in order.
     HeldValueExtractor(int discrete, const TypeIdFor<int> (&ids)[2], const char* name,
                        std::vector<std::string> outputs);
 
@@ -29,7 +31,7 @@ protected:
 
 private:
     size_t outputs_;
-    std::array<double, 2> held_{};
+    std::array<double, kMaxOutputs> held_{};
     std::vector<BlockSlice> slices_;
 };
 

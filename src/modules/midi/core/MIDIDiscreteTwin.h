@@ -2,7 +2,9 @@
 #include "model/module/DeclaredNodlet.h"
 #include "model/module/TypeIdFor.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #ifdef NODLET_DISCRETE
 #include "model/events/DiscreteEventGroup.h"
@@ -43,16 +45,18 @@ protected:
 #ifdef NODLET_DISCRETE
     // The creator twin's walk over the block: inputs 0..valueInputs-1 are
     // held (each time step copies an event it carries into the input's held
-    // event); with a trigger, input valueInputs is the trigger, not held, its
-    // value for a step the truncated value of its event there (0 without).
-    // Once every value input has held an event, step(offset, values, trigger)
-    // runs for each time step with the held values (at most kMaxTwinInputs).
+    // event); the next triggerInputs inputs are not held. Once every value
+    // input has held an event, step(offset, values, triggers) runs for each
+    // time step with the held values and, per trigger input, the value of
+    // its event at that step (NaN without one); at most kMaxTwinInputs in
+    // all.
     template <class Step>
-    void forEachTimeStep(int valueInputs, bool trigger, Step step)
+    void walkTimeSteps(int valueInputs, int triggerInputs, Step step)
     {
         collectDiscreteInputs();
         auto& held = discretePorts().extra().last;
         double values[kMaxTwinInputs] = {};
+        double triggers[kMaxTwinInputs] = {};
         for (const DiscreteTimeStep& s : getDiscreteEventGroups()) {
             bool ready = true;
             for (int k = 0; k < valueInputs; ++k) {
@@ -61,12 +65,22 @@ protected:
                 ready = ready && held[size_t(k)].kind != DiscreteEvent::kNoEvent;
                 values[k] = held[size_t(k)].value;
             }
-            int fire = 0;
-            if (trigger && s.slots[valueInputs] >= 0)
-                fire = static_cast<int>(discreteInput(valueInputs)[size_t(s.slots[valueInputs])].value);
+            for (int k = valueInputs; k < valueInputs + triggerInputs; ++k)
+                triggers[k - valueInputs] = s.slots[k] >= 0 ? discreteInput(k)[size_t(s.slots[k])].value
+                                                            : std::numeric_limits<double>::quiet_NaN();
             if (ready)
-                step(s.offset, static_cast<const double*>(values), fire);
+                step(s.offset, static_cast<const double*>(values), static_cast<const double*>(triggers));
         }
+    }
+
+    // The same with at most one trigger (input valueInputs): step(offset,
+    // values, fire), fire 1 where the trigger's event truncates to 1, else 0.
+    template <class Step>
+    void forEachTimeStep(int valueInputs, bool trigger, Step step)
+    {
+        walkTimeSteps(valueInputs, trigger ? 1 : 0, [&](uint32_t offset, const double* values, const double* t) {
+            step(offset, values, trigger && std::trunc(t[0]) == 1.0 ? 1 : 0);
+        });
     }
 #endif
 

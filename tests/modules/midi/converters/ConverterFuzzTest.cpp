@@ -1,4 +1,5 @@
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/midi/converters/ConverterClasses.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
@@ -14,17 +15,12 @@ namespace {
 // Seeded random MIDI (any status byte, data bytes past 0x7F, offsets at the
 // block's edges) and random values through every form of every converter:
 // what they create has 7-bit data bytes (modules that pass records on copy
-// them whole), and every output keeps its offsets inside the block and in
-// time order; processing never allocates.
+// them whole), system exclusive records are framed by F0 and F7, every
+// output keeps its offsets inside the block and in time order, and
+// processing never allocates.
 TEST(ConverterFuzz, RandomStreamsStayWellFormed)
 {
-    const std::set<std::string> classes = {
-        "NodletMIDIToFreqAmp",       "NodletMIDINoteCreator",        "MIDICCCreator",
-        "MIDICCCreatorMulti",        "MIDICCExtractor",              "MIDICCExtractorMulti",
-        "MIDIPitchbendCreator",      "MIDIPitchbendExtractor",       "MIDIPitchbendValueFilter",
-        "MIDIAftertouchCreator",     "MIDIChannelPressureCreator",   "MIDIAftertouchExtractor",
-        "MIDIChannelPressureExtractor", "MIDIBasicChannelRemapper",  "MIDIChannelExtractor",
-        "MIDIProgramChangeCreator",  "MIDIProgramChangeExtractor"};
+    const std::set<std::string>& classes = test::converterClasses();
     constexpr uint32_t kFuzzBlock = 32;
     constexpr size_t kFuzzBlocks = 24;
     size_t checked = 0;
@@ -65,6 +61,13 @@ TEST(ConverterFuzz, RandomStreamsStayWellFormed)
             bench.clearOutputs();
             const uint64_t start = bench.position();
             bench.runBlocks(1);
+            for (const SysExMessage& m : module->getSysExMessages()) {
+                ASSERT_GE(m.length(), 2u);
+                EXPECT_EQ(m.bytes[0], 0xF0);
+                EXPECT_EQ(m.bytes[m.length() - 1u], 0xF7);
+                for (size_t k = 1; k + 1 < m.length(); ++k)
+                    EXPECT_LE(m.bytes[k], 0x7F);
+            }
             for (size_t port = 0; port < module->getNumOutputs(SignalMIDI); ++port) {
                 int32_t previous = 0;
                 for (const MIDIEvent& e : bench.midiOutput(port)) {
@@ -84,9 +87,9 @@ TEST(ConverterFuzz, RandomStreamsStayWellFormed)
         ++checked;
     }
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(checked, 30u);
+    EXPECT_EQ(checked, 42u);
 #else
-    EXPECT_EQ(checked, 17u);
+    EXPECT_EQ(checked, 25u);
 #endif
 }
 
