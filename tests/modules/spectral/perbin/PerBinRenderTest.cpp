@@ -8,6 +8,7 @@
 #include "modules/spectral/FFT.h"
 #include "modules/spectral/WaveRoundTrip.h"
 #include "modules/spectral/iFFT.h"
+#include "modules/spectral/perbin/SpectralBinaryOperator.h"
 #include "modules/spectral/perbin/SpectralScalers.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,34 @@ TEST(PerBinRender, PitchScalerTwoMovesA440ToneTo880)
     EXPECT_EQ(std::distance(spectrum.begin(), loudest), 88);  // 880 Hz
     EXPECT_GT(*loudest, 0.05);
     EXPECT_LT(spectrum[44], *loudest / 100);  // the 440 Hz tone is gone
+}
+
+// In a real instance the binary operator follows the instance's FFT frame
+// synchronizer, also after the DSP settings changed under it.
+TEST(PerBinRender, BinaryOperatorTakesItsOperatorAtTheInstancesFFTTick)
+{
+    DeviceManager::destroy();
+    {
+        PatchHost host(kRenderRate, kRenderBlock);
+        auto& tone = host.add(new ToneSource(440.0, 0.5));
+        auto& fft = host.add(new FFT());
+        auto& op = host.add(new MagBinaryOperator());
+        auto& ifft = host.add(new iFFT());
+        auto& out = host.add(new CaptureSink(1, 1 << 16));
+        ASSERT_TRUE(host.link(tone, 0, fft, 0));
+        ASSERT_TRUE(host.link(fft, 1, op, 0));
+        ASSERT_TRUE(host.link(fft, 1, op, 1));
+        ASSERT_TRUE(host.link(fft, 0, ifft, 0));
+        ASSERT_TRUE(host.link(op, 0, ifft, 1));
+        ASSERT_TRUE(host.link(ifft, 0, out, 0));
+        host.instance().resetStaticDSP(kRenderRate, kRenderBlock, 2048, 2, -1, false);
+        PatchHost::setAndTell(op, MagBinaryOperator::ParamOperator, 5);
+        EXPECT_EQ(op.pendingOperator(), 5);
+        EXPECT_EQ(op.activeOperator(), 0);
+        ASSERT_TRUE(host.renderOffline(16 * kRenderBlock));
+        EXPECT_EQ(op.activeOperator(), 5);
+    }
+    DeviceManager::destroy();
 }
 
 } // namespace perbin_render_test
