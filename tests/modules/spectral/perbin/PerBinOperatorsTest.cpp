@@ -232,8 +232,9 @@ TEST(PerBinGate, FrequencyGateFitsNyquistAndSweepsToNewBounds)
     for (int j = 0; j < n; ++j) {
         const double top = 22050.0 + (2000.0 - 22050.0) * j / n;
         const double bottom = 1000.0 * j / n;
-        if (std::abs(top - 5000.0) > 100.0)
+        if (std::abs(top - 5000.0) > 100.0) {
             EXPECT_EQ(bench.freqOut(2)[j], 5000.0 <= top && 5000.0 >= bottom ? 5000.0f : 0.0f) << j;
+        }
     }
     bench.run();
     EXPECT_EQ(bench.freqOut(2)[0], 0.0f);
