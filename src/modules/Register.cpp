@@ -13,6 +13,7 @@ void registerBuiltinModules()
     registerAudioModules();
     registerMIDIModules();
     registerMIDIBufferModules();
+    registerMIDIUtilityModules();
     registerTransportModules();
     registerMathModules();
     registerGeneratorModules();

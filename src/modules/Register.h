@@ -20,6 +20,9 @@ void registerAudioModules();
 void registerMIDIModules();
 // The MIDI loop recorders (modules/midi/buffers/RegisterMIDIBuffers.cpp).
 void registerMIDIBufferModules();
+// Reporters, note closer, switchers, splitters and to-parameter converters
+// (modules/midi/utilities/RegisterMIDIUtilities.cpp).
+void registerMIDIUtilityModules();
 void registerTransportModules();
 void registerMathModules();
 void registerGeneratorModules();

@@ -20,6 +20,10 @@
 #include "modules/monitors/AudioLevelMeter.h"
 #include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
+#include "modules/spectral/graph/SpectralBinDelay.h"
+#include "modules/spectral/graph/SpectralGraph.h"
+#include "modules/spectral/graph/SpectralGraphAnalyzer.h"
+#include "modules/spectral/graph/SpectralGraphEditor.h"
 #include "modules/transport/SyncTransport.h"
 #include "widgets/buffers/BufferPanels.h"
 #include "widgets/curves/EnvelopeGUI.h"
@@ -33,6 +37,9 @@
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
+#include "widgets/spectral/SpectralDisplayGraphGUI.h"
+#include "widgets/spectral/SpectralEditorGraphGUI.h"
+#include "widgets/spectral/SpectralGraphGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
 #include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
@@ -113,6 +120,9 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
                                          dynamic_cast<GUIContainer*>(window));
         });
     panelFor<Matrix2, MatrixGUI2, AudioMatrix, AudioMatrix2, MIDIMatrix, MIDIMatrix2>(all);
+    panelFor<SpectralUsingGraph, SpectralGraphGUI, SpectralGraph, SpectralBinDelay>(all);
+    panelFor<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(all);
+    panelFor<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(all);
     addAudioBufferPanels(all);
     return all;
 }

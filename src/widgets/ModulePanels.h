@@ -9,7 +9,8 @@ namespace tarvik {
 // module types that have one: the graphical envelopes, lookup tables, the
 // FIR table, the transport, the matrix mixers, the channel-strip mixers, the
 // shift register, the gate and trigger sequencer, the clip, the counter, the
-// level meter, the wave viewers, the routing matrices and the audio buffers.
+// level meter, the wave viewers, the routing matrices, the audio buffers and
+// the graph-driven spectral modules.
 // A module of a listed type that is not the expected class gets the generic
 // panel. The type ids come from the module classes; registerAll() logs an
 // error line for a panel whose type the catalogue cannot create. GUI start-up.

@@ -90,6 +90,13 @@ void MIDINoteMonitor::forgetNotes()
         list.clear();
 }
 
+void MIDINoteMonitor::forgetNotes(uint8_t channel)
+{
+    const uint8_t list = listOf(channel & 0x0F);
+    if (list < listCount_)
+        lists_[list].clear();
+}
+
 size_t MIDINoteMonitor::heldNotes(uint8_t list) const
 {
     return list < listCount_ ? lists_[list].size() : 0;

@@ -47,6 +47,8 @@ public:
     void closeNotes(std::vector<MIDIEvent>& out, int32_t offset, uint8_t channel);
     // Empties every list without writing anything.
     void forgetNotes();
+    // Empties the list of one channel without writing anything.
+    void forgetNotes(uint8_t channel);
 
     uint8_t listCount() const { return listCount_; }
     // Notes held in a list (0 for a list past the count).

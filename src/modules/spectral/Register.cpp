@@ -8,6 +8,10 @@
 #include "modules/spectral/SpectralResynthesizer.h"
 #include "modules/spectral/SpectralVariable.h"
 #include "modules/spectral/iFFT.h"
+#include "modules/spectral/graph/SpectralBinDelay.h"
+#include "modules/spectral/graph/SpectralGraph.h"
+#include "modules/spectral/graph/SpectralGraphAnalyzer.h"
+#include "modules/spectral/graph/SpectralGraphEditor.h"
 #include "modules/spectral/perbin/RegisterPerBin.h"
 
 namespace tarvik {
@@ -23,6 +27,10 @@ void registerSpectralModules()
     registerModule<SpectralFileLooper>();
     registerModule<FrequencyVariable>();
     registerModule<MagnitudeVariable>();
+    registerModules<SpectralBinDelay, bool>();
+    registerModule<SpectralGraph>();
+    registerModule<SpectralGraphEditor>();
+    registerModules<SpectralGraphAnalyzer, int32_t>();
     registerPerBinSpectralModules();
 }
 

@@ -5,23 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace tarvik::test {
 
-// The first `frames` samples written to a 32-bit float mono WAV file at
-// `rate` and read back (empty when the file cannot be read). The audio file
-// factory must have the sound file library attached.
+// The first frames samples written to a 32-bit float mono WAV file at rate
+// and read back from it (through the system's libsndfile; the caller has
+// the audio factory attached).
 inline std::vector<Sample> throughWave(const std::vector<Sample>& samples, const std::string& path, int32_t rate,
                                        size_t frames)
 {
-    std::vector<float> written(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames));
+    std::vector<float> data(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames));
     {
         PxAudioFile file(path);
         EXPECT_TRUE(file.openForWrite(rate, 32, 1, 0));
-        EXPECT_TRUE(file.write(written.data(), static_cast<int64_t>(written.size())));
+        EXPECT_TRUE(file.write(data.data(), static_cast<int64_t>(data.size())));
         EXPECT_TRUE(file.closeHandle());
     }
     Sndfile& sf = *Sndfile::instance();

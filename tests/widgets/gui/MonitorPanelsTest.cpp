@@ -7,6 +7,7 @@
 #include "widgets/buttons/PButton.h"
 #include "widgets/meters/PeakMeter.h"
 #include "widgets/wave/TLLayerWave.h"
+#include "widgets/wave/WaveView.h"
 #include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
 

@@ -1,7 +1,7 @@
 #include "modules/audio/routing/AudioSwitcher.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/context/InstanceEvent.h"
+#include "modules/common/SwitcherSelection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,25 +60,12 @@ void AudioSwitcher::select(int32_t output)
 
 void AudioSwitcher::publish()
 {
-    const int32_t a = getActiveOutput();
-    auto set = [this](int32_t id, int32_t value) {
-        if (Parameter* p = getParameter(id)) {
-            setParameterInt(p, value);
-            fireParameterUpdate(p, false);
-        }
-    };
-    set(ActiveOutput, a);
-    for (int32_t k = 1; k <= outputs_; ++k)
-        if (k != a + 1)
-            set(k, 1);
-    set(a + 1, 0);
+    publishSwitcherSelection(*this, outputs_, getActiveOutput());
 }
 
 void AudioSwitcher::queuePublish()
 {
-    InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
-    event.setText(kPublish);
-    postEvent(InstanceEvent::ModuleCommand, &event);
+    queueModuleCommand(*this, kPublish);
 }
 
 bool AudioSwitcher::executeCommand(const std::string& command, const std::string& argument)
