@@ -15,6 +15,7 @@ void registerBuiltinModules()
     registerMIDIBufferModules();
     registerMIDIUtilityModules();
     registerTransportModules();
+    registerSequencerModules();
     registerMathModules();
     registerGeneratorModules();
     registerSpectralModules();

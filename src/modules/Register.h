@@ -24,6 +24,7 @@ void registerMIDIBufferModules();
 // (modules/midi/utilities/RegisterMIDIUtilities.cpp).
 void registerMIDIUtilityModules();
 void registerTransportModules();
+void registerSequencerModules();
 void registerMathModules();
 void registerGeneratorModules();
 void registerSpectralModules();

@@ -20,6 +20,7 @@
 #include "modules/monitors/AudioLevelMeter.h"
 #include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
+#include "modules/sequencer/MIDIStepSequencer.h"
 #include "modules/spectral/graph/SpectralBinDelay.h"
 #include "modules/spectral/graph/SpectralGraph.h"
 #include "modules/spectral/graph/SpectralGraphAnalyzer.h"
@@ -37,6 +38,7 @@
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
+#include "widgets/sequencers/MIDIStepSequencerGUI.h"
 #include "widgets/spectral/SpectralDisplayGraphGUI.h"
 #include "widgets/spectral/SpectralEditorGraphGUI.h"
 #include "widgets/spectral/SpectralGraphGUI.h"
@@ -106,6 +108,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<Mixer, MixerGUI, MixerStereoOut, MixerStraightOut, MixerITUOut>(all);
     panelFor<LFSR, LFSRGUI, LFSR>(all);
     panelFor<GateTriggerSequencer, GateTriggerSeqGUI, GateTriggerSequencer>(all);
+    panelFor<MIDIStepSequencer, MIDIStepSequencerGUI, MIDIStepSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
     panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);

@@ -12,6 +12,7 @@
 #include "modules/spectral/graph/SpectralGraph.h"
 #include "modules/spectral/graph/SpectralGraphAnalyzer.h"
 #include "modules/spectral/graph/SpectralGraphEditor.h"
+#include "modules/spectral/notes/RegisterSpectralNotes.h"
 #include "modules/spectral/perbin/RegisterPerBin.h"
 
 namespace tarvik {
@@ -31,6 +32,7 @@ void registerSpectralModules()
     registerModule<SpectralGraph>();
     registerModule<SpectralGraphEditor>();
     registerModules<SpectralGraphAnalyzer, int32_t>();
+    registerSpectralNoteModules();
     registerPerBinSpectralModules();
 }
 

@@ -1,0 +1,55 @@
+#include "modules/sequencer/StepSchedule.h"
+
+#include <algorithm>
+
+namespace tarvik {
+
+StepSchedule::StepSchedule()
+{
+    entries_.reserve(kCapacity);
+}
+
+void StepSchedule::build(const StepSequenceBank& bank, const std::array<int32_t, 16>& sequences, int32_t steps,
+                         double samplePosition)
+{
+    entries_.clear();
+    on_.fill(0);
+    steps = std::clamp(steps, 0, StepSequenceBank::kSteps);
+    // Step by step: the note-offs that end before a step, then the note-ons
+    // on it, each pass channel by channel and note by note.
+    for (int32_t k = 0; k <= steps; ++k) {
+        const double t = k * kStepLength;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int32_t c = 0; c < StepSequenceBank::kChannels; ++c) {
+                const int32_t s = sequences[size_t(c)];
+                if (!StepSequenceBank::validSequence(s))
+                    continue;
+                const uint8_t status = static_cast<uint8_t>(0x90 | c);
+                for (int32_t n = 0; n < StepSequenceBank::kNotes; ++n) {
+                    if (!bank.used(s, n))
+                        continue;
+                    uint8_t& on = on_[size_t(c) * StepSequenceBank::kNotes + size_t(n)];
+                    const int8_t v = k < steps ? bank.cell(s, k, n) : 0;
+                    if (pass == 0) {
+                        if (on && v >= 0)
+                            entries_.push_back({t - samplePosition, status, static_cast<uint8_t>(n), 0});
+                    } else if (v > 0) {
+                        entries_.push_back({t, status, static_cast<uint8_t>(n), static_cast<uint8_t>(v)});
+                        on = 1;
+                    } else if (v == 0) {
+                        on = 0;
+                    }
+                }
+            }
+        }
+    }
+}
+
+size_t StepSchedule::firstAtOrAfter(double position) const
+{
+    return static_cast<size_t>(std::lower_bound(entries_.begin(), entries_.end(), position,
+                                                [](const ScheduledNote& e, double p) { return e.position < p; }) -
+                               entries_.begin());
+}
+
+} // namespace tarvik
