@@ -13,6 +13,7 @@
 #include "modules/spectral/graph/SpectralGraphAnalyzer.h"
 #include "modules/spectral/graph/SpectralGraphEditor.h"
 #include "modules/spectral/notes/RegisterSpectralNotes.h"
+#include "modules/spectral/perbin/RegisterPerBin.h"
 
 namespace tarvik {
 
@@ -32,6 +33,7 @@ void registerSpectralModules()
     registerModule<SpectralGraphEditor>();
     registerModules<SpectralGraphAnalyzer, int32_t>();
     registerSpectralNoteModules();
+    registerPerBinSpectralModules();
 }
 
 } // namespace tarvik

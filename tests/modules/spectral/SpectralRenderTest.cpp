@@ -75,7 +75,6 @@ struct SpectralHost : FreshDevices {
     PatchHost host;
 };
 
-// The first kFrames samples to a 32-bit float WAV file and back.
 std::vector<Sample> throughWave(const std::vector<Sample>& samples, const std::string& path)
 {
     return test::throughWave(samples, path, kRate, kFrames);
