@@ -134,6 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string_view kind = fields[0];
         const std::string one = fields.size() > 1 ? std::string(fields[1]) : std::string();
         const std::string two = fields.size() > 2 ? std::string(fields[2]) : std::string();
+        // Modules save files where their texts say (takes, frozen spectra,
+        // sequences): keep every name inside the runner's scratch folder.
+        if (kind != "osc" && (one.find('/') != std::string::npos || two.find('/') != std::string::npos))
+            continue;
         if (kind == "osc") {
             std::vector<OSCArgument> args;
             for (size_t i = 2; i < fields.size(); ++i)
