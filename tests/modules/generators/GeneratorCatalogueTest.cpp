@@ -1,10 +1,7 @@
-#include "model/module/Nodlet.h"
-#include "model/registry/BasicNodletsCatalogue.h"
-#include "support/LogCapture.h"
+#include "support/CatalogueRows.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <set>
 #include <string>
 
@@ -17,16 +14,9 @@ TEST(GeneratorCatalogue, FourCreatableTypes)
 {
     const std::set<std::string> ids = {"com.tarvik.Oscillator", "com.tarvik.Random", "com.tarvik.SampleAndHold",
                                        "com.tarvik.TimeDomainConvolver"};
-    test::LogCapture quiet;
-    size_t creatable = 0;
-    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
-        if (!ids.count(row.typeId) || !BasicNodletsCatalogue::creatorOf(row))
-            continue;
-        std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(row));
-        ASSERT_NE(module, nullptr) << row.typeId;
-        EXPECT_EQ(module->getTypeId(), row.typeId);
-        ++creatable;
-    }
+    const size_t creatable = test::forEachCreatableRow(
+        [&](const BasicNodletsCatalogue::Row& row) { return ids.count(row.typeId) != 0; },
+        [](const BasicNodletsCatalogue::Row&, Nodlet&) {});
     EXPECT_EQ(creatable, 4u);
 }
 

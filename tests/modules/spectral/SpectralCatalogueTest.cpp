@@ -1,12 +1,6 @@
-#include "model/module/Nodlet.h"
-#include "model/registry/BasicNodletsCatalogue.h"
-#include "support/LogCapture.h"
+#include "support/CatalogueRows.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
-#include <memory>
-#include <string>
 
 namespace tarvik {
 namespace spectral_catalogue_test {
@@ -15,11 +9,7 @@ namespace spectral_catalogue_test {
 // creating its own class under its display name and palette entry.
 TEST(SpectralCatalogue, EightCreatableTypes)
 {
-    struct Expected {
-        const char* name;
-        const char* palette;
-    };
-    const std::map<std::string, Expected> types = {
+    test::expectCreatableRows({
         {"com.tarvik.FFT", {"FFT", "Spectral\tFFT"}},
         {"com.tarvik.iFFT", {"iFFT", "Spectral\tiFFT"}},
         {"com.tarvik.SpectralFreeze", {"Spectral Freeze", "Spectral\tFreeze"}},
@@ -28,22 +18,7 @@ TEST(SpectralCatalogue, EightCreatableTypes)
         {"com.tarvik.SpectralFileLooper", {"Spectral File Looper", "Spectral\tFile Looper"}},
         {"com.tarvik.FrequencyVariable", {"Frequency Variable", "Spectral\tFrequency\tVariable"}},
         {"com.tarvik.MagnitudeVariable", {"Magnitude Variable", "Spectral\tMagnitude\tVariable"}},
-    };
-    test::LogCapture quiet;
-    size_t creatable = 0;
-    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
-        const auto it = types.find(row.typeId);
-        if (it == types.end() || !BasicNodletsCatalogue::creatorOf(row))
-            continue;
-        SCOPED_TRACE(row.typeId);
-        std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(row));
-        ASSERT_NE(module, nullptr);
-        EXPECT_EQ(module->getTypeId(), row.typeId);
-        EXPECT_EQ(module->getDisplayName(), it->second.name);
-        EXPECT_EQ(row.palettePath(), it->second.palette);
-        ++creatable;
-    }
-    EXPECT_EQ(creatable, types.size());
+    });
 }
 
 } // namespace spectral_catalogue_test

@@ -1,11 +1,8 @@
-#include "model/module/Nodlet.h"
-#include "model/registry/BasicNodletsCatalogue.h"
-#include "support/LogCapture.h"
+#include "support/CatalogueRows.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <string>
 
 namespace tarvik {
@@ -28,19 +25,13 @@ TEST(TransportCatalogue, SixCreatableTypes)
         {"com.tarvik.SyncToDINSync", {"Sync To DINSync", Nodlet::FlagSyncable}},
         {"com.tarvik.SyncCreator", {"Sync Creator", Nodlet::FlagSyncSource}},
     };
-    test::LogCapture quiet;
-    size_t creatable = 0;
-    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
-        const auto type = types.find(row.typeId);
-        if (type == types.end() || !BasicNodletsCatalogue::creatorOf(row))
-            continue;
-        std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(row));
-        ASSERT_NE(module, nullptr) << row.typeId;
-        EXPECT_EQ(module->getTypeId(), row.typeId);
-        EXPECT_EQ(module->getDisplayName(), type->second.moduleName) << row.typeId;
-        EXPECT_TRUE(module->hasFlags(type->second.syncFlag)) << row.typeId;
-        ++creatable;
-    }
+    const size_t creatable = test::forEachCreatableRow(
+        [&](const BasicNodletsCatalogue::Row& row) { return types.count(row.typeId) != 0; },
+        [&](const BasicNodletsCatalogue::Row& row, Nodlet& module) {
+            const Expected& expected = types.at(row.typeId);
+            EXPECT_EQ(module.getDisplayName(), expected.moduleName);
+            EXPECT_TRUE(module.hasFlags(expected.syncFlag));
+        });
     EXPECT_EQ(creatable, types.size());
 }
 

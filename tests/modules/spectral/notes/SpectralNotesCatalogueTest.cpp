@@ -1,12 +1,7 @@
-#include "model/module/Nodlet.h"
 #include "model/registry/BasicNodletsCatalogue.h"
-#include "support/LogCapture.h"
+#include "support/CatalogueRows.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
-#include <memory>
-#include <string>
 
 namespace tarvik {
 namespace spectral_notes_catalogue_test {
@@ -16,11 +11,7 @@ namespace spectral_notes_catalogue_test {
 // entry.
 TEST(SpectralNotesCatalogue, ElevenCreatableTypes)
 {
-    struct Expected {
-        const char* name;
-        const char* palette;
-    };
-    const std::map<std::string, Expected> types = {
+    test::expectCreatableRows({
         {"com.tarvik.SpectralToMidi", {"Spectral To MIDI", "Spectral\tSpectral To MIDI"}},
         {"com.tarvik.SpectralCherizer", {"Spectral Cherizer", "Spectral\tCherizer"}},
         {"com.tarvik.SpectralToFreqAmp", {"Spectral To Loudest Freq/Amp", "Spectral\tSpectral To Loudest Freq/Amp"}},
@@ -38,22 +29,7 @@ TEST(SpectralNotesCatalogue, ElevenCreatableTypes)
          {"Magnitude Value Extractor", "Monitoring\tSpectral\tMagnitude Value Extractor"}},
         {"com.tarvik.MagnitudeValueExtractor.Terminal",
          {"Magnitude Value Extractor", "Monitoring\tSpectral\tMagnitude Value Extractor (Terminal)"}},
-    };
-    test::LogCapture quiet;
-    size_t creatable = 0;
-    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
-        const auto it = types.find(row.typeId);
-        if (it == types.end() || !BasicNodletsCatalogue::creatorOf(row))
-            continue;
-        SCOPED_TRACE(row.typeId);
-        std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(row));
-        ASSERT_NE(module, nullptr);
-        EXPECT_EQ(module->getTypeId(), row.typeId);
-        EXPECT_EQ(module->getDisplayName(), it->second.name);
-        EXPECT_EQ(row.palettePath(), it->second.palette);
-        ++creatable;
-    }
-    EXPECT_EQ(creatable, types.size());
+    });
     EXPECT_TRUE(BasicNodletsCatalogue::mismatches().empty());
 }
 

@@ -12,6 +12,7 @@
 #include "modules/spectral/perbin/SpectralShifters.h"
 #include "modules/spectral/perbin/SpectralStretchers.h"
 #include "modules/spectral/perbin/SpectralSustain.h"
+#include "support/CatalogueRows.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ namespace perbin_catalogue_test {
 // creating its own class under its display name and palette entry.
 TEST(PerBinCatalogue, NineteenCreatableTypes)
 {
-    const std::map<std::string, std::pair<const char*, const char*>> types = {
+    expectCreatableRows({
         {"com.tarvik.PitchScaler", {"Pitch Scaler", "Spectral\tPitch Scaler"}},
         {"com.tarvik.MagnitudeScaler", {"Magnitude Scaler", "Spectral\tMagnitude\tScaler"}},
         {"com.tarvik.FrequencyStretcher", {"Frequency Stretcher", "Spectral\tFrequency\tStretcher"}},
@@ -51,22 +52,7 @@ TEST(PerBinCatalogue, NineteenCreatableTypes)
         {"com.tarvik.FrequencyBreeder", {"Frequency Breeder", "Spectral\tFrequency\tBreeder"}},
         {"com.tarvik.MagnitudeBreeder", {"Magnitude Breeder", "Spectral\tMagnitude\tBreeder"}},
         {"com.tarvik.FrequencyInversion", {"Frequency Inversion", "Spectral\tFrequency\tInversion"}},
-    };
-    LogCapture quiet;
-    size_t creatable = 0;
-    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
-        const auto it = types.find(row.typeId);
-        if (it == types.end() || !BasicNodletsCatalogue::creatorOf(row))
-            continue;
-        SCOPED_TRACE(row.typeId);
-        std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(row));
-        ASSERT_NE(module, nullptr);
-        EXPECT_EQ(module->getTypeId(), row.typeId);
-        EXPECT_EQ(module->getDisplayName(), it->second.first);
-        EXPECT_EQ(row.palettePath(), it->second.second);
-        ++creatable;
-    }
-    EXPECT_EQ(creatable, types.size());
+    });
 }
 
 // Frames of random values laced with NaN, infinities, huge and denormal
