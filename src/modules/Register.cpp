@@ -14,6 +14,7 @@ void registerBuiltinModules()
     registerMIDIModules();
     registerMIDIBufferModules();
     registerMIDIUtilityModules();
+    registerMIDIRemapperModules();
     registerTransportModules();
     registerSequencerModules();
     registerMathModules();

@@ -23,6 +23,9 @@ void registerMIDIBufferModules();
 // Reporters, note closer, switchers, splitters and to-parameter converters
 // (modules/midi/utilities/RegisterMIDIUtilities.cpp).
 void registerMIDIUtilityModules();
+// Table remappers, controller transposers, value filter and value remapper
+// (modules/midi/remappers/RegisterMIDIRemappers.cpp).
+void registerMIDIRemapperModules();
 void registerTransportModules();
 void registerSequencerModules();
 void registerMathModules();

@@ -1,0 +1,22 @@
+#include "modules/Register.h"
+
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/midi/remappers/CCValueModules.h"
+#include "modules/midi/remappers/MultiRemappers.h"
+
+namespace tarvik {
+
+// The creators of the table remappers and the controller transposers,
+// value filter and value remapper.
+void registerMIDIRemapperModules()
+{
+    registerModule<MIDICCRemapperMulti>();
+    registerModule<MIDINoteRemapperMulti>();
+    registerModule<MIDIChannelRemapperMulti>();
+    registerModule<MIDICCTransposer>();
+    registerModule<BasicMIDICCTransposer>();
+    registerModule<MIDICCValueFilter>();
+    registerModule<MIDICCValueRemapper>();
+}
+
+} // namespace tarvik
