@@ -2,12 +2,13 @@
 
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/midi/remappers/CCValueModules.h"
+#include "modules/midi/remappers/MessageRemappers.h"
 #include "modules/midi/remappers/MultiRemappers.h"
 
 namespace tarvik {
 
-// The creators of the table remappers and the controller transposers,
-// value filter and value remapper.
+// The creators of the table remappers, the controller transposers, value
+// filter and value remapper, and the message remappers.
 void registerMIDIRemapperModules()
 {
     registerModule<MIDICCRemapperMulti>();
@@ -17,6 +18,8 @@ void registerMIDIRemapperModules()
     registerModule<BasicMIDICCTransposer>();
     registerModule<MIDICCValueFilter>();
     registerModule<MIDICCValueRemapper>();
+    registerModule<MIDIMessageRemapper>();
+    registerModule<MIDIMessageRemapperToPitchbend>();
 }
 
 } // namespace tarvik

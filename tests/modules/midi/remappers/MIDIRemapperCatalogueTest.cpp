@@ -14,6 +14,8 @@ TEST(MIDIRemapperCatalogue, RowsCreateTheirTypes)
         {"com.tarvik.BasicMIDICCTransposer", {"CC Transposer", "Building Blocks\tMIDI\tTranspose\tCC Transpose"}},
         {"com.tarvik.MIDICCValueFilter", {"CC Value Filter", "MIDI\tFilters\tCC Value Filter"}},
         {"com.tarvik.MIDICCValueRemapper", {"CC Value Remapper", "MIDI\tRemappers\tCC Value Remapper"}},
+        {"com.tarvik.MIDIMessageRemapper", {"Multi Message Remapper", "MIDI\tRemappers\tMessage Remapper (Multi)"}},
+        {"com.tarvik.MIDIMessageRemapperToPitchbend", {"Message To Pitchbend", "MIDI\tRemappers\tMessage to Pitchbend"}},
     });
 }
 

@@ -1,4 +1,5 @@
 #include "modules/midi/remappers/CCValueModules.h"
+#include "modules/midi/remappers/MessageRemappers.h"
 #include "modules/midi/remappers/MultiRemappers.h"
 
 #include "support/ModuleBench.h"
@@ -22,7 +23,8 @@ TEST(MIDIRemapperFuzz, RandomStreamsKeepBytesAndFields)
         [] { return new MIDICCRemapperMulti; },  [] { return new MIDINoteRemapperMulti; },
         [] { return new MIDIChannelRemapperMulti; }, [] { return new MIDICCTransposer; },
         [] { return new BasicMIDICCTransposer; }, [] { return new MIDICCValueFilter; },
-        [] { return new MIDICCValueRemapper; },
+        [] { return new MIDICCValueRemapper; }, [] { return new MIDIMessageRemapper; },
+        [] { return new MIDIMessageRemapperToPitchbend; },
     };
     std::mt19937 random(5711);
     for (size_t m = 0; m < makers.size(); ++m) {
@@ -49,8 +51,8 @@ TEST(MIDIRemapperFuzz, RandomStreamsKeepBytesAndFields)
             e.data1 = uint8_t(random());
             e.data2 = uint8_t(random());
             e.data3 = uint8_t(random());
-            e.passThrough64 = i;
-            e.passThrough32 = uint32_t(i * 3);
+            e.passThrough64 = i + 1000;
+            e.passThrough32 = uint32_t((i + 1000) * 3);
             bench.addMIDI(0, i, e);
         }
         bench.runBlocks(8);
@@ -59,10 +61,21 @@ TEST(MIDIRemapperFuzz, RandomStreamsKeepBytesAndFields)
         for (size_t port = 0; port < module.getNumOutputs(SignalMIDI); ++port) {
             int64_t last = -1;
             for (const MIDIEvent& o : bench.midiOutput(port)) {
+                if (m >= 7 && o.passThrough32 == 0 && o.passThrough64 == 0) {
+                    // Made by a message remapper: a channel message of 7-bit bytes.
+                    EXPECT_GE(o.status, 0x80);
+                    EXPECT_LT(o.status, 0xF0);
+                    EXPECT_LE(o.data1, 0x7F);
+                    EXPECT_LE(o.data2, 0x7F);
+                    EXPECT_EQ(o.data3, 0);
+                    continue;
+                }
+                if (m >= 7)
+                    EXPECT_LT(o.status, 0xF0);  // system messages are not passed on
                 EXPECT_GT(int64_t(o.passThrough64), last);  // input order, nothing repeated
                 last = int64_t(o.passThrough64);
                 EXPECT_EQ(o.passThrough32, uint32_t(o.passThrough64 * 3));
-                EXPECT_EQ(uint64_t(o.offset), o.passThrough64);
+                EXPECT_EQ(uint64_t(o.offset) + 1000, o.passThrough64);
                 if (o.status >= 0xF0 || m == 5)  // system messages and the filter: unchanged
                     continue;
                 const bool control = o.kind() == 0xB0;
