@@ -135,50 +135,23 @@ MIDICCValueRemapper::MIDICCValueRemapper()
 {
     declare(kTypeId, "CC Value Remapper");
     pins(SignalMIDI, 1, 1);
-    std::vector<std::string> choices;
+    std::vector<std::string> names, choices;
     char text[16];
-    for (int j = 0; j < 128; ++j) {
-        std::snprintf(text, sizeof text, "%3d", j);
+    for (int v = 0; v < 128; ++v) {
+        std::snprintf(text, sizeof text, "Value %3d", v);
+        names.emplace_back(text);
+        std::snprintf(text, sizeof text, "%3d", v);
         choices.emplace_back(text);
     }
-    for (int v = 0; v < 128; ++v) {
-        target_[size_t(v)].store(uint8_t(v), std::memory_order_relaxed);
-        std::snprintf(text, sizeof text, "Value %3d", v);
-        param(v, text)
-            .choices(choices)
-            .value(v)
-            .step(1)
-            .unit("")
-            .decimals(0)
-            .curve(Parameter::CurveLinear)
-            .control(Control::Choice)
-            .visible(true)
-            .remote(true)
-            .property("useCachedChoice", "1")
-            .property("cachedChoiceName", "0127");
-    }
-}
-
-void MIDICCValueRemapper::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id == AllParameters) {
-        for (int v = 0; v < 128; ++v)
-            target_[size_t(v)].store(uint8_t(param(v).integer() & 0x7F), std::memory_order_relaxed);
-    } else if (id >= 0 && id < 128) {
-        target_[size_t(id)].store(uint8_t(param(id).integer() & 0x7F), std::memory_order_relaxed);
-    }
+    declareEntries(names, choices, "0127");
 }
 
 void MIDICCValueRemapper::process()
 {
-    auto& out = midiOutput(0);
-    for (const MIDIEvent& e : midiInput(0)) {
-        MIDIEvent copy = e;
-        if ((e.status & 0xF0) == 0xB0)
-            copy.data2 = target_[e.data2 & 0x7F].load(std::memory_order_relaxed);
-        out.push_back(copy);
-    }
+    remapEach([this](MIDIEvent& e) {
+        if (e.kind() == 0xB0)
+            e.data2 = entry(e.data2);
+    });
 }
 
 } // namespace tarvik

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/module/DeclaredNodlet.h"
 #include "modules/midi/core/MIDIModuleCore.h"
+#include "modules/midi/remappers/MultiRemappers.h"
 
 #include <array>
 #include <atomic>
@@ -50,18 +51,11 @@ private:
 
 // "CC Value Remapper": the value of every control change is replaced by its
 // entry of a 128-entry table (parameter v holds the target of value v).
-//
-// Threads: parameterChanged on the thread that changed an entry; process on
-// the processing thread, which sees each entry's old or new byte.
-class MIDICCValueRemapper : public DeclaredNodlet {
+class MIDICCValueRemapper : public TableRemapper {
 public:
     static constexpr const char* kTypeId = "com.tarvik.MIDICCValueRemapper";
     MIDICCValueRemapper();
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
-
-private:
-    std::array<std::atomic<uint8_t>, 128> target_{};
 };
 
 } // namespace tarvik

@@ -83,13 +83,10 @@ MIDICCRemapperMulti::MIDICCRemapperMulti()
 
 void MIDICCRemapperMulti::process()
 {
-    auto& out = midiOutput(0);
-    for (const MIDIEvent& e : midiInput(0)) {
-        MIDIEvent copy = e;
-        if ((e.status & 0xF0) == 0xB0)
-            copy.data1 = entry(e.data1);
-        out.push_back(copy);
-    }
+    remapEach([this](MIDIEvent& e) {
+        if (e.kind() == 0xB0)
+            e.data1 = entry(e.data1);
+    });
 }
 
 MIDINoteRemapperMulti::MIDINoteRemapperMulti()
@@ -124,14 +121,10 @@ void MIDINoteRemapperMulti::entryChanged(int n, int value)
 
 void MIDINoteRemapperMulti::process()
 {
-    auto& out = midiOutput(0);
-    for (const MIDIEvent& e : midiInput(0)) {
-        MIDIEvent copy = e;
-        const uint8_t kind = e.status & 0xF0;
-        if (kind == 0x80 || kind == 0x90)
-            copy.data1 = entry(e.data1);
-        out.push_back(copy);
-    }
+    remapEach([this](MIDIEvent& e) {
+        if (e.kind() == 0x80 || e.kind() == 0x90)
+            e.data1 = entry(e.data1);
+    });
 }
 
 MIDIChannelRemapperMulti::MIDIChannelRemapperMulti()
@@ -145,13 +138,10 @@ MIDIChannelRemapperMulti::MIDIChannelRemapperMulti()
 
 void MIDIChannelRemapperMulti::process()
 {
-    auto& out = midiOutput(0);
-    for (const MIDIEvent& e : midiInput(0)) {
-        MIDIEvent copy = e;
-        if (e.status >= 0x80 && e.status < 0xF0)
-            copy.status = uint8_t((e.status & 0xF0) | (entry(e.status & 0x0F) & 0x0F));
-        out.push_back(copy);
-    }
+    remapEach([this](MIDIEvent& e) {
+        if (e.isChannelMessage())
+            e.status = uint8_t(e.kind() | (entry(e.channel()) & 0x0F));
+    });
 }
 
 } // namespace tarvik

@@ -31,6 +31,18 @@ protected:
                         const char* listKey);
     // After entry n changed (not on a full refresh).
     virtual void entryChanged(int /*n*/, int /*value*/) {}
+    // Copies every input event to the output, each passed through rewrite
+    // (MIDIEvent&) first.
+    template <typename Rewrite>
+    void remapEach(Rewrite rewrite)
+    {
+        auto& out = midiOutput(0);
+        for (const MIDIEvent& e : midiInput(0)) {
+            MIDIEvent copy = e;
+            rewrite(copy);
+            out.push_back(copy);
+        }
+    }
 
 private:
     int size_ = 0;
