@@ -8,6 +8,8 @@
 #include "model/parameters/Parameter.h"
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/audio/sources/NoiseGenerator.h"
+#include "modules/buffers/BasicAudioBuffer2.h"
+#include "modules/generators/Clocks.h"
 #include "modules/generators/ToneGenerator.h"
 #include "modules/math/Constant.h"
 #include "modules/matrix/AudioMatrix2.h"
@@ -191,6 +193,102 @@ TEST(MatrixCrossfadeRender, CrossfadeFollowsTheFadeWindow)
             ++crossfaded;
     }
     EXPECT_GT(crossfaded, 400u);
+}
+
+// The chain a user builds: a saw and white noise into the stereo 8 x 8
+// matrix, crossfaded on output 1 from the saw to the noise while a
+// two-channel buffer records output 1 and the noise for its 960 samples
+// (20 ms at 48 kHz), then loops them; rendered offline and written to a WAV
+// file, every loop pass repeats the crossfaded recording exactly.
+TEST(MatrixCrossfadeRender, ACrossfadeRecordedIntoABufferLoopsExactly)
+{
+    ASSERT_TRUE(RUVO::Factory::instance()->attachSndfile(Sndfile::kSystemLibrary));
+    ScratchFolder folder;
+    constexpr int32_t kRate = 48000;
+    constexpr size_t kRecorded = 960, kFrames = 5 * kRecorded;
+    std::vector<Sample> mixed, saw, noise, left, right;
+    uint32_t fadeLength = 0;
+    {
+        DeviceManager::destroy();
+        PatchHost host(kRate, kRenderBlock);
+        const BasicNodletsCatalogue::Row* row = BasicNodletsCatalogue::find("com.tarvik.AudioMatrix2S_8");
+        ASSERT_NE(row, nullptr);
+        auto& matrix = host.add(static_cast<AudioMatrix2*>(BasicNodletsCatalogue::create(*row)));
+        tell(matrix, 0 * 8 + 0, 1);
+        tell(matrix, matrix.fadeParameterId(), 1);
+        auto constant = [&](double value) -> Nodlet& {
+            auto& c = host.add(new Constant());
+            tell(c, Constant::Value, value);
+            return c;
+        };
+        auto& tone = host.add(new ToneGenerator());
+        tell(tone, ToneGenerator::WaveType, ToneGenerator::Saw);
+        host.link(constant(220), 0, tone, ToneGenerator::Frequency);
+        host.link(constant(0.5), 0, tone, ToneGenerator::Amplitude);
+        auto& white = host.add(new NoiseGenerator(false));
+        auto& script = host.add(new CrosspointScript(matrix, {{5, 0 * 8 + 0, false}, {5, 1 * 8 + 0, true}}));
+        host.link(tone, 0, matrix, 0);
+        host.link(white, 0, matrix, 2);
+        host.link(script, 0, matrix, 15);
+
+        auto& recording = host.add(new GateClock());
+        host.link(constant(kRecorded), 0, recording, GateClock::Length);
+        tell(recording, SampleClock::Activate, 1);
+        auto& buffer = host.add(new BasicAudioBuffer2(2, false));
+        tell(buffer, BasicAudioBuffer2::SizeMs, 20);
+        buffer.onNonGuiIdle();
+        ASSERT_EQ(buffer.sampleCount(), kRecorded);
+        host.link(matrix, 0, buffer, 0);
+        host.link(white, 0, buffer, 1);
+        host.link(constant(1), 0, buffer, 2 + BasicAudioBuffer2::PlainPlayGate);
+        host.link(recording, 0, buffer, 2 + BasicAudioBuffer2::PlainRecordGate);
+
+        std::vector<CaptureSink*> sinks;
+        for (auto [from, pin] : {std::pair<Nodlet*, int>{&matrix, 0}, {&tone, 0}, {&white, 0}, {&buffer, 0},
+                                 {&buffer, 1}}) {
+            sinks.push_back(&host.add(new CaptureSink(1, kFrames + 4096)));
+            host.link(*from, pin, *sinks.back(), 0);
+        }
+        ASSERT_TRUE(host.renderOffline(kFrames));
+        mixed = sinks[0]->recorded();
+        saw = sinks[1]->recorded();
+        noise = sinks[2]->recorded();
+        left = sinks[3]->recorded();
+        right = sinks[4]->recorded();
+        fadeLength = host.instance().getDSPInfo()->fadeLength;
+    }
+    DeviceManager::destroy();
+    ASSERT_GE(left.size(), kFrames);
+    ASSERT_GE(right.size(), kFrames);
+    ASSERT_EQ(fadeLength, 288u);
+
+    // What was recorded: the saw, a crossfade from block 5 on, then the noise.
+    const size_t change = 5 * kRenderBlock;
+    EXPECT_EQ(mixed[change - 1], saw[change - 1]);
+    EXPECT_NE(mixed[change + fadeLength / 2], saw[change + fadeLength / 2]);
+    EXPECT_NE(mixed[change + fadeLength / 2], noise[change + fadeLength / 2]);
+    EXPECT_EQ(mixed[change + fadeLength], noise[change + fadeLength]);
+
+    const std::string path = folder / "matrix-into-buffer.wav";
+    {
+        std::vector<float> frames;
+        for (size_t k = 0; k < kFrames; ++k)
+            frames.insert(frames.end(), {static_cast<float>(left[k]), static_cast<float>(right[k])});
+        PxAudioFile out(path);
+        ASSERT_TRUE(out.openForWrite(kRate, 32, 2, 0));
+        ASSERT_TRUE(out.write(frames.data(), static_cast<int64_t>(kFrames)));
+        ASSERT_TRUE(out.closeHandle());
+    }
+    SF_INFO info;
+    const std::vector<float> rendered = readBack(path, info);
+    ASSERT_EQ(info.frames, static_cast<sf_count_t>(kFrames));
+    // From the first wrap on the loop runs over positions 1..959 (the
+    // recorded pass reads each sample just before it is written).
+    for (size_t k = kRecorded; k < kFrames; ++k) {
+        const size_t position = 1 + (k - kRecorded) % (kRecorded - 1);
+        ASSERT_EQ(rendered[2 * k], static_cast<float>(mixed[position])) << k;
+        ASSERT_EQ(rendered[2 * k + 1], static_cast<float>(noise[position])) << k;
+    }
 }
 
 } // namespace matrix_crossfade_render_test
