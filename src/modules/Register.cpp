@@ -14,6 +14,7 @@ void registerBuiltinModules()
     registerMIDIModules();
     registerMIDIBufferModules();
     registerMIDIUtilityModules();
+    registerMIDIFilterModules();
     registerMIDIRemapperModules();
     registerTransportModules();
     registerSequencerModules();

@@ -23,6 +23,9 @@ void registerMIDIBufferModules();
 // Reporters, note closer, switchers, splitters and to-parameter converters
 // (modules/midi/utilities/RegisterMIDIUtilities.cpp).
 void registerMIDIUtilityModules();
+// Per-value filters, table remappers and transposers of program changes,
+// aftertouch and channel pressure (modules/midi/filters/RegisterMIDIFilters.cpp).
+void registerMIDIFilterModules();
 // Table remappers, controller transposers, value filter and value remapper
 // (modules/midi/remappers/RegisterMIDIRemappers.cpp).
 void registerMIDIRemapperModules();

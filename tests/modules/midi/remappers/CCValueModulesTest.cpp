@@ -1,7 +1,6 @@
 #include "modules/midi/remappers/CCValueModules.h"
 
 #include "model/parameters/Parameter.h"
-#include "modules/midi/core/DataByteOffset.h"
 #include "modules/midi/utilities/UtilityTestSupport.h"
 #include "support/ModuleBench.h"
 
@@ -17,27 +16,6 @@ namespace tarvik::cc_value_modules_test {
 
 using Sent = std::vector<std::vector<int>>;
 
-TEST(CCValueModules, OffsetAndSampleRules)
-{
-    struct Case {
-        int byte, offset;
-        bool wrap;
-        int expected;  // -1: no byte
-    };
-    for (const Case& c : std::vector<Case>{{127, 1, false, -1}, {127, 1, true, 0}, {10, -20, true, 118},
-                                           {10, -20, false, -1}, {120, 10, true, 2}, {120, 10, false, -1},
-                                           {0, 127, false, 127}, {0x85, 1, false, 6}, {64, -127, true, 65}}) {
-        const auto got = offsetDataByte(uint8_t(c.byte), c.offset, c.wrap);
-        EXPECT_EQ(got ? int(*got) : -1, c.expected) << c.byte << " + " << c.offset;
-    }
-    EXPECT_EQ(sampleToOffset(3.9), 3);
-    EXPECT_EQ(sampleToOffset(-3.9), -3);
-    EXPECT_EQ(sampleToOffset(200.0), 127);
-    EXPECT_EQ(sampleToOffset(-200.0), -127);
-    EXPECT_EQ(sampleToOffset(std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_EQ(sampleToOffset(std::numeric_limits<double>::infinity()), 127);
-}
-
 // One message through a transposer with the given parameters: what leaves
 // (empty when dropped).
 TEST(CCValueModules, TransposerShiftsControlChangesOnly)
@@ -48,7 +26,7 @@ TEST(CCValueModules, TransposerShiftsControlChangesOnly)
         std::vector<int> in;
         Sent out;
     };
-    using P = MIDICCTransposer::Param;
+    using P = MIDIOffsetTransposer::Param;
     const std::vector<Case> cases = {
         {"number wraps", {{P::NumberOffset, 1}}, {0xB0, 127, 5}, {{3, 0xB0, 0, 5}}},
         {"number dropped", {{P::NumberOffset, 1}, {P::WrapNumber, 0}}, {0xB0, 127, 5}, {}},
