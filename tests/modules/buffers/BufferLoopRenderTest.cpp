@@ -1,5 +1,6 @@
 #include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
+#include "support/WaveFiles.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "files/backend/RUVOFactory.h"
@@ -23,19 +24,6 @@ namespace buffer_loop_render_test {
 constexpr int32_t kRate = 48000;
 constexpr size_t kFrames = 960;  // the buffer: 20 ms
 constexpr size_t kRendered = 5 * kFrames;
-
-std::vector<float> readFloats(const std::string& path, SF_INFO& info)
-{
-    Sndfile& sf = *Sndfile::instance();
-    info = SF_INFO{};
-    SNDFILE* file = sf.sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    sf.sf_readf_float(file, samples.data(), info.frames);
-    sf.sf_close(file);
-    return samples;
-}
 
 // A saw and white noise recorded into a two-channel buffer while a gate
 // clock is open (its first 960 samples), played from the first sample on
@@ -108,7 +96,7 @@ TEST(BufferLoopRender, TheLoopRepeatsTheRecordingExactly)
         ASSERT_TRUE(out.closeHandle());
     }
     SF_INFO info;
-    const std::vector<float> rendered = readFloats(path, info);
+    const std::vector<float> rendered = readWave(path, info);
     ASSERT_EQ(info.frames, static_cast<sf_count_t>(kRendered));
 
     // From the first wrap on the loop runs over positions 1..959 (the loop
@@ -128,7 +116,7 @@ TEST(BufferLoopRender, TheLoopRepeatsTheRecordingExactly)
     EXPECT_GT(energy, 100.0);
 
     // The take: frames 0..959, both channels, as recorded.
-    const std::vector<float> take = readFloats(folder / "loop_0000.wav", info);
+    const std::vector<float> take = readWave(folder / "loop_0000.wav", info);
     ASSERT_EQ(info.frames, static_cast<sf_count_t>(kFrames));
     ASSERT_EQ(info.channels, 2);
     for (size_t k = 0; k < kFrames; ++k) {

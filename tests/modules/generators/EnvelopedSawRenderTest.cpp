@@ -1,6 +1,7 @@
 #include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
 #include "support/Spectrum.h"
+#include "support/WaveFiles.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "files/backend/RUVOFactory.h"
@@ -51,19 +52,6 @@ int stepsToReach(double from, double to, double step)
     for (double v = from; step > 0 ? v < to : v > to; v += step)
         ++n;
     return n;
-}
-
-std::vector<float> readWave(const std::string& path, SF_INFO& info)
-{
-    Sndfile& sf = *Sndfile::instance();
-    info = SF_INFO{};
-    SNDFILE* file = sf.sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    sf.sf_readf_float(file, samples.data(), info.frames);
-    sf.sf_close(file);
-    return samples;
 }
 
 // A band-limited saw at 220 Hz whose amplitude is an ADSR gated by a gate

@@ -1,5 +1,6 @@
 #include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
+#include "support/WaveFiles.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "files/backend/RUVOFactory.h"
@@ -75,20 +76,6 @@ private:
     uint64_t blocks_ = 0;
 };
 
-std::vector<float> readBack(const std::string& path, SF_INFO& info)
-{
-    Sndfile& sf = *Sndfile::instance();
-    info = SF_INFO{};
-    SNDFILE* file = sf.sf_open(path.c_str(), SFM_READ, &info);
-    std::vector<float> frames;
-    if (file) {
-        frames.resize(static_cast<size_t>(info.frames * info.channels));
-        sf.sf_readf_float(file, frames.data(), info.frames);
-        sf.sf_close(file);
-    }
-    return frames;
-}
-
 // A saw and white noise into the left channels of inputs 1 and 2 of the
 // stereo 8 x 8 matrix with fade windows on, crossfaded on output 1 by
 // switching the crosspoints from the processing thread: rendered offline
@@ -159,7 +146,7 @@ TEST(MatrixCrossfadeRender, CrossfadeFollowsTheFadeWindow)
         ASSERT_TRUE(file.closeHandle());
     }
     SF_INFO info;
-    const std::vector<float> wave = readBack(path, info);
+    const std::vector<float> wave = readWave(path, info);
     ASSERT_EQ(info.frames, static_cast<sf_count_t>(kRenderFrames));
 
     // Where each change fell in the recording: the sink's block of that stamp.
@@ -280,7 +267,7 @@ TEST(MatrixCrossfadeRender, ACrossfadeRecordedIntoABufferLoopsExactly)
         ASSERT_TRUE(out.closeHandle());
     }
     SF_INFO info;
-    const std::vector<float> rendered = readBack(path, info);
+    const std::vector<float> rendered = readWave(path, info);
     ASSERT_EQ(info.frames, static_cast<sf_count_t>(kFrames));
     // From the first wrap on the loop runs over positions 1..959 (the
     // recorded pass reads each sample just before it is written).

@@ -3,7 +3,7 @@
 #include "support/Spectrum.h"
 
 #include "modules/spectral/SpectralRig.h"
-#include "modules/spectral/WaveRoundTrip.h"
+#include "support/WaveFiles.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "document/media/MediaPool.h"

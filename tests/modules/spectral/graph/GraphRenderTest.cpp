@@ -2,7 +2,7 @@
 #include "support/ScratchFolder.h"
 #include "support/Spectrum.h"
 
-#include "modules/spectral/WaveRoundTrip.h"
+#include "support/WaveFiles.h"
 
 #include "devices/manager/DeviceManager.h"
 #include "files/backend/RUVOFactory.h"

@@ -6,7 +6,7 @@
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
 #include "modules/spectral/FFT.h"
-#include "modules/spectral/WaveRoundTrip.h"
+#include "support/WaveFiles.h"
 #include "modules/spectral/iFFT.h"
 #include "modules/spectral/perbin/SpectralBinaryOperator.h"
 #include "modules/spectral/perbin/SpectralScalers.h"

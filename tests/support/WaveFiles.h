@@ -11,6 +11,21 @@
 
 namespace tarvik::test {
 
+// The frames of a WAV file read through the system's libsndfile,
+// interleaved, with its format in info; empty when it cannot be opened.
+inline std::vector<float> readWave(const std::string& path, SF_INFO& info)
+{
+    Sndfile& sf = *Sndfile::instance();
+    info = SF_INFO{};
+    SNDFILE* file = sf.sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return {};
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    sf.sf_readf_float(file, samples.data(), info.frames);
+    sf.sf_close(file);
+    return samples;
+}
+
 // The first frames samples written to a 32-bit float mono WAV file at rate
 // and read back from it (through the system's libsndfile; the caller has
 // the audio factory attached).
@@ -24,14 +39,8 @@ inline std::vector<Sample> throughWave(const std::vector<Sample>& samples, const
         EXPECT_TRUE(file.write(data.data(), static_cast<int64_t>(data.size())));
         EXPECT_TRUE(file.closeHandle());
     }
-    Sndfile& sf = *Sndfile::instance();
-    SF_INFO info{};
-    SNDFILE* file = sf.sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return {};
-    std::vector<float> read(static_cast<size_t>(info.frames));
-    sf.sf_readf_float(file, read.data(), info.frames);
-    sf.sf_close(file);
+    SF_INFO info;
+    const std::vector<float> read = readWave(path, info);
     EXPECT_EQ(info.samplerate, rate);
     return std::vector<Sample>(read.begin(), read.end());
 }
