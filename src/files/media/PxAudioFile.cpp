@@ -27,9 +27,14 @@ std::string printed(const char* pattern, auto... values)
     return text;
 }
 
+// The nearest whole number; a header value beyond 64 bits (or not a number)
+// counts as 0.
 int64_t rounded(double value)
 {
-    return int64_t(std::floor(value + 0.5));
+    const double whole = std::floor(value + 0.5);
+    if (!(whole > -9.2e18 && whole < 9.2e18))
+        return 0;
+    return int64_t(whole);
 }
 
 // Half of the machine's memory.
