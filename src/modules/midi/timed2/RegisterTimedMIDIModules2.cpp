@@ -2,6 +2,7 @@
 
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/midi/timed2/MIDIKeySwitch.h"
+#include "modules/midi/timed2/MIDIParticleArpegiator.h"
 #include "modules/midi/timed2/MatrixSequencer.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace tarvik {
 void registerTimedMIDIModules2()
 {
     registerModule<MIDIKeySwitch>();
+    registerModule<MIDIParticleArpegiator>();
     using Size = std::uint32_t;
     registerModule<MatrixSequencer>(typeIdFor(MatrixSequencer::kTypeIds, 4u));
     registerModule<MatrixSequencer, Size, Size>(typeIdFor(MatrixSequencer::kTypeIds, 8u));

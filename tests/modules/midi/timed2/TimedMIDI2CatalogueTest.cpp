@@ -14,6 +14,7 @@ TEST(TimedMIDI2Catalogue, RowsAreCreatable)
         {"com.tarvik.MatrixSequencer_8", {"Matrix Sequencer", "Misc\tMatrix Sequencer (8x8)"}},
         {"com.tarvik.MIDIMatrixSequencer_4", {"Matrix Sequencer", "Misc\tMIDI Matrix Sequencer (4x4)"}},
         {"com.tarvik.MIDIMatrixSequencer_8", {"Matrix Sequencer", "Misc\tMIDI Matrix Sequencer (8x8)"}},
+        {"com.tarvik.MidiParticleArpegiator", {"MIDI Particle Arpegiator", "MIDI\tParticle Arpeggiator"}},
     });
 }
 
