@@ -116,6 +116,13 @@ TEST(MatrixSequencer, MidiVariantSendsNotes)
     bench.setInput(1, stepsAt({{5, 1}, {30, 2}}, 64));
     bench.runBlocks(1);
     EXPECT_EQ(notesOf(bench), (Sent{{5, 0x90, 66, 127}, {20, 0x90, 66, 0}, {30, 0x90, 72, 127}}));
+    // Editing the current cell plays nothing until the position moves.
+    bench.clearOutputs();
+    bench.setParameter(m.cellId(1, 2, MatrixSequencer::CellValue), 0.0);
+    bench.setInputConstant(0, 1);
+    bench.setInputConstant(1, 2);
+    bench.runBlocks(1);
+    EXPECT_EQ(notesOf(bench), Sent{});
     std::string shown;
     bench.setParameter(MatrixSequencer::MaxValue, 60);
     m.formatValue(m.getParameter(m.cellId(0, 1, MatrixSequencer::CellValue)), shown);
