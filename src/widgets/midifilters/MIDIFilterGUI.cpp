@@ -46,9 +46,7 @@ MIDIFilterGUI::MIDIFilterGUI(Nodlet& module, wxWindow* parent, GUIContainer* win
         const std::string name = parameter ? parameter->getName() : std::string();
         labels_.push_back(name);
         rows->Add(new StaticText(scroll_, wxID_ANY, wxString::FromUTF8(name)), 0, wxALIGN_CENTER_VERTICAL);
-        auto* box = new CheckBox(scroll_, firstItemId() + p, wxString());
-        box->SetValue(midi_table_panels::switchOf(parameter));
-        box->listener = this;
+        CheckBox* box = midi_table_panels::switchBox(scroll_, firstItemId() + p, parameter, this);
         box->Bind(wxEVT_CHECKBOX, &MIDIFilterGUI::onCheckBox, this);
         rows->Add(box, 0, wxALIGN_CENTER_VERTICAL);
         boxes_.push_back(box);

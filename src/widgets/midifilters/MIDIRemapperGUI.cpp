@@ -85,9 +85,7 @@ MIDIRemapperGUI::MIDIRemapperGUI(Nodlet& module, wxWindow* parent, GUIContainer*
     for (int p = items_; p < items_ + extras_; ++p) {
         const Parameter* parameter = module_.getParameter(p);
         rows->Add(label(parameter), 1, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
-        auto* box = new CheckBox(scroll_, firstItemId() + p, wxString());
-        box->SetValue(midi_table_panels::switchOf(parameter));
-        box->listener = this;
+        CheckBox* box = midi_table_panels::switchBox(scroll_, firstItemId() + p, parameter, this);
         box->Bind(wxEVT_CHECKBOX, &MIDIRemapperGUI::onCheckBox, this);
         rows->Add(box, 0, wxALIGN_CENTER | wxALL, 5);
         extraBoxes_.push_back(box);
@@ -166,10 +164,12 @@ void MIDIRemapperGUI::resetAll()
         if (!p || midi_remapper_gui::rowValue(p) == row)
             continue;
         module_.setParameterInt(p, row);
-        if (CachedChoice* shown = choice(row))
-            shown->SetSelection(row);
         module_.fireParameterUpdate(p, true);
     }
+    // Every row that moved shows it now, linked ones included.
+    for (int row : MIDITableEdits::unmappedRows(targets))
+        if (CachedChoice* shown = choice(row))
+            shown->SetSelection(midi_remapper_gui::rowValue(module_.getParameter(row)));
 }
 
 } // namespace tarvik

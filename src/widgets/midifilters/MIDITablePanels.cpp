@@ -1,6 +1,7 @@
 #include "widgets/midifilters/MIDITablePanels.h"
 
 #include "model/parameters/Parameter.h"
+#include "widgets/controls/CheckBox.h"
 #include "widgets/midifilters/MIDIFilterGUI.h"
 #include "widgets/midifilters/MIDIRemapperGUI.h"
 #include "widgets/midifilters/MIDITableEdits.h"
@@ -22,6 +23,14 @@ bool switchOf(const Parameter* p)
     if (p)
         p->getValue(on);
     return on;
+}
+
+CheckBox* switchBox(wxWindow* parent, int id, const Parameter* p, ControlListener* listener)
+{
+    auto* box = new CheckBox(parent, id, " ");
+    box->SetValue(switchOf(p));
+    box->listener = listener;
+    return box;
 }
 
 template <class Panel>

@@ -5,9 +5,13 @@
 #include <utility>
 #include <vector>
 
+class CheckBox;
+class wxWindow;
+
 namespace tarvik {
 
 class Parameter;
+class ControlListener;
 class PToolBar;
 
 // The check-box panel (MIDIFilterGUI) for a module whose parameters
@@ -27,6 +31,10 @@ namespace midi_table_panels {
 PToolBar* toolBarOf(GUIContainer* window);
 // The parameter's value as a switch; false for none.
 bool switchOf(const Parameter* p);
+// The check box of a switch parameter, without a text of its own (the row
+// shows the name). Its label is a blank: the toolkit hides an empty one and
+// then complains about the hidden label each time a scrolled row moves.
+CheckBox* switchBox(wxWindow* parent, int id, const Parameter* p, ControlListener* listener);
 } // namespace midi_table_panels
 
 } // namespace tarvik
