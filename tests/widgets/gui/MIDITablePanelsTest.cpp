@@ -11,6 +11,7 @@
 #include "widgets/windows/ModuleWindow.h"
 
 #include "model/parameters/Parameter.h"
+#include "modules/midi/filters/ChannelPressureFilters.h"
 #include "modules/midi/filters/ProgramChangeFilters.h"
 #include "modules/midi/remappers/MultiRemappers.h"
 
@@ -211,6 +212,30 @@ TEST_F(MIDITablePanelsTest, FilterPanelEditsTheSwitches)
     window->OnIdle(1000.0 / 60);
     EXPECT_TRUE(panel->checkBox(127)->GetValue());
     EXPECT_FALSE(panel->checkBox(128)->GetValue());
+}
+
+// A short table is shown whole (the screenshot fails on any row cut off);
+// "Inverse selection" with channels 1..8 on leaves 9..16 on and announces
+// all 16.
+TEST_F(MIDITablePanelsTest, ShortFilterShowsEveryRowAndInvertsIt)
+{
+    ModuleBench bench;
+    auto& filter = bench.load(new MIDIChannelPressureFilter);
+    ModuleWindow* window = nullptr;
+    auto* panel = openPanel<MIDIFilterGUI>(filter, frame, window);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    EXPECT_LE(panel->scrollArea()->GetVirtualSize().y, panel->scrollArea()->GetClientSize().y);
+    EXPECT_FALSE(screenshot(window, "midi-channel-pressure-filter-panel").empty());
+
+    for (int p = 8; p < 16; ++p)
+        filter.setParameterBool(filter.getParameter(p), false);
+    AnnouncedParameters announced;
+    click(panel->button(MIDIFilterGUI::InverseSelection));
+    EXPECT_EQ(switches(filter, 16), "0000000011111111");
+    EXPECT_EQ(announced.take().size(), 16u);
+    EXPECT_FALSE(isOn(filter, 16));
+    EXPECT_TRUE(panel->checkBox(15)->GetValue());
 }
 
 // The note remapper's window: one cached list per key, a choice reaches
