@@ -81,9 +81,13 @@ void MIDINoteOnToValueListGUI::onBound(bool maximum)
                        (maximum ? output->setUserMax(typed) : output->setUserMin(typed));
     if (taken)
         module.refreshParameterRange(output);
-    // The field shows the bound in force: what the parameter stored, or
-    // the former bound when it was refused.
-    showBound(maximum, maximum ? output->getUserMax() : output->getUserMin());
+    // A bound stored as typed keeps the user's text; otherwise the field
+    // shows the bound in force (the former one when it was refused).
+    const double stored = maximum ? output->getUserMax() : output->getUserMin();
+    if (taken && stored == typed)
+        (maximum ? shownMax : shownMin) = stored;
+    else
+        showBound(maximum, stored);
 }
 
 void MIDINoteOnToValueListGUI::showBound(bool maximum, double value)

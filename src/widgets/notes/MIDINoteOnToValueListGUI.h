@@ -12,10 +12,9 @@ class Nodlet;
 // range of parameter 0 (the output) and the list of values (parameter 1,
 // text) in a large text area. A bound is taken when the whole field is a
 // number strictly on its side of the other bound and the parameter accepts
-// it; the field then shows what the parameter stored, otherwise the bound
-// in force comes back. Taken bounds are announced to the parameter's range
-// followers. The list reaches the module at every keystroke. GUI thread
-// only.
+// it; a taken bound is announced to the parameter's range followers, and a
+// refused or adjusted one gives way to the bound the parameter holds. The
+// list reaches the module at every keystroke. GUI thread only.
 class MIDINoteOnToValueListGUI : public ContainedPanel {
 public:
     enum Param { Modulation, Values };
