@@ -3,7 +3,6 @@
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
 #include "widgets/Translate.h"
-#include "widgets/WindowHelpers.h"
 #include "widgets/midigraph/MIDIGraphCanvas.h"
 
 #include <wx/sizer.h>
@@ -13,19 +12,14 @@ namespace tarvik {
 MIDIGraphGUI::MIDIGraphGUI(Nodlet& remapper, wxWindow* parent, GUIContainer* container)
     : ContainedPanel(parent), module(remapper), window(container), pointLabel(tr("Point"))
 {
-    SetName("panel");
-    SetWindowStyle(wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(this);
+    dressAsPanel();
     auto* sizer = new wxFlexGridSizer(1, 5, 5);
     sizer->AddGrowableRow(0);
     sizer->AddGrowableCol(0);
     graph = new MIDIGraphCanvas(this, module, *this);
     graph->setStatusWindow(window);
     sizer->Add(graph, 1, wxEXPAND | wxALL, 5);
-    SetSizer(sizer);
-    const wxSize needed = sizer->GetMinSize();
-    SetMinClientSize(needed);
-    SetClientSize(needed);
+    takeSizer(sizer);
 }
 
 void MIDIGraphGUI::parametersChanged(const std::set<int>& ids)

@@ -2,7 +2,6 @@
 
 #include "model/parameters/Parameter.h"
 #include "modules/math/NodletComment.h"
-#include "widgets/WindowHelpers.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextAreas.h"
 #include "widgets/controls/text/TextBox.h"
@@ -16,9 +15,7 @@ namespace tarvik {
 CommentGUI::CommentGUI(NodletComment& comment, wxWindow* parent, GUIContainer* window)
     : ContainedPanel(parent), module(comment)
 {
-    SetName("panel");
-    SetWindowStyle(wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(this);
+    dressAsPanel();
     areaId = takeControlIds(window, 1);
     auto* sizer = new wxFlexGridSizer(2, 5, 5);
     sizer->AddGrowableCol(1);
@@ -30,10 +27,7 @@ CommentGUI::CommentGUI(NodletComment& comment, wxWindow* parent, GUIContainer* w
                        wxTE_MULTILINE | wxTE_RICH | wxTE_PROCESS_ENTER | wxTE_AUTO_URL);
     sizer->Add(area, 1, wxEXPAND | wxALL, 5);
     focusWindow = area;
-    SetSizer(sizer);
-    const wxSize needed = sizer->GetMinSize();
-    SetMinClientSize(needed);
-    SetClientSize(needed);
+    takeSizer(sizer);
 
     area->Bind(wxEVT_TEXT_ENTER, &CommentGUI::onText, this, areaId);
     area->Bind(EVT_TEXTBOX_FOCUS_LOST, &CommentGUI::onText, this, areaId);

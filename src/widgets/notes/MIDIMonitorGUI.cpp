@@ -2,7 +2,6 @@
 
 #include "model/parameters/Parameter.h"
 #include "modules/monitors/LogMonitor.h"
-#include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/text/StaticText.h"
@@ -17,9 +16,7 @@ namespace tarvik {
 MIDIMonitorGUI::MIDIMonitorGUI(LogMonitor& monitor, wxWindow* parent, GUIContainer* window)
     : ContainedPanel(parent), module(monitor)
 {
-    SetName("panel");
-    SetWindowStyle(wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(this);
+    dressAsPanel();
     freezeId = takeControlIds(window, 3);
     activityId = freezeId + 1;
     clearId = freezeId + 2;
@@ -52,10 +49,7 @@ MIDIMonitorGUI::MIDIMonitorGUI(LogMonitor& monitor, wxWindow* parent, GUIContain
     clear = new PButton(this, clearId, _("Send command"));
     sizer->Add(clear, 1, wxALL, 5);
 
-    SetSizer(sizer);
-    const wxSize needed = sizer->GetMinSize();
-    SetMinClientSize(needed);
-    SetClientSize(needed);
+    takeSizer(sizer);
 
     freeze->Bind(wxEVT_CHECKBOX, &MIDIMonitorGUI::onControl, this, freezeId);
     clear->Bind(wxEVT_MENU, &MIDIMonitorGUI::onControl, this, clearId);

@@ -2,7 +2,6 @@
 
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
-#include "widgets/WindowHelpers.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextAreas.h"
 #include "widgets/controls/text/TextBox.h"
@@ -16,9 +15,7 @@ namespace tarvik {
 MIDINoteOnToValueListGUI::MIDINoteOnToValueListGUI(Nodlet& valueList, wxWindow* parent, GUIContainer* window)
     : ContainedPanel(parent), module(valueList)
 {
-    SetName("panel");
-    SetWindowStyle(wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(this);
+    dressAsPanel();
     minId = takeControlIds(window, 3);
     maxId = minId + 1;
     valuesId = minId + 2;
@@ -44,10 +41,7 @@ MIDINoteOnToValueListGUI::MIDINoteOnToValueListGUI(Nodlet& valueList, wxWindow* 
     values = newTextArea(this, valuesId, list ? list->getStringValue() : std::string(),
                          wxTE_MULTILINE | wxTE_RICH | wxTE_PROCESS_ENTER | wxTE_AUTO_URL);
     sizer->Add(values, 1, wxEXPAND | wxALL, 5);
-    SetSizer(sizer);
-    const wxSize needed = sizer->GetMinSize();
-    SetMinClientSize(needed);
-    SetClientSize(needed);
+    takeSizer(sizer);
 
     for (TextBox* box : {minBox, maxBox}) {
         box->Bind(wxEVT_TEXT_ENTER, &MIDINoteOnToValueListGUI::onText, this, box->GetId());
