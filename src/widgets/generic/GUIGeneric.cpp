@@ -14,7 +14,9 @@
 #include "widgets/controls/PKnob.h"
 #include "widgets/controls/Slider.h"
 #include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextAreas.h"
 #include "widgets/controls/text/TextBox.h"
+#include "widgets/controls/text/TextUrlClick.h"
 #include "widgets/generic/FileSelectorPanel.h"
 #include "widgets/generic/GenericLayout.h"
 #include "widgets/generic/MediaFileDialog.h"
@@ -239,15 +241,10 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
     }
     case Control::TextArea: {
         addLabelledCell(parameter, name);
-        auto* area = new TextBox(scroll_, controlId, wxString(), wxSize(300, 190),
+        auto* area = newTextArea(scroll_, controlId, valueText(*parameter),
                                  wxTE_MULTILINE | wxTE_RICH | wxTE_PROCESS_ENTER | wxTE_AUTO_URL);
         if (!focus_)
             focus_ = area;
-        area->SetDefaultStyle(wxTextAttr(*wxBLACK, wxNullColour,
-                                         wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL)));
-        const std::string text = valueText(*parameter);
-        if (!text.empty())
-            area->SetValue(fromUtf8(text));
         grid_->Add(area, 1, wxEXPAND, 5);
         bindText(controlId, true);
         return area;
@@ -506,14 +503,7 @@ void GUIGeneric::commitTextBox(Parameter* parameter, wxWindow* control)
 
 void GUIGeneric::commitTextArea(Parameter* parameter, wxWindow* control, bool enter)
 {
-    auto* area = static_cast<wxTextCtrl*>(control);
-    if (enter)
-        area->WriteText("\n");
-    const std::string text = area->GetValue().utf8_string();
-    if (text != valueText(*parameter)) {
-        parameter->setValue(text);
-        module_->fireParameterUpdate(parameter, true);
-    }
+    tarvik::commitTextArea(*module_, *parameter, *static_cast<wxTextCtrl*>(control), enter);
 }
 
 void GUIGeneric::onControlEvent(wxCommandEvent& event)
@@ -740,17 +730,7 @@ void GUIGeneric::mediaFileRemoved(const std::string& name, int kind)
 
 void GUIGeneric::onTextUrl(wxTextUrlEvent& event)
 {
-    if (!event.GetMouseEvent().LeftDown()) {
-        event.Skip();
-        return;
-    }
-    if (auto* area = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()))) {
-        const wxString url = area->GetRange(event.GetURLStart(), event.GetURLEnd() + 1);
-        const std::string bytes = url.mb_str(wxConvLibc).data() ? std::string(url.mb_str(wxConvLibc)) : std::string();
-        if (!bytes.empty())
-            startBrowser(bytes.c_str());
-    }
-    event.Skip();
+    openClickedUrl(this, event);
 }
 
 } // namespace tarvik
