@@ -38,6 +38,14 @@ void MIDINoteLatch::initialize()
 {
     latched_.fill(0);
     channel_.fill(0);
+    dspInfoChanged();
+}
+
+void MIDINoteLatch::dspInfoChanged()
+{
+    // All Notes Off may release every note at once: room for all of them
+    // and the block's own events, so processing never grows the vector.
+    midiOutput(0).reserve(latched_.size() + 64);
 }
 
 void MIDINoteLatch::process()

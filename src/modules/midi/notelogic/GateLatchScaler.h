@@ -24,13 +24,14 @@ public:
 // included, is dropped, and so is a note whose number is not a 7-bit byte.
 // The latches start empty with each initialisation and are not saved.
 //
-// Threads: initialize while no block runs; process on the processing
-// thread, which owns the latches.
+// Threads: initialize and dspInfoChanged while no block runs; process on
+// the processing thread, which owns the latches.
 class MIDINoteLatch : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.MIDINoteLatch";
     MIDINoteLatch();
     void initialize() override;
+    void dspInfoChanged() override;
     void process() override;
 
 private:

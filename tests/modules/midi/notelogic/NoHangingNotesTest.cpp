@@ -2,6 +2,7 @@
 
 #include "model/events/MIDINoteMonitor.h"
 #include "support/LogCapture.h"
+#include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,38 @@ TEST(NoteLogicStreams, NoNoteIsLeftSounding)
                 for (uint8_t channel = 0; channel < 16; ++channel)
                     EXPECT_EQ(sounding[port].heldNotes(channel), 0u) << "output " << port << " channel " << int(channel);
         }
+    }
+}
+
+// The same streams under the allocation guard, parameters changing between
+// blocks: no module allocates or frees while processing. Blocks carry few
+// events, so that no output outgrows what its vector holds in advance.
+TEST(NoteLogicStreams, ProcessingNeverAllocates)
+{
+    test::LogCapture quiet;
+    for (const auto& entry : test::note_logic::noteLogicModules()) {
+        SCOPED_TRACE(entry.name);
+        test::ModuleBench bench(48000, 64);
+        Nodlet& module = bench.load(entry.make());
+        if (module.getNumInputs(SignalSample) > 0)
+            bench.setInputConstant(0, Sample(1));
+        test::note_logic::NoteStream stream(77, 16);
+        std::vector<Parameter*> params;
+        module.getParameters(params);
+        uint64_t at = 0;
+        for (int block = 0; block < 200; ++block) {
+            for (const MIDIEvent& e : stream.block(64, 5))
+                bench.addMIDI(0, at + uint64_t(e.offset), e);
+            if (block % 9 == 4)
+                for (Parameter* p : params)
+                    if (p->getId() >= 0)
+                        bench.setParameter(p->getId(), p->getMin() + double(stream.draw() % 101) / 100.0 *
+                                                                          (p->getMax() - p->getMin()));
+            bench.runBlocks(1);
+            at += 64;
+        }
+        EXPECT_EQ(bench.processingAllocations(), 0u);
+        EXPECT_EQ(bench.processingFrees(), 0u);
     }
 }
 
