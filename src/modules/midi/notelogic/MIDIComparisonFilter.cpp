@@ -1,6 +1,11 @@
 #include "modules/midi/notelogic/MIDIComparisonFilter.h"
 
+#include "modules/math/logic/LogicCondition.h"
 #include "modules/midi/filters/MIDITableFamily.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace tarvik {
 
@@ -10,9 +15,9 @@ MIDIComparisonFilter::MIDIComparisonFilter()
     pins(SignalSample, {"Value to use for comparison"}, {});
     pins(SignalMIDI, {""}, {"Filtered Output", "Rejected Output"});
     param(Source, "Comparison value").choices({"Number", "Value", "Channel"}).value(0);
-    param(Operator, "Comparison operator")
-        .choices({"Less than", "Less than or equal", "Greater than", "Greater than or equal", "Equal", "Different"})
-        .value(0);
+    std::vector<std::string> operators = LogicCondition::choices();
+    operators.resize(LogicCondition::Different + 1);  // the six comparisons
+    param(Operator, "Comparison operator").choices(operators).value(0);
 }
 
 int32_t MIDIComparisonFilter::messageValue(const MIDIEvent& e, int source)
@@ -40,23 +45,10 @@ int32_t MIDIComparisonFilter::messageValue(const MIDIEvent& e, int source)
     }
 }
 
-bool MIDIComparisonFilter::holds(int op, double message, double reference)
-{
-    switch (op) {
-    case Less: return message < reference;
-    case LessOrEqual: return message <= reference;
-    case Greater: return message > reference;
-    case GreaterOrEqual: return message >= reference;
-    case Equal: return message == reference;
-    case Different: return message != reference;
-    default: return false;
-    }
-}
-
 void MIDIComparisonFilter::process()
 {
     const int source = param(Source).choice();
-    const int op = param(Operator).choice();
+    const int op = std::clamp(param(Operator).choice(), 0, int(LogicCondition::Different));
     const int32_t n = int32_t(blockSize());
     const Sample* reference = in(0);
     auto& filtered = midiOutput(0);
@@ -64,7 +56,8 @@ void MIDIComparisonFilter::process()
     for (const MIDIEvent& e : midiInput(0)) {
         const int32_t value = messageValue(e, source);
         const bool pass = value != kNoNumber && n > 0 &&
-                          holds(op, double(value), double(reference[midi_table::samplePosition(e, n)]));
+                          LogicCondition::holds(op, double(value),
+                                                double(reference[midi_table::samplePosition(e, n)]));
         (pass ? filtered : rejected).push_back(e);
     }
 }

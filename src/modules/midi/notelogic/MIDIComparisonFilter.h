@@ -22,7 +22,7 @@ public:
     static constexpr const char* kTypeId = "com.tarvik.MIDIComparisonFilter";
     enum Param { Source, Operator };
     enum SourceChoice { Number, Value, Channel };
-    enum OperatorChoice { Less, LessOrEqual, Greater, GreaterOrEqual, Equal, Different };
+    // The operators are the comparisons of LogicCondition, in its order.
     // The message's number by source; kNoNumber when it has none.
     static constexpr int32_t kNoNumber = -2;
 
@@ -30,7 +30,6 @@ public:
     void process() override;
 
     static int32_t messageValue(const MIDIEvent& e, int source);
-    static bool holds(int op, double message, double reference);
 };
 
 } // namespace tarvik

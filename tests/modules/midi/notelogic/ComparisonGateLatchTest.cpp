@@ -1,3 +1,4 @@
+#include "modules/math/logic/LogicCondition.h"
 #include "modules/midi/notelogic/GateLatchScaler.h"
 #include "modules/midi/notelogic/MIDIComparisonFilter.h"
 
@@ -23,25 +24,25 @@ TEST(ComparisonFilter, ComparesTheChosenNumberWithTheSignal)
         MIDICase c;
     };
     const std::vector<Row> rows = {
-        {60, {"number < 60", makeModule<CF>(), {{CF::Source, CF::Number}, {CF::Operator, CF::Less}},
+        {60, {"number < 60", makeModule<CF>(), {{CF::Source, CF::Number}, {CF::Operator, LogicCondition::Less}},
               {{1, 0x90, 59, 1}, {2, 0x80, 60, 0}, {3, 0xC0, 10, 0}, {4, 0xD0, 1, 0}, {5, 0xE0, 0, 0}, {6, 0xF2, 1, 1}},
               {{{1, 0x90, 59, 1}, {3, 0xC0, 10, 0}}, {{2, 0x80, 60, 0}, {4, 0xD0, 1, 0}, {5, 0xE0, 0, 0}, {6, 0xF2, 1, 1}}}}},
-        {64, {"value >= 64", makeModule<CF>(), {{CF::Source, CF::Value}, {CF::Operator, CF::GreaterOrEqual}},
+        {64, {"value >= 64", makeModule<CF>(), {{CF::Source, CF::Value}, {CF::Operator, LogicCondition::GreaterOrEqual}},
               {{1, 0xB0, 1, 64}, {2, 0xB0, 1, 63}, {3, 0xC0, 100, 0}, {4, 0xD0, 100, 0}, {5, 0xF8, 0, 0}, {6, 0xA0, 1, 0xBF}},
               {{{1, 0xB0, 1, 64}, {4, 0xD0, 100, 0}}, {{2, 0xB0, 1, 63}, {3, 0xC0, 100, 0}, {5, 0xF8, 0, 0}, {6, 0xA0, 1, 0xBF}}}}},
-        {8192, {"pitch bend centre == 8192", makeModule<CF>(), {{CF::Source, CF::Value}, {CF::Operator, CF::Equal}},
+        {8192, {"pitch bend centre == 8192", makeModule<CF>(), {{CF::Source, CF::Value}, {CF::Operator, LogicCondition::Equal}},
                 {{1, 0xE0, 0x00, 0x40}, {2, 0xE0, 0x01, 0x40}}, {{{1, 0xE0, 0x00, 0x40}}, {{2, 0xE0, 0x01, 0x40}}}}},
         {0, {"channel == 0; system messages have no channel", makeModule<CF>(),
-             {{CF::Source, CF::Channel}, {CF::Operator, CF::Equal}},
+             {{CF::Source, CF::Channel}, {CF::Operator, LogicCondition::Equal}},
              {{1, 0x90, 60, 1}, {2, 0x91, 60, 1}, {3, 0xF0, 0, 0}, {4, 0xF8, 0, 0}},
              {{{1, 0x90, 60, 1}}, {{2, 0x91, 60, 1}, {3, 0xF0, 0, 0}, {4, 0xF8, 0, 0}}}}},
-        {0, {"below 0x80 compares as -1", makeModule<CF>(), {{CF::Source, CF::Channel}, {CF::Operator, CF::Less}},
+        {0, {"below 0x80 compares as -1", makeModule<CF>(), {{CF::Source, CF::Channel}, {CF::Operator, LogicCondition::Less}},
              {{1, 0x45, 0, 0}, {2, 0x90, 0, 0}}, {{{1, 0x45, 0, 0}}, {{2, 0x90, 0, 0}}}}},
-        {5, {"different", makeModule<CF>(), {{CF::Operator, CF::Different}},
+        {5, {"different", makeModule<CF>(), {{CF::Operator, LogicCondition::Different}},
              {{1, 0x90, 5, 1}, {2, 0x90, 6, 1}}, {{{2, 0x90, 6, 1}}, {{1, 0x90, 5, 1}}}}},
-        {5, {"greater", makeModule<CF>(), {{CF::Operator, CF::Greater}},
+        {5, {"greater", makeModule<CF>(), {{CF::Operator, LogicCondition::Greater}},
              {{1, 0x90, 5, 1}, {2, 0x90, 6, 1}}, {{{2, 0x90, 6, 1}}, {{1, 0x90, 5, 1}}}}},
-        {5, {"less or equal", makeModule<CF>(), {{CF::Operator, CF::LessOrEqual}},
+        {5, {"less or equal", makeModule<CF>(), {{CF::Operator, LogicCondition::LessOrEqual}},
              {{1, 0x90, 5, 1}, {2, 0x90, 6, 1}}, {{{1, 0x90, 5, 1}}, {{2, 0x90, 6, 1}}}}},
     };
     for (const Row& row : rows)
@@ -53,7 +54,7 @@ TEST(ComparisonFilter, ReadsTheSignalAtTheEvent)
 {
     std::vector<Sample> reference(64, Sample(0));
     reference[40] = Sample(100);
-    test::runMIDICase({"moving reference", makeModule<CF>(), {{CF::Operator, CF::Less}},
+    test::runMIDICase({"moving reference", makeModule<CF>(), {{CF::Operator, LogicCondition::Less}},
                        {{0, 0x90, 60, 1}, {40, 0x90, 60, 1}}, {{{40, 0x90, 60, 1}}, {{0, 0x90, 60, 1}}}},
                       [&](test::ModuleBench& b) { b.setInput(0, reference); });
 }
