@@ -17,6 +17,7 @@ void registerBuiltinModules()
     registerMIDIFilterModules();
     registerMIDIRemapperModules();
     registerMIDINoteLogicModules();
+    registerTimedMIDIModules2();
     registerTransportModules();
     registerSequencerModules();
     registerMathModules();

@@ -32,6 +32,9 @@ void registerMIDIRemapperModules();
 // Channel, message, note, controller, comparison and dynamic filters, gate,
 // note latch and value scaler (modules/midi/notelogic/RegisterMIDINoteLogic.cpp).
 void registerMIDINoteLogicModules();
+// Key switch, matrix sequencer and particle arpeggiator
+// (modules/midi/timed2/RegisterTimedMIDIModules2.cpp).
+void registerTimedMIDIModules2();
 void registerTransportModules();
 void registerSequencerModules();
 void registerMathModules();
