@@ -16,6 +16,7 @@ void registerBuiltinModules()
     registerMIDIUtilityModules();
     registerMIDIFilterModules();
     registerMIDIRemapperModules();
+    registerMIDINoteLogicModules();
     registerTimedMIDIModules2();
     registerTransportModules();
     registerSequencerModules();
