@@ -29,6 +29,10 @@ void registerMIDIFilterModules();
 // Table remappers, controller transposers, value filter and value remapper
 // (modules/midi/remappers/RegisterMIDIRemappers.cpp).
 void registerMIDIRemapperModules();
+// Note transposers, velocity scaler, shuffler, note and velocity remappers,
+// single-value and controller-type remappers
+// (modules/midi/transposers/RegisterMIDITransposers.cpp).
+void registerMIDITransposerModules();
 void registerTransportModules();
 void registerSequencerModules();
 void registerMathModules();
