@@ -1,7 +1,10 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/midi/transposers/NoteRemappers.h"
 #include "modules/midi/transposers/NoteTransposers.h"
+
+#include <cstdint>
 
 namespace tarvik {
 
@@ -13,6 +16,11 @@ void registerMIDITransposerModules()
     registerModule<MIDIVelocityScaler>();
     registerModule<MIDITranspose>();
     registerModule<BasicMIDINoteTranspose>();
+    registerModule<MIDINoteShuffler>();
+    registerModule<MIDINoteOffToNoteOn>(typeIdFor(MIDINoteOffToNoteOn::kTypeIds, 0));
+    registerModule<MIDINoteOffToNoteOn, std::int32_t>(typeIdFor(MIDINoteOffToNoteOn::kTypeIds, 1));
+    registerModule<MIDINoteVelocityRemapper>(typeIdFor(MIDINoteVelocityRemapper::kTypeIds, 0));
+    registerModule<MIDINoteVelocityRemapper, std::int32_t>(typeIdFor(MIDINoteVelocityRemapper::kTypeIds, 1));
 }
 
 } // namespace tarvik
