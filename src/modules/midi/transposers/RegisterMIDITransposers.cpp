@@ -1,6 +1,7 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/midi/transposers/FieldRemappers.h"
 #include "modules/midi/transposers/NoteRemappers.h"
 #include "modules/midi/transposers/NoteTransposers.h"
 
@@ -21,6 +22,10 @@ void registerMIDITransposerModules()
     registerModule<MIDINoteOffToNoteOn, std::int32_t>(typeIdFor(MIDINoteOffToNoteOn::kTypeIds, 1));
     registerModule<MIDINoteVelocityRemapper>(typeIdFor(MIDINoteVelocityRemapper::kTypeIds, 0));
     registerModule<MIDINoteVelocityRemapper, std::int32_t>(typeIdFor(MIDINoteVelocityRemapper::kTypeIds, 1));
+    registerModule<MIDIChannelRemapper>();
+    registerModule<MIDINoteRemapper>();
+    registerModule<MIDICCRemapper>();
+    registerModule<MIDICCTypeRemapper>();
 }
 
 } // namespace tarvik
