@@ -11,9 +11,10 @@ namespace tarvik {
 // sent for it. Cents offsets match only when every bit agrees, as the
 // note-off of a note-on carries the same float.
 //
-// Fixed capacity, so the processing thread never allocates: a note-on
-// that finds the table full is not remembered, and its note-off is then
-// handled as one that never had a note-on.
+// Fixed capacity, so the processing thread never allocates: insert fails
+// when the table is full, and the owner then does not send a note it could
+// not end (or, for a dropped note, lets its note-off pass as one whose
+// note-on it never saw).
 //
 // Threads: the owner's processing thread only.
 class HeldNoteTable {

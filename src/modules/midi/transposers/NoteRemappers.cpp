@@ -18,8 +18,6 @@ MIDINoteShuffler::MIDINoteShuffler()
     pins(SignalMIDI, 1, 1);
     param(LowestNote, "Lowest Note").range(0, 127).step(1).decimals(0).value(0).control(Control::Slider);
     param(HighestNote, "Highest Note").range(0, 127).step(1).decimals(0).value(127).control(Control::Slider);
-    for (auto& channel : targets_)
-        channel.fill(-1);
 }
 
 void MIDINoteShuffler::process()
@@ -36,17 +34,23 @@ void MIDINoteShuffler::process()
             out.push_back(e);
             continue;
         }
-        int8_t& target = targets_[e.channel()][e.data1 & 0x7F];
+        const uint8_t channel = e.channel();
+        const uint8_t note = e.data1 & 0x7F;
+        const HeldNoteTable::Entry* held = targets_.find(channel, note, e.cents);
         MIDIEvent copy = e;
         if (on) {
-            if (target < 0)
-                target = int8_t(base + int(double(RealtimeRandom::next()) / double(RealtimeRandom::kMax) * span));
-            copy.data1 = uint8_t(target);
+            if (held) {
+                copy.data1 = held->sentNote;
+            } else {
+                copy.data1 = uint8_t(base + int(double(RealtimeRandom::next()) / double(RealtimeRandom::kMax) * span));
+                if (!targets_.insert(channel, note, e.cents, copy.data1))
+                    continue;
+            }
         } else {
-            if (target < 0)
+            if (!held)
                 continue;
-            copy.data1 = uint8_t(target);
-            target = -1;
+            copy.data1 = held->sentNote;
+            targets_.erase(channel, note, e.cents);
         }
         out.push_back(copy);
     }

@@ -3,6 +3,7 @@
 #include "model/module/TypeIdFor.h"
 #include "modules/midi/core/MIDIModuleCore.h"
 #include "modules/midi/remappers/MultiRemappers.h"
+#include "modules/midi/transposers/HeldNoteTable.h"
 
 #include <array>
 #include <cstdint>
@@ -12,10 +13,11 @@ namespace tarvik {
 // "Note Shuffler": every note gets a random note between "Lowest Note" and
 // "Highest Note" (either order), drawn from the real-time random source when
 // its note-on arrives; its note-off goes to the same note. Notes are known by
-// channel and note number, so equal notes on two channels each end their
-// own target; a note-on of a note still sounding strikes its target again,
-// and a note-off of a note that does not sound (nothing sent for it) is
-// dropped. Other messages pass unchanged.
+// channel, note number and cents offset, so equal notes on two channels each
+// end their own target; a note-on of a note still sounding strikes its
+// target again, and a note-off of a note that does not sound (nothing sent
+// for it) is dropped, as is a note-on that finds the table of sounding notes
+// full. Other messages pass unchanged.
 //
 // Threads: the range is read through param() in process(); the targets
 // belong to the processing thread.
@@ -28,8 +30,8 @@ public:
     void process() override;
 
 private:
-    // Target of each sounding (channel, note), -1: none.
-    std::array<std::array<int8_t, 128>, 16> targets_;
+    // The target of each sounding note.
+    HeldNoteTable targets_;
 };
 
 // "Note Off To Note On" (0): every note-off leaves as a note-on of the same

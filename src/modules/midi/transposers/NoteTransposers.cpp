@@ -51,16 +51,23 @@ void MIDIVelocityScaler::process()
             const double y = double(x) * attenuation;
             const int velocity = y >= 127.0 ? 127 : std::max(0, int(y));
             if (velocity == 0) {
-                dropped_.insert(e.channel(), note, e.cents);
+                // A repeat of a sounding note leaves its note-off to end it.
+                if (!sounding_.find(e.channel(), note, e.cents))
+                    dropped_.insert(e.channel(), note, e.cents);
                 continue;
             }
+            dropped_.erase(e.channel(), note, e.cents);
+            sounding_.insert(e.channel(), note, e.cents);
             MIDIEvent copy = e;
             copy.data2 = uint8_t(velocity);
             out.push_back(copy);
             continue;
         }
-        if (isNoteOff(e) && dropped_.erase(e.channel(), note, e.cents))
-            continue;
+        if (isNoteOff(e)) {
+            if (dropped_.erase(e.channel(), note, e.cents))
+                continue;
+            sounding_.erase(e.channel(), note, e.cents);
+        }
         out.push_back(e);
     }
 }
@@ -121,7 +128,9 @@ void NoteTransposerBase::transpose(const MIDIEvent& e, const NoteShift& shift, s
             dropped_.insert(channel, note, e.cents);
             return;
         }
-        sounding_.insert(channel, note, e.cents, copy.data1, copy.cents);
+        dropped_.erase(channel, note, e.cents);
+        if (!sounding_.insert(channel, note, e.cents, copy.data1, copy.cents))
+            return;  // nothing sent that could not be ended
         out.push_back(copy);
         return;
     }

@@ -10,7 +10,9 @@ namespace tarvik {
 // "Velocity Scaler": note-on velocities are scaled into "Lowest Velocity"
 // .. "Highest Velocity" (either order) and then by "Master Attenuation"; a
 // note-on whose velocity becomes 0 is not sent, and neither is its note-off.
-// Release velocities and other messages pass unchanged.
+// Release velocities and other messages pass unchanged. Notes are known by
+// channel, note number and cents offset; a note-on dropped while the same
+// note sounds leaves that note's note-off to end it.
 //
 // Threads: parameters are read through param() at the block start; the
 // table of dropped notes belongs to the processing thread.
@@ -23,6 +25,7 @@ public:
     void process() override;
 
 private:
+    HeldNoteTable sounding_;
     HeldNoteTable dropped_;
 };
 
@@ -40,7 +43,8 @@ struct NoteShift {
 // was sent, so that its note-off ends the note that sounds even when the
 // amounts changed meanwhile; a note-on whose note leaves 0..127 is dropped
 // together with its note-off. A repeated note-on of a note still sounding
-// strikes the note it sounds on again. Messages above 0x9F pass unchanged.
+// strikes the note it sounds on again, and a note-on that finds the table
+// of sounding notes full is not sent. Messages above 0x9F pass unchanged.
 //
 // Threads: the tables belong to the processing thread.
 class NoteTransposerBase : public DeclaredNodlet {
