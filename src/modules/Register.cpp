@@ -17,6 +17,7 @@ void registerBuiltinModules()
     registerMIDIFilterModules();
     registerMIDIRemapperModules();
     registerMIDITransposerModules();
+    registerTimedMIDIModules2();
     registerTransportModules();
     registerSequencerModules();
     registerMathModules();

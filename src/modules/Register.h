@@ -33,6 +33,9 @@ void registerMIDIRemapperModules();
 // single-value and controller-type remappers
 // (modules/midi/transposers/RegisterMIDITransposers.cpp).
 void registerMIDITransposerModules();
+// Key switch, matrix sequencer and particle arpeggiator
+// (modules/midi/timed2/RegisterTimedMIDIModules2.cpp).
+void registerTimedMIDIModules2();
 void registerTransportModules();
 void registerSequencerModules();
 void registerMathModules();
