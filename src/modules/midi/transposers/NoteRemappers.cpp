@@ -3,10 +3,7 @@
 #include "modules/common/RealtimeRandom.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 namespace tarvik {
 
@@ -89,15 +86,7 @@ MIDINoteVelocityRemapper::MIDINoteVelocityRemapper(int32_t releases) : releases_
     declare(typeIdFor(kTypeIds, releases_ ? 1 : 0),
             releases_ ? "Note Off Velocity Remapper" : "Note Velocity Remapper");
     pins(SignalMIDI, 1, 1);
-    std::vector<std::string> names, choices;
-    char text[16];
-    for (int v = 0; v < 128; ++v) {
-        std::snprintf(text, sizeof text, "Velocity %3d", v);
-        names.emplace_back(text);
-        std::snprintf(text, sizeof text, "%3d", v);
-        choices.emplace_back(text);
-    }
-    declareEntries(names, choices, "0127");
+    declareValueEntries("Velocity %3d");
 }
 
 void MIDINoteVelocityRemapper::process()
