@@ -36,6 +36,7 @@
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
+#include "widgets/midifilters/MIDITablePanels.h"
 #include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
@@ -133,6 +134,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<MatrixSequencer, MatrixSequencerGUI, MatrixSequencer>(all);
     panelFor<MIDIParticleArpegiator, MIDIParticleArpegiatorGUI, MIDIParticleArpegiator>(all);
     addAudioBufferPanels(all);
+    addMIDITablePanels(all);
     return all;
 }
 

@@ -14,9 +14,9 @@ TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(ids.size(), 91u);
+    EXPECT_EQ(ids.size(), 100u);
 #else
-    EXPECT_EQ(ids.size(), 89u);  // without the discrete clip and counter
+    EXPECT_EQ(ids.size(), 98u);  // without the discrete clip and counter
 #endif
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
 }
