@@ -17,6 +17,7 @@ void registerBuiltinModules()
     registerMIDIFilterModules();
     registerMIDIRemapperModules();
     registerMIDINoteLogicModules();
+    registerMIDITransposerModules();
     registerTimedMIDIModules2();
     registerTransportModules();
     registerSequencerModules();

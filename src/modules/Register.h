@@ -32,6 +32,10 @@ void registerMIDIRemapperModules();
 // Channel, message, note, controller, comparison and dynamic filters, gate,
 // note latch and value scaler (modules/midi/notelogic/RegisterMIDINoteLogic.cpp).
 void registerMIDINoteLogicModules();
+// Note transposers, velocity scaler, shuffler, note and velocity remappers,
+// single-value and controller-type remappers
+// (modules/midi/transposers/RegisterMIDITransposers.cpp).
+void registerMIDITransposerModules();
 // Key switch, matrix sequencer and particle arpeggiator
 // (modules/midi/timed2/RegisterTimedMIDIModules2.cpp).
 void registerTimedMIDIModules2();

@@ -52,6 +52,13 @@ void TableRemapper::declareEntries(const std::vector<std::string>& names, const 
     }
 }
 
+void TableRemapper::declareValueEntries(const char* namePattern)
+{
+    using namespace multi_remappers;
+    declareEntries(texts(128, [namePattern](int v) { return format(namePattern, v); }),
+                   texts(128, [](int v) { return format("%3d", v); }), "0127");
+}
+
 void TableRemapper::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
