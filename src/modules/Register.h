@@ -29,6 +29,9 @@ void registerMIDIFilterModules();
 // Table remappers, controller transposers, value filter and value remapper
 // (modules/midi/remappers/RegisterMIDIRemappers.cpp).
 void registerMIDIRemapperModules();
+// Delays, quantizer, arpeggiator and echo: messages moved in time
+// (modules/midi/timed/RegisterTimedMIDI.cpp).
+void registerTimedMIDIModules();
 void registerTransportModules();
 void registerSequencerModules();
 void registerMathModules();
