@@ -3,6 +3,9 @@
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/midi/timed/MIDIDelays.h"
 #include "modules/midi/timed/MIDIQuantizer.h"
+#include "modules/midi/timed/NodletArpeggiator.h"
+
+#include <cstdint>
 
 namespace tarvik {
 
@@ -14,6 +17,9 @@ void registerTimedMIDIModules()
     registerModule<MIDISyncedDelay>();
     registerModule<MIDIQuantizer>(typeIdFor(MIDIQuantizer::kTypeIds, false));
     registerModule<MIDIQuantizer, bool>(typeIdFor(MIDIQuantizer::kTypeIds, true));
+    registerModule<NodletArpeggiator>(typeIdFor(NodletArpeggiator::kTypeIds, std::int32_t{NodletArpeggiator::Timed}));
+    registerModule<NodletArpeggiator, std::int32_t>(typeIdFor(NodletArpeggiator::kTypeIds, std::int32_t{NodletArpeggiator::Basic}));
+    registerModule<NodletArpeggiator, std::int32_t>(typeIdFor(NodletArpeggiator::kTypeIds, std::int32_t{NodletArpeggiator::Trigger}));
 }
 
 } // namespace tarvik
