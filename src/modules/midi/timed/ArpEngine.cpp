@@ -9,6 +9,7 @@ namespace tarvik {
 namespace {
 
 constexpr uint32_t kCopyUnit = 1u << 24;
+constexpr double kSampleSlack = 1e-6;
 
 bool ascendingBefore(const ArpNote& r, const ArpNote& e)
 {
@@ -134,7 +135,9 @@ ArpNote ArpEngine::pop()
 void ArpEngine::queue(ArpNote record, int kind)
 {
     record.kind = kind;
-    record.offset = static_cast<int32_t>(stepAt_);
+    // A hair below a whole sample counts as that sample: step and rest sum
+    // to the step length only up to rounding.
+    record.offset = static_cast<int32_t>(stepAt_ + kSampleSlack);
     if (fixedVelocity_ > 0.0f)
         record.velocity = fixedVelocity_;
     if (kind == 0x90)

@@ -131,11 +131,7 @@ TEST(ArpEngine, NoteAndRestLengths)
         for (const Played& p : run.played)
             if (p.kind == 0x90 && onsets.size() < c.onsets.size())
                 onsets.push_back(p.at);
-        // Steps that fall on whole samples may land one early: the rest is
-        // what the note leaves of the step, a hair short of 2205.
-        ASSERT_EQ(onsets.size(), c.onsets.size()) << c.name;
-        for (size_t i = 0; i < onsets.size(); ++i)
-            EXPECT_NEAR(double(onsets[i]), double(c.onsets[i]), 1.0) << c.name << " " << i;
+        EXPECT_EQ(onsets, c.onsets) << c.name;
         ASSERT_GE(run.played.size(), 2u);
         EXPECT_EQ(run.played[1].kind, 0x80);
         EXPECT_EQ(run.played[0].at, 0) << c.name;
