@@ -4,6 +4,7 @@
 #include "modules/midi/timed/MIDIDelays.h"
 #include "modules/midi/timed/MIDIQuantizer.h"
 #include "modules/midi/timed/NodletArpeggiator.h"
+#include "modules/midi/timed/NodletMIDIEcho.h"
 
 #include <cstdint>
 
@@ -20,6 +21,8 @@ void registerTimedMIDIModules()
     registerModule<NodletArpeggiator>(typeIdFor(NodletArpeggiator::kTypeIds, std::int32_t{NodletArpeggiator::Timed}));
     registerModule<NodletArpeggiator, std::int32_t>(typeIdFor(NodletArpeggiator::kTypeIds, std::int32_t{NodletArpeggiator::Basic}));
     registerModule<NodletArpeggiator, std::int32_t>(typeIdFor(NodletArpeggiator::kTypeIds, std::int32_t{NodletArpeggiator::Trigger}));
+    registerModule<NodletMIDIEcho>(typeIdFor(NodletMIDIEcho::kTypeIds, false));
+    registerModule<NodletMIDIEcho, bool>(typeIdFor(NodletMIDIEcho::kTypeIds, true));
 }
 
 } // namespace tarvik
