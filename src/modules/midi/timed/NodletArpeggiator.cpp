@@ -14,6 +14,9 @@ constexpr std::array<double, 13> kArpDurations = {1.0,           0.5,       0.25
                                                   2.0 / 3.0,     1.0 / 3.0, 1.0 / 6.0};
 // Room for a block's output: a full queue drained twice and what passes.
 constexpr size_t kArpOutputRoom = 4 * ArpEngine::kQueueSize;
+constexpr size_t kArpNoteOffRoom = ArpEngine::kQueueSize;
+// Steps shorter than this (quarter notes) are taken as this long.
+constexpr double kArpMinStepLength = 0.001;
 // The order in which a full refresh applies the parameters.
 constexpr int kArpApplyOrder[] = {2, 3, 4, 5, 7, 9, 8, 10, 11, 12, 13};
 
@@ -137,13 +140,13 @@ double NodletArpeggiator::stepLengthAt(int32_t offset) const
     if (!input)
         return 1.0;
     const double v = input[std::clamp<int32_t>(offset, 0, int32_t(blockSize()) - 1)];
-    return v > 0.0 && std::isfinite(v) ? v : 1.0;
+    return v > 0.0 && std::isfinite(v) ? std::max(v, kArpMinStepLength) : 1.0;
 }
 
 void NodletArpeggiator::append(std::vector<MIDIEvent>& out, const ArpNote& r, int32_t offset)
 {
-    // Note-ons stop at the room taken; note-offs always go out.
-    if (r.kind != 0x80 && out.size() >= out.capacity())
+    // A busy block keeps its last places for note-offs.
+    if (out.size() >= (r.kind == 0x80 ? kArpOutputRoom : kArpOutputRoom - kArpNoteOffRoom))
         return;
     MIDIEvent e;
     e.status = uint8_t((r.kind & 0xF0) | (r.channel & 0x0F));
@@ -151,6 +154,12 @@ void NodletArpeggiator::append(std::vector<MIDIEvent>& out, const ArpNote& r, in
     e.data2 = r.kind == 0x80 ? 0 : uint8_t(std::clamp(int(r.velocity * 127.0f + 0.5f), 0, 127));
     e.offset = std::clamp<int32_t>(offset, 0, int32_t(blockSize()) - 1);
     out.push_back(e);
+}
+
+void NodletArpeggiator::passOn(std::vector<MIDIEvent>& out, const MIDIEvent& e)
+{
+    if (out.size() < kArpOutputRoom - kArpNoteOffRoom)
+        out.push_back(e);
 }
 
 void NodletArpeggiator::drain(std::vector<MIDIEvent>& out)
@@ -192,7 +201,7 @@ void NodletArpeggiator::processTimed()
             if (isAllNotesOff(e))
                 engine_.reset();
             drain(out);
-            out.push_back(e);
+            passOn(out, e);
         } else if (kind == 0x90 && e.data2 > 0) {
             if (!engine_.disabled())
                 engine_.noteOn(e.data1 & 0x7F, e.channel(), float(e.data2 & 0x7F) * 0.007874016f);
@@ -201,7 +210,7 @@ void NodletArpeggiator::processTimed()
                 engine_.noteOff(e.data1 & 0x7F, e.offset, e.channel());
             drain(out);
         } else {
-            out.push_back(e);
+            passOn(out, e);
         }
     }
     engine_.advance(frames - last, last);
@@ -254,7 +263,7 @@ void NodletArpeggiator::processTrigger()
             const bool allOff = isAllNotesOff(e);
             if (allOff)
                 engine_.reset();
-            out.push_back(e);
+            passOn(out, e);
             if (allOff)
                 trigger(out, offset);
         } else if (kind == 0x90 && e.data2 > 0) {
@@ -271,7 +280,7 @@ void NodletArpeggiator::processTrigger()
             if (noteOffInput_ && sounding)
                 trigger(out, offset);
         } else {
-            out.push_back(e);
+            passOn(out, e);
         }
     }
     triggersUpTo(frames);

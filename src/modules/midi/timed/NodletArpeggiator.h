@@ -16,7 +16,8 @@ namespace tarvik {
 // the basic variant by a step length in quarter notes read from a signal,
 // the trigger variant at every sample of exactly 1.0 on its trigger input.
 // All Sound Off and All Notes Off end every held note; other messages pass
-// through.
+// through. Step lengths below 0.001 quarter note count as 0.001; a block
+// carries at most 4096 messages, the last 1024 places kept for note-offs.
 //
 // Threads: parameterChanged on the thread that sets a parameter only marks
 // the parameter; the processing thread applies the marked parameters to the
@@ -60,6 +61,7 @@ private:
     void applyParameters();
     void followTempo();
     void drain(std::vector<MIDIEvent>& out);
+    void passOn(std::vector<MIDIEvent>& out, const MIDIEvent& e);
     void append(std::vector<MIDIEvent>& out, const ArpNote& r, int32_t offset);
     void processTimed();
     void processTrigger();

@@ -1,37 +1,12 @@
 #pragma once
 #include "modules/midi/buffers/LoopBufferTestSupport.h"
+#include "modules/midi/timed/TimedModuleDriver.h"
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace tarvik::test {
-
-// A transport the module follows, set by the test block by block: tempo,
-// play flag, position and the change flag.
-class TestTransport : public SyncSource {
-public:
-    explicit TestTransport(Nodlet& follower) : follower_(follower)
-    {
-        addListener(&follower);
-        follower.setSyncSource(this);
-        set(120, true);
-        connectListeners();
-    }
-    ~TestTransport() override { follower_.setSyncSource(nullptr); }
-    std::string getSourceUID() const override { return "UID_timed_transport"; }
-    void set(double tempo, bool playing, double position = 0.0, bool changed = false)
-    {
-        SyncInfo& info = getSourceSyncInfo();
-        info.tempo = tempo;
-        info.playing = playing ? 1 : 0;
-        info.ppqPos = position;
-        info.changed = changed ? 1 : 0;
-    }
-
-private:
-    Nodlet& follower_;
-};
 
 // The sample (truncated, as the modules place them) of a time in quarter
 // notes at a tempo.
