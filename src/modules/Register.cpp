@@ -17,6 +17,7 @@ void registerBuiltinModules()
     registerMIDIFilterModules();
     registerMIDIRemapperModules();
     registerTimedMIDIModules();
+    registerTimedMIDIModules2();
     registerTransportModules();
     registerSequencerModules();
     registerMathModules();

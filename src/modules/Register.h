@@ -32,6 +32,9 @@ void registerMIDIRemapperModules();
 // Delays, quantizer, arpeggiator and echo: messages moved in time
 // (modules/midi/timed/RegisterTimedMIDI.cpp).
 void registerTimedMIDIModules();
+// Key switch, matrix sequencer and particle arpeggiator
+// (modules/midi/timed2/RegisterTimedMIDIModules2.cpp).
+void registerTimedMIDIModules2();
 void registerTransportModules();
 void registerSequencerModules();
 void registerMathModules();
