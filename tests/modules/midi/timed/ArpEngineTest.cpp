@@ -235,5 +235,24 @@ TEST(ArpEngine, OneShotPlaysTheChordOnce)
     EXPECT_EQ(offs, 3);
 }
 
+// "One Shot and Sustain Last": the turn's last note keeps sounding while
+// held; its release sends the note-off at the release's offset.
+TEST(ArpEngine, SustainLastHoldsTheLastNote)
+{
+    EngineRun run;
+    run.engine.setPlayMode(2);
+    run.engine.noteOn(60, 0, 0.5f);
+    run.engine.noteOn(64, 0, 0.5f);
+    run.blocks(200);
+    EXPECT_EQ(run.played.size(), 3u); // 60 on, 60 off, 64 on
+    EXPECT_EQ(run.played.back().kind, 0x90);
+    EXPECT_EQ(run.played.back().note, 64);
+    run.engine.noteOff(60, 5, 0);
+    run.engine.noteOff(64, 9, 0);
+    run.collect();
+    ASSERT_EQ(run.played.size(), 4u);
+    EXPECT_EQ(run.played.back(), (Played{run.position + 9, 0x80, 64}));
+}
+
 } // namespace arp_engine_test
 } // namespace tarvik

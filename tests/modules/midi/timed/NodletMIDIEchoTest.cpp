@@ -107,6 +107,21 @@ TEST(NodletMIDIEcho, ReplayClosesTheEchoAndOthersPass)
     EXPECT_EQ(rows, expected);
 }
 
+// Mono mode: a played note ends the one sounding at its own offset; the
+// released first key, no longer sounding, leaves no voice and its note-off
+// passes on.
+TEST(NodletMIDIEcho, MonoLetsOneNoteSound)
+{
+    EchoBench b(true, 0.3);
+    b.bench.addMIDI(0, 0, 0x90, 60, 100);
+    b.bench.addMIDI(0, 1000, 0x90, 64, 100);
+    b.bench.addMIDI(0, 2000, 0x80, 60, 0);
+    b.bench.runBlocks(10);
+    EXPECT_EQ(messageRows(b.bench.midiOutput(0)),
+              (MessageRows{{0, 0x90, 60, 100}, {1000, 0x80, 60, 0}, {1000, 0x90, 64, 100}, {2000, 0x80, 60, 0}}));
+    EXPECT_EQ(b.echo->scheduler().voicesInUse(), 1u);
+}
+
 // A tiny duration with no decay neither hangs the block nor sends more than
 // 1024 messages in one, and takes no memory.
 TEST(NodletMIDIEcho, TinyDurationIsBounded)
