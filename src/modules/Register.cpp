@@ -18,6 +18,7 @@ void registerBuiltinModules()
     registerMIDIRemapperModules();
     registerMIDINoteLogicModules();
     registerMIDITransposerModules();
+    registerTimedMIDIModules();
     registerTimedMIDIModules2();
     registerTransportModules();
     registerSequencerModules();

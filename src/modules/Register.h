@@ -36,6 +36,9 @@ void registerMIDINoteLogicModules();
 // single-value and controller-type remappers
 // (modules/midi/transposers/RegisterMIDITransposers.cpp).
 void registerMIDITransposerModules();
+// Delays, quantizer, arpeggiator and echo: messages moved in time
+// (modules/midi/timed/RegisterTimedMIDI.cpp).
+void registerTimedMIDIModules();
 // Key switch, matrix sequencer and particle arpeggiator
 // (modules/midi/timed2/RegisterTimedMIDIModules2.cpp).
 void registerTimedMIDIModules2();
