@@ -1,0 +1,68 @@
+#include "modules/players/BasicAudioFilePlayer.h"
+#include "modules/players/CheapoSampler.h"
+#include "modules/players/PlayerFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace tarvik {
+namespace file_player_threads_test {
+
+// File choices from another thread race with the processing thread taking
+// them over and with the idle pass: no reference is lost or counted twice.
+TEST(FilePlayerThreads, PendingFilesRacingProcessingAndIdleLoseNoReference)
+{
+    test::PooledWavFiles files;
+    const std::string a = files.add("a.wav", {std::vector<float>(100, 0.5f)});
+    const std::string b = files.add("b.wav", {std::vector<float>(100, 0.25f)});
+    const std::string aPath = files.folder / "a.wav", bPath = files.folder / "b.wav";
+    {
+        test::ModuleBench playerBench(44100, 64), samplerBench(44100, 64);
+        auto& player = playerBench.load(new BasicAudioFilePlayer(0, 2));
+        auto& sampler = samplerBench.load(new CheapoSampler());
+        playerBench.setInputConstant(0, 1);
+        playerBench.setInputConstant(1, 1);
+        playerBench.setInputConstant(2, 10);
+        playerBench.setInputConstant(3, 1);
+        Parameter* file = player.getParameter(BasicAudioFilePlayer::AudioFile);
+        Parameter* classFile = sampler.getParameter(CheapoSampler::FileForC + 7);
+        std::atomic<bool> done{false};
+        std::thread chooser([&] {
+            const std::string names[] = {a, b, "        None"};
+            for (int i = 0; i < 2000; ++i) {
+                file->setValue(names[i % 3]);
+                player.parameterChanged(BasicAudioFilePlayer::AudioFile, file);
+                classFile->setValue(names[(i + 1) % 3]);
+                sampler.parameterChanged(CheapoSampler::FileForC + 7, classFile);
+            }
+            done = true;
+        });
+        std::thread idle([&] {
+            while (!done) {
+                player.onNonGuiIdle();
+                sampler.onNonGuiIdle();
+            }
+        });
+        while (!done) {
+            playerBench.runBlocks(1);
+            samplerBench.runBlocks(1);
+            playerBench.clearOutputs();
+            samplerBench.clearOutputs();
+        }
+        chooser.join();
+        idle.join();
+        playerBench.runBlocks(1);
+        samplerBench.runBlocks(1);
+        // The last choices were b (player) and "None" (sampler, 2000 % 3 = 2).
+        EXPECT_EQ(files.pool->getRefCount(bPath), 1);
+        EXPECT_EQ(files.pool->getRefCount(aPath), 0);
+    }
+    EXPECT_EQ(files.pool->getRefCount(aPath), 0);
+    EXPECT_EQ(files.pool->getRefCount(bPath), 0);
+}
+
+} // namespace file_player_threads_test
+} // namespace tarvik
