@@ -1,6 +1,7 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/players/AudioFileStreamer.h"
 #include "modules/players/BasicAudioFilePlayer.h"
 #include "modules/players/CheapoSampler.h"
 
@@ -21,6 +22,8 @@ void registerFilePlayerModules()
             registerModule<BasicAudioFilePlayer, int32_t, uint32_t>(type.typeId);
     }
     registerModule<CheapoSampler>();
+    for (const int32_t outputs : AudioFileStreamer::kOutputCounts)
+        registerModule<AudioFileStreamer, int32_t>(AudioFileStreamer::typeIdOf(outputs));
 }
 
 } // namespace tarvik

@@ -1,4 +1,7 @@
+#include "modules/players/AudioFileStreamer.h"
 #include "support/CatalogueRows.h"
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,14 @@ TEST(FilePlayerCatalogue, EveryRowIsCreatable)
         rows[id] = {id.find("Player2") != std::string::npos ? "Basic Audio File Player 2" : "Basic Audio File Player",
                     palette.c_str()};
     rows["com.tarvik.TamboroSampler"] = {"Tamboro Sampler", "Instruments\tTamboro Sampler"};
+    for (const int32_t n : AudioFileStreamer::kOutputCounts) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, n == 1 ? "%2d channel" : "%2d channels", n);
+        const std::string id = AudioFileStreamer::typeIdOf(n);
+        palettes[id] = std::string("Audio File\tPlayer\t") + entry;
+        rows[id] = {"Audio File Player", palettes[id].c_str()};
+    }
+    EXPECT_EQ(rows.size(), 47u);
     test::expectCreatableRows(rows);
 }
 
