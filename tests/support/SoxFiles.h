@@ -29,12 +29,12 @@ inline bool runSox(std::vector<std::string> args)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The file's samples as sox decodes them (32-bit float, interleaved), read
-// through a raw file beside it.
+// The file's samples as sox decodes them (32-bit float, interleaved, not
+// dithered), read through a raw file beside it.
 inline std::vector<float> soxSamples(const std::string& path)
 {
     const std::string raw = path + ".raw";
-    if (!runSox({path, "-t", "raw", "-e", "floating-point", "-b", "32", raw}))
+    if (!runSox({"-D", path, "-t", "raw", "-e", "floating-point", "-b", "32", raw}))
         return {};
     std::ifstream in(raw, std::ios::binary);
     std::vector<float> samples(std::filesystem::file_size(raw) / sizeof(float));
