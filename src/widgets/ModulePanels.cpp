@@ -34,6 +34,7 @@
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
+#include "widgets/players/AudioFileStreamerGUI.h"
 #include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
@@ -127,6 +128,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(all);
     panelFor<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(all);
     addAudioBufferPanels(all);
+    addFilePlayerPanels(all);
     return all;
 }
 
