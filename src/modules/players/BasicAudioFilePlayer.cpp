@@ -53,20 +53,8 @@ BasicAudioFilePlayer::BasicAudioFilePlayer(int32_t variant, uint32_t channels)
     declare(playerTypeId(player2_, channels_), player2_ ? "Basic Audio File Player 2" : "Basic Audio File Player");
     pins(SignalSample, playerInputs(player2_), playerOutputs(channels_));
     if (!player2_)
-        textParam(AudioFile, "Audio File")
-            .text(kNoFile)
-            .control(Control::Choice)
-            .choices({kNoFile})
-            .property("isFilename", "1")
-            .property("isMediaPoolAudio", "1");
-    param(Shortcut, "MediaPool Shortcut")
-        .range(0, 1)
-        .step(0.01)
-        .decimals(3)
-        .unit("")
-        .control(Control::MediaPoolShortcut)
-        .visible(false)
-        .remote(true);
+        poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
+    poolShortcutParam(Shortcut);
     param(Interpolation, "Interpolation")
         .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
         .value(RecordBuffer::Spline6);

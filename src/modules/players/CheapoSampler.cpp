@@ -24,20 +24,8 @@ CheapoSampler::CheapoSampler()
     pins(SignalMIDI, 1, 0);
     pins(SignalSample, 0, kClasses);
     for (uint32_t k = 0; k < kClasses; ++k)
-        textParam(static_cast<int>(FileForC + k), kClassFileNames[k])
-            .text(kNoFile)
-            .control(Control::Choice)
-            .choices({kNoFile})
-            .property("isFilename", "1")
-            .property("isMediaPoolAudio", "1");
-    param(Shortcut, "MediaPool Shortcut")
-        .range(0, 1)
-        .step(0.01)
-        .decimals(3)
-        .unit("")
-        .control(Control::MediaPoolShortcut)
-        .visible(false)
-        .remote(true);
+        poolFileParam(static_cast<int>(FileForC + k), kClassFileNames[k], "isMediaPoolAudio");
+    poolShortcutParam(Shortcut);
     param(MasterVolume, "Master Volume")
         .range(0, 3.1622776601683795)
         .value(1)

@@ -121,8 +121,9 @@ TEST(AudioFileStreamer, SpeedOnePlaysTheFileExactlyAndStopsAtItsEnd)
         EXPECT_EQ(rig.player.getPosition(), 0u);
         rig.bench.runModuleCommands();
         EXPECT_EQ(rig.bench.parameter(P::Play), 0);
-        if (!offline)
+        if (!offline) {
             EXPECT_EQ(rig.bench.processingAllocations(), 0u);
+        }
     }
 }
 
