@@ -14,9 +14,9 @@ TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(ids.size(), 124u);
+    EXPECT_EQ(ids.size(), 129u);
 #else
-    EXPECT_EQ(ids.size(), 122u);  // without the discrete clip and counter
+    EXPECT_EQ(ids.size(), 127u);  // without the discrete clip and counter
 #endif
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
 }
