@@ -262,5 +262,26 @@ TEST(AudioFileStreamer, ChannelsMeetOutputs)
     EXPECT_EQ(wide.bench.output(2)[10], 0);
 }
 
+// New DSP settings open the file again for the new block size; the player
+// is stopped then and plays on from the start.
+TEST(AudioFileStreamer, NewSettingsOpenTheFileAgain)
+{
+    test::LogCapture quiet;
+    StreamerRig rig(1, 64);
+    const std::vector<float> f = distinct(5000);
+    rig.open(rig.file("a.wav", {f}));
+    const StreamedAudioFileRead* before = rig.player.getStreamedFile();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->margin(), 64u * 16);
+    rig.bench.changeSettings(44100, 256);
+    ASSERT_NE(rig.player.getStreamedFile(), nullptr);
+    EXPECT_EQ(rig.player.getStreamedFile()->margin(), 256u * 16);
+    EXPECT_FALSE(rig.player.isPlaying());
+    rig.play();
+    const std::vector<Sample> out = rig.render(2);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], f[i]) << i;
+}
+
 } // namespace audio_file_streamer_test
 } // namespace tarvik
