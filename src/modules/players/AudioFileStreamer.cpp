@@ -68,11 +68,6 @@ AudioFileStreamer::~AudioFileStreamer()
     closeFile();
 }
 
-void AudioFileStreamer::initialize()
-{
-    DeclaredNodlet::initialize();
-}
-
 void AudioFileStreamer::dspInfoChanged()
 {
     DeclaredNodlet::dspInfoChanged();

@@ -56,7 +56,6 @@ public:
     explicit AudioFileStreamer(int32_t outputs = 1);
     ~AudioFileStreamer() override;
 
-    void initialize() override;
     void dspInfoChanged() override;
     void parameterChanged(int id, Parameter* p) override;
     void process() override;

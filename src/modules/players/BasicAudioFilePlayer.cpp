@@ -114,7 +114,6 @@ void BasicAudioFilePlayer::chooseByName()
 {
     const Parameter* p = getParameter(AudioFile);
     const HeldAudioFile held = p ? holdPooledAudio(p->getStringValue()) : HeldAudioFile{};
-    fileChosen_.store(held.file != nullptr, std::memory_order_relaxed);
     setPendingFile(held);
 }
 

@@ -38,7 +38,6 @@ public:
         {{1, 2}, "com.tarvik.BasicAudioFilePlayer2"},  {{1, 4}, "com.tarvik.BasicAudioFilePlayer2_4"},
         {{1, 6}, "com.tarvik.BasicAudioFilePlayer2_6"}, {{1, 8}, "com.tarvik.BasicAudioFilePlayer2_8"}};
     static constexpr uint32_t kMaxChannels = 8;
-    static constexpr const char* kNoFile = "        None";
     enum Param : int32_t { AudioFile = 0, Shortcut = 1, Interpolation = 2 };
 
     // variant 1: the player 2; any other: the basic player. channels: 2, 4,
@@ -80,7 +79,6 @@ private:
     PendingPooledFile pending_;
     AdoptionGate gate_;
     bool idleRegistered_ = false;
-    std::atomic<bool> fileChosen_{false};
 
     // Processing thread (or the idle pass inside the gate).
     HeldAudioFile current_;

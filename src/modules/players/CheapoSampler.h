@@ -29,7 +29,6 @@ class CheapoSampler : public DeclaredNodlet, public NonGuiIdleListener {
 public:
     static constexpr const char* kTypeId = "com.tarvik.TamboroSampler";
     static constexpr uint32_t kClasses = 12;
-    static constexpr const char* kNoFile = "        None";
     enum Param : int32_t { FileForC = 0, Shortcut = 12, MasterVolume = 13 };
 
     CheapoSampler();
