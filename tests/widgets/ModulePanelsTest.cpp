@@ -14,9 +14,9 @@ TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(ids.size(), 129u);
+    EXPECT_EQ(ids.size(), 145u);
 #else
-    EXPECT_EQ(ids.size(), 127u);  // without the discrete clip and counter
+    EXPECT_EQ(ids.size(), 142u);  // without the discrete clip, counter and monitor
 #endif
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
 }
