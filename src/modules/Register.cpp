@@ -34,6 +34,7 @@ void registerBuiltinModules()
     registerMatrixModules();
     registerAudioBufferModules();
     registerMonitorModules();
+    registerFilePlayerModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

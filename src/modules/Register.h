@@ -62,5 +62,7 @@ void registerAudioBufferModules();
 // Monitors, value displays, the level meter and the wave viewers
 // (modules/monitors/RegisterMonitors.cpp).
 void registerMonitorModules();
+// Basic players, sampler and streamed player (modules/players/RegisterFilePlayers.cpp).
+void registerFilePlayerModules();
 
 } // namespace tarvik

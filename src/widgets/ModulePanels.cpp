@@ -37,6 +37,7 @@
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/midifilters/MIDITablePanels.h"
+#include "widgets/players/AudioFileStreamerGUI.h"
 #include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
@@ -129,6 +130,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     addAudioBufferPanels(all);
     addMIDITablePanels(all);
     addNoteAndGraphPanels(all);
+    addFilePlayerPanels(all);
     return all;
 }
 
