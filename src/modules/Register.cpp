@@ -30,6 +30,7 @@ void registerBuiltinModules()
     registerMatrixModules();
     registerAudioBufferModules();
     registerMonitorModules();
+    registerRecorderModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

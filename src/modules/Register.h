@@ -49,5 +49,8 @@ void registerAudioBufferModules();
 // Monitors, value displays, the level meter and the wave viewers
 // (modules/monitors/RegisterMonitors.cpp).
 void registerMonitorModules();
+// The audio file recorders, the audio buffer and the MIDI file player and
+// recorder (modules/recorders/RegisterRecorders.cpp).
+void registerRecorderModules();
 
 } // namespace tarvik

@@ -5,9 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace tarvik::test {
 
@@ -43,6 +50,30 @@ inline std::vector<Sample> throughWave(const std::vector<Sample>& samples, const
     const std::vector<float> read = readWave(path, info);
     EXPECT_EQ(info.samplerate, rate);
     return std::vector<Sample>(read.begin(), read.end());
+}
+
+// The file's samples as sox decodes them (32-bit float, interleaved), read
+// through a raw file beside it; empty when sox fails.
+inline std::vector<float> soxSamples(const std::string& path)
+{
+    const std::string raw = path + ".raw";
+    std::vector<std::string> args = {"sox", path, "-t", "raw", "-e", "floating-point", "-b", "32", raw};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) != 0)
+        return {};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<float> samples(std::filesystem::file_size(raw) / sizeof(float));
+    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    std::filesystem::remove(raw);
+    return samples;
 }
 
 } // namespace tarvik::test

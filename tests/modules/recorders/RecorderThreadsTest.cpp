@@ -1,0 +1,121 @@
+// Takes started and stopped, layouts changed and displays refreshed from the
+// GUI thread while blocks are recorded on their own thread and the disk
+// thread writes, as in a running patch. Run under the thread sanitizer too.
+#include "files/backend/RUVOFactory.h"
+#include "files/backend/Sndfile.h"
+#include "files/stream/Streamer.h"
+#include "modules/midi/buffers/LoopBufferTestSupport.h"
+#include "modules/recorders/AudioBuffer.h"
+#include "modules/recorders/AudioFileOutput.h"
+#include "support/LogCapture.h"
+#include "support/ModuleBench.h"
+#include "support/ScratchFolder.h"
+#include "support/WaveFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace tarvik::test {
+namespace recorder_threads_test {
+
+// Every take is a readable file whose length is a whole number of blocks:
+// a block is either written whole or skipped, never torn by a stop or a
+// layout change.
+TEST(RecorderThreads, TakesAndLayoutChangesWhileBlocksAreWritten)
+{
+    ASSERT_TRUE(RUVO::Factory::instance()->attachSndfile(Sndfile::kSystemLibrary));
+    LogCapture quiet;
+    ScratchFolder folder;
+    ModuleBench bench(44100, 64);
+    auto& recorder = bench.load(new AudioFileOutput(2));
+    bench.setInputConstant(0, 0.25);
+    bench.setInputConstant(1, -0.25);
+    bench.setParameter(AudioFileOutput::NewFilePerRecord, 1);
+    setText(recorder, AudioFileOutput::File, folder / "t.wav");
+    bench.runModuleCommands();
+    std::atomic<bool> done{false};
+    std::thread blocks([&] {
+        while (!done.load()) {
+            bench.runBlocks(1);
+            recorder.clockTick(bench.stamp(), 0);
+            bench.clearOutputs();
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        bench.setParameter(AudioFileOutput::Recording, 1);
+        bench.setParameter(AudioFileOutput::MultipleFiles, i % 2);
+        for (int k = 0; k < 5; ++k) {
+            bench.runIdle();
+            std::this_thread::yield();
+        }
+        bench.setParameter(AudioFileOutput::Recording, 0);
+    }
+    done = true;
+    blocks.join();
+    recorder.setProcessingMode(Nodlet::ModeMute, false);
+    // The disk thread closes the last files.
+    Streamer* streamer = Streamer::instance();
+    auto anyOpen = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (streamer->isFileOpenedInWrite(entry.path().string()))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 400 && anyOpen(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::set<std::string> takes;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        SF_INFO info;
+        readWave(entry.path().string(), info);
+        const std::string name = entry.path().filename().string();
+        // t_0001.wav (both channels) or t_0001_0.wav, t_0001_1.wav (one each).
+        EXPECT_EQ(info.channels, name.size() == 10 ? 2 : 1) << name;
+        EXPECT_EQ(info.frames % 64, 0) << name;
+        takes.insert(name.substr(0, 6));
+    }
+    EXPECT_EQ(takes.size(), 40u);
+}
+
+// The audio buffer's takes are kept by the blocks' thread and written by
+// the idle pass while "Recording" and "Clear Buffer" change on this thread.
+TEST(RecorderThreads, AudioBufferTakesAndClearsWhileBlocksRun)
+{
+    ASSERT_TRUE(RUVO::Factory::instance()->attachSndfile(Sndfile::kSystemLibrary));
+    LogCapture quiet;
+    ScratchFolder folder;
+    ModuleBench bench(44100, 64);
+    auto& buffer = bench.load(new AudioBuffer);
+    bench.setParameter(AudioBuffer::BufferSize, 0.05);
+    bench.setParameter(AudioBuffer::BufferMode, AudioBuffer::Capture);
+    bench.setInputConstant(0, 0.5);
+    setText(buffer, AudioBuffer::File, folder / "b.wav");
+    std::atomic<bool> done{false};
+    std::thread blocks([&] {
+        while (!done.load()) {
+            bench.runBlocks(1);
+            bench.clearOutputs();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        bench.setParameter(AudioBuffer::Recording, i % 2);
+        bench.setParameter(AudioBuffer::ClearBuffer, 1);
+        bench.runIdle();
+    }
+    done = true;
+    blocks.join();
+    bench.setParameter(AudioBuffer::Recording, 0);
+    bench.runIdle();
+    SF_INFO info;
+    readWave(folder / "b.wav", info);
+    EXPECT_EQ(info.frames % 64, 0);
+    EXPECT_EQ(bench.processingAllocations(), 0u);
+}
+
+} // namespace recorder_threads_test
+} // namespace tarvik::test
