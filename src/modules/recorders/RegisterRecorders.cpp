@@ -3,6 +3,7 @@
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/recorders/AudioBuffer.h"
 #include "modules/recorders/AudioFileOutput.h"
+#include "modules/recorders/MIDIFilePlayer.h"
 
 #include <cstdint>
 
@@ -15,6 +16,8 @@ void registerRecorderModules()
     for (const int32_t channels : AudioFileOutput::kChannelCounts)
         registerModule<AudioFileOutput, int32_t>(AudioFileOutput::typeIdOf(channels));
     registerModule<AudioBuffer>();
+    for (const int32_t outputs : MIDIFilePlayer::kOutputCounts)
+        registerModule<MIDIFilePlayer, int32_t>(MIDIFilePlayer::typeIdOf(outputs));
 }
 
 } // namespace tarvik

@@ -1,5 +1,6 @@
 #include "modules/recorders/AudioBuffer.h"
 #include "modules/recorders/AudioFileOutput.h"
+#include "modules/recorders/MIDIFilePlayer.h"
 #include "support/CatalogueRows.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,17 @@
 namespace tarvik::test {
 namespace recorder_catalogue_test {
 
-// The recorders' rows: 38 audio file recorders (1 to 32, 36, 40, 44, 48,
-// 49 and 64 channels) and the audio buffer, each creatable with its pins.
+// The family's rows: 38 audio file recorders (1 to 32, 36, 40, 44, 48, 49
+// and 64 channels), the audio buffer and the three MIDI file players, each
+// creatable with its pins.
 TEST(RecorderCatalogue, RowsAreCreatableWithTheirPins)
 {
-    std::map<std::string, NamedRow> rows = {{AudioBuffer::kTypeId, {"Audio Buffer", "Audio File\tAudio Buffer"}}};
+    std::map<std::string, NamedRow> rows = {
+        {AudioBuffer::kTypeId, {"Audio Buffer", "Audio File\tAudio Buffer"}},
+        {"com.tarvik.MIDIFilePlayer_1", {"MIDI File Player", "MIDI File\tMIDI file player (merged tracks)"}},
+        {"com.tarvik.MIDIFilePlayer_32", {"MIDI File Player", "MIDI File\tMIDI file player (separate 32 tracks)"}},
+        {"com.tarvik.MIDIFilePlayer_64", {"MIDI File Player", "MIDI File\tMIDI file player (separate 64 tracks)"}},
+    };
     std::map<std::string, std::string> entries;
     for (const int32_t n : AudioFileOutput::kChannelCounts) {
         char entry[32];
@@ -37,10 +44,16 @@ TEST(RecorderCatalogue, RowsAreCreatableWithTheirPins)
             }
             EXPECT_EQ(module.getDisplayName(), rows.at(row.typeId).name);
             EXPECT_EQ(row.palettePath(), rows.at(row.typeId).palette);
+            if (auto* player = dynamic_cast<MIDIFilePlayer*>(&module)) {
+                EXPECT_EQ(module.getNumOutputs(SignalMIDI), static_cast<uint32_t>(player->outputCount()));
+                EXPECT_EQ(MIDIFilePlayer::typeIdOf(player->outputCount()), row.typeId);
+                EXPECT_TRUE(module.hasFlags(Nodlet::FlagSyncSource | Nodlet::FlagSyncable));
+                return;
+            }
             EXPECT_EQ(module.getNumInputs(SignalSample), 2u);
             EXPECT_EQ(module.getNumOutputs(SignalSample), 2u);
         });
-    EXPECT_EQ(made, 39u);
+    EXPECT_EQ(made, 42u);
 }
 
 } // namespace recorder_catalogue_test

@@ -7,6 +7,9 @@
 #include "modules/midi/buffers/LoopBufferTestSupport.h"
 #include "modules/recorders/AudioBuffer.h"
 #include "modules/recorders/AudioFileOutput.h"
+#include "modules/recorders/MIDIFilePlayer.h"
+#include "model/context/OSCArgument.h"
+#include "document/media/MediaPool.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/ScratchFolder.h"
@@ -16,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -115,6 +119,61 @@ TEST(RecorderThreads, AudioBufferTakesAndClearsWhileBlocksRun)
     readWave(folder / "b.wav", info);
     EXPECT_EQ(info.frames % 64, 0);
     EXPECT_EQ(bench.processingAllocations(), 0u);
+}
+
+// The MIDI file player's block computation runs while this thread starts
+// and stops it, seeks, sets positions and reads its info: "Play" never
+// waits for a block, and every stop leaves no note sounding.
+TEST(RecorderThreads, MIDIFilePlayerTransportWhileBlocksRun)
+{
+    LogCapture quiet;
+    ScratchFolder folder;
+    FreshPool pool;
+    // Format 0, 120 ticks a quarter note: a note on and off every quarter
+    // note for 4 quarter notes.
+    const unsigned char smf[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 120, 'M', 'T', 'r', 'k', 0, 0, 0, 29,
+                                 0, 0x90, 60, 100, 60, 0x80, 60, 0, 60, 0x90, 62, 100, 60, 0x80, 62, 0, 60, 0x90,
+                                 64, 100, 0x81, 0x34, 0x80, 64, 0, 0, 0xFF, 0x2F, 0};
+    const std::string path = folder / "q.mid";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(smf, 1, sizeof(smf), out);
+    std::fclose(out);
+    ASSERT_EQ(pool.pool->loadFile(path), MediaPool::Loaded);
+    ModuleBench bench(48000, 64);
+    auto& player = bench.load(new MIDIFilePlayer(1));
+    setText(player, MIDIFilePlayer::FileChoice, pool.pool->makeUniqueName(path));
+    ASSERT_TRUE(player.hasFile());
+    bench.setParameter(MIDIFilePlayer::LoopMode, 1);
+    std::atomic<bool> done{false};
+    std::thread blocks([&] {
+        while (!done.load()) {
+            player.connectListeners();
+            bench.runBlocks(1);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        bench.setParameter(MIDIFilePlayer::Play, i % 3 != 2);
+        if (i % 5 == 0)
+            player.oscMessage("/P/position_set", {OSCArgument{OSCArgument::String, 0, 0, "1.02.000"}});
+        if (i % 7 == 0)
+            player.oscMessage("/P/midifile_seek", {OSCArgument{OSCArgument::Float, 0, 0.75f, ""}});
+        EXPECT_FALSE(player.getInfoText().empty());
+        std::this_thread::yield();
+    }
+    bench.setParameter(MIDIFilePlayer::Play, 0);
+    done = true;
+    blocks.join();
+    player.connectListeners();
+    bench.runBlocks(1);
+    int sounding[128] = {};
+    for (const MIDIEvent& e : bench.midiOutput(0)) {
+        if ((e.status & 0xF0) == 0x90 && e.data2 > 0)
+            sounding[e.data1] = 1;
+        else if ((e.status & 0xF0) == 0x80 || (e.status & 0xF0) == 0x90)
+            sounding[e.data1] = 0;
+    }
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ(sounding[note], 0) << note;
 }
 
 } // namespace recorder_threads_test
