@@ -37,6 +37,7 @@
 #include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
+#include "widgets/recorders/RecorderPanels.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/sequencers/MIDIStepSequencerGUI.h"
 #include "widgets/spectral/SpectralDisplayGraphGUI.h"
@@ -127,6 +128,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(all);
     panelFor<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(all);
     addAudioBufferPanels(all);
+    addRecorderPanels(all);
     return all;
 }
 
