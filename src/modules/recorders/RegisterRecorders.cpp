@@ -4,6 +4,7 @@
 #include "modules/recorders/AudioBuffer.h"
 #include "modules/recorders/AudioFileOutput.h"
 #include "modules/recorders/MIDIFilePlayer.h"
+#include "modules/recorders/MIDIFileRecorder.h"
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@ void registerRecorderModules()
     registerModule<AudioBuffer>();
     for (const int32_t outputs : MIDIFilePlayer::kOutputCounts)
         registerModule<MIDIFilePlayer, int32_t>(MIDIFilePlayer::typeIdOf(outputs));
+    registerModule<MIDIFileRecorder>();
 }
 
 } // namespace tarvik

@@ -1,6 +1,7 @@
 #include "modules/recorders/AudioBuffer.h"
 #include "modules/recorders/AudioFileOutput.h"
 #include "modules/recorders/MIDIFilePlayer.h"
+#include "modules/recorders/MIDIFileRecorder.h"
 #include "support/CatalogueRows.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ namespace tarvik::test {
 namespace recorder_catalogue_test {
 
 // The family's rows: 38 audio file recorders (1 to 32, 36, 40, 44, 48, 49
-// and 64 channels), the audio buffer and the three MIDI file players, each
-// creatable with its pins.
+// and 64 channels), the audio buffer, the three MIDI file players and the
+// MIDI file recorder, each creatable with its pins.
 TEST(RecorderCatalogue, RowsAreCreatableWithTheirPins)
 {
     std::map<std::string, NamedRow> rows = {
@@ -22,6 +23,7 @@ TEST(RecorderCatalogue, RowsAreCreatableWithTheirPins)
         {"com.tarvik.MIDIFilePlayer_1", {"MIDI File Player", "MIDI File\tMIDI file player (merged tracks)"}},
         {"com.tarvik.MIDIFilePlayer_32", {"MIDI File Player", "MIDI File\tMIDI file player (separate 32 tracks)"}},
         {"com.tarvik.MIDIFilePlayer_64", {"MIDI File Player", "MIDI File\tMIDI file player (separate 64 tracks)"}},
+        {MIDIFileRecorder::kTypeId, {"MIDI File Recorder", "MIDI File\tMIDI file recorder"}},
     };
     std::map<std::string, std::string> entries;
     for (const int32_t n : AudioFileOutput::kChannelCounts) {
@@ -50,10 +52,15 @@ TEST(RecorderCatalogue, RowsAreCreatableWithTheirPins)
                 EXPECT_TRUE(module.hasFlags(Nodlet::FlagSyncSource | Nodlet::FlagSyncable));
                 return;
             }
+            if (dynamic_cast<MIDIFileRecorder*>(&module)) {
+                EXPECT_EQ(module.getNumInputs(SignalMIDI), 1u);
+                EXPECT_EQ(module.getFlags(), 110);
+                return;
+            }
             EXPECT_EQ(module.getNumInputs(SignalSample), 2u);
             EXPECT_EQ(module.getNumOutputs(SignalSample), 2u);
         });
-    EXPECT_EQ(made, 42u);
+    EXPECT_EQ(made, 43u);
 }
 
 } // namespace recorder_catalogue_test

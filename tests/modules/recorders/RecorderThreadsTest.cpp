@@ -8,6 +8,7 @@
 #include "modules/recorders/AudioBuffer.h"
 #include "modules/recorders/AudioFileOutput.h"
 #include "modules/recorders/MIDIFilePlayer.h"
+#include "modules/recorders/MIDIFileRecorder.h"
 #include "model/context/OSCArgument.h"
 #include "document/media/MediaPool.h"
 #include "support/LogCapture.h"
@@ -174,6 +175,40 @@ TEST(RecorderThreads, MIDIFilePlayerTransportWhileBlocksRun)
     }
     for (int note = 0; note < 128; ++note)
         EXPECT_EQ(sounding[note], 0) << note;
+}
+
+// Takes of the MIDI file recorder stopped and started again from this
+// thread while blocks are recorded on their own: every stop hands its take
+// over whole, and each take is written.
+TEST(RecorderThreads, MIDIFileRecorderTakesWhileBlocksRecord)
+{
+    LogCapture quiet;
+    ScratchFolder folder;
+    ModuleBench bench(48000, 64);
+    auto& recorder = bench.load(new MIDIFileRecorder);
+    for (uint64_t k = 0; k < 4000; ++k)
+        bench.addMIDI(0, 32 * k, 0x90, static_cast<uint8_t>(k % 100), 80);
+    bench.setParameter(MIDIFileRecorder::NewFilePerTake, 1);
+    setText(recorder, MIDIFileRecorder::File, folder / "m.mid");
+    std::atomic<bool> done{false};
+    std::thread blocks([&] {
+        while (!done.load()) {
+            bench.runBlocks(1);
+            recorder.recordBlock();
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        bench.setParameter(MIDIFileRecorder::Recording, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bench.setParameter(MIDIFileRecorder::Recording, 0);
+        bench.runModuleCommands();
+    }
+    done = true;
+    blocks.join();
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        files += entry.path().extension() == ".mid";
+    EXPECT_EQ(files, 20u);
 }
 
 } // namespace recorder_threads_test
