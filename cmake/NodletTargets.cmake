@@ -113,12 +113,18 @@ function(nodlet_add_test_binary name)
   # Window tests walk the whole catalogue under Xvfb and need longer on a
   # small, busy machine.
   set(timeout 120)
+  # Window tests spend about half their time waiting (timers, the X server,
+  # idle passes), the others keep a core busy: a test of the others counts as
+  # two of ctest's job slots, so with -j twice the cores (scripts/test) the
+  # waiting window tests fill the cores without the busy ones crowding them.
+  set(processors 2)
   if(labels MATCHES "gui")
     set(timeout 300)
+    set(processors 1)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}"
-    PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
+    PROPERTIES LABELS "${labels}" TIMEOUT ${timeout} PROCESSORS ${processors})
   # The environment is a list, which the discovery script would split into
   # separate property arguments; a second include file, read after the one
   # that lists the discovered tests (${name}_TESTS), sets it whole.

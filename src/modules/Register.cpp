@@ -16,6 +16,7 @@ void registerBuiltinModules()
     registerMIDIUtilityModules();
     registerMIDIFilterModules();
     registerMIDIRemapperModules();
+    registerTimedMIDIModules2();
     registerTransportModules();
     registerSequencerModules();
     registerMathModules();

@@ -29,6 +29,9 @@ void registerMIDIFilterModules();
 // Table remappers, controller transposers, value filter and value remapper
 // (modules/midi/remappers/RegisterMIDIRemappers.cpp).
 void registerMIDIRemapperModules();
+// Key switch, matrix sequencer and particle arpeggiator
+// (modules/midi/timed2/RegisterTimedMIDIModules2.cpp).
+void registerTimedMIDIModules2();
 void registerTransportModules();
 void registerSequencerModules();
 void registerMathModules();

@@ -17,6 +17,8 @@
 #include "modules/matrix/MIDIMatrix2.h"
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
+#include "modules/midi/timed2/MIDIParticleArpegiator.h"
+#include "modules/midi/timed2/MatrixSequencer.h"
 #include "modules/monitors/AudioLevelMeter.h"
 #include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
@@ -43,6 +45,8 @@
 #include "widgets/spectral/SpectralDisplayGraphGUI.h"
 #include "widgets/spectral/SpectralEditorGraphGUI.h"
 #include "widgets/spectral/SpectralGraphGUI.h"
+#include "widgets/timedmidi/MIDIParticleArpegiatorGUI.h"
+#include "widgets/timedmidi/MatrixSequencerGUI.h"
 #include "widgets/transport/SyncTransportGUI.h"
 #include "widgets/wave/WaveViewContained.h"
 #include "widgets/windows/ModuleWindow.h"
@@ -127,6 +131,8 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<SpectralUsingGraph, SpectralGraphGUI, SpectralGraph, SpectralBinDelay>(all);
     panelFor<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(all);
     panelFor<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(all);
+    panelFor<MatrixSequencer, MatrixSequencerGUI, MatrixSequencer>(all);
+    panelFor<MIDIParticleArpegiator, MIDIParticleArpegiatorGUI, MIDIParticleArpegiator>(all);
     addAudioBufferPanels(all);
     addRecorderPanels(all);
     return all;
