@@ -31,7 +31,7 @@ std::string pooledFile()
         return name;
     const unsigned char smf[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 120, 'M', 'T', 'r', 'k',
                                  0, 0, 0, 23, 0, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0x81, 0x34, 0x90,
-                                 64, 100, 0x85, 0x48, 0x80, 64, 0, 0xFF, 0x2F, 0};
+                                 64, 100, 0x85, 0x48, 0x80, 64, 0, 0, 0xFF, 0x2F, 0};
     const std::string path = "/tmp/nodlet-fuzz-position-" + std::to_string(getpid()) + ".mid";
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fwrite(smf, 1, sizeof smf, out);
@@ -50,13 +50,15 @@ struct Player {
     {
         module.init(nullptr, dsp.get());
         tarvik::Parameter* choice = module.getParameter(MIDIFilePlayer::FileChoice);
-        module.setParameterString(choice, pooledFile());
+        module.setParameterString(choice, file);
         module.fireParameterUpdate(choice, true);
         module.setParameterBool(module.getParameter(MIDIFilePlayer::LoopMode), true);
         module.fireParameterUpdate(module.getParameter(MIDIFilePlayer::LoopMode), true);
         module.setParameterBool(module.getParameter(MIDIFilePlayer::Play), true);
         module.fireParameterUpdate(module.getParameter(MIDIFilePlayer::Play), true);
     }
+    // Pooled before the player is made, so that its choices list it.
+    std::string file = pooledFile();
     std::unique_ptr<tarvik::DSPInfo> dsp;
     MIDIFilePlayer module{1};
 };

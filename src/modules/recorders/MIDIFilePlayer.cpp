@@ -288,7 +288,9 @@ bool MIDIFilePlayer::setPosition(const std::string& musicalTime)
     if (!parsed.fromString(musicalTime))
         return false;
     lock_.lock();
-    const bool ok = file_ != nullptr;
+    // Like a number, a musical time must lie inside the file: a position
+    // past its end would leave the player there.
+    const bool ok = file_ != nullptr && parsed.position < file_->length;
     if (ok) {
         musical_ = parsed;
         setPositionLocked(parsed.position);

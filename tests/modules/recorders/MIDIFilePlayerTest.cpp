@@ -251,6 +251,8 @@ TEST_F(MIDIFilePlayerFiles, PositionSetAndSeek)
         {{OSCArgument::String, 0, 0, "2.05.000"}, 9.5}, // beat past the numerator
         {{OSCArgument::String, 0, 0, "2.01.120"}, 9.5}, // tick past the beat
         {{OSCArgument::String, 0, 0, "2.01"}, 9.5},
+        {{OSCArgument::String, 0, 0, "5.01.000"}, 9.5}, // the file's end
+        {{OSCArgument::String, 0, 0, "900.01.000"}, 9.5},
         {{OSCArgument::Float, 0, 3.25f, ""}, 3.25},
         {{OSCArgument::Float, 0, 16.0f, ""}, 3.25}, // the file's length
         {{OSCArgument::Float, 0, -1.0f, ""}, 3.25},
