@@ -16,6 +16,9 @@ void registerBuiltinModules()
     registerMIDIUtilityModules();
     registerMIDIFilterModules();
     registerMIDIRemapperModules();
+    registerMIDINoteLogicModules();
+    registerMIDITransposerModules();
+    registerTimedMIDIModules();
     registerTimedMIDIModules2();
     registerTransportModules();
     registerSequencerModules();

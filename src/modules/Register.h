@@ -29,6 +29,16 @@ void registerMIDIFilterModules();
 // Table remappers, controller transposers, value filter and value remapper
 // (modules/midi/remappers/RegisterMIDIRemappers.cpp).
 void registerMIDIRemapperModules();
+// Channel, message, note, controller, comparison and dynamic filters, gate,
+// note latch and value scaler (modules/midi/notelogic/RegisterMIDINoteLogic.cpp).
+void registerMIDINoteLogicModules();
+// Note transposers, velocity scaler, shuffler, note and velocity remappers,
+// single-value and controller-type remappers
+// (modules/midi/transposers/RegisterMIDITransposers.cpp).
+void registerMIDITransposerModules();
+// Delays, quantizer, arpeggiator and echo: messages moved in time
+// (modules/midi/timed/RegisterTimedMIDI.cpp).
+void registerTimedMIDIModules();
 // Key switch, matrix sequencer and particle arpeggiator
 // (modules/midi/timed2/RegisterTimedMIDIModules2.cpp).
 void registerTimedMIDIModules2();

@@ -16,6 +16,14 @@ public:
     void setFocus() override;
 
     wxWindow* focusWindow = nullptr;
+
+protected:
+    // The usual panel dress: window name "panel", tab traversal, no border,
+    // the skin's background.
+    void dressAsPanel();
+    // Takes the sizer; its fitting size becomes the minimum and the current
+    // client size.
+    void takeSizer(wxSizer* sizer);
 };
 
 } // namespace tarvik

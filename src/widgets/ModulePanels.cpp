@@ -36,9 +36,11 @@
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
+#include "widgets/midifilters/MIDITablePanels.h"
 #include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
+#include "widgets/notes/NotePanels.h"
 #include "widgets/recorders/RecorderPanels.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/sequencers/MIDIStepSequencerGUI.h"
@@ -60,18 +62,10 @@ namespace tarvik {
 
 namespace {
 
-// The panel class P for modules of class M; the parent handle is the module
-// window, which also gives the panel its ids and status line.
 template <class M, class P>
 GUIContainer::PanelFactory panelOf()
 {
-    return [](Nodlet* module, WindowHandle* parent) -> ContainedGUI* {
-        wxWindow* window = ModuleWindow::windowOf(parent);
-        auto* typed = dynamic_cast<M*>(module);
-        if (!typed || !window)
-            return GUIContainer::createGenericPanel(module, parent);
-        return new P(*typed, window, dynamic_cast<GUIContainer*>(window));
-    };
+    return ModulePanels::factoryOf<M, P>();
 }
 
 // The type ids of module class T, from the class: its kTypeId, or every id
@@ -134,6 +128,8 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<MatrixSequencer, MatrixSequencerGUI, MatrixSequencer>(all);
     panelFor<MIDIParticleArpegiator, MIDIParticleArpegiatorGUI, MIDIParticleArpegiator>(all);
     addAudioBufferPanels(all);
+    addMIDITablePanels(all);
+    addNoteAndGraphPanels(all);
     addRecorderPanels(all);
     return all;
 }

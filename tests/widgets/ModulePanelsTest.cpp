@@ -14,9 +14,9 @@ TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(ids.size(), 94u);
+    EXPECT_EQ(ids.size(), 110u);
 #else
-    EXPECT_EQ(ids.size(), 92u);  // without the discrete clip and counter
+    EXPECT_EQ(ids.size(), 107u);  // without the discrete clip, counter and monitor
 #endif
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
 }

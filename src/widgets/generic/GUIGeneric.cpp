@@ -14,14 +14,16 @@
 #include "widgets/controls/PKnob.h"
 #include "widgets/controls/Slider.h"
 #include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextAreas.h"
 #include "widgets/controls/text/TextBox.h"
+#include "widgets/controls/text/TextUrlClick.h"
 #include "widgets/generic/FileSelectorPanel.h"
 #include "widgets/generic/GenericLayout.h"
 #include "widgets/generic/MediaFileDialog.h"
+#include "widgets/generic/ScrollArea.h"
 #include "widgets/generic/ValueEntry.h"
 #include "widgets/windows/ModuleWindow.h"
 
-#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -36,26 +38,6 @@ namespace tarvik {
 namespace {
 
 constexpr double kStep = 0.00392156862745098; // 1 / 255
-
-// The scroll area wants the size of its rows, up to a limit set from the
-// display; beyond it the rows scroll. Asked again whenever the rows change
-// size (the toolkit measures some controls only once they are on screen).
-class ScrollArea : public wxScrolledWindow {
-public:
-    using wxScrolledWindow::wxScrolledWindow;
-    wxSize limit{-1, -1};
-
-protected:
-    wxSize DoGetBestSize() const override
-    {
-        wxSize rows = GetSizer() ? GetSizer()->GetMinSize() : wxScrolledWindow::DoGetBestSize();
-        if (limit.x > 0)
-            rows.x = std::min(rows.x, limit.x);
-        if (limit.y > 0)
-            rows.y = std::min(rows.y, limit.y);
-        return rows;
-    }
-};
 
 int sliderPosition(double normalized)
 {
@@ -124,8 +106,7 @@ GUIGeneric::GUIGeneric(Nodlet* module, wxWindow* parent)
     grid_->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_SPECIFIED);
 
     applySkinBackground(this);
-    auto* scrollArea = new ScrollArea(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                      wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL, "panel");
+    auto* scrollArea = new ScrollArea(this, wxVSCROLL | wxHSCROLL | wxTAB_TRAVERSAL);
     scroll_ = scrollArea;
     applySkinBackground(scroll_);
     outer->Add(grid_, 1, wxEXPAND | wxALL, 5);
@@ -147,15 +128,8 @@ GUIGeneric::GUIGeneric(Nodlet* module, wxWindow* parent)
     // The scroll area shows the whole grid unless it is larger than the
     // display; then it scrolls (a module with hundreds of parameters would
     // otherwise ask for a window no display or toolkit can hold).
-    scroll_->SetSizer(outer);
-    const wxSize needed = outer->GetMinSize();
-    const int display = wxDisplay::GetFromWindow(parent);
-    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    scrollArea->limit = wxSize(std::max(200, area.width - 60), std::max(200, area.height - 160));
-    const wxSize shown(std::min(needed.x, scrollArea->limit.x), std::min(needed.y, scrollArea->limit.y));
-    scroll_->SetSize(shown);
+    const wxSize shown = scrollArea->holdContent(outer, 10, 10);
     panelSizer->Add(scroll_, 1, wxEXPAND | wxTOP, 5);
-    scroll_->SetScrollbars(10, 10, (needed.x + 9) / 10, (needed.y + 9) / 10, 0, 0);
     panelSizer->SetMinSize(shown.x, shown.y + 25);
     SetSizer(panelSizer);
     panelSizer->Fit(this);
@@ -267,15 +241,10 @@ wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
     }
     case Control::TextArea: {
         addLabelledCell(parameter, name);
-        auto* area = new TextBox(scroll_, controlId, wxString(), wxSize(300, 190),
+        auto* area = newTextArea(scroll_, controlId, valueText(*parameter),
                                  wxTE_MULTILINE | wxTE_RICH | wxTE_PROCESS_ENTER | wxTE_AUTO_URL);
         if (!focus_)
             focus_ = area;
-        area->SetDefaultStyle(wxTextAttr(*wxBLACK, wxNullColour,
-                                         wxFont(10, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL)));
-        const std::string text = valueText(*parameter);
-        if (!text.empty())
-            area->SetValue(fromUtf8(text));
         grid_->Add(area, 1, wxEXPAND, 5);
         bindText(controlId, true);
         return area;
@@ -534,14 +503,7 @@ void GUIGeneric::commitTextBox(Parameter* parameter, wxWindow* control)
 
 void GUIGeneric::commitTextArea(Parameter* parameter, wxWindow* control, bool enter)
 {
-    auto* area = static_cast<wxTextCtrl*>(control);
-    if (enter)
-        area->WriteText("\n");
-    const std::string text = area->GetValue().utf8_string();
-    if (text != valueText(*parameter)) {
-        parameter->setValue(text);
-        module_->fireParameterUpdate(parameter, true);
-    }
+    tarvik::commitTextArea(*module_, *parameter, *static_cast<wxTextCtrl*>(control), enter);
 }
 
 void GUIGeneric::onControlEvent(wxCommandEvent& event)
@@ -768,17 +730,7 @@ void GUIGeneric::mediaFileRemoved(const std::string& name, int kind)
 
 void GUIGeneric::onTextUrl(wxTextUrlEvent& event)
 {
-    if (!event.GetMouseEvent().LeftDown()) {
-        event.Skip();
-        return;
-    }
-    if (auto* area = dynamic_cast<wxTextCtrl*>(FindWindow(event.GetId()))) {
-        const wxString url = area->GetRange(event.GetURLStart(), event.GetURLEnd() + 1);
-        const std::string bytes = url.mb_str(wxConvLibc).data() ? std::string(url.mb_str(wxConvLibc)) : std::string();
-        if (!bytes.empty())
-            startBrowser(bytes.c_str());
-    }
-    event.Skip();
+    openClickedUrl(this, event);
 }
 
 } // namespace tarvik

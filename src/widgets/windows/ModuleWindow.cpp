@@ -98,7 +98,10 @@ ModuleWindow::ModuleWindow(Nodlet* module, const NodletRect& saved, wxWindow* pa
 
     panel_ = module_->createGUI(handleOf(this));
     if (auto* panelWindow = dynamic_cast<wxWindow*>(panel_)) {
-        mainSizer_->Add(panelWindow, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, 0);
+        // Expanding only: with the toolkit's grid sizers a vertical
+        // alignment would win over wxEXPAND and keep the panel from growing
+        // with the window.
+        mainSizer_->Add(panelWindow, 0, wxEXPAND, 0);
         mainSizer_->SetItemMinSize(panelWindow, panelWindow->GetSize());
     }
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");

@@ -1,7 +1,11 @@
 #include "modules/midi/filters/MIDITableFamily.h"
 
+#include "model/tables/MIDIControllerNames.h"
+#include "model/tables/MIDINoteNames.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace tarvik {
 
@@ -30,6 +34,46 @@ int32_t offsetOf(const DeclaredNodlet::Value& v)
     return std::clamp(v.integer(), -127, 127);
 }
 
+int32_t samplePosition(const MIDIEvent& e, int32_t n)
+{
+    return std::clamp(e.offset, 0, std::max(n - 1, 0));
+}
+
+std::string noteLabel(int note)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%s Note:%3d", MIDINoteNames::name(uint8_t(note)), note & 0x7F);
+    return text;
+}
+
+std::string controllerLabel(int controller)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, " CC#%3d : %s", controller & 0x7F, controllerNameTable[controller & 0x7F]);
+    return text;
+}
+
+namespace {
+std::vector<std::string> labels(std::string (*label)(int))
+{
+    std::vector<std::string> out;
+    out.reserve(128);
+    for (int k = 0; k < 128; ++k)
+        out.push_back(label(k));
+    return out;
+}
+} // namespace
+
+std::vector<std::string> noteLabels()
+{
+    return labels(noteLabel);
+}
+
+std::vector<std::string> controllerLabels()
+{
+    return labels(controllerLabel);
+}
+
 } // namespace midi_table
 
 namespace {
@@ -37,16 +81,18 @@ namespace {
 const char* const kFilteredOutput = "Filtered Output";
 const char* const kRejectedOutput = "Rejected Output";
 
-// The sample index of an event inside a block of n samples.
-int32_t samplePosition(const MIDIEvent& e, int32_t n)
-{
-    return std::clamp(e.offset, 0, std::max(n - 1, 0));
-}
-
 } // namespace
 
+using midi_table::samplePosition;
+
 MIDIRoutingFilter::MIDIRoutingFilter(const char* typeId, const char* name, uint8_t kind, Key key, int32_t keys)
-    : kind_(kind), key_(key), keys_(keys)
+    : MIDIRoutingFilter(typeId, name, kind, uint8_t(kind | 0x0F), key, keys)
+{
+}
+
+MIDIRoutingFilter::MIDIRoutingFilter(const char* typeId, const char* name, uint8_t first, uint8_t last, Key key,
+                                     int32_t keys)
+    : first_(first), last_(last), key_(key), keys_(keys)
 {
     declare(typeId, name);
     pins(SignalMIDI, {""}, {kFilteredOutput, kRejectedOutput});
@@ -59,7 +105,7 @@ void MIDIRoutingFilter::process()
     const bool othersRejected = param(keys_).flag();
     for (const MIDIEvent& e : midiInput(0)) {
         bool pass = !othersRejected;
-        if (e.kind() == kind_) {
+        if (e.status >= first_ && e.status <= last_) {
             switch (key_) {
             case Key::Channel:
                 pass = param(e.channel()).flag();
@@ -77,7 +123,12 @@ void MIDIRoutingFilter::process()
 }
 
 MIDIRangeFilter::MIDIRangeFilter(const char* typeId, const char* name, uint8_t kind, int dataByte)
-    : kind_(kind), dataByte_(dataByte)
+    : MIDIRangeFilter(typeId, name, kind, uint8_t(kind | 0x0F), dataByte)
+{
+}
+
+MIDIRangeFilter::MIDIRangeFilter(const char* typeId, const char* name, uint8_t first, uint8_t last, int dataByte)
+    : first_(first), last_(last), dataByte_(dataByte)
 {
     declare(typeId, name);
     pins(SignalMIDI, {""}, {kFilteredOutput, kRejectedOutput});
@@ -92,7 +143,7 @@ void MIDIRangeFilter::process()
     const int low = std::min(a, b), high = std::max(a, b);
     for (const MIDIEvent& e : midiInput(0)) {
         const int p = (dataByte_ == 1 ? e.data1 : e.data2) & 0x7F;
-        const bool pass = e.kind() == kind_ && p >= low && p <= high;
+        const bool pass = e.status >= first_ && e.status <= last_ && p >= low && p <= high;
         midiOutput(pass ? 0 : 1).push_back(e);
     }
 }

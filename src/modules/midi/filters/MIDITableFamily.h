@@ -30,11 +30,23 @@ int32_t sampleToOffset(Sample sample);
 // Parameter value as an offset, limited to -127..127.
 int32_t offsetOf(const DeclaredNodlet::Value& v);
 
+// The sample index of an event inside a block of n (> 0) samples: its
+// offset, held inside the block.
+int32_t samplePosition(const MIDIEvent& e, int32_t n);
+
+// The choice and switch labels of notes ("C5 Note: 60") and controllers
+// (" CC#  7 : Channel Volume"), by number 0..127.
+std::string noteLabel(int note);
+std::string controllerLabel(int controller);
+std::vector<std::string> noteLabels();
+std::vector<std::string> controllerLabels();
+
 } // namespace midi_table
 
 // Sends each message of its kind to "Filtered Output" when the switch of
 // its key (parameters 0..keys-1) is on, else to "Rejected Output"; other
-// messages follow the switch at id `keys` (on: rejected).
+// messages follow the switch at id `keys` (on: rejected; a filter without
+// that switch passes them).
 class MIDIRoutingFilter : public DeclaredNodlet {
 public:
     enum class Key { Data1, Data1OrReject, Channel };
@@ -43,9 +55,12 @@ public:
 
 protected:
     MIDIRoutingFilter(const char* typeId, const char* name, uint8_t kind, Key key, int32_t keys);
+    // Tests every status byte from first to last (several kinds at once).
+    MIDIRoutingFilter(const char* typeId, const char* name, uint8_t first, uint8_t last, Key key, int32_t keys);
 
 private:
-    uint8_t kind_;
+    uint8_t first_;
+    uint8_t last_;
     Key key_;
     int32_t keys_;
 };
@@ -60,9 +75,12 @@ public:
 
 protected:
     MIDIRangeFilter(const char* typeId, const char* name, uint8_t kind, int dataByte);
+    // Tests every status byte from first to last.
+    MIDIRangeFilter(const char* typeId, const char* name, uint8_t first, uint8_t last, int dataByte);
 
 private:
-    uint8_t kind_;
+    uint8_t first_;
+    uint8_t last_;
     int dataByte_;
 };
 

@@ -1,9 +1,5 @@
 #include "modules/midi/remappers/CCValueModules.h"
 
-#include <cstdio>
-#include <string>
-#include <vector>
-
 namespace tarvik {
 
 MIDICCTransposer::MIDICCTransposer() : MIDIOffsetTransposer(kTypeId, "CC Transposer", 0xB0, true)
@@ -26,15 +22,7 @@ MIDICCValueRemapper::MIDICCValueRemapper()
 {
     declare(kTypeId, "CC Value Remapper");
     pins(SignalMIDI, 1, 1);
-    std::vector<std::string> names, choices;
-    char text[16];
-    for (int v = 0; v < 128; ++v) {
-        std::snprintf(text, sizeof text, "Value %3d", v);
-        names.emplace_back(text);
-        std::snprintf(text, sizeof text, "%3d", v);
-        choices.emplace_back(text);
-    }
-    declareEntries(names, choices, "0127");
+    declareValueEntries("Value %3d");
 }
 
 void MIDICCValueRemapper::process()

@@ -1,6 +1,6 @@
 #include "modules/midi/remappers/MultiRemappers.h"
 
-#include "model/tables/MIDIControllerNames.h"
+#include "modules/midi/filters/MIDITableFamily.h"
 
 #include <cstdio>
 
@@ -23,11 +23,6 @@ std::vector<std::string> texts(int count, Make make)
     for (int k = 0; k < count; ++k)
         out.push_back(make(k));
     return out;
-}
-
-std::string noteText(int k)
-{
-    return format("%s Note:%3d", MIDINoteNames::name(uint8_t(k)), k);
 }
 
 std::string channelText(int k)
@@ -57,6 +52,13 @@ void TableRemapper::declareEntries(const std::vector<std::string>& names, const 
     }
 }
 
+void TableRemapper::declareValueEntries(const char* namePattern)
+{
+    using namespace multi_remappers;
+    declareEntries(texts(128, [namePattern](int v) { return format(namePattern, v); }),
+                   texts(128, [](int v) { return format("%3d", v); }), "0127");
+}
+
 void TableRemapper::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
@@ -78,7 +80,7 @@ MIDICCRemapperMulti::MIDICCRemapperMulti()
     declare(kTypeId, "Multi CC Remapper");
     pins(SignalMIDI, 1, 1);
     declareEntries(texts(128, [](int n) { return format(" CC#%3d", n); }),
-                   texts(128, [](int k) { return format(" CC#%3d : %s", k, controllerNameTable[k]); }), "MIDICCs");
+                   midi_table::controllerLabels(), "MIDICCs");
 }
 
 void MIDICCRemapperMulti::process()
@@ -94,7 +96,7 @@ MIDINoteRemapperMulti::MIDINoteRemapperMulti()
     using namespace multi_remappers;
     declare(kTypeId, "Multi Note Remapper");
     pins(SignalMIDI, 1, 1);
-    const std::vector<std::string> notes = texts(128, noteText);
+    const std::vector<std::string> notes = midi_table::noteLabels();
     declareEntries(notes, notes, "MIDINotes");
     boolParam(OctaveLink, "Relative Octave Link").value(0).control(Control::Checkbox).visible(true).remote(true);
 }

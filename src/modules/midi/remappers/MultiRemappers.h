@@ -29,6 +29,10 @@ protected:
     // Declares entries 0 .. names.size() - 1 with the shared choice list.
     void declareEntries(const std::vector<std::string>& names, const std::vector<std::string>& choices,
                         const char* listKey);
+    // Declares the 128 entries of a value table: entry v named by the
+    // pattern ("Value %3d"), all choosing among the texts "%3d" of 0..127
+    // listed under "0127".
+    void declareValueEntries(const char* namePattern);
     // After entry n changed (not on a full refresh).
     virtual void entryChanged(int /*n*/, int /*value*/) {}
     // Copies every input event to the output, each passed through rewrite

@@ -102,6 +102,23 @@ void MIDIKeySwitch::parameterChanged(int id, Parameter* p)
     }
 }
 
+void MIDIKeySwitch::reserveOutput()
+{
+    midiOutput(0).reserve(kOutputRoom);
+}
+
+void MIDIKeySwitch::initialize()
+{
+    DeclaredNodlet::initialize();
+    reserveOutput();
+}
+
+void MIDIKeySwitch::dspInfoChanged()
+{
+    DeclaredNodlet::dspInfoChanged();
+    reserveOutput();
+}
+
 void MIDIKeySwitch::stop()
 {
     DeclaredNodlet::stop();

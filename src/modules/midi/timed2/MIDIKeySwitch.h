@@ -33,6 +33,8 @@ public:
 
     MIDIKeySwitch();
 
+    void initialize() override;
+    void dspInfoChanged() override;
     void parameterChanged(int id, Parameter* p) override;
     void stop() override;
     void process() override;
@@ -51,6 +53,12 @@ public:
 
 private:
     static constexpr uint8_t kNone = 0xFF;
+    // Room made in the output before processing: a busy block of input plus
+    // what switches add (the held notes' note-offs, the pedal and All Notes
+    // Off each time), so forwarding never grows the list on the audio thread.
+    static constexpr size_t kOutputRoom = 512;
+
+    void reserveOutput();
 
     void switchChannel(uint8_t to, const MIDIEvent& at, std::vector<MIDIEvent>& out);
 

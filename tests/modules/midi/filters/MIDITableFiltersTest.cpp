@@ -15,37 +15,17 @@
 namespace tarvik::midi_table_filters_test {
 
 using Sent = std::vector<std::vector<int>>;
-using Settings = std::vector<std::pair<int, double>>;
-using Make = std::function<Nodlet*()>;
+using Case = test::MIDICase;
 
 template <typename T>
-Make make()
+std::function<Nodlet*()> make()
 {
-    return [] { return new T; };
+    return test::makeModule<T>();
 }
-
-// One row: a module, its parameter settings, the input (position, status,
-// data 1, data 2) and what each output must carry.
-struct Case {
-    const char* what;
-    Make module;
-    Settings settings;
-    Sent input;
-    std::vector<Sent> expected;
-};
 
 void runCase(const Case& c)
 {
-    SCOPED_TRACE(c.what);
-    test::ModuleBench bench(48000, 64);
-    bench.load(c.module());
-    for (const auto& [id, value] : c.settings)
-        bench.setParameter(id, value);
-    for (const std::vector<int>& e : c.input)
-        bench.addMIDI(0, uint64_t(e[0]), uint8_t(e[1]), uint8_t(e[2]), uint8_t(e[3]));
-    bench.runBlocks(1);
-    for (size_t port = 0; port < c.expected.size(); ++port)
-        EXPECT_EQ(test::sentOn(bench, port), c.expected[port]) << "output " << port;
+    test::runMIDICase(c);
 }
 
 // Routing filters: each event leaves on exactly one output, in input order;
