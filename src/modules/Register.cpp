@@ -35,6 +35,7 @@ void registerBuiltinModules()
     registerAudioBufferModules();
     registerMonitorModules();
     registerFilePlayerModules();
+    registerRecorderModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -64,5 +64,8 @@ void registerAudioBufferModules();
 void registerMonitorModules();
 // Basic players, sampler and streamed player (modules/players/RegisterFilePlayers.cpp).
 void registerFilePlayerModules();
+// The audio file recorders, the audio buffer and the MIDI file player and
+// recorder (modules/recorders/RegisterRecorders.cpp).
+void registerRecorderModules();
 
 } // namespace tarvik

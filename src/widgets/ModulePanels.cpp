@@ -42,6 +42,7 @@
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/notes/NotePanels.h"
+#include "widgets/recorders/RecorderPanels.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/sequencers/MIDIStepSequencerGUI.h"
 #include "widgets/spectral/SpectralDisplayGraphGUI.h"
@@ -131,6 +132,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     addMIDITablePanels(all);
     addNoteAndGraphPanels(all);
     addFilePlayerPanels(all);
+    addRecorderPanels(all);
     return all;
 }
 

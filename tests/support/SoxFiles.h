@@ -30,7 +30,7 @@ inline bool runSox(std::vector<std::string> args)
 }
 
 // The file's samples as sox decodes them (32-bit float, interleaved, not
-// dithered), read through a raw file beside it.
+// dithered), read through a raw file beside it; empty when sox fails.
 inline std::vector<float> soxSamples(const std::string& path)
 {
     const std::string raw = path + ".raw";
@@ -39,6 +39,8 @@ inline std::vector<float> soxSamples(const std::string& path)
     std::ifstream in(raw, std::ios::binary);
     std::vector<float> samples(std::filesystem::file_size(raw) / sizeof(float));
     in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    in.close();
+    std::filesystem::remove(raw);
     return samples;
 }
 
