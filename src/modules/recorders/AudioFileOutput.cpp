@@ -366,7 +366,7 @@ void AudioFileOutput::parameterChanged(int id, Parameter* p)
     if (all || id == MultipleFiles)
         multipleFiles_ = param(MultipleFiles).flag();
     if (all || id == ChannelsPerFile)
-        channelsPerFile_ = std::min(param(ChannelsPerFile).choice() + 1, channels_);
+        channelsPerFile_ = std::clamp(param(ChannelsPerFile).choice(), 0, std::max(channels_ - 1, 0)) + 1;
     if (id == MultipleFiles && multipleFiles_ != wasMultiple)
         Log::info("Diff state.");
     if (id == ChannelsPerFile && multipleFiles_ && channelsPerFile_ != wasPerFile)
