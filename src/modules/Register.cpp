@@ -34,6 +34,8 @@ void registerBuiltinModules()
     registerMatrixModules();
     registerAudioBufferModules();
     registerMonitorModules();
+    registerFilePlayerModules();
+    registerRecorderModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -62,5 +62,10 @@ void registerAudioBufferModules();
 // Monitors, value displays, the level meter and the wave viewers
 // (modules/monitors/RegisterMonitors.cpp).
 void registerMonitorModules();
+// Basic players, sampler and streamed player (modules/players/RegisterFilePlayers.cpp).
+void registerFilePlayerModules();
+// The audio file recorders, the audio buffer and the MIDI file player and
+// recorder (modules/recorders/RegisterRecorders.cpp).
+void registerRecorderModules();
 
 } // namespace tarvik

@@ -37,10 +37,12 @@
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/midifilters/MIDITablePanels.h"
+#include "widgets/players/AudioFileStreamerGUI.h"
 #include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
 #include "widgets/notes/NotePanels.h"
+#include "widgets/recorders/RecorderPanels.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
 #include "widgets/sequencers/MIDIStepSequencerGUI.h"
 #include "widgets/spectral/SpectralDisplayGraphGUI.h"
@@ -129,6 +131,8 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     addAudioBufferPanels(all);
     addMIDITablePanels(all);
     addNoteAndGraphPanels(all);
+    addFilePlayerPanels(all);
+    addRecorderPanels(all);
     return all;
 }
 

@@ -1,13 +1,33 @@
 #include "widgets/WindowHelpers.h"
 
 #include "widgets/ResourceFolders.h"
+#include "util/Log.h"
 #include "widgets/skin/Skin.h"
 
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/stream.h>
+#include <wx/wfstream.h>
 #include <wx/window.h>
 
 #include <filesystem>
 
 namespace tarvik {
+
+wxBitmap imagesFolderBitmap(const std::string& name)
+{
+    std::string path;
+    getImagePath(name, path);
+    if (!path.empty() && std::filesystem::is_regular_file(path)) {
+        wxFileInputStream in(wxString::FromUTF8(path));
+        wxBufferedInputStream buffered(in, 1024);
+        wxImage image;
+        if (in.IsOk() && image.LoadFile(buffered, wxBITMAP_TYPE_GIF))
+            return wxBitmap(image);
+    }
+    Log::error("loading through stream failed! for: %s", path.c_str());
+    return wxBitmap(20, 20);
+}
 
 void getImagePath(const std::string& name, std::string& path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+class wxBitmap;
 class wxWindow;
 
 namespace tarvik {
@@ -9,6 +10,11 @@ namespace tarvik {
 // resources folder's "images" folder; path is left unchanged when there is
 // no such file. GUI thread (any thread would do; it only looks at files).
 void getImagePath(const std::string& name, std::string& path);
+
+// A GIF of the images folder read through a buffered file stream; when it
+// is missing or cannot be decoded, one error line ("loading through stream
+// failed! for: " and the path) and an empty 20 x 20 image. GUI thread.
+wxBitmap imagesFolderBitmap(const std::string& name);
 
 // Gives the window the skin's window background (colour 22) when the loaded
 // skin sets one; a skin without it (colour 22 equal to the fallback white)

@@ -398,6 +398,9 @@ bool PxAudioFile::openForWrite(int32_t sampleRate, int32_t bits, int32_t channel
         format.format = AudioFileFormat::FLAC;
         if (bits == 32)
             bits = 24;
+    } else {
+        // No writable format by that name: nothing is created.
+        return false;
     }
     if (bits == 32)
         format.format |= AudioFileFormat::FLOAT;

@@ -252,6 +252,29 @@ void DeclaredNodlet::pins(SignalType type, std::vector<std::string> inputs, std:
     pinNames_[Outputs][type] = std::move(outputs);
 }
 
+void DeclaredNodlet::poolFileParam(int id, std::string name, const char* kindProperty)
+{
+    static const char* const kNone = "        None";
+    textParam(id, std::move(name))
+        .text(kNone)
+        .control(Control::Choice)
+        .choices({kNone})
+        .property("isFilename", "1")
+        .property(kindProperty, "1");
+}
+
+void DeclaredNodlet::poolShortcutParam(int id)
+{
+    param(id, "MediaPool Shortcut")
+        .range(0, 1)
+        .step(0.01)
+        .decimals(3)
+        .unit("")
+        .control(Control::MediaPoolShortcut)
+        .visible(false)
+        .remote(true);
+}
+
 void DeclaredNodlet::pins(SignalType type, uint32_t inputs, uint32_t outputs)
 {
     setChannels(type, inputs, outputs);

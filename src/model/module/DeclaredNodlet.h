@@ -178,6 +178,12 @@ protected:
     {
         return Declaration(*this, id, std::move(name), Parameter::StringType);
     }
+    // A choice of a media-pool file: "        None" first, the pool's names
+    // of the kind added by the module, marked "isFilename" and with the
+    // kind's property ("isMediaPoolAudio", "isMediaPoolPVOC", ...).
+    void poolFileParam(int id, std::string name, const char* kindProperty);
+    // The hidden "MediaPool Shortcut" (remote, 0..1) that goes with it.
+    void poolShortcutParam(int id);
 
     // --- for process() and processSample() ---------------------------------
     Value param(int id) const { return Value(declared(id)); }

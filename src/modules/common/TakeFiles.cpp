@@ -48,11 +48,17 @@ std::string numbered(const SplitName& name, uint64_t counter, int channel)
     return name.base + "_" + counterText(counter) + channelText(channel) + "." + name.extension;
 }
 
+std::string plain(const SplitName& name, int channel)
+{
+    return name.base + channelText(channel) + "." + name.extension;
+}
+
 std::string stamped(const SplitName& name, int64_t counter, int channel)
 {
     std::string base = name.base;
     if (counter >= 0)
-        base += "_" + counterText(static_cast<uint64_t>(counter)) + channelText(channel);
+        base += "_" + counterText(static_cast<uint64_t>(counter));
+    base += channelText(channel);
     return base + "_" + localStamp() + "." + name.extension;
 }
 

@@ -19,9 +19,14 @@ SplitName splitName(const std::string& path, const std::string& defaultExtension
 // base + "_" + counter (at least four digits) [+ "_" + channel] + "." + extension.
 std::string numbered(const SplitName& name, uint64_t counter, int channel = -1);
 
+// base [+ "_" + channel] + "." + extension: an unnumbered take, or one file
+// of an unnumbered take split over several files.
+std::string plain(const SplitName& name, int channel = -1);
+
 // base + "_" + counter (four digits) [+ "_" + channel] + "_" + local time
 // "%Y-%m-%d_%H-%M-%S" + "." + extension: the name of a take that must not
-// replace an existing file. Without a counter (-1) the stamp follows the base.
+// replace an existing file. Without a counter (-1) the stamp follows the base
+// (and the channel, when there is one).
 std::string stamped(const SplitName& name, int64_t counter, int channel = -1);
 
 // The local time as "%Y-%m-%d_%H-%M-%S".

@@ -15,8 +15,6 @@ namespace tarvik {
 
 namespace {
 
-const char* const kNoPVOCFile = "        None";
-
 // The pending slot's mark for a choice of no file.
 PVOCFile* noneChosen()
 {
@@ -38,20 +36,8 @@ SpectralFileLooper::SpectralFileLooper() : FrameClockedNodlet(kTypeId, "Spectral
 {
     pins(SignalFrequency, 0, 1);
     pins(SignalMagnitude, 0, 1);
-    textParam(ParamFile, "PVOC File")
-        .text(kNoPVOCFile)
-        .control(Control::Choice)
-        .choices({kNoPVOCFile})
-        .property("isFilename", "1")
-        .property("isMediaPoolPVOC", "1");
-    param(ParamShortcut, "MediaPool Shortcut")
-        .range(0, 1)
-        .step(0.01)
-        .decimals(3)
-        .unit("")
-        .control(Control::MediaPoolShortcut)
-        .visible(false)
-        .remote(true);
+    poolFileParam(ParamFile, "PVOC File", "isMediaPoolPVOC");
+    poolShortcutParam(ParamShortcut);
     choices_ = std::make_unique<AudioFileChoices>(
         *getParameter(ParamFile),
         [this](const std::string& path, const std::string& name, int kind) { mediaFileAdded(path, name, kind); },

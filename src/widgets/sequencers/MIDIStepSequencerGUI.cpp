@@ -30,21 +30,9 @@
 namespace tarvik {
 namespace {
 
-// An image of the images folder through a buffered stream; an empty image
-// (and one error line) when it is missing or unreadable.
 wxBitmap sequencerButtonImage(const char* file)
 {
-    std::string path;
-    getImagePath(file, path);
-    if (!path.empty() && std::filesystem::is_regular_file(path)) {
-        wxFileInputStream in(wxString::FromUTF8(path));
-        wxBufferedInputStream buffered(in, 1024);
-        wxImage image;
-        if (in.IsOk() && image.LoadFile(buffered, wxBITMAP_TYPE_GIF))
-            return wxBitmap(image);
-    }
-    Log::error("loading through stream failed! for: %s", path.c_str());
-    return wxBitmap(20, 20);
+    return imagesFolderBitmap(file);
 }
 
 std::string sequencerValueText(const Parameter* p)

@@ -5,6 +5,7 @@
 #include "util/Log.h"
 #include "util/StringTools.h"
 #include "widgets/WindowHelpers.h"
+#include "widgets/buttons/TransportImages.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextBox.h"
@@ -37,39 +38,6 @@ std::string number(double v)
     return text;
 }
 
-// The button's image from the images folder; a simple drawn glyph when the
-// image is missing, so the button still says what it does.
-wxBitmap buttonImage(const char* file, int glyph)
-{
-    std::string path;
-    getImagePath(file, path);
-    if (!path.empty() && std::filesystem::is_regular_file(path)) {
-        wxImage image;
-        wxFileInputStream in(wxString::FromUTF8(path));
-        if (in.IsOk() && image.LoadFile(in, wxBITMAP_TYPE_GIF))
-            return wxBitmap(image);
-        Log::error("loading through stream failed! for: %s", path.c_str());
-    }
-    wxBitmap bitmap(20, 20);
-    wxMemoryDC dc(bitmap);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    dc.SetBrush(*wxBLACK_BRUSH);
-    dc.SetPen(*wxBLACK_PEN);
-    auto right = [&](int x) { wxPoint p[] = {{x, 4}, {x + 7, 10}, {x, 16}}; dc.DrawPolygon(3, p); };
-    auto left = [&](int x) { wxPoint p[] = {{x + 7, 4}, {x, 10}, {x + 7, 16}}; dc.DrawPolygon(3, p); };
-    switch (glyph) {
-    case 0: right(6); break;
-    case 1: dc.DrawRectangle(5, 4, 4, 12); dc.DrawRectangle(11, 4, 4, 12); break;
-    case 2: dc.DrawRectangle(5, 5, 10, 10); break;
-    case 3: dc.DrawRectangle(4, 4, 2, 12); left(7); break;
-    case 4: left(3); left(10); break;
-    case 5: right(3); right(10); break;
-    default: right(6); dc.DrawRectangle(14, 4, 2, 12); break;
-    }
-    dc.SelectObject(wxNullBitmap);
-    return bitmap;
-}
 } // namespace
 
 SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, GUIContainer* moduleWindow)
@@ -113,7 +81,7 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     const char* images[] = {"VCRPlay.gif", "VCRPause.gif", "VCRStop.gif", "VCRBegin.gif",
                             "VCRRewind.gif", "VCRFastForward.gif", "VCREnd.gif"};
     for (int b = 0; b < ButtonCount; ++b) {
-        buttons[b] = new wxBitmapButton(this, idBase + PlayId + b, buttonImage(images[b], b), wxDefaultPosition,
+        buttons[b] = new wxBitmapButton(this, idBase + PlayId + b, transportButtonImage(images[b], static_cast<TransportGlyph>(b)), wxDefaultPosition,
                                         wxSize(30, 30));
         row->Add(buttons[b]);
     }

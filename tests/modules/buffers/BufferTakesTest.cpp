@@ -7,19 +7,15 @@
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/ScratchFolder.h"
+#include "support/SoxFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace tarvik::test {
 namespace buffer_takes_test {
@@ -73,29 +69,6 @@ std::vector<std::string> loaded(const ModuleBench& bench)
         if (e.kind == InstanceEvent::LoadMedia)
             paths.emplace_back(e.longText());
     return paths;
-}
-
-// The file's samples as sox decodes them (32-bit float, interleaved), read
-// through a raw file beside it.
-std::vector<float> soxSamples(const std::string& path)
-{
-    const std::string raw = path + ".raw";
-    std::vector<std::string> args = {"sox", path, "-t", "raw", "-e", "floating-point", "-b", "32", raw};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) != 0)
-        return {};
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return {};
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<float> samples(std::filesystem::file_size(raw) / sizeof(float));
-    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
-    return samples;
 }
 
 SF_INFO header(const std::string& path)

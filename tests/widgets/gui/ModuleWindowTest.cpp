@@ -231,11 +231,20 @@ protected:
     }
 };
 
-TEST_F(ModuleWindowTest, EveryCatalogueModuleOpensMovesItsParametersAndHides)
+// The catalogue is walked in shards, each its own test, so that the walk
+// runs in parallel and no one test grows with the catalogue.
+constexpr int kCatalogueShards = 8;
+
+class ModuleWindowCatalogueTest : public ModuleWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ModuleWindowCatalogueTest, EveryCatalogueModuleOpensMovesItsParametersAndHides)
 {
     int opened = 0;
+    int index = -1;
     for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
         if (!BasicNodletsCatalogue::creatorOf(row))
+            continue;
+        if (++index % kCatalogueShards != GetParam())
             continue;
         Nodlet* created = nullptr;
         try {
@@ -282,8 +291,10 @@ TEST_F(ModuleWindowTest, EveryCatalogueModuleOpensMovesItsParametersAndHides)
         if (HasFatalFailure())
             return;
     }
-    EXPECT_GT(opened, 50);
+    EXPECT_GT(opened, 50 / kCatalogueShards);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, ModuleWindowCatalogueTest, ::testing::Range(0, kCatalogueShards));
 
 // A module with a row of every kind, in id order.
 class EveryKindModule : public TestModule {

@@ -1,0 +1,394 @@
+#include "modules/recorders/MIDIFileRecorder.h"
+
+#include "files/midi/SMFWriter.h"
+#include "files/midi/TempoSignature.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
+#include "model/context/NodletContext.h"
+#include "model/sync/SyncInfo.h"
+#include "modules/common/SwitcherSelection.h"
+#include "modules/common/TakeFiles.h"
+#include "platform/folders/Folders.h"
+#include "util/Log.h"
+#include "util/StringTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+namespace tarvik {
+
+MIDIFileRecorder::MIDIFileRecorder() : sink_(*this, *this)
+{
+    declare(kTypeId, "MIDI File Recorder");
+    pins(SignalMIDI, 1, 0);
+    textParam(File, "File")
+        .control(Control::FileSelector)
+        .visible(false)
+        // Remote peers name files only through "filename_set", which keeps
+        // them inside the user's MIDI recordings folder.
+        .remote(false)
+        .saveable(false)
+        .property("fileOperation", "save")
+        .property("fileType", "MIDI")
+        .property("isDisabled", "1")
+        .property("isMutableSaveable", "1");
+    boolParam(Recording, "Recording")
+        .control(Control::ToggleButton)
+        .choices({"Start", "Stop"})
+        .saveable(false)
+        .trigger(true)
+        .state(false);
+    textParam(ElapsedTime, "Elapsed time")
+        .control(Control::Label)
+        .visible(false)
+        .remote(true)
+        .saveable(false)
+        .property("isDisabled", "1");
+    boolParam(NewFilePerTake, "Create new file for each record");
+    textParam(CurrentTake, "Current take").control(Control::Label).visible(false).remote(true).saveable(false);
+    boolParam(AddToMediaPool, "Add recorded file to Mediapool");
+    boolParam(NeverOverwrite, "Never overwrite files");
+    boolParam(SaveFilename, "Save filename");
+    boolParam(Type1, "Save as Type 1 file").value(1);
+    capabilityFlags = (capabilityFlags & ~FlagRandomize) | FlagSyncable;
+    events_.reserve(kMaxEvents);
+    tempos_.reserve(kMaxTempos);
+    pendingEvents_.reserve(kMaxEvents);
+    pendingTempos_.reserve(kMaxTempos);
+}
+
+MIDIFileRecorder::~MIDIFileRecorder()
+{
+    if (recording_.load(std::memory_order_acquire) || armed_.load(std::memory_order_acquire)) {
+        stopTake();
+        endRecording();
+    } else if (pending_) {
+        endRecording();
+    }
+    if (registered_ && getContext())
+        getContext()->removeNonGuiIdleListener(this);
+    sink_.detach();
+}
+
+void MIDIFileRecorder::initialize()
+{
+    sink_.attach();
+    if (!registered_ && getContext()) {
+        getContext()->addNonGuiIdleListener(this);
+        registered_ = true;
+    }
+}
+
+void MIDIFileRecorder::preDSPInfoChanged()
+{
+    sink_.beforeSettingsChange();
+}
+
+void MIDIFileRecorder::dspInfoChanged()
+{
+    sink_.afterSettingsChange();
+}
+
+void MIDIFileRecorder::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    const bool all = id == AllParameters;
+    if (id == File) {
+        const std::string name = getParameter(File)->getStringValue();
+        if (!name.empty()) {
+            if (newFilePerTake_ && name != fileName_)
+                takeNumber_ = 0;
+            fileName_ = name;
+            setParameterState(getParameter(Recording), true);
+            if (Parameter* elapsed = getParameter(ElapsedTime)) {
+                setParameterString(elapsed, "");
+                fireParameterUpdate(elapsed, false);
+            }
+        }
+    }
+    if (id == Recording) {
+        const bool on = param(Recording).flag();
+        if (on != armed_.load(std::memory_order_acquire)) {
+            if (on)
+                startTake();
+            else
+                stopTake();
+        }
+    }
+    if (all || id == NewFilePerTake) {
+        newFilePerTake_ = param(NewFilePerTake).flag();
+        if (newFilePerTake_)
+            takeNumber_ = 0;
+    }
+    if (all || id == AddToMediaPool)
+        addToPool_.store(param(AddToMediaPool).flag(), std::memory_order_relaxed);
+    if (all || id == NeverOverwrite)
+        neverOverwrite_ = param(NeverOverwrite).flag();
+    if (all || id == Type1)
+        type1_.store(param(Type1).flag(), std::memory_order_relaxed);
+    if (all || id == SaveFilename) {
+        Parameter* file = getParameter(File);
+        file->setSaveable(param(SaveFilename).flag());
+        if (all && param(SaveFilename).flag())
+            fireParameterUpdate(file, true);
+    }
+}
+
+void MIDIFileRecorder::startTake()
+{
+    if (fileName_.empty()) {
+        // Nothing to record to: the switch goes back.
+        setParameterBool(getParameter(Recording), false);
+        return;
+    }
+    if (newFilePerTake_) {
+        // Numbered takes continue past the takes already on disk.
+        const takes::SplitName name = takes::splitName(fileName_, "mid");
+        takeNumber_ = static_cast<int32_t>(takes::firstFreeCounter(name, static_cast<uint64_t>(takeNumber_) + 1, false));
+        if (Parameter* take = getParameter(CurrentTake)) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%04d", takeNumber_);
+            setParameterString(take, text);
+            fireParameterUpdate(take, false);
+        }
+    }
+    const bool synced = getSyncSource() != nullptr;
+    lock_.lock();
+    events_.clear();
+    tempos_.clear();
+    dropped_ = 0;
+    position_.store(0.0, std::memory_order_relaxed);
+    lastBarStart_ = -1.0;
+    recordedBar_ = 0.0;
+    armed_.store(true, std::memory_order_release);
+    if (synced) {
+        lastTempo_ = -1.0;
+    } else {
+        lastTempo_ = 120.0;
+        addTempo(0.0, 4, 4, 120.0);
+        startRecording();
+    }
+    lock_.unlock();
+}
+
+void MIDIFileRecorder::startRecording()
+{
+    recording_.store(true, std::memory_order_release);
+    postEvent(InstanceEvent::Redraw);
+}
+
+// The take's lists are swapped out under the lock: the block's thread has
+// let go of them, and a new take may start before they are written.
+void MIDIFileRecorder::stopTake()
+{
+    lock_.lock();
+    armed_.store(false, std::memory_order_release);
+    const bool had = recording_.load(std::memory_order_acquire);
+    lock_.unlock();
+    if (!had) {
+        recording_.store(false, std::memory_order_release);
+        return;
+    }
+    // A take still waiting to be written goes first.
+    if (pending_)
+        endRecording();
+    lock_.lock();
+    pendingEvents_.swap(events_);
+    pendingTempos_.swap(tempos_);
+    pendingDropped_ = dropped_;
+    pendingPath_ = fileName_;
+    pendingTake_ = newFilePerTake_ ? takeNumber_ : -1;
+    pending_ = true;
+    lock_.unlock();
+    queueModuleCommand(*this, kEndRecording);
+}
+
+void MIDIFileRecorder::endRecording()
+{
+    if (!pending_) {
+        if (!armed_.load(std::memory_order_acquire) && recording_.exchange(false))
+            postEvent(InstanceEvent::Redraw);
+        return;
+    }
+    pending_ = false;
+    if (!pendingPath_.empty()) {
+        const takes::SplitName name = takes::splitName(pendingPath_, "mid");
+        std::string path = pendingTake_ >= 0 ? takes::numbered(name, static_cast<uint64_t>(pendingTake_)) : pendingPath_;
+        if (neverOverwrite_ && wrap_FileExists(path))
+            path = takes::stamped(name, pendingTake_);
+        SMFWriter::EventList events;
+        // Equal times keep their arrival order.
+        for (const Timed& t : pendingEvents_)
+            events.emplace(t.time, t.event);
+        SMFWriter::TempoList tempos;
+        for (const TempoEntry& t : pendingTempos_)
+            tempos.emplace(t.time, TempoSignature{t.numerator, t.denominator, t.bpm});
+        if (pendingDropped_ != 0)
+            Log::error("%s: %zu events past the take's room were left out", getName().c_str(), pendingDropped_);
+        std::string fsPath;
+        localToFileSystem(path, fsPath);
+        if (SMFWriter::writeToPath(fsPath, events, tempos, type1_.load() ? 1 : 0)) {
+            lastWritten_ = path;
+            if (addToPool_.load(std::memory_order_relaxed)) {
+                if (path.size() > 511) {
+                    Log::error("MIDIFileRecorder::endRecording, filename is too long!!");
+                } else {
+                    InstanceEvent event(InstanceEvent::LoadMedia, uidRef());
+                    event.setLongText(path);
+                    postEvent(InstanceEvent::LoadMedia, &event);
+                }
+            }
+        } else {
+            const std::string text = "Can not create the MIDI file " + path;
+            Log::error("%s: %s", getName().c_str(), text.c_str());
+            InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
+            event.setLongText(text);
+            postEvent(InstanceEvent::ErrorMessage, &event);
+        }
+    }
+    if (!armed_.load(std::memory_order_acquire))
+        recording_.store(false, std::memory_order_release);
+    postEvent(InstanceEvent::Redraw);
+}
+
+bool MIDIFileRecorder::executeCommand(const std::string& command, const std::string& argument)
+{
+    const bool handled = DeclaredNodlet::executeCommand(command, argument);
+    if (command != kEndRecording)
+        return handled;
+    endRecording();
+    return true;
+}
+
+void MIDIFileRecorder::getOSCMethods(std::vector<std::string>& methods)
+{
+    DeclaredNodlet::getOSCMethods(methods);
+    methods.emplace_back("filename_set");
+}
+
+bool MIDIFileRecorder::getOSCMethodHelp(const std::string& method, std::string& help)
+{
+    if (DeclaredNodlet::getOSCMethodHelp(method, help))
+        return true;
+    if (method != "filename_set")
+        return false;
+    help = "Set the filename for recording:\n[string]";
+    return true;
+}
+
+void MIDIFileRecorder::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
+{
+    if (oscMethodOf(address) != "filename_set") {
+        DeclaredNodlet::oscMessage(address, args);
+        return;
+    }
+    Parameter* file = getParameter(File);
+    if (!file || args.empty() || args.front().type != OSCArgument::String)
+        return;
+    const std::string path = takes::remoteFileName(args.front().stringValue, kRecordingsFolder, "MIDIFileRecorder");
+    if (path.empty())
+        return;
+    setParameterString(file, path);
+    fireParameterUpdate(file, true);
+}
+
+void MIDIFileRecorder::addTempo(double time, int32_t numerator, int32_t denominator, double bpm)
+{
+    for (const TempoEntry& t : tempos_)
+        if (t.time == time)
+            return;
+    if (tempos_.size() < kMaxTempos)
+        tempos_.push_back({time, numerator, denominator, bpm});
+}
+
+void MIDIFileRecorder::clockTick(uint64_t stamp, int /*preClock*/)
+{
+    if (getProcessingMode() != ModeProcess)
+        return;
+    sink_.tick(stamp);
+    recordBlock();
+}
+
+void MIDIFileRecorder::recordBlock()
+{
+    if (getProcessingMode() != ModeProcess)
+        return;
+    if (!armed_.load(std::memory_order_acquire) || !lock_.tryLock())
+        return;
+    const DSPInfo* dsp = getDSPInfo();
+    const SyncInfo* sync = getSyncSource() ? getSyncInfo() : nullptr;
+    if (!dsp || !armed_.load(std::memory_order_relaxed)) {
+        lock_.unlock();
+        return;
+    }
+    const double B = blockSize();
+    const double seconds = B / dsp->sampleRate;
+    double startFrame = 0.0;
+    if (!recording_.load(std::memory_order_relaxed)) {
+        if (!sync || !sync->playing) {
+            lock_.unlock();
+            return;
+        }
+        const double span = seconds / 60.0 * sync->tempo;
+        const double nextBar = sync->barStartPos + sync->timeSigNumerator * 4.0 / sync->timeSigDenominator;
+        if (sync->ppqPos == sync->barStartPos) {
+            startFrame = 0.0;
+        } else if (sync->ppqPos + span > nextBar && span > 0.0) {
+            startFrame = std::floor((nextBar - sync->ppqPos) / span * B);
+        } else {
+            lock_.unlock();
+            return;
+        }
+        startRecording();
+    }
+    double span = seconds * 2.0;
+    if (sync) {
+        span = seconds / 60.0 * sync->tempo;
+        if (sync->barStartPos != lastBarStart_) {
+            addTempo(recordedBar_, sync->timeSigNumerator, sync->timeSigDenominator, sync->tempo);
+            lastTempo_ = sync->tempo;
+            lastBarStart_ = sync->barStartPos;
+            recordedBar_ += sync->timeSigNumerator * 4.0 / sync->timeSigDenominator;
+        } else if (sync->tempo != lastTempo_) {
+            lastTempo_ = sync->tempo;
+            addTempo(position_.load(std::memory_order_relaxed), sync->timeSigNumerator, sync->timeSigDenominator,
+                     sync->tempo);
+        }
+    }
+    const double at = position_.load(std::memory_order_relaxed);
+    for (const MIDIEvent& event : midiInput(0)) {
+        if (event.offset < startFrame)
+            continue;
+        if (events_.size() >= kMaxEvents) {
+            ++dropped_;
+            continue;
+        }
+        events_.push_back({(event.offset - startFrame) * span / B + at, event});
+    }
+    position_.store(at + (B - startFrame) * span / B, std::memory_order_relaxed);
+    lock_.unlock();
+}
+
+void MIDIFileRecorder::onNonGuiIdle()
+{
+    if (!recording_.load(std::memory_order_acquire))
+        return;
+    const double at = position_.load(std::memory_order_relaxed);
+    if (at < 0)
+        return;
+    const auto bar = static_cast<int32_t>(at / 4.0);
+    const double inBar = at - bar * 4.0;
+    const auto beat = static_cast<int32_t>(inBar);
+    const auto tick = static_cast<int32_t>((inBar - beat) * 120.0);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d.%03d", bar + 1, beat + 1, tick);
+    if (Parameter* elapsed = getParameter(ElapsedTime)) {
+        setParameterString(elapsed, text);
+        fireParameterUpdate(elapsed, false);
+    }
+}
+
+} // namespace tarvik

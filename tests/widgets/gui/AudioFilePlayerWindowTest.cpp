@@ -1,0 +1,109 @@
+#include "modules/players/StreamerRig.h"
+#include "widgets/controls/CheckBox.h"
+#include "widgets/controls/Slider.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/harness/GuiTest.h"
+#include "widgets/players/AudioFileStreamerGUI.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/sizer.h>
+
+#include <fstream>
+#include <string>
+
+namespace tarvik::test {
+namespace audio_file_player_window_test {
+
+using AudioFilePlayerWindowTest = GuiTest;
+using P = AudioFileStreamer;
+
+std::string label(wxWindow* w)
+{
+    return w->GetLabel().utf8_string();
+}
+
+// A 90-minute file: the time shows elapsed / total, the thumb dragged to
+// the middle shows 45 minutes without seeking, its release seeks there; the
+// transport is enabled on the idle tick after a file arrives; drops take
+// the first path only, and only an audio file.
+TEST_F(AudioFilePlayerWindowTest, TimeSliderTransportAndDrops)
+{
+    StreamerRig rig(2, 256);
+    const std::string long16 = rig.file("ninety minutes.wav", {std::vector<float>(5400 * 1000, 0.01f)}, 1000);
+    const std::string other = rig.file("other.wav", {std::vector<float>(4410, 0.1f)});
+    const std::string notAudio = rig.files.folder / "notes.wav.txt";
+    std::ofstream(notAudio) << "not audio";
+
+    auto* panel = new AudioFileStreamerGUI(rig.player, frame);
+    frame->SetClientSize(panel->GetBestSize());
+    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    EXPECT_EQ(label(panel->fileLabel()), "No file loaded");
+    EXPECT_EQ(label(panel->timeLabel()), "00:00:00 / 00:00:00");
+    panel->guiIdle(16);
+    EXPECT_FALSE(panel->button(AudioFileStreamerGUI::PlayButton)->IsEnabled());
+    EXPECT_FALSE(panel->slider()->IsEnabled());
+
+    // A drop of a text file changes nothing; of three audio files sets the first.
+    AudioFileStreamerDropTarget target(*panel);
+    wxArrayString names;
+    names.Add(wxString::FromUTF8(notAudio));
+    EXPECT_TRUE(target.OnDropFiles(0, 0, names));
+    EXPECT_EQ(rig.player.getParameter(P::AudioFile)->getStringValue(), "");
+    names.Clear();
+    for (const std::string& path : {long16, other, other})
+        names.Add(wxString::FromUTF8(path));
+    EXPECT_TRUE(target.OnDropFiles(0, 0, names));
+    EXPECT_EQ(rig.player.getParameter(P::AudioFile)->getStringValue(), long16);
+    rig.bench.runModuleCommands();
+    ASSERT_NE(rig.player.getReader(), nullptr);
+    panel->parametersChanged({P::AudioFile});
+    EXPECT_EQ(label(panel->fileLabel()), "File: ninety minutes.wav");
+    panel->guiIdle(16);
+    EXPECT_EQ(label(panel->timeLabel()), "00:00:00 / 01:30:00");
+    panel->guiIdle(16);
+    EXPECT_TRUE(panel->button(AudioFileStreamerGUI::PlayButton)->IsEnabled());
+    EXPECT_TRUE(panel->button(AudioFileStreamerGUI::Begin)->IsEnabled());
+    EXPECT_FALSE(panel->button(AudioFileStreamerGUI::Stop)->IsEnabled());
+    EXPECT_TRUE(panel->slider()->IsEnabled());
+
+    // Dragging follows without seeking; the release seeks once.
+    panel->slider()->SetValue(500);
+    wxScrollEvent track(wxEVT_SCROLL_THUMBTRACK, panel->slider()->GetId(), 500);
+    panel->slider()->GetEventHandler()->ProcessEvent(track);
+    EXPECT_EQ(label(panel->timeLabel()), "00:45:00 / 01:30:00");
+    EXPECT_EQ(rig.player.getPosition(), 0u);
+    wxScrollEvent release(wxEVT_SCROLL_THUMBRELEASE, panel->slider()->GetId(), 500);
+    panel->slider()->GetEventHandler()->ProcessEvent(release);
+    EXPECT_EQ(rig.player.getPosition(), 2700000u);
+    // The panel's own slider moves never seek.
+    panel->showPosition(1000);
+    EXPECT_EQ(rig.player.getPosition(), 2700000u);
+    EXPECT_EQ(label(panel->timeLabel()), "00:00:01 / 01:30:00");
+    screenshot(frame, "audio-file-player");
+
+    // Play, loop and back to the start go through the parameters.
+    click(panel->button(AudioFileStreamerGUI::PlayButton));
+    ASSERT_TRUE(waitUntil([&] { return rig.player.isPlaying(); }));
+    EXPECT_TRUE(panel->button(AudioFileStreamerGUI::Stop)->IsEnabled());
+    EXPECT_EQ(panel->lastStatus(), "Playing");
+    click(panel->loopBox());
+    ASSERT_TRUE(waitUntil([&] { return rig.bench.parameter(P::LoopMode) == 1; }));
+    click(panel->button(AudioFileStreamerGUI::Begin));
+    ASSERT_TRUE(waitUntil([&] { return rig.player.getPosition() == 0; }));
+    click(panel->button(AudioFileStreamerGUI::Stop));
+    ASSERT_TRUE(waitUntil([&] { return !rig.player.isPlaying(); }));
+    EXPECT_EQ(panel->lastStatus(), "Stopped");
+}
+
+TEST(AudioFilePlayerTimes, HoursMinutesSeconds)
+{
+    const struct {
+        uint64_t seconds;
+        const char* text;
+    } cases[] = {{0, "00:00:00"}, {5400, "01:30:00"}, {3599, "00:59:59"}, {100 * 3600 + 61, "100:01:01"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(playerTimeText(c.seconds), c.text);
+}
+
+} // namespace audio_file_player_window_test
+} // namespace tarvik::test
