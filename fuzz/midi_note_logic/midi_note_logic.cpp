@@ -1,4 +1,5 @@
-// MIDI note-logic modules (filters, gate, latch, scaler and their kin) fed
+// MIDI note-logic modules (filters, gate, latch, scaler and their kin) and
+// the transposers, velocity tools and single-value remappers, fed
 // with MIDI the input decides. Input: byte 0 picks the module, byte 1 the
 // way: odd runs a seeded random note stream (seed in bytes 2..5, block
 // count in byte 6) with parameters scrambled between blocks and ends every

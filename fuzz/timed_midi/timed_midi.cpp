@@ -1,5 +1,6 @@
 // Streams of MIDI, parameter changes, signal values and transport changes
-// through the timed MIDI modules (delays, quantizer, arpeggiators, echo).
+// through the timed MIDI modules (delays, quantizer, arpeggiators, echo,
+// key switch, matrix sequencers, particle arpeggiator).
 // Input: a byte picking the module and one for its settings, then blocks
 // as the tests' driver reads them (tests/modules/midi/timed/
 // TimedModuleDriver.h). Every block must end and place its messages within

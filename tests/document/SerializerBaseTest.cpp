@@ -51,6 +51,12 @@ TEST(SerializerBaseTest, DocumentsBecomeUtf8ByTheirDeclaration)
               "<?xml version='1.0' encoding='utf-8'?><a b=\"\xC3\xA9\"/>");
     EXPECT_EQ(SerializerBase::documentToUtf8("<a b=\"\xC3\xA9\"/>"), "<a b=\"\xC3\xA9\"/>");
     EXPECT_EQ(SerializerBase::documentToUtf8("<a b=\"\xE9\"/>"), "<a b=\"\xC3\xA9\"/>");
+    // A declaration the bytes do not match: read as Latin-1, never kept as
+    // broken UTF-8.
+    EXPECT_EQ(SerializerBase::documentToUtf8("<?xml version='1.0' encoding='utf-8'?><a b=\"\xFF\"/>"),
+              "<?xml version='1.0' encoding='utf-8'?><a b=\"\xC3\xBF\"/>");
+    EXPECT_EQ(SerializerBase::documentToUtf8("<?xml vencoding1.0\" x=\"y\"?><a b=\"\xFF\"/>"),
+              "<?xml vencoding1.0\" x=\"y\"?><a b=\"\xC3\xBF\"/>");
 }
 
 } // namespace

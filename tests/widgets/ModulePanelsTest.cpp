@@ -14,9 +14,9 @@ TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(ids.size(), 148u);
+    EXPECT_EQ(ids.size(), 153u);
 #else
-    EXPECT_EQ(ids.size(), 145u);  // without the discrete clip, counter and monitor
+    EXPECT_EQ(ids.size(), 150u);  // without the discrete clip, counter and monitor
 #endif
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
 }

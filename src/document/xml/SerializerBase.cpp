@@ -202,7 +202,11 @@ std::string SerializerBase::documentToUtf8(const std::string& bytes)
                                               "Latin-1",    "l1",        "ISO-IR-100", "CP819"};
     const bool latin1 = std::any_of(std::begin(latin1Names), std::end(latin1Names),
                                     [&](const char* name) { return iequals(encoding, name); });
-    return latin1 ? PLatin1ToUtf8(bytes) : bytes;
+    // Another declared encoding is taken as UTF-8; bytes that are not valid
+    // UTF-8 are read as Latin-1 as an undeclared document's are, so no text
+    // of a damaged file reaches the program as broken UTF-8 (written back,
+    // it would read differently).
+    return latin1 || !PIsValidUtf8(bytes) ? PLatin1ToUtf8(bytes) : bytes;
 }
 
 } // namespace tarvik

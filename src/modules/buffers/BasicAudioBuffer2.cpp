@@ -1,4 +1,5 @@
 #include "modules/buffers/BasicAudioBuffer2.h"
+#include "modules/common/RemoteFileName.h"
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
@@ -371,7 +372,7 @@ void BasicAudioBuffer2::OnIdle(double elapsedMs)
 void BasicAudioBuffer2::getOSCMethods(std::vector<std::string>& methods)
 {
     DeclaredNodlet::getOSCMethods(methods);
-    methods.insert(methods.end(), {"buffersize_set", "filename_set", "buffer_clear"});
+    methods.insert(methods.end(), {"buffersize_set", takes::kFilenameMethod, "buffer_clear"});
 }
 
 bool BasicAudioBuffer2::getOSCMethodHelp(const std::string& method, std::string& help)
@@ -380,8 +381,8 @@ bool BasicAudioBuffer2::getOSCMethodHelp(const std::string& method, std::string&
         return true;
     if (method == "buffersize_set")
         help = "Set the buffer size for recording (in ms) :\n[float|int]";
-    else if (method == "filename_set")
-        help = "Set the filename for recording:\n[string]";
+    else if (method == takes::kFilenameMethod)
+        help = takes::kFilenameHelp;
     else if (method == "buffer_clear")
         help = "Clear the buffer";
     else
@@ -401,16 +402,7 @@ void BasicAudioBuffer2::oscMessage(const std::string& address, const std::vector
             setParameterInt(size, args.front().intValue);
             fireParameterUpdate(size, true);
         }
-    } else if (method == "filename_set") {
-        Parameter* file = getParameter(File);
-        if (!file || args.empty() || args.front().type != OSCArgument::String)
-            return;
-        // A peer may only name a plain file in the user's recordings folder.
-        const std::string path = takes::remoteFileName(args.front().stringValue, kRecordingsFolder, "BasicAudioBuffer2");
-        if (path.empty())
-            return;
-        setParameterString(file, path);
-        fireParameterUpdate(file, true);
+    } else if (takes::takeRemoteFileName(*this, getParameter(File), method, args, kRecordingsFolder)) {
         return;
     } else if (method == "buffer_clear") {
         if (immediateClearing_.load(std::memory_order_relaxed)) {

@@ -1,4 +1,5 @@
 #include "modules/recorders/AudioFileOutput.h"
+#include "modules/common/RemoteFileName.h"
 
 #include "files/stream/AudioFileException.h"
 #include "files/stream/IORequest.h"
@@ -366,7 +367,7 @@ void AudioFileOutput::parameterChanged(int id, Parameter* p)
     if (all || id == MultipleFiles)
         multipleFiles_ = param(MultipleFiles).flag();
     if (all || id == ChannelsPerFile)
-        channelsPerFile_ = std::min(param(ChannelsPerFile).choice() + 1, channels_);
+        channelsPerFile_ = std::clamp(param(ChannelsPerFile).choice(), 0, std::max(channels_ - 1, 0)) + 1;
     if (id == MultipleFiles && multipleFiles_ != wasMultiple)
         Log::info("Diff state.");
     if (id == ChannelsPerFile && multipleFiles_ && channelsPerFile_ != wasPerFile)
@@ -409,34 +410,23 @@ bool AudioFileOutput::executeCommand(const std::string& command, const std::stri
 void AudioFileOutput::getOSCMethods(std::vector<std::string>& methods)
 {
     DeclaredNodlet::getOSCMethods(methods);
-    methods.emplace_back("filename_set");
+    methods.emplace_back(takes::kFilenameMethod);
 }
 
 bool AudioFileOutput::getOSCMethodHelp(const std::string& method, std::string& help)
 {
     if (DeclaredNodlet::getOSCMethodHelp(method, help))
         return true;
-    if (method != "filename_set")
+    if (method != takes::kFilenameMethod)
         return false;
-    help = "Set the filename for recording:\n[string]";
+    help = takes::kFilenameHelp;
     return true;
 }
 
 void AudioFileOutput::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    if (oscMethodOf(address) != "filename_set") {
+    if (!takes::takeRemoteFileName(*this, getParameter(File), oscMethodOf(address), args, kRecordingsFolder))
         DeclaredNodlet::oscMessage(address, args);
-        return;
-    }
-    Parameter* file = getParameter(File);
-    if (!file || args.empty() || args.front().type != OSCArgument::String)
-        return;
-    // A peer may only name a plain file in the user's recordings folder.
-    const std::string path = takes::remoteFileName(args.front().stringValue, kRecordingsFolder, "AudioFileOutput");
-    if (path.empty())
-        return;
-    setParameterString(file, path);
-    fireParameterUpdate(file, true);
 }
 
 void AudioFileOutput::clockTick(uint64_t stamp, int /*preClock*/)

@@ -1,4 +1,5 @@
 #include "modules/recorders/MIDIFileRecorder.h"
+#include "modules/common/RemoteFileName.h"
 
 #include "files/midi/SMFWriter.h"
 #include "files/midi/TempoSignature.h"
@@ -266,33 +267,23 @@ bool MIDIFileRecorder::executeCommand(const std::string& command, const std::str
 void MIDIFileRecorder::getOSCMethods(std::vector<std::string>& methods)
 {
     DeclaredNodlet::getOSCMethods(methods);
-    methods.emplace_back("filename_set");
+    methods.emplace_back(takes::kFilenameMethod);
 }
 
 bool MIDIFileRecorder::getOSCMethodHelp(const std::string& method, std::string& help)
 {
     if (DeclaredNodlet::getOSCMethodHelp(method, help))
         return true;
-    if (method != "filename_set")
+    if (method != takes::kFilenameMethod)
         return false;
-    help = "Set the filename for recording:\n[string]";
+    help = takes::kFilenameHelp;
     return true;
 }
 
 void MIDIFileRecorder::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    if (oscMethodOf(address) != "filename_set") {
+    if (!takes::takeRemoteFileName(*this, getParameter(File), oscMethodOf(address), args, kRecordingsFolder))
         DeclaredNodlet::oscMessage(address, args);
-        return;
-    }
-    Parameter* file = getParameter(File);
-    if (!file || args.empty() || args.front().type != OSCArgument::String)
-        return;
-    const std::string path = takes::remoteFileName(args.front().stringValue, kRecordingsFolder, "MIDIFileRecorder");
-    if (path.empty())
-        return;
-    setParameterString(file, path);
-    fireParameterUpdate(file, true);
 }
 
 void MIDIFileRecorder::addTempo(double time, int32_t numerator, int32_t denominator, double bpm)

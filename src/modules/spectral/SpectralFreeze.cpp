@@ -1,4 +1,5 @@
 #include "modules/spectral/SpectralFreeze.h"
+#include "modules/common/RemoteFileName.h"
 
 #include "files/pvoc/PVOCWriter.h"
 #include "model/context/DSPInfo.h"
@@ -92,13 +93,13 @@ bool SpectralFreeze::executeCommand(const std::string& command, const std::strin
 void SpectralFreeze::getOSCMethods(std::vector<std::string>& methods)
 {
     DeclaredNodlet::getOSCMethods(methods);
-    methods.push_back("filename_set");
+    methods.push_back(takes::kFilenameMethod);
 }
 
 bool SpectralFreeze::getOSCMethodHelp(const std::string& method, std::string& help)
 {
-    if (method == "filename_set") {
-        help = "Set the filename for recording:\n[string]";
+    if (method == takes::kFilenameMethod) {
+        help = takes::kFilenameHelp;
         return true;
     }
     return DeclaredNodlet::getOSCMethodHelp(method, help);
@@ -106,19 +107,9 @@ bool SpectralFreeze::getOSCMethodHelp(const std::string& method, std::string& he
 
 void SpectralFreeze::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    if (oscMethodOf(address) != "filename_set") {
-        DeclaredNodlet::oscMessage(address, args);
-        return;
-    }
-    if (args.empty() || args.front().type != OSCArgument::String)
-        return;
     // A peer names a plain file in the user's PVOC folder, nothing else.
-    const std::string path = takes::remoteFileName(args.front().stringValue, "PVOC", "SpectralFreeze");
-    Parameter* p = getParameter(ParamFile);
-    if (path.empty() || !p)
-        return;
-    setParameterString(p, path);
-    fireParameterUpdate(p, true);
+    if (!takes::takeRemoteFileName(*this, getParameter(ParamFile), oscMethodOf(address), args, "PVOC"))
+        DeclaredNodlet::oscMessage(address, args);
 }
 
 std::string SpectralFreeze::pvocFolder()

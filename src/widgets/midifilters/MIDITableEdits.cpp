@@ -3,6 +3,7 @@
 #include "modules/midi/filters/AftertouchFilters.h"
 #include "modules/midi/filters/ChannelPressureFilters.h"
 #include "modules/midi/filters/ProgramChangeFilters.h"
+#include "modules/midi/notelogic/SwitchFilters.h"
 #include "modules/midi/remappers/MultiRemappers.h"
 
 #include <algorithm>
@@ -58,6 +59,9 @@ std::vector<MIDITablePanelType> midiTablePanelTypes()
         {MIDIPCFilter::kTypeId, Kind::Filter, 128, 1},
         {MIDIAftertouchFilter::kTypeId, Kind::Filter, 128, 1},
         {MIDIChannelPressureFilter::kTypeId, Kind::Filter, 16, 1},
+        {MIDIChannelFilter::kTypeId, Kind::Filter, MIDIChannelFilter::kChannels, 0},
+        {MIDINoteFilter::kTypeId, Kind::Filter, 128, 1},
+        {MIDICCFilter::kTypeId, Kind::Filter, 128, 1},
         {MIDICCRemapperMulti::kTypeId, Kind::Remapper, 128, 0},
         {MIDINoteRemapperMulti::kTypeId, Kind::Remapper, 128, 1},
         {MIDIChannelRemapperMulti::kTypeId, Kind::Remapper, 16, 0},

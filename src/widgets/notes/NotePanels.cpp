@@ -2,6 +2,7 @@
 
 #include "modules/math/NodletComment.h"
 #include "modules/midi/remappers/CCValueModules.h"
+#include "modules/midi/transposers/NoteRemappers.h"
 #include "modules/monitors/DiscreteMonitor.h"
 #include "modules/monitors/MIDIMonitor.h"
 #include "modules/monitors/MIDIMonitor2.h"
@@ -23,6 +24,8 @@ void addNoteAndGraphPanels(std::vector<std::pair<std::string, GUIContainer::Pane
     panels.emplace_back(DiscreteMonitor::kTypeId, ModulePanels::factoryOf<LogMonitor, MIDIMonitorGUI>());
 #endif
     panels.emplace_back(MIDICCValueRemapper::kTypeId, ModulePanels::factoryOf<Nodlet, MIDIGraphGUI>());
+    panels.emplace_back(MIDINoteVelocityRemapper::kTypeIds[0].typeId, ModulePanels::factoryOf<Nodlet, MIDIGraphGUI>());
+    panels.emplace_back(MIDINoteVelocityRemapper::kTypeIds[1].typeId, ModulePanels::factoryOf<Nodlet, MIDIGraphGUI>());
 }
 
 } // namespace tarvik

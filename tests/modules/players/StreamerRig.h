@@ -33,15 +33,29 @@ inline std::string writeWavAt(const std::string& path, int32_t rate, const std::
     return path;
 }
 
-// The disk thread for one test, stopped (every queued request run) at the end.
+// The disk thread for one test, stopped (every queued request run) when the
+// last rig of the test goes: a rig's player hands its file to the disk thread
+// to close it, so with two rigs the first one gone must not stop the thread
+// the second still needs.
 struct RunningStreamer {
-    RunningStreamer() { Streamer::instance(); }
+    RunningStreamer()
+    {
+        ++users();
+        Streamer::instance();
+    }
     ~RunningStreamer()
     {
+        if (--users() > 0)
+            return;
         if (Streamer* running = Streamer::existing()) {
             std::atomic<uint32_t> done{0};
             running->die(&done);
         }
+    }
+    static int& users()
+    {
+        static int count = 0;
+        return count;
     }
 };
 

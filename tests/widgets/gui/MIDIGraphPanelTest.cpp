@@ -9,6 +9,7 @@
 
 #include "model/parameters/Parameter.h"
 #include "modules/midi/remappers/CCValueModules.h"
+#include "modules/midi/transposers/NoteRemappers.h"
 
 #include <cmath>
 #include <memory>
@@ -25,10 +26,11 @@ protected:
         GuiTest::TearDown();
     }
 
-    void open()
+    void open(Nodlet* module = new MIDICCValueRemapper)
     {
+        bench.reset();
         bench = std::make_unique<ModuleBench>();
-        remapper = &bench->load(new MIDICCValueRemapper);
+        remapper = &bench->load(module);
         remapper->showGUI(ModuleWindow::handleOf(frame));
         window = dynamic_cast<ModuleWindow*>(remapper->getWindow());
         ASSERT_NE(window, nullptr);
@@ -63,7 +65,7 @@ protected:
     }
 
     std::unique_ptr<ModuleBench> bench;
-    MIDICCValueRemapper* remapper = nullptr;
+    Nodlet* remapper = nullptr;
     ModuleWindow* window = nullptr;
     MIDIGraphGUI* panel = nullptr;
     MIDIGraphCanvas* canvas = nullptr;
@@ -176,6 +178,37 @@ TEST_F(MIDIGraphPanelTest, GraphSettingsFillARangeOrCancel)
     canvas->applyRamp(30, 64, 40, 64, MIDIGraphMaths::Ramp::Log10);
     for (int i = 30; i <= 40; ++i)
         EXPECT_EQ(value(i), 64) << i;
+}
+
+// The velocity remappers' curve: a stroke on point 100 changes the velocity
+// of the messages each one remaps (note-ons, or note-offs for the other).
+TEST_F(MIDIGraphPanelTest, VelocityRemapperCurvesReachTheNotes)
+{
+    struct Case {
+        int32_t form;
+        uint8_t status;
+        const char* shot;
+    };
+    for (const Case& c : {Case{0, 0x90, "midi-graph-velocity"}, Case{1, 0x80, "midi-graph-note-off-velocity"}}) {
+        SCOPED_TRACE(c.shot);
+        open(new MIDINoteVelocityRemapper(c.form));
+        const int y = yOf(30);
+        mouseDown(canvas, wxPoint(xOf(100), y));
+        mouseMove(canvas, wxPoint(xOf(100), y + 1));
+        mouseUp(canvas, wxPoint(xOf(100), y + 1));
+        pump(30);
+        const int drawn = value(100);
+        EXPECT_NEAR(drawn, 30, 2);
+        EXPECT_EQ(value(99), 99);
+        EXPECT_FALSE(screenshot(window, c.shot).empty());
+
+        bench->addMIDI(0, 0, c.status, 60, 100);
+        bench->addMIDI(0, 1, c.status, 62, 99);
+        bench->runBlocks(1);
+        ASSERT_EQ(bench->midiOutput(0).size(), 2u);
+        EXPECT_EQ(bench->midiOutput(0)[0].data2, drawn);
+        EXPECT_EQ(bench->midiOutput(0)[1].data2, 99);
+    }
 }
 
 } // namespace midi_graph_panel_test

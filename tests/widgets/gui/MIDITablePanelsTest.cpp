@@ -13,6 +13,7 @@
 #include "model/parameters/Parameter.h"
 #include "modules/midi/filters/ChannelPressureFilters.h"
 #include "modules/midi/filters/ProgramChangeFilters.h"
+#include "modules/midi/notelogic/SwitchFilters.h"
 #include "modules/midi/remappers/MultiRemappers.h"
 
 #include <wx/button.h>
@@ -236,6 +237,59 @@ TEST_F(MIDITablePanelsTest, ShortFilterShowsEveryRowAndInvertsIt)
     EXPECT_EQ(announced.take().size(), 16u);
     EXPECT_FALSE(isOn(filter, 16));
     EXPECT_TRUE(panel->checkBox(15)->GetValue());
+}
+
+// The channel, note and CC filters open the filter panel with one box per
+// channel, note or controller and their extra switch; a click on a box
+// turns its switch and moves the message it decides to the other output.
+TEST_F(MIDITablePanelsTest, ChannelNoteAndCCFiltersShowTheirSwitches)
+{
+    struct Case {
+        Nodlet* (*make)();
+        int items;
+        int extras;
+        int box;                   // clicked
+        uint8_t status, data1;     // decided by that box
+        size_t before, after;      // its output before and after the click
+        const char* shot;
+    };
+    const Case cases[] = {
+        {[]() -> Nodlet* { return new MIDIChannelFilter; }, 16, 0, 2, 0x92, 60, 0, 1, "midi-channel-filter-panel"},
+        {[]() -> Nodlet* { return new MIDINoteFilter; }, 128, 1, 60, 0x90, 60, 1, 0, "midi-note-filter-panel"},
+        {[]() -> Nodlet* { return new MIDICCFilter; }, 128, 1, 7, 0xB3, 7, 1, 0, "midi-cc-filter-panel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        ModuleBench bench;
+        auto& filter = bench.load(c.make());
+        ModuleWindow* window = nullptr;
+        auto* panel = openPanel<MIDIFilterGUI>(filter, frame, window);
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+        const int all = c.items + c.extras;
+        EXPECT_EQ(panel->labels().size(), size_t(all));
+        for (int p = 0; p < all; ++p) {
+            ASSERT_NE(panel->checkBox(p), nullptr) << p;
+            EXPECT_EQ(panel->getControlParameter(panel->firstItemId() + p), filter.getParameter(p)) << p;
+        }
+        EXPECT_EQ(panel->getControlParameter(panel->firstItemId() + all), nullptr);
+        EXPECT_FALSE(screenshot(window, c.shot).empty());
+
+        const bool was = isOn(filter, c.box);
+        AnnouncedParameters announced;
+        bench.addMIDI(0, bench.position(), c.status, c.data1, 100);
+        bench.runBlocks(1);
+        EXPECT_EQ(bench.midiOutput(c.before).size(), 1u);
+        EXPECT_TRUE(bench.midiOutput(1 - c.before).empty());
+        clickBox(panel->scrollArea(), panel->checkBox(c.box));
+        EXPECT_NE(isOn(filter, c.box), was);
+        EXPECT_EQ(announced.take(), std::vector<int>{c.box});
+        bench.clearOutputs();
+        bench.addMIDI(0, bench.position(), c.status, c.data1, 100);
+        bench.runBlocks(1);
+        EXPECT_EQ(bench.midiOutput(c.after).size(), 1u);
+        EXPECT_TRUE(bench.midiOutput(1 - c.after).empty());
+    }
 }
 
 // The note remapper's window: one cached list per key, a choice reaches

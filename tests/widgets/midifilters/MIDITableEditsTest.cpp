@@ -5,6 +5,7 @@
 #include "modules/midi/filters/AftertouchFilters.h"
 #include "modules/midi/filters/ChannelPressureFilters.h"
 #include "modules/midi/filters/ProgramChangeFilters.h"
+#include "modules/midi/notelogic/SwitchFilters.h"
 #include "modules/midi/remappers/MultiRemappers.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,9 @@ TEST(MIDITableEdits, PanelTypesMatchTheirModules)
         {MIDIPCFilter::kTypeId, [] { return std::make_unique<MIDIPCFilter>(); }},
         {MIDIAftertouchFilter::kTypeId, [] { return std::make_unique<MIDIAftertouchFilter>(); }},
         {MIDIChannelPressureFilter::kTypeId, [] { return std::make_unique<MIDIChannelPressureFilter>(); }},
+        {MIDIChannelFilter::kTypeId, [] { return std::make_unique<MIDIChannelFilter>(); }},
+        {MIDINoteFilter::kTypeId, [] { return std::make_unique<MIDINoteFilter>(); }},
+        {MIDICCFilter::kTypeId, [] { return std::make_unique<MIDICCFilter>(); }},
         {MIDICCRemapperMulti::kTypeId, [] { return std::make_unique<MIDICCRemapperMulti>(); }},
         {MIDINoteRemapperMulti::kTypeId, [] { return std::make_unique<MIDINoteRemapperMulti>(); }},
         {MIDIChannelRemapperMulti::kTypeId, [] { return std::make_unique<MIDIChannelRemapperMulti>(); }},

@@ -1,4 +1,5 @@
 #include "modules/midi/buffers/MIDILoopBuffer.h"
+#include "modules/common/RemoteFileName.h"
 
 #include "document/media/MediaPool.h"
 #include "model/context/DSPInfo.h"
@@ -124,13 +125,13 @@ void MIDILoopBuffer::setSaveState()
 void MIDILoopBuffer::getOSCMethods(std::vector<std::string>& methods)
 {
     DeclaredNodlet::getOSCMethods(methods);
-    methods.push_back("filename_set");
+    methods.push_back(takes::kFilenameMethod);
 }
 
 bool MIDILoopBuffer::getOSCMethodHelp(const std::string& method, std::string& help)
 {
-    if (method == "filename_set") {
-        help = "Set the filename for recording:\n[string]";
+    if (method == takes::kFilenameMethod) {
+        help = takes::kFilenameHelp;
         return true;
     }
     return DeclaredNodlet::getOSCMethodHelp(method, help);
@@ -138,19 +139,9 @@ bool MIDILoopBuffer::getOSCMethodHelp(const std::string& method, std::string& he
 
 void MIDILoopBuffer::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
 {
-    if (oscMethodOf(address) != "filename_set") {
+    if (!takes::takeRemoteFileName(*this, getParameter(fileParam(RowFile)), oscMethodOf(address), args,
+                                   kRecordingsFolder))
         DeclaredNodlet::oscMessage(address, args);
-        return;
-    }
-    if (args.empty() || args.front().type != OSCArgument::String)
-        return;
-    // A peer may only name a plain file in the user's recordings folder.
-    const std::string path = takes::remoteFileName(args.front().stringValue, kRecordingsFolder, getTypeId().c_str());
-    Parameter* p = getParameter(fileParam(RowFile));
-    if (path.empty() || !p)
-        return;
-    setParameterString(p, path);
-    fireParameterUpdate(p, true);
 }
 
 int32_t MIDILoopBuffer::lastOffset() const

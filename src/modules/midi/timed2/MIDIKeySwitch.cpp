@@ -189,6 +189,11 @@ void MIDIKeySwitch::process()
             else
                 pedalMask_.fetch_and(~bit, std::memory_order_relaxed);
         }
+        // A note-on that finds the current channel's held notes full is
+        // not sent: it could not be ended on a switch, and tracking it would
+        // grow the list on the audio thread. Note-offs always pass.
+        if (noteOn && heldNotes(current_) >= kReservedNotes)
+            continue;
         MIDIEvent copy = e;
         copy.status = uint8_t(kind | current_);
         if (noteOn || noteOff)

@@ -18,7 +18,9 @@ namespace tarvik {
 // All Notes Off, each by its own option, all at the key-switch time. System
 // messages are dropped. After a stop the first block sends only the All
 // Notes Off (and, with "Close Notes On Key Switch", the note-offs) of the
-// current channel.
+// current channel. At most MIDINoteMonitor::kReservedNotes notes sound at
+// once on the current channel: a note-on past them is dropped, a note-off
+// never.
 //
 // Threads: parameterChanged on the thread that sets a parameter; it writes
 // the note/channel tables as single atomic bytes, which process reads

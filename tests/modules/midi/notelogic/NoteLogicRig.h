@@ -1,5 +1,5 @@
 #pragma once
-// The note-logic modules as one table, a rig that runs one of them block by
+// The note-logic and transposer modules as one table, a rig that runs one of them block by
 // block without the test framework, and a seeded random note stream: shared
 // by the hanging-note test and the fuzz target.
 #include "model/context/DSPInfo.h"
@@ -10,6 +10,9 @@
 #include "modules/midi/notelogic/MIDIComparisonFilter.h"
 #include "modules/midi/notelogic/MIDINoteDynamicFilter.h"
 #include "modules/midi/notelogic/SwitchFilters.h"
+#include "modules/midi/transposers/FieldRemappers.h"
+#include "modules/midi/transposers/NoteRemappers.h"
+#include "modules/midi/transposers/NoteTransposers.h"
 #include "support/FakeNodletContext.h"
 
 #include <algorithm>
@@ -38,7 +41,8 @@ struct ModuleEntry {
     Notes notes;
 };
 
-// Every module of the note-logic family; adding a type is one line.
+// Every module of the note-logic and transposer families; adding a type is
+// one line.
 inline const std::vector<ModuleEntry>& noteLogicModules()
 {
     static const std::vector<ModuleEntry> modules = {
@@ -54,6 +58,18 @@ inline const std::vector<ModuleEntry>& noteLogicModules()
         {"gate", [] { return new MIDIGate; }, Notes::MayHold},
         {"note latch", [] { return new MIDINoteLatch; }, Notes::MayHold},
         {"CC value scaler", [] { return new MIDICCValueScaler; }, Notes::EndedAcrossChanges},
+        {"velocity scaler", [] { return new MIDIVelocityScaler; }, Notes::EndedAcrossChanges},
+        {"transposer", [] { return new MIDITranspose; }, Notes::EndedAcrossChanges},
+        {"basic transposer", [] { return new BasicMIDINoteTranspose; }, Notes::EndedAcrossChanges},
+        {"note shuffler", [] { return new MIDINoteShuffler; }, Notes::EndedAcrossChanges},
+        {"note-off to note-on", [] { return new MIDINoteOffToNoteOn(0); }, Notes::MayHold},
+        {"note-on to note-off", [] { return new MIDINoteOffToNoteOn(1); }, Notes::EndedAcrossChanges},
+        {"velocity remapper", [] { return new MIDINoteVelocityRemapper(0); }, Notes::EndedAcrossChanges},
+        {"note-off velocity remapper", [] { return new MIDINoteVelocityRemapper(1); }, Notes::EndedAcrossChanges},
+        {"channel remapper", [] { return new MIDIChannelRemapper; }, Notes::EndedWithFixedSettings},
+        {"note remapper", [] { return new MIDINoteRemapper; }, Notes::EndedWithFixedSettings},
+        {"CC remapper", [] { return new MIDICCRemapper; }, Notes::EndedAcrossChanges},
+        {"CC type remapper", [] { return new MIDICCTypeRemapper; }, Notes::EndedAcrossChanges},
     };
     return modules;
 }

@@ -1,9 +1,11 @@
 #include "modules/midi/timed/MIDIDelays.h"
 
+#include "model/events/MIDINoteMonitor.h"
 #include "modules/midi/timed/TimedTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -162,6 +164,68 @@ TEST(MIDISyncedDelay, FollowsTheSourceTempo)
     bench.runBlocks(100);
     ASSERT_EQ(bench.midiOutput(0).size(), 1u);
     EXPECT_LE(std::abs(bench.midiOutput(0)[0].offset - 48000), 1);
+}
+
+// Over 30 s at 97 bpm (44.1 kHz, blocks of 256), notes on four channels
+// delayed by 3/4 of a quarter note each leave on the sample computed here
+// from the source's quarter-note clock (offsets within the block scaled by
+// (B - 1) / B as the delay places them); a stop with notes sounding ends
+// them all.
+TEST(MIDISyncedDelay, ThirtySecondsAt97BpmOnTheComputedSamples)
+{
+    constexpr double kRate = 44100, kTempo = 97, kDelay = 0.75;
+    constexpr uint32_t kBlock = 256;
+    const double q = kBlock / kRate * kTempo / 60.0;  // quarter notes per block
+    const double quarter = kRate * 60.0 / kTempo;     // samples per quarter note
+    ModuleBench bench{int32_t(kRate), int32_t(kBlock)};
+    MIDISyncedDelay& delay = bench.load(new MIDISyncedDelay);
+    test::TestTransport transport(delay);
+    transport.set(kTempo, true);
+    bench.setParameter(MIDISyncedDelay::DelayTime, kDelay);
+
+    const uint64_t total = uint64_t(30 * kRate);
+    std::vector<int64_t> expected;
+    auto due = [&](uint64_t at) {
+        const uint64_t block = at / kBlock;
+        const double when = double(block) * q + double(at % kBlock) * q / kBlock + kDelay;
+        const double out = std::floor(when / q);
+        return int64_t(out) * kBlock + int64_t((kBlock - 1.0) * (when - out * q) / q);
+    };
+    for (int i = 0;; ++i) {
+        const uint64_t on = uint64_t(std::llround(i * quarter / 2)) + uint64_t(i * 37 % 200);
+        const uint64_t off = on + uint64_t(quarter / 8);
+        if (off >= total)
+            break;
+        const uint8_t channel = uint8_t(i % 4);
+        bench.addMIDI(0, on, uint8_t(0x90 | channel), uint8_t(48 + i % 24), 100);
+        bench.addMIDI(0, off, uint8_t(0x80 | channel), uint8_t(48 + i % 24), 0);
+        expected.push_back(due(on));
+        expected.push_back(due(off));
+    }
+    // A note still held at the stop (its note-off would come later).
+    const uint64_t held = total - uint64_t(2 * quarter);
+    bench.addMIDI(0, held, 0x95, 90, 100);
+    expected.push_back(due(held));
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::find_if(expected.begin(), expected.end(), [&](int64_t at) { return at >= int64_t(total); }),
+                   expected.end());
+
+    bench.runBlocks(size_t(total / kBlock));
+    const std::vector<MIDIEvent>& sent = bench.midiOutput(0);
+    EXPECT_GT(expected.size(), 150u);
+    ASSERT_EQ(sent.size(), expected.size());
+    for (size_t k = 0; k < sent.size(); ++k)
+        EXPECT_LE(std::abs(sent[k].offset - expected[k]), 1) << "message " << k;
+
+    // Stop: what sounds now is ended; what is pending still leaves.
+    transport.set(kTempo, false, 0, true);
+    bench.runBlocks(200);
+    MIDINoteMonitor sounding(16);
+    for (const MIDIEvent& e : bench.midiOutput(0))
+        sounding.trackEvent(e);
+    for (uint8_t c = 0; c < 16; ++c)
+        EXPECT_EQ(sounding.heldNotes(c), 0u) << int(c);
+    EXPECT_EQ(bench.processingAllocations(), 0u);
 }
 
 } // namespace midi_delays_test

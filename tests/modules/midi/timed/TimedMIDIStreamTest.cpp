@@ -27,7 +27,8 @@ TEST(TimedMIDICatalogue, TenCreatableRows)
         {"com.tarvik.MIDIEcho", {"MIDI Echo", "MIDI\tMIDI Echo"}},
         {"com.tarvik.MIDIEcho.basic", {"MIDI Echo", "Building Blocks\tMIDI\tMIDI Echo"}},
     });
-    EXPECT_EQ(test::timedModuleTypes().size(), 10u);
+    // With the key switch, the matrix sequencers and the particle arpeggiator.
+    EXPECT_EQ(test::timedModuleTypes().size(), 16u);
 }
 
 // Seeded random streams of notes, controllers, parameter changes, odd

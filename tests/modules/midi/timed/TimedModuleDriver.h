@@ -13,6 +13,9 @@
 #include "modules/midi/timed/MIDIQuantizer.h"
 #include "modules/midi/timed/NodletArpeggiator.h"
 #include "modules/midi/timed/NodletMIDIEcho.h"
+#include "modules/midi/timed2/MIDIKeySwitch.h"
+#include "modules/midi/timed2/MIDIParticleArpegiator.h"
+#include "modules/midi/timed2/MatrixSequencer.h"
 #include "support/FakeNodletContext.h"
 
 #include <algorithm>
@@ -46,6 +49,12 @@ inline const std::vector<TimedModuleType>& timedModuleTypes()
          []() -> Nodlet* { return new NodletArpeggiator(NodletArpeggiator::Trigger); }},
         {"com.tarvik.MIDIEcho", []() -> Nodlet* { return new NodletMIDIEcho(false); }},
         {"com.tarvik.MIDIEcho.basic", []() -> Nodlet* { return new NodletMIDIEcho(true); }},
+        {"com.tarvik.MIDIKeySwitch", []() -> Nodlet* { return new MIDIKeySwitch; }},
+        {"com.tarvik.MidiParticleArpegiator", []() -> Nodlet* { return new MIDIParticleArpegiator; }},
+        {"com.tarvik.MatrixSequencer_4", []() -> Nodlet* { return new MatrixSequencer(4, 4, MatrixSequencer::Audio); }},
+        {"com.tarvik.MatrixSequencer_8", []() -> Nodlet* { return new MatrixSequencer(8, 8, MatrixSequencer::Audio); }},
+        {"com.tarvik.MIDIMatrixSequencer_4", []() -> Nodlet* { return new MatrixSequencer(4, 4, MatrixSequencer::Midi); }},
+        {"com.tarvik.MIDIMatrixSequencer_8", []() -> Nodlet* { return new MatrixSequencer(8, 8, MatrixSequencer::Midi); }},
     };
     return types;
 }
@@ -127,7 +136,9 @@ public:
     void prepare(ByteStream& s)
     {
         const uint32_t frames = dsp_->bufferSize;
-        std::vector<MIDIEvent>& in = module_->getMIDIInputEvents(0);
+        // A module without a MIDI input (or output) gets stand-ins.
+        std::vector<MIDIEvent>& in =
+            module_->getNumInputs(SignalMIDI) > 0 ? module_->getMIDIInputEvents(0) : unusedInput_;
         in.clear();
         const int count = s.next() % 17;
         for (int i = 0; i < count; ++i) {
@@ -156,12 +167,13 @@ public:
         std::stable_sort(in.begin(), in.end(), [](const MIDIEvent& a, const MIDIEvent& b) {
             return a.offset < b.offset;
         });
-        module_->getMIDIOutputEvents(0).clear();
+        if (module_->getNumOutputs(SignalMIDI) > 0)
+            module_->getMIDIOutputEvents(0).clear();
     }
     const std::vector<MIDIEvent>& run()
     {
         module_->process();
-        return module_->getMIDIOutputEvents(0);
+        return module_->getNumOutputs(SignalMIDI) > 0 ? module_->getMIDIOutputEvents(0) : unusedOutput_;
     }
 
 private:
@@ -202,6 +214,8 @@ private:
     std::unique_ptr<Nodlet> module_;
     std::unique_ptr<TestTransport> transport_;
     std::vector<Sample> signal_;
+    std::vector<MIDIEvent> unusedInput_;
+    std::vector<MIDIEvent> unusedOutput_;
 };
 
 } // namespace tarvik::test

@@ -165,4 +165,25 @@ TEST(MIDIKeySwitch, NoteMovesBetweenChannels)
     EXPECT_EQ(keySwitch.channelOfNote(51), -1);
 }
 
+// Held notes beyond what the note list holds are not sent (so nothing grows
+// while processing and every note sent can be closed); note-offs all pass,
+// and a switch closes exactly the notes sent.
+TEST(MIDIKeySwitch, NoteOnsPastTheHeldListAreDropped)
+{
+    SwitchBench s(true, false, false);
+    test::ModuleBench& bench = s.bench;
+    const int held = int(MIDINoteMonitor::kReservedNotes);
+    for (int n = 0; n <= held; ++n)
+        bench.addMIDI(0, 0, 0x90, uint8_t(40 + n), 100);
+    bench.runBlocks(1);
+    EXPECT_EQ(bench.midiOutput(0).size(), size_t(held));
+    bench.clearOutputs();
+    bench.addMIDI(0, 64, 0x80, 40, 0);
+    bench.addMIDI(0, 64, 0x80, uint8_t(40 + held), 0);
+    bench.addMIDI(0, 65, 0x90, 36, 100);  // to channel 3: closes the rest
+    bench.runBlocks(1);
+    EXPECT_EQ(bench.midiOutput(0).size(), size_t(2 + held - 1));
+    EXPECT_EQ(bench.processingAllocations(), 0u);
+}
+
 } // namespace tarvik::midi_key_switch_test
