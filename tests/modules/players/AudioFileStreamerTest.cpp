@@ -178,12 +178,14 @@ TEST(AudioFileStreamer, LoopsWrapSeamlessly)
 TEST(AudioFileStreamer, SpeedLimits)
 {
     test::LogCapture quiet;
-    StreamerRig rig(1, 64);
-    rig.open(rig.file("a.wav", {distinct(44100 * 2)}));
-    rig.bench.setParameter(P::Speed, 0);
-    rig.play();
-    rig.render(10);
-    EXPECT_EQ(rig.player.getPosition(), 64u);  // 640 samples at 0.1
+    {
+        StreamerRig rig(1, 64);
+        rig.open(rig.file("a.wav", {distinct(44100 * 2)}));
+        rig.bench.setParameter(P::Speed, 0);
+        rig.play();
+        rig.render(10);
+        EXPECT_EQ(rig.player.getPosition(), 64u);  // 640 samples at 0.1
+    }
     StreamerRig fast(1, 64);
     fast.open(fast.file("fast.wav", {distinct(400000)}, 400000));
     fast.bench.setParameter(P::Speed, 2);  // 18.1 frames per sample
@@ -249,17 +251,20 @@ TEST(AudioFileStreamer, OSCSetsAndSeeksWithinTheFile)
 TEST(AudioFileStreamer, ChannelsMeetOutputs)
 {
     test::LogCapture quiet;
-    StreamerRig narrow(1), wide(3);
     const std::vector<float> a(200, 0.25f), b(200, -0.5f);
-    narrow.open(narrow.file("two.wav", {a, b}));
-    wide.open(wide.file("two.wav", {a, b}));
-    for (StreamerRig* rig : {&narrow, &wide}) {
-        rig->play();
-        rig->bench.runBlocks(1);
+    const struct {
+        int32_t outputs;
+        size_t pin;
+        Sample expected;
+    } cases[] = {{1, 0, 0.25}, {3, 0, 0.25}, {3, 1, -0.5}, {3, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outputs << " outputs, pin " << c.pin);
+        StreamerRig rig(c.outputs);
+        rig.open(rig.file("two.wav", {a, b}));
+        rig.play();
+        rig.bench.runBlocks(1);
+        EXPECT_EQ(rig.bench.output(c.pin)[10], c.expected);
     }
-    EXPECT_EQ(narrow.bench.output(0)[10], 0.25);
-    EXPECT_EQ(wide.bench.output(1)[10], -0.5);
-    EXPECT_EQ(wide.bench.output(2)[10], 0);
 }
 
 // New DSP settings open the file again for the new block size; the player

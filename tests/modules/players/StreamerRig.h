@@ -33,33 +33,22 @@ inline std::string writeWavAt(const std::string& path, int32_t rate, const std::
     return path;
 }
 
-// The disk thread for one test, stopped (every queued request run) when the
-// last rig of the test goes: a rig's player hands its file to the disk thread
-// to close it, so with two rigs the first one gone must not stop the thread
-// the second still needs.
+// The disk thread for one test, stopped (every queued request run) at the end.
 struct RunningStreamer {
-    RunningStreamer()
-    {
-        ++users();
-        Streamer::instance();
-    }
+    RunningStreamer() { Streamer::instance(); }
     ~RunningStreamer()
     {
-        if (--users() > 0)
-            return;
         if (Streamer* running = Streamer::existing()) {
             std::atomic<uint32_t> done{0};
             running->die(&done);
         }
     }
-    static int& users()
-    {
-        static int count = 0;
-        return count;
-    }
 };
 
 // A streamed player on a bench with the audio back end and the disk thread.
+// The back end, the pool and the disk thread are the process's own: one rig
+// at a time (a second would replace the back end the first one's files
+// were opened through).
 struct StreamerRig {
     explicit StreamerRig(int32_t outputs = 1, int32_t block = 64, bool offline = true)
         : bench(44100, block), player(bench.load(new AudioFileStreamer(outputs)))
