@@ -195,7 +195,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                     static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
                     NodletRunState::pulledByDriver(*m) || m == collector, early.count(m) > 0,
-                    shared.count(m) && !early.count(m)};
+                    (shared.count(m) || NodletRunState::of(*m).runsAhead) && !early.count(m)};
         if (entry.early)
             ++firstMain_;
         cables.clear();

@@ -89,6 +89,22 @@ void finishStep(Nodlet& module, uint64_t stamp)
     state.busy.store(0, std::memory_order_release);
 }
 
+bool runSettledStep(Nodlet& module, uint64_t stamp)
+{
+    NodletRunState& state = NodletRunState::of(module);
+    if (!NodletRunState::scheduledEnabled(module) || !state.processesPlainly() || !state.takeWalkClaim(stamp))
+        return false;
+    NodletClaim claimed(state);
+    state.runScheduled(stamp, true);
+    claimed.finish(stamp);
+    return true;
+}
+
+void markRunsAhead(Nodlet& module)
+{
+    NodletRunState::of(module).runsAhead = true;
+}
+
 NodletRunState::NodletRunState(Nodlet& owner) : module(owner)
 {
     deferredConnections.reserve(32);

@@ -204,6 +204,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     std::atomic<std::thread::id> ownerThread{};
     // Worker ownership.
     bool workerOwned = false;
+    // The module may run its block at the block start (markRunsAhead).
+    bool runsAhead = false;
     std::atomic<bool> waitsOnWorker{false};
     int32_t workerIndexValue = -1;
     std::vector<InputConnection*> deferredConnections;  // not owned

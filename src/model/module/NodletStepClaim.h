@@ -15,5 +15,16 @@ bool nodletRunBusy(Nodlet& module);
 // stamp or busy. finishStep records the stamp and releases it.
 bool claimStep(Nodlet& module, uint64_t stamp);
 void finishStep(Nodlet& module, uint64_t stamp);
+// A module that runs its own block ahead of the pull (at the block start):
+// when its processing mode is settled at process, claims it, runs process(),
+// updates its meters when monitored and records the stamp, as an evaluation
+// does, so the pull later in the block hands out its outputs as they are.
+// False, with nothing run, when the mode is not settled or the module is
+// disabled, done for the stamp or busy.
+bool runSettledStep(Nodlet& module, uint64_t stamp);
+// Marks, in its constructor, a module that runs ahead with runSettledStep: a
+// compiled schedule then pulls it (which finds the block done) instead of
+// running it again.
+void markRunsAhead(Nodlet& module);
 
 } // namespace tarvik

@@ -7,6 +7,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/OSCArgument.h"
+#include "model/module/NodletStepClaim.h"
 #include "modules/common/SwitcherSelection.h"
 #include "platform/preferences/Settings.h"
 #include "util/SampleConversion.h"
@@ -33,7 +34,8 @@ std::string AudioFileStreamer::typeIdOf(int32_t outputs)
 }
 
 AudioFileStreamer::AudioFileStreamer(int32_t outputs)
-    : outputs_(static_cast<uint32_t>(std::clamp<int32_t>(outputs, 1, kMaxOutputs)))
+    : outputs_(static_cast<uint32_t>(std::clamp<int32_t>(outputs, 1, kMaxOutputs))),
+      clock_(*this, *this, ClockAttachment::Side::Pre)
 {
     declare(typeIdOf(static_cast<int32_t>(outputs_)), "Audio File Player");
     pins(SignalSample, 0, outputs_);
@@ -57,6 +59,7 @@ AudioFileStreamer::AudioFileStreamer(int32_t outputs)
         .remote(true)
         .saveable(false);
     capabilityFlags &= ~FlagRandomize;
+    markRunsAhead(*this);
     int32_t warn = 1;
     readConfigIntValue("AudioFilePlayer.displaySRMismatchWarning", warn);
     showRateWarning_ = warn == 1;
@@ -64,13 +67,46 @@ AudioFileStreamer::AudioFileStreamer(int32_t outputs)
 
 AudioFileStreamer::~AudioFileStreamer()
 {
+    clock_.detach();
     std::lock_guard<std::mutex> hold(lock_);
     closeFile();
+}
+
+void AudioFileStreamer::initialize()
+{
+    DeclaredNodlet::initialize();
+    clock_.attach();
+}
+
+void AudioFileStreamer::preDSPInfoChanged()
+{
+    DeclaredNodlet::preDSPInfoChanged();
+    clock_.beforeSettingsChange();
+}
+
+void AudioFileStreamer::connectionStateChanged(int32_t direction, int32_t channel, bool disconnected)
+{
+    DeclaredNodlet::connectionStateChanged(direction, channel, disconnected);
+    if (direction != Outputs)
+        return;
+    bool any = !disconnected;
+    for (const PinInfo& pin : outputPins)
+        any = any || pin.connections > 0;
+    anyOutputConnected_.store(any, std::memory_order_relaxed);
+}
+
+void AudioFileStreamer::clockTick(uint64_t stamp, int preClock)
+{
+    // Run ahead of the pull: what this feeds may never be pulled. The pull
+    // then finds the block done for the stamp.
+    if (preClock && anyOutputConnected_.load(std::memory_order_relaxed) && getProcessingMode() == ModeProcess)
+        runSettledStep(*this, stamp);
 }
 
 void AudioFileStreamer::dspInfoChanged()
 {
     DeclaredNodlet::dspInfoChanged();
+    clock_.afterSettingsChange();
     // The margin follows the block size: open the file again.
     const Parameter* file = getParameter(AudioFile);
     if (getStreamedFile() && file && !file->getStringValue().empty())

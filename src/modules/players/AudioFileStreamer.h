@@ -1,5 +1,7 @@
 #pragma once
+#include "model/context/Clock.h"
 #include "model/module/DeclaredNodlet.h"
+#include "modules/common/ClockAttachment.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,7 +40,12 @@ public:
 // Home, seeks and opens take the play lock; process() only tries it and
 // outputs silence when it is busy. The end of an unlooped file is handed to
 // the GUI thread as the command "AFS_playEnded", which turns "Play" off.
-class AudioFileStreamer : public AudioFileStreamerBase {
+//
+// With a cable on any output the player runs its block at the start of every
+// block (pre-clock), so it advances once per block even when nothing pulls
+// what it feeds; muted, bypassed, fading or unconnected it runs only when
+// pulled.
+class AudioFileStreamer : public AudioFileStreamerBase, public ClockListener {
 public:
     static constexpr const char* kTypeIdFormat = "com.tarvik.AudioFileInput_%d";
     static constexpr int32_t kOutputCounts[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
@@ -56,7 +63,11 @@ public:
     explicit AudioFileStreamer(int32_t outputs = 1);
     ~AudioFileStreamer() override;
 
+    void initialize() override;
+    void preDSPInfoChanged() override;
     void dspInfoChanged() override;
+    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
+    void clockTick(uint64_t stamp, int preClock) override;
     void parameterChanged(int id, Parameter* p) override;
     void process() override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
@@ -95,6 +106,8 @@ private:
     std::atomic<double> speed_{1.0};
     std::atomic<int32_t> windowFileState_{0};
     bool showRateWarning_ = true;
+    std::atomic<bool> anyOutputConnected_{false};
+    ClockAttachment clock_;
 
     // Under lock_ (processing thread: only after a successful try).
     std::atomic<double> position_{0.0};  // also read by the window

@@ -103,5 +103,33 @@ TEST(FilePlayerThreads, StreamedPlayerUnderOpensSeeksAndPlay)
     EXPECT_EQ(odd, 0u);
 }
 
+// The block-start run of a cabled player races opens, seeks, Play, cables
+// coming and going and mode changes made on the GUI thread.
+TEST(FilePlayerThreads, TickedStreamerUnderCablesOpensAndModes)
+{
+    test::LogCapture quiet;
+    test::ClockedPlayer t;
+    t.dsp.offline = 0;  // the disk thread reads
+    t.cable();
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        for (int i = 0; i < 300; ++i) {
+            if (i % 50 == 0)
+                t.player->openFile(t.path);
+            t.player->seek(static_cast<uint64_t>(i) * 61);
+            t.play();
+            t.player->channelConnectionOperation(Nodlet::Outputs, 0,
+                                                 i % 2 ? Nodlet::Connect : Nodlet::Disconnect);
+            t.player->setProcessingMode(i % 7 == 0 ? Nodlet::ModeMute : Nodlet::ModeProcess, false);
+            std::this_thread::yield();
+        }
+        done = true;
+    });
+    while (!done)
+        t.block(true);
+    gui.join();
+    EXPECT_LE(t.player->getPosition(), 20000u);
+}
+
 } // namespace file_player_threads_test
 } // namespace tarvik

@@ -1,12 +1,19 @@
 #pragma once
 #include "files/stream/Streamer.h"
+#include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
+#include "model/module/Link.h"
 #include "modules/players/AudioFileStreamer.h"
 #include "modules/players/PlayerFiles.h"
+#include "support/FakeNodletContext.h"
+#include "support/HeavyNodlets.h"
 #include "support/LogCapture.h"
+#include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +88,65 @@ struct StreamerRig {
     RunningStreamer disk;
     ModuleBench bench;
     AudioFileStreamer& player;
+};
+
+// An instance whose pre-clock list is a real clock.
+class PreClockContext : public FakeNodletContext {
+public:
+    using FakeNodletContext::FakeNodletContext;
+    void addPreClockListener(ClockListener* l) override { clock.addPreClockListener(l); }
+    bool removePreClockListener(ClockListener* l) override { return clock.removePreClockListener(l); }
+    Clock clock;
+};
+
+// A streamed player on a real pre-clock, playing a ramp (frame i = i / 2^20)
+// into a reader that nothing pulls unless the test does.
+struct ClockedPlayer {
+    static constexpr uint32_t kBlock = 64;
+
+    ClockedPlayer() : dsp(44100, kBlock, 512, 4, 0, 0), context(&dsp), player(new AudioFileStreamer(1))
+    {
+        dsp.offline = 1;  // blocks read on the calling thread
+        std::vector<float> ramp(20000);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<float>(i) / 1048576.0f;
+        path = writeWavAt(files.folder / "ramp.wav", 44100, {ramp});
+        EXPECT_TRUE(player->init(&context, &dsp));
+        reader.pins(SignalSample, 1, 0);
+        EXPECT_TRUE(reader.init(&context, &dsp));
+        EXPECT_TRUE(player->openFile(path));
+        play();
+    }
+    void play()
+    {
+        Parameter* p = player->getParameter(AudioFileStreamer::Play);
+        p->setValue(1.0);
+        player->parameterChanged(AudioFileStreamer::Play, p);
+    }
+    void cable() { connectSample(*player, 0, reader, 0); }
+    void uncable()
+    {
+        reader.channelConnectionOperation(Nodlet::Inputs, 0, Nodlet::Disconnect);
+        player->channelConnectionOperation(Nodlet::Outputs, 0, Nodlet::Disconnect);
+        reader.removeInputConnection(Link{player->getUID(), 0, reader.getUID(), 0});
+    }
+    // One block: the pre-clock, then (pulled) the reader's pull.
+    void block(bool pulled)
+    {
+        context.clock.preClock(stamp);
+        if (pulled)
+            reader.gatherInputs(stamp, true);
+        stamp += kBlock;
+    }
+
+    PooledWavFiles files;
+    RunningStreamer disk;
+    DSPInfo dsp;
+    PreClockContext context;
+    std::unique_ptr<AudioFileStreamer> player;
+    TestModule reader{"com.tarvik.test.Reader"};
+    std::string path;
+    uint64_t stamp = 0;
 };
 
 } // namespace tarvik::test
