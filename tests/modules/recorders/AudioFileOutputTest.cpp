@@ -8,6 +8,7 @@
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/RecorderRig.h"
 #include "support/ScratchFolder.h"
 #include "support/SoxFiles.h"
 #include "support/WaveFiles.h"
@@ -36,38 +37,13 @@ std::vector<Sample> ramp(uint32_t c, size_t length)
     return s;
 }
 
-// A recorder of n channels on a bench that renders offline (writes are
-// synchronous), fed by ramps.
-struct Rig {
-    explicit Rig(int32_t n, bool offline = true) : bench(44100, kBlock)
+// A recorder of n channels fed by ramps.
+struct Rig : RecorderRig {
+    explicit Rig(int32_t n, bool offline = true) : RecorderRig(n, offline, kBlock)
     {
-        bench.context().offline = offline;
-        recorder = &bench.load(new AFO(n));
         for (int32_t c = 0; c < n; ++c)
             bench.setInput(static_cast<size_t>(c), ramp(static_cast<uint32_t>(c), 4096));
     }
-    // Names the file as the window does and lets the GUI thread take it.
-    void name(const std::string& file)
-    {
-        setText(*recorder, AFO::File, file);
-        bench.runModuleCommands();
-    }
-    // Blocks as the engine runs them: the graph, then the post-clock tick.
-    void run(size_t blocks)
-    {
-        for (size_t b = 0; b < blocks; ++b) {
-            bench.runBlocks(1);
-            recorder->clockTick(bench.stamp(), 0);
-        }
-    }
-    void take(size_t blocks)
-    {
-        bench.setParameter(AFO::Recording, 1);
-        run(blocks);
-        bench.setParameter(AFO::Recording, 0);
-    }
-    ModuleBench bench;
-    AFO* recorder;
 };
 
 class AudioFileOutputFiles : public ::testing::Test {
