@@ -67,5 +67,7 @@ void registerFilePlayerModules();
 // The audio file recorders, the audio buffer and the MIDI file player and
 // recorder (modules/recorders/RegisterRecorders.cpp).
 void registerRecorderModules();
+// The MIDI file looper and the audio file looper (modules/loopers/RegisterLoopers.cpp).
+void registerLooperModules();
 
 } // namespace tarvik

@@ -38,6 +38,18 @@ HeldAudioFile holdPooledAudio(const std::string& name)
     return holdRecord(*pool, pin->findName(name));
 }
 
+HeldAudioFile holdPooledMIDI(const std::string& name)
+{
+    MediaPool* pool = MediaPool::existing();
+    if (!pool)
+        return {};
+    MediaPool::Reader pin(*pool);
+    const MediaPoolRecord* record = pin->findName(name);
+    if (!record || !record->midi() || !pool->addRef(record->path))
+        return {};
+    return {record, nullptr};
+}
+
 HeldAudioFile holdPooledAudioAt(uint32_t index)
 {
     MediaPool* pool = MediaPool::existing();

@@ -22,6 +22,9 @@ struct HeldAudioFile {
 HeldAudioFile holdPooledAudio(const std::string& name);
 // The same for the n-th audio file of the pool in load order.
 HeldAudioFile holdPooledAudioAt(uint32_t index);
+// The same for a pooled MIDI file of a unique name: the record with one
+// reference counted (file null; record->midi() is the file), or an empty hold.
+HeldAudioFile holdPooledMIDI(const std::string& name);
 // One holder less; an empty hold does nothing. Any thread.
 void releasePooledAudio(const HeldAudioFile& held);
 

@@ -400,9 +400,9 @@ void MIDIFilePlayer::closeAllNotes(int32_t offset, bool empty)
 }
 
 void MIDIFilePlayer::placeTrack(const Pmds_track& track, std::vector<MIDIEvent>& list, double from, double to,
-                                double window, int32_t baseOffset)
+                                double window, int32_t baseOffset, uint32_t blockSize)
 {
-    const int32_t last = static_cast<int32_t>(blockSize()) - 1;
+    const int32_t last = static_cast<int32_t>(blockSize) - 1;
     for (auto it = track.events.lower_bound(from); it != track.events.end() && it->first < to; ++it) {
         MIDIEvent event{};
         it->second->getBytes(event.status, event.data1, event.data2);
@@ -415,13 +415,13 @@ void MIDIFilePlayer::placeTrack(const Pmds_track& track, std::vector<MIDIEvent>&
 void MIDIFilePlayer::placeEvents(double from, double to, double window, int32_t baseOffset)
 {
     if (merged_) {
-        placeTrack(file_->mergedTrack, lists_[0], from, to, window, baseOffset);
+        placeTrack(file_->mergedTrack, lists_[0], from, to, window, baseOffset, blockSize());
         return;
     }
     for (size_t k = 0; k < lists_.size() && k < file_->numTracks; ++k) {
         const auto track = file_->tracks.find(static_cast<int32_t>(k));
         if (track != file_->tracks.end())
-            placeTrack(track->second, lists_[k], from, to, window, baseOffset);
+            placeTrack(track->second, lists_[k], from, to, window, baseOffset, blockSize());
     }
 }
 
@@ -432,22 +432,28 @@ void MIDIFilePlayer::trackPlaced()
             monitors_[k].trackEvent(event);
 }
 
+double MIDIFilePlayer::lastTempoIn(const MIDIFile& file, double from, double to)
+{
+    double found = -1.0;
+    for (auto it = file.tempoMap.lower_bound(from); it != file.tempoMap.end() && it->first < to; ++it)
+        found = it->second;
+    return found;
+}
+
 void MIDIFilePlayer::takeLastTempo(double from, double to)
 {
-    auto it = file_->tempoMap.lower_bound(from);
-    double found = -1.0;
-    for (; it != file_->tempoMap.end() && it->first < to; ++it)
-        found = it->second;
+    const double found = lastTempoIn(*file_, from, to);
     if (found > 0.0)
         tempo_ = found;
 }
 
-bool MIDIFilePlayer::findBar(double at, double& barStart, int32_t& num, int32_t& den)
+bool MIDIFilePlayer::findBar(const MIDIFile& file, double at, uint32_t& index, double& barStart, int32_t& num,
+                             int32_t& den)
 {
-    const auto& bars = file_->bars;
-    for (size_t i = wrapped_ ? 0 : barIndex_; i < bars.size(); ++i) {
+    const auto& bars = file.bars;
+    for (size_t i = index; i < bars.size(); ++i) {
         if (bars[i].start <= at && at < bars[i].end) {
-            barIndex_ = static_cast<uint32_t>(i);
+            index = static_cast<uint32_t>(i);
             barStart = bars[i].start;
             num = bars[i].numerator;
             den = bars[i].denominator;
@@ -549,7 +555,10 @@ void MIDIFilePlayer::scheduleBlock()
         trackPlaced();
         double barStart = 0.0;
         int32_t num = 4, den = 4;
-        const bool found = findBar(position_, barStart, num, den);
+        uint32_t barFrom = wrapped_ ? 0 : barIndex_;
+        const bool found = findBar(*file_, position_, barFrom, barStart, num, den);
+        if (found)
+            barIndex_ = barFrom;
         wrapped_ = false;
         if (!slaved_) {
             own.tempo = speed_.load(std::memory_order_relaxed) * tempo_;

@@ -96,16 +96,25 @@ public:
     const MIDIFile* file() const { return file_; }
     PanelState& panelState() { return panel_; }
 
+    // Appends the track's events in [from, to) to the list at the offset
+    // baseOffset + trunc((blockSize - 1) x (q - from) / window), kept inside
+    // the block. Shared with the MIDI file looper.
+    static void placeTrack(const Pmds_track& track, std::vector<MIDIEvent>& list, double from, double to,
+                           double window, int32_t baseOffset, uint32_t blockSize);
+    // The tempo of the last tempo change in [from, to), or -1 when none.
+    static double lastTempoIn(const MIDIFile& file, double from, double to);
+    // The bar holding a position, searched from index on (updated when
+    // found): its start and signature, or 0 and 4/4 and false.
+    static bool findBar(const MIDIFile& file, double at, uint32_t& index, double& barStart, int32_t& num,
+                        int32_t& den);
+
 private:
     void scheduleBlock();
     void playBlock(double blockQuarterNotes, double end, double loopStart, bool loop, bool closeAtWrap);
     void placeEvents(double from, double to, double window, int32_t baseOffset);
-    void placeTrack(const Pmds_track& track, std::vector<MIDIEvent>& list, double from, double to, double window,
-                    int32_t baseOffset);
     void closeAllNotes(int32_t offset, bool empty);
     void trackPlaced();
     void takeLastTempo(double from, double to);
-    bool findBar(double at, double& barStart, int32_t& num, int32_t& den);
     void endOfFile(SyncInfo& info);
     void setPlayFromBlock(bool on);
     void loadFromChoice();

@@ -1,4 +1,5 @@
 #include "support/PatchHost.h"
+#include "model/context/DSPInfo.h"
 #include "support/ScratchFolder.h"
 #include "support/WaveFiles.h"
 

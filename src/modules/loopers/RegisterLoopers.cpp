@@ -1,0 +1,16 @@
+#include "modules/Register.h"
+
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/loopers/MIDIFileLooper.h"
+
+#include <cstdint>
+
+namespace tarvik {
+
+// The creators of the loopers.
+void registerLooperModules()
+{
+    registerModule<MIDIFileLooper, int32_t>(MIDIFileLooper::kTypeId);
+}
+
+} // namespace tarvik
