@@ -1,6 +1,7 @@
 #include "modules/Register.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/loopers/AudioFileLooper.h"
 #include "modules/loopers/MIDIFileLooper.h"
 
 #include <cstdint>
@@ -11,6 +12,7 @@ namespace tarvik {
 void registerLooperModules()
 {
     registerModule<MIDIFileLooper, int32_t>(MIDIFileLooper::kTypeId);
+    registerModule<AudioFileLooper>();
 }
 
 } // namespace tarvik

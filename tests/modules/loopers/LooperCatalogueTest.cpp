@@ -9,6 +9,7 @@ namespace looper_catalogue_test {
 TEST(LooperCatalogue, EveryRowIsCreatable)
 {
     test::expectCreatableRows({
+        {"com.tarvik.AudioFileLooper", {"Tamboro Looper", "Audio File\tTamboro Looper"}},
         {"com.tarvik.MIDIFileLooper_1", {"MIDI File Looper", "MIDI File\tMIDI file looper (merged)"}},
     });
 }

@@ -1,3 +1,5 @@
+#include "modules/audio/common/PooledWavFiles.h"
+#include "modules/loopers/AudioFileLooper.h"
 #include "modules/loopers/MIDIFileLooper.h"
 #include "modules/midi/buffers/LoopBufferTestSupport.h"
 #include "modules/recorders/SMFWriter.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -56,6 +59,47 @@ TEST(LooperThreads, MIDIPendingFilesRacingBlocksAndIdleLoseNoReference)
     }
     EXPECT_EQ(pool.pool->getRefCount(aPath), 0);
     EXPECT_EQ(pool.pool->getRefCount(bPath), 0);
+}
+
+// The same race for the audio file looper, its blocks reading meanwhile.
+TEST(LooperThreads, AudioPendingFilesRacingBlocksAndIdleLoseNoReference)
+{
+    PooledWavFiles files;
+    const std::string a = files.add("a.wav", {std::vector<float>(100, 0.5f)});
+    const std::string b = files.add("b.wav", {std::vector<float>(50, 0.25f)});
+    const std::string aPath = files.folder / "a.wav", bPath = files.folder / "b.wav";
+    {
+        ModuleBench bench(44100, 64);
+        auto& looper = bench.load(new AudioFileLooper());
+        Parameter* file = looper.getParameter(AudioFileLooper::AudioFile);
+        std::atomic<bool> done{false};
+        std::thread chooser([&] {
+            const std::string names[] = {a, "        None", b};
+            for (int i = 0; i < 2000; ++i) {
+                file->setValue(names[i % 3]);
+                looper.parameterChanged(AudioFileLooper::AudioFile, file);
+            }
+            done = true;
+        });
+        std::thread idle([&] {
+            while (!done)
+                looper.onNonGuiIdle();
+        });
+        size_t odd = 0;
+        while (!done) {
+            bench.clearOutputs();
+            bench.runBlocks(1);
+            for (const Sample s : bench.output(0))
+                odd += std::abs(s) > 0.5f;
+        }
+        chooser.join();
+        idle.join();
+        bench.runBlocks(1);
+        EXPECT_EQ(odd, 0u);
+        EXPECT_EQ(files.pool->getRefCount(aPath) + files.pool->getRefCount(bPath), 0);
+    }
+    EXPECT_EQ(files.pool->getRefCount(aPath), 0);
+    EXPECT_EQ(files.pool->getRefCount(bPath), 0);
 }
 
 } // namespace looper_threads_test
