@@ -36,6 +36,7 @@ void registerBuiltinModules()
     registerMonitorModules();
     registerFilePlayerModules();
     registerRecorderModules();
+    registerGranulatorModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -67,5 +67,8 @@ void registerFilePlayerModules();
 // The audio file recorders, the audio buffer and the MIDI file player and
 // recorder (modules/recorders/RegisterRecorders.cpp).
 void registerRecorderModules();
+// The audio file and buffer granulators
+// (modules/granulators/RegisterGranulators.cpp).
+void registerGranulatorModules();
 
 } // namespace tarvik

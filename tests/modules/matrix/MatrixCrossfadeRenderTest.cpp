@@ -6,6 +6,7 @@
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
+#include "model/context/DSPInfo.h"
 #include "model/parameters/Parameter.h"
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/audio/sources/NoiseGenerator.h"
