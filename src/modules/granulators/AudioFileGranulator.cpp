@@ -23,7 +23,7 @@ SEGranYouL8::SEGranYouL8()
     param(ChangePitch, "Change Pitch").range(0, 0.01).value(0.005).step(0.0001).unit("").decimals(3);
     param(Stretch1, "Stretch 1").range(0, 2).value(1).step(0.01).unit("").decimals(3);
     param(Stretch2, "Stretch 2").range(0, 0.01).value(0.005).step(0.0001).unit("").decimals(3);
-    param(Fade, "Fade").range(0, GrainEngine::kMaxWindow).value(GrainEngine::kMaxWindow).step(1).unit("").decimals(0);
+    param(Fade, "Fade").range(0, kMaxFade).value(kMaxFade).step(1).unit("").decimals(0);
     choices_ = std::make_unique<AudioFileChoices>(
         *getParameter(AudioFile),
         [this](const std::string&, const std::string& name, int) { getParameter(AudioFile)->addChoice(name); },

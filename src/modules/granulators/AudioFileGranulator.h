@@ -27,6 +27,8 @@ class AudioFileChoices;
 class SEGranYouL8 : public DeclaredNodlet, public NonGuiIdleListener {
 public:
     static constexpr const char* kTypeId = "com.tarvik.AudioFileGranulator";
+    // The longest crossfade, in samples.
+    static constexpr int32_t kMaxFade = 4000;
     enum Param : int32_t {
         AudioFile = 0,
         Shortcut = 1,
@@ -65,7 +67,7 @@ private:
 
     // Inside the gate.
     HeldAudioFile current_;
-    GrainEngine engine_;
+    GrainEngine engine_{kMaxFade};
 };
 
 } // namespace tarvik

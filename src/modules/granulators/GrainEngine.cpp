@@ -14,21 +14,28 @@ namespace {
 // leaves the pitch as it was instead of hanging the processing thread.
 constexpr int kMaxWalkTries = 64;
 
-float unitDraw()
-{
-    return static_cast<float>(RealtimeRandom::next() * (1.0 / 2147483647.0));
-}
-
 } // namespace
 
-GrainEngine::GrainEngine()
+GrainEngine::GrainEngine(int32_t windowCapacity, Draws draws) : draws_(draws)
 {
-    setWindow(kMaxWindow);
+    resizeWindow(windowCapacity);
+}
+
+void GrainEngine::resizeWindow(int32_t windowCapacity)
+{
+    table_.assign(static_cast<size_t>(std::max(windowCapacity, 1)), 0.0);
+    setWindow(windowCapacity);
+}
+
+double GrainEngine::unitDraw() const
+{
+    const double u = RealtimeRandom::next() * (1.0 / 2147483647.0);
+    return draws_ == Draws::Float ? static_cast<float>(u) : u;
 }
 
 void GrainEngine::setWindow(int32_t fade)
 {
-    window_ = std::clamp(fade, 1, kMaxWindow);
+    window_ = std::clamp(fade, 1, windowCapacity());
     for (int32_t j = 0; j < window_; ++j)
         table_[static_cast<size_t>(j)] = 1.0 - (std::cos(j * std::numbers::pi / window_) + 1.0) * 0.5;
     fadeIndex_ = 0;
@@ -36,16 +43,33 @@ void GrainEngine::setWindow(int32_t fade)
 
 void GrainEngine::setFile(const Sample* left, const Sample* right, int32_t frames)
 {
+    leftRing_ = rightRing_ = nullptr;
     if (!left || !right || frames < 2) {
         left_ = right_ = nullptr;
-        frames_ = 0;
-        wrapLength_ = 0.0;
+        jitterBase_ = wrapLength_ = 0.0;
         return;
     }
     left_ = left;
     right_ = right;
-    frames_ = frames;
+    jitterBase_ = frames;
     wrapLength_ = frames - 1.0;
+}
+
+void GrainEngine::setData(const double* left, const double* right, double wrapLength, double jitterBase)
+{
+    left_ = right_ = nullptr;
+    const bool usable = left && right && wrapLength > 0.0;
+    leftRing_ = usable ? left : nullptr;
+    rightRing_ = usable ? right : nullptr;
+    wrapLength_ = usable ? wrapLength : 0.0;
+    jitterBase_ = usable ? jitterBase : 0.0;
+}
+
+void GrainEngine::reset()
+{
+    restart();
+    posB_ = 0.0;
+    pitchA_ = pitchB_ = 0.0;
 }
 
 void GrainEngine::restart()
@@ -109,7 +133,7 @@ int32_t GrainEngine::holdLength()
 
 double GrainEngine::newGrainStart(int32_t counter)
 {
-    const double l = frames_ * spread_;
+    const double l = jitterBase_ * spread_;
     const double j = unitDraw() * l + lastStart_ + ((window_ + counter) * advance_ - 0.5 * l);
     lastStart_ = wrap(j);
     return lastStart_;
@@ -128,6 +152,12 @@ void GrainEngine::read(double p, bool muted, double& c1, double& c2) const
     }
     const auto c = static_cast<int32_t>(p);
     const double f = p - c;
+    if (leftRing_) {
+        const double l0 = leftRing_[c], r0 = rightRing_[c];
+        c1 = l0 + (leftRing_[c + 1] - l0) * f;
+        c2 = r0 + (rightRing_[c + 1] - r0) * f;
+        return;
+    }
     const double l0 = left_[c], r0 = right_[c];
     c1 = l0 + (left_[c + 1] - l0) * f;
     c2 = r0 + (right_[c + 1] - r0) * f;

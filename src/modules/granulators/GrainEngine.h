@@ -1,8 +1,8 @@
 #pragma once
 #include "model/module/Sample.h"
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tarvik {
 
@@ -18,7 +18,8 @@ struct GrainSettings {
     double stretch2 = 0.005;    // advance of grain starts per sample played
 };
 
-// Two read heads taking turns over a file's two channels: one holds a
+// Two read heads taking turns over two channels of data (a file, or a ring
+// of recent input): one holds a
 // grain for a random number of samples while its speed wanders by a bounded
 // random walk, then the other starts a grain further into the file and the
 // two are crossfaded over a raised-cosine window of W samples. Phases: 0
@@ -29,25 +30,39 @@ struct GrainSettings {
 // inside the module's adoption gate). Nothing here allocates.
 class GrainEngine {
 public:
-    static constexpr int32_t kMaxWindow = 4000;
+    // Draws scaled to 0..1 are rounded to floats (the file granulator) or
+    // kept in double precision (the buffer granulator).
+    enum class Draws { Float, Double };
 
-    GrainEngine();
+    // Window tables of up to `windowCapacity` entries, filled for that many.
+    explicit GrainEngine(int32_t windowCapacity, Draws draws = Draws::Float);
+    GrainEngine(const GrainEngine&) = delete;
+    GrainEngine& operator=(const GrainEngine&) = delete;
+    // Another capacity (allocates: never while processing); the window is
+    // filled for it.
+    void resizeWindow(int32_t windowCapacity);
 
-    // W = fade as an integer, 0 giving 1 (at most kMaxWindow); entry j of
-    // the window is (1 - cos(pi j / W)) / 2. A running crossfade starts over.
+    // W = fade, 0 giving 1, at most the capacity; entry j of the window is
+    // 1 - (cos(pi j / W) + 1) / 2. A running crossfade starts over.
     void setWindow(int32_t fade);
     int32_t windowLength() const { return window_; }
+    int32_t windowCapacity() const { return static_cast<int32_t>(table_.size()); }
     double windowEntry(int32_t j) const { return table_[static_cast<size_t>(j)]; }
 
     // The data the engine reads: frames of both channels (they may be the
     // same array). Fewer than two frames cannot be interpolated or wrapped:
-    // no file then.
+    // no file then. Grain starts scatter over frames x "Stretch 1".
     void setFile(const Sample* left, const Sample* right, int32_t frames);
-    bool hasFile() const { return left_ != nullptr; }
+    // Data whose positions wrap at `wrapLength` (the arrays hold at least one
+    // sample more), grain starts scattering over jitterBase x "Stretch 1".
+    void setData(const double* left, const double* right, double wrapLength, double jitterBase);
+    bool hasFile() const { return left_ != nullptr || leftRing_ != nullptr; }
     double wrapLength() const { return wrapLength_; }
 
-    // A voice holds from the start of the file again.
+    // A voice holds from the start of the data again.
     void restart();
+    // A restart that also puts voice B and the pitches back to 0.
+    void reset();
 
     // Takes the block's settings; both pitches return to the range's centre.
     void beginBlock(const GrainSettings& s);
@@ -67,10 +82,12 @@ private:
     int32_t holdLength();
     double newGrainStart(int32_t counter);
     bool drawMuted();
+    double unitDraw() const;
     void read(double p, bool muted, double& c1, double& c2) const;
 
-    std::array<double, kMaxWindow> table_{};
-    int32_t window_ = kMaxWindow;
+    std::vector<double> table_;
+    const Draws draws_;
+    int32_t window_ = 1;
     int32_t fadeIndex_ = 0;
     int32_t phase_ = 0;
     double posA_ = 0.0, posB_ = 0.0;
@@ -81,7 +98,9 @@ private:
 
     const Sample* left_ = nullptr;
     const Sample* right_ = nullptr;
-    int32_t frames_ = 0;
+    const double* leftRing_ = nullptr;
+    const double* rightRing_ = nullptr;
+    double jitterBase_ = 0.0;
     double wrapLength_ = 0.0;
 
     // Per block.

@@ -2,6 +2,7 @@
 
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/granulators/AudioFileGranulator.h"
+#include "modules/granulators/BufferGranulator.h"
 
 namespace tarvik {
 
@@ -9,6 +10,7 @@ namespace tarvik {
 void registerGranulatorModules()
 {
     registerModule<SEGranYouL8>();
+    registerModule<BufferGranulator>();
 }
 
 } // namespace tarvik

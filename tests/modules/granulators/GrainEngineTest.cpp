@@ -32,7 +32,7 @@ GrainSettings steady(int32_t hold, double pitch)
 // values past the table's size stop at it.
 TEST(GrainEngine, WindowFollowsRaisedCosine)
 {
-    GrainEngine e;
+    GrainEngine e(4000);
     const struct {
         int32_t fade, w;
     } cases[] = {{0, 1}, {1, 1}, {2, 2}, {7, 7}, {1000, 1000}, {4000, 4000}, {9000, 4000}};
@@ -57,7 +57,7 @@ TEST(GrainEngine, HoldsAndCrossfadesLastTheirLengths)
     } cases[] = {{100, 4}, {0, 1}, {3, 0}, {17, 50}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hold);
-        GrainEngine e;
+        GrainEngine e(4000);
         e.setWindow(c.fade);
         e.setFile(x.data(), x.data(), 5000);
         e.restart();
@@ -96,7 +96,7 @@ TEST(GrainEngine, PitchAndGrainStarts)
     const std::vector<Sample> x = rampFrames(3000);
     for (const double pitch : {1.0, 0.0, -1.0}) {
         SCOPED_TRACE(pitch);
-        GrainEngine e;
+        GrainEngine e(4000);
         e.setWindow(0);
         e.setFile(x.data(), x.data(), 3000);
         e.restart();
@@ -128,7 +128,7 @@ TEST(GrainEngine, PitchAndGrainStarts)
 TEST(GrainEngine, PositionsStayInsideTheFile)
 {
     const std::vector<Sample> x = rampFrames(50);
-    GrainEngine e;
+    GrainEngine e(4000);
     e.setWindow(3);
     e.setFile(x.data(), x.data(), 50);
     e.restart();
@@ -160,7 +160,7 @@ TEST(GrainEngine, TooShortFilesAreNoFile)
     const std::vector<Sample> x = {0.5, 0.25};
     std::vector<Sample> o1(16, 1), o2(16, 1);
     for (const int32_t frames : {0, 1}) {
-        GrainEngine e;
+        GrainEngine e(4000);
         e.setFile(x.data(), x.data(), frames);
         e.restart();
         e.beginBlock(steady(0, 1.0));
@@ -168,7 +168,7 @@ TEST(GrainEngine, TooShortFilesAreNoFile)
         EXPECT_FALSE(e.hasFile());
         EXPECT_EQ(o1, std::vector<Sample>(16, 0));
     }
-    GrainEngine e;
+    GrainEngine e(4000);
     e.setFile(x.data(), x.data(), 2);
     e.restart();
     e.beginBlock(steady(0, 1.0));
@@ -183,7 +183,7 @@ TEST(GrainEngine, SilentGrainsFollowTheirDraw)
     for (const bool loud : {true, false}) {
         // Walks draw too; every draw is the same value.
         test::ScriptedRandom draws({loud ? 1000 : 2147483647});
-        GrainEngine e;
+        GrainEngine e(4000);
         e.setWindow(0);
         e.setFile(x.data(), x.data(), 100);
         e.restart();

@@ -10,6 +10,7 @@ TEST(GranulatorCatalogue, EveryRowIsCreatable)
 {
     std::map<std::string, test::NamedRow> rows;
     rows["com.tarvik.AudioFileGranulator"] = {"Granulator", "Audio File\tGranulator"};
+    rows["com.tarvik.BufferGranulator"] = {"Buffer Granulator", "Effects\tBuffer Granulator"};
     test::expectCreatableRows(rows);
 }
 
