@@ -37,6 +37,7 @@ void registerBuiltinModules()
     registerFilePlayerModules();
     registerRecorderModules();
     registerLooperModules();
+    registerGranulatorModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

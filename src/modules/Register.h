@@ -69,5 +69,8 @@ void registerFilePlayerModules();
 void registerRecorderModules();
 // The MIDI file looper and the audio file looper (modules/loopers/RegisterLoopers.cpp).
 void registerLooperModules();
+// The audio file and buffer granulators
+// (modules/granulators/RegisterGranulators.cpp).
+void registerGranulatorModules();
 
 } // namespace tarvik

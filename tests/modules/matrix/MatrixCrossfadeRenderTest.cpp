@@ -1,5 +1,4 @@
 #include "support/PatchHost.h"
-#include "model/context/DSPInfo.h"
 #include "support/ScratchFolder.h"
 #include "support/WaveFiles.h"
 
@@ -7,6 +6,7 @@
 #include "files/backend/RUVOFactory.h"
 #include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
+#include "model/context/DSPInfo.h"
 #include "model/parameters/Parameter.h"
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/audio/sources/NoiseGenerator.h"

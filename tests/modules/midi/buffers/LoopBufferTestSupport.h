@@ -7,6 +7,8 @@
 #include "model/sync/SyncSource.h"
 #include "support/ModuleBench.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,110 @@
+#include "modules/granulators/BufferGranulator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvik {
+
+BufferGranulator::BufferGranulator()
+{
+    declare(kTypeId, "Buffer Granulator");
+    pins(SignalSample, 2, 2);
+    param(MinStatic, "Min Static Length").range(0, 10).value(0).step(0.01).unit("buffers").decimals(3);
+    param(MaxStatic, "Max Static Length").range(0, 10).value(5).step(0.01).unit("buffers").decimals(3);
+    param(ZeroPercent, "Zero Percent").range(0, 1).value(0.5).step(0.01).unit("").decimals(3);
+    param(MinPitch, "Min Pitch").range(-2, 2).value(-2).step(0.01).unit("x").decimals(3);
+    param(MaxPitch, "Max Pitch").range(-2, 2).value(0).step(0.01).unit("x").decimals(3);
+    param(ChangePitch, "Change Pitch").range(0, 0.01).value(0.005).step(0.0001).unit("").decimals(3);
+    param(Stretch1, "Stretch 1").range(0, 2).value(1).step(0.01).unit("").decimals(3);
+    param(Stretch2, "Stretch 2").range(0, 0.01).value(0.005).step(0.0001).unit("").decimals(3);
+    param(Fade, "Fade").range(0, kRingBlocks).value(kRingBlocks).step(0.01).unit("buffers").decimals(3);
+    boolParam(Freeze, "Freeze");
+}
+
+void BufferGranulator::initialize()
+{
+    DeclaredNodlet::initialize();
+    allocateBuffers();
+}
+
+void BufferGranulator::dspInfoChanged()
+{
+    DeclaredNodlet::dspInfoChanged();
+    allocateBuffers();
+    windowWanted_.store(fadeSamples(), std::memory_order_release);
+}
+
+void BufferGranulator::allocateBuffers()
+{
+    const uint32_t bs = blockSize();
+    if (bs == 0)
+        return;
+    ringBlockSize_ = bs;
+    const size_t ring = static_cast<size_t>(kRingBlocks) * bs;
+    left_.assign(ring + 4, 0.0);
+    right_.assign(ring + 4, 0.0);
+    slot_ = 0;
+    engine_.resizeWindow(static_cast<int32_t>(ring));
+    engine_.setData(left_.data(), right_.data(), static_cast<float>(ring - 1), 10.0 * bs);
+    engine_.reset();
+}
+
+int32_t BufferGranulator::fadeSamples() const
+{
+    // Values set from outside the panel may leave the range: the window
+    // holds at most the ring's samples (setWindow clamps), never fewer than 1.
+    const double n = std::trunc(param(Fade).value() * blockSize());
+    return n >= 1.0 ? static_cast<int32_t>(std::min(n, double(INT32_MAX))) : 1;
+}
+
+void BufferGranulator::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == Fade || id == AllParameters)
+        windowWanted_.store(fadeSamples(), std::memory_order_release);
+}
+
+void BufferGranulator::stop()
+{
+    DeclaredNodlet::stop();
+    std::fill(left_.begin(), left_.end(), 0.0);
+    std::fill(right_.begin(), right_.end(), 0.0);
+}
+
+void BufferGranulator::process()
+{
+    const uint32_t bs = blockSize();
+    Sample* o1 = out(0);
+    Sample* o2 = out(1);
+    if (bs != ringBlockSize_ || left_.empty()) {
+        std::fill_n(o1, bs, Sample(0));
+        std::fill_n(o2, bs, Sample(0));
+        return;
+    }
+    if (!param(Freeze).flag()) {
+        if (slot_ >= kWrittenSlots)
+            slot_ = 0;
+        const size_t at = static_cast<size_t>(slot_) * bs;
+        std::copy_n(in(0), bs, left_.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy_n(in(1), bs, right_.begin() + static_cast<std::ptrdiff_t>(at));
+        ++slot_;
+    }
+    const int32_t wanted = windowWanted_.exchange(-1, std::memory_order_acq_rel);
+    if (wanted >= 0)
+        engine_.setWindow(wanted);
+    GrainSettings s;
+    const auto u = static_cast<int32_t>(std::trunc(param(MinStatic).value() * bs));
+    const auto v = static_cast<int32_t>(std::trunc(param(MaxStatic).value() * bs));
+    s.minStatic = std::max(u, 0);
+    s.maxStatic = std::max(v, 0);
+    s.zeroPercent = param(ZeroPercent).value();
+    s.minPitch = param(MinPitch).value();
+    s.maxPitch = param(MaxPitch).value();
+    s.changePitch = param(ChangePitch).value();
+    s.stretch1 = param(Stretch1).value();
+    s.stretch2 = param(Stretch2).value();
+    engine_.beginBlock(s);
+    engine_.run(o1, o2, bs);
+}
+
+} // namespace tarvik
