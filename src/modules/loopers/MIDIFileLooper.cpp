@@ -108,12 +108,15 @@ void MIDIFileLooper::closeAllNotes()
         notes_.closeNotes(events_, 0, c);
 }
 
-void MIDIFileLooper::adoptPendingFile()
+void MIDIFileLooper::adoptPendingFile(bool fromBlock)
 {
     HeldAudioFile chosen;
     if (!pending_.take(chosen))
         return;
-    closeAllNotes();
+    if (fromBlock)
+        closeAllNotes();
+    else
+        closeNotesPending_.store(true, std::memory_order_release);
     releasePooledAudio(current_);
     current_ = chosen;
     currentFile_ = chosen.record ? chosen.record->midi() : nullptr;
@@ -144,7 +147,7 @@ void MIDIFileLooper::onNonGuiIdle()
     logNews();
     if (!pending_.waiting() || !gate_.enterIdle(*this))
         return;
-    adoptPendingFile();
+    adoptPendingFile(false);
     gate_.leave();
     logNews();
 }
@@ -179,7 +182,9 @@ void MIDIFileLooper::scheduleBlock()
     const double R = dsp->sampleRate;
     SyncInfo& own = getSourceSyncInfo();
     slaved_ = getSyncSource() != nullptr;
-    adoptPendingFile();
+    if (closeNotesPending_.exchange(false, std::memory_order_acquire))
+        closeAllNotes();
+    adoptPendingFile(true);
     if (slaved_ != previousSlaved_)
         slavingNews_.store(true, std::memory_order_release);
     const SyncInfo* source = slaved_ ? getSyncInfo() : nullptr;

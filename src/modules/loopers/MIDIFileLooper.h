@@ -57,7 +57,10 @@ public:
 
 private:
     void scheduleBlock();
-    void adoptPendingFile();
+    // From a block (fromBlock) the held notes of the old file are closed at
+    // once; from the idle pass the next block closes them, as only blocks
+    // write the output and the note monitor.
+    void adoptPendingFile(bool fromBlock);
     void closeAllNotes();
     void chooseFile();
     void logNews();
@@ -69,6 +72,7 @@ private:
     AdoptionGate gate_;
     bool idleRegistered_ = false;
     std::atomic<double> speed_{1.0};
+    std::atomic<bool> closeNotesPending_{false};
     std::atomic<bool> keepPosition_{false};
     // What a block took over or noticed, logged by the idle pass (a block
     // never logs).
