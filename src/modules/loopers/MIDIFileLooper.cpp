@@ -32,20 +32,8 @@ MIDIFileLooper::MIDIFileLooper(int32_t outputs) : outputs_(std::clamp(outputs, 1
 {
     declare(midi_file_looper::typeIdOf(outputs_), "MIDI File Looper");
     pins(SignalMIDI, 0, static_cast<uint32_t>(outputs_));
-    textParam(FileChoice, "MIDI File")
-        .text(kNone)
-        .control(Control::Choice)
-        .choices({kNone})
-        .property("isFilename", "1")
-        .property("isMediaPoolMIDI", "1");
-    param(MediaPoolShortcut, "MediaPool Shortcut")
-        .range(0, 1)
-        .step(0.01)
-        .decimals(3)
-        .unit("")
-        .control(Control::MediaPoolShortcut)
-        .visible(false)
-        .remote(true);
+    poolFileParam(FileChoice, "MIDI File", "isMediaPoolMIDI");
+    poolShortcutParam(MediaPoolShortcut);
     param(Speed, "Speed").range(0.001, 32).value(1.0).step(0.01).unit("x").decimals(3);
     boolParam(KeepPosition, "Keep current PPQ position on file changes");
     capabilityFlags |= FlagSyncSource | FlagSyncable;

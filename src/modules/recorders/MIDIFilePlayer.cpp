@@ -40,20 +40,8 @@ MIDIFilePlayer::MIDIFilePlayer(int32_t outputs)
     param(Speed, "Speed").range(0.001, 32).value(1.0).step(0.01).unit("x").decimals(3);
     boolParam(LoopMode, "Loop Mode");
     boolParam(Home, "Home").control(Control::None).trigger(true).saveable(false);
-    textParam(FileChoice, "MIDI File")
-        .text(kNone)
-        .control(Control::Choice)
-        .choices({kNone})
-        .property("isMediaPoolMIDI", "1")
-        .property("isFilename", "1");
-    param(MediaPoolShortcut, "MediaPool Shortcut")
-        .range(0, 1)
-        .step(0.01)
-        .decimals(3)
-        .unit("")
-        .control(Control::MediaPoolShortcut)
-        .visible(false)
-        .remote(true);
+    poolFileParam(FileChoice, "MIDI File", "isMediaPoolMIDI");
+    poolShortcutParam(MediaPoolShortcut);
     boolParam(FollowTransport, "Follow Sync Source transport state");
     boolParam(ResetAtEnd, "Reset position to 0 after reaching end of file");
     capabilityFlags = (capabilityFlags & ~FlagRandomize) | FlagSyncSource | FlagSyncable;
