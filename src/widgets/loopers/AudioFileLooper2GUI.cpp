@@ -335,7 +335,7 @@ void AudioFileLooper2GUI::onChoice(wxCommandEvent& event)
     p->setValue(index);
     commitParameter(&module_, p);
     if (c == UpdateChoice && waveOpen_ && waveFrame_)
-        waveFrame_->view->waveLayer().notifyWhileDragging = index == 0;
+        waveFrame_->view->waveLayer().notifyWhileDragging = index == AudioFileLooper2::WhileDragging;
 }
 
 void AudioFileLooper2GUI::chooseFile()
@@ -417,6 +417,7 @@ void AudioFileLooper2GUI::parametersChanged(const std::set<int>& ids)
         switch (id) {
         case AudioFileLooper2::AudioFile:
             syncFileItems();
+            followFileInWave();
             break;
         case AudioFileLooper2::MasterAmplitude:
         case AudioFileLooper2::FileAmplitude:
@@ -449,6 +450,8 @@ void AudioFileLooper2GUI::parametersChanged(const std::set<int>& ids)
         case AudioFileLooper2::StretchType:
         case AudioFileLooper2::UpdateLoopPoints:
             showChoice(static_cast<Control>(looper2_gui::controlFor(id, looper2_gui::Kind::Choice)));
+            if (id == AudioFileLooper2::UpdateLoopPoints && waveOpen_ && waveFrame_)
+                waveFrame_->view->waveLayer().notifyWhileDragging = reportsWhileDragging();
             break;
         default:
             break;
@@ -486,7 +489,26 @@ void AudioFileLooper2GUI::refreshWaveTitle()
 void AudioFileLooper2GUI::showFileInWave()
 {
     const Parameter* p = module_.getParameter(AudioFileLooper2::AudioFile);
-    waveFrame_->view->waveLayer().setDataProvider(p ? AudioFileLooper2::pooledAudioFile(p->getStringValue()) : nullptr);
+    waveFile_ = p ? p->getStringValue() : std::string();
+    waveFrame_->view->waveLayer().setDataProvider(AudioFileLooper2::pooledAudioFile(waveFile_));
+}
+
+void AudioFileLooper2GUI::followFileInWave()
+{
+    refreshWaveTitle();
+    const Parameter* p = module_.getParameter(AudioFileLooper2::AudioFile);
+    if (!waveOpen_ || !waveFrame_ || !p || p->getStringValue() == waveFile_)
+        return;
+    // Chosen elsewhere (a drop, OSC, a link): the window shows that file.
+    showFileInWave();
+    showLoopInWave();
+    waveFrame_->view->Refresh();
+}
+
+bool AudioFileLooper2GUI::reportsWhileDragging() const
+{
+    return looper2_gui::integerValue(module_.getParameter(AudioFileLooper2::UpdateLoopPoints)) ==
+           AudioFileLooper2::WhileDragging;
 }
 
 void AudioFileLooper2GUI::showLoopInWave()
@@ -513,7 +535,7 @@ void AudioFileLooper2GUI::editLoopPoints()
         TLLayerWave& layer = waveFrame_->view->waveLayer();
         layer.setContextProvider(&module_);
         showLoopInWave();
-        layer.notifyWhileDragging = looper2_gui::integerValue(module_.getParameter(AudioFileLooper2::UpdateLoopPoints)) == 0;
+        layer.notifyWhileDragging = reportsWhileDragging();
         waveFrame_->Show();
     }
     if (waveFrame_)

@@ -101,6 +101,9 @@ private:
     void showEnabled(Control slider, Control box, int parameterId);
     void showFileInWave();
     void showLoopInWave();
+    // The wave window follows a file chosen elsewhere.
+    void followFileInWave();
+    bool reportsWhileDragging() const;
     void setStatus(const std::string& text);
     Parameter* parameterOf(Control c) const;
 
@@ -110,6 +113,8 @@ private:
     std::array<wxWindow*, kControls> controls_{};
     WaveViewFrame* waveFrame_ = nullptr;
     bool waveOpen_ = false;
+    // The pool name the wave window was given.
+    std::string waveFile_;
     std::string status_;
 };
 

@@ -384,6 +384,14 @@ TEST_F(LooperWindow, WaveWindowEditsTheLoopPoints)
     bench.setParameter(L2::OutPoint, 20000);
     tick({L2::OutPoint});
     EXPECT_EQ(fresh.lastFrame(), 19999);
+
+    // A file dropped while the window is open: the window shows it.
+    const std::string other = writeTone(folder / "other.wav", 22050);
+    panel->dropFiles({other});
+    tick({L2::AudioFile});
+    EXPECT_TRUE(panel->waveFrame()->GetTitle().EndsWith(" / other.wav")) << panel->waveFrame()->GetTitle();
+    EXPECT_TRUE(fresh.hasData);
+    EXPECT_DOUBLE_EQ(fresh.contentWidth * fresh.samplesPerPixel, 22050.0);
 }
 
 } // namespace looper2_gui_test
