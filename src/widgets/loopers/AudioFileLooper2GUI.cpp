@@ -65,6 +65,11 @@ constexpr Binding kBindings[GUI::kControls] = {
     {Kind::Text, L2::StretchGrainSize, GUI::GrainSlider},
 };
 
+bool isKind(int control, Kind kind)
+{
+    return control >= 0 && control < GUI::kControls && kBindings[control].kind == kind;
+}
+
 // The first control of a kind showing the parameter, or -1.
 int controlFor(int parameter, Kind kind)
 {
@@ -324,7 +329,7 @@ void AudioFileLooper2GUI::onChoice(wxCommandEvent& event)
         chooseFile();
         return;
     }
-    if (c < 0 || c >= kControls || looper2_gui::kBindings[c].kind != looper2_gui::Kind::Choice) {
+    if (!looper2_gui::isKind(c, looper2_gui::Kind::Choice)) {
         event.Skip();
         return;
     }
@@ -345,11 +350,7 @@ void AudioFileLooper2GUI::chooseFile()
         return;
     p->setValue(static_cast<Choice*>(controls_[FileChoice])->GetStringSelection().utf8_string());
     commitParameter(&module_, p);
-    refreshWaveTitle();
-    if (waveOpen_ && waveFrame_) {
-        showFileInWave();
-        waveFrame_->view->Refresh();
-    }
+    followFileInWave();
 }
 
 void AudioFileLooper2GUI::onButton(wxCommandEvent& event)
@@ -366,7 +367,7 @@ void AudioFileLooper2GUI::onButton(wxCommandEvent& event)
 void AudioFileLooper2GUI::onSlider(wxCommandEvent& event)
 {
     const int c = event.GetId() - firstId_;
-    if (c < 0 || c >= kControls || looper2_gui::kBindings[c].kind != looper2_gui::Kind::Slider) {
+    if (!looper2_gui::isKind(c, looper2_gui::Kind::Slider)) {
         event.Skip();
         return;
     }
@@ -380,7 +381,7 @@ void AudioFileLooper2GUI::onSlider(wxCommandEvent& event)
 void AudioFileLooper2GUI::onText(wxCommandEvent& event)
 {
     const int c = event.GetId() - firstId_;
-    if (c < 0 || c >= kControls || looper2_gui::kBindings[c].kind != looper2_gui::Kind::Text) {
+    if (!looper2_gui::isKind(c, looper2_gui::Kind::Text)) {
         event.Skip();
         return;
     }

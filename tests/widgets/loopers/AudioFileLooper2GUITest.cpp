@@ -4,6 +4,7 @@
 #include "files/media/PxAudioFile.h"
 #include "model/parameters/Parameter.h"
 #include "modules/loopers/AudioFileLooper2.h"
+#include "modules/recorders/SMFWriter.h"
 #include "support/ModuleBench.h"
 #include "support/ParameterTestSupport.h"
 #include "support/ScratchFolder.h"
@@ -45,15 +46,10 @@ std::string writeTone(const std::string& path, int frames)
     return path;
 }
 
-// A format 0 file of one note.
+// One note in a Standard MIDI File.
 std::string writeSong(const std::string& path)
 {
-    const unsigned char smf[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 120, 'M', 'T', 'r', 'k',
-                                 0, 0, 0, 13, 0, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(smf, 1, sizeof smf, out);
-    std::fclose(out);
-    return path;
+    return writeSMF(path, {{{0, 0x90, 60, 100}, {120, 0x80, 60, 0}}}, 120);
 }
 
 class LooperWindow : public GuiTest {
