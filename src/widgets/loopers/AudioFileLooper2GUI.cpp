@@ -439,7 +439,8 @@ void AudioFileLooper2GUI::parametersChanged(const std::set<int>& ids)
             break;
         case AudioFileLooper2::InPoint:
         case AudioFileLooper2::OutPoint:
-            if (waveOpen_ && waveFrame_) {
+            // A marker the user holds stays where the mouse put it.
+            if (waveOpen_ && waveFrame_ && !waveFrame_->view->waveLayer().isDragging()) {
                 showLoopInWave();
                 waveFrame_->view->Refresh();
             }
