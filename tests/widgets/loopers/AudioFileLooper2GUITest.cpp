@@ -390,5 +390,25 @@ TEST_F(LooperWindow, WaveWindowEditsTheLoopPoints)
     EXPECT_DOUBLE_EQ(fresh.contentWidth * fresh.samplesPerPixel, 22050.0);
 }
 
+// A panel that goes takes its wave window along and no longer hears the
+// pool.
+TEST_F(LooperWindow, ThePanelsEndClosesItsWaveWindow)
+{
+    open();
+    panel->editLoopPoints();
+    WaveViewFrame* wave = panel->waveFrame();
+    ASSERT_NE(wave, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return wave->IsShownOnScreen(); }));
+    EXPECT_FALSE(wave->view->waveLayer().hasData);  // no file chosen
+    panel->editLoopPoints();
+    EXPECT_EQ(panel->waveFrame(), wave);  // raised, not opened twice
+
+    delete panel;
+    panel = nullptr;
+    EXPECT_EQ(wxTopLevelWindows.Find(wave), nullptr);
+    EXPECT_EQ(pool->loadFile(writeTone(folder / "late.wav", 441)), MediaPool::Loaded);
+    pump(50);
+}
+
 } // namespace looper2_gui_test
 } // namespace tarvik::test
