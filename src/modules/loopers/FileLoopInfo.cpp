@@ -87,7 +87,9 @@ std::string writeFileLoopInfos(const FileLoopInfoMap& infos)
 bool clampLoopPoints(FileLoopInfo& info, uint32_t frames)
 {
     const FileLoopInfo before = info;
-    const int64_t last = frames > 0 ? std::min<int64_t>(frames, INT32_MAX) : INT32_MAX;
+    // The Out Point can reach the last frame (frames - 1), the In Point the
+    // frame before it, as their parameters can.
+    const int64_t last = frames > 1 ? std::min<int64_t>(frames - 1, INT32_MAX) : frames == 1 ? 1 : INT32_MAX;
     int64_t in = std::clamp<int64_t>(info.inPoint, 0, last - 1);
     int64_t out = std::clamp<int64_t>(info.outPoint, 1, last);
     if (out <= in)
