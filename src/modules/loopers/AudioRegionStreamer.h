@@ -23,7 +23,7 @@ struct AudioRegion {
     double endFrame = 0.0;
     double rateRatio = 1.0;  // file sample rate / engine sample rate
     // Frames held by left/right: every read is clamped to them. 0 = not
-    // given; reads are then kept within frames 0 .. endFrame.
+    // given; reads are then kept below ceil(endFrame).
     uint32_t frames = 0;
 };
 
@@ -36,6 +36,7 @@ struct RegionSegment {
     double start = 0.0;  // quarter notes
     double length = 0.0; // quarter notes
     bool atOrigin = false;
+    int frames = 0; // output frames it received
 };
 
 // Two-grain overlap-add stretch state of one output channel.
@@ -127,9 +128,15 @@ public:
 private:
     void takeSettings();
     int cutSegments(double span, double pos);
-    void renderSegment(const RegionSegment& seg, Sample* left, Sample* right, int u, double h, double span,
-                       double pos);
-    void plainRead(const AudioRegion& region, const Sample* data, Sample* out, int u, double r, double s);
+    void renderSegment(const RegionSegment& seg, Sample* left, Sample* right, int u, double span, double pos,
+                       int frames);
+    // Varispeed read of u frames from r by s frames per frame, ramping from
+    // gain g; returns the gain after the last frame.
+    float plainRead(const AudioRegion& region, const Sample* data, Sample* out, int u, double r, double s,
+                    float g) const;
+    // CHEAP-OLA read of one channel with its grain state.
+    void grainRead(GrainStretchState& g, const AudioRegion& region, const Sample* data, Sample* out, int u, double r,
+                   double s) const;
 
     RegionMap layout_;
     double totalLength_ = 0.0;
