@@ -4,8 +4,11 @@
 #include "files/media/PxAudioFile.h"
 #include "model/context/NodletContext.h"
 #include "modules/audio/common/AudioFileChoices.h"
+#include "modules/loopers/AudioRegionStreamer.h"
+#include "util/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tarvik {
@@ -58,56 +61,70 @@ AudioFileLooper2::AudioFileLooper2()
 
 AudioFileLooper2::~AudioFileLooper2()
 {
+    if (idleRegistered_ && getContext()) {
+        getContext()->removeGuiIdleListener(this);
+        getContext()->removeNonGuiIdleListener(this);
+    }
     choices_.reset();
+    streamer_.reset();
     releasePooledAudio(current_);
+    releasePooledAudio(installedFile_);
+    releasePooledAudio(chosen_);
 }
+
+namespace audio_file_looper2 {
+
+// A new file's description: its loop record as the pool read it, the
+// defaults for the rest. A file that tells no beats gets those its loop
+// lasts at its tempo, so that it plays at its own speed.
+FileLoopInfo infoFromFile(PxAudioFile& file)
+{
+    const PxAudioFile::LoopInfo& loop = file.loopInfo;
+    FileLoopInfo info;
+    info.timeSigNumerator = std::clamp(loop.timeSigNumerator, 1, 64);
+    info.timeSigDenominator = loop.timeSigDenominator;
+    if (info.timeSigDenominator < 1 || info.timeSigDenominator > 32 ||
+        (info.timeSigDenominator & (info.timeSigDenominator - 1)) != 0)
+        info.timeSigDenominator = 4;
+    info.origBPM = std::clamp(loop.bpm, 1.0, 999.0);
+    info.rootKey = loop.rootKey;
+    info.loopFlag = loop.loops ? 1 : 0;
+    info.inPoint = static_cast<int32_t>(std::min<uint32_t>(loop.loopStart, INT32_MAX));
+    info.outPoint = loop.loopEnd;
+    clampLoopPoints(info, file.getNumFrames());
+    const double rate = file.format.samplerate > 0 ? file.format.samplerate : 44100.0;
+    info.numBeats = loop.numBeats > 0.0
+                        ? loop.numBeats
+                        : (info.outPoint - info.inPoint) * info.origBPM / 60.0 / rate;
+    info.numBeats = std::clamp(info.numBeats, 1e-6, 256.0);
+    return info;
+}
+
+uint32_t framesOfPooled(const std::string& name, void*)
+{
+    PxAudioFile* file = AudioFileLooper2::pooledAudioFile(name);
+    return file ? file->getNumFrames() : 0;
+}
+
+} // namespace audio_file_looper2
 
 void AudioFileLooper2::fileAdded(const std::string& name)
 {
     getParameter(AudioFile)->addChoice(name);
+    PxAudioFile* file = pooledAudioFile(name);
+    if (!file)
+        return;
+    const FileLoopInfo info = audio_file_looper2::infoFromFile(*file);
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    infos_[name] = info;
 }
 
 void AudioFileLooper2::fileRemoved(const std::string& name)
 {
     getParameter(AudioFile)->removeChoice(name);
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    infos_.erase(name);
 }
-
-void AudioFileLooper2::initialize()
-{
-    DeclaredNodlet::initialize();
-}
-
-void AudioFileLooper2::dspInfoChanged()
-{
-    DeclaredNodlet::dspInfoChanged();
-}
-
-void AudioFileLooper2::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-}
-
-void AudioFileLooper2::process()
-{
-    std::fill_n(out(0), blockSize(), Sample(0));
-    std::fill_n(out(1), blockSize(), Sample(0));
-}
-
-void AudioFileLooper2::preSave() {}
-
-void AudioFileLooper2::postLoad()
-{
-    DeclaredNodlet::postLoad();
-}
-
-float AudioFileLooper2::getCursorPosition(int32_t)
-{
-    return static_cast<float>(lastPlayPosition_.load(std::memory_order_relaxed));
-}
-
-void AudioFileLooper2::OnIdle(double) {}
-
-void AudioFileLooper2::onNonGuiIdle() {}
 
 PxAudioFile* AudioFileLooper2::pooledAudioFile(const std::string& name)
 {
@@ -130,6 +147,339 @@ bool AudioFileLooper2::fileLoopInfo(const std::string& name, FileLoopInfo& out) 
         return false;
     out = it->second;
     return true;
+}
+
+uint32_t AudioFileLooper2::chosenFrames() const
+{
+    std::lock_guard<std::mutex> lock(buildMutex_);
+    return chosen_.file ? chosen_.file->getNumFrames() : 0;
+}
+
+double AudioFileLooper2::chosenRate() const
+{
+    std::lock_guard<std::mutex> lock(buildMutex_);
+    return chosen_.file && chosen_.file->format.samplerate > 0 ? chosen_.file->format.samplerate : 0.0;
+}
+
+void AudioFileLooper2::announce(int id, double value)
+{
+    Parameter* p = getParameter(id);
+    p->setValue(value);
+    fireParameterUpdate(p, true);
+}
+
+void AudioFileLooper2::applyStretchState(bool enabled)
+{
+    for (int id : {PitchShift, StretchGrainSize}) {
+        Parameter* p = getParameter(id);
+        if (p->getState() != enabled)
+            setParameterState(p, enabled);
+    }
+}
+
+void AudioFileLooper2::editChanged(bool layoutToo)
+{
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        edit_.store(editWork_);
+        if (hasFile_.load(std::memory_order_relaxed) && !reloading_)
+            infos_[currentName_] = editWork_;
+    }
+    if (layoutToo)
+        buildAndInstall();
+}
+
+HeldAudioFile AudioFileLooper2::holdSelected()
+{
+    const std::string name = getParameter(AudioFile)->getStringValue();
+    HeldAudioFile held = holdPooledAudio(name);
+    if (held.file && (held.file->getNumFrames() == 0 || held.file->getNumChannels() == 0)) {
+        // A file without frames is no file.
+        releasePooledAudio(held);
+        held = {};
+    }
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    if (held.file)
+        currentName_ = name;
+    hasFile_.store(held.file != nullptr, std::memory_order_release);
+    return held;
+}
+
+void AudioFileLooper2::selectFile()
+{
+    requestFile(holdSelected());
+}
+
+void AudioFileLooper2::requestFile(const HeldAudioFile& held)
+{
+    {
+        std::lock_guard<std::mutex> lock(buildMutex_);
+        releasePooledAudio(chosen_);
+        chosen_ = holdPooledAgain(held);
+    }
+    pending_.offer(held);
+    FileLoopInfo record;
+    bool known = false;
+    if (held.file) {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        auto it = infos_.find(currentName_);
+        if ((known = it != infos_.end()))
+            record = it->second;
+    }
+    if (known)
+        loadParametersFrom(record, true, held.file->getNumFrames());
+    else
+        buildAndInstall();
+}
+
+void AudioFileLooper2::setLoopPointMaxima(uint32_t frames)
+{
+    getParameter(InPoint)->setUserMax(std::max<double>(0.0, static_cast<double>(frames) - 2.0));
+    getParameter(OutPoint)->setUserMax(std::max<double>(1.0, static_cast<double>(frames) - 1.0));
+}
+
+void AudioFileLooper2::loadParametersFrom(const FileLoopInfo& info, bool withUserMaxima, uint32_t frames)
+{
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        loading_ = true;
+        editWork_ = info;
+    }
+    announce(FileAmplitude, info.fileAmplitude);
+    announce(Interpolation, info.interpolation);
+    announce(TimeSigNum, info.timeSigNumerator - 1);
+    announce(TimeSigDenom, static_cast<double>(std::log2(static_cast<float>(info.timeSigDenominator))));
+    announce(NumberOfBeats, info.numBeats);
+    announce(OrigBPM, info.origBPM);
+    if (withUserMaxima && frames > 0)
+        setLoopPointMaxima(frames);
+    // Out first when it grows, so the pair is never read crossed over.
+    if (info.inPoint >= param(OutPoint).integer()) {
+        announce(OutPoint, info.outPoint);
+        announce(InPoint, info.inPoint);
+    } else {
+        announce(InPoint, info.inPoint);
+        announce(OutPoint, info.outPoint);
+    }
+    announce(MeterAdaptation, info.meterAdaptation);
+    announce(StretchType, info.stretchType);
+    announce(StretchGrainSize, info.grainSize);
+    announce(PitchShift, info.pitchShift);
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        loading_ = false;
+        editWork_ = info;
+    }
+    editChanged(true);
+}
+
+void AudioFileLooper2::setLoopPoints(int id, bool rescaleBeats)
+{
+    Parameter* in = getParameter(InPoint);
+    Parameter* out = getParameter(OutPoint);
+    int64_t lo = std::min(param(InPoint).integer(), param(OutPoint).integer());
+    int64_t hi = std::max(param(InPoint).integer(), param(OutPoint).integer());
+    const auto maximum = static_cast<int64_t>(out->getUserMax());
+    if (lo < 0 || hi > maximum) {
+        Log::error("%d out of bound [%lld;%lld] :%lld", id, static_cast<long long>(lo), static_cast<long long>(hi),
+                   static_cast<long long>(maximum));
+        // Points outside the file would be read from outside its samples:
+        // they are kept inside it.
+        lo = std::clamp<int64_t>(lo, 0, maximum);
+        hi = std::clamp<int64_t>(hi, 0, maximum);
+        in->setValue(static_cast<int>(lo));
+        out->setValue(static_cast<int>(std::max<int64_t>(hi, 1)));
+    }
+    double beats = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        const double oldLength = static_cast<double>(editWork_.outPoint) - editWork_.inPoint;
+        editWork_.inPoint = static_cast<int32_t>(lo);
+        editWork_.outPoint = static_cast<int32_t>(lo == hi ? hi + 1 : hi);
+        if (rescaleBeats && oldLength > 0.0)
+            beats = (editWork_.outPoint - editWork_.inPoint) * editWork_.numBeats / oldLength;
+        rescaleBeats = rescaleBeats && !loading_ && oldLength > 0.0;
+    }
+    editChanged(!rescaleBeats);
+    if (rescaleBeats)
+        announce(NumberOfBeats, beats);
+}
+
+void AudioFileLooper2::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    auto value = [this](int which) { return param(which).value(); };
+    bool loading;
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        loading = loading_;
+    }
+    auto edit = [this](auto&& change) {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        change(editWork_);
+    };
+    switch (id) {
+    case AudioFile:
+        selectFile();
+        return;
+    case MasterAmplitude:
+        masterTarget_.store(static_cast<float>(value(MasterAmplitude)), std::memory_order_relaxed);
+        newRamp_.store(true, std::memory_order_release);
+        return;
+    case FileAmplitude:
+        edit([&](FileLoopInfo& e) { e.fileAmplitude = static_cast<float>(value(FileAmplitude)); });
+        fileTarget_.store(static_cast<float>(value(FileAmplitude)), std::memory_order_relaxed);
+        newRamp_.store(true, std::memory_order_release);
+        editChanged(false);
+        return;
+    case Interpolation:
+        edit([&](FileLoopInfo& e) { e.interpolation = param(Interpolation).integer(); });
+        if (streamer_)
+            streamer_->setInterpolation(param(Interpolation).integer());
+        editChanged(false);
+        return;
+    case TimeSigNum:
+        edit([&](FileLoopInfo& e) { e.timeSigNumerator = param(TimeSigNum).integer() + 1; });
+        editChanged(!loading);
+        return;
+    case TimeSigDenom:
+        edit([&](FileLoopInfo& e) {
+            e.timeSigDenominator = static_cast<int32_t>(std::pow(2.0f, static_cast<float>(value(TimeSigDenom))));
+        });
+        editChanged(!loading);
+        return;
+    case NumberOfBeats:
+        edit([&](FileLoopInfo& e) { e.numBeats = value(NumberOfBeats); });
+        editChanged(!loading);
+        return;
+    case OrigBPM: {
+        double beats = -1.0;
+        const double rate = chosenRate();
+        edit([&](FileLoopInfo& e) {
+            e.origBPM = value(OrigBPM);
+            if (hasFile_.load(std::memory_order_relaxed) && !loading && rate > 0.0)
+                beats = (e.outPoint - e.inPoint) * e.origBPM / 60.0 / rate;
+        });
+        editChanged(!loading && beats < 0.0);
+        if (beats >= 0.0)
+            announce(NumberOfBeats, beats);
+        return;
+    }
+    case InPoint:
+    case OutPoint:
+        setLoopPoints(id, !loading);
+        return;
+    case MeterAdaptation:
+        edit([&](FileLoopInfo& e) { e.meterAdaptation = param(MeterAdaptation).integer(); });
+        editChanged(!loading);
+        return;
+    case StretchType: {
+        const int type = param(StretchType).integer();
+        edit([&](FileLoopInfo& e) { e.stretchType = type; });
+        if (streamer_)
+            streamer_->setMode(type);
+        applyStretchState(type != StretchNone);
+        editChanged(false);
+        return;
+    }
+    case PitchShift:
+        edit([&](FileLoopInfo& e) { e.pitchShift = static_cast<float>(value(PitchShift)); });
+        if (streamer_)
+            streamer_->setPitch(static_cast<float>(value(PitchShift)));
+        editChanged(false);
+        return;
+    case StretchGrainSize:
+        edit([&](FileLoopInfo& e) { e.grainSize = static_cast<float>(value(StretchGrainSize)); });
+        if (streamer_)
+            streamer_->setGrainLength(static_cast<int32_t>(value(StretchGrainSize)));
+        editChanged(false);
+        return;
+    case AllParameters:
+        break;
+    default:
+        return;
+    }
+    // Everything again from the parameters; nothing goes into the file map.
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        FileLoopInfo& e = editWork_;
+        e.interpolation = param(Interpolation).integer();
+        e.fileAmplitude = static_cast<float>(value(FileAmplitude));
+        e.timeSigNumerator = param(TimeSigNum).integer() + 1;
+        e.timeSigDenominator = static_cast<int32_t>(std::pow(2.0f, static_cast<float>(param(TimeSigDenom).integer())));
+        e.numBeats = value(NumberOfBeats);
+        e.origBPM = value(OrigBPM);
+        e.meterAdaptation = param(MeterAdaptation).integer();
+        e.stretchType = param(StretchType).integer();
+        e.grainSize = static_cast<float>(value(StretchGrainSize));
+        e.pitchShift = static_cast<float>(value(PitchShift));
+        loading_ = true; // loop points without rescaling the beats
+        reloading_ = true;
+    }
+    masterTarget_.store(static_cast<float>(value(MasterAmplitude)), std::memory_order_relaxed);
+    fileTarget_.store(static_cast<float>(value(FileAmplitude)), std::memory_order_relaxed);
+    fadeFromSilence_.store(true, std::memory_order_relaxed);
+    newRamp_.store(true, std::memory_order_release);
+    {
+        // The file, without taking its stored record over the parameters
+        // just read.
+        const HeldAudioFile held = holdSelected();
+        if (held.file)
+            setLoopPointMaxima(held.file->getNumFrames());
+        std::lock_guard<std::mutex> lock(buildMutex_);
+        releasePooledAudio(chosen_);
+        chosen_ = holdPooledAgain(held);
+        pending_.offer(held);
+    }
+    setLoopPoints(InPoint, false);
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        loading_ = false;
+        reloading_ = false;
+    }
+    const int type = param(StretchType).integer();
+    applyStretchState(type != StretchNone);
+    if (streamer_) {
+        streamer_->setInterpolation(param(Interpolation).integer());
+        streamer_->setMode(type);
+        streamer_->setGrainLength(static_cast<int32_t>(value(StretchGrainSize)));
+        streamer_->setPitch(static_cast<float>(value(PitchShift)));
+    }
+    buildAndInstall();
+}
+
+void AudioFileLooper2::preSave()
+{
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        if (infos_.empty())
+            return;
+        text = writeFileLoopInfos(infos_);
+    }
+    setProperty(kLoopInfosKey, text);
+}
+
+void AudioFileLooper2::postLoad()
+{
+    DeclaredNodlet::postLoad();
+    if (!hasProperty(kLoopInfosKey))
+        return;
+    std::vector<std::string> problems;
+    FileLoopInfo record;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        readFileLoopInfos(getProperty(kLoopInfosKey), infos_, problems, {audio_file_looper2::framesOfPooled, nullptr});
+        auto it = infos_.find(currentName_);
+        if ((known = it != infos_.end() && hasFile_.load(std::memory_order_relaxed)))
+            record = it->second;
+    }
+    for (const std::string& problem : problems)
+        Log::error("%s", problem.c_str());
+    if (!known)
+        return;
+    loadParametersFrom(record, false, 0);
 }
 
 } // namespace tarvik

@@ -19,6 +19,7 @@ namespace tarvik {
 class AudioFileChoices;
 class AudioRegionStreamer;
 class PxAudioFile;
+struct MediaPoolRecord;
 struct SyncInfo;
 
 // "Looper": plays one pooled audio file as a loop locked to the transport.
@@ -112,27 +113,56 @@ public:
     // Processing thread (or tests between blocks).
     const PxAudioFile* currentFile() const { return current_.file; }
     double loopPosition() const { return loopPosition_; }
-    const BarLayout& layout() const { return layout_; }
+    // The installed bar layout and the streamer that plays it.
+    const BarLayout& layout() const { return installedLayout_; }
+    const AudioRegionStreamer* streamer() const { return streamer_.get(); }
+    // Non-GUI idle pass or tests: builds and installs the layout the blocks
+    // asked for (the sync state changed). True when one was installed.
+    bool installWantedLayout();
 
 private:
+    // What a bar layout was built from; the streamer's timeline is the
+    // layout of one such key.
+    struct LayoutKey {
+        const MediaPoolRecord* record = nullptr;
+        FileLoopInfo info;
+        bool adapt = false;
+        double syncBarLength = 0.0;
+        bool valid = false;
+        bool matches(const LayoutKey& other) const;
+    };
+
+    // Parameter side.
     void fileAdded(const std::string& name);
     void fileRemoved(const std::string& name);
     void selectFile();
-    void requestFile(const HeldAudioFile& held, uint32_t frames);
+    HeldAudioFile holdSelected();
+    void requestFile(const HeldAudioFile& held);
     void loadParametersFrom(const FileLoopInfo& info, bool withUserMaxima, uint32_t frames);
-    void setLoopPoints(bool rescaleBeats);
-    void storeEdit(const FileLoopInfo& info);
-    void applyStretchState();
-    void startRamp() { newRamp_.store(true, std::memory_order_release); }
+    void setLoopPoints(int id, bool rescaleBeats);
+    void setLoopPointMaxima(uint32_t frames);
+    void editChanged(bool layoutToo);
+    void applyStretchState(bool enabled);
+    void announce(int id, double value);
+    uint32_t chosenFrames() const;
+    double chosenRate() const;
+
+    // Layouts: built and installed on non-processing threads.
+    bool buildAndInstall();
+    void makeStreamer();
+
+    // Processing side.
     void adoptPendingFile();
-    void applyStreamerSettings();
-    void rebuildLayout(bool synced, const SyncInfo* sync);
-    void advance(bool synced, const SyncInfo* sync, bool rebuilt, uint32_t n);
+    LayoutKey neededKey(const FileLoopInfo& edit, bool synced, const SyncInfo* sync) const;
+    double nextLoopPosition(bool synced, const SyncInfo* sync, const FileLoopInfo& edit, bool fresh);
     void applyGain(uint32_t n, bool mono);
+    void silence(uint32_t n);
     double computePlayPosition() const;
 
     std::unique_ptr<AudioFileChoices> choices_;
+    std::unique_ptr<AudioRegionStreamer> streamer_;
     PendingPooledFile pending_;
+    // Keeps blocks, idle adoptions and layout installs apart.
     AdoptionGate gate_;
     bool idleRegistered_ = false;
 
@@ -141,10 +171,21 @@ private:
     FileLoopInfoMap infos_;
     std::string currentName_;
     FileLoopInfo editWork_;
+    HeldAudioFile chosen_; // the file last chosen (one reference of its own)
     bool loading_ = false;
+    bool reloading_ = false; // all parameters again: the file map stays
     std::atomic<bool> hasFile_{false};
-    std::atomic<bool> pendingSwitch_{false};
-    std::atomic<bool> layoutChanged_{true};
+
+    // Layout building (non-processing threads), under buildMutex_.
+    mutable std::mutex buildMutex_;
+    BarLayout building_;
+    // Installed with the streamer's timeline; read by blocks (inside the gate).
+    LayoutKey installedKey_;
+    BarLayout installedLayout_;
+    HeldAudioFile installedFile_; // keeps the installed timeline's samples
+    bool installedEmpty_ = true;
+    std::atomic<bool> layoutFresh_{false};
+    std::atomic<bool> rebuildWanted_{false};
 
     // Handed to the processing thread.
     SeqLockValue<FileLoopInfo> edit_;
@@ -152,19 +193,13 @@ private:
     std::atomic<float> fileTarget_{1.0f};
     std::atomic<bool> newRamp_{false};
     std::atomic<bool> fadeFromSilence_{false};
-    std::atomic<int32_t> streamMode_{0};
-    std::atomic<int32_t> streamInterpolation_{5};
-    std::atomic<int32_t> grainLength_{800};
-    std::atomic<float> pitchCents_{0.0f};
-    std::atomic<uint32_t> settingsSerial_{1};
+    // The sync state the last block saw, for layouts built elsewhere.
+    std::atomic<bool> seenSynced_{false};
+    std::atomic<double> seenSyncBarLength_{4.0};
+    std::atomic<double> seenQnPerSample_{0.0};
 
     // Processing thread.
     HeldAudioFile current_;
-    FileLoopInfo layoutInfo_;
-    BarLayout layout_;
-    uint32_t appliedSerial_ = 0;
-    bool previousSynced_ = false;
-    double lastSyncBarLength_ = 4.0;
     double loopPosition_ = 0.0;
     float masterCurrent_ = 0.0f, masterStep_ = 0.0f;
     float fileCurrent_ = 0.0f, fileStep_ = 0.0f;

@@ -55,8 +55,9 @@ struct FileLoopInfoLimits {
 void readFileLoopInfos(const std::string& text, FileLoopInfoMap& infos, std::vector<std::string>& problems,
                        const FileLoopInfoLimits& limits = {});
 
-// Keeps loop points inside a file of frames frames (0: only non-negative,
-// in order): 0 <= in < out <= frames. True when something was changed.
+// Keeps loop points inside a file of frames frames (0: unknown, only
+// non-negative and in order): 0 <= in < out <= frames - 1, the ranges of
+// the "In Point" and "Out Point" parameters. True when something changed.
 bool clampLoopPoints(FileLoopInfo& info, uint32_t frames);
 
 } // namespace tarvik

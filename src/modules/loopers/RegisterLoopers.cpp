@@ -2,6 +2,7 @@
 
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "modules/loopers/AudioFileLooper.h"
+#include "modules/loopers/AudioFileLooper2.h"
 #include "modules/loopers/MIDIFileLooper.h"
 
 #include <cstdint>
@@ -13,6 +14,7 @@ void registerLooperModules()
 {
     registerModule<MIDIFileLooper, int32_t>(MIDIFileLooper::kTypeId);
     registerModule<AudioFileLooper>();
+    registerModule<AudioFileLooper2>();
 }
 
 } // namespace tarvik

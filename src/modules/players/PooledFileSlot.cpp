@@ -60,6 +60,14 @@ HeldAudioFile holdPooledAudioAt(uint32_t index)
     return index < audio.size() ? holdRecord(*pool, audio[index]) : HeldAudioFile{};
 }
 
+HeldAudioFile holdPooledAgain(const HeldAudioFile& held)
+{
+    MediaPool* pool = MediaPool::existing();
+    if (!held.record || !pool || !pool->addRef(held.record->path))
+        return {};
+    return held;
+}
+
 void releasePooledAudio(const HeldAudioFile& held)
 {
     if (!held.record)

@@ -25,6 +25,10 @@ HeldAudioFile holdPooledAudioAt(uint32_t index);
 // The same for a pooled MIDI file of a unique name: the record with one
 // reference counted (file null; record->midi() is the file), or an empty hold.
 HeldAudioFile holdPooledMIDI(const std::string& name);
+// One more holder of a file already held (one more reference on its
+// record), or an empty hold when held is empty or the file is leaving the
+// pool. Any thread; allocates nothing.
+HeldAudioFile holdPooledAgain(const HeldAudioFile& held);
 // One holder less; an empty hold does nothing. Any thread.
 void releasePooledAudio(const HeldAudioFile& held);
 
@@ -65,6 +69,9 @@ public:
     // Idle pass: true when the module's instance has run more than one
     // block since the module's last block and no block runs now.
     bool enterIdle(Nodlet& module);
+    // Any other thread that must change what blocks read (never waiting):
+    // true when no block and no idle adoption runs now.
+    bool tryEnter() { return !busy_.exchange(true, std::memory_order_acquire); }
     void leave() { busy_.store(false, std::memory_order_release); }
 
 private:

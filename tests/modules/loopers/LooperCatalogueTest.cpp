@@ -10,6 +10,7 @@ TEST(LooperCatalogue, EveryRowIsCreatable)
 {
     test::expectCreatableRows({
         {"com.tarvik.AudioFileLooper", {"Tamboro Looper", "Audio File\tTamboro Looper"}},
+        {"com.tarvik.AudioFileLooper2", {"Looper", "Audio File\tLooper"}},
         {"com.tarvik.MIDIFileLooper_1", {"MIDI File Looper", "MIDI File\tMIDI file looper (merged)"}},
     });
 }

@@ -1,0 +1,301 @@
+#include "files/media/PxAudioFile.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
+#include "model/sync/SyncInfo.h"
+#include "modules/loopers/AudioFileLooper2.h"
+#include "modules/loopers/AudioRegionStreamer.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The looper's playing side: the streamer and its layouts, the blocks, the
+// gain ramp and the play cursor.
+namespace tarvik {
+
+namespace audio_file_looper2_play {
+
+// Quarter notes per bar of a transport record.
+double barLengthOf(const SyncInfo& sync)
+{
+    return sync.timeSigDenominator > 0 ? sync.timeSigNumerator * 4.0 / sync.timeSigDenominator : 4.0;
+}
+
+} // namespace audio_file_looper2_play
+
+bool AudioFileLooper2::LayoutKey::matches(const LayoutKey& other) const
+{
+    return valid && other.valid && record == other.record && FileLoopInfo::sameLayout(info, other.info) &&
+           adapt == other.adapt && (!adapt || syncBarLength == other.syncBarLength);
+}
+
+void AudioFileLooper2::makeStreamer()
+{
+    streamer_ = std::make_unique<AudioRegionStreamer>(dspInfo ? dspInfo->sampleRate : 44100.0);
+    streamer_->setInterpolation(param(Interpolation).integer());
+    streamer_->setMode(param(StretchType).integer());
+    streamer_->setGrainLength(static_cast<int32_t>(param(StretchGrainSize).value()));
+    streamer_->setPitch(static_cast<float>(param(PitchShift).value()));
+    installedKey_ = {};
+    installedEmpty_ = true;
+    const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    rampLength_ = static_cast<uint32_t>(std::ceil(rate * 256.0 / 44100.0));
+    rampLeft_ = 0;
+}
+
+void AudioFileLooper2::initialize()
+{
+    DeclaredNodlet::initialize();
+    const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    getParameter(NumberOfBeats)->setMin(16.666666666666668 / rate);
+    makeStreamer();
+    if (!idleRegistered_ && getContext()) {
+        getContext()->addGuiIdleListener(this);
+        getContext()->addNonGuiIdleListener(this);
+        idleRegistered_ = true;
+    }
+    buildAndInstall();
+}
+
+void AudioFileLooper2::dspInfoChanged()
+{
+    DeclaredNodlet::dspInfoChanged();
+    const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    getParameter(NumberOfBeats)->setMin(16.666666666666668 / rate);
+    makeStreamer();
+    layoutFresh_.store(true, std::memory_order_release);
+    buildAndInstall();
+}
+
+bool AudioFileLooper2::buildAndInstall()
+{
+    if (!streamer_)
+        return false; // initialize builds the first one
+    std::lock_guard<std::mutex> lock(buildMutex_);
+    LayoutKey key;
+    key.record = chosen_.record;
+    {
+        std::lock_guard<std::mutex> infoLock(infoMutex_);
+        key.info = editWork_;
+    }
+    key.adapt = seenSynced_.load(std::memory_order_relaxed) && key.info.meterAdaptation == AdaptTruncNMute;
+    key.syncBarLength = key.adapt ? seenSyncBarLength_.load(std::memory_order_relaxed) : 0.0;
+    key.valid = true;
+
+    PxAudioFile* file = chosen_.file;
+    building_.clear();
+    AudioRegionMap regions;
+    if (file) {
+        const uint32_t frames = file->getNumFrames();
+        FileLoopInfo within = key.info;
+        clampLoopPoints(within, frames);
+        buildBarLayout(within, {key.adapt, key.syncBarLength, seenQnPerSample_.load(std::memory_order_relaxed)},
+                       building_);
+        const double engineRate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+        const double ratio = file->format.samplerate > 0 ? file->format.samplerate / engineRate : 1.0;
+        const Sample* left = file->getChannelData(0);
+        const Sample* right = file->getNumChannels() > 1 ? file->getChannelData(1) : nullptr;
+        for (const BarRegion& r : building_.regions())
+            regions.emplace(r.start,
+                            AudioRegion{r.start, r.kind, r.length, left, right, r.firstFrame, r.endFrame, ratio, frames});
+    }
+    HeldAudioFile keep = holdPooledAgain(chosen_);
+    if (!gate_.tryEnter()) {
+        // A block runs: the idle pass tries again.
+        releasePooledAudio(keep);
+        rebuildWanted_.store(true, std::memory_order_release);
+        return false;
+    }
+    if (!regions.empty())
+        streamer_->setLayout(regions);
+    installedEmpty_ = regions.empty();
+    installedKey_ = key;
+    installedLayout_ = building_;
+    std::swap(installedFile_, keep);
+    layoutFresh_.store(true, std::memory_order_release);
+    gate_.leave();
+    releasePooledAudio(keep); // the samples of the timeline replaced
+    return true;
+}
+
+bool AudioFileLooper2::installWantedLayout()
+{
+    return rebuildWanted_.exchange(false, std::memory_order_acq_rel) && buildAndInstall();
+}
+
+void AudioFileLooper2::adoptPendingFile()
+{
+    HeldAudioFile chosen;
+    if (!pending_.take(chosen))
+        return;
+    releasePooledAudio(current_);
+    current_ = chosen;
+    currentFrames_.store(chosen.file ? chosen.file->getNumFrames() : 0, std::memory_order_relaxed);
+    layoutFresh_.store(true, std::memory_order_relaxed);
+}
+
+void AudioFileLooper2::onNonGuiIdle()
+{
+    if (streamer_)
+        streamer_->reportOverruns();
+    installWantedLayout();
+    if (!pending_.waiting() || !gate_.enterIdle(*this))
+        return;
+    adoptPendingFile();
+    gate_.leave();
+}
+
+AudioFileLooper2::LayoutKey AudioFileLooper2::neededKey(const FileLoopInfo& edit, bool synced,
+                                                        const SyncInfo* sync) const
+{
+    LayoutKey key;
+    key.record = current_.record;
+    key.info = edit;
+    key.adapt = synced && edit.meterAdaptation == AdaptTruncNMute;
+    key.syncBarLength = key.adapt && sync ? audio_file_looper2_play::barLengthOf(*sync) : 0.0;
+    key.valid = true;
+    return key;
+}
+
+void AudioFileLooper2::silence(uint32_t n)
+{
+    std::fill_n(out(0), n, Sample(0));
+    std::fill_n(out(1), n, Sample(0));
+}
+
+double AudioFileLooper2::nextLoopPosition(bool synced, const SyncInfo* sync, const FileLoopInfo& edit, bool fresh)
+{
+    const double L = streamer_->totalLength();
+    double position = loopPosition_;
+    if (!synced) {
+        if (position > L)
+            position = std::fmod(position, L);
+        return position;
+    }
+    double Q = L;
+    if (sync->looping) {
+        if (position < sync->loopStart)
+            position = sync->loopStart;
+        Q = std::min(sync->loopEnd, L);
+        if (position > sync->loopEnd || position > Q)
+            position = sync->ppqPos;
+    }
+    if (edit.meterAdaptation == AdaptTruncNMute) {
+        if (position > Q || fresh || sync->changed) {
+            const double A = sync->looping && L > sync->loopStart ? sync->loopStart : sync->barStartPos;
+            position = sync->ppqPos - A;
+        }
+    } else {
+        position = sync->ppqPos;
+        if (position > Q && Q > 0.0)
+            position = std::fmod(position, Q);
+    }
+    return std::max(position, 0.0);
+}
+
+void AudioFileLooper2::process()
+{
+    const uint32_t n = blockSize();
+    if (!gate_.enterBlock(getCurrentStamp())) {
+        silence(n); // a layout or file is being installed right now
+        return;
+    }
+    const SyncInfo* sync = getSyncSource() ? getSyncInfo() : nullptr;
+    const bool synced = sync != nullptr;
+    const bool playing = synced && sync->playing == 1;
+    const bool run = playing || !synced;
+    const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    adoptPendingFile();
+    seenSynced_.store(synced, std::memory_order_relaxed);
+    if (synced) {
+        seenSyncBarLength_.store(audio_file_looper2_play::barLengthOf(*sync), std::memory_order_relaxed);
+        seenQnPerSample_.store(sync->tempo / 60.0 / rate, std::memory_order_relaxed);
+    }
+    const FileLoopInfo edit = edit_.load();
+    if (run && !neededKey(edit, synced, sync).matches(installedKey_))
+        rebuildWanted_.store(true, std::memory_order_release);
+
+    if (newRamp_.exchange(false, std::memory_order_acq_rel)) {
+        masterGoal_ = masterTarget_.load(std::memory_order_relaxed);
+        fileGoal_ = fileTarget_.load(std::memory_order_relaxed);
+        if (fadeFromSilence_.exchange(false, std::memory_order_relaxed))
+            masterCurrent_ = fileCurrent_ = 0.0f;
+        rampLeft_ = rampLength_;
+        masterStep_ = (masterGoal_ - masterCurrent_) / static_cast<float>(rampLength_);
+        fileStep_ = (fileGoal_ - fileCurrent_) / static_cast<float>(rampLength_);
+    }
+    const bool usable = current_.file && installedKey_.valid && installedKey_.record == current_.record &&
+                        !installedEmpty_ && streamer_->totalLength() > 0.0;
+    if (!hasFile_.load(std::memory_order_acquire) || (synced && !playing) || !usable) {
+        masterCurrent_ = masterGoal_;
+        fileCurrent_ = fileGoal_;
+        masterStep_ = fileStep_ = 0.0f;
+        rampLeft_ = 0;
+        silence(n);
+        gate_.leave();
+        return;
+    }
+    const bool fresh = layoutFresh_.exchange(false, std::memory_order_acq_rel);
+    loopPosition_ = nextLoopPosition(synced, sync, edit, fresh);
+    const double tempo = synced ? sync->tempo : edit.origBPM;
+    const double span = tempo / 60.0 / rate * n;
+    const bool mono = current_.file->getNumChannels() < 2;
+    streamer_->setPosition(out(0), mono ? nullptr : out(1), static_cast<int>(n), span, loopPosition_);
+    loopPosition_ += span;
+    readPosition_.store(streamer_->readPosition(), std::memory_order_relaxed);
+    applyGain(n, mono);
+    gate_.leave();
+}
+
+void AudioFileLooper2::applyGain(uint32_t n, bool mono)
+{
+    Sample* left = out(0);
+    Sample* right = out(1);
+    uint32_t i = 0;
+    if (rampLeft_ > 0) {
+        const uint32_t k = std::min(rampLeft_, n);
+        for (; i < k; ++i) {
+            const Sample g = static_cast<Sample>(fileCurrent_ * masterCurrent_);
+            left[i] *= g;
+            right[i] = mono ? left[i] : right[i] * g;
+            fileCurrent_ += fileStep_;
+            masterCurrent_ += masterStep_;
+        }
+        rampLeft_ -= k;
+        if (rampLeft_ == 0) {
+            fileCurrent_ = fileGoal_;
+            masterCurrent_ = masterGoal_;
+            fileStep_ = masterStep_ = 0.0f;
+        }
+    }
+    const Sample g = static_cast<Sample>(fileCurrent_ * masterCurrent_);
+    for (; i < n; ++i) {
+        left[i] *= g;
+        right[i] = mono ? left[i] : right[i] * g;
+    }
+}
+
+double AudioFileLooper2::computePlayPosition() const
+{
+    const uint32_t frames = currentFrames_.load(std::memory_order_relaxed);
+    return frames > 0 ? readPosition_.load(std::memory_order_relaxed) / frames : 0.0;
+}
+
+float AudioFileLooper2::getCursorPosition(int32_t index)
+{
+    (void)index;
+    const double position = computePlayPosition();
+    lastPlayPosition_.store(position, std::memory_order_relaxed);
+    return static_cast<float>(position);
+}
+
+void AudioFileLooper2::OnIdle(double elapsedMs)
+{
+    idleMs_ += elapsedMs;
+    if (idleMs_ < kCursorRefreshMs)
+        return;
+    idleMs_ = 0.0;
+    if (computePlayPosition() != lastPlayPosition_.load(std::memory_order_relaxed))
+        notifyListeners(1);
+}
+
+} // namespace tarvik
