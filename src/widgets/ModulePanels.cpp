@@ -22,6 +22,7 @@
 #include "modules/monitors/AudioLevelMeter.h"
 #include "modules/monitors/WaveViewer.h"
 #include "modules/generators/GateTrigger.h"
+#include "modules/loopers/AudioFileLooper2.h"
 #include "modules/sequencer/MIDIStepSequencer.h"
 #include "modules/spectral/graph/SpectralBinDelay.h"
 #include "modules/spectral/graph/SpectralGraph.h"
@@ -32,6 +33,7 @@
 #include "widgets/curves/EnvelopeGUI.h"
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
+#include "widgets/loopers/AudioFileLooper2GUI.h"
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"
 #include "widgets/math/LFSRGUI.h"
@@ -112,6 +114,7 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
     panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);
+    panelFor<AudioFileLooper2, AudioFileLooper2GUI, AudioFileLooper2>(all);
     // The wave viewers draw their capture buffer through their own provider.
     for (const auto& type : WaveViewer::kTypeIds)
         all.emplace_back(type.typeId, [](Nodlet* module, WindowHandle* parent) -> ContainedGUI* {
