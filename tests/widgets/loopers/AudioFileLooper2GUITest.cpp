@@ -16,6 +16,7 @@
 #include "widgets/wave/TLLayerWave.h"
 #include "widgets/wave/WaveView.h"
 #include "widgets/wave/WaveViewFrame.h"
+#include "widgets/windows/ModuleWindow.h"
 
 #include <wx/dnd.h>
 #include <wx/sizer.h>
@@ -408,6 +409,38 @@ TEST_F(LooperWindow, ThePanelsEndClosesItsWaveWindow)
     EXPECT_EQ(wxTopLevelWindows.Find(wave), nullptr);
     EXPECT_EQ(pool->loadFile(writeTone(folder / "late.wav", 441)), MediaPool::Loaded);
     pump(50);
+}
+
+// The looper's module window hosts the panel; the window's idle tick brings
+// parameters changed elsewhere into it and names the last one in the status
+// line.
+TEST_F(LooperWindow, TheModuleWindowHostsThePanel)
+{
+    ASSERT_EQ(pool->loadFile(writeTone(folder / "tone.wav", 44100)), MediaPool::Loaded);
+    looper = &bench.load(new L2());
+    looper->showGUI(ModuleWindow::handleOf(frame));
+    auto* window = dynamic_cast<ModuleWindow*>(looper->getWindow());
+    ASSERT_NE(window, nullptr);
+    panel = dynamic_cast<GUI*>(window->getPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+
+    bench.setParameter(L2::MasterAmplitude, 0.5);
+    bench.setParameter(L2::StretchType, L2::StretchCheapOla);
+    looper->setParameterString(looper->getParameter(L2::AudioFile), "tone.wav");
+    looper->fireParameterUpdate(looper->getParameter(L2::AudioFile), true);
+    window->OnIdle(1000.0 / 60.0);
+    EXPECT_EQ(boxText(GUI::MasterText), "-6.020600");
+    // The stretch type switched grain size and pitch on: the highest id
+    // among the changed slider parameters is named.
+    EXPECT_EQ(window->getStatusText().rfind("Stretch Grain Size: ", 0), 0u) << window->getStatusText();
+    EXPECT_EQ(files()->GetStringSelection(), "tone.wav");
+    EXPECT_TRUE(panel->control(GUI::PitchSlider)->IsEnabled());
+    EXPECT_EQ(boxText(GUI::BeatsText), textOf(looper->getParameter(L2::NumberOfBeats)));
+    pump(100);
+    screenshot(window, "looper-module-window");
+    looper->closeGUI();
+    panel = nullptr;
 }
 
 } // namespace looper2_gui_test
