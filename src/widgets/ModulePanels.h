@@ -11,7 +11,7 @@ namespace tarvik {
 // module types that have one: the graphical envelopes, lookup tables, the
 // FIR table, the transport, the matrix mixers, the channel-strip mixers, the
 // shift register, the gate and trigger sequencer, the clip, the counter, the
-// level meter, the wave viewers, the routing matrices, the audio buffers and
+// level meter, the multi-file looper, the wave viewers, the routing matrices, the audio buffers and
 // the graph-driven spectral modules, the per-value MIDI filters and remappers
 // (check boxes or choices, one row per value), the comment, the event monitors
 // and the MIDI value remappers.
