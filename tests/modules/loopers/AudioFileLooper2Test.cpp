@@ -63,8 +63,9 @@ TEST(AudioFileLooper2, FreeLoopPlaysAtItsOwnSpeed)
     EXPECT_EQ(regionsOf(*rig.looper), (std::vector<Region>{{BarRegion::kAudio, 0.0, 4.0}}));
     const auto& left = rig.bench.output(0);
     const auto& right = rig.bench.output(1);
-    // Past the fade-in from silence every output frame is the file's frame.
-    for (size_t i = 2000; i < 88200; ++i) {
+    // Past the fade-in from silence every output frame is the file's frame,
+    // up to the block that wraps (and fades out towards the wrap).
+    for (size_t i = 2000; i < 88192; ++i) {
         ASSERT_NEAR(left[i], file[i], 1e-6) << i;
         ASSERT_EQ(right[i], left[i]) << "a mono file plays the same on both outputs";
     }
@@ -225,8 +226,12 @@ TEST(AudioFileLooper2, LoopPointsOutOfBoundAreKeptInTheFile)
     rig.looper->parameterChanged(L2::InPoint, in);
     EXPECT_EQ(rig.looper->editInfo().inPoint, 0);
     rig.bench.runBlocks(40);
-    for (size_t i = 1000; i < rig.bench.output(0).size(); ++i)
-        ASSERT_NEAR(rig.bench.output(0)[i], 0.5, 1e-3) << i;
+    const auto& left = rig.bench.output(0);
+    for (size_t i = 0; i < left.size(); ++i) {
+        ASSERT_GE(left[i], 0.0) << i;
+        ASSERT_LE(left[i], 0.5) << i; // only the file's samples, faded at the wraps
+    }
+    EXPECT_NEAR(left[1500], 0.5, 1e-3);
 }
 
 // The file loop map is saved as "FileLoopInfos", three files in name
