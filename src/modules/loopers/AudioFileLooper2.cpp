@@ -1,6 +1,7 @@
 #include "modules/loopers/AudioFileLooper2.h"
 
 #include "document/media/MediaPool.h"
+#include "document/media/MediaPoolRecord.h"
 #include "files/media/PxAudioFile.h"
 #include "model/context/NodletContext.h"
 #include "modules/audio/common/AudioFileChoices.h"
@@ -12,6 +13,42 @@
 #include <vector>
 
 namespace tarvik {
+
+namespace audio_file_looper2 {
+
+// A new file's description: its loop record as the pool read it, the
+// defaults for the rest. A file that tells no beats gets those its loop
+// lasts at its tempo, so that it plays at its own speed.
+FileLoopInfo infoFromFile(PxAudioFile& file)
+{
+    const PxAudioFile::LoopInfo& loop = file.loopInfo;
+    FileLoopInfo info;
+    info.timeSigNumerator = std::clamp(loop.timeSigNumerator, 1, 64);
+    info.timeSigDenominator = loop.timeSigDenominator;
+    if (info.timeSigDenominator < 1 || info.timeSigDenominator > 32 ||
+        (info.timeSigDenominator & (info.timeSigDenominator - 1)) != 0)
+        info.timeSigDenominator = 4;
+    info.origBPM = std::clamp(loop.bpm, 1.0, 999.0);
+    info.rootKey = loop.rootKey;
+    info.loopFlag = loop.loops ? 1 : 0;
+    info.inPoint = static_cast<int32_t>(std::min<uint32_t>(loop.loopStart, INT32_MAX));
+    info.outPoint = loop.loopEnd;
+    clampLoopPoints(info, file.getNumFrames());
+    const double rate = file.format.samplerate > 0 ? file.format.samplerate : 44100.0;
+    info.numBeats = loop.numBeats > 0.0
+                        ? loop.numBeats
+                        : (info.outPoint - info.inPoint) * info.origBPM / 60.0 / rate;
+    info.numBeats = std::clamp(info.numBeats, 1e-6, 256.0);
+    return info;
+}
+
+uint32_t framesOfPooled(const std::string& name, void*)
+{
+    PxAudioFile* file = AudioFileLooper2::pooledAudioFile(name);
+    return file ? file->getNumFrames() : 0;
+}
+
+} // namespace audio_file_looper2
 
 AudioFileLooper2::AudioFileLooper2()
 {
@@ -57,6 +94,11 @@ AudioFileLooper2::AudioFileLooper2()
     choices_ = std::make_unique<AudioFileChoices>(
         *getParameter(AudioFile), [this](const std::string&, const std::string& name, int) { fileAdded(name); },
         [this](const std::string&, const std::string& name, int) { fileRemoved(name); }, MediaPool::Audio);
+    // The files already pooled get their descriptions as new ones do.
+    if (MediaPool* pool = MediaPool::existing())
+        for (const MediaPoolRecord* record : pool->snapshot().list(MediaPool::Audio))
+            if (PxAudioFile* file = record->audio())
+                infos_[record->name] = audio_file_looper2::infoFromFile(*file);
 }
 
 AudioFileLooper2::~AudioFileLooper2()
@@ -72,41 +114,6 @@ AudioFileLooper2::~AudioFileLooper2()
     releasePooledAudio(chosen_);
 }
 
-namespace audio_file_looper2 {
-
-// A new file's description: its loop record as the pool read it, the
-// defaults for the rest. A file that tells no beats gets those its loop
-// lasts at its tempo, so that it plays at its own speed.
-FileLoopInfo infoFromFile(PxAudioFile& file)
-{
-    const PxAudioFile::LoopInfo& loop = file.loopInfo;
-    FileLoopInfo info;
-    info.timeSigNumerator = std::clamp(loop.timeSigNumerator, 1, 64);
-    info.timeSigDenominator = loop.timeSigDenominator;
-    if (info.timeSigDenominator < 1 || info.timeSigDenominator > 32 ||
-        (info.timeSigDenominator & (info.timeSigDenominator - 1)) != 0)
-        info.timeSigDenominator = 4;
-    info.origBPM = std::clamp(loop.bpm, 1.0, 999.0);
-    info.rootKey = loop.rootKey;
-    info.loopFlag = loop.loops ? 1 : 0;
-    info.inPoint = static_cast<int32_t>(std::min<uint32_t>(loop.loopStart, INT32_MAX));
-    info.outPoint = loop.loopEnd;
-    clampLoopPoints(info, file.getNumFrames());
-    const double rate = file.format.samplerate > 0 ? file.format.samplerate : 44100.0;
-    info.numBeats = loop.numBeats > 0.0
-                        ? loop.numBeats
-                        : (info.outPoint - info.inPoint) * info.origBPM / 60.0 / rate;
-    info.numBeats = std::clamp(info.numBeats, 1e-6, 256.0);
-    return info;
-}
-
-uint32_t framesOfPooled(const std::string& name, void*)
-{
-    PxAudioFile* file = AudioFileLooper2::pooledAudioFile(name);
-    return file ? file->getNumFrames() : 0;
-}
-
-} // namespace audio_file_looper2
 
 void AudioFileLooper2::fileAdded(const std::string& name)
 {
@@ -223,8 +230,10 @@ void AudioFileLooper2::requestFile(const HeldAudioFile& held)
     if (held.file) {
         std::lock_guard<std::mutex> lock(infoMutex_);
         auto it = infos_.find(currentName_);
-        if ((known = it != infos_.end()))
-            record = it->second;
+        if (it == infos_.end())
+            it = infos_.emplace(currentName_, audio_file_looper2::infoFromFile(*held.file)).first;
+        record = it->second;
+        known = true;
     }
     if (known)
         loadParametersFrom(record, true, held.file->getNumFrames());
@@ -291,6 +300,7 @@ void AudioFileLooper2::setLoopPoints(int id, bool rescaleBeats)
         out->setValue(static_cast<int>(std::max<int64_t>(hi, 1)));
     }
     double beats = 0.0;
+    bool loading = false;
     {
         std::lock_guard<std::mutex> lock(infoMutex_);
         const double oldLength = static_cast<double>(editWork_.outPoint) - editWork_.inPoint;
@@ -299,8 +309,9 @@ void AudioFileLooper2::setLoopPoints(int id, bool rescaleBeats)
         if (rescaleBeats && oldLength > 0.0)
             beats = (editWork_.outPoint - editWork_.inPoint) * editWork_.numBeats / oldLength;
         rescaleBeats = rescaleBeats && !loading_ && oldLength > 0.0;
+        loading = loading_;
     }
-    editChanged(!rescaleBeats);
+    editChanged(!rescaleBeats && !loading);
     if (rescaleBeats)
         announce(NumberOfBeats, beats);
 }

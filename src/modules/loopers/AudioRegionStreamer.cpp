@@ -219,15 +219,13 @@ void AudioRegionStreamer::setPosition(Sample* left, Sample* right, int frames, d
 void AudioRegionStreamer::renderSegment(const RegionSegment& seg, Sample* left, Sample* right, int u, double span,
                                         double pos, int frames)
 {
-    if (u <= 0)
-        return;
     const AudioRegion& region = *seg.region;
     const bool audio = region.kind == AudioRegion::kAudio && region.left && region.length > 0.0;
     double r = 0.0;
     bool overrun = false;
     if (audio) {
         r = (seg.start - region.start) / region.length * (region.endFrame - region.firstFrame) + region.firstFrame;
-        readPosition_ = r;
+        readPosition_.store(r, std::memory_order_relaxed);
         overrun = !(r <= region.endFrame);
     }
     if (overrun) {
@@ -237,6 +235,8 @@ void AudioRegionStreamer::renderSegment(const RegionSegment& seg, Sample* left, 
         overrunPos_.store(pos, std::memory_order_relaxed);
         overruns_.fetch_add(1, std::memory_order_release);
     }
+    if (u <= 0)
+        return;
     if (!audio || overrun || (mode_ != PlainRead && mode_ != CheapOla)) {
         std::fill_n(left, u, Sample(0));
         if (right)

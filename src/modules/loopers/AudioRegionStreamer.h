@@ -73,8 +73,8 @@ struct GrainStretchState {
 // A span needing more than kMaxSegments segments renders the segments that
 // fit and silence for the rest of the block.
 //
-// Threads: setLayout, setPosition and readPosition on the processing
-// thread only. setMode, setInterpolation, setGrainLength and setPitch from
+// Threads: setLayout and setPosition on the processing thread only;
+// readPosition from any thread. setMode, setInterpolation, setGrainLength and setPitch from
 // any thread (the parameter thread): they store atomics that setPosition
 // reads at its start. reportOverruns on the non-GUI idle pass.
 class AudioRegionStreamer {
@@ -101,13 +101,15 @@ public:
     void setPitch(float cents);
 
     // Processing thread: renders `frames` output frames for the span of
-    // `span` quarter notes starting at `pos`. right may be null (mono).
-    // Allocates nothing.
+    // `span` quarter notes starting at `pos` (taken into the timeline when
+    // it lies outside). right may be null: only left is written (a mono
+    // file); a region without right data plays its left data on a right
+    // output given. Every output frame is written. Allocates nothing.
     void setPosition(Sample* left, Sample* right, int frames, double span, double pos);
 
-    // Processing thread: where the latest audio segment began reading, in
-    // file frames.
-    double readPosition() const { return readPosition_; }
+    // Any thread (the play cursor of wave views): where the latest audio
+    // segment began reading, in file frames.
+    double readPosition() const { return readPosition_.load(std::memory_order_relaxed); }
     // Processing thread: start + length of the timeline's last region.
     double totalLength() const { return totalLength_; }
 
@@ -149,7 +151,7 @@ private:
     bool hasLastRegion_ = false;
     int32_t lastMode_ = PlainRead;
     int32_t continuity_ = Continue;
-    double readPosition_ = 0.0;
+    std::atomic<double> readPosition_{0.0}; // written by the processing thread
     float declickGain_ = 1.0f;
     float declickFactor_ = 1.0f;
     std::array<GrainStretchState, 2> grains_;

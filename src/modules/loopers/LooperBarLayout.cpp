@@ -53,6 +53,14 @@ void buildBarLayout(const FileLoopInfo& info, const BarLayoutContext& context, B
         const double first = in + static_cast<double>(i) * P;
         out.append(BarRegion::kAudio, length, first, std::min(first + frames, end));
     };
+    if (F == G) {
+        // Bars that fill the transport's bars follow one another in the file
+        // as in time: one region, so no bar line restarts the sound.
+        const double cut = m > qs ? m : 0.0;
+        out.append(BarRegion::kAudio, H * G - cut, in, end);
+        out.append(BarRegion::kSilence, cut, 0.0, 0.0);
+        return;
+    }
     for (size_t i = 0; i < count; ++i) {
         const bool last = i + 1 == count;
         if (F >= G) {

@@ -54,7 +54,8 @@ struct BarLayoutContext {
 
 // Lays out the loop of info into out: one audio region of the whole loop
 // when not adapting, else bar by bar padded with silence or cut to the
-// transport's bar. Loops without length give an empty layout.
+// transport's bar (bars as long as the transport's stay one region, padded
+// after the last part bar). Loops without length give an empty layout.
 void buildBarLayout(const FileLoopInfo& info, const BarLayoutContext& context, BarLayout& out);
 
 } // namespace tarvik

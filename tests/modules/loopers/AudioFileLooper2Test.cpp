@@ -1,3 +1,4 @@
+#include "files/provider/AudioContextProviderListener.h"
 #include "model/sync/SyncInfo.h"
 #include "modules/audio/common/PooledWavFiles.h"
 #include "modules/loopers/AudioFileLooper2.h"
@@ -63,8 +64,9 @@ TEST(AudioFileLooper2, FreeLoopPlaysAtItsOwnSpeed)
     EXPECT_EQ(regionsOf(*rig.looper), (std::vector<Region>{{BarRegion::kAudio, 0.0, 4.0}}));
     const auto& left = rig.bench.output(0);
     const auto& right = rig.bench.output(1);
-    // Past the fade-in from silence every output frame is the file's frame.
-    for (size_t i = 2000; i < 88200; ++i) {
+    // Past the fade-in from silence every output frame is the file's frame,
+    // up to the block that wraps (and fades out towards the wrap).
+    for (size_t i = 2000; i < 88192; ++i) {
         ASSERT_NEAR(left[i], file[i], 1e-6) << i;
         ASSERT_EQ(right[i], left[i]) << "a mono file plays the same on both outputs";
     }
@@ -80,6 +82,34 @@ TEST(AudioFileLooper2, FreeLoopPlaysAtItsOwnSpeed)
     EXPECT_EQ(rig.looper->editInfo().outPoint, 44100);
     rig.bench.runBlocks(1);
     EXPECT_EQ(regionsOf(*rig.looper), (std::vector<Region>{{BarRegion::kAudio, 0.0, 2.0}}));
+}
+
+// The play cursor for wave views: the streamer's read position as a
+// fraction of the file, reported to listeners at most every 50 ms when it
+// moved.
+TEST(AudioFileLooper2, PlayCursorFollowsTheReadPosition)
+{
+    struct Cursors : AudioContextProviderListener {
+        void contextProviderChanged(const AudioContextEvent& e) override { kinds.push_back(e.kind); }
+        std::vector<int32_t> kinds;
+    } cursors;
+    Looper2Rig rig;
+    rig.looper->addListener(&cursors);
+    EXPECT_EQ(rig.looper->getNumCursors(), 1);
+    EXPECT_EQ(rig.looper->getCursorPosition(0), 0.0f);
+    rig.choose(rig.files.add("c.wav", {ramp(44100)}));
+    rig.bench.runBlocks(100); // 6400 frames at the file's own speed
+    rig.looper->OnIdle(30.0);
+    EXPECT_TRUE(cursors.kinds.empty());
+    rig.looper->OnIdle(30.0);
+    EXPECT_EQ(cursors.kinds, std::vector<int32_t>{AudioContextEvent::CursorsMoved});
+    const float at = rig.looper->getCursorPosition(0);
+    EXPECT_NEAR(at, rig.looper->streamer()->readPosition() / 44101.0, 1e-6);
+    EXPECT_GT(at, 0.0f);
+    EXPECT_LT(at, 6400.0f / 44101.0f);
+    rig.looper->OnIdle(60.0); // not moved since it was read
+    EXPECT_EQ(cursors.kinds.size(), 1u);
+    rig.looper->removeListener(&cursors);
 }
 
 // Following a transport with "Trunc-n-Mute", a 3/4 loop of two bars is
@@ -225,8 +255,12 @@ TEST(AudioFileLooper2, LoopPointsOutOfBoundAreKeptInTheFile)
     rig.looper->parameterChanged(L2::InPoint, in);
     EXPECT_EQ(rig.looper->editInfo().inPoint, 0);
     rig.bench.runBlocks(40);
-    for (size_t i = 1000; i < rig.bench.output(0).size(); ++i)
-        ASSERT_NEAR(rig.bench.output(0)[i], 0.5, 1e-3) << i;
+    const auto& left = rig.bench.output(0);
+    for (size_t i = 0; i < left.size(); ++i) {
+        ASSERT_GE(left[i], 0.0) << i;
+        ASSERT_LE(left[i], 0.5) << i; // only the file's samples, faded at the wraps
+    }
+    EXPECT_NEAR(left[1500], 0.5, 1e-3);
 }
 
 // The file loop map is saved as "FileLoopInfos", three files in name

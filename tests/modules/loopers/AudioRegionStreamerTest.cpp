@@ -262,6 +262,7 @@ TEST(AudioRegionStreamer, EveryKernelMatchesItsFormula)
 TEST(AudioRegionStreamer, ReadsStayInsideTheData)
 {
     const std::vector<float> inner = noiseFrames(8);
+    const std::vector<Sample> exact(inner.begin(), inner.end());
     std::vector<Sample> guarded(8 + 2 * 8, Sample(1000));
     for (size_t i = 0; i < 8; ++i)
         guarded[8 + i] = inner[i];
@@ -297,6 +298,13 @@ TEST(AudioRegionStreamer, ReadsStayInsideTheData)
                 EXPECT_NEAR(out[size_t(i)], v * (1.0f - g[size_t(i)]), 1e-6)
                     << "kind " << kind << " from " << c.first << " frame " << i;
             }
+            // The same from a block of exactly 8 frames (the address
+            // sanitizer stops any read beside it).
+            ARS bare(44100);
+            bare.setInterpolation(kind);
+            region.left = exact.data();
+            bare.setLayout(laidOut({region}));
+            EXPECT_EQ(render(bare, n, 1.0, 0.0), out);
         }
     }
 }

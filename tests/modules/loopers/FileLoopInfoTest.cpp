@@ -143,8 +143,8 @@ std::vector<Region> regionsOf(const BarLayout& layout)
     return out;
 }
 
-// Bars padded with silence or cut to the transport's bar, or one region
-// when not adapting.
+// Bars padded with silence or cut to the transport's bar; one region when
+// not adapting, or when the bars fill the transport's.
 TEST(LooperBarLayout, BarsFollowTheTransportMeter)
 {
     constexpr int32_t A = BarRegion::kAudio, S = BarRegion::kSilence;
@@ -166,10 +166,10 @@ TEST(LooperBarLayout, BarsFollowTheTransportMeter)
     const Case cases[] = {
         {"3/4 under 4/4", threeFour, {true, 4.0, qs}, {{A, 0, 3, 1000, 4000}, {S, 3, 1, 0, 0}, {A, 4, 3, 4000, 7000}, {S, 7, 1, 0, 0}}},
         {"3/4 under 2/4", threeFour, {true, 2.0, qs}, {{A, 0, 2, 1000, 3000}, {A, 2, 2, 4000, 6000}}},
-        {"3/4 under 3/4", threeFour, {true, 3.0, qs}, {{A, 0, 3, 1000, 4000}, {A, 3, 3, 4000, 7000}}},
+        {"3/4 under 3/4", threeFour, {true, 3.0, qs}, {{A, 0, 6, 1000, 7000}}},
         {"3/4 not adapted", threeFour, {false, 4.0, qs}, {{A, 0, 6, 1000, 7000}}},
         {"2.5 bars under 4/4", twoAndHalf, {true, 4.0, qs},
-         {{A, 0, 4, 0, 4000}, {A, 4, 4, 4000, 8000}, {A, 8, 2, 8000, 10000}, {S, 10, 2, 0, 0}}},
+         {{A, 0, 10, 0, 10000}, {S, 10, 2, 0, 0}}},
         {"2.5 bars under 3/4", twoAndHalf, {true, 3.0, qs},
          {{A, 0, 3, 0, 3000}, {S, 3, 0, 0, 0}, {A, 3, 3, 4000, 7000}, {A, 6, 2, 8000, 10000}, {S, 8, 1, 0, 0}}},
         {"2.5 bars under 6/4", twoAndHalf, {true, 6.0, qs},
