@@ -98,7 +98,8 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(AudioFileLooper2& module, wxWindow* par
 {
     dressAsPanel();
     build();
-    showAll();
+    syncFileItems();
+    showValues();
     if (MediaPool* pool = MediaPool::instance()) {
         pool->removeUser(MediaPool::Audio, this);
         pool->addUser(MediaPool::Audio, this);
@@ -221,9 +222,8 @@ void AudioFileLooper2GUI::build()
     SetSizerAndFit(columns);
 }
 
-void AudioFileLooper2GUI::showAll()
+void AudioFileLooper2GUI::showValues()
 {
-    syncFileItems();
     for (int c = 0; c < kControls; ++c) {
         const auto control = static_cast<Control>(c);
         switch (looper2_gui::kBindings[c].kind) {
@@ -243,6 +243,18 @@ void AudioFileLooper2GUI::showAll()
     }
     showEnabled(PitchSlider, PitchText, AudioFileLooper2::PitchShift);
     showEnabled(GrainSlider, GrainText, AudioFileLooper2::StretchGrainSize);
+}
+
+void AudioFileLooper2GUI::showFileSettings()
+{
+    // Every file brings its own loop description back into the parameters,
+    // and not every restored value reaches the window's changed ids: all are
+    // shown again.
+    showValues();
+    if (waveOpen_ && waveFrame_ && !waveFrame_->view->waveLayer().isDragging()) {
+        showLoopInWave();
+        waveFrame_->view->Refresh();
+    }
 }
 
 Parameter* AudioFileLooper2GUI::parameterOf(Control c) const
@@ -351,6 +363,7 @@ void AudioFileLooper2GUI::chooseFile()
     p->setValue(static_cast<Choice*>(controls_[FileChoice])->GetStringSelection().utf8_string());
     commitParameter(&module_, p);
     followFileInWave();
+    showFileSettings();
 }
 
 void AudioFileLooper2GUI::onButton(wxCommandEvent& event)
@@ -419,6 +432,7 @@ void AudioFileLooper2GUI::parametersChanged(const std::set<int>& ids)
         case AudioFileLooper2::AudioFile:
             syncFileItems();
             followFileInWave();
+            showFileSettings();
             break;
         case AudioFileLooper2::MasterAmplitude:
         case AudioFileLooper2::FileAmplitude:
@@ -501,10 +515,9 @@ void AudioFileLooper2GUI::followFileInWave()
     const Parameter* p = module_.getParameter(AudioFileLooper2::AudioFile);
     if (!waveOpen_ || !waveFrame_ || !p || p->getStringValue() == waveFile_)
         return;
-    // Chosen elsewhere (a drop, OSC, a link): the window shows that file.
+    // Chosen here or elsewhere (a drop, OSC, a link): the window shows that
+    // file; showFileSettings places its loop.
     showFileInWave();
-    showLoopInWave();
-    waveFrame_->view->Refresh();
 }
 
 bool AudioFileLooper2GUI::reportsWhileDragging() const

@@ -86,7 +86,9 @@ public:
 
 private:
     void build();
-    void showAll();
+    // Every control but the file choice from its parameter.
+    void showValues();
+    void showFileSettings();
     void onChoice(wxCommandEvent& event);
     void onButton(wxCommandEvent& event);
     void onSlider(wxCommandEvent& event);

@@ -307,6 +307,10 @@ TEST_F(LooperWindow, WaveWindowEditsTheLoopPoints)
     open();
     choose("tone.wav");
     EXPECT_EQ(textOf(looper->getParameter(L2::AudioFile)), "tone.wav");
+    // The file's own loop description is shown at once (one second at the
+    // default 120 BPM: 2 beats).
+    EXPECT_EQ(textOf(looper->getParameter(L2::NumberOfBeats)), "2.0");
+    EXPECT_EQ(boxText(GUI::BeatsText), "2.0");
     bench.setParameter(L2::InPoint, 4410);
     bench.setParameter(L2::OutPoint, 8820);
     auto* update = static_cast<Choice*>(panel->control(GUI::UpdateChoice));
@@ -425,10 +429,11 @@ TEST_F(LooperWindow, TheModuleWindowHostsThePanel)
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
 
-    bench.setParameter(L2::MasterAmplitude, 0.5);
-    bench.setParameter(L2::StretchType, L2::StretchCheapOla);
+    // The file first: choosing it restores its own loop description.
     looper->setParameterString(looper->getParameter(L2::AudioFile), "tone.wav");
     looper->fireParameterUpdate(looper->getParameter(L2::AudioFile), true);
+    bench.setParameter(L2::MasterAmplitude, 0.5);
+    bench.setParameter(L2::StretchType, L2::StretchCheapOla);
     window->OnIdle(1000.0 / 60.0);
     EXPECT_EQ(boxText(GUI::MasterText), "-6.020600");
     // The stretch type switched grain size and pitch on: the highest id
