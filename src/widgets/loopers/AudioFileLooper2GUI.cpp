@@ -422,6 +422,14 @@ void AudioFileLooper2GUI::commitText(Control box)
     if (looper2_gui::kBindings[box].partner >= 0)
         showSlider(static_cast<Control>(looper2_gui::kBindings[box].partner));
     commitParameter(&module_, p);
+    if (box == BPMText)
+        showBeats();
+}
+
+void AudioFileLooper2GUI::showBeats()
+{
+    showSlider(BeatsSlider);
+    showText(BeatsText);
 }
 
 void AudioFileLooper2GUI::parametersChanged(const std::set<int>& ids)
@@ -450,9 +458,11 @@ void AudioFileLooper2GUI::parametersChanged(const std::set<int>& ids)
         }
         case AudioFileLooper2::OrigBPM:
             showText(BPMText);
+            showBeats();
             break;
         case AudioFileLooper2::InPoint:
         case AudioFileLooper2::OutPoint:
+            showBeats();
             // A marker the user holds stays where the mouse put it.
             if (waveOpen_ && waveFrame_ && !waveFrame_->view->waveLayer().isDragging()) {
                 showLoopInWave();
@@ -579,6 +589,7 @@ void AudioFileLooper2GUI::selectionChanged(WaveViewBase*, int64_t firstFrame, in
         commitParameter(&module_, in);
         commitParameter(&module_, out);
     }
+    showBeats();
 }
 
 void AudioFileLooper2GUI::waveViewDestroyed(WaveViewBase*)

@@ -89,6 +89,9 @@ private:
     // Every control but the file choice from its parameter.
     void showValues();
     void showFileSettings();
+    // The looper rescales "Number of beats" when the tempo or the loop
+    // points change; not every such change reaches the window's changed ids.
+    void showBeats();
     void onChoice(wxCommandEvent& event);
     void onButton(wxCommandEvent& event);
     void onSlider(wxCommandEvent& event);

@@ -349,6 +349,9 @@ TEST_F(LooperWindow, WaveWindowEditsTheLoopPoints)
     ASSERT_TRUE(waitUntil([&] { return bench.parameterInt(L2::OutPoint) != 8820; }));
     EXPECT_NEAR(bench.parameterInt(L2::OutPoint), 8820 + 40 * 32 - 1, 64);
     EXPECT_EQ(bench.parameterInt(L2::InPoint), 4410);
+    // The looper rescaled its beats to the longer loop; the box shows them.
+    EXPECT_NE(textOf(looper->getParameter(L2::NumberOfBeats)), "2.0");
+    EXPECT_EQ(boxText(GUI::BeatsText), textOf(looper->getParameter(L2::NumberOfBeats)));
 
     // While dragging: every move is reported.
     update->SetSelection(L2::WhileDragging);
