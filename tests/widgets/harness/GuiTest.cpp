@@ -8,6 +8,7 @@
 #include <wx/app.h>
 #include <wx/dnd.h>
 #include <wx/panel.h>
+#include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -84,6 +85,17 @@ void GuiTest::pump(int milliseconds)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+bool GuiTest::showInFrame(wxWindow* content)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(content, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Fit();
+    const bool shown = waitUntil([&] { return content->IsShownOnScreen(); });
+    pump(100);
+    return shown;
 }
 
 bool GuiTest::waitUntil(const std::function<bool()>& condition, int timeoutMilliseconds)

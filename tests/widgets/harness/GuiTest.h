@@ -58,6 +58,10 @@ public:
     static int dragFiles(const std::vector<std::string>& paths, wxWindow* target);
 
 protected:
+    // Fills the test's frame with a window made on it (a panel), fits the
+    // frame to it and waits until it is on screen; false when it never came.
+    bool showInFrame(wxWindow* content);
+
     void SetUp() override;
     void TearDown() override;
 

@@ -19,7 +19,6 @@
 #include "widgets/windows/ModuleWindow.h"
 
 #include <wx/dnd.h>
-#include <wx/sizer.h>
 
 #include <cmath>
 #include <cstdio>
@@ -74,12 +73,7 @@ protected:
     {
         looper = &bench.load(new L2());
         panel = new GUI(*looper, frame);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(panel, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->Fit();
-        EXPECT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
-        pump(100);
+        EXPECT_TRUE(showInFrame(panel));
         return panel;
     }
     // The text typed into a box and committed with Enter.

@@ -15,7 +15,6 @@
 #include "widgets/harness/GuiTest.h"
 #include "widgets/recorders/MIDIFilePlayerGUI.h"
 
-#include <wx/sizer.h>
 #include <wx/slider.h>
 
 #include <cstdio>
@@ -54,12 +53,7 @@ protected:
     GUI* open(MFP& player)
     {
         auto* panel = new GUI(player, frame);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(panel, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->Fit();
-        EXPECT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
-        pump(100);
+        EXPECT_TRUE(showInFrame(panel));
         return panel;
     }
     MediaPool* pool = nullptr;
