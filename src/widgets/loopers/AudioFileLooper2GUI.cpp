@@ -6,7 +6,6 @@
 #include "model/parameters/Parameter.h"
 #include "modules/loopers/AudioFileLooper2.h"
 #include "widgets/Translate.h"
-#include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CachedChoice.h"
 #include "widgets/controls/Choice.h"
