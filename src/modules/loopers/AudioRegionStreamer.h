@@ -123,6 +123,7 @@ public:
     float declickGain() const { return declickGain_; }
     int32_t continuity() const { return continuity_; }
     int segmentCount() const { return segmentCount_; }
+    // The segments of the latest block (their regions valid until the next setLayout).
     const RegionSegment& segment(int i) const { return segments_[size_t(i)]; }
     const GrainStretchState& grainState(int channel) const { return grains_[size_t(channel)]; }
     const RegionMap& layout() const { return layout_; }
