@@ -110,8 +110,6 @@ AudioFileLooper2::~AudioFileLooper2()
     choices_.reset();
     streamer_.reset();
     releasePooledAudio(current_);
-    releasePooledAudio(installedFile_);
-    releasePooledAudio(chosen_);
 }
 
 
@@ -156,18 +154,6 @@ bool AudioFileLooper2::fileLoopInfo(const std::string& name, FileLoopInfo& out) 
     return true;
 }
 
-uint32_t AudioFileLooper2::chosenFrames() const
-{
-    std::lock_guard<std::mutex> lock(buildMutex_);
-    return chosen_.file ? chosen_.file->getNumFrames() : 0;
-}
-
-double AudioFileLooper2::chosenRate() const
-{
-    std::lock_guard<std::mutex> lock(buildMutex_);
-    return chosen_.file && chosen_.file->format.samplerate > 0 ? chosen_.file->format.samplerate : 0.0;
-}
-
 void AudioFileLooper2::announce(int id, double value)
 {
     Parameter* p = getParameter(id);
@@ -184,16 +170,12 @@ void AudioFileLooper2::applyStretchState(bool enabled)
     }
 }
 
-void AudioFileLooper2::editChanged(bool layoutToo)
+void AudioFileLooper2::editChanged()
 {
-    {
-        std::lock_guard<std::mutex> lock(infoMutex_);
-        edit_.store(editWork_);
-        if (hasFile_.load(std::memory_order_relaxed) && !reloading_)
-            infos_[currentName_] = editWork_;
-    }
-    if (layoutToo)
-        buildAndInstall();
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    edit_.store(editWork_);
+    if (hasFile_.load(std::memory_order_relaxed) && !reloading_)
+        infos_[currentName_] = editWork_;
 }
 
 HeldAudioFile AudioFileLooper2::holdSelected()
@@ -208,6 +190,8 @@ HeldAudioFile AudioFileLooper2::holdSelected()
     std::lock_guard<std::mutex> lock(infoMutex_);
     if (held.file)
         currentName_ = name;
+    chosenFrames_ = held.file ? held.file->getNumFrames() : 0;
+    chosenRate_ = held.file && held.file->format.samplerate > 0 ? held.file->format.samplerate : 0.0;
     hasFile_.store(held.file != nullptr, std::memory_order_release);
     return held;
 }
@@ -219,26 +203,20 @@ void AudioFileLooper2::selectFile()
 
 void AudioFileLooper2::requestFile(const HeldAudioFile& held)
 {
-    {
-        std::lock_guard<std::mutex> lock(buildMutex_);
-        releasePooledAudio(chosen_);
-        chosen_ = holdPooledAgain(held);
-    }
-    pending_.offer(held);
     FileLoopInfo record;
-    bool known = false;
+    uint32_t frames = 0;
     if (held.file) {
         std::lock_guard<std::mutex> lock(infoMutex_);
         auto it = infos_.find(currentName_);
         if (it == infos_.end())
             it = infos_.emplace(currentName_, audio_file_looper2::infoFromFile(*held.file)).first;
         record = it->second;
-        known = true;
+        frames = held.file->getNumFrames();
     }
-    if (known)
-        loadParametersFrom(record, true, held.file->getNumFrames());
-    else
-        buildAndInstall();
+    // From here the block that takes the file over owns the hold.
+    pending_.offer(held);
+    if (frames > 0)
+        loadParametersFrom(record, true, frames);
 }
 
 void AudioFileLooper2::setLoopPointMaxima(uint32_t frames)
@@ -279,7 +257,7 @@ void AudioFileLooper2::loadParametersFrom(const FileLoopInfo& info, bool withUse
         loading_ = false;
         editWork_ = info;
     }
-    editChanged(true);
+    editChanged();
 }
 
 void AudioFileLooper2::setLoopPoints(int id, bool rescaleBeats)
@@ -300,18 +278,18 @@ void AudioFileLooper2::setLoopPoints(int id, bool rescaleBeats)
         out->setValue(static_cast<int>(std::max<int64_t>(hi, 1)));
     }
     double beats = 0.0;
-    bool loading = false;
     {
         std::lock_guard<std::mutex> lock(infoMutex_);
         const double oldLength = static_cast<double>(editWork_.outPoint) - editWork_.inPoint;
         editWork_.inPoint = static_cast<int32_t>(lo);
         editWork_.outPoint = static_cast<int32_t>(lo == hi ? hi + 1 : hi);
-        if (rescaleBeats && oldLength > 0.0)
-            beats = (editWork_.outPoint - editWork_.inPoint) * editWork_.numBeats / oldLength;
         rescaleBeats = rescaleBeats && !loading_ && oldLength > 0.0;
-        loading = loading_;
+        // The beats go out with the points, so no block plays one without
+        // the other.
+        if (rescaleBeats)
+            editWork_.numBeats = beats = (editWork_.outPoint - editWork_.inPoint) * editWork_.numBeats / oldLength;
     }
-    editChanged(!rescaleBeats && !loading);
+    editChanged();
     if (rescaleBeats)
         announce(NumberOfBeats, beats);
 }
@@ -341,37 +319,36 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         edit([&](FileLoopInfo& e) { e.fileAmplitude = static_cast<float>(value(FileAmplitude)); });
         fileTarget_.store(static_cast<float>(value(FileAmplitude)), std::memory_order_relaxed);
         newRamp_.store(true, std::memory_order_release);
-        editChanged(false);
+        editChanged();
         return;
     case Interpolation:
         edit([&](FileLoopInfo& e) { e.interpolation = param(Interpolation).integer(); });
         if (streamer_)
             streamer_->setInterpolation(param(Interpolation).integer());
-        editChanged(false);
+        editChanged();
         return;
     case TimeSigNum:
         edit([&](FileLoopInfo& e) { e.timeSigNumerator = param(TimeSigNum).integer() + 1; });
-        editChanged(!loading);
+        editChanged();
         return;
     case TimeSigDenom:
         edit([&](FileLoopInfo& e) {
             e.timeSigDenominator = static_cast<int32_t>(std::pow(2.0f, static_cast<float>(value(TimeSigDenom))));
         });
-        editChanged(!loading);
+        editChanged();
         return;
     case NumberOfBeats:
         edit([&](FileLoopInfo& e) { e.numBeats = value(NumberOfBeats); });
-        editChanged(!loading);
+        editChanged();
         return;
     case OrigBPM: {
         double beats = -1.0;
-        const double rate = chosenRate();
         edit([&](FileLoopInfo& e) {
             e.origBPM = value(OrigBPM);
-            if (hasFile_.load(std::memory_order_relaxed) && !loading && rate > 0.0)
-                beats = (e.outPoint - e.inPoint) * e.origBPM / 60.0 / rate;
+            if (hasFile_.load(std::memory_order_relaxed) && !loading && chosenRate_ > 0.0)
+                e.numBeats = beats = (e.outPoint - e.inPoint) * e.origBPM / 60.0 / chosenRate_;
         });
-        editChanged(!loading && beats < 0.0);
+        editChanged();
         if (beats >= 0.0)
             announce(NumberOfBeats, beats);
         return;
@@ -382,7 +359,7 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         return;
     case MeterAdaptation:
         edit([&](FileLoopInfo& e) { e.meterAdaptation = param(MeterAdaptation).integer(); });
-        editChanged(!loading);
+        editChanged();
         return;
     case StretchType: {
         const int type = param(StretchType).integer();
@@ -390,20 +367,20 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         if (streamer_)
             streamer_->setMode(type);
         applyStretchState(type != StretchNone);
-        editChanged(false);
+        editChanged();
         return;
     }
     case PitchShift:
         edit([&](FileLoopInfo& e) { e.pitchShift = static_cast<float>(value(PitchShift)); });
         if (streamer_)
             streamer_->setPitch(static_cast<float>(value(PitchShift)));
-        editChanged(false);
+        editChanged();
         return;
     case StretchGrainSize:
         edit([&](FileLoopInfo& e) { e.grainSize = static_cast<float>(value(StretchGrainSize)); });
         if (streamer_)
             streamer_->setGrainLength(static_cast<int32_t>(value(StretchGrainSize)));
-        editChanged(false);
+        editChanged();
         return;
     case AllParameters:
         break;
@@ -437,9 +414,6 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         const HeldAudioFile held = holdSelected();
         if (held.file)
             setLoopPointMaxima(held.file->getNumFrames());
-        std::lock_guard<std::mutex> lock(buildMutex_);
-        releasePooledAudio(chosen_);
-        chosen_ = holdPooledAgain(held);
         pending_.offer(held);
     }
     setLoopPoints(InPoint, false);
@@ -456,7 +430,6 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         streamer_->setGrainLength(static_cast<int32_t>(value(StretchGrainSize)));
         streamer_->setPitch(static_cast<float>(value(PitchShift)));
     }
-    buildAndInstall();
 }
 
 void AudioFileLooper2::preSave()

@@ -18,6 +18,7 @@ namespace tarvik {
 
 class AudioFileChoices;
 class AudioRegionStreamer;
+struct AudioRegion;
 class PxAudioFile;
 struct MediaPoolRecord;
 struct SyncInfo;
@@ -39,9 +40,11 @@ struct SyncInfo;
 // file is held and handed over through a PendingPooledFile (one atomic
 // exchange, one owner); the block start takes it over, or the non-GUI idle
 // pass while the module is not processed (an AdoptionGate keeps them
-// apart). The bar layout is built at the block start into storage made
-// beforehand, so process() never allocates. The file loop map belongs to the
-// parameter, pool and persistence paths, never to process().
+// apart). The bar layout is rebuilt and installed at the start of the block
+// that sees a new file, loop description or transport meter, into storage
+// made beforehand, so process() never allocates and never waits for another
+// thread. The file loop map belongs to the parameter, pool and persistence
+// paths, never to process().
 class AudioFileLooper2 : public DeclaredNodlet,
                          public AudioContextProvider,
                          public GuiIdleListener,
@@ -116,9 +119,6 @@ public:
     // The installed bar layout and the streamer that plays it.
     const BarLayout& layout() const { return installedLayout_; }
     const AudioRegionStreamer* streamer() const { return streamer_.get(); }
-    // Non-GUI idle pass or tests: builds and installs the layout the blocks
-    // asked for (the sync state changed). True when one was installed.
-    bool installWantedLayout();
 
 private:
     // What a bar layout was built from; the streamer's timeline is the
@@ -141,19 +141,15 @@ private:
     void loadParametersFrom(const FileLoopInfo& info, bool withUserMaxima, uint32_t frames);
     void setLoopPoints(int id, bool rescaleBeats);
     void setLoopPointMaxima(uint32_t frames);
-    void editChanged(bool layoutToo);
+    void editChanged();
     void applyStretchState(bool enabled);
     void announce(int id, double value);
-    uint32_t chosenFrames() const;
-    double chosenRate() const;
-
-    // Layouts: built and installed on non-processing threads.
-    bool buildAndInstall();
     void makeStreamer();
 
     // Processing side.
     void adoptPendingFile();
     LayoutKey neededKey(const FileLoopInfo& edit, bool synced, const SyncInfo* sync) const;
+    void install(const LayoutKey& key, double qnPerSample);
     double nextLoopPosition(bool synced, const SyncInfo* sync, const FileLoopInfo& edit, bool fresh);
     void applyGain(uint32_t n, bool mono);
     void silence(uint32_t n);
@@ -162,7 +158,7 @@ private:
     std::unique_ptr<AudioFileChoices> choices_;
     std::unique_ptr<AudioRegionStreamer> streamer_;
     PendingPooledFile pending_;
-    // Keeps blocks, idle adoptions and layout installs apart.
+    // Keeps blocks and idle adoptions apart.
     AdoptionGate gate_;
     bool idleRegistered_ = false;
 
@@ -171,21 +167,15 @@ private:
     FileLoopInfoMap infos_;
     std::string currentName_;
     FileLoopInfo editWork_;
-    HeldAudioFile chosen_; // the file last chosen (one reference of its own)
+    // Frames and sample rate of the file last chosen (0 without one).
+    uint32_t chosenFrames_ = 0;
+    double chosenRate_ = 0.0;
     bool loading_ = false;
     bool reloading_ = false; // all parameters again: the file map stays
     std::atomic<bool> hasFile_{false};
 
-    // Layout building (non-processing threads), under buildMutex_.
-    mutable std::mutex buildMutex_;
-    BarLayout building_;
-    // Installed with the streamer's timeline; read by blocks (inside the gate).
-    LayoutKey installedKey_;
-    BarLayout installedLayout_;
-    HeldAudioFile installedFile_; // keeps the installed timeline's samples
-    bool installedEmpty_ = true;
-    std::atomic<bool> layoutFresh_{false};
-    std::atomic<bool> rebuildWanted_{false};
+    // Set where the streamer is replaced: the next block lays out again.
+    std::atomic<bool> layoutFresh_{true};
 
     // Handed to the processing thread.
     SeqLockValue<FileLoopInfo> edit_;
@@ -193,13 +183,16 @@ private:
     std::atomic<float> fileTarget_{1.0f};
     std::atomic<bool> newRamp_{false};
     std::atomic<bool> fadeFromSilence_{false};
-    // The sync state the last block saw, for layouts built elsewhere.
-    std::atomic<bool> seenSynced_{false};
-    std::atomic<double> seenSyncBarLength_{4.0};
-    std::atomic<double> seenQnPerSample_{0.0};
 
     // Processing thread.
     HeldAudioFile current_;
+    // The streamer's timeline: what it was built from, the layout and its
+    // regions (storage for the longest layout, made once).
+    LayoutKey installedKey_;
+    BarLayout installedLayout_;
+    std::unique_ptr<AudioRegion[]> regions_;
+    bool installedEmpty_ = true;
+    bool positionFresh_ = false; // a layout was installed since the last playing block
     double loopPosition_ = 0.0;
     float masterCurrent_ = 0.0f, masterStep_ = 0.0f;
     float fileCurrent_ = 0.0f, fileStep_ = 0.0f;

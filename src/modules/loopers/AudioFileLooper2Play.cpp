@@ -35,11 +35,14 @@ void AudioFileLooper2::makeStreamer()
     streamer_->setMode(param(StretchType).integer());
     streamer_->setGrainLength(static_cast<int32_t>(param(StretchGrainSize).value()));
     streamer_->setPitch(static_cast<float>(param(PitchShift).value()));
+    if (!regions_)
+        regions_ = std::make_unique<AudioRegion[]>(BarLayout::kCapacity);
     installedKey_ = {};
     installedEmpty_ = true;
     const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
     rampLength_ = static_cast<uint32_t>(std::ceil(rate * 256.0 / 44100.0));
     rampLeft_ = 0;
+    layoutFresh_.store(true, std::memory_order_release);
 }
 
 void AudioFileLooper2::initialize()
@@ -53,7 +56,6 @@ void AudioFileLooper2::initialize()
         getContext()->addNonGuiIdleListener(this);
         idleRegistered_ = true;
     }
-    buildAndInstall();
 }
 
 void AudioFileLooper2::dspInfoChanged()
@@ -62,64 +64,33 @@ void AudioFileLooper2::dspInfoChanged()
     const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
     getParameter(NumberOfBeats)->setMin(16.666666666666668 / rate);
     makeStreamer();
-    layoutFresh_.store(true, std::memory_order_release);
-    buildAndInstall();
 }
 
-bool AudioFileLooper2::buildAndInstall()
+void AudioFileLooper2::install(const LayoutKey& key, double qnPerSample)
 {
-    if (!streamer_)
-        return false; // initialize builds the first one
-    std::lock_guard<std::mutex> lock(buildMutex_);
-    LayoutKey key;
-    key.record = chosen_.record;
-    {
-        std::lock_guard<std::mutex> infoLock(infoMutex_);
-        key.info = editWork_;
-    }
-    key.adapt = seenSynced_.load(std::memory_order_relaxed) && key.info.meterAdaptation == AdaptTruncNMute;
-    key.syncBarLength = key.adapt ? seenSyncBarLength_.load(std::memory_order_relaxed) : 0.0;
-    key.valid = true;
-
-    PxAudioFile* file = chosen_.file;
-    building_.clear();
-    AudioRegionMap regions;
-    if (file) {
-        const uint32_t frames = file->getNumFrames();
-        FileLoopInfo within = key.info;
-        clampLoopPoints(within, frames);
-        buildBarLayout(within, {key.adapt, key.syncBarLength, seenQnPerSample_.load(std::memory_order_relaxed)},
-                       building_);
-        const double engineRate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
-        const double ratio = file->format.samplerate > 0 ? file->format.samplerate / engineRate : 1.0;
-        const Sample* left = file->getChannelData(0);
-        const Sample* right = file->getNumChannels() > 1 ? file->getChannelData(1) : nullptr;
-        for (const BarRegion& r : building_.regions())
-            regions.emplace(r.start,
-                            AudioRegion{r.start, r.kind, r.length, left, right, r.firstFrame, r.endFrame, ratio, frames});
-    }
-    HeldAudioFile keep = holdPooledAgain(chosen_);
-    if (!gate_.tryEnter()) {
-        // A block runs: the idle pass tries again.
-        releasePooledAudio(keep);
-        rebuildWanted_.store(true, std::memory_order_release);
-        return false;
-    }
-    if (!regions.empty())
-        streamer_->setLayout(regions);
-    installedEmpty_ = regions.empty();
     installedKey_ = key;
-    installedLayout_ = building_;
-    std::swap(installedFile_, keep);
-    layoutFresh_.store(true, std::memory_order_release);
-    gate_.leave();
-    releasePooledAudio(keep); // the samples of the timeline replaced
-    return true;
-}
-
-bool AudioFileLooper2::installWantedLayout()
-{
-    return rebuildWanted_.exchange(false, std::memory_order_acq_rel) && buildAndInstall();
+    installedEmpty_ = true;
+    installedLayout_.clear();
+    PxAudioFile* file = current_.file;
+    if (!file)
+        return;
+    const uint32_t frames = file->getNumFrames();
+    FileLoopInfo within = key.info;
+    clampLoopPoints(within, frames);
+    buildBarLayout(within, {key.adapt, key.syncBarLength, qnPerSample}, installedLayout_);
+    if (installedLayout_.empty())
+        return;
+    const double engineRate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    const double ratio = file->format.samplerate > 0 ? file->format.samplerate / engineRate : 1.0;
+    const Sample* left = file->getChannelData(0);
+    const Sample* right = file->getNumChannels() > 1 ? file->getChannelData(1) : nullptr;
+    const size_t n = installedLayout_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const BarRegion& r = installedLayout_[i];
+        regions_[i] = AudioRegion{r.start, r.kind, r.length, left, right, r.firstFrame, r.endFrame, ratio, frames};
+    }
+    streamer_->setLayout({regions_.get(), n});
+    installedEmpty_ = false;
 }
 
 void AudioFileLooper2::adoptPendingFile()
@@ -130,14 +101,13 @@ void AudioFileLooper2::adoptPendingFile()
     releasePooledAudio(current_);
     current_ = chosen;
     currentFrames_.store(chosen.file ? chosen.file->getNumFrames() : 0, std::memory_order_relaxed);
-    layoutFresh_.store(true, std::memory_order_relaxed);
+    layoutFresh_.store(true, std::memory_order_release);
 }
 
 void AudioFileLooper2::onNonGuiIdle()
 {
     if (streamer_)
         streamer_->reportOverruns();
-    installWantedLayout();
     if (!pending_.waiting() || !gate_.enterIdle(*this))
         return;
     adoptPendingFile();
@@ -196,23 +166,24 @@ void AudioFileLooper2::process()
 {
     const uint32_t n = blockSize();
     if (!gate_.enterBlock(getCurrentStamp())) {
-        silence(n); // a layout or file is being installed right now
+        // The idle pass is taking a file over, which it does only while the
+        // module is not processed: this is the first block after a pause.
+        silence(n);
         return;
     }
     const SyncInfo* sync = getSyncSource() ? getSyncInfo() : nullptr;
     const bool synced = sync != nullptr;
     const bool playing = synced && sync->playing == 1;
-    const bool run = playing || !synced;
     const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
     adoptPendingFile();
-    seenSynced_.store(synced, std::memory_order_relaxed);
-    if (synced) {
-        seenSyncBarLength_.store(audio_file_looper2_play::barLengthOf(*sync), std::memory_order_relaxed);
-        seenQnPerSample_.store(sync->tempo / 60.0 / rate, std::memory_order_relaxed);
-    }
+    // A new file, loop description or transport meter is laid out before
+    // this block renders.
     const FileLoopInfo edit = edit_.load();
-    if (run && !neededKey(edit, synced, sync).matches(installedKey_))
-        rebuildWanted_.store(true, std::memory_order_release);
+    const LayoutKey needed = neededKey(edit, synced, sync);
+    if (layoutFresh_.exchange(false, std::memory_order_acq_rel) || !needed.matches(installedKey_)) {
+        install(needed, synced ? sync->tempo / 60.0 / rate : 0.0);
+        positionFresh_ = true;
+    }
 
     if (newRamp_.exchange(false, std::memory_order_acq_rel)) {
         masterGoal_ = masterTarget_.load(std::memory_order_relaxed);
@@ -234,7 +205,8 @@ void AudioFileLooper2::process()
         gate_.leave();
         return;
     }
-    const bool fresh = layoutFresh_.exchange(false, std::memory_order_acq_rel);
+    const bool fresh = positionFresh_;
+    positionFresh_ = false;
     loopPosition_ = nextLoopPosition(synced, sync, edit, fresh);
     const double tempo = synced ? sync->tempo : edit.origBPM;
     const double span = tempo / 60.0 / rate * n;

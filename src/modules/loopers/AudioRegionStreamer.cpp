@@ -53,7 +53,7 @@ void GrainStretchState::setGrainLength(int32_t samples)
 }
 
 AudioRegionStreamer::AudioRegionStreamer(double sampleRate)
-    : segments_(new RegionSegment[kMaxSegments]())
+    : layout_(new AudioRegion[kMaxRegions]()), segments_(new RegionSegment[kMaxSegments]())
 {
     declickFactor_ = static_cast<float>(std::exp(-767.5283643313485 / sampleRate));
     for (GrainStretchState& g : grains_) {
@@ -64,14 +64,27 @@ AudioRegionStreamer::AudioRegionStreamer(double sampleRate)
 
 AudioRegionStreamer::~AudioRegionStreamer() = default;
 
-void AudioRegionStreamer::setLayout(const RegionMap& regions)
+void AudioRegionStreamer::setLayout(std::span<const AudioRegion> regions)
 {
     if (regions.empty())
         return;
-    layout_ = regions;
-    for (auto& [start, region] : layout_)
-        region.start = start;
-    const AudioRegion& last = layout_.rbegin()->second;
+    // Insertion by start (regions mostly come in order): a region whose
+    // start is taken already is left out.
+    size_t n = 0;
+    for (const AudioRegion& region : regions) {
+        if (n == kMaxRegions)
+            break;
+        AudioRegion* begin = layout_.get();
+        AudioRegion* at = std::lower_bound(begin, begin + n, region.start,
+                                           [](const AudioRegion& r, double start) { return r.start < start; });
+        if (at != begin + n && at->start == region.start)
+            continue;
+        std::move_backward(at, begin + n, begin + n + 1);
+        *at = region;
+        ++n;
+    }
+    layoutSize_ = n;
+    const AudioRegion& last = layout_[n - 1];
     totalLength_ = last.start + last.length;
 }
 
@@ -130,7 +143,7 @@ uint32_t AudioRegionStreamer::reportOverruns()
 
 int AudioRegionStreamer::cutSegments(double span, double pos)
 {
-    if (layout_.empty() || !(totalLength_ > 0.0) || !(span > 0.0) || !std::isfinite(pos))
+    if (layoutSize_ == 0 || !(totalLength_ > 0.0) || !(span > 0.0) || !std::isfinite(pos))
         return 0;
     // A position outside the timeline is taken into it, so that the walk
     // below never measures a segment backwards.
@@ -139,8 +152,11 @@ int AudioRegionStreamer::cutSegments(double span, double pos)
         if (pos < 0.0)
             pos += totalLength_;
     }
-    auto it = layout_.upper_bound(pos);
-    if (it != layout_.begin())
+    const AudioRegion* const first = layout_.get();
+    const AudioRegion* const past = first + layoutSize_;
+    const AudioRegion* it =
+        std::upper_bound(first, past, pos, [](double p, const AudioRegion& r) { return p < r.start; });
+    if (it != first)
         --it;
     double end = pos + span;
     double c = pos;
@@ -148,11 +164,11 @@ int AudioRegionStreamer::cutSegments(double span, double pos)
     int i = 0;
     while (i < kMaxSegments && remaining > 1e-8) {
         RegionSegment& seg = segments_[size_t(i)];
-        seg.region = &it->second;
+        seg.region = it;
         seg.start = c;
         seg.atOrigin = c == 0.0;
         seg.frames = 0;
-        double e = it->second.start + it->second.length;
+        double e = it->start + it->length;
         const bool keep = e >= end;
         if (keep)
             e = end;
@@ -162,8 +178,8 @@ int AudioRegionStreamer::cutSegments(double span, double pos)
         ++i;
         if (keep) {
             c = e;
-        } else if (++it == layout_.end()) {
-            it = layout_.begin();
+        } else if (++it == past) {
+            it = first;
             end -= e;
             c = 0.0;
         } else {

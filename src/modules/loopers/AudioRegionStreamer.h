@@ -1,11 +1,13 @@
 #pragma once
 #include "model/module/Sample.h"
+#include "modules/loopers/LooperBarLayout.h"
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <span>
 
 namespace tarvik {
 
@@ -14,7 +16,7 @@ struct AudioRegion {
     static constexpr int32_t kAudio = 0;
     static constexpr int32_t kSilence = 2; // any kind other than kAudio is silent
 
-    double start = 0.0;      // quarter notes from the origin (a copy of the map key)
+    double start = 0.0;      // quarter notes from the timeline's origin
     int32_t kind = kAudio;   // kAudio, or silence
     double length = 0.0;     // quarter notes
     const Sample* left = nullptr;  // the file's first channel
@@ -26,9 +28,6 @@ struct AudioRegion {
     // given; reads are then kept below ceil(endFrame).
     uint32_t frames = 0;
 };
-
-// The timeline: regions by their start in quarter notes.
-using AudioRegionMap = std::map<double, AudioRegion>;
 
 // One piece of a block's span lying inside one region.
 struct RegionSegment {
@@ -73,14 +72,18 @@ struct GrainStretchState {
 // A span needing more than kMaxSegments segments renders the segments that
 // fit and silence for the rest of the block.
 //
+// The timeline is held in storage made once, in start order (looked up by
+// a binary search), so that setLayout allocates nothing.
+//
 // Threads: setLayout and setPosition on the processing thread only;
 // readPosition from any thread. setMode, setInterpolation, setGrainLength and setPitch from
 // any thread (the parameter thread): they store atomics that setPosition
 // reads at its start. reportOverruns on the non-GUI idle pass.
 class AudioRegionStreamer {
 public:
-    using RegionMap = AudioRegionMap;
     static constexpr int kMaxSegments = 100;
+    // Regions a timeline holds: the longest bar layout.
+    static constexpr size_t kMaxRegions = BarLayout::kCapacity;
 
     enum Mode : int32_t { PlainRead = 0, CheapOla = 1 }; // others: silence
     enum Continuity : int32_t { Continue = 0, Restart = 1, FadeOut = 2 };
@@ -90,9 +93,11 @@ public:
     AudioRegionStreamer(const AudioRegionStreamer&) = delete;
     AudioRegionStreamer& operator=(const AudioRegionStreamer&) = delete;
 
-    // Processing thread. Installs a copy of the map (allocates); an empty map
-    // keeps the previous total length.
-    void setLayout(const RegionMap& regions);
+    // Processing thread. Installs a copy of the regions, ordered by their
+    // start; of regions sharing a start the first one given stays, and
+    // regions past kMaxRegions are left out. An empty list keeps the
+    // previous timeline. Allocates nothing.
+    void setLayout(std::span<const AudioRegion> regions);
 
     // Any thread; taken over at the next setPosition.
     void setMode(int32_t mode);
@@ -126,7 +131,7 @@ public:
     // The segments of the latest block (their regions valid until the next setLayout).
     const RegionSegment& segment(int i) const { return segments_[size_t(i)]; }
     const GrainStretchState& grainState(int channel) const { return grains_[size_t(channel)]; }
-    const RegionMap& layout() const { return layout_; }
+    std::span<const AudioRegion> layout() const { return {layout_.get(), layoutSize_}; }
 
 private:
     void takeSettings();
@@ -141,7 +146,8 @@ private:
     void grainRead(GrainStretchState& g, const AudioRegion& region, const Sample* data, Sample* out, int u, double r,
                    double s) const;
 
-    RegionMap layout_;
+    std::unique_ptr<AudioRegion[]> layout_;
+    size_t layoutSize_ = 0;
     double totalLength_ = 0.0;
     std::unique_ptr<RegionSegment[]> segments_;
     int segmentCount_ = 0;

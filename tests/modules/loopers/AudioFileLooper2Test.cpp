@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -142,8 +144,7 @@ TEST(AudioFileLooper2, BarsFollowTheTransportMeter)
         info.timeSigNumerator = c.numerator;
         info.prepare(64, 44100, "transport");
         transport.connectListeners();
-        rig.bench.runBlocks(1);  // asks for the transport's bars
-        rig.bench.runIdle();     // the idle pass lays them out
+        rig.bench.runBlocks(1); // the block that sees the meter lays it out
         EXPECT_EQ(regionsOf(*rig.looper), c.expected);
         // Each audio region starts at the beginning of its bar.
         EXPECT_EQ(rig.looper->layout()[0].firstFrame, 0.0);
@@ -165,7 +166,6 @@ TEST(AudioFileLooper2, BarsFollowTheTransportMeter)
     }
     // No source again: free running.
     rig.bench.runBlocks(1);
-    rig.bench.runIdle();
     const double before = rig.looper->loopPosition();
     rig.bench.runBlocks(2);
     EXPECT_GT(rig.looper->loopPosition(), before);
@@ -302,6 +302,66 @@ TEST(AudioFileLooper2, LoopInfosAreSavedAndLoadedChecked)
     rig.bench.runBlocks(4);
 }
 
+// Every edit is laid out by the next block, which plays it at once: In,
+// Out, beats, meter, a file switch and a transport meter change each give a
+// block with sound (the loop has sound everywhere) and the new layout.
+TEST(AudioFileLooper2, EditsPlayInTheirFirstBlock)
+{
+    Looper2Rig rig;
+    const std::string a = rig.files.add("a.wav", {std::vector<float>(44101, 0.5f)});
+    const std::string b = rig.files.add("b.wav", {std::vector<float>(30001, -0.5f)});
+    rig.choose(a);
+    rig.bench.setParameter(L2::MeterAdaptation, 0);
+    rig.bench.runBlocks(50);
+    auto heard = [&] {
+        Sample peak = 0;
+        for (const Sample s : rig.bench.output(0))
+            peak = std::max(peak, std::abs(s));
+        return peak;
+    };
+    auto first = [&] { return rig.looper->layout()[0]; };
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        std::function<bool()> laidOut;
+    };
+    const Edit edits[] = {
+        {"In", [&] { rig.bench.setParameter(L2::InPoint, 1000); }, [&] { return first().firstFrame == 1000; }},
+        {"Out", [&] { rig.bench.setParameter(L2::OutPoint, 40000); }, [&] { return first().endFrame == 40000; }},
+        {"beats", [&] { rig.bench.setParameter(L2::NumberOfBeats, 3); }, [&] { return first().length == 3.0; }},
+        {"meter", [&] { rig.bench.setParameter(L2::TimeSigDenom, 3); }, [&] { return first().length == 1.5; }},
+        {"file", [&] { rig.choose(b); }, [&] { return first().endFrame == 30000; }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        e.apply();
+        rig.bench.clearOutputs();
+        rig.bench.runBlocks(1);
+        EXPECT_TRUE(e.laidOut());
+        EXPECT_GT(heard(), 0.1);
+    }
+
+    // Following a transport: its meter change is laid out by the block that
+    // sees it.
+    rig.bench.setParameter(L2::MeterAdaptation, 1);
+    rig.bench.setParameter(L2::TimeSigDenom, 2);
+    rig.bench.setParameter(L2::NumberOfBeats, 8); // two 4/4 bars
+    FollowedTransport transport(*rig.looper);
+    SyncInfo& info = transport.getSourceSyncInfo();
+    info.prepare(64, 44100, "transport");
+    transport.connectListeners();
+    rig.bench.runBlocks(20);
+    EXPECT_EQ(rig.looper->layout().totalLength(), 8.0);
+    info.timeSigNumerator = 3;
+    info.prepare(64, 44100, "transport");
+    transport.connectListeners();
+    rig.bench.clearOutputs();
+    rig.bench.runBlocks(1);
+    EXPECT_EQ(first().length, 3.0); // 4/4 bars cut to the transport's 3/4
+    EXPECT_EQ(rig.looper->layout().totalLength(), 6.0);
+    EXPECT_GT(heard(), 0.1);
+}
+
 // No block allocates: file switches, loop and meter edits, stretch
 // settings and transport changes included.
 TEST(AudioFileLooper2, BlocksAllocateNothing)
@@ -326,7 +386,11 @@ TEST(AudioFileLooper2, BlocksAllocateNothing)
         info.prepare(64, 44100, "transport");
         transport.connectListeners();
         rig.bench.runBlocks(2);
-        rig.bench.runIdle();
+        info.timeSigNumerator = 3;
+        info.prepare(64, 44100, "transport");
+        rig.bench.runBlocks(1);
+        rig.bench.setParameter(L2::InPoint, 10 * round);
+        rig.bench.setParameter(L2::NumberOfBeats, 1 + round);
         rig.bench.runBlocks(2);
     }
     EXPECT_EQ(rig.bench.processingAllocations(), 0u);

@@ -41,7 +41,7 @@ TEST(AudioRegionStreamerFuzz, RandomLayoutsReadOnlyTheirData)
             left[i] = static_cast<Sample>(rnd.unit() * 2 - 1);
             right[i] = static_cast<Sample>(rnd.unit() * 2 - 1);
         }
-        AudioRegionMap layout;
+        std::vector<AudioRegion> layout;
         double start = 0.0;
         const int regions = 1 + rnd.below(5);
         for (int r = 0; r < regions; ++r) {
@@ -57,7 +57,8 @@ TEST(AudioRegionStreamerFuzz, RandomLayoutsReadOnlyTheirData)
             region.frames = rnd.below(6) == 0 ? 0 : frames;
             if (region.frames == 0)
                 region.endFrame = std::min(region.endFrame, span);
-            layout.emplace(start, region);
+            region.start = start;
+            layout.push_back(region);
             start += region.length;
         }
         AudioRegionStreamer streamer(rnd.below(2) ? 44100 : 48000);

@@ -40,15 +40,14 @@ AudioRegion silentRegion(double length)
 }
 
 // Lays regions one after another from 0.
-AudioRegionMap laidOut(std::vector<AudioRegion> regions)
+std::vector<AudioRegion> laidOut(std::vector<AudioRegion> regions)
 {
-    AudioRegionMap map;
     double start = 0.0;
     for (AudioRegion& r : regions) {
-        map.emplace(start, r);
+        r.start = start;
         start += r.length;
     }
-    return map;
+    return regions;
 }
 
 // The declick gains of n frames after a (re)start: 1, f, f^2 ... in single precision.
@@ -371,23 +370,67 @@ TEST(AudioRegionStreamer, SettingsAreTakenAtTheNextBlock)
     EXPECT_NEAR(s.grainState(0).pitchRatio, 2.0, 1e-6);
 }
 
-TEST(AudioRegionStreamer, RenderingAllocatesNothing)
+TEST(AudioRegionStreamer, LayoutsAndRenderingAllocateNothing)
 {
     const std::vector<Sample> data = sine(1000, 48000, 4800);
     std::vector<Sample> left(512), right(512);
+    const std::vector<AudioRegion> three =
+        laidOut({audioRegion(data, 2.0, 0, 2400), silentRegion(1.0), audioRegion(data, 1.0, 2400, 4800)});
+    std::vector<AudioRegion> longest;
+    for (size_t i = 0; i < ARS::kMaxRegions; ++i)
+        longest.push_back(i % 2 ? silentRegion(0.25) : audioRegion(data, 0.25, 0, 100));
+    longest = laidOut(longest);
     for (int mode : {0, 1, 2}) {
         ARS s(48000);
         s.setMode(mode);
         s.setInterpolation(5);
-        s.setLayout(laidOut({audioRegion(data, 2.0, 0, 2400), silentRegion(1.0), audioRegion(data, 1.0, 2400, 4800)}));
         const uint64_t before = AllocationGuard::allocations();
+        const uint64_t freed = AllocationGuard::frees();
         {
             AllocationGuard guard;
-            for (int b = 0; b < 40; ++b)
+            for (int b = 0; b < 40; ++b) {
+                if (b % 10 == 0)
+                    s.setLayout(b % 20 ? longest : three);
                 s.setPosition(left.data(), right.data(), 512, 0.37, std::fmod(b * 0.37, 4.0));
+            }
         }
         EXPECT_EQ(AllocationGuard::allocations(), before) << "mode " << mode;
+        EXPECT_EQ(AllocationGuard::frees(), freed) << "mode " << mode;
     }
+}
+
+// The timeline is ordered by start whatever order the regions come in; of
+// two regions at one start the first given stays (as it did in a map);
+// regions past the capacity are left out and an empty list keeps the
+// timeline.
+TEST(AudioRegionStreamer, SetLayoutOrdersByStart)
+{
+    std::vector<AudioRegion> regions = laidOut({silentRegion(1.0), silentRegion(2.0), silentRegion(0.5)});
+    AudioRegion twin = silentRegion(9.0);
+    twin.start = 1.0; // the second region's start
+    const std::vector<AudioRegion> given = {regions[2], twin, regions[0], regions[1]};
+    ARS s(44100);
+    s.setLayout(given);
+    ASSERT_EQ(s.layout().size(), 3u);
+    EXPECT_EQ(s.layout()[0].start, 0.0);
+    EXPECT_EQ(s.layout()[1].start, 1.0);
+    EXPECT_EQ(s.layout()[1].length, 9.0); // given before the region of length 2
+    EXPECT_EQ(s.layout()[2].start, 3.0);
+    EXPECT_EQ(s.totalLength(), 3.5);
+    s.setLayout({});
+    EXPECT_EQ(s.layout().size(), 3u);
+
+    // A lookup by start: a block inside the last region reads that region.
+    s.setLayout(regions);
+    render(s, 4, 0.25, 3.1);
+    ASSERT_EQ(s.segmentCount(), 1);
+    EXPECT_EQ(s.segment(0).region->start, 3.0);
+
+    std::vector<AudioRegion> many(ARS::kMaxRegions + 5, silentRegion(1.0));
+    many = laidOut(many);
+    s.setLayout(many);
+    EXPECT_EQ(s.layout().size(), ARS::kMaxRegions);
+    EXPECT_EQ(s.totalLength(), double(ARS::kMaxRegions));
 }
 
 // CHEAP-OLA against independent expectations.

@@ -29,7 +29,8 @@ TEST(AudioRegionStreamerThreads, SettingsAndReportsRaceTheBlocks)
     AudioRegion backwards = audio; // read position past its end frame
     backwards.firstFrame = 3000;
     backwards.endFrame = 1000;
-    AudioRegionMap layout{{0.0, audio}, {2.0, backwards}};
+    backwards.start = 2.0;
+    const AudioRegion layout[] = {audio, backwards};
 
     AudioRegionStreamer streamer(48000);
     streamer.setLayout(layout);

@@ -15,8 +15,8 @@ namespace tarvik::test {
 namespace looper2_threads_test {
 
 // File choices and loop edits from another thread race the blocks (which
-// take pending files over and play the installed layout), the idle pass
-// (which installs the layouts the blocks ask for) and the play cursor: no
+// take pending files over and lay out the loop), the idle pass (which takes
+// a pending file over only between blocks) and the play cursor: no
 // pool reference is lost or counted twice, and every block reads samples
 // of a file it holds.
 TEST(Looper2Threads, PendingFilesAndLayoutsRacingBlocksAndIdle)
@@ -70,11 +70,10 @@ TEST(Looper2Threads, PendingFilesAndLayoutsRacingBlocksAndIdle)
         }
         chooser.join();
         idle.join();
-        // The last choice (599 % 3 = 2) was b: its pending hold, the chosen
-        // hold and the installed layout's hold.
+        // The last choice (599 % 3 = 2) was b: the playing hold only.
         bench.runBlocks(1);
         EXPECT_EQ(files.pool->getRefCount(aPath), 0);
-        EXPECT_EQ(files.pool->getRefCount(bPath), 3);
+        EXPECT_EQ(files.pool->getRefCount(bPath), 1);
     }
     EXPECT_EQ(files.pool->getRefCount(aPath), 0);
     EXPECT_EQ(files.pool->getRefCount(bPath), 0);
