@@ -154,11 +154,14 @@ bool AudioFileLooper2::fileLoopInfo(const std::string& name, FileLoopInfo& out) 
     return true;
 }
 
+// A value the looper sets itself: reacted to like any change, and shown by
+// the open window at its next idle tick.
 void AudioFileLooper2::announce(int id, double value)
 {
     Parameter* p = getParameter(id);
     p->setValue(value);
     fireParameterUpdate(p, true);
+    refreshWindow(id);
 }
 
 void AudioFileLooper2::applyStretchState(bool enabled)

@@ -246,9 +246,6 @@ void AudioFileLooper2GUI::showValues()
 
 void AudioFileLooper2GUI::showFileSettings()
 {
-    // Every file brings its own loop description back into the parameters,
-    // and not every restored value reaches the window's changed ids: all are
-    // shown again.
     showValues();
     if (waveOpen_ && waveFrame_ && !waveFrame_->view->waveLayer().isDragging()) {
         showLoopInWave();
@@ -439,7 +436,6 @@ void AudioFileLooper2GUI::parametersChanged(const std::set<int>& ids)
         case AudioFileLooper2::AudioFile:
             syncFileItems();
             followFileInWave();
-            showFileSettings();
             break;
         case AudioFileLooper2::MasterAmplitude:
         case AudioFileLooper2::FileAmplitude:
@@ -457,11 +453,9 @@ void AudioFileLooper2GUI::parametersChanged(const std::set<int>& ids)
         }
         case AudioFileLooper2::OrigBPM:
             showText(BPMText);
-            showBeats();
             break;
         case AudioFileLooper2::InPoint:
         case AudioFileLooper2::OutPoint:
-            showBeats();
             // A marker the user holds stays where the mouse put it.
             if (waveOpen_ && waveFrame_ && !waveFrame_->view->waveLayer().isDragging()) {
                 showLoopInWave();
@@ -525,7 +519,7 @@ void AudioFileLooper2GUI::followFileInWave()
     if (!waveOpen_ || !waveFrame_ || !p || p->getStringValue() == waveFile_)
         return;
     // Chosen here or elsewhere (a drop, OSC, a link): the window shows that
-    // file; showFileSettings places its loop.
+    // file; the In and Out points the looper restores place its loop.
     showFileInWave();
 }
 

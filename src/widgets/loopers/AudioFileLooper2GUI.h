@@ -88,9 +88,11 @@ private:
     void build();
     // Every control but the file choice from its parameter.
     void showValues();
+    // After the panel's own commits: what the looper changed in reply, shown
+    // at once (the idle tick brings it too, but a panel no module window
+    // hosts has none): every control after a file choice, the rescaled
+    // "Number of beats" after a tempo or loop point change.
     void showFileSettings();
-    // The looper rescales "Number of beats" when the tempo or the loop
-    // points change; not every such change reaches the window's changed ids.
     void showBeats();
     void onChoice(wxCommandEvent& event);
     void onButton(wxCommandEvent& event);

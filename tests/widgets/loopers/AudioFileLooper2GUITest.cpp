@@ -11,6 +11,7 @@
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/Slider.h"
 #include "widgets/controls/text/TextBox.h"
+#include "widgets/generic/ValueEntry.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/loopers/AudioFileLooper2GUI.h"
 #include "widgets/wave/TLLayerWave.h"
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -439,6 +441,39 @@ TEST_F(LooperWindow, TheModuleWindowHostsThePanel)
     EXPECT_EQ(files()->GetStringSelection(), "tone.wav");
     EXPECT_TRUE(panel->control(GUI::PitchSlider)->IsEnabled());
     EXPECT_EQ(boxText(GUI::BeatsText), textOf(looper->getParameter(L2::NumberOfBeats)));
+
+    // Values the looper sets itself reach the tick: the beats it rescales
+    // for a new tempo or loop length, and a file's own settings restored
+    // when it is chosen again.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        GUI::Control box;
+        int id;
+    };
+    const Step steps[] = {
+        {"tempo", [&] { bench.setParameter(L2::OrigBPM, 60); }, GUI::BeatsText, L2::NumberOfBeats},
+        {"loop", [&] { bench.setParameter(L2::OutPoint, 11025); }, GUI::BeatsText, L2::NumberOfBeats},
+        {"amplitude", [&] { bench.setParameter(L2::FileAmplitude, 0.5); }, GUI::FileText, L2::FileAmplitude},
+    };
+    for (const Step& step : steps) {
+        const std::string before = boxText(step.box);
+        step.change();
+        window->OnIdle(1000.0 / 60.0);
+        EXPECT_NE(boxText(step.box), before) << step.what;
+        EXPECT_EQ(boxText(step.box), ValueEntry::shownText(*looper->getParameter(step.id))) << step.what;
+    }
+    ASSERT_EQ(pool->loadFile(writeTone(folder / "other.wav", 22050)), MediaPool::Loaded);
+    for (const char* name : {"other.wav", "tone.wav"}) {
+        looper->setParameterString(looper->getParameter(L2::AudioFile), name);
+        looper->fireParameterUpdate(looper->getParameter(L2::AudioFile), true);
+        window->OnIdle(1000.0 / 60.0);
+        for (const auto& [box, id] : {std::pair{GUI::BeatsText, int(L2::NumberOfBeats)},
+                                      std::pair{GUI::FileText, int(L2::FileAmplitude)},
+                                      std::pair{GUI::BPMText, int(L2::OrigBPM)}})
+            EXPECT_EQ(boxText(box), ValueEntry::shownText(*looper->getParameter(id))) << name << " " << id;
+    }
+    EXPECT_EQ(boxText(GUI::FileText), "-6.020600"); // tone.wav's own amplitude came back
     pump(100);
     screenshot(window, "looper-module-window");
     looper->closeGUI();
