@@ -23,9 +23,12 @@ constexpr int32_t kClickRate = 44100;
 constexpr size_t kClickBeatFrames = 22050;                 // 120 BPM
 constexpr size_t kClickBeats = 16;                         // four bars of 4/4
 constexpr size_t kRenderFrames = 8 * kClickRate;           // 8 s
+constexpr size_t kClickBlock = 512;
+constexpr float kClickFloor = 1.0f / 1024.0f;              // the track's level between clicks
 constexpr double kBeatAt90 = 60.0 / 90.0 * kClickRate;     // 29400 samples
 
-// A click track (one full-scale sample per beat at 120 BPM, written as a WAV
+// A click track (one full-scale sample per beat at 120 BPM over a quiet
+// floor that shows where the looper sounds, written as a WAV
 // file and pooled) played by the looper with no stretching, following a
 // sync creator at 90 BPM, rendered offline for 8 s and written to WAV:
 // every click of the render peaks within one sample of a 90 BPM beat.
@@ -35,7 +38,7 @@ TEST(Looper2ClickRender, ClicksLandOnTheTransportsBeats)
     DeviceManager::destroy();
     PooledWavFiles files;
     ASSERT_TRUE(files.attached);
-    std::vector<float> clicks(kClickBeats * kClickBeatFrames + 1, 0.0f);
+    std::vector<float> clicks(kClickBeats * kClickBeatFrames + 1, kClickFloor);
     for (size_t beat = 0; beat < kClickBeats; ++beat)
         clicks[beat * kClickBeatFrames] = 1.0f;
     const std::string name = files.add("clicks.wav", {clicks});
@@ -43,7 +46,7 @@ TEST(Looper2ClickRender, ClicksLandOnTheTransportsBeats)
 
     std::vector<Sample> left, right;
     {
-        PatchHost host(kClickRate, 512);
+        PatchHost host(kClickRate, static_cast<int32_t>(kClickBlock));
         auto level = [&host](Sample v) -> TestModule& {
             auto* m = new TestModule("com.tarvik.test.Level");
             m->pins(SignalSample, 0, 1);
@@ -114,19 +117,23 @@ TEST(Looper2ClickRender, ClicksLandOnTheTransportsBeats)
         while (i < render.size() && std::fabs(render[i]) >= 0.5f)
             ++i;
     }
-    ASSERT_GE(peaks.size(), 11u);
-    for (const size_t peak : peaks) {
-        const double beat = std::round(static_cast<double>(peak) / kBeatAt90);
-        EXPECT_NEAR(static_cast<double>(peak), beat * kBeatAt90, 1.0) << "click at " << peak;
-    }
-    // Every beat after the first has its click, bar lines included. The
-    // first click lies on the loop's first frame, where the streamer starts
-    // the sound with its 9 ms fade-in from silence: it does not sound.
-    size_t found = 0;
-    for (size_t beat = 1; beat * kBeatAt90 < kRenderFrames; ++beat)
-        for (const size_t peak : peaks)
-            found += std::fabs(static_cast<double>(peak) - beat * kBeatAt90) <= 1.0;
-    EXPECT_EQ(found, 11u);
+    // Beat 0's click (frame 0) is not heard, by design of the transport: a
+    // sync creator publishes its record for the next block after each block,
+    // so in the first block the looper sees no running transport and is
+    // silent. It starts with the second block, at the transport's position
+    // there (past beat 0), fading in from silence (gain 0 on its first frame).
+    for (size_t i = 0; i <= kClickBlock; ++i)
+        ASSERT_EQ(render[i], 0.0f) << i;
+    EXPECT_GT(render[kClickBlock + 1], 0.0f);
+    // Every later beat has one click, within one sample of it, and nothing
+    // else is loud.
+    std::vector<double> beats;
+    for (size_t beat = 1; static_cast<double>(beat) * kBeatAt90 < kRenderFrames; ++beat)
+        beats.push_back(static_cast<double>(beat) * kBeatAt90);
+    ASSERT_EQ(beats.size(), 11u);
+    ASSERT_EQ(peaks.size(), beats.size());
+    for (size_t i = 0; i < beats.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(peaks[i]), beats[i], 1.0) << "beat " << i + 1;
 }
 
 } // namespace looper2_click_render_test
