@@ -274,7 +274,7 @@ uint64_t BlockBarrier::runOwn(uint32_t thread, uint64_t epoch)
     return ran;
 }
 
-uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, uint64_t& nextLate)
+uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, uint64_t& nextLate, bool absentOnly)
 {
     nextLate = kNever;
     const uint32_t threads = threads_.load(std::memory_order_relaxed);
@@ -284,6 +284,8 @@ uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce
     // The other threads' lists in turn.
     for (uint32_t n = 1; n < threads; ++n) {
         const uint32_t t = (thread + n) % threads;
+        if (absentOnly && t == 0)
+            continue;  // the driver is always there
         const ThreadSlot& slot = threadSlots_[t];
         const uint32_t first = slot.first.load(std::memory_order_acquire);
         const uint32_t length = slot.length.load(std::memory_order_acquire);
@@ -294,6 +296,11 @@ uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce
         const uint32_t front = order_[first].load(std::memory_order_acquire) % kMaxItems;
         const bool started = items_[front].claimed.load(std::memory_order_relaxed) >= epoch;
         const bool absent = !started && (lateAtOnce || time >= begun + kTakeOverNanos);
+        if (absentOnly && !absent) {
+            if (!started)
+                nextLate = std::min(nextLate, begun + kTakeOverNanos);
+            continue;
+        }
         // From the back, where the owner comes last.
         for (uint32_t k = first + length; k-- > first;) {
             const uint32_t i = order_[k].load(std::memory_order_acquire) % kMaxItems;
@@ -342,10 +349,26 @@ bool BlockBarrier::work(uint32_t helper)
     const uint32_t thread = helper + 1;
     if (thread >= threads_.load(std::memory_order_relaxed))
         return false;
-    // The driver, which waits for the block anyway, takes what this thread
-    // is late for: a helper spinning for other lists' late items would
-    // pull their claims off their owners' cores every block.
-    return runOwn(thread, epoch) != 0;
+    bool ran = runOwn(thread, epoch) != 0;
+    // Out of work, it takes the lists of helpers absent from the block (not
+    // started a short while after it began: asleep, descheduled, or woken
+    // onto a busy core), waiting for that short while where one has not
+    // started yet. Items late inside a started list are the driver's to
+    // take: a helper spinning for them would pull their claims off their
+    // owners' cores every block.
+    for (;;) {
+        uint64_t nextLate = kNever;
+        ran = takeLate(thread, epoch, false, nextLate, true) != 0 || ran;
+        if (nextLate == kNever)
+            return ran;
+        for (uint32_t spins = 1; published_.load(std::memory_order_relaxed) == epoch; ++spins) {
+            if ((spins & 15) == 0 && now() >= nextLate)
+                break;
+            relax();
+        }
+        if (published_.load(std::memory_order_relaxed) != epoch)
+            return ran;
+    }
 }
 
 uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos, Arrived arrived)

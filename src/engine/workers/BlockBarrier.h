@@ -29,7 +29,9 @@ namespace tarvik {
 // earlier items should have ended (at once for a list of a helper the block
 // had to wake from its sleep). So a helper late, asleep or descheduled
 // holds up only the one item it has begun, and items never move while
-// every thread keeps its pace. An item taken from a helper that had
+// every thread keeps its pace. A helper done with its own list takes the
+// lists of helpers not started by then (absent from the block) the same
+// way, so a helper woken late does not leave its list to the driver alone. An item taken from a helper that had
 // started (a thread slower than the driver: a busy core) joins the driver's
 // list from the next block on, until the next balance, where that leaves
 // the driver's list no longer than the helper's was. Claims and completions carry the epoch, and a thread re-checks
@@ -91,7 +93,8 @@ public:
     template <class Stop>
     uint32_t awaitWake(uint32_t seen, Stop stop);
     // Runs helper's list of the current block (what the driver has not
-    // taken of it); true when it ran one.
+    // taken of it), then the lists of helpers absent from it; true when it
+    // ran one.
     bool work(uint32_t helper);
     // Wakes every sleeping worker without a block (quit or other requests).
     void poke();
@@ -152,8 +155,10 @@ private:
     // late for, each run at once (the driver's, once its own list is done). lateAtOnce: lists not started are late
     // (the block woke sleeping helpers). Answers the items run (a mask);
     // nextLate: when the next item left unclaimed becomes late (host time;
-    // ~0 when none is left).
-    uint64_t takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, uint64_t& nextLate);
+    // ~0 when none is left). absentOnly: only lists not started (a helper's
+    // look; nextLate then says when the next of those becomes late).
+    uint64_t takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce, uint64_t& nextLate,
+                      bool absentOnly = false);
     // Items taken from a slower owner join the taker's list (where that
     // list stays no longer than the owner's); true when one moved.
     bool followTakers(uint32_t count);

@@ -211,6 +211,76 @@ TEST_F(PoolBarrier, AHelperHeldInsideAnItemLosesTheRestOfItsList)
     EXPECT_TRUE(restSeenWhileHeld.load());
 }
 
+// A helper that has not started its list a short while into the block
+// (asleep, descheduled, woken onto a busy core) loses it to a helper out of
+// work, not only to the driver: here the driver is held inside its own item
+// until the absent helper's item has run, and the second helper never
+// serves the barrier at all.
+std::atomic<bool> holdDriver{false};
+std::atomic<bool> absentsRun{false};
+std::atomic<bool> absentsRunWhileHeld{false};
+std::thread::id absentsRunOn;
+uint64_t* driversItem = nullptr;
+uint64_t* absentsItem = nullptr;
+void holdDriverUntilTaken(void* item, uint64_t stamp)
+{
+    if (item == driversItem && holdDriver.load()) {
+        const uint64_t until = PHostTimeNanos() + 2000000000ull;
+        while (!absentsRun.load() && PHostTimeNanos() < until) {
+        }
+        absentsRunWhileHeld = absentsRun.load();
+    } else if (item == absentsItem && holdDriver.load()) {
+        absentsRunOn = std::this_thread::get_id();
+        absentsRun = true;
+    }
+    takeNanos(item, stamp);
+}
+
+TEST_F(PoolBarrier, AHelperOutOfWorkTakesTheListOfAnAbsentOne)
+{
+    BlockBarrier barrier;
+    barrier.setHelperCount(2);
+    barrier.setMeasureClock(&readItemClock);
+    std::atomic<bool> stop{false};
+    std::thread helper([&] {
+        uint32_t seen = barrier.wakeCount();
+        while (!stop.load()) {
+            barrier.work(0);
+            seen = barrier.awaitWake(seen, [&] { return stop.load(); });
+        }
+    });
+    // One item a thread once measured.
+    uint64_t nanos[3] = {1000000, 1000000, 1000000};
+    void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
+    uint64_t block = 0;
+    for (; block < 3 * BlockBarrier::kBalanceEvery; ++block) {
+        barrier.begin(3, &takeNanos, items, block);
+        barrier.help();
+        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    }
+    int absent = -1;
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (barrier.ownerOf(i) == 0)
+            driversItem = &nanos[i];
+        if (barrier.ownerOf(i) == 2)
+            absent = static_cast<int>(i);
+    }
+    ASSERT_NE(driversItem, nullptr);
+    ASSERT_GE(absent, 0);
+    absentsItem = &nanos[absent];
+    holdDriver = true;
+    barrier.begin(3, &holdDriverUntilTaken, items, block);
+    barrier.help();
+    EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    holdDriver = false;
+    const std::thread::id helperId = helper.get_id();
+    stop = true;
+    barrier.poke();
+    helper.join();
+    EXPECT_TRUE(absentsRunWhileHeld.load());
+    EXPECT_EQ(absentsRunOn, helperId);
+}
+
 TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutWorkers)
 {
     std::vector<int> seen;
