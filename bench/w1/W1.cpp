@@ -13,13 +13,16 @@
 // pull evaluation, alternating, and compares every event.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
-//                   [--helpers H] [--case N B] [--basic]
+//                   [--helpers H] [--case N B] [--basic] [--normal-priority]
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
 // worker cases (give them every core). --helpers sets the DSP workers
 // (default: one fewer than the processors the bench may run on). --case runs only the one-thread
 // schedule case of N voices and block B (for profiling); with --basic that
-// case uses the project's Basic Filter as the low-pass.
+// case uses the project's Basic Filter as the low-pass. The worker cases run
+// their driver at real-time priority (SCHED_FIFO 70), as a device's callback
+// runs, where the system allows it (the helpers copy it);
+// --normal-priority keeps the normal policy.
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
 // writes the engine's output as a stereo float file (default w1.wav in the
 // working folder); the other sizes run a sixth of that.
@@ -49,6 +52,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -438,6 +442,7 @@ int main(int argc, char** argv)
     int helpers = std::max(1, static_cast<int>(DSPWorkerThreadPool::workerCountForProcessors(processorCount())));
     uint32_t caseVoices = 0, caseBlock = 0;
     bool caseBasic = false;
+    bool realTimeDriver = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc)
@@ -456,10 +461,12 @@ int main(int argc, char** argv)
             i += 2;
         } else if (a == "--basic")
             caseBasic = true;
+        else if (a == "--normal-priority")
+            realTimeDriver = false;
         else if (a == "--quick")
             audio = 6.0, repeats = 1;
         else {
-            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic]\n");
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic] [--normal-priority]\n");
             return 2;
         }
     }
@@ -508,6 +515,14 @@ int main(int argc, char** argv)
     NodletInstance instance;
     instance.init(static_cast<int>(kSampleRate), 64, "", false);
     instance.getDSPInfo()->offline = 1;   // a busy machine must not turn blocks silent
+    ThreadPolicy before;
+    const bool readBefore = ThreadPolicy::readCallingThread(before);
+    ThreadPolicy driver;
+    driver.policy = SCHED_FIFO;
+    driver.priority = 70;
+    const bool realTime = realTimeDriver && ThreadPolicy::applyToCallingThread(driver);
+    std::printf("worker cases: driver at %s\n",
+                realTime ? "SCHED_FIFO 70" : realTimeDriver ? "normal priority (real-time refused)" : "normal priority");
     WorkersResult w = runWorkers(instance, 256, 8, helpers, side, repeats, false);
     std::printf("8 groups, N=256 block=64 audio=%5.1fs  one thread %8.3f s  %d helpers %8.3f s  speed-up %5.2fx  %s"
                 "  overloads %llu  (quiet turns: %5.2fx)\n",
@@ -519,5 +534,7 @@ int main(int argc, char** argv)
     const double blocks = handOffSeconds * kSampleRate / 64;
     std::printf("8 empty groups, block=64: one thread %.3f us/block, %d helpers %.3f us/block\n",
                 e.oneThread / blocks * 1e6, helpers, e.workers / blocks * 1e6);
+    if (realTime && readBefore)
+        ThreadPolicy::applyToCallingThread(before);
     return 0;
 }
