@@ -296,7 +296,11 @@ double firstQuartile(std::vector<double> turns)
 WorkersResult runWorkers(NodletInstance& instance, uint32_t voices, uint32_t groups, int helpers,
                          double audioSeconds, int repeats, bool emptyGroups)
 {
-    constexpr uint64_t kTurn = 256;
+    // Between its turns the helpers fall asleep, and a turn's first block
+    // wakes them through the futex, which a device's steady period does not
+    // ask for (its helpers wake on a timer just before each block): long
+    // turns keep that wake a small share of the worker side.
+    constexpr uint64_t kTurn = 1024;
     const uint32_t block = instance.getDSPInfo()->bufferSize;
     const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
     WorkersResult r;

@@ -74,9 +74,12 @@ void BlockBarrier::begin(uint32_t count, Work work, void* const* items, uint64_t
             changed = true;
         }
     }
-    count_.store(count, std::memory_order_relaxed);
-    work_.store(work, std::memory_order_release);
+    if (changed)
+        count_.store(count, std::memory_order_relaxed);
+    if (work_.load(std::memory_order_relaxed) != work)
+        work_.store(work, std::memory_order_release);
     stamp_.store(stamp, std::memory_order_release);
+    driverItems_ = items;
     if (changed) {
         // Other items: spread evenly until their run times are known, then
         // balanced soon after.
@@ -310,7 +313,10 @@ uint64_t BlockBarrier::takeLate(uint32_t thread, uint64_t epoch, bool lateAtOnce
             const uint64_t due = item.due.load(std::memory_order_relaxed);
             const uint64_t lateAt = std::min(begun + kTakeOverNanos + due + due / 8,
                                              started ? kNever : begun + kTakeOverNanos);
-            if (!absent && time < lateAt) {
+            // The driver out of work before a started owner is due at an
+            // item takes it: it ends it sooner than the owner would.
+            const bool ahead = started && !absentOnly && time < begun + due;
+            if (!absent && !ahead && time < lateAt) {
                 nextLate = std::min(nextLate, lateAt);
                 continue;
             }
@@ -385,7 +391,7 @@ uint32_t BlockBarrier::waitUntil(uint64_t deadlineNanos, Arrived arrived)
                 continue;
             pending &= ~(uint64_t(1) << i);
             if (arrived)
-                arrived(slot.item.load(std::memory_order_relaxed));
+                arrived(driverItems_[i]);
         }
         if (!pending)
             return 0;

@@ -27,7 +27,9 @@ namespace tarvik {
 // list from its back once the helper is late for them: not started a short
 // while after the block began, or not at an item long after the list's
 // earlier items should have ended (at once for a list of a helper the block
-// had to wake from its sleep). So a helper late, asleep or descheduled
+// had to wake from its sleep), or, out of work before the helper is due at
+// an item by the measured costs, at once (a slow core's second item then
+// ends sooner on the driver). So a helper late, asleep or descheduled
 // holds up only the one item it has begun, and items never move while
 // every thread keeps its pace. A helper done with its own list takes the
 // lists of helpers not started by then (absent from the block) the same
@@ -170,22 +172,27 @@ private:
     static uint64_t now();
 
     // The block: published_ is odd while the driver writes the rest, then
-    // the block's (even) epoch. Workers read the line once per block.
+    // the block's (even) epoch. Workers read the line once per block; the
+    // driver writes it a few times a block while the workers spin on it,
+    // so only what changes with every block is on it.
     alignas(64) std::atomic<uint64_t> published_{0};
     std::atomic<uint32_t> wake_{0};
-    std::atomic<uint32_t> count_{0};
-    std::atomic<Work> work_{nullptr};
     std::atomic<uint64_t> stamp_{0};
-    // When the block began and how long after the one before (host time).
-    std::atomic<uint64_t> lastBegin_{0};
+    // Written when the list of items changes.
+    alignas(64) std::atomic<uint32_t> count_{0};
+    std::atomic<Work> work_{nullptr};
+    // When the block began and how long after the one before (host time):
+    // read by a worker about to sleep and by threads looking for late items.
+    alignas(64) std::atomic<uint64_t> lastBegin_{0};
     std::atomic<uint64_t> interval_{0};
     alignas(64) std::atomic<uint32_t> sleepers_{0};
     // Set when a thread took an item from a slower owner (rare).
     alignas(64) std::atomic<bool> taken_{false};
     // How early workers wake before a block due at the period (host time).
     alignas(64) std::atomic<uint64_t> early_{kEarlyNanos};
+    // Taken and given back by the driver every block.
     alignas(64) std::atomic<bool> driven_{false};
-    std::atomic<uint32_t> threads_{1};
+    alignas(64) std::atomic<uint32_t> threads_{1};
     std::atomic<Clock> measureClock_{&now};
     // The driver's: blocks since the last balance; whether this block woke
     // a sleeping helper; the items it ran itself this block (a mask).
@@ -194,6 +201,9 @@ private:
     bool helpersHaveWork_ = false;
     uint64_t driverRan_ = 0;
     uint64_t nextLate_ = 0;  // when the driver looks for late items next
+    // The block's items as the driver gave them (for arrived): it need not
+    // read the items' lines, which the threads claiming them write.
+    void* const* driverItems_ = nullptr;
     // The lists, each longest first; rewritten only by a balance.
     alignas(64) std::atomic<uint8_t> order_[kMaxItems] = {};
     ThreadSlot threadSlots_[kMaxThreads];

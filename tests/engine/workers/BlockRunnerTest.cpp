@@ -211,6 +211,33 @@ TEST_F(PoolBarrier, AHelperHeldInsideAnItemLosesTheRestOfItsList)
     EXPECT_TRUE(restSeenWhileHeld.load());
 }
 
+// A thread serving a standalone barrier as helper 0, as a pool worker does.
+class ServingHelper {
+public:
+    explicit ServingHelper(BlockBarrier& barrier)
+        : barrier_(barrier), thread_([this] {
+              uint32_t seen = barrier_.wakeCount();
+              while (!stop_.load()) {
+                  barrier_.work(0);
+                  seen = barrier_.awaitWake(seen, [this] { return stop_.load(); });
+              }
+          })
+    {
+    }
+    ~ServingHelper()
+    {
+        stop_ = true;
+        barrier_.poke();
+        thread_.join();
+    }
+    std::thread::id id() const { return thread_.get_id(); }
+
+private:
+    BlockBarrier& barrier_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // A helper that has not started its list a short while into the block
 // (asleep, descheduled, woken onto a busy core) loses it to a helper out of
 // work, not only to the driver: here the driver is held inside its own item
@@ -241,14 +268,10 @@ TEST_F(PoolBarrier, AHelperOutOfWorkTakesTheListOfAnAbsentOne)
     BlockBarrier barrier;
     barrier.setHelperCount(2);
     barrier.setMeasureClock(&readItemClock);
-    std::atomic<bool> stop{false};
-    std::thread helper([&] {
-        uint32_t seen = barrier.wakeCount();
-        while (!stop.load()) {
-            barrier.work(0);
-            seen = barrier.awaitWake(seen, [&] { return stop.load(); });
-        }
-    });
+    std::thread::id helperId;
+    {
+    ServingHelper helper(barrier);
+    helperId = helper.id();
     // One item a thread once measured.
     uint64_t nanos[3] = {1000000, 1000000, 1000000};
     void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
@@ -273,12 +296,78 @@ TEST_F(PoolBarrier, AHelperOutOfWorkTakesTheListOfAnAbsentOne)
     barrier.help();
     EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
     holdDriver = false;
-    const std::thread::id helperId = helper.get_id();
-    stop = true;
-    barrier.poke();
-    helper.join();
+    }
     EXPECT_TRUE(absentsRunWhileHeld.load());
     EXPECT_EQ(absentsRunOn, helperId);
+}
+
+// The driver done with its own list before a helper that is under way would
+// reach an item of its list takes that item at once rather than when it is
+// late: here the helper's first item holds it until its second has been
+// taken, and the second is not due before 100 ms (by the measured costs).
+std::atomic<bool> holdFront{false};
+std::atomic<bool> frontHeld{false};
+std::atomic<bool> backTaken{false};
+std::atomic<bool> backTakenWhileHeld{false};
+std::thread::id backTakenOn;
+uint64_t backTakenAt = 0;
+uint64_t* frontItem = nullptr;
+uint64_t* backItem = nullptr;
+void holdFrontUntilBackTaken(void* item, uint64_t stamp)
+{
+    if (item == frontItem && holdFront.load()) {
+        frontHeld = true;
+        const uint64_t until = PHostTimeNanos() + 2000000000ull;
+        while (!backTaken.load() && PHostTimeNanos() < until) {
+        }
+        backTakenWhileHeld = backTaken.load();
+    } else if (item == backItem && holdFront.load()) {
+        backTakenOn = std::this_thread::get_id();
+        backTakenAt = PHostTimeNanos();
+        backTaken = true;
+    }
+    takeNanos(item, stamp);
+}
+
+TEST_F(PoolBarrier, TheDriverOutOfWorkTakesAnItemItsOwnerIsNotDueAtYet)
+{
+    BlockBarrier barrier;
+    barrier.setHelperCount(1);
+    barrier.setMeasureClock(&readItemClock);
+    uint64_t begun = 0;
+    {
+    ServingHelper helper(barrier);
+    // By their measured costs the long item is the driver's and the two
+    // short ones the helper's, the second due 100 ms into the block; in
+    // real time every item is short.
+    uint64_t nanos[3] = {200000000, 100000000, 100000000};
+    void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
+    uint64_t block = 0;
+    for (; block < 3 * BlockBarrier::kBalanceEvery; ++block) {
+        barrier.begin(3, &takeNanos, items, block);
+        barrier.help();
+        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    }
+    ASSERT_EQ(barrier.ownerOf(0), 0u);
+    ASSERT_EQ(barrier.ownerOf(1), 1u);
+    ASSERT_EQ(barrier.ownerOf(2), 1u);
+    frontItem = &nanos[1];
+    backItem = &nanos[2];
+    holdFront = true;
+    begun = PHostTimeNanos();
+    barrier.begin(3, &holdFrontUntilBackTaken, items, block);
+    // The helper under way first, so its list counts as started.
+    const uint64_t until = begun + 2000000000ull;
+    while (!frontHeld.load() && PHostTimeNanos() < until)
+        std::this_thread::yield();
+    ASSERT_TRUE(frontHeld.load());
+    barrier.help();
+    EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    holdFront = false;
+    }
+    EXPECT_TRUE(backTakenWhileHeld.load());
+    EXPECT_EQ(backTakenOn, std::this_thread::get_id());
+    EXPECT_LT(backTakenAt - begun, 100000000u);
 }
 
 TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutWorkers)
