@@ -157,27 +157,60 @@ TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
     EXPECT_GT(pool->getWorker(0)->getAverageLoad(), 0.0);
 }
 
-// A helper held up inside one item (descheduled, say) holds up only that
-// item: the rest of its list is taken by a thread out of work once it is
-// late, and the block ends as soon as the held item does.
-std::atomic<bool> holdFirst{false};
-std::atomic<bool> restTaken{false};
-std::atomic<bool> restSeenWhileHeld{false};
-uint64_t* heldItem = nullptr;
-uint64_t* restItem = nullptr;
-void holdOrTake(void* item, uint64_t stamp)
+// Runs blocks of takeNanos until the items' measured costs have been
+// balanced a few times; block counts on.
+void settle(BlockBarrier& barrier, void* const* items, uint32_t count, uint64_t& block)
 {
-    if (item == heldItem && holdFirst.load()) {
+    for (const uint64_t last = block + 3 * BlockBarrier::kBalanceEvery; block < last; ++block) {
+        barrier.begin(count, &takeNanos, items, block);
+        barrier.help();
+        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    }
+}
+
+// One block in which the thread that claims item held waits in it (up to
+// 2 s) until item awaited has run, which records where and when it ran.
+struct Hold {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> holding{false};
+    std::atomic<bool> awaitedRun{false};
+    std::atomic<bool> awaitedRunWhileHeld{false};
+    std::thread::id awaitedOn;
+    uint64_t awaitedAt = 0;
+    void* held = nullptr;
+    void* awaited = nullptr;
+};
+Hold hold;
+
+void holdUntilAwaitedRuns(void* item, uint64_t stamp)
+{
+    if (hold.armed.load() && item == hold.held) {
+        hold.holding = true;
         const uint64_t until = PHostTimeNanos() + 2000000000ull;
-        while (!restTaken.load() && PHostTimeNanos() < until) {
+        while (!hold.awaitedRun.load() && PHostTimeNanos() < until) {
         }
-        restSeenWhileHeld = restTaken.load();
-    } else if (item == restItem && holdFirst.load()) {
-        restTaken = true;
+        hold.awaitedRunWhileHeld = hold.awaitedRun.load();
+    } else if (hold.armed.load() && item == hold.awaited) {
+        hold.awaitedOn = std::this_thread::get_id();
+        hold.awaitedAt = PHostTimeNanos();
+        hold.awaitedRun = true;
     }
     takeNanos(item, stamp);
 }
 
+void armHold(void* held, void* awaited)
+{
+    hold.held = held;
+    hold.awaited = awaited;
+    hold.holding = hold.awaitedRun = hold.awaitedRunWhileHeld = false;
+    hold.awaitedOn = {};
+    hold.awaitedAt = 0;
+    hold.armed = true;
+}
+
+// A helper held up inside one item (descheduled, say) holds up only that
+// item: the rest of its list is taken by a thread out of work, and the
+// block ends as soon as the held item does.
 TEST_F(PoolBarrier, AHelperHeldInsideAnItemLosesTheRestOfItsList)
 {
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
@@ -189,26 +222,18 @@ TEST_F(PoolBarrier, AHelperHeldInsideAnItemLosesTheRestOfItsList)
     uint64_t nanos[3] = {2000000, 1000000, 1000000};
     void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
     uint64_t block = 0;
-    for (; block < 3 * BlockBarrier::kBalanceEvery; ++block) {
-        barrier.begin(3, &takeNanos, items, block);
-        barrier.help();
-        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-    }
+    ASSERT_NO_FATAL_FAILURE(settle(barrier, items, 3, block));
     ASSERT_EQ(barrier.ownerOf(0), 0u);
     ASSERT_EQ(barrier.ownerOf(1), 1u);
     ASSERT_EQ(barrier.ownerOf(2), 1u);
-    heldItem = &nanos[1];
-    restItem = &nanos[2];
-    restTaken = restSeenWhileHeld = false;
-    holdFirst = true;
-    barrier.begin(3, &holdOrTake, items, block);
+    armHold(&nanos[1], &nanos[2]);
+    barrier.begin(3, &holdUntilAwaitedRuns, items, block);
     barrier.help();
     EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-    holdFirst = false;
+    hold.armed = false;
     barrier.releaseDriver();
     barrier.setMeasureClock(nullptr);
-    EXPECT_TRUE(restTaken.load());
-    EXPECT_TRUE(restSeenWhileHeld.load());
+    EXPECT_TRUE(hold.awaitedRunWhileHeld.load());
 }
 
 // A thread serving a standalone barrier as helper 0, as a pool worker does.
@@ -243,26 +268,6 @@ private:
 // work, not only to the driver: here the driver is held inside its own item
 // until the absent helper's item has run, and the second helper never
 // serves the barrier at all.
-std::atomic<bool> holdDriver{false};
-std::atomic<bool> absentsRun{false};
-std::atomic<bool> absentsRunWhileHeld{false};
-std::thread::id absentsRunOn;
-uint64_t* driversItem = nullptr;
-uint64_t* absentsItem = nullptr;
-void holdDriverUntilTaken(void* item, uint64_t stamp)
-{
-    if (item == driversItem && holdDriver.load()) {
-        const uint64_t until = PHostTimeNanos() + 2000000000ull;
-        while (!absentsRun.load() && PHostTimeNanos() < until) {
-        }
-        absentsRunWhileHeld = absentsRun.load();
-    } else if (item == absentsItem && holdDriver.load()) {
-        absentsRunOn = std::this_thread::get_id();
-        absentsRun = true;
-    }
-    takeNanos(item, stamp);
-}
-
 TEST_F(PoolBarrier, AHelperOutOfWorkTakesTheListOfAnAbsentOne)
 {
     BlockBarrier barrier;
@@ -270,65 +275,37 @@ TEST_F(PoolBarrier, AHelperOutOfWorkTakesTheListOfAnAbsentOne)
     barrier.setMeasureClock(&readItemClock);
     std::thread::id helperId;
     {
-    ServingHelper helper(barrier);
-    helperId = helper.id();
-    // One item a thread once measured.
-    uint64_t nanos[3] = {1000000, 1000000, 1000000};
-    void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
-    uint64_t block = 0;
-    for (; block < 3 * BlockBarrier::kBalanceEvery; ++block) {
-        barrier.begin(3, &takeNanos, items, block);
+        ServingHelper helper(barrier);
+        helperId = helper.id();
+        // One item a thread once measured.
+        uint64_t nanos[3] = {1000000, 1000000, 1000000};
+        void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
+        uint64_t block = 0;
+        ASSERT_NO_FATAL_FAILURE(settle(barrier, items, 3, block));
+        void* driversItem = nullptr;
+        void* absentsItem = nullptr;
+        for (uint32_t i = 0; i < 3; ++i) {
+            if (barrier.ownerOf(i) == 0)
+                driversItem = &nanos[i];
+            if (barrier.ownerOf(i) == 2)
+                absentsItem = &nanos[i];
+        }
+        ASSERT_NE(driversItem, nullptr);
+        ASSERT_NE(absentsItem, nullptr);
+        armHold(driversItem, absentsItem);
+        barrier.begin(3, &holdUntilAwaitedRuns, items, block);
         barrier.help();
-        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+        EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+        hold.armed = false;
     }
-    int absent = -1;
-    for (uint32_t i = 0; i < 3; ++i) {
-        if (barrier.ownerOf(i) == 0)
-            driversItem = &nanos[i];
-        if (barrier.ownerOf(i) == 2)
-            absent = static_cast<int>(i);
-    }
-    ASSERT_NE(driversItem, nullptr);
-    ASSERT_GE(absent, 0);
-    absentsItem = &nanos[absent];
-    holdDriver = true;
-    barrier.begin(3, &holdDriverUntilTaken, items, block);
-    barrier.help();
-    EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-    holdDriver = false;
-    }
-    EXPECT_TRUE(absentsRunWhileHeld.load());
-    EXPECT_EQ(absentsRunOn, helperId);
+    EXPECT_TRUE(hold.awaitedRunWhileHeld.load());
+    EXPECT_EQ(hold.awaitedOn, helperId);
 }
 
 // The driver done with its own list before a helper that is under way would
 // reach an item of its list takes that item at once rather than when it is
-// late: here the helper's first item holds it until its second has been
-// taken, and the second is not due before 100 ms (by the measured costs).
-std::atomic<bool> holdFront{false};
-std::atomic<bool> frontHeld{false};
-std::atomic<bool> backTaken{false};
-std::atomic<bool> backTakenWhileHeld{false};
-std::thread::id backTakenOn;
-uint64_t backTakenAt = 0;
-uint64_t* frontItem = nullptr;
-uint64_t* backItem = nullptr;
-void holdFrontUntilBackTaken(void* item, uint64_t stamp)
-{
-    if (item == frontItem && holdFront.load()) {
-        frontHeld = true;
-        const uint64_t until = PHostTimeNanos() + 2000000000ull;
-        while (!backTaken.load() && PHostTimeNanos() < until) {
-        }
-        backTakenWhileHeld = backTaken.load();
-    } else if (item == backItem && holdFront.load()) {
-        backTakenOn = std::this_thread::get_id();
-        backTakenAt = PHostTimeNanos();
-        backTaken = true;
-    }
-    takeNanos(item, stamp);
-}
-
+// late: here the helper's first item holds it until its second has run, and
+// the second is not due before 100 ms (by the measured costs).
 TEST_F(PoolBarrier, TheDriverOutOfWorkTakesAnItemItsOwnerIsNotDueAtYet)
 {
     BlockBarrier barrier;
@@ -336,38 +313,31 @@ TEST_F(PoolBarrier, TheDriverOutOfWorkTakesAnItemItsOwnerIsNotDueAtYet)
     barrier.setMeasureClock(&readItemClock);
     uint64_t begun = 0;
     {
-    ServingHelper helper(barrier);
-    // By their measured costs the long item is the driver's and the two
-    // short ones the helper's, the second due 100 ms into the block; in
-    // real time every item is short.
-    uint64_t nanos[3] = {200000000, 100000000, 100000000};
-    void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
-    uint64_t block = 0;
-    for (; block < 3 * BlockBarrier::kBalanceEvery; ++block) {
-        barrier.begin(3, &takeNanos, items, block);
+        ServingHelper helper(barrier);
+        // By their measured costs the long item is the driver's and the two
+        // short ones the helper's, the second due 100 ms into the block; in
+        // real time every item is short.
+        uint64_t nanos[3] = {200000000, 100000000, 100000000};
+        void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
+        uint64_t block = 0;
+        ASSERT_NO_FATAL_FAILURE(settle(barrier, items, 3, block));
+        ASSERT_EQ(barrier.ownerOf(0), 0u);
+        ASSERT_EQ(barrier.ownerOf(1), 1u);
+        ASSERT_EQ(barrier.ownerOf(2), 1u);
+        armHold(&nanos[1], &nanos[2]);
+        begun = PHostTimeNanos();
+        barrier.begin(3, &holdUntilAwaitedRuns, items, block);
+        // The helper under way first, so its list counts as started.
+        while (!hold.holding.load() && PHostTimeNanos() < begun + 2000000000ull)
+            std::this_thread::yield();
+        ASSERT_TRUE(hold.holding.load());
         barrier.help();
-        ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+        EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+        hold.armed = false;
     }
-    ASSERT_EQ(barrier.ownerOf(0), 0u);
-    ASSERT_EQ(barrier.ownerOf(1), 1u);
-    ASSERT_EQ(barrier.ownerOf(2), 1u);
-    frontItem = &nanos[1];
-    backItem = &nanos[2];
-    holdFront = true;
-    begun = PHostTimeNanos();
-    barrier.begin(3, &holdFrontUntilBackTaken, items, block);
-    // The helper under way first, so its list counts as started.
-    const uint64_t until = begun + 2000000000ull;
-    while (!frontHeld.load() && PHostTimeNanos() < until)
-        std::this_thread::yield();
-    ASSERT_TRUE(frontHeld.load());
-    barrier.help();
-    EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-    holdFront = false;
-    }
-    EXPECT_TRUE(backTakenWhileHeld.load());
-    EXPECT_EQ(backTakenOn, std::this_thread::get_id());
-    EXPECT_LT(backTakenAt - begun, 100000000u);
+    EXPECT_TRUE(hold.awaitedRunWhileHeld.load());
+    EXPECT_EQ(hold.awaitedOn, std::this_thread::get_id());
+    EXPECT_LT(hold.awaitedAt - begun, 100000000u);
 }
 
 TEST(BlockBarrier, TheDriverAloneRunsEverythingWithoutWorkers)
