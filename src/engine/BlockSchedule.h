@@ -7,7 +7,7 @@
 namespace tarvik {
 
 class DSPInfo;
-class InputConnection;
+struct InputConnection;
 class Nodlet;
 struct NodletRunState;
 
