@@ -45,7 +45,10 @@ TEST(MonitorRender, ATonesLevelsReachTheGUIThread)
     double maximum = 0;
     stats.getParameter(AudioStats::Maximum)->getValue(maximum);
     EXPECT_NEAR(maximum, 0.5, 1e-3);
-    EXPECT_NEAR(meter.channel(0)->holdLevel, 0.5f, 1e-3);
+    // The held peak drops once a second old, and how many blocks the clock
+    // has run when the render stops varies: the greatest level is the
+    // witness that does not.
+    EXPECT_NEAR(meter.channel(0)->maxLevel, 0.5f, 1e-3);
     EXPECT_EQ(meter.channel(0)->clipped, 0);
     ASSERT_GE(sink.recorded().size(), 512u);
     EXPECT_NE(sink.recorded()[100], Sample(0)) << "the meter passes the tone on";
