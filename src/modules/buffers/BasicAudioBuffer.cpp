@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "modules/audio/common/InterpolationChoices.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ BasicAudioBuffer::BasicAudioBuffer()
          {"Audio Output", "Number of samples in buffer"});
     param(SizeMs, "Size in ms").range(1, 360000).value(5000).step(0.01).decimals(0).control(Control::TextBox);
     param(InterpolationType, "Interpolation")
-        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
+        .choices(interpolationChoices())
         .value(RecordBuffer::Spline6);
     boolParam(ImmediateClearing, "Immediate buffer clearing");
     capabilityFlags &= ~FlagRandomize;

@@ -3,6 +3,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "modules/audio/common/InterpolationChoices.h"
 #include "modules/common/TakeFiles.h"
 #include "util/Log.h"
 
@@ -48,7 +49,7 @@ BasicAudioBuffer2::BasicAudioBuffer2(uint32_t channels, bool ex)
         .decimals(6)
         .control(Control::TextBox);
     param(InterpolationType, "Interpolation")
-        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
+        .choices(interpolationChoices())
         .value(RecordBuffer::Hermite4);
     intParam(InPoint, "In Point").range(0, 2147483646).value(0);
     intParam(OutPoint, "Out Point").range(1, 2147483647).value(1);

@@ -6,6 +6,7 @@
 #include "model/context/NodletContext.h"
 #include "model/sync/SyncInfo.h"
 #include "modules/audio/common/AudioFileChoices.h"
+#include "modules/audio/common/InterpolationChoices.h"
 #include "modules/buffers/RecordBuffer.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ AudioFileLooper::AudioFileLooper()
         .decimals(3)
         .curve(Parameter::CurveAmplitudeCube);
     param(Interpolation, "Interpolation")
-        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
+        .choices(interpolationChoices())
         .value(RecordBuffer::Spline6);
     capabilityFlags |= FlagSyncable;
     choices_ = std::make_unique<AudioFileChoices>(

@@ -5,11 +5,13 @@
 #include "files/media/PxAudioFile.h"
 #include "model/context/NodletContext.h"
 #include "modules/audio/common/AudioFileChoices.h"
+#include "modules/audio/common/InterpolationChoices.h"
 #include "modules/loopers/AudioRegionStreamer.h"
 #include "util/Log.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace tarvik {
@@ -56,22 +58,16 @@ AudioFileLooper2::AudioFileLooper2()
     pins(SignalSample, 0, 2);
     poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
     poolShortcutParam(MediaPoolShortcut);
-    param(MasterAmplitude, "Master Amplitude")
-        .range(0, 3.1622776601683795)
-        .value(1.0)
-        .step(0.1)
-        .unit("dB")
-        .decimals(3)
-        .curve(Parameter::CurveAmplitudeCube);
-    param(FileAmplitude, "File Amplitude")
-        .range(0, 3.1622776601683795)
-        .value(1.0)
-        .step(0.1)
-        .unit("dB")
-        .decimals(3)
-        .curve(Parameter::CurveAmplitudeCube);
+    for (auto [id, name] : {std::pair{MasterAmplitude, "Master Amplitude"}, std::pair{FileAmplitude, "File Amplitude"}})
+        param(id, name)
+            .range(0, 3.1622776601683795)
+            .value(1.0)
+            .step(0.1)
+            .unit("dB")
+            .decimals(3)
+            .curve(Parameter::CurveAmplitudeCube);
     param(Interpolation, "Interpolation")
-        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
+        .choices(interpolationChoices())
         .value(5);
     {
         std::vector<std::string> numerators;

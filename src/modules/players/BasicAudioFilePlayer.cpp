@@ -5,6 +5,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "modules/audio/common/AudioFileChoices.h"
+#include "modules/audio/common/InterpolationChoices.h"
 #include "modules/buffers/RecordBuffer.h"
 #include "modules/players/PlayerInputs.h"
 
@@ -56,7 +57,7 @@ BasicAudioFilePlayer::BasicAudioFilePlayer(int32_t variant, uint32_t channels)
         poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
     poolShortcutParam(Shortcut);
     param(Interpolation, "Interpolation")
-        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
+        .choices(interpolationChoices())
         .value(RecordBuffer::Spline6);
     if (!player2_)
         choices_ = std::make_unique<AudioFileChoices>(

@@ -198,6 +198,15 @@ void holdUntilAwaitedRuns(void* item, uint64_t stamp)
     takeNanos(item, stamp);
 }
 
+// The driver's part of the held block: its items, the wait, and the hold
+// disarmed for the blocks after.
+void finishHeldBlock(BlockBarrier& barrier)
+{
+    barrier.help();
+    EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+    hold.armed = false;
+}
+
 void armHold(void* held, void* awaited)
 {
     hold.held = held;
@@ -228,9 +237,7 @@ TEST_F(PoolBarrier, AHelperHeldInsideAnItemLosesTheRestOfItsList)
     ASSERT_EQ(barrier.ownerOf(2), 1u);
     armHold(&nanos[1], &nanos[2]);
     barrier.begin(3, &holdUntilAwaitedRuns, items, block);
-    barrier.help();
-    EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-    hold.armed = false;
+    finishHeldBlock(barrier);
     barrier.releaseDriver();
     barrier.setMeasureClock(nullptr);
     EXPECT_TRUE(hold.awaitedRunWhileHeld.load());
@@ -294,9 +301,7 @@ TEST_F(PoolBarrier, AHelperOutOfWorkTakesTheListOfAnAbsentOne)
         ASSERT_NE(absentsItem, nullptr);
         armHold(driversItem, absentsItem);
         barrier.begin(3, &holdUntilAwaitedRuns, items, block);
-        barrier.help();
-        EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-        hold.armed = false;
+        finishHeldBlock(barrier);
     }
     EXPECT_TRUE(hold.awaitedRunWhileHeld.load());
     EXPECT_EQ(hold.awaitedOn, helperId);
@@ -331,9 +336,7 @@ TEST_F(PoolBarrier, TheDriverOutOfWorkTakesAnItemItsOwnerIsNotDueAtYet)
         while (!hold.holding.load() && PHostTimeNanos() < begun + 2000000000ull)
             std::this_thread::yield();
         ASSERT_TRUE(hold.holding.load());
-        barrier.help();
-        EXPECT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
-        hold.armed = false;
+        finishHeldBlock(barrier);
     }
     EXPECT_TRUE(hold.awaitedRunWhileHeld.load());
     EXPECT_EQ(hold.awaitedOn, std::this_thread::get_id());

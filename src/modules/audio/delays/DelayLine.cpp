@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "modules/audio/common/InterpolationChoices.h"
 #include "modules/audio/common/ModuleMath.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ DelayLine::DelayLine(int32_t variant) : variant_(variant == 1 ? 1 : 0)
     else
         pins(SignalSample, {"Audio Input", "Clear Contents Trigger"}, {""});
     param(InterpolationType, "Interpolation")
-        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"});
+        .choices(interpolationChoices());
     if (variant_ == 1)
         param(DelayTime, "Delay time in ms").range(0, 10000).value(10).step(0.01).unit("ms").decimals(5);
     boolParam(ImmediateClearing, "Immediate buffer clearing");

@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "modules/audio/common/InterpolationChoices.h"
 #include "modules/audio/common/ModuleMath.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
@@ -52,7 +53,7 @@ MultitapDelay::MultitapDelay()
         .control(Control::TextBox)
         .visible(false);
     param(InterpolationType, "Interpolation")
-        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
+        .choices(interpolationChoices())
         .value(Linear);
     boolParam(ImmediateClearing, "Immediate buffer clearing");
     capabilityFlags &= ~FlagRandomize;

@@ -2,6 +2,7 @@
 
 #include "model/module/TypeIdForSize.h"
 #include "modules/audio/common/AudioFileChoices.h"
+#include "modules/audio/common/InterpolationChoices.h"
 #include "modules/audio/common/ModuleMath.h"
 
 
@@ -31,7 +32,7 @@ LookupTable::LookupTable(int32_t size)
         param(FirstPoint + i, name).range(-1, 1).value(std::sin(i * step)).step(0.01).decimals(6);
     }
     param(interpolationId(), "Interpolation")
-        .choices({"Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"})
+        .choices(interpolationChoices())
         .value(2);
     // Without a pooled file of the chosen name the table stays as it is.
     textParam(audioFileId(), "Audio File")
