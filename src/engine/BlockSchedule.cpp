@@ -195,7 +195,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                     static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
                     NodletRunState::pulledByDriver(*m) || m == collector, early.count(m) > 0,
-                    (shared.count(m) || NodletRunState::of(*m).runsAhead) && !early.count(m)};
+                    (shared.count(m) || NodletRunState::of(*m).runsAhead) && !early.count(m), true};
         if (entry.early)
             ++firstMain_;
         cables.clear();
@@ -250,6 +250,8 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
                         after[position[src.producer]].push_back({src.producer, m, src.output, input.index, k == 0});
                     }
                 }
+                if (input.kind != InputKind::Single || input.workerOwned)
+                    entry.direct = false;
                 inputs_.push_back(input);
                 ++entry.inputCount;
             }
@@ -264,6 +266,11 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         accumulations_.insert(accumulations_.end(), after[i].begin(), after[i].end());
     }
     planLending();
+    for (Entry& e : entries_) {
+        e.inputs = inputs_.data() + e.firstInput;
+        e.accumulations = accumulations_.data() + e.firstAccumulation;
+        e.bindings = bindings_.data() + e.firstBinding;
+    }
 }
 
 void BlockSchedule::planLending()
@@ -417,7 +424,7 @@ inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
     std::vector<Sample*>& out = NodletRunState::outputs(*e.module);
     Sample** slots = out.data();
     const size_t count = out.size();
-    for (const Binding* b = bindings_.data() + e.firstBinding, *end = b + e.bindingCount; b != end; ++b) {
+    for (const Binding* b = e.bindings, *end = b + e.bindingCount; b != end; ++b) {
         Sample* target = b->block ? b->block : NodletRunState::inputSumBuffer(*b->listener, b->input);
         if (b->output >= count || !target)
             continue;
@@ -427,6 +434,14 @@ inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
         ++lent;
         slot = target;
     }
+}
+
+inline void BlockSchedule::pointDirectInputs(const Entry& e) const
+{
+    Nodlet& m = *e.module;
+    for (const Input* in = e.inputs, *end = in + e.inputCount; in != end; ++in)
+        if (Sample* buffer = NodletRunState::scheduledOutput(*in->producer, in->output))
+            NodletRunState::inputPointer(m, in->index) = buffer;
 }
 
 std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members, Nodlet* end)
@@ -490,7 +505,6 @@ private:
 template <bool Early>
 void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
 {
-    const Accumulation* accumulations = accumulations_.data();
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
     // Blocks of new settings not yet compiled for keep the own buffers.
     const bool lend = poolBlocks_ == 0 || n <= poolBlockSize_;
@@ -512,7 +526,9 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             if (!e.driven)
                 e.state->runPulled(stamp);
         } else if (NodletRunState::scheduledEnabled(*e.module)) {
-            if (e.inputCount)
+            if (e.direct)
+                pointDirectInputs(e);
+            else
                 gather(e, stamp, n);
             if (e.events)
                 e.state->gatherScheduledCables(cables_.data() + e.firstCable, e.cableCount, stamp);
@@ -529,7 +545,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 lendOutputs(e, lent);
             e.state->runScheduled(stamp, plain);
         }
-        for (const Accumulation* a = accumulations + e.firstAccumulation, *end = a + e.accumulationCount; a != end;
+        for (const Accumulation* a = e.accumulations, *end = a + e.accumulationCount; a != end;
              ++a) {
             Sample* own = NodletRunState::inputSumBuffer(*a->listener, a->input);
             if (!own)
@@ -564,7 +580,7 @@ void BlockSchedule::gather(const Entry& e, uint64_t stamp, uint32_t n) const
 {
     Nodlet& m = *e.module;
     const Source* sources = sources_.data();
-    for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
+    for (const Input* in = e.inputs, *end = in + e.inputCount; in != end; ++in) {
         switch (in->kind) {
         case InputKind::Single:
             if (!in->workerOwned) {

@@ -150,6 +150,11 @@ private:
         bool driven;           // inputs gathered here, run by its driver
         bool early;            // read by worker items: walked before them, claimed
         bool pulled;           // inputs gathered by the pull evaluation
+        bool direct;           // every sample input one cable from a module walked here
+        // The entry's slices of the lists, set once they are complete.
+        const Input* inputs = nullptr;
+        const Accumulation* accumulations = nullptr;
+        const Binding* bindings = nullptr;
     };
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
     struct Lent {
@@ -166,6 +171,8 @@ private:
     // Points the entry's sample inputs at their blocks, summing the sums
     // not added up as the walk goes.
     void gather(const Entry& e, uint64_t stamp, uint32_t n) const;
+    // gather() for a direct entry: points each input at its producer's block.
+    void pointDirectInputs(const Entry& e) const;
     // Gives the entry's outputs their blocks of this walk, recording each
     // at lent (which it advances).
     void lendOutputs(const Entry& e, Lent*& lent) const;
