@@ -13,6 +13,7 @@
 #include "widgets/windows/ParameterLinksManagementDialog.h"
 #include "widgets/windows/PresetsDialog.h"
 
+#include <ctime>
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
@@ -50,7 +51,9 @@ TEST_F(ProgressDialogTest, StyleBitsButtonsTimesAndCancel)
         EXPECT_EQ(dialog.elapsedLabel()->GetLabel(), "0:00:00");
         EXPECT_TRUE(dialog.Pulse());
         EXPECT_EQ(dialog.estimatedLabel()->GetLabel(), "Unknown");
-        dialog.startTime -= 10;
+        // Ten seconds ago, counted from now: the clock may have passed a
+        // second since the dialog was made.
+        dialog.startTime = static_cast<unsigned long>(std::time(nullptr)) - 10;
         EXPECT_TRUE(dialog.Update(50));
         EXPECT_EQ(dialog.estimatedLabel()->GetLabel(), "0:00:20");
         dialog.Close();
