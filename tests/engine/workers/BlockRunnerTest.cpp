@@ -168,6 +168,16 @@ void settle(BlockBarrier& barrier, void* const* items, uint32_t count, uint64_t&
     }
 }
 
+// Settles three items, the first long and the others half as long, until
+// the long one is the driver's and the two short ones the helper's.
+void settleLongOnDriver(BlockBarrier& barrier, void* const* items, uint64_t& block)
+{
+    ASSERT_NO_FATAL_FAILURE(settle(barrier, items, 3, block));
+    ASSERT_EQ(barrier.ownerOf(0), 0u);
+    ASSERT_EQ(barrier.ownerOf(1), 1u);
+    ASSERT_EQ(barrier.ownerOf(2), 1u);
+}
+
 // One block in which the thread that claims item held waits in it (up to
 // 2 s) until item awaited has run, which records where and when it ran.
 struct Hold {
@@ -231,10 +241,7 @@ TEST_F(PoolBarrier, AHelperHeldInsideAnItemLosesTheRestOfItsList)
     uint64_t nanos[3] = {2000000, 1000000, 1000000};
     void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
     uint64_t block = 0;
-    ASSERT_NO_FATAL_FAILURE(settle(barrier, items, 3, block));
-    ASSERT_EQ(barrier.ownerOf(0), 0u);
-    ASSERT_EQ(barrier.ownerOf(1), 1u);
-    ASSERT_EQ(barrier.ownerOf(2), 1u);
+    ASSERT_NO_FATAL_FAILURE(settleLongOnDriver(barrier, items, block));
     armHold(&nanos[1], &nanos[2]);
     barrier.begin(3, &holdUntilAwaitedRuns, items, block);
     finishHeldBlock(barrier);
@@ -325,10 +332,7 @@ TEST_F(PoolBarrier, TheDriverOutOfWorkTakesAnItemItsOwnerIsNotDueAtYet)
         uint64_t nanos[3] = {200000000, 100000000, 100000000};
         void* items[3] = {&nanos[0], &nanos[1], &nanos[2]};
         uint64_t block = 0;
-        ASSERT_NO_FATAL_FAILURE(settle(barrier, items, 3, block));
-        ASSERT_EQ(barrier.ownerOf(0), 0u);
-        ASSERT_EQ(barrier.ownerOf(1), 1u);
-        ASSERT_EQ(barrier.ownerOf(2), 1u);
+        ASSERT_NO_FATAL_FAILURE(settleLongOnDriver(barrier, items, block));
         armHold(&nanos[1], &nanos[2]);
         begun = PHostTimeNanos();
         barrier.begin(3, &holdUntilAwaitedRuns, items, block);
