@@ -64,7 +64,10 @@ NodletVST::~NodletVST()
         }
     }
     if (opened) {
-        dispatch(effMainsChanged, 0, 0);
+        // A plug-in that was never resumed, or suspended by stop, is not
+        // suspended twice.
+        if (resumed)
+            dispatch(effMainsChanged, 0, 0);
         if (ParameterPool::exists())
             ParameterPool::instance()->unregisterSource(this);
     }
@@ -244,8 +247,13 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     setProperty("uniqueID", std::to_string(effect->uniqueID));
     guiType = (effect->flags & effFlagsHasEditor) ? GUIOwn : effect->numParams < 1 ? GUINone : GUIGeneric;
 
-    if (effect->magic != kEffectMagic || !dispatcherFn ||
-        (!hasVSTPluginMain && dispatch(effIdentify) != kIdentifyAnswer))
+    // Plug-ins entered through the older "main" answer effIdentify with
+    // 'NvEf' or, as the ones Linux distributions ship do, with 0.
+    auto identified = [this] {
+        const intptr_t answer = dispatch(effIdentify);
+        return answer == kIdentifyAnswer || answer == 0;
+    };
+    if (effect->magic != kEffectMagic || !dispatcherFn || (!hasVSTPluginMain && !identified()))
         return failLoad("pEffect is 0 or not the kind we expect");
     {
         std::ostringstream bad;
@@ -646,6 +654,7 @@ void NodletVST::start()
         return;
     Log::info("%s resume in", getName().c_str());
     dispatch(effMainsChanged, 0, 1);
+    resumed = true;
     Log::info("%s resume out", getName().c_str());
     if (latency != static_cast<float>(effect->initialDelay)) {
         Log::info("%s restarted with latency: %d", getName().c_str(), effect->initialDelay);
@@ -672,6 +681,7 @@ void NodletVST::stop()
     }
     Log::info("%s suspend in", getName().c_str());
     dispatch(effMainsChanged, 0, 0);
+    resumed = false;
     Log::info("%s suspend out", getName().c_str());
 }
 

@@ -182,6 +182,7 @@ private:
     std::atomic<bool> sendNotesOff{true};
     bool loadingFinished = false;
     bool opened = false;
+    bool resumed = false;  // effMainsChanged 1 sent by start, 0 not yet
     // A plug-in without replacing processing runs in 32 bits.
     bool accumulating = false;
     uint64_t blockHostTime = 0;

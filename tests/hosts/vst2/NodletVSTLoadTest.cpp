@@ -80,15 +80,18 @@ TEST_F(NodletVSTLoadTest, AnOlderEntryPointMustIdentifyItself)
 {
     TestPluginControl& main = testPluginControl(NODLET_TEST_VST_MAIN);
     main.reset();
+    main.identifyAnswer = 5;
     NodletVST refused("4242", "Old", "Test Vendor", NODLET_TEST_VST_MAIN);
     EXPECT_FALSE(init(refused));
     EXPECT_TRUE(log.has("pEffect is 0 or not the kind we expect"));
     EXPECT_EQ(uses(NODLET_TEST_VST_MAIN), 0);
 
-    main.identifyAnswer = NodletVST::kIdentifyAnswer;
-    NodletVST accepted("4242", "Old", "Test Vendor", NODLET_TEST_VST_MAIN);
-    EXPECT_TRUE(init(accepted));
-    EXPECT_EQ(uses(NODLET_TEST_VST_MAIN), 1);
+    for (intptr_t answer : {intptr_t(NodletVST::kIdentifyAnswer), intptr_t(0)}) {
+        main.identifyAnswer = answer;
+        NodletVST accepted("4242", "Old", "Test Vendor", NODLET_TEST_VST_MAIN);
+        EXPECT_TRUE(init(accepted)) << answer;
+        EXPECT_EQ(uses(NODLET_TEST_VST_MAIN), 1);
+    }
 }
 
 TEST_F(NodletVSTLoadTest, AnInstrumentRefusingSixOutputsKeepsItsOwnCounts)
