@@ -114,6 +114,8 @@ private:
     void fillHostTime();
     void fillEvents();
     void runPlugin();
+    template <typename S>
+    void runDouble(double** in, double** out);
     void moveMidiFromPlugin();
     void silenceOutputs();
     void pluginGuiIdle(double elapsedMs) override;

@@ -113,6 +113,27 @@ void NodletVST::silenceOutputs()
             std::memset(y, 0, block * sizeof(Sample));
 }
 
+// Only a build of 64-bit samples hands the plug-in the module's own buffers.
+template <typename S>
+void NodletVST::runDouble(double** in, double** out)
+{
+    if constexpr (std::is_same_v<S, double>) {
+        const uint32_t block = dspInfo->bufferSize;
+        for (size_t k = 0; k < doubleInputs.size(); ++k)
+            in[k] = doubleInputs[k];
+        for (uint32_t i = 0; i < getNumInputs(SignalSample); ++i)
+            std::memcpy(doubleInputs[i], samplePorts().in(i), block * sizeof(double));
+        for (uint32_t k = 0; k < pluginOutputs; ++k)
+            out[k] = samplePorts().out(k);
+        if (pluginOutputs == 1)
+            out[1] = out[0];
+        processDoubleReplacingFn(effect, in, out, static_cast<int32_t>(block));
+    } else {
+        (void)in;
+        (void)out;
+    }
+}
+
 void NodletVST::runPlugin()
 {
     const uint32_t block = dspInfo->bufferSize;
@@ -131,17 +152,7 @@ void NodletVST::runPlugin()
         fOut[k] = scratchFloat.data();
     }
     if (processDoubleReplacingFn) {
-        if constexpr (std::is_same_v<Sample, double>) {
-            for (size_t k = 0; k < doubleInputs.size(); ++k)
-                dIn[k] = doubleInputs[k];
-            for (uint32_t i = 0; i < ins; ++i)
-                std::memcpy(doubleInputs[i], samplePorts().in(i), block * sizeof(double));
-            for (uint32_t k = 0; k < pluginOutputs; ++k)
-                dOut[k] = samplePorts().out(k);
-            if (pluginOutputs == 1)
-                dOut[1] = dOut[0];
-            processDoubleReplacingFn(effect, dIn, dOut, frames);
-        }
+        runDouble<Sample>(dIn, dOut);
         return;
     }
     for (size_t k = 0; k < floatInputs.size(); ++k)
