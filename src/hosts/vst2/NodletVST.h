@@ -187,7 +187,8 @@ private:
     bool resumed = false;  // effMainsChanged 1 sent by start, 0 not yet
     // A plug-in without replacing processing runs in 32 bits.
     bool accumulating = false;
-    uint64_t blockHostTime = 0;
+    // Host time at the block start; the callback stamps plug-in MIDI with it.
+    std::atomic<uint64_t> blockHostTime{0};
     // The plug-in's channels changed: silent until the pins are rebuilt.
     std::atomic<bool> relinkPending{false};
     // Parameters the plug-in withdrew, deleted on the next GUI idle pass.

@@ -295,7 +295,7 @@ intptr_t NodletVST::processEventsFromPlugin(const VstEvents* events)
         out.data2 = static_cast<uint8_t>(m->midiData[2]);
         out.data3 = static_cast<uint8_t>(m->midiData[3]);
         out.offset = offset;
-        out.hostTime = blockHostTime + static_cast<uint64_t>(offset * 1e9 / rate);
+        out.hostTime = blockHostTime.load(std::memory_order_relaxed) + static_cast<uint64_t>(offset * 1e9 / rate);
         out.cents = static_cast<float>(static_cast<signed char>(m->detune));
         midiOut.push(out);
     }

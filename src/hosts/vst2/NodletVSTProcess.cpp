@@ -35,7 +35,7 @@ void NodletVST::fillHostTime()
 {
     const double rate = dspInfo->sampleRate;
     const SyncInfo* source = hasFlags(FlagSyncable) ? getSyncInfo() : nullptr;
-    const HostTransport t = HostTransport::forBlock(source, rate, static_cast<double>(blockHostTime), lastTempo);
+    const HostTransport t = HostTransport::forBlock(source, rate, static_cast<double>(blockHostTime.load(std::memory_order_relaxed)), lastTempo);
     VstTimeInfo& v = *hostTimeInfo;
     v.samplePos = t.samplePosition;
     v.sampleRate = t.sampleRate;
@@ -216,7 +216,7 @@ void NodletVST::process()
     if (!opened || !effect || !dspInfo || !isEnabled())
         return;
     ProcessingScope scope(this);
-    blockHostTime = PHostTimeNanos();
+    blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);
     mirror_.drainForPlugin([this](int32_t index, float value) { setPlugParameter(index, value); });
     if (relinkPending) {
         silenceOutputs();
