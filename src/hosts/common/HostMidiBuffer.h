@@ -2,6 +2,7 @@
 #include "model/events/MIDIEvent.h"
 #include "util/threads/MutexOLD.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     const std::vector<MIDIEvent>& events() const { return events_; }
     // Empties the list; between beginRead and endRead.
     void clear() { events_.clear(); }
+    // Drops the first count events (the ones taken); between beginRead and endRead.
+    void removeFirst(size_t count)
+    {
+        events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(std::min(count, events_.size())));
+    }
     void endRead();
 
     size_t capacity() const { return capacity_; }

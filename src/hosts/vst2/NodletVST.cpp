@@ -5,6 +5,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
+#include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "platform/bundle/PBundleCode.h"
@@ -646,6 +647,79 @@ void NodletVST::updatePins()
     };
     name(inputPins, effGetInputProperties, getNumInputs(SignalSample));
     name(outputPins, effGetOutputProperties, pluginOutputs);
+}
+
+void NodletVST::allocateBuffers()
+{
+    if (!effect)
+        return;
+    freeBuffers();
+    pluginOutputs = static_cast<uint32_t>(effect->numOutputs);
+    uint32_t outs = pluginOutputs;
+    if (latency > 0) {
+        Log::info("%s adding an extra output for latency", getName().c_str());
+        ++outs;
+    }
+    setChannels(SignalSample, static_cast<uint32_t>(effect->numInputs), outs);
+    allocateConnectors();
+    allocatePluginBuffers();
+    nameLatencyPin();
+    updatePins();
+}
+
+void NodletVST::relinkAfterIOChange()
+{
+    if (!effect)
+        return;
+    if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||
+        effect->numOutputs > kMaxChannels) {
+        Log::error("VST: %s reports %d inputs and %d outputs (at most %d each): stays bypassed", displayName.c_str(),
+                   effect->numInputs, effect->numOutputs, kMaxChannels);
+        return;
+    }
+    NodletGroup* group = getParentGroup();
+    std::vector<Link> links;
+    if (group) {
+        NodletGroup::getLinksOf(group->getLinks(), uid, links);
+        for (const Link& link : links)
+            group->unlinkNodlets(link, true);
+    }
+    const std::vector<PinInfo> oldInputs = inputPins;
+    const std::vector<PinInfo> oldOutputs = outputPins;
+    const uint32_t oldPluginOutputs = pluginOutputs;
+    allocateBuffers();
+    for (Link link : links) {
+        const bool produced = link.producerUID == uid;
+        const std::vector<PinInfo>& before = produced ? oldOutputs : oldInputs;
+        const std::vector<PinInfo>& after = produced ? outputPins : inputPins;
+        const int32_t at = produced ? link.producerOutput : link.listenerInput;
+        if (at < 0 || static_cast<size_t>(at) >= before.size())
+            continue;
+        const PinInfo& old = before[static_cast<size_t>(at)];
+        int32_t wanted = old.indexInType;
+        if (produced && old.type == SignalSample) {
+            // The latency pin follows the plug-in's channels, and a channel
+            // the plug-in no longer has does not land on it.
+            const bool wasLatency = static_cast<uint32_t>(old.indexInType) == oldPluginOutputs;
+            if (wasLatency)
+                wanted = static_cast<int32_t>(pluginOutputs);
+            else if (static_cast<uint32_t>(old.indexInType) >= pluginOutputs)
+                continue;
+        }
+        const PinInfo* match = nullptr;
+        for (const PinInfo& pin : after)
+            if (pin.type == old.type && pin.indexInType == wanted) {
+                match = &pin;
+                break;
+            }
+        if (!match)
+            continue;
+        (produced ? link.producerOutput : link.listenerInput) = match->index;
+        group->linkNodlets(link, true);
+    }
+    useFades = true;
+    relinkPending = false;
+    setProcessingMode(ModeProcess, false);
 }
 
 void NodletVST::start()

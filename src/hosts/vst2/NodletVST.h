@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/services/CanvasLink.h"
 #include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "platform/vst2/PVst2Effect.h"
@@ -28,7 +29,7 @@ class PBundleCode;
 // thread that changed a parameter (values from other threads reach the
 // plug-in through the next block while it processes); the host callback on
 // any thread (answers from inside processing never wait).
-class NodletVST : public HostedPluginNodlet {
+class NodletVST : public HostedPluginNodlet, public IOChangeRelinker {
 public:
     // Limits on what a plug-in reports; beyond them loading fails.
     static constexpr int32_t kMaxChannels = 64;
@@ -58,6 +59,14 @@ public:
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
     bool setParameterValue(int id, const std::string& text) override;
     void formatValue(Parameter* p, std::string& out) override;
+
+    // After the plug-in changed its channels (instance event 13): rebuilds
+    // pins and buffers from the plug-in's counts and links every cable again
+    // to its pin's counterpart (the latency pin's to the new latency pin);
+    // a cable whose pin vanished is dropped. Processing resumes. GUI thread.
+    void relinkAfterIOChange() override;
+    // Rebuilds pins and buffers from the plug-in's current counts. GUI thread.
+    void allocateBuffers();
 
     // The one callback handed to every plug-in's entry point.
     static intptr_t hostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,

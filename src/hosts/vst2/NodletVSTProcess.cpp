@@ -196,18 +196,22 @@ void NodletVST::moveMidiFromPlugin()
     }
     if (!midiOut.beginRead())
         return;
+    // An output takes what fits its reserved room; the rest waits for the
+    // next block rather than make processing allocate.
     const uint32_t outs = getNumOutputs(SignalMIDI);
+    size_t moved = 0;
     for (const MIDIEvent& e : midiOut.events()) {
-        if (canSendVstMidiEventWithPorts) {
-            if (e.data3 < outs)
-                midiPorts().out(e.data3).push_back(e);
-            else
-                problems_.reportFromProcessing(true, "plugin is sending MIDI data with higher port than defined!!");
+        if (canSendVstMidiEventWithPorts && e.data3 >= outs) {
+            problems_.reportFromProcessing(true, "plugin is sending MIDI data with higher port than defined!!");
         } else if (outs > 0) {
-            midiPorts().out(0).push_back(e);
+            std::vector<MIDIEvent>& out = midiPorts().out(canSendVstMidiEventWithPorts ? e.data3 : 0);
+            if (out.size() == out.capacity())
+                break;
+            out.push_back(e);
         }
+        ++moved;
     }
-    midiOut.clear();
+    midiOut.removeFirst(moved);
     midiOut.endRead();
 }
 

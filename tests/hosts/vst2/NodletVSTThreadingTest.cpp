@@ -70,7 +70,7 @@ TEST_F(TestPluginTest, ParameterChangesAndPluginMidiDuringProcessing)
     bench.runBlocks(2);
     for (const MIDIEvent& e : bench.midiOutput(0))
         fromThread += e.data1 == 61;
-    EXPECT_EQ(fromThread, size_t(kSends));
+    EXPECT_EQ(fromThread, size_t(kSends)) << bench.midiOutput(0).size() << " events out";
     EXPECT_FLOAT_EQ(control->params[0], 0.75f);
     EXPECT_EQ(bench.processingAllocations(), 0u);
 }
