@@ -72,6 +72,11 @@ public:
     static intptr_t hostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                  float opt);
 
+    // audioMasterOpenFileSelector and audioMasterCloseFileSelector, attached
+    // or not: through the installed PluginFileChooser. GUI thread.
+    static intptr_t openFileSelector(vst2::VstFileSelect* select);
+    static intptr_t closeFileSelector(vst2::VstFileSelect* select);
+
     // Guarded calls into the plug-in (the effect must be open). With
     // rethrow, a throwing call is reported and then rethrown as a plain
     // standard exception.

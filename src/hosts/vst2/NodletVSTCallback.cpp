@@ -58,8 +58,11 @@ intptr_t NodletVST::hostCallback(AEffect* effect, int32_t opcode, int32_t index,
     case audioMasterWillReplaceOrAccumulate:
     case audioMasterGetAutomationState:
     case audioMasterGetVendorVersion:
-    case audioMasterCloseFileSelector:
         return 1;
+    case audioMasterOpenFileSelector:
+        return openFileSelector(static_cast<VstFileSelect*>(ptr));
+    case audioMasterCloseFileSelector:
+        return closeFileSelector(static_cast<VstFileSelect*>(ptr));
     case audioMasterGetLanguage:
         return kVstLangEnglish;
     case audioMasterTempoAt:
@@ -210,11 +213,10 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
         displayRefreshPending = true;
         return 1;
     case audioMasterOpenFileSelector:
-        // File dialogs come with the plug-in windows; until then the
-        // selection is cancelled and the record left as it was.
-        return 0;
+        // A modal dialog never runs on a processing thread.
+        return isProcessingThread() ? 0 : openFileSelector(static_cast<VstFileSelect*>(ptr));
     case audioMasterCloseFileSelector:
-        return 1;
+        return closeFileSelector(static_cast<VstFileSelect*>(ptr));
     default:
         if (opcode < 0 || opcode >= kHostOpcodeCount)
             hostLine(true, "VST Opcode unknown:%d", opcode);

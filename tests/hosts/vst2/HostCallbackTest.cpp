@@ -1,3 +1,4 @@
+#include "hosts/common/PluginFileChooser.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "model/context/InstanceEvent.h"
 #include "support/LogCapture.h"
@@ -6,14 +7,15 @@
 #include <cstring>
 
 namespace tarvik::test {
-namespace {
 
 using namespace vst2;
 
-intptr_t call(AEffect* e, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0)
+static intptr_t call(AEffect* e, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0)
 {
     return NodletVST::hostCallback(e, opcode, index, value, ptr, opt);
 }
+
+namespace {
 
 TEST(HostCallbackTest, UnattachedAnswersComeFromTheLoadingValues)
 {
@@ -175,6 +177,85 @@ TEST_F(AttachedCallbackTest, AThrowingCallIsReportedOnceAndAnswersZero)
     EXPECT_EQ(module->dispatch(effGetTailSize), 0);
     EXPECT_EQ(count(), 1);
     EXPECT_THROW(module->dispatch(effGetTailSize, 0, 0, nullptr, true), std::exception);
+}
+
+} // namespace
+} // namespace tarvik::test
+
+namespace tarvik::test {
+namespace {
+
+class ChosenFiles : public PluginFileChooser {
+public:
+    bool choose(const Request& r, std::vector<std::string>& paths) override
+    {
+        last = r;
+        paths = answer;
+        return !answer.empty();
+    }
+    Request last;
+    std::vector<std::string> answer;
+};
+
+class FileSelectorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PluginFileChooser::install(&chooser);
+        std::strcpy(select.title, "Load a sample");
+    }
+    void TearDown() override { PluginFileChooser::install(nullptr); }
+    ChosenFiles chooser;
+    VstFileSelect select{};
+};
+
+TEST_F(FileSelectorTest, SeveralFilesAreHandedOverAndFreedAgain)
+{
+    VstFileType types[2] = {};
+    std::strcpy(types[0].name, "Wave");
+    std::strcpy(types[0].dosType, "wav");
+    std::strcpy(types[1].name, "AIFF");
+    std::strcpy(types[1].dosType, "aif");
+    select.command = kVstMultipleFilesLoad;
+    select.fileTypes = types;
+    select.nbFileTypes = 2;
+    chooser.answer = {"/a.wav", "/b.wav", "/c.aif"};
+    ASSERT_EQ(call(nullptr, audioMasterOpenFileSelector, 0, 0, &select), 1);
+    EXPECT_EQ(chooser.last.title, "Load a sample");
+    EXPECT_EQ(PluginFileChooser::wildcard(chooser.last), "Wave (*.wav)|*.wav|AIFF (*.aif)|*.aif");
+    ASSERT_EQ(select.nbReturnPath, 3);
+    EXPECT_STREQ(select.returnMultiplePaths[2], "/c.aif");
+    EXPECT_EQ(call(nullptr, audioMasterCloseFileSelector, 0, 0, &select), 1);
+    EXPECT_EQ(select.returnMultiplePaths, nullptr);
+
+    select.command = 4;
+    EXPECT_EQ(call(nullptr, audioMasterOpenFileSelector, 0, 0, &select), 0);
+}
+
+TEST_F(FileSelectorTest, APathIsNeverWrittenPastTheBufferItGoesInto)
+{
+    const std::string longPath = "/" + std::string(100, 'x') + ".wav";
+    chooser.answer = {longPath};
+    select.command = kVstFileLoad;
+    ASSERT_EQ(call(nullptr, audioMasterOpenFileSelector, 0, 0, &select), 1);
+    EXPECT_EQ(select.returnPath, longPath) << "the host's own buffer holds the whole path";
+    EXPECT_EQ(select.sizeReturnPath, int32_t(longPath.size()));
+    call(nullptr, audioMasterCloseFileSelector, 0, 0, &select);
+    EXPECT_EQ(select.returnPath, nullptr);
+
+    char small[16] = "unchanged";
+    select.returnPath = small;
+    select.sizeReturnPath = sizeof small;
+    EXPECT_EQ(call(nullptr, audioMasterOpenFileSelector, 0, 0, &select), 0);
+    EXPECT_STREQ(small, "unchanged");
+    chooser.answer = {"/short.wav"};
+    EXPECT_EQ(call(nullptr, audioMasterOpenFileSelector, 0, 0, &select), 1);
+    EXPECT_STREQ(small, "/short.wav");
+    call(nullptr, audioMasterCloseFileSelector, 0, 0, &select);
+    EXPECT_EQ(select.returnPath, small) << "the plug-in's own buffer is not freed";
+
+    chooser.answer.clear();
+    EXPECT_EQ(call(nullptr, audioMasterOpenFileSelector, 0, 0, &select), 0) << "cancelled";
 }
 
 } // namespace
