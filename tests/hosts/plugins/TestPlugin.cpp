@@ -40,7 +40,10 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
     case effSetProgram:
         if (control.throwOnSetProgram && value == 1)
             throw std::runtime_error("no program 1");
+        ++control.setProgramCalls;
         t->program = static_cast<int32_t>(value);
+        for (int i = 0; i < 64; ++i)
+            t->params[i] = 0.5f + 0.1f * static_cast<float>(t->program);
         return 1;
     case effGetProgram:
         return t->program;
@@ -62,6 +65,10 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         return 1;
     case effCanBeAutomated:
         return 1;
+    case effIdle: {
+        const int32_t n = control.idleCalls++;
+        return n < 4 ? control.idleAnswers[n] : 0;
+    }
     case effIdentify:
         return control.identifyAnswer;
     case effGetVstVersion:
@@ -94,6 +101,8 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         const char* text = static_cast<const char*>(ptr);
         if (std::strcmp(text, "sendVstMidiEvent") == 0 || std::strcmp(text, "sendVstEvents") == 0)
             return control.sendMidi ? 1 : -1;
+        if (std::strcmp(text, "receiveVstTimeInfo") == 0)
+            return control.receiveTime ? 1 : 0;
         if (std::strcmp(text, "receiveVstMidiEvent") == 0 || std::strcmp(text, "receiveVstEvents") == 0)
             return control.receiveMidi ? 1 : -1;
         return 0;

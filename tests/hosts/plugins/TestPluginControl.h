@@ -36,6 +36,9 @@ struct TestPluginControl {
     // After loading: a setParameter of index 0 above this value makes the
     // effect report four outputs and call audioMasterIOChanged.
     float ioChangeAbove = 2.0f;
+    // effIdle answers in turn (0 after the last).
+    intptr_t idleAnswers[4] = {1, 1, 0, 0};
+    bool receiveTime = false;  // canDo "receiveVstTimeInfo"
 
     // What was asked.
     int32_t processEventsCalls = 0;
@@ -50,6 +53,8 @@ struct TestPluginControl {
     int32_t doubleProcessCalls = 0;
     int32_t accumulatingCalls = 0;
     int32_t closeCalls = 0;
+    int32_t idleCalls = 0;
+    int32_t setProgramCalls = 0;
     int32_t lastTimeFlags = 0;
     double lastTempo = 0.0;
     vst2::HostCallback host = nullptr;

@@ -178,3 +178,69 @@ TEST_F(NodletVSTProcessTest, AutomationFromInsideProcessingIsAnnouncedOnTheGuiTh
 
 } // namespace
 } // namespace tarvik::test
+
+#include "model/sync/SyncSource.h"
+
+namespace tarvik::test {
+namespace {
+
+struct TestSyncSource : SyncSource {
+    std::string getSourceUID() const override { return "UID_source"; }
+};
+
+TEST_F(NodletVSTProcessTest, FollowingASourceThatPlaysAndLoops)
+{
+    control->receiveTime = true;
+    load();
+    ASSERT_TRUE(module->hasFlags(Nodlet::FlagSyncable));
+    TestSyncSource source;
+    source.addListener(module);
+    module->setSyncSource(&source);
+    SyncInfo& info = source.getSourceSyncInfo();
+    info.playing = 1;
+    info.looping = 1;
+    info.tempo = 120;
+    source.connectListeners();
+    bench.runBlocks(1);
+    EXPECT_EQ(control->lastTimeFlags, 0x3F06);
+    info.tempo = 90;
+    bench.runBlocks(1);
+    EXPECT_EQ(control->lastTimeFlags, 0x3F07) << "the block where the tempo changed";
+    EXPECT_EQ(control->lastTempo, 90.0);
+    module->setSyncSource(nullptr);
+}
+
+TEST_F(NodletVSTProcessTest, APluginThatAskedForIdleCallsGetsThemUntilItAnswersZero)
+{
+    load();
+    NodletVST::hostCallback(module->getEffect(), audioMasterNeedIdle, 0, 0, nullptr, 0);
+    for (int i = 0; i < 5; ++i)
+        bench.runIdle();
+    EXPECT_EQ(control->idleCalls, 3);
+}
+
+TEST_F(NodletVSTProcessTest, ChoosingAProgramReadsThePluginsValuesBack)
+{
+    load();
+    const int32_t before = control->setProgramCalls;
+    bench.setParameter(Nodlet::ParamPresetNumber, 1);
+    EXPECT_EQ(control->setProgramCalls, before + 1);
+    EXPECT_NEAR(bench.parameter(0), 0.6, 1e-6);
+    bench.setParameter(Nodlet::ParamPresetNumber, 1);
+    EXPECT_EQ(control->setProgramCalls, before + 1) << "the current program is not sent again";
+    bench.setParameter(Nodlet::ParamPresetNumber, 5);
+    EXPECT_EQ(control->setProgramCalls, before + 1);
+}
+
+TEST_F(NodletVSTProcessTest, ADisplayUpdateIsReadOnTheNextGuiIdleTick)
+{
+    load();
+    NodletVST::hostCallback(module->getEffect(), audioMasterUpdateDisplay, 0, 0, nullptr, 0);
+    module->dispatch(effSetProgram, 0, 2);
+    EXPECT_DOUBLE_EQ(bench.parameter(0), 0.5);
+    module->OnIdle(16);
+    EXPECT_NEAR(bench.parameter(0), 0.7, 1e-6);
+}
+
+} // namespace
+} // namespace tarvik::test
