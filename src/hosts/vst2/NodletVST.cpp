@@ -6,6 +6,7 @@
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
 #include "model/groups/NodletGroup.h"
+#include "model/sync/SyncSourceManager.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "platform/bundle/PBundleCode.h"
@@ -59,6 +60,10 @@ NodletVST::~NodletVST()
 {
     Log::info("%s dtor in", getName().c_str());
     if (NodletContext* context = getContext()) {
+        if (registeredSource && context->getSyncSourceManager())
+            context->getSyncSourceManager()->removeSource(this);
+        if (registeredClock)
+            context->removePostClockListener(this);
         if (opened) {
             context->removeGuiIdleListener(this);
             context->removeNonGuiIdleListener(this);
@@ -369,8 +374,25 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         midiOuts = 16;
     if (canReceiveVstMidiEventWithPorts)
         midiIns = 16;
+    if (canSendVstTimeInfo) {
+        if (vendor == "Native Instruments Software Synthesis GmbH" || vendor == "Native Instruments GmbH" ||
+            vendor == "Plug and Mix") {
+            Log::info("can't really do sendVstTimeInfo so turning it off");
+            canSendVstTimeInfo = false;
+        } else {
+            capabilityFlags |= FlagSyncSource;
+            if (context && context->getSyncSourceManager()) {
+                context->getSyncSourceManager()->addSource(this);
+                registeredSource = true;
+            }
+        }
+    }
     if (canReceiveVstTimeInfo)
         capabilityFlags |= FlagSyncable;
+    if (hasFlags(FlagSyncSource | FlagSyncable)) {
+        setOwnSource(this);
+        setOwnListener(this);
+    }
 
     try {
         listPrograms();
@@ -421,6 +443,10 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         dispatch(effConnectInput, static_cast<int32_t>(i), 0);
     updatePins();
     if (context) {
+        if (canSendVstTimeInfo || outputPins.empty()) {
+            context->addPostClockListener(this);
+            registeredClock = true;
+        }
         context->addNonGuiIdleListener(this);
         context->addGuiIdleListener(this);
     }

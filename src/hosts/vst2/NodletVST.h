@@ -3,7 +3,9 @@
 #include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "platform/vst2/PVst2Effect.h"
+#include "model/context/Clock.h"
 #include "model/parameters/Parameter.h"
+#include "model/sync/SyncSource.h"
 #include "platform/vst2/PVst2Records.h"
 
 #include <atomic>
@@ -29,7 +31,7 @@ class PBundleCode;
 // thread that changed a parameter (values from other threads reach the
 // plug-in through the next block while it processes); the host callback on
 // any thread (answers from inside processing never wait).
-class NodletVST : public HostedPluginNodlet, public IOChangeRelinker {
+class NodletVST : public HostedPluginNodlet, public IOChangeRelinker, public SyncSource, public ClockListener {
 public:
     // Limits on what a plug-in reports; beyond them loading fails.
     static constexpr int32_t kMaxChannels = 64;
@@ -67,6 +69,15 @@ public:
     void relinkAfterIOChange() override;
     // Rebuilds pins and buffers from the plug-in's current counts. GUI thread.
     void allocateBuffers();
+
+    // A plug-in that sends its transport is a sync source: the block driver
+    // asks it at the block start, and the plug-in's last report becomes the
+    // record its listeners read. Thread that begins the block.
+    void connectListeners() override;
+    std::string getSourceUID() const override { return uid; }
+    // Runs the module for the block when nobody pulls it (no output pins, or
+    // a transport source with no output connected). Post-clock, block thread.
+    void clockTick(uint64_t stamp, int preClock) override;
 
     // The one callback handed to every plug-in's entry point.
     static intptr_t hostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
@@ -198,7 +209,9 @@ private:
     std::atomic<bool> sendNotesOff{true};
     bool loadingFinished = false;
     bool opened = false;
-    bool resumed = false;  // effMainsChanged 1 sent by start, 0 not yet
+    bool resumed = false;
+    bool registeredSource = false;
+    bool registeredClock = false;  // effMainsChanged 1 sent by start, 0 not yet
     // A plug-in without replacing processing runs in 32 bits.
     bool accumulating = false;
     // Host time at the block start; the callback stamps plug-in MIDI with it.

@@ -296,3 +296,52 @@ void NodletVST::pluginGuiIdle(double)
 }
 
 } // namespace tarvik
+
+namespace tarvik {
+
+void NodletVST::connectListeners()
+{
+    VstTimeInfo* reported = pluginTimeInfo.load(std::memory_order_acquire);
+    if (opened && isEnabled() && canSendVstTimeInfo && reported && dspInfo) {
+        const VstTimeInfo t = *reported;
+        HostTransport::PluginReport r;
+        r.samplePosition = t.samplePos;
+        r.sampleRate = t.sampleRate;
+        r.hostTimeNanos = t.nanoSeconds;
+        r.ppqPosition = t.ppqPos;
+        r.tempo = t.tempo;
+        r.barStart = t.barStartPos;
+        r.loopStart = t.cycleStartPos;
+        r.loopEnd = t.cycleEndPos;
+        r.numerator = t.timeSigNumerator;
+        r.denominator = t.timeSigDenominator;
+        r.samplesToNextClock = t.samplesToNextClock;
+        r.hostTimeValid = t.flags & kVstNanosValid;
+        r.ppqValid = t.flags & kVstPpqPosValid;
+        r.tempoValid = t.flags & kVstTempoValid;
+        r.barsValid = t.flags & kVstBarsValid;
+        r.loopValid = t.flags & kVstCyclePosValid;
+        r.signatureValid = t.flags & kVstTimeSigValid;
+        r.clockValid = t.flags & kVstClockValid;
+        r.playing = t.flags & kVstTransportPlaying;
+        r.looping = t.flags & kVstTransportCycleActive;
+        r.changed = t.flags & kVstTransportChanged;
+        SyncInfo& own = getSourceSyncInfo();
+        HostTransport::fromPlugin(r, own);
+        const bool ok = CallGuard::run(
+            [&] { own.prepare(static_cast<int32_t>(dspInfo->bufferSize), dspInfo->sampleRate, getName()); });
+        if (!ok)
+            problems_.reportFromProcessing(true, "Unknown exception in using VstTimeInfo from it");
+    }
+    SyncSource::connectListeners();
+}
+
+void NodletVST::clockTick(uint64_t stamp, int preClock)
+{
+    if (preClock || !opened || !isEnabled() || getProcessingMode() != ModeProcess)
+        return;
+    if (outputPins.empty() || (canSendVstTimeInfo && !anyOutputConnected))
+        evaluateForStamp(stamp);
+}
+
+} // namespace tarvik

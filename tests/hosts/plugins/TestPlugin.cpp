@@ -101,6 +101,8 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         const char* text = static_cast<const char*>(ptr);
         if (std::strcmp(text, "sendVstMidiEvent") == 0 || std::strcmp(text, "sendVstEvents") == 0)
             return control.sendMidi ? 1 : -1;
+        if (std::strcmp(text, "sendVstTimeInfo") == 0)
+            return control.sendTime ? 1 : 0;
         if (std::strcmp(text, "receiveVstTimeInfo") == 0)
             return control.receiveTime ? 1 : 0;
         if (std::strcmp(text, "receiveVstMidiEvent") == 0 || std::strcmp(text, "receiveVstEvents") == 0)
@@ -147,6 +149,8 @@ void readTime(AEffect* e)
         control.lastTimeFlags = time->flags;
         control.lastTempo = time->tempo;
     }
+    if (control.sendTime)
+        control.host(e, audioMasterSetTime, 0, 0, &control.sentTime, 0.0f);
 }
 
 template <typename T>

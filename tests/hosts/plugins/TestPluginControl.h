@@ -39,6 +39,9 @@ struct TestPluginControl {
     // effIdle answers in turn (0 after the last).
     intptr_t idleAnswers[4] = {1, 1, 0, 0};
     bool receiveTime = false;  // canDo "receiveVstTimeInfo"
+    // canDo "sendVstTimeInfo"; every block then reports this record.
+    bool sendTime = false;
+    vst2::VstTimeInfo sentTime = {};
 
     // What was asked.
     int32_t processEventsCalls = 0;

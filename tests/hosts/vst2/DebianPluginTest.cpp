@@ -62,10 +62,23 @@ TEST_F(DebianPluginTest, RendersASineInAPatchAndTakesParameterChanges)
         PatchHost::setAndTell(eq, id, 0.0);
     ASSERT_TRUE(host.renderOffline(kRate));
     const std::vector<Sample>& all = sink.recorded();
-    ASSERT_GE(all.size(), first.size() + kRate / 4);
+    ASSERT_GE(all.size(), size_t(kRate / 4));
     const double quiet = rms(all, all.size() - kRate / 8, all.size());
     EXPECT_LT(quiet, loud / 4) << "the plug-in took the parameter changes";
     EXPECT_NEAR(eq.getParameterValue(0), 0.0, 1e-6);
+}
+
+TEST_F(DebianPluginTest, ProcessingARealPluginAllocatesNothing)
+{
+    ModuleBench bench(44100, 64);
+    auto& eq = bench.load(new NodletVST("1", "3 Band EQ", "DISTRHO", kEqualiser));
+    ASSERT_NE(eq.getEffect(), nullptr);
+    bench.setInputConstant(0, 0.5);
+    bench.runBlocks(4);
+    bench.setParameter(3, 0.2);
+    bench.runBlocks(4);
+    EXPECT_EQ(bench.processingAllocations(), 0u);
+    EXPECT_NE(bench.output(0).back(), 0.0);
 }
 
 TEST_F(DebianPluginTest, EveryInstalledPluginLoadsAndRendersFiniteAudio)

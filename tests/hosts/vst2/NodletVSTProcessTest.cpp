@@ -244,3 +244,36 @@ TEST_F(NodletVSTProcessTest, ADisplayUpdateIsReadOnTheNextGuiIdleTick)
 
 } // namespace
 } // namespace tarvik::test
+
+namespace tarvik::test {
+namespace {
+
+TEST_F(NodletVSTProcessTest, APluginSendingItsTransportIsASyncSource)
+{
+    control->sendTime = true;
+    control->sentTime.ppqPos = 10.0;
+    control->sentTime.barStartPos = 9.0;
+    control->sentTime.tempo = 140.0;
+    control->sentTime.timeSigNumerator = 4;
+    control->sentTime.timeSigDenominator = 4;
+    control->sentTime.sampleRate = 44100.0;
+    control->sentTime.flags = kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid | kVstTempoValid;
+    load();
+    EXPECT_TRUE(module->hasFlags(Nodlet::FlagSyncSource));
+    std::vector<SyncSource*> sources;
+    bench.context().syncSources.getSources(sources);
+    EXPECT_EQ(sources, std::vector<SyncSource*>{module});
+    bench.runBlocks(1);
+    module->connectListeners();
+    const SyncInfo& info = module->getSourceSyncInfo();
+    EXPECT_DOUBLE_EQ(info.barStartPos, 8.0);
+    EXPECT_DOUBLE_EQ(info.tempo, 140.0);
+
+    control->sentTime.ppqPos = 3.0;
+    control->sentTime.barStartPos = 1.0;
+    module->connectListeners();
+    EXPECT_DOUBLE_EQ(module->getSourceSyncInfo().barStartPos, 1.0);
+}
+
+} // namespace
+} // namespace tarvik::test
