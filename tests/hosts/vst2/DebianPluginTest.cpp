@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(DebianPluginTest, RendersASineInAPatchAndTakesParameterChanges)
+TEST_F(DebianPluginTest, RendersASineOfflineInAPatch)
 {
     constexpr int kRate = 48000;
     PatchHost host(kRate, 64);
@@ -57,28 +57,29 @@ TEST_F(DebianPluginTest, RendersASineInAPatchAndTakesParameterChanges)
     const double loud = rms(first, kRate / 4, kRate / 2);
     EXPECT_GT(loud, 0.05);
 
-    // Every band and the master at their lowest setting.
-    for (int id = 0; id < 4; ++id)
-        PatchHost::setAndTell(eq, id, 0.0);
-    ASSERT_TRUE(host.renderOffline(kRate));
-    const std::vector<Sample>& all = sink.recorded();
-    ASSERT_GE(all.size(), size_t(kRate / 4));
-    const double quiet = rms(all, all.size() - kRate / 8, all.size());
-    EXPECT_LT(quiet, loud / 4) << "the plug-in took the parameter changes";
-    EXPECT_NEAR(eq.getParameterValue(0), 0.0, 1e-6);
 }
 
-TEST_F(DebianPluginTest, ProcessingARealPluginAllocatesNothing)
+TEST_F(DebianPluginTest, TakesParameterChangesAndAllocatesNothingWhileProcessing)
 {
     ModuleBench bench(44100, 64);
     auto& eq = bench.load(new NodletVST("1", "3 Band EQ", "DISTRHO", kEqualiser));
     ASSERT_NE(eq.getEffect(), nullptr);
-    bench.setInputConstant(0, 0.5);
-    bench.runBlocks(4);
-    bench.setParameter(3, 0.2);
-    bench.runBlocks(4);
+    std::vector<Sample> sine(64 * 400);
+    for (size_t t = 0; t < sine.size(); ++t)
+        sine[t] = Sample(0.5 * std::sin(2 * M_PI * 440.0 * double(t) / 44100.0));
+    bench.setInput(0, sine);
+    bench.setInput(1, sine);
+    bench.runBlocks(200);
+    const double loud = rms(bench.output(0), 64 * 100, 64 * 200);
+    EXPECT_GT(loud, 0.05);
+    // Every band and the master at their lowest setting.
+    for (int id = 0; id < 4; ++id)
+        bench.setParameter(id, 0.0);
+    bench.runBlocks(200);
+    const double quiet = rms(bench.output(0), 64 * 300, 64 * 400);
+    EXPECT_LT(quiet, loud / 4) << "the plug-in took the parameter changes";
+    EXPECT_NEAR(eq.getParameterValue(0), 0.0, 1e-6);
     EXPECT_EQ(bench.processingAllocations(), 0u);
-    EXPECT_NE(bench.output(0).back(), 0.0);
 }
 
 TEST_F(DebianPluginTest, EveryInstalledPluginLoadsAndRendersFiniteAudio)
