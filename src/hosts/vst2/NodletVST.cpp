@@ -98,9 +98,13 @@ intptr_t NodletVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void
     if (CallGuard::run([&] { result = fn(e, opcode, index, value, ptr, opt); }))
         return result;
     if (isProcessingThread()) {
+        // Written as the stream form below writes it (a null pointer as 0).
+        char pointer[24] = "0";
+        if (ptr)
+            std::snprintf(pointer, sizeof pointer, "%p", ptr);
         char text[ProblemReporter::kTextBytes];
-        std::snprintf(text, sizeof text, "crashed on %s with %d %ld %p %g", effectOpcodeName(opcode), index,
-                      static_cast<long>(value), ptr, static_cast<double>(opt));
+        std::snprintf(text, sizeof text, "crashed on %s with %d %ld %s %g", effectOpcodeName(opcode), index,
+                      static_cast<long>(value), pointer, static_cast<double>(opt));
         problems_.reportFromProcessing(true, text);
     } else {
         std::ostringstream text;

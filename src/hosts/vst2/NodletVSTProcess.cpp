@@ -222,7 +222,9 @@ void NodletVST::process()
     ProcessingScope scope(this);
     blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);
     mirror_.drainForPlugin([this](int32_t index, float value) { setPlugParameter(index, value); });
-    if (relinkPending) {
+    // A plug-in whose channels changed waits for the relink; one that grew
+    // past the pointer arrays without saying so is not run at all.
+    if (relinkPending || effect->numInputs > kMaxChannels + 2 || effect->numOutputs > kMaxChannels + 2) {
         silenceOutputs();
         return;
     }

@@ -98,10 +98,12 @@ TEST_F(AttachedCallbackTest, MidiFromThePluginIsClampedIntoTheBlockAndSysExSkipp
     uint8_t storage[eventsRecordBytes(4)] = {};
     auto* list = reinterpret_cast<VstEvents*>(storage);
     list->numEvents = 4;
-    list->events[0] = reinterpret_cast<VstEvent*>(&notes[0]);
-    list->events[1] = reinterpret_cast<VstEvent*>(&sysex);
-    list->events[2] = reinterpret_cast<VstEvent*>(&notes[1]);
-    list->events[3] = reinterpret_cast<VstEvent*>(&notes[2]);
+    // The list runs on past the two pointers the record declares.
+    VstEvent** slots = list->events;
+    slots[0] = reinterpret_cast<VstEvent*>(&notes[0]);
+    slots[1] = reinterpret_cast<VstEvent*>(&sysex);
+    slots[2] = reinterpret_cast<VstEvent*>(&notes[1]);
+    slots[3] = reinterpret_cast<VstEvent*>(&notes[2]);
     EXPECT_EQ(call(e, audioMasterProcessEvents, 0, 0, list), 1);
     EXPECT_TRUE(log.has("VST: TestGain is trying to send MIDI events before the current buffer."));
     EXPECT_TRUE(log.has("VST: TestGain is trying to send MIDI events outside of the current buffer."));
