@@ -112,6 +112,8 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
     case effProcessEvents: {
         const auto* list = static_cast<const VstEvents*>(ptr);
         ++control.processEventsCalls;
+        if (control.throwOnEvents)
+            throw std::runtime_error("events");
         control.lastNumEvents = list->numEvents;
         for (int32_t i = 0; i < list->numEvents && i < 64; ++i)
             std::memcpy(&control.lastEvents[i], list->events[i], sizeof(VstMidiEvent));

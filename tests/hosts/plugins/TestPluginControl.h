@@ -23,6 +23,7 @@ struct TestPluginControl {
     int32_t version = 1;
     int32_t initialProgram = 0;
     bool throwOnTail = false;
+    bool throwOnEvents = false;
     bool throwInEntry = false;
     bool throwInProcess = false;
     bool throwOnSetProgram = false;  // only for effSetProgram with a value of 1

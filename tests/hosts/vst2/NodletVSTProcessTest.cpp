@@ -35,6 +35,35 @@ TEST_F(NodletVSTProcessTest, WithoutASourceThePluginSeesTheStandingTransport)
     EXPECT_EQ(t.timeSigDenominator, 4);
     EXPECT_EQ(t.ppqPos, 0.0);
     EXPECT_GT(t.nanoSeconds, 0.0);
+
+    // Asking for the time without having said so makes the module a follower, once.
+    EXPECT_TRUE(module->hasFlags(Nodlet::FlagSyncable));
+    bench.runBlocks(2);
+    bench.runIdle();
+    int reports = 0;
+    for (const auto& line : log.infos())
+        reports += line == "VST: TestGain wants vstTimeInfo, but no cando(receiveVstTimeInfo)";
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(NodletVSTProcessTest, AThrowingEventCallInsideProcessingIsReportedAfterTheBlock)
+{
+    control->throwOnEvents = true;
+    load();
+    bench.addMIDI(0, 0, 0x90, 60, 100);
+    bench.runBlocks(1);
+    EXPECT_FALSE(log.contains("crashed on effProcessEvents"));
+    bench.runIdle();
+    EXPECT_TRUE(log.contains("VST: TestGain crashed on effProcessEvents with 0 0 0x"));
+    EXPECT_EQ(module->getProcessingMode(), Nodlet::ModeProcess) << "a guarded call does not bypass";
+}
+
+TEST_F(NodletVSTProcessTest, StoppingSendsNotesOffToAPluginThatTakesMidi)
+{
+    load();
+    module->stop();
+    EXPECT_EQ(control->lastNumEvents, 32);
+    module->start();
 }
 
 TEST_F(NodletVSTProcessTest, AudioRunsThroughThePluginInTheBuildsPrecision)
