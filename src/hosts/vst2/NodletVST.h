@@ -211,6 +211,7 @@ private:
     bool opened = false;
     bool resumed = false;
     bool registeredSource = false;
+    std::atomic<bool> followerPending{false};  // the time was asked for from processing
     bool registeredClock = false;  // effMainsChanged 1 sent by start, 0 not yet
     // A plug-in without replacing processing runs in 32 bits.
     bool accumulating = false;

@@ -260,7 +260,12 @@ intptr_t NodletVST::timeRequested(bool tempoOnly)
         reportProblem(false, "has requested tempo at");
     else
         reportProblem(true, "wants vstTimeInfo, but no cando(receiveVstTimeInfo)");
-    capabilityFlags |= FlagSyncable;
+    // The capability flags belong to the GUI thread: from processing the
+    // change waits for the next idle pass.
+    if (isProcessingThread())
+        followerPending = true;
+    else
+        capabilityFlags |= FlagSyncable;
     return 0;
 }
 

@@ -34,7 +34,7 @@ void NodletVST::fillNotesOff(VstEvents& list, VstMidiEvent* records)
 void NodletVST::fillHostTime()
 {
     const double rate = dspInfo->sampleRate;
-    const SyncInfo* source = hasFlags(FlagSyncable) ? getSyncInfo() : nullptr;
+    const SyncInfo* source = canReceiveVstTimeInfo.load(std::memory_order_relaxed) ? getSyncInfo() : nullptr;
     const HostTransport t = HostTransport::forBlock(source, rate, static_cast<double>(blockHostTime.load(std::memory_order_relaxed)), lastTempo);
     VstTimeInfo& v = *hostTimeInfo;
     v.samplePos = t.samplePosition;
@@ -265,12 +265,16 @@ void NodletVST::process()
 
 void NodletVST::pluginNonGuiIdle()
 {
+    if (followerPending.exchange(false))
+        capabilityFlags |= FlagSyncable;
     if (effect && needsIdle.load() != 0)
         needsIdle = static_cast<uint32_t>(dispatch(effIdle));
 }
 
 void NodletVST::pluginGuiIdle(double)
 {
+    if (followerPending.exchange(false))
+        capabilityFlags |= FlagSyncable;
     removedParameters.clear();
     if (!effect || !isEnabled() || !displayRefreshPending.exchange(false))
         return;

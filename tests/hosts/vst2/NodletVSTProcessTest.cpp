@@ -37,9 +37,9 @@ TEST_F(NodletVSTProcessTest, WithoutASourceThePluginSeesTheStandingTransport)
     EXPECT_GT(t.nanoSeconds, 0.0);
 
     // Asking for the time without having said so makes the module a follower, once.
-    EXPECT_TRUE(module->hasFlags(Nodlet::FlagSyncable));
     bench.runBlocks(2);
     bench.runIdle();
+    EXPECT_TRUE(module->hasFlags(Nodlet::FlagSyncable));
     int reports = 0;
     for (const auto& line : log.infos())
         reports += line == "VST: TestGain wants vstTimeInfo, but no cando(receiveVstTimeInfo)";
