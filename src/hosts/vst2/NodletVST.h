@@ -2,10 +2,10 @@
 #include "engine/services/CanvasLink.h"
 #include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostedPluginNodlet.h"
-#include "platform/vst2/PVst2Effect.h"
 #include "model/context/Clock.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSource.h"
+#include "platform/vst2/PVst2Effect.h"
 #include "platform/vst2/PVst2Records.h"
 
 #include <atomic>
@@ -37,6 +37,8 @@ public:
     static constexpr int32_t kMaxChannels = 64;
     static constexpr int32_t kMaxParameters = 32767;
     static constexpr int32_t kMaxPrograms = 16384;
+    // Events handed to the plug-in per block (more: none that block), and
+    // the plug-in's MIDI held for the next block (more: dropped).
     static constexpr size_t kMaxEvents = 2048;
     static constexpr size_t kMidiOutCapacity = 4096;
     static constexpr int32_t kOptionNotesOff = -10000;
