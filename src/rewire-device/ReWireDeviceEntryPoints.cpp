@@ -36,7 +36,9 @@ constexpr int kGateWaitMs = 3000;
 // touch; the rest are atomics (relaxed unless said).
 int32_t kChannelCount = 96;
 int64_t numMIDIPorts = -1;
-int64_t gSampleRate = 0, gBufferSize = 0;
+// Set on the main thread, read by the audio thread's transport.
+std::atomic<int64_t> gSampleRate{0};
+int64_t gBufferSize = 0;
 int64_t oSampleRate = 0, oBufferSize = 0;
 int64_t gTick = 0;                       // audio thread
 int32_t gChansActive[kMaxChannels] = {};  // audio thread
@@ -51,7 +53,7 @@ std::atomic<NodletDevice*> theDev{nullptr};
 std::atomic<bool> firstDriveAudio{false};
 std::atomic<bool> killAll{false};
 std::atomic<int32_t> lastNotif{-1};
-bool ptworkaround = false;
+std::atomic<bool> ptworkaround{false};
 std::atomic<bool> ptworkaroundDIEDIE{false};
 ConsoleLogger* cLog = nullptr;
 std::vector<link::SlaveMidiEvent> midiEventsIn, midiEventsOut;  // audio thread
@@ -91,7 +93,7 @@ void deleteDevice()
 
 void createDevice()
 {
-    auto* dev = new NodletDevice(gSampleRate, gBufferSize, kChannelCount);
+    auto* dev = new NodletDevice(gSampleRate.load(), gBufferSize, kChannelCount);
     if (!dev->init())
         Log::error("NodletDevice::init() failed, the device plays silence");
     theDev.store(dev, std::memory_order_release);
@@ -176,7 +178,7 @@ RWDEF_EXPORT int32_t RWDEFOpenDevice(const ReWireOpenRecord* info)
     const std::string folder = getDeviceLogDirectory();
     if (!folder.empty())
         cLog = new ConsoleLogger(folder + kDeviceName + ".log");
-    Log::info("OpenDevice(sr:%lld, bs:%lld)", (long long)gSampleRate, (long long)gBufferSize);
+    Log::info("OpenDevice(sr:%lld, bs:%lld)", (long long)gSampleRate.load(), (long long)gBufferSize);
     if (numMIDIPorts == -1) {
         int64_t ports = getKeyLong("ReWireDevice.ReWireMIDIPorts");
         if (ports == -1)
@@ -243,8 +245,8 @@ RWDEF_EXPORT void RWDEFSetAudioInfo(const ReWireAudioInfo* info)
         return;
     gSampleRate = info->sampleRate;
     gBufferSize = info->maxBlockFrames;
-    Log::info("Set Audio Info(sr:%lld, bs:%lld)", (long long)gSampleRate, (long long)gBufferSize);
-    if (gSampleRate == oSampleRate && gBufferSize == oBufferSize)
+    Log::info("Set Audio Info(sr:%lld, bs:%lld)", (long long)gSampleRate.load(), (long long)gBufferSize);
+    if (gSampleRate.load() == oSampleRate && gBufferSize == oBufferSize)
         return;
     Log::info("detected samplerate or buffersize change");
     if (theDev.load(std::memory_order_acquire)) {
@@ -253,7 +255,7 @@ RWDEF_EXPORT void RWDEFSetAudioInfo(const ReWireAudioInfo* info)
         if (!theDev.load(std::memory_order_acquire))
             createDevice();
     }
-    oSampleRate = gSampleRate;
+    oSampleRate = gSampleRate.load();
     oBufferSize = gBufferSize;
 }
 
@@ -311,7 +313,8 @@ RWDEF_EXPORT void RWDEFDriveAudio(const ReWireDriveInput* in, ReWireDriveOutput*
         return;
     midiEventsIn.clear();
     midiEventsOut.clear();
-    if (const int32_t code = ReWire2SyncInfo(*in, transport, previousPlayMode, double(gSampleRate), gTick))
+    const double rate = double(gSampleRate.load(std::memory_order_relaxed));
+    if (const int32_t code = ReWire2SyncInfo(*in, transport, previousPlayMode, rate, gTick))
         entryNotes.note(RealtimeNotes::HostSyncFailed, code);
     const int32_t frames = int32_t(std::min<uint32_t>(in->frames, INT32_MAX));
     const uint32_t eventsIn = std::min({in->eventCount, in->eventCapacity, kMaxEventsIn});
