@@ -257,8 +257,10 @@ void NodletDevice::slaveCallback(float** /*in*/, float** out, int32_t frames, co
         }
         return;
     }
-    if (!launched_.exchange(true, std::memory_order_relaxed))
-        linkState_.store(Running, std::memory_order_relaxed);
+    // The application answered: running, also when the launch already
+    // marked it launched (the buses are announced only while running).
+    launched_.store(true, std::memory_order_relaxed);
+    linkState_.store(Running, std::memory_order_relaxed);
     for (int32_t ch = 0; out && ch < numChannels_; ++ch) {
         if (!out[ch] || (chansActive_ && !chansActive_[ch]))
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/folders/Folders.h"
+#include "platform/preferences/PPreferences.h"
 #include "support/ScratchFolder.h"
 
 #include <cstdlib>
@@ -16,8 +17,13 @@ public:
         ::setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
         forgetNodletTempDir();
+        PPreferences::forgetAllDomains();
     }
-    ~DeviceTestFolder() { forgetNodletTempDir(); }
+    ~DeviceTestFolder()
+    {
+        forgetNodletTempDir();
+        PPreferences::forgetAllDomains();
+    }
     const std::string& path() const { return scratch.path(); }
     std::string operator/(const std::string& relative) const { return scratch / relative; }
     // The private temporary folder the library uses now.

@@ -251,7 +251,11 @@ TEST_F(DrivenDevice, OutputEventsStopAtTheMixersCapacity)
     RWDEFIdle();
     FakeApplication app(folder.temp());
     ASSERT_TRUE(app.attach());
-    drive(true, 32, 100);
+    // The device's end takes the attach on its own thread.
+    for (int i = 0; i < 200 && left[0] != 0.5f; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        drive(true, 32, 100);
+    }
     EXPECT_EQ(left[0], 0.5f);
     EXPECT_TRUE(reWireBit(out.renderedChannels, 0));
     EXPECT_EQ(out.eventCount, 32u);

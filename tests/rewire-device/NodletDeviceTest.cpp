@@ -3,11 +3,13 @@
 #include "rewire-device/FakeApplication.h"
 #include "rewire-device/NodletDevice.h"
 #include "rewire-device/SlaveAdapter.h"
+#include "rewire-device/trv_ah_client.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvik::test {
@@ -35,6 +37,16 @@ protected:
         midiBack.clear();
         device.driveAudio(nullptr, out, frames, midi, midiBack, SyncInfo(), requested);
         return left[0];
+    }
+
+    // The application attached, and the device's end knows it.
+    bool attach(FakeApplication& app, const NodletDevice& device)
+    {
+        if (!app.attach())
+            return false;
+        for (int i = 0; i < 2000 && trv_ah_client_server_pid2(device.agent()) != int32_t(::getpid()); ++i)
+            ::usleep(1000);
+        return trv_ah_client_server_pid2(device.agent()) == int32_t(::getpid());
     }
 
     DeviceTestFolder folder;
@@ -98,7 +110,7 @@ TEST_F(NodletDeviceTest, DirectBlocksExchangeAudioAndMidiBoundedToTheLink)
     NodletDevice device(44100, 256, 2);
     ASSERT_TRUE(device.init());
     FakeApplication app(folder.temp());
-    ASSERT_TRUE(app.attach());
+    ASSERT_TRUE(attach(app, device));
     EXPECT_EQ(drive(device, 256), 0.5f);
     EXPECT_EQ(right[255], 0.5f);
     EXPECT_TRUE(device.isNodletPanelLaunched());
@@ -122,7 +134,7 @@ TEST_F(NodletDeviceTest, SteadyPowerOfTwoBlocksGoDirectAndAnotherSizeBailsOut)
     NodletDevice device(44100, 1024, 2);
     ASSERT_TRUE(device.init());
     FakeApplication app(folder.temp());
-    ASSERT_TRUE(app.attach());
+    ASSERT_TRUE(attach(app, device));
     for (int i = 0; i < 3; ++i) {
         drive(device, 256);
         EXPECT_FALSE(device.isDirectMatch()) << i;
@@ -149,7 +161,7 @@ TEST_F(NodletDeviceTest, AlwaysUseAdapterOfAnyValueKeepsTheAdapter)
     NodletDevice device(44100, 1024, 2);
     ASSERT_TRUE(device.init());
     FakeApplication app(folder.temp());
-    ASSERT_TRUE(app.attach());
+    ASSERT_TRUE(attach(app, device));
     for (int i = 0; i < 8; ++i)
         drive(device, 256);
     EXPECT_FALSE(device.isDirectMatch());
