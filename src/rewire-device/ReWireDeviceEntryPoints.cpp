@@ -34,7 +34,8 @@ constexpr int kGateWaitMs = 3000;
 
 // The bundle's state. The main thread owns what the audio thread does not
 // touch; the rest are atomics (relaxed unless said).
-int32_t kChannelCount = 96;
+// Written by the device info (main thread), read by every block.
+std::atomic<int32_t> kChannelCount{96};
 int64_t numMIDIPorts = -1;
 // Set on the main thread, read by the audio thread's transport.
 std::atomic<int64_t> gSampleRate{0};
@@ -93,7 +94,7 @@ void deleteDevice()
 
 void createDevice()
 {
-    auto* dev = new NodletDevice(gSampleRate.load(), gBufferSize, kChannelCount);
+    auto* dev = new NodletDevice(gSampleRate.load(), gBufferSize, kChannelCount.load());
     if (!dev->init())
         Log::error("NodletDevice::init() failed, the device plays silence");
     theDev.store(dev, std::memory_order_release);
@@ -151,17 +152,18 @@ RWDEF_EXPORT void RWDEFGetDeviceInfo(ReWireDeviceInfo* info)
                    (long long)clamped);
         channels = clamped;
     }
-    kChannelCount = int32_t(channels);
-    info->channelCount = uint32_t(kChannelCount);
-    for (int32_t i = 0; i < kChannelCount; ++i) {
+    const int32_t count = int32_t(channels);
+    kChannelCount.store(count, std::memory_order_relaxed);
+    info->channelCount = uint32_t(count);
+    for (int32_t i = 0; i < count; ++i) {
         std::snprintf(info->channelNames[i], sizeof info->channelNames[i], "Nodlet %2d", i + 1);
         setBit(info->usedChannels, uint32_t(i));
     }
     int64_t stereo = getKeyLong("ReWireDevice.ReWireStereoChannels");
     if (stereo == -1)
         stereo = getKeyLong("ReWireStereoChannels");
-    if ((stereo == -1 || stereo == 1) && kChannelCount >= 2)
-        for (int32_t k = 0; k < kChannelCount / 2; ++k)
+    if ((stereo == -1 || stereo == 1) && count >= 2)
+        for (int32_t k = 0; k < count / 2; ++k)
             setBit(info->stereoPairs, uint32_t(k));
     info->outputEventCapacity = 512;
 }
@@ -327,7 +329,8 @@ RWDEF_EXPORT void RWDEFDriveAudio(const ReWireDriveInput* in, ReWireDriveOutput*
     }
     gTick += frames;
     bool some = false;
-    for (int32_t c = 0; c < kChannelCount; ++c) {
+    const int32_t channels = kChannelCount.load(std::memory_order_relaxed);
+    for (int32_t c = 0; c < channels; ++c) {
         gChansActive[c] = reWireBit(in->requestedChannels, uint32_t(c)) ? 1 : 0;
         some = some || gChansActive[c];
     }
@@ -338,7 +341,7 @@ RWDEF_EXPORT void RWDEFDriveAudio(const ReWireDriveInput* in, ReWireDriveOutput*
     if (some && dev) {
         dev->driveAudio(nullptr, const_cast<float**>(in->channels), frames, midiEventsIn, midiEventsOut, transport,
                         gChansActive);
-        for (int32_t c = 0; c < kChannelCount; ++c)
+        for (int32_t c = 0; c < channels; ++c)
             if (gChansActive[c])
                 setBit(out->renderedChannels, uint32_t(c));
     }

@@ -7,7 +7,6 @@
 #include "devices/manager/DeviceManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "engine/NodletInstance.h"
-#include "modules/Register.h"
 #include "platform/folders/Folders.h"
 #include "platform/hid/PHIDMemorySystem.h"
 #include "platform/hosttime/PHostTime.h"
@@ -51,7 +50,6 @@ int main(int, char** argv)
         return 2;
     }
     PHIDSystem::install(std::make_unique<PHIDMemorySystem>());
-    registerBuiltinModules();
     int status = 0;
     {
         DeviceManager::destroy();
