@@ -28,6 +28,8 @@ public:
     std::atomic<int32_t> lastEventsIn{0};
     std::atomic<int32_t> lastBlockSize{0};
     std::atomic<uint8_t> lastDirect{0};
+    // When set, the count of events written back claims this many.
+    std::atomic<int32_t> claimedOut{-1};
 
 private:
     static void serve(void* shared, void* self)
@@ -43,7 +45,7 @@ private:
         const int32_t n = link::boundedEventCount(info->client.midiStreamInNumEvents);
         for (int32_t i = 0; i < n; ++i)
             info->server.midiOut[i] = info->client.midiIn[i];
-        info->server.midiStreamOutNumEvents = n;
+        info->server.midiStreamOutNumEvents = app->claimedOut >= 0 ? app->claimedOut.load() : n;
         app->lastEventsIn = info->client.midiStreamInNumEvents;
         app->lastBlockSize = frames;
         app->lastDirect = info->client.directBufferMatch;

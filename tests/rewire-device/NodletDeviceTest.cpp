@@ -122,6 +122,11 @@ TEST_F(NodletDeviceTest, DirectBlocksExchangeAudioAndMidiBoundedToTheLink)
     EXPECT_EQ(app.lastEventsIn.load(), 1353);
     EXPECT_EQ(midiBack.size(), 1353u);
     device.flushNotes();
+    // A count from the application beyond its area is bound to it.
+    app.claimedOut = 1 << 30;
+    drive(device, 256);
+    EXPECT_EQ(midiBack.size(), 1353u);
+    app.claimedOut = -1;
 
     // An unrequested channel is left as it was.
     requested[1] = 0;
