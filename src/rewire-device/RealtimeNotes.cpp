@@ -34,10 +34,10 @@ void RealtimeNotes::flush()
             Log::error("what the heck am i doing here?!?!?");
             break;
         case TooManyMidiIn:
-            Log::error("NodletDevice::slaveCallback() midiIn.size() > SLAVE_MAX_MIDI_EVENTS WHAAAAT? (%lld)", a);
+            Log::error("NodletDevice::slaveCallback() midiIn.size() > SLAVE_MAX_MIDI_EVENTS WHAAAAT?");
             break;
         case ExchangeFailed:
-            Log::error("OUCH bad return from host call detaching!!!! (_iter: %lld, %u times)", a, times);
+            Log::error("OUCH bad return from host call detaching!!!!");
             break;
         case HostSyncFailed:
             Log::error("Nodlet ReWire Device SyncInfo invalid, code:%lld (%u times)", a, times);

@@ -103,6 +103,19 @@ void SlaveAdapter::setACGM()
     acgm_ = true;
 }
 
+void SlaveAdapter::zeroFifos()
+{
+    const size_t n = size_t(fifoSize_);
+    if (inFifo_.data)
+        std::memset(inFifo_.data, 0, n * sizeof(float) * size_t(numIn_));
+    if (outFifo_.data)
+        std::memset(outFifo_.data, 0, n * sizeof(float) * size_t(numOut_));
+    if (inFifo64_.data)
+        std::memset(inFifo64_.data, 0, n * sizeof(double) * size_t(numIn_));
+    if (outFifo64_.data)
+        std::memset(outFifo64_.data, 0, n * sizeof(double) * size_t(numOut_));
+}
+
 void SlaveAdapter::resetContent()
 {
     inFill_ = 0;
@@ -110,13 +123,7 @@ void SlaveAdapter::resetContent()
     midiInQueue_.clear();
     midiOutQueue_.clear();
     syncQueue_.clear();
-    const size_t n = size_t(fifoSize_);
-    for (void* data : {static_cast<void*>(inFifo_.data), static_cast<void*>(outFifo_.data)})
-        if (data)
-            std::memset(data, 0, n * sizeof(float) * size_t(data == inFifo_.data ? numIn_ : numOut_));
-    for (void* data : {static_cast<void*>(inFifo64_.data), static_cast<void*>(outFifo64_.data)})
-        if (data)
-            std::memset(data, 0, n * sizeof(double) * size_t(data == inFifo64_.data ? numIn_ : numOut_));
+    zeroFifos();
     needsPriming_ = true;
 }
 
@@ -138,15 +145,7 @@ void SlaveAdapter::resetServerSize(int32_t size)
     }
     // What the FIFOs held belongs to the former block size: it would be
     // heard again once the new latency is in place.
-    const size_t n = size_t(fifoSize_);
-    if (inFifo_.data)
-        std::memset(inFifo_.data, 0, n * sizeof(float) * size_t(numIn_));
-    if (outFifo_.data)
-        std::memset(outFifo_.data, 0, n * sizeof(float) * size_t(numOut_));
-    if (inFifo64_.data)
-        std::memset(inFifo64_.data, 0, n * sizeof(double) * size_t(numIn_));
-    if (outFifo64_.data)
-        std::memset(outFifo64_.data, 0, n * sizeof(double) * size_t(numOut_));
+    zeroFifos();
 }
 
 void SlaveAdapter::receive(float** in, float** out, int32_t frames, const std::vector<SlaveMidiEvent>& midiIn,

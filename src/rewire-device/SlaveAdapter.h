@@ -71,6 +71,7 @@ private:
              const int32_t* chansActive);
     void allocate();
     void release();
+    void zeroFifos();
     void blockTransport(int32_t start, const SyncInfo& sync);
     void advanceTransport();
 

@@ -72,8 +72,3 @@ int32_t trv_ah_client_server_pid2(const trv_ah_client_t* client)
 {
     return client ? client->link.serverPid() : 0;
 }
-
-uint64_t trv_ah_client_refused2(const trv_ah_client_t* client)
-{
-    return client ? client->link.refusedConnections() : 0;
-}

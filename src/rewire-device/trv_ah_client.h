@@ -33,7 +33,5 @@ uint8_t* trv_ah_client_block2(trv_ah_client_t* client);
 // until release2 answers 0 at once.
 int trv_ah_client_process2(trv_ah_client_t* client);
 void trv_ah_client_release2(trv_ah_client_t* client);
-// Main thread (tests and the device's log): the attached application's pid,
-// 0 when none; whether anything is attached.
+// Any thread: the attached application's pid, 0 when none.
 int32_t trv_ah_client_server_pid2(const trv_ah_client_t* client);
-uint64_t trv_ah_client_refused2(const trv_ah_client_t* client);
