@@ -111,12 +111,14 @@ void TestMixerHost::run()
             ReWireMidiEvent m;
             std::memset(&m, 0, sizeof m);
             m.type = ReWireEvent::Midi;
-            m.frameOffset = 5;
+            m.frameOffset = kNoteOffset;
             m.kind = 0x90;
             m.data1 = uint16_t(note);
             m.data2 = 100;
             inEvents[0] = reWireEvent(m);
             in.eventCount = 1;
+            std::lock_guard<std::mutex> guard(lock);
+            noteBlock = blocks;
         }
         for (uint32_t c = 0; c < channels_; ++c) {
             setReWireBit(in.requestedChannels, c);

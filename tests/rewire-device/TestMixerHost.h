@@ -69,7 +69,9 @@ public:
     std::vector<float> channel0;  // every block's output of channel 0, in order
     std::vector<Received> midi;
     uint64_t blocks = 0;
+    uint64_t noteBlock = 0;  // the block that carried the last note sent, at offset kNoteOffset
     uint32_t targetNotifications = 0;
+    static constexpr int32_t kNoteOffset = 5;
 
 private:
     void run();

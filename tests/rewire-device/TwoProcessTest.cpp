@@ -164,6 +164,10 @@ TEST_F(DeviceTwoProcess, TheEnginePlaysItsSineAndEchoesMidiThroughTheLibrary)
         EXPECT_EQ(host->midi[0].event.kind, 0x90);
         EXPECT_EQ(host->midi[0].event.bus, 0);
         EXPECT_EQ(host->midi[0].event.data2, 100);
+        const int64_t sentAt = int64_t(host->noteBlock) * 441 + TestMixerHost::kNoteOffset;
+        const int64_t backAt = int64_t(host->midi[0].block) * 441 + host->midi[0].event.frameOffset;
+        // The echo comes back one application block (the adapter's latency) late.
+        EXPECT_EQ(backAt - sentAt, 512);
         EXPECT_GE(host->targetNotifications, 1u);
     }
     // The mixer's transport reaches the patch's sync source.
