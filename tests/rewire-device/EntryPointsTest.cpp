@@ -318,3 +318,53 @@ TEST_F(DrivenDevice, DeletingTheDeviceNeverOverlapsABlock)
 
 } // namespace
 } // namespace tarvik::test
+
+namespace tarvik::test {
+namespace {
+
+// With "ReWireDevice.PTFix" the buses are withdrawn while no application
+// answers, and after the device object is gone.
+TEST_F(EntryPointsTest, TheHostWorkaroundWithdrawsTheBusesWhileNothingAnswers)
+{
+    setKey("ReWireDevice.PTFix", 1);
+    setKey("ReWireDevice.ReWireChannels", 2);
+    TestMixerHost host(NODLET_DEVICE_LIBRARY);
+    const TestMixerHost::EntryPoints& e = host.entry();
+    ReWireOpenRecord open;
+    open.audio.sampleRate = 44100;
+    open.audio.maxBlockFrames = 256;
+    ASSERT_EQ(e.openDevice(&open), 1);
+    std::vector<float> buffer(256);
+    std::vector<ReWireEvent> events(8);
+    auto drive = [&](bool requested) {
+        ReWireDriveInput in{};
+        in.frames = 256;
+        in.channels[0] = buffer.data();
+        if (requested)
+            setReWireBit(in.requestedChannels, 0);
+        ReWireDriveOutput out{};
+        std::fill(events.begin(), events.end(), ReWireEvent{});
+        out.events = events.data();
+        out.eventCapacity = uint32_t(events.size());
+        e.driveAudio(&in, &out);
+        int changed = 0;
+        for (uint32_t i = 0; i < out.eventCount; ++i)
+            changed += events[i].type == ReWireEvent::EventInfoChanged;
+        return changed;
+    };
+    drive(true);
+    e.idle();
+    EXPECT_EQ(drive(true), 1);  // no application: withdrawn once
+    EXPECT_EQ(drive(true), 0);
+    ReWireEventInfo info{};
+    e.getEventInfo(&info);
+    EXPECT_EQ(bits(info.buses, 8), 0);
+    drive(false);
+    e.idle();  // the device object goes
+    EXPECT_EQ(drive(false), 1);
+    EXPECT_EQ(drive(false), 0);
+    e.closeDevice();
+}
+
+} // namespace
+} // namespace tarvik::test
