@@ -170,6 +170,16 @@ void NodletDevice::driveAudio(float** in, float** out, int64_t frames, const std
         lastBlock_ = block;
         shmInitialized_ = false;
     }
+    // The header fields first, so that a size switch below compares with
+    // what this device asked for.
+    if (!shmInitialized_) {
+        shm_->client.audioInNum = 0;
+        shm_->client.sampleRateClient = int32_t(std::clamp<int64_t>(sampleRate_, 0, INT32_MAX));
+        shm_->client.buffSizeClient = int32_t(buffSizeClient_);
+        shm_->server.audioOutNum = numChannels_;
+        initShmPtrs(buffSizeClient_, numChannels_, numChannels_);
+        shmInitialized_ = true;
+    }
     const int64_t n = frames;
     const bool stable = !alwaysUseAdapter_ && lastBuffSizes_[0] == n && lastBuffSizes_[1] == n
                      && lastBuffSizes_[2] == n && isPowerOfTwo(uint32_t(n));
@@ -198,14 +208,6 @@ void NodletDevice::driveAudio(float** in, float** out, int64_t frames, const std
         adapter_->resetServerSize(512);
         initShmPtrs(buffSizeClient_, numChannels_, numChannels_);
         adapter_->setACGM();
-    }
-    if (!shmInitialized_) {
-        shm_->client.audioInNum = 0;
-        shm_->client.sampleRateClient = int32_t(std::clamp<int64_t>(sampleRate_, 0, INT32_MAX));
-        shm_->client.buffSizeClient = int32_t(buffSizeClient_);
-        shm_->server.audioOutNum = numChannels_;
-        initShmPtrs(buffSizeClient_, numChannels_, numChannels_);
-        shmInitialized_ = true;
     }
     chansActive_ = chansActive;
     if (directMatch_) {
