@@ -106,7 +106,7 @@ TEST_F(DeviceFilesTest, ALaunchThatCannotStartIsReportedAsFailed)
     EXPECT_FALSE(launchNodlet());  // not executable
     ::chmod((base + "/Nodlet64").c_str(), 0755);
     EXPECT_FALSE(launchNodlet());  // cannot be run
-    folder.scratch.write("base/Nodlet64", "#!/bin/sh\nsleep 5\n");
+    folder.scratch.write("base/Nodlet64", "#!/bin/sh\nexec sleep 5\n");
     ASSERT_TRUE(launchNodlet());
     const pid_t pid = launchedNodletPid();
     ASSERT_GT(pid, 0);
