@@ -158,6 +158,7 @@ void NodletDevice::driveAudio(float** in, float** out, int64_t frames, const std
     }
     shm_ = trv_ah_client_get_smh2(agent2_);
     uint8_t* block = trv_ah_client_block2(agent2_);
+    foundApplication_ = shm_ != nullptr;
     if (!shm_) {
         launched_.store(false, std::memory_order_relaxed);
         linkState_.store(Stopped, std::memory_order_relaxed);

@@ -58,6 +58,9 @@ public:
     int32_t numChannels() const { return numChannels_; }
     SlaveAdapter* adapter() const { return adapter_.get(); }
     trv_ah_client_t* agent() const { return agent2_; }
+    // Whether the last block found the application's block (audio thread,
+    // or another thread once blocks have stopped).
+    bool lastBlockFoundApplication() const { return foundApplication_; }
 
 private:
     void initShmPtrs(int64_t frames, int32_t inputs, int32_t outputs);
@@ -81,6 +84,7 @@ private:
     float* shmChannels_[kMaxChannels] = {};
     trv_ah_client_t* agent2_ = nullptr;
     const uint8_t* lastBlock_ = nullptr;
+    bool foundApplication_ = false;
     // The requested channels of the block in progress (audio thread).
     const int32_t* chansActive_ = nullptr;
     RealtimeNotes notes_;

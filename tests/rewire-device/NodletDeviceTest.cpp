@@ -28,14 +28,21 @@ protected:
     void setKey(const char* key, int32_t value) { writeConfigIntValue(setting::ApplicationId, key, value); }
 
     // One mixer block of `frames` on two requested channels; the first sample
-    // of channel 0.
+    // of channel 0. With an application attached, a block that found the
+    // link busy (its own thread held it for a moment: the device plays
+    // silence and stops) is given again.
     float drive(NodletDevice& device, int32_t frames, const std::vector<SlaveMidiEvent>& midi = {})
     {
-        left.assign(size_t(frames), -3.0f);
-        right.assign(size_t(frames), -3.0f);
-        float* out[2] = {left.data(), right.data()};
-        midiBack.clear();
-        device.driveAudio(nullptr, out, frames, midi, midiBack, SyncInfo(), requested);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            left.assign(size_t(frames), -3.0f);
+            right.assign(size_t(frames), -3.0f);
+            float* out[2] = {left.data(), right.data()};
+            midiBack.clear();
+            device.driveAudio(nullptr, out, frames, midi, midiBack, SyncInfo(), requested);
+            if (!linked || device.lastBlockFoundApplication())
+                break;
+            ::usleep(1000);
+        }
         return left[0];
     }
 
@@ -46,10 +53,12 @@ protected:
             return false;
         for (int i = 0; i < 2000 && trv_ah_client_server_pid2(device.agent()) != int32_t(::getpid()); ++i)
             ::usleep(1000);
-        return trv_ah_client_server_pid2(device.agent()) == int32_t(::getpid());
+        linked = trv_ah_client_server_pid2(device.agent()) == int32_t(::getpid());
+        return linked;
     }
 
     DeviceTestFolder folder;
+    bool linked = false;
     std::vector<float> left, right;
     std::vector<SlaveMidiEvent> midiBack;
     int32_t requested[NodletDevice::kMaxChannels] = {1, 1};
