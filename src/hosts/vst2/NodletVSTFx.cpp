@@ -34,7 +34,7 @@ const FileMethod kFileMethods[] = {
 
 // Beside the target, checked, then renamed over it: a failed save never
 // leaves a cut file in its place.
-bool writeWhole(const std::string& path, const std::vector<uint8_t>& bytes)
+bool writeFxFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     if (bytes.empty())
         return false;
@@ -162,7 +162,7 @@ void NodletVST::saveFx(const std::string& path)
     }
     std::string local;
     localToFileSystem(path, local);
-    if (!built || !writeWhole(local, bank.fileImage()))
+    if (!built || !writeFxFile(local, bank.fileImage()))
         tellUser(program ? "Program could not be saved!" : "Bank could not be saved!");
 }
 

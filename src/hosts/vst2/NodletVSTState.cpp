@@ -20,7 +20,7 @@ namespace {
 const char* const kStateKeys[] = {"VSTChunkCompressed", "VSTChunk", "VSTChunkSum", "VSTChunkSize", "curProg"};
 
 template <typename T>
-bool numberOf(const std::string& text, T& value)
+bool stateNumber(const std::string& text, T& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
@@ -150,7 +150,7 @@ bool NodletVST::decodeState(std::vector<uint8_t>& bytes)
     block.text = getProperty("VSTChunk");
     uint64_t size = 0;
     int64_t sum = 0;
-    if (!numberOf(getProperty("VSTChunkSize"), size) || !numberOf(getProperty("VSTChunkSum"), sum)) {
+    if (!stateNumber(getProperty("VSTChunkSize"), size) || !stateNumber(getProperty("VSTChunkSum"), sum)) {
         tellUser(moduleName() + " has a damaged chunk: its size or sum is not a number");
         return false;
     }
@@ -211,7 +211,7 @@ void NodletVST::postLoad()
         }
         listPrograms();
         int32_t program = 0;
-        if (hasProperty("curProg") && numberOf(getProperty("curProg"), program)) {
+        if (hasProperty("curProg") && stateNumber(getProperty("curProg"), program)) {
             if (program < 0) {
                 Log::error("cprog is negative?!?!?!?!");
             } else if (Parameter* preset = getParameter(ParamPresetNumber)) {
