@@ -56,6 +56,22 @@ TEST_F(AddNodletCommandTest, UndoAndRedoKeepUIDLinksPresetsAndValues)
     EXPECT_EQ(patchText(), done);
 }
 
+TEST_F(AddNodletCommandTest, UndoLeavesAnUnmodifiedPatchUnmodifiedThoughMakingTheModuleMarkedIt)
+{
+    LogCapture quiet;
+    instance->setModifiedFlag(0);
+    const int32_t before = instance->getModifiedFlag();
+    Nodlet* added = fresh();
+    // Making a module marks the patch, as the canvas does before the command.
+    instance->setModifiedFlag(1);
+    ASSERT_TRUE(history->submit(new AddNodletCommand(root, added, instance.get(), before)));
+    EXPECT_EQ(instance->getModifiedFlag(), 1);
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(instance->getModifiedFlag(), 0);
+    ASSERT_TRUE(history->redo());
+    EXPECT_EQ(instance->getModifiedFlag(), 1);
+}
+
 TEST_F(AddNodletCommandTest, AGroupTakesTheReceivingGroupsSettingsWithItsChildren)
 {
     LogCapture quiet;
