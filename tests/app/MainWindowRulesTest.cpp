@@ -3,10 +3,12 @@
 #include "app/mainwindow/StatusTextQueue.h"
 
 #include "model/groups/NodletGroup.h"
+#include "support/ScratchFolder.h"
 #include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -64,6 +66,35 @@ TEST(MainWindowRules, SaveNames)
     EXPECT_EQ(MainWindowRules::saveAsProposal("Untitled", "Main"), "Main.nodlet");
     EXPECT_EQ(MainWindowRules::saveAsProposal("", ""), "Untitled.nodlet");
     EXPECT_EQ(MainWindowRules::saveProposal(""), "Untitled.nodlet");
+}
+
+TEST(MainWindowRules, PatchDialogsOpenInTheUsersFolderAndNeverReplaceTheShippedPatch)
+{
+    test::ScratchFolder folder;
+    folder.write("home/Documents/.keep", "");
+    folder.write("mine/.keep", "");
+    const std::string shipped = folder.write("app/layouts/default.nodlet", "<BoardLayout/>");
+    auto isFolder = [](const std::string& path) { return std::filesystem::is_directory(path); };
+    const std::string home = folder / "home", base = folder / "app";
+    const struct {
+        bool saving;
+        std::string nodletDir;
+        std::string home;
+        std::string expected;
+    } cases[] = {
+        {true, folder / "mine", home, folder / "mine"},
+        {true, "", home, home + "/Documents"},
+        {true, folder / "gone", home, home + "/Documents"},
+        {true, "", folder / "mine", folder / "mine"},
+        {false, "", home, base + "/layouts"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MainWindowRules::patchDialogFolder(c.saving, c.nodletDir, base, c.home, isFolder), c.expected)
+            << c.nodletDir << " " << c.home;
+    EXPECT_TRUE(MainWindowRules::isShippedPatch(shipped, shipped));
+    EXPECT_TRUE(MainWindowRules::isShippedPatch(base + "/layouts/../layouts/default.nodlet", shipped));
+    EXPECT_FALSE(MainWindowRules::isShippedPatch(home + "/Documents/default.nodlet", shipped));
+    EXPECT_FALSE(MainWindowRules::isShippedPatch("", shipped));
 }
 
 TEST(MainWindowRules, RefreshRateAndStatusWidths)

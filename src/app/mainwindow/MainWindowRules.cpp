@@ -1,5 +1,7 @@
 #include "app/mainwindow/MainWindowRules.h"
 
+#include <filesystem>
+
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 
@@ -147,6 +149,30 @@ void MainWindowRules::listOfflineIncapable(NodletGroup* group, std::string& text
         if (auto* inner = dynamic_cast<NodletGroup*>(module))
             listOfflineIncapable(inner, text);
     }
+}
+
+std::string MainWindowRules::patchDialogFolder(bool forSaving, const std::string& nodletDir,
+                                               const std::string& baseDir, const std::string& home,
+                                               bool (*folderExists)(const std::string&))
+{
+    if (!nodletDir.empty() && folderExists(nodletDir))
+        return nodletDir;
+    if (!forSaving)
+        return baseDir + "/layouts";
+    // Saves go to the user's own folder, never beside the shipped patches.
+    if (!home.empty() && folderExists(home + "/Documents"))
+        return home + "/Documents";
+    return home;
+}
+
+bool MainWindowRules::isShippedPatch(const std::string& path, const std::string& shipped)
+{
+    if (path.empty() || shipped.empty())
+        return false;
+    std::error_code error;
+    if (std::filesystem::equivalent(path, shipped, error))
+        return true;
+    return std::filesystem::weakly_canonical(path, error) == std::filesystem::weakly_canonical(shipped, error);
 }
 
 } // namespace tarvik

@@ -44,6 +44,15 @@ struct MainWindowRules {
     static std::string saveAsProposal(const std::string& path, const std::string& groupName);
     // The name Save proposes for a document without a file.
     static std::string saveProposal(const std::string& groupName);
+    // The folder a patch file dialog opens in: "Application.nodletDir" when
+    // it is a folder; else, for saving, the user's Documents folder (home
+    // + "/Documents", when it is a folder, else home), and for opening the
+    // base folder's "layouts". folderExists tells whether a path is a folder.
+    static std::string patchDialogFolder(bool forSaving, const std::string& nodletDir, const std::string& baseDir,
+                                         const std::string& home, bool (*folderExists)(const std::string&));
+    // Whether a save to path would replace the shipped default patch (the
+    // same file, however the path is spelt).
+    static bool isShippedPatch(const std::string& path, const std::string& shipped);
 
     // "Application.refreshRate" brought into 10..60.
     static int refreshRate(int32_t setting);
