@@ -37,11 +37,11 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
     in_.assign(size_t(kMaxFrames) * ins, 0.0f);
     out_.assign(size_t(kMaxFrames) * outs, 0.0f);
     for (uint32_t i = 0; i < ins; ++i) {
-        const std::string name = "in_" + std::to_string(i + 1);
+        const std::string name = "in_" + std::to_string(i);
         inputs_.push_back(jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
     }
     for (uint32_t i = 0; i < outs; ++i) {
-        const std::string name = "out_" + std::to_string(i + 1);
+        const std::string name = "out_" + std::to_string(i);
         outputs_.push_back(jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
     }
     for (jack_port_t* port : inputs_)
