@@ -391,7 +391,7 @@ bool AudioDevice::onStop()
     }
     playing_.store(false, std::memory_order_release);
     if (DeviceManager* devices = lost ? DeviceManager::existing() : nullptr) {
-        Log::info("%s: its audio server is gone, the audio library starts anew at the next Play", label_.c_str());
+        Log::info("%s: its audio server is gone", label_.c_str());
         devices->audioLibraryLost();
     }
     return true;
