@@ -106,6 +106,14 @@ TEST(MainWindowRules, RefreshRateAndStatusWidths)
     EXPECT_EQ(MainWindowRules::statusWidths(3), (W{-3, -2, -1, -2}));
     EXPECT_EQ(MainWindowRules::statusWidths(4), (W{-3, -3, -1, -2}));
     EXPECT_EQ(MainWindowRules::statusWidths(8), (W{-3, -3, -1, -1}));
+    // Measured: the load fields hold their longest texts (ten pixels a
+    // character here), the others share the rest.
+    const auto tenEach = [](const std::string& text, void*) { return int(text.size()) * 10; };
+    const W measured = MainWindowRules::statusWidths(7, tenEach, nullptr);
+    EXPECT_GE(measured[1], tenEach(MainWindowRules::dspLoadText(std::vector<float>(8, 1.0f)), nullptr));
+    EXPECT_GE(measured[2], tenEach(MainWindowRules::diskLoadText(1.0f), nullptr));
+    EXPECT_EQ(measured[0], -3);
+    EXPECT_EQ(measured[3], -2);
 }
 
 TEST(MainWindowRules, StatusTexts)
@@ -184,6 +192,28 @@ TEST(FrameGeometry, RestorePlans)
         EXPECT_EQ(plan.apply.h, c.apply.h) << c.name << " " << c.stored.y;
         EXPECT_EQ(plan.centre, c.centre) << c.name << " " << c.stored.y;
     }
+}
+
+TEST(FrameGeometry, TheFirstMainWindowFillsMostOfTheWorkArea)
+{
+    const auto anywhere = [](int, int) { return true; };
+    const struct {
+        FrameGeometry::Rect area;
+        int w, h;
+    } cases[] = {
+        {{0, 0, 1600, 1000}, 1360, 850},
+        {{0, 0, 1024, 700}, 870, 600},  // never below 800 x 600
+        {{0, 0, 0, 0}, 800, 600},       // no display known
+    };
+    for (const auto& c : cases) {
+        const FrameGeometry::Plan plan = FrameGeometry::planRestore("TopFrame", {}, anywhere, c.area);
+        EXPECT_EQ(plan.apply.w, c.w) << c.area.w;
+        EXPECT_EQ(plan.apply.h, c.h) << c.area.w;
+        EXPECT_TRUE(plan.centre);
+    }
+    // A stored size and other windows stay as they are.
+    EXPECT_EQ(FrameGeometry::planRestore("TopFrame", {-1, -1, 500, 400}, anywhere, {0, 0, 1600, 1000}).apply.w, 500);
+    EXPECT_EQ(FrameGeometry::planRestore("MediaPool", {}, anywhere, {0, 0, 1600, 1000}).apply.w, -1);
 }
 
 TEST(StatusTextQueue, KeepsOrderDropsWhenFullAndCutsLongTexts)

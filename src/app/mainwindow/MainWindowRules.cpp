@@ -1,12 +1,12 @@
 #include "app/mainwindow/MainWindowRules.h"
 
-#include <filesystem>
-
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace tarvik {
 
@@ -93,6 +93,17 @@ std::array<int, 4> MainWindowRules::statusWidths(int workers)
         widths[1] = -3;
     if (workers >= 8)
         widths[3] = -1;
+    return widths;
+}
+
+std::array<int, 4> MainWindowRules::statusWidths(int workers, int (*textWidth)(const std::string&, void*),
+                                                  void* measurer)
+{
+    std::array<int, 4> widths = statusWidths(workers);
+    constexpr int kMargin = 16;  // the field's frame and padding
+    const std::string dsp = dspLoadText(std::vector<float>(size_t(std::max(workers, 0)) + 1, 1.0f));
+    widths[1] = textWidth(dsp, measurer) + kMargin;
+    widths[2] = textWidth(diskLoadText(1.0f), measurer) + kMargin;
     return widths;
 }
 

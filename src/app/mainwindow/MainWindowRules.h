@@ -58,6 +58,10 @@ struct MainWindowRules {
     static int refreshRate(int32_t setting);
     // The relative widths of the four status fields for a worker count.
     static std::array<int, 4> statusWidths(int workers);
+    // The same with the load fields (1 and 2) fixed at the width of their
+    // longest text (every load at 100 %), as textWidth measures it in
+    // pixels, plus a margin, so their figures are never cut.
+    static std::array<int, 4> statusWidths(int workers, int (*textWidth)(const std::string&, void*), void* measurer);
 
     // Field 1 while processing in real time: "dsp: " and every load (the
     // audio thread's first, then one per worker) times 100 as "%5.2f",
