@@ -22,8 +22,12 @@ DSPPane::DSPPane(wxWindow* notebook, const PrefServices& services)
 {
     if (!services_.slaveMode) {
         std::vector<std::string> labels;
-        for (const std::string& rate : kRates)
-            labels.push_back(rate + " Hz");
+        // The rates the patch's audio device accepts are marked.
+        for (const std::string& rate : kRates) {
+            const bool accepted =
+                services_.deviceAcceptsRate && services_.deviceAcceptsRate(uint32_t(std::stoul(rate)));
+            labels.push_back(rate + " Hz" + (accepted ? std::string(tr(" (device)")) : std::string()));
+        }
         // The row shows the rate the patch runs at, which a device of one
         // rate may have set instead of the stored one.
         const std::string shown = services_.sampleRate > 0 ? std::to_string(services_.sampleRate)

@@ -35,6 +35,19 @@ TEST_F(DSPPageTest, TheRowShowsTheRunningRateAndABufferChangeKeepsIt)
     });
     EXPECT_EQ(stored("DSP.sampleRate"), 44100);
     EXPECT_EQ(resets, (std::vector<Reset>{{48000, 512, 0, 0, -1}}));
+
+    // The rates the device accepts are marked; choosing one by its row
+    // still stores the bare rate.
+    resets.clear();
+    services.deviceAcceptsRate = [](uint32_t rate) { return rate == 48000 || rate == 96000; };
+    runDialog([&](PrefDialog& dialog) {
+        auto* dsp = show<DSPPane>(dialog, "DSP");
+        EXPECT_EQ(dsp->sampleRateField->selectedLabel(), "48000 Hz (device)");
+        chooseLabel(dsp->sampleRateField, "96000 Hz (device)");
+        pressApply(dialog);
+    });
+    EXPECT_EQ(stored("DSP.sampleRate"), 96000);
+    EXPECT_EQ(resets, (std::vector<Reset>{{96000, 256, 0, 0, -1}}));
 }
 
 TEST_F(DSPPageTest, ARateOutsideTheListIsKeptWhenAnotherRowResets)
