@@ -61,9 +61,11 @@ TEST_F(AddNodletCommandTest, UndoLeavesAnUnmodifiedPatchUnmodifiedThoughMakingTh
     LogCapture quiet;
     instance->setModifiedFlag(0);
     const int32_t before = instance->getModifiedFlag();
+    // Making the module (its parameters set) marks the patch before the
+    // command exists, as on the canvas.
     Nodlet* added = fresh();
-    // Making a module marks the patch, as the canvas does before the command.
-    instance->setModifiedFlag(1);
+    added->setParameterFloat(added->getParameter(0), 0.5f);
+    ASSERT_EQ(instance->getModifiedFlag(), 1);
     ASSERT_TRUE(history->submit(new AddNodletCommand(root, added, instance.get(), before)));
     EXPECT_EQ(instance->getModifiedFlag(), 1);
     ASSERT_TRUE(history->undo());
