@@ -484,9 +484,16 @@ TEST_F(LoadTest, MissingMediaFilesRaiseOneQuestion)
     EXPECT_EQ(pool.loaded, std::vector<std::string>{here});
     EXPECT_EQ(questions.asked, std::vector<std::string>{"Cannot find some Mediapool files. Browse for them?"});
     EXPECT_TRUE(questions.dialogs.empty());
-    EXPECT_EQ(messages.messages, std::vector<std::string>{"Unable to load: /dev/zero"});
+    // The files that were not found stay as missing entries, and the user
+    // hears which they are.
+    EXPECT_EQ(pool.missing, (std::vector<std::string>{"/nowhere/a.wav", "/nowhere/b.wav"}));
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{"Unable to load: /dev/zero",
+                                        "These media files could not be found; they stay in the media pool as "
+                                        "missing files:\n/nowhere/a.wav\n/nowhere/b.wav"}));
 
     questions.yes = true;
+    pool.missing.clear();
     questions.asked.clear();
     pool.loaded.clear();
     const std::string found = folder.write("found/a.wav", "RIFF");
@@ -498,6 +505,7 @@ TEST_F(LoadTest, MissingMediaFilesRaiseOneQuestion)
     ASSERT_EQ(questions.dialogs.size(), 1u);
     EXPECT_EQ(questions.dialogs[0], "Locate media file: a.wav||a.wav");
     EXPECT_EQ(pool.loaded, (std::vector<std::string>{here, found, alsoFound}));
+    EXPECT_TRUE(pool.missing.empty());
 }
 
 TEST_F(LoadTest, GroupsKeepTheTypeTheirFileGives)

@@ -104,6 +104,11 @@ public:
     // --- MainWindowLink ---------------------------------------------------------
     void onPlayKey() override { togglePlay(false, false); }
     bool onClose(bool canVeto) override;
+    // Closes without the save question (SIGTERM): devices stop, the window
+    // goes and the program ends in order; an autosave file stays.
+    void closeWithoutAsking();
+    // A save to the shipped default patch is refused with a message.
+    bool refusesShippedPatch(const std::string& path);
     WindowHandle* getWindowHandle() override;
     void getScreenRect(int& x, int& y, int& width, int& height) override;
     void openFile(const std::string& path) override { openPatch(path); }
@@ -256,6 +261,7 @@ private:
     float lastDiskLoad_ = -1.0f;
     int32_t seenModifiedFlag_ = 0;
     bool autoSaveEnabled_ = false;
+    bool skipSaveQuestion_ = false;
     double autoSaveElapsed_ = 0.0;
     double autoSavePeriod_ = 0.0;
     bool onlyShowFilename_ = false;

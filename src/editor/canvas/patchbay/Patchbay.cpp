@@ -197,7 +197,11 @@ void Patchbay::onPaint(wxPaintEvent&)
     bool requested = instance_ && instance_->getRedrawFlag() == 1;
     if (!paint_.admit(requested))
         return;
-    bool processing = instance_ && instance_->getBlockRunning() == 1;
+    // In real time a frame waits for the gap between blocks. Offline the
+    // blocks run back to back and there is no gap: the canvas paints beside
+    // them (it reads only the scene; in real time, too, a block may start
+    // while a frame is drawn).
+    const bool processing = instance_ && instance_->getBlockRunning() == 1 && !instance_->isOffline();
     if (!processing && IsShownOnScreen()) {
         wxPaintDC dc(this);
         paintWithContext();

@@ -59,6 +59,9 @@ Vec3f Patchbay::canvasPointAt(float x, float y) const
 bool Patchbay::createNodletAt(const std::string& typeId, float x, float y, const char* caller, bool knownOnly)
 {
     const std::string cannot = std::string(_("Cannot create nodlet").utf8_str());
+    // Making the module marks the patch modified: the command keeps the
+    // flag from before, so that its undo leaves an unmodified patch so.
+    const int32_t modifiedBefore = instance_ ? instance_->getModifiedFlag() : 0;
     Nodlet* module = nullptr;
     try {
         if (!knownOnly || Factory::instance()->findEntry(typeId))
@@ -79,7 +82,7 @@ bool Patchbay::createNodletAt(const std::string& typeId, float x, float y, const
     module->setGeometry(NodletRect{at.x, at.y, 0.0f, 0.0f}, 0);
     scene_->deselectAll();
     if (EditHistory* history = EditHistory::of(instance_))
-        history->submit(new AddNodletCommand(currentGroup_, module, instance_));
+        history->submit(new AddNodletCommand(currentGroup_, module, instance_, modifiedBefore));
     else
         delete module;
     return true;
