@@ -90,6 +90,9 @@ public:
     std::map<std::string, std::string> uidReplacements;
     // UIDs of every object built by this load or selection.
     std::set<std::string> builtUIDs;
+    // Saved type ids of the modules this load or selection kept as
+    // placeholders because this build cannot make them.
+    std::set<std::string> missingTypes;
     // Canvas scale the patch was saved at, and the canvas scale now (-1: none).
     double fileScaleFactor = -1.0;
     double displayScaleFactor = -1.0;

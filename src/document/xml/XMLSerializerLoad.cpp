@@ -159,6 +159,7 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
     windowsToShow = windows;
     uidReplacements.clear();
     builtUIDs.clear();
+    missingTypes.clear();
     modulesBuilt_ = 0;
     progress_ = modules >= kProgressFromModules ? ProgressListener::shown() : nullptr;
     if (progress_)
@@ -169,6 +170,14 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
         progress_->update(static_cast<int64_t>(modules), "");
         progress_->end();
         progress_ = nullptr;
+    }
+    if (built && !missingTypes.empty()) {
+        std::string list;
+        for (const std::string& type : missingTypes)
+            list += "\n" + type;
+        UserMessenger::message("These module types are not available, their modules are kept as they were saved:" +
+                                   list,
+                               UserMessenger::Warning);
     }
     return built;
 }
