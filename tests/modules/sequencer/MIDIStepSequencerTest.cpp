@@ -248,7 +248,7 @@ TEST_F(Slaved, NotesBeyondAShorterBarAreEndedWhenTheBarEnds)
     ASSERT_GE(on.size(), 2u);
     ASSERT_EQ(off.size(), on.size());
     for (size_t i = 0; i < on.size(); ++i) {
-        EXPECT_EQ(on[i], int64_t(i) * 72000 + 60000);
+        EXPECT_EQ(on[i], spread(int64_t(i) * 72000 + 60000));
         EXPECT_EQ(off[i], int64_t(i + 1) * 72000) << "ended where the bar ends";
     }
     EXPECT_EQ(b.times(50, true).size(), on.size() + 1);
