@@ -357,7 +357,9 @@ TEST_F(LoadTest, UnknownTypeBecomesAPlaceholderThatSavesItsDataBack)
         };
         ShownTexts messages;
         UserMessenger::install(&messages);
-        auto root = load(patch(element("UID_900020", "Lost") + element("UID_900021", "Lost too")));
+        XMLSerializer serializer;
+        auto root = load(patch(element("UID_900020", "Lost") + element("UID_900021", "Lost too")), &serializer);
+        serializer.tellMissingTypes();
         UserMessenger::install(nullptr);
         ASSERT_TRUE(root);
         auto* lost = dynamic_cast<UnknownNodlet*>(child(*root, "Lost"));

@@ -171,15 +171,17 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
         progress_->end();
         progress_ = nullptr;
     }
-    if (built && !missingTypes.empty()) {
-        std::string list;
-        for (const std::string& type : missingTypes)
-            list += "\n" + type;
-        UserMessenger::message("These module types are not available, their modules are kept as they were saved:" +
-                                   list,
-                               UserMessenger::Warning);
-    }
     return built;
+}
+
+void XMLSerializer::tellMissingTypes() const
+{
+    if (missingTypes.empty())
+        return;
+    std::string list;
+    for (const std::string& type : missingTypes)
+        list += "\n" + type;
+    UserMessenger::message(kMissingTypes + list, UserMessenger::Warning);
 }
 
 void XMLSerializer::moduleBuilt()
