@@ -3,9 +3,11 @@
 #include "model/module/Nodlet.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PToolBar.h"
 #include "widgets/generic/GUIGeneric.h"
 #include "widgets/wave/TLLayerWave.h"
 #include "widgets/wave/WaveView.h"
+#include "widgets/windows/ModuleWindow.h"
 #include "widgets/windows/PanelControlIds.h"
 
 #include "model/parameters/Parameter.h"
@@ -44,13 +46,24 @@ WaveViewContained::WaveViewContained(wxWindow* parent, WaveViewParent* viewParen
     showLoop();
     top->Add(view_, 1, wxEXPAND | wxALL, 5);
 
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    zoomIn_ = new PButton(this, firstId_, "+");
-    zoomOut_ = new PButton(this, firstId_ + 1, "-");
-    row->Add(zoomIn_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
-    row->Add(zoomOut_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
-    top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    Bind(wxEVT_MENU, &WaveViewContained::onZoom, this, firstId_, firstId_ + 1);
+    // The zoom buttons sit on the module window's tool bar, beside its
+    // rename button; a view without such a window keeps them below it.
+    auto* moduleWindow = dynamic_cast<ModuleWindow*>(window);
+    if (PToolBar* bar = moduleWindow ? moduleWindow->getToolsBar() : nullptr) {
+        zoomIn_ = new PButton(bar, firstId_, "+");
+        zoomOut_ = new PButton(bar, firstId_ + 1, "-");
+        bar->addControl(zoomIn_);
+        bar->addControl(zoomOut_);
+    } else {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        zoomIn_ = new PButton(this, firstId_, "+");
+        zoomOut_ = new PButton(this, firstId_ + 1, "-");
+        row->Add(zoomIn_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+        row->Add(zoomOut_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+        top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    }
+    for (PButton* button : {zoomIn_, zoomOut_})
+        button->Bind(wxEVT_MENU, &WaveViewContained::onZoom, this, firstId_, firstId_ + 1);
 
     if (bufferModule_) {
         parameters_ = new GUIGeneric(bufferModule_, this);

@@ -15,10 +15,11 @@ class PButton;
 class WaveView;
 
 // A module panel around one wave view: the provider's channels with its
-// cursors (a buffer's play and record positions), "+" and "-" buttons that
-// zoom the view, and below them the buffer module's parameters as the
-// generic panel lays them out (file selectors included). Selections in the
-// view go to viewParent when one is given; without one, a buffer module's
+// cursors (a buffer's play and record positions), "+" and "-" buttons on the
+// module window's tool bar that zoom the view, and below it the buffer
+// module's parameters as the generic panel lays them out (file selectors
+// included). Selections in the view go to viewParent when one is given;
+// without one, a buffer module's
 // loop is the selection: it follows "In Point" and "Out Point" (parameters
 // 2 and 3, frames, both included) and dragging it sets them. The view
 // refreshes itself from the providers' notices. GUI thread only.

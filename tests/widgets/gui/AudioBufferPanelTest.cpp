@@ -1,5 +1,6 @@
 #include "support/ModuleBench.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PToolBar.h"
 #include "widgets/generic/FileSelectorPanel.h"
 #include "widgets/generic/GUIGeneric.h"
 #include "widgets/harness/GuiTest.h"
@@ -57,6 +58,9 @@ TEST_F(AudioBufferPanelTest, WaveViewWithCursorsZoomAndSave)
     buffer.OnIdle(60);
     EXPECT_GT(buffer.dataProvider()->getCursorPosition(0), 0.2f);
 
+    // The zoom buttons sit on the window's tool bar, beside its rename button.
+    EXPECT_EQ(panel->zoomInButton()->GetParent(), window->getToolsBar());
+    EXPECT_EQ(panel->zoomOutButton()->GetParent(), window->getToolsBar());
     const uint32_t before = wave.samplesPerPixel;
     click(panel->zoomInButton());
     ASSERT_TRUE(waitUntil([&] { return wave.samplesPerPixel < before; }));
