@@ -231,7 +231,6 @@ void NodletApp::startEarly(int argc, char** argv)
             }
             break;
         case StartupOptions::ParamsFile::Read:
-            Log::info("found!");
             SlaveDevice::setParamsFileTime(modified);
             break;
         }

@@ -338,6 +338,14 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
         cannotCreate(e, false);
         return nullptr;
     }
+    // A type this build lists but cannot make keeps what the patch holds
+    // for it, as an unknown type does, so that the next save loses nothing.
+    if (!module) {
+        Log::error("buildNodlet: %s is not available in this build, kept as a placeholder", type.c_str());
+        module = factory->makeUnknown(context, type, uid);
+    }
+    if (dynamic_cast<UnknownNodlet*>(module) && !isDeviceType(type))
+        missingTypes.insert(type);
     return module;
 }
 

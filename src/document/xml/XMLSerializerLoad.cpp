@@ -159,6 +159,7 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
     windowsToShow = windows;
     uidReplacements.clear();
     builtUIDs.clear();
+    missingTypes.clear();
     modulesBuilt_ = 0;
     progress_ = modules >= kProgressFromModules ? ProgressListener::shown() : nullptr;
     if (progress_)
@@ -171,6 +172,16 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
         progress_ = nullptr;
     }
     return built;
+}
+
+void XMLSerializer::tellMissingTypes() const
+{
+    if (missingTypes.empty())
+        return;
+    std::string list;
+    for (const std::string& type : missingTypes)
+        list += "\n" + type;
+    UserMessenger::message(kMissingTypes + list, UserMessenger::Warning);
 }
 
 void XMLSerializer::moduleBuilt()

@@ -137,7 +137,7 @@ constexpr Row kRows[] = {
     {"com.tarvik.discrete.MIDIMessageCreator", "Message Creator", "Building Blocks\tDiscrete\tMIDI\t", "MIDIMessageCreator", 1, {argInt(1)}, true},
     {"com.tarvik.discrete.MIDIMessageExtractor", "Message Extractor", "Building Blocks\tDiscrete\tMIDI\t", "MIDIMessageExtractor", 1, {argInt(1)}, true},
     {"com.tarvik.discrete.MIDIPitchbendCreator", "Pitchbend Creator", "Building Blocks\tDiscrete\tMIDI\t", "MIDIPitchbendCreator", 1, {argInt(1)}, true},
-    {"com.tarvik.discrete.MIDIPitchbendExtractor", "Pitchbend Extractor", "Building Blocks\tDiscrete\tMIDI\t", "MIDIPitchbendExtractor", 1, {argInt(1)}, true},
+    {"com.tarvik.discrete.MIDIPitchendExtractor", "Pitchbend Extractor", "Building Blocks\tDiscrete\tMIDI\t", "MIDIPitchbendExtractor", 1, {argInt(1)}, true},
     {"com.tarvik.discrete.MIDIProgramChangeCreator", "Program Change Creator", "Building Blocks\tDiscrete\tMIDI\t", "MIDIProgramChangeCreator", 1, {argInt(1)}, true},
     {"com.tarvik.discrete.MIDIProgramChangeExtractor", "Program Change Extractor", "Building Blocks\tDiscrete\tMIDI\t", "MIDIProgramChangeExtractor", 1, {argInt(1)}, true},
     {"com.tarvik.discrete.MIDIVoiceCounter", "Voice Counter", "Building Blocks\tDiscrete\tMIDI\t", "MIDIVoiceCounter", 1, {argInt(1)}, true},
