@@ -22,7 +22,7 @@ NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
     boolParam(AlwaysRetrig, "Always Retrig");
     boolParam(SmoothAmplitude, "Smooth amplitude changes").value(1);
     newest_.reserve(32);
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
     injected_.reserve(64);
     resetVoice();
 }

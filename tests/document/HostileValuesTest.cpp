@@ -1,0 +1,174 @@
+#include "document/LoadTestSupport.h"
+#include "model/parameters/Parameter.h"
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "support/LogCapture.h"
+#include "support/ModuleBench.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Every creatable type fed values from outside that no control offers: NaN,
+// infinities, the ends of double and of 32-bit integers, far below and above
+// every range. Run in the address- and undefined-behaviour-sanitizer tree
+// too, where any undefined conversion or overflow fails the run.
+namespace tarvik::test {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const std::vector<double> kHostile = {
+    std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 1e308, 2e9, -2e9,
+    -2147483648.0, 2147483647.0, -4294967295.0, 4294967296.5, -0.0, 1e-310,
+};
+
+// The value the k-th parameter of a module gets in a round: hostile ones
+// from the table, in-range ones drawn from the parameter's own range.
+double valueFor(const Parameter& p, size_t k, size_t round, bool hostile, std::mt19937& random)
+{
+    if (hostile)
+        return kHostile[(k * 5 + round) % kHostile.size()];
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);
+    const double v = p.getMin() + (p.getMax() - p.getMin()) * fraction(random);
+    return p.getType() == Parameter::RealType ? v : std::round(v);
+}
+
+// Every number and switch parameter of the module's own.
+std::vector<Parameter*> ownParameters(Nodlet& module)
+{
+    std::vector<Parameter*> all, own;
+    module.getParameters(all);
+    for (Parameter* p : all)
+        if (p->getId() >= 0 && p->getType() != Parameter::StringType)
+            own.push_back(p);
+    return own;
+}
+
+void denseMIDI(ModuleBench& bench, Nodlet& module, uint64_t block)
+{
+    for (size_t port = 0; port < module.getNumInputs(SignalMIDI); ++port)
+        for (uint8_t k = 0; k < 20; ++k) {
+            const uint64_t at = block * bench.blockSize() + k;
+            bench.addMIDI(port, at, uint8_t(0x90 | (k % 3)), uint8_t(k * 6), uint8_t(127 - k));
+            bench.addMIDI(port, at + 1, uint8_t(0xB0 | (k % 3)), uint8_t(k * 6), uint8_t(k));
+        }
+#ifdef NODLET_DISCRETE
+    for (size_t port = 0; port < module.getNumInputs(SignalDiscrete); ++port)
+        for (uint8_t k = 0; k < 40; ++k)
+            bench.addDiscrete(port, block * bench.blockSize() + k, kHostile[k % kHostile.size()], k % 3);
+#endif
+}
+
+// Processing with hostile values set as a window sets them, then under new
+// DSP settings up to 768 kHz: no sanitizer report and nothing allocated.
+TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
+{
+    size_t checked = 0;
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
+        if (!BasicNodletsCatalogue::creatorOf(row))
+            continue;
+        SCOPED_TRACE(row.typeId);
+        LogCapture quiet;
+        Nodlet* module = BasicNodletsCatalogue::create(row);
+        ASSERT_NE(module, nullptr);
+        ModuleBench bench(44100, 64);
+        bench.load(module);
+        for (size_t pin = 0; pin < module->getNumInputs(SignalSample); ++pin)
+            bench.setInputConstant(pin, pin % 2 ? Sample(1e30) : Sample(-0.5));
+        const std::vector<Parameter*> parameters = ownParameters(*module);
+        std::mt19937 random(7);
+        for (size_t round = 0; round < 3; ++round) {
+            denseMIDI(bench, *module, bench.position() / bench.blockSize());
+            for (size_t k = 0; k < parameters.size(); ++k)
+                bench.setParameter(parameters[k]->getId(), valueFor(*parameters[k], k, round, true, random));
+            bench.runBlocks(2);
+            bench.runModuleCommands();
+            bench.runIdle();
+        }
+        bench.changeSettings(768000, 64);
+        denseMIDI(bench, *module, bench.position() / bench.blockSize());
+        bench.runBlocks(2);
+        bench.changeSettings(44100, 1024);
+        bench.runBlocks(1);
+        if (module->hasFlags(Nodlet::FlagStepByStep))
+            bench.runSamples(32);
+        EXPECT_EQ(bench.processingAllocations(), 0u) << "allocations inside processing";
+        EXPECT_EQ(bench.processingFrees(), 0u) << "frees inside processing";
+        ++checked;
+    }
+    EXPECT_GT(checked, 100u);
+}
+
+// The lines of a that b lacks or holds elsewhere, at most a few.
+std::string differingLines(const std::string& a, const std::string& b)
+{
+    std::istringstream ia(a), ib(b);
+    std::string la, lb, out;
+    int shown = 0;
+    for (int line = 1; std::getline(ia, la); ++line) {
+        if (!std::getline(ib, lb))
+            lb = "<end>";
+        if (la != lb && shown++ < 20)
+            out += "  line " + std::to_string(line) + ":\n    " + la + "\n    " + lb + "\n";
+    }
+    return out;
+}
+
+class HostileRoundTrip : public ::testing::TestWithParam<bool> {
+protected:
+    DocumentContext c;
+
+    std::unique_ptr<NodletGroup> load(const std::string& text)
+    {
+        XMLSerializer s;
+        auto root = s.loadText(text, &c.context, nullptr);
+        if (root)
+            root->finishLoad();
+        return root;
+    }
+};
+
+// One patch of every type with its parameters set from outside (hostile or
+// in-range values), written, read back and written again: the two texts are
+// the same bytes.
+TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
+{
+    const bool hostile = GetParam();
+    LogCapture quiet;
+    auto root = c.makeRoot();
+    std::mt19937 random(11);
+    size_t made = 0;
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
+        if (!BasicNodletsCatalogue::creatorOf(row))
+            continue;
+        Nodlet* module = BasicNodletsCatalogue::create(row);
+        ASSERT_NE(module, nullptr) << row.typeId;
+        module->init(&c.context, &c.dsp);
+        root->addNodlet(module);
+        const std::vector<Parameter*> parameters = ownParameters(*module);
+        for (size_t k = 0; k < parameters.size(); ++k)
+            module->setParameterDouble(parameters[k], valueFor(*parameters[k], k + made, 0, hostile, random));
+        ++made;
+    }
+    ASSERT_GT(made, 100u);
+    root->prepareSave();
+    const std::string first = patchText(root.get());
+    root.reset();
+
+    auto loaded = load(first);
+    ASSERT_TRUE(loaded);
+    loaded->prepareSave();
+    const std::string second = patchText(loaded.get());
+    EXPECT_TRUE(first == second) << differingLines(first, second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HostileRoundTrip, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Hostile" : "InRange"; });
+
+} // namespace
+} // namespace tarvik::test
