@@ -104,43 +104,67 @@ TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
     EXPECT_GT(checked, 100u);
 }
 
-// The lines of a that b lacks or holds elsewhere, at most a few.
+// The lines of a and b that differ, at most a few, each under the line of
+// the module that holds it.
 std::string differingLines(const std::string& a, const std::string& b)
 {
     std::istringstream ia(a), ib(b);
-    std::string la, lb, out;
+    std::string la, lb, out, module;
     int shown = 0;
     for (int line = 1; std::getline(ia, la); ++line) {
         if (!std::getline(ib, lb))
             lb = "<end>";
-        if (la != lb && shown++ < 20)
-            out += "  line " + std::to_string(line) + ":\n    " + la + "\n    " + lb + "\n";
+        if (la.find("<Nodlet ") != std::string::npos)
+            module = la.substr(la.find_first_not_of('\t'));
+        if (la != lb && shown++ < 30)
+            out += "  line " + std::to_string(line) + " in " + module.substr(0, 120) + ":\n    " + la + "\n    " + lb + "\n";
     }
     return out;
 }
 
+// A patch's modules with the instance's turns the program gives them: the
+// module commands they posted run and the idle passes go round, as after a
+// window's edit or an opened file.
 class HostileRoundTrip : public ::testing::TestWithParam<bool> {
 protected:
-    DocumentContext c;
+    DSPInfo dsp{44100, 64, 512, 2, 0, 0};
+    BenchContext context{&dsp};
 
-    std::unique_ptr<NodletGroup> load(const std::string& text)
+    void SetUp() override { context.setDSPInfo(&dsp); }
+
+    void settle(NodletGroup& root)
     {
-        XMLSerializer s;
-        auto root = s.loadText(text, &c.context, nullptr);
-        if (root)
-            root->finishLoad();
-        return root;
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<InstanceEvent> events = std::move(context.events);
+            context.events.clear();
+            for (const InstanceEvent& e : events)
+                if (e.kind == InstanceEvent::ModuleCommand)
+                    for (const auto& [uid, module] : root.getChildMap())
+                        if (module->uidRef() == e.uid)
+                            module->executeCommand(e.text, e.text2);
+            context.runNonGuiIdle();
+            for (size_t i = 0; i < context.guiIdleListeners.size(); ++i)
+                context.guiIdleListeners[i]->OnIdle(100);
+        }
+    }
+
+    std::string saveSettled(NodletGroup& root)
+    {
+        settle(root);
+        root.prepareSave();
+        return patchText(&root);
     }
 };
 
-// One patch of every type with its parameters set from outside (hostile or
-// in-range values), written, read back and written again: the two texts are
-// the same bytes.
+// One patch of every type with its parameters set as a window or OSC sets
+// them (hostile or in-range values), written, read back and written again:
+// the two texts are the same bytes.
 TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
 {
     const bool hostile = GetParam();
     LogCapture quiet;
-    auto root = c.makeRoot();
+    auto root = std::make_unique<NodletGroup>(nullptr);
+    root->init(&context, &dsp);
     std::mt19937 random(11);
     size_t made = 0;
     for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
@@ -148,22 +172,24 @@ TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
             continue;
         Nodlet* module = BasicNodletsCatalogue::create(row);
         ASSERT_NE(module, nullptr) << row.typeId;
-        module->init(&c.context, &c.dsp);
+        module->init(&context, &dsp);
         root->addNodlet(module);
         const std::vector<Parameter*> parameters = ownParameters(*module);
-        for (size_t k = 0; k < parameters.size(); ++k)
+        for (size_t k = 0; k < parameters.size(); ++k) {
             module->setParameterDouble(parameters[k], valueFor(*parameters[k], k + made, 0, hostile, random));
+            module->fireParameterUpdate(parameters[k], true);
+        }
         ++made;
     }
     ASSERT_GT(made, 100u);
-    root->prepareSave();
-    const std::string first = patchText(root.get());
+    const std::string first = saveSettled(*root);
     root.reset();
 
-    auto loaded = load(first);
+    XMLSerializer reader;
+    auto loaded = reader.loadText(first, &context, nullptr);
     ASSERT_TRUE(loaded);
-    loaded->prepareSave();
-    const std::string second = patchText(loaded.get());
+    loaded->finishLoad();
+    const std::string second = saveSettled(*loaded);
     EXPECT_TRUE(first == second) << differingLines(first, second);
 }
 

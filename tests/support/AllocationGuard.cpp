@@ -106,6 +106,16 @@ AllocationGuard::~AllocationGuard()
     guardActive = wasActive_;
 }
 
+AllocationGuard::Outside::Outside() : wasActive_(guardActive)
+{
+    guardActive = false;
+}
+
+AllocationGuard::Outside::~Outside()
+{
+    guardActive = wasActive_;
+}
+
 uint64_t AllocationGuard::allocations()
 {
     return allocationCount.load(std::memory_order_relaxed);

@@ -35,6 +35,20 @@ public:
     // False where waits and file opens cannot be counted (sanitizer builds).
     static bool countsWaitsAndFiles();
 
+    // Stops counting for its scope on the calling thread: for the test
+    // doubles that stand in for lock-free parts of the program (the fake
+    // context's event list stands in for the instance's event ring).
+    class Outside {
+    public:
+        Outside();
+        ~Outside();
+        Outside(const Outside&) = delete;
+        Outside& operator=(const Outside&) = delete;
+
+    private:
+        bool wasActive_;
+    };
+
 private:
     bool wasActive_;
 };

@@ -173,10 +173,10 @@ void XMLSerializer::buildLink(const XMLElement& element, Link& link)
 
 namespace {
 
-// Equal values, NaN equal to NaN.
+// The same value as written: NaN equal to NaN, -0 not equal to 0.
 bool sameParameterValue(double a, double b)
 {
-    return a == b || (std::isnan(a) && std::isnan(b));
+    return (a == b && std::signbit(a) == std::signbit(b)) || (std::isnan(a) && std::isnan(b));
 }
 
 } // namespace

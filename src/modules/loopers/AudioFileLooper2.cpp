@@ -7,6 +7,7 @@
 #include "modules/audio/common/AudioFileChoices.h"
 #include "modules/audio/common/InterpolationChoices.h"
 #include "modules/loopers/AudioRegionStreamer.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -378,7 +379,7 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
     case StretchGrainSize:
         edit([&](FileLoopInfo& e) { e.grainSize = static_cast<float>(value(StretchGrainSize)); });
         if (streamer_)
-            streamer_->setGrainLength(static_cast<int32_t>(value(StretchGrainSize)));
+            streamer_->setGrainLength(saturated<int32_t>(value(StretchGrainSize)));
         editChanged();
         return;
     case AllParameters:
@@ -426,7 +427,7 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
     if (streamer_) {
         streamer_->setInterpolation(param(Interpolation).integer());
         streamer_->setMode(type);
-        streamer_->setGrainLength(static_cast<int32_t>(value(StretchGrainSize)));
+        streamer_->setGrainLength(saturated<int32_t>(value(StretchGrainSize)));
         streamer_->setPitch(static_cast<float>(value(PitchShift)));
     }
 }
