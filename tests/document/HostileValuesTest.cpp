@@ -193,6 +193,44 @@ TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
     EXPECT_TRUE(first == second) << differingLines(first, second);
 }
 
+// A value below its range, and values that are no number, read back as
+// they were written: restoring the saved range does not move the value.
+TEST_F(HostileRoundTrip, ValuesOutsideTheirRangeComeBackAsWritten)
+{
+    LogCapture quiet;
+    for (double value : {-4294967295.0, std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, -0.0}) {
+        auto root = std::make_unique<NodletGroup>(nullptr);
+        root->init(&context, &dsp);
+        // The first built-in type with a number parameter of its own.
+        Nodlet* module = nullptr;
+        Parameter* number = nullptr;
+        for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
+            if (!BasicNodletsCatalogue::creatorOf(row))
+                continue;
+            module = BasicNodletsCatalogue::create(row);
+            for (Parameter* p : ownParameters(*module))
+                if (p->getType() == Parameter::RealType && p->getMax() > p->getMin() && !number)
+                    number = p;
+            if (number)
+                break;
+            delete module;
+        }
+        ASSERT_TRUE(number);
+        module->init(&context, &dsp);
+        root->addNodlet(module);
+        ASSERT_TRUE(number->setUserMin(0.75 * number->getMin() + 0.25 * number->getMax()));
+        module->setParameterDouble(number, value);
+        const std::string first = patchText(root.get());
+        root.reset();
+
+        XMLSerializer reader;
+        auto loaded = reader.loadText(first, &context, nullptr);
+        ASSERT_TRUE(loaded);
+        loaded->finishLoad();
+        EXPECT_EQ(patchText(loaded.get()), first) << value;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, HostileRoundTrip, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Hostile" : "InRange"; });
 

@@ -47,6 +47,7 @@ void countFree(const volatile void* p)
         freeCount.fetch_add(1, std::memory_order_relaxed);
 }
 
+#ifndef NODLET_GUARD_SANITIZED
 void countWait()
 {
     if (guardActive)
@@ -58,6 +59,7 @@ void countFileOpen()
     if (guardActive)
         fileOpenCount.fetch_add(1, std::memory_order_relaxed);
 }
+#endif
 
 // operator new forwards to malloc, where the allocation is counted.
 void* allocate(std::size_t size, std::size_t alignment, bool nothrow)
