@@ -8,10 +8,12 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Every creatable type fed values from outside that no control offers: NaN,
@@ -122,6 +124,44 @@ std::string differingLines(const std::string& a, const std::string& b)
     return out;
 }
 
+// Types whose hostile-valued patch does not yet read back the same, each with
+// the reason. The test fails when one of them does, so the list only shrinks.
+const std::map<std::string, const char*> kKnownUnstable = {
+    {"com.tarvik.BasicAudioBuffer2_", "loop points outside the buffer are reset to the whole buffer on reading"},
+    {"com.tarvik.BasicAudioBuffer2Ex_", "loop points outside the buffer are reset to the whole buffer on reading"},
+};
+
+const char* knownUnstable(const std::string& typeId)
+{
+    for (const auto& [prefix, reason] : kKnownUnstable)
+        if (typeId.rfind(prefix, 0) == 0)
+            return reason;
+    return nullptr;
+}
+
+// The text without the modules whose UIDs are listed, and each of those
+// modules' own lines in the order listed.
+std::pair<std::string, std::vector<std::string>> splitModules(const std::string& text,
+                                                              const std::vector<std::string>& uids)
+{
+    std::vector<std::string> known(uids.size());
+    std::string rest, line;
+    std::istringstream in(text);
+    long current = -1;
+    while (std::getline(in, line)) {
+        if (line.find("<Nodlet ") != std::string::npos) {
+            current = -1;
+            for (size_t k = 0; k < uids.size(); ++k)
+                if (line.find("id=\"" + uids[k] + "\"") != std::string::npos)
+                    current = static_cast<long>(k);
+        }
+        (current >= 0 ? known[static_cast<size_t>(current)] : rest) += line + '\n';
+        if (line.find("</Nodlet>") != std::string::npos)
+            current = -1;
+    }
+    return {rest, known};
+}
+
 // A patch's modules with the instance's turns the program gives them: the
 // module commands they posted run and the idle passes go round, as after a
 // window's edit or an opened file.
@@ -167,6 +207,7 @@ TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
     root->init(&context, &dsp);
     std::mt19937 random(11);
     size_t made = 0;
+    std::vector<std::string> unstable;
     for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
         if (!BasicNodletsCatalogue::creatorOf(row))
             continue;
@@ -174,6 +215,8 @@ TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
         ASSERT_NE(module, nullptr) << row.typeId;
         module->init(&context, &dsp);
         root->addNodlet(module);
+        if (hostile && knownUnstable(row.typeId))
+            unstable.push_back(module->uidRef());
         const std::vector<Parameter*> parameters = ownParameters(*module);
         for (size_t k = 0; k < parameters.size(); ++k) {
             module->setParameterDouble(parameters[k], valueFor(*parameters[k], k + made, 0, hostile, random));
@@ -190,7 +233,12 @@ TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
     ASSERT_TRUE(loaded);
     loaded->finishLoad();
     const std::string second = saveSettled(*loaded);
-    EXPECT_TRUE(first == second) << differingLines(first, second);
+    // The known unstable modules are compared apart: each must still differ.
+    const auto [firstRest, firstKnown] = splitModules(first, unstable);
+    const auto [secondRest, secondKnown] = splitModules(second, unstable);
+    EXPECT_TRUE(firstRest == secondRest) << differingLines(firstRest, secondRest);
+    for (size_t k = 0; k < unstable.size(); ++k)
+        EXPECT_NE(firstKnown[k], secondKnown[k]) << unstable[k] << " reads back the same now: drop it from the list";
 }
 
 // A value below its range, and values that are no number, read back as

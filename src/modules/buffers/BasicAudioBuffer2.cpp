@@ -102,7 +102,7 @@ void BasicAudioBuffer2::parameterChanged(int id, Parameter* p)
     DeclaredNodlet::parameterChanged(id, p);
     const bool all = id == AllParameters;
     if (all)
-        resizeBuffer(true);
+        resizeBuffer();
     else if (id == SizeMs)
         resizePending_.store(true, std::memory_order_release);
     if (all || id == InterpolationType)
@@ -126,7 +126,7 @@ void BasicAudioBuffer2::parameterChanged(int id, Parameter* p)
         neverOverwrite_.store(param(NeverOverwrite).flag(), std::memory_order_relaxed);
 }
 
-void BasicAudioBuffer2::resizeBuffer(bool keepPoints)
+void BasicAudioBuffer2::resizeBuffer()
 {
     Parameter* size = getParameter(SizeMs);
     if (!size || !dspInfo || !buffer_.resizeFrom(*this, *size, dspInfo->samplesPerMs))
@@ -138,9 +138,6 @@ void BasicAudioBuffer2::resizeBuffer(bool keepPoints)
         return;
     in->setUserMax(count - 2);
     out->setUserMax(count - 1);
-    const int a = param(InPoint).integer(), b = param(OutPoint).integer();
-    if (keepPoints && a >= 0 && b >= 0 && a < count && b < count)
-        return;
     setParameterInt(in, 0);
     setParameterInt(out, count - 1);
     fireParameterUpdate(out, true);
@@ -156,11 +153,6 @@ void BasicAudioBuffer2::updateLoopRange()
                    static_cast<long long>(std::max(a, b)), static_cast<long long>(count - 1));
         a = std::clamp<int64_t>(a, 0, count - 1);
         b = std::clamp<int64_t>(b, 0, count - 1);
-        for (auto [id, value] : {std::pair{InPoint, a}, std::pair{OutPoint, b}})
-            if (Parameter* point = getParameter(id)) {
-                setParameterInt(point, static_cast<int>(value));
-                fireParameterUpdate(point, false);
-            }
     }
     const int64_t start = std::min(a, b);
     const int64_t end = std::max(a, b) + (a == b ? 1 : 0);

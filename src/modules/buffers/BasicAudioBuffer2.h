@@ -97,12 +97,9 @@ public:
 
     // GUI thread: sizes the buffer from "Size in ms" and resets the loop
     // range to the whole buffer; a size out of range, or one that cannot be
-    // allocated, sets the parameter back to the allocated size. keepPoints
-    // (every parameter at once, as a patch is read): points that lie inside
-    // the new buffer stay.
-    void resizeBuffer(bool keepPoints = false);
-    // Any thread that changes In Point or Out Point. Points outside the
-    // buffer are set back inside it, so they are saved as they are used.
+    // allocated, sets the parameter back to the allocated size.
+    void resizeBuffer();
+    // Any thread that changes In Point or Out Point.
     void updateLoopRange();
 
     innerAudioDataProvider* dataProvider() const { return provider_.get(); }
