@@ -328,12 +328,12 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         editChanged();
         return;
     case TimeSigNum:
-        edit([&](FileLoopInfo& e) { e.timeSigNumerator = param(TimeSigNum).integer() + 1; });
+        edit([&](FileLoopInfo& e) { e.timeSigNumerator = saturated<int32_t>(int64_t(param(TimeSigNum).integer()) + 1); });
         editChanged();
         return;
     case TimeSigDenom:
         edit([&](FileLoopInfo& e) {
-            e.timeSigDenominator = static_cast<int32_t>(std::pow(2.0f, static_cast<float>(value(TimeSigDenom))));
+            e.timeSigDenominator = saturated<int32_t>(std::pow(2.0f, static_cast<float>(value(TimeSigDenom))));
         });
         editChanged();
         return;
