@@ -2,8 +2,8 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
-#include "model/sync/SyncInfo.h"
 #include "util/ConvertClamped.h"
+#include "util/SyncInfo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "modules/midi/timed/MIDIDelays.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/sync/SyncInfo.h"
 #include "util/ConvertClamped.h"
+#include "util/SyncInfo.h"
 
 #include <algorithm>
 #include <cmath>
