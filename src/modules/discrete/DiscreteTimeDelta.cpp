@@ -10,7 +10,7 @@ DiscreteTimeDelta::DiscreteTimeDelta()
     pins(SignalDiscrete, {""}, {"Discrete Passthrough", "Time in samples between last 2 events"});
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    slices_.reserve(2 * 32 + 1);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void DiscreteTimeDelta::start()

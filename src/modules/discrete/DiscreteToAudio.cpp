@@ -13,7 +13,7 @@ DiscreteToAudio::DiscreteToAudio()
     pins(SignalSample, 0, 1);
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    slices_.reserve(2 * 32 + 1);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void DiscreteToAudio::process()

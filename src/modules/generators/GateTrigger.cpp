@@ -84,8 +84,9 @@ GateTriggerSequencer::GateTriggerSequencer(int32_t steps) : steps_(std::clamp(st
 
 GateTriggerSequencer::Range GateTriggerSequencer::range() const
 {
-    return {std::clamp(param(startPointId()).integer() - 1, 0, steps_ - 1),
-            std::clamp(param(endPointId()).integer() - 1, 0, steps_ - 1)};
+    // Clamped before the step down: the points may be INT_MIN from outside.
+    return {std::clamp(param(startPointId()).integer(), 1, steps_) - 1,
+            std::clamp(param(endPointId()).integer(), 1, steps_) - 1};
 }
 
 Sample GateTriggerSequencer::run(Sample g, Sample r, Range range, int32_t& current)

@@ -4,6 +4,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -134,7 +135,7 @@ void AudioBuffer::parameterChanged(int id, Parameter* p)
         // A size outside the range (a remote value, an old patch) keeps the
         // blocks inside the tables.
         const double seconds = std::clamp(param(BufferSize).value(), 0.0, kSeconds);
-        const auto blocks = static_cast<int32_t>(seconds * (1.0 / kSeconds) * blockCount_);
+        const auto blocks = saturated<int32_t>(seconds * (1.0 / kSeconds) * blockCount_);
         activeBlocks_.store(std::clamp(blocks, 0, blockCount_), std::memory_order_relaxed);
     }
     if (all || id == BitDepth) {

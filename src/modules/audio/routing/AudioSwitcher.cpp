@@ -91,8 +91,11 @@ void AudioSwitcher::parameterChanged(int32_t id, Parameter* p)
         publish();
         return;
     }
-    if (id >= 1 && id <= outputs_ && param(id).integer() == 0) {
-        select(id - 1);
+    if (id >= 1 && id <= outputs_) {
+        // Any other value is put back to what the selection says, as
+        // reading a patch does, so a saved mode always reads back the same.
+        if (param(id).integer() == 0)
+            select(id - 1);
         publish();
     }
 }

@@ -32,7 +32,7 @@ MIDICCExtractor::MIDICCExtractor(int discrete) : MIDIDiscreteTwin(discrete)
     pins(valueSignal(), {}, {"CC Number [0, 127]", "Normalized Value Output [0, 1]"});
     boolParam(FourteenBit, "14bit CCs Mode");
     capabilityFlags &= ~FlagRandomize;
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void MIDICCExtractor::decode(const MIDIEvent& e, bool fourteen)
@@ -117,7 +117,7 @@ MIDICCExtractorMulti::MIDICCExtractorMulti(int discrete) : MIDIDiscreteTwin(disc
     pins(valueSignal(), {}, names);
     capabilityFlags &= ~FlagRandomize;
     guiType = GUINone;
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void MIDICCExtractorMulti::writeRun(uint32_t at, int32_t length)

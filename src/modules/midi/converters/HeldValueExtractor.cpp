@@ -13,7 +13,7 @@ HeldValueExtractor::HeldValueExtractor(int discrete, const TypeIdFor<int> (&ids)
     pins(valueSignal(), {}, std::move(outputs));
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
     guiType = GUINone;
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void HeldValueExtractor::process()

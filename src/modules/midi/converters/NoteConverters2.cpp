@@ -96,7 +96,7 @@ MIDINoteExtractor2::MIDINoteExtractor2(int discrete) : MIDIDiscreteTwin(discrete
                                   "Note Off Trigger"});
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
     guiType = GUINone;
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void MIDINoteExtractor2::process()

@@ -3,6 +3,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/OSCArgument.h"
 #include "model/tables/NoteFrequencyTable.h"
+#include "util/ConvertClamped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
     boolParam(AlwaysRetrig, "Always Retrig");
     boolParam(SmoothAmplitude, "Smooth amplitude changes").value(1);
     newest_.reserve(32);
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
     injected_.reserve(64);
     resetVoice();
 }
@@ -250,7 +251,7 @@ void NodletMIDIToFreqAmp::process()
         current_ = noNote();
     }
     const DSPInfo* dsp = getDSPInfo();
-    glideLength_ = static_cast<int32_t>(param(GlideTime).value() * (dsp ? dsp->samplesPerMs : 0.0));
+    glideLength_ = saturated<int32_t>(param(GlideTime).value() * (dsp ? dsp->samplesPerMs : 0.0));
     wheelRange_ = param(WheelRange).value();
     alwaysRetrig_ = param(AlwaysRetrig).flag();
     smooth_ = param(SmoothAmplitude).flag();

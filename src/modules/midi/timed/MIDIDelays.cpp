@@ -1,6 +1,7 @@
 #include "modules/midi/timed/MIDIDelays.h"
 
 #include "model/context/DSPInfo.h"
+#include "util/ConvertClamped.h"
 #include "util/SyncInfo.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ void MIDIDelay::computeDelay()
 {
     const double rate = dspInfo ? dspInfo->sampleRate : 44100.0;
     const double samples = param(DelayTime).value() * 0.001 * rate;
-    delay_.store(static_cast<int32_t>(std::clamp(samples, 0.0, kMaxInputDelay)), std::memory_order_relaxed);
+    delay_.store(saturated<int32_t>(samples, 0, static_cast<int32_t>(kMaxInputDelay)), std::memory_order_relaxed);
 }
 
 void MIDIDelay::process()

@@ -6,7 +6,6 @@
 namespace tarvik {
 
 namespace {
-constexpr size_t kReporterSlices = 32;
 
 #ifdef NODLET_DISCRETE
 DiscreteEvent reporterValueEvent(int32_t offset, double value)
@@ -27,7 +26,7 @@ MIDIReporter::MIDIReporter(int discrete, const TypeIdFor<int> (&ids)[2], const c
     pins(valueSignal(), {}, {valueOut});
     guiType = GUINone;
     capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    slices_.reserve(kReporterSlices);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void MIDIReporter::passThrough()

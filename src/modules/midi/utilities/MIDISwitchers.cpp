@@ -99,10 +99,11 @@ void MIDISwitcherBase::parameterChanged(int id, Parameter* p)
         return;
     }
     if (id >= 1 && id <= outputs_) {
-        if (param(id).integer() == 0) {
+        // Any other value is put back to what the selection says, as
+        // reading a patch does, so a saved mode always reads back the same.
+        if (param(id).integer() == 0)
             select(id - 1);
-            publish();
-        }
+        publish();
         return;
     }
     if (id == closeSustainId()) {
