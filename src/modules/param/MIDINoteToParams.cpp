@@ -9,14 +9,14 @@ namespace tarvik {
 
 namespace {
 
-constexpr int32_t kNoParamFlags = Nodlet::FlagDefault4 | Nodlet::FlagRandomize | Nodlet::FlagPresets;
+constexpr int32_t kNoteToParamFlags = Nodlet::FlagDefault4 | Nodlet::FlagRandomize | Nodlet::FlagPresets;
 
-bool isNote(const MIDIEvent& e)
+bool isNoteMessage(const MIDIEvent& e)
 {
     return e.status >= 0x80 && e.status <= 0x9F;
 }
 
-bool isNoteStart(const MIDIEvent& e)
+bool isNoteMessageStart(const MIDIEvent& e)
 {
     return (e.status & 0xF0) == 0x90 && (e.data2 & 0x7F) > 0;
 }
@@ -29,7 +29,7 @@ MIDINoteNumberToParam::MIDINoteNumberToParam(bool passthrough) : driver_(*this, 
     pins(SignalMIDI, 1, passthrough ? 1 : 0);
     boolParam(ResetToZero, "Reset to 0 when no note on");
     param(Value, "Value").range(0, 1).step(0.01).decimals(3).control(Control::None).saveable(false);
-    capabilityFlags &= ~kNoParamFlags;
+    capabilityFlags &= ~kNoteToParamFlags;
 }
 
 MIDINoteNumberToParam::~MIDINoteNumberToParam()
@@ -69,9 +69,9 @@ void MIDINoteNumberToParam::setValue(float v)
 void MIDINoteNumberToParam::handleEvents(const std::vector<MIDIEvent>& events)
 {
     for (const MIDIEvent& e : events) {
-        if (!isNote(e))
+        if (!isNoteMessage(e))
             continue;
-        if (isNoteStart(e))
+        if (isNoteMessageStart(e))
             setValue(static_cast<float>(e.data1 & 0x7F) * (1.0f / 127.0f));
         else if (resetToZero_.load(std::memory_order_relaxed))
             setValue(0.0f);
@@ -110,7 +110,7 @@ MIDINoteVelocityToParams::MIDINoteVelocityToParams(bool passthrough) : driver_(*
         if (!addParameter(p))
             delete p;
     }
-    capabilityFlags &= ~kNoParamFlags;
+    capabilityFlags &= ~kNoteToParamFlags;
 }
 
 MIDINoteVelocityToParams::~MIDINoteVelocityToParams()
@@ -156,10 +156,10 @@ void MIDINoteVelocityToParams::set(int note, float v)
 void MIDINoteVelocityToParams::handleEvents(const std::vector<MIDIEvent>& events)
 {
     for (const MIDIEvent& e : events) {
-        if (!isNote(e))
+        if (!isNoteMessage(e))
             continue;
         const int n = e.data1 & 0x7F;
-        if (isNoteStart(e)) {
+        if (isNoteMessageStart(e)) {
             recordLearnedParameter(n + 1);
             set(n, static_cast<float>(e.data2 & 0x7F) * (1.0f / 127.0f));
         } else if (resetToZero_.load(std::memory_order_relaxed)) {

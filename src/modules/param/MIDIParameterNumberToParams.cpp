@@ -7,7 +7,7 @@
 namespace tarvik {
 
 namespace {
-bool isControlChangeOn(const MIDIEvent& e, int controller)
+bool isParameterNumberCC(const MIDIEvent& e, int controller)
 {
     return (e.status & 0xF0) == 0xB0 && (e.data1 & 0x7F) == controller;
 }
@@ -84,7 +84,7 @@ void MIDIParameterNumberToParams::handleEvents(const std::vector<MIDIEvent>& eve
         if (c == first_ || c == second_) {
             const int partner = c == first_ ? second_ : first_;
             int other = 0;
-            if (next && isControlChangeOn(*next, partner)) {
+            if (next && isParameterNumberCC(*next, partner)) {
                 other = next->data2 & 0x7F;
                 ++i;
             }
@@ -95,7 +95,7 @@ void MIDIParameterNumberToParams::handleEvents(const std::vector<MIDIEvent>& eve
             recordLearnedParameter(n);
         } else if (c == 6) {
             int raw;
-            if (next && isControlChangeOn(*next, 38)) {
+            if (next && isParameterNumberCC(*next, 38)) {
                 raw = v * 128 + (next->data2 & 0x7F);
                 ++i;
             } else {

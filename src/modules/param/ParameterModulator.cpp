@@ -12,9 +12,9 @@ namespace tarvik {
 
 namespace {
 
-constexpr double kNoValue = DBL_MAX;
+constexpr double kModulatorNoValue = DBL_MAX;
 
-const char* absoluteName(bool passthrough, bool trigger)
+const char* modulatorAbsoluteName(bool passthrough, bool trigger)
 {
     if (trigger)
         return passthrough ? "Parameter Modulator Passthrough (abs) Trigger" : "Parameter Modulator (abs) Trigger";
@@ -24,20 +24,20 @@ const char* absoluteName(bool passthrough, bool trigger)
 } // namespace
 
 ParameterModulator::ParameterModulator(unsigned passthrough, bool trigger, int discrete)
-    : passthrough_(passthrough != 0), trigger_(trigger), discrete_(discrete), lastDiscrete_(kNoValue),
+    : passthrough_(passthrough != 0), trigger_(trigger), discrete_(discrete), lastDiscrete_(kModulatorNoValue),
       sink_(*this, *this)
 {
     const uint32_t outputs = passthrough_ ? 1 : 0;
 #ifdef NODLET_DISCRETE
     if (discrete_) {
         trigger_ = false;
-        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, false, 1}), absoluteName(passthrough_, false));
+        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, false, 1}), modulatorAbsoluteName(passthrough_, false));
         pins(SignalDiscrete, 1, outputs);
     } else
 #endif
     {
         discrete_ = 0;
-        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, trigger_, 0}), absoluteName(passthrough_, trigger_));
+        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, trigger_, 0}), modulatorAbsoluteName(passthrough_, trigger_));
         if (trigger_)
             pins(SignalSample, {"", "Trigger Input"}, std::vector<std::string>(outputs, ""));
         else
@@ -133,7 +133,7 @@ void ParameterModulator::modulate(const Sample* input, const Sample* trigger, Sa
     const double hi = p->getUserMax();
 #ifdef NODLET_DISCRETE
     if (discrete_) {
-        double blockLast = kNoValue;
+        double blockLast = kModulatorNoValue;
         for (const DiscreteEvent& e : discreteInput(Input)) {
             if (e.kind == 0) {
                 const double v = clampToUserRange(e.value, lo, hi);
@@ -184,7 +184,7 @@ void ParameterModulator::modulate(const Sample* input, const Sample* trigger, Sa
 void ParameterModulator::addLink(int id, Parameter* listener)
 {
     DeclaredNodlet::addLink(id, listener);
-    if (discrete_ && id == Modulation && lastDiscrete_ != kNoValue)
+    if (discrete_ && id == Modulation && lastDiscrete_ != kModulatorNoValue)
         setAndFire(lastDiscrete_);
 }
 

@@ -10,9 +10,9 @@ namespace tarvik {
 
 namespace {
 // "Nothing emitted yet" of the discrete form.
-constexpr double kNothingEmitted = FLT_MAX;
+constexpr double kExtractorNothingEmitted = FLT_MAX;
 // What a source that reports no bar start writes into samplesToNextBar.
-constexpr int32_t kNoBarStart = 9999999;
+constexpr int32_t kExtractorNoBarStart = 9999999;
 } // namespace
 
 SyncExtractor::SyncExtractor(int discrete) : discrete_(discrete)
@@ -31,7 +31,7 @@ SyncExtractor::SyncExtractor(int discrete) : discrete_(discrete)
                                       "Sample Pos"};
 #ifdef NODLET_DISCRETE
     for (double& v : lastEmitted_)
-        v = kNothingEmitted;
+        v = kExtractorNothingEmitted;
     if (discrete_) {
         declare(typeIdFor(kTypeIds, 1), "Sync Extractor");
         names.pop_back();
@@ -61,7 +61,7 @@ void SyncExtractor::dspInfoChanged()
 
 int32_t SyncExtractor::barTriggerSample(const SyncInfo& info, uint32_t blockSize)
 {
-    if (!info.playing || info.samplesToNextBar == kNoBarStart)
+    if (!info.playing || info.samplesToNextBar == kExtractorNoBarStart)
         return -1;
     const int32_t b = info.samplesToNextBar;
     return b >= 0 && static_cast<uint32_t>(b) < blockSize ? b : -1;

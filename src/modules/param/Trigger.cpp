@@ -10,7 +10,7 @@
 namespace tarvik {
 
 namespace {
-constexpr int32_t kNoBarStart = 9999999;
+constexpr int32_t kTriggerNoBarStart = 9999999;
 }
 
 Trigger::Trigger(int discrete) : clock_(*this, *this, ClockAttachment::Side::Pre), discrete_(discrete)
@@ -112,7 +112,7 @@ void Trigger::process()
     const uint32_t n = blockSize();
     if (mode_.load(std::memory_order_relaxed) == EachMeasure && getSyncSource()) {
         const SyncInfo* info = getSyncInfo();
-        if (info && info->playing && info->samplesToNextBar != kNoBarStart && info->samplesToNextBar >= 0
+        if (info && info->playing && info->samplesToNextBar != kTriggerNoBarStart && info->samplesToNextBar >= 0
             && static_cast<uint32_t>(info->samplesToNextBar) < n)
             pending_.store(info->samplesToNextBar, std::memory_order_relaxed);
     }

@@ -6,8 +6,8 @@
 namespace tarvik {
 
 namespace {
-constexpr double kNothingEmitted = DBL_MAX;
-constexpr int32_t kNothingEmittedInt = INT_MAX;
+constexpr double kVariableNothingEmitted = DBL_MAX;
+constexpr int32_t kVariableNothingEmittedInt = INT_MAX;
 } // namespace
 
 Variable::Variable(bool integer, int discrete) : integer_(integer), discrete_(discrete)
@@ -45,8 +45,8 @@ Variable::Variable(bool integer, int discrete) : integer_(integer), discrete_(di
 
 void Variable::resetEmitted()
 {
-    lastEmitted_ = kNothingEmitted;
-    lastEmittedInt_ = kNothingEmittedInt;
+    lastEmitted_ = kVariableNothingEmitted;
+    lastEmittedInt_ = kVariableNothingEmittedInt;
 }
 
 void Variable::parameterChanged(int id, Parameter* p)

@@ -1,7 +1,7 @@
 #include "modules/param/ParameterModulator.h"
 
-#include "model/module/DeclaredNodlet.h"
 #include "model/parameters/Parameter.h"
+#include "modules/param/ParamTestSupport.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -15,35 +15,8 @@ namespace parameter_modulator_test {
 
 using test::ModuleBench;
 
-// A link target on 0..100 (step 1) that counts the changes it is told of.
-class Target : public DeclaredNodlet {
-public:
-    Target()
-    {
-        declare("com.tarvik.test.ModulationTarget", "Target");
-        param(0, "Level").range(0, 100).userRange(0, 100).step(1);
-    }
-    void parameterChanged(int id, Parameter* p) override
-    {
-        DeclaredNodlet::parameterChanged(id, p);
-        if (id == 0)
-            ++changes;
-    }
-    void process() override {}
-    double level() const { return param(0).value(); }
-    int changes = 0;
-};
-
-struct Linked {
-    Linked(Nodlet& modulator) : modulator_(modulator)
-    {
-        target.setParameterDouble(target.getParameter(0), 50);
-        modulator.addLink(0, target.getParameter(0));
-    }
-    ~Linked() { modulator_.removeLink(0, target.getParameter(0)); }
-    Nodlet& modulator_;
-    Target target;
-};
+using param_test::Linked;
+using param_test::Target;
 
 TEST(ParameterModulator, AConstantSetsOnceAndTheTargetFollows)
 {
@@ -69,7 +42,7 @@ TEST(ParameterModulator, BlockMaximumClampedIntoTheUserRange)
         {"zero never sets", {0, 0, 0, 0}, 0.0, 0},
         {"peak of 3", {0, 3, 1, 0}, 1.0, 1},
         {"all -5", {-5, -5, -5, -5}, -1.0, 1},
-        {"maximum, not mean", {0.2, 0.2, 0.9, 0.2}, 0.9, 1},
+        {"maximum, not mean", {0.2, 0.2, 0.9, 0.2}, double(Sample(0.9)), 1},
         {"NaN changes nothing", {nan, nan, nan, nan}, 0.0, 0},
     };
     for (const auto& c : cases) {

@@ -59,14 +59,11 @@ TEST(SyncExtractor, BarTriggerEvery96000SamplesWhilePlaying)
         bench.runBlocks(1);
         transport.advance();
     }
-    std::vector<size_t> triggers;
     const std::vector<Sample>& y = bench.output(SyncExtractor::BarTrigger);
-    for (size_t i = 0; i < y.size(); ++i)
-        if (y[i] != 0) {
-            EXPECT_EQ(y[i], 1.0);
-            triggers.push_back(i);
-        }
-    EXPECT_EQ(triggers, (std::vector<size_t>{0, 96000, 192000}));
+    const std::vector<size_t> triggers = param_test::nonZeroAt(y);
+    param_test::expectAtBarLines(triggers, {0, 96000, 192000});
+    for (size_t at : triggers)
+        EXPECT_EQ(y[at], 1.0);
     const std::vector<Sample>& pos = bench.output(SyncExtractor::SamplePos);
     EXPECT_EQ(pos[1000], 1000.0);
 

@@ -15,14 +15,7 @@ namespace trigger_test {
 using param_test::BenchTransport;
 using test::ModuleBench;
 
-std::vector<size_t> onesIn(const std::vector<Sample>& y)
-{
-    std::vector<size_t> at;
-    for (size_t i = 0; i < y.size(); ++i)
-        if (y[i] != 0)
-            at.push_back(i);
-    return at;
-}
+using param_test::nonZeroAt;
 
 void cableOutput(Nodlet& m)
 {
@@ -36,11 +29,11 @@ TEST(Trigger, StartOfProcessingFiresOncePerStart)
     bench.setParameter(Trigger::TriggerAt, Trigger::StartOfProcessing);
     t.start();
     bench.runBlocks(3);
-    EXPECT_EQ(onesIn(bench.output(0)), std::vector<size_t>{0});
+    EXPECT_EQ(nonZeroAt(bench.output(0)), std::vector<size_t>{0});
     t.stop();
     t.start();
     bench.runBlocks(1);
-    EXPECT_EQ(onesIn(bench.output(0)), (std::vector<size_t>{0, 48}));
+    EXPECT_EQ(nonZeroAt(bench.output(0)), (std::vector<size_t>{0, 48}));
 }
 
 TEST(Trigger, EachMeasureFollowsThePlayingSource)
@@ -51,14 +44,14 @@ TEST(Trigger, EachMeasureFollowsThePlayingSource)
     bench.setParameter(Trigger::TriggerAt, Trigger::EachMeasure);
     BenchTransport transport(t, 48000, n);
     bench.runBlocks(4);
-    EXPECT_TRUE(onesIn(bench.output(0)).empty()) << "stopped source";
+    EXPECT_TRUE(nonZeroAt(bench.output(0)).empty()) << "stopped source";
     bench.clearOutputs();
     transport.setPlaying(true);
     for (int b = 0; b < 200; ++b) {
         bench.runBlocks(1);
         transport.advance();
     }
-    EXPECT_EQ(onesIn(bench.output(0)), (std::vector<size_t>{0, 96000, 192000}));
+    param_test::expectAtBarLines(nonZeroAt(bench.output(0)), {0, 96000, 192000});
 }
 
 // A press with a cable on the output fires in the next block and turns
@@ -74,7 +67,7 @@ TEST(Trigger, SendTriggerPressAndCancel)
         bench.setParameter(Trigger::SendTrigger, 1);
         t.runFromClock();
         bench.runBlocks(2);
-        EXPECT_EQ(onesIn(bench.output(0)), cabled ? std::vector<size_t>{0} : std::vector<size_t>{});
+        EXPECT_EQ(nonZeroAt(bench.output(0)), cabled ? std::vector<size_t>{0} : std::vector<size_t>{});
         EXPECT_EQ(bench.parameterInt(Trigger::SendTrigger), 0);
     }
 }
@@ -86,7 +79,7 @@ TEST(Trigger, StepRunCountsThePendingTriggerDown)
     bench.setParameter(Trigger::TriggerAt, Trigger::AtLoad);
     t.postLoad();
     bench.runSamples(5);
-    EXPECT_EQ(onesIn(bench.output(0)), std::vector<size_t>{0});
+    EXPECT_EQ(nonZeroAt(bench.output(0)), std::vector<size_t>{0});
 }
 
 #ifdef NODLET_DISCRETE
@@ -139,7 +132,7 @@ TEST(TriggerToGate, GatesFromTriggers)
                 bench.runSamples(16);
             else
                 bench.runBlocks(1);
-            EXPECT_EQ(onesIn(bench.output(0)), c.ones);
+            EXPECT_EQ(nonZeroAt(bench.output(0)), c.ones);
         }
 }
 
@@ -151,7 +144,7 @@ TEST(TriggerToGate, OnlyExactlyOneIsATrigger)
         bench.setInputConstant(TriggerToGate::TriggerIn, v);
         bench.setInputConstant(TriggerToGate::GateTime, 4);
         bench.runBlocks(1);
-        EXPECT_TRUE(onesIn(bench.output(0)).empty()) << v;
+        EXPECT_TRUE(nonZeroAt(bench.output(0)).empty()) << v;
     }
 }
 

@@ -79,7 +79,7 @@ TEST(Variable, DiscreteSendsOncePerChangeAndAfterRestart)
         v.start();
         bench.runBlocks(1);
         ASSERT_EQ(bench.discreteOutput(0).size(), 2u);
-        EXPECT_EQ(bench.discreteOutput(0)[1].offset, 24u);
+        EXPECT_EQ(bench.discreteOutput(0)[1].offset, 40u) << "at the first block after the start";
 
         v.connectionStateChanged(1, 0, true);
         bench.runBlocks(1);
