@@ -14,9 +14,9 @@ TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(ids.size(), 154u);
+    EXPECT_EQ(ids.size(), 164u);
 #else
-    EXPECT_EQ(ids.size(), 151u);  // without the discrete clip, counter and monitor
+    EXPECT_EQ(ids.size(), 157u);  // without the discrete clip, counter, monitor, variables and modulators
 #endif
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
 }
