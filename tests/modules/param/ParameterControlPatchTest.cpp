@@ -1,4 +1,6 @@
+#include "engine/DSPAdapter.h"
 #include "model/context/DSPInfo.h"
+#include "model/groups/NodletGroup.h"
 #include "model/context/NodletContext.h"
 #include "model/events/MIDIEvent.h"
 #include "model/parameters/Parameter.h"
@@ -6,12 +8,16 @@
 #include "modules/audio/mixing/Gain.h"
 #include "modules/param/MIDICCToParams.h"
 #include "modules/param/ParameterModulator.h"
+#include "modules/param/ParamTestSupport.h"
+#include "support/GroupTestSupport.h"
 #include "support/PatchHost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace tarvik {
@@ -118,6 +124,73 @@ TEST(ParameterControlPatch, ControllerAndModulatorDriveLinkedParameters)
             lastSet = double(peak);
         EXPECT_NEAR(probe.b_positions[k], (lastSet + 1.0) / 2.0, 1e-6);
     }
+}
+
+// Block k of whatever block size puts out k / 100.
+class BlockRamp : public Nodlet {
+public:
+    BlockRamp()
+    {
+        typeId = "com.tarvik.test.BlockRamp";
+        displayName = "Ramp";
+        setChannels(SignalSample, 0, 1);
+    }
+    void process() override
+    {
+        Sample* y = getSampleOutputBuffer(0);
+        for (uint32_t i = 0; i < dspInfo->bufferSize; ++i)
+            y[i] = Sample(blocks * 0.01);
+        ++blocks;
+    }
+    int blocks = 0;
+};
+
+class CountingModulator : public ParameterModulator {
+public:
+    void runFromClock(uint64_t stamp) override
+    {
+        ++ticks;
+        ParameterModulator::runFromClock(stamp);
+    }
+    int ticks = 0;
+};
+
+// Inside a DSP adapter at twice the outer rate and block size the modulator
+// leaves the instance clock for the adapter's, ticks once per inner block
+// and pulls its source there.
+TEST(ParameterControlPatch, ModulatorInsideADSPAdapterTicksOnItsClock)
+{
+    DSPInfo outer{44100, 256, 512, 2, 0, 0};
+    test::GroupContext context{&outer};
+    auto* group = new NodletGroup(nullptr);
+    group->init(&context, &outer);
+    auto* ramp = new BlockRamp;
+    ramp->init(&context, &outer);
+    group->addNodlet(ramp);
+    auto* modulator = new CountingModulator;
+    modulator->init(&context, &outer);
+    group->addNodlet(modulator);
+    Link cable;
+    cable.producerUID = ramp->getUID();
+    cable.producerOutput = 0;
+    cable.listenerUID = modulator->getUID();
+    cable.listenerInput = 0;
+    ASSERT_TRUE(group->linkNodlets(cable, true));
+    param_test::Linked link(*modulator);
+    group->setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);  // the adapter runs its clock for an output
+    std::string message;
+    std::unique_ptr<DSPInfo> inner = DSPAdapter::makeInnerSettings(outer, true, 2.0, message);
+    DSPAdapter adapter(&context, group, inner.get(), true, 2.0);
+    ASSERT_TRUE(adapter.init(&context, &outer));
+    ASSERT_EQ(modulator->getDSPInfo()->bufferSize, 512u);
+    for (uint64_t b = 0; b < 10; ++b) {
+        adapter.setCurrentStamp(b * outer.bufferSize);
+        adapter.process();
+    }
+    EXPECT_EQ(modulator->ticks, 10);
+    EXPECT_EQ(ramp->blocks, 10);
+    EXPECT_DOUBLE_EQ(modulator->getParameter(0)->getNormalizedValue(), (double(Sample(0.09)) + 1) / 2);
+    EXPECT_EQ(link.target.changes, 9) << "block 0 puts out 0, the value the modulator starts from";
 }
 
 } // namespace parameter_control_patch_test
