@@ -14,7 +14,7 @@ TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(ids.size(), 164u);
+    EXPECT_EQ(ids.size(), 168u);  // with the discrete clip, counter, monitor, matrices, variables and modulators
 #else
     EXPECT_EQ(ids.size(), 157u);  // without the discrete clip, counter, monitor, variables and modulators
 #endif

@@ -1,7 +1,7 @@
 #include "modules/param/Trigger.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "util/ConvertClamped.h"
 
 #include <cstring>
