@@ -120,6 +120,7 @@ TEST(MIDIRPNToParams, DataEntryWithoutSelectionAndIncrements)
     bench.runBlocks(1);
     EXPECT_EQ(m.currentNumber(), 130);
     EXPECT_EQ(link.target.level(), 55.0);
+    EXPECT_EQ(bench.processingAllocations(), 0u) << "stepping a link target";
     EXPECT_EQ(valueOf(m, 130), 0.0);
     EXPECT_EQ(m.getParameter(130)->getName(), "NRPN_00130");
 }

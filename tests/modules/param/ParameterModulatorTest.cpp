@@ -28,6 +28,7 @@ TEST(ParameterModulator, AConstantSetsOnceAndTheTargetFollows)
     EXPECT_EQ(bench.parameter(ParameterModulator::Modulation), 0.5);
     EXPECT_DOUBLE_EQ(link.target.level(), 75.0);
     EXPECT_EQ(link.target.changes, 1);
+    EXPECT_EQ(bench.processingAllocations(), 0u) << "firing to a link target";
 }
 
 TEST(ParameterModulator, BlockMaximumClampedIntoTheUserRange)
