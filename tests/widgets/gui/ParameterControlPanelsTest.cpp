@@ -110,6 +110,7 @@ TEST_F(ParameterControlPanelsTest, VariablePanelMovesTheValue)
     window->parameterChanged(Variable::Value);
     window->OnIdle(1000.0 / 60);
     EXPECT_EQ(panel->slider()->GetValue(), 127);
+    pump(20);
     EXPECT_FALSE(screenshot(window, "variable-panel").empty());
 }
 
