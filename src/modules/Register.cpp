@@ -38,6 +38,7 @@ void registerBuiltinModules()
     registerRecorderModules();
     registerLooperModules();
     registerGranulatorModules();
+    registerParameterControlModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

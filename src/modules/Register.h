@@ -72,5 +72,8 @@ void registerLooperModules();
 // The audio file and buffer granulators
 // (modules/granulators/RegisterGranulators.cpp).
 void registerGranulatorModules();
+// Controller, note and signal to parameter modules, trigger, variable and
+// sync extractor (modules/param/Register.cpp).
+void registerParameterControlModules();
 
 } // namespace tarvik

@@ -17,6 +17,8 @@
 #include "modules/matrix/MIDIMatrix2.h"
 #include "modules/discrete/DiscreteMatrix.h"
 #include "modules/math/Counter.h"
+#include "modules/param/ParameterModulator.h"
+#include "modules/param/Variable.h"
 #include "modules/math/logic/LFSR.h"
 #include "modules/midi/timed2/MIDIParticleArpegiator.h"
 #include "modules/midi/timed2/MatrixSequencer.h"
@@ -37,6 +39,8 @@
 #include "widgets/loopers/AudioFileLooper2GUI.h"
 #include "widgets/math/ClipGUI.h"
 #include "widgets/math/CounterGUI.h"
+#include "widgets/param/ParameterModulatorGUI.h"
+#include "widgets/param/VariableGUI.h"
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/midifilters/MIDITablePanels.h"
@@ -114,6 +118,8 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<MIDIStepSequencer, MIDIStepSequencerGUI, MIDIStepSequencer>(all);
     panelFor<Clip, ClipGUI, Clip>(all);
     panelFor<Counter, CounterGUI, Counter>(all);
+    panelFor<Variable, VariableGUI, Variable>(all);
+    panelFor<ParameterModulator, ParameterModulatorGUI, ParameterModulator>(all);
     panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);
     panelFor<AudioFileLooper2, AudioFileLooper2GUI, AudioFileLooper2>(all);
     // The wave viewers draw their capture buffer through their own provider.
