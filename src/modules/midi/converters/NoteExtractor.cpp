@@ -226,6 +226,21 @@ void NodletMIDIToFreqAmp::writeRun(uint32_t at, int32_t length)
     Sample* g = out(Gate) + at;
     Sample* t = out(Trigger) + at;
     const bool ramping = frequency_.step != 0.0 || amplitude_.step != 0.0;
+    if (!ramping) {
+        // Held values: plain fills.
+        const Sample fv = Sample(frequency_.value * bend_), av = Sample(amplitude_.value), gv = Sample(gate_);
+        for (int32_t i = 0; i < length; ++i) {
+            f[i] = fv;
+            a[i] = av;
+            g[i] = gv;
+            t[i] = 0;
+        }
+        if (length > 0) {
+            t[0] = Sample(trigger_);
+            trigger_ = 0.0;
+        }
+        return;
+    }
     for (int32_t i = 0; i < length; ++i) {
         if (ramping) {
             if (amplitude_.step != 0.0)
