@@ -82,6 +82,8 @@ void ToneGenerator::nameConnectors()
 void ToneGenerator::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
+    if (id == WaveType || id == BandLimited || id == AllParameters)
+        pathChanged_.mark();
     if (id != WaveType && id != AllParameters)
         return;
     // Band limiting means nothing to sine, noise and ramp: its switch is
@@ -140,8 +142,10 @@ double ToneGenerator::plainSample(const BasicWaveTable& table, double advance, d
 
 void ToneGenerator::process()
 {
-    int32_t wave = 0;
-    const Path chosen = path(wave);
+    if (pathChanged_.take())
+        path_ = path(wave_);
+    const int32_t wave = wave_;
+    const Path chosen = path_;
     const uint32_t n = blockSize();
     const Sample* f = in(Frequency);
     const Sample* a = in(Amplitude);

@@ -257,7 +257,7 @@ void NodletMIDIToFreqAmp::writeRun(uint32_t at, int32_t length)
         trigger_ = 0.0;
 }
 
-void NodletMIDIToFreqAmp::process()
+void NodletMIDIToFreqAmp::takeParameters()
 {
     const int32_t mode = std::clamp(param(StealingMode).integer(), 0, 3);
     if (mode != mode_) {
@@ -269,7 +269,10 @@ void NodletMIDIToFreqAmp::process()
     wheelRange_ = param(WheelRange).value();
     alwaysRetrig_ = param(AlwaysRetrig).flag();
     smooth_ = param(SmoothAmplitude).flag();
+}
 
+void NodletMIDIToFreqAmp::process()
+{
     const std::vector<MIDIEvent>* events = &midiInput(0);
     if (allNotesOffPending_.load(std::memory_order_relaxed) && allNotesOffPending_.exchange(false)) {
         // The injected All Notes Off follows the block's events at offset 0.
@@ -282,6 +285,10 @@ void NodletMIDIToFreqAmp::process()
         injected_.insert(at, off);
         events = &injected_;
     }
+    // The copies only steer how events are handled: a block without any
+    // leaves them for the next one that has.
+    if (!events->empty())
+        takeParameters();
     const int32_t n = int32_t(blockSize());
     sliceBlockByMIDIEvents(*events, slices_, n, 1);
     uint32_t at = 0;
