@@ -76,12 +76,31 @@ public:
     class Value {
     public:
         explicit Value(const Parameter* p) : p_(p) {}
-        double value() const;
+        // Inline: modules read a few of these every block.
+        double value() const
+        {
+            double v = 0.0;
+            if (p_)
+                p_->getValue(v);
+            return v;
+        }
         // Rounded by the parameters' rounding switch.
-        int integer() const;
+        int integer() const
+        {
+            int v = 0;
+            if (p_)
+                p_->getValue(v);
+            return v;
+        }
         // The index of a choice parameter.
         int choice() const { return integer(); }
-        bool flag() const;
+        bool flag() const
+        {
+            bool v = false;
+            if (p_)
+                p_->getValue(v);
+            return v;
+        }
         const Parameter* parameter() const { return p_; }
 
     private:
@@ -203,7 +222,13 @@ protected:
     int connections(int inputPin) const { return inputPins[static_cast<size_t>(inputPin)].connections; }
 
 private:
-    const Parameter* declared(int id) const;
+    const Parameter* declared(int id) const
+    {
+        if (id >= 0 && static_cast<size_t>(id) < byId_.size() && byId_[static_cast<size_t>(id)])
+            return byId_[static_cast<size_t>(id)];
+        return undeclared(id);
+    }
+    const Parameter* undeclared(int id) const;
 
     static constexpr int kDirectIds = 4096;
     std::vector<Parameter*> byId_;  // ids 0 .. kDirectIds-1, as declared

@@ -304,8 +304,10 @@ void MIDIStepSequencer::generateBlock()
     }
     own.changed = 0;
 
-    const bool stopNow = stopRequested_.exchange(false);
-    const bool startNow = startRequested_.exchange(false);
+    // Most blocks find neither request: a plain load spares them the
+    // locked exchanges.
+    const bool stopNow = stopRequested_.load(std::memory_order_relaxed) && stopRequested_.exchange(false);
+    const bool startNow = startRequested_.load(std::memory_order_relaxed) && startRequested_.exchange(false);
     if (running_ && stopNow) {
         running_ = false;
         if (!slaved_) {

@@ -165,6 +165,9 @@ MIDITranspose::MIDITranspose()
 
 void MIDITranspose::process()
 {
+    // Only events need the amounts: most blocks of a note stream have none.
+    if (midiInput(0).empty())
+        return;
     NoteShift shift;
     shift.notes = midi_table::offsetOf(param(NoteTranspose));
     shift.cents = float(std::clamp(param(NoteDetune).value(), -50.0, 50.0));
