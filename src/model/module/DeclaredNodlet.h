@@ -36,7 +36,7 @@ namespace tarvik {
 //         void parameterChanged(int id, Parameter* p) override
 //         {
 //             DeclaredNodlet::parameterChanged(id, p);
-//             if (id == Amplitude || id == AllParameters)
+//             if (changed(id, Amplitude))
 //                 gain_.setTarget(param(Amplitude).value());
 //         }
 //         void process() override
@@ -184,6 +184,15 @@ protected:
     void poolFileParam(int id, std::string name, const char* kindProperty);
     // The hidden "MediaPool Shortcut" (remote, 0..1) that goes with it.
     void poolShortcutParam(int id);
+
+    // --- for parameterChanged() --------------------------------------------
+    // A reaction runs when one of its parameters changed and on a full
+    // refresh (AllParameters):  if (changed(id, Attack, Release)) ...
+    template <class... Ids>
+    static constexpr bool changed(int32_t id, Ids... ids)
+    {
+        return id == AllParameters || ((id == static_cast<int32_t>(ids)) || ...);
+    }
 
     // --- for process() and processSample() ---------------------------------
     Value param(int id) const { return Value(declared(id)); }
