@@ -84,7 +84,7 @@ void AudioSwitcher::parameterChanged(int32_t id, Parameter* p)
         fadeRequest_.store((param(fadeId_).flag() ? 1 : 0) | 2, std::memory_order_release);
         return;
     }
-    if (id == ActiveOutput || id == AllParameters) {
+    if (changed(id, ActiveOutput)) {
         select(param(ActiveOutput).integer());
         if (id == AllParameters)
             fadeRequest_.store(param(fadeId_).flag() ? 1 : 0, std::memory_order_release);
