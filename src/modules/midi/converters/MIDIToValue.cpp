@@ -41,7 +41,7 @@ void MIDIToValue::parameterChanged(int id, Parameter* p)
     DeclaredNodlet::parameterChanged(id, p);
     if (id == UseNotes && !param(UseNotes).flag())
         targetReset_.store(true, std::memory_order_release);
-    if (id == Smoothing || id == AllParameters)
+    if (changed(id, Smoothing))
         updateCoefficient();
 }
 

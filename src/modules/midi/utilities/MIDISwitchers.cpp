@@ -89,7 +89,7 @@ void MIDISwitcherBase::setFlag(int32_t id, bool on)
 void MIDISwitcherBase::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ActiveOutput || id == AllParameters) {
+    if (changed(id, ActiveOutput)) {
         select(param(ActiveOutput).integer());
         publish();
         if (!param(closeSustainId()).flag())
