@@ -15,6 +15,7 @@
 #include "modules/math/Clip.h"
 #include "modules/matrix/AudioMatrix2.h"
 #include "modules/matrix/MIDIMatrix2.h"
+#include "modules/discrete/DiscreteMatrix.h"
 #include "modules/math/Counter.h"
 #include "modules/math/logic/LFSR.h"
 #include "modules/midi/timed2/MIDIParticleArpegiator.h"
@@ -126,6 +127,9 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
                                          dynamic_cast<GUIContainer*>(window));
         });
     panelFor<Matrix2, MatrixGUI2, AudioMatrix, AudioMatrix2, MIDIMatrix, MIDIMatrix2>(all);
+#ifdef NODLET_DISCRETE
+    panelFor<Matrix2, MatrixGUI2, DiscreteMatrix>(all);
+#endif
     panelFor<SpectralUsingGraph, SpectralGraphGUI, SpectralGraph, SpectralBinDelay>(all);
     panelFor<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(all);
     panelFor<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(all);
