@@ -1,6 +1,6 @@
 #include "hosts/common/HostTransport.h"
 
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "hosts/common/ProblemReporter.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterSource.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "support/LogCapture.h"
 #include "util/threads/BoundedSpscQueue.h"
 
