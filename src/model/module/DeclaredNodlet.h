@@ -185,6 +185,20 @@ protected:
     // The hidden "MediaPool Shortcut" (remote, 0..1) that goes with it.
     void poolShortcutParam(int id);
 
+    // --- for executeCommand() ----------------------------------------------
+    // A command of the module's own: the base's commands run first; the one
+    // named name runs action and counts as handled.
+    //     return moduleCommand(command, argument, kPublish, [this] { publish(); });
+    template <class Action>
+    bool moduleCommand(const std::string& command, const std::string& argument, const char* name, Action action)
+    {
+        const bool handled = DeclaredNodlet::executeCommand(command, argument);
+        if (command != name)
+            return handled;
+        action();
+        return true;
+    }
+
     // --- for parameterChanged() --------------------------------------------
     // A reaction runs when one of its parameters changed and on a full
     // refresh (AllParameters):  if (changed(id, Attack, Release)) ...

@@ -400,11 +400,7 @@ void AudioFileOutput::parameterChanged(int id, Parameter* p)
 
 bool AudioFileOutput::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kSetFilename)
-        return handled;
-    takeFileName();
-    return true;
+    return moduleCommand(command, argument, kSetFilename, [this] { takeFileName(); });
 }
 
 void AudioFileOutput::getOSCMethods(std::vector<std::string>& methods)

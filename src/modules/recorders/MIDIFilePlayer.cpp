@@ -230,12 +230,10 @@ void MIDIFilePlayer::setPlayFromBlock(bool on)
 
 bool MIDIFilePlayer::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kAnnouncePlay)
-        return handled;
-    if (Parameter* play = getParameter(Play))
-        fireParameterUpdate(play, false);
-    return true;
+    return moduleCommand(command, argument, kAnnouncePlay, [&] {
+        if (Parameter* play = getParameter(Play))
+            fireParameterUpdate(play, false);
+    });
 }
 
 // --- seeking -----------------------------------------------------------------

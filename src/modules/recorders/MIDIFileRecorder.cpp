@@ -257,11 +257,7 @@ void MIDIFileRecorder::endRecording()
 
 bool MIDIFileRecorder::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kEndRecording)
-        return handled;
-    endRecording();
-    return true;
+    return moduleCommand(command, argument, kEndRecording, [this] { endRecording(); });
 }
 
 void MIDIFileRecorder::getOSCMethods(std::vector<std::string>& methods)

@@ -82,11 +82,7 @@ void SpectralFreeze::parameterChanged(int id, Parameter* p)
 
 bool SpectralFreeze::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kSaveCommand)
-        return handled;
-    save();
-    return true;
+    return moduleCommand(command, argument, kSaveCommand, [this] { save(); });
 }
 
 void SpectralFreeze::getOSCMethods(std::vector<std::string>& methods)

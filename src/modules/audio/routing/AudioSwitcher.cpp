@@ -70,11 +70,7 @@ void AudioSwitcher::queuePublish()
 
 bool AudioSwitcher::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kPublish)
-        return handled;
-    publish();
-    return true;
+    return moduleCommand(command, argument, kPublish, [this] { publish(); });
 }
 
 void AudioSwitcher::parameterChanged(int32_t id, Parameter* p)
