@@ -99,6 +99,7 @@ NodletMainWindow::NodletMainWindow(NodletInstance* instance, const std::string& 
     parts_.instance = instance_;
     parts_.history = EditHistory::of(instance_);
     commands_ = std::make_unique<MainWindowCommands>(parts_);
+    bindMenuCommands();
     if (instance_)
         instance_->setMainWindow(this);
 }

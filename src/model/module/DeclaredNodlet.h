@@ -36,7 +36,7 @@ namespace tarvik {
 //         void parameterChanged(int id, Parameter* p) override
 //         {
 //             DeclaredNodlet::parameterChanged(id, p);
-//             if (id == Amplitude || id == AllParameters)
+//             if (changed(id, Amplitude))
 //                 gain_.setTarget(param(Amplitude).value());
 //         }
 //         void process() override
@@ -203,6 +203,29 @@ protected:
     void poolFileParam(int id, std::string name, const char* kindProperty);
     // The hidden "MediaPool Shortcut" (remote, 0..1) that goes with it.
     void poolShortcutParam(int id);
+
+    // --- for executeCommand() ----------------------------------------------
+    // A command of the module's own: the base's commands run first; the one
+    // named name runs action and counts as handled.
+    //     return moduleCommand(command, argument, kPublish, [this] { publish(); });
+    template <class Action>
+    bool moduleCommand(const std::string& command, const std::string& argument, const char* name, Action action)
+    {
+        const bool handled = DeclaredNodlet::executeCommand(command, argument);
+        if (command != name)
+            return handled;
+        action();
+        return true;
+    }
+
+    // --- for parameterChanged() --------------------------------------------
+    // A reaction runs when one of its parameters changed and on a full
+    // refresh (AllParameters):  if (changed(id, Attack, Release)) ...
+    template <class... Ids>
+    static constexpr bool changed(int32_t id, Ids... ids)
+    {
+        return id == AllParameters || ((id == static_cast<int32_t>(ids)) || ...);
+    }
 
     // --- for process() and processSample() ---------------------------------
     Value param(int id) const { return Value(declared(id)); }

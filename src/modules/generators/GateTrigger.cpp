@@ -17,7 +17,7 @@ GateTriggerDivider::GateTriggerDivider()
 void GateTriggerDivider::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == DivideBy || id == AllParameters)
+    if (changed(id, DivideBy))
         countReset_.store(true, std::memory_order_release);
 }
 

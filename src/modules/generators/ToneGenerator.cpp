@@ -82,9 +82,9 @@ void ToneGenerator::nameConnectors()
 void ToneGenerator::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == WaveType || id == BandLimited || id == AllParameters)
+    if (changed(id, WaveType) || changed(id, BandLimited))
         pathChanged_.mark();
-    if (id != WaveType && id != AllParameters)
+    if (!changed(id, WaveType))
         return;
     // Band limiting means nothing to sine, noise and ramp: its switch is
     // disabled for them, its value kept.

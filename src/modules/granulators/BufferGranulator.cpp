@@ -61,7 +61,7 @@ int32_t BufferGranulator::fadeSamples() const
 void BufferGranulator::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == Fade || id == AllParameters)
+    if (changed(id, Fade))
         windowWanted_.store(fadeSamples(), std::memory_order_release);
 }
 

@@ -41,7 +41,7 @@ void ExpEnvelope::processSample()
 void ExpEnvelope::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if ((id == Decay || id == AllParameters) && dspInfo)
+    if (changed(id, Decay) && dspInfo)
         updateCoefficient();
 }
 

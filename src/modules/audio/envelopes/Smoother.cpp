@@ -60,7 +60,7 @@ void Smoother::processSample()
 void Smoother::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if ((id == Time || id == AllParameters) && dspInfo)
+    if (changed(id, Time) && dspInfo)
         updateCoefficient();
 }
 

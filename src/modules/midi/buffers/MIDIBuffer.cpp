@@ -31,10 +31,9 @@ void MIDIBuffer::start()
 void MIDIBuffer::parameterChanged(int id, Parameter* p)
 {
     MIDILoopBuffer::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (id == BufferLength || id == LoopIn || id == LoopOut || all)
+    if (changed(id, BufferLength, LoopIn, LoopOut))
         recomputeLoop();
-    if (id == Speed || all)
+    if (changed(id, Speed))
         speed_.store(std::max(param(Speed).value(), 0.001), std::memory_order_relaxed);
 }
 

@@ -31,7 +31,7 @@ NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
 void NodletMIDIToFreqAmp::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == StealingMode || id == AllParameters) {
+    if (changed(id, StealingMode)) {
         if (Parameter* retrig = getParameter(AlwaysRetrig))
             setParameterState(retrig, param(StealingMode).integer() != AlwaysSteal);
     }

@@ -58,7 +58,7 @@ MIDIDelay::MIDIDelay()
 void MIDIDelay::parameterChanged(int id, Parameter* p)
 {
     SampleDelayBase::parameterChanged(id, p);
-    if (id == DelayTime || id == AllParameters)
+    if (changed(id, DelayTime))
         computeDelay();
 }
 
@@ -131,7 +131,7 @@ void MIDISyncedDelay::dspInfoChanged()
 void MIDISyncedDelay::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == DelayTime || id == AllParameters)
+    if (changed(id, DelayTime))
         delay_.store(param(DelayTime).value(), std::memory_order_relaxed);
 }
 

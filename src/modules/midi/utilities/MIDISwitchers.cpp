@@ -71,11 +71,7 @@ void MIDISwitcherBase::queuePublish()
 
 bool MIDISwitcherBase::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kPublish)
-        return handled;
-    publish();
-    return true;
+    return moduleCommand(command, argument, kPublish, [this] { publish(); });
 }
 
 void MIDISwitcherBase::setFlag(int32_t id, bool on)
@@ -89,7 +85,7 @@ void MIDISwitcherBase::setFlag(int32_t id, bool on)
 void MIDISwitcherBase::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ActiveOutput || id == AllParameters) {
+    if (changed(id, ActiveOutput)) {
         select(param(ActiveOutput).integer());
         publish();
         if (!param(closeSustainId()).flag())
