@@ -72,7 +72,7 @@ std::span<const MenuCommand> menuCommands()
         {ResetHistory, &C::onResetHistory},
         {GhostMode, &C::onGhostMode},
         {HideCables, &C::onHideCables},
-        {MediaPool, &C::onToolWindow, nullptr, {{"Media Pool", kCommand, 'E'}}},
+        {MenuIds::MediaPool, &C::onToolWindow, nullptr, {{"Media Pool", kCommand, 'E'}}},
         {Parameters, &C::onToolWindow, nullptr, {{"Parameter Pool", kCommand, 'P'}}},
         {GroupManager, &C::onToolWindow},
         {ReWireDevices, &C::onToolWindow},
