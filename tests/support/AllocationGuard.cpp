@@ -22,7 +22,13 @@
 #endif
 
 #ifdef NODLET_GUARD_SANITIZED
+#if __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+// GCC's sanitizer runtimes have the hooks but ship no header for them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
 #endif
 
 namespace tarvik::test {
