@@ -375,9 +375,12 @@ bool AudioDevice::onStop()
     }
     // A stream whose server went away belongs to a client that must go
     // with the library before a new server starts.
-    const bool lost = lostStream_ || streamLost(kStopStallMs);
+    const bool jackStream = stream_ && DeviceManager::isJackDevice(outputDevice_);
+    // A server that died a moment ago still looks alive from the stream, and
+    // the library's close of such a stream ends the process: ask the server.
+    const bool lost = lostStream_ || streamLost(kStopStallMs) || (jackStream && JackStream::serverRate("Nodlet") == 0);
     lostStream_ = false;
-    if (lost && stream_ && DeviceManager::isJackDevice(outputDevice_)) {
+    if (lost && jackStream) {
         // The library's close would wait for the gone server: the stream is
         // left to the library's client, which is never asked again.
         Log::error("%s: the stream of a JACK server that went away is left unclosed", label_.c_str());

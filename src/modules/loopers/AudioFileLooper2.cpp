@@ -393,8 +393,8 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         FileLoopInfo& e = editWork_;
         e.interpolation = param(Interpolation).integer();
         e.fileAmplitude = static_cast<float>(value(FileAmplitude));
-        e.timeSigNumerator = param(TimeSigNum).integer() + 1;
-        e.timeSigDenominator = static_cast<int32_t>(std::pow(2.0f, static_cast<float>(param(TimeSigDenom).integer())));
+        e.timeSigNumerator = saturated<int32_t>(int64_t(param(TimeSigNum).integer()) + 1);
+        e.timeSigDenominator = saturated<int32_t>(std::pow(2.0f, static_cast<float>(param(TimeSigDenom).integer())));
         e.numBeats = value(NumberOfBeats);
         e.origBPM = value(OrigBPM);
         e.meterAdaptation = param(MeterAdaptation).integer();
