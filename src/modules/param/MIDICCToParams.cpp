@@ -33,12 +33,7 @@ void MIDICCToParams::dspInfoChanged()
 
 void MIDICCToParams::process()
 {
-    if (!driver_.passthrough())
-        return;
-    const auto& in = midiPorts().in(0);
-    handleCCEvents(in);
-    auto& out = midiPorts().out(0);
-    out.insert(out.end(), in.begin(), in.end());
+    driver_.processBlock([this](const std::vector<MIDIEvent>& events) { handleCCEvents(events); });
 }
 
 void MIDICCToParams::clockTick(uint64_t stamp, int preClock)
@@ -49,8 +44,7 @@ void MIDICCToParams::clockTick(uint64_t stamp, int preClock)
 
 void MIDICCToParams::runFromClock(uint64_t stamp)
 {
-    if (driver_.gatherForTick(stamp))
-        handleCCEvents(midiPorts().in(0));
+    driver_.tick(stamp, [this](const std::vector<MIDIEvent>& events) { handleCCEvents(events); });
 }
 
 } // namespace tarvik

@@ -80,18 +80,13 @@ void MIDINoteNumberToParam::handleEvents(const std::vector<MIDIEvent>& events)
 
 void MIDINoteNumberToParam::process()
 {
-    if (!driver_.passthrough())
-        return;
-    handleEvents(midiInput(0));
-    auto& out = midiOutput(0);
-    out.insert(out.end(), midiInput(0).begin(), midiInput(0).end());
+    driver_.processBlock([this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
 }
 
 void MIDINoteNumberToParam::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
-    if (driver_.gatherForTick(stamp))
-        handleEvents(midiInput(0));
+    driver_.tick(stamp, [this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
 }
 
 MIDINoteVelocityToParams::MIDINoteVelocityToParams(bool passthrough) : driver_(*this, *this, passthrough, 0)
@@ -170,12 +165,7 @@ void MIDINoteVelocityToParams::handleEvents(const std::vector<MIDIEvent>& events
 
 void MIDINoteVelocityToParams::process()
 {
-    if (!driver_.passthrough())
-        return;
-    const auto& in = midiPorts().in(0);
-    handleEvents(in);
-    auto& out = midiPorts().out(0);
-    out.insert(out.end(), in.begin(), in.end());
+    driver_.processBlock([this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
 }
 
 void MIDINoteVelocityToParams::clockTick(uint64_t stamp, int preClock)
@@ -186,8 +176,7 @@ void MIDINoteVelocityToParams::clockTick(uint64_t stamp, int preClock)
 
 void MIDINoteVelocityToParams::runFromClock(uint64_t stamp)
 {
-    if (driver_.gatherForTick(stamp))
-        handleEvents(midiPorts().in(0));
+    driver_.tick(stamp, [this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
 }
 
 } // namespace tarvik

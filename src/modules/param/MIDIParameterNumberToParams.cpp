@@ -116,12 +116,7 @@ void MIDIParameterNumberToParams::handleEvents(const std::vector<MIDIEvent>& eve
 
 void MIDIParameterNumberToParams::process()
 {
-    if (!driver_.passthrough())
-        return;
-    const auto& in = midiPorts().in(0);
-    handleEvents(in);
-    auto& out = midiPorts().out(0);
-    out.insert(out.end(), in.begin(), in.end());
+    driver_.processBlock([this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
 }
 
 void MIDIParameterNumberToParams::clockTick(uint64_t stamp, int preClock)
@@ -132,8 +127,7 @@ void MIDIParameterNumberToParams::clockTick(uint64_t stamp, int preClock)
 
 void MIDIParameterNumberToParams::runFromClock(uint64_t stamp)
 {
-    if (driver_.gatherForTick(stamp))
-        handleEvents(midiPorts().in(0));
+    driver_.tick(stamp, [this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
 }
 
 MIDIRPNToParams::MIDIRPNToParams(bool passthrough)
