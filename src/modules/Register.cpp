@@ -39,6 +39,7 @@ void registerBuiltinModules()
     registerLooperModules();
     registerGranulatorModules();
     registerParameterControlModules();
+    registerOSCModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

@@ -75,5 +75,7 @@ void registerGranulatorModules();
 // Controller, note and signal to parameter modules, trigger, variable and
 // sync extractor (modules/param/Register.cpp).
 void registerParameterControlModules();
+// OSC extractors, creators and OSC MIDI (modules/osc/Register.cpp).
+void registerOSCModules();
 
 } // namespace tarvik
