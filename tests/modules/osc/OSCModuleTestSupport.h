@@ -1,5 +1,6 @@
 #pragma once
 #include "model/context/OSCArgument.h"
+#include "model/context/DSPInfo.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
 #include "osc/packet/OSCArgumentReader.h"
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -71,5 +75,57 @@ inline bool readBundledMessage(const std::vector<uint8_t>& packet, Received& out
     OSCArgumentReader::readArguments(length, part, out.args);
     return true;
 }
+
+// Sample outputs that play scripted values: (block, sample) -> value on an
+// output, 0 elsewhere; a constant where one is set. Discrete outputs emit
+// the scripted events of their blocks.
+class Script : public Nodlet {
+public:
+    explicit Script(uint32_t outputs, bool discrete = false) : discrete_(discrete)
+    {
+        typeId = "com.tarvik.test.Script";
+        displayName = "Script";
+#ifdef NODLET_DISCRETE
+        if (discrete)
+            setChannels(SignalDiscrete, 0, outputs);
+        else
+#endif
+            setChannels(SignalSample, 0, outputs);
+        constants_.assign(outputs, 0);
+    }
+    void at(uint32_t output, uint32_t block, uint32_t sample, double v) { events_[{block, output}].push_back({sample, v}); }
+    void constant(uint32_t output, double v) { constants_[output] = v; }
+    void process() override
+    {
+        const uint32_t outputs = uint32_t(constants_.size());
+        for (uint32_t o = 0; o < outputs; ++o) {
+            auto scripted = events_.find({block_, o});
+#ifdef NODLET_DISCRETE
+            if (discrete_) {
+                if (scripted != events_.end())
+                    for (const auto& [offset, v] : scripted->second) {
+                        DiscreteEvent e;
+                        e.offset = offset;
+                        e.value = v;
+                        getDiscreteOutputEvents(o).push_back(e);
+                    }
+                continue;
+            }
+#endif
+            Sample* out = getSampleOutputBuffer(o);
+            std::fill(out, out + dspInfo->bufferSize, Sample(constants_[o]));
+            if (scripted != events_.end())
+                for (const auto& [sample, v] : scripted->second)
+                    out[sample] = Sample(v);
+        }
+        ++block_;
+    }
+
+private:
+    bool discrete_;
+    uint32_t block_ = 0;
+    std::vector<double> constants_;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<std::pair<uint32_t, double>>> events_;
+};
 
 } // namespace tarvik::osc_module_test
