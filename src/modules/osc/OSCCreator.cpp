@@ -8,6 +8,11 @@ OSCCreator::OSCCreator(uint32_t n, int32_t discrete) : OSCCreatorBase(n, discret
     boolParam(ForceInt, "Force int parameters");
 }
 
+OSCCreator::~OSCCreator()
+{
+    leaveClock();
+}
+
 void OSCCreator::parameterChanged(int id, Parameter* p)
 {
     OSCCreatorBase::parameterChanged(id, p);

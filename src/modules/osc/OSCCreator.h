@@ -31,6 +31,7 @@ public:
     enum Param { ForceInt = 1 };
 
     explicit OSCCreator(uint32_t n = 8, int32_t discrete = 0);
+    ~OSCCreator() override;
 
     void parameterChanged(int id, Parameter* p) override;
 

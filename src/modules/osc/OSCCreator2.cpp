@@ -33,6 +33,11 @@ OSCCreator2::OSCCreator2(uint32_t n, int32_t discrete)
     texts_.store(std::move(texts));
 }
 
+OSCCreator2::~OSCCreator2()
+{
+    leaveClock();
+}
+
 void OSCCreator2::initialize()
 {
     OSCCreatorBase::initialize();

@@ -40,6 +40,7 @@ public:
     static constexpr const char* kParameterMethod = "osc_parameter_set";
 
     explicit OSCCreator2(uint32_t n = 8, int32_t discrete = 0);
+    ~OSCCreator2() override;
 
     void initialize() override;
     void parameterChanged(int id, Parameter* p) override;

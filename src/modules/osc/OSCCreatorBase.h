@@ -63,6 +63,10 @@ protected:
     // n is clamped to 1..maxSize; the discrete form always takes 8.
     OSCCreatorBase(uint32_t n, int32_t discrete, uint32_t maxSize);
 
+    // Leaves the clock (no tick runs once it returns). The most derived
+    // class calls it in its destructor, before its own members go.
+    void leaveClock() { clock_.detach(); }
+
     // What the subclass needs held while one block is sent (its texts).
     virtual void beginSend() {}
     virtual void endSend() {}

@@ -7,6 +7,11 @@ OSCExtractor::OSCExtractor(uint32_t n, int32_t discrete) : OSCExtractorBase(n, d
     declare(oscShapeTypeId(kTypeIds, {n_, discrete_ ? 1 : 0}, "com.tarvik.OSCExtractor"), "OSC Extractor");
 }
 
+OSCExtractor::~OSCExtractor()
+{
+    stopListening();
+}
+
 void OSCExtractor::readRecord(const std::vector<OSCArgument>& args, double* values, int32_t& count)
 {
     const uint32_t width = n_;

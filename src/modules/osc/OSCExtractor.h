@@ -29,6 +29,7 @@ public:
     };
 
     explicit OSCExtractor(uint32_t n = 8, int32_t discrete = 0);
+    ~OSCExtractor() override;
 
 protected:
     void readRecord(const std::vector<OSCArgument>& args, double* values, int32_t& count) override;

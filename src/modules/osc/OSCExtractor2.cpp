@@ -26,6 +26,11 @@ OSCExtractor2::OSCExtractor2(uint32_t n, int32_t discrete)
     }
 }
 
+OSCExtractor2::~OSCExtractor2()
+{
+    stopListening();
+}
+
 void OSCExtractor2::initialize()
 {
     OSCExtractorBase::initialize();

@@ -38,6 +38,7 @@ public:
     enum Mode : int32_t { AsIs = 0, ScanFloat = 1, ScanInt = 2, ListIndex = 3 };
 
     explicit OSCExtractor2(uint32_t n = 8, int32_t discrete = 0);
+    ~OSCExtractor2() override;
 
     void initialize() override;
     void parameterChanged(int id, Parameter* p) override;

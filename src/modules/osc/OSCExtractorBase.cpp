@@ -45,9 +45,17 @@ OSCExtractorBase::OSCExtractorBase(uint32_t n, int32_t discrete, uint32_t maxSiz
 
 OSCExtractorBase::~OSCExtractorBase()
 {
+    stopListening();
+}
+
+void OSCExtractorBase::stopListening()
+{
     if (!storedAddress_.empty())
         if (OSCServer* server = OSCServer::existing())
             server->removeMethodAtPath(storedAddress_, this);
+    storedAddress_.clear();
+    MutexLocker hold(lock_);
+    fullAddress_.clear();
 }
 
 void OSCExtractorBase::initialize()

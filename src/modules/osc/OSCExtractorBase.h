@@ -71,6 +71,10 @@ protected:
     // the values that carry events). Receive thread, under "OSCE".
     virtual void readRecord(const std::vector<OSCArgument>& args, double* values, int32_t& count) = 0;
 
+    // Leaves the address (nothing more arrives once it returns). The most
+    // derived class calls it in its destructor, before its own members go.
+    void stopListening();
+
     // Guards the address and the subclass's conversion settings.
     MutexOLD& settingsLock() { return lock_; }
 
