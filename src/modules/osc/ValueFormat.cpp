@@ -150,6 +150,12 @@ bool ValueFormat::parse(std::string_view text, Use use, std::string& error)
             error = formatRefusal("a conversion that is not one of d, i, f, e, g, s", j);
             return false;
         }
+        // The C library leaves these undefined: refused rather than guessed.
+        if ((flags_.find('#') != std::string::npos && kind != Kind::Floating)
+            || (flags_.find('0') != std::string::npos && kind == Kind::Text)) {
+            error = formatRefusal("a flag the conversion does not take", j);
+            return false;
+        }
         conversion_ = c;
         prefix_ = std::move(plain);
         plain.clear();

@@ -38,6 +38,8 @@ TEST(ValueFormat, RefusesEverythingButOneListedConversion)
         {"%-d", Use::Scan, "flag in a scan format"},
         {"%.2f", Use::Scan, "precision in a scan format"},
         {"%0f", Use::Scan, "flag in a scan format"},
+        {"%#d", Use::Print, "flag the conversion does not take"},
+        {"%05s", Use::Print, "flag the conversion does not take"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.format);
