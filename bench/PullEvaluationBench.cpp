@@ -25,7 +25,7 @@ public:
     explicit Scale(uint32_t inputs)
     {
         typeId = "com.tarvik.BenchScale";
-        displayName = "Scale";
+        instanceName = "Scale";
         setChannels(SignalSample, inputs, 1);
     }
     void process() override

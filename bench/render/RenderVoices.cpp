@@ -30,7 +30,7 @@ const float* cosineTable()
 TableOscillator::TableOscillator(double frequency) : frequency_(frequency)
 {
     typeId = "com.tarvik.bench.TableOscillator";
-    displayName = "Table Oscillator";
+    instanceName = "Table Oscillator";
     setChannels(SignalSample, 0, 1);
 }
 
@@ -55,7 +55,7 @@ void TableOscillator::process()
 OnePoleLowPass::OnePoleLowPass(double cutoff) : cutoff_(cutoff)
 {
     typeId = "com.tarvik.bench.OnePoleLowPass";
-    displayName = "One-Pole Low-Pass";
+    instanceName = "One-Pole Low-Pass";
     setChannels(SignalSample, 1, 1);
 }
 
@@ -80,7 +80,7 @@ void OnePoleLowPass::process()
 RenderSink::RenderSink(size_t frames)
 {
     typeId = "com.tarvik.bench.RenderSink";
-    displayName = "Render Sink";
+    instanceName = "Render Sink";
     setChannels(SignalSample, 1, 0);
     interleaved_.reserve(frames * 2);
 }

@@ -11,7 +11,7 @@ namespace tarvik::w1 {
 SineVoice::SineVoice(double frequency) : frequency_(frequency)
 {
     typeId = "com.tarvik.bench.W1Sine";
-    displayName = "W1 Sine";
+    instanceName = "W1 Sine";
     setChannels(SignalSample, 0, 1);
     writesWholeBlocks = true;
 }
@@ -30,7 +30,7 @@ void SineVoice::process()
 OnePole::OnePole(double corner) : corner_(corner)
 {
     typeId = "com.tarvik.bench.W1OnePole";
-    displayName = "W1 One-Pole";
+    instanceName = "W1 One-Pole";
     setChannels(SignalSample, 1, 1);
     writesWholeBlocks = true;
 }
@@ -48,7 +48,7 @@ void OnePole::process()
 ConstantSource::ConstantSource(Sample value) : value_(value)
 {
     typeId = "com.tarvik.bench.W1Constant";
-    displayName = "W1 Constant";
+    instanceName = "W1 Constant";
     setChannels(SignalSample, 0, 1);
     writesWholeBlocks = true;
 }
@@ -69,7 +69,7 @@ void ConstantSource::process()
 Capture::Capture()
 {
     typeId = "com.tarvik.bench.W1Capture";
-    displayName = "W1 Capture";
+    instanceName = "W1 Capture";
     setChannels(SignalSample, 1, 0);
     pulledByDriver = true;
 }
@@ -84,7 +84,7 @@ void Capture::process()
 NoteSource::NoteSource(uint32_t seed) : seed_(seed)
 {
     typeId = "com.tarvik.bench.W1NoteSource";
-    displayName = "W1 Note Source";
+    instanceName = "W1 Note Source";
     setChannels(SignalMIDI, 0, 1);
 }
 
@@ -110,7 +110,7 @@ void NoteSource::process()
 Transpose::Transpose(int step) : step_(step)
 {
     typeId = "com.tarvik.bench.W1Transpose";
-    displayName = "W1 Transpose";
+    instanceName = "W1 Transpose";
     setChannels(SignalMIDI, 1, 1);
 }
 
@@ -125,7 +125,7 @@ void Transpose::process()
 NoteValue::NoteValue()
 {
     typeId = "com.tarvik.bench.W1NoteValue";
-    displayName = "W1 Note Value";
+    instanceName = "W1 Note Value";
     setChannels(SignalMIDI, 1, 0);
     setChannels(SignalDiscrete, 0, 1);
 }
@@ -143,7 +143,7 @@ void NoteValue::process()
 ValueScale::ValueScale(double factor) : factor_(factor)
 {
     typeId = "com.tarvik.bench.W1ValueScale";
-    displayName = "W1 Value Scale";
+    instanceName = "W1 Value Scale";
     setChannels(SignalDiscrete, 1, 1);
 }
 
@@ -158,7 +158,7 @@ void ValueScale::process()
 EventCapture::EventCapture()
 {
     typeId = "com.tarvik.bench.W1EventCapture";
-    displayName = "W1 Event Capture";
+    instanceName = "W1 Event Capture";
     setChannels(SignalMIDI, 1, 0);
     setChannels(SignalDiscrete, 1, 0);
     pulledByDriver = true;

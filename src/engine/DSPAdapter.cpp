@@ -131,7 +131,7 @@ DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo
         pool.unlink(link.producer, link.listener, nullptr);
 
     typeId = "com.tarvik.DSPAdapter";
-    displayName = group_->getDisplayName();
+    instanceName = group_->getInstanceName();
     setInstanceName(group_->getName());
 
     for (int32_t type : {int32_t(SignalSample), int32_t(SignalMIDI)
@@ -559,7 +559,7 @@ std::vector<std::pair<std::string, std::string>> DSPAdapter::savedAttributes() c
     std::vector<std::pair<std::string, std::string>> a;
     a.emplace_back("id", uidRef());
     a.emplace_back("processingMode", mode >= 0 && mode <= 2 ? modes[mode] : "");
-    a.emplace_back("displayName", getName());
+    a.emplace_back("instanceName", getName());
     a.emplace_back("bufferSize", std::to_string(inner_ ? inner_->bufferSize : 0));
     a.emplace_back("sampleRate", std::to_string(inner_ ? inner_->intSampleRate : 0));
     if (resampling_)

@@ -34,7 +34,7 @@ public:
     explicit PresetModule(const std::string& type = "com.tarvik.test.Preset")
     {
         typeId = type;
-        displayName = "Preset Module";
+        instanceName = "Preset Module";
         setInstanceName("Preset Module");
         setChannels(SignalSample, 1, 1);
         addParameter(new Parameter(this, 0, "Gain", 0.5, 0.0, 1.0, 0.01, 1, true, "", 2, 0));

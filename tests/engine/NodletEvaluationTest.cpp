@@ -30,7 +30,7 @@ public:
     Probe(uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn = 0, uint32_t midiOut = 0)
     {
         typeId = "com.tarvik.Probe";
-        displayName = "Probe";
+        instanceName = "Probe";
         setChannels(SignalSample, sampleIn, sampleOut);
         setChannels(SignalMIDI, midiIn, midiOut);
     }

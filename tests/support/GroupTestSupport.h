@@ -24,7 +24,7 @@ public:
         : factor(factor)
     {
         typeId = "com.tarvik.test.Scaler";
-        displayName = "Scaler";
+        instanceName = "Scaler";
         setInstanceName("Scaler");
         setChannels(SignalSample, sampleIn, sampleOut);
         setChannels(SignalMIDI, midiIn, midiOut);

@@ -16,7 +16,7 @@ public:
     HeavySource(double seed, int passes) : seed_(seed), passes_(passes)
     {
         typeId = "com.tarvik.test.HeavySource";
-        displayName = "Heavy Source";
+        instanceName = "Heavy Source";
         setChannels(SignalSample, 0, 1);
     }
     void process() override
@@ -47,7 +47,7 @@ public:
     explicit SumNodlet(uint32_t inputs)
     {
         typeId = "com.tarvik.test.Sum";
-        displayName = "Sum";
+        instanceName = "Sum";
         setChannels(SignalSample, inputs, 1);
     }
     void process() override

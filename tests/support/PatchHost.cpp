@@ -112,7 +112,7 @@ bool PatchHost::link(Nodlet& from, int32_t out, Nodlet& to, int32_t in)
 ToneSource::ToneSource(double frequency, double amplitude) : frequency_(frequency), amplitude_(amplitude)
 {
     typeId = "com.tarvik.test.Tone";
-    displayName = "Tone";
+    instanceName = "Tone";
     setChannels(SignalSample, 0, 1);
 }
 
@@ -131,7 +131,7 @@ void ToneSource::process()
 ScaleModule::ScaleModule(double factor) : factor_(factor)
 {
     typeId = "com.tarvik.test.Scale";
-    displayName = "Scale";
+    instanceName = "Scale";
     setChannels(SignalSample, 1, 1);
 }
 
@@ -146,7 +146,7 @@ void ScaleModule::process()
 CaptureSink::CaptureSink(uint32_t inputs, size_t capacity)
 {
     typeId = "com.tarvik.test.Capture";
-    displayName = "Capture";
+    instanceName = "Capture";
     setChannels(SignalSample, inputs, 0);
     recorded_.reserve(capacity);
     stamps_.reserve(capacity / 16 + 16);

@@ -25,7 +25,7 @@ public:
     explicit TestModule(const std::string& type = "com.tarvik.Test", const std::string& name = "")
     {
         typeId = type;
-        displayName = name;
+        instanceName = name;
     }
     // A window handed over with attachWindow belongs to the test.
     ~TestModule() override { gui = nullptr; }

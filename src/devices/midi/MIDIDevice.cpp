@@ -33,7 +33,7 @@ MIDIDevice::MIDIDevice(const std::string& type, int32_t deviceId, int32_t numIns
     typeId = type;
     if (const MIDIDeviceInfo* info = DeviceManager::instance()->getMIDIDeviceInfo(deviceId))
         portName_ = info->name;
-    displayName = portName_;
+    instanceName = portName_;
     Log::info("MIDIDevice: %s id: %d ins: %d outs: %d name: %s allocated", typeId.c_str(), deviceId, numIns,
               numOuts, portName_.c_str());
     setProperty("DeviceName", portName_);
@@ -432,7 +432,7 @@ void MIDIDevice::rename(const std::string& name)
 void MIDIDevice::preSave()
 {
     MIDICCSource::preSave();
-    if (getName() != displayName)
+    if (getName() != instanceName)
         setProperty("displayName", getName());
     else
         properties.erase("displayName");

@@ -98,7 +98,7 @@ SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t
     : deviceIndex_(deviceIndex), kind_(kind), numIns_(numIns > 0 ? numIns : 0), uniqueName_(uniqueName)
 {
     this->typeId = typeId;
-    displayName = typeId;
+    instanceName = typeId;
     readConfigIntValue(setting::ReWireDevice_ReWireChannels, numOuts_);
     if (numOuts_ < 0)
         numOuts_ = 0;

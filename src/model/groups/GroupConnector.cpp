@@ -52,8 +52,8 @@ GroupConnector::GroupConnector(bool input, NodletGroup* owner)
     : inputFlag(input), owningGroup(owner)
 {
     typeId = "com.tarvik.GroupConnector";
-    displayName = "GroupConnector";
-    setInstanceName(displayName);
+    instanceName = "GroupConnector";
+    setInstanceName(instanceName);
     guiType = GUINone;
 }
 

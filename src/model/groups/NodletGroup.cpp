@@ -53,7 +53,7 @@ NodletGroup::NodletGroup(NodletGroup* parent)
 {
     installAccess();
     typeId = "com.tarvik.NodletGroup";
-    displayName = "NodletGroup";
+    instanceName = "NodletGroup";
     for (int32_t type : {SignalSample, SignalMIDI, SignalMagnitude, SignalFrequency, SignalDiscrete})
         Nodlet::setChannels(type, 0, 0);
     parentGroup = parent;

@@ -235,7 +235,7 @@ DeclaredNodlet::Declaration::~Declaration()
 void DeclaredNodlet::declare(std::string typeIdentifier, std::string name)
 {
     typeId = std::move(typeIdentifier);
-    displayName = std::move(name);
+    instanceName = std::move(name);
 }
 
 void DeclaredNodlet::pins(SignalType type, std::initializer_list<const char*> inputs,

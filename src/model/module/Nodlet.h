@@ -431,7 +431,7 @@ public:
     const float* getCustomBodyColour() const { return bodyColour.rgba(); }
 
     const std::string& getTypeId() const { return typeId; }
-    const std::string& getDisplayName() const { return displayName; }
+    const std::string& getInstanceName() const { return instanceName; }
     DSPInfo* getDSPInfo() const { return dspInfo; }
 
     // Buffers, read by the engine, groups and tests.
@@ -517,7 +517,7 @@ protected:
     // (audio, slave and MIDI devices): a compiled schedule runs what it
     // reads but never the module, and lends no block it reads.
     bool pulledByDriver = false;
-    std::string displayName;
+    std::string instanceName;
     int32_t guiType = GUIGeneric;
     std::vector<PinInfo> outputPins;
     GUIContainer* gui = nullptr;  // owned

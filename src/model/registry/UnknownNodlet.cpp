@@ -31,7 +31,7 @@ void UnknownNodlet::setMissingMIDIDevices(MissingMIDIDevices* tables)
 UnknownNodlet::UnknownNodlet(const std::string& savedTypeId_) : savedTypeId(savedTypeId_)
 {
     typeId = kTypeId;
-    displayName = savedTypeId;
+    instanceName = savedTypeId;
     setInstanceName(savedTypeId);
     guiType = GUINone;
     // Keeps "Open UI" so a saved value of it survives.

@@ -85,7 +85,7 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
     pool.unregisterGroup(group, true);
 
     typeId = kTypeId;
-    displayName = group->getDisplayName();
+    instanceName = group->getInstanceName();
     uint32_t counts[2][kSignalTypeCount] = {};
     for (int32_t direction : {Inputs, Outputs})
         for (const PinInfo& pin : group->getConnectors(direction))

@@ -1,18 +1,18 @@
-#include "modules/Register.h"
-
-#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/registry/TypeRow.h"
 #include "modules/discrete/DiscreteDummy.h"
 
-#include <cstdint>
+#include <span>
 
 namespace tarvik {
 
-// The creators of the built-in discrete module types, in catalogue order,
-// the ids taken from the classes.
-void registerDiscreteModules()
+// The discrete dummies: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> discreteTypes()
 {
-    registerModule<DiscreteDummy>(typeIdFor(DiscreteDummy::kTypeIds, false));
-    registerModule<DiscreteDummy, bool>(typeIdFor(DiscreteDummy::kTypeIds, true));
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
+        typeRowFor<DiscreteDummy>("com.tarvik.DiscreteDummy", "Discrete Dummy", "Misc\t"),
+        typeRowFor<DiscreteDummy>("com.tarvik.DiscreteDummyTerminal", "Discrete Dummy (Terminal)", "Misc\t", true),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

@@ -1,21 +1,23 @@
-#include "modules/Register.h"
-
-#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/registry/TypeRow.h"
 #include "modules/generators/NodletRandom.h"
 #include "modules/generators/SampleAndHold.h"
 #include "modules/generators/TimeDomainConvolver.h"
 #include "modules/generators/ToneGenerator.h"
 
+#include <span>
+
 namespace tarvik {
 
-// The creators of the built-in generator module types, the ids taken from
-// the classes.
-void registerGeneratorModules()
+// The generators: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> generatorTypes()
 {
-    registerModule<SampleAndHold>();
-    registerModule<ToneGenerator>();
-    registerModule<NodletRandom>();
-    registerModule<TimeDomainConvolver>();
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
+        typeRow<SampleAndHold>("Sample and Hold", "Building Blocks\t"),
+        typeRow<ToneGenerator>("Basic Oscillator", "Building Blocks\tOscillators\t"),
+        typeRow<NodletRandom>("Random", "Building Blocks\tOscillators\t"),
+        typeRow<TimeDomainConvolver>("Time Domain Convolver", "Effects\t"),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

@@ -1,16 +1,19 @@
-#include "modules/Register.h"
-
-#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/registry/TypeRow.h"
 #include "modules/granulators/AudioFileGranulator.h"
 #include "modules/granulators/BufferGranulator.h"
 
+#include <span>
+
 namespace tarvik {
 
-// The granulators of pooled files and of live input.
-void registerGranulatorModules()
+// The audio file and buffer granulators: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> granulatorTypes()
 {
-    registerModule<SEGranYouL8>();
-    registerModule<BufferGranulator>();
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
+        typeRow<SEGranYouL8>("Granulator", "Audio File\t"),
+        typeRow<BufferGranulator>("Buffer Granulator", "Effects\t"),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

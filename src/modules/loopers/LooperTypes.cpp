@@ -1,20 +1,21 @@
-#include "modules/Register.h"
-
-#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/registry/TypeRow.h"
 #include "modules/loopers/AudioFileLooper.h"
 #include "modules/loopers/AudioFileLooper2.h"
 #include "modules/loopers/MIDIFileLooper.h"
 
-#include <cstdint>
+#include <span>
 
 namespace tarvik {
 
-// The creators of the loopers.
-void registerLooperModules()
+// The MIDI file looper and the audio file loopers: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> looperTypes()
 {
-    registerModule<MIDIFileLooper, int32_t>(MIDIFileLooper::kTypeId);
-    registerModule<AudioFileLooper>();
-    registerModule<AudioFileLooper2>();
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
+        typeRow<MIDIFileLooper>("MIDI file looper (merged)", "MIDI File\t", 1),
+        typeRow<AudioFileLooper>("Tamboro Looper", "Audio File\t"),
+        typeRow<AudioFileLooper2>("Looper", "Audio File\t"),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

@@ -1,54 +1,51 @@
-#include "modules/Register.h"
-
-#include "model/registry/BasicNodletsCatalogue.h"
-#include "modules/math/logic/BinaryLogicOperator.h"
+#include "model/registry/TypeRow.h"
 #include "modules/math/BinaryOperator.h"
 #include "modules/math/Clip.h"
 #include "modules/math/Constant.h"
 #include "modules/math/Counter.h"
-#include "modules/math/logic/LFSR.h"
-#include "modules/math/logic/LogicGate.h"
 #include "modules/math/NodletComment.h"
 #include "modules/math/NodletFunction.h"
 #include "modules/math/UnaryOperator.h"
 #include "modules/math/UnitConverter.h"
 #include "modules/math/WaveFolder.h"
+#include "modules/math/logic/BinaryLogicOperator.h"
+#include "modules/math/logic/LFSR.h"
+#include "modules/math/logic/LogicGate.h"
 
-#include <cstdint>
+#include <span>
 
 namespace tarvik {
 
-// The creators of the built-in math and logic module types, the ids taken
-// from the classes; each discrete form takes the argument 1 (64-bit build).
-// The formula, comment and shift-register modules close the list.
-void registerMathModules()
+// The math and logic modules: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> mathTypes()
 {
-    registerModule<BinaryOperator>(typeIdFor(BinaryOperator::kTypeIds, 0));
-    registerModule<UnaryOperator>(typeIdFor(UnaryOperator::kTypeIds, 0));
-    registerModule<Constant>(typeIdFor(Constant::kTypeIds, false));
-    registerModule<LogicGate>();
-    registerModule<BinaryLogicOperator>(typeIdFor(BinaryLogicOperator::kTypeIds, 0));
-    registerModule<UnitConverter>(typeIdFor(UnitConverter::kTypeIds, 0));
-    registerModule<Counter>(typeIdFor(Counter::kTypeIds, 0));
-    registerModule<Clip>(typeIdFor(Clip::kTypeIds, 0));
-    registerModule<WaveFolder>();
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
+        typeRowFor<BinaryOperator>("com.tarvik.BinaryOperator", "Binary Operator", "Building Blocks\tMath\t"),
+        typeRowFor<UnaryOperator>("com.tarvik.UnaryOperator", "Unary Operator", "Building Blocks\tMath\t"),
+        typeRowFor<Constant>("com.tarvik.Constant", "Constant", "Building Blocks\tMath\t"),
+        typeRow<LogicGate>("Logic Gate", "Building Blocks\tMath\t"),
+        typeRowFor<BinaryLogicOperator>("com.tarvik.BinaryLogicOperator", "Binary Logic Operator", "Building Blocks\tMath\t"),
+        typeRow<LFSR>("Linear Feedback Shift Register", "Building Blocks\tMath\t"),
+        typeRowFor<UnitConverter>("com.tarvik.UnitConverter", "Unit Converter", "Building Blocks\tMath\t"),
+        typeRowFor<Counter>("com.tarvik.Counter", "Counter", "Building Blocks\tMath\t"),
+        typeRowFor<NodletFunction>("com.tarvik.Function", "Function", "Building Blocks\tMath\t"),
+        typeRowFor<Clip>("com.tarvik.Clip", "Clip", "Building Blocks\tMath\t"),
+        typeRowFor<NodletFunction>("com.tarvik.RecursiveFunction", "Function (Recursive)", "Building Blocks\tMath\t", 1),
 #ifdef NODLET_DISCRETE
-    registerModule<BinaryOperator, std::int32_t>(typeIdFor(BinaryOperator::kTypeIds, 1));
-    registerModule<Clip, std::int32_t>(typeIdFor(Clip::kTypeIds, 1));
-    registerModule<Constant, std::int32_t>(typeIdFor(Constant::kTypeIds, true));
-    registerModule<UnitConverter, std::int32_t>(typeIdFor(UnitConverter::kTypeIds, 1));
-    registerModule<UnaryOperator, std::int32_t>(typeIdFor(UnaryOperator::kTypeIds, 1));
-    registerModule<BinaryLogicOperator, std::int32_t>(typeIdFor(BinaryLogicOperator::kTypeIds, 1));
-    registerModule<Counter, std::int32_t>(typeIdFor(Counter::kTypeIds, 1));
+        typeRowFor<BinaryOperator>("com.tarvik.discrete.BinaryOperator", "Binary Operator", "Building Blocks\tDiscrete\tMath\t", 1),
+        typeRowFor<Clip>("com.tarvik.discrete.Clip", "Clip", "Building Blocks\tDiscrete\tMath\t", 1),
+        typeRowFor<Constant>("com.tarvik.discrete.Constant", "Constant", "Building Blocks\tDiscrete\tMath\t", 1),
+        typeRowFor<UnitConverter>("com.tarvik.discrete.UnitConverter", "Unit Converter", "Building Blocks\tDiscrete\tMath\t", 1),
+        typeRowFor<UnaryOperator>("com.tarvik.discrete.UnaryOperator", "Unary Operator", "Building Blocks\tDiscrete\tMath\t", 1),
+        typeRowFor<BinaryLogicOperator>("com.tarvik.discrete.BinaryLogicOperator", "Binary Logic Operator", "Building Blocks\tDiscrete\tMath\t", 1),
+        typeRowFor<Counter>("com.tarvik.discrete.Counter", "Counter", "Building Blocks\tDiscrete\tMath\t", 1),
+        typeRowFor<NodletFunction>("com.tarvik.discrete.Function", "Function", "Building Blocks\tDiscrete\tMath\t", 2),
+        typeRowFor<NodletFunction>("com.tarvik.discrete.RecursiveFunction", "Function (Recursive)", "Building Blocks\tDiscrete\tMath\t", 3),
 #endif
-    registerModule<LFSR>();
-    registerModule<NodletFunction>(typeIdFor(NodletFunction::kTypeIds, 0));
-    registerModule<NodletFunction, std::int32_t>(typeIdFor(NodletFunction::kTypeIds, 1));
-#ifdef NODLET_DISCRETE
-    registerModule<NodletFunction, std::int32_t>(typeIdFor(NodletFunction::kTypeIds, 2));
-    registerModule<NodletFunction, std::int32_t>(typeIdFor(NodletFunction::kTypeIds, 3));
-#endif
-    registerModule<NodletComment>();
+        typeRow<WaveFolder>("Wave Folder", "Misc\t"),
+        typeRow<NodletComment>("Comment", "Misc\t"),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

@@ -1,13 +1,11 @@
-#include "modules/Register.h"
-
-#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/registry/TypeRow.h"
 #include "modules/midi/MIDIDummy.h"
 #include "modules/midi/MIDIInputSelector.h"
 #include "modules/midi/MIDIOutputSelector.h"
 #include "modules/midi/PHIDToMIDI.h"
 #include "modules/midi/converters/CCCreator.h"
-#include "modules/midi/converters/ChannelAndProgram.h"
 #include "modules/midi/converters/CCExtractor.h"
+#include "modules/midi/converters/ChannelAndProgram.h"
 #include "modules/midi/converters/MIDIToValue.h"
 #include "modules/midi/converters/Message.h"
 #include "modules/midi/converters/NoteConverters2.h"
@@ -17,62 +15,73 @@
 #include "modules/midi/converters/Pressure.h"
 #include "modules/midi/converters/SysExCreator.h"
 
-#include <cstdint>
+#include <span>
 
 namespace tarvik {
 
-// The creators of the built-in MIDI module types, in catalogue order,
-// the ids taken from the classes.
-void registerMIDIModules()
+// The MIDI creators, extractors, selectors and dummies: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> midiTypes()
 {
-    registerModule<MIDIDummy>(typeIdFor(MIDIDummy::kTypeIds, false));
-    registerModule<MIDIDummy, bool>(typeIdFor(MIDIDummy::kTypeIds, true));
-    registerModule<PHIDToMIDI>();
-    registerModules<MIDIInputSelector, std::uint32_t>();
-    registerModules<MIDIOutputSelector, std::uint32_t>();
-    registerModule<NodletMIDIToFreqAmp>();
-    registerModule<NodletMIDINoteCreator>();
-    registerModule<MIDICCCreator>(typeIdFor(MIDICCCreator::kTypeIds, 0));
-    registerModule<MIDICCCreatorMulti>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 0));
-    registerModule<MIDICCExtractor>(typeIdFor(MIDICCExtractor::kTypeIds, 0));
-    registerModule<MIDICCExtractorMulti>(typeIdFor(MIDICCExtractorMulti::kTypeIds, 0));
-    registerModule<MIDIPitchbendCreator>(typeIdFor(MIDIPitchbendCreator::kTypeIds, 0));
-    registerModule<MIDIPitchbendExtractor>(typeIdFor(MIDIPitchbendExtractor::kTypeIds, 0));
-    registerModule<MIDIPitchbendValueFilter>();
-    registerModule<MIDIAftertouchCreator>(typeIdFor(MIDIAftertouchCreator::kTypeIds, 0));
-    registerModule<MIDIChannelPressureCreator>(typeIdFor(MIDIChannelPressureCreator::kTypeIds, 0));
-    registerModule<MIDIAftertouchExtractor>(typeIdFor(MIDIAftertouchExtractor::kTypeIds, 0));
-    registerModule<MIDIChannelPressureExtractor>(typeIdFor(MIDIChannelPressureExtractor::kTypeIds, 0));
-    registerModule<MIDIBasicChannelRemapper>();
-    registerModule<MIDIChannelExtractor, std::int32_t>(typeIdFor(MIDIChannelExtractor::kTypeIds, 0));
-    registerModule<MIDIProgramChangeCreator>(typeIdFor(MIDIProgramChangeCreator::kTypeIds, 0));
-    registerModule<MIDIProgramChangeExtractor>(typeIdFor(MIDIProgramChangeExtractor::kTypeIds, 0));
-    registerModule<MIDIMessageCreator>(typeIdFor(MIDIMessageCreator::kTypeIds, 0));
-    registerModule<MIDIMessageExtractor>(typeIdFor(MIDIMessageExtractor::kTypeIds, 0));
-    registerModule<MIDIToValue>();
-    registerModules<MIDISysExMessageCreator, std::int32_t>();
-    registerModule<MIDINoteCreator2>(typeIdFor(MIDINoteCreator2::kTypeIds, 0));
-    registerModule<MIDINoteExtractor2>(typeIdFor(MIDINoteExtractor2::kTypeIds, 0));
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
 #ifdef NODLET_DISCRETE
-    registerModule<MIDICCCreator, std::int32_t>(typeIdFor(MIDICCCreator::kTypeIds, 1));
-    registerModule<MIDICCCreatorMulti, std::int32_t>(typeIdFor(MIDICCCreatorMulti::kTypeIds, 1));
-    registerModule<MIDICCExtractor, std::int32_t>(typeIdFor(MIDICCExtractor::kTypeIds, 1));
-    registerModule<MIDICCExtractorMulti, std::int32_t>(typeIdFor(MIDICCExtractorMulti::kTypeIds, 1));
-    registerModule<MIDIPitchbendCreator, std::int32_t>(typeIdFor(MIDIPitchbendCreator::kTypeIds, 1));
-    registerModule<MIDIPitchbendExtractor, std::int32_t>(typeIdFor(MIDIPitchbendExtractor::kTypeIds, 1));
-    registerModule<MIDIAftertouchCreator, std::int32_t>(typeIdFor(MIDIAftertouchCreator::kTypeIds, 1));
-    registerModule<MIDIChannelPressureCreator, std::int32_t>(typeIdFor(MIDIChannelPressureCreator::kTypeIds, 1));
-    registerModule<MIDIAftertouchExtractor, std::int32_t>(typeIdFor(MIDIAftertouchExtractor::kTypeIds, 1));
-    registerModule<MIDIChannelPressureExtractor, std::int32_t>(
-        typeIdFor(MIDIChannelPressureExtractor::kTypeIds, 1));
-    registerModule<MIDIChannelExtractor, std::int32_t>(typeIdFor(MIDIChannelExtractor::kTypeIds, 1));
-    registerModule<MIDIProgramChangeCreator, std::int32_t>(typeIdFor(MIDIProgramChangeCreator::kTypeIds, 1));
-    registerModule<MIDIProgramChangeExtractor, std::int32_t>(typeIdFor(MIDIProgramChangeExtractor::kTypeIds, 1));
-    registerModule<MIDIMessageCreator, std::int32_t>(typeIdFor(MIDIMessageCreator::kTypeIds, 1));
-    registerModule<MIDIMessageExtractor, std::int32_t>(typeIdFor(MIDIMessageExtractor::kTypeIds, 1));
-    registerModule<MIDINoteCreator2, std::int32_t>(typeIdFor(MIDINoteCreator2::kTypeIds, 1));
-    registerModule<MIDINoteExtractor2, std::int32_t>(typeIdFor(MIDINoteExtractor2::kTypeIds, 1));
+        typeRowFor<MIDICCCreator>("com.tarvik.discrete.MIDICCCreator", "CC Creator", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDICCCreatorMulti>("com.tarvik.discrete.MIDICCCreatorMulti", "CC Creator (Multi)", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDICCExtractor>("com.tarvik.discrete.MIDICCExtractor", "CC Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDICCExtractorMulti>("com.tarvik.discrete.MIDICCExtractorMulti", "CC Extractor (Multi)", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIChannelExtractor>("com.tarvik.discrete.MIDIChannelExtractor", "Channel Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDINoteCreator2>("com.tarvik.discrete.MIDINoteCreator2", "Note Creator 2", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDINoteExtractor2>("com.tarvik.discrete.MIDINoteExtractor2", "Note Extractor 2", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIAftertouchCreator>("com.tarvik.discrete.MIDIAftertouchCreator", "Aftertouch Creator", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIAftertouchExtractor>("com.tarvik.discrete.MIDIAftertouchExtractor", "Aftertouch Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIChannelPressureCreator>("com.tarvik.discrete.MIDIChannelPressureCreator", "Channel Pressure Creator", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIChannelPressureExtractor>("com.tarvik.discrete.MIDIChannelPressureExtractor", "Channel Pressure Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIMessageCreator>("com.tarvik.discrete.MIDIMessageCreator", "Message Creator", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIMessageExtractor>("com.tarvik.discrete.MIDIMessageExtractor", "Message Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIPitchbendCreator>("com.tarvik.discrete.MIDIPitchbendCreator", "Pitchbend Creator", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIPitchbendExtractor>("com.tarvik.discrete.MIDIPitchbendExtractor", "Pitchbend Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIProgramChangeCreator>("com.tarvik.discrete.MIDIProgramChangeCreator", "Program Change Creator", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIProgramChangeExtractor>("com.tarvik.discrete.MIDIProgramChangeExtractor", "Program Change Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
 #endif
+        typeRow<NodletMIDIToFreqAmp>("Note Extractor", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDINoteExtractor2>("com.tarvik.MIDINoteExtractor2", "Note Extractor 2", "Building Blocks\tMIDI\t"),
+        typeRow<NodletMIDINoteCreator>("Note Creator", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDINoteCreator2>("com.tarvik.MIDINoteCreator2", "Note Creator 2", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDICCCreator>("com.tarvik.MIDICCCreator", "CC Creator", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDICCCreatorMulti>("com.tarvik.MIDICCCreatorMulti", "CC Creator (Multi)", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDICCExtractor>("com.tarvik.MIDICCExtractor", "CC Extractor", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDICCExtractorMulti>("com.tarvik.MIDICCExtractorMulti", "CC Extractor (Multi)", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIChannelExtractor>("com.tarvik.MIDIChannelExtractor", "Channel Extractor", "Building Blocks\tMIDI\t", 0),
+        typeRow<MIDIBasicChannelRemapper>("Basic Channel Remapper", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIProgramChangeCreator>("com.tarvik.MIDIProgramChangeCreator", "Program Change Creator", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIProgramChangeExtractor>("com.tarvik.MIDIProgramChangeExtractor", "Program Change Extractor", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIPitchbendCreator>("com.tarvik.MIDIPitchbendCreator", "Pitchbend Creator", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIPitchbendExtractor>("com.tarvik.MIDIPitchbendExtractor", "Pitchbend Extractor", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIAftertouchCreator>("com.tarvik.MIDIAftertouchCreator", "Aftertouch Creator", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIMessageCreator>("com.tarvik.MIDIMessageCreator", "Message Creator", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDISysExMessageCreator>("com.tarvik.MIDISysExMessageCreator_8", "SysEx Message Creator (08-byte)", "Building Blocks\tMIDI\t", 8),
+        typeRowFor<MIDISysExMessageCreator>("com.tarvik.MIDISysExMessageCreator_16", "SysEx Message Creator (16-byte)", "Building Blocks\tMIDI\t", 16),
+        typeRowFor<MIDISysExMessageCreator>("com.tarvik.MIDISysExMessageCreator_32", "SysEx Message Creator (32-byte)", "Building Blocks\tMIDI\t", 32),
+        typeRowFor<MIDIMessageExtractor>("com.tarvik.MIDIMessageExtractor", "Message Extractor", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIAftertouchExtractor>("com.tarvik.MIDIAftertouchExtractor", "Aftertouch Extractor", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIChannelPressureCreator>("com.tarvik.MIDIChannelPressureCreator", "Channel Pressure Creator", "Building Blocks\tMIDI\t"),
+        typeRowFor<MIDIChannelPressureExtractor>("com.tarvik.MIDIChannelPressureExtractor", "Channel Pressure Extractor", "Building Blocks\tMIDI\t"),
+        typeRow<MIDIToValue>("MIDI To Value", "MIDI\t"),
+        typeRow<MIDIPitchbendValueFilter>("Pitchbend Value Filter", "MIDI\tFilters\t"),
+        typeRowFor<MIDIDummy>("com.tarvik.MIDIDummy", "MIDI Dummy", "Misc\t"),
+        typeRowFor<MIDIDummy>("com.tarvik.MIDIDummyTerminal", "MIDI Dummy (Terminal)", "Misc\t", true),
+        typeRow<PHIDToMIDI>("HID Data Extractor (MIDI)", "Misc\t"),
+        typeRowFor<MIDIInputSelector>("com.tarvik.MIDIInputSelector_8", "MIDI Input Selector", "Routing\tMIDI Input Selectors\t", 8u),
+        typeRowFor<MIDIInputSelector>("com.tarvik.MIDIInputSelector_16", "MIDI Input Selector (16)", "Routing\tMIDI Input Selectors\t", 16u),
+        typeRowFor<MIDIInputSelector>("com.tarvik.MIDIInputSelector_32", "MIDI Input Selector (32)", "Routing\tMIDI Input Selectors\t", 32u),
+        typeRowFor<MIDIInputSelector>("com.tarvik.MIDIInputSelector_64", "MIDI Input Selector (64)", "Routing\tMIDI Input Selectors\t", 64u),
+        typeRowFor<MIDIInputSelector>("com.tarvik.MIDIInputSelector_128", "MIDI Input Selector (128)", "Routing\tMIDI Input Selectors\t", 128u),
+        typeRowFor<MIDIOutputSelector>("com.tarvik.MIDIOutputSelector_8", "MIDI Output Selector", "Routing\tMIDI Output Selectors\t", 8u),
+        typeRowFor<MIDIOutputSelector>("com.tarvik.MIDIOutputSelector_16", "MIDI Output Selector (16)", "Routing\tMIDI Output Selectors\t", 16u),
+        typeRowFor<MIDIOutputSelector>("com.tarvik.MIDIOutputSelector_32", "MIDI Output Selector (32)", "Routing\tMIDI Output Selectors\t", 32u),
+        typeRowFor<MIDIOutputSelector>("com.tarvik.MIDIOutputSelector_64", "MIDI Output Selector (64)", "Routing\tMIDI Output Selectors\t", 64u),
+        typeRowFor<MIDIOutputSelector>("com.tarvik.MIDIOutputSelector_128", "MIDI Output Selector (128)", "Routing\tMIDI Output Selectors\t", 128u),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

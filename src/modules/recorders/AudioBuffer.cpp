@@ -294,7 +294,7 @@ void AudioBuffer::saveTake()
         PxAudioFile file(path);
         const auto rate = static_cast<int32_t>(dspInfo->intSampleRate);
         if (!file.openForWrite(rate, bitDepth_.load(std::memory_order_relaxed), 1, -1)) {
-            Log::error("%s can't create audio file %s", getDisplayName().c_str(), name.c_str());
+            Log::error("%s can't create audio file %s", getInstanceName().c_str(), name.c_str());
         } else {
             written = file.write(take_.data(), static_cast<int64_t>(takeFrames_));
             if (!written)

@@ -1,13 +1,17 @@
-#include "model/registry/BasicNodletsCatalogue.h"
-#include "modules/Register.h"
+#include "model/registry/TypeRow.h"
 #include "modules/sequencer/MIDIStepSequencer.h"
+
+#include <span>
 
 namespace tarvik {
 
-// The creators of the built-in step sequencing module types.
-void registerSequencerModules()
+// The step sequencers: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> sequencerTypes()
 {
-    registerModule<MIDIStepSequencer>();
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
+        typeRow<MIDIStepSequencer>("Step Sequencer", "MIDI\t"),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

@@ -28,7 +28,7 @@ constexpr double kMaxMeasuredTempo = 999.999;
 MIDIToSync::MIDIToSync()
 {
     declare(kTypeId, "MIDI Clock To Sync");
-    setInstanceName(displayName);
+    setInstanceName(instanceName);
     pins(SignalMIDI, 1, 0);
     boolParam(ParamOverrideTempo, "Override tempo");
     param(ParamTempo, "Tempo")

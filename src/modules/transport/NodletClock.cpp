@@ -12,7 +12,7 @@ namespace tarvik {
 NodletClock::NodletClock()
 {
     declare(kTypeId, "Clock");
-    setInstanceName(displayName);
+    setInstanceName(instanceName);
     textParam(ParamTime, "Time")
         .text("00:00:00")
         .control(Control::LargeLabel)

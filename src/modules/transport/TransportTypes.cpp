@@ -1,6 +1,4 @@
-#include "modules/Register.h"
-
-#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/registry/TypeRow.h"
 #include "modules/transport/MIDIToSync.h"
 #include "modules/transport/NodletClock.h"
 #include "modules/transport/SyncCreator.h"
@@ -8,18 +6,22 @@
 #include "modules/transport/SyncToMIDI.h"
 #include "modules/transport/SyncTransport.h"
 
+#include <span>
+
 namespace tarvik {
 
-// The creators of the built-in transport and clock module types, in catalogue order,
-// the ids taken from the classes.
-void registerTransportModules()
+// The sync and transport modules: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> transportTypes()
 {
-    registerModule<SyncTransport>();
-    registerModule<NodletClock>();
-    registerModule<MIDIToSync>();
-    registerModule<SyncToMIDI>();
-    registerModule<SyncToDINSync>();
-    registerModule<SyncCreator>();
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
+        typeRow<SyncCreator>("Sync Creator", "Building Blocks\t"),
+        typeRow<MIDIToSync>("MIDI Clock To Sync", "MIDI\t"),
+        typeRow<SyncToMIDI>("Sync To MIDI Clock", "MIDI\t"),
+        typeRow<SyncToDINSync>("Sync to DIN Sync", "Misc\t"),
+        typeRow<SyncTransport>("Sync Transport", "Misc\t"),
+        typeRow<NodletClock>("Clock", "Misc\t"),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

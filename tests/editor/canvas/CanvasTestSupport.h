@@ -49,7 +49,7 @@ public:
         typeId = type;
         setInstanceName(name);
     }
-    void setTypeName(const std::string& name) { displayName = name; }
+    void setTypeName(const std::string& name) { instanceName = name; }
     void setFlags(int32_t flags) { capabilityFlags = flags; }
 };
 

@@ -27,7 +27,7 @@ public:
                         uint32_t freqIn = 0, uint32_t freqOut = 0)
     {
         typeId = "com.tarvik.Test";
-        displayName = "Test";
+        instanceName = "Test";
         setChannels(SignalSample, sampleIn, sampleOut);
         setChannels(SignalMIDI, midiIn, midiOut);
         setChannels(SignalMagnitude, magIn, magOut);

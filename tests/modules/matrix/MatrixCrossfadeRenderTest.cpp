@@ -47,7 +47,7 @@ public:
     CrosspointScript(Nodlet& matrix, std::vector<Change> changes) : matrix_(matrix), changes_(std::move(changes))
     {
         typeId = "com.tarvik.test.CrosspointScript";
-        displayName = "Crosspoint Script";
+        instanceName = "Crosspoint Script";
         setChannels(SignalSample, 0, 1);
         stamps_.reserve(changes_.size());
     }

@@ -45,7 +45,7 @@ public:
     explicit OpensAt(uint64_t at) : at_(at)
     {
         typeId = "com.tarvik.test.OpensAt";
-        displayName = "Opens At";
+        instanceName = "Opens At";
         setChannels(SignalSample, 0, 1);
     }
     void process() override

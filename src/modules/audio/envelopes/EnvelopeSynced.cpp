@@ -9,7 +9,7 @@ namespace tarvik {
 
 EnvelopeSynced::EnvelopeSynced() : Envelope(0)
 {
-    displayName = "Synced Graphical Envelope";
+    instanceName = "Synced Graphical Envelope";
     typeId = kTypeId;
     capabilityFlags |= FlagSyncable;
 }

@@ -56,7 +56,7 @@ const double* BLITGenerator::impulseTable()
 BLITGenerator::BLITGenerator()
 {
     declare(kTypeId, "BLIT");
-    setInstanceName(displayName);
+    setInstanceName(instanceName);
     pins(SignalSample, {"", "Amplitude Input [0, 1]", "Impulse Width ]0, 1[ (0.5 default)"},
          {"Unipolar pulse output", "Bipolar pulse output"});
     guiType = GUINone;

@@ -12,7 +12,7 @@ namespace tarvik {
 PulseGenerator::PulseGenerator()
 {
     declare(kTypeId, "Pulse");
-    setInstanceName(displayName);
+    setInstanceName(instanceName);
     pins(SignalSample, {"", "Amplitude Input [0, 1]", "Number of harmonics"}, {""});
     guiType = GUINone;
     capabilityFlags |= FlagStepByStep;

@@ -1,25 +1,24 @@
-#include "modules/Register.h"
-
-#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/registry/TypeRow.h"
 #include "modules/midi/timed2/MIDIKeySwitch.h"
 #include "modules/midi/timed2/MIDIParticleArpegiator.h"
 #include "modules/midi/timed2/MatrixSequencer.h"
 
-#include <cstdint>
+#include <span>
 
 namespace tarvik {
 
-// The creators of the key switch, the matrix sequencers and the particle
-// arpeggiator, the ids taken from the classes.
-void registerTimedMIDIModules2()
+// Key switch, matrix sequencer and particle arpeggiator: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> timedMIDITypes2()
 {
-    registerModule<MIDIKeySwitch>();
-    registerModule<MIDIParticleArpegiator>();
-    using Size = std::uint32_t;
-    registerModule<MatrixSequencer>(typeIdFor(MatrixSequencer::kTypeIds, 4u));
-    registerModule<MatrixSequencer, Size, Size>(typeIdFor(MatrixSequencer::kTypeIds, 8u));
-    registerModule<MatrixSequencer, Size, Size, Size>(typeIdFor(MatrixSequencer::kTypeIds, 104u));
-    registerModule<MatrixSequencer, Size, Size, Size>(typeIdFor(MatrixSequencer::kTypeIds, 108u));
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
+        typeRow<MIDIParticleArpegiator>("Particle Arpeggiator", "MIDI\t"),
+        typeRow<MIDIKeySwitch>("Key Switch", "MIDI\t"),
+        typeRowFor<MatrixSequencer>("com.tarvik.MatrixSequencer_4", "Matrix Sequencer (4x4)", "Misc\t"),
+        typeRowFor<MatrixSequencer>("com.tarvik.MatrixSequencer_8", "Matrix Sequencer (8x8)", "Misc\t", 8u, 8u),
+        typeRowFor<MatrixSequencer>("com.tarvik.MIDIMatrixSequencer_4", "MIDI Matrix Sequencer (4x4)", "Misc\t", 4u, 4u, 1u),
+        typeRowFor<MatrixSequencer>("com.tarvik.MIDIMatrixSequencer_8", "MIDI Matrix Sequencer (8x8)", "Misc\t", 8u, 8u, 1u),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

@@ -87,7 +87,7 @@ MIDIAftertouchToParams::MIDIAftertouchToParams(bool passthrough)
     : driver_(*this, *this, passthrough, 129)
 {
     typeId = typeIdFor(kTypeIds, passthrough);
-    displayName = "Aftertouch To Params";
+    instanceName = "Aftertouch To Params";
     setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
     auto* reset = new Parameter(this, ResetOnZero, "Reset to 0 on Aftertouch value of 0", false, kToParamCheckbox, true);
     if (!addParameter(reset))

@@ -1,24 +1,30 @@
-#include "modules/spectral/notes/RegisterSpectralNotes.h"
-
-#include "model/registry/BasicNodletsCatalogue.h"
+#include "model/registry/TypeRow.h"
 #include "modules/spectral/notes/SpectralBinMonitor.h"
 #include "modules/spectral/notes/SpectralCherizer.h"
 #include "modules/spectral/notes/SpectralToFreqAmp.h"
 #include "modules/spectral/notes/SpectralToMIDI.h"
 
-#include <cstdint>
+#include <span>
 
 namespace tarvik {
 
-void registerSpectralNoteModules()
+// The spectral note modules: palette name, category path and constructor arguments of each.
+std::span<const BasicNodletsCatalogue::Row> spectralNoteTypes()
 {
-    registerModule<SpectralToMIDI>();
-    registerModule<SpectralCherizer>();
-    registerModule<SpectralToFreqAmp>();
-    registerModules<FrequencyValueDisplay, int32_t>();
-    registerModules<MagnitudeValueDisplay, int32_t>();
-    registerModules<FrequencyValueExtractor, int32_t>();
-    registerModules<MagnitudeValueExtractor, int32_t>();
+    static constexpr BasicNodletsCatalogue::Row kRows[] = {
+        typeRowFor<FrequencyValueDisplay>("com.tarvik.FrequencyValueDisplay", "Frequency Value Display", "Monitoring\tSpectral\t", 0),
+        typeRowFor<FrequencyValueDisplay>("com.tarvik.FrequencyValueDisplay.Terminal", "Frequency Value Display (Terminal)", "Monitoring\tSpectral\t", 1),
+        typeRowFor<MagnitudeValueDisplay>("com.tarvik.MagnitudeValueDisplay", "Magnitude Value Display", "Monitoring\tSpectral\t", 0),
+        typeRowFor<MagnitudeValueDisplay>("com.tarvik.MagnitudeValueDisplay.Terminal", "Magnitude Value Display (Terminal)", "Monitoring\tSpectral\t", 1),
+        typeRowFor<FrequencyValueExtractor>("com.tarvik.FrequencyValueExtractor", "Frequency Value Extractor", "Monitoring\tSpectral\t", 0),
+        typeRowFor<FrequencyValueExtractor>("com.tarvik.FrequencyValueExtractor.Terminal", "Frequency Value Extractor (Terminal)", "Monitoring\tSpectral\t", 1),
+        typeRowFor<MagnitudeValueExtractor>("com.tarvik.MagnitudeValueExtractor", "Magnitude Value Extractor", "Monitoring\tSpectral\t", 0),
+        typeRowFor<MagnitudeValueExtractor>("com.tarvik.MagnitudeValueExtractor.Terminal", "Magnitude Value Extractor (Terminal)", "Monitoring\tSpectral\t", 1),
+        typeRow<SpectralToMIDI>("Spectral To MIDI", "Spectral\t"),
+        typeRow<SpectralCherizer>("Cherizer", "Spectral\t"),
+        typeRow<SpectralToFreqAmp>("Spectral To Loudest Freq/Amp", "Spectral\t"),
+    };
+    return kRows;
 }
 
 } // namespace tarvik

@@ -37,7 +37,7 @@ public:
     PhraseSource()
     {
         typeId = "com.tarvik.test.Phrase";
-        displayName = "Phrase";
+        instanceName = "Phrase";
         setChannels(SignalSample, 0, 2);
     }
     void process() override

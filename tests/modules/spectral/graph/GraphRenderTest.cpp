@@ -36,7 +36,7 @@ public:
     WhiteNoise()
     {
         typeId = "com.tarvik.test.WhiteNoise";
-        displayName = "White Noise";
+        instanceName = "White Noise";
         setChannels(SignalSample, 0, 1);
     }
     void process() override

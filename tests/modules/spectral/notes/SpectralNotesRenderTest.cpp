@@ -32,7 +32,7 @@ public:
     explicit HeldNumber(double value) : value_(value)
     {
         typeId = "com.tarvik.test.HeldNumber";
-        displayName = "Held Number";
+        instanceName = "Held Number";
         setChannels(SignalSample, 0, 1);
     }
     void process() override
