@@ -464,6 +464,18 @@ protected:
     // Tells the context that the graph changed at this module.
     void notifyGraphChanged();
 
+    // The module's declaration, made in its constructor (DeclaredNodlet
+    // chains them after declare()): the capability flags, set whole or by
+    // bits, and the kind of window (GUIGeneric, GUIOwn, GUINone).
+    void setCapabilityFlags(int32_t flags) { capabilityFlags = flags; }
+    void addCapabilityFlags(int32_t mask) { capabilityFlags |= mask; }
+    void removeCapabilityFlags(int32_t mask) { capabilityFlags &= ~mask; }
+    void setWindowKind(int32_t kind) { guiType = kind; }
+    // The DSP settings the module runs with; only after init.
+    const DSPInfo& dsp() const { return *dspInfo; }
+    // Stores them: init overrides that do not run the base's.
+    void setDSPInfo(DSPInfo* settings) { dspInfo = settings; }
+
     // What the engine reads or writes for every module in every block,
     // kept together in one cache line: the settings, the switches, the
     // requested mode and the stamp, then the sample lanes process() reads and
