@@ -104,7 +104,7 @@ MIDIAftertouchToParams::MIDIAftertouchToParams(bool passthrough)
         }
         notes_.push_back(p);
     }
-    capabilityFlags &= ~kNoParamFlags;
+    removeCapabilityFlags(kNoParamFlags);
 }
 
 MIDIAftertouchToParams::~MIDIAftertouchToParams()
@@ -181,11 +181,9 @@ void MIDIAftertouchToParams::clockTick(uint64_t stamp, int)
 MIDIValueToParam::MIDIValueToParam(bool passthrough, const char* typeId, const char* name, uint8_t kind)
     : driver_(*this, *this, passthrough, 1), kind_(kind)
 {
-    declare(typeId, name);
+    declare(typeId, name).window(GUINone).removeFlags(kNoParamFlags);
     pins(SignalMIDI, 1, passthrough ? 1 : 0);
     param(Value, "Value").range(0, 127).step(0.01).decimals(3).control(Control::None).saveable(false);
-    guiType = GUINone;
-    capabilityFlags &= ~kNoParamFlags;
 }
 
 MIDIValueToParam::~MIDIValueToParam()
