@@ -8,8 +8,8 @@ namespace tarvik {
 
 ValueDisplay::ValueDisplay(bool terminal, bool retitle) : terminal_(terminal), retitle_(retitle), sink_(*this, *this)
 {
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
+    setWindowKind(GUINone);
+    removeCapabilityFlags(FlagRandomize | FlagPresets);
 }
 
 ValueDisplay::~ValueDisplay()
