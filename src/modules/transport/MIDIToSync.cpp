@@ -27,7 +27,7 @@ constexpr double kMaxMeasuredTempo = 999.999;
 
 MIDIToSync::MIDIToSync()
 {
-    declare(kTypeId, "MIDI Clock To Sync");
+    declare(kTypeId, "MIDI Clock To Sync").flags(DefaultFlags | FlagSyncSource);
     setInstanceName(instanceName);
     pins(SignalMIDI, 1, 0);
     boolParam(ParamOverrideTempo, "Override tempo");
@@ -59,7 +59,6 @@ MIDIToSync::MIDIToSync()
         .visible(false)
         .remote(true);
     boolParam(ParamRoundTempo, "Round tempo");
-    capabilityFlags = DefaultFlags | FlagSyncSource;
 }
 
 MIDIToSync::~MIDIToSync()

@@ -27,7 +27,7 @@ double wholeSamples(double count)
 
 SyncToDINSync::SyncToDINSync()
 {
-    declare(kTypeId, "Sync To DINSync");
+    declare(kTypeId, "Sync To DINSync").flags(DefaultFlags | FlagSyncable);
     setInstanceName(instanceName);
     pins(SignalSample, {}, {"Pulse for beat", "Playing gate"});
     param(ParamPulseAt, "Pulse At")
@@ -52,7 +52,6 @@ SyncToDINSync::SyncToDINSync()
         .unit("samples")
         .decimals(0)
         .control(Control::TextBox);
-    capabilityFlags = DefaultFlags | FlagSyncable;
 }
 
 SyncToDINSync::~SyncToDINSync()
