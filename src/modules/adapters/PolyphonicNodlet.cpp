@@ -94,7 +94,7 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
     --counts[Outputs][SignalSample];  // the activity output stays inside
     for (int32_t type = 0; type < kSignalTypeCount; ++type)
         Nodlet::setChannels(type, counts[Inputs][type], counts[Outputs][type]);
-    guiType = group->getGUIType();
+    setWindowKind(group->getGUIType());
     geometry.setBodies(group->getGeometries());
 
     for (Clone& clone : makeClones(text, polyphony, progress)) {
@@ -142,7 +142,7 @@ Parameter* PolyphonicNodlet::resolve(const std::string& uid, int id) const
 bool PolyphonicNodlet::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     allocateVoiceStates();
     allocateConnectors();
     // Each voice runs its members through a compiled walk of its own.
@@ -340,7 +340,7 @@ bool PolyphonicNodlet::setVoiceCount(uint64_t polyphony)
         cloneUIDs_.push_back(std::move(clone.uids));
     }
     polyphony_ = voices_.size() - 1;
-    if (dspInfo || !states_.empty())
+    if (getDSPInfo() || !states_.empty())
         allocateVoiceStates();
     voiceLock_.unlock();
 
