@@ -49,8 +49,8 @@ AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t
     instanceName = recordName;
     setInstanceName(recordName);
     setProperty("DeviceName", recordName);
-    guiType = GUINone;
-    capabilityFlags = FlagOffline;
+    setWindowKind(GUINone);
+    setCapabilityFlags(FlagOffline);
     pulledByDriver = true;
     loads_.reserve(32);
     AudioDeviceSettings::shared().readSettings();

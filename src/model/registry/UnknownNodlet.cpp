@@ -33,10 +33,10 @@ UnknownNodlet::UnknownNodlet(const std::string& savedTypeId_) : savedTypeId(save
     typeId = kTypeId;
     instanceName = savedTypeId;
     setInstanceName(savedTypeId);
-    guiType = GUINone;
+    setWindowKind(GUINone);
     // Keeps "Open UI" so a saved value of it survives.
     windowParameterFlag = true;
-    capabilityFlags = DefaultFlags & ~FlagDefault4;
+    setCapabilityFlags(DefaultFlags & ~FlagDefault4);
     // Outputs are handed out as allocated (silence, no events).
     enabled = false;
 }
@@ -57,7 +57,7 @@ UnknownNodlet::~UnknownNodlet()
 bool UnknownNodlet::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     if (MissingMIDIDevices* tables = missingDevices.load(std::memory_order_acquire)) {
         if (isMIDIInput(savedTypeId))
             tables->addMissingMIDIInput(uid, savedTypeId);
