@@ -18,13 +18,13 @@ SineVoice::SineVoice(double frequency) : frequency_(frequency)
 
 void SineVoice::initialize()
 {
-    increment_ = phaseIncrement(frequency_, dspInfo->sampleRate);
+    increment_ = phaseIncrement(frequency_, dsp().sampleRate);
     cosineTable();
 }
 
 void SineVoice::process()
 {
-    sineBlock(phase_, increment_, samplePorts().out(0), dspInfo->bufferSize);
+    sineBlock(phase_, increment_, samplePorts().out(0), dsp().bufferSize);
 }
 
 OnePole::OnePole(double corner) : corner_(corner)
@@ -37,12 +37,12 @@ OnePole::OnePole(double corner) : corner_(corner)
 
 void OnePole::initialize()
 {
-    c_ = onePoleCoefficient(corner_, dspInfo->sampleRate);
+    c_ = onePoleCoefficient(corner_, dsp().sampleRate);
 }
 
 void OnePole::process()
 {
-    onePoleBlock(c_, state_, samplePorts().in(0), samplePorts().out(0), dspInfo->bufferSize);
+    onePoleBlock(c_, state_, samplePorts().in(0), samplePorts().out(0), dsp().bufferSize);
 }
 
 ConstantSource::ConstantSource(Sample value) : value_(value)
@@ -63,7 +63,7 @@ NODLET_WIDE_LOOP void fillBlock(Sample* out, Sample value, uint32_t n)
 
 void ConstantSource::process()
 {
-    fillBlock(samplePorts().out(0), value_, dspInfo->bufferSize);
+    fillBlock(samplePorts().out(0), value_, dsp().bufferSize);
 }
 
 Capture::Capture()
@@ -77,7 +77,7 @@ Capture::Capture()
 void Capture::process()
 {
     const Sample* in = samplePorts().in(0);
-    const size_t n = std::min<size_t>(dspInfo->bufferSize, kept_.capacity() - kept_.size());
+    const size_t n = std::min<size_t>(dsp().bufferSize, kept_.capacity() - kept_.size());
     kept_.insert(kept_.end(), in, in + n);
 }
 
@@ -90,7 +90,7 @@ NoteSource::NoteSource(uint32_t seed) : seed_(seed)
 
 void NoteSource::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = dsp().bufferSize;
     if ((block_ + seed_) % 3 == 0) {
         MIDIEvent on;
         on.status = 0x90;

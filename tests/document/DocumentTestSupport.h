@@ -42,7 +42,7 @@ public:
         addParameter(new Parameter(this, 2, "On", true, 2, true));
     }
     void process() override {}
-    void setGUITypeValue(int32_t t) { guiType = t; }
+    void setGUITypeValue(int32_t t) { setWindowKind(t); }
 };
 
 // A DSP context with a group fixture helper.

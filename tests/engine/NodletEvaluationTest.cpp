@@ -41,7 +41,7 @@ public:
             onProcess();
         for (uint32_t o = 0; o < getNumOutputs(SignalSample); ++o) {
             const Sample* in = o < samplePorts().inputs().size() ? samplePorts().in(o) : nullptr;
-            for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+            for (uint32_t k = 0; k < dsp().bufferSize; ++k)
                 samplePorts().out(o)[k] = (in ? in[k] : 0) * gain + offset;
         }
         for (uint32_t o = 0; o < getNumOutputs(SignalMIDI) && o < midiPorts().inputs().size(); ++o)

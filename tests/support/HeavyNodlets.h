@@ -22,7 +22,7 @@ public:
     void process() override
     {
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
             double x = std::sin(phase_);
             phase_ += 0.001 * seed_ + 1e-7 * double(counter_++);
             for (int p = 0; p < passes_; ++p) {
@@ -53,7 +53,7 @@ public:
     void process() override
     {
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
             Sample s = 0;
             for (uint32_t i = 0; i < getNumInputs(SignalSample); ++i)
                 s += samplePorts().in(i)[k];

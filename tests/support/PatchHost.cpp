@@ -118,9 +118,9 @@ ToneSource::ToneSource(double frequency, double amplitude) : frequency_(frequenc
 
 void ToneSource::process()
 {
-    const double step = kTwoPi * frequency_ / dspInfo->sampleRate;
+    const double step = kTwoPi * frequency_ / dsp().sampleRate;
     Sample* out = samplePorts().out(0);
-    for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+    for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
         out[k] = Sample(amplitude_ * std::sin(phase_));
         phase_ += step;
         if (phase_ >= kTwoPi)
@@ -139,7 +139,7 @@ void ScaleModule::process()
 {
     const Sample* in = samplePorts().in(0);
     Sample* out = samplePorts().out(0);
-    for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+    for (uint32_t k = 0; k < dsp().bufferSize; ++k)
         out[k] = Sample(factor_ * double(in[k]));
 }
 
@@ -169,7 +169,7 @@ void CaptureSink::initialize()
 void CaptureSink::clockTick(uint64_t stamp, int)
 {
     gatherInputs(stamp, true);
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = dsp().bufferSize;
     if (recorded_.size() + n > recorded_.capacity())
         return;
     const Sample* in = getSampleInput(0);

@@ -37,7 +37,7 @@ public:
     }
     TestModule& flags(int32_t capabilities)
     {
-        capabilityFlags = capabilities;
+        setCapabilityFlags(capabilities);
         return *this;
     }
     void attachWindow(GUIContainer* window) { gui = window; }
@@ -81,12 +81,12 @@ public:
             return;
         }
         for (Sample* out : samplePorts().outputs())
-            for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+            for (uint32_t k = 0; k < dsp().bufferSize; ++k)
                 out[k] = outputLevel;
     }
 
     // The block's buffers and settings, for onProcess.
-    using Nodlet::dspInfo;
+    using Nodlet::dsp;
     using Nodlet::samplePorts;
 
     std::function<void(TestModule&)> onProcess;

@@ -50,7 +50,7 @@ public:
         setInstanceName(name);
     }
     void setTypeName(const std::string& name) { instanceName = name; }
-    void setFlags(int32_t flags) { capabilityFlags = flags; }
+    void setFlags(int32_t flags) { setCapabilityFlags(flags); }
 };
 
 // A scene without OpenGL over a root group (no instance), with fixed-width

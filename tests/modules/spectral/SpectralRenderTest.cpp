@@ -51,7 +51,7 @@ public:
     void process() override
     {
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k)
             out[k] = played_++ >= at_ ? 1.0 : 0.0;
     }
 

@@ -38,7 +38,7 @@ public:
     void process() override
     {
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k)
             out[k] = value_;
     }
 
