@@ -483,7 +483,10 @@ protected:
     // on the next line). A patch of hundreds of modules then touches two
     // lines of each per block instead of one per field. Nodlet.cpp checks
     // the offsets.
+private:
     alignas(64) DSPInfo* dspInfo = nullptr;
+
+protected:
     bool enabled = true;
     bool monitoring = false;
     bool eventPins = false;  // MIDI or discrete pins: emptied every block
@@ -516,7 +519,11 @@ protected:
     NodletGeometry geometry;
     std::string uid;
     std::string typeId;
+
+private:
     int32_t capabilityFlags = DefaultFlags;
+
+protected:
     // Set (in its constructor) by a module whose process() writes every
     // sample of every sample output in every block and never reads an output
     // back: a compiled schedule may then hand it, for its process() only,
@@ -530,7 +537,11 @@ protected:
     // reads but never the module, and lends no block it reads.
     bool pulledByDriver = false;
     std::string instanceName;
+
+private:
     int32_t guiType = GUIGeneric;
+
+protected:
     std::vector<PinInfo> outputPins;
     GUIContainer* gui = nullptr;  // owned
     bool useFades = true;
