@@ -23,11 +23,6 @@ std::span<const BasicNodletsCatalogue::Row> listedTypes()
 #ifdef NODLET_DISCRETE
         listedTypeRow("com.tarvik.discrete.SyncExtractor", "Sync Extractor", "Building Blocks\tDiscrete\t", "SyncExtractor", 1),
         listedTypeRow("com.tarvik.discrete.Trigger", "Trigger", "Building Blocks\tDiscrete\t", "Trigger", 1),
-        listedTypeRow("com.tarvik.discrete.DiscreteToAudio", "Discrete To Audio", "Building Blocks\tDiscrete\t", "DiscreteToAudio"),
-        listedTypeRow("com.tarvik.discrete.AudioToDiscrete", "Audio To Discrete", "Building Blocks\tDiscrete\t", "AudioToDiscrete"),
-        listedTypeRow("com.tarvik.discrete.Activity", "Activity", "Building Blocks\tDiscrete\t", "DiscreteActivity"),
-        listedTypeRow("com.tarvik.discrete.TimeDelta", "Time Delta", "Building Blocks\tDiscrete\t", "DiscreteTimeDelta"),
-        listedTypeRow("com.tarvik.DiscreteBasicDelay", "Delay", "Building Blocks\tDiscrete\t", "DiscreteBasicDelay"),
         listedTypeRow("com.tarvik.DiscreteStack", "Stack", "Building Blocks\tDiscrete\t", "DiscreteStack"),
         listedTypeRow("com.tarvik.discrete.Variable", "Variable", "Building Blocks\tDiscrete\tMath\t", "Variable", false, 1),
         listedTypeRow("com.tarvik.discrete.VariableInt", "Variable (Int)", "Building Blocks\tDiscrete\tMath\t", "Variable", true, 1),
@@ -106,10 +101,6 @@ std::span<const BasicNodletsCatalogue::Row> listedTypes()
         listedTypeRow("com.tarvik.discrete.ParameterModulatorRelative", "Parameter Modulator (Relative)", "Modulation\tDiscrete\t", "ParameterModulatorRelative", 0u, 1),
         listedTypeRow("com.tarvik.discrete.ParameterModulator1", "Parameter Modulator Passthrough (Absolute)", "Modulation\tDiscrete\t", "ParameterModulator", 1u, false, 1),
         listedTypeRow("com.tarvik.discrete.ParameterModulatorRelative1", "Parameter Modulator Passthrough (Relative)", "Modulation\tDiscrete\t", "ParameterModulatorRelative", 1u, 1),
-        listedTypeRow("com.tarvik.DiscreteMatrix_8", "Discrete Matrix (8)", "Routing\tDiscrete Matrices\t", "DiscreteMatrix", 8),
-        listedTypeRow("com.tarvik.DiscreteMatrix_16", "Discrete Matrix (16)", "Routing\tDiscrete Matrices\t", "DiscreteMatrix", 16),
-        listedTypeRow("com.tarvik.DiscreteMatrix_32", "Discrete Matrix (32)", "Routing\tDiscrete Matrices\t", "DiscreteMatrix", 32),
-        listedTypeRow("com.tarvik.DiscreteMatrix_64", "Discrete Matrix (64)", "Routing\tDiscrete Matrices\t", "DiscreteMatrix", 64),
 #endif
     };
     return kRows;

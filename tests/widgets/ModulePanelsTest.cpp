@@ -17,7 +17,7 @@ TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
     registerBuiltinModules();
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(ids.size(), 154u);
+    EXPECT_EQ(ids.size(), 158u);  // with the discrete clip, counter, monitor and matrices
 #else
     EXPECT_EQ(ids.size(), 151u);  // without the discrete clip, counter and monitor
 #endif

@@ -2,7 +2,7 @@
 
 #include "devices/rewire/ReWireDeviceSettings.h"
 #include "devices/rewire/ReWireManager.h"
-#include "devices/rewire/ReWireRecords.h"
+#include "platform/rewire/ReWireRecords.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "devices/rewire/ReWireRecords.h"
+#include "platform/rewire/ReWireRecords.h"
 
 #include <cstdint>
 #include <memory>

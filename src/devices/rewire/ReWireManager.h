@@ -1,7 +1,7 @@
 #pragma once
 #include "devices/manager/MixerAudioSettings.h"
 #include "devices/rewire/ReWireDeviceEntry.h"
-#include "devices/rewire/ReWireRecords.h"
+#include "platform/rewire/ReWireRecords.h"
 #include "model/context/GuiIdleListener.h"
 #include "util/Singleton.h"
 

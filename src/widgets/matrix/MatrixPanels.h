@@ -3,7 +3,7 @@
 
 namespace tarvik {
 
-// The panels of the routing matrices (MatrixGUI2): appends one factory per module type. GUI start-up.
+// The panels of the routing matrices, the discrete ones too (MatrixGUI2): appends one factory per module type. GUI start-up.
 void addMatrixPanels(ModulePanels::List& panels);
 
 } // namespace tarvik

@@ -5,8 +5,9 @@
 
 namespace tarvik {
 
-// The records exchanged with the outside mixer library, byte for byte
-// (little-endian; fields on 4-byte boundaries, so the 64-bit pointers of the
+// The records exchanged between a mixer and its devices, byte for byte: the
+// mixer side (devices/rewire) and the device library (rewire-device) both
+// use them (little-endian; fields on 4-byte boundaries, so the 64-bit pointers of the
 // drive records sit at offset 20 as the library expects). Every record but
 // the event channel key starts with its own size, which the caller sets
 // before a call. Plain data: any thread may fill or read its own copy.
@@ -30,10 +31,11 @@ struct ReWireDeviceInfo {
     char name[kNameBytes];
     uint32_t channelCount;
     char channelNames[kMaxChannels][kNameBytes];
-    uint8_t reserved[48];
+    uint32_t usedChannels[kMaxChannels / 32];
+    uint32_t stereoPairs[kMaxChannels / 64];  // bit k: channels 2k and 2k+1 form a pair
     // Events the device may return in one drive output record.
     uint32_t outputEventCapacity;
-    uint8_t reserved2[4];
+    uint32_t version;
 };
 
 struct ReWireEventInfo {
@@ -43,7 +45,7 @@ struct ReWireEventInfo {
 
 struct ReWireEventBusInfo {
     uint32_t size;
-    uint8_t reserved[4];
+    uint32_t usedChannels;  // bit c: MIDI channel c (0-15) is used
     char name[32];
 };
 
@@ -54,8 +56,15 @@ struct ReWireEventChannelKey {
 
 struct ReWireEventChannelInfo {
     uint32_t size;
-    uint8_t reserved[32];
+    uint32_t controllers[4];  // 128 bits, as the mixer prepared them
+    uint32_t notes[4];        // 128 bits: notes the channel plays
     char name[32];
+};
+
+struct ReWireEventNoteInfo {
+    uint32_t size;
+    uint8_t used;
+    uint8_t reserved[3];
 };
 
 // One event of a drive; zeroed before filling; the type decides the rest.
@@ -154,13 +163,17 @@ static_assert(sizeof(ReWireDeviceInfo) == 8288);
 static_assert(offsetof(ReWireDeviceInfo, name) == 4);
 static_assert(offsetof(ReWireDeviceInfo, channelCount) == 36);
 static_assert(offsetof(ReWireDeviceInfo, channelNames) == 40);
+static_assert(offsetof(ReWireDeviceInfo, usedChannels) == 8232);
+static_assert(offsetof(ReWireDeviceInfo, stereoPairs) == 8264);
 static_assert(offsetof(ReWireDeviceInfo, outputEventCapacity) == 8280);
+static_assert(offsetof(ReWireDeviceInfo, version) == 8284);
 static_assert(sizeof(ReWireEventInfo) == 36);
 static_assert(sizeof(ReWireEventBusInfo) == 40);
 static_assert(offsetof(ReWireEventBusInfo, name) == 8);
 static_assert(sizeof(ReWireEventChannelKey) == 4);
 static_assert(sizeof(ReWireEventChannelInfo) == 68);
 static_assert(offsetof(ReWireEventChannelInfo, name) == 36);
+static_assert(sizeof(ReWireEventNoteInfo) == 8);
 static_assert(sizeof(ReWireEvent) == 24);
 static_assert(sizeof(ReWireMidiEvent) == 24 && sizeof(ReWireValueEvent) == 24);
 static_assert(sizeof(ReWireSignatureEvent) == 24 && sizeof(ReWireLoopEvent) == 24);

@@ -1,0 +1,250 @@
+#include "platform/preferences/Settings.h"
+#include "rewire-device/DeviceTestFolder.h"
+#include "rewire-device/TestMixerHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tarvik::test {
+namespace {
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A number the engine reported ("pid 123"), or -1.
+double reported(const std::string& base, const std::string& key)
+{
+    std::istringstream in(fileText(base + "/engine.report"));
+    std::string k;
+    double v;
+    while (in >> k >> v)
+        if (k == key)
+            return v;
+    return -1.0;
+}
+
+bool gone(pid_t pid)
+{
+    int status = 0;
+    return ::waitpid(pid, &status, WNOHANG) == pid || ::kill(pid, 0) != 0;
+}
+
+// Whether user uid may run the program and enter the folder.
+bool reachableBy(uid_t uid, const char* program, const std::string& folder)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        ::_exit(::access(program, X_OK) == 0 && ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The test's thread is the mixer's main thread; the host's audio thread runs
+// 441-frame blocks at 44100 Hz; the library starts the engine program as
+// "<base>/Nodlet64".
+class DeviceTwoProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base = folder / "base";
+        std::filesystem::create_directories(base);
+        ASSERT_EQ(::symlink(NODLET_TEST_ENGINE, (base + "/Nodlet64").c_str()), 0);
+        writeConfigStringValue(setting::ApplicationId, "Application.baseDir", base);
+        writeConfigIntValue(setting::ApplicationId, "ReWireDevice.ReWireChannels", 2);
+        ASSERT_TRUE(flushConfig(setting::ApplicationId));
+        temp = folder.temp();
+        ASSERT_FALSE(temp.empty());
+        host = std::make_unique<TestMixerHost>(NODLET_DEVICE_LIBRARY);
+        ASSERT_TRUE(host->isLoaded());
+    }
+    void TearDown() override
+    {
+        host.reset();
+        const pid_t pid = pid_t(reported(base, "pid"));
+        if (pid > 0 && !gone(pid)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Opens at 44100/441 and waits for the device object (the first idle
+    // pass after the first requested block).
+    void openDevice()
+    {
+        ASSERT_TRUE(host->open(44100, 441, 2));
+        ASSERT_TRUE(host->idleUntil([&] { return std::filesystem::exists(temp + "/nodlet.params"); }, 5000));
+    }
+    // Samples of channel 0 from `from` on.
+    std::vector<float> since(size_t from)
+    {
+        std::lock_guard<std::mutex> guard(host->lock);
+        return std::vector<float>(host->channel0.begin() + std::ptrdiff_t(std::min(from, host->channel0.size())),
+                                  host->channel0.end());
+    }
+    size_t received()
+    {
+        std::lock_guard<std::mutex> guard(host->lock);
+        return host->channel0.size();
+    }
+    // Waits until the engine's sine arrives on channel 0; where it began.
+    bool waitForSine(size_t& start)
+    {
+        return host->idleUntil(
+            [&] {
+                const std::vector<float> s = since(0);
+                const auto it = std::find_if(s.begin(), s.end(), [](float v) { return v != 0.0f && v != 9.0f; });
+                start = size_t(it - s.begin());
+                return it != s.end() && s.size() - start > 44100 / 2;
+            },
+            15000);
+    }
+    std::string log() const { return fileText(folder / "data/Tarvik/Nodlet/Tarvik Nodlet Device.log"); }
+
+    DeviceTestFolder folder;
+    std::string base, temp;
+    std::unique_ptr<TestMixerHost> host;
+};
+
+TEST_F(DeviceTwoProcess, TheEnginePlaysItsSineAndEchoesMidiThroughTheLibrary)
+{
+    openDevice();
+    EXPECT_EQ(fileText(temp + "/nodlet.params"), "rewire\n44100\n512\n");
+    EXPECT_EQ(std::filesystem::file_size(temp + "/nodlet.pid"), 1000u);
+    EXPECT_EQ(host->entry().launchPanelApp(), 1);
+
+    size_t start = 0;
+    ASSERT_TRUE(waitForSine(start)) << log();
+    // A steady 441 Hz sine of amplitude 0.5: 88 crossings in a tenth of a
+    // second, no gap anywhere in half a second.
+    const std::vector<float> s = since(start);
+    int crossings = 0;
+    float peak = 0.0f;
+    for (size_t i = 1; i < 4410; ++i) {
+        crossings += (s[i - 1] < 0.0f) != (s[i] < 0.0f);
+        peak = std::max(peak, std::fabs(s[i]));
+    }
+    EXPECT_NEAR(crossings, 88, 2);
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    size_t run = 0, longest = 0;
+    for (size_t i = 0; i < 22050; ++i) {
+        run = s[i] == 0.0f || s[i] == 9.0f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 2u);
+    EXPECT_EQ(host->entry().isPanelAppLaunched(), 1);
+
+    host->sendNote(60);
+    ASSERT_TRUE(host->idleUntil(
+        [&] {
+            std::lock_guard<std::mutex> guard(host->lock);
+            return std::any_of(host->midi.begin(), host->midi.end(),
+                               [](const TestMixerHost::Received& r) { return r.event.data1 == 60; });
+        },
+        5000));
+    {
+        std::lock_guard<std::mutex> guard(host->lock);
+        EXPECT_EQ(host->midi[0].event.kind, 0x90);
+        EXPECT_EQ(host->midi[0].event.bus, 0);
+        EXPECT_EQ(host->midi[0].event.data2, 100);
+        const int64_t sentAt = int64_t(host->noteBlock) * 441 + TestMixerHost::kNoteOffset;
+        const int64_t backAt = int64_t(host->midi[0].block) * 441 + host->midi[0].event.frameOffset;
+        // The echo comes back one application block (the adapter's latency) late.
+        EXPECT_EQ(backAt - sentAt, 512);
+        EXPECT_GE(host->targetNotifications, 1u);
+    }
+    // The mixer's transport reaches the patch's sync source.
+    ASSERT_TRUE(host->idleUntil([&] { return reported(base, "playing") == 1.0; }, 3000));
+    EXPECT_NEAR(reported(base, "tempo"), 120.0, 0.01);
+    EXPECT_GT(reported(base, "ppq"), 0.0);
+
+    const pid_t engine = pid_t(reported(base, "pid"));
+    ASSERT_GT(engine, 0);
+    host->close();
+    EXPECT_FALSE(std::filesystem::exists(temp + "/nodlet.params"));
+    // The engine sees the params file go and ends.
+    for (int i = 0; i < 500 && !gone(engine); ++i)
+        ::usleep(10000);
+    EXPECT_TRUE(gone(engine));
+    EXPECT_NE(log().find("Idle() just detected new stop req"), std::string::npos);
+    EXPECT_NE(log().find("NodletDevice::~NodletDevice() out"), std::string::npos);
+}
+
+TEST_F(DeviceTwoProcess, AKilledEngineLeavesSilenceAndTheMixerRunning)
+{
+    openDevice();
+    ASSERT_EQ(host->entry().launchPanelApp(), 1);
+    size_t start = 0;
+    ASSERT_TRUE(waitForSine(start)) << log();
+    const pid_t engine = pid_t(reported(base, "pid"));
+    ASSERT_GT(engine, 0);
+    ASSERT_EQ(::kill(engine, SIGKILL), 0);
+    ::waitpid(engine, nullptr, 0);
+    // Within the link's time-out the output falls silent; the blocks go on.
+    const size_t killedAt = received();
+    ASSERT_TRUE(host->idleUntil([&] { return received() > killedAt + 44100 * 2; }, 5000));
+    const std::vector<float> after = since(killedAt + 44100);
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_EQ(host->entry().isPanelAppLaunched(), 0);
+    host->close();
+    EXPECT_FALSE(std::filesystem::exists(temp + "/nodlet.params"));
+}
+
+TEST_F(DeviceTwoProcess, AnApplicationOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the peer as another user";
+    const uid_t nobody = 65534;
+    openDevice();
+    // Open the way for the other user, so that only the link's own check
+    // stands between it and the device.
+    for (std::string p = temp; p.size() > 1 && p.find(folder.path()) == 0; p = p.substr(0, p.rfind('/')))
+        ::chmod(p.c_str(), 0777);
+    const std::string service = temp + "/qxn_srv.v1:" + std::to_string(::getpid());
+    ::chmod(service.c_str(), 0666);
+    if (!reachableBy(nobody, NODLET_LINK_PEER, temp))
+        GTEST_SKIP() << "user nobody cannot reach " << NODLET_LINK_PEER << " or " << temp;
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t peer = ::fork();
+    if (peer == 0) {
+        ::dup2(out[1], 1);
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(126);
+        const std::string self = std::to_string(::getppid());
+        ::execl(NODLET_LINK_PEER, NODLET_LINK_PEER, temp.c_str(), "attach", self.c_str(), nullptr);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    pollfd p{out[0], POLLIN, 0};
+    char line[64] = {};
+    ASSERT_GT(::poll(&p, 1, 10000), 0);
+    ASSERT_GT(::read(out[0], line, sizeof line - 1), 0);
+    ::close(out[0]);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_STRNE(line, "attach 0\n");
+    host->idleUntil([&] { return log().find("refused a connection") != std::string::npos; }, 3000);
+    EXPECT_NE(log().find("LinkClient: refused a connection from pid:"), std::string::npos) << log();
+    EXPECT_EQ(host->entry().isPanelAppLaunched(), 0);
+}
+
+} // namespace
+} // namespace tarvik::test
