@@ -147,7 +147,7 @@ DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo
     }
 
     setWindowKind(group_->getGUIType());
-    geometry.setBodies(group_->getGeometries());
+    bodyGeometry().setBodies(group_->getGeometries());
 
     forEachChildAndPin(group_, [](Nodlet* m) { m->preDSPInfoChanged(); });
     group_->resetDSPInfo(inner_.get());

@@ -28,7 +28,7 @@ public:
         instanceName = name;
     }
     // A window handed over with attachWindow belongs to the test.
-    ~TestModule() override { gui = nullptr; }
+    ~TestModule() override { setWindow(nullptr); }
 
     TestModule& pins(int32_t signalType, uint32_t inputs, uint32_t outputs)
     {
@@ -40,7 +40,7 @@ public:
         setCapabilityFlags(capabilities);
         return *this;
     }
-    void attachWindow(GUIContainer* window) { gui = window; }
+    void attachWindow(GUIContainer* window) { setWindow(window); }
     // Promises that onProcess writes every output sample (see Nodlet).
     TestModule& wholeBlocks(bool on = true)
     {

@@ -419,8 +419,8 @@ void MIDIDevice::rename(const std::string& name)
 {
     const std::string old = getName();
     Nodlet::rename(name);
-    if (gui)
-        gui->setStatusText(name);
+    if (getWindow())
+        getWindow()->setStatusText(name);
     if (name != old && isVirtual()) {
         if (driver_)
             driver_->setVirtualName(name);
@@ -435,7 +435,7 @@ void MIDIDevice::preSave()
     if (getName() != instanceName)
         setProperty("displayName", getName());
     else
-        properties.erase("displayName");
+        ownPropertyMap().erase("displayName");
 }
 
 void MIDIDevice::postLoad()

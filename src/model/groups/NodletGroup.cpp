@@ -67,7 +67,7 @@ NodletGroup::NodletGroup(NodletGroup* parent)
     addParameter(setAsCurrent);
     addParameter(new Parameter(this, ParamReadOnly, "Read Only", false, 0, false));
 
-    windowParameterFlag = true;
+    keepOpenUIParameter();
     setWindowKind(GUINone);
 }
 
@@ -77,7 +77,7 @@ NodletGroup::~NodletGroup()
     closeGUI();
     parametersChanged = true;
     closeGUI();
-    presets.current = -1;
+    presetList().current = -1;
 
     std::vector<Parameter*> all;
     getParameters(all);

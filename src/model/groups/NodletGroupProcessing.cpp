@@ -198,8 +198,8 @@ bool NodletGroup::resetDSPInfo(DSPInfo* dsp)
 
 NodletRect NodletGroup::getGeometry(size_t index)
 {
-    if (index == 0 && !geometry.bodies().empty())
-        return geometry.body(0);
+    if (index == 0 && !bodyGeometry().bodies().empty())
+        return bodyGeometry().body(0);
     return defaultRect;
 }
 
@@ -366,8 +366,8 @@ void NodletGroup::showGUI(WindowHandle* parent)
 
 bool NodletGroup::closeWindowNoting(WindowHandle*& parentWindow)
 {
-    const bool shown = gui && gui->isShown();
-    parentWindow = gui ? gui->getParentWindow() : nullptr;
+    const bool shown = getWindow() && getWindow()->isShown();
+    parentWindow = getWindow() ? getWindow()->getParentWindow() : nullptr;
     closeGUI();
     return shown;
 }

@@ -35,7 +35,7 @@ UnknownNodlet::UnknownNodlet(const std::string& savedTypeId_) : savedTypeId(save
     setInstanceName(savedTypeId);
     setWindowKind(GUINone);
     // Keeps "Open UI" so a saved value of it survives.
-    windowParameterFlag = true;
+    keepOpenUIParameter();
     setCapabilityFlags(DefaultFlags & ~FlagDefault4);
     // Outputs are handed out as allocated (silence, no events).
     enabled = false;
@@ -97,9 +97,9 @@ Parameter* UnknownNodlet::getOrCreateParameter(int id)
 void UnknownNodlet::setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
                                    bool locked, double userMin, double userMax, double mutationFactor)
 {
-    if (index < presets.size() && id >= 0 && !parameter) {
+    if (index < presetList().size() && id >= 0 && !parameter) {
         parameter = getOrCreateParameter(id);
-        presets[index]->ensureValue(id, *parameter);
+        presetList()[index]->ensureValue(id, *parameter);
     }
     Nodlet::setPresetValue(index, id, parameter, text, locked, userMin, userMax, mutationFactor);
 }

@@ -95,7 +95,7 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
     for (int32_t type = 0; type < kSignalTypeCount; ++type)
         Nodlet::setChannels(type, counts[Inputs][type], counts[Outputs][type]);
     setWindowKind(group->getGUIType());
-    geometry.setBodies(group->getGeometries());
+    bodyGeometry().setBodies(group->getGeometries());
 
     for (Clone& clone : makeClones(text, polyphony, progress)) {
         followFirstVoice(clone.voice);

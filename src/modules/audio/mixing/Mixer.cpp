@@ -207,7 +207,7 @@ void Mixer::measure(OutputMeter& meter, const Sample* block, uint32_t B, double 
 
 void Mixer::updateMeters()
 {
-    if (!gui || !gui->isShown() || !meters_)
+    if (!getWindow() || !getWindow()->isShown() || !meters_)
         return;
     for (size_t o = 0; o < meterCount_; ++o)
         measure(meters_[o], samplePorts().out(o), dsp().bufferSize, dsp().sampleRate);
