@@ -18,24 +18,24 @@ int32_t ReWire2SyncInfo(const ReWireDriveInput& in, SyncInfo& sync, uint32_t& pr
                         int64_t tick)
 {
     constexpr double kTicksPerQuarter = 15360.0;
-    sync.ppqPosition = int32_t(in.songPosition) / kTicksPerQuarter;
-    sync.loopStartPpq = int32_t(in.loopStart) / kTicksPerQuarter;
-    sync.loopEndPpq = int32_t(in.loopEnd) / kTicksPerQuarter;
+    sync.ppqPos = int32_t(in.songPosition) / kTicksPerQuarter;
+    sync.loopStart = int32_t(in.loopStart) / kTicksPerQuarter;
+    sync.loopEnd = int32_t(in.loopEnd) / kTicksPerQuarter;
     sync.tempo = in.tempo / 1000.0;
     sync.timeSigNumerator = int32_t(in.signatureNumerator);
     sync.timeSigDenominator = int32_t(in.signatureDenominator);
-    sync.isLooping = (in.loopOn & 0xFF) != 0;
-    sync.transportChanged = 0;
+    sync.looping = (in.loopOn & 0xFF) != 0;
+    sync.changed = 0;
     if (in.playMode == 2) {
-        sync.isPlaying = 1;
-        sync.transportChanged = 1;
+        sync.playing = 1;
+        sync.changed = 1;
     } else if (in.playMode == 1) {
-        sync.isPlaying = 1;
+        sync.playing = 1;
     } else if (in.playMode == 0) {
-        sync.isPlaying = 0;
+        sync.playing = 0;
     }
     if (in.playMode != prevPlayMode)
-        sync.transportChanged = 1;
+        sync.changed = 1;
     prevPlayMode = in.playMode;
     sync.sampleRate = sampleRate;
     sync.samplePosition = double(tick);
@@ -45,8 +45,8 @@ int32_t ReWire2SyncInfo(const ReWireDriveInput& in, SyncInfo& sync, uint32_t& pr
     double q = sync.timeSigNumerator * 4.0 / sync.timeSigDenominator;
     if (!std::isfinite(q) || q <= 0.0)
         q = 4.0;
-    const double bars = std::trunc(sync.ppqPosition / q);
-    sync.barStartPpq = (std::fabs(bars) < 2147483647.0 ? bars : 0.0) * q;
+    const double bars = std::trunc(sync.ppqPos / q);
+    sync.barStartPos = (std::fabs(bars) < 2147483647.0 ? bars : 0.0) * q;
     return sync.prepare(int32_t(in.frames), sampleRate, nullptr);
 }
 

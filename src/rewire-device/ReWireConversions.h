@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/link/LinkLayout.h"
 #include "platform/rewire/ReWireRecords.h"
-#include "rewire-device/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include <cstdint>
 

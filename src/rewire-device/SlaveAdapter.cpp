@@ -206,7 +206,7 @@ void SlaveAdapter::run(Fifo<S>& inFifo, Fifo<S>& outFifo, S** inPtrs, S** outPtr
         e.frameOffset += inFill_;
         midiInQueue_.push_back(e);
     }
-    if (sync.isPlaying)
+    if (sync.playing)
         syncQueue_.push_back(SlaveSyncInfo{sync, inFill_, frames, frames});
 
     size_t taken = 0;
@@ -277,7 +277,7 @@ void SlaveAdapter::run(Fifo<S>& inFifo, Fifo<S>& outFifo, S** inPtrs, S** outPtr
 void SlaveAdapter::blockTransport(int32_t start, const SyncInfo& sync)
 {
     if (syncQueue_.empty()) {
-        blockSync_.isPlaying = 0;
+        blockSync_.playing = 0;
         blockSync_.tempo = sync.tempo;
         return;
     }
@@ -287,19 +287,19 @@ void SlaveAdapter::blockTransport(int32_t start, const SyncInfo& sync)
     blockSync_.sampleRate = first.sync.sampleRate;
     blockSync_.timeSigNumerator = first.sync.timeSigNumerator;
     blockSync_.timeSigDenominator = first.sync.timeSigDenominator;
-    blockSync_.ppqPerBar = first.sync.ppqPerBar;
-    blockSync_.isLooping = first.sync.isLooping;
-    if (first.sync.isLooping) {
-        blockSync_.loopStartPpq = first.sync.loopStartPpq;
-        blockSync_.loopEndPpq = first.sync.loopEndPpq;
+    blockSync_.quarterNotesPerBar = first.sync.quarterNotesPerBar;
+    blockSync_.looping = first.sync.looping;
+    if (first.sync.looping) {
+        blockSync_.loopStart = first.sync.loopStart;
+        blockSync_.loopEnd = first.sync.loopEnd;
     }
-    if (!blockSync_.isPlaying) {
-        blockSync_.ppqPosition = first.sync.ppqPosition;
-        blockSync_.barStartPpq = first.sync.barStartPpq;
+    if (!blockSync_.playing) {
+        blockSync_.ppqPos = first.sync.ppqPos;
+        blockSync_.barStartPos = first.sync.barStartPos;
         blockSync_.samplePosition = std::max(0.0, first.sync.samplePosition - first.fifoOffset);
-        blockSync_.transportChanged = 1;
+        blockSync_.changed = 1;
     }
-    blockSync_.isPlaying = 1;
+    blockSync_.playing = 1;
     int64_t framesCovered = 0;
     double quarterNotes = 0.0;
     for (SlaveSyncInfo& s : syncQueue_) {
@@ -307,7 +307,7 @@ void SlaveAdapter::blockTransport(int32_t start, const SyncInfo& sync)
         if (overlap <= 0 || s.frames <= 0)
             continue;
         framesCovered += overlap;
-        quarterNotes += overlap * s.sync.blockPpq / s.frames;
+        quarterNotes += overlap * s.sync.blockQuarterNotes / s.frames;
         s.framesLeft -= overlap;
     }
     syncQueue_.erase(std::remove_if(syncQueue_.begin(), syncQueue_.end(),
@@ -318,24 +318,24 @@ void SlaveAdapter::blockTransport(int32_t start, const SyncInfo& sync)
         blockSync_.tempo = rounded32(std::floor(perMinute * 100000.0 + 0.5)) / 100000.0;
         blockSync_.samplePosition += double(framesCovered);
     } else {
-        blockSync_.isPlaying = 0;
+        blockSync_.playing = 0;
         blockSync_.tempo = sync.tempo;
     }
 }
 
 void SlaveAdapter::advanceTransport()
 {
-    if (!blockSync_.isPlaying)
+    if (!blockSync_.playing)
         return;
     SyncInfo& s = blockSync_;
-    s.ppqPosition += s.blockPpq;
-    if (s.isLooping && s.ppqPosition > s.loopEndPpq) {
-        s.ppqPosition = s.ppqPosition - s.loopEndPpq + s.loopStartPpq;
-        if (s.ppqPerBar > 0.0)
-            s.barStartPpq = std::floor(s.loopStartPpq / s.ppqPerBar) * s.ppqPerBar;
+    s.ppqPos += s.blockQuarterNotes;
+    if (s.looping && s.ppqPos > s.loopEnd) {
+        s.ppqPos = s.ppqPos - s.loopEnd + s.loopStart;
+        if (s.quarterNotesPerBar > 0.0)
+            s.barStartPos = std::floor(s.loopStart / s.quarterNotesPerBar) * s.quarterNotesPerBar;
     }
-    if (s.ppqPosition > s.barStartPpq + s.ppqPerBar)
-        s.barStartPpq += s.ppqPerBar;
+    if (s.ppqPos > s.barStartPos + s.quarterNotesPerBar)
+        s.barStartPos += s.quarterNotesPerBar;
 }
 
 } // namespace rwdev

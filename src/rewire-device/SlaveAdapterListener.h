@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/link/LinkLayout.h"
-#include "rewire-device/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include <cstdint>
 #include <vector>

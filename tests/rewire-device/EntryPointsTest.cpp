@@ -124,10 +124,10 @@ TEST_F(EntryPointsTest, MixerTransportBecomesTheLinksRecord)
         in.songPosition = c.ticks;
         EXPECT_EQ(ReWire2SyncInfo(in, sync, previous, 44100.0, 1000), 0);
         EXPECT_EQ(sync.tempo, 120.0);
-        EXPECT_EQ(sync.ppqPosition, c.ppq);
-        EXPECT_EQ(sync.barStartPpq, c.bar);
+        EXPECT_EQ(sync.ppqPos, c.ppq);
+        EXPECT_EQ(sync.barStartPos, c.bar);
         EXPECT_EQ(sync.samplePosition, 1000.0);
-        EXPECT_EQ(sync.isPlaying, 1);
+        EXPECT_EQ(sync.playing, 1);
     }
     // Play mode 1 to 0 is a change in that block only; 2 in every block.
     const uint32_t modes[] = {0, 0, 2, 2};
@@ -135,15 +135,15 @@ TEST_F(EntryPointsTest, MixerTransportBecomesTheLinksRecord)
     for (int i = 0; i < 4; ++i) {
         in.playMode = modes[i];
         ReWire2SyncInfo(in, sync, previous, 44100.0, 0);
-        EXPECT_EQ(sync.transportChanged, changed[i]) << i;
+        EXPECT_EQ(sync.changed, changed[i]) << i;
     }
     // A stopped mixer with tempo 0 and signature 0/0.
     std::memset(&in, 0, sizeof in);
     in.frames = 512;
     in.songPosition = 0x7FFFFFFF;
     EXPECT_EQ(ReWire2SyncInfo(in, sync, previous, 44100.0, 0), 0);
-    EXPECT_EQ(sync.isPlaying, 0);
-    EXPECT_TRUE(std::isfinite(sync.barStartPpq));
+    EXPECT_EQ(sync.playing, 0);
+    EXPECT_TRUE(std::isfinite(sync.barStartPos));
     EXPECT_GE(sync.samplesToNextBar, 0);
 }
 

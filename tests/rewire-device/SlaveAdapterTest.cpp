@@ -112,24 +112,24 @@ TEST(SlaveAdapter, HostTransportIsMergedPerApplicationBlock)
 {
     Host h(512, 128);
     SyncInfo host;
-    host.isPlaying = 1;
-    host.ppqPosition = 1.0;
+    host.playing = 1;
+    host.ppqPos = 1.0;
     for (int i = 0; i < 4; ++i) {
         host.tempo = i < 3 ? 120.0 : 121.0;
         host.samplePosition = 128.0 * i;
         host.prepare(128, 44100.0, "test");
         h.block(128, {}, host);
-        host.ppqPosition += host.blockPpq;
+        host.ppqPos += host.blockQuarterNotes;
     }
     ASSERT_EQ(h.app.syncs.size(), 1u);
     EXPECT_DOUBLE_EQ(h.app.syncs[0].tempo, 120.25);
-    EXPECT_EQ(h.app.syncs[0].isPlaying, 1);
-    EXPECT_EQ(h.app.syncs[0].ppqPosition, 1.0);
+    EXPECT_EQ(h.app.syncs[0].playing, 1);
+    EXPECT_EQ(h.app.syncs[0].ppqPos, 1.0);
     for (int i = 0; i < 4; ++i) {
         host.samplePosition = 128.0 * (4 + i);
         host.prepare(128, 44100.0, "test");
         h.block(128, {}, host);
-        host.ppqPosition += host.blockPpq;
+        host.ppqPos += host.blockQuarterNotes;
     }
     ASSERT_EQ(h.app.syncs.size(), 2u);
     EXPECT_EQ(h.app.syncs[1].samplePosition - h.app.syncs[0].samplePosition, 512.0);
@@ -141,7 +141,7 @@ TEST(SlaveAdapter, HostTransportIsMergedPerApplicationBlock)
     for (int i = 0; i < 4; ++i)
         stopped.block(128, {}, still);
     ASSERT_EQ(stopped.app.syncs.size(), 1u);
-    EXPECT_EQ(stopped.app.syncs[0].isPlaying, 0);
+    EXPECT_EQ(stopped.app.syncs[0].playing, 0);
     EXPECT_EQ(stopped.app.syncs[0].tempo, 90.0);
 }
 

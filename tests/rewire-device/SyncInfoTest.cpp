@@ -1,4 +1,4 @@
-#include "rewire-device/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@ namespace {
 SyncInfo playing(double ppq, double bar)
 {
     SyncInfo s;
-    s.isPlaying = 1;
-    s.ppqPosition = ppq;
-    s.barStartPpq = bar;
+    s.playing = 1;
+    s.ppqPos = ppq;
+    s.barStartPos = bar;
     return s;
 }
 
@@ -24,10 +24,10 @@ TEST(DeviceSyncInfo, FreshRecordHasTheDefaults)
     EXPECT_EQ(s.tempo, 120.0);
     EXPECT_EQ(s.timeSigNumerator, 4);
     EXPECT_EQ(s.timeSigDenominator, 4);
-    EXPECT_EQ(s.ppqPerBar, 4.0);
+    EXPECT_EQ(s.quarterNotesPerBar, 4.0);
     EXPECT_EQ(s.samplesToNextBar, 9999999);
-    EXPECT_EQ(s.lastLoggedPpq, -1.0);
-    EXPECT_EQ(s.isPlaying, 0);
+    EXPECT_EQ(s.lastLoggedPPQ, -1.0);
+    EXPECT_EQ(s.playing, 0);
 }
 
 TEST(DeviceSyncInfo, PrepareComputesTheDistanceToTheBarAndTheBlockLength)
@@ -35,20 +35,20 @@ TEST(DeviceSyncInfo, PrepareComputesTheDistanceToTheBarAndTheBlockLength)
     SyncInfo s = playing(1.0, 0.0);
     EXPECT_EQ(s.prepare(512, 44100.0, "test"), 0);
     EXPECT_EQ(s.samplesToNextBar, 66150);
-    EXPECT_NEAR(s.blockPpq, 2.0 / 44100.0 * 512, 1e-12);
-    EXPECT_EQ(s.barInBlock, 0);
+    EXPECT_NEAR(s.blockQuarterNotes, 2.0 / 44100.0 * 512, 1e-12);
+    EXPECT_EQ(s.crossesBar, 0);
     EXPECT_EQ(s.blockFrames, 512);
 
     SyncInfo atBar = playing(4.0, 4.0);
     atBar.prepare(512, 44100.0, "test");
     EXPECT_EQ(atBar.samplesToNextBar, 0);
-    EXPECT_EQ(atBar.barInBlock, 1);
+    EXPECT_EQ(atBar.crossesBar, 1);
 
     SyncInfo sixEight = playing(0.5, 0.0);
     sixEight.timeSigNumerator = 6;
     sixEight.timeSigDenominator = 8;
     sixEight.prepare(64, 48000.0, "test");
-    EXPECT_EQ(sixEight.ppqPerBar, 3.0);
+    EXPECT_EQ(sixEight.quarterNotesPerBar, 3.0);
 }
 
 TEST(DeviceSyncInfo, AnInvalidPlayingRecordIsLoggedWithItsCodeAndReset)
@@ -76,7 +76,7 @@ TEST(DeviceSyncInfo, AnInvalidPlayingRecordIsLoggedWithItsCodeAndReset)
         EXPECT_EQ(s.prepare(512, 44100.0, "Owner"), c.code) << c.ppq;
         ASSERT_EQ(log.errors().size(), 1u) << c.ppq;
         EXPECT_NE(log.errors()[0].find("Owner"), std::string::npos);
-        EXPECT_EQ(s.isPlaying, 0);
+        EXPECT_EQ(s.playing, 0);
         EXPECT_EQ(s.sampleRate, 0.0);
         EXPECT_EQ(s.tempo, 120.0);
     }
@@ -85,13 +85,13 @@ TEST(DeviceSyncInfo, AnInvalidPlayingRecordIsLoggedWithItsCodeAndReset)
 TEST(DeviceSyncInfo, AnInconsistentLoopIsSwitchedOffWithoutALogLine)
 {
     SyncInfo s = playing(1.0, 0.0);
-    s.isLooping = 1;
-    s.loopStartPpq = 3.0;
-    s.loopEndPpq = 2.0;
+    s.looping = 1;
+    s.loopStart = 3.0;
+    s.loopEnd = 2.0;
     LogCapture log;
     EXPECT_EQ(s.prepare(512, 44100.0, "test"), 0);
-    EXPECT_EQ(s.isLooping, 0);
-    EXPECT_EQ(s.isPlaying, 1);
+    EXPECT_EQ(s.looping, 0);
+    EXPECT_EQ(s.playing, 1);
     EXPECT_TRUE(log.lines().empty());
 }
 
@@ -110,14 +110,14 @@ TEST(DeviceSyncInfo, AStoppedRecordWithZeroTempoOrSignatureStaysDefined)
     for (const Case& c : cases) {
         SyncInfo s;
         s.tempo = c.tempo;
-        s.ppqPosition = c.ppq;
-        s.barStartPpq = c.bar;
+        s.ppqPos = c.ppq;
+        s.barStartPos = c.bar;
         s.timeSigDenominator = c.denominator;
         LogCapture log;
         EXPECT_EQ(s.prepare(512, c.rate, "test"), 0);
         EXPECT_TRUE(log.lines().empty());
         EXPECT_GE(s.samplesToNextBar, 0);
-        EXPECT_TRUE(std::isfinite(s.blockPpq)) << c.tempo << " " << c.rate;
+        EXPECT_TRUE(std::isfinite(s.blockQuarterNotes)) << c.tempo << " " << c.rate;
         EXPECT_GE(samplesToNextBar(c.tempo, c.ppq, c.bar, 4, c.denominator, c.rate), 0);
         EXPECT_GE(samplesToNextBeat(c.tempo, c.ppq, c.bar, 4, c.denominator, c.rate), 0);
     }

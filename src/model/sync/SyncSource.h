@@ -1,7 +1,7 @@
 #pragma once
 #include "model/module/Contextual.h"
 #include "model/names/NamedObject.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "util/threads/MutexOLD.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "files/media/PxAudioFile.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/audio/common/AudioFileChoices.h"
 #include "modules/audio/common/InterpolationChoices.h"
 #include "modules/buffers/RecordBuffer.h"

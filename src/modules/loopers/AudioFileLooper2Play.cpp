@@ -1,7 +1,7 @@
 #include "files/media/PxAudioFile.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/loopers/AudioFileLooper2.h"
 #include "modules/loopers/AudioRegionStreamer.h"
 

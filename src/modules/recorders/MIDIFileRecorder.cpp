@@ -6,7 +6,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/common/SwitcherSelection.h"
 #include "modules/common/TakeFiles.h"
 #include "platform/folders/Folders.h"

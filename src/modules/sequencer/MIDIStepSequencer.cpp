@@ -5,7 +5,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "model/sync/SyncSourceManager.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Log.h"

@@ -3,7 +3,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "model/sync/MusicalPosition.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include <cstdio>
 

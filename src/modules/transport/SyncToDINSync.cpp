@@ -2,7 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "modules/transport/SyncToMIDI.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include <algorithm>
 #include <cmath>

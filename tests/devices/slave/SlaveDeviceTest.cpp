@@ -3,7 +3,7 @@
 #include "devices/slave/SlaveDevice.h"
 #include "engine/NodletInstance.h"
 #include "model/context/DSPInfo.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "platform/hosttime/PHostTime.h"
 #include "platform/link/LinkClient.h"
 #include "platform/link/LinkFiles.h"

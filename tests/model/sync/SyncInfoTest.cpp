@@ -1,4 +1,4 @@
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include "support/LogCapture.h"
 
@@ -171,7 +171,7 @@ TEST(SyncInfo, LargeFrameCountKeepsLow16Bits)
 {
     SyncInfo s = playing44k(0.0, 0.0);
     s.prepare(40000, 44100.0, "T");
-    EXPECT_EQ(s.blockFrames, static_cast<int16_t>(40000 & 0xFFFF));
+    EXPECT_EQ(s.blockFrames, static_cast<uint16_t>(40000 & 0xFFFF));
     EXPECT_NEAR(s.blockQuarterNotes, 40000.0 * 2.0 / 44100.0, 1e-12);
 }
 

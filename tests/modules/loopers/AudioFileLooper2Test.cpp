@@ -1,5 +1,5 @@
 #include "files/provider/AudioContextProviderListener.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/audio/common/PooledWavFiles.h"
 #include "modules/loopers/AudioFileLooper2.h"
 #include "modules/loopers/AudioRegionStreamer.h"

@@ -1,4 +1,4 @@
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/audio/common/PooledWavFiles.h"
 #include "modules/loopers/AudioFileLooper.h"
 #include "modules/loopers/LooperKernelReference.h"

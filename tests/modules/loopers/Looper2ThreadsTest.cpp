@@ -1,4 +1,4 @@
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/audio/common/PooledWavFiles.h"
 #include "modules/loopers/AudioFileLooper2.h"
 #include "modules/midi/buffers/LoopBufferTestSupport.h"

@@ -1,7 +1,7 @@
 #include "modules/sequencer/MIDIStepSequencer.h"
 
 #include "model/parameters/Parameter.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/sequencer/StepSequencerTestSupport.h"
 #include "modules/transport/TransportTestSupport.h"
 #include "support/LogCapture.h"

@@ -1,6 +1,6 @@
 #include "modules/transport/MIDIToSync.h"
 
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 #include "support/PatchHost.h"

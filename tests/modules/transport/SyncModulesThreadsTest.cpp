@@ -4,7 +4,7 @@
 #include "modules/transport/SyncToMIDI.h"
 
 #include "model/sync/MusicalPosition.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/transport/TransportTestSupport.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"

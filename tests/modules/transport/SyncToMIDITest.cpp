@@ -1,6 +1,6 @@
 #include "modules/transport/SyncToMIDI.h"
 
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/transport/TransportTestSupport.h"
 #include "support/ModuleBench.h"
 

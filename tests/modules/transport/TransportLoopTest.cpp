@@ -2,7 +2,7 @@
 #include "modules/transport/SyncCreator.h"
 #include "modules/transport/SyncToMIDI.h"
 
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "modules/transport/TransportTestSupport.h"
 #include "support/PatchHost.h"
 #include "support/TestModule.h"

@@ -1,7 +1,7 @@
 #include "modules/midi/buffers/MIDISyncedBuffer.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include <algorithm>
 

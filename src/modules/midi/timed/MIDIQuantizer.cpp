@@ -1,7 +1,7 @@
 #include "modules/midi/timed/MIDIQuantizer.h"
 
 #include "model/context/DSPInfo.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include <algorithm>
 #include <cmath>

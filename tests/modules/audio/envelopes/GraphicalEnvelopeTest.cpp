@@ -4,7 +4,7 @@
 #include "model/registry/Generator0.h"
 #include "model/registry/Generator1.h"
 #include "model/parameters/Parameter.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "model/sync/SyncSource.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"

@@ -3,7 +3,7 @@
 #include "model/context/InstanceEvent.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "model/sync/SyncSource.h"
 #include "support/ModuleBench.h"
 

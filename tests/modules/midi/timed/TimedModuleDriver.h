@@ -7,7 +7,7 @@
 #include "model/events/MIDIEvent.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 #include "model/sync/SyncSource.h"
 #include "modules/midi/timed/MIDIDelays.h"
 #include "modules/midi/timed/MIDIQuantizer.h"

@@ -1,4 +1,4 @@
-#include "model/sync/SyncInfo.h"
+#include "util/SyncInfo.h"
 
 #include "util/Log.h"
 
@@ -104,18 +104,18 @@ int32_t SyncInfo::valid()
     return check(sampleRate);
 }
 
-void SyncInfo::prepare(int32_t frameCount, double rate, const std::string& ownerName)
+int32_t SyncInfo::prepare(int32_t frameCount, double rate, const char* ownerName)
 {
     quarterNotesPerBar =
         timeSigDenominator >= 1 ? 4.0 * timeSigNumerator / timeSigDenominator : 4.0;
-    blockFrames = static_cast<int16_t>(static_cast<uint16_t>(frameCount));
+    blockFrames = static_cast<uint16_t>(frameCount);
     sampleRate = rate;
 
-    int32_t code = check(rate);
-    if (code != Ok) {
-        log(code, ownerName);
+    if (const int32_t code = check(rate); code != Ok) {
+        if (ownerName)
+            log(code, ownerName);
         init();
-        return;
+        return code;
     }
 
     double q = barLength(timeSigNumerator, timeSigDenominator);
@@ -136,6 +136,7 @@ void SyncInfo::prepare(int32_t frameCount, double rate, const std::string& owner
         crossesLoopEnd = 0;
     else
         crossesLoopEnd = (ppqPos == loopStart || ppqPos + blockQuarterNotes > loopEnd) ? 1 : 0;
+    return Ok;
 }
 
 std::string SyncInfo::logText(int32_t code, const std::string& ownerName) const

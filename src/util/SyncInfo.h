@@ -8,7 +8,8 @@ namespace tarvik {
 
 // The transport record a sync source fills once per block and its listeners
 // read. Its layout is fixed to the byte (128 bytes, little-endian): it is also
-// the transport format of the device-library link's shared memory.
+// the transport format of the device-library link's shared memory, and the
+// device library builds this same record.
 //
 // Positions are in quarter notes (ppq). A producer writes the fields up to
 // `changed`, then calls prepare(), which fills the computed fields or, for a
@@ -33,7 +34,7 @@ struct SyncInfo {
     uint8_t changed;         // play state changed or position jumped in this block
     uint8_t crossesBar;      // computed: a bar starts within this block
     uint8_t crossesLoopEnd;  // computed: the loop wraps within this block
-    int16_t blockFrames;     // block length in samples (low 16 bits)
+    uint16_t blockFrames;    // block length in samples (low 16 bits)
     int32_t samplesToNextBar;   // computed
     double quarterNotesPerBar;  // computed
     double blockQuarterNotes;   // computed: quarter notes per block
@@ -60,8 +61,14 @@ struct SyncInfo {
 
     // Completes the record for a block of frameCount samples at sampleRate.
     // A playing record that fails a check is logged as an error line with
-    // the owner's name and reset to its defaults. Producer's thread.
-    void prepare(int32_t frameCount, double sampleRate, const std::string& ownerName);
+    // the owner's name and reset to its defaults; the check's code is
+    // returned (0 when it passed). Without an owner (nullptr) nothing is
+    // logged: real-time callers report the code later. Producer's thread.
+    int32_t prepare(int32_t frameCount, double sampleRate, const char* ownerName);
+    int32_t prepare(int32_t frameCount, double sampleRate, const std::string& ownerName)
+    {
+        return prepare(frameCount, sampleRate, ownerName.c_str());
+    }
 
     // The code of the first failed check of a playing record (0 when it may
     // be used or is stopped). Never logs or resets, but switches looping off

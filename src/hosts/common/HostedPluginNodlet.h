@@ -1,0 +1,81 @@
+#pragma once
+#include "hosts/common/LateParameters.h"
+#include "hosts/common/PluginParameterMirror.h"
+#include "hosts/common/ProblemReporter.h"
+#include "model/context/GuiIdleListener.h"
+#include "model/context/NonGuiIdleListener.h"
+#include "model/module/Nodlet.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tarvik {
+
+// The thin base of the plug-in host modules: the plug-in's identity (vendor,
+// bundle path), its problem reporter, the mirror of its parameters, the late
+// parameters of the patch reader, and the idle passes that write what
+// processing left for the GUI thread. A format's module adds its own
+// interface on top.
+//
+// Threads: as Nodlet; the idle passes on the GUI thread; isProcessingThread
+// from any thread (it asks about the caller).
+class HostedPluginNodlet : public Nodlet,
+                           public LateParameters,
+                           public GuiIdleListener,
+                           public NonGuiIdleListener {
+public:
+    // Plug-in parameters are mirrored as real module parameters in 0..1.
+    static constexpr double kParameterStep = 0.01;
+    static constexpr uint16_t kParameterDecimals = 3;
+
+    HostedPluginNodlet(const std::string& typeIdentifier, const std::string& name, std::string vendor,
+                       std::string bundlePath, const char* problemPrefix);
+    ~HostedPluginNodlet() override;
+
+    const std::string& getVendor() const { return vendor; }
+    const std::string& getBundlePath() const { return bundlePath; }
+    ProblemReporter& problems() { return problems_; }
+
+    // True on the thread that runs this module's processing right now: a
+    // plug-in calling back from inside its processing is on a real-time
+    // thread and is answered without waiting.
+    bool isProcessingThread() const { return processingModule_ == this; }
+
+    void OnIdle(double elapsedMs) override;
+    void onNonGuiIdle() override;
+
+    // Names a plug-in host hides from the generic panel.
+    static bool isHiddenParameterName(const std::string& name);
+
+protected:
+    // Marks the calling thread as this module's processing thread.
+    class ProcessingScope {
+    public:
+        explicit ProcessingScope(const HostedPluginNodlet* m) : previous_(processingModule_) { processingModule_ = m; }
+        ~ProcessingScope() { processingModule_ = previous_; }
+        ProcessingScope(const ProcessingScope&) = delete;
+        ProcessingScope& operator=(const ProcessingScope&) = delete;
+
+    private:
+        const HostedPluginNodlet* previous_;
+    };
+
+    // Makes (unless the id exists) and adds the module parameter mirroring
+    // plug-in parameter id: real, 0..1, slider, shown unless hidden.
+    Parameter* addPluginParameter(int32_t id, const std::string& name, double value, bool hidden);
+    // Announces on the GUI thread what processing queued in the mirror.
+    void announcePluginChanges();
+    // The format's own idle work after the base's.
+    virtual void pluginGuiIdle(double elapsedMs) { (void)elapsedMs; }
+    virtual void pluginNonGuiIdle() {}
+
+    std::string vendor;
+    std::string bundlePath;
+    ProblemReporter problems_;
+    PluginParameterMirror mirror_;
+
+private:
+    static thread_local const HostedPluginNodlet* processingModule_;
+};
+
+} // namespace tarvik

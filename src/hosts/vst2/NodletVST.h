@@ -1,0 +1,228 @@
+#pragma once
+#include "engine/services/CanvasLink.h"
+#include "hosts/common/HostMidiBuffer.h"
+#include "hosts/common/HostedPluginNodlet.h"
+#include "model/context/Clock.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSource.h"
+#include "platform/vst2/PVst2Effect.h"
+#include "platform/vst2/PVst2Records.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class PBundleCode;
+
+// The module that hosts one VST 2.x effect or instrument from a shared
+// object: init loads and opens it, negotiates channels and precision, and
+// mirrors its programs ("Preset Number") and parameters as module
+// parameters; process hands it transport, MIDI and audio every block; the
+// host callback answers it. Every dispatcher and parameter call is guarded:
+// a throwing plug-in is reported once per distinct problem and answered 0.
+//
+// Threads: construction, init, destruction, idle passes and window work on
+// the GUI thread; process on the processing thread; parameterChanged on the
+// thread that changed a parameter (values from other threads reach the
+// plug-in through the next block while it processes); the host callback on
+// any thread (answers from inside processing never wait).
+class NodletVST : public HostedPluginNodlet, public IOChangeRelinker, public SyncSource, public ClockListener {
+public:
+    // Limits on what a plug-in reports; beyond them loading fails.
+    static constexpr int32_t kMaxChannels = 64;
+    static constexpr int32_t kMaxParameters = 32767;
+    static constexpr int32_t kMaxPrograms = 16384;
+    // Events handed to the plug-in per block (more: none that block), and
+    // the plug-in's MIDI held for the next block (more: dropped).
+    static constexpr size_t kMaxEvents = 2048;
+    static constexpr size_t kMidiOutCapacity = 4096;
+    static constexpr int32_t kOptionNotesOff = -10000;
+    static constexpr int32_t kHostVersion = 2400;
+    static constexpr const char* kProduct = "Nodlet";
+    static constexpr const char* kVendor = "Tarvik";
+    static constexpr int32_t kIdentifyAnswer = vst2::fourCC('N', 'v', 'E', 'f');
+
+    NodletVST(const std::string& typeIdentifier, const std::string& name, const std::string& vendorName,
+              const std::string& path);
+    ~NodletVST() override;
+
+    // Set by the factory before init for a speaker-arrangement entry.
+    void setIOConfig(bool use, int32_t inputs, int32_t outputs);
+
+    bool init(NodletContext* context, DSPInfo* dsp) override;
+    void start() override;
+    void stop() override;
+    void dspInfoChanged() override;
+    void process() override;
+    void parameterChanged(int id, Parameter* p) override;
+    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
+    bool setParameterValue(int id, const std::string& text) override;
+    void formatValue(Parameter* p, std::string& out) override;
+
+    // After the plug-in changed its channels (instance event 13): rebuilds
+    // pins and buffers from the plug-in's counts and links every cable again
+    // to its pin's counterpart (the latency pin's to the new latency pin);
+    // a cable whose pin vanished is dropped. Processing resumes. GUI thread.
+    void relinkAfterIOChange() override;
+    // Rebuilds pins and buffers from the plug-in's current counts. GUI thread.
+    void allocateBuffers();
+
+    // A plug-in that sends its transport is a sync source: the block driver
+    // asks it at the block start, and the plug-in's last report becomes the
+    // record its listeners read. Thread that begins the block.
+    void connectListeners() override;
+    std::string getSourceUID() const override { return uid; }
+    // Runs the module for the block when nobody pulls it (no output pins, or
+    // a transport source with no output connected). Post-clock, block thread.
+    void clockTick(uint64_t stamp, int preClock) override;
+
+    // The one callback handed to every plug-in's entry point.
+    static intptr_t hostCallback(vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                 float opt);
+
+    // audioMasterOpenFileSelector and audioMasterCloseFileSelector, attached
+    // or not: through the installed PluginFileChooser. GUI thread.
+    static intptr_t openFileSelector(vst2::VstFileSelect* select);
+    static intptr_t closeFileSelector(vst2::VstFileSelect* select);
+
+    // Guarded calls into the plug-in (the effect must be open). With
+    // rethrow, a throwing call is reported and then rethrown as a plain
+    // standard exception.
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      bool rethrow = false, float opt = 0.0f);
+    float getParameterValue(int32_t index);
+    void setPlugParameter(int32_t index, float value);
+    void reportProblem(bool show, const std::string& text);
+    // The same without a text object (from processing it allocates nothing).
+    void reportProblem(bool show, const char* text);
+    // A log line of the host; from inside processing it waits for the idle pass.
+    void hostLine(bool error, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    vst2::AEffect* getEffect() const { return effect; }
+    int32_t getNumPlugParameters() const { return numPlugParameters; }
+    uint32_t getPluginOutputs() const { return pluginOutputs; }
+    bool processesInDouble() const { return processDoubleReplacingFn != nullptr; }
+    bool isLoadingFinished() const { return loadingFinished; }
+    float getLatency() const { return latency; }
+    int32_t getTailSize() const { return tailSize; }
+    const std::map<int32_t, float>& getPendingParameterValues() const { return pendingParameterValues; }
+    const vst2::VstTimeInfo& getHostTimeInfo() const { return *hostTimeInfo; }
+    void setCurrentTempo(float tempo) { currentTempo = tempo; }
+    void requestNotesOff() { notesOffPending = true; }
+
+    // The values the callback answers before a plug-in is attached.
+    static int64_t loadingUniqueId;
+    static std::string loadingBundlePath;
+
+private:
+    intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    intptr_t processEventsFromPlugin(const vst2::VstEvents* events);
+    intptr_t ioChanged();
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr);
+    intptr_t automate(int32_t index, float opt);
+    intptr_t timeRequested(bool tempoOnly);
+    int64_t currentUniqueId();
+
+    bool failLoad(const std::string& errorLine);
+    bool trySpeakerArrangements();
+    void listPrograms();
+    void createPluginParameters(int32_t first, int32_t count, bool announce);
+    void allocatePluginBuffers();
+    void freePluginBuffers();
+    void namePins();
+    void nameLatencyPin();
+    void updatePins();
+    void queueRelink();
+    void fillHostTime();
+    void fillEvents();
+    void runPlugin();
+    template <typename S>
+    void runDouble(double** in, double** out);
+    void moveMidiFromPlugin();
+    void silenceOutputs();
+    void pluginGuiIdle(double elapsedMs) override;
+    void pluginNonGuiIdle() override;
+    // The 32 events of All Notes Off and All Sound Off on the 16 channels.
+    static void fillNotesOff(vst2::VstEvents& list, vst2::VstMidiEvent* records);
+    void closeEffect();
+
+    vst2::DispatcherProc dispatcherFn = nullptr;
+    vst2::GetParameterProc getParameterFn = nullptr;
+    vst2::SetParameterProc setParameterFn = nullptr;
+    vst2::ProcessProc processFn = nullptr;
+    vst2::ProcessProc processReplacingFn = nullptr;
+    vst2::ProcessDoubleProc processDoubleReplacingFn = nullptr;
+    std::atomic<uint32_t> needsIdle{0};
+    bool dynamicPins = false;
+    std::atomic<bool> displayRefreshPending{false};
+
+    std::unique_ptr<vst2::VstTimeInfo> hostTimeInfo;
+    std::atomic<vst2::VstTimeInfo*> pluginTimeInfo{nullptr};
+    std::unique_ptr<uint8_t[]> hostEventsStorage;
+    vst2::VstEvents* hostEvents = nullptr;
+    std::unique_ptr<vst2::VstMidiEvent[]> hostMidiEvents;
+    HostMidiBuffer midiOut{"NVSTMIDV", kMidiOutCapacity};
+
+    // One allocation of channels x block size per set, plus the pointer arrays.
+    std::vector<double> doubleInputStore;
+    std::vector<double*> doubleInputs;
+    std::vector<float> floatInputStore;
+    std::vector<float*> floatInputs;
+    std::vector<float> floatOutputStore;
+    std::vector<float*> floatOutputs;
+    // Silent blocks behind the pointers of channels the module does not have.
+    std::vector<double> scratch;
+    std::vector<float> scratchFloat;
+
+    vst2::AEffect* effect = nullptr;
+    PBundleCode* bundle = nullptr;
+    std::atomic<float> currentTempo{120.0f};
+    float lastTempo = 120.0f;
+
+    bool exceptionReported = false;
+    bool canSendVstEvents = false;
+    bool canSendVstMidiEvent = false;
+    bool canSendVstMidiEventWithPorts = false;
+    bool canSendVstTimeInfo = false;
+    bool canReceiveVstEvents = false;
+    bool canReceiveVstMidiEvent = false;
+    bool canReceiveVstMidiEventWithPorts = false;
+    std::atomic<bool> canReceiveVstTimeInfo{false};
+    bool wantsMidi = false;
+    int32_t numPlugParameters = 0;
+    std::map<int32_t, float> pendingParameterValues;
+    bool parametersCreated = false;
+    bool hasPrograms = false;
+    std::atomic<bool> notesOffPending{false};
+    bool alwaysSendEvents = false;
+    bool anyOutputConnected = false;
+    float latency = 0.0f;
+    uint32_t pluginOutputs = 0;
+    int32_t tailSize = 0;
+    bool hasVSTPluginMain = false;
+    bool usesIOConfig = false;
+    int32_t configInputs = 0;
+    int32_t configOutputs = 0;
+    std::atomic<bool> sendNotesOff{true};
+    bool loadingFinished = false;
+    bool opened = false;
+    bool resumed = false;
+    bool registeredSource = false;
+    std::atomic<bool> followerPending{false};  // the time was asked for from processing
+    bool registeredClock = false;  // effMainsChanged 1 sent by start, 0 not yet
+    // A plug-in without replacing processing runs in 32 bits.
+    bool accumulating = false;
+    // Host time at the block start; the callback stamps plug-in MIDI with it.
+    std::atomic<uint64_t> blockHostTime{0};
+    // The plug-in's channels changed: silent until the pins are rebuilt.
+    std::atomic<bool> relinkPending{false};
+    // Parameters the plug-in withdrew, deleted on the next GUI idle pass.
+    std::vector<std::unique_ptr<Parameter>> removedParameters;
+};
+
+} // namespace tarvik

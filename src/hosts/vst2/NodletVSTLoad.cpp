@@ -1,0 +1,436 @@
+#include "hosts/vst2/NodletVST.h"
+
+#include "hosts/common/CallGuard.h"
+#include "hosts/vst2/VSTDLLCache.h"
+#include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
+#include "model/context/NodletContext.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/sync/SyncSourceManager.h"
+#include "platform/bundle/PBundleCode.h"
+#include "platform/folders/Folders.h"
+#include "platform/hosttime/PHostTime.h"
+#include "platform/preferences/Settings.h"
+#include "util/Log.h"
+
+#include <cstring>
+#include <sstream>
+
+namespace tarvik {
+
+using namespace vst2;
+
+namespace {
+
+// The signed decimal number at the start of the text; 0 without one.
+int64_t leadingNumber(const std::string& text)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    int64_t n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < (INT64_MAX - 9) / 10; ++i)
+        n = n * 10 + (text[i] - '0');
+    return negative ? -n : n;
+}
+
+} // namespace
+
+bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
+{
+    setContext(context);
+    setDSPInfo(dsp);
+    loadingUniqueId = 0;
+    loadingBundlePath = bundlePath;
+
+    if (!wrap_FileExists(bundlePath) && !wrap_FileExists(bundlePath)) {
+        InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+        event.setLongText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
+        postEvent(event.kind, &event);
+        setChannels(SignalMagnitude, 0, 0);
+        setChannels(SignalFrequency, 0, 0);
+        setWindowKind(GUINone);
+        allocateConnectors();
+        return false;
+    }
+
+    loadingUniqueId = leadingNumber(typeId);
+    if (hasProperty("uniqueID") && getProperty("uniqueID") != typeId)
+        loadingUniqueId = leadingNumber(getProperty("uniqueID"));
+
+    bundle = VSTDLLCache::instance()->load(bundlePath);
+    if (!bundle)
+        return failLoad("");
+    EntryProc entry = reinterpret_cast<EntryProc>(bundle->function("VSTPluginMain"));
+    hasVSTPluginMain = entry != nullptr;
+    if (!entry)
+        entry = reinterpret_cast<EntryProc>(bundle->function("main"));
+    if (!entry)
+        return failLoad("VST: " + bundlePath + " exports neither VSTPluginMain nor main");
+
+    AEffect* made = nullptr;
+    char what[200] = {};
+    if (!CallGuard::run([&] { made = entry(&NodletVST::hostCallback); }, what, sizeof what))
+        return failLoad("VST: " + instanceName + " crashed in its entry point " + what);
+    effect = made;
+    if (!effect) {
+        setProperty("uniqueID", "0");
+        return failLoad("VSTPluginMain returned 0?!?");
+    }
+    dispatcherFn = effect->dispatcher;
+    getParameterFn = effect->getParameter;
+    setParameterFn = effect->setParameter;
+    processFn = effect->process;
+    processReplacingFn = effect->processReplacing;
+    processDoubleReplacingFn = effect->processDoubleReplacing;
+    effect->resvd1 = reinterpret_cast<intptr_t>(this);
+    setProperty("uniqueID", std::to_string(effect->uniqueID));
+    setWindowKind((effect->flags & effFlagsHasEditor) ? GUIOwn : effect->numParams < 1 ? GUINone : GUIGeneric);
+
+    // Plug-ins entered through the older "main" answer effIdentify with
+    // 'NvEf' or, as the ones Linux distributions ship do, with 0.
+    auto identified = [this] {
+        const intptr_t answer = dispatch(effIdentify);
+        return answer == kIdentifyAnswer || answer == 0;
+    };
+    if (effect->magic != kEffectMagic || !dispatcherFn || (!hasVSTPluginMain && !identified()))
+        return failLoad("pEffect is 0 or not the kind we expect");
+    {
+        std::ostringstream bad;
+        if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||
+            effect->numOutputs > kMaxChannels)
+            bad << effect->numInputs << " inputs and " << effect->numOutputs << " outputs (at most "
+                << kMaxChannels << " each)";
+        else if (effect->numParams < 0 || effect->numParams > kMaxParameters)
+            bad << effect->numParams << " parameters (at most " << kMaxParameters << ")";
+        else if (effect->numPrograms < 0 || effect->numPrograms > kMaxPrograms)
+            bad << effect->numPrograms << " programs (at most " << kMaxPrograms << ")";
+        if (!bad.str().empty()) {
+            std::string line = "VST: " + instanceName + " reports " + bad.str() + ": not loaded";
+            closeEffect();
+            return failLoad(line);
+        }
+    }
+    Log::info("VST loaded %s by %s", instanceName.c_str(), vendor.c_str());
+
+    const double rate = getDSPInfo() ? this->dsp().sampleRate : 44100.0;
+    const uint32_t block = getDSPInfo() ? this->dsp().bufferSize : 256;
+    dispatch(effOpen);
+    dispatch(effSetSampleRate, 0, 0, nullptr, false, static_cast<float>(rate));
+    dispatch(effSetBlockSize, 0, static_cast<intptr_t>(block));
+
+    // A plug-in without replacing processing runs through its accumulating
+    // function, which exists only in 32 bits.
+    accumulating = !(effect->flags & effFlagsCanReplacing) && processFn;
+    if (sizeof(Sample) == sizeof(double) && processDoubleReplacingFn && !accumulating) {
+        if (dispatch(effSetProcessPrecision, 0, kVstProcessPrecision64) == 1) {
+            char product[512] = {};
+            dispatch(effGetProductString, 0, 0, product);
+            product[sizeof product - 1] = 0;
+            int32_t disabled = 0;
+            readConfigIntValue(vendor + "." + product + ".disablevstdoubleprecision", disabled);
+            if (disabled == 1) {
+                processDoubleReplacingFn = nullptr;
+                Log::info("double precision processing disabled");
+            }
+        } else {
+            processDoubleReplacingFn = nullptr;
+        }
+    } else {
+        processDoubleReplacingFn = nullptr;
+    }
+
+    hostTimeInfo = std::make_unique<VstTimeInfo>();
+    std::memset(hostTimeInfo.get(), 0, sizeof(VstTimeInfo));
+    hostTimeInfo->sampleRate = rate;
+    hostTimeInfo->nanoSeconds = static_cast<double>(PHostTimeNanos());
+    hostTimeInfo->tempo = 120.0;
+    hostTimeInfo->timeSigNumerator = 4;
+    hostTimeInfo->timeSigDenominator = 4;
+    hostTimeInfo->flags = kVstNanosValid | kVstTempoValid | kVstTimeSigValid;
+    currentTempo = 120.0f;
+
+    dispatch(effMainsChanged, 0, 1);
+    dispatch(effMainsChanged, 0, 0);
+
+    if (effect->uniqueID == fourCC('p', 'l', 'a', 'y') || effect->uniqueID == fourCC('v', 's', 'e', 'p'))
+        usesIOConfig = false;
+    bool configured = false;
+    if (usesIOConfig) {
+        Log::info("uses IO Config");
+        configured = trySpeakerArrangements();
+        if (configured)
+            Log::info("ioConfig successful with %u ins %u outs", getNumInputs(SignalSample),
+                      getNumOutputs(SignalSample));
+        else
+            Log::error("ioConfig failed reverting to %d ins %d outs", effect->numInputs, effect->numOutputs);
+        usesIOConfig = configured;
+    }
+    if (!configured) {
+        Log::info("No io config using %d ins %d outs", effect->numInputs, effect->numOutputs);
+        setChannels(SignalSample, static_cast<uint32_t>(effect->numInputs),
+                    static_cast<uint32_t>(effect->numOutputs));
+    }
+
+    const intptr_t vendorVersion = dispatch(effGetVendorVersion);
+    const intptr_t vstVersion = dispatch(effGetVstVersion);
+    const intptr_t tail = dispatch(effGetTailSize);
+    std::ostringstream loaded;
+    loaded << "VSTPlugin(" << bundlePath << ") name(" << instanceName << ") version(" << vendorVersion
+           << ") loaded using VST version " << vstVersion << " latency: " << effect->initialDelay;
+    if (tail > 1)
+        loaded << " tail size: " << tail;
+    Log::info("%s", loaded.str().c_str());
+    tailSize = static_cast<int32_t>(tail);
+    latency = static_cast<float>(effect->initialDelay);
+
+    numPlugParameters = effect->numParams;
+    Log::info("%s with %d parameters", getName().c_str(), numPlugParameters);
+
+    auto canDo = [this](const char* what) { return dispatch(effCanDo, 0, 0, const_cast<char*>(what)) > 0; };
+    canSendVstEvents = canDo("sendVstEvents");
+    canSendVstMidiEvent = canDo("sendVstMidiEvent");
+    canSendVstMidiEventWithPorts = canDo("sendVstMidiEventWithPorts");
+    canSendVstTimeInfo = canDo("sendVstTimeInfo");
+    canReceiveVstEvents = canDo("receiveVstEvents");
+    canReceiveVstMidiEvent = canDo("receiveVstMidiEvent");
+    canReceiveVstMidiEventWithPorts = canDo("receiveVstMidiEventWithPorts");
+    canReceiveVstTimeInfo = canDo("receiveVstTimeInfo");
+
+    uint32_t midiIns = 0, midiOuts = 0;
+    if (canReceiveVstMidiEvent || (effect->flags & effFlagsIsSynth))
+        midiIns = 1;
+    if (canSendVstMidiEvent) {
+        Log::info("CanDo - sendVstMidiEvent");
+        midiOuts = 1;
+    }
+    if (canSendVstMidiEventWithPorts)
+        midiOuts = 16;
+    if (canReceiveVstMidiEventWithPorts)
+        midiIns = 16;
+    if (canSendVstTimeInfo) {
+        if (vendor == "Native Instruments Software Synthesis GmbH" || vendor == "Native Instruments GmbH" ||
+            vendor == "Plug and Mix") {
+            Log::info("can't really do sendVstTimeInfo so turning it off");
+            canSendVstTimeInfo = false;
+        } else {
+            addCapabilityFlags(FlagSyncSource);
+            if (context && context->getSyncSourceManager()) {
+                context->getSyncSourceManager()->addSource(this);
+                registeredSource = true;
+            }
+        }
+    }
+    if (canReceiveVstTimeInfo)
+        addCapabilityFlags(FlagSyncable);
+    if (hasFlags(FlagSyncSource | FlagSyncable)) {
+        setOwnSource(this);
+        setOwnListener(this);
+    }
+
+    try {
+        listPrograms();
+    } catch (...) {
+        // The last program selection of the listing threw: already reported.
+        closeEffect();
+        return failLoad("");
+    }
+
+    hostEventsStorage.reset(new uint8_t[eventsRecordBytes(kMaxEvents)]());
+    hostEvents = reinterpret_cast<VstEvents*>(hostEventsStorage.get());
+    hostMidiEvents.reset(new VstMidiEvent[kMaxEvents]());
+    dispatch(effKeysRequired);
+    opened = true;
+
+    if (numPlugParameters == 0x7FFF) {
+        reportProblem(true, "doesnt initialize variables and expect it to works?!");
+        numPlugParameters = 0;
+    }
+    if (typeId.find("1836019532") == std::string::npos)
+        for (const auto& [index, value] : pendingParameterValues)
+            if (index >= 0 && index < numPlugParameters)
+                setPlugParameter(index, value);
+    createPluginParameters(0, numPlugParameters, false);
+    parametersCreated = true;
+    applyLateParameters(*this, false);
+
+    pluginOutputs = getNumOutputs(SignalSample);
+    uint32_t sampleOuts = pluginOutputs;
+    if (latency > 0) {
+        Log::info("%s adding an extra output for latency", getName().c_str());
+        ++sampleOuts;
+    }
+    if (midiIns == 0 && wantsMidi) {
+        canReceiveVstMidiEvent = true;
+        midiIns = 1;
+    }
+    setChannels(SignalSample, getNumInputs(SignalSample), sampleOuts);
+    setChannels(SignalMIDI, midiIns, midiOuts);
+    allocateConnectors();
+    allocatePluginBuffers();
+    nameLatencyPin();
+    loadingFinished = true;
+
+    for (uint32_t i = 0; i < pluginOutputs; ++i)
+        dispatch(effConnectOutput, static_cast<int32_t>(i), 0);
+    for (uint32_t i = 0; i < getNumInputs(SignalSample); ++i)
+        dispatch(effConnectInput, static_cast<int32_t>(i), 0);
+    updatePins();
+    if (context) {
+        if (canSendVstTimeInfo || outputPins.empty()) {
+            context->addPostClockListener(this);
+            registeredClock = true;
+        }
+        context->addNonGuiIdleListener(this);
+        context->addGuiIdleListener(this);
+    }
+    parameterChanged(kOptionNotesOff, getParameter(kOptionNotesOff));
+    return true;
+}
+
+bool NodletVST::trySpeakerArrangements()
+{
+    VstSpeakerArrangement in{}, out{};
+    auto set = [](VstSpeakerArrangement& a, int32_t type, int32_t channels) {
+        std::memset(&a, 0, sizeof a);
+        a.type = type;
+        a.numChannels = channels;
+    };
+    auto send = [&] { return dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out); };
+    if (configInputs < 0 || configInputs > kMaxChannels || configOutputs < 0 || configOutputs > kMaxChannels)
+        return false;
+    bool ok = false;
+    if (effect->numInputs > 0) {
+        auto first = [&](VstSpeakerArrangement& a, int32_t n, bool output) {
+            if (n == 1)
+                set(a, kSpeakerArrMono, 1);
+            else if (n == 6)
+                set(a, kSpeakerArr51, 6);
+            else if (n == 8)
+                set(a, output ? kSpeakerArr71Music : kSpeakerArrStereo, 8);
+            else
+                set(a, kSpeakerArrStereo, n);
+        };
+        first(in, configInputs, false);
+        first(out, configOutputs, true);
+        ok = send() != 0;
+        if (!ok) {
+            if (in.numChannels == 6)
+                set(in, kSpeakerArrStereo, 6);
+            if (out.numChannels == 6 || out.numChannels == 8)
+                set(out, kSpeakerArrStereo, out.numChannels);
+            ok = send() == 1;
+        }
+        if (ok)
+            setChannels(SignalSample, static_cast<uint32_t>(configInputs), static_cast<uint32_t>(configOutputs));
+        return ok;
+    }
+    set(in, kSpeakerArrEmpty, 0);
+    if (configOutputs == 1) {
+        set(out, kSpeakerArrMono, 1);
+        ok = send() == 1;
+    } else if (configOutputs == 6) {
+        set(out, kSpeakerArr51, 6);
+        ok = send() != 0;
+        if (!ok) {
+            set(out, kSpeakerArrStereo, 6);
+            ok = send() == 1;
+        }
+    } else {
+        set(out, kSpeakerArrStereo, configOutputs);
+        ok = send() == 1;
+    }
+    if (ok)
+        setChannels(SignalSample, 0, static_cast<uint32_t>(configOutputs));
+    return ok;
+}
+
+void NodletVST::listPrograms()
+{
+    const int32_t numPrograms = effect->numPrograms;
+    int32_t categories = static_cast<int32_t>(dispatch(effGetNumProgramCategories));
+    if (categories == 0 && hasVSTPluginMain)
+        categories = 1;
+    const bool hasCurrent = numPrograms > 0;
+    const intptr_t current = hasCurrent ? dispatch(effGetProgram) : 0;
+    std::vector<std::string> names;
+    char name[128];
+    int32_t index = 0;
+    auto byProgram = [&]() -> bool {
+        try {
+            dispatch(effSetProgram, 0, index, nullptr, true);
+            dispatch(effGetProgramName, 0, 0, name, true);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+    if (categories > 0) {
+        for (int32_t c = 0; c < categories && c < kMaxPrograms; ++c) {
+            while (index < numPrograms) {
+                std::memset(name, 0, sizeof name);
+                if (dispatch(effGetProgramNameIndexed, index, c, name) != 1) {
+                    std::memset(name, 0, sizeof name);
+                    if (!byProgram())
+                        break;
+                }
+                name[sizeof name - 1] = 0;
+                if (!name[0])
+                    break;
+                names.emplace_back(name);
+                ++index;
+            }
+        }
+    } else if (categories == 0) {
+        while (index < numPrograms) {
+            std::memset(name, 0, sizeof name);
+            if (!byProgram())
+                break;
+            name[sizeof name - 1] = 0;
+            if (!name[0])
+                break;
+            names.emplace_back(name);
+            ++index;
+        }
+    }
+    Parameter* preset = getParameter(ParamPresetNumber);
+    if (preset) {
+        preset->clearChoices();
+        preset->addChoices(names);
+        refreshParameterRange(preset);
+    }
+    if (hasCurrent)
+        dispatch(effSetProgram, 0, current, nullptr, true);
+    Log::info("Presets: %d", index);
+    if (preset) {
+        preset->setVisible(index > 0);
+        preset->setRemote(index > 0);
+        if (index > 0) {
+            preset->setMax(index - 1);
+            hasPrograms = true;
+        }
+    }
+}
+
+void NodletVST::createPluginParameters(int32_t first, int32_t count, bool announce)
+{
+    const intptr_t vstVersion = dispatch(effGetVstVersion);
+    for (int32_t j = first; j < first + count; ++j) {
+        char name[128] = {};
+        dispatch(effGetParamName, j, 0, name);
+        name[sizeof name - 1] = 0;
+        const intptr_t automatable = dispatch(effCanBeAutomated, j, 0);
+        const std::string text(name);
+        const bool hidden = isHiddenParameterName(text) || (vstVersion > 0 && automatable != 1);
+        const bool existed = getParameter(j) != nullptr;
+        Parameter* p = addPluginParameter(j, text, getParameterValue(j), hidden);
+        if (announce && p && !existed) {
+            ParameterPool::instance()->registerParameter(p);
+            refreshWindow(j);
+        }
+    }
+}
+
+} // namespace tarvik

@@ -1,0 +1,250 @@
+// A small VST 2.x plug-in of our own against the host's interface layer:
+// a gain effect by default, made into an instrument, a throwing plug-in or
+// one that changes its outputs by the switches of TestPluginControl.
+#include "TestPluginControl.h"
+
+#include <cstring>
+#include <stdexcept>
+
+using namespace tarvik::vst2;
+using tarvik::test::TestPluginControl;
+
+namespace {
+
+TestPluginControl control;
+
+struct TestEffect {
+    AEffect effect{};
+    float params[64] = {};
+    int32_t program = 0;
+};
+
+TestEffect* self(AEffect* e)
+{
+    return reinterpret_cast<TestEffect*>(e->object);
+}
+
+void copyName(void* to, const char* text)
+{
+    std::strncpy(static_cast<char*>(to), text, 23);
+}
+
+intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float)
+{
+    TestEffect* t = self(e);
+    switch (opcode) {
+    case effClose:
+        ++control.closeCalls;
+        delete t;
+        return 1;
+    case effSetProgram:
+        if (control.throwOnSetProgram && value == 1)
+            throw std::runtime_error("no program 1");
+        ++control.setProgramCalls;
+        t->program = static_cast<int32_t>(value);
+        for (int i = 0; i < 64; ++i)
+            t->params[i] = 0.5f + 0.1f * static_cast<float>(t->program);
+        return 1;
+    case effGetProgram:
+        return t->program;
+    case effGetProgramName: {
+        static const char* const names[] = {"First", "Second", "Third", "Fourth"};
+        copyName(ptr, t->program < 4 ? names[t->program] : "");
+        return 1;
+    }
+    case effGetParamName: {
+        static const char* const names[] = {"Gain", "reserved", "Mix"};
+        copyName(ptr, index < 3 ? names[index] : "Extra");
+        return 1;
+    }
+    case effGetParamLabel:
+        copyName(ptr, index == 0 ? "dB" : "");
+        return 1;
+    case effGetParamDisplay:
+        copyName(ptr, index == 0 ? "-6.0" : "");
+        return 1;
+    case effCanBeAutomated:
+        return 1;
+    case effIdle: {
+        const int32_t n = control.idleCalls++;
+        return n < 4 ? control.idleAnswers[n] : 0;
+    }
+    case effIdentify:
+        return control.identifyAnswer;
+    case effGetVstVersion:
+        return 2400;
+    case effGetTailSize:
+        if (control.throwOnTail)
+            throw std::runtime_error("tail");
+        return 0;
+    case effSetProcessPrecision:
+        return control.precisionAnswer;
+    case effSetSpeakerArrangement: {
+        const int32_t n = control.arrangementCalls++;
+        auto* in = reinterpret_cast<VstSpeakerArrangement*>(value);
+        auto* out = static_cast<VstSpeakerArrangement*>(ptr);
+        if (n < 8 && in && out) {
+            control.arrangementTypes[n][0] = in->type;
+            control.arrangementTypes[n][1] = out->type;
+            control.arrangementChannels[n][0] = in->numChannels;
+            control.arrangementChannels[n][1] = out->numChannels;
+        }
+        if (!control.acceptArrangements)
+            return 0;
+        if (out) {
+            e->numOutputs = out->numChannels;
+            e->numInputs = in ? in->numChannels : 0;
+        }
+        return 1;
+    }
+    case effCanDo: {
+        const char* text = static_cast<const char*>(ptr);
+        if (std::strcmp(text, "sendVstMidiEvent") == 0 || std::strcmp(text, "sendVstEvents") == 0)
+            return control.sendMidi ? 1 : -1;
+        if (std::strcmp(text, "sendVstTimeInfo") == 0)
+            return control.sendTime ? 1 : 0;
+        if (std::strcmp(text, "receiveVstTimeInfo") == 0)
+            return control.receiveTime ? 1 : 0;
+        if (std::strcmp(text, "receiveVstMidiEvent") == 0 || std::strcmp(text, "receiveVstEvents") == 0)
+            return control.receiveMidi ? 1 : -1;
+        return 0;
+    }
+    case effProcessEvents: {
+        const auto* list = static_cast<const VstEvents*>(ptr);
+        ++control.processEventsCalls;
+        if (control.throwOnEvents)
+            throw std::runtime_error("events");
+        control.lastNumEvents = list->numEvents;
+        for (int32_t i = 0; i < list->numEvents && i < 64; ++i)
+            std::memcpy(&control.lastEvents[i], list->events[i], sizeof(VstMidiEvent));
+        if (control.echoMidi && control.host)
+            control.host(e, audioMasterProcessEvents, 0, 0, ptr, 0.0f);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+void setParameter(AEffect* e, int32_t index, float value)
+{
+    ++control.setParameterCalls;
+    if (index >= 0 && index < 64) {
+        self(e)->params[index] = value;
+        control.params[index] = value;
+    }
+    if (index == 0 && value > control.ioChangeAbove) {
+        e->numOutputs = 4;
+        control.host(e, audioMasterIOChanged, 0, 0, nullptr, 0.0f);
+    }
+}
+
+float getParameter(AEffect* e, int32_t index)
+{
+    return index >= 0 && index < 64 ? self(e)->params[index] : 0.0f;
+}
+
+void readTime(AEffect* e)
+{
+    auto* time = reinterpret_cast<VstTimeInfo*>(control.host(e, audioMasterGetTime, 0, 0, nullptr, 0.0f));
+    if (time) {
+        control.lastTimeFlags = time->flags;
+        control.lastTempo = time->tempo;
+    }
+    if (control.sendTime)
+        control.host(e, audioMasterSetTime, 0, 0, &control.sentTime, 0.0f);
+}
+
+template <typename T>
+void gain(AEffect* e, T** in, T** out, int32_t frames)
+{
+    const T g = static_cast<T>(self(e)->params[0]);
+    for (int32_t c = 0; c < e->numOutputs; ++c)
+        for (int32_t t = 0; t < frames; ++t)
+            out[c][t] = (c < e->numInputs ? in[c][t] : T(0.25)) * g;
+}
+
+void processReplacing(AEffect* e, float** in, float** out, int32_t frames)
+{
+    ++control.processCalls;
+    readTime(e);
+    if (control.throwInProcess)
+        throw std::runtime_error("bad block");
+    gain(e, in, out, frames);
+}
+
+void processDouble(AEffect* e, double** in, double** out, int32_t frames)
+{
+    ++control.doubleProcessCalls;
+    readTime(e);
+    if (control.throwInProcess)
+        throw std::runtime_error("bad block");
+    gain(e, in, out, frames);
+}
+
+void processAccumulating(AEffect* e, float** in, float** out, int32_t frames)
+{
+    ++control.accumulatingCalls;
+    const float g = self(e)->params[0];
+    for (int32_t c = 0; c < e->numOutputs; ++c)
+        for (int32_t t = 0; t < frames; ++t)
+            out[c][t] += (c < e->numInputs ? in[c][t] : 0.25f) * g;
+}
+
+AEffect* makeEffect(HostCallback host)
+{
+    if (control.throwInEntry)
+        throw std::runtime_error("entry");
+    control.host = host;
+    auto* t = new TestEffect;
+    AEffect& e = t->effect;
+    e.magic = kEffectMagic;
+    e.dispatcher = dispatcher;
+    e.process = processAccumulating;
+    e.setParameter = setParameter;
+    e.getParameter = getParameter;
+    e.numPrograms = control.numPrograms;
+    e.numParams = control.numParams;
+    e.numInputs = control.numInputs;
+    e.numOutputs = control.numOutputs;
+    e.flags = control.flags;
+    e.initialDelay = control.initialDelay;
+    e.uniqueID = control.uniqueID;
+    e.version = control.version;
+    e.object = t;
+    t->program = control.initialProgram;
+    e.processReplacing = control.noReplacing ? nullptr : processReplacing;
+    e.processDoubleReplacing = control.noReplacing ? nullptr : processDouble;
+    if (control.noReplacing)
+        e.flags &= ~(effFlagsCanReplacing | effFlagsCanDoubleReplacing);
+    for (int i = 0; i < 64; ++i)
+        t->params[i] = 0.5f;
+    // Announces its MIDI appetite while loading, as some instruments do.
+    host(&e, audioMasterWantMidi, 0, 1, nullptr, 0.0f);
+    control.lastEffect = &e;
+    return &e;
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) TestPluginControl* nodletTestPluginControl()
+{
+    return &control;
+}
+
+#ifdef NODLET_TEST_PLUGIN_MAIN_ONLY
+// The older entry point's name, which C++ keeps for the program's own main.
+__attribute__((visibility("default"))) AEffect* legacyMain(HostCallback host) __asm__("main");
+AEffect* legacyMain(HostCallback host)
+{
+    return makeEffect(host);
+}
+#else
+__attribute__((visibility("default"))) AEffect* VSTPluginMain(HostCallback host)
+{
+    return makeEffect(host);
+}
+#endif
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include "platform/vst2/PVst2Effect.h"
+#include "platform/vst2/PVst2Records.h"
+
+#include <cstdint>
+
+namespace tarvik::test {
+
+// The switches and records of the test plug-in (TestPlugin.cpp), shared by
+// every effect one loaded copy makes. A test reaches them through the
+// exported nodletTestPluginControl() of the same shared object, sets the
+// behaviour before the module loads the plug-in and reads what the plug-in
+// was asked afterwards.
+struct TestPluginControl {
+    // What the next effect reports and does.
+    int32_t numInputs = 2;
+    int32_t numOutputs = 2;
+    int32_t numParams = 3;
+    int32_t numPrograms = 2;
+    int32_t flags = vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing;
+    int32_t initialDelay = 0;
+    int32_t uniqueID = 4242;
+    int32_t version = 1;
+    int32_t initialProgram = 0;
+    bool throwOnTail = false;
+    bool throwOnEvents = false;
+    bool throwInEntry = false;
+    bool throwInProcess = false;
+    bool throwOnSetProgram = false;  // only for effSetProgram with a value of 1
+    bool acceptArrangements = true;
+    bool echoMidi = false;            // sends every event it receives back to the host
+    bool sendMidi = true;             // canDo "sendVstMidiEvent"
+    bool receiveMidi = true;          // canDo "receiveVstMidiEvent"
+    bool noReplacing = false;         // clears processReplacing (accumulating only)
+    intptr_t precisionAnswer = 1;
+    intptr_t identifyAnswer = 0;
+    // After loading: a setParameter of index 0 above this value makes the
+    // effect report four outputs and call audioMasterIOChanged.
+    float ioChangeAbove = 2.0f;
+    // effIdle answers in turn (0 after the last).
+    intptr_t idleAnswers[4] = {1, 1, 0, 0};
+    bool receiveTime = false;  // canDo "receiveVstTimeInfo"
+    // canDo "sendVstTimeInfo"; every block then reports this record.
+    bool sendTime = false;
+    vst2::VstTimeInfo sentTime = {};
+
+    // What was asked.
+    int32_t processEventsCalls = 0;
+    int32_t lastNumEvents = 0;
+    vst2::VstMidiEvent lastEvents[64] = {};
+    int32_t setParameterCalls = 0;
+    float params[64] = {};
+    int32_t arrangementCalls = 0;
+    int32_t arrangementTypes[8][2] = {};
+    int32_t arrangementChannels[8][2] = {};
+    int32_t processCalls = 0;
+    int32_t doubleProcessCalls = 0;
+    int32_t accumulatingCalls = 0;
+    int32_t closeCalls = 0;
+    int32_t idleCalls = 0;
+    int32_t setProgramCalls = 0;
+    int32_t lastTimeFlags = 0;
+    double lastTempo = 0.0;
+    vst2::HostCallback host = nullptr;
+    vst2::AEffect* lastEffect = nullptr;
+
+    void reset() { *this = TestPluginControl(); }
+};
+
+using ControlProc = TestPluginControl* (*)();
+
+} // namespace tarvik::test

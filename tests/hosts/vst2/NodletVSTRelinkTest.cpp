@@ -1,0 +1,52 @@
+#include "hosts/vst2/TestPluginFixture.h"
+#include "support/LogCapture.h"
+#include "support/PatchHost.h"
+
+namespace tarvik::test {
+namespace {
+
+// Links of the module as (its pin, the other module's UID).
+std::vector<std::pair<int32_t, std::string>> outputLinks(NodletGroup& group, const std::string& uid)
+{
+    std::vector<std::pair<int32_t, std::string>> out;
+    for (const Link& l : group.getLinks())
+        if (l.producerUID == uid)
+            out.emplace_back(l.producerOutput, l.listenerUID);
+    return out;
+}
+
+TEST_F(TestPluginTest, AnIOChangeRelinksChannelsAndKeepsTheLatencyPinsCable)
+{
+    LogCapture quiet;
+    control->initialDelay = 64;
+    control->ioChangeAbove = 0.9f;
+    PatchHost host(48000, 64);
+    auto& tone = host.add(new ToneSource(440.0));
+    auto& vst = host.add(makeTestModule());
+    auto& left = host.add(new CaptureSink(1, 48000));
+    auto& latency = host.add(new CaptureSink(1, 48000));
+    ASSERT_EQ(vst.getNumOutputs(SignalSample), 3u);
+    ASSERT_TRUE(host.link(tone, 0, vst, 0));
+    ASSERT_TRUE(host.link(vst, 0, left, 0));
+    ASSERT_TRUE(host.link(vst, 2, latency, 0));
+
+    PatchHost::setAndTell(vst, 0, 1.0);  // the plug-in now has four outputs
+    vst.relinkAfterIOChange();
+
+    EXPECT_EQ(vst.getPluginOutputs(), 4u);
+    ASSERT_EQ(vst.getNumOutputs(SignalSample), 5u);
+    EXPECT_EQ(vst.getConnectors(Nodlet::Outputs)[4].name, "Latency in samples");
+    const auto links = outputLinks(host.root(), vst.getUID());
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0], std::make_pair(0, left.getUID()));
+    EXPECT_EQ(links[1], std::make_pair(4, latency.getUID()));
+    EXPECT_EQ(vst.getProcessingMode(), Nodlet::ModeProcess);
+
+    ASSERT_TRUE(host.renderOffline(4096));
+    ASSERT_FALSE(latency.recorded().empty());
+    EXPECT_EQ(latency.recorded().back(), 64.0);
+    EXPECT_NE(left.recorded().back(), 0.0);
+}
+
+} // namespace
+} // namespace tarvik::test

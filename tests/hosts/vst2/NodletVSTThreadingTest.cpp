@@ -1,0 +1,79 @@
+#include "hosts/vst2/TestPluginFixture.h"
+#include "model/parameters/Parameter.h"
+#include "support/LogCapture.h"
+#include "support/ModuleBench.h"
+
+#include <atomic>
+#include <thread>
+
+namespace tarvik::test {
+namespace {
+
+using namespace vst2;
+
+// Blocks run on this thread while a GUI thread moves a parameter and runs
+// the idle passes and a plug-in thread of its own sends MIDI: every value
+// reaches the plug-in on the processing thread, every event leaves on the
+// module's MIDI output, and nothing races.
+TEST_F(TestPluginTest, ParameterChangesAndPluginMidiDuringProcessing)
+{
+    LogCapture quiet;
+    control->echoMidi = true;
+    ModuleBench bench(44100, 64);
+    NodletVST& module = bench.load(makeTestModule());
+    AEffect* effect = module.getEffect();
+    ASSERT_NE(effect, nullptr);
+    constexpr int kSends = 200;
+    std::atomic<int> finished{0};
+
+    std::thread gui([&] {
+        Parameter* gain = module.getParameter(0);
+        for (int i = 0; i < 400; ++i) {
+            gain->setValue(double(i % 100) / 100.0);
+            module.fireParameterUpdate(gain, true);
+            if (i % 16 == 0)
+                module.OnIdle(16.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        gain->setValue(0.75);
+        module.fireParameterUpdate(gain, true);
+        ++finished;
+    });
+    std::thread pluginThread([&] {
+        VstMidiEvent note{};
+        note.type = kVstMidiType;
+        note.byteSize = sizeof note;
+        note.midiData[0] = static_cast<char>(0x90);
+        note.midiData[1] = 61;
+        note.midiData[2] = 1;
+        uint8_t storage[eventsRecordBytes(1)] = {};
+        auto* list = reinterpret_cast<VstEvents*>(storage);
+        list->numEvents = 1;
+        list->events[0] = reinterpret_cast<VstEvent*>(&note);
+        for (int i = 0; i < kSends; ++i) {
+            NodletVST::hostCallback(effect, audioMasterProcessEvents, 0, 0, list, 0.0f);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        ++finished;
+    });
+    size_t fromThread = 0;
+    // Blocks at about real-time pace, so that the plug-in's MIDI of one
+    // block fits the output's reserved room.
+    for (int b = 0; finished < 2; ++b) {
+        if (b % 4 == 0)
+            bench.addMIDI(0, bench.position() + 1, 0x90, 60, 100);
+        bench.runBlocks(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    gui.join();
+    pluginThread.join();
+    bench.runBlocks(2);
+    for (const MIDIEvent& e : bench.midiOutput(0))
+        fromThread += e.data1 == 61;
+    EXPECT_EQ(fromThread, size_t(kSends)) << bench.midiOutput(0).size() << " events out";
+    EXPECT_FLOAT_EQ(control->params[0], 0.75f);
+    EXPECT_EQ(bench.processingAllocations(), 0u);
+}
+
+} // namespace
+} // namespace tarvik::test
