@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class VSTFxBank;
+
 namespace tarvik {
 
 class PBundleCode;
@@ -50,6 +52,26 @@ public:
     NodletVST(const std::string& typeIdentifier, const std::string& name, const std::string& vendorName,
               const std::string& path);
     ~NodletVST() override;
+
+    // The plug-in's state into the module's properties on save ("VSTChunk",
+    // its size and sum, "curProg"), and back into the plug-in once the patch
+    // is built; a damaged block leaves the plug-in as init left it and tells
+    // the user. GUI thread.
+    void preSave() override;
+    void postLoad() override;
+
+    // Bank (.fxb) and program (.fxp) files, by the path's extension; failures
+    // are told to the user. GUI thread.
+    void loadFx(const std::string& path);
+    void saveFx(const std::string& path);
+    // "VST_LoadFX" and "VST_SaveFX" with a path. GUI thread.
+    bool executeCommand(const std::string& command, const std::string& argument) override;
+    void getOSCMethods(std::vector<std::string>& methods) override;
+    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
+    // "bank_load", "patch_load", "patch_save", "bank_save" with one string:
+    // queue the file command for a path inside the user's folders; other
+    // paths are refused and logged. OSC receive thread.
+    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
 
     // Set by the factory before init for a speaker-arrangement entry.
     void setIOConfig(bool use, int32_t inputs, int32_t outputs);
@@ -129,6 +151,14 @@ private:
     int64_t currentUniqueId();
 
     bool failLoad(const std::string& errorLine);
+    void refreshPluginParameters();
+    // The instance's name in the patch, else the plug-in's: for log lines.
+    std::string moduleName();
+    void tellUser(const std::string& text);
+    void fillBankImage(VSTFxBank& bank, intptr_t current);
+    void applyBankImage(const VSTFxBank& bank);
+    void storeState(const void* bytes, uint64_t size);
+    bool decodeState(std::vector<uint8_t>& bytes);
     bool trySpeakerArrangements();
     void listPrograms();
     void createPluginParameters(int32_t first, int32_t count, bool announce);

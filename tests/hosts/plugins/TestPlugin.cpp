@@ -17,6 +17,7 @@ struct TestEffect {
     AEffect effect{};
     float params[64] = {};
     int32_t program = 0;
+    uint8_t chunk[4096] = {};
 };
 
 TestEffect* self(AEffect* e)
@@ -47,6 +48,24 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         return 1;
     case effGetProgram:
         return t->program;
+    case effSetProgramName:
+        std::strncpy(control.lastProgramName, static_cast<const char*>(ptr), sizeof control.lastProgramName - 1);
+        return 1;
+    case effGetChunk: {
+        if (control.chunkSize <= 0 || control.chunkSize > 4096)
+            return 0;
+        for (int32_t i = 0; i < control.chunkSize; ++i)
+            t->chunk[i] = static_cast<uint8_t>(control.chunkSeed + 7 * i + index);
+        *static_cast<void**>(ptr) = t->chunk;
+        return control.chunkSize;
+    }
+    case effSetChunk: {
+        ++control.setChunkCalls;
+        control.setChunkIndex = index;
+        control.receivedChunkSize = static_cast<int32_t>(value);
+        std::memcpy(control.receivedChunk, ptr, value < 4096 ? static_cast<size_t>(value) : 4096u);
+        return 1;
+    }
     case effGetProgramName: {
         static const char* const names[] = {"First", "Second", "Third", "Fourth"};
         copyName(ptr, t->program < 4 ? names[t->program] : "");

@@ -43,6 +43,10 @@ struct TestPluginControl {
     // canDo "sendVstTimeInfo"; every block then reports this record.
     bool sendTime = false;
     vst2::VstTimeInfo sentTime = {};
+    // With effFlagsProgramChunks: effGetChunk gives this many bytes (at most
+    // 4096; 0 refuses), byte i being chunkSeed + 7 * i + index.
+    int32_t chunkSize = 0;
+    uint8_t chunkSeed = 3;
 
     // What was asked.
     int32_t processEventsCalls = 0;
@@ -63,6 +67,11 @@ struct TestPluginControl {
     double lastTempo = 0.0;
     vst2::HostCallback host = nullptr;
     vst2::AEffect* lastEffect = nullptr;
+    int32_t setChunkCalls = 0;
+    int32_t setChunkIndex = -1;
+    int32_t receivedChunkSize = 0;
+    uint8_t receivedChunk[4096] = {};
+    char lastProgramName[32] = {};
 
     void reset() { *this = TestPluginControl(); }
 };

@@ -1,0 +1,230 @@
+// The plug-in's state inside the patch: its bank chunk, or a regular bank
+// image of every program for a plug-in without chunks, kept as a state block
+// in the module's properties, and the current program apart.
+#include "hosts/vst2/NodletVST.h"
+#include "model/context/InstanceEvent.h"
+#include "platform/vst2/VSTFxBank.h"
+#include "util/Log.h"
+#include "util/StateBlock.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace tarvik {
+
+using namespace vst2;
+
+namespace {
+
+const char* const kStateKeys[] = {"VSTChunkCompressed", "VSTChunk", "VSTChunkSum", "VSTChunkSize", "curProg"};
+
+template <typename T>
+bool stateNumber(const std::string& text, T& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+std::string NodletVST::moduleName()
+{
+    const std::string name = getName();
+    return name.empty() ? getDisplayName() : name;
+}
+
+void NodletVST::refreshPluginParameters()
+{
+    for (int32_t i = 0; i < numPlugParameters; ++i) {
+        if (Parameter* p = getParameter(i)) {
+            p->setValue(static_cast<double>(getParameterValue(i)));
+            refreshWindow(i);
+            fireParameterUpdate(p, false);
+        }
+    }
+}
+
+void NodletVST::tellUser(const std::string& text)
+{
+    Log::error("%s", text.c_str());
+    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    event.setLongText(text);
+    postEvent(event.kind, &event);
+}
+
+void NodletVST::fillBankImage(VSTFxBank& bank, intptr_t current)
+{
+    char name[128];
+    const int32_t params = bank.count() > 0 ? bank.recordParams(0) : 0;
+    for (int32_t i = 0; i < bank.count(); ++i) {
+        dispatch(effSetProgram, 0, i);
+        std::memset(name, 0, sizeof name);
+        dispatch(effGetProgramName, 0, 0, name);
+        name[sizeof name - 1] = 0;
+        bank.setProgramName(i, name);
+        for (int32_t j = 0; j < params; ++j)
+            bank.setParameter(i, j, getParameterValue(j));
+    }
+    if (current >= 0)
+        dispatch(effSetProgram, 0, current);
+    bank.stamp(effect->uniqueID, effect->version);
+}
+
+void NodletVST::applyBankImage(const VSTFxBank& bank)
+{
+    // The file's counts never reach past what the plug-in has.
+    const int32_t programs = std::min(bank.count(), effect->numPrograms);
+    const int32_t params = bank.count() > 0 ? std::min(bank.recordParams(0), effect->numParams) : 0;
+    for (int32_t i = 0; i < programs; ++i) {
+        dispatch(effSetProgram, 0, i);
+        std::string name = bank.programName(i);
+        dispatch(effSetProgramName, 0, 0, name.data());
+        const int32_t own = bank.recordParams(i);
+        for (int32_t j = 0; j < params; ++j)
+            setPlugParameter(j, j < own ? bank.parameter(i, j) : 0.0f);
+    }
+    refreshPluginParameters();
+}
+
+void NodletVST::storeState(const void* bytes, uint64_t size)
+{
+    StateBlock block;
+    const StateBlock::Result result = StateBlock::encode(bytes, size, block);
+    if (result != StateBlock::Result::Ok) {
+        // The properties of an earlier save stay: better older state than none.
+        Log::error("%s NodletVST::preSave compress error: %s", moduleName().c_str(), StateBlock::describe(result));
+        return;
+    }
+    setProperty("VSTChunkCompressed", "yes");
+    setProperty("VSTChunk", block.text);
+    setProperty("VSTChunkSum", std::to_string(block.checksum.value_or(0)));
+    setProperty("VSTChunkSize", std::to_string(block.uncompressedSize));
+}
+
+void NodletVST::preSave()
+{
+    if (!effect)
+        return;
+    for (int32_t i = 0; i < numPlugParameters; ++i)
+        if (Parameter* p = getParameter(i))
+            p->setValue(static_cast<double>(getParameterValue(i)));
+    intptr_t current = -1;
+    if (effect->numPrograms > 0) {
+        current = dispatch(effGetProgram);
+        Log::info("saving plug's program: %ld", static_cast<long>(current));
+        if (current < 0)
+            Log::error("effGetProgram returned negative?!?!");
+        else
+            setProperty("curProg", std::to_string(current));
+    }
+    if (effect->flags & effFlagsProgramChunks) {
+        Log::info("Saving chunks for %s", moduleName().c_str());
+        try {
+            void* chunk = nullptr;
+            const intptr_t n = dispatch(effGetChunk, 0, 0, &chunk, true);
+            if (n < 1 || !chunk) {
+                reportProblem(true, "said it supported chunks but has changed its mind and doesn't want to give them");
+                return;
+            }
+            Log::info("Nodlet is fetching chunk of size: %ld from %s", static_cast<long>(n), moduleName().c_str());
+            storeState(chunk, static_cast<uint64_t>(n));
+        } catch (...) {
+            Log::error("%s save chunk crash...", moduleName().c_str());
+        }
+    } else if (effect->numPrograms > 0) {
+        VSTFxBank bank;
+        if (bank.build(effect->numPrograms, effect->numParams, false)) {
+            fillBankImage(bank, current);
+            const std::vector<uint8_t> file = bank.fileImage();
+            if (!file.empty())
+                storeState(file.data(), file.size());
+        }
+    }
+    Log::info("NodletVST::preSave()%s out", moduleName().c_str());
+}
+
+bool NodletVST::decodeState(std::vector<uint8_t>& bytes)
+{
+    StateBlock block;
+    block.text = getProperty("VSTChunk");
+    uint64_t size = 0;
+    int64_t sum = 0;
+    if (!stateNumber(getProperty("VSTChunkSize"), size) || !stateNumber(getProperty("VSTChunkSum"), sum)) {
+        tellUser(moduleName() + " has a damaged chunk: its size or sum is not a number");
+        return false;
+    }
+    block.uncompressedSize = size;
+    block.checksum = sum;
+    const bool compressed = hasProperty("VSTChunkCompressed") && getProperty("VSTChunkCompressed") == "yes";
+    StateBlock::Result result = compressed ? block.decode(bytes) : block.decodeUncompressed(bytes);
+    if (result == StateBlock::Result::Ok && !compressed && bytes.size() != size)
+        result = StateBlock::Result::SizeMismatch;
+    Log::info("Decoded %s's chunks (saved chunks:%llu saved sum:%lld): %s", getDisplayName().c_str(),
+              static_cast<unsigned long long>(size), static_cast<long long>(sum), StateBlock::describe(result));
+    switch (result) {
+    case StateBlock::Result::Ok:
+        return true;
+    case StateBlock::Result::ChecksumMismatch:
+        tellUser(moduleName() + " has a chunk checksum failure");
+        return false;
+    case StateBlock::Result::SizeMismatch:
+    case StateBlock::Result::LengthMismatch:
+        tellUser(moduleName() + " has different chunk size between save and load");
+        return false;
+    default:
+        tellUser(moduleName() + " has a damaged chunk: " + StateBlock::describe(result));
+        return false;
+    }
+}
+
+void NodletVST::postLoad()
+{
+    Nodlet::postLoad();
+    if (effect) {
+        const bool chunks = (effect->flags & effFlagsProgramChunks) != 0;
+        std::vector<uint8_t> bytes;
+        if (!hasProperty("VSTChunk")) {
+            if (chunks)
+                Log::error("%s VSTChunk member not found in file!!", moduleName().c_str());
+        } else if (chunks) {
+            Log::info("Loading chunks for %s", moduleName().c_str());
+            try {
+                if (decodeState(bytes)) {
+                    const intptr_t r = dispatch(effSetChunk, 0, static_cast<intptr_t>(bytes.size()), bytes.data(), true);
+                    Log::info("Have sent chunks to %s with result:%ld", moduleName().c_str(), static_cast<long>(r));
+                    refreshPluginParameters();
+                }
+            } catch (...) {
+                Log::error("%s load chunk crash...", moduleName().c_str());
+            }
+        } else {
+            Log::info("Loading chunks2 for %s", moduleName().c_str());
+            VSTFxBank bank;
+            if (decodeState(bytes)) {
+                if (bank.loadMemory(bytes.data(), static_cast<int64_t>(bytes.size())) &&
+                    bank.fxMagic() == VSTFxBank::kBankMagic)
+                    applyBankImage(bank);
+                else
+                    Log::error("%s has a stored bank that is not a regular bank: not applied", moduleName().c_str());
+            }
+        }
+        listPrograms();
+        int32_t program = 0;
+        if (hasProperty("curProg") && stateNumber(getProperty("curProg"), program)) {
+            if (program < 0) {
+                Log::error("cprog is negative?!?!?!?!");
+            } else if (Parameter* preset = getParameter(ParamPresetNumber)) {
+                Log::info("setting plug to program: %d", program);
+                preset->setValue(program);
+                fireParameterUpdate(preset, true);
+            }
+            displayRefreshPending = true;
+        }
+    }
+    // The stored text can be large; the plug-in holds the state from now on.
+    for (const char* key : kStateKeys)
+        removeProperty(key);
+}
+
+} // namespace tarvik
