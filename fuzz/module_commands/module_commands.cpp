@@ -1,14 +1,25 @@
-// Module text commands, OSC methods and parameter texts on real modules of
-// the built-in catalogue, as a patch file, a window or an OSC sender gives
-// them. Input: the first line picks the module (a type id, or any text, which
-// picks one by its bytes); each further line is one step, its fields split
-// by tabs:
+// Module text commands, OSC methods, parameter texts and values and custom
+// data on real modules of the built-in catalogue, as a patch file, a window
+// or an OSC sender gives them, with blocks processed between them. Input:
+// the first line picks the module (a type id, or any text, which picks one by
+// its bytes); each further line is one step, its fields split by tabs:
 //   osc <method> [i:<int>|f:<float>|s:<text>]...   an OSC message
 //   cmd <command> <argument>                        a module command
 //   param <id> <text>                               a parameter text
+//   value <id> <number>                             a parameter value as a
+//                                                   window sets it ("nan",
+//                                                   "inf", "1e308" too)
 //   prop <key> <value>                              a property, then a load
+//   save                                            the module's custom data
+//                                                   written and read back
+//   settings <rate> <block size>                    new DSP settings
+//   block [<events>]                                one block, each MIDI and
+//                                                   discrete input fed up to
+//                                                   64 events (20 notes and
+//                                                   20 controllers by default)
 //   tick                                            one block of a sync source
-// Commands that OSC queues for the GUI thread run after each step.
+// Commands that OSC queues for the GUI thread run after each step. Blocks
+// run under the allocation guard: processing never allocates.
 #include "FuzzSupport.h"
 #include "model/context/DSPInfo.h"
 #include "model/module/Nodlet.h"
@@ -19,6 +30,7 @@
 #include "modules/Register.h"
 #include "modules/transport/SyncTransport.h"
 #include "platform/hid/PHIDMemorySystem.h"
+#include "support/AllocationGuard.h"
 #include "support/FakeNodletContext.h"
 
 #include <algorithm>
@@ -74,6 +86,46 @@ void checkTransport(const SyncTransport& transport)
     }
 }
 
+// A block with events on every MIDI and discrete input, as a dense block
+// of a real patch brings them: count of them, notes and controllers in turn.
+void processBlock(Nodlet& module, int count)
+{
+    const auto n = static_cast<int32_t>(module.getDSPInfo()->bufferSize);
+    for (size_t port = 0; port < module.getNumInputs(SignalMIDI); ++port) {
+        std::vector<MIDIEvent>& events = module.getMIDIInputEvents(port);
+        events.clear();
+        for (int k = 0; k < count; ++k) {
+            MIDIEvent e;
+            e.offset = std::min<int32_t>(k, n - 1);
+            e.status = uint8_t(k % 2 ? 0xB0 | (k % 16) : 0x90 | (k % 16));
+            e.data1 = uint8_t((k * 7) & 0x7F);
+            e.data2 = uint8_t((k * 13) & 0x7F);
+            events.push_back(e);
+        }
+    }
+#ifdef NODLET_DISCRETE
+    for (size_t port = 0; port < module.getNumInputs(SignalDiscrete); ++port) {
+        std::vector<DiscreteEvent>& events = module.getDiscreteInputEvents(port);
+        events.clear();
+        for (int k = 0; k < count; ++k) {
+            DiscreteEvent e;
+            e.offset = static_cast<uint32_t>(std::min<int32_t>(k, n - 1));
+            e.value = k % 3 ? double(k) : -1e308;
+            e.kind = k % 3;
+            events.push_back(e);
+        }
+    }
+#endif
+    for (size_t port = 0; port < module.getNumOutputs(SignalMIDI); ++port)
+        module.getMIDIOutputEvents(port).clear();
+    const uint64_t before = test::AllocationGuard::allocations();
+    {
+        test::AllocationGuard guard;
+        module.process();
+    }
+    NODLET_FUZZ_CHECK(test::AllocationGuard::allocations() == before);
+}
+
 struct Catalogue {
     Catalogue()
     {
@@ -118,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     static DSPInfo dsp(44100, 256, 512, 2, 0, 0);
+    std::unique_ptr<DSPInfo> changed;
     test::FakeNodletContext context(&dsp);
     std::unique_ptr<Nodlet> module(all.factory.create(&context, typeId));
     if (!module)
@@ -153,6 +206,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else if (kind == "prop") {
             module->setProperty(one, two);
             module->postLoad();
+        } else if (kind == "value") {
+            int id = 0;
+            double value = 0.0;
+            std::from_chars(one.data(), one.data() + one.size(), id);
+            std::from_chars(two.data(), two.data() + two.size(), value);
+            if (Parameter* p = module->getParameter(id)) {
+                module->setParameterDouble(p, value);
+                module->fireParameterUpdate(p, true);
+            }
+        } else if (kind == "save") {
+            module->preSave();
+            for (const std::string& key : module->getPropertyKeys())
+                module->setProperty(key, module->getProperty(key));
+            module->postLoad();
+        } else if (kind == "settings") {
+            int32_t rate = 44100, block = 256;
+            std::from_chars(one.data(), one.data() + one.size(), rate);
+            std::from_chars(two.data(), two.data() + two.size(), block);
+            // Rates up to 768 kHz, blocks up to 4096: what the settings offer.
+            auto next = std::make_unique<DSPInfo>(std::clamp(rate, 8000, 768000), std::clamp(block, 1, 4096), 512, 2,
+                                                  0, 0);
+            module->preDSPInfoChanged();
+            module->resetDSPInfo(next.get());
+            changed = std::move(next);
+        } else if (kind == "block") {
+            int count = 40;
+            std::from_chars(one.data(), one.data() + one.size(), count);
+            processBlock(*module, std::clamp(count, 0, 64));
         } else if (kind == "tick") {
             if (auto* source = dynamic_cast<SyncSource*>(module.get()))
                 source->connectListeners();

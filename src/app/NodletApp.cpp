@@ -1,5 +1,7 @@
 #include "app/NodletApp.h"
 
+#include "app/TerminationSignals.h"
+
 #include "app/AppFolders.h"
 #include "app/ConsoleLogger.h"
 #include "app/MessageWindow.h"
@@ -229,7 +231,6 @@ void NodletApp::startEarly(int argc, char** argv)
             }
             break;
         case StartupOptions::ParamsFile::Read:
-            Log::info("found!");
             SlaveDevice::setParamsFileTime(modified);
             break;
         }
@@ -337,8 +338,10 @@ bool NodletApp::startServices()
     HostGUITimer* timer = HostGUITimer::instance();
     if (!timer->getGuiIdleList())
         timer->setup();
-    if (showsWindows_)
+    if (showsWindows_) {
+        TerminationSignals::install();
         guiTimer_.Start(int(HostGUITimer::kTickSeconds * 1000));
+    }
     OSCMonitor::instance();
     timer->addGuiIdleListener(MainDispatchQueue::instance());
     if (desktop_)
@@ -467,6 +470,8 @@ void NodletApp::closeSplash()
 
 void NodletApp::onGuiTimer(wxTimerEvent&)
 {
+    if (const int signal = TerminationSignals::take())
+        closeOnSignal(signal);
     if (HostGUITimer* timer = HostGUITimer::existing())
         timer->onTimer();
 }

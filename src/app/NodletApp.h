@@ -102,6 +102,9 @@ private:
     void showSplash();
     void closeSplash();
     void onGuiTimer(wxTimerEvent& event);
+    // SIGINT or SIGTERM noted: the main window closes as if the user closed
+    // it (SIGTERM without the save question; an autosave file stays).
+    void closeOnSignal(int signal);
     // Listening for later starts and power messages, from the first step of
     // start-up to the first step of exit.
     void startDesktopRequests();
@@ -118,6 +121,7 @@ private:
     // Set by the first OnExit; the exit work runs once.
     bool exitDone_ = false;
     bool startFailed_ = false;
+    bool closingOnSignal_ = false;
 };
 
 } // namespace tarvik

@@ -35,6 +35,7 @@
 #include <wx/frame.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 
 namespace tarvik {
@@ -53,6 +54,25 @@ void NodletApp::atExitGuard()
     fputs("atexit() called by someone?!\n", stderr);
     if (NodletApp* app = current(); app && !app->exitDone_)
         app->OnExit();
+}
+
+void NodletApp::closeOnSignal(int signal)
+{
+    if (closingOnSignal_)
+        return;
+    closingOnSignal_ = true;
+    const bool terminate = signal == SIGTERM;
+    Log::info("Received %s, closing", terminate ? "SIGTERM" : "SIGINT");
+    auto* window = dynamic_cast<NodletMainWindow*>(mainWindow_);
+    if (window && window->IsShown()) {
+        if (terminate)
+            window->closeWithoutAsking();
+        else
+            window->Close();
+    } else {
+        ExitMainLoop();
+    }
+    closingOnSignal_ = false;
 }
 
 int NodletApp::OnExit()

@@ -75,6 +75,7 @@ StartupOptions::ParamsFile StartupOptions::applyParamsFile(const std::string& pa
         close(fd);
         return ParamsFile::Refused;
     }
+    Log::info("found!");
     std::string line;
     if (readLine(file, line) && line == "rewire") {
         Log::info("Starting in ReWire slave mode");

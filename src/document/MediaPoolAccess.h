@@ -21,6 +21,10 @@ public:
     // Loads a file by path: NotFound, Failed or FailedFormat, or any other
     // value for success (also: already loaded, cancelled by the user).
     virtual int loadFile(const std::string& path) = 0;
+    // A file a patch refers to that cannot be found: kept as a missing
+    // entry under its unique name, so that modules keep naming it and a save
+    // writes it back. Nothing by default.
+    virtual void noteMissing(const std::string& path) { (void)path; }
 
     // Unloads every file and empties the pool (a new patch opens with
     // "Application.clearMediapoolOnFileLoading" at 1).

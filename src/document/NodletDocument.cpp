@@ -107,6 +107,7 @@ bool NodletDocument::openDocument(const std::string& path, const std::string* na
         } else {
             loaded = true;
             instance_.setOffline(serializer.fileOffline);
+            serializer.tellMissingTypes();
         }
     }
     if (!loaded)

@@ -33,7 +33,47 @@ constexpr ptrdiff_t kPrefetchAhead = 2;
 BlockSchedule::BlockSchedule() = default;
 BlockSchedule::~BlockSchedule() = default;
 
+// What the passes of build() hand on to the next.
+struct BlockSchedule::Plan {
+    Nodlet* collector = nullptr;
+    std::unordered_set<Nodlet*> listed;
+    std::unordered_set<Nodlet*> items;     // the worker items
+    std::unordered_set<Nodlet*> shared;    // what a worker item may pull
+    std::unordered_set<Nodlet*> deferred;  // read after the others by the pull evaluation
+    std::unordered_set<Nodlet*> early;     // walked before the workers
+    // Sums pass: each walked module's entry, and the cables of eager sums
+    // to add up after it.
+    std::unordered_map<Nodlet*, uint32_t> position;
+    std::vector<std::vector<Accumulation>> after;  // by entry
+    std::vector<const InputConnection*> cables;    // of the entry being built
+
+    // A cable the walk can read itself: from a listed module that is a
+    // worker item or not worker-owned at all.
+    bool walkable(const InputConnection* c) const
+    {
+        return listed.count(c->producer) &&
+               (items.count(c->producer) || !NodletRunState::of(*c->producer).workerOwned);
+    }
+};
+
 void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector)
+{
+    clear();
+    Plan plan;
+    plan.collector = collector;
+    plan.listed.insert(modules.begin(), modules.end());
+    orderPass(modules, plan);
+    workerItemsPass(modules, plan);
+    sumsPass(plan);
+    planLending();
+    for (Entry& e : entries_) {
+        e.inputs = inputs_.data() + e.firstInput;
+        e.accumulations = accumulations_.data() + e.firstAccumulation;
+        e.bindings = bindings_.data() + e.firstBinding;
+    }
+}
+
+void BlockSchedule::clear()
 {
     entries_.clear();
     inputs_.clear();
@@ -51,8 +91,10 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     firstMain_ = 0;
     dspInfo_ = nullptr;
     workerPasses_ = false;
+}
 
-    std::unordered_set<Nodlet*> listed(modules.begin(), modules.end());
+void BlockSchedule::orderPass(const std::vector<Nodlet*>& modules, const Plan& plan)
+{
     std::unordered_set<Nodlet*> read;
     for (Nodlet* m : modules)
         for (const InputConnection* c : m->getInputConnections())
@@ -77,7 +119,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
             const auto& cables = f.module->getInputConnections();
             if (f.next < cables.size()) {
                 Nodlet* producer = cables[f.next++]->producer;
-                if (listed.count(producer) && marks[producer] == Unseen && producer->isEnabled()) {
+                if (plan.listed.count(producer) && marks[producer] == Unseen && producer->isEnabled()) {
                     marks[producer] = Visiting;
                     stack.push_back({producer, 0});
                 }
@@ -94,14 +136,15 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     // A module its driver runs pulls from itself even when it is read (a
     // cable back from a module that reads the device).
     for (Nodlet* m : modules)
-        if (NodletRunState::pulledByDriver(*m) || m == collector)
+        if (NodletRunState::pulledByDriver(*m) || m == plan.collector)
             visit(m);
+}
 
-    // Worker items, and everything a worker item may pull.
-    std::unordered_set<Nodlet*> items;
+void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& plan)
+{
     for (Nodlet* m : order_) {
-        if (NodletRunState::of(*m).workerOwned && items.size() < kMaxWorkerItems) {
-            items.insert(m);
+        if (NodletRunState::of(*m).workerOwned && plan.items.size() < kMaxWorkerItems) {
+            plan.items.insert(m);
             workerItems_.push_back(&NodletRunState::of(*m));
         }
     }
@@ -109,7 +152,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     // pool's passes: past the limit, or inside a listed group.
     std::vector<Nodlet*> inside;
     for (Nodlet* m : modules) {
-        if (m->isEnabled() && NodletRunState::of(*m).workerOwned && !items.count(m))
+        if (m->isEnabled() && NodletRunState::of(*m).workerOwned && !plan.items.count(m))
             workerPasses_ = true;
         if (auto* group = dynamic_cast<GroupAccess*>(m))
             group->getChildren(inside);
@@ -123,154 +166,150 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
             group->getChildren(inside);
     }
 
-    std::unordered_set<Nodlet*> shared;
-    std::vector<Nodlet*> pending(items.begin(), items.end());
+    // Everything a worker item may pull.
+    std::vector<Nodlet*> pending(plan.items.begin(), plan.items.end());
     while (!pending.empty()) {
         Nodlet* m = pending.back();
         pending.pop_back();
         for (const InputConnection* c : m->getInputConnections())
-            if (!items.count(c->producer) && shared.insert(c->producer).second)
+            if (!plan.items.count(c->producer) && plan.shared.insert(c->producer).second)
                 pending.push_back(c->producer);
     }
 
     // The pull evaluation reads cables from worker-owned producers, and from
     // modules that read such cables themselves, after the others: sums and
     // event merges here take the cables in the same order.
-    std::unordered_set<Nodlet*> deferred;
     for (bool grew = true; grew;) {
         grew = false;
         for (Nodlet* m : order_) {
-            if (deferred.count(m))
+            if (plan.deferred.count(m))
                 continue;
             bool waits = NodletRunState::of(*m).workerOwned;
             for (const InputConnection* c : m->getInputConnections())
-                waits = waits || deferred.count(c->producer) || NodletRunState::of(*c->producer).workerOwned;
+                waits = waits || plan.deferred.count(c->producer) || NodletRunState::of(*c->producer).workerOwned;
             if (waits)
-                grew = deferred.insert(m).second;
+                grew = plan.deferred.insert(m).second;
         }
     }
 
     // What the worker items read is walked before they start, so their pull
     // finds it done: the modules upstream of them that read no worker item,
     // directly or through others. The rest of that part is pulled.
-    auto walkable = [&](const InputConnection* c) {
-        return listed.count(c->producer) &&
-               (items.count(c->producer) || !NodletRunState::of(*c->producer).workerOwned);
-    };
-    std::unordered_set<Nodlet*> early;
     for (Nodlet* m : order_)
-        if (shared.count(m) && !deferred.count(m) && !NodletRunState::pulledByDriver(*m) && m != collector)
-            early.insert(m);
+        if (plan.shared.count(m) && !plan.deferred.count(m) && !NodletRunState::pulledByDriver(*m) &&
+            m != plan.collector)
+            plan.early.insert(m);
     for (bool shrank = true; shrank;) {
         shrank = false;
-        for (auto it = early.begin(); it != early.end();) {
+        for (auto it = plan.early.begin(); it != plan.early.end();) {
             bool keep = true;
             for (const InputConnection* c : (*it)->getInputConnections())
-                keep = keep && walkable(c) && (!shared.count(c->producer) || early.count(c->producer));
+                keep = keep && plan.walkable(c) && (!plan.shared.count(c->producer) || plan.early.count(c->producer));
             if (keep) {
                 ++it;
             } else {
-                it = early.erase(it);
+                it = plan.early.erase(it);
                 shrank = true;
             }
         }
     }
+}
 
+void BlockSchedule::sumsPass(Plan& plan)
+{
     // Entries in walk order, those walked before the workers first; a
     // producer's position tells whether a sum into a later module can be
     // added up as the walk goes.
-    std::unordered_map<Nodlet*, uint32_t> position;
-    std::vector<std::vector<Accumulation>> after;  // by entry
-    std::vector<const InputConnection*> cables;
     std::vector<Nodlet*> walked;
     for (bool first : {true, false})
         for (Nodlet* m : order_)
-            if (early.count(m) == first)
+            if (plan.early.count(m) == first)
                 walked.push_back(m);
     for (Nodlet* m : walked) {
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
-        if (items.count(m))
-            continue;
-        Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
-                    static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
-                    NodletRunState::pulledByDriver(*m) || m == collector, early.count(m) > 0,
-                    (shared.count(m) || NodletRunState::of(*m).runsAhead) && !early.count(m), true};
-        if (entry.early)
-            ++firstMain_;
-        cables.clear();
-        for (bool late : {false, true})
-            for (const InputConnection* c : m->getInputConnections())
-                if (deferred.count(c->producer) == late)
-                    cables.push_back(c);
-        for (const InputConnection* c : cables)
-            if (!walkable(c) || (shared.count(c->producer) && !early.count(c->producer)))
-                entry.pulled = true;
-        const uint32_t self = static_cast<uint32_t>(entries_.size());
-        if (!entry.pulled) {
-            for (const InputConnection* c : cables)
-                if (c->listenerInput->type != SignalSample) {
-                    cables_.push_back(const_cast<InputConnection*>(c));
-                    ++entry.cableCount;
-                    entry.events = true;
-                }
-            for (const PinInfo& pin : m->getConnectors(Nodlet::Inputs)) {
-                if (pin.type != SignalSample || pin.connections == 0)
-                    continue;
-                Input input{nullptr, 0, static_cast<uint32_t>(pin.indexInType), static_cast<uint32_t>(sources_.size()),
-                            0, pin.connections >= 2 ? InputKind::Sum : InputKind::Single, false};
-                bool inOrder = input.kind == InputKind::Sum;
-                uint32_t last = 0;
-                for (const InputConnection* c : cables)
-                    if (c->listenerInput == &pin) {
-                        const bool item = items.count(c->producer) > 0;
-                        sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), item});
-                        // A module walked before the workers may be skipped
-                        // (busy on a late worker): its readers sum it themselves.
-                        auto at = position.find(c->producer);
-                        if (item || early.count(c->producer) || at == position.end() ||
-                            (input.sourceCount > 0 && at->second < last))
-                            inOrder = false;
-                        else
-                            last = at->second;
-                        ++input.sourceCount;
-                    }
-                if (input.sourceCount == 0)
-                    continue;
-                if (input.kind == InputKind::Single) {
-                    const Source& src = sources_[input.firstSource];
-                    input.producer = src.producer;
-                    input.output = src.output;
-                    input.workerOwned = src.workerOwned;
-                }
-                if (inOrder) {
-                    input.kind = InputKind::Eager;
-                    for (uint32_t k = 0; k < input.sourceCount; ++k) {
-                        const Source& src = sources_[input.firstSource + k];
-                        after[position[src.producer]].push_back({src.producer, m, src.output, input.index, k == 0});
-                    }
-                }
-                if (input.kind != InputKind::Single || input.workerOwned)
-                    entry.direct = false;
-                inputs_.push_back(input);
-                ++entry.inputCount;
-            }
-        }
-        position[m] = self;
-        entries_.push_back(entry);
-        after.emplace_back();
+        if (!plan.items.count(m))
+            addEntry(m, plan);
     }
     for (size_t i = 0; i < entries_.size(); ++i) {
         entries_[i].firstAccumulation = static_cast<uint32_t>(accumulations_.size());
-        entries_[i].accumulationCount = static_cast<uint32_t>(after[i].size());
-        accumulations_.insert(accumulations_.end(), after[i].begin(), after[i].end());
+        entries_[i].accumulationCount = static_cast<uint32_t>(plan.after[i].size());
+        accumulations_.insert(accumulations_.end(), plan.after[i].begin(), plan.after[i].end());
     }
-    planLending();
-    for (Entry& e : entries_) {
-        e.inputs = inputs_.data() + e.firstInput;
-        e.accumulations = accumulations_.data() + e.firstAccumulation;
-        e.bindings = bindings_.data() + e.firstBinding;
+}
+
+void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
+{
+    const bool early = plan.early.count(m) > 0;
+    Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
+                static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
+                NodletRunState::pulledByDriver(*m) || m == plan.collector, early,
+                (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early, true};
+    if (entry.early)
+        ++firstMain_;
+    std::vector<const InputConnection*>& cables = plan.cables;
+    cables.clear();
+    for (bool late : {false, true})
+        for (const InputConnection* c : m->getInputConnections())
+            if (plan.deferred.count(c->producer) == late)
+                cables.push_back(c);
+    for (const InputConnection* c : cables)
+        if (!plan.walkable(c) || (plan.shared.count(c->producer) && !plan.early.count(c->producer)))
+            entry.pulled = true;
+    const uint32_t self = static_cast<uint32_t>(entries_.size());
+    if (!entry.pulled) {
+        for (const InputConnection* c : cables)
+            if (c->listenerInput->type != SignalSample) {
+                cables_.push_back(const_cast<InputConnection*>(c));
+                ++entry.cableCount;
+                entry.events = true;
+            }
+        for (const PinInfo& pin : m->getConnectors(Nodlet::Inputs)) {
+            if (pin.type != SignalSample || pin.connections == 0)
+                continue;
+            Input input{nullptr, 0, static_cast<uint32_t>(pin.indexInType), static_cast<uint32_t>(sources_.size()),
+                        0, pin.connections >= 2 ? InputKind::Sum : InputKind::Single, false};
+            bool inOrder = input.kind == InputKind::Sum;
+            uint32_t last = 0;
+            for (const InputConnection* c : cables)
+                if (c->listenerInput == &pin) {
+                    const bool item = plan.items.count(c->producer) > 0;
+                    sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), item});
+                    // A module walked before the workers may be skipped
+                    // (busy on a late worker): its readers sum it themselves.
+                    auto at = plan.position.find(c->producer);
+                    if (item || plan.early.count(c->producer) || at == plan.position.end() ||
+                        (input.sourceCount > 0 && at->second < last))
+                        inOrder = false;
+                    else
+                        last = at->second;
+                    ++input.sourceCount;
+                }
+            if (input.sourceCount == 0)
+                continue;
+            if (input.kind == InputKind::Single) {
+                const Source& src = sources_[input.firstSource];
+                input.producer = src.producer;
+                input.output = src.output;
+                input.workerOwned = src.workerOwned;
+            }
+            if (inOrder) {
+                input.kind = InputKind::Eager;
+                for (uint32_t k = 0; k < input.sourceCount; ++k) {
+                    const Source& src = sources_[input.firstSource + k];
+                    plan.after[plan.position[src.producer]].push_back(
+                        {src.producer, m, src.output, input.index, k == 0});
+                }
+            }
+            if (input.kind != InputKind::Single || input.workerOwned)
+                entry.direct = false;
+            inputs_.push_back(input);
+            ++entry.inputCount;
+        }
     }
+    plan.position[m] = self;
+    entries_.push_back(entry);
+    plan.after.emplace_back();
 }
 
 void BlockSchedule::planLending()

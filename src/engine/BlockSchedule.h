@@ -45,6 +45,18 @@ struct NodletRunState;
 // without claims, stamp checks or allocation (event inputs keep the room
 // they grew to).
 //
+// Reads that still fall back to pulling (the entry runs through the pull
+// evaluation, which gathers its inputs under claims and stamp checks):
+// - a module upstream of a worker item that is not walked before the items
+//   start, because it reads a worker-owned module (directly or through
+//   others) or is run by its driver: a helper may pull it at any moment,
+//   so only its claim keeps it to one run per stamp;
+// - a module marked to run ahead at the block start (markRunsAhead): it may
+//   have run for the stamp before the walk reaches it;
+// - a module with a cable from a producer the walk does not run (outside
+//   the list, or worker-owned and left to the pool's passes): only the pull
+//   runs that producer or waits for its block.
+//
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
 // built: a graph change builds a new one (BlockRunner swaps it in).
@@ -163,6 +175,21 @@ private:
     };
     class GiveBack;
     class EarlyClaim;
+    struct Plan;
+
+    // The passes of build(), in this order.
+    void clear();
+    // Order: the modules in the pull evaluation's order (order_).
+    void orderPass(const std::vector<Nodlet*>& modules, const Plan& plan);
+    // Worker items: the items handed to the helpers, what they may pull,
+    // the cables the pull reads last, and the part walked before the items.
+    void workerItemsPass(const std::vector<Nodlet*>& modules, Plan& plan);
+    // Sums: an entry per walked module with its inputs (single cables, sums
+    // and sums added up as the walk goes) and event cables.
+    void sumsPass(Plan& plan);
+    void addEntry(Nodlet* m, Plan& plan);
+    // Lending: chooses the outputs lent and their pool blocks by lifetime.
+    void planLending();
 
     // Early: the entries walked before the workers, each under its claim.
     template <bool Early>
@@ -176,8 +203,6 @@ private:
     // Gives the entry's outputs their blocks of this walk, recording each
     // at lent (which it advances).
     void lendOutputs(const Entry& e, Lent*& lent) const;
-    // Chooses the outputs lent and their pool blocks by lifetime.
-    void planLending();
     Sample* sourceOutput(const Source& s, uint64_t stamp) const;
 
     std::vector<Entry> entries_;

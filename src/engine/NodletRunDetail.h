@@ -58,7 +58,7 @@ void appendEvents(const std::vector<std::vector<Event>>& outputs, int32_t index,
     if (index < 0 || static_cast<size_t>(index) >= outputs.size())
         return;
     const auto& events = outputs[static_cast<size_t>(index)];
-    out.insert(out.end(), events.begin(), events.end());
+    appendBounded(out, events.data(), events.size());
 }
 
 inline void copyFrames(const std::vector<std::vector<float*>>& outputs, int32_t index, float** frames)

@@ -223,15 +223,13 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
             case SignalMIDI:
                 pull(c, step);
                 if (i < module.midiPorts().inputs().size())
-                    module.midiPorts().in(i).insert(module.midiPorts().in(i).end(), midiScratch.begin(),
-                                                    midiScratch.end());
+                    appendBounded(module.midiPorts().in(i), midiScratch.data(), midiScratch.size());
                 break;
 #ifdef NODLET_DISCRETE
             case SignalDiscrete:
                 pull(c, step);
                 if (i < module.discretePorts().inputs().size())
-                    module.discretePorts().in(i).insert(module.discretePorts().in(i).end(), discreteScratch.begin(),
-                                                        discreteScratch.end());
+                    appendBounded(module.discretePorts().in(i), discreteScratch.data(), discreteScratch.size());
                 break;
 #endif
             default:

@@ -458,7 +458,7 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
             producer.waitMIDIOutput(out, stamp, midiScratch);
         else
             producer.getMIDIOutput(out, stamp, midiScratch);
-        module.midiPorts().in(i).insert(module.midiPorts().in(i).end(), midiScratch.begin(), midiScratch.end());
+        appendBounded(module.midiPorts().in(i), midiScratch.data(), midiScratch.size());
         break;
     case SignalMagnitude:
     case SignalFrequency: {
@@ -521,7 +521,7 @@ void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind 
             producer.waitDiscreteOutput(out, stamp, scratch);
         else
             producer.getDiscreteOutput(out, stamp, scratch);
-        ports.in(i).insert(ports.in(i).end(), scratch.begin(), scratch.end());
+        appendBounded(ports.in(i), scratch.data(), scratch.size());
         scratch.clear();
         break;
     }

@@ -10,22 +10,13 @@ namespace tarvik {
 std::span<const BasicNodletsCatalogue::Row> listedTypes()
 {
     static constexpr BasicNodletsCatalogue::Row kRows[] = {
-        listedTypeRow("com.tarvik.SyncExtractor", "Sync Extractor", "Building Blocks\t", "SyncExtractor"),
-        listedTypeRow("com.tarvik.Trigger", "Trigger", "Building Blocks\t", "Trigger"),
-        listedTypeRow("com.tarvik.TriggerToGate", "Trigger To Gate", "Building Blocks\t", "TriggerToGate"),
         listedTypeRow("com.tarvik.SampleStack", "Stack", "Building Blocks\t", "SampleStack"),
         listedTypeRow("com.tarvik.SampleMap", "Map", "Building Blocks\t", "SampleMap"),
-        listedTypeRow("com.tarvik.Variable", "Variable", "Building Blocks\tMath\t", "Variable", false, 0),
-        listedTypeRow("com.tarvik.VariableInt", "Variable (Int)", "Building Blocks\tMath\t", "Variable", true, 0),
         listedTypeRow("com.tarvik.ValueList", "Value List", "Building Blocks\tMath\t", "NodletValueList", false, 0),
         listedTypeRow("com.tarvik.ValueList2", "Value List 2", "Building Blocks\tMath\t", "NodletValueList", true, 0),
         listedTypeRow("com.tarvik.IndexedValueList", "Value List (Indexed)", "Building Blocks\tMath\t", "IndexedValueList"),
 #ifdef NODLET_DISCRETE
-        listedTypeRow("com.tarvik.discrete.SyncExtractor", "Sync Extractor", "Building Blocks\tDiscrete\t", "SyncExtractor", 1),
-        listedTypeRow("com.tarvik.discrete.Trigger", "Trigger", "Building Blocks\tDiscrete\t", "Trigger", 1),
         listedTypeRow("com.tarvik.DiscreteStack", "Stack", "Building Blocks\tDiscrete\t", "DiscreteStack"),
-        listedTypeRow("com.tarvik.discrete.Variable", "Variable", "Building Blocks\tDiscrete\tMath\t", "Variable", false, 1),
-        listedTypeRow("com.tarvik.discrete.VariableInt", "Variable (Int)", "Building Blocks\tDiscrete\tMath\t", "Variable", true, 1),
         listedTypeRow("com.tarvik.discrete.ValueList", "Value List", "Building Blocks\tDiscrete\tMath\t", "NodletValueList", false, 1),
         listedTypeRow("com.tarvik.discrete.IndexedValueList", "Value List (Indexed)", "Building Blocks\tDiscrete\tMath\t", "IndexedValueList", 1),
         listedTypeRow("com.tarvik.discrete.ValueList2", "Value List 2", "Building Blocks\tDiscrete\tMath\t", "NodletValueList", true, 1),
@@ -65,18 +56,8 @@ std::span<const BasicNodletsCatalogue::Row> listedTypes()
         listedTypeRow("com.tarvik.OSCMIDI", "OSC MIDI", "Building Blocks\tOSC\t", "OSCMIDI"),
         listedTypeRow("com.tarvik.MIDIStack", "Stack", "Building Blocks\tMIDI\t", "MIDIStack"),
         listedTypeRow("com.tarvik.MIDIMap", "Map", "Building Blocks\tMIDI\t", "MIDIMap"),
-        listedTypeRow("com.tarvik.MIDINoteVelocityToParams", "Note Velocity To Params", "MIDI\tModulation\t", "MIDINoteVelocityToParams"),
-        listedTypeRow("com.tarvik.MIDINoteNumberToParam", "Note Number To Param", "MIDI\tModulation\t", "MIDINoteNumberToParam"),
         listedTypeRow("com.tarvik.MIDINoteOnToValueList", "Note On To Value List", "MIDI\tModulation\t", "MIDINoteOnToValueList"),
-        listedTypeRow("com.tarvik.MIDICCToParams", "CC To Params", "MIDI\tModulation\t", "MIDICCToParams"),
-        listedTypeRow("com.tarvik.MIDIRPNToParams", "RPN To Params", "MIDI\tModulation\t", "MIDIRPNToParams"),
-        listedTypeRow("com.tarvik.MIDINRPNToParams", "NRPN To Params", "MIDI\tModulation\t", "MIDINRPNToParams"),
-        listedTypeRow("com.tarvik.MIDINoteVelocityToParams1", "Note Velocity To Params (Passthrough)", "MIDI\tModulation\tPassthrough\t", "MIDINoteVelocityToParams", true),
-        listedTypeRow("com.tarvik.MIDINoteNumberToParam1", "Note Number To Param (Passthrough)", "MIDI\tModulation\tPassthrough\t", "MIDINoteNumberToParam", true),
         listedTypeRow("com.tarvik.MIDINoteOnToValueList1", "Note On To Value List (Passthrough)", "MIDI\tModulation\tPassthrough\t", "MIDINoteOnToValueList", true),
-        listedTypeRow("com.tarvik.MIDICCToParams1", "CC To Params (Passthrough)", "MIDI\tModulation\tPassthrough\t", "MIDICCToParams", true),
-        listedTypeRow("com.tarvik.MIDIRPNToParams1", "RPN To Params (Passthrough)", "MIDI\tModulation\tPassthrough\t", "MIDIRPNToParams", true),
-        listedTypeRow("com.tarvik.MIDINRPNToParams1", "NRPN To Params (Passthrough)", "MIDI\tModulation\tPassthrough\t", "MIDINRPNToParams", true),
         listedTypeRow("com.tarvik.VariablesMulti_8", "VariablesMulti 08", "Misc\tVariables Multi\t", "VariablesMulti", 8u, false),
         listedTypeRow("com.tarvik.VariablesMulti_16", "VariablesMulti 16", "Misc\tVariables Multi\t", "VariablesMulti", 16u, false),
         listedTypeRow("com.tarvik.VariablesMulti_32", "VariablesMulti 32", "Misc\tVariables Multi\t", "VariablesMulti", 32u, false),
@@ -90,18 +71,6 @@ std::span<const BasicNodletsCatalogue::Row> listedTypes()
         listedTypeRow("com.tarvik.KeyStroke", "Key Stroke", "Misc\t", "KeyStroke"),
         listedTypeRow("com.tarvik.KeySender", "Key Sender", "Misc\t", "KeySender"),
         listedTypeRow("com.tarvik.XY", "XY", "Misc\t", "XY"),
-        listedTypeRow("com.tarvik.ParameterModulator", "Parameter Modulator (Absolute)", "Modulation\t", "ParameterModulator", 0u, false),
-        listedTypeRow("com.tarvik.ParameterModulatorTrigger", "Parameter Modulator (Absolute) Trigger", "Modulation\t", "ParameterModulator", 0u, true),
-        listedTypeRow("com.tarvik.ParameterModulatorRelative", "Parameter Modulator (Relative)", "Modulation\t", "ParameterModulatorRelative", 0u, 0),
-        listedTypeRow("com.tarvik.ParameterModulator1", "Parameter Modulator Passthrough (Absolute)", "Modulation\t", "ParameterModulator", 1u, false),
-        listedTypeRow("com.tarvik.ParameterModulator1Trigger", "Parameter Modulator Passthrough (Absolute) Trigger", "Modulation\t", "ParameterModulator", 1u, true),
-        listedTypeRow("com.tarvik.ParameterModulatorRelative1", "Parameter Modulator Passthrough (Relative)", "Modulation\t", "ParameterModulatorRelative", 1u, 0),
-#ifdef NODLET_DISCRETE
-        listedTypeRow("com.tarvik.discrete.ParameterModulator", "Parameter Modulator (Absolute)", "Modulation\tDiscrete\t", "ParameterModulator", 0u, false, 1),
-        listedTypeRow("com.tarvik.discrete.ParameterModulatorRelative", "Parameter Modulator (Relative)", "Modulation\tDiscrete\t", "ParameterModulatorRelative", 0u, 1),
-        listedTypeRow("com.tarvik.discrete.ParameterModulator1", "Parameter Modulator Passthrough (Absolute)", "Modulation\tDiscrete\t", "ParameterModulator", 1u, false, 1),
-        listedTypeRow("com.tarvik.discrete.ParameterModulatorRelative1", "Parameter Modulator Passthrough (Relative)", "Modulation\tDiscrete\t", "ParameterModulatorRelative", 1u, 1),
-#endif
     };
     return kRows;
 }

@@ -41,6 +41,9 @@ TypeRows filePlayerTypes();
 TypeRows recorderTypes();
 TypeRows looperTypes();
 TypeRows granulatorTypes();
+// Controller, note and signal to parameter modules, trigger, variable and
+// sync extractor (param/ParamTypes.cpp).
+TypeRows parameterControlTypes();
 // Types listed whose classes are not built yet (ListedTypes.cpp).
 TypeRows listedTypes();
 // Installs the adapters that patches reach through services, not types
@@ -58,7 +61,7 @@ void registerBuiltinModules()
              discreteTypes,
 #endif
              clockAndEnvelopeTypes, matrixTypes,      audioBufferTypes, monitorTypes,     filePlayerTypes,
-             recorderTypes,        looperTypes,       granulatorTypes,  listedTypes,
+             recorderTypes,        looperTypes,       granulatorTypes,  parameterControlTypes, listedTypes,
          })
         BasicNodletsCatalogue::addRows(family());
     linkAudioDeviceToOSC();

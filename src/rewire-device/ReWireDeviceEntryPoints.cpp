@@ -43,6 +43,7 @@ int64_t gBufferSize = 0;
 int64_t oSampleRate = 0, oBufferSize = 0;
 int64_t gTick = 0;                       // audio thread
 int32_t gChansActive[kMaxChannels] = {};  // audio thread
+float* gChannels[ReWireDriveInput::kChannels] = {};  // audio thread
 std::atomic<bool> gSomeChannelsActive{false};
 bool oSomeChannelsActive = false;
 // The gate: the audio thread counts itself in, then looks at the gate
@@ -339,7 +340,10 @@ RWDEF_EXPORT void RWDEFDriveAudio(const ReWireDriveInput* in, ReWireDriveOutput*
     gInFlight.fetch_add(1, std::memory_order_seq_cst);
     NodletDevice* dev = gAtomicOK.load(std::memory_order_seq_cst) ? theDev.load(std::memory_order_acquire) : nullptr;
     if (some && dev) {
-        dev->driveAudio(nullptr, const_cast<float**>(in->channels), frames, midiEventsIn, midiEventsOut, transport,
+        // The record packs its pointers on 4-byte boundaries: the device
+        // reads them from an aligned copy.
+        std::memcpy(gChannels, in->channels, sizeof gChannels);
+        dev->driveAudio(nullptr, gChannels, frames, midiEventsIn, midiEventsOut, transport,
                         gChansActive);
         for (int32_t c = 0; c < channels; ++c)
             if (gChansActive[c])

@@ -48,4 +48,22 @@ constexpr std::optional<T> convertClamped(From value, T low = std::numeric_limit
     }
 }
 
+// The total form, for values that must become a number whatever they are (a
+// parameter read at use, a size taken from settings): +inf gives high, -inf
+// low, NaN nanValue (clamped into [low, high]); anything else converts as
+// convertClamped does. Pure and allocation-free: any thread.
+template <class T, class From>
+    requires std::is_arithmetic_v<T> && std::is_arithmetic_v<From>
+constexpr T saturated(From value, T low = std::numeric_limits<T>::lowest(), T high = std::numeric_limits<T>::max(),
+                      T nanValue = T(0))
+{
+    if constexpr (std::is_floating_point_v<From>) {
+        if (std::isnan(value))
+            return nanValue < low ? low : (high < nanValue ? high : nanValue);
+        if (std::isinf(value))
+            return value > 0 ? high : low;
+    }
+    return *convertClamped<T>(value, low, high);
+}
+
 } // namespace tarvik

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace tarvik {
 
@@ -151,8 +153,27 @@ bool PStringToDouble(const std::string& text, double& value)
     return PStringToDouble(text.c_str(), value);
 }
 
+bool PStringToStoredDouble(const char* text, double& value)
+{
+    if (text && std::strcmp(text, "nan") == 0) {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (text && (std::strcmp(text, "inf") == 0 || std::strcmp(text, "-inf") == 0)) {
+        value = text[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    return PStringToDouble(text, value);
+}
+
 void PDoubleToString(std::string& text, double value, bool forceDot)
 {
+    if (std::isnan(value)) {
+        // One text for every NaN, so a value written and read back is
+        // written the same again.
+        text = "nan";
+        return;
+    }
     // Whole numbers print with one decimal; the others with six decimals
     // between 1e-6 and 1e12, else with 17 significant digits. Texts that are
     // kept (forceDot) take the six decimals only when they read back as the

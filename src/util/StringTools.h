@@ -40,7 +40,17 @@ bool PStringToDouble(const std::string& text, double& value);
 inline bool PStrtod(const char* text, double& value) { return PStringToDouble(text, value); }
 inline bool PStrtod(const std::string& text, double& value) { return PStringToDouble(text, value); }
 
-// Formats a double: "%.1f" for whole numbers below 2^63 (and NaN); "%f" for
+// A stored number read back: what PStringToDouble reads, and also the texts
+// PDoubleToString writes for values that are no number ("nan", "inf",
+// "-inf"), so a kept value comes back as it was written.
+bool PStringToStoredDouble(const char* text, double& value);
+inline bool PStringToStoredDouble(const std::string& text, double& value)
+{
+    return PStringToStoredDouble(text.c_str(), value);
+}
+
+// Formats a double: "%.1f" for whole numbers below 2^63 (and NaN, always
+// "nan" whatever its sign bit); infinities as "inf" and "-inf"; "%f" for
 // 1e-6 < |x| < 1e12; otherwise "%.16e". The C library's decimal separator
 // follows the process locale. forceDot is for texts that are kept or read
 // again (files, OSC, parameter texts): every "," becomes "." so that they

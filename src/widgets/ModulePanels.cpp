@@ -12,6 +12,7 @@
 #include "widgets/midifilters/MIDITablePanels.h"
 #include "widgets/mixers/MixerPanels.h"
 #include "widgets/notes/NotePanels.h"
+#include "widgets/param/ParamPanels.h"
 #include "widgets/players/AudioFileStreamerGUI.h"
 #include "widgets/recorders/RecorderPanels.h"
 #include "widgets/sequencers/SequencerPanels.h"
@@ -32,9 +33,10 @@ ModulePanels::List panels()
 {
     ModulePanels::List all;
     for (void (*add)(ModulePanels::List&) :
-         {addCurvePanels, addGraphPanels, addTransportPanels, addMixerPanels, addMathPanels, addSequencerPanels,
-          addMeterPanels, addLooperPanels, addWavePanels, addMatrixPanels, addSpectralPanels, addTimedMIDIPanels,
-          addAudioBufferPanels, addMIDITablePanels, addNoteAndGraphPanels, addFilePlayerPanels, addRecorderPanels})
+         {addCurvePanels, addGraphPanels, addTransportPanels, addMixerPanels, addMathPanels,
+          addParameterControlPanels, addSequencerPanels, addMeterPanels, addLooperPanels, addWavePanels,
+          addMatrixPanels, addSpectralPanels, addTimedMIDIPanels, addAudioBufferPanels, addMIDITablePanels,
+          addNoteAndGraphPanels, addFilePlayerPanels, addRecorderPanels})
         add(all);
     return all;
 }

@@ -3,10 +3,12 @@
 #include "app/mainwindow/StatusTextQueue.h"
 
 #include "model/groups/NodletGroup.h"
+#include "support/ScratchFolder.h"
 #include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -66,6 +68,35 @@ TEST(MainWindowRules, SaveNames)
     EXPECT_EQ(MainWindowRules::saveProposal(""), "Untitled.nodlet");
 }
 
+TEST(MainWindowRules, PatchDialogsOpenInTheUsersFolderAndNeverReplaceTheShippedPatch)
+{
+    test::ScratchFolder folder;
+    folder.write("home/Documents/.keep", "");
+    folder.write("mine/.keep", "");
+    const std::string shipped = folder.write("app/layouts/default.nodlet", "<BoardLayout/>");
+    auto isFolder = [](const std::string& path) { return std::filesystem::is_directory(path); };
+    const std::string home = folder / "home", base = folder / "app";
+    const struct {
+        bool saving;
+        std::string nodletDir;
+        std::string home;
+        std::string expected;
+    } cases[] = {
+        {true, folder / "mine", home, folder / "mine"},
+        {true, "", home, home + "/Documents"},
+        {true, folder / "gone", home, home + "/Documents"},
+        {true, "", folder / "mine", folder / "mine"},
+        {false, "", home, base + "/layouts"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MainWindowRules::patchDialogFolder(c.saving, c.nodletDir, base, c.home, isFolder), c.expected)
+            << c.nodletDir << " " << c.home;
+    EXPECT_TRUE(MainWindowRules::isShippedPatch(shipped, shipped));
+    EXPECT_TRUE(MainWindowRules::isShippedPatch(base + "/layouts/../layouts/default.nodlet", shipped));
+    EXPECT_FALSE(MainWindowRules::isShippedPatch(home + "/Documents/default.nodlet", shipped));
+    EXPECT_FALSE(MainWindowRules::isShippedPatch("", shipped));
+}
+
 TEST(MainWindowRules, RefreshRateAndStatusWidths)
 {
     const std::pair<int, int> rates[] = {{-5, 10}, {9, 10}, {10, 10}, {35, 35}, {60, 60}, {61, 60}};
@@ -75,6 +106,14 @@ TEST(MainWindowRules, RefreshRateAndStatusWidths)
     EXPECT_EQ(MainWindowRules::statusWidths(3), (W{-3, -2, -1, -2}));
     EXPECT_EQ(MainWindowRules::statusWidths(4), (W{-3, -3, -1, -2}));
     EXPECT_EQ(MainWindowRules::statusWidths(8), (W{-3, -3, -1, -1}));
+    // Measured: the load fields hold their longest texts (ten pixels a
+    // character here), the others share the rest.
+    const auto tenEach = [](const std::string& text, void*) { return int(text.size()) * 10; };
+    const W measured = MainWindowRules::statusWidths(7, tenEach, nullptr);
+    EXPECT_GE(measured[1], tenEach(MainWindowRules::dspLoadText(std::vector<float>(8, 1.0f)), nullptr));
+    EXPECT_GE(measured[2], tenEach(MainWindowRules::diskLoadText(1.0f), nullptr));
+    EXPECT_EQ(measured[0], -3);
+    EXPECT_EQ(measured[3], -2);
 }
 
 TEST(MainWindowRules, StatusTexts)
@@ -153,6 +192,28 @@ TEST(FrameGeometry, RestorePlans)
         EXPECT_EQ(plan.apply.h, c.apply.h) << c.name << " " << c.stored.y;
         EXPECT_EQ(plan.centre, c.centre) << c.name << " " << c.stored.y;
     }
+}
+
+TEST(FrameGeometry, TheFirstMainWindowFillsMostOfTheWorkArea)
+{
+    const auto anywhere = [](int, int) { return true; };
+    const struct {
+        FrameGeometry::Rect area;
+        int w, h;
+    } cases[] = {
+        {{0, 0, 1600, 1000}, 1360, 850},
+        {{0, 0, 1024, 700}, 870, 600},  // never below 800 x 600
+        {{0, 0, 0, 0}, 800, 600},       // no display known
+    };
+    for (const auto& c : cases) {
+        const FrameGeometry::Plan plan = FrameGeometry::planRestore("TopFrame", {}, anywhere, c.area);
+        EXPECT_EQ(plan.apply.w, c.w) << c.area.w;
+        EXPECT_EQ(plan.apply.h, c.h) << c.area.w;
+        EXPECT_TRUE(plan.centre);
+    }
+    // A stored size and other windows stay as they are.
+    EXPECT_EQ(FrameGeometry::planRestore("TopFrame", {-1, -1, 500, 400}, anywhere, {0, 0, 1600, 1000}).apply.w, 500);
+    EXPECT_EQ(FrameGeometry::planRestore("MediaPool", {}, anywhere, {0, 0, 1600, 1000}).apply.w, -1);
 }
 
 TEST(StatusTextQueue, KeepsOrderDropsWhenFullAndCutsLongTexts)

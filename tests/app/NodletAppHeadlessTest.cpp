@@ -18,6 +18,7 @@
 #include "model/tables/SharedTables.h"
 #include "osc/server/OSCServer.h"
 #include "platform/folders/Folders.h"
+#include "platform/preferences/PPreferences.h"
 #include "platform/preferences/Settings.h"
 #include "support/ScratchFolder.h"
 
@@ -50,11 +51,22 @@ protected:
     {
         setenv(NodletApp::kRootVariable, root.path().c_str(), 1);
         forgetNodletTempDir();
+        // Settings written before start-up go to the folder of this run.
+        PPreferences::forgetAllDomains();
     }
     void TearDown() override
     {
         unsetenv(NodletApp::kRootVariable);
         forgetNodletTempDir();
+        // A later run in this process must not write into this folder.
+        PPreferences::forgetAllDomains();
+    }
+    // A variable start-up changes, put back as it was when the test ends.
+    static test::ScopedEnv kept(const char* name)
+    {
+        if (const char* value = std::getenv(name))
+            return test::ScopedEnv(name, std::string(value));
+        return test::ScopedEnv(name, std::nullopt);
     }
     // Starts, runs checks, exits twice; returns the log text.
     std::string run(std::vector<const char*> args, const std::function<void(NodletApp&)>& checks)
@@ -73,11 +85,17 @@ protected:
         EXPECT_EQ(readAll(logPath()), log);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         app.reset();
+        EXPECT_NE(readAll(root / "config/com.tarvik.nodlet.prefs").find("OSC.serverPort"), std::string::npos)
+            << "the settings of the run stay in its folder";
         return log;
     }
     std::string logPath() const { return root / "data/Tarvik/Nodlet/nodlet_x64.log"; }
 
     test::ScratchFolder root;
+    test::ScopedEnv preferencesDir{"NODLET_PREFERENCES_DIR", root / "config"};
+    test::ScopedEnv configHome = kept("XDG_CONFIG_HOME");
+    test::ScopedEnv dataHome = kept("XDG_DATA_HOME");
+    test::ScopedEnv dataDirs = kept("XDG_DATA_DIRS");
 };
 
 TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
@@ -152,7 +170,12 @@ TEST_F(NodletAppHeadless, ParamsFileInThePrivateTempFolderMakesASlave)
         EXPECT_TRUE(DeviceManager::existing()->isSlaveMode());
         EXPECT_TRUE(Factory::existing()->isSlaveMode());
     });
-    EXPECT_NE(log.find("found!"), std::string::npos);
+    // The file is announced before its lines are read.
+    const size_t found = log.find("found!");
+    ASSERT_NE(found, std::string::npos);
+    EXPECT_LT(found, log.find("Starting in ReWire slave mode"));
+    EXPECT_LT(found, log.find("param line sampling rate: 48000"));
+    EXPECT_LT(found, log.find("param line buffersize: 256"));
     EXPECT_EQ(log.find("closing RewireManager..."), std::string::npos);
     EXPECT_NE(log.find("Nodlet successful exit"), std::string::npos);
 }

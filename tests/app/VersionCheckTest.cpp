@@ -106,5 +106,31 @@ TEST(VersionCheck, FailedTransfersOnlyLog)
     EXPECT_EQ(log.lines()[0].text, "VersionCheck - CURLCode: 7");
 }
 
+TEST(VersionCheck, TheMenuCommandAlwaysSaysWhatHappened)
+{
+    LoopbackHttpServer server;
+    server.replies[kPath] = {200, "0.9766", "", 0, false};
+    server.replies["/html/versions/nodletosx"] = {200, "<html>none</html>", "", 0, false};
+    std::string closed;
+    {
+        LoopbackHttpServer gone;
+        closed = serverOf(gone);
+    }
+    LogCapture quiet;
+    const std::string head = "Version Check\n";
+    const struct {
+        std::string server;
+        std::string said;
+    } cases[] = {
+        {serverOf(server), head + "This is the latest version"},
+        {"", head + "No address to ask is set (Application.versionCheckServer)"},
+        {closed, head + "Could not reach " + closed + "/versions/nodletosx"},
+        {serverOf(server) + "/html", head + "The answer names no version : " + serverOf(server) +
+                                         "/html/versions/nodletosx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionCheck::feedbackFor(c.server, quick()), c.said) << c.server;
+}
+
 } // namespace
 } // namespace tarvik

@@ -118,7 +118,7 @@ TEST(AudioDeviceRecordTest, RateAcceptance)
               "Please change the sample rate in the Preferences or choose another device.");
 }
 
-TEST_F(DeviceManagerTest, RefusedRatePlaysOnTheSystemTimerAfterTheMessage)
+TEST_F(DeviceManagerTest, ARefusedRateLeavesThePatchStoppedAfterTheMessage)
 {
     RecordingMessenger messenger;
     makeHost(32000, 256);
@@ -130,13 +130,38 @@ TEST_F(DeviceManagerTest, RefusedRatePlaysOnTheSystemTimerAfterTheMessage)
     ASSERT_TRUE(devices().reserveAudioDevice(instance(), 0));
     devices().acquireAudioDevice(instance(), 0);
 
-    EXPECT_TRUE(devices().playStop(instance(), true));
+    EXPECT_FALSE(devices().playStop(instance(), true));
     EXPECT_EQ(device.plays, 0);
     ASSERT_EQ(messenger.messages.size(), 1u);
     EXPECT_EQ(messenger.messages[0], DeviceManager::rateRefusalText(32000));
-    EXPECT_TRUE(devices().getTimer(instance())->isRunning());
-    EXPECT_TRUE(devices().playStop(instance(), false));
     EXPECT_FALSE(devices().getTimer(instance())->isRunning());
+    EXPECT_FALSE(devices().isPlaying(instance(), true));
+}
+
+TEST_F(DeviceManagerTest, ADeviceOfOneRatePlaysThePatchAtThatRate)
+{
+    const struct {
+        std::vector<double> rates;
+        bool range;
+    } cases[] = {{{48000}, false}, {{48000, 48000}, true}};
+    for (const auto& c : cases) {
+        RecordingMessenger messenger;
+        makeHost(44100, 256);
+        std::vector<std::unique_ptr<AudioDeviceRecord>> list;
+        list.push_back(makeAudioRecord("Server", 2, 2, c.rates, c.range));
+        FakeDrivingDevice device;
+        list[0]->device = &device;
+        devices().setAudioDevices(std::move(list));
+        ASSERT_TRUE(devices().reserveAudioDevice(instance(), 0));
+        devices().acquireAudioDevice(instance(), 0);
+
+        EXPECT_TRUE(devices().playStop(instance(), true));
+        EXPECT_EQ(device.plays, 1);
+        EXPECT_TRUE(messenger.messages.empty());
+        EXPECT_EQ(instance()->getDSPInfo()->intSampleRate, 48000u);
+        EXPECT_TRUE(devices().playStop(instance(), false));
+        devices().releaseAudioDevice(instance(), 0);
+    }
 }
 
 TEST_F(DeviceManagerTest, APatchWhoseOutputDeviceIsMissingDoesNotPlayAndSaysWhy)

@@ -61,9 +61,11 @@ public:
         loaded.push_back(path);
         return Loaded;
     }
+    void noteMissing(const std::string& path) override { missing.push_back(path); }
     void unloadAll() override { loaded.clear(); }
     std::vector<std::string> loaded;
     std::vector<std::string> tried;
+    std::vector<std::string> missing;
 };
 
 // The OSC sender's destinations as a table.

@@ -88,7 +88,10 @@ TEST_F(NodletDocumentTest, SavesSafelyAndOpensAgain)
     ASSERT_TRUE(document->openDocument(path, nullptr));
     EXPECT_EQ(document->getPath(), path);
     EXPECT_EQ(document->getRoot()->getChildMap().size(), 2u);
-    EXPECT_TRUE(messages.messages.empty());
+    // The test's modules are no type of the registry: they come back as
+    // placeholders, and the user hears of their type once.
+    EXPECT_EQ(messages.messages, std::vector<std::string>{std::string(XMLSerializer::kMissingTypes) +
+                                                          "\ncom.tarvik.test.Preset"});
 }
 
 TEST_F(NodletDocumentTest, AFileThatCannotBeReadIsNeverTheDocumentsFile)

@@ -5,10 +5,12 @@
 #include "model/registry/Factory.h"
 #include "support/LogCapture.h"
 #include "model/parameters/ParameterPool.h"
+#include "model/registry/BasicNodletsCatalogue.h"
 #include "model/registry/UnknownNodlet.h"
 #include "model/parameters/VirtualParameter.h"
 #include "platform/preferences/Settings.h"
 #include "support/ScratchFolder.h"
+#include "support/ShownTexts.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -327,32 +329,56 @@ TEST_F(LoadTest, DSPAdaptersReadTheirModeAndSettings)
     EXPECT_EQ(root->getChildMap().size(), 3u);
 }
 
+// A type nobody knows and a catalogue type this build cannot make alike:
+// the module keeps its pins, parameters and data and writes them back, and
+// the user hears once which types were missing.
 TEST_F(LoadTest, UnknownTypeBecomesAPlaceholderThatSavesItsDataBack)
 {
     Factory::setSetup(FactorySetup::standard());
-    const std::string module =
-        "<Nodlet id=\"UID_900020\" type=\"com.tarvik.NoSuchThing\" displayName=\"Lost\" processingMode=\"mute\">\n"
-        "\t<Geometry x=\"1\" y=\"2\" w=\"30\" h=\"40\"/>\n"
-        "\t<ChannelConfig numSampleIn=\"2\" numSampleOut=\"1\" numMidiIn=\"1\" numMidiOut=\"0\" numFreqIn=\"0\" "
-        "numFreqOut=\"0\" numMagIn=\"0\" numMagOut=\"0\" numDiscIn=\"0\" numDiscOut=\"0\"/>\n"
-        "\t<Presets uSize=\"12\" checkSum=\"-77\">QUJD</Presets>\n"
-        "\t<Parameter id=\"3\" userMin=\"0\" userMax=\"0\" lockedForRandom=\"false\" "
-        "mutationFactor=\"0.1\">abc</Parameter>\n"
-        "\t<CustomData name=\"State\">xyz</CustomData>\n"
-        "</Nodlet>\n";
-    auto root = load(patch(module));
-    ASSERT_TRUE(root);
-    auto* lost = dynamic_cast<UnknownNodlet*>(child(*root, "Lost"));
-    ASSERT_NE(lost, nullptr);
-    EXPECT_EQ(lost->getNumInputs(SignalSample), 2u);
-    EXPECT_EQ(lost->getNumInputs(SignalMIDI), 1u);
-    const std::string text = patchText(root.get());
-    EXPECT_NE(text.find("type=\"com.tarvik.NoSuchThing\" displayName=\"Lost\" processingMode=\"mute\">"),
-              std::string::npos);
-    EXPECT_NE(text.find("<Presets uSize=\"12\" checkSum=\"-77\">QUJD</Presets>"), std::string::npos);
-    EXPECT_NE(text.find(">abc</Parameter>"), std::string::npos);
-    EXPECT_NE(text.find("<CustomData name=\"State\">xyz</CustomData>"), std::string::npos);
-    EXPECT_NE(text.find("numSampleIn=\"2\" numSampleOut=\"1\" numMidiIn=\"1\""), std::string::npos);
+    std::string unbuilt;
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows())
+        if (!BasicNodletsCatalogue::creatorOf(row) && unbuilt.empty())
+            unbuilt = row.typeId;
+    ASSERT_FALSE(unbuilt.empty()) << "every catalogue row has a class";
+    for (const std::string& type : {std::string("com.tarvik.NoSuchThing"), unbuilt}) {
+        SCOPED_TRACE(type);
+        const auto element = [&](const std::string& uid, const std::string& name) {
+            return "<Nodlet id=\"" + uid + "\" type=\"" + type + "\" displayName=\"" + name +
+                   "\" processingMode=\"mute\">\n"
+                   "\t<Geometry x=\"1\" y=\"2\" w=\"30\" h=\"40\"/>\n"
+                   "\t<ChannelConfig numSampleIn=\"2\" numSampleOut=\"1\" numMidiIn=\"1\" numMidiOut=\"0\" "
+                   "numFreqIn=\"0\" numFreqOut=\"0\" numMagIn=\"0\" numMagOut=\"0\" numDiscIn=\"0\" "
+                   "numDiscOut=\"0\"/>\n"
+                   "\t<Presets uSize=\"12\" checkSum=\"-77\">QUJD</Presets>\n"
+                   "\t<Parameter id=\"3\" userMin=\"0\" userMax=\"0\" lockedForRandom=\"false\" "
+                   "mutationFactor=\"0.1\">abc</Parameter>\n"
+                   "\t<CustomData name=\"State\">xyz</CustomData>\n"
+                   "</Nodlet>\n";
+        };
+        ShownTexts messages;
+        UserMessenger::install(&messages);
+        XMLSerializer serializer;
+        auto root = load(patch(element("UID_900020", "Lost") + element("UID_900021", "Lost too")), &serializer);
+        serializer.tellMissingTypes();
+        UserMessenger::install(nullptr);
+        ASSERT_TRUE(root);
+        auto* lost = dynamic_cast<UnknownNodlet*>(child(*root, "Lost"));
+        ASSERT_NE(lost, nullptr);
+        EXPECT_NE(dynamic_cast<UnknownNodlet*>(child(*root, "Lost too")), nullptr);
+        EXPECT_EQ(lost->getNumInputs(SignalSample), 2u);
+        EXPECT_EQ(lost->getNumInputs(SignalMIDI), 1u);
+        const std::string text = patchText(root.get());
+        EXPECT_NE(text.find("type=\"" + type + "\" displayName=\"Lost\" processingMode=\"mute\">"),
+                  std::string::npos);
+        EXPECT_NE(text.find("<Presets uSize=\"12\" checkSum=\"-77\">QUJD</Presets>"), std::string::npos);
+        EXPECT_NE(text.find(">abc</Parameter>"), std::string::npos);
+        EXPECT_NE(text.find("<CustomData name=\"State\">xyz</CustomData>"), std::string::npos);
+        EXPECT_NE(text.find("numSampleIn=\"2\" numSampleOut=\"1\" numMidiIn=\"1\""), std::string::npos);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.kinds[0], UserMessenger::Warning);
+        EXPECT_EQ(messages.shown[0].find(type), messages.shown[0].rfind(type)) << "named once";
+        EXPECT_NE(messages.shown[0].find("\n" + type), std::string::npos);
+    }
 }
 
 TEST_F(LoadTest, VariantsOpenEachOthersFiles)
@@ -484,9 +510,16 @@ TEST_F(LoadTest, MissingMediaFilesRaiseOneQuestion)
     EXPECT_EQ(pool.loaded, std::vector<std::string>{here});
     EXPECT_EQ(questions.asked, std::vector<std::string>{"Cannot find some Mediapool files. Browse for them?"});
     EXPECT_TRUE(questions.dialogs.empty());
-    EXPECT_EQ(messages.messages, std::vector<std::string>{"Unable to load: /dev/zero"});
+    // The files that were not found stay as missing entries, and the user
+    // hears which they are.
+    EXPECT_EQ(pool.missing, (std::vector<std::string>{"/nowhere/a.wav", "/nowhere/b.wav"}));
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{"Unable to load: /dev/zero",
+                                        "These media files could not be found; they stay in the media pool as "
+                                        "missing files:\n/nowhere/a.wav\n/nowhere/b.wav"}));
 
     questions.yes = true;
+    pool.missing.clear();
     questions.asked.clear();
     pool.loaded.clear();
     const std::string found = folder.write("found/a.wav", "RIFF");
@@ -498,6 +531,7 @@ TEST_F(LoadTest, MissingMediaFilesRaiseOneQuestion)
     ASSERT_EQ(questions.dialogs.size(), 1u);
     EXPECT_EQ(questions.dialogs[0], "Locate media file: a.wav||a.wav");
     EXPECT_EQ(pool.loaded, (std::vector<std::string>{here, found, alsoFound}));
+    EXPECT_TRUE(pool.missing.empty());
 }
 
 TEST_F(LoadTest, GroupsKeepTheTypeTheirFileGives)

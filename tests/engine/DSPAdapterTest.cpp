@@ -25,7 +25,7 @@ using tarvik::SignalSample;
 using tarvik::test::GroupContext;
 using tarvik::test::Scaler;
 
-namespace {
+namespace dsp_adapter_test {
 
 // A group holding one pass-through module (audio and MIDI), wrapped in an
 // adapter, driven block by block as the engine would.
@@ -85,7 +85,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace dsp_adapter_test
+using namespace dsp_adapter_test;
 
 TEST_F(Adapter, FactorTwoDoublesTheInnerRateAndBlock)
 {
@@ -202,7 +203,7 @@ TEST_F(Adapter, SineComesBackAtTheSameFrequency)
     }
 }
 
-namespace {
+namespace dsp_adapter_test {
 
 // out = in0 + in1.
 class Adder : public tarvik::Nodlet {
@@ -219,7 +220,8 @@ public:
     }
 };
 
-} // namespace
+} // namespace dsp_adapter_test
+using namespace dsp_adapter_test;
 
 TEST_F(Adapter, OneSampleModeDelaysAFeedbackCycleByOneSample)
 {

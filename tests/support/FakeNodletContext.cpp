@@ -1,5 +1,7 @@
 #include "support/FakeNodletContext.h"
 
+#include "support/AllocationGuard.h"
+
 #include <algorithm>
 
 namespace tarvik::test {
@@ -15,6 +17,9 @@ bool FakeNodletContext::removeGuiIdleListener(GuiIdleListener* l)
 
 void FakeNodletContext::pushEvent(unsigned kind, const InstanceEvent* event)
 {
+    // The instance's own queue takes real-time posts without a lock or an
+    // allocation; this list is only the test's record of them.
+    AllocationGuard::Outside notProcessing;
     InstanceEvent copy = event ? *event : InstanceEvent{};
     copy.kind = kind;
     std::lock_guard<std::mutex> hold(eventsLock_);

@@ -176,12 +176,15 @@ void ModuleBench::runBlocks(size_t count)
 
         {
             const uint64_t a = AllocationGuard::allocations(), f = AllocationGuard::frees();
+            const uint64_t w = AllocationGuard::waits(), o = AllocationGuard::fileOpens();
             {
                 AllocationGuard guard;
                 module_->process();
             }
             allocations_ += AllocationGuard::allocations() - a;
             frees_ += AllocationGuard::frees() - f;
+            waits_ += AllocationGuard::waits() - w;
+            fileOpens_ += AllocationGuard::fileOpens() - o;
         }
 
         for (size_t pin = 0; pin < outputs_.size(); ++pin) {
@@ -220,12 +223,15 @@ void ModuleBench::runSamples(size_t count)
 
         {
             const uint64_t a = AllocationGuard::allocations(), f = AllocationGuard::frees();
+            const uint64_t w = AllocationGuard::waits(), o = AllocationGuard::fileOpens();
             {
                 AllocationGuard guard;
                 module_->processSample();
             }
             allocations_ += AllocationGuard::allocations() - a;
             frees_ += AllocationGuard::frees() - f;
+            waits_ += AllocationGuard::waits() - w;
+            fileOpens_ += AllocationGuard::fileOpens() - o;
         }
 
         for (size_t pin = 0; pin < out.size() && pin < outputs_.size(); ++pin)

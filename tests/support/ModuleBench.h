@@ -111,6 +111,10 @@ public:
     // load (the bench runs them under an AllocationGuard).
     uint64_t processingAllocations() const { return allocations_; }
     uint64_t processingFrees() const { return frees_; }
+    // Lock and wait calls (log lines among them) and file opens inside
+    // processing since load; always 0 where the guard cannot count them.
+    uint64_t processingWaits() const { return waits_; }
+    uint64_t processingFileOpens() const { return fileOpens_; }
 
     // Runs the module commands posted so far (in order, as the instance's
     // event pass does on the GUI thread) and forgets every posted event.
@@ -174,6 +178,8 @@ private:
     uint64_t stamp_ = 0;
     uint64_t allocations_ = 0;
     uint64_t frees_ = 0;
+    uint64_t waits_ = 0;
+    uint64_t fileOpens_ = 0;
 };
 
 } // namespace tarvik::test

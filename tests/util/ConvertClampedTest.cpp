@@ -43,5 +43,29 @@ TEST(ConvertClamped, RefusesNonFiniteAndClampsToTheTargetRange)
     EXPECT_EQ(convertClamped<double>(INT64_MAX), 9223372036854775808.0);
 }
 
+// The total form: every double becomes a value of the target's range.
+TEST(ConvertClamped, SaturatedGivesEveryValueAPlaceInTheRange)
+{
+    const double nan = std::nan("");
+    const struct {
+        double value;
+        int32_t low, high, nanValue, expected;
+    } cases[] = {
+        {nan, INT32_MIN, INT32_MAX, 0, 0},
+        {nan, 1, 64, 0, 1},
+        {HUGE_VAL, INT32_MIN, INT32_MAX, 0, INT32_MAX},
+        {-HUGE_VAL, 0, 127, 0, 0},
+        {1e308, 0, 127, 0, 127},
+        {-2147483648.9, INT32_MIN, INT32_MAX, 0, INT32_MIN},
+        {2147483647.9, INT32_MIN, INT32_MAX, 0, INT32_MAX},
+        {-0.9, 0, 127, 5, 0},
+        {99.99, 0, 127, 5, 99},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(saturated<int32_t>(c.value, c.low, c.high, c.nanValue), c.expected) << c.value;
+    EXPECT_EQ(saturated<int64_t>(-HUGE_VAL), INT64_MIN);
+    EXPECT_EQ(saturated<uint8_t>(300), 255);
+}
+
 } // namespace
 } // namespace tarvik

@@ -180,6 +180,26 @@ TEST(StringTools, StrtodOnHugeInputsStaysFiniteAndQuick)
     EXPECT_EQ(errno, ERANGE);
 }
 
+// Stored numbers read back whatever they are, the printer's texts for no
+// number included; the plain reader keeps refusing those.
+TEST(StringTools, StoredDoublesReadBackWhatThePrinterWrites)
+{
+    for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL, -0.0, 1e308, -4294967295.0, 0.1}) {
+        std::string text;
+        PDoubleToString(text, value, true);
+        double back = 7.0;
+        ASSERT_TRUE(PStringToStoredDouble(text, back)) << text;
+        if (std::isnan(value))
+            EXPECT_TRUE(std::isnan(back));
+        else
+            EXPECT_TRUE(back == value && std::signbit(back) == std::signbit(value)) << text;
+    }
+    double value = 0.0;
+    EXPECT_FALSE(PStringToDouble("nan", value));
+    EXPECT_FALSE(PStringToStoredDouble("nanny", value));
+    EXPECT_FALSE(PStringToStoredDouble("", value));
+}
+
 TEST(StringTools, DoubleToStringFormats)
 {
     const struct {
@@ -202,7 +222,9 @@ TEST(StringTools, DoubleToStringFormats)
         {1.0 / 3.0, "3.3333333333333331e-01"},
         {123.25, "123.250000"},
         {std::nan(""), "nan"},
+        {-std::nan(""), "nan"},
         {HUGE_VAL, "inf"},
+        {-HUGE_VAL, "-inf"},
     };
     for (const auto& c : cases) {
         std::string text = "old";

@@ -85,13 +85,27 @@ std::string VersionCheck::check(const std::string& server, HttpTransfer::Options
     return messageFor(reply);
 }
 
+std::string VersionCheck::feedbackFor(const std::string& server, HttpTransfer::Options options)
+{
+    const std::string head = translated("Version Check") + "\n";
+    const std::string address = addressFor(server);
+    if (address.empty())
+        return head + translated("No address to ask is set") + " (" + kServerKey + ")";
+    if (options.logPrefix.empty())
+        options.logPrefix = "VersionCheck - ";
+    std::string reply;
+    if (!HttpTransfer::fetch(address, reply, options).ok)
+        return head + translated("Could not reach") + " " + address;
+    const std::string message = messageFor(reply);
+    return message.empty() ? head + translated("The answer names no version") + " : " + address : message;
+}
+
 void VersionCheck::run()
 {
     std::string server;
     readConfigStringValue(kServerKey, server);
-    const std::string message = check(server, defaultOptions());
-    if (!message.empty())
-        UserMessenger::message(message, UserMessenger::Information, UserMessenger::ButtonOK, true);
+    UserMessenger::message(feedbackFor(server, defaultOptions()), UserMessenger::Information,
+                           UserMessenger::ButtonOK, true);
 }
 
 } // namespace tarvik

@@ -29,10 +29,14 @@ public:
     // the server is empty, the transfer failed (logged with libcurl's code or
     // the HTTP status) or the reply gives no version.
     static std::string check(const std::string& server, HttpTransfer::Options options);
+    // What the menu command tells the user, whatever happened: the
+    // comparison, that no address is set, that the address could not be
+    // reached, or that its answer names no version.
+    static std::string feedbackFor(const std::string& server, HttpTransfer::Options options);
     static HttpTransfer::Options defaultOptions();
 
-    // The menu command: the server from the settings, the message (if any)
-    // shown as an information message.
+    // The menu command: the server from the settings, feedbackFor shown as
+    // an information message.
     static void run();
 
 private:

@@ -2,6 +2,8 @@
 
 #include "platform/preferences/Settings.h"
 
+#include <algorithm>
+
 #include <wx/display.h>
 #include <wx/toplevel.h>
 
@@ -26,7 +28,8 @@ bool FrameGeometry::anyDisplayHolds(int x, int y)
     return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND;
 }
 
-FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay)
+FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay,
+                                               Rect workArea)
 {
     Plan plan;
     if (!orDefault(onDisplay)(stored.x, stored.y))
@@ -34,6 +37,12 @@ FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect sto
     if (name == "TopFrame" && stored.w == -1 && stored.h == -1) {
         stored.w = 800;
         stored.h = 600;
+        // A first start shows the patch and the palette side by side on
+        // a large screen instead of a small window in its middle.
+        if (workArea.w > 0 && workArea.h > 0) {
+            stored.w = std::max(stored.w, std::min(int(workArea.w * kFirstShare), workArea.w));
+            stored.h = std::max(stored.h, std::min(int(workArea.h * kFirstShare), workArea.h - 2 * kMinCentredTop));
+        }
     }
     if (stored.y >= 0 && stored.y <= 24)
         stored.y = 25;
@@ -49,6 +58,11 @@ FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect sto
     return plan;
 }
 
+FrameGeometry::Plan FrameGeometry::planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay)
+{
+    return planRestore(name, stored, onDisplay, Rect{});
+}
+
 void FrameGeometry::restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
 {
     if (!frame)
@@ -58,7 +72,12 @@ void FrameGeometry::restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay)
     readConfigIntValue(key(frame, ".y"), stored.y);
     readConfigIntValue(key(frame, ".w"), stored.w);
     readConfigIntValue(key(frame, ".h"), stored.h);
-    const Plan plan = planRestore(frame->GetName().utf8_str().data(), stored, onDisplay);
+    Rect workArea;
+    const int display = wxDisplay::GetFromWindow(frame);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    workArea.w = area.width;
+    workArea.h = area.height;
+    const Plan plan = planRestore(frame->GetName().utf8_str().data(), stored, onDisplay, workArea);
     if (plan.apply.w >= 0 && plan.apply.h >= 0) {
         wxPoint at = frame->GetPosition();
         if (plan.apply.x != -1 && plan.apply.y != -1)

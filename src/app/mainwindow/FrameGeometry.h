@@ -23,10 +23,16 @@ struct FrameGeometry {
         Rect apply;
         bool centre = false;
     };
+    // workArea (w and h > 0): the display's work area, which the main
+    // window's first size fills to kFirstShare (never below 800 x 600,
+    // never past the area below the centred top).
+    static Plan planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay, Rect workArea);
     static Plan planRestore(const std::string& name, Rect stored, const OnDisplay& onDisplay);
+    static constexpr double kFirstShare = 0.85;
 
     // Reads the window's keys and places it; centres it when no position is
-    // stored. The main window ("TopFrame") gets 800 x 600 without a size.
+    // stored. The main window ("TopFrame") without a size gets most of its
+    // display's work area (at least 800 x 600).
     static void restore(wxTopLevelWindow* frame, const OnDisplay& onDisplay = {});
     // Writes the window's keys; a maximized window writes nothing, and a
     // position off every display is stored as -1, -1.

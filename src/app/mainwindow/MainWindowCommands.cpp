@@ -3,14 +3,16 @@
 #include "app/mainwindow/MainWindowParts.h"
 #include "app/mainwindow/WindowArrangement.h"
 #include "app/menus/MenuBar.h"
+#include "app/menus/MenuCommand.h"
 #include "app/preferences/PrefDialog.h"
 #include "editor/canvas/Body.h"
-#include "editor/canvas/gl/GLObject.h"
-#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
+#include "editor/canvas/gl/GLObject.h"
+#include "editor/canvas/patchbay/CanvasMenuIds.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/groups/ChangeGroupCommand.h"
-#include "editor/commands/modules/CutSelectionCommand.h"
 #include "editor/commands/history/EditHistory.h"
+#include "editor/commands/modules/CutSelectionCommand.h"
 #include "editor/commands/modules/PasteSelectionCommand.h"
 #include "editor/palette/NodletsTree.h"
 #include "engine/NodletInstance.h"
@@ -71,15 +73,6 @@ bool isPlainKeyCommand(int id)
     return id == MenuIds::Delete || (id >= MenuIds::SceneLeft && id <= MenuIds::Rename);
 }
 
-// The canvas context-menu ids the keyboard commands stand for.
-constexpr int kCanvasRename = 60000;
-constexpr int kCanvasMonitor = 60006;
-constexpr int kCanvasGroupSelection = 60010;
-constexpr int kCanvasGroupProperties = 60015;
-constexpr int kCanvasGroupParameters = 60020;
-constexpr int kCanvasLocateSource = 60082;
-constexpr int kCanvasLocateTarget = 60083;
-
 bool checkState(wxFrame* frame, int id, const wxCommandEvent& event)
 {
     wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
@@ -103,60 +96,9 @@ MainWindowCommands::MainWindowCommands(MainWindowParts& parts) : parts_(parts)
 
 void MainWindowCommands::bindTo(wxEvtHandler& window)
 {
-    using Handler = void (MainWindowCommands::*)(wxCommandEvent&);
-    const std::pair<int, Handler> menu[] = {
-        {MenuIds::Undo, &MainWindowCommands::onUndo},
-        {MenuIds::Redo, &MainWindowCommands::onRedo},
-        {MenuIds::Cut, &MainWindowCommands::onCut},
-        {MenuIds::Copy, &MainWindowCommands::onCopy},
-        {MenuIds::Paste, &MainWindowCommands::onPaste},
-        {MenuIds::CopyPaste, &MainWindowCommands::onCopyPaste},
-        {MenuIds::Delete, &MainWindowCommands::onDelete},
-        {MenuIds::Rename, &MainWindowCommands::onRename},
-        {MenuIds::Monitoring, &MainWindowCommands::onMonitoring},
-        {MenuIds::ModeProcessing, &MainWindowCommands::onSelectionMode},
-        {MenuIds::ModeMute, &MainWindowCommands::onSelectionMode},
-        {MenuIds::ModeBypass, &MainWindowCommands::onSelectionMode},
-        {MenuIds::GroupProperties, &MainWindowCommands::onGroupProperties},
-        {MenuIds::GroupParameters, &MainWindowCommands::onGroupParameters},
-        {MenuIds::LocateSource, &MainWindowCommands::onLocate},
-        {MenuIds::LocateTarget, &MainWindowCommands::onLocate},
-        {MenuIds::GroupSelected, &MainWindowCommands::onGroupSelected},
-        {MenuIds::Parent, &MainWindowCommands::onParent},
-        {MenuIds::ScanPlugins, &MainWindowCommands::onScanPlugins},
-        {MenuIds::ScanGroups, &MainWindowCommands::onScanGroups},
-        {MenuIds::UpdatePluginsAndGroups, &MainWindowCommands::onUpdatePluginsAndGroups},
-        {MenuIds::ResetHistory, &MainWindowCommands::onResetHistory},
-        {MenuIds::Find, &MainWindowCommands::onFind},
-        {MenuIds::GhostMode, &MainWindowCommands::onGhostMode},
-        {MenuIds::HideCables, &MainWindowCommands::onHideCables},
-        {MenuIds::ClearReWireStatus, &MainWindowCommands::onClearReWireStatus},
-        {MenuIds::MediaPool, &MainWindowCommands::onToolWindow},
-        {MenuIds::Parameters, &MainWindowCommands::onToolWindow},
-        {MenuIds::GroupManager, &MainWindowCommands::onToolWindow},
-        {MenuIds::ReWireDevices, &MainWindowCommands::onToolWindow},
-        {MenuIds::OSCServer, &MainWindowCommands::onToolWindow},
-        {MenuIds::OSCClient, &MainWindowCommands::onToolWindow},
-        {MenuIds::OSCMonitor, &MainWindowCommands::onToolWindow},
-        {MenuIds::Palette, &MainWindowCommands::onPalette},
-        {MenuIds::Hide, &MainWindowCommands::onHide},
-        {MenuIds::HideOthers, &MainWindowCommands::onHideOthers},
-        {MenuIds::ShowAll, &MainWindowCommands::onShowAll},
-        {MenuIds::Minimize, &MainWindowCommands::onMinimize},
-        {MenuIds::Zoom, &MainWindowCommands::onZoom},
-        {MenuIds::BringAllToFront, &MainWindowCommands::onBringAllToFront},
-        {MenuIds::CloseWindow, &MainWindowCommands::onCloseWindow},
-        {MenuIds::CascadeWindows, &MainWindowCommands::onCascadeWindows},
-        {MenuIds::TileWindows, &MainWindowCommands::onTileWindows},
-        {MenuIds::About, &MainWindowCommands::onAbout},
-        {MenuIds::Preferences, &MainWindowCommands::onPreferences},
-        {MenuIds::Quit, &MainWindowCommands::onQuit},
-    };
-    for (const auto& [id, handler] : menu)
-        window.Bind(wxEVT_MENU, handler, this, id);
-    for (const SceneKey& key : kSceneKeys)
-        if (key.id != MenuIds::Delete)
-            window.Bind(wxEVT_MENU, &MainWindowCommands::onSceneKey, this, key.id);
+    for (const MenuCommand& command : menuCommands())
+        if (command.commands)
+            window.Bind(wxEVT_MENU, command.commands, this, command.id);
     window.Bind(wxEVT_IDLE, &MainWindowCommands::onIdle, this);
     window.Bind(wxEVT_SIZE, &MainWindowCommands::onSize, this);
     window.Bind(wxEVT_TIMER, &MainWindowCommands::onFlushTimer, this, MenuIds::FlushTimer);
@@ -288,12 +230,12 @@ void MainWindowCommands::onRename(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    sendToCanvas(kCanvasRename);
+    sendToCanvas(CanvasMenuIds::Rename);
 }
 
 void MainWindowCommands::onMonitoring(wxCommandEvent&)
 {
-    sendToCanvas(kCanvasMonitor);
+    sendToCanvas(CanvasMenuIds::Monitor);
 }
 
 void MainWindowCommands::onSelectionMode(wxCommandEvent& event)
@@ -306,22 +248,22 @@ void MainWindowCommands::onSelectionMode(wxCommandEvent& event)
 
 void MainWindowCommands::onGroupProperties(wxCommandEvent&)
 {
-    sendToCanvas(kCanvasGroupProperties);
+    sendToCanvas(CanvasMenuIds::GroupProperties);
 }
 
 void MainWindowCommands::onGroupParameters(wxCommandEvent&)
 {
-    sendToCanvas(kCanvasGroupParameters);
+    sendToCanvas(CanvasMenuIds::GroupParameters);
 }
 
 void MainWindowCommands::onLocate(wxCommandEvent& event)
 {
-    sendToCanvas(event.GetId() == MenuIds::LocateTarget ? kCanvasLocateTarget : kCanvasLocateSource);
+    sendToCanvas(event.GetId() == MenuIds::LocateTarget ? CanvasMenuIds::LocateTarget : CanvasMenuIds::LocateSource);
 }
 
 void MainWindowCommands::onGroupSelected(wxCommandEvent&)
 {
-    sendToCanvas(kCanvasGroupSelection);
+    sendToCanvas(CanvasMenuIds::GroupSelection);
 }
 
 void MainWindowCommands::onParent(wxCommandEvent&)

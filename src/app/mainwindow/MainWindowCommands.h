@@ -29,62 +29,64 @@ class MainWindowCommands {
 public:
     explicit MainWindowCommands(MainWindowParts& parts);
 
-    // Routes every command id, the idle and size events and timer 1022 of
-    // the window to the handlers below (for windows that do not route them
-    // in an event table of their own).
+    // Routes the menu commands these handlers carry out (menuCommands()),
+    // the idle and size events and the flush timer of the window to the
+    // handlers below (for windows other than the main window).
     void bindTo(wxEvtHandler& window);
 
     // --- Edit ----------------------------------------------------------------
-    void onUndo(wxCommandEvent& event);         // 5007
-    void onRedo(wxCommandEvent& event);         // 5008
-    void onCut(wxCommandEvent& event);          // 5031
-    void onCopy(wxCommandEvent& event);         // 5032
-    void onPaste(wxCommandEvent& event);        // 5033
-    void onCopyPaste(wxCommandEvent& event);    // 1028
+    void onUndo(wxCommandEvent& event);
+    void onRedo(wxCommandEvent& event);
+    void onCut(wxCommandEvent& event);
+    void onCopy(wxCommandEvent& event);
+    void onPaste(wxCommandEvent& event);
+    void onCopyPaste(wxCommandEvent& event);
 
     // --- canvas keys -----------------------------------------------------------
-    void onDelete(wxCommandEvent& event);       // 1034
-    // 1035 to 1044: the key and modifier bits handed to the scene.
+    void onDelete(wxCommandEvent& event);
+    // The scene keys (Select All to Scene Parent): the key and modifier
+    // bits handed to the scene.
     void onSceneKey(wxCommandEvent& event);
-    void onRename(wxCommandEvent& event);       // 1045
-    void onMonitoring(wxCommandEvent& event);   // 1064
-    void onSelectionMode(wxCommandEvent& event);  // 1059, 1060, 1061
-    void onGroupProperties(wxCommandEvent& event);  // 1062
-    void onGroupParameters(wxCommandEvent& event);  // 1063
-    void onLocate(wxCommandEvent& event);       // 1068, 1069
-    void onGroupSelected(wxCommandEvent& event);  // 1070
-    void onParent(wxCommandEvent& event);       // 1020
+    void onRename(wxCommandEvent& event);
+    void onMonitoring(wxCommandEvent& event);
+    void onSelectionMode(wxCommandEvent& event);
+    void onGroupProperties(wxCommandEvent& event);
+    void onGroupParameters(wxCommandEvent& event);
+    void onLocate(wxCommandEvent& event);
+    void onGroupSelected(wxCommandEvent& event);
+    void onParent(wxCommandEvent& event);
 
     // --- Tools -------------------------------------------------------------------
-    void onScanPlugins(wxCommandEvent& event);  // 1016
-    void onScanGroups(wxCommandEvent& event);   // 1029
-    void onUpdatePluginsAndGroups(wxCommandEvent& event);  // 1047
-    void onResetHistory(wxCommandEvent& event);  // 1018
-    void onFind(wxCommandEvent& event);         // 1046
-    void onGhostMode(wxCommandEvent& event);    // 1065
-    void onHideCables(wxCommandEvent& event);   // 1071
-    void onClearReWireStatus(wxCommandEvent& event);  // 1026
-    // 1009, 1010, 1021, 1024, 1027, 1033, 1049: shows or hides the window.
+    void onScanPlugins(wxCommandEvent& event);
+    void onScanGroups(wxCommandEvent& event);
+    void onUpdatePluginsAndGroups(wxCommandEvent& event);
+    void onResetHistory(wxCommandEvent& event);
+    void onFind(wxCommandEvent& event);
+    void onGhostMode(wxCommandEvent& event);
+    void onHideCables(wxCommandEvent& event);
+    void onClearReWireStatus(wxCommandEvent& event);
+    // The tool windows' commands: shows or hides the window.
     void onToolWindow(wxCommandEvent& event);
-    void onPalette(wxCommandEvent& event);      // 1011
+    void onPalette(wxCommandEvent& event);
 
     // --- application and Window menus, help ---------------------------------------
-    void onHide(wxCommandEvent& event);         // 1051
-    void onHideOthers(wxCommandEvent& event);   // 1052
-    void onShowAll(wxCommandEvent& event);      // 1053
-    void onMinimize(wxCommandEvent& event);     // 1054
-    void onZoom(wxCommandEvent& event);         // 1055
-    void onBringAllToFront(wxCommandEvent& event);  // 1056
-    void onCloseWindow(wxCommandEvent& event);  // 1057
-    void onCascadeWindows(wxCommandEvent& event);  // 1066
-    void onTileWindows(wxCommandEvent& event);  // 1067
-    void onAbout(wxCommandEvent& event);        // 1013
-    void onPreferences(wxCommandEvent& event);  // 1015: the preferences dialog
-    void onQuit(wxCommandEvent& event);         // 1001
+    void onHide(wxCommandEvent& event);
+    void onHideOthers(wxCommandEvent& event);
+    void onShowAll(wxCommandEvent& event);
+    void onMinimize(wxCommandEvent& event);
+    void onZoom(wxCommandEvent& event);
+    void onBringAllToFront(wxCommandEvent& event);
+    void onCloseWindow(wxCommandEvent& event);
+    void onCascadeWindows(wxCommandEvent& event);
+    void onTileWindows(wxCommandEvent& event);
+    void onAbout(wxCommandEvent& event);
+    // The preferences dialog.
+    void onPreferences(wxCommandEvent& event);
+    void onQuit(wxCommandEvent& event);
 
     // --- events ------------------------------------------------------------------
     void onIdle(wxIdleEvent& event);
-    void onFlushTimer(wxTimerEvent& event);     // timer 1022
+    void onFlushTimer(wxTimerEvent& event);     // the flush timer
     void onSize(wxSizeEvent& event);
 
     // Draws the main window translucent at alphaPercent (on) or opaque.

@@ -3,8 +3,10 @@
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace tarvik {
 
@@ -94,6 +96,17 @@ std::array<int, 4> MainWindowRules::statusWidths(int workers)
     return widths;
 }
 
+std::array<int, 4> MainWindowRules::statusWidths(int workers, int (*textWidth)(const std::string&, void*),
+                                                  void* measurer)
+{
+    std::array<int, 4> widths = statusWidths(workers);
+    constexpr int kMargin = 16;  // the field's frame and padding
+    const std::string dsp = dspLoadText(std::vector<float>(size_t(std::max(workers, 0)) + 1, 1.0f));
+    widths[1] = textWidth(dsp, measurer) + kMargin;
+    widths[2] = textWidth(diskLoadText(1.0f), measurer) + kMargin;
+    return widths;
+}
+
 std::string MainWindowRules::dspLoadText(const std::vector<float>& loads)
 {
     const char* separator = loads.size() <= 8 ? " - " : "-";
@@ -147,6 +160,30 @@ void MainWindowRules::listOfflineIncapable(NodletGroup* group, std::string& text
         if (auto* inner = dynamic_cast<NodletGroup*>(module))
             listOfflineIncapable(inner, text);
     }
+}
+
+std::string MainWindowRules::patchDialogFolder(bool forSaving, const std::string& nodletDir,
+                                               const std::string& baseDir, const std::string& home,
+                                               bool (*folderExists)(const std::string&))
+{
+    if (!nodletDir.empty() && folderExists(nodletDir))
+        return nodletDir;
+    if (!forSaving)
+        return baseDir + "/layouts";
+    // Saves go to the user's own folder, never beside the shipped patches.
+    if (!home.empty() && folderExists(home + "/Documents"))
+        return home + "/Documents";
+    return home;
+}
+
+bool MainWindowRules::isShippedPatch(const std::string& path, const std::string& shipped)
+{
+    if (path.empty() || shipped.empty())
+        return false;
+    std::error_code error;
+    if (std::filesystem::equivalent(path, shipped, error))
+        return true;
+    return std::filesystem::weakly_canonical(path, error) == std::filesystem::weakly_canonical(shipped, error);
 }
 
 } // namespace tarvik

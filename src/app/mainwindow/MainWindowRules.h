@@ -44,11 +44,24 @@ struct MainWindowRules {
     static std::string saveAsProposal(const std::string& path, const std::string& groupName);
     // The name Save proposes for a document without a file.
     static std::string saveProposal(const std::string& groupName);
+    // The folder a patch file dialog opens in: "Application.nodletDir" when
+    // it is a folder; else, for saving, the user's Documents folder (home
+    // + "/Documents", when it is a folder, else home), and for opening the
+    // base folder's "layouts". folderExists tells whether a path is a folder.
+    static std::string patchDialogFolder(bool forSaving, const std::string& nodletDir, const std::string& baseDir,
+                                         const std::string& home, bool (*folderExists)(const std::string&));
+    // Whether a save to path would replace the shipped default patch (the
+    // same file, however the path is spelt).
+    static bool isShippedPatch(const std::string& path, const std::string& shipped);
 
     // "Application.refreshRate" brought into 10..60.
     static int refreshRate(int32_t setting);
     // The relative widths of the four status fields for a worker count.
     static std::array<int, 4> statusWidths(int workers);
+    // The same with the load fields (1 and 2) fixed at the width of their
+    // longest text (every load at 100 %), as textWidth measures it in
+    // pixels, plus a margin, so their figures are never cut.
+    static std::array<int, 4> statusWidths(int workers, int (*textWidth)(const std::string&, void*), void* measurer);
 
     // Field 1 while processing in real time: "dsp: " and every load (the
     // audio thread's first, then one per worker) times 100 as "%5.2f",

@@ -99,6 +99,7 @@ NodletMainWindow::NodletMainWindow(NodletInstance* instance, const std::string& 
     parts_.instance = instance_;
     parts_.history = EditHistory::of(instance_);
     commands_ = std::make_unique<MainWindowCommands>(parts_);
+    bindMenuCommands();
     if (instance_)
         instance_->setMainWindow(this);
 }
@@ -206,7 +207,10 @@ void NodletMainWindow::buildStatusLine()
 {
     wxStatusBar* status = CreateStatusBar(4, wxSTB_DEFAULT_STYLE, 0, "status_line");
     const int workers = DSPWorkerThreadPool::existing() ? DSPWorkerThreadPool::existing()->workerCount() : 0;
-    const std::array<int, 4> widths = MainWindowRules::statusWidths(workers);
+    const auto measure = [](const std::string& text, void* bar) {
+        return static_cast<wxStatusBar*>(bar)->GetTextExtent(wxString::FromUTF8(text)).x;
+    };
+    const std::array<int, 4> widths = MainWindowRules::statusWidths(workers, measure, status);
     status->SetStatusWidths(4, widths.data());
     setStatus(3, _("Stopped"));
 }

@@ -2,6 +2,7 @@
 #include "app/mainwindow/MainWindowCommands.h"
 #include "app/mainwindow/MainWindowParts.h"
 #include "app/mainwindow/StatusTextQueue.h"
+#include "app/menus/MenuCommand.h"
 #include "engine/idle/IntervalTimer.h"
 #include "engine/services/MainWindowLink.h"
 #include "platform/power/PKeepAwake.h"
@@ -104,6 +105,11 @@ public:
     // --- MainWindowLink ---------------------------------------------------------
     void onPlayKey() override { togglePlay(false, false); }
     bool onClose(bool canVeto) override;
+    // Closes without the save question (SIGTERM): devices stop, the window
+    // goes and the program ends in order; an autosave file stays.
+    void closeWithoutAsking();
+    // A save to the shipped default patch is refused with a message.
+    bool refusesShippedPatch(const std::string& path);
     WindowHandle* getWindowHandle() override;
     void getScreenRect(int& x, int& y, int& width, int& height) override;
     void openFile(const std::string& path) override { openPatch(path); }
@@ -163,58 +169,9 @@ protected:
     void onRedrawTimer(wxTimerEvent& event);
     void onDeferredDeleteTimer(wxTimerEvent& event) { commands_->onFlushTimer(event); }
     void onSize(wxSizeEvent& event);
-    void onPreferences(wxCommandEvent& event) { commands_->onPreferences(event); }
     void onVersionCheck(wxCommandEvent& event);
-    // The other commands, carried out by MainWindowCommands.
-    void onQuit(wxCommandEvent& event) { commands_->onQuit(event); }
-    void onScanPlugins(wxCommandEvent& event) { commands_->onScanPlugins(event); }
-    void onScanGroups(wxCommandEvent& event) { commands_->onScanGroups(event); }
-    void onUpdatePluginsAndGroups(wxCommandEvent& event) { commands_->onUpdatePluginsAndGroups(event); }
-    void onResetHistory(wxCommandEvent& event) { commands_->onResetHistory(event); }
-    void onToggleMediaPool(wxCommandEvent& event) { commands_->onToolWindow(event); }
-    void onToggleParameters(wxCommandEvent& event) { commands_->onToolWindow(event); }
-    void onToggleGroupManager(wxCommandEvent& event) { commands_->onToolWindow(event); }
-    void onTogglePalette(wxCommandEvent& event) { commands_->onPalette(event); }
-    void onAbout(wxCommandEvent& event) { commands_->onAbout(event); }
-    void onParentGroup(wxCommandEvent& event) { commands_->onParent(event); }
-    void onGhostMode(wxCommandEvent& event) { commands_->onGhostMode(event); }
-    void onToggleReWireDevicesConfig(wxCommandEvent& event) { commands_->onToolWindow(event); }
-    void onClearReWireModeStatus(wxCommandEvent& event) { commands_->onClearReWireStatus(event); }
-    void onToggleOSCServer(wxCommandEvent& event) { commands_->onToolWindow(event); }
-    void onToggleOSCClient(wxCommandEvent& event) { commands_->onToolWindow(event); }
-    void onToggleOSCMonitor(wxCommandEvent& event) { commands_->onToolWindow(event); }
-    void onDelete(wxCommandEvent& event) { commands_->onDelete(event); }
     // Ctrl+A in a text field selects its text, not the modules.
     void onSelectAll(wxCommandEvent& event);
-    void onSceneKey(wxCommandEvent& event) { commands_->onSceneKey(event); }
-    void onUnselectAll(wxCommandEvent& event) { commands_->onSceneKey(event); }
-    void onSceneHome(wxCommandEvent& event) { commands_->onSceneKey(event); }
-    void onSceneParent(wxCommandEvent& event) { commands_->onSceneKey(event); }
-    void onRename(wxCommandEvent& event) { commands_->onRename(event); }
-    void onFindHighlight(wxCommandEvent& event) { commands_->onFind(event); }
-    void onHide(wxCommandEvent& event) { commands_->onHide(event); }
-    void onHideOthers(wxCommandEvent& event) { commands_->onHideOthers(event); }
-    void onShowAll(wxCommandEvent& event) { commands_->onShowAll(event); }
-    void onMinimize(wxCommandEvent& event) { commands_->onMinimize(event); }
-    void onZoom(wxCommandEvent& event) { commands_->onZoom(event); }
-    void onBringAllToFront(wxCommandEvent& event) { commands_->onBringAllToFront(event); }
-    void onCascadeWindows(wxCommandEvent& event) { commands_->onCascadeWindows(event); }
-    void onTileWindows(wxCommandEvent& event) { commands_->onTileWindows(event); }
-    void onCloseWindow(wxCommandEvent& event) { commands_->onCloseWindow(event); }
-    void onHideCables(wxCommandEvent& event) { commands_->onHideCables(event); }
-    void onUndo(wxCommandEvent& event) { commands_->onUndo(event); }
-    void onRedo(wxCommandEvent& event) { commands_->onRedo(event); }
-    void onCut(wxCommandEvent& event) { commands_->onCut(event); }
-    void onCopy(wxCommandEvent& event) { commands_->onCopy(event); }
-    void onPaste(wxCommandEvent& event) { commands_->onPaste(event); }
-    void onCopyPaste(wxCommandEvent& event) { commands_->onCopyPaste(event); }
-    void onProcessingMode(wxCommandEvent& event) { commands_->onSelectionMode(event); }
-    void onGroupProperties(wxCommandEvent& event) { commands_->onGroupProperties(event); }
-    void onGroupParameters(wxCommandEvent& event) { commands_->onGroupParameters(event); }
-    void onMonitoring(wxCommandEvent& event) { commands_->onMonitoring(event); }
-    void onLocateParametersSource(wxCommandEvent& event) { commands_->onLocate(event); }
-    void onLocateParametersTarget(wxCommandEvent& event) { commands_->onLocate(event); }
-    void onGroupSelection(wxCommandEvent& event) { commands_->onGroupSelected(event); }
 
 private:
     void buildMenuBar();
@@ -256,6 +213,7 @@ private:
     float lastDiskLoad_ = -1.0f;
     int32_t seenModifiedFlag_ = 0;
     bool autoSaveEnabled_ = false;
+    bool skipSaveQuestion_ = false;
     double autoSaveElapsed_ = 0.0;
     double autoSavePeriod_ = 0.0;
     bool onlyShowFilename_ = false;
@@ -265,6 +223,11 @@ private:
     // The shown patch was moved to the middle of the view once drawn.
     bool centred_ = false;
     int refreshRate_ = 35;
+
+    // The menu commands' rows name the handlers above.
+    friend std::span<const MenuCommand> menuCommands();
+    // Binds every row of menuCommands() to its handler.
+    void bindMenuCommands();
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -23,9 +23,24 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include <cstdlib>
+
 namespace tarvik {
 
 namespace {
+
+// The default patches that come with the program, in the base folder.
+bool isShippedDefault(const std::string& path)
+{
+    std::string baseDir;
+    readConfigStringValue("Application.baseDir", baseDir);
+    if (baseDir.empty())
+        return false;
+    for (const char* file : {"default.nodlet", "defaultReWire.nodlet"})
+        if (MainWindowRules::isShippedPatch(path, baseDir + "/layouts/" + file))
+            return true;
+    return false;
+}
 
 bool folderExists(const std::string& path)
 {
@@ -83,11 +98,12 @@ bool NodletMainWindow::selectFile(int kind, bool forSaving, std::string& path, c
             folder += "/groups";
         wildcard = _("Nodlet groups (*.ngrp)|*.ngrp");
     } else {
-        readConfigStringValue("Application.nodletDir", folder);
-        if (!folderExists(folder)) {
-            readConfigStringValue("Application.baseDir", folder);
-            folder += "/layouts";
-        }
+        std::string nodletDir, baseDir;
+        readConfigStringValue("Application.nodletDir", nodletDir);
+        readConfigStringValue("Application.baseDir", baseDir);
+        const char* home = std::getenv("HOME");
+        folder = MainWindowRules::patchDialogFolder(forSaving, nodletDir, baseDir, home ? home : "",
+                                                    [](const std::string& f) { return folderExists(f); });
         wildcard = "Nodlet files (*.nodlet)|*.nodlet";
     }
     if (!folderExists(folder))
@@ -201,7 +217,7 @@ bool NodletMainWindow::importPatch(const std::string& path)
 bool NodletMainWindow::savePatch(const std::string& path, bool asCopy)
 {
     NodletDocument* doc = document();
-    if (!doc)
+    if (!doc || refusesShippedPatch(path))
         return false;
     const int32_t modified = instance_->getModifiedFlag();
     const NodletRect frame = getGeometry();
@@ -230,7 +246,8 @@ bool NodletMainWindow::saveCommand()
     NodletDocument* doc = document();
     if (!doc)
         return false;
-    if (MainWindowRules::hasFile(doc->getPath()))
+    // The shipped default patch stays as shipped: saving it asks for a file.
+    if (MainWindowRules::hasFile(doc->getPath()) && !isShippedDefault(doc->getPath()))
         return savePatch(doc->getPath(), false);
     NodletGroup* group = shownGroup();
     std::string path;
@@ -251,6 +268,16 @@ bool NodletMainWindow::saveAsCommand()
     if (!selectFile(0, true, path, proposal))
         return false;
     return savePatch(MainWindowRules::withPatchExtension(path), false);
+}
+
+bool NodletMainWindow::refusesShippedPatch(const std::string& path)
+{
+    if (!isShippedDefault(path))
+        return false;
+    UserMessenger::message("The default patch that comes with Nodlet cannot be replaced; please save under "
+                           "another name.",
+                           UserMessenger::Error);
+    return true;
 }
 
 void NodletMainWindow::onNew(wxCommandEvent&)
@@ -321,11 +348,17 @@ void NodletMainWindow::onCloseWindowEvent(wxCloseEvent& event)
         event.Veto();
 }
 
+void NodletMainWindow::closeWithoutAsking()
+{
+    skipSaveQuestion_ = true;
+    Close(true);
+}
+
 bool NodletMainWindow::onClose(bool canVeto)
 {
     if (closing_)
         return true;
-    if (!askSaveChanges(true) && canVeto)
+    if (!skipSaveQuestion_ && !askSaveChanges(true) && canVeto)
         return false;
     closing_ = true;
     if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance_, true))

@@ -2,85 +2,26 @@
 
 namespace tarvik {
 
-// Every command of the menu bar, the tool bar and the key table reaches its
-// handler here; menu items, buttons and keys with one id share the handler.
+// The window's own events and the recent files; every menu, tool-bar and
+// key command is a row of menuCommands(), bound by bindMenuCommands().
 // Ids no row carries go on to the frame's own handling.
 wxBEGIN_EVENT_TABLE(NodletMainWindow, wxFrame)
     EVT_CLOSE(NodletMainWindow::onCloseWindowEvent)
     EVT_IDLE(NodletMainWindow::onIdle)
-    EVT_MENU(1003, NodletMainWindow::onOpen)
-    EVT_MENU(1002, NodletMainWindow::onNew)
-    EVT_MENU(1004, NodletMainWindow::onSave)
-    EVT_MENU(1005, NodletMainWindow::onSaveAs)
-    EVT_MENU(1050, NodletMainWindow::onSaveAs)
-    EVT_MENU(1006, NodletMainWindow::onSetAsDefault)
-    EVT_MENU(1001, NodletMainWindow::onQuit)
-    EVT_MENU(1015, NodletMainWindow::onPreferences)
-    EVT_MENU(1016, NodletMainWindow::onScanPlugins)
-    EVT_MENU(1029, NodletMainWindow::onScanGroups)
-    EVT_MENU(1047, NodletMainWindow::onUpdatePluginsAndGroups)
-    EVT_MENU(1018, NodletMainWindow::onResetHistory)
-    EVT_MENU(1008, NodletMainWindow::onPlayButton)
-    EVT_MENU(1030, NodletMainWindow::onPlayKey)
-    EVT_MENU(1031, NodletMainWindow::onPlayMenu)
-    EVT_MENU(1009, NodletMainWindow::onToggleMediaPool)
-    EVT_MENU(1010, NodletMainWindow::onToggleParameters)
-    EVT_MENU(1021, NodletMainWindow::onToggleGroupManager)
-    EVT_MENU(1011, NodletMainWindow::onTogglePalette)
-    EVT_MENU(1013, NodletMainWindow::onAbout)
-    EVT_MENU(1017, NodletMainWindow::onVersionCheck)
-    EVT_MENU(1019, NodletMainWindow::onImport)
-    EVT_MENU(1020, NodletMainWindow::onParentGroup)
-    EVT_MENU(1025, NodletMainWindow::onOfflineProcessing)
-    EVT_MENU(1065, NodletMainWindow::onGhostMode)
-    EVT_MENU(1058, NodletMainWindow::onAutoSave)
-    EVT_MENU(1024, NodletMainWindow::onToggleReWireDevicesConfig)
-    EVT_MENU(1026, NodletMainWindow::onClearReWireModeStatus)
-    EVT_MENU(1048, NodletMainWindow::onClearFileHistory)
-    EVT_MENU(1027, NodletMainWindow::onToggleOSCServer)
-    EVT_MENU(1033, NodletMainWindow::onToggleOSCClient)
-    EVT_MENU(1049, NodletMainWindow::onToggleOSCMonitor)
-    EVT_MENU(1034, NodletMainWindow::onDelete)
-    EVT_MENU(1035, NodletMainWindow::onSelectAll)
-    EVT_MENU(1036, NodletMainWindow::onSceneKey)
-    EVT_MENU(1037, NodletMainWindow::onSceneKey)
-    EVT_MENU(1038, NodletMainWindow::onSceneKey)
-    EVT_MENU(1039, NodletMainWindow::onSceneKey)
-    EVT_MENU(1040, NodletMainWindow::onSceneKey)
-    EVT_MENU(1041, NodletMainWindow::onSceneKey)
-    EVT_MENU(1043, NodletMainWindow::onUnselectAll)
-    EVT_MENU(1042, NodletMainWindow::onSceneHome)
-    EVT_MENU(1044, NodletMainWindow::onSceneParent)
-    EVT_MENU(1045, NodletMainWindow::onRename)
-    EVT_MENU(1046, NodletMainWindow::onFindHighlight)
-    EVT_MENU(1051, NodletMainWindow::onHide)
-    EVT_MENU(1052, NodletMainWindow::onHideOthers)
-    EVT_MENU(1053, NodletMainWindow::onShowAll)
-    EVT_MENU(1054, NodletMainWindow::onMinimize)
-    EVT_MENU(1055, NodletMainWindow::onZoom)
-    EVT_MENU(1056, NodletMainWindow::onBringAllToFront)
-    EVT_MENU(1066, NodletMainWindow::onCascadeWindows)
-    EVT_MENU(1067, NodletMainWindow::onTileWindows)
-    EVT_MENU(1057, NodletMainWindow::onCloseWindow)
-    EVT_MENU(1071, NodletMainWindow::onHideCables)
-    EVT_MENU(wxID_UNDO, NodletMainWindow::onUndo)
-    EVT_MENU(wxID_REDO, NodletMainWindow::onRedo)
-    EVT_MENU(wxID_CUT, NodletMainWindow::onCut)
-    EVT_MENU(wxID_COPY, NodletMainWindow::onCopy)
-    EVT_MENU(wxID_PASTE, NodletMainWindow::onPaste)
-    EVT_MENU(1028, NodletMainWindow::onCopyPaste)
     EVT_MENU_RANGE(wxID_FILE1, wxID_FILE9, NodletMainWindow::onRecentFile)
-    EVT_MENU_RANGE(1059, 1061, NodletMainWindow::onProcessingMode)
-    EVT_MENU(1062, NodletMainWindow::onGroupProperties)
-    EVT_MENU(1063, NodletMainWindow::onGroupParameters)
-    EVT_MENU(1064, NodletMainWindow::onMonitoring)
-    EVT_MENU(1068, NodletMainWindow::onLocateParametersSource)
-    EVT_MENU(1069, NodletMainWindow::onLocateParametersTarget)
-    EVT_MENU(1070, NodletMainWindow::onGroupSelection)
     EVT_TIMER(NodletMainWindow::kFlushTimerId, NodletMainWindow::onDeferredDeleteTimer)
     EVT_SIZE(NodletMainWindow::onSize)
-    // Not a row of the command table: the redraw timer of the GUI group.
     EVT_TIMER(NodletMainWindow::kRedrawTimerId, NodletMainWindow::onRedrawTimer)
 wxEND_EVENT_TABLE()
+
+void NodletMainWindow::bindMenuCommands()
+{
+    for (const MenuCommand& command : menuCommands()) {
+        if (command.window)
+            Bind(wxEVT_MENU, command.window, this, command.id);
+        else
+            Bind(wxEVT_MENU, command.commands, commands_.get(), command.id);
+    }
+}
 
 } // namespace tarvik

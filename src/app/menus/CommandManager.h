@@ -30,7 +30,8 @@ struct KeyCommandNameLess {
 // The application's named keyboard commands and the accelerator table the
 // main window installs from them, so that these keys reach the window's
 // command handlers with or without a menu item. The bindings are fixed
-// defaults, never read from or written to the settings.
+// defaults (the keys of menuCommands()), never read from or written to the
+// settings.
 //
 // On this platform Command and Control are both the Ctrl key and Option is
 // Alt.

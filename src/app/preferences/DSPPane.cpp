@@ -5,7 +5,6 @@
 #include "util/Log.h"
 #include "widgets/Translate.h"
 
-
 #include <algorithm>
 
 namespace tarvik {
@@ -23,11 +22,18 @@ DSPPane::DSPPane(wxWindow* notebook, const PrefServices& services)
 {
     if (!services_.slaveMode) {
         std::vector<std::string> labels;
-        for (const std::string& rate : kRates)
-            labels.push_back(rate + " Hz");
-        const std::string stored = std::to_string(readInt("DSP.sampleRate", 44100));
-        storedRateListed_ = std::find(kRates.begin(), kRates.end(), stored) != kRates.end();
-        sampleRateField = new ChoicePrefField(this, tr("Sample Rate: "), kRates, labels, stored);
+        // The rates the patch's audio device accepts are marked.
+        for (const std::string& rate : kRates) {
+            const bool accepted =
+                services_.deviceAcceptsRate && services_.deviceAcceptsRate(uint32_t(std::stoul(rate)));
+            labels.push_back(rate + " Hz" + (accepted ? std::string(tr(" (device)")) : std::string()));
+        }
+        // The row shows the rate the patch runs at, which a device of one
+        // rate may have set instead of the stored one.
+        const std::string shown = services_.sampleRate > 0 ? std::to_string(services_.sampleRate)
+                                                           : std::to_string(readInt("DSP.sampleRate", 44100));
+        storedRateListed_ = std::find(kRates.begin(), kRates.end(), shown) != kRates.end();
+        sampleRateField = new ChoicePrefField(this, tr("Sample Rate: "), kRates, labels, shown);
         addField(sampleRateField);
         blockSizeField = addNumberChoice(tr("Buffer size: "), "DSP.bufferSize", 256,
                                          {"32", "64", "128", "256", "512", "1024", "2048", "4096"});
@@ -70,7 +76,7 @@ bool DSPPane::apply()
         // user picked it, or it shows the stored rate. An untouched row may
         // show the first entry for a stored rate that is not in the list.
         const bool rateChosen = sampleRateField->hasChanged();
-        if (!followDevice && (rateChosen || storedRateListed_))
+        if (!followDevice && (rateChosen || (storedRateListed_ && services_.sampleRate <= 0)))
             rate = sampleRateField->getIntValue();
         if (rateChosen) {
             writeConfigIntValue("DSP.sampleRate", rate);

@@ -1,6 +1,7 @@
 #include "app/preferences/PrefServices.h"
 
 #include "app/NodletApp.h"
+#include "devices/manager/DeviceManager.h"
 #include "engine/NodletInstance.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
@@ -52,6 +53,18 @@ PrefServices PrefServices::forOpenPatch(NodletInstance* instance, Patchbay* canv
         if (DSPInfo* info = instance->getDSPInfo()) {
             services.sampleRate = static_cast<int>(info->intSampleRate);
             services.blockSize = static_cast<int>(info->bufferSize);
+        }
+        if (DeviceManager* devices = DeviceManager::existing()) {
+            for (int32_t i = 0; i < devices->getNumAudioDevices(); ++i) {
+                const AudioDeviceRecord* record = devices->getAudioDevice(i);
+                if (record && record->inUse() && record->device) {
+                    services.deviceAcceptsRate = [devices, i](uint32_t rate) {
+                        const AudioDeviceRecord* r = devices->getAudioDevice(i);
+                        return r && r->acceptsRate(rate);
+                    };
+                    break;
+                }
+            }
         }
         services.resetDSP = [instance](int rate, int block, int fft, int overlap, int precise) {
             instance->resetStaticDSP(rate, block, fft, overlap, precise, true);

@@ -3,6 +3,7 @@
 #include "model/registry/Factory.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,9 @@ struct PrefServices {
     // The open patch's current sample rate and block size.
     int sampleRate = 44100;
     int blockSize = 256;
+    // Whether the audio device the patch uses accepts a rate; empty when the
+    // patch uses none.
+    std::function<bool(uint32_t rate)> deviceAcceptsRate;
     // The program runs as a ReWire slave: the host dictates rate and block.
     bool slaveMode = false;
     // The user's, local and network product folders ("" when unknown).

@@ -22,6 +22,8 @@
 #include <wx/sizer.h>
 #include <wx/statline.h>
 
+#include <algorithm>
+
 namespace tarvik {
 
 namespace {
@@ -178,6 +180,21 @@ wxListCtrl* MediaPoolGUI::makeList(int id, const char* const* columns, std::map<
     return list;
 }
 
+void MediaPoolGUI::fitColumns(wxListCtrl* list)
+{
+    // Each column as wide as its widest entry or its title; the full path
+    // no wider than kPathColumnMax (its tail shows in the next column).
+    for (int c = 0; c < list->GetColumnCount(); ++c) {
+        list->SetColumnWidth(c, wxLIST_AUTOSIZE);
+        const int content = list->GetColumnWidth(c);
+        list->SetColumnWidth(c, wxLIST_AUTOSIZE_USEHEADER);
+        int width = std::max(content, list->GetColumnWidth(c));
+        if (c == 0)
+            width = std::min(width, kPathColumnMax);
+        list->SetColumnWidth(c, width);
+    }
+}
+
 wxListCtrl* MediaPoolGUI::list(int kind) const
 {
     return kind >= 0 && kind < 3 ? lists_[kind] : nullptr;
@@ -200,10 +217,21 @@ void MediaPoolGUI::fileAdded(const std::string& path, const std::string&, int32_
     if (!target)
         return;
     const MediaPoolRecord* record = MediaPool::instance()->snapshot().findPath(path);
-    if (!record || !record->file)
+    if (!record)
         return;
     std::vector<MediaInfoRow> rows;
-    record->file->getInfo(rows);
+    if (record->file) {
+        record->file->getInfo(rows);
+    } else {
+        // A file the patch names that could not be found: listed as missing
+        // so the user sees what to put back.
+        for (const std::string& text : {path, record->name, std::string(_("missing").utf8_str())}) {
+            MediaInfoRow row;
+            row.id = int32_t(rows.size());
+            row.textValue = row.display = text;
+            rows.push_back(row);
+        }
+    }
     const long item = target->GetItemCount();
     for (size_t i = 0; i < rows.size(); ++i) {
         const wxString text = wxString::FromUTF8(rows[i].display);
@@ -221,6 +249,7 @@ void MediaPoolGUI::fileAdded(const std::string& path, const std::string&, int32_
     mediaItemRows[nextMediaItemId] = std::move(rows);
     target->SetItemPtrData(item, static_cast<wxUIntPtr>(nextMediaItemId));
     ++nextMediaItemId;
+    fitColumns(target);
     target->EnsureVisible(item);
 }
 

@@ -74,6 +74,8 @@ public:
 private:
     void buildGUI();
     wxListCtrl* makeList(int id, const char* const* columns, std::map<int, bool>& sortMap);
+    static constexpr int kPathColumnMax = 320;
+    static void fitColumns(wxListCtrl* list);
     int kindOfList(int id) const;
     int currentKind() const;
     void updateRAMUsage();

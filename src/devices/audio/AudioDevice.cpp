@@ -1,16 +1,21 @@
 #include "devices/audio/AudioDevice.h"
 
 #include "devices/audio/AudioDeviceSettings.h"
+#include "devices/audio/JackStream.h"
 #include "devices/manager/DeviceManager.h"
 #include "model/context/DSPInfo.h"
 #include "engine/NodletInstance.h"
+#include "engine/idle/HostGUITimer.h"
 #include "platform/audio/PAudioRates.h"
+#include "platform/hosttime/PHostTime.h"
 #include "util/Log.h"
 #include "util/threads/Semaphore.h"
 
 #include <portaudio.h>
 
 #include <cstring>
+#include <memory>
+#include <thread>
 
 namespace tarvik {
 
@@ -25,7 +30,34 @@ int paCallback(const void* input, void* output, unsigned long frames, const PaSt
 
 const char* const kDashes = "-------------------------------------------------------------------------------";
 
+// What a close on the helper thread hands back.
+struct CloseResult {
+    Semaphore done{"AudioDevice close", 0, 1};
+    std::atomic<int> error{paNoError};
+};
+
+// Pa_CloseStream on a helper thread, waited for at most ms: a driver whose
+// server died may never return from it, and the GUI thread must not hang
+// with it. False when the close did not return in time (the helper thread
+// is left to it).
+bool closeWithin(PaStream* stream, uint32_t ms, PaError& error)
+{
+    auto result = std::make_shared<CloseResult>();
+    std::thread([result, stream] {
+        result->error.store(Pa_CloseStream(stream), std::memory_order_release);
+        result->done.release();
+    }).detach();
+    if (!result->done.timedAcquire(ms))
+        return false;
+    error = result->error.load(std::memory_order_acquire);
+    return true;
+}
+
 } // namespace
+
+const char* const AudioDevice::kServerLostText =
+    "The audio device stopped: its audio server has gone away. Playback was stopped; press Play again once the "
+    "server runs.";
 
 AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t numIns, int32_t numOuts,
                          int32_t kind)
@@ -61,6 +93,8 @@ AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t
 
 AudioDevice::~AudioDevice()
 {
+    if (HostGUITimer* timer = idleListening_ ? HostGUITimer::existing() : nullptr)
+        timer->removeGuiIdleListener(this);
     if (playing_.load(std::memory_order_acquire))
         onStop();
     closeStream();
@@ -81,6 +115,11 @@ void AudioDevice::initialize()
     instance_ = dynamic_cast<NodletInstance*>(getContext());
     Log::info("%s::initialize in", label_.c_str());
     startSemaphore_ = std::make_unique<Semaphore>("AudioDevice", 0, 1);
+    // The application's GUI timer runs with or without a main window.
+    if (!idleListening_) {
+        HostGUITimer::instance()->addGuiIdleListener(this);
+        idleListening_ = true;
+    }
     Log::info("%s::initialize out", label_.c_str());
 }
 
@@ -130,6 +169,12 @@ bool AudioDevice::onPlay()
         Log::error("%s, has refused to start Playing", label_.c_str());
         return false;
     }
+    // The audio library may have been started anew since the module was
+    // made (a lost server): its device numbers are the record's.
+    if (AudioDeviceRecord* record = DeviceManager::instance()->getAudioDevice(deviceIndex_)) {
+        inputDevice_ = record->inputDevice;
+        outputDevice_ = record->outputDevice;
+    }
     starting_.store(true, std::memory_order_release);
     Log::info("%s, has received Play command...", label_.c_str());
     PAudioSetSampleRateCallback(&AudioDevice::onDeviceSampleRateChanged, this);
@@ -149,6 +194,7 @@ bool AudioDevice::onPlay()
     firstCallback_.store(true, std::memory_order_release);
     crashed_.store(false, std::memory_order_release);
     busyReported_ = false;
+    lossHandled_ = false;
     while (startSemaphore_->tryAcquire()) {
     }
 
@@ -156,7 +202,14 @@ bool AudioDevice::onPlay()
     const double rate = double(dsp->intSampleRate);
     bool opened = false;
     PaStreamParameters in{}, out{};
-    if (kind_ == AudioDeviceRecord::Duplex || kind_ == AudioDeviceRecord::OutputOnly) {
+    const AudioDeviceRecord* record = DeviceManager::instance()->getAudioDevice(deviceIndex_);
+    if (record && record->ownJack && kind_ != AudioDeviceRecord::InputOnly) {
+        if (!openOwnJack(*dsp)) {
+            starting_.store(false, std::memory_order_release);
+            return false;
+        }
+        opened = true;
+    } else if (kind_ == AudioDeviceRecord::Duplex || kind_ == AudioDeviceRecord::OutputOnly) {
         if (kind_ == AudioDeviceRecord::Duplex) {
             Log::info("AudioDevice inputDevId: %d", inputDevice_);
             Log::info("AudioDevice outputDevId: %d", outputDevice_);
@@ -194,7 +247,14 @@ bool AudioDevice::onPlay()
     }
 
     Log::info("About to call Pa_StartStream");
-    const PaError started = opened ? Pa_StartStream(static_cast<PaStream*>(stream_)) : paBadStreamPtr;
+    std::string jackError;
+    if (jack_ && !jack_->start(jackError)) {
+        reportStreamError(jackError);
+        closeStream();
+        starting_.store(false, std::memory_order_release);
+        return false;
+    }
+    const PaError started = jack_ ? paNoError : opened ? Pa_StartStream(static_cast<PaStream*>(stream_)) : paBadStreamPtr;
     Log::info("back from Pa_StartStream");
     if (started != paNoError) {
         reportPaError("Pa_StartStream", started);
@@ -223,14 +283,88 @@ bool AudioDevice::onPlay()
     return playing;
 }
 
+bool AudioDevice::openOwnJack(const DSPInfo& dsp)
+{
+    auto stream = std::make_unique<JackStream>();
+    std::string error;
+    const uint32_t ins = kind_ == AudioDeviceRecord::Duplex ? numIns_ : 0;
+    const auto callback = [](const float* input, float* output, unsigned long frames, void* user) {
+        return static_cast<AudioDevice*>(user)->audioCallback(input, output, frames);
+    };
+    if (!stream->open(DeviceManager::instance()->jackClientName(), ins, numOuts_, dsp.bufferSize, callback, this,
+                      error)) {
+        reportStreamError(error);
+        return false;
+    }
+    if (stream->sampleRate() != dsp.intSampleRate) {
+        reportStreamError("the JACK server runs at " + std::to_string(stream->sampleRate()) + " Hz, the patch at "
+                          + std::to_string(dsp.intSampleRate) + " Hz");
+        return false;
+    }
+    Log::info("%s plays through a JACK client of its own", label_.c_str());
+    jack_ = std::move(stream);
+    return true;
+}
+
+void AudioDevice::reportStreamError(const std::string& text)
+{
+    Log::error("%s: %s", label_.c_str(), text.c_str());
+    if (!instance_)
+        return;
+    InstanceEvent event;
+    event.setLongText(getName() + "\n" + text);
+    instance_->pushEvent(InstanceEvent::ErrorMessage, &event);
+}
+
 void AudioDevice::closeStream()
 {
+    if (jack_) {
+        jack_->close();
+        jack_.reset();
+        return;
+    }
     if (!stream_)
         return;
-    const PaError error = Pa_CloseStream(static_cast<PaStream*>(stream_));
+    PaError error = paNoError;
+    const bool closed = closeWithin(static_cast<PaStream*>(stream_), kCloseTimeoutMs, error);
     stream_ = nullptr;
+    if (!closed) {
+        Log::error("%s: the audio stream did not close within %u ms and was abandoned", label_.c_str(),
+                   kCloseTimeoutMs);
+        if (DeviceManager* devices = DeviceManager::existing())
+            devices->audioLibraryLost();
+        return;
+    }
     if (error != paNoError)
         reportPaError("Pa_CloseStream", error);
+}
+
+bool AudioDevice::streamLost(uint32_t stallMs) const
+{
+    if (jack_) {
+        if (jack_->lost())
+            return true;
+    } else if (!stream_) {
+        return false;
+    } else if (Pa_IsStreamActive(static_cast<PaStream*>(stream_)) != 1) {
+        return true;
+    }
+    const uint64_t last = lastCallbackNs_.load(std::memory_order_relaxed);
+    return last != 0 && PHostTimeNanos() - last > uint64_t(stallMs) * 1000000u;
+}
+
+void AudioDevice::OnIdle(double)
+{
+    if (lossHandled_ || !playing_.load(std::memory_order_acquire) || !instance_ || !streamLost(kStallMs))
+        return;
+    lossHandled_ = true;
+    lostStream_ = true;
+    Log::error("%s: the audio server stopped answering, stopping playback", label_.c_str());
+    InstanceEvent stop;
+    instance_->pushEvent(InstanceEvent::Stop, &stop);
+    InstanceEvent message;
+    message.setLongText(kServerLostText);
+    instance_->pushEvent(InstanceEvent::ErrorMessage, &message);
 }
 
 bool AudioDevice::onStop()
@@ -239,13 +373,30 @@ bool AudioDevice::onStop()
         Log::error("%s::onStop() Logic error", label_.c_str());
         return false;
     }
-    if (stream_) {
+    // A stream whose server went away belongs to a client that must go
+    // with the library before a new server starts.
+    const bool jackStream = stream_ && DeviceManager::isJackDevice(outputDevice_);
+    // A server that died a moment ago still looks alive from the stream, and
+    // the library's close of such a stream ends the process: ask the server.
+    const bool lost = lostStream_ || streamLost(kStopStallMs) || (jackStream && JackStream::serverRate("Nodlet") == 0);
+    lostStream_ = false;
+    if (lost && jackStream) {
+        // The library's close would wait for the gone server: the stream is
+        // left to the library's client, which is never asked again.
+        Log::error("%s: the stream of a JACK server that went away is left unclosed", label_.c_str());
+        stream_ = nullptr;
+    }
+    if (stream_ || jack_) {
         closeStream();
         Log::info("%s has Stopped!", label_.c_str());
     } else {
         Log::error("%s::onStop() no _stream??", label_.c_str());
     }
     playing_.store(false, std::memory_order_release);
+    if (DeviceManager* devices = lost ? DeviceManager::existing() : nullptr) {
+        Log::info("%s: its audio server is gone", label_.c_str());
+        devices->audioLibraryLost();
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "devices/block/BlockFrame.h"
 #include "devices/manager/DrivingDevice.h"
+#include "model/context/GuiIdleListener.h"
 #include "model/module/Nodlet.h"
 
 #include <atomic>
@@ -11,6 +12,8 @@
 
 namespace tarvik {
 
+class DSPInfo;
+class JackStream;
 class NodletInstance;
 class Semaphore;
 
@@ -41,9 +44,23 @@ class Semaphore;
 // on "AudioDevice"); the stream callback on the audio driver's thread (no
 // lock waited for, no allocation, no logging: its lines reach the log as
 // instance events); rate notifications on the reporting thread.
-class AudioDevice : public Nodlet, public DrivingDevice, private BlockIO {
+//
+// A stream whose server went away (the audio library reports it inactive,
+// or no callback came for kStallMs) is noticed on the GUI thread's idle
+// round: reported once, and playback stops. Closing a stream never waits
+// more than kCloseTimeoutMs on the driver: a close that does not return is
+// left behind on a helper thread and the device manager restarts the audio
+// library before the next Play.
+class AudioDevice : public Nodlet, public DrivingDevice, private BlockIO, private GuiIdleListener {
 public:
     static constexpr uint32_t kStartTimeoutMs = 10000;
+    static constexpr uint32_t kCloseTimeoutMs = 1000;
+    static constexpr uint32_t kStallMs = 2500;
+    // At Stop a shorter gap counts (a block lasts milliseconds): wrongly
+    // taken, it only makes the next Play start the library anew.
+    static constexpr uint32_t kStopStallMs = 250;
+    // The message the user gets when the server went away while playing.
+    static const char* const kServerLostText;
 
     // The factory's entry id, the device's index in the device manager's
     // list and its channel counts and kind.
@@ -97,12 +114,21 @@ private:
     void postErrorLine(const char* text, const char* detail);
     void zeroOutput(float* output, unsigned long frames) const;
     void closeStream();
+    // The JACK device through a client of its own (AudioDeviceRecord::ownJack).
+    bool openOwnJack(const DSPInfo& dsp);
+    void reportStreamError(const std::string& text);
+    // GUI idle round while playing: notices a stream that stopped running.
+    void OnIdle(double elapsedMs) override;
+    // Whether the stream stopped running: the library says so, or no
+    // callback came for stallMs.
+    bool streamLost(uint32_t stallMs) const;
 
     NodletInstance* instance_ = nullptr;
     std::atomic<bool> playing_{false};
     const int32_t deviceIndex_;
     const int32_t kind_;
     void* stream_ = nullptr;  // the audio library's stream
+    std::unique_ptr<JackStream> jack_;  // or the JACK client of our own
     int32_t inputDevice_ = -1;
     int32_t outputDevice_ = -1;
     const uint32_t numIns_;
@@ -124,6 +150,10 @@ private:
     bool inCallback_ = false;
     std::atomic<uint64_t> busyBlocks_{0};
     bool busyReported_ = false;  // callback thread: one line per busy streak
+    std::atomic<uint64_t> lastCallbackNs_{0};  // host time of the last callback (relaxed)
+    bool idleListening_ = false;
+    bool lossHandled_ = false;  // GUI thread: one report per lost stream
+    bool lostStream_ = false;   // GUI thread: the idle round found the stream lost
 };
 
 } // namespace tarvik

@@ -26,6 +26,7 @@ void AudioDevice::zeroOutput(float* output, unsigned long frames) const
 int AudioDevice::audioCallback(const float* input, float* output, unsigned long frames)
 {
     NodletInstance* instance = instance_;
+    lastCallbackNs_.store(PHostTimeNanos(), std::memory_order_relaxed);
     if (firstCallback_.load(std::memory_order_acquire)) {
         std::srand(unsigned(std::time(nullptr)));
         if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {

@@ -183,6 +183,15 @@ std::string DeviceManager::missingAudioDevice(NodletInstance* instance) const
     return std::string();
 }
 
+uint32_t DeviceManager::onlyRate(const AudioDeviceRecord& device)
+{
+    if (device.numSampleRates == 1 && device.sampleRates[0] > 0.0)
+        return uint32_t(device.sampleRates[0]);
+    if (device.numSampleRates == -1 && device.sampleRates[0] == device.sampleRates[1] && device.sampleRates[0] > 0.0)
+        return uint32_t(device.sampleRates[0]);
+    return 0;
+}
+
 std::string DeviceManager::rateRefusalText(uint32_t rate)
 {
     return "This device does not support the " + std::to_string(rate)
@@ -268,19 +277,34 @@ bool DeviceManager::playStop(NodletInstance* instance, bool play)
 bool DeviceManager::privPlay(PlayStopRecord& r)
 {
     Log::info("DeviceManager::privPlay()");
+    const bool realTime = !r.offline.load(std::memory_order_acquire);
+    if (realTime && jackLost_)
+        refreshOwnJackDevices();
     const uint32_t rate = r.instance->getDSPInfo()->intSampleRate;
     bool result = false;
     bool handled = false;
-    if (!r.offline.load(std::memory_order_acquire)) {
+    if (realTime) {
         for (auto& device : audioDevices_) {
             if (!device->inUse())
                 continue;
-            if (device->acceptsRate(rate)) {
-                result = device->device ? device->device->onPlay() : false;
-                handled = true;
-            } else {
-                UserMessenger::message(rateRefusalText(rate), UserMessenger::Error, UserMessenger::ButtonOK, false);
+            // A device that runs at one rate only (a JACK server) plays the
+            // patch at that rate; the stored setting stays as it is.
+            const uint32_t only = onlyRate(*device);
+            if (!device->acceptsRate(rate) && only != 0) {
+                Log::info("DeviceManager: %s runs at %u Hz only, playing at %u Hz instead of %u Hz",
+                          device->displayName.c_str(), only, only, rate);
+                r.instance->resetStaticDSP(int(only), 0, 0, 0, -1, false);
             }
+            const uint32_t now = r.instance->getDSPInfo()->intSampleRate;
+            if (device->acceptsRate(now)) {
+                result = device->device ? device->device->onPlay() : false;
+            } else {
+                UserMessenger::message(rateRefusalText(now), UserMessenger::Error, UserMessenger::ButtonOK, false);
+                result = false;
+            }
+            // A refused or failed device leaves the patch stopped: the timer
+            // must not stand in for it and the state read "Playing".
+            handled = true;
         }
     }
     if (!handled) {

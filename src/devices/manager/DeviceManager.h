@@ -46,11 +46,28 @@ public:
     // Start-up, before init: the client name other JACK programs see
     // ("Nodlet" unless set).
     void setJackClientName(const std::string& name) { jackClientName_ = name; }
+    const std::string& jackClientName() const { return jackClientName_; }
     // Start-up: starts the audio library and lists its devices (none when it
     // fails to start), then the slave device in slave mode.
     void init();
     // Lists the audio devices anew from the audio library; answers the count.
     int32_t enumerateAudioDevices();
+    // A JACK stream's server went away. The audio library's JACK client
+    // can then neither close a stream, nor end, nor reach a new server (it
+    // waits for the old one, or ends the process), so it is never asked
+    // again: the JACK devices play through clients of their own from now on
+    // (AudioDeviceRecord::ownJack, JackStream), and the library is not ended
+    // at exit. GUI thread.
+    void audioLibraryLost();
+    bool isJackLost() const { return jackLost_; }
+    // Whether the audio library's device number is one of its JACK devices.
+    static bool isJackDevice(int32_t device);
+    // Before a Play: the JACK devices of own clients take the rate of the
+    // server that runs now. GUI thread.
+    void refreshOwnJackDevices();
+    // The one rate a device offers (a list of one rate or a range of one
+    // point), else 0: a JACK server runs at one rate only.
+    static uint32_t onlyRate(const AudioDeviceRecord& device);
 
     // --- instances (DeviceControl) -----------------------------------------
     void registerInstance(NodletInstance* instance) override;
@@ -218,6 +235,9 @@ private:
     double overloadThreshold_ = 0.0;
     bool slaveMode_ = false;
     bool audioLibraryStarted_ = false;
+    // Process-wide, as the library is: a later manager of the process finds
+    // the same lost client (GUI thread).
+    static inline bool jackLost_ = false;
     std::string jackClientName_ = "Nodlet";
     MixerAudioSettings* mixer_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "devices/manager/DeviceManager.h"
 
+#include "devices/audio/JackStream.h"
 #include "devices/manager/AudioDeviceList.h"
 #include "devices/manager/DrivingDevice.h"
 #include "devices/midi/MIDIDriver.h"
@@ -11,6 +12,39 @@
 #include <portaudio.h>
 
 namespace tarvik {
+
+bool DeviceManager::isJackDevice(int32_t device)
+{
+    const PaDeviceInfo* info = device >= 0 ? Pa_GetDeviceInfo(device) : nullptr;
+    const PaHostApiInfo* api = info ? Pa_GetHostApiInfo(info->hostApi) : nullptr;
+    return api && api->type == paJACK;
+}
+
+void DeviceManager::audioLibraryLost()
+{
+    if (slaveMode_ || !audioLibraryStarted_)
+        return;
+    if (!jackLost_)
+        Log::info("DeviceManager: the audio library's JACK client lost its server; JACK devices get clients of "
+                  "their own");
+    jackLost_ = true;
+    for (auto& device : audioDevices_)
+        if (isJackDevice(device->outputDevice) || isJackDevice(device->inputDevice))
+            device->ownJack = true;
+}
+
+void DeviceManager::refreshOwnJackDevices()
+{
+    for (auto& device : audioDevices_) {
+        if (!device->ownJack)
+            continue;
+        // The server that runs now may run at another rate.
+        if (const uint32_t rate = JackStream::serverRate(jackClientName_)) {
+            device->numSampleRates = 1;
+            device->sampleRates[0] = double(rate);
+        }
+    }
+}
 
 void DeviceManager::init()
 {
@@ -53,6 +87,8 @@ int32_t DeviceManager::enumerateAudioDevices()
     Log::info("Now enumerating Audio Devices...");
     AudioDeviceList::Suffixes suffixes{inSuffix_, outSuffix_, duplexSuffix_};
     audioDevices_ = AudioDeviceList::build(AudioDeviceList::describeLibraryDevices(), suffixes);
+    if (jackLost_)
+        audioLibraryLost();
     return int32_t(audioDevices_.size());
 }
 
@@ -80,9 +116,16 @@ void DeviceManager::close()
         if (device->inUse() && device->device)
             device->device->onStop();
     if (!slaveMode_ && audioLibraryStarted_) {
-        Pa_Terminate();
         audioLibraryStarted_ = false;
-        Log::info("Passed Pa_Terminate()");
+        // A JACK client whose server went away cannot be ended: the library
+        // would wait for the server or end the process. It goes with the
+        // process.
+        if (jackLost_) {
+            Log::info("DeviceManager: the audio library is left as it is (its JACK client lost its server)");
+        } else {
+            Pa_Terminate();
+            Log::info("Passed Pa_Terminate()");
+        }
     }
     audioDevices_.clear();
     slaveDevices_.clear();

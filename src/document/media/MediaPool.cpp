@@ -129,7 +129,9 @@ int MediaPool::loadFile(const std::string& path)
     Log::info("Mediapool load %s", path.c_str());
     if (!wrap_FileExists(path))
         return NotFound;
-    if (files_.count(path))
+    auto pooled = files_.find(path);
+    const bool replacesMissing = pooled != files_.end() && pooled->second->isMissing();
+    if (pooled != files_.end() && !replacesMissing)
         return AlreadyPooled;
     const int32_t kind = getFileKind(path);
     int status = Loaded;
@@ -138,6 +140,20 @@ int MediaPool::loadFile(const std::string& path)
                                                      : loadAudio(path, status);
     if (!file)
         return status;
+    if (replacesMissing) {
+        // The file is back: it takes the missing entry's name and place, so
+        // modules that name it find it and the saved order stays.
+        std::unique_ptr<MediaPoolRecord> missing = std::move(pooled->second);
+        auto record = std::make_unique<MediaPoolRecord>(path, missing->name, missing->kind, std::move(file));
+        auto& list = lists_[missing->kind];
+        *std::find(list.begin(), list.end(), missing.get()) = record.get();
+        names_[record->name] = record.get();
+        pooled->second = std::move(record);
+        std::vector<std::unique_ptr<MediaPoolRecord>> leaving;
+        leaving.push_back(std::move(missing));
+        publish(std::move(leaving));
+        return Loaded;
+    }
 
     const std::string name = freeName(path);
     auto record = std::make_unique<MediaPoolRecord>(path, name, kind, std::move(file));
@@ -196,6 +212,28 @@ std::unique_ptr<MediaFile> MediaPool::loadMIDI(const std::string& path, int& sta
         return nullptr;
     }
     return file;
+}
+
+void MediaPool::noteMissing(const std::string& path)
+{
+    if (path.empty() || files_.count(path))
+        return;
+    Log::error("Mediapool: %s is missing, kept as a missing entry", path.c_str());
+    const int32_t kind = getFileKind(path);
+    const std::string name = freeName(path);
+    auto record = std::make_unique<MediaPoolRecord>(path, name, kind, nullptr);
+    lists_[kind].push_back(record.get());
+    names_[name] = record.get();
+    files_[path] = std::move(record);
+    publish({});
+    for (MediaPoolUser* user : usersOf(kind))
+        user->fileAdded(path, name, kind);
+}
+
+bool MediaPool::isMissing(const std::string& path) const
+{
+    auto it = files_.find(path);
+    return it != files_.end() && it->second->isMissing();
 }
 
 bool MediaPool::removeFile(const std::string& path)

@@ -67,7 +67,14 @@ public:
 
     // --- GUI thread -------------------------------------------------------
     // Loads a file into the pool and tells the users of its kind: a Status.
+    // A missing entry of the path is replaced in place (same name and
+    // place) once the file can be read.
     int loadFile(const std::string& path) override;
+    // Keeps a missing file as an entry without a file (told to the users
+    // as added); nothing when the path is pooled already.
+    void noteMissing(const std::string& path) override;
+    // Whether the path is a missing entry.
+    bool isMissing(const std::string& path) const;
     // Removes a file that no one holds: true when it left the pool (the
     // users were told); false when it is not pooled or is held.
     bool removeFile(const std::string& path);

@@ -33,6 +33,9 @@ struct MediaPoolRecord {
     PxAudioFile* audio() const;
     MIDIFile* midi() const;
     PVOCFile* pvoc() const;
+    // A file a patch names that could not be found: no file object, kept so
+    // that modules go on naming it and saves write it back.
+    bool isMissing() const { return !file; }
 
     const std::string path;
     const std::string name;

@@ -90,6 +90,14 @@ public:
     std::map<std::string, std::string> uidReplacements;
     // UIDs of every object built by this load or selection.
     std::set<std::string> builtUIDs;
+    // Saved type ids of the modules this load or selection kept as
+    // placeholders because this build cannot make them.
+    std::set<std::string> missingTypes;
+    // Tells the user once which types the last load kept as placeholders
+    // (kMissingTypes and one type id a line); nothing when there were none.
+    void tellMissingTypes() const;
+    static constexpr const char* kMissingTypes =
+        "These module types are not available, their modules are kept as they were saved:";
     // Canvas scale the patch was saved at, and the canvas scale now (-1: none).
     double fileScaleFactor = -1.0;
     double displayScaleFactor = -1.0;

@@ -171,6 +171,16 @@ void XMLSerializer::buildLink(const XMLElement& element, Link& link)
     link.listenerInput = static_cast<int32_t>(XMLInput::integer(element, "listenerChannel"));
 }
 
+namespace {
+
+// The same value as written: NaN equal to NaN, -0 not equal to 0.
+bool sameParameterValue(double a, double b)
+{
+    return (a == b && std::signbit(a) == std::signbit(b)) || (std::isnan(a) && std::isnan(b));
+}
+
+} // namespace
+
 void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
 {
     for (const XMLElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement()) {
@@ -201,11 +211,14 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
             p = module->getParameter(id);
             if (!p)
                 continue;
+            const bool isNumber = p->getType() == Parameter::RealType || p->getType() == Parameter::IntType;
+            double read = 0.0;
+            p->getValue(read);
             auto bound = [&](const char* name, const char* line, double& out) {
                 const char* text = e->Attribute(name);
                 if (!text)
                     return false;
-                if (!PStrtod(text, out)) {
+                if (!PStringToStoredDouble(text, out)) {
                     Log::error("%s", line);
                     out = 0.0;
                 }
@@ -222,6 +235,12 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
             // the range was before.
             if (hasMin)
                 p->setUserMin(userMin);
+            // A value outside the saved range was moved along with it; the
+            // saved value is what the file holds, so it is set once more.
+            double now = 0.0;
+            p->getValue(now);
+            if (isNumber && !sameParameterValue(now, read))
+                module->setParameterValue(id, value);
             if (const char* locked = e->Attribute("lockedForRandom"))
                 p->setLockedForRandom(std::strcmp(locked, "true") == 0);
             double mutation = 0;
@@ -338,6 +357,14 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
         cannotCreate(e, false);
         return nullptr;
     }
+    // A type this build lists but cannot make keeps what the patch holds
+    // for it, as an unknown type does, so that the next save loses nothing.
+    if (!module) {
+        Log::error("buildNodlet: %s is not available in this build, kept as a placeholder", type.c_str());
+        module = factory->makeUnknown(context, type, uid);
+    }
+    if (dynamic_cast<UnknownNodlet*>(module) && !isDeviceType(type))
+        missingTypes.insert(type);
     return module;
 }
 

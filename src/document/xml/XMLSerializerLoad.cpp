@@ -159,6 +159,7 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
     windowsToShow = windows;
     uidReplacements.clear();
     builtUIDs.clear();
+    missingTypes.clear();
     modulesBuilt_ = 0;
     progress_ = modules >= kProgressFromModules ? ProgressListener::shown() : nullptr;
     if (progress_)
@@ -171,6 +172,16 @@ std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& documen
         progress_ = nullptr;
     }
     return built;
+}
+
+void XMLSerializer::tellMissingTypes() const
+{
+    if (missingTypes.empty())
+        return;
+    std::string list;
+    for (const std::string& type : missingTypes)
+        list += "\n" + type;
+    UserMessenger::message(kMissingTypes + list, UserMessenger::Warning);
 }
 
 void XMLSerializer::moduleBuilt()
@@ -231,6 +242,7 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
         return;
     bool search = true;
     bool ask = true;
+    std::vector<std::string> missing;
     for (const XMLElement* e = element.FirstChildElement("MediaEntry"); e; e = e->NextSiblingElement("MediaEntry")) {
         if (!XMLInput::has(*e, "filename"))
             continue;
@@ -265,6 +277,7 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
                 ask = false;
                 if (!UserQuestions::ask("Cannot find some Mediapool files. Browse for them?", "Tarvik Nodlet")) {
                     search = false;
+                    missing.push_back(name);
                     continue;
                 }
             }
@@ -274,13 +287,32 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
                 std::string chosenFolder;
                 wrap_FilenamePath(chosen, chosenFolder);
                 writeConfigStringValue("Application.mediaDir", chosenFolder);
-                if (failed(load(chosen)))
+                const int found = load(chosen);
+                if (failed(found))
                     UserMessenger::message("Unable to load: " + name, UserMessenger::Error);
+                if (found == MediaPoolAccess::NotFound || failed(found))
+                    missing.push_back(name);
+            } else {
+                missing.push_back(name);
             }
+        } else if (result == MediaPoolAccess::NotFound) {
+            missing.push_back(name);
         } else if (failed(result)) {
             UserMessenger::message("Unable to load: " + name, UserMessenger::Error);
         }
     }
+    // Every reference stays: modules go on naming a missing file and the
+    // next save writes it back, so it can be put back or chosen again.
+    if (missing.empty())
+        return;
+    std::string list;
+    for (const std::string& name : missing) {
+        pool->noteMissing(name);
+        list += "\n" + name;
+    }
+    UserMessenger::message("These media files could not be found; they stay in the media pool as missing files:"
+                               + list,
+                           UserMessenger::Warning);
 }
 
 void XMLSerializer::buildParameterLink(const XMLElement& element)

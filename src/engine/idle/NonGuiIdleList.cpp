@@ -1,6 +1,7 @@
 #include "engine/idle/NonGuiIdleList.h"
 
 #include "model/context/NonGuiIdleListener.h"
+#include "model/events/EventOverflow.h"
 #include "util/threads/MutexLocker.h"
 
 #include <algorithm>
@@ -42,6 +43,9 @@ void NonGuiIdleList::runIdle()
         for (NonGuiIdleListener* listener : listeners_)
             listener->onNonGuiIdle();
     }
+    // Processing only counts what its full event lists dropped; the line is
+    // written here, off the processing threads.
+    EventOverflow::report();
     running_ = false;
 }
 

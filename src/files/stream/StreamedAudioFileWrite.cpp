@@ -113,8 +113,8 @@ StreamedAudioFileWrite::~StreamedAudioFileWrite()
         else
             delete handle;
         if (!closed) {
-            failed_.store(true, std::memory_order_release);
             Log::error("Error while writing %s: the file could not be finished", path.c_str());
+            failed_.store(true, std::memory_order_release);
         }
         handle = nullptr;
         if (Streamer* streamer = Streamer::existing())
@@ -140,9 +140,10 @@ bool StreamedAudioFileWrite::writeNow(const float* samples, uint64_t count)
     if (done > 0)
         written_.fetch_add(uint64_t(done), std::memory_order_acq_rel);
     if (done != int64_t(count)) {
-        failed_.store(true, std::memory_order_release);
+        // Logged before the flag is raised, so whoever sees the failure also finds its cause.
         Log::error("Error while writing %s (%lld of %llu samples: %s)", path.c_str(),
                    (long long)done, (unsigned long long)count, handle ? handle->errorText() : "");
+        failed_.store(true, std::memory_order_release);
         return false;
     }
     return true;

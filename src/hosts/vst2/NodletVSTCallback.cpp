@@ -284,7 +284,7 @@ intptr_t NodletVST::processEventsFromPlugin(const VstEvents* events)
     const int32_t count = std::min<int32_t>(events->numEvents, static_cast<int32_t>(midiOut.capacity()));
     bool before = false, after = false;
     for (int32_t i = 0; i < count; ++i) {
-        const VstEvent* e = events->events[i];
+        const VstEvent* e = eventSlots(*events)[i];
         if (!e || e->type != kVstMidiType)
             continue;
         const auto* m = reinterpret_cast<const VstMidiEvent*>(e);

@@ -95,8 +95,13 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         const intptr_t answer = dispatch(effIdentify);
         return answer == kIdentifyAnswer || answer == 0;
     };
-    if (effect->magic != kEffectMagic || !dispatcherFn || (!hasVSTPluginMain && !identified()))
+    if (effect->magic != kEffectMagic || !dispatcherFn)
         return failLoad("pEffect is 0 or not the kind we expect");
+    if (!hasVSTPluginMain && !identified()) {
+        // The effect answered our calls: it is closed, so that it frees itself.
+        closeEffect();
+        return failLoad("pEffect is 0 or not the kind we expect");
+    }
     {
         std::ostringstream bad;
         if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||

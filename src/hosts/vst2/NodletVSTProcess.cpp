@@ -24,7 +24,7 @@ void NodletVST::fillNotesOff(VstEvents& list, VstMidiEvent* records)
             e.byteSize = sizeof(VstMidiEvent);
             e.midiData[0] = static_cast<char>(0xB0 + c);
             e.midiData[1] = static_cast<char>(k == 0 ? 123 : 120);
-            list.events[2 * c + k] = reinterpret_cast<VstEvent*>(&e);
+            eventSlots(list)[2 * c + k] = reinterpret_cast<VstEvent*>(&e);
         }
     }
     list.numEvents = 32;
@@ -96,7 +96,7 @@ void NodletVST::fillEvents()
             e.midiData[2] = static_cast<char>(m.data2);
             e.midiData[3] = static_cast<char>(p);
             e.detune = static_cast<char>(static_cast<int>(std::lround(m.cents)));
-            list.events[n] = reinterpret_cast<VstEvent*>(&e);
+            eventSlots(list)[n] = reinterpret_cast<VstEvent*>(&e);
             ++n;
         }
     }

@@ -1,5 +1,6 @@
 #include "model/events/BlockSlice.h"
 
+#include "model/events/EventOverflow.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@ namespace {
 template <typename Entry>
 void appendRuns(std::vector<Entry>& out, int64_t samples, const Entry& runTemplate)
 {
+    // A run past the list's room (only a block longer than kMaxRun times its
+    // room) grows the list; events never do.
     while (samples > 0) {
         Entry run = runTemplate;
         run.runLength = static_cast<int32_t>(std::min<int64_t>(samples, BlockSlice::kMaxRun));
@@ -35,7 +38,15 @@ void slice(const std::vector<Event>& events, std::vector<Entry>& out, int32_t bl
         return;
     }
     int64_t p = 0;
+    // Room for each event and the run before it, and the last run: the
+    // events past it are dropped and counted, so slicing never allocates.
+    const size_t room = std::max(out.capacity(), kSliceListCapacity);
+    size_t dropped = 0;
     for (const Event& e : events) {
+        if (out.size() + 3 > room) {
+            ++dropped;
+            continue;
+        }
         int64_t t = timeOf(e);
         if (t < p) {
             Log::error("badly sorted %s Events case #1 from %lld to %lld", what,
@@ -51,6 +62,7 @@ void slice(const std::vector<Event>& events, std::vector<Entry>& out, int32_t bl
         out.push_back(entry);
         p = t;
     }
+    EventOverflow::count(dropped);
     if (p > length) {
         Log::error("badly sorted %s Events case #2 bs %d at %lld", what, blockLength,
                    static_cast<long long>(p));

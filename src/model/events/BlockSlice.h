@@ -1,4 +1,5 @@
 #pragma once
+#include "model/events/EventOverflow.h"
 #include "model/events/MIDIEvent.h"
 #ifdef NODLET_DISCRETE
 #include "model/events/DiscreteEvent.h"
@@ -26,8 +27,10 @@ static_assert(offsetof(BlockSlice, runLength) == 48);
 // Cuts a block of blockLength samples at the events (sorted by offset) into
 // runs and events. Event times are rounded down to the granularity (1 keeps
 // every sample; the sampler uses 4). A badly sorted list logs one error line
-// and leaves the timeline built so far. Any thread; allocates only when the
-// timeline outgrows its capacity.
+// and leaves the timeline built so far. Any thread. The timeline takes at
+// most max(its reserved room, kSliceListCapacity) entries: events past that
+// are dropped and counted (EventOverflow), so a list reserved with
+// kSliceListCapacity off the processing thread never allocates.
 void sliceBlockByMIDIEvents(const std::vector<MIDIEvent>& events, std::vector<BlockSlice>& out,
                             int32_t blockLength, int32_t granularity);
 

@@ -151,12 +151,12 @@ void GroupConnector::pullStep(uint64_t stamp)
             break;
         case SignalMIDI:
             if (i < midiPorts().inputs().size())
-                midiPorts().in(i).insert(midiPorts().in(i).end(), midiScratch.begin(), midiScratch.end());
+                appendBounded(midiPorts().in(i), midiScratch.data(), midiScratch.size());
             break;
 #ifdef NODLET_DISCRETE
         case SignalDiscrete:
             if (i < discretePorts().inputs().size())
-                discretePorts().in(i).insert(discretePorts().in(i).end(), discreteScratch.begin(), discreteScratch.end());
+                appendBounded(discretePorts().in(i), discreteScratch.data(), discreteScratch.size());
             break;
 #endif
         default:

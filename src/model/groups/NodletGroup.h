@@ -82,6 +82,8 @@ public:
     // modules no longer exists.
     bool unlinkNodlets(const Link& link, bool lock);
     const std::vector<Link>& getLinks() const { return links; }
+    // The parameter links of one parameter stay reachable beside the cables.
+    using Nodlet::getLinks;
     // Puts the link records in the order they have in `order`; records it
     // does not list follow in their own order. The connections stay as
     // they are (records only, GUI thread).

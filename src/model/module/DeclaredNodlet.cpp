@@ -4,30 +4,6 @@
 
 namespace tarvik {
 
-double DeclaredNodlet::Value::value() const
-{
-    double v = 0.0;
-    if (p_)
-        p_->getValue(v);
-    return v;
-}
-
-int DeclaredNodlet::Value::integer() const
-{
-    int v = 0;
-    if (p_)
-        p_->getValue(v);
-    return v;
-}
-
-bool DeclaredNodlet::Value::flag() const
-{
-    bool v = false;
-    if (p_)
-        p_->getValue(v);
-    return v;
-}
-
 DeclaredNodlet::Declaration::Declaration(DeclaredNodlet& owner, int id, std::string name, int type)
     : owner_(owner), id_(id), name_(std::move(name)), type_(type)
 {
@@ -326,10 +302,8 @@ uint32_t DeclaredNodlet::blockSize() const
     return getDSPInfo() ? dsp().bufferSize : 0;
 }
 
-const Parameter* DeclaredNodlet::declared(int id) const
+const Parameter* DeclaredNodlet::undeclared(int id) const
 {
-    if (id >= 0 && static_cast<size_t>(id) < byId_.size() && byId_[static_cast<size_t>(id)])
-        return byId_[static_cast<size_t>(id)];
     return getParameter(id);
 }
 

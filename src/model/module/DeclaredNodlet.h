@@ -36,7 +36,7 @@ namespace tarvik {
 //         void parameterChanged(int id, Parameter* p) override
 //         {
 //             DeclaredNodlet::parameterChanged(id, p);
-//             if (id == Amplitude || id == AllParameters)
+//             if (changed(id, Amplitude))
 //                 gain_.setTarget(param(Amplitude).value());
 //         }
 //         void process() override
@@ -76,12 +76,31 @@ public:
     class Value {
     public:
         explicit Value(const Parameter* p) : p_(p) {}
-        double value() const;
+        // Inline: modules read a few of these every block.
+        double value() const
+        {
+            double v = 0.0;
+            if (p_)
+                p_->getValue(v);
+            return v;
+        }
         // Rounded by the parameters' rounding switch.
-        int integer() const;
+        int integer() const
+        {
+            int v = 0;
+            if (p_)
+                p_->getValue(v);
+            return v;
+        }
         // The index of a choice parameter.
         int choice() const { return integer(); }
-        bool flag() const;
+        bool flag() const
+        {
+            bool v = false;
+            if (p_)
+                p_->getValue(v);
+            return v;
+        }
         const Parameter* parameter() const { return p_; }
 
     private:
@@ -203,6 +222,29 @@ protected:
     // The hidden "MediaPool Shortcut" (remote, 0..1) that goes with it.
     void poolShortcutParam(int id);
 
+    // --- for executeCommand() ----------------------------------------------
+    // A command of the module's own: the base's commands run first; the one
+    // named name runs action and counts as handled.
+    //     return moduleCommand(command, argument, kPublish, [this] { publish(); });
+    template <class Action>
+    bool moduleCommand(const std::string& command, const std::string& argument, const char* name, Action action)
+    {
+        const bool handled = DeclaredNodlet::executeCommand(command, argument);
+        if (command != name)
+            return handled;
+        action();
+        return true;
+    }
+
+    // --- for parameterChanged() --------------------------------------------
+    // A reaction runs when one of its parameters changed and on a full
+    // refresh (AllParameters):  if (changed(id, Attack, Release)) ...
+    template <class... Ids>
+    static constexpr bool changed(int32_t id, Ids... ids)
+    {
+        return id == AllParameters || ((id == static_cast<int32_t>(ids)) || ...);
+    }
+
     // --- for process() and processSample() ---------------------------------
     Value param(int id) const { return Value(declared(id)); }
     uint32_t blockSize() const;
@@ -221,7 +263,13 @@ protected:
     int connections(int inputPin) const { return inputPins[static_cast<size_t>(inputPin)].connections; }
 
 private:
-    const Parameter* declared(int id) const;
+    const Parameter* declared(int id) const
+    {
+        if (id >= 0 && static_cast<size_t>(id) < byId_.size() && byId_[static_cast<size_t>(id)])
+            return byId_[static_cast<size_t>(id)];
+        return undeclared(id);
+    }
+    const Parameter* undeclared(int id) const;
 
     static constexpr int kDirectIds = 4096;
     std::vector<Parameter*> byId_;  // ids 0 .. kDirectIds-1, as declared

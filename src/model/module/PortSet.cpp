@@ -67,10 +67,10 @@ void PortSet<Ports>::build(const PortShape& shape)
     if constexpr (kLayout == PortLayout::Events) {
         in_.assign(inputs_, {});
         for (Lane& events : in_)
-            events.reserve(32);
+            events.reserve(kEventListCapacity);
         out_.assign(outputs_, {});
         for (Lane& events : out_)
-            events.reserve(32);
+            events.reserve(kEventListCapacity);
     } else {
         inBlock_ = allocateLanes<kLayout>(inputs_, shape, name_, "In");
         cutLanes<kLayout>(inBlock_, inputs_, shape, own_);

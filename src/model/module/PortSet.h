@@ -1,4 +1,5 @@
 #pragma once
+#include "model/events/EventOverflow.h"
 #include "model/events/MIDIActivityFlags.h"
 #include "model/events/MIDIEvent.h"
 #include "model/module/Sample.h"
@@ -32,7 +33,8 @@ struct PortShape {
 //   are summed there), at a producer's output or at the silent block.
 // - Frames: per spectral frame a pointer to `bins` floats, cut and pointed
 //   like blocks.
-// - Events: one event list per connector; inputs are their own lists.
+// - Events: one event list per connector; inputs are their own lists. Each
+//   has room for kEventListCapacity events, reserved when it is built.
 enum class PortLayout { Block, Frames, Events };
 
 // Per type: the lane, its layout and what the type keeps besides its lanes
@@ -69,7 +71,7 @@ struct MIDIPorts {
         e.inActivity.assign(inputs, MIDIActivityFlags{});
         e.outActivity.assign(outputs, MIDIActivityFlags{});
         if (inputs)
-            e.scratch.reserve(32);
+            e.scratch.reserve(kEventListCapacity);
     }
     static void drop(Extra& e)
     {
@@ -107,11 +109,11 @@ struct DiscretePorts {
     {
         if (inputs) {
             e.last.assign(inputs, DiscreteEvent::none());
-            e.scratch.reserve(32);
-            // Room for 32 events per input, so that merging a block's inputs
+            e.scratch.reserve(kEventListCapacity);
+            // Room for a full list per input, so that merging a block's inputs
             // (collectDiscreteInputs) does not allocate on the processing thread.
-            e.collected.reserve(32 * size_t(inputs));
-            e.groups.reserve(32 * size_t(inputs));
+            e.collected.reserve(kEventListCapacity * size_t(inputs));
+            e.groups.reserve(kEventListCapacity * size_t(inputs));
         }
     }
     static void drop(Extra& e)

@@ -333,7 +333,7 @@ void Parameter::setValue(const std::string& value)
     switch (type_) {
     case RealType: {
         double parsed = 0.0;
-        if (PStringToDouble(value.c_str(), parsed))
+        if (PStringToStoredDouble(value, parsed))
             realValue_.store(parsed, std::memory_order_relaxed);
         else
             Log::error("Parameter::setValue.str PStringToDouble error");

@@ -126,10 +126,8 @@ void ParameterPool::registerSource(ParameterSource* source)
     if (!source)
         return;
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::registerSource MutexLocker FAILED!");
+    if (!locked(locker, "registerSource"))
         return;
-    }
     registerSourceLocked(source);
 }
 
@@ -138,10 +136,8 @@ void ParameterPool::registerParameter(Parameter* parameter)
     if (!parameter)
         return;
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::registerParameter MutexLocker FAILED!");
+    if (!locked(locker, "registerParameter"))
         return;
-    }
     if (!insertRegistered(parameter))
         return;
     addParameterToWindows(parameter, 1);
@@ -178,10 +174,8 @@ void ParameterPool::registerGroup(NodletGroup* group, bool lock)
         return;
     }
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::registerGroup MutexLocker FAILED!");
+    if (!locked(locker, "registerGroup"))
         return;
-    }
     registerGroupLocked(group);
 }
 
@@ -197,20 +191,16 @@ bool ParameterPool::hasParametersOf(ParameterSource* source)
 bool ParameterPool::isRegistered(Parameter* parameter)
 {
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::isRegistered MutexLocker FAILED!");
+    if (!locked(locker, "isRegistered"))
         return false;
-    }
     return registeredKeys_.count(parameter) != 0;
 }
 
 void ParameterPool::getRegisteredParameters(std::vector<Parameter*>& out)
 {
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::getRegisteredParameters MutexLocker FAILED!");
+    if (!locked(locker, "getRegisteredParameters"))
         return;
-    }
     for (auto& [key, parameter] : registered_)
         out.push_back(parameter);
 }
@@ -308,10 +298,8 @@ void ParameterPool::unregisterSource(ParameterSource* source)
     if (!source)
         return;
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::unregisterSource MutexLocker FAILED!");
+    if (!locked(locker, "unregisterSource"))
         return;
-    }
     unregisterSourceLocked(source);
 }
 
@@ -343,10 +331,8 @@ void ParameterPool::unregisterGroup(NodletGroup* group, bool includeSelf)
         return;
     }
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::unregisterGroup MutexLocker FAILED!");
+    if (!locked(locker, "unregisterGroup"))
         return;
-    }
     unregisterGroupLocked(group, includeSelf);
 }
 
@@ -355,10 +341,8 @@ void ParameterPool::unlinkParameter(Parameter* parameter)
     if (!parameter)
         return;
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::unlinkParameter MutexLocker FAILED!");
+    if (!locked(locker, "unlinkParameter"))
         return;
-    }
     std::vector<ParameterLink> mine;
     for (const ParameterLink& link : links_)
         if (link.producer == parameter || link.listener == parameter)
@@ -387,10 +371,8 @@ void ParameterPool::getLinksOf(ParameterSource* source, std::vector<ParameterLin
     if (!source)
         return;
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::getLinksOf MutexLocker FAILED!");
+    if (!locked(locker, "getLinksOf"))
         return;
-    }
     getLinksOfLocked(source->getUID(), out);
 }
 
@@ -399,10 +381,8 @@ void ParameterPool::findLink(Parameter* parameter, std::vector<ParameterLink>& o
     if (!parameter)
         return;
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::findLink MutexLocker FAILED!");
+    if (!locked(locker, "findLink"))
         return;
-    }
     const std::string uid = ownerUID(parameter);
     const int id = parameter->getId();
     auto same = [&](const Parameter* p) { return p && p->getId() == id && ownerUID(p) == uid; };
@@ -414,10 +394,8 @@ void ParameterPool::findLink(Parameter* parameter, std::vector<ParameterLink>& o
 std::vector<ParameterLink> ParameterPool::getLinks()
 {
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::getLinks MutexLocker FAILED!");
+    if (!locked(locker, "getLinks"))
         return {};
-    }
     return links_;
 }
 
@@ -429,10 +407,8 @@ int32_t ParameterPool::addListener(ParameterPoolGUI* window)
     if (!window)
         return 0;
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::addListener MutexLocker FAILED!");
+    if (!locked(locker, "addListener"))
         return 0;
-    }
     ++windowCounter_;
     windows_.emplace(windowCounter_, window);
     for (const ParameterLink& link : links_)
@@ -443,10 +419,8 @@ int32_t ParameterPool::addListener(ParameterPoolGUI* window)
 void ParameterPool::removeListener(ParameterPoolGUI* window)
 {
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::removeListener MutexLocker FAILED!");
+    if (!locked(locker, "removeListener"))
         return;
-    }
     for (auto it = windows_.begin(); it != windows_.end(); ++it) {
         if (it->second == window) {
             windows_.erase(it);
@@ -482,10 +456,8 @@ bool ParameterPool::wouldCreateCycleLocked(Parameter* from, Parameter* to) const
 bool ParameterPool::wouldCreateCycle(Parameter* from, Parameter* to)
 {
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::wouldCreateCycle MutexLocker FAILED!");
+    if (!locked(locker, "wouldCreateCycle"))
         return true;
-    }
     return wouldCreateCycleLocked(from, to);
 }
 
@@ -500,10 +472,8 @@ bool ParameterPool::link(Parameter* producer, Parameter* listener, ParameterPool
     std::string refusal;
     {
         MutexLocker locker(mutex_);
-        if (!locker) {
-            Log::error("ParameterPool::link MutexLocker FAILED!");
+        if (!locked(locker, "link"))
             return false;
-        }
         std::vector<ParameterSource::LinkPair> pairs;
         owner->getLinks(producer->getId(), pairs);
         bool exists = std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
@@ -537,16 +507,21 @@ void ParameterPool::unlink(Parameter* producer, Parameter* listener, ParameterPo
     if (!producer || !listener)
         return;
     MutexLocker locker(mutex_);
-    if (!locker) {
-        Log::error("ParameterPool::unlink MutexLocker FAILED!");
+    if (!locked(locker, "unlink"))
         return;
-    }
     if (ParameterSource* owner = producer->getOwner())
         owner->removeLink(producer->getId(), listener);
     for (auto& [number, window] : windows_)
         if (window != except)
             window->removeLink(producer, listener);
     eraseLink({producer, listener});
+}
+
+bool ParameterPool::locked(const MutexLocker& locker, const char* caller)
+{
+    if (!locker)
+        Log::error("ParameterPool::%s MutexLocker FAILED!", caller);
+    return static_cast<bool>(locker);
 }
 
 } // namespace tarvik

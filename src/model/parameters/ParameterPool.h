@@ -13,6 +13,7 @@
 
 namespace tarvik {
 
+class MutexLocker;
 class NodletGroup;
 class OSCRegistrationListener;
 class Parameter;
@@ -89,6 +90,9 @@ public:
     static OSCRegistrationListener* getOSCListener();
 
 private:
+    // True when locker holds the pool's lock; otherwise logs
+    // "ParameterPool::<caller> MutexLocker FAILED!" for the caller to give up.
+    static bool locked(const MutexLocker& locker, const char* caller);
     friend class Singleton<ParameterPool>;
     ParameterPool();
 

@@ -45,9 +45,7 @@ bool ParameterScale::roundsToNearest()
 
 int32_t ParameterScale::toInteger(double x)
 {
-    if (std::isnan(x))
-        return 0;
-    return *convertClamped<int32_t>(roundsToNearest() ? std::nearbyint(x) : std::trunc(x));
+    return saturated<int32_t>(roundsToNearest() ? std::nearbyint(x) : std::trunc(x));
 }
 
 bool ParameterScale::valueAt(int curve, double umin, double umax, double position, double& out)

@@ -58,77 +58,63 @@ void ParameterSource::formatValue(Parameter* parameter, std::string& out)
     out = text + " " + parameter->getUnit();
 }
 
-bool ParameterSource::setParameterValue(int id, const std::string& text)
+namespace {
+
+// The setters' one form: false without a parameter, else the change made.
+template <class Change>
+bool applyToParameter(Parameter* parameter, Change change)
 {
-    Parameter* parameter = getParameter(id);
     if (!parameter)
         return false;
-    parameter->setValue(text);
+    change(*parameter);
     return true;
+}
+
+} // namespace
+
+bool ParameterSource::setParameterValue(int id, const std::string& text)
+{
+    return applyToParameter(getParameter(id), [&](Parameter& p) { p.setValue(text); });
 }
 
 bool ParameterSource::setParameterFloat(Parameter* parameter, float value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(value);
-    return true;
+    return applyToParameter(parameter, [&](Parameter& p) { p.setValue(value); });
 }
 
 bool ParameterSource::setParameterInt(Parameter* parameter, int value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(value);
-    return true;
+    return applyToParameter(parameter, [&](Parameter& p) { p.setValue(value); });
 }
 
 bool ParameterSource::setParameterDouble(Parameter* parameter, double value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(value);
-    return true;
+    return applyToParameter(parameter, [&](Parameter& p) { p.setValue(value); });
 }
 
 bool ParameterSource::setParameterString(Parameter* parameter, const std::string& value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(value);
-    return true;
+    return applyToParameter(parameter, [&](Parameter& p) { p.setValue(value); });
 }
 
 bool ParameterSource::setParameterBool(Parameter* parameter, bool value)
 {
-    if (!parameter)
-        return false;
-    parameter->setValue(value);
-    return true;
+    return applyToParameter(parameter, [&](Parameter& p) { p.setValue(value); });
 }
 
 bool ParameterSource::copyParameterFrom(Parameter* parameter, Parameter* source)
 {
-    if (!parameter)
-        return false;
-    parameter->copyFrom(source);
-    return true;
+    return applyToParameter(parameter, [&](Parameter& p) { p.copyFrom(source); });
 }
 
 bool ParameterSource::setParameterDoubleAlt1(Parameter* parameter, double value, int steps)
 {
-    if (!parameter)
-        return false;
-    parameter->setValueStepUp(value, steps);
-    return true;
+    return applyToParameter(parameter, [&](Parameter& p) { p.setValueStepUp(value, steps); });
 }
 
 bool ParameterSource::setParameterDoubleAlt2(Parameter* parameter, double value, int steps)
 {
-    if (!parameter)
-        return false;
-    parameter->setValueStepDown(value, steps);
-    return true;
+    return applyToParameter(parameter, [&](Parameter& p) { p.setValueStepDown(value, steps); });
 }
 
 void ParameterSource::setParameterState(Parameter* parameter, bool state)

@@ -127,7 +127,7 @@ constexpr Listed kListed[] = {
     {"com.tarvik.discrete.MIDIMessageCreator", true},
     {"com.tarvik.discrete.MIDIMessageExtractor", true},
     {"com.tarvik.discrete.MIDIPitchbendCreator", true},
-    {"com.tarvik.discrete.MIDIPitchbendExtractor", true},
+    {"com.tarvik.discrete.MIDIPitchendExtractor", true},
     {"com.tarvik.discrete.MIDIProgramChangeCreator", true},
     {"com.tarvik.discrete.MIDIProgramChangeExtractor", true},
     {"com.tarvik.discrete.MIDIVoiceCounter", true},

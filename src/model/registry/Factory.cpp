@@ -59,10 +59,10 @@ Factory::Factory() : builtFrom(pendingSetup()), slaveMode(builtFrom.slaveMode)
     buildSource("Factory init", s.builtin, Role::Builtin);
     if (NodletFactory* builtin = getFactory(Role::Builtin)) {
         aliasMap["com.tarvik.Mixer"] = FactoryAlias{"com.tarvik.MonoMixer8", builtin};
-        // The discrete pitch-bend extractor was once listed under a misspelt
-        // id; patches that kept it load the module.
-        aliasMap["com.tarvik.discrete.MIDIPitchendExtractor"] =
-            FactoryAlias{"com.tarvik.discrete.MIDIPitchbendExtractor", builtin};
+        // The discrete pitch-bend extractor's id lacks a "b"; patches that
+        // spelt it out in full still load the module.
+        aliasMap["com.tarvik.discrete.MIDIPitchbendExtractor"] =
+            FactoryAlias{"com.tarvik.discrete.MIDIPitchendExtractor", builtin};
     }
 
     buildSource("Factory init VSTFactory", s.vst, Role::VST);

@@ -50,9 +50,9 @@ void BasicAudioBuffer::parameterChanged(int id, Parameter* p)
         resizeBuffer();
     else if (id == SizeMs)
         resizePending_.store(true, std::memory_order_release);
-    if (all || id == InterpolationType)
+    if (changed(id, InterpolationType))
         mode_.store(param(InterpolationType).integer(), std::memory_order_relaxed);
-    if (all || id == ImmediateClearing)
+    if (changed(id, ImmediateClearing))
         immediateClearing_.store(param(ImmediateClearing).flag(), std::memory_order_relaxed);
 }
 

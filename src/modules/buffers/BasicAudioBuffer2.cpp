@@ -104,11 +104,11 @@ void BasicAudioBuffer2::parameterChanged(int id, Parameter* p)
         resizeBuffer();
     else if (id == SizeMs)
         resizePending_.store(true, std::memory_order_release);
-    if (all || id == InterpolationType)
+    if (changed(id, InterpolationType))
         mode_.store(param(InterpolationType).integer(), std::memory_order_relaxed);
-    if (all || id == InPoint || id == OutPoint)
+    if (changed(id, InPoint, OutPoint))
         updateLoopRange();
-    if (all || id == File) {
+    if (changed(id, File)) {
         std::string name;
         if (Parameter* file = getParameter(File))
             file->getValueString(name);
@@ -117,11 +117,11 @@ void BasicAudioBuffer2::parameterChanged(int id, Parameter* p)
     }
     if (id == Save && param(Save).flag())
         savePending_.store(true, std::memory_order_release);
-    if (all || id == SaveToMono)
+    if (changed(id, SaveToMono))
         saveToMono_.store(param(SaveToMono).flag(), std::memory_order_relaxed);
-    if (all || id == ImmediateClearing)
+    if (changed(id, ImmediateClearing))
         immediateClearing_.store(param(ImmediateClearing).flag(), std::memory_order_relaxed);
-    if (all || id == NeverOverwrite)
+    if (changed(id, NeverOverwrite))
         neverOverwrite_.store(param(NeverOverwrite).flag(), std::memory_order_relaxed);
 }
 

@@ -126,8 +126,11 @@ void BasicAudioBuffer2::saveTakes()
         const int64_t last = std::min<int64_t>(loopEnd(), buffer_.count());
         const bool mono = saveToMono_.load(std::memory_order_relaxed);
         const bool keepExisting = neverOverwrite_.load(std::memory_order_relaxed);
-        // Takes of an earlier session keep their numbers.
-        takeCounter_ = takes::firstFreeCounter(name, takeCounter_, mono);
+        // Takes of an earlier session keep their numbers: without "Never
+        // overwrite files" numbering continues past them; with it a taken
+        // name gets the time stamp below.
+        if (!keepExisting)
+            takeCounter_ = takes::firstFreeCounter(name, takeCounter_, mono);
         std::vector<float> conversion(kConversionSamples);
         bool all = true;
         std::vector<std::string> written;

@@ -36,7 +36,7 @@ void AudioToDiscrete::start()
 void AudioToDiscrete::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == SamplingType || id == AllParameters)
+    if (changed(id, SamplingType))
         samplingType_.store(param(SamplingType).choice(), std::memory_order_relaxed);
 }
 

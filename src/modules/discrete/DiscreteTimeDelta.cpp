@@ -8,7 +8,7 @@ DiscreteTimeDelta::DiscreteTimeDelta()
 {
     declare(kTypeId, "Time Delta").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalDiscrete, {""}, {"Discrete Passthrough", "Time in samples between last 2 events"});
-    slices_.reserve(2 * 32 + 1);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void DiscreteTimeDelta::start()

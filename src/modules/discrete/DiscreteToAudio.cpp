@@ -11,7 +11,7 @@ DiscreteToAudio::DiscreteToAudio()
     declare(kTypeId, "Discrete to Audio").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalDiscrete, 1, 0);
     pins(SignalSample, 0, 1);
-    slices_.reserve(2 * 32 + 1);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void DiscreteToAudio::process()

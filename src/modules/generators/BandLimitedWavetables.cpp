@@ -79,44 +79,4 @@ const BandLimitedWavetableSet& sharedBandLimitedSet(int32_t setIndex)
     return *sets[static_cast<size_t>(std::clamp(setIndex, 0, kBandLimitedSetCount - 1))];
 }
 
-double WavetablePlayer::read(double q, double inc) const
-{
-    const int32_t count = set->tableCount;
-    const int32_t length = set->tableLength;
-    const double x = q * length;
-    const int32_t j = static_cast<int32_t>(x);
-    const int32_t j1 = j + 1 == length ? 0 : j + 1;
-    const double w = x - j;
-    auto at = [&](int32_t t) {
-        const double* table = set->table(t);
-        return table[j] + w * (table[j1] - table[j]);
-    };
-    const double d = 0.5 / inc - 1.0;
-    if (d >= 1.0 && count > 1) {
-        const double whole = std::trunc(d);
-        if (whole < count - 1) {
-            const int32_t b = static_cast<int32_t>(whole);
-            const double frac = d - whole;
-            return ((1.0 - frac) * at(b) + frac * at(b + 1)) * blendGain;
-        }
-        return at(count - 1) * singleGain;
-    }
-    // Below two harmonics (and never below table 0): the fundamental alone.
-    return at(0) * singleGain;
-}
-
-double WavetablePlayer::step(double inc, double r, double o)
-{
-    if (r == 1.0)
-        phase = resetPhase;
-    double q = phase + o + phaseShift;
-    q -= std::trunc(q);
-    if (!(q >= 0.0 && q < 1.0))
-        q = 0.0;
-    double next = phase + inc;
-    next -= std::trunc(next);
-    phase = (next >= 0.0 && next < 1.0) ? next : 0.0;
-    return read(q, inc);
-}
-
 } // namespace tarvik

@@ -26,7 +26,7 @@ int64_t SampleClock::lengthOf(Sample x)
 void SampleClock::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if ((id == Activate || id == AllParameters) && param(Activate).flag())
+    if (changed(id, Activate) && param(Activate).flag())
         restartPending_.store(true, std::memory_order_release);
 }
 

@@ -16,7 +16,7 @@ GateTriggerDivider::GateTriggerDivider()
 void GateTriggerDivider::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == DivideBy || id == AllParameters)
+    if (changed(id, DivideBy))
         countReset_.store(true, std::memory_order_release);
 }
 
@@ -82,8 +82,9 @@ GateTriggerSequencer::GateTriggerSequencer(int32_t steps) : steps_(std::clamp(st
 
 GateTriggerSequencer::Range GateTriggerSequencer::range() const
 {
-    return {std::clamp(param(startPointId()).integer() - 1, 0, steps_ - 1),
-            std::clamp(param(endPointId()).integer() - 1, 0, steps_ - 1)};
+    // Clamped before the step down: the points may be INT_MIN from outside.
+    return {std::clamp(param(startPointId()).integer(), 1, steps_) - 1,
+            std::clamp(param(endPointId()).integer(), 1, steps_) - 1};
 }
 
 Sample GateTriggerSequencer::run(Sample g, Sample r, Range range, int32_t& current)

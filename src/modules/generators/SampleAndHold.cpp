@@ -12,7 +12,7 @@ SampleAndHold::SampleAndHold()
 void SampleAndHold::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == TriggerType || id == AllParameters)
+    if (changed(id, TriggerType))
         directionReset_.store(true, std::memory_order_relaxed);
 }
 

@@ -14,9 +14,16 @@ namespace tone_generator {
 
 constexpr double kTableSize = SharedTables::kSmallSize;
 
-// x brought into 0 <= x < 512 by whole periods; NaN stays NaN.
-double wrapToTable(double x)
+// x brought into 0 <= x < 512 by whole periods; NaN stays NaN. A phase
+// inside the table or one period past it (every sample of a frequency up to
+// the sampling rate) skips the division and floor: x / 512 is exact, so the
+// general form gives the same there.
+inline double wrapToTable(double x)
 {
+    if (x >= 0.0 && x < kTableSize)
+        return x;
+    if (x >= kTableSize && x < 2.0 * kTableSize)
+        return x - kTableSize;
     const double y = x - kTableSize * std::floor(x / kTableSize);
     return y >= kTableSize ? 0.0 : y;
 }
@@ -74,7 +81,9 @@ void ToneGenerator::nameConnectors()
 void ToneGenerator::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id != WaveType && id != AllParameters)
+    if (changed(id, WaveType) || changed(id, BandLimited))
+        pathChanged_.mark();
+    if (!changed(id, WaveType))
         return;
     // Band limiting means nothing to sine, noise and ramp: its switch is
     // disabled for them, its value kept.
@@ -106,23 +115,36 @@ ToneGenerator::Path ToneGenerator::path(int32_t& wave) const
     return players_[static_cast<size_t>(tone_generator::setOfWave(wave))].set ? Path::BandLimited : Path::Plain;
 }
 
-double ToneGenerator::plainSample(const BasicWaveTable& table, double advance, double a, double r, double o)
+namespace tone_generator {
+
+// One sample of the plain path at a phase already advanced: the table read
+// at the phase plus the offset, times the amplitude.
+inline double plainRead(const BasicWaveTable& table, double phase, double a, double o)
 {
-    if (r == 1.0)
-        plainPhase_ = 0.0;
-    plainPhase_ = tone_generator::wrapToTable(plainPhase_ + advance);
-    double m = tone_generator::wrapToTable(plainPhase_ + o * tone_generator::kTableSize);
+    double m = wrapToTable(phase + o * kTableSize);
     // A phase that is not a number reads point 0 until a reset.
-    if (!(m >= 0.0 && m < tone_generator::kTableSize))
+    if (!(m >= 0.0 && m < kTableSize))
         m = 0.0;
     const auto k = static_cast<size_t>(m);
     return (table[k].value + (m - static_cast<double>(k)) * table[k].step) * a;
 }
 
+} // namespace tone_generator
+
+double ToneGenerator::plainSample(const BasicWaveTable& table, double advance, double a, double r, double o)
+{
+    if (r == 1.0)
+        plainPhase_ = 0.0;
+    plainPhase_ = tone_generator::wrapToTable(plainPhase_ + advance);
+    return tone_generator::plainRead(table, plainPhase_, a, o);
+}
+
 void ToneGenerator::process()
 {
-    int32_t wave = 0;
-    const Path chosen = path(wave);
+    if (pathChanged_.take())
+        path_ = path(wave_);
+    const int32_t wave = wave_;
+    const Path chosen = path_;
     const uint32_t n = blockSize();
     const Sample* f = in(Frequency);
     const Sample* a = in(Amplitude);
@@ -138,15 +160,19 @@ void ToneGenerator::process()
         const BasicWaveTable& table = SharedTables::smallWaveTables[static_cast<size_t>(wave)];
         const double increment = dsp().tableIncrement512Double;
         const double nyquist = dsp().nyquistFloat;
+        // The phase stays in a register for the block.
+        double phase = plainPhase_;
         for (uint32_t i = 0; i < n; ++i) {
             if (r[i] == Sample(1))
-                plainPhase_ = 0.0;
+                phase = 0.0;
             if (static_cast<double>(f[i]) > nyquist) {
                 y[i] = 0;
                 continue;
             }
-            y[i] = static_cast<Sample>(plainSample(table, f[i] * increment, a[i], 0.0, o[i]));
+            phase = tone_generator::wrapToTable(phase + f[i] * increment);
+            y[i] = static_cast<Sample>(tone_generator::plainRead(table, phase, a[i], o[i]));
         }
+        plainPhase_ = phase;
         return;
     }
     case Path::BandLimited: {

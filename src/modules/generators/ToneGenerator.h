@@ -20,8 +20,9 @@ using BasicWaveTable = std::array<SharedTables::SmallEntry, SharedTables::kSmall
 // keeps every partial below the Nyquist frequency. Noise draws from the
 // real-time random source.
 //
-// Threads: process and processSample on the processing thread, reading both
-// parameters at each block or step; the rest on the GUI thread.
+// Threads: process and processSample on the processing thread, process
+// taking both parameters again at a block start after they changed,
+// processSample at each step; the rest on the GUI thread.
 class ToneGenerator : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.Oscillator";
@@ -51,6 +52,11 @@ private:
 
     std::array<WavetablePlayer, kBandLimitedSetCount> players_;
     double plainPhase_ = 0.0;
+    // The block path and wave, taken again when a parameter they depend on
+    // changed (processing thread; the marks from the setting thread).
+    ChangeFlags pathChanged_;
+    Path path_ = Path::Plain;
+    int32_t wave_ = Sine;
 };
 
 } // namespace tarvik

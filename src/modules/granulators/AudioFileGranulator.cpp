@@ -50,9 +50,9 @@ void SEGranYouL8::initialize()
 void SEGranYouL8::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == AudioFile || id == AllParameters)
+    if (changed(id, AudioFile))
         chooseFile();
-    if (id == Fade || id == AllParameters)
+    if (changed(id, Fade))
         windowWanted_.store(std::max(param(Fade).integer(), 0), std::memory_order_release);
 }
 

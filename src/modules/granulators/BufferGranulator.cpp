@@ -1,4 +1,5 @@
 #include "modules/granulators/BufferGranulator.h"
+#include "util/ConvertClamped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ int32_t BufferGranulator::fadeSamples() const
 void BufferGranulator::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == Fade || id == AllParameters)
+    if (changed(id, Fade))
         windowWanted_.store(fadeSamples(), std::memory_order_release);
 }
 
@@ -93,8 +94,8 @@ void BufferGranulator::process()
     if (wanted >= 0)
         engine_.setWindow(wanted);
     GrainSettings s;
-    const auto u = static_cast<int32_t>(std::trunc(param(MinStatic).value() * bs));
-    const auto v = static_cast<int32_t>(std::trunc(param(MaxStatic).value() * bs));
+    const auto u = saturated<int32_t>(param(MinStatic).value() * bs);
+    const auto v = saturated<int32_t>(param(MaxStatic).value() * bs);
     s.minStatic = std::max(u, 0);
     s.maxStatic = std::max(v, 0);
     s.zeroPercent = param(ZeroPercent).value();

@@ -1,6 +1,7 @@
 #include "modules/granulators/GrainEngine.h"
 
 #include "modules/common/RealtimeRandom.h"
+#include "util/ConvertClamped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,9 +85,14 @@ void GrainEngine::restart()
 
 void GrainEngine::beginBlock(const GrainSettings& s)
 {
-    loStatic_ = std::min(s.minStatic, s.maxStatic);
-    spanStatic_ = std::max(s.minStatic, s.maxStatic) - loStatic_;
-    silenceThreshold_ = static_cast<int32_t>(s.zeroPercent * 2147483647.0);
+    // Bounds from outside are kept where their span and the holds drawn
+    // between them stay 32-bit numbers.
+    constexpr int32_t kLongestHold = std::numeric_limits<int32_t>::max() / 2;
+    const int32_t a = std::clamp(s.minStatic, -kLongestHold, kLongestHold);
+    const int32_t b = std::clamp(s.maxStatic, -kLongestHold, kLongestHold);
+    loStatic_ = std::min(a, b);
+    spanStatic_ = std::max(a, b) - loStatic_;
+    silenceThreshold_ = saturated<int32_t>(s.zeroPercent * 2147483647.0);
     pitchLo_ = std::min(s.minPitch, s.maxPitch);
     pitchHi_ = std::max(s.minPitch, s.maxPitch);
     step_ = (pitchHi_ - pitchLo_) * s.changePitch;

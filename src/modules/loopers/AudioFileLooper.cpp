@@ -66,14 +66,14 @@ void AudioFileLooper::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     const bool all = id == AllParameters;
-    if (all || id == AudioFile) {
+    if (changed(id, AudioFile)) {
         const Parameter* file = getParameter(AudioFile);
         setPendingFile(file ? holdPooledAudio(file->getStringValue()) : HeldAudioFile{});
     }
     // Following a source the speed is not used; a change then is dropped.
     if (all || (id == Speed && !getSyncSource()))
         speed_.store(param(Speed).value(), std::memory_order_relaxed);
-    if (all || id == Interpolation)
+    if (changed(id, Interpolation))
         interpolation_.store(param(Interpolation).integer(), std::memory_order_relaxed);
 }
 

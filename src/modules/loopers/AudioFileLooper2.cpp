@@ -7,6 +7,7 @@
 #include "modules/audio/common/AudioFileChoices.h"
 #include "modules/audio/common/InterpolationChoices.h"
 #include "modules/loopers/AudioRegionStreamer.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -326,12 +327,12 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         editChanged();
         return;
     case TimeSigNum:
-        edit([&](FileLoopInfo& e) { e.timeSigNumerator = param(TimeSigNum).integer() + 1; });
+        edit([&](FileLoopInfo& e) { e.timeSigNumerator = saturated<int32_t>(int64_t(param(TimeSigNum).integer()) + 1); });
         editChanged();
         return;
     case TimeSigDenom:
         edit([&](FileLoopInfo& e) {
-            e.timeSigDenominator = static_cast<int32_t>(std::pow(2.0f, static_cast<float>(value(TimeSigDenom))));
+            e.timeSigDenominator = saturated<int32_t>(std::pow(2.0f, static_cast<float>(value(TimeSigDenom))));
         });
         editChanged();
         return;
@@ -377,7 +378,7 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
     case StretchGrainSize:
         edit([&](FileLoopInfo& e) { e.grainSize = static_cast<float>(value(StretchGrainSize)); });
         if (streamer_)
-            streamer_->setGrainLength(static_cast<int32_t>(value(StretchGrainSize)));
+            streamer_->setGrainLength(saturated<int32_t>(value(StretchGrainSize)));
         editChanged();
         return;
     case AllParameters:
@@ -391,8 +392,8 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         FileLoopInfo& e = editWork_;
         e.interpolation = param(Interpolation).integer();
         e.fileAmplitude = static_cast<float>(value(FileAmplitude));
-        e.timeSigNumerator = param(TimeSigNum).integer() + 1;
-        e.timeSigDenominator = static_cast<int32_t>(std::pow(2.0f, static_cast<float>(param(TimeSigDenom).integer())));
+        e.timeSigNumerator = saturated<int32_t>(int64_t(param(TimeSigNum).integer()) + 1);
+        e.timeSigDenominator = saturated<int32_t>(std::pow(2.0f, static_cast<float>(param(TimeSigDenom).integer())));
         e.numBeats = value(NumberOfBeats);
         e.origBPM = value(OrigBPM);
         e.meterAdaptation = param(MeterAdaptation).integer();
@@ -425,7 +426,7 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
     if (streamer_) {
         streamer_->setInterpolation(param(Interpolation).integer());
         streamer_->setMode(type);
-        streamer_->setGrainLength(static_cast<int32_t>(value(StretchGrainSize)));
+        streamer_->setGrainLength(saturated<int32_t>(value(StretchGrainSize)));
         streamer_->setPitch(static_cast<float>(value(PitchShift)));
     }
 }

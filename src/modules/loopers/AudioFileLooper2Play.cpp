@@ -4,6 +4,7 @@
 #include "util/SyncInfo.h"
 #include "modules/loopers/AudioFileLooper2.h"
 #include "modules/loopers/AudioRegionStreamer.h"
+#include "util/ConvertClamped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,7 @@ void AudioFileLooper2::makeStreamer()
     streamer_ = std::make_unique<AudioRegionStreamer>(getDSPInfo() ? dsp().sampleRate : 44100.0);
     streamer_->setInterpolation(param(Interpolation).integer());
     streamer_->setMode(param(StretchType).integer());
-    streamer_->setGrainLength(static_cast<int32_t>(param(StretchGrainSize).value()));
+    streamer_->setGrainLength(saturated<int32_t>(param(StretchGrainSize).value()));
     streamer_->setPitch(static_cast<float>(param(PitchShift).value()));
     if (!regions_)
         regions_ = std::make_unique<AudioRegion[]>(BarLayout::kCapacity);

@@ -80,12 +80,12 @@ void MIDIFileLooper::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     const bool all = id == AllParameters;
-    if (all || id == FileChoice)
+    if (changed(id, FileChoice))
         chooseFile();
     // A speed change while following a source is dropped.
     if (all || (id == Speed && !getSyncSource()))
         speed_.store(param(Speed).value(), std::memory_order_relaxed);
-    if (all || id == KeepPosition)
+    if (changed(id, KeepPosition))
         keepPosition_.store(param(KeepPosition).flag(), std::memory_order_relaxed);
 }
 

@@ -145,7 +145,7 @@ void Constant::parameterChanged(int32_t id, Parameter* p)
 {
     MathNodlet::parameterChanged(id, p);
     Parameter* valueParameter = getParameter(Value);
-    if (id == AllParameters || id == ValueType) {
+    if (changed(id, ValueType)) {
         valueType_ = param(ValueType).integer();
         value_ = valueOf(valueType_);
         if (valueParameter)

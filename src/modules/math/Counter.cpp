@@ -11,10 +11,10 @@ Counter::Counter(int discrete) : discrete_(discrete)
 {
     discrete_ = declareForm(discrete, kTypeIds, "Counter", {"Number of samples to increment at", "Reset Trigger Input"},
                             {"Counter Value"});
-    // The audio form holds the minimum for a whole first period; the
-    // discrete form sends nothing before its first step, which sends the
-    // minimum.
-    sampleCounter_ = discrete_ ? 1 : 0;
+    // The count starts at the minimum and the first step comes after
+    // period - 1 samples; the discrete form sends nothing before its first
+    // step, which sends the minimum.
+    sampleCounter_ = 1;
     fresh_ = discrete_ != 0;
     for (const auto& [id, name, value] :
          {std::tuple{MinValue, "Min Value", 1.0}, std::tuple{MaxValue, "Max Value", 16.0}})

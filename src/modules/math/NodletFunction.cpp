@@ -148,7 +148,7 @@ void NodletFunction::dspInfoChanged()
 void NodletFunction::parameterChanged(int32_t id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == AllParameters || id == Formula)
+    if (changed(id, Formula))
         queueCommand(kCompileCommand, "");
 }
 

@@ -9,7 +9,7 @@ namespace tarvik {
 
 MIDIInputSelector::MIDIInputSelector(uint32_t count) : n_(count)
 {
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
     declare(typeIdForSize(kTypeIds, count, 16u, count), "MIDI Input Selector");
     pins(SignalSample, {SelectorMath::pinName("Input to use [1, %u]", n_)}, {});
     std::vector<std::string> inputs;

@@ -9,7 +9,7 @@ namespace tarvik {
 
 MIDIOutputSelector::MIDIOutputSelector(uint32_t count) : n_(count)
 {
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
     declare(typeIdForSize(kTypeIds, count, 16u, count), "MIDIOutput Selector");
     pins(SignalSample, {SelectorMath::pinName("Output to use [1, %u]", n_)}, {});
     pins(SignalMIDI, 1, count);

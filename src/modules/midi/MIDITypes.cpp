@@ -38,7 +38,7 @@ std::span<const BasicNodletsCatalogue::Row> midiTypes()
         typeRowFor<MIDIMessageCreator>("com.tarvik.discrete.MIDIMessageCreator", "Message Creator", "Building Blocks\tDiscrete\tMIDI\t", 1),
         typeRowFor<MIDIMessageExtractor>("com.tarvik.discrete.MIDIMessageExtractor", "Message Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
         typeRowFor<MIDIPitchbendCreator>("com.tarvik.discrete.MIDIPitchbendCreator", "Pitchbend Creator", "Building Blocks\tDiscrete\tMIDI\t", 1),
-        typeRowFor<MIDIPitchbendExtractor>("com.tarvik.discrete.MIDIPitchbendExtractor", "Pitchbend Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
+        typeRowFor<MIDIPitchbendExtractor>("com.tarvik.discrete.MIDIPitchendExtractor", "Pitchbend Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
         typeRowFor<MIDIProgramChangeCreator>("com.tarvik.discrete.MIDIProgramChangeCreator", "Program Change Creator", "Building Blocks\tDiscrete\tMIDI\t", 1),
         typeRowFor<MIDIProgramChangeExtractor>("com.tarvik.discrete.MIDIProgramChangeExtractor", "Program Change Extractor", "Building Blocks\tDiscrete\tMIDI\t", 1),
 #endif

@@ -138,7 +138,7 @@ void PHIDToMIDI::announceMapping(const std::string& text)
 void PHIDToMIDI::parameterChanged(int id, Parameter* parameter)
 {
     DeclaredNodlet::parameterChanged(id, parameter);
-    if (id != AllParameters && id != HIDDevice && id != AxisOnePitchBend && id != ButtonsAreTriggers)
+    if (!changed(id, HIDDevice, AxisOnePitchBend, ButtonsAreTriggers))
         return;
     pitchBend_.store(param(AxisOnePitchBend).flag(), std::memory_order_relaxed);
     triggers_.store(param(ButtonsAreTriggers).flag(), std::memory_order_relaxed);

@@ -71,7 +71,7 @@ void AudioMonitor::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     bool on = false;
-    if (id == Freeze || id == AllParameters) {
+    if (changed(id, Freeze)) {
         param(Freeze).parameter()->getValue(on);
         frozen_.store(on, std::memory_order_relaxed);
     }

@@ -49,9 +49,9 @@ void LogMonitor::dspInfoChanged()
 void LogMonitor::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == Freeze || id == AllParameters)
+    if (changed(id, Freeze))
         frozen_.store(param(Freeze).flag(), std::memory_order_relaxed);
-    if (id == ClearBuffer || id == AllParameters)
+    if (changed(id, ClearBuffer))
         clearRequested_.store(param(ClearBuffer).flag(), std::memory_order_relaxed);
 }
 

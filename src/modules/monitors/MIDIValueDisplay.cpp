@@ -21,7 +21,7 @@ MIDIValueDisplay::MIDIValueDisplay(int32_t terminal) : ValueDisplay(terminal == 
 void MIDIValueDisplay::parameterChanged(int id, Parameter* p)
 {
     ValueDisplay::parameterChanged(id, p);
-    if (id == UserFriendly || id == AllParameters)
+    if (changed(id, UserFriendly))
         userFriendly_.store(param(UserFriendly).flag(), std::memory_order_relaxed);
 }
 

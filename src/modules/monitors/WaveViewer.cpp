@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "util/Log.h"
 
 #include <unistd.h>
 
@@ -83,6 +84,9 @@ void WaveViewer::initialize()
         const DSPInfo* dsp = getDSPInfo();
         const uint32_t frames = dsp ? dsp->intSampleRate : 0;
         buffer_.reset(new (std::nothrow) Sample[size_t(frames) * channels_]());
+        // Without memory the viewer captures nothing and passes its inputs on.
+        if (!buffer_)
+            Log::error("WaveViewer: no memory for %u frames of %u channels", frames, channels_);
         allocated_ = buffer_ ? frames : 0;
         frames_.store(allocated_, std::memory_order_relaxed);
         writePos_ = 0;
@@ -118,13 +122,22 @@ void WaveViewer::resize()
     }
     const DSPInfo* dsp = getDSPInfo();
     const double perMs = dsp ? dsp->sampleRate * 0.001 : 0.0;
-    const uint32_t frames = static_cast<uint32_t>(ms * perMs);
+    uint32_t frames = static_cast<uint32_t>(ms * perMs);
+    const uint64_t maxFrames = kMaxBufferSamples / std::max<uint32_t>(channels_, 1);
+    if (frames > maxFrames) {
+        Log::error("WaveViewer: %.0f ms at %.0f Hz do not fit, the buffer keeps %llu frames", ms,
+                   dsp ? dsp->sampleRate : 0.0, static_cast<unsigned long long>(maxFrames));
+        frames = static_cast<uint32_t>(maxFrames);
+    }
     lockFromGui();
     if (buffer_ && ms <= capacityMs_) {
         // Shrinking, or growing back within the allocation: the memory stays.
         frames_.store(std::min(frames, allocated_), std::memory_order_relaxed);
     } else {
         buffer_.reset(new (std::nothrow) Sample[size_t(frames) * channels_]());
+        // Without memory the viewer captures nothing and passes its inputs on.
+        if (!buffer_)
+            Log::error("WaveViewer: no memory for %u frames of %u channels", frames, channels_);
         allocated_ = buffer_ ? frames : 0;
         frames_.store(allocated_, std::memory_order_relaxed);
         capacityMs_ = ms;

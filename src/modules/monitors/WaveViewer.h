@@ -44,6 +44,10 @@ public:
     enum Param { SizeMs };
     static constexpr double kMinMs = 1e-5;
     static constexpr double kMaxMs = 360000;
+    // The capture buffer holds at most this many samples over all channels
+    // (256 MB of 64-bit samples): a long size at a high rate is shortened to
+    // fit, with a log line, instead of asking for gigabytes.
+    static constexpr uint64_t kMaxBufferSamples = uint64_t(32) << 20;
 
     explicit WaveViewer(uint32_t channels = 1, bool basic = false);
     ~WaveViewer() override;

@@ -95,7 +95,7 @@ void BasicAudioFilePlayer::dspInfoChanged()
 void BasicAudioFilePlayer::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (!player2_ && (id == AudioFile || id == AllParameters))
+    if (!player2_ && changed(id, AudioFile))
         chooseByName();
 }
 

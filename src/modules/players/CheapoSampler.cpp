@@ -34,7 +34,7 @@ CheapoSampler::CheapoSampler()
         .decimals(3)
         .curve(Parameter::CurveAmplitudeCube)
         .control(Control::Slider);
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
     for (uint32_t k = 0; k < kClasses; ++k)
         choices_.push_back(std::make_unique<AudioFileChoices>(
             *getParameter(static_cast<int>(FileForC + k)),

@@ -4,6 +4,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
+#include "util/ConvertClamped.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -128,22 +129,22 @@ void AudioBuffer::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     const bool all = id == AllParameters;
-    if (all || id == BufferMode)
+    if (changed(id, BufferMode))
         mode_.store(std::clamp(param(BufferMode).choice(), 0, 2), std::memory_order_relaxed);
-    if (all || id == BufferSize) {
+    if (changed(id, BufferSize)) {
         // A size outside the range (a remote value, an old patch) keeps the
         // blocks inside the tables.
         const double seconds = std::clamp(param(BufferSize).value(), 0.0, kSeconds);
-        const auto blocks = static_cast<int32_t>(seconds * (1.0 / kSeconds) * blockCount_);
+        const auto blocks = saturated<int32_t>(seconds * (1.0 / kSeconds) * blockCount_);
         activeBlocks_.store(std::clamp(blocks, 0, blockCount_), std::memory_order_relaxed);
     }
-    if (all || id == BitDepth) {
+    if (changed(id, BitDepth)) {
         static constexpr int32_t kDepths[] = {16, 24, 32};
         const int choice = param(BitDepth).choice();
         if (choice >= 0 && choice < 3)
             bitDepth_.store(kDepths[choice], std::memory_order_relaxed);
     }
-    if (all || id == File) {
+    if (changed(id, File)) {
         std::string name;
         if (Parameter* file = getParameter(File))
             file->getValueString(name);

@@ -340,7 +340,7 @@ void AudioFileOutput::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     const bool all = id == AllParameters;
-    if (all || id == BitDepth) {
+    if (changed(id, BitDepth)) {
         static constexpr int32_t kDepths[] = {16, 24, 32};
         const int choice = param(BitDepth).choice();
         if (choice >= 0 && choice < 3)
@@ -356,16 +356,16 @@ void AudioFileOutput::parameterChanged(int id, Parameter* p)
         else
             stopTake();
     }
-    if (all || id == NewFilePerRecord) {
+    if (changed(id, NewFilePerRecord)) {
         newFilePerRecord_ = param(NewFilePerRecord).flag();
         if (newFilePerRecord_)
             takeNumber_ = 1;
     }
     const bool wasMultiple = multipleFiles_;
     const int32_t wasPerFile = channelsPerFile_;
-    if (all || id == MultipleFiles)
+    if (changed(id, MultipleFiles))
         multipleFiles_ = param(MultipleFiles).flag();
-    if (all || id == ChannelsPerFile)
+    if (changed(id, ChannelsPerFile))
         channelsPerFile_ = std::clamp(param(ChannelsPerFile).choice(), 0, std::max(channels_ - 1, 0)) + 1;
     if (id == MultipleFiles && multipleFiles_ != wasMultiple)
         Log::info("Diff state.");
@@ -381,29 +381,25 @@ void AudioFileOutput::parameterChanged(int id, Parameter* p)
     } else if (id == MultipleFiles || id == ChannelsPerFile) {
         layoutChanged(wasMultiple, wasPerFile);
     }
-    if (all || id == NeverOverwrite) {
+    if (changed(id, NeverOverwrite)) {
         neverOverwrite_ = param(NeverOverwrite).flag();
         if (!all)
             stampAdded_ = false;
     }
-    if (all || id == SaveFilename) {
+    if (changed(id, SaveFilename)) {
         const bool save = param(SaveFilename).flag();
         if (Parameter* file = getParameter(File))
             file->setSaveable(save);
         if (all && save)
             queueModuleCommand(*this, kSetFilename);
     }
-    if (all || id == NeverAppend)
+    if (changed(id, NeverAppend))
         neverAppend_ = param(NeverAppend).flag();
 }
 
 bool AudioFileOutput::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kSetFilename)
-        return handled;
-    takeFileName();
-    return true;
+    return moduleCommand(command, argument, kSetFilename, [this] { takeFileName(); });
 }
 
 void AudioFileOutput::getOSCMethods(std::vector<std::string>& methods)

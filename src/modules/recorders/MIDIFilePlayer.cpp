@@ -201,15 +201,15 @@ void MIDIFilePlayer::parameterChanged(int id, Parameter* p)
         loadFromChoice();
     // "Play" only sets the flag: the next block start takes it (a running
     // block is never waited for here, since this may be that block's thread).
-    if (all || id == Play)
+    if (changed(id, Play))
         playing_.store(param(Play).flag(), std::memory_order_release);
-    if (all || id == Speed)
+    if (changed(id, Speed))
         speed_.store(param(Speed).value(), std::memory_order_relaxed);
-    if (all || id == LoopMode)
+    if (changed(id, LoopMode))
         loop_.store(param(LoopMode).flag(), std::memory_order_relaxed);
-    if (all || id == FollowTransport)
+    if (changed(id, FollowTransport))
         followTransport_.store(param(FollowTransport).flag(), std::memory_order_relaxed);
-    if (all || id == ResetAtEnd)
+    if (changed(id, ResetAtEnd))
         resetAtEnd_.store(param(ResetAtEnd).flag(), std::memory_order_relaxed);
     if (id == Home && param(Home).flag()) {
         seekTo(0.0);
@@ -229,12 +229,10 @@ void MIDIFilePlayer::setPlayFromBlock(bool on)
 
 bool MIDIFilePlayer::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kAnnouncePlay)
-        return handled;
-    if (Parameter* play = getParameter(Play))
-        fireParameterUpdate(play, false);
-    return true;
+    return moduleCommand(command, argument, kAnnouncePlay, [&] {
+        if (Parameter* play = getParameter(Play))
+            fireParameterUpdate(play, false);
+    });
 }
 
 // --- seeking -----------------------------------------------------------------

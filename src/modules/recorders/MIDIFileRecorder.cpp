@@ -118,18 +118,18 @@ void MIDIFileRecorder::parameterChanged(int id, Parameter* p)
                 stopTake();
         }
     }
-    if (all || id == NewFilePerTake) {
+    if (changed(id, NewFilePerTake)) {
         newFilePerTake_ = param(NewFilePerTake).flag();
         if (newFilePerTake_)
             takeNumber_ = 0;
     }
-    if (all || id == AddToMediaPool)
+    if (changed(id, AddToMediaPool))
         addToPool_.store(param(AddToMediaPool).flag(), std::memory_order_relaxed);
-    if (all || id == NeverOverwrite)
+    if (changed(id, NeverOverwrite))
         neverOverwrite_ = param(NeverOverwrite).flag();
-    if (all || id == Type1)
+    if (changed(id, Type1))
         type1_.store(param(Type1).flag(), std::memory_order_relaxed);
-    if (all || id == SaveFilename) {
+    if (changed(id, SaveFilename)) {
         Parameter* file = getParameter(File);
         file->setSaveable(param(SaveFilename).flag());
         if (all && param(SaveFilename).flag())
@@ -256,11 +256,7 @@ void MIDIFileRecorder::endRecording()
 
 bool MIDIFileRecorder::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kEndRecording)
-        return handled;
-    endRecording();
-    return true;
+    return moduleCommand(command, argument, kEndRecording, [this] { endRecording(); });
 }
 
 void MIDIFileRecorder::getOSCMethods(std::vector<std::string>& methods)

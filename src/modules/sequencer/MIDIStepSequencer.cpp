@@ -303,8 +303,10 @@ void MIDIStepSequencer::generateBlock()
     }
     own.changed = 0;
 
-    const bool stopNow = stopRequested_.exchange(false);
-    const bool startNow = startRequested_.exchange(false);
+    // Most blocks find neither request: a plain load spares them the
+    // locked exchanges.
+    const bool stopNow = stopRequested_.load(std::memory_order_relaxed) && stopRequested_.exchange(false);
+    const bool startNow = startRequested_.load(std::memory_order_relaxed) && startRequested_.exchange(false);
     if (running_ && stopNow) {
         running_ = false;
         if (!slaved_) {
@@ -362,20 +364,28 @@ void MIDIStepSequencer::generateBlock()
         double cycle = barLength_;
         if (shortLoop && source->loopEnd <= 4.0)
             cycle = source->loopEnd;
-        // An event goes out on the sample its position falls in.
+        // A block's window maps onto samples 0 .. B - 1, so that an entry
+        // just before the window's end still lands inside the block.
+        const double lastSample = double(frames - 1);
         const auto sampleOf = [&](double fromStart) {
-            return truncatedOffset(fromStart / perBlock * frames, frames);
+            return truncatedOffset(fromStart / perBlock * lastSample, frames);
         };
         double overflow = 0.0;
         if (end - cycle > kBoundarySlack) {
             emit(start - kBoundarySlack, cycle, [&](double p) { return sampleOf(p - start); });
             overflow = end - cycle;
+            // The samples before the wrap, and the rest of the block that
+            // the new cycle's entries share.
+            const int32_t wrap = truncatedOffset((cycle - start) / perBlock * frames, frames);
+            const double rest = std::max(0.0, lastSample - wrap);
             // Notes the old cycle left sounding (their note-offs lay beyond
             // its end) end where it ends.
-            endSoundingNotes(sampleOf(cycle - start));
+            endSoundingNotes(wrap);
             scheduleCycle(false);
             const double s0 = shortLoop && source->loopStart <= 4.0 ? source->loopStart : 0.0;
-            emit(s0, s0 + overflow - kBoundarySlack, [&](double p) { return sampleOf(cycle - start + p - s0); });
+            emit(s0, s0 + overflow - kBoundarySlack, [&](double p) {
+                return std::min(wrap + truncatedOffset((p - s0) / overflow * rest, frames), int32_t(frames - 1));
+            });
         } else {
             emit(start - kBoundarySlack, end - kBoundarySlack, [&](double p) { return sampleOf(p - start); });
         }

@@ -15,30 +15,35 @@ void StepSchedule::build(const StepSequenceBank& bank, const std::array<int32_t,
     entries_.clear();
     on_.fill(0);
     steps = std::clamp(steps, 0, StepSequenceBank::kSteps);
+    size_t rows = 0;
+    for (int32_t c = 0; c < StepSequenceBank::kChannels; ++c) {
+        const int32_t s = sequences[size_t(c)];
+        if (!StepSequenceBank::validSequence(s))
+            continue;
+        for (int32_t n = 0; n < StepSequenceBank::kNotes; ++n)
+            if (bank.used(s, n))
+                rows_[rows++] = static_cast<uint16_t>(c * StepSequenceBank::kNotes + n);
+    }
     // Step by step: the note-offs that end before a step, then the note-ons
     // on it, each pass channel by channel and note by note.
     for (int32_t k = 0; k <= steps; ++k) {
         const double t = k * kStepLength;
         for (int pass = 0; pass < 2; ++pass) {
-            for (int32_t c = 0; c < StepSequenceBank::kChannels; ++c) {
+            for (size_t r = 0; r < rows; ++r) {
+                const int32_t c = rows_[r] / StepSequenceBank::kNotes;
+                const int32_t n = rows_[r] % StepSequenceBank::kNotes;
                 const int32_t s = sequences[size_t(c)];
-                if (!StepSequenceBank::validSequence(s))
-                    continue;
                 const uint8_t status = static_cast<uint8_t>(0x90 | c);
-                for (int32_t n = 0; n < StepSequenceBank::kNotes; ++n) {
-                    if (!bank.used(s, n))
-                        continue;
-                    uint8_t& on = on_[size_t(c) * StepSequenceBank::kNotes + size_t(n)];
-                    const int8_t v = k < steps ? bank.cell(s, k, n) : 0;
-                    if (pass == 0) {
-                        if (on && v >= 0)
-                            entries_.push_back({t - samplePosition, status, static_cast<uint8_t>(n), 0});
-                    } else if (v > 0) {
-                        entries_.push_back({t, status, static_cast<uint8_t>(n), static_cast<uint8_t>(v)});
-                        on = 1;
-                    } else if (v == 0) {
-                        on = 0;
-                    }
+                uint8_t& on = on_[rows_[r]];
+                const int8_t v = k < steps ? bank.cell(s, k, n) : 0;
+                if (pass == 0) {
+                    if (on && v >= 0)
+                        entries_.push_back({t - samplePosition, status, static_cast<uint8_t>(n), 0});
+                } else if (v > 0) {
+                    entries_.push_back({t, status, static_cast<uint8_t>(n), static_cast<uint8_t>(v)});
+                    on = 1;
+                } else if (v == 0) {
+                    on = 0;
                 }
             }
         }

@@ -46,6 +46,9 @@ private:
     std::vector<ScheduledNote> entries_;
     // Per channel and note: a note is sounding at the step being built.
     std::array<uint8_t, size_t(StepSequenceBank::kChannels) * StepSequenceBank::kNotes> on_{};
+    // The rows a build visits (channel * 128 + note, in that order): the
+    // channels' used rows, gathered once instead of at every step.
+    std::array<uint16_t, size_t(StepSequenceBank::kChannels) * StepSequenceBank::kNotes> rows_{};
 };
 
 } // namespace tarvik

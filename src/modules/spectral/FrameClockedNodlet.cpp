@@ -98,7 +98,7 @@ void FrameClockedNodlet::parameterChanged(int id, Parameter* p)
     DeclaredNodlet::parameterChanged(id, p);
     if (resetId_ >= 0 && id == resetId_)
         resetRequested_ = param(resetId_).flag();
-    if (windowId_ >= 0 && (id == windowId_ || id == AllParameters))
+    if (windowId_ >= 0 && changed(id, windowId_))
         windowType_ = std::clamp(param(windowId_).choice(), 0, DSPInfo::kWindowCount - 1);
 }
 

@@ -71,7 +71,7 @@ void SpectralFileLooper::dspInfoChanged()
 void SpectralFileLooper::parameterChanged(int id, Parameter* p)
 {
     FrameClockedNodlet::parameterChanged(id, p);
-    if (id == ParamFile || id == AllParameters)
+    if (changed(id, ParamFile))
         chooseFile();
 }
 

@@ -59,20 +59,19 @@ void SpectralFreeze::allocateHeld()
 void SpectralFreeze::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (id == ParamFreezeFrequencies || all) {
+    if (changed(id, ParamFreezeFrequencies)) {
         freezeFrequencies_ = param(ParamFreezeFrequencies).flag();
         if (!freezeFrequencies_)
             frequenciesFrozen_ = false;
     }
-    if (id == ParamFreezeMagnitudes || all) {
+    if (changed(id, ParamFreezeMagnitudes)) {
         freezeMagnitudes_ = param(ParamFreezeMagnitudes).flag();
         if (!freezeMagnitudes_)
             magnitudesFrozen_ = false;
     }
-    if (id == ParamForceGate || all)
+    if (changed(id, ParamForceGate))
         forceGate_ = param(ParamForceGate).flag();
-    if (id == ParamNeverOverwrite || all)
+    if (changed(id, ParamNeverOverwrite))
         neverOverwrite_ = param(ParamNeverOverwrite).flag();
     if (id == ParamSave && param(ParamSave).flag()) {
         InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
@@ -83,11 +82,7 @@ void SpectralFreeze::parameterChanged(int id, Parameter* p)
 
 bool SpectralFreeze::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kSaveCommand)
-        return handled;
-    save();
-    return true;
+    return moduleCommand(command, argument, kSaveCommand, [this] { save(); });
 }
 
 void SpectralFreeze::getOSCMethods(std::vector<std::string>& methods)

@@ -21,7 +21,7 @@ SpectralResynthesizer::SpectralResynthesizer()
 void SpectralResynthesizer::parameterChanged(int id, Parameter* p)
 {
     OverlapAddNodlet::parameterChanged(id, p);
-    if (id == ParamWaveType || id == AllParameters)
+    if (changed(id, ParamWaveType))
         waveType_ = std::clamp(param(ParamWaveType).choice(), 0, spectral_wavetables::kCount - 1);
 }
 

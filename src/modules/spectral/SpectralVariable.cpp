@@ -20,7 +20,7 @@ SpectralVariable::SpectralVariable(const char* typeId, const char* name, SignalT
 void SpectralVariable::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamValue || id == AllParameters)
+    if (changed(id, ParamValue))
         value_ = param(ParamValue).value();
 }
 

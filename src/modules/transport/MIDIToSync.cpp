@@ -90,8 +90,7 @@ void MIDIToSync::initialize()
 void MIDIToSync::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (all || id == ParamOverrideTempo) {
+    if (changed(id, ParamOverrideTempo)) {
         override_ = param(ParamOverrideTempo).flag();
         // The measured tempo written into "Tempo" must not mark the patch
         // modified; a tempo the user sets to override it must.
@@ -99,19 +98,19 @@ void MIDIToSync::parameterChanged(int id, Parameter* p)
             tempo->setSaveable(override_);
     }
     // The shown tempo is taken over when the override is switched on.
-    if (all || id == ParamTempo || id == ParamOverrideTempo)
+    if (changed(id, ParamTempo, ParamOverrideTempo))
         tempoValue_ = param(ParamTempo).value();
-    if (all || id == ParamNumerator)
+    if (changed(id, ParamNumerator))
         numerator_ = std::clamp(param(ParamNumerator).choice(), 0, 63) + 1;
-    if (all || id == ParamDenominator)
+    if (changed(id, ParamDenominator))
         denominator_ = 1 << std::clamp(param(ParamDenominator).choice(), 0, 5);
-    if (all || id == ParamResync) {
+    if (changed(id, ParamResync)) {
         const int index = std::clamp(param(ParamResync).choice(), 0, 4);
         measures_ = index == 4 ? 0 : 1 << index;
     }
-    if (all || id == ParamWindow)
+    if (changed(id, ParamWindow))
         window_ = std::clamp(param(ParamWindow).integer(), 1, 50);
-    if (all || id == ParamRoundTempo)
+    if (changed(id, ParamRoundTempo))
         round_ = param(ParamRoundTempo).flag();
 }
 

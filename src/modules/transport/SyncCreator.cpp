@@ -75,9 +75,9 @@ void SyncCreator::dspInfoChanged()
 void SyncCreator::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamNumerator || id == AllParameters)
+    if (changed(id, ParamNumerator))
         requestedNumerator_ = std::clamp(param(ParamNumerator).choice(), 0, 63) + 1;
-    if (id == ParamDenominator || id == AllParameters)
+    if (changed(id, ParamDenominator))
         requestedDenominator_ = 1 << std::clamp(param(ParamDenominator).choice(), 0, 5);
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "util/ConvertClamped.h"
 #include "util/SyncInfo.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ void SyncToDINSync::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     const auto wholeSamples = [this] {
-        return static_cast<int32_t>(std::clamp(param(ParamUserPulseLength).value(), 0.0, 999999.0));
+        return saturated<int32_t>(param(ParamUserPulseLength).value(), 0, 999999);
     };
     switch (id) {
     case AllParameters:

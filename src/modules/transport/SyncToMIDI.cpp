@@ -55,7 +55,7 @@ void SyncToMIDI::reserveOutput()
 void SyncToMIDI::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamStopStartOnSongPosition || id == AllParameters)
+    if (changed(id, ParamStopStartOnSongPosition))
         stopStartOnSongPosition_ = param(ParamStopStartOnSongPosition).flag();
 }
 

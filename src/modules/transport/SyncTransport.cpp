@@ -490,26 +490,24 @@ void SyncTransport::reportInconsistency(uint32_t kind)
 
 bool SyncTransport::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kReport)
-        return handled;
-    const uint32_t kinds = inconsistencies_.exchange(0, std::memory_order_acq_rel);
-    if (kinds & kInRefused)
-        Log::error("SyncTransport::setIn invalid ppq time:%f", refusedPoint_.load(std::memory_order_relaxed));
-    if (kinds & kOutRefused)
-        Log::error("SyncTransport::setOut invalid ppq time:%f", refusedPoint_.load(std::memory_order_relaxed));
-    // The point moved to keep the order: its parameter is told now.
-    for (auto [bit, id, point] : {std::tuple{kInMoved, ParamInPPQ, &inPPQ_}, std::tuple{kOutMoved, ParamOutPPQ, &outPPQ_}})
-        if (kinds & bit)
-            if (Parameter* p = getParameter(id)) {
-                setParameterDouble(p, point->load(std::memory_order_acquire));
-                fireParameterUpdate(p, true);
-            }
-    if (kinds & kPastBar)
-        Log::error("SyncTransport: _curr->getPPQ() > _curr->getPPQLastBar()+normSig - investigate!!");
-    if (kinds & kBarAfterPosition)
-        Log::error("SyncTransport: barStartPos > ppqPos - investigate!!");
-    return true;
+    return moduleCommand(command, argument, kReport, [&] {
+        const uint32_t kinds = inconsistencies_.exchange(0, std::memory_order_acq_rel);
+        if (kinds & kInRefused)
+            Log::error("SyncTransport::setIn invalid ppq time:%f", refusedPoint_.load(std::memory_order_relaxed));
+        if (kinds & kOutRefused)
+            Log::error("SyncTransport::setOut invalid ppq time:%f", refusedPoint_.load(std::memory_order_relaxed));
+        // The point moved to keep the order: its parameter is told now.
+        for (auto [bit, id, point] : {std::tuple{kInMoved, ParamInPPQ, &inPPQ_}, std::tuple{kOutMoved, ParamOutPPQ, &outPPQ_}})
+            if (kinds & bit)
+                if (Parameter* p = getParameter(id)) {
+                    setParameterDouble(p, point->load(std::memory_order_acquire));
+                    fireParameterUpdate(p, true);
+                }
+        if (kinds & kPastBar)
+            Log::error("SyncTransport: _curr->getPPQ() > _curr->getPPQLastBar()+normSig - investigate!!");
+        if (kinds & kBarAfterPosition)
+            Log::error("SyncTransport: barStartPos > ppqPos - investigate!!");
+    });
 }
 
 void SyncTransport::getOSCMethods(std::vector<std::string>& methods)

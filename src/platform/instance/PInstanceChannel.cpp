@@ -19,8 +19,14 @@ namespace tarvik {
 namespace {
 
 constexpr size_t kMaxRequestBytes = 64 * 1024;
-constexpr int kPeerMs = 1000;
+constexpr auto kPeerTime = std::chrono::seconds(1);
 constexpr int kAnswerMs = 5000;
+// Peers heard at once, and new ones accepted per take(): a crowd of silent
+// connections costs a bounded amount of work per GUI tick.
+constexpr size_t kMaxPeers = 16;
+constexpr size_t kAcceptsPerTake = 8;
+// Bytes read from one peer per take().
+constexpr size_t kReadPerTake = 16 * 1024;
 
 bool socketAddressOf(const std::string& path, sockaddr_un& address)
 {
@@ -63,30 +69,6 @@ bool waitFor(int fd, short events, int ms)
         n = ::poll(&p, 1, ms);
     } while (n < 0 && errno == EINTR);
     return n > 0;
-}
-
-// Reads what the peer sends until it shuts its side; false when it takes
-// too long or sends too much.
-bool readAll(int fd, std::string& out)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPeerMs);
-    char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !waitFor(fd, POLLIN, int(left.count())))
-            return false;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            return false;
-        }
-        if (out.size() + size_t(n) > kMaxRequestBytes)
-            return false;
-        out.append(buffer, size_t(n));
-    }
 }
 
 } // namespace
@@ -147,20 +129,55 @@ bool PInstanceServer::listen(const std::string& path)
     return true;
 }
 
+PInstanceServer::Progress PInstanceServer::readSome(Peer& peer)
+{
+    char buffer[4096];
+    for (size_t read = 0; read < kReadPerTake;) {
+        const ssize_t n = ::recv(peer.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return Progress::Complete;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? Progress::Waiting : Progress::Failed;
+        }
+        if (peer.request.size() + size_t(n) > kMaxRequestBytes)
+            return Progress::Failed;
+        peer.request.append(buffer, size_t(n));
+        read += size_t(n);
+    }
+    return Progress::Waiting;
+}
+
 std::vector<std::string> PInstanceServer::take()
 {
     std::vector<std::string> files;
     if (fd_ < 0)
         return files;
-    for (;;) {
-        const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (peer < 0) {
+    const auto now = std::chrono::steady_clock::now();
+    // Beyond the peers heard at once, new ones wait in the listen queue
+    // until earlier ones are done or dropped.
+    for (size_t accepted = 0; accepted < kAcceptsPerTake && peers_.size() < kMaxPeers; ++accepted) {
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        std::string request;
-        if (samePeer(peer) && readAll(peer, request)) {
+        if (!samePeer(fd)) {
+            ::close(fd);
+            continue;
+        }
+        peers_.push_back(Peer{fd, now, {}});
+    }
+    for (auto it = peers_.begin(); it != peers_.end();) {
+        const Progress progress = readSome(*it);
+        if (progress == Progress::Waiting && now - it->since < kPeerTime) {
+            ++it;
+            continue;
+        }
+        if (progress == Progress::Complete) {
+            const std::string& request = it->request;
             size_t start = 0;
             while (start < request.size()) {
                 const size_t end = request.find('\0', start);
@@ -171,15 +188,19 @@ std::vector<std::string> PInstanceServer::take()
                 start = end + 1;
             }
             const char taken = 1;
-            (void)::send(peer, &taken, 1, MSG_NOSIGNAL);
+            (void)::send(it->fd, &taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
         }
-        ::close(peer);
+        ::close(it->fd);
+        it = peers_.erase(it);
     }
     return files;
 }
 
 void PInstanceServer::close()
 {
+    for (const Peer& peer : peers_)
+        ::close(peer.fd);
+    peers_.clear();
     if (fd_ < 0)
         return;
     ::close(fd_);

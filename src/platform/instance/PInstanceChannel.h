@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -34,17 +35,30 @@ public:
     bool listen(const std::string& path);
     bool listening() const { return fd_ >= 0; }
 
-    // Takes the lists of the peers waiting now, without blocking for a new
-    // one: each peer's paths in order. A peer of another user, one that
-    // sends more than 64 KB or stalls for more than a second gives nothing.
+    // Takes the lists of the peers that finished sending, each peer's paths
+    // in order, and never waits: new peers are accepted and read as far as
+    // they have sent, and the rest is read by later calls. A peer of another
+    // user, one that sends more than 64 KB or one not done within a second
+    // gives nothing; at most 16 peers are heard at once.
     std::vector<std::string> take();
 
-    // Stops listening and removes the socket file.
+    // Stops listening, drops the peers still sending and removes the socket
+    // file.
     void close();
 
 private:
+    struct Peer {
+        int fd;
+        std::chrono::steady_clock::time_point since;
+        std::string request;
+    };
+    enum class Progress { Waiting, Complete, Failed };
+    // Reads what the peer has sent so far, a bounded amount, without waiting.
+    static Progress readSome(Peer& peer);
+
     int fd_ = -1;
     std::string path_;
+    std::vector<Peer> peers_;
 };
 
 // The later start's side: hands files to the program listening at path.

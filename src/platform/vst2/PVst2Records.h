@@ -52,6 +52,17 @@ struct VstEvents {
     intptr_t reserved;
     VstEvent* events[2];
 };
+// The list's pointer slots, as many as its sender allocated. Reached through
+// a pointer rather than the declared array, so that the slots past the
+// declared two are addressed as the layout means them.
+inline VstEvent** eventSlots(VstEvents& list)
+{
+    return list.events;
+}
+inline VstEvent* const* eventSlots(const VstEvents& list)
+{
+    return list.events;
+}
 constexpr size_t eventsRecordBytes(size_t count)
 {
     return offsetof(VstEvents, events) + (count < 2 ? 2 : count) * sizeof(VstEvent*);

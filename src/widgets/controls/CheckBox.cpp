@@ -11,12 +11,14 @@ CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const wxString& label)
 {
     SetFont(tarvik::GuiFonts::smallSystemFont());
     Bind(wxEVT_CONTEXT_MENU, &CheckBox::onContextMenu, this);
-    Bind(wxEVT_MENU, &CheckBox::onMenuCommand, this, ParameterMenu::ResetToDefault, ParameterMenu::ChangeValue);
+    Bind(wxEVT_MENU, &CheckBox::onMenuCommand, this, ParameterMenu::ResetToDefault, ParameterMenu::RemoveLinksFrom);
 }
 
 void CheckBox::onContextMenu(wxContextMenuEvent&)
 {
-    tarvik::ParameterPopup::show(this, tarvik::ParameterPopup::items(this, listener, false));
+    using tarvik::ParameterPopup;
+    ParameterPopup::show(this, ParameterPopup::items(this, listener, ParameterPopup::Ids::CheckBox),
+                         ParameterPopup::Ids::CheckBox);
 }
 
 void CheckBox::onMenuCommand(wxCommandEvent& event)

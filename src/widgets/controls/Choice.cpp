@@ -49,7 +49,7 @@ std::vector<int> Choice::parameterMenuItems() const
 
 void Choice::onContextMenu(wxContextMenuEvent&)
 {
-    tarvik::ParameterPopup::show(this, parameterMenuItems());
+    tarvik::ParameterPopup::show(this, parameterMenuItems(), tarvik::ParameterPopup::Ids::CheckBox);
 }
 
 void Choice::onMenuCommand(wxCommandEvent& event)

@@ -205,7 +205,8 @@ void PKnob::onCaptureLost(wxMouseCaptureLostEvent&) {}
 
 void PKnob::onContextMenu(wxContextMenuEvent&)
 {
-    ParameterPopup::show(this, ParameterPopup::items(this, listener, true));
+    constexpr auto ids = ParameterPopup::Ids::Slider;
+    ParameterPopup::show(this, ParameterPopup::items(this, listener, ids), ids);
 }
 
 void PKnob::onMenuCommand(wxCommandEvent& event)
@@ -213,7 +214,7 @@ void PKnob::onMenuCommand(wxCommandEvent& event)
     // The owner shows the new value when it writes it back.
     double position = ParameterMenu::kNoValue;
     if (listener)
-        ParameterMenu::run(event.GetId(), listener, GetId(), position);
+        ParameterMenu::run(ParameterMenu::commandOfSliderId(event.GetId()), listener, GetId(), position);
 }
 
 } // namespace tarvik

@@ -26,13 +26,16 @@ double Slider::normalizedPosition() const
 
 void Slider::onContextMenu(wxContextMenuEvent&)
 {
-    tarvik::ParameterPopup::show(this, tarvik::ParameterPopup::items(this, listener, true));
+    using tarvik::ParameterPopup;
+    ParameterPopup::show(this, ParameterPopup::items(this, listener, ParameterPopup::Ids::Slider),
+                         ParameterPopup::Ids::Slider);
 }
 
 void Slider::onMenuCommand(wxCommandEvent& event)
 {
     double position = ParameterMenu::kNoValue;
-    if (listener && ParameterMenu::run(event.GetId(), listener, GetId(), position) &&
+    if (listener &&
+        ParameterMenu::run(ParameterMenu::commandOfSliderId(event.GetId()), listener, GetId(), position) &&
         position != ParameterMenu::kNoValue)
         SetValue(positionOf(position));
 }

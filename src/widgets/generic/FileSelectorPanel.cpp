@@ -103,7 +103,11 @@ void FileSelectorPanel::chooseFile(wxCommandEvent&)
     }
     wxFileDialog dialog(this, title, wxString::FromUTF8(folder), wxString(), wxString::FromUTF8(filter), style,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (dialog.ShowModal() != wxID_OK)
+    const int answer = dialog.ShowModal();
+    // The module window stays in front of the main window.
+    if (wxWindow* top = wxGetTopLevelParent(this))
+        top->Raise();
+    if (answer != wxID_OK)
         return;
     accept(dialog.GetPath().utf8_string(), dialog.GetDirectory().utf8_string(),
            operation == "save" ? dialog.GetFilterIndex() : -1);
@@ -119,7 +123,7 @@ void FileSelectorPanel::accept(const std::string& path, const std::string& folde
     if (filterIndex >= 0) {
         int32_t preferred = 0;
         readConfigIntValue("DiskIO.preferredFormat", preferred);
-        result = FileSelectorRules::withExtension(path, FileSelectorRules::expectedExtension(type, filterIndex, preferred));
+        result = FileSelectorRules::savedName(type, path, filterIndex, preferred);
     }
     label_->SetLabel(wxString::FromUTF8(FileSelectorRules::fileName(result)));
     parameter_->setValue(result);

@@ -76,6 +76,25 @@ std::string FileSelectorRules::withExtension(const std::string& path, const std:
     return stem + "." + expected;
 }
 
+std::string FileSelectorRules::savedName(Type type, const std::string& path, int filterIndex, int preferredFormat)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && dot > nameStart) {
+        std::string typed = path.substr(dot + 1);
+        std::transform(typed.begin(), typed.end(), typed.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        static const char* const kAudio[] = {"wav", "aif", "aiff", "flac", "w64"};
+        static const char* const kMIDI[] = {"mid", "midi"};
+        auto names = [&](const auto& list) { return std::find(std::begin(list), std::end(list), typed) != std::end(list); };
+        const bool known = type == MIDI ? names(kMIDI) : type == PVOC ? typed == "pv" : names(kAudio);
+        if (known)
+            return path;
+    }
+    return withExtension(path, expectedExtension(type, filterIndex, preferredFormat));
+}
+
 std::string FileSelectorRules::fileName(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');

@@ -22,6 +22,11 @@ public:
     // The path with its extension replaced by the expected one unless it
     // already is that one (compared in lower case).
     static std::string withExtension(const std::string& path, const std::string& expected);
+    // The name a save dialog's answer is saved under: a typed extension that
+    // names a format of the type ("wav", "aif", "aiff", "flac", "w64" for
+    // audio; "mid"/"midi", "pv") picks that format and stays; otherwise the
+    // chosen filter's extension is put on.
+    static std::string savedName(Type type, const std::string& path, int filterIndex, int preferredFormat);
     // The file-name part of a path (name and extension).
     static std::string fileName(const std::string& path);
 };

@@ -79,6 +79,14 @@ bool isAudioFilePath(const std::string& path)
     return false;
 }
 
+std::string playerOpenWildcard()
+{
+    std::string wildcard;
+    if (MediaPool* pool = MediaPool::existing())
+        pool->getAudioWildcard(wildcard, true);
+    return wildcard.empty() ? std::string("All Files|*.*") : wildcard;
+}
+
 AudioFileStreamerGUI::AudioFileStreamerGUI(AudioFileStreamer& module, wxWindow* parent, GUIContainer* window)
     : ContainedPanel(parent), module_(module), window_(window), firstId_(takeControlIds(window, ControlCount))
 {
@@ -210,6 +218,9 @@ void AudioFileStreamerGUI::chooseFile(const std::string& path)
         return;
     p->setValue(path);
     commitParameter(&module_, p);
+    // The module opens the file on its command queue; the idle round
+    // enables the transport once the file is open.
+    fileChanged_ = true;
     if (module_.getReader()) {
         if (!dragging_)
             showPosition(0);
@@ -243,14 +254,15 @@ void AudioFileStreamerGUI::onButton(wxCommandEvent& event)
         if (!dragging_)
             showPosition(0);
     } else if (control == Open) {
-        std::string wildcard;
-        if (MediaPool* pool = MediaPool::existing())
-            pool->getAudioWildcard(wildcard, false);
         wxFileDialog dialog(window_ ? ModuleWindow::windowOf(window_->getParentWindow()) : this,
                             wxString::FromUTF8(tr("Open an audio file")), wxString::FromUTF8(playerAudioFolder()), "",
-                            wxString::FromUTF8("All Files|*.*|" + wildcard), wxFD_OPEN, wxDefaultPosition,
-                            wxDefaultSize, "filedlg");
-        if (dialog.ShowModal() != wxID_OK)
+                            wxString::FromUTF8(playerOpenWildcard()), wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
+                            "filedlg");
+        const int answer = dialog.ShowModal();
+        // The module window stays in front of the main window.
+        if (wxWindow* top = wxGetTopLevelParent(this))
+            top->Raise();
+        if (answer != wxID_OK)
             return;
         writeConfigStringValue("Application.audioDir", dialog.GetDirectory().utf8_string());
         chooseFile(dialog.GetPath().utf8_string());
@@ -358,8 +370,16 @@ void AudioFileStreamerGUI::guiIdle(double elapsedMs)
         return;
     if (!dragging_)
         showPosition(0);
-    if (module_.getReader())
-        pendingEnable_ = 1;
+    if (!module_.getReader()) {
+        // Not open yet: wait, unless the module gave up (it clears the path).
+        const Parameter* p = module_.getParameter(AudioFileStreamer::AudioFile);
+        if (p && !p->getStringValue().empty())
+            return;
+        fileChanged_ = false;
+        return;
+    }
+    showFile(module_.getReader()->path);
+    pendingEnable_ = 1;
     fileChanged_ = false;
 }
 

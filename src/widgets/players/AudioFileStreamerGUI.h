@@ -26,6 +26,9 @@ std::string playerTimeText(uint64_t seconds);
 // Whether a dropped or chosen path names an audio file: a regular file whose
 // extension the media pool reads as audio.
 bool isAudioFilePath(const std::string& path);
+// The open dialog's filter: every file, then the media pool's audio formats
+// when it has any; always whole description|pattern pairs.
+std::string playerOpenWildcard();
 
 // The streamed player's panel: open, play, stop and back-to-start buttons,
 // a position slider with elapsed / total time, the file's name and the loop

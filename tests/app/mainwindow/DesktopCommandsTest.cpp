@@ -120,10 +120,12 @@ TEST_F(MainWindowDesktopTest, VersionCheckAsksTheServerOfTheSettings)
     test::LoopbackHttpServer server;
     server.replies["/versions/nodletosx"] = {200, "0.9766", "", 0, false};
 
+    // No address: no request, and the user hears why nothing was asked.
     writeConfigStringValue(VersionCheck::kServerKey, "");
     send(MenuIds::VersionCheck);
     EXPECT_EQ(server.requests, 0);
-    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    messages.shown.clear();
 
     const std::string url = server.url("");
     writeConfigStringValue(VersionCheck::kServerKey, url);

@@ -22,6 +22,7 @@
 #include "widgets/harness/GuiTest.h"
 #include "support/ShownTexts.h"
 
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -320,8 +321,14 @@ TEST_F(NodletMainWindowTest, FirstRunGeometryAndMaximizedSavesNothing)
         writeConfigIntValue(key, -1);
     FrameGeometry::restore(window);
     pump(100);
-    EXPECT_EQ(window->GetSize(), wxSize(800, 600));
+    // Most of the display's work area, whole on it, below the top margin.
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const FrameGeometry::Plan plan = FrameGeometry::planRestore(
+        "TopFrame", {}, [](int, int) { return true; }, {0, 0, area.width, area.height});
+    EXPECT_EQ(window->GetSize(), wxSize(plan.apply.w, plan.apply.h));
+    EXPECT_GT(plan.apply.w, 800);
     EXPECT_GE(window->GetPosition().y, 50);
+    EXPECT_LE(window->GetRect().GetBottom(), area.GetBottom());
 
     window->Maximize(true);
     pump(200);

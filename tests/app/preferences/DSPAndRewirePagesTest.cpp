@@ -22,6 +22,34 @@ TEST_F(DSPPageTest, BufferSizeAloneWritesAndResetsOnceWithThePatchRate)
     EXPECT_EQ(resets, (std::vector<Reset>{{44100, 512, 0, 0, -1}}));
 }
 
+TEST_F(DSPPageTest, TheRowShowsTheRunningRateAndABufferChangeKeepsIt)
+{
+    // A device of one rate made the patch run at 48000 though 44100 is stored.
+    store("DSP.sampleRate", 44100);
+    services.sampleRate = 48000;
+    runDialog([&](PrefDialog& dialog) {
+        auto* dsp = show<DSPPane>(dialog, "DSP");
+        EXPECT_EQ(dsp->sampleRateField->selectedLabel(), "48000 Hz");
+        chooseLabel(dsp->blockSizeField, "512");
+        pressApply(dialog);
+    });
+    EXPECT_EQ(stored("DSP.sampleRate"), 44100);
+    EXPECT_EQ(resets, (std::vector<Reset>{{48000, 512, 0, 0, -1}}));
+
+    // The rates the device accepts are marked; choosing one by its row
+    // still stores the bare rate.
+    resets.clear();
+    services.deviceAcceptsRate = [](uint32_t rate) { return rate == 48000 || rate == 96000; };
+    runDialog([&](PrefDialog& dialog) {
+        auto* dsp = show<DSPPane>(dialog, "DSP");
+        EXPECT_EQ(dsp->sampleRateField->selectedLabel(), "48000 Hz (device)");
+        chooseLabel(dsp->sampleRateField, "96000 Hz (device)");
+        pressApply(dialog);
+    });
+    EXPECT_EQ(stored("DSP.sampleRate"), 96000);
+    EXPECT_EQ(resets, (std::vector<Reset>{{96000, 256, 0, 0, -1}}));
+}
+
 TEST_F(DSPPageTest, ARateOutsideTheListIsKeptWhenAnotherRowResets)
 {
     store("DSP.sampleRate", 44056);
@@ -82,8 +110,10 @@ TEST_F(DSPPageTest, FollowingTheDeviceForcesFasterChangesAndTellsTheDevice)
     EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{{"DSP.alwaysUseDeviceSampleRate", "1"}}));
     EXPECT_TRUE(resets.empty());
 
-    // Turning it off again resets with the rate the row shows.
-    store("DSP.sampleRate", 48000);
+    // Turning it off again resets with the rate the row shows: the one the
+    // patch runs at.
+    store("DSP.sampleRate", 44100);
+    services.sampleRate = 48000;
     runDialog([&](PrefDialog& dialog) {
         toggle(show<DSPPane>(dialog, "DSP")->deviceRateField);
         pressApply(dialog);

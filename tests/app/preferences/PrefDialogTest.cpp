@@ -37,6 +37,7 @@ TEST_F(PrefDialogTest, UntouchedApplyWritesLogsAndFlushesNothing)
 {
     store("MIDI.virtualPorts", 3);
     store("DSP.sampleRate", 44056);
+    services.sampleRate = 44056;
     store("GL.cableSteps", 12);
     store("DiskIO.wavex", 5);
     const int result = runDialog([&](PrefDialog& dialog) {

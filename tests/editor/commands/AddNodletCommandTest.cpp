@@ -56,6 +56,24 @@ TEST_F(AddNodletCommandTest, UndoAndRedoKeepUIDLinksPresetsAndValues)
     EXPECT_EQ(patchText(), done);
 }
 
+TEST_F(AddNodletCommandTest, UndoLeavesAnUnmodifiedPatchUnmodifiedThoughMakingTheModuleMarkedIt)
+{
+    LogCapture quiet;
+    instance->setModifiedFlag(0);
+    const int32_t before = instance->getModifiedFlag();
+    // Making the module (its parameters set) marks the patch before the
+    // command exists, as on the canvas.
+    Nodlet* added = fresh();
+    added->setParameterFloat(added->getParameter(0), 0.5f);
+    ASSERT_EQ(instance->getModifiedFlag(), 1);
+    ASSERT_TRUE(history->submit(new AddNodletCommand(root, added, instance.get(), before)));
+    EXPECT_EQ(instance->getModifiedFlag(), 1);
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(instance->getModifiedFlag(), 0);
+    ASSERT_TRUE(history->redo());
+    EXPECT_EQ(instance->getModifiedFlag(), 1);
+}
+
 TEST_F(AddNodletCommandTest, AGroupTakesTheReceivingGroupsSettingsWithItsChildren)
 {
     LogCapture quiet;

@@ -84,6 +84,20 @@ TEST_F(LinkCommandsTest, UnlinkUndoMakesOnlyWhatItRemoved)
     EXPECT_EQ(cables(), 1u);
 }
 
+TEST_F(LinkCommandsTest, UnlinkUndoPutsTheLinksBackInTheirPlaces)
+{
+    const std::vector<Link> order{link(a, 0, b, 0), link(b, 0, c, 0), link(a, 0, c, 1)};
+    for (const Link& l : order)
+        ASSERT_TRUE(root->linkNodlets(l, true));
+    instance->setModifiedFlag(0);  // as saved
+    const std::string before = patchText();
+    ASSERT_TRUE(history->submit(new UnlinkNodletsBundleCommand(root, {order[0]}, instance.get())));
+    ASSERT_TRUE(history->undo());
+    EXPECT_EQ(root->getLinks(), order);
+    EXPECT_EQ(patchText(), before);
+    EXPECT_EQ(instance->getModifiedFlag(), 0);
+}
+
 TEST_F(LinkCommandsTest, UnlinkOfACableNotShownStillUnlinks)
 {
     ASSERT_TRUE(root->linkNodlets(link(a, 0, b, 0), true));

@@ -386,6 +386,19 @@ TEST_F(PatchbayTest, FirstPaintSetsUpAndTheNextDrawsAndTakesTheRequest)
     drawFrames(1);
 }
 
+TEST_F(PatchbayTest, WhileRenderingOfflineTheCanvasStillPaints)
+{
+    LogCapture quiet;
+    makeCanvas();
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 1; }));
+    // Offline blocks run back to back: some block is always running.
+    instance->setOffline(true);
+    instance->setBlockRunning(1);
+    drawFrames(1);
+    instance->setBlockRunning(0);
+    instance->setOffline(false);
+}
+
 TEST_F(PatchbayTest, FixedPinsFollowAZoomChangeOnTheNextFrameOnly)
 {
     NodletGroup& root = *document->getRoot();

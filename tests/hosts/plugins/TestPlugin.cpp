@@ -135,7 +135,7 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
             throw std::runtime_error("events");
         control.lastNumEvents = list->numEvents;
         for (int32_t i = 0; i < list->numEvents && i < 64; ++i)
-            std::memcpy(&control.lastEvents[i], list->events[i], sizeof(VstMidiEvent));
+            std::memcpy(&control.lastEvents[i], eventSlots(*list)[i], sizeof(VstMidiEvent));
         if (control.echoMidi && control.host)
             control.host(e, audioMasterProcessEvents, 0, 0, ptr, 0.0f);
         return 1;

@@ -49,7 +49,7 @@ TEST_F(TestPluginTest, ParameterChangesAndPluginMidiDuringProcessing)
         uint8_t storage[eventsRecordBytes(1)] = {};
         auto* list = reinterpret_cast<VstEvents*>(storage);
         list->numEvents = 1;
-        list->events[0] = reinterpret_cast<VstEvent*>(&note);
+        eventSlots(*list)[0] = reinterpret_cast<VstEvent*>(&note);
         for (int i = 0; i < kSends; ++i) {
             NodletVST::hostCallback(effect, audioMasterProcessEvents, 0, 0, list, 0.0f);
             std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -1,4 +1,5 @@
 #include "model/events/BlockSlice.h"
+#include "model/events/EventOverflow.h"
 #include "model/events/MIDIActivityFlags.h"
 
 #include "support/LogCapture.h"
@@ -102,6 +103,43 @@ TEST(BlockSlice, BadlySortedListsLogAndKeepWhatWasBuilt)
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].text, "badly sorted MIDI Events case #1 from 20 to 10");
     }
+}
+
+// A block with more events than its list has room for: the list never
+// grows, the events past its room are dropped and counted, and the count
+// becomes one log line when the idle pass reports it.
+TEST(BlockSlice, EventsPastTheListsRoomAreDroppedCountedAndReported)
+{
+    EventOverflow::take();
+    std::vector<MIDIEvent> events;
+    for (int32_t k = 0; k < 300; ++k)
+        events.push_back(note(k));
+    std::vector<BlockSlice> out;
+    out.reserve(kSliceListCapacity);
+    const BlockSlice* room = out.data();
+    sliceBlockByMIDIEvents(events, out, 512, 1);
+    EXPECT_EQ(out.data(), room) << "the list grew";
+    ASSERT_LE(out.size(), kSliceListCapacity);
+    EXPECT_EQ(out.back().kind, BlockSlice::Run);
+    int32_t length = 0;
+    size_t kept = 0;
+    for (const BlockSlice& e : out) {
+        length += e.runLength;
+        kept += e.kind == BlockSlice::Event;
+    }
+    EXPECT_EQ(length, 512) << "the block is whole";
+
+    std::vector<MIDIEvent> lane;
+    lane.reserve(kEventListCapacity);
+    appendBounded(lane, events.data(), events.size());
+    EXPECT_EQ(lane.size(), kEventListCapacity);
+
+    const uint64_t dropped = (events.size() - kept) + (events.size() - kEventListCapacity);
+    LogCapture log;
+    EventOverflow::report();
+    EXPECT_TRUE(log.has(std::to_string(dropped) + " events did not fit into their lists and were dropped"));
+    EventOverflow::report();
+    EXPECT_EQ(log.lines().size(), 1u) << "reported once";
 }
 
 #ifdef NODLET_DISCRETE

@@ -17,7 +17,7 @@ using namespace tarvik;
 using tarvik::test::FakeNodletContext;
 using tarvik::test::LogCapture;
 
-namespace {
+namespace nodlet_test {
 
 // A module whose outputs hold a constant per block; counts its blocks.
 class TestNodlet : public Nodlet {
@@ -82,7 +82,8 @@ uint64_t uidNumber(const std::string& uid)
     return std::stoull(uid.substr(4));
 }
 
-} // namespace
+} // namespace nodlet_test
+using namespace nodlet_test;
 
 TEST_F(NodletFixture, UIDsCountUpAndSkipLiveOnes)
 {
@@ -369,7 +370,7 @@ TEST_F(NodletFixture, WindowOperationsWithoutAWindowAreHarmless)
     EXPECT_TRUE(context.guiIdleListeners.empty());
 }
 
-namespace {
+namespace nodlet_test {
 
 struct FakeWindow : GUIContainer {
     explicit FakeWindow(int& alive) : alive_(alive) { ++alive_; }
@@ -392,7 +393,8 @@ struct FakeWindow : GUIContainer {
     int& alive_;
 };
 
-} // namespace
+} // namespace nodlet_test
+using namespace nodlet_test;
 
 TEST_F(NodletFixture, ModuleWindowLifecycle)
 {

@@ -190,7 +190,7 @@ TEST(BasicNodletsCatalogue, SpotCheckedRows)
         {"com.tarvik.PitchScaler", "Spectral\tPitch Scaler", "FrequencyScaler", {}, false},
         {"com.tarvik.SpectralGraphAnalyzer_1", "Spectral\tGraph Analyzer\t1 channel", "SpectralGraphAnalyzer",
          {{I, 1}}, false},
-        {"com.tarvik.discrete.MIDIPitchbendExtractor", "Building Blocks\tDiscrete\tMIDI\tPitchbend Extractor",
+        {"com.tarvik.discrete.MIDIPitchendExtractor", "Building Blocks\tDiscrete\tMIDI\tPitchbend Extractor",
          "MIDIPitchbendExtractor", {{I, 1}}, true},
         {"com.tarvik.discrete.OSCCreator2", "Building Blocks\tDiscrete\tOSC\tOSC Creator2", "OSCCreator2",
          {{U, 8}, {I, 1}}, true},

@@ -18,7 +18,7 @@ using tarvik::test::LogCapture;
 using Row = BasicNodletsCatalogue::Row;
 using ArgType = BasicNodletsCatalogue::ArgType;
 
-namespace {
+namespace basic_nodlets_factory_test {
 
 class NamedTestNodlet : public Nodlet {
 public:
@@ -102,7 +102,8 @@ protected:
     BasicNodletsFactory factory{kTestRows, &testCreatorOf};
 };
 
-} // namespace
+} // namespace basic_nodlets_factory_test
+using namespace basic_nodlets_factory_test;
 
 TEST_F(BasicNodletsFactoryTest, NamesFromDefaultNameAndPerIdNumber)
 {

@@ -116,7 +116,7 @@ TEST_F(BufferTakes, StereoAiffTakeReadsBackAndTheNextTakeCounts)
 
 // Names: no extension gives .wav; mono takes add the channel; numbering
 // continues past takes already on disk, which are never replaced; with
-// "Never overwrite files" a remaining collision gets the time stamp.
+// "Never overwrite files" a taken numbered name gets the time stamp.
 TEST_F(BufferTakes, NamesContinuePastFilesOnDiskAndNeverOverwrite)
 {
     {
@@ -159,6 +159,23 @@ TEST_F(BufferTakes, NamesContinuePastFilesOnDiskAndNeverOverwrite)
         EXPECT_EQ(stamps, 1);
         std::ifstream kept(folder / "y_0000_1.wav");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    }
+    {
+        // A reopened patch counts from 0 again: the taken name keeps its
+        // number and gets the stamp, and the next save goes on counting.
+        ModuleBench bench(44100, 64);
+        recorded(bench, 1, 0, 3);
+        folder.write("z_0000.wav", "keep me too");
+        bench.setParameter(B2::NeverOverwrite, 1);
+        save(bench, folder / "z.wav");
+        const std::vector<std::string> paths = loaded(bench);
+        ASSERT_EQ(paths.size(), 1u);
+        const std::string leaf = std::filesystem::path(paths[0]).filename().string();
+        EXPECT_TRUE(std::regex_match(leaf, std::regex(R"(z_0000_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.wav)"))) << leaf;
+        EXPECT_EQ(header(paths[0]).frames, 4);
+        EXPECT_FALSE(std::filesystem::exists(folder / "z_0001.wav"));
+        save(bench, folder / "z.wav");
+        EXPECT_EQ(header(folder / "z_0001.wav").frames, 4);
     }
 }
 

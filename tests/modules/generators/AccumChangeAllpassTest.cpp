@@ -299,8 +299,9 @@ TEST(AllpassFilter2Module, DelayBeyondTheLineReadsTheLongestItHolds)
     bench.runBlocks(33);
     const auto& y = bench.output(0);
     for (size_t k = 0; k < y.size(); ++k) {
-        if (y[k] != 0)
+        if (y[k] != 0) {
             EXPECT_EQ(k, 131070u);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -263,6 +264,34 @@ TEST(ToneGenerator, SilencedBandLimitedPlayerHoldsItsPhase)
     const std::vector<Sample> fresh = render(ToneGenerator::Saw, false, 1000, 64);
     EXPECT_EQ(plain.output(0)[10], 0);
     EXPECT_EQ(plain.output(0)[11], fresh[0]);
+}
+
+// The block path is taken again only after "Wave Type" or "Band Limited"
+// changed: each change plays from the next block. The plain waves share one
+// phase, which the band-limited block leaves where it was.
+TEST(ToneGenerator, WaveAndBandLimitingChangesPlayFromTheNextBlock)
+{
+    ModuleBench bench(kRate, 64);
+    auto& osc = bench.load(new ToneGenerator);
+    bench.setInputConstant(ToneGenerator::Frequency, 1000);
+    bench.setInputConstant(ToneGenerator::Amplitude, 1);
+    bench.runBlocks(1);
+    bench.setParameter(ToneGenerator::WaveType, ToneGenerator::Saw);
+    const double start = osc.player(SawSet).phase;
+    bench.runBlocks(1);
+    const double played = osc.player(SawSet).phase;
+    EXPECT_NE(played, start);
+    bench.setParameter(ToneGenerator::BandLimited, 0);
+    bench.runBlocks(1);
+    EXPECT_EQ(osc.player(SawSet).phase, played);
+    bench.setParameter(ToneGenerator::WaveType, ToneGenerator::Sine);
+    bench.runBlocks(1);
+    const std::vector<Sample> sine = render(ToneGenerator::Sine, false, 1000, 192);
+    const std::vector<Sample> saw = render(ToneGenerator::Saw, false, 1000, 128);
+    const std::vector<Sample>& y = bench.output(0);
+    EXPECT_TRUE(std::equal(y.begin(), y.begin() + 64, sine.begin()));
+    EXPECT_TRUE(std::equal(y.begin() + 128, y.begin() + 192, saw.begin() + 64));
+    EXPECT_TRUE(std::equal(y.begin() + 192, y.end(), sine.begin() + 128));
 }
 
 // After a reset the band-limited triangle, like the plain one, starts at

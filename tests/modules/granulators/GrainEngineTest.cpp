@@ -67,8 +67,9 @@ TEST(GrainEngine, HoldsAndCrossfadesLastTheirLengths)
         for (int i = 0; i < 2000; ++i) {
             phases.push_back(e.phase());
             e.run(&o1, &o2, 1);
-            if (i == 0)
+            if (i == 0) {
                 EXPECT_EQ(o1, 0);
+            }
         }
         // Runs of equal phases after the first (restart) sample.
         std::vector<std::pair<int32_t, int>> runs;

@@ -27,7 +27,8 @@ using test::ScratchFolder;
 // 1..4 every 12000 samples, through the binary operator and through the
 // formula x*y+z with z = 0.125, rendered offline for one second at 48 kHz
 // into a two-channel float WAV file. The file holds the staircases 0.25,
-// 0.5, 0.75, 1.0 and 0.375 ... 1.125 with each step on its exact sample.
+// 0.5, 0.75, 1.0 and 0.375 ... 1.125 with each step on its exact sample
+// (the first after 11999 samples, the last wrapping to the start).
 TEST(MathRender, ConstantTimesCounterRendersAnExactStaircase)
 {
     constexpr int kRate = 48000;
@@ -89,8 +90,9 @@ TEST(MathRender, ConstantTimesCounterRendersAnExactStaircase)
     const Sample* product = back.getChannelData(0);
     const Sample* formulaOut = back.getChannelData(1);
     for (int s = 0; s < kRate; ++s) {
-        ASSERT_EQ(product[s], 0.25 * (1 + s / kPeriod)) << "sample " << s;
-        ASSERT_EQ(formulaOut[s], 0.25 * (1 + s / kPeriod) + 0.125) << "sample " << s;
+        const int count = 1 + (s + 1) / kPeriod % 4;
+        ASSERT_EQ(product[s], 0.25 * count) << "sample " << s;
+        ASSERT_EQ(formulaOut[s], 0.25 * count + 0.125) << "sample " << s;
     }
     DeviceManager::destroy();
     RUVO::Factory::destroy();

@@ -253,7 +253,9 @@ TEST(DiscreteMonitor, LogsValuesWithTheirOffsets)
     rig.discreteNext.push_back(other);
     rig.tick();
     rig.idle();
-    EXPECT_EQ(activity(m), std::string(60, '\n') + "\nReal value 0.500000 @ 12\nReal value 0.500000 @ 12");
+    std::string expected(60, '\n');
+    expected += "\nReal value 0.500000 @ 12\nReal value 0.500000 @ 12";
+    EXPECT_EQ(activity(m), expected);
 
     press(m, LogMonitor::Freeze, true);
     rig.discreteNext.push_back(half);

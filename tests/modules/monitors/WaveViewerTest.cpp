@@ -2,6 +2,7 @@
 
 #include "files/provider/AudioDataProviderListener.h"
 #include "model/parameters/Parameter.h"
+#include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,24 @@ TEST(WaveViewer, NewSettingsReallocateAndTellTheView)
         l->OnIdle(60);
     EXPECT_EQ(probe.changes(), 2) << "the GUI tick tells the view every 50 ms";
     w.provider()->removeListener(&probe);
+}
+
+// A long size at a high rate with ten channels would ask for gigabytes: the
+// buffer is shortened to its stated maximum, says so, and still captures.
+TEST(WaveViewer, BufferFollowingTheSettingsStaysWithinItsMaximum)
+{
+    test::LogCapture log;
+    ModuleBench bench(44100, 64);
+    WaveViewer& w = bench.load(new WaveViewer(10, true));
+    setSize(bench, WaveViewer::kMaxMs);
+    bench.changeSettings(768000, 64);
+    EXPECT_EQ(uint64_t(w.frames()) * 10, WaveViewer::kMaxBufferSamples - WaveViewer::kMaxBufferSamples % 10);
+    EXPECT_TRUE(log.contains("do not fit, the buffer keeps"));
+    bench.setInput(0, ramp(64));
+    bench.setInputConstant(10, 1.0);
+    bench.runBlocks(1);
+    EXPECT_EQ(bench.output(0)[63], Sample(64)) << "the inputs pass through";
+    ASSERT_NE(w.channelData(0), nullptr);
 }
 
 } // namespace tarvik::wave_viewer_test

@@ -216,8 +216,9 @@ TEST_F(AudioFileOutputFiles, BusyNamesAndFailures)
     EXPECT_FALSE(second.recorder->getParameter(AFO::Recording)->getState());
     ASSERT_EQ(errorMessages(second.bench), 1u);
     for (const InstanceEvent& e : second.bench.pushedEvents())
-        if (e.kind == InstanceEvent::ErrorMessage)
+        if (e.kind == InstanceEvent::ErrorMessage) {
             EXPECT_EQ(e.longText(), "File is already opened for writing");
+        }
 
     Rig empty(1);
     empty.bench.setParameter(AFO::Recording, 1);

@@ -123,9 +123,10 @@ TEST_F(MIDIFilePlayerFiles, TooManyTracksAreRefused)
     EXPECT_EQ(textOf(player, MFP::FilePath), "");
     ASSERT_EQ(errorMessages(bench), 1u);
     for (const InstanceEvent& e : bench.pushedEvents())
-        if (e.kind == InstanceEvent::ErrorMessage)
+        if (e.kind == InstanceEvent::ErrorMessage) {
             EXPECT_EQ(e.longText(), "MIDI file has 33 tracks and this nodlet can only process the first 32 "
                                     "channel(s). Please use the Merged tracks nodlet");
+        }
     EXPECT_EQ(player.panelState().fileState.load(), 0);
 }
 

@@ -94,8 +94,9 @@ TEST_F(MIDIFileRecorderFiles, TakeNames)
             r.take(2);
         for (const std::string& name : c.written)
             EXPECT_TRUE(std::filesystem::exists(here / name)) << name;
-        if (c.existing)
+        if (c.existing) {
             EXPECT_EQ(fileBytes(here / c.existing).size(), 4u) << "a file on disk is never replaced";
+        }
     }
     // Never overwrite: an existing take.mid stays, the take is stamped.
 

@@ -16,6 +16,13 @@ namespace {
 
 constexpr int64_t kStep = 3000;  // 0.125 quarter note at 120 BPM, 48 kHz
 
+// Where an entry at sample x of the run goes out with blocks of 512: its
+// block's window spreads over samples 0 .. 511.
+int64_t spread(int64_t x)
+{
+    return x / 512 * 512 + x % 512 * 511 / 512;
+}
+
 TEST(StepSequencer, NoteStartsOnItsStepAndEndsOneSampleBeforeTheNext)
 {
     SequencerBench b;
@@ -32,12 +39,25 @@ TEST(StepSequencer, NoteStartsOnItsStepAndEndsOneSampleBeforeTheNext)
     EXPECT_EQ(first.data1, 60);
     EXPECT_EQ(first.data2, 100);
     EXPECT_EQ(first.offset, 0);
-    EXPECT_EQ(b.times(60, false), std::vector<int64_t>{kStep - 1});
-    EXPECT_EQ(b.times(62, true), (std::vector<int64_t>{4 * kStep, 7 * kStep}));
-    EXPECT_EQ(b.times(62, false), (std::vector<int64_t>{7 * kStep - 1, 8 * kStep - 1}));
+    EXPECT_EQ(b.times(60, false), std::vector<int64_t>{spread(kStep - 1)});
+    EXPECT_EQ(b.times(62, true), (std::vector<int64_t>{spread(4 * kStep), spread(7 * kStep)}));
+    EXPECT_EQ(b.times(62, false), (std::vector<int64_t>{spread(7 * kStep - 1), spread(8 * kStep - 1)}));
     // The schedule keeps the note-off one sample before the boundary.
     const double oneSample = 120.0 / 60.0 / 48000.0;
     EXPECT_NEAR(b.seq.schedule().entries()[1].position, 0.125 - oneSample, 1e-12);
+}
+
+// A block's window spreads over samples 0 .. B - 1: at 120 BPM, 44.1 kHz and
+// B = 256 the note-off one sample before step 1 (sample 2755.25) lies in
+// block 10 at trunc(195.25 x 255 / 256) = 194, so at sample 2754.
+TEST(StepSequencer, EntriesSpreadOverTheBlockLessOneSample)
+{
+    SequencerBench b(44100, 256);
+    b.seq.bank().setCell(0, 0, 60, 100);
+    b.play(true);
+    b.blocks(12);
+    EXPECT_EQ(b.times(60, true), std::vector<int64_t>{0});
+    EXPECT_EQ(b.times(60, false), std::vector<int64_t>{2754});
 }
 
 TEST(StepSequencer, CycleOfThirtyTwoStepsLastsTwoSecondsAndRepeats)
@@ -48,8 +68,10 @@ TEST(StepSequencer, CycleOfThirtyTwoStepsLastsTwoSecondsAndRepeats)
         b.seq.bank().setCell(0, t, 48, -1);
     b.play(true);
     b.blocks(400);  // 4.27 s
+    // The cycle ends 256 samples into block 187: the old cycle's note-off
+    // is spread over the block, the new cycle starts at the wrap itself.
     EXPECT_EQ(b.times(48, true), (std::vector<int64_t>{0, 96000, 192000}));
-    EXPECT_EQ(b.times(48, false), (std::vector<int64_t>{95999, 191999}));
+    EXPECT_EQ(b.times(48, false), (std::vector<int64_t>{spread(95999), spread(191999)}));
     EXPECT_DOUBLE_EQ(b.seq.cycleLength(), 4.0);
 }
 
@@ -226,7 +248,7 @@ TEST_F(Slaved, NotesBeyondAShorterBarAreEndedWhenTheBarEnds)
     ASSERT_GE(on.size(), 2u);
     ASSERT_EQ(off.size(), on.size());
     for (size_t i = 0; i < on.size(); ++i) {
-        EXPECT_EQ(on[i], int64_t(i) * 72000 + 60000);
+        EXPECT_EQ(on[i], spread(int64_t(i) * 72000 + 60000));
         EXPECT_EQ(off[i], int64_t(i + 1) * 72000) << "ended where the bar ends";
     }
     EXPECT_EQ(b.times(50, true).size(), on.size() + 1);

@@ -16,7 +16,7 @@ using tarvik::NodletClock;
 using tarvik::SyncInfo;
 using tarvik::test::ModuleBench;
 
-namespace {
+namespace nodlet_clock_test {
 
 // A transport stand-in whose record the test writes.
 class FakeSource : public tarvik::SyncSource {
@@ -41,7 +41,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace nodlet_clock_test
+using namespace nodlet_clock_test;
 
 TEST_F(ClockModule, ShowsElapsedTime)
 {

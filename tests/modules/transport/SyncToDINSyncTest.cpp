@@ -70,8 +70,9 @@ TEST_F(DINOut, QuarterNotePulsesAtHalfTheirPeriod)
     ASSERT_EQ(p.starts.size(), 8u);
     for (size_t k = 0; k < p.starts.size(); ++k) {
         EXPECT_EQ(p.starts[k], 24000 * (k + 1)) << k;
-        if (k < p.lengths.size())
+        if (k < p.lengths.size()) {
             EXPECT_EQ(p.lengths[k], 12000u) << k;
+        }
     }
     for (Sample g : bench.output(SyncToDINSync::GateOut))
         ASSERT_EQ(g, 1.0);

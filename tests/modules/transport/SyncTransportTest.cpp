@@ -18,7 +18,7 @@ using tarvik::SyncInfo;
 using tarvik::SyncTransport;
 using tarvik::test::ModuleBench;
 
-namespace {
+namespace sync_transport_test {
 
 class Transport : public ::testing::Test {
 protected:
@@ -65,7 +65,8 @@ protected:
     }
 };
 
-} // namespace
+} // namespace sync_transport_test
+using namespace sync_transport_test;
 
 TEST_F(Transport, NewModulePublishesTheDefaults)
 {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -53,6 +55,50 @@ TEST(PInstanceChannel, ALaterStartHandsItsFilesToTheRunningOne)
     server.close();
     EXPECT_NE(::access(path.c_str(), F_OK), 0);
     EXPECT_FALSE(PHandOverFiles(path, files));
+}
+
+int connectedPeer(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+}
+
+// Peers that connect and send nothing yet hold nobody up: the taker returns
+// at once, hears a later start meanwhile, and still hears a silent peer
+// that sends its list afterwards.
+TEST(PInstanceChannel, SilentPeersNeverHoldTheTaker)
+{
+    ScratchFolder folder;
+    const std::string path = folder / "instance.sock";
+    PInstanceServer server;
+    ASSERT_TRUE(server.listen(path));
+    std::vector<int> silent;
+    for (int k = 0; k < 5; ++k)
+        silent.push_back(connectedPeer(path));
+    EXPECT_TRUE(server.take().empty());
+
+    const char late[] = "/home/u/late.wav";
+    ASSERT_EQ(::send(silent[0], late, sizeof late, MSG_NOSIGNAL), ssize_t(sizeof late));
+    ::shutdown(silent[0], SHUT_WR);
+    const std::vector<std::string> files = {"/home/u/Song.nodlet"};
+    auto sender = std::async(std::launch::async, [&] { return PHandOverFiles(path, files); });
+    std::vector<std::string> taken = takeWhileWaiting(server, sender);
+    EXPECT_TRUE(sender.get());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, (std::vector<std::string>{"/home/u/Song.nodlet", late}));
+    char answer = 0;
+    EXPECT_EQ(::recv(silent[0], &answer, 1, 0), 1);
+    EXPECT_EQ(answer, 1);
+
+    server.close();
+    for (int fd : silent) {
+        EXPECT_EQ(::recv(fd, &answer, 1, 0), 0) << "dropped when the server closes";
+        ::close(fd);
+    }
 }
 
 TEST(PInstanceChannel, AStaleSocketIsReplacedOtherFilesAreKept)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <poll.h>
 #include <signal.h>
@@ -26,8 +27,9 @@ namespace {
 // line by line.
 class Peer {
 public:
-    // uid: run as that user (root only), else as ourselves.
-    Peer(const std::vector<std::string>& args, uid_t uid = uid_t(-1))
+    // uid: run as that user (root only), else as ourselves; program: the
+    // peer's copy to run.
+    Peer(const std::vector<std::string>& args, uid_t uid = uid_t(-1), const std::string& program = NODLET_LINK_PEER)
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -39,11 +41,11 @@ public:
             ::close(out[1]);
             if (uid != uid_t(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0))
                 ::_exit(126);
-            std::vector<char*> argv{const_cast<char*>(NODLET_LINK_PEER)};
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            ::execv(NODLET_LINK_PEER, argv.data());
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
@@ -316,13 +318,16 @@ TEST_F(LinkTwoProcess, AnotherUsersProcessIsRefusedBothWays)
         GTEST_SKIP() << "needs root to run the peer as another user (the check itself: LinkPeers)";
     const uid_t nobody = 65534;
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-    if (!reachableBy(nobody, NODLET_LINK_PEER, folder))
-        GTEST_SKIP() << "user nobody cannot run " << NODLET_LINK_PEER << " or write " << folder
-                     << " (a folder on the way is closed to other users); the check itself: LinkPeers";
+    // The build tree may sit in a folder other users cannot enter (a
+    // private home): the other user runs a copy beside the link's files.
+    const std::string program = folder + "/peer";
+    std::filesystem::copy_file(NODLET_LINK_PEER, program);
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    ASSERT_TRUE(reachableBy(nobody, program.c_str(), folder)) << "user nobody cannot run " << program;
 
     // A client of another user: our server will not attach to it.
     {
-        Peer peer({folder, "wait"}, nobody);
+        Peer peer({folder, "wait"}, nobody, program);
         const int32_t pid = pidOf(peer.line());
         ASSERT_GT(pid, 0);
         ::chmod(servicePath(folder, pid).c_str(), 0666);
@@ -336,7 +341,7 @@ TEST_F(LinkTwoProcess, AnotherUsersProcessIsRefusedBothWays)
     LinkClient client(folder);
     ASSERT_TRUE(client.open(44100, 64));
     ::chmod(servicePath(folder, int32_t(::getpid())).c_str(), 0666);
-    Peer peer({folder, "attach", std::to_string(::getpid())}, nobody);
+    Peer peer({folder, "attach", std::to_string(::getpid())}, nobody, program);
     EXPECT_NE(peer.line(), "attach 0");
     const uint64_t end = PHostTimeNanos() + 3000000000ull;
     while (client.refusedConnections() == 0 && PHostTimeNanos() < end)

@@ -130,5 +130,27 @@ TEST(FileSelectorRules, SaveExtensionFollowsTheChosenFilter)
     EXPECT_EQ(R::fileName("/a/b/loop.wav"), "loop.wav");
 }
 
+TEST(FileSelectorRules, ATypedExtensionOfAFormatPicksItOverTheFilter)
+{
+    using R = FileSelectorRules;
+    const struct {
+        R::Type type;
+        const char* typed;
+        int filter;  // AIFF first (preferred format 0)
+        const char* saved;
+    } cases[] = {
+        {R::Audio, "/tmp/render.wav", 0, "/tmp/render.wav"},
+        {R::Audio, "/tmp/render.WAV", 0, "/tmp/render.WAV"},
+        {R::Audio, "/tmp/render.flac", 1, "/tmp/render.flac"},
+        {R::Audio, "/tmp/render", 0, "/tmp/render.aiff"},
+        {R::Audio, "/tmp/render.txt", 1, "/tmp/render.wav"},
+        {R::Audio, "/tmp/mix.v2/render", 2, "/tmp/mix.v2/render.flac"},
+        {R::MIDI, "/tmp/take.midi", 0, "/tmp/take.midi"},
+        {R::MIDI, "/tmp/take.wav", 0, "/tmp/take.mid"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(R::savedName(c.type, c.typed, c.filter, 0), c.saved) << c.typed;
+}
+
 } // namespace
 } // namespace tarvik

@@ -1,5 +1,6 @@
 #include "support/ModuleBench.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PToolBar.h"
 #include "widgets/generic/FileSelectorPanel.h"
 #include "widgets/generic/GUIGeneric.h"
 #include "widgets/harness/GuiTest.h"
@@ -57,6 +58,9 @@ TEST_F(AudioBufferPanelTest, WaveViewWithCursorsZoomAndSave)
     buffer.OnIdle(60);
     EXPECT_GT(buffer.dataProvider()->getCursorPosition(0), 0.2f);
 
+    // The zoom buttons sit on the window's tool bar, beside its rename button.
+    EXPECT_EQ(panel->zoomInButton()->GetParent(), window->getToolsBar());
+    EXPECT_EQ(panel->zoomOutButton()->GetParent(), window->getToolsBar());
     const uint32_t before = wave.samplesPerPixel;
     click(panel->zoomInButton());
     ASSERT_TRUE(waitUntil([&] { return wave.samplesPerPixel < before; }));
@@ -83,6 +87,43 @@ TEST_F(AudioBufferPanelTest, WaveViewWithCursorsZoomAndSave)
     ASSERT_TRUE(waitUntil([&] { return bench.parameter(BasicAudioBuffer2::Save) == 1.0; }));
     pump(100);
     screenshot(window, "audio-buffer-panel");
+    buffer.hideGUI();
+}
+
+// The view's selection is the buffer's loop: it follows "In Point" and "Out
+// Point" (the out point is the loop's last frame), and a selection the user
+// drags writes back only the end that moved.
+TEST_F(AudioBufferPanelTest, SelectionIsTheLoop)
+{
+    ModuleBench bench(44100, 64);
+    auto& buffer = bench.load(new BasicAudioBuffer2(1, false));
+    bench.setParameter(BasicAudioBuffer2::SizeMs, 50);  // 2205 frames
+    bench.runIdle();
+    bench.setInput(0, std::vector<Sample>(2205, 0.5));
+    bench.setInputConstant(1 + BasicAudioBuffer2::PlainRecordGate, 1);
+    bench.runBlocks(30);
+
+    buffer.showGUI(ModuleWindow::handleOf(frame));
+    auto* window = dynamic_cast<ModuleWindow*>(buffer.getWindow());
+    ASSERT_NE(window, nullptr);
+    auto* panel = dynamic_cast<WaveViewContained*>(window->getPanel());
+    ASSERT_NE(panel, nullptr);
+    TLLayerWave& wave = panel->view()->waveLayer();
+    ASSERT_TRUE(wave.hasData);
+
+    bench.setParameter(BasicAudioBuffer2::InPoint, 100);
+    bench.setParameter(BasicAudioBuffer2::OutPoint, 999);
+    panel->parametersChanged({BasicAudioBuffer2::InPoint, BasicAudioBuffer2::OutPoint});
+    EXPECT_EQ(wave.firstFrame(), 100);
+    EXPECT_EQ(wave.lastFrame(), 999);
+
+    // What the layer reports reaches the buffer through the view.
+    panel->view()->selectionChanged(100, 1500);
+    EXPECT_EQ(bench.parameterInt(BasicAudioBuffer2::InPoint), 100);
+    EXPECT_EQ(bench.parameterInt(BasicAudioBuffer2::OutPoint), 1500);
+    panel->view()->selectionChanged(200, 1500);
+    EXPECT_EQ(bench.parameterInt(BasicAudioBuffer2::InPoint), 200);
+    EXPECT_EQ(bench.parameterInt(BasicAudioBuffer2::OutPoint), 1500);
     buffer.hideGUI();
 }
 

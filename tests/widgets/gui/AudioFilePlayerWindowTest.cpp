@@ -8,6 +8,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -93,6 +94,37 @@ TEST_F(AudioFilePlayerWindowTest, TimeSliderTransportAndDrops)
     click(panel->button(AudioFileStreamerGUI::Stop));
     ASSERT_TRUE(waitUntil([&] { return !rig.player.isPlaying(); }));
     EXPECT_EQ(panel->lastStatus(), "Stopped");
+}
+
+// As in a new player window: the file comes from the panel itself (the
+// open dialog or a drop), no parameter notice comes back to it, and the
+// module opens the file later on its command queue.
+TEST_F(AudioFilePlayerWindowTest, TheTransportWakesUpForAFileThePanelChoseItself)
+{
+    StreamerRig rig(2, 256);
+    const std::string take = rig.file("take.wav", {std::vector<float>(4410, 0.1f)});
+    auto* panel = new AudioFileStreamerGUI(rig.player, frame);
+    frame->SetClientSize(panel->GetBestSize());
+    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    panel->guiIdle(16);
+    ASSERT_FALSE(panel->button(AudioFileStreamerGUI::PlayButton)->IsEnabled());
+    ASSERT_TRUE(panel->dropFiles({take}));
+    panel->guiIdle(16);  // not open yet
+    rig.bench.runModuleCommands();
+    ASSERT_NE(rig.player.getReader(), nullptr);
+    panel->guiIdle(16);
+    panel->guiIdle(16);
+    EXPECT_TRUE(panel->button(AudioFileStreamerGUI::PlayButton)->IsEnabled());
+    EXPECT_TRUE(panel->button(AudioFileStreamerGUI::Begin)->IsEnabled());
+    EXPECT_EQ(label(panel->fileLabel()), "File: take.wav");
+}
+
+TEST(AudioFilePlayerOpenFilter, IsWholePairsWithOrWithoutPoolFormats)
+{
+    const std::string filter = playerOpenWildcard();
+    EXPECT_EQ(filter.rfind("All Files|*.*", 0), 0u) << filter;
+    EXPECT_NE(filter.back(), '|') << filter;
+    EXPECT_EQ(std::count(filter.begin(), filter.end(), '|') % 2, 1) << filter;
 }
 
 TEST(AudioFilePlayerTimes, HoursMinutesSeconds)

@@ -3,8 +3,11 @@
 #include "support/ScratchFolder.h"
 #include "widgets/controls/CachedChoice.h"
 #include "widgets/controls/Choice.h"
+#include "widgets/controls/CheckBox.h"
 #include "widgets/controls/ControlListener.h"
+#include "widgets/controls/Slider.h"
 #include "widgets/controls/parameter/ParameterMenu.h"
+#include "widgets/controls/parameter/ParameterPopup.h"
 #include "widgets/controls/text/wxHyperLink.h"
 #include "widgets/harness/GuiTest.h"
 
@@ -131,6 +134,30 @@ TEST_F(ChoiceTest, ParameterMenuNeedsAListenerAndAnEnabledWindow)
     ParameterMenu::install(nullptr);
     EXPECT_EQ(actions.calls, (std::vector<std::string>{"reset 501", "manage 501"}));
     EXPECT_EQ(choice->GetSelection(), wxNOT_FOUND);
+}
+
+// The slider's menu starts with "Set value" and numbers its items apart from
+// the check box's: each id runs the action of its own table.
+TEST_F(ChoiceTest, SliderAndCheckBoxMenusKeepTheirOwnIds)
+{
+    auto* slider = new Slider(panel, 502, 0);
+    auto* box = new CheckBox(panel, 503, "On");
+    OneParameter listener;
+    slider->listener = &listener;
+    box->listener = &listener;
+    EXPECT_EQ(ParameterPopup::items(slider, &listener, ParameterPopup::Ids::Slider), (std::vector<int>{4001, 4000}));
+    EXPECT_EQ(ParameterPopup::items(box, &listener, ParameterPopup::Ids::CheckBox), std::vector<int>{4000});
+
+    RecordedActions actions;
+    ParameterMenu::install(&actions);
+    for (wxWindow* control : {static_cast<wxWindow*>(slider), static_cast<wxWindow*>(box)})
+        for (int id : {4001, 4000, 4003, 4004, 4002}) {
+            wxCommandEvent command(wxEVT_MENU, id);
+            control->GetEventHandler()->ProcessEvent(command);
+        }
+    ParameterMenu::install(nullptr);
+    EXPECT_EQ(actions.calls, (std::vector<std::string>{"change 502", "reset 502", "to 502", "from 502", "manage 502",
+                                                       "manage 503", "reset 503", "from 503", "to 503"}));
 }
 
 TEST_F(ChoiceTest, CachedChoicesWithOneKeyShareTheFirstMeasuredSize)

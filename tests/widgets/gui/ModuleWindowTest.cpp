@@ -399,11 +399,11 @@ TEST_F(ModuleWindowTest, GenericPanelLayoutEntriesAndLights)
     screenshot(window, "generic-every-kind");
 
     // The file selector of a save row puts the extension of the chosen
-    // filter: Wave first when Wave is preferred.
+    // filter on a name typed without one: Wave first when Wave is preferred.
     writeConfigIntValue("DiskIO.preferredFormat", 1);
     auto* selector = static_cast<FileSelectorPanel*>(panel->controlOf(6));
     EXPECT_EQ(selector->labelText(), "No Selection               ");
-    selector->accept("/tmp/takes/take.aif", "/tmp/takes", 0);
+    selector->accept("/tmp/takes/take", "/tmp/takes", 0);
     EXPECT_EQ(module.getParameter(6)->getStringValue(), "/tmp/takes/take.wav");
     EXPECT_EQ(selector->labelText(), "take.wav");
     std::string folder;

@@ -24,8 +24,9 @@ TEST(BoundEntry, ClipBoundsMustStayStrictlyOnTheirSide)
     for (const auto& c : cases) {
         double v = 0;
         EXPECT_EQ(BoundEntry::clipBound(c.text, c.lower, c.other, v), c.accepted) << c.text;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     EXPECT_EQ(BoundEntry::clipText(-1.0), "-1.0");
     EXPECT_EQ(BoundEntry::clipText(1.0), "1.0");
@@ -48,8 +49,9 @@ TEST(BoundEntry, CounterBoundsAreWholeNumbersStrictlyOnTheirSide)
     for (const auto& c : cases) {
         int v = 0;
         EXPECT_EQ(BoundEntry::counterBound(c.text, c.minimum, c.other, v), c.accepted) << c.text;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     EXPECT_EQ(BoundEntry::counterText(-12), "-12");
 }

@@ -38,7 +38,7 @@ struct ContextMenuListing {
     size_t records = 0;      // distinct records of the ordered set
     bool limitHit = false;
 
-    // base 1000 and limit 29001 (canvas menu), 31999 and 60000 (Replace).
+    // base 1000 and limit 29001 (canvas menu), 31999 and CanvasMenuIds::First (Replace).
     static ContextMenuListing build(const std::vector<FactoryEntry>& entries, int base, int limit);
     // A label of "&" and a second character other than "&" shows its
     // ampersands doubled; other labels are used as they are.

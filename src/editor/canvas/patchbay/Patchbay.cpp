@@ -1,13 +1,14 @@
 #include "editor/canvas/patchbay/Patchbay.h"
 
-#include "editor/canvas/patchbay/PatchbayDropTarget.h"
 #include "editor/canvas/Scene.h"
 #include "editor/canvas/SceneFilling.h"
+#include "editor/canvas/patchbay/CanvasMenuIds.h"
+#include "editor/canvas/patchbay/PatchbayDropTarget.h"
 #include "engine/NodletInstance.h"
+#include "engine/idle/IntervalTimer.h"
 #include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
 #include "platform/preferences/Settings.h"
-#include "engine/idle/IntervalTimer.h"
 #include "util/Log.h"
 
 #include <wx/accel.h>
@@ -55,34 +56,34 @@ wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_PAINT(Patchbay::onPaint)
     EVT_MENU_RANGE(1000, 29000, Patchbay::onNewNodlet)        // new module
     EVT_MENU_RANGE(31999, 59999, Patchbay::OnReplace)     // replace
-    EVT_MENU(60036, Patchbay::onMPAssign)                  // worker assignment
-    EVT_MENU_RANGE(60050, 60064, Patchbay::onMPAssign)     // worker assignment
-    EVT_MENU(60032, Patchbay::OnReplace)                  // re-initialise
-    EVT_MENU(60038, Patchbay::onReplaceWithPaste)                  // replace with paste
+    EVT_MENU(CanvasMenuIds::WorkerAssignment, Patchbay::onMPAssign)                  // worker assignment
+    EVT_MENU_RANGE(CanvasMenuIds::WorkerFirst, CanvasMenuIds::WorkerLast, Patchbay::onMPAssign)     // worker assignment
+    EVT_MENU(CanvasMenuIds::ReInit, Patchbay::OnReplace)                  // re-initialise
+    EVT_MENU(CanvasMenuIds::ReplaceWithPaste, Patchbay::onReplaceWithPaste)                  // replace with paste
     EVT_MENU_RANGE(30000, 30999, Patchbay::onControlFromMIDI)     // control from MIDI
     EVT_MENU_RANGE(31000, 31500, Patchbay::onSync)     // sync
     EVT_MENU_RANGE(31501, 31600, Patchbay::onMIDIFeedback)     // MIDI feedback
     EVT_MENU_RANGE(31601, 31700, Patchbay::onSendToOSC)     // send to OSC
-    EVT_MENU_RANGE(60021, 60028, Patchbay::onAlign)     // align
-    EVT_MENU(60008, Patchbay::onSync)                  // unsync
-    EVT_MENU(60010, Patchbay::onGroupSelection)                  // group selection
-    EVT_MENU(60011, Patchbay::onSaveCurrentGroup)                  // save current group
-    EVT_MENU(60014, Patchbay::onSaveSelectedGroup)                  // save selected group
-    EVT_MENU(60015, Patchbay::onGroupProperties)                  // group properties
-    EVT_MENU(60016, Patchbay::onCurrentGroupProperties)                  // current group properties
-    EVT_MENU(60017, Patchbay::onSelectAll)                  // select all
-    EVT_MENU(60018, Patchbay::onExpand)                  // expand
-    EVT_MENU(60019, Patchbay::onParentGroup)                  // parent group
-    EVT_MENU(60020, Patchbay::onGroupParameters)                  // group parameters
-    EVT_MENU(60030, Patchbay::onPolyphonicAdapter)                  // polyphonic adapter
-    EVT_MENU(60037, Patchbay::onDSPAdapter)                  // DSP adapter
-    EVT_MENU_RANGE(60042, 60049, Patchbay::onDSPAdapter)     // DSP adapter
-    EVT_MENU(60040, Patchbay::onColour)                  // colour
-    EVT_MENU(60041, Patchbay::onColour)                  // colour
-    EVT_MENU(60082, Patchbay::onLocate)                  // locate in parameters
-    EVT_MENU(60083, Patchbay::onLocate)                  // locate in parameters
+    EVT_MENU_RANGE(CanvasMenuIds::AlignLeft, CanvasMenuIds::DistributeVertically, Patchbay::onAlign)     // align
+    EVT_MENU(CanvasMenuIds::Unsync, Patchbay::onSync)                  // unsync
+    EVT_MENU(CanvasMenuIds::GroupSelection, Patchbay::onGroupSelection)                  // group selection
+    EVT_MENU(CanvasMenuIds::SaveCurrentGroup, Patchbay::onSaveCurrentGroup)                  // save current group
+    EVT_MENU(CanvasMenuIds::SaveSelectedGroup, Patchbay::onSaveSelectedGroup)                  // save selected group
+    EVT_MENU(CanvasMenuIds::GroupProperties, Patchbay::onGroupProperties)                  // group properties
+    EVT_MENU(CanvasMenuIds::CurrentGroupProperties, Patchbay::onCurrentGroupProperties)                  // current group properties
+    EVT_MENU(CanvasMenuIds::SelectAll, Patchbay::onSelectAll)                  // select all
+    EVT_MENU(CanvasMenuIds::Expand, Patchbay::onExpand)                  // expand
+    EVT_MENU(CanvasMenuIds::ParentGroup, Patchbay::onParentGroup)                  // parent group
+    EVT_MENU(CanvasMenuIds::GroupParameters, Patchbay::onGroupParameters)                  // group parameters
+    EVT_MENU(CanvasMenuIds::PolyphonicAdapter, Patchbay::onPolyphonicAdapter)                  // polyphonic adapter
+    EVT_MENU(CanvasMenuIds::DSPAdapter, Patchbay::onDSPAdapter)                  // DSP adapter
+    EVT_MENU_RANGE(CanvasMenuIds::DSPAdapterRateFirst, CanvasMenuIds::DSPAdapterRateLast, Patchbay::onDSPAdapter)     // DSP adapter
+    EVT_MENU(CanvasMenuIds::ChangeColour, Patchbay::onColour)                  // colour
+    EVT_MENU(CanvasMenuIds::ResetColour, Patchbay::onColour)                  // colour
+    EVT_MENU(CanvasMenuIds::LocateSource, Patchbay::onLocate)                  // locate in parameters
+    EVT_MENU(CanvasMenuIds::LocateTarget, Patchbay::onLocate)                  // locate in parameters
     EVT_MENU_RANGE(31900, 31903, Patchbay::onProcessingMode)     // processing mode
-    EVT_MENU_RANGE(60000, 60006, Patchbay::onEditCommand)     // edit commands
+    EVT_MENU_RANGE(CanvasMenuIds::Rename, CanvasMenuIds::Monitor, Patchbay::onEditCommand)     // edit commands
     EVT_RIGHT_UP(Patchbay::onMouse)
     EVT_RIGHT_DOWN(Patchbay::onMouse)
     EVT_SIZE(Patchbay::onSize)
@@ -96,7 +97,7 @@ wxBEGIN_EVENT_TABLE(Patchbay, wxGLCanvas)
     EVT_MOUSEWHEEL(Patchbay::onMouse)
     EVT_LEFT_DCLICK(Patchbay::onMouse)
     EVT_TIMER(kBlinkTimerId, Patchbay::onBlinkTimer)
-    EVT_MENU(60031, Patchbay::onHideAllWindows)                  // hide all windows
+    EVT_MENU(CanvasMenuIds::HideAllWindows, Patchbay::onHideAllWindows)                  // hide all windows
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -112,8 +113,8 @@ Patchbay::Patchbay(NodletInstance* instance, NodletGroup* group, wxWindow* paren
     wheelAsZoom_ = intSetting("UI.mouseWheelAsZoom", 1) == 1;
 
     wxAcceleratorEntry keys[2];
-    keys[0].Set(wxACCEL_NORMAL, WXK_F2, 60000);
-    keys[1].Set(wxACCEL_ALT, 'A', 60017);
+    keys[0].Set(wxACCEL_NORMAL, WXK_F2, CanvasMenuIds::Rename);
+    keys[1].Set(wxACCEL_ALT, 'A', CanvasMenuIds::SelectAll);
     SetAcceleratorTable(wxAcceleratorTable(2, keys));
 
     scene_ = new Scene(instance, group);
@@ -197,7 +198,11 @@ void Patchbay::onPaint(wxPaintEvent&)
     bool requested = instance_ && instance_->getRedrawFlag() == 1;
     if (!paint_.admit(requested))
         return;
-    bool processing = instance_ && instance_->getBlockRunning() == 1;
+    // In real time a frame waits for the gap between blocks. Offline the
+    // blocks run back to back and there is no gap: the canvas paints beside
+    // them (it reads only the scene; in real time, too, a block may start
+    // while a frame is drawn).
+    const bool processing = instance_ && instance_->getBlockRunning() == 1 && !instance_->isOffline();
     if (!processing && IsShownOnScreen()) {
         wxPaintDC dc(this);
         paintWithContext();

@@ -2,6 +2,7 @@
 // the canvas's PatchbayActions, which submits the commands.
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
+#include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/dialogs/GroupConfigDialog.h"
 #include "editor/parameters/ParameterPoolWindow.h"
 #include "model/module/Nodlet.h"
@@ -29,7 +30,7 @@ void Patchbay::installModuleActions()
 void Patchbay::OnReplace(wxCommandEvent& event)
 {
     makeCurrent();
-    moduleActions().replace(event.GetId(), event.GetId() == 60032 ? std::string() : menuTypeId(event.GetId()));
+    moduleActions().replace(event.GetId(), event.GetId() == CanvasMenuIds::ReInit ? std::string() : menuTypeId(event.GetId()));
     updateEditMenus();
 }
 
@@ -113,7 +114,7 @@ void Patchbay::onColour(wxCommandEvent& event)
 }
 
 // Shows the one selected module in the main window's link window, among the
-// sources (60082) or the targets (60083).
+// sources (CanvasMenuIds::LocateSource) or the targets (CanvasMenuIds::LocateTarget).
 void Patchbay::onLocate(wxCommandEvent& event)
 {
     wxWindow* main = GetParent();
@@ -125,7 +126,7 @@ void Patchbay::onLocate(wxCommandEvent& event)
             window = found;
     const std::vector<Nodlet*> modules = selectedModules();
     if (window && modules.size() == 1)
-        window->locate(modules[0]->getUID(), event.GetId() == 60083);
+        window->locate(modules[0]->getUID(), event.GetId() == CanvasMenuIds::LocateTarget);
 }
 
 } // namespace tarvik

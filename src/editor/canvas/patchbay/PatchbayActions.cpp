@@ -1,26 +1,27 @@
 #include "editor/canvas/patchbay/PatchbayActions.h"
 
 #include "document/MediaPoolAccess.h"
-#include "document/xml/XMLSerializer.h"
 #include "document/catalog/CatalogEntry.h"
 #include "document/catalog/GroupFactory.h"
+#include "document/xml/XMLSerializer.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Scene.h"
-#include "editor/commands/modules/AlignCommand.h"
-#include "editor/commands/modules/ChangeColourCommand.h"
-#include "editor/commands/groups/ChangeGroupCommand.h"
-#include "editor/commands/history/CommandCanvas.h"
+#include "editor/canvas/gl/SkinColours.h"
+#include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/commands/adapters/DSPAdaptCommand.h"
 #include "editor/commands/adapters/DSPUnAdaptCommand.h"
-#include "editor/commands/groups/EditGroupCommand.h"
-#include "editor/commands/history/EditHistory.h"
-#include "editor/commands/groups/GroupSelectionCommand.h"
 #include "editor/commands/adapters/PolyphonizeCommand.h"
+#include "editor/commands/adapters/UnPolyphonizeCommand.h"
+#include "editor/commands/groups/ChangeGroupCommand.h"
+#include "editor/commands/groups/EditGroupCommand.h"
+#include "editor/commands/groups/GroupSelectionCommand.h"
+#include "editor/commands/history/CommandCanvas.h"
+#include "editor/commands/history/EditHistory.h"
+#include "editor/commands/modules/AlignCommand.h"
+#include "editor/commands/modules/ChangeColourCommand.h"
 #include "editor/commands/modules/ReplaceNodletCommand.h"
 #include "editor/commands/modules/ResetColourCommand.h"
-#include "editor/commands/adapters/UnPolyphonizeCommand.h"
 #include "editor/dialogs/PolyphonyConfigDialog.h"
-#include "editor/canvas/gl/SkinColours.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
 #include "model/context/UserMessenger.h"
@@ -145,7 +146,7 @@ void PatchbayActions::replace(int id, const std::string& menuType)
     if (menuType.empty())
         Factory::instance()->getEntries(entries);
     auto typeFor = [&](Nodlet* module, std::string& type) {
-        if (id == 60032) {
+        if (id == CanvasMenuIds::ReInit) {
             type = module->getTypeId();
             Log::info("OnReplace %s with self - renew - ", module->getName().c_str());
         } else {
@@ -292,7 +293,7 @@ void PatchbayActions::polyphonicAdapter()
 double PatchbayActions::dspFactorOfMenuId(int id)
 {
     static const double factors[] = {0.0625, 0.125, 0.25, 0.5, 2.0, 4.0, 8.0, 16.0};
-    return id >= 60042 && id <= 60049 ? factors[id - 60042] : 1.0;
+    return id >= CanvasMenuIds::DSPAdapterRateFirst && id <= CanvasMenuIds::DSPAdapterRateLast ? factors[id - CanvasMenuIds::DSPAdapterRateFirst] : 1.0;
 }
 
 void PatchbayActions::dspAdapter(int id)
@@ -306,7 +307,7 @@ void PatchbayActions::dspAdapter(int id)
     for (Nodlet* module : modules) {
         if (auto* adapter = dynamic_cast<DSPAdapter*>(module)) {
             if (!adapter->isResampling()) {
-                if (id == 60037)
+                if (id == CanvasMenuIds::DSPAdapter)
                     submit(new DSPUnAdaptCommand(shown, adapter, instance_, false, adapter->getRateFactor()));
             } else if (factor == adapter->getRateFactor()) {
                 submit(new DSPUnAdaptCommand(shown, adapter, instance_, true, adapter->getRateFactor()));
@@ -318,7 +319,7 @@ void PatchbayActions::dspAdapter(int id)
         auto* group = dynamic_cast<NodletGroup*>(module);
         if (!group)
             continue;
-        if (id == 60037) {
+        if (id == CanvasMenuIds::DSPAdapter) {
             std::string text = "These nodlets cannot run at 1 sample. Please remove them from the group.\n\n";
             bool refused = false;
             std::vector<std::string> uids;
@@ -356,7 +357,7 @@ void PatchbayActions::colour(int id)
     std::vector<Body*> bodies = selectedBodies();
     if (bodies.empty())
         return;
-    if (id == 60041) {
+    if (id == CanvasMenuIds::ResetColour) {
         submit(new ResetColourCommand(selection, instance_));
         return;
     }

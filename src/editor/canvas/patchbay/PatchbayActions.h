@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/commands/adapters/EditPolyphonyCommand.h"
 #include "editor/commands/groups/GroupSettings.h"
 #include "model/module/look/NodletRect.h"
@@ -54,13 +55,13 @@ public:
     PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, wxWindow* window = nullptr);
     PatchbayActions(NodletInstance* instance, CommandCanvas* canvas, Answers answers);
 
-    // 60032: each module renewed by its own type; any other id: by the
+    // CanvasMenuIds::ReInit: each module renewed by its own type; any other id: by the
     // menu's type, or without one the registry entry at id - 31999.
     void replace(int id, const std::string& menuType = {});
-    // 60038: the module on the clipboard in place of the single selected one.
+    // CanvasMenuIds::ReplaceWithPaste: the module on the clipboard in place of the single selected one.
     void replaceWithPaste();
     void align(int id);
-    // 60010: position in scene coordinates less the view offset.
+    // CanvasMenuIds::GroupSelection: position in scene coordinates less the view offset.
     void groupSelection(const NodletRect& position);
     void groupProperties();
     void currentGroupProperties();
@@ -68,9 +69,9 @@ public:
     void expand();
     void parentGroup();
     void polyphonicAdapter();
-    // 60037 (one sample) or 60042-60049 (rate factors).
+    // CanvasMenuIds::DSPAdapter (one sample) or CanvasMenuIds::DSPAdapterRateFirst-CanvasMenuIds::DSPAdapterRateLast (rate factors).
     void dspAdapter(int id);
-    // 60040 change, 60041 reset.
+    // CanvasMenuIds::ChangeColour change, CanvasMenuIds::ResetColour reset.
     void colour(int id);
     void saveCurrentGroup();
     void saveSelectedGroup();
@@ -82,7 +83,7 @@ public:
     // the name (unchanged without a separator or when shorter than 2).
     static std::string renamedDisplayPath(const std::string& path, const std::string& name);
 
-    // The group whose exported parameters 60020 edits: the first selected
+    // The group whose exported parameters CanvasMenuIds::GroupParameters edits: the first selected
     // box's group (or the group its DSP adapter holds); with nothing
     // selected the shown group unless it is the top level. Null for none or
     // for a read-only group.

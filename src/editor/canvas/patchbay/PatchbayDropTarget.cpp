@@ -70,6 +70,7 @@ void PatchbayDropTarget::OnDropFiles(const std::vector<std::string>& paths)
         }
         if (!wrap_FileExists(path))
             continue;
+        const int32_t modifiedBefore = instance ? instance->getModifiedFlag() : 0;
         std::vector<Nodlet*> windows;
         XMLSerializer reader;
         std::unique_ptr<NodletGroup> root = reader.load(path, instance, &windows);
@@ -82,7 +83,7 @@ void PatchbayDropTarget::OnDropFiles(const std::vector<std::string>& paths)
         if (extension == "nodlet")
             history->submit(new MergeGroupCommand(std::move(root), instance));
         else
-            history->submit(new AddNodletCommand(canvas_->getCurrentGroup(), root.release(), instance));
+            history->submit(new AddNodletCommand(canvas_->getCurrentGroup(), root.release(), instance, modifiedBefore));
     }
 }
 

@@ -5,10 +5,11 @@
 
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Scene.h"
-#include "editor/commands/modules/AddNodletCommand.h"
+#include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/commands/history/Clipboard.h"
-#include "editor/commands/modules/CutSelectionCommand.h"
 #include "editor/commands/history/EditHistory.h"
+#include "editor/commands/modules/AddNodletCommand.h"
+#include "editor/commands/modules/CutSelectionCommand.h"
 #include "editor/commands/modules/PasteSelectionCommand.h"
 #include "engine/NodletInstance.h"
 #include "engine/services/DeviceControl.h"
@@ -28,12 +29,6 @@ namespace tarvik {
 
 namespace {
 
-constexpr int kRename = 60000;
-constexpr int kDelete = 60001;
-constexpr int kCut = 60003;
-constexpr int kCopy = 60004;
-constexpr int kPaste = 60005;
-constexpr int kMonitor = 60006;
 
 constexpr int kMenuCut = 5031;
 constexpr int kMenuCopy = 5032;
@@ -59,6 +54,9 @@ Vec3f Patchbay::canvasPointAt(float x, float y) const
 bool Patchbay::createNodletAt(const std::string& typeId, float x, float y, const char* caller, bool knownOnly)
 {
     const std::string cannot = std::string(_("Cannot create nodlet").utf8_str());
+    // Making the module marks the patch modified: the command keeps the
+    // flag from before, so that its undo leaves an unmodified patch so.
+    const int32_t modifiedBefore = instance_ ? instance_->getModifiedFlag() : 0;
     Nodlet* module = nullptr;
     try {
         if (!knownOnly || Factory::instance()->findEntry(typeId))
@@ -79,7 +77,7 @@ bool Patchbay::createNodletAt(const std::string& typeId, float x, float y, const
     module->setGeometry(NodletRect{at.x, at.y, 0.0f, 0.0f}, 0);
     scene_->deselectAll();
     if (EditHistory* history = EditHistory::of(instance_))
-        history->submit(new AddNodletCommand(currentGroup_, module, instance_));
+        history->submit(new AddNodletCommand(currentGroup_, module, instance_, modifiedBefore));
     else
         delete module;
     return true;
@@ -125,7 +123,7 @@ void Patchbay::onEditCommand(wxCommandEvent& event)
     EditHistory* history = EditHistory::of(instance_);
 
     switch (event.GetId()) {
-    case kRename: {
+    case CanvasMenuIds::Rename: {
         std::string name;
         if (!first || !askName(first->module->getName(), name))
             return;
@@ -135,26 +133,26 @@ void Patchbay::onEditCommand(wxCommandEvent& event)
                 body->module->requestRename(name);
         return;
     }
-    case kDelete:
-    case kCut:
-    case kCopy: {
+    case CanvasMenuIds::Delete:
+    case CanvasMenuIds::Cut:
+    case CanvasMenuIds::Copy: {
         if (!history)
             return;
         const int id = event.GetId();
-        const int32_t mode = id == kDelete ? CutSelectionCommand::Delete
-                             : id == kCut  ? CutSelectionCommand::Cut
+        const int32_t mode = id == CanvasMenuIds::Delete ? CutSelectionCommand::Delete
+                             : id == CanvasMenuIds::Cut  ? CutSelectionCommand::Cut
                                            : CutSelectionCommand::Copy;
-        const wxString name = id == kDelete ? _("Delete Selection")
-                              : id == kCut  ? _("Cut Selection")
+        const wxString name = id == CanvasMenuIds::Delete ? _("Delete Selection")
+                              : id == CanvasMenuIds::Cut  ? _("Cut Selection")
                                             : _("Copy Selection");
         history->submit(new CutSelectionCommand(currentGroup_, selection, instance_, mode, name));
-        if (id == kDelete)
+        if (id == CanvasMenuIds::Delete)
             return;
-        pasteCount = id == kCut ? 0 : 1;
+        pasteCount = id == CanvasMenuIds::Cut ? 0 : 1;
         updateEditMenus();
         return;
     }
-    case kPaste: {
+    case CanvasMenuIds::Paste: {
         if (!history)
             return;
         auto* command = new PasteSelectionCommand(currentGroup_, instance_);
@@ -165,7 +163,7 @@ void Patchbay::onEditCommand(wxCommandEvent& event)
         updateEditMenus();
         return;
     }
-    case kMonitor: {
+    case CanvasMenuIds::Monitor: {
         DeviceControl* devices = DeviceControl::installed();
         if (!first || !devices || !devices->isPlaying(instance_, false))
             return;
@@ -219,10 +217,10 @@ void Patchbay::updateEditMenus()
         enable(bar->FindItem(kMenuCut), selected);
         enable(bar->FindItem(kMenuCopy), selected);
     }
-    wxMenuItem* paste = moduleMenu_ ? moduleMenu_->FindItem(kPaste) : nullptr;
-    wxMenuItem* cut = moduleMenu_ ? moduleMenu_->FindItem(kCut) : nullptr;
-    wxMenuItem* copy = moduleMenu_ ? moduleMenu_->FindItem(kCopy) : nullptr;
-    wxMenuItem* remove = moduleMenu_ ? moduleMenu_->FindItem(kDelete) : nullptr;
+    wxMenuItem* paste = moduleMenu_ ? moduleMenu_->FindItem(CanvasMenuIds::Paste) : nullptr;
+    wxMenuItem* cut = moduleMenu_ ? moduleMenu_->FindItem(CanvasMenuIds::Cut) : nullptr;
+    wxMenuItem* copy = moduleMenu_ ? moduleMenu_->FindItem(CanvasMenuIds::Copy) : nullptr;
+    wxMenuItem* remove = moduleMenu_ ? moduleMenu_->FindItem(CanvasMenuIds::Delete) : nullptr;
     std::string text;
     const bool hasText = Clipboard::current()->getText(text) && !text.empty();
     if (bar)

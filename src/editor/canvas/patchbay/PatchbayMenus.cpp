@@ -4,9 +4,10 @@
 // feedback inputs, OSC servers, sync sources).
 #include "devices/midi/MIDIDevice.h"
 #include "editor/canvas/Body.h"
+#include "editor/canvas/Scene.h"
+#include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/canvas/patchbay/ContextMenuListing.h"
 #include "editor/canvas/patchbay/Patchbay.h"
-#include "editor/canvas/Scene.h"
 #include "editor/commands/history/Clipboard.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
@@ -30,13 +31,6 @@ namespace tarvik {
 
 namespace {
 
-constexpr int kReplaceItem = 60039;
-constexpr int kMPAssign = 60036;
-constexpr int kProcessingMode = 60009;
-constexpr int kControlFromMIDI = 60035;
-constexpr int kMIDIFeedback = 60033;
-constexpr int kSyncTo = 60007;
-constexpr int kSendToOSC = 60034;
 
 constexpr int kSampleRates[] = {3000,  6000,  8000,  9600,  11025, 12000, 16000,  19200,  22050,  24000, 32000,
                                 38400, 42336, 44056, 44100, 44144, 45937, 46080,  47952,  48000,  48048, 50000,
@@ -118,12 +112,12 @@ wxMenu* Patchbay::findOrAddSubmenu(std::map<std::string, wxMenu*>& map, const st
 
 wxMenu* Patchbay::findOrAddCanvasSubmenu(const std::string& palettePath)
 {
-    return findOrAddSubmenu(canvasSubmenus_, palettePath, 60100, 60101);
+    return findOrAddSubmenu(canvasSubmenus_, palettePath, CanvasMenuIds::CanvasSubmenu, CanvasMenuIds::CanvasNestedSubmenu);
 }
 
 wxMenu* Patchbay::findOrAddReplaceSubmenu(const std::string& palettePath)
 {
-    return findOrAddSubmenu(replaceSubmenus_, palettePath, 60102, 60103);
+    return findOrAddSubmenu(replaceSubmenus_, palettePath, CanvasMenuIds::ReplaceSubmenu, CanvasMenuIds::ReplaceNestedSubmenu);
 }
 
 void Patchbay::fillListing(wxMenu* menu, std::map<std::string, wxMenu*>& map, std::map<int, std::string>& ids,
@@ -156,30 +150,30 @@ wxMenu* Patchbay::buildCanvasMenu()
 {
     WideMenuIds wide;
     auto* menu = new wxMenu;
-    fillListing(menu, canvasSubmenus_, canvasTypeIds_, 1000, 29001, 60100, 60101,
+    fillListing(menu, canvasSubmenus_, canvasTypeIds_, 1000, 29001, CanvasMenuIds::CanvasSubmenu, CanvasMenuIds::CanvasNestedSubmenu,
                 "Too many nodlets, context menu will not work!");
     menu->AppendSeparator();
-    append(menu, 60003, _("Cu&t"));
-    append(menu, 60004, _("&Copy"));
-    append(menu, 60005, _("&Paste"));
+    append(menu, CanvasMenuIds::Cut, _("Cu&t"));
+    append(menu, CanvasMenuIds::Copy, _("&Copy"));
+    append(menu, CanvasMenuIds::Paste, _("&Paste"));
     if (scene_ && scene_->selectionCount() == 0) {
-        enable(menu, 60003, false);
-        enable(menu, 60004, false);
+        enable(menu, CanvasMenuIds::Cut, false);
+        enable(menu, CanvasMenuIds::Copy, false);
     }
     std::string text;
     if (Clipboard::current()->getText(text) && text.empty())
-        enable(menu, 60005, false);
+        enable(menu, CanvasMenuIds::Paste, false);
     menu->AppendSeparator();
-    append(menu, 60031, _("&Hide all windows"));
+    append(menu, CanvasMenuIds::HideAllWindows, _("&Hide all windows"));
     auto* group = new wxMenu;
-    append(group, 60010, _("&New"));
-    append(group, 60011, _("&Save current group"));
-    append(group, 60016, _("&Properties"));
-    append(group, 60020, _("P&arameters"));
+    append(group, CanvasMenuIds::GroupSelection, _("&New"));
+    append(group, CanvasMenuIds::SaveCurrentGroup, _("&Save current group"));
+    append(group, CanvasMenuIds::CurrentGroupProperties, _("&Properties"));
+    append(group, CanvasMenuIds::GroupParameters, _("P&arameters"));
     group->AppendSeparator();
-    append(group, 60019, _("&Parent group"));
-    append(group, 60018, _("&Expand"));
-    append(menu, 60012, _("&Group"), group);
+    append(group, CanvasMenuIds::ParentGroup, _("&Parent group"));
+    append(group, CanvasMenuIds::Expand, _("&Expand"));
+    append(menu, CanvasMenuIds::GroupMenu, _("&Group"), group);
     return menu;
 }
 
@@ -187,7 +181,7 @@ wxMenu* Patchbay::buildReplaceMenu()
 {
     WideMenuIds wide;
     auto* menu = new wxMenu;
-    fillListing(menu, replaceSubmenus_, replaceTypeIds_, 31999, 60000, 60102, 60103,
+    fillListing(menu, replaceSubmenus_, replaceTypeIds_, 31999, CanvasMenuIds::First, CanvasMenuIds::ReplaceSubmenu, CanvasMenuIds::ReplaceNestedSubmenu,
                 "Too many replace Nodlets, contextual menu will not work");
     return menu;
 }
@@ -196,65 +190,65 @@ wxMenu* Patchbay::buildModuleMenu()
 {
     WideMenuIds wide;
     auto* menu = new wxMenu;
-    append(menu, 60003, _("Cu&t"));
-    append(menu, 60004, _("&Copy"));
-    append(menu, 60005, _("&Paste"));
-    append(menu, 60001, _("&Delete"));
+    append(menu, CanvasMenuIds::Cut, _("Cu&t"));
+    append(menu, CanvasMenuIds::Copy, _("&Copy"));
+    append(menu, CanvasMenuIds::Paste, _("&Paste"));
+    append(menu, CanvasMenuIds::Delete, _("&Delete"));
     menu->AppendSeparator();
-    append(menu, 60000, _("&Rename"));
-    append(menu, 60006, _("&Monitor"));
-    append(menu, kReplaceItem, _("R&eplace"), buildReplaceMenu());
-    append(menu, 60032, _("Re&Init"));
-    append(menu, 60038, _("Replace with Paste"));
+    append(menu, CanvasMenuIds::Rename, _("&Rename"));
+    append(menu, CanvasMenuIds::Monitor, _("&Monitor"));
+    append(menu, CanvasMenuIds::ReplaceItem, _("R&eplace"), buildReplaceMenu());
+    append(menu, CanvasMenuIds::ReInit, _("Re&Init"));
+    append(menu, CanvasMenuIds::ReplaceWithPaste, _("Replace with Paste"));
     const int32_t workers = DSPWorkerThreadPool::instance()->workerCount();
     if (workers > 0) {
         auto* assign = new wxMenu;
         for (int32_t k = 0; k < workers; ++k) {
-            if (60050 + k > 60064) {
+            if (CanvasMenuIds::WorkerFirst + k > CanvasMenuIds::WorkerLast) {
                 Log::error("Too many MP Assigns, contextual menu will not work");
                 continue;
             }
-            append(assign, 60050 + k, wxString::Format("%u", unsigned(k + 1)));
+            append(assign, CanvasMenuIds::WorkerFirst + k, wxString::Format("%u", unsigned(k + 1)));
         }
-        append(menu, kMPAssign, _("MP Assign"), assign);
+        append(menu, CanvasMenuIds::WorkerAssignment, _("MP Assign"), assign);
     }
-    append(menu, 60031, _("&Hide all windows"));
+    append(menu, CanvasMenuIds::HideAllWindows, _("&Hide all windows"));
     menu->AppendSeparator();
-    append(menu, kProcessingMode, _("&Processing Mode"), new wxMenu);
-    append(menu, kControlFromMIDI, _("&Control from MIDI"), new wxMenu);
-    append(menu, kMIDIFeedback, _("&MIDI Feedback"), new wxMenu);
-    append(menu, kSyncTo, _("&Sync to"), new wxMenu);
+    append(menu, CanvasMenuIds::ProcessingMode, _("&Processing Mode"), new wxMenu);
+    append(menu, CanvasMenuIds::ControlFromMIDI, _("&Control from MIDI"), new wxMenu);
+    append(menu, CanvasMenuIds::MIDIFeedback, _("&MIDI Feedback"), new wxMenu);
+    append(menu, CanvasMenuIds::SyncTo, _("&Sync to"), new wxMenu);
     auto* align = new wxMenu;
-    append(align, 60023, _("&Top"));
-    append(align, 60025, _("Center &horizontally"));
-    append(align, 60024, _("&Bottom"));
-    append(align, 60027, _("&Distribute horizontally"));
+    append(align, CanvasMenuIds::AlignTop, _("&Top"));
+    append(align, CanvasMenuIds::CenterHorizontally, _("Center &horizontally"));
+    append(align, CanvasMenuIds::AlignBottom, _("&Bottom"));
+    append(align, CanvasMenuIds::DistributeHorizontally, _("&Distribute horizontally"));
     align->AppendSeparator();
-    append(align, 60021, _("&Left"));
-    append(align, 60026, _("Center &vertically"));
-    append(align, 60022, _("&Right"));
-    append(align, 60028, _("D&istribute vertically"));
-    append(menu, 60029, _("&Alignment"), align);
+    append(align, CanvasMenuIds::AlignLeft, _("&Left"));
+    append(align, CanvasMenuIds::CenterVertically, _("Center &vertically"));
+    append(align, CanvasMenuIds::AlignRight, _("&Right"));
+    append(align, CanvasMenuIds::DistributeVertically, _("D&istribute vertically"));
+    append(menu, CanvasMenuIds::Alignment, _("&Alignment"), align);
     auto* group = new wxMenu;
-    append(group, 60010, _("&Group selected object(s)"));
-    append(group, 60014, _("&Save selected group"));
-    append(group, 60015, _("&Properties"));
-    append(group, 60020, _("P&arameters"));
+    append(group, CanvasMenuIds::GroupSelection, _("&Group selected object(s)"));
+    append(group, CanvasMenuIds::SaveSelectedGroup, _("&Save selected group"));
+    append(group, CanvasMenuIds::GroupProperties, _("&Properties"));
+    append(group, CanvasMenuIds::GroupParameters, _("P&arameters"));
     group->AppendSeparator();
-    append(group, 60019, _("&Parent group"));
-    append(group, 60018, _("E&xpand"));
-    append(menu, 60012, _("&Group"), group);
-    append(menu, 60030, _("Pol&yphonic Adapter"));
-    append(menu, 60037, _("DSP Adapter (1-sample)"));
+    append(group, CanvasMenuIds::ParentGroup, _("&Parent group"));
+    append(group, CanvasMenuIds::Expand, _("E&xpand"));
+    append(menu, CanvasMenuIds::GroupMenu, _("&Group"), group);
+    append(menu, CanvasMenuIds::PolyphonicAdapter, _("Pol&yphonic Adapter"));
+    append(menu, CanvasMenuIds::DSPAdapter, _("DSP Adapter (1-sample)"));
     auto* rates = new wxMenu;
     const char* factors[] = {"1/16x", "1/8x", "1/4x", "1/2x", "2x", "4x", "8x", "16x"};
     for (int i = 0; i < 8; ++i)
-        rates->AppendCheckItem(60042 + i, factors[i]);
-    append(menu, 60081, _("DSP Adapter (Sample Rate)"), rates);
-    append(menu, 60040, _("Change Colour"));
-    append(menu, 60041, _("Reset Colour"));
-    append(menu, 60082, _("Locate in Parameters (source)"));
-    append(menu, 60083, _("Locate in Parameters (target)"));
+        rates->AppendCheckItem(CanvasMenuIds::DSPAdapterRateFirst + i, factors[i]);
+    append(menu, CanvasMenuIds::DSPAdapterRates, _("DSP Adapter (Sample Rate)"), rates);
+    append(menu, CanvasMenuIds::ChangeColour, _("Change Colour"));
+    append(menu, CanvasMenuIds::ResetColour, _("Reset Colour"));
+    append(menu, CanvasMenuIds::LocateSource, _("Locate in Parameters (source)"));
+    append(menu, CanvasMenuIds::LocateTarget, _("Locate in Parameters (target)"));
     return menu;
 }
 
@@ -266,8 +260,8 @@ void Patchbay::rebuildContextMenus()
     replaceSubmenus_.clear();
     canvasMenu_.reset();
     if (moduleMenu_) {
-        destroyItem(moduleMenu_.get(), kReplaceItem);
-        auto* item = new wxMenuItem(moduleMenu_.get(), kReplaceItem, _("R&eplace"), "", wxITEM_NORMAL,
+        destroyItem(moduleMenu_.get(), CanvasMenuIds::ReplaceItem);
+        auto* item = new wxMenuItem(moduleMenu_.get(), CanvasMenuIds::ReplaceItem, _("R&eplace"), "", wxITEM_NORMAL,
                                     buildReplaceMenu());
         if (moduleMenu_->GetMenuItemCount() == 5)
             moduleMenu_->Append(item);
@@ -284,19 +278,19 @@ wxMenu* Patchbay::prepareContextMenu()
     const size_t bodies = size_t(std::count_if(selection.begin(), selection.end(),
                                                [](GLObject* o) { return dynamic_cast<Body*>(o) != nullptr; }));
     wxMenu* menu = moduleMenu_.get();
-    enable(menu, 60029, bodies > 1);
-    enable(menu, 60040, bodies > 0);
-    enable(menu, 60041, bodies > 0);
-    enable(menu, 60082, bodies == 1);
-    enable(menu, 60083, bodies == 1);
-    enable(menu, 60030, false);
-    enable(menu, 60037, false);
-    enable(menu, 60081, false);
+    enable(menu, CanvasMenuIds::Alignment, bodies > 1);
+    enable(menu, CanvasMenuIds::ChangeColour, bodies > 0);
+    enable(menu, CanvasMenuIds::ResetColour, bodies > 0);
+    enable(menu, CanvasMenuIds::LocateSource, bodies == 1);
+    enable(menu, CanvasMenuIds::LocateTarget, bodies == 1);
+    enable(menu, CanvasMenuIds::PolyphonicAdapter, false);
+    enable(menu, CanvasMenuIds::DSPAdapter, false);
+    enable(menu, CanvasMenuIds::DSPAdapterRates, false);
     if (selection.empty()) {
         const bool inner = currentGroup_ && currentGroup_->getParentGroup();
-        for (int id : {60011, 60016, 60019, 60020})
+        for (int id : {CanvasMenuIds::SaveCurrentGroup, CanvasMenuIds::CurrentGroupProperties, CanvasMenuIds::ParentGroup, CanvasMenuIds::GroupParameters})
             enable(canvasMenu_.get(), id, inner);
-        enable(canvasMenu_.get(), 60018, false);
+        enable(canvasMenu_.get(), CanvasMenuIds::Expand, false);
         return canvasMenu_.get();
     }
     prepareModuleMenu(selection);
@@ -318,24 +312,24 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
             anyMode = anyMode || module->hasFlags(8);
             anySync = anySync || module->hasFlags(Nodlet::FlagSyncable);
         }
-    enable(menu, kReplaceItem, false);
-    enable(menu, 60032, false);
-    enable(menu, 60038, false);
-    destroyItem(menu, kMPAssign);
+    enable(menu, CanvasMenuIds::ReplaceItem, false);
+    enable(menu, CanvasMenuIds::ReInit, false);
+    enable(menu, CanvasMenuIds::ReplaceWithPaste, false);
+    destroyItem(menu, CanvasMenuIds::WorkerAssignment);
     if (bodies == 1) {
         const int32_t workers = DSPWorkerThreadPool::instance()->workerCount();
         if (workers > 0) {
             auto* assign = new wxMenu;
             for (int32_t k = 0; k < workers && k < 15; ++k)
-                assign->AppendCheckItem(60050 + k, wxString::Format("%u", unsigned(k + 1)));
-            append(menu, kMPAssign, _("MP Assign"), assign);
+                assign->AppendCheckItem(CanvasMenuIds::WorkerFirst + k, wxString::Format("%u", unsigned(k + 1)));
+            append(menu, CanvasMenuIds::WorkerAssignment, _("MP Assign"), assign);
             if (module->isWorkerOwned())
-                assign->Check(60050 + module->getWorkerIndex(), true);
+                assign->Check(CanvasMenuIds::WorkerFirst + module->getWorkerIndex(), true);
         }
         auto* adapter = dynamic_cast<DSPAdapter*>(module);
         if (dynamic_cast<NodletGroup*>(module) || adapter) {
-            enable(menu, 60037, true);
-            enable(menu, 60081, true);
+            enable(menu, CanvasMenuIds::DSPAdapter, true);
+            enable(menu, CanvasMenuIds::DSPAdapterRates, true);
             const DSPInfo* dsp = module->getDSPInfo();
             const long long rate = dsp ? (long long)dsp->sampleRate : 0;
             const long long block = dsp ? (long long)dsp->bufferSize : 0;
@@ -345,34 +339,34 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
             for (int i = 0; i < 8; ++i) {
                 const bool allowed = listed(kSampleRates, rate * factors[i].num / factors[i].den) &&
                                      listed(kBlockSizes, block * factors[i].num / factors[i].den);
-                enable(menu, 60042 + i, allowed);
-                if (wxMenuItem* item = menu->FindItem(60042 + i))
+                enable(menu, CanvasMenuIds::DSPAdapterRateFirst + i, allowed);
+                if (wxMenuItem* item = menu->FindItem(CanvasMenuIds::DSPAdapterRateFirst + i))
                     item->Check(false);
             }
             if (adapter && adapter->isResampling()) {
-                enable(menu, 60037, false);
+                enable(menu, CanvasMenuIds::DSPAdapter, false);
                 for (int i = 0; i < 8; ++i)
                     if (double(factors[i].num) / factors[i].den == adapter->getRateFactor())
-                        menu->FindItem(60042 + i)->Check(true);
+                        menu->FindItem(CanvasMenuIds::DSPAdapterRateFirst + i)->Check(true);
             } else if (adapter) {
-                enable(menu, 60081, false);
+                enable(menu, CanvasMenuIds::DSPAdapterRates, false);
             }
         }
     }
     if (bodies == 0)
         return;
-    enable(menu, 60032, true);
-    enable(menu, kReplaceItem, true);
-    enable(menu, 60038, true);
+    enable(menu, CanvasMenuIds::ReInit, true);
+    enable(menu, CanvasMenuIds::ReplaceItem, true);
+    enable(menu, CanvasMenuIds::ReplaceWithPaste, true);
 
-    destroyItem(menu, kProcessingMode);
+    destroyItem(menu, CanvasMenuIds::ProcessingMode);
     if (anyMode) {
         auto* modes = new wxMenu;
         modes->AppendCheckItem(31901, _("Processing"));
         modes->AppendCheckItem(31902, _("Mute"));
         modes->AppendCheckItem(31903, _("Bypass"));
         modes->AppendCheckItem(31900, _("Use Fades"));
-        append(menu, kProcessingMode, _("&Processing Mode"), modes);
+        append(menu, CanvasMenuIds::ProcessingMode, _("&Processing Mode"), modes);
         const int32_t mode = module->getProcessingMode();
         if (mode >= 0 && mode <= 2)
             modes->Check(31901 + mode, true);
@@ -382,7 +376,7 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
         modes->Check(31900, fades);
     }
 
-    destroyItem(menu, kControlFromMIDI);
+    destroyItem(menu, CanvasMenuIds::ControlFromMIDI);
     if (bodies == 1 && module->hasFlags(4)) {
         auto* control = new wxMenu;
         std::vector<Parameter*> parameters;
@@ -399,10 +393,10 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
             }
             append(control, id, wxString::FromUTF8(parameters[i]->getName()));
         }
-        append(menu, kControlFromMIDI, _("&Control from MIDI"), control);
+        append(menu, CanvasMenuIds::ControlFromMIDI, _("&Control from MIDI"), control);
     }
 
-    for (int id : {kMIDIFeedback, kSyncTo, kSendToOSC})
+    for (int id : {CanvasMenuIds::MIDIFeedback, CanvasMenuIds::SyncTo, CanvasMenuIds::SendToOSC})
         destroyItem(menu, id);
     feedbackInputIds_.clear();
     syncSourceIds_.clear();
@@ -412,14 +406,14 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
     auto* group = dynamic_cast<NodletGroup*>(module);
     if (group && bodies == 1)
         polyphonic = polyphonic || (group->getNumInputs(SignalMIDI) == 1 && group->getNumOutputs(SignalSample) >= 2);
-    enable(menu, 60030, polyphonic);
-    enable(menu, 60019, currentGroup_ && currentGroup_->getParentGroup());
+    enable(menu, CanvasMenuIds::PolyphonicAdapter, polyphonic);
+    enable(menu, CanvasMenuIds::ParentGroup, currentGroup_ && currentGroup_->getParentGroup());
     const bool oneGroup = bodies == 1 && group;
-    for (int id : {60014, 60015, 60020, 60018})
+    for (int id : {CanvasMenuIds::SaveSelectedGroup, CanvasMenuIds::GroupProperties, CanvasMenuIds::GroupParameters, CanvasMenuIds::Expand})
         enable(menu, id, oneGroup);
     if (auto* adapter = dynamic_cast<DSPAdapter*>(module); bodies == 1 && adapter && adapter->isResampling()) {
-        enable(menu, 60018, true);
-        enable(menu, 60020, true);
+        enable(menu, CanvasMenuIds::Expand, true);
+        enable(menu, CanvasMenuIds::GroupParameters, true);
     }
     if (bodies == 1)
         appendFeedbackMenu(menu, module);
@@ -434,7 +428,7 @@ void Patchbay::appendFeedbackMenu(wxMenu* menu, Nodlet* module)
     if (!output || output->getDirection() != 1)
         return;
     auto* inputs = new wxMenu;
-    append(menu, kMIDIFeedback, _("&MIDI Feedback"), inputs);
+    append(menu, CanvasMenuIds::MIDIFeedback, _("&MIDI Feedback"), inputs);
     std::vector<std::string> uids;
     getAllNodletUIDs(uids);
     int index = 0;
@@ -462,7 +456,7 @@ void Patchbay::appendOSCMenu(wxMenu* menu, Nodlet* module)
     if (servers.empty())
         return;
     auto* items = new wxMenu;
-    append(menu, kSendToOSC, _("Send to &OSC Servers"), items);
+    append(menu, CanvasMenuIds::SendToOSC, _("Send to &OSC Servers"), items);
     const std::string uid = module->getUID();
     for (size_t k = 0; k < servers.size(); ++k) {
         std::string name, address;
@@ -483,7 +477,7 @@ void Patchbay::appendOSCMenu(wxMenu* menu, Nodlet* module)
 void Patchbay::appendSyncMenu(wxMenu* menu, Nodlet* module)
 {
     auto* items = new wxMenu;
-    append(menu, kSyncTo, _("&Sync to"), items);
+    append(menu, CanvasMenuIds::SyncTo, _("&Sync to"), items);
     SyncSource* current = module->hasFlags(Nodlet::FlagSyncable) ? module->getSyncSource() : nullptr;
     std::vector<SyncSource*> sources;
     if (SyncSourceManager* manager = instance_ ? instance_->getSyncSourceManager() : nullptr)
@@ -511,11 +505,11 @@ void Patchbay::appendSyncMenu(wxMenu* menu, Nodlet* module)
         items->Check(id, source == current);
         ++made;
     }
-    enable(menu, kSyncTo, made > 0);
+    enable(menu, CanvasMenuIds::SyncTo, made > 0);
     if (index > 0) {
         items->AppendSeparator();
-        append(items, 60008, _("&UnSync"));
-        enable(items, 60008, current != nullptr);
+        append(items, CanvasMenuIds::Unsync, _("&UnSync"));
+        enable(items, CanvasMenuIds::Unsync, current != nullptr);
     }
 }
 

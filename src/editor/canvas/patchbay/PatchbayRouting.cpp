@@ -3,8 +3,9 @@
 // routes. None goes through the command history.
 #include "devices/midi/MIDIDevice.h"
 #include "editor/canvas/Body.h"
-#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/Scene.h"
+#include "editor/canvas/patchbay/CanvasMenuIds.h"
+#include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/dialogs/LearnDialog.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletInstance.h"
@@ -17,10 +18,10 @@
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
 #include "osc/client/OSCClient.h"
-#include "util/threads/MutexOLD.h"
-#include "widgets/windows/SingleCCChoiceDialog.h"
-#include "widgets/Translate.h"
 #include "util/StringTools.h"
+#include "util/threads/MutexOLD.h"
+#include "widgets/Translate.h"
+#include "widgets/windows/SingleCCChoiceDialog.h"
 
 
 #include <set>
@@ -94,7 +95,7 @@ void Patchbay::processingMode(int id)
 void Patchbay::onMPAssign(wxCommandEvent& event)
 {
     const std::vector<Nodlet*> modules = selectedModules();
-    if (modules.size() != 1 || event.GetId() < 60050)
+    if (modules.size() != 1 || event.GetId() < CanvasMenuIds::WorkerFirst)
         return;
     Nodlet* module = modules[0];
     const std::string title = tr("MP Assign") + "\n";
@@ -120,7 +121,7 @@ void Patchbay::onMPAssign(wxCommandEvent& event)
     MutexOLD* lock = instance_ ? instance_->getGraphLock() : nullptr;
     const bool locked = lock && lock->lock();
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
-    const int32_t n = event.GetId() - 60050;
+    const int32_t n = event.GetId() - CanvasMenuIds::WorkerFirst;
     if (module->isWorkerOwned()) {
         const int32_t current = module->getWorkerIndex();
         pool->removeFromWorker(current, module);
@@ -225,7 +226,7 @@ void Patchbay::onSync(wxCommandEvent& event)
         Nodlet* listener = module;
         if (auto* adapter = dynamic_cast<DSPAdapter*>(module); adapter && adapter->isResampling() && adapter->getGroup())
             listener = adapter->getGroup();
-        if (id == 60008) {
+        if (id == CanvasMenuIds::Unsync) {
             if (!listener->getSyncSource())
                 continue;
             // Leaves the source's listener list under the source's lock.

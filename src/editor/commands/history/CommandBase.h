@@ -48,6 +48,9 @@ public:
 protected:
     void markModified();
     void restoreModified();
+    // The flag as it was before the edit began, when making what the
+    // command adds already set it.
+    void keepModifiedFlag(int32_t flag) { savedModified_ = flag; }
     // The end of every Undo: the group operations mark the patch modified
     // as they change it, so the saved flag is put back once more; an undo
     // back to the saved state leaves the patch unmodified.

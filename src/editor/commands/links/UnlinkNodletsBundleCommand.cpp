@@ -1,5 +1,7 @@
 #include "editor/commands/links/UnlinkNodletsBundleCommand.h"
 
+#include "model/groups/NodletGroup.h"
+
 namespace tarvik {
 
 UnlinkNodletsBundleCommand::UnlinkNodletsBundleCommand(NodletGroup* group, const std::vector<Link>& records,
@@ -11,6 +13,8 @@ UnlinkNodletsBundleCommand::UnlinkNodletsBundleCommand(NodletGroup* group, const
 bool UnlinkNodletsBundleCommand::Do()
 {
     markModified();
+    NodletGroup* group = findGroup(groupUID_);
+    orderBefore_ = group ? group->getLinks() : std::vector<Link>();
     return removeLinks(records_, changed_);
 }
 
@@ -20,7 +24,10 @@ bool UnlinkNodletsBundleCommand::Undo()
     if (changed_.empty())
         return undone(findGroup(groupUID_) != nullptr);
     std::vector<Link> made;
-    return undone(makeLinks(changed_, made));
+    const bool ok = makeLinks(changed_, made);
+    if (NodletGroup* group = findGroup(groupUID_); ok && group)
+        group->orderLinksAs(orderBefore_);
+    return undone(ok);
 }
 
 } // namespace tarvik

@@ -30,10 +30,13 @@ std::string defaultPresetPath(const std::string& folder, const std::string& type
 
 } // namespace
 
-AddNodletCommand::AddNodletCommand(NodletGroup* group, Nodlet* module, NodletInstance* instance)
+AddNodletCommand::AddNodletCommand(NodletGroup* group, Nodlet* module, NodletInstance* instance,
+                                   int32_t modifiedBefore)
     : CommandBase(_("Add nodlet"), instance), groupUID_(group ? group->uidRef() : std::string()),
       moduleUID_(module ? module->uidRef() : std::string()), module_(module)
 {
+    if (modifiedBefore >= 0)
+        keepModifiedFlag(modifiedBefore);
 }
 
 AddNodletCommand::~AddNodletCommand()

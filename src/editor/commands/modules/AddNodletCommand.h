@@ -17,8 +17,9 @@ namespace tarvik {
 class AddNodletCommand : public CommandBase {
 public:
     // Takes the module over: a module that no Do added is deleted with the
-    // command.
-    AddNodletCommand(NodletGroup* group, Nodlet* module, NodletInstance* instance);
+    // command. modifiedBefore: the patch's modified flag from before the
+    // module was made (making it may set the flag); -1 reads it now.
+    AddNodletCommand(NodletGroup* group, Nodlet* module, NodletInstance* instance, int32_t modifiedBefore = -1);
     ~AddNodletCommand() override;
 
     bool Do() override;

@@ -2,6 +2,7 @@
 
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Scene.h"
+#include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "model/module/Nodlet.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ int32_t AlignCommand::modeOfMenuId(int id)
 {
     static const int32_t modes[] = {Left, Right, Top, Bottom, CenterHorizontally, CenterVertically,
                                     DistributeHorizontally, DistributeVertically};
-    return id >= 60021 && id <= 60028 ? modes[id - 60021] : Left;
+    return id >= CanvasMenuIds::AlignLeft && id <= CanvasMenuIds::DistributeVertically ? modes[id - CanvasMenuIds::AlignLeft] : Left;
 }
 
 AlignCommand::AlignCommand(const std::vector<GLObject*>& selection, NodletInstance* instance, int32_t mode)

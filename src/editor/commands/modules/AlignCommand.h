@@ -29,7 +29,7 @@ public:
         DistributeHorizontally = 6,
         DistributeVertically = 7,
     };
-    // The mode of an Alignment menu id (60021..60028); Left for others.
+    // The mode of an Alignment menu id (CanvasMenuIds::AlignLeft to DistributeVertically); Left for others.
     static int32_t modeOfMenuId(int id);
 
     // Bodies of the list give one entry each; other objects are ignored.

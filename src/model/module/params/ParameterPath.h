@@ -20,7 +20,14 @@ public:
 
     void mark(uint32_t bits = kAll) { bits_.fetch_or(bits, std::memory_order_release); }
     // The marks since the last take (0: nothing changed), cleared.
-    uint32_t take() { return bits_.exchange(0, std::memory_order_acquire); }
+    // Most blocks find nothing: a plain load first spares them the locked
+    // exchange (a mark it misses is taken at the next block).
+    uint32_t take()
+    {
+        if (bits_.load(std::memory_order_relaxed) == 0)
+            return 0;
+        return bits_.exchange(0, std::memory_order_acquire);
+    }
     bool pending() const { return bits_.load(std::memory_order_relaxed) != 0; }
 
 private:

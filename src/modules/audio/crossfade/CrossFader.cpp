@@ -42,7 +42,7 @@ void CrossFader::dspInfoChanged()
 void CrossFader::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id != AllParameters && id != Fader && id != CrossfadeType)
+    if (!changed(id, Fader, CrossfadeType))
         return;
     double a = 0.0;
     double b = 0.0;

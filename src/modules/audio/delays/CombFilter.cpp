@@ -25,7 +25,7 @@ void CombFilter::dspInfoChanged()
 void CombFilter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == Feedback || id == Dampening || id == AllParameters)
+    if (changed(id, Feedback, Dampening))
         changed_.mark();
 }
 

@@ -31,7 +31,7 @@ void CombFilter2::nameConnectors()
 void CombFilter2::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == Feedback || id == AllParameters)
+    if (changed(id, Feedback))
         changed_.mark();
 }
 

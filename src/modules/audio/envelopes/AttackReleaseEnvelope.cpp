@@ -10,37 +10,40 @@ constexpr double kEMinus1 = 1.718281828459045;
 constexpr double kInvEMinus1 = 0.5819767068693265;
 } // namespace
 
-double AttackReleaseEnvelope::attackStart() const
+namespace ar_envelope {
+
+constexpr double startOf(int32_t curve, bool attack)
 {
-    return attackCurve_ == Logarithmic ? 1.0 : 0.0;
+    if (attack)
+        return curve == AttackReleaseEnvelope::Logarithmic ? 1.0 : 0.0;
+    return curve == AttackReleaseEnvelope::Logarithmic ? kE : 1.0;
 }
 
-double AttackReleaseEnvelope::releaseStart() const
+template <int32_t Curve>
+inline double curveValue(double p, double r)
 {
-    return releaseCurve_ == Logarithmic ? kE : 1.0;
+    if constexpr (Curve == AttackReleaseEnvelope::Logarithmic)
+        return r * std::log(p);
+    else if constexpr (Curve == AttackReleaseEnvelope::Exponential)
+        return r * (std::exp(p) - 1.0) * kInvEMinus1;
+    else
+        return r * p;
 }
 
-double AttackReleaseEnvelope::curveValue(int32_t curve, double p, double r) const
-{
-    switch (curve) {
-    case Logarithmic: return r * std::log(p);
-    case Exponential: return r * (std::exp(p) - 1.0) * kInvEMinus1;
-    default: return r * p;
-    }
-}
+} // namespace ar_envelope
 
 void AttackReleaseEnvelope::setAttackCurve(int32_t curve)
 {
     attackCurve_ = curve;
     if (state_ == Attack)
-        phase_ = attackStart();
+        phase_ = ar_envelope::startOf(curve, true);
 }
 
 void AttackReleaseEnvelope::setReleaseCurve(int32_t curve)
 {
     releaseCurve_ = curve;
     if (state_ == Release)
-        phase_ = releaseStart();
+        phase_ = ar_envelope::startOf(curve, false);
 }
 
 void AttackReleaseEnvelope::setCycleMode(bool on)
@@ -59,9 +62,13 @@ void AttackReleaseEnvelope::setAll(int32_t attackCurve, int32_t releaseCurve, bo
     cycleRestart_ = cycle;
 }
 
-AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sample releaseTime,
-                                                          Sample gateIn, Sample trigger)
+template <int32_t AttackCurve, int32_t ReleaseCurve>
+inline AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(Sample attackTime, Sample releaseTime,
+                                                                      Sample gateIn, Sample trigger)
 {
+    using namespace ar_envelope;
+    constexpr double kAttackStart = startOf(AttackCurve, true);
+    constexpr double kReleaseStart = startOf(ReleaseCurve, false);
     // "!(t >= 1)" also maps not-a-number times to one sample.
     const double ta = attackTime >= 1 ? double(attackTime) : 1.0;
     const double tr = releaseTime >= 1 ? double(releaseTime) : 1.0;
@@ -86,7 +93,7 @@ AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sa
             state_ = Attack;
             if (t)
                 triggerLatch_ = true;
-            phase_ = attackStart();
+            phase_ = kAttackStart;
             next = AttackStep;
         } else {
             phase_ = 0.0;
@@ -96,7 +103,7 @@ AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sa
     case Attack:
         if (!gateOn) {
             state_ = Release;
-            phase_ = releaseStart();
+            phase_ = kReleaseStart;
             endOfAttack = 1.0;
             next = ReleaseStep;
         } else if (g - level_ > kThreshold) {
@@ -106,12 +113,12 @@ AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sa
             if (cycle_) {
                 cycleRestart_ = false;
                 state_ = Release;
-                phase_ = releaseStart();
+                phase_ = kReleaseStart;
                 next = ReleaseStep;
             } else if (triggerLatch_) {
                 triggerLatch_ = false;
                 state_ = Release;
-                phase_ = releaseStart();
+                phase_ = kReleaseStart;
                 next = ReleaseStep;
             } else {
                 state_ = Sustain;
@@ -126,7 +133,7 @@ AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sa
             level_ = g;
         } else {
             state_ = Release;
-            phase_ = releaseStart();
+            phase_ = kReleaseStart;
             next = ReleaseStep;
         }
         break;
@@ -135,13 +142,14 @@ AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sa
             state_ = Attack;
             if (reference_ > 0.0) {
                 const double ratio = level_ / reference_;
-                switch (attackCurve_) {
-                case Logarithmic: phase_ = std::exp(ratio); break;
-                case Exponential: phase_ = std::log(ratio * kEMinus1 + 1.0); break;
-                default: phase_ = ratio; break;
-                }
+                if constexpr (AttackCurve == Logarithmic)
+                    phase_ = std::exp(ratio);
+                else if constexpr (AttackCurve == Exponential)
+                    phase_ = std::log(ratio * kEMinus1 + 1.0);
+                else
+                    phase_ = ratio;
             } else {
-                phase_ = attackStart();
+                phase_ = kAttackStart;
             }
             if (t) {
                 triggerLatch_ = true;
@@ -161,14 +169,14 @@ AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sa
         reference_ = g;
         // The trigger sample advances the phase at a level of 0, so short
         // attacks would run past the curve's end and overshoot the target.
-        const double end = attackCurve_ == Logarithmic ? kE : 1.0;
-        phase_ += (attackCurve_ == Logarithmic ? kEMinus1 : 1.0) / ta;
+        const double end = AttackCurve == Logarithmic ? kE : 1.0;
+        phase_ += (AttackCurve == Logarithmic ? kEMinus1 : 1.0) / ta;
         if (phase_ > end)
             phase_ = end;
-        level_ = curveValue(attackCurve_, phase_, reference_);
+        level_ = curveValue<AttackCurve>(phase_, reference_);
     } else if (next == ReleaseStep) {
-        phase_ -= (releaseCurve_ == Logarithmic ? kEMinus1 : 1.0) / tr;
-        level_ = curveValue(releaseCurve_, phase_, reference_);
+        phase_ -= (ReleaseCurve == Logarithmic ? kEMinus1 : 1.0) / tr;
+        level_ = curveValue<ReleaseCurve>(phase_, reference_);
         if (level_ <= kThreshold) {
             state_ = Idle;
             endOfRelease = 1.0;
@@ -191,6 +199,70 @@ AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sa
     out.endOfAttack = static_cast<Sample>(endOfAttack);
     out.endOfRelease = static_cast<Sample>(endOfRelease);
     return out;
+}
+
+template <int32_t AttackCurve, int32_t ReleaseCurve>
+void AttackReleaseEnvelope::runWith(const Sample* attackTime, const Sample* releaseTime, const Sample* gate,
+                                    const Sample* trigger, Sample* level, Sample* active, Sample* endOfAttack,
+                                    Sample* endOfRelease, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; ++k) {
+        const Outputs o = stepWith<AttackCurve, ReleaseCurve>(attackTime[k], releaseTime[k], gate[k], trigger[k]);
+        level[k] = o.level;
+        active[k] = o.active;
+        endOfAttack[k] = o.endOfAttack;
+        endOfRelease[k] = o.endOfRelease;
+    }
+}
+
+namespace ar_envelope {
+
+// The curve pair as one index: attack * 3 + release; a curve outside the
+// three plays linear, as it always has.
+constexpr int32_t pairOf(int32_t attack, int32_t release)
+{
+    const auto known = [](int32_t c) {
+        return c == AttackReleaseEnvelope::Logarithmic || c == AttackReleaseEnvelope::Exponential ? c : 0;
+    };
+    return known(attack) * 3 + known(release);
+}
+
+} // namespace ar_envelope
+
+AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sample releaseTime, Sample gate,
+                                                          Sample trigger)
+{
+    switch (ar_envelope::pairOf(attackCurve_, releaseCurve_)) {
+    case 1: return stepWith<Linear, Logarithmic>(attackTime, releaseTime, gate, trigger);
+    case 2: return stepWith<Linear, Exponential>(attackTime, releaseTime, gate, trigger);
+    case 3: return stepWith<Logarithmic, Linear>(attackTime, releaseTime, gate, trigger);
+    case 4: return stepWith<Logarithmic, Logarithmic>(attackTime, releaseTime, gate, trigger);
+    case 5: return stepWith<Logarithmic, Exponential>(attackTime, releaseTime, gate, trigger);
+    case 6: return stepWith<Exponential, Linear>(attackTime, releaseTime, gate, trigger);
+    case 7: return stepWith<Exponential, Logarithmic>(attackTime, releaseTime, gate, trigger);
+    case 8: return stepWith<Exponential, Exponential>(attackTime, releaseTime, gate, trigger);
+    default: return stepWith<Linear, Linear>(attackTime, releaseTime, gate, trigger);
+    }
+}
+
+void AttackReleaseEnvelope::run(const Sample* attackTime, const Sample* releaseTime, const Sample* gate,
+                                const Sample* trigger, Sample* level, Sample* active, Sample* endOfAttack,
+                                Sample* endOfRelease, uint32_t n)
+{
+    const auto all = [&](auto runner) {
+        (this->*runner)(attackTime, releaseTime, gate, trigger, level, active, endOfAttack, endOfRelease, n);
+    };
+    switch (ar_envelope::pairOf(attackCurve_, releaseCurve_)) {
+    case 1: return all(&AttackReleaseEnvelope::runWith<Linear, Logarithmic>);
+    case 2: return all(&AttackReleaseEnvelope::runWith<Linear, Exponential>);
+    case 3: return all(&AttackReleaseEnvelope::runWith<Logarithmic, Linear>);
+    case 4: return all(&AttackReleaseEnvelope::runWith<Logarithmic, Logarithmic>);
+    case 5: return all(&AttackReleaseEnvelope::runWith<Logarithmic, Exponential>);
+    case 6: return all(&AttackReleaseEnvelope::runWith<Exponential, Linear>);
+    case 7: return all(&AttackReleaseEnvelope::runWith<Exponential, Logarithmic>);
+    case 8: return all(&AttackReleaseEnvelope::runWith<Exponential, Exponential>);
+    default: return all(&AttackReleaseEnvelope::runWith<Linear, Linear>);
+    }
 }
 
 } // namespace tarvik

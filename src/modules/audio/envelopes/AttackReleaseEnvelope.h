@@ -41,15 +41,21 @@ public:
     void setAll(int32_t attackCurve, int32_t releaseCurve, bool cycle);
 
     Outputs step(Sample attackTime, Sample releaseTime, Sample gate, Sample trigger);
+    // n samples of step, with the curves chosen once for the block.
+    void run(const Sample* attackTime, const Sample* releaseTime, const Sample* gate, const Sample* trigger,
+             Sample* level, Sample* active, Sample* endOfAttack, Sample* endOfRelease, uint32_t n);
 
     int32_t state() const { return state_; }
     double level() const { return level_; }
     double phase() const { return phase_; }
 
 private:
-    double attackStart() const;
-    double releaseStart() const;
-    double curveValue(int32_t curve, double phase, double reference) const;
+    // step with the attack and release curves fixed at compile time.
+    template <int32_t AttackCurve, int32_t ReleaseCurve>
+    Outputs stepWith(Sample attackTime, Sample releaseTime, Sample gate, Sample trigger);
+    template <int32_t AttackCurve, int32_t ReleaseCurve>
+    void runWith(const Sample* attackTime, const Sample* releaseTime, const Sample* gate, const Sample* trigger,
+                 Sample* level, Sample* active, Sample* endOfAttack, Sample* endOfRelease, uint32_t n);
 
     double phase_ = 0.0;
     double level_ = 0.0;

@@ -72,13 +72,13 @@ void Envelope::parameterChanged(int32_t id, Parameter* p)
     if (id == AllParameters)
         postLoad();
     if (fourChannel_) {
-        if (id == PassLastPoint || id == AllParameters)
+        if (changed(id, PassLastPoint))
             zeroFlag_.store(param(PassLastPoint).flag(), std::memory_order_relaxed);
         return;
     }
-    if (id == Speed || id == AllParameters)
+    if (changed(id, Speed))
         speed_.store(param(Speed).value(), std::memory_order_relaxed);
-    if (id == ForceZero || id == AllParameters)
+    if (changed(id, ForceZero))
         zeroFlag_.store(param(ForceZero).flag(), std::memory_order_relaxed);
 }
 

@@ -72,9 +72,9 @@ void EnvelopeFollower::parameterChanged(int id, Parameter* p)
     DeclaredNodlet::parameterChanged(id, p);
     if (!getDSPInfo())
         return;
-    if (id == Attack || id == AllParameters)
+    if (changed(id, Attack))
         attack_.store(coefficientOf(Attack), std::memory_order_relaxed);
-    if (id == Release || id == AllParameters)
+    if (changed(id, Release))
         release_.store(coefficientOf(Release), std::memory_order_relaxed);
 }
 

@@ -40,7 +40,7 @@ void ExpEnvelope::processSample()
 void ExpEnvelope::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if ((id == Decay || id == AllParameters) && getDSPInfo())
+    if (changed(id, Decay) && getDSPInfo())
         updateCoefficient();
 }
 

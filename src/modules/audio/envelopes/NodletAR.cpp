@@ -45,14 +45,8 @@ void NodletAR::takeChanges()
 void NodletAR::process()
 {
     takeChanges();
-    const uint32_t n = blockSize();
-    for (uint32_t k = 0; k < n; ++k) {
-        const auto o = envelope_.step(in(AttackTime)[k], in(ReleaseTime)[k], in(GateIn)[k], in(Trigger)[k]);
-        out(Level)[k] = o.level;
-        out(Active)[k] = o.active;
-        out(EndOfAttack)[k] = o.endOfAttack;
-        out(EndOfRelease)[k] = o.endOfRelease;
-    }
+    envelope_.run(in(AttackTime), in(ReleaseTime), in(GateIn), in(Trigger), out(Level), out(Active),
+                  out(EndOfAttack), out(EndOfRelease), blockSize());
 }
 
 void NodletAR::processSample()

@@ -59,7 +59,7 @@ void Smoother::processSample()
 void Smoother::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if ((id == Time || id == AllParameters) && getDSPInfo())
+    if (changed(id, Time) && getDSPInfo())
         updateCoefficient();
 }
 

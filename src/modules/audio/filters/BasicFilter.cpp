@@ -35,7 +35,7 @@ void BasicFilter::nameConnectors()
 void BasicFilter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == Type || id == AllParameters)
+    if (changed(id, Type))
         typeChanged_.mark();
 }
 

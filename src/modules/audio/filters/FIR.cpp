@@ -34,12 +34,12 @@ FIR::FIR()
 void FIR::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == Zeroes || id == AllParameters) {
+    if (changed(id, Zeroes)) {
         InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
         event.setText(kSetZeroes);
         postEvent(InstanceEvent::ModuleCommand, &event);
     }
-    if (id == Gain || id == AllParameters) {
+    if (changed(id, Gain)) {
         const double gain = param(Gain).value();
         inverseGain_.store(gain != 0.0 ? 1.0 / gain : 1.0, std::memory_order_relaxed);
     }

@@ -108,7 +108,7 @@ bool Filter::computeCoefficients(int32_t type, double fc, double bw, double g, d
 void Filter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == FilterType || id == AllParameters)
+    if (changed(id, FilterType))
         changed_.mark(kType);
 }
 

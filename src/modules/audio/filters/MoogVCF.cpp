@@ -57,7 +57,7 @@ void MoogVCF::setCoefficients(double f, double k)
 void MoogVCF::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == AllParameters || id == Cutoff || id == Resonance)
+    if (changed(id, Cutoff, Resonance))
         changed_.mark();
 }
 

@@ -59,7 +59,7 @@ void CSP5::dspInfoChanged()
 void CSP5::parameterChanged(int32_t id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id != Angle && id != AllParameters)
+    if (!changed(id, Angle))
         return;
     double gains[5];
     gainsFor(param(Angle).value(), gains);

@@ -41,7 +41,7 @@ void Gain::dspInfoChanged()
 void Gain::parameterChanged(int32_t id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == Amplitude || id == AllParameters)
+    if (changed(id, Amplitude))
         ramp_.setTarget(param(Amplitude).value());
 }
 

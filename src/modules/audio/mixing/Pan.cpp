@@ -27,7 +27,7 @@ void Pan::dspInfoChanged()
 void Pan::parameterChanged(int32_t id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id != Position && id != AllParameters)
+    if (!changed(id, Position))
         return;
     const double v = param(Position).value();
     const double targets[2] = {std::cos(v), std::sin(v)};

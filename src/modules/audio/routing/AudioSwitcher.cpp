@@ -70,11 +70,7 @@ void AudioSwitcher::queuePublish()
 
 bool AudioSwitcher::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kPublish)
-        return handled;
-    publish();
-    return true;
+    return moduleCommand(command, argument, kPublish, [this] { publish(); });
 }
 
 void AudioSwitcher::parameterChanged(int32_t id, Parameter* p)
@@ -84,15 +80,18 @@ void AudioSwitcher::parameterChanged(int32_t id, Parameter* p)
         fadeRequest_.store((param(fadeId_).flag() ? 1 : 0) | 2, std::memory_order_release);
         return;
     }
-    if (id == ActiveOutput || id == AllParameters) {
+    if (changed(id, ActiveOutput)) {
         select(param(ActiveOutput).integer());
         if (id == AllParameters)
             fadeRequest_.store(param(fadeId_).flag() ? 1 : 0, std::memory_order_release);
         publish();
         return;
     }
-    if (id >= 1 && id <= outputs_ && param(id).integer() == 0) {
-        select(id - 1);
+    if (id >= 1 && id <= outputs_) {
+        // Any other value is put back to what the selection says, as
+        // reading a patch does, so a saved mode always reads back the same.
+        if (param(id).integer() == 0)
+            select(id - 1);
         publish();
     }
 }

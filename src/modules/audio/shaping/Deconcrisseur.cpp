@@ -31,7 +31,7 @@ int32_t Deconcrisseur::levelsOf(double bitDepth)
 void Deconcrisseur::parameterChanged(int32_t id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == SampleRate || id == BitDepth || id == AllParameters)
+    if (changed(id, SampleRate, BitDepth))
         changed_.mark();
 }
 

@@ -1,6 +1,7 @@
 #include "modules/midi/buffers/MIDIBuffer.h"
 
 #include "model/context/DSPInfo.h"
+#include "util/ConvertClamped.h"
 
 #include <algorithm>
 
@@ -30,10 +31,9 @@ void MIDIBuffer::start()
 void MIDIBuffer::parameterChanged(int id, Parameter* p)
 {
     MIDILoopBuffer::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (id == BufferLength || id == LoopIn || id == LoopOut || all)
+    if (changed(id, BufferLength, LoopIn, LoopOut))
         recomputeLoop();
-    if (id == Speed || all)
+    if (changed(id, Speed))
         speed_.store(std::max(param(Speed).value(), 0.001), std::memory_order_relaxed);
 }
 
@@ -42,8 +42,8 @@ void MIDIBuffer::recomputeLoop()
     const uint64_t rate = getDSPInfo() ? dsp().intSampleRate : 0;
     const auto ms = static_cast<uint64_t>(std::max(param(BufferLength).integer(), 0));
     const uint64_t samples = ms * rate / 1000;
-    const auto in = static_cast<int32_t>(0.01 * param(LoopIn).value() * static_cast<double>(samples));
-    const auto out = static_cast<int32_t>(0.01 * param(LoopOut).value() * static_cast<double>(samples));
+    const auto in = saturated<int32_t>(0.01 * param(LoopIn).value() * static_cast<double>(samples));
+    const auto out = saturated<int32_t>(0.01 * param(LoopOut).value() * static_cast<double>(samples));
     const auto a = static_cast<uint64_t>(std::max(in, 0));
     const auto b = static_cast<uint64_t>(std::max(out, 0));
     capacity_.store(samples, std::memory_order_relaxed);
@@ -67,7 +67,7 @@ void MIDIBuffer::process()
         return;
     serveClear(out);
     const double speed = speed_.load(std::memory_order_relaxed);
-    const auto n = static_cast<int32_t>(static_cast<double>(blockSize()) * speed);
+    const auto n = saturated<int32_t>(static_cast<double>(blockSize()) * speed);
     playPosition_ = runBlock<uint64_t>(store_, a, a + static_cast<uint64_t>(std::max(n, 0)), start, end, speed);
     bufferLock_.unlock();
 }

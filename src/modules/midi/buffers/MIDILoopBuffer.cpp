@@ -87,26 +87,26 @@ void MIDILoopBuffer::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     const bool all = id == AllParameters;
-    if (id == BufferMode || all) {
+    if (changed(id, BufferMode)) {
         mode_.store(std::clamp(param(BufferMode).integer(), 0, 2), std::memory_order_relaxed);
         if (!all && mode() != Bypass)
             restart_.store(true, std::memory_order_release);
     }
     if (id == ClearBuffer)
         clearRequested_.store(param(ClearBuffer).flag(), std::memory_order_release);
-    if (id == fileParam(RowFile) || all)
+    if (changed(id, fileParam(RowFile)))
         setSaveState();
     if (id == fileParam(RowSave))
         saveRequested_.store(param(fileParam(RowSave)).flag(), std::memory_order_release);
-    if (id == fileParam(RowNewFilePerRecord) || all) {
+    if (changed(id, fileParam(RowNewFilePerRecord))) {
         const bool on = param(fileParam(RowNewFilePerRecord)).flag();
         if (on && !all && !newFilePerRecord_.load(std::memory_order_relaxed))
             takeCounter_.store(0, std::memory_order_relaxed);
         newFilePerRecord_.store(on, std::memory_order_relaxed);
     }
-    if (id == fileParam(RowNeverOverwrite) || all)
+    if (changed(id, fileParam(RowNeverOverwrite)))
         neverOverwrite_.store(param(fileParam(RowNeverOverwrite)).flag(), std::memory_order_relaxed);
-    if (id == fileParam(RowSaveAsType1) || all)
+    if (changed(id, fileParam(RowSaveAsType1)))
         saveAsType1_.store(param(fileParam(RowSaveAsType1)).flag(), std::memory_order_relaxed);
 }
 

@@ -24,7 +24,7 @@ void MIDISyncedBuffer::start()
 void MIDISyncedBuffer::parameterChanged(int id, Parameter* p)
 {
     MIDILoopBuffer::parameterChanged(id, p);
-    if (id == BufferLength || id == LoopIn || id == LoopOut || id == AllParameters)
+    if (changed(id, BufferLength, LoopIn, LoopOut))
         recomputeLoop();
 }
 

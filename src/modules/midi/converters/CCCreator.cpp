@@ -63,7 +63,7 @@ void MIDICCCreator::resetTable()
 void MIDICCCreator::parameterChanged(int id, Parameter* p)
 {
     MIDIDiscreteTwin::parameterChanged(id, p);
-    if (id == FourteenBit || id == AutoDetect || id == AllParameters)
+    if (changed(id, FourteenBit, AutoDetect))
         tableReset_.store(true, std::memory_order_release);
 }
 

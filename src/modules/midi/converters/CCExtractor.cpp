@@ -31,7 +31,7 @@ MIDICCExtractor::MIDICCExtractor(int discrete) : MIDIDiscreteTwin(discrete)
     pins(SignalMIDI, 1, 0);
     pins(valueSignal(), {}, {"CC Number [0, 127]", "Normalized Value Output [0, 1]"});
     boolParam(FourteenBit, "14bit CCs Mode");
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void MIDICCExtractor::decode(const MIDIEvent& e, bool fourteen)
@@ -114,7 +114,7 @@ MIDICCExtractorMulti::MIDICCExtractorMulti(int discrete) : MIDIDiscreteTwin(disc
         names.emplace_back(name);
     }
     pins(valueSignal(), {}, names);
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void MIDICCExtractorMulti::writeRun(uint32_t at, int32_t length)

@@ -62,7 +62,7 @@ MIDIProgramChangeCreator::MIDIProgramChangeCreator(int discrete) : MIDIDiscreteT
 void MIDIProgramChangeCreator::parameterChanged(int id, Parameter* p)
 {
     MIDIDiscreteTwin::parameterChanged(id, p);
-    if (id == AutoDetect || id == AllParameters)
+    if (changed(id, AutoDetect))
         resetPending_.store(true, std::memory_order_release);
 }
 

@@ -11,7 +11,7 @@ HeldValueExtractor::HeldValueExtractor(int discrete, const TypeIdFor<int> (&ids)
     declare(typeIdFor(ids, isDiscrete() ? 1 : 0), name).removeFlags(FlagRandomize | FlagPresets).window(GUINone);
     pins(SignalMIDI, 1, 0);
     pins(valueSignal(), {}, std::move(outputs));
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void HeldValueExtractor::process()

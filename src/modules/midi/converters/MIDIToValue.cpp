@@ -41,7 +41,7 @@ void MIDIToValue::parameterChanged(int id, Parameter* p)
     DeclaredNodlet::parameterChanged(id, p);
     if (id == UseNotes && !param(UseNotes).flag())
         targetReset_.store(true, std::memory_order_release);
-    if (id == Smoothing || id == AllParameters)
+    if (changed(id, Smoothing))
         updateCoefficient();
 }
 
@@ -76,18 +76,16 @@ void MIDIToValue::learnFrom(uint8_t status, uint8_t data1)
 
 bool MIDIToValue::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != midi_to_value::kLearned)
-        return handled;
-    // The module already follows the learned values: only the others are
-    // told (telling the module would glide a learned controller to 0).
-    for (int id : {Controller, UseNotes, Channel, Learn}) {
-        if (Parameter* p = getParameter(id)) {
-            refreshWindow(id);
-            fireParameterUpdate(p, false);
+    return moduleCommand(command, argument, midi_to_value::kLearned, [&] {
+        // The module already follows the learned values: only the others are
+        // told (telling the module would glide a learned controller to 0).
+        for (int id : {Controller, UseNotes, Channel, Learn}) {
+            if (Parameter* p = getParameter(id)) {
+                refreshWindow(id);
+                fireParameterUpdate(p, false);
+            }
         }
-    }
-    return true;
+    });
 }
 
 void MIDIToValue::process()

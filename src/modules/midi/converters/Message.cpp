@@ -48,7 +48,7 @@ std::array<uint8_t, 3> MIDIMessageCreator::bytesOf(double status, double data1, 
 bool MIDIMessageCreator::step(const double* values, int trigger, int32_t offset, bool autoDetect)
 {
     const std::array<uint8_t, 3> b = bytesOf(values[0], values[1], values[2]);
-    if (b[0] < 0x80 || !(trigger == 1 || (autoDetect && b != last_)))
+    if (!(trigger == 1 || (autoDetect && b != last_)))
         return false;
     MIDIEvent e;
     e.status = b[0];

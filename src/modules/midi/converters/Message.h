@@ -10,11 +10,12 @@ namespace tarvik {
 // "Message Creator": three values become the three bytes of a MIDI message
 // (status 0..255, data 0..127, each truncated then clamped), sent as they
 // are on a trigger (value truncating to 1) or, with auto-detect, when the
-// bytes differ from the last message sent. A status below 0x80 is not a
-// message and goes nowhere. The ordinary form sends at most the cap per
-// block; a change it holds back still differs from the last message sent,
-// so the next block sends its latest bytes. The twin sends one message per
-// time step.
+// bytes differ from the last message sent. No byte is checked: a first
+// byte below 0x80 goes out as the status (the MIDI outputs drop what is no
+// message). The ordinary form sends at most the cap per block; a change it
+// holds back still differs from the last message sent, so the next block
+// sends its latest bytes. The twin sends one message per time step; its
+// last message starts as FF FF FF, so its first complete step always sends.
 //
 // Threads: process on the processing thread, which owns the last message
 // sent; the auto-detect switch is read from its parameter at block start.

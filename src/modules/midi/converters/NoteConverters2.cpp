@@ -94,7 +94,7 @@ MIDINoteExtractor2::MIDINoteExtractor2(int discrete) : MIDIDiscreteTwin(discrete
     pins(valueSignal(), std::vector<std::string>{},
          std::vector<std::string>{"Frequency (Hz) [7.943, 12911.417]", "Amplitude [0, 1]", "Note On Trigger",
                                   "Note Off Trigger"});
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void MIDINoteExtractor2::process()

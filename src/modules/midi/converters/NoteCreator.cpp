@@ -18,7 +18,7 @@ NodletMIDINoteCreator::NodletMIDINoteCreator()
 void NodletMIDINoteCreator::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == Microtonal || id == AllParameters)
+    if (changed(id, Microtonal))
         microtonal_.store(param(Microtonal).flag(), std::memory_order_relaxed);
 }
 

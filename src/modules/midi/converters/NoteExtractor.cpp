@@ -3,6 +3,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/OSCArgument.h"
 #include "model/tables/NoteFrequencyTable.h"
+#include "util/ConvertClamped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
     boolParam(AlwaysRetrig, "Always Retrig");
     boolParam(SmoothAmplitude, "Smooth amplitude changes").value(1);
     newest_.reserve(32);
-    slices_.reserve(32);
+    slices_.reserve(kSliceListCapacity);
     injected_.reserve(64);
     resetVoice();
 }
@@ -30,7 +31,7 @@ NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
 void NodletMIDIToFreqAmp::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == StealingMode || id == AllParameters) {
+    if (changed(id, StealingMode)) {
         if (Parameter* retrig = getParameter(AlwaysRetrig))
             setParameterState(retrig, param(StealingMode).integer() != AlwaysSteal);
     }
@@ -226,6 +227,21 @@ void NodletMIDIToFreqAmp::writeRun(uint32_t at, int32_t length)
     Sample* g = out(Gate) + at;
     Sample* t = out(Trigger) + at;
     const bool ramping = frequency_.step != 0.0 || amplitude_.step != 0.0;
+    if (!ramping) {
+        // Held values: plain fills.
+        const Sample fv = Sample(frequency_.value * bend_), av = Sample(amplitude_.value), gv = Sample(gate_);
+        for (int32_t i = 0; i < length; ++i) {
+            f[i] = fv;
+            a[i] = av;
+            g[i] = gv;
+            t[i] = 0;
+        }
+        if (length > 0) {
+            t[0] = Sample(trigger_);
+            trigger_ = 0.0;
+        }
+        return;
+    }
     for (int32_t i = 0; i < length; ++i) {
         if (ramping) {
             if (amplitude_.step != 0.0)
@@ -242,7 +258,7 @@ void NodletMIDIToFreqAmp::writeRun(uint32_t at, int32_t length)
         trigger_ = 0.0;
 }
 
-void NodletMIDIToFreqAmp::process()
+void NodletMIDIToFreqAmp::takeParameters()
 {
     const int32_t mode = std::clamp(param(StealingMode).integer(), 0, 3);
     if (mode != mode_) {
@@ -250,11 +266,14 @@ void NodletMIDIToFreqAmp::process()
         current_ = noNote();
     }
     const DSPInfo* dsp = getDSPInfo();
-    glideLength_ = static_cast<int32_t>(param(GlideTime).value() * (dsp ? dsp->samplesPerMs : 0.0));
+    glideLength_ = saturated<int32_t>(param(GlideTime).value() * (dsp ? dsp->samplesPerMs : 0.0));
     wheelRange_ = param(WheelRange).value();
     alwaysRetrig_ = param(AlwaysRetrig).flag();
     smooth_ = param(SmoothAmplitude).flag();
+}
 
+void NodletMIDIToFreqAmp::process()
+{
     const std::vector<MIDIEvent>* events = &midiInput(0);
     if (allNotesOffPending_.load(std::memory_order_relaxed) && allNotesOffPending_.exchange(false)) {
         // The injected All Notes Off follows the block's events at offset 0.
@@ -267,6 +286,10 @@ void NodletMIDIToFreqAmp::process()
         injected_.insert(at, off);
         events = &injected_;
     }
+    // The copies only steer how events are handled: a block without any
+    // leaves them for the next one that has.
+    if (!events->empty())
+        takeParameters();
     const int32_t n = int32_t(blockSize());
     sliceBlockByMIDIEvents(*events, slices_, n, 1);
     uint32_t at = 0;

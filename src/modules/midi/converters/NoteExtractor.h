@@ -18,8 +18,8 @@ namespace tarvik {
 // All Notes Off and All Sound Off close the gate and forget every held note.
 //
 // Threads: process on the processing thread, which owns the voice and reads
-// the parameters at each block start (a changed stealing mode resets the
-// current note there); parameterChanged, setProcessingMode and the OSC
+// the parameters at the start of each block with events (a changed stealing
+// mode resets the current note there); parameterChanged, setProcessingMode and the OSC
 // method on any thread (parameters and atomic flags only).
 class NodletMIDIToFreqAmp : public DeclaredNodlet {
 public:
@@ -54,6 +54,8 @@ private:
     };
 
     int noNote() const { return mode_ == UseHighest ? -1 : 129; }
+    // The parameter copies, at the start of a block with events.
+    void takeParameters();
     void resetVoice();
     void forgetHeld();
     void handle(const MIDIEvent& e);
@@ -76,7 +78,7 @@ private:
     std::vector<BlockSlice> slices_;
     std::vector<MIDIEvent> injected_;  // a block's input with an All Notes Off added
 
-    // Parameter copies taken at each block start.
+    // Parameter copies taken at the start of each block with events.
     int32_t mode_ = AlwaysSteal;
     int32_t glideLength_ = 0;
     double wheelRange_ = 1200.0;

@@ -47,7 +47,7 @@ private:
 class MIDIPitchbendExtractor : public HeldValueExtractor {
 public:
     static constexpr TypeIdFor<int> kTypeIds[] = {{0, "com.tarvik.MIDIPitchbendExtractor"},
-                                                  {1, "com.tarvik.discrete.MIDIPitchbendExtractor"}};
+                                                  {1, "com.tarvik.discrete.MIDIPitchendExtractor"}};
 
     explicit MIDIPitchbendExtractor(int discrete = 0);
 

@@ -32,7 +32,7 @@ void MIDIPressureCreator::reset()
 void MIDIPressureCreator::parameterChanged(int id, Parameter* p)
 {
     MIDIDiscreteTwin::parameterChanged(id, p);
-    if (id == AutoDetectParam || id == AllParameters)
+    if (changed(id, AutoDetectParam))
         resetPending_.store(true, std::memory_order_release);
 }
 

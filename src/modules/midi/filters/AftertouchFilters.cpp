@@ -55,11 +55,12 @@ void MIDIAftertouchRemapperMulti::parameterChanged(int id, Parameter* p)
 void MIDIAftertouchRemapperMulti::link(int k, int target, int step)
 {
     for (int n = k + step; n >= 0 && n <= 127; n += step) {
-        const int u = target + (n - k);
+        // Wide: the target may be any 32-bit value set from outside.
+        const int64_t u = int64_t(target) + (n - k);
         if (u < 0 || u > 127)
             continue;
         if (Parameter* linked = getParameter(n)) {
-            setParameterInt(linked, u);
+            setParameterInt(linked, static_cast<int>(u));
             fireParameterUpdate(linked, true);
         }
     }

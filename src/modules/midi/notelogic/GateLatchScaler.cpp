@@ -99,7 +99,7 @@ void MIDICCValueScaler::process()
 {
     const int32_t a = param(LowestValue).integer();
     const int32_t b = param(HighestValue).integer();
-    const float span = float(std::abs(b - a));
+    const float span = float(std::abs(int64_t(b) - a));
     const int32_t base = std::min(a, b);
     auto& out = midiOutput(0);
     for (const MIDIEvent& e : midiInput(0)) {

@@ -27,7 +27,7 @@ MIDINoteDynamicFilter::MIDINoteDynamicFilter()
 void MIDINoteDynamicFilter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id != FilterMode && id != AllParameters)
+    if (!changed(id, FilterMode))
         return;
     mode_.store(param(FilterMode).choice(), std::memory_order_relaxed);
     modeChanged_.store(true, std::memory_order_release);

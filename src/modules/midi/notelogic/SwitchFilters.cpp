@@ -111,6 +111,8 @@ MIDINoteFilterRange::MIDINoteFilterRange()
 
 void MIDINoteFilterRange::process()
 {
+    if (midiInput(0).empty())
+        return;
     const int a = param(MinNote).integer();
     const int b = param(MaxNote).integer();
     const int low = std::min(a, b), high = std::max(a, b);

@@ -227,8 +227,8 @@ void MIDIMessageRemapperToPitchbend::process()
         }
         if (byte < 0)
             continue;
-        const int v = param(1 + (byte & 0x7F)).integer() + 8192;
-        const int bend = v < 0 ? 0 : v > 16383 ? 16383 : v;
+        const int64_t v = int64_t(param(1 + (byte & 0x7F)).integer()) + 8192;
+        const int bend = v < 0 ? 0 : v > 16383 ? 16383 : static_cast<int>(v);
         out.push_back(made(uint8_t(0xE0 | e.channel()), uint8_t(bend & 0x7F), uint8_t(bend >> 7), e.offset));
     }
 }

@@ -107,11 +107,12 @@ void MIDINoteRemapperMulti::entryChanged(int n, int value)
         return;
     propagating_ = true;
     auto link = [&](int other) {
-        const int target = value + (other - n);
+        // Wide: the value may be any 32-bit value set from outside.
+        const int64_t target = int64_t(value) + (other - n);
         if (target < 0 || target > 127)
             return;
         Parameter* p = getParameter(other);
-        setParameterInt(p, target);
+        setParameterInt(p, static_cast<int>(target));
         fireParameterUpdate(p, true);
     };
     for (int other = n - 12; other >= 0; other -= 12)

@@ -1,6 +1,7 @@
 #include "modules/midi/timed/MIDIDelays.h"
 
 #include "model/context/DSPInfo.h"
+#include "util/ConvertClamped.h"
 #include "util/SyncInfo.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ MIDIDelay::MIDIDelay()
 void MIDIDelay::parameterChanged(int id, Parameter* p)
 {
     SampleDelayBase::parameterChanged(id, p);
-    if (id == DelayTime || id == AllParameters)
+    if (changed(id, DelayTime))
         computeDelay();
 }
 
@@ -71,7 +72,7 @@ void MIDIDelay::computeDelay()
 {
     const double rate = getDSPInfo() ? dsp().sampleRate : 44100.0;
     const double samples = param(DelayTime).value() * 0.001 * rate;
-    delay_.store(static_cast<int32_t>(std::clamp(samples, 0.0, kMaxInputDelay)), std::memory_order_relaxed);
+    delay_.store(saturated<int32_t>(samples, 0, static_cast<int32_t>(kMaxInputDelay)), std::memory_order_relaxed);
 }
 
 void MIDIDelay::process()
@@ -127,7 +128,7 @@ void MIDISyncedDelay::dspInfoChanged()
 void MIDISyncedDelay::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == DelayTime || id == AllParameters)
+    if (changed(id, DelayTime))
         delay_.store(param(DelayTime).value(), std::memory_order_relaxed);
 }
 

@@ -74,14 +74,14 @@ void MIDIQuantizer::dspInfoChanged()
 void MIDIQuantizer::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (!basic_ && (id == QuantizeTo || id == AllParameters)) {
+    if (!basic_ && changed(id, QuantizeTo)) {
         const double g = gridOfChoice(param(QuantizeTo).choice());
         if (g > 0.0)
             grid_.store(g, std::memory_order_relaxed);
     }
-    if (id == QuantizeStart || id == AllParameters)
+    if (changed(id, QuantizeStart))
         quantizeStart_.store(param(QuantizeStart).flag(), std::memory_order_relaxed);
-    if (id == QuantizeEnd || id == AllParameters)
+    if (changed(id, QuantizeEnd))
         quantizeEnd_.store(param(QuantizeEnd).flag(), std::memory_order_relaxed);
 }
 

@@ -98,7 +98,7 @@ MIDICCTypeRemapper::MIDICCTypeRemapper()
 void MIDICCTypeRemapper::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id != CurrentValue && id != AllParameters)
+    if (!changed(id, CurrentValue))
         return;
     requested_.store(std::clamp(param(CurrentValue).integer(), 0, 127), std::memory_order_relaxed);
     if (id == CurrentValue)

@@ -1,6 +1,7 @@
 #include "modules/midi/transposers/NoteTransposers.h"
 
 #include "modules/midi/filters/MIDITableFamily.h"
+#include "util/ConvertClamped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ void MIDIVelocityScaler::process()
     const int lowest = param(LowestVelocity).integer();
     const int highest = param(HighestVelocity).integer();
     const int low = std::min(lowest, highest);
-    const float span = float(std::abs(highest - lowest));
+    const float span = float(std::abs(int64_t(highest) - lowest));
     const double attenuation = param(MasterAttenuation).value();
     const float step = 1.0f / 127.0f;
     auto& out = midiOutput(0);
@@ -49,7 +50,7 @@ void MIDIVelocityScaler::process()
             x = x * span;
             x = x + float(low);
             const double y = double(x) * attenuation;
-            const int velocity = y >= 127.0 ? 127 : std::max(0, int(y));
+            const int velocity = saturated<int>(y, 0, 127);
             if (velocity == 0) {
                 // A repeat of a sounding note leaves its note-off to end it.
                 if (!sounding_.find(e.channel(), note, e.cents))
@@ -164,6 +165,9 @@ MIDITranspose::MIDITranspose()
 
 void MIDITranspose::process()
 {
+    // Only events need the amounts: most blocks of a note stream have none.
+    if (midiInput(0).empty())
+        return;
     NoteShift shift;
     shift.notes = midi_table::offsetOf(param(NoteTranspose));
     shift.cents = float(std::clamp(param(NoteDetune).value(), -50.0, 50.0));

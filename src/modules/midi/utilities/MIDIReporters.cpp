@@ -6,7 +6,6 @@
 namespace tarvik {
 
 namespace {
-constexpr size_t kReporterSlices = 32;
 
 #ifdef NODLET_DISCRETE
 DiscreteEvent reporterValueEvent(int32_t offset, double value)
@@ -25,7 +24,7 @@ MIDIReporter::MIDIReporter(int discrete, const TypeIdFor<int> (&ids)[2], const c
     declare(typeIdFor(ids, isDiscrete() ? 1 : 0), name).window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalMIDI, {""}, {"MIDI Passthrough"});
     pins(valueSignal(), {}, {valueOut});
-    slices_.reserve(kReporterSlices);
+    slices_.reserve(kSliceListCapacity);
 }
 
 void MIDIReporter::passThrough()

@@ -17,13 +17,13 @@ MIDISplitter::MIDISplitter()
 void MIDISplitter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == SplitBy || id == AllParameters) {
+    if (changed(id, SplitBy)) {
         const int32_t mode = param(SplitBy).choice();
         // Leaving program mode forgets its held notes without ending them.
         if (mode_.exchange(mode, std::memory_order_acq_rel) == ByProgram && mode != ByProgram)
             forgetHeld_.store(true, std::memory_order_release);
     }
-    if ((id == CloseSustain || id == AllParameters) && !param(CloseSustain).flag())
+    if (changed(id, CloseSustain) && !param(CloseSustain).flag())
         clearSustain_.store(true, std::memory_order_release);
 }
 

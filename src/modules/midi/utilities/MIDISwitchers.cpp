@@ -71,11 +71,7 @@ void MIDISwitcherBase::queuePublish()
 
 bool MIDISwitcherBase::executeCommand(const std::string& command, const std::string& argument)
 {
-    const bool handled = DeclaredNodlet::executeCommand(command, argument);
-    if (command != kPublish)
-        return handled;
-    publish();
-    return true;
+    return moduleCommand(command, argument, kPublish, [this] { publish(); });
 }
 
 void MIDISwitcherBase::setFlag(int32_t id, bool on)
@@ -89,7 +85,7 @@ void MIDISwitcherBase::setFlag(int32_t id, bool on)
 void MIDISwitcherBase::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ActiveOutput || id == AllParameters) {
+    if (changed(id, ActiveOutput)) {
         select(param(ActiveOutput).integer());
         publish();
         if (!param(closeSustainId()).flag())
@@ -99,10 +95,11 @@ void MIDISwitcherBase::parameterChanged(int id, Parameter* p)
         return;
     }
     if (id >= 1 && id <= outputs_) {
-        if (param(id).integer() == 0) {
+        // Any other value is put back to what the selection says, as
+        // reading a patch does, so a saved mode always reads back the same.
+        if (param(id).integer() == 0)
             select(id - 1);
-            publish();
-        }
+        publish();
         return;
     }
     if (id == closeSustainId()) {

@@ -162,18 +162,12 @@ void MIDIAftertouchToParams::convert(const std::vector<MIDIEvent>& events)
 
 void MIDIAftertouchToParams::process()
 {
-    if (!driver_.passthrough())
-        return;
-    const auto& in = midiPorts().in(0);
-    convert(in);
-    auto& out = midiPorts().out(0);
-    out.insert(out.end(), in.begin(), in.end());
+    driver_.processBlock([this](const std::vector<MIDIEvent>& events) { convert(events); });
 }
 
 void MIDIAftertouchToParams::clockTick(uint64_t stamp, int)
 {
-    if (driver_.gatherForTick(stamp))
-        convert(midiPorts().in(0));
+    driver_.tick(stamp, [this](const std::vector<MIDIEvent>& events) { convert(events); });
 }
 
 // --- channel pressure and program change ------------------------------------
@@ -221,17 +215,12 @@ void MIDIValueToParam::convert(const std::vector<MIDIEvent>& events)
 
 void MIDIValueToParam::process()
 {
-    if (!driver_.passthrough())
-        return;
-    convert(midiInput(0));
-    auto& out = midiOutput(0);
-    out.insert(out.end(), midiInput(0).begin(), midiInput(0).end());
+    driver_.processBlock([this](const std::vector<MIDIEvent>& events) { convert(events); });
 }
 
 void MIDIValueToParam::clockTick(uint64_t stamp, int)
 {
-    if (driver_.gatherForTick(stamp))
-        convert(midiInput(0));
+    driver_.tick(stamp, [this](const std::vector<MIDIEvent>& events) { convert(events); });
 }
 
 MIDICPToParam::MIDICPToParam(bool passthrough)

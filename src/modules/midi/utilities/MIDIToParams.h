@@ -36,6 +36,25 @@ public:
     // Clock tick of the plain form: gathers the input and answers whether
     // its events are to be converted now.
     bool gatherForTick(uint64_t stamp);
+    // The module's process(): the passthrough form converts the block's
+    // input and hands it on unchanged; the plain form does nothing here.
+    template <class Convert>
+    void processBlock(Convert convert)
+    {
+        if (!passthrough_)
+            return;
+        const std::vector<MIDIEvent>& in = module_.getMIDIInputEvents(0);
+        convert(in);
+        std::vector<MIDIEvent>& out = module_.getMIDIOutputEvents(0);
+        out.insert(out.end(), in.begin(), in.end());
+    }
+    // The module's clock tick: the plain form converts its gathered input.
+    template <class Convert>
+    void tick(uint64_t stamp, Convert convert)
+    {
+        if (gatherForTick(stamp))
+            convert(module_.getMIDIInputEvents(0));
+    }
 
     // Converting thread: the parameter takes value now; the GUI thread is
     // asked to tell its listeners.

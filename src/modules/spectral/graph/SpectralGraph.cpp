@@ -60,7 +60,7 @@ void SpectralGraph::dspInfoChanged()
 void SpectralGraph::parameterChanged(int id, Parameter* p)
 {
     SpectralUsingGraph::parameterChanged(id, p);
-    if (id == AllParameters || id == ParamPVOCFile)
+    if (changed(id, ParamPVOCFile))
         loadPVOCFile();
 }
 

@@ -4,6 +4,7 @@
 #include "model/parameters/ParameterScale.h"
 #include "model/presets/Preset.h"
 #include "modules/spectral/graph/GraphText.h"
+#include "util/ConvertClamped.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,7 +217,12 @@ std::string SpectralUsingGraph::storedText(const std::map<int32_t, double>& valu
             const auto it = values.find(binParameterId(g, b));
             if (it == values.end())
                 continue;  // bins without a parameter are not stored
-            text += ParameterScale::realText(it->second, true);
+            // What reading the text gives back (a float inside the bin's
+            // range), so a curve saved, read and saved again is the same text.
+            const Parameter* p = getParameter(it->first);
+            const double v = std::isfinite(it->second) ? it->second : 0.0;
+            const float stored = convertClamped<float>(p ? std::clamp(v, p->getMin(), p->getMax()) : v).value_or(0.0f);
+            text += ParameterScale::realText(stored, true);
             text += ',';
         }
     return text;

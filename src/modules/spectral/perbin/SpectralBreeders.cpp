@@ -23,9 +23,9 @@ SpectralBreeder::SpectralBreeder(const char* typeId, const char* name, SignalTyp
 void SpectralBreeder::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamRatio || id == AllParameters)
+    if (changed(id, ParamRatio))
         ratio_ = param(ParamRatio).value();
-    if (id == ParamCrazy || id == AllParameters)
+    if (changed(id, ParamCrazy))
         crazy_ = param(ParamCrazy).flag();
 }
 

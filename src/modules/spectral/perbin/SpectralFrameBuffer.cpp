@@ -52,9 +52,9 @@ void SpectralFrameBuffer::dspInfoChanged()
 void SpectralFrameBuffer::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamMode || id == AllParameters)
+    if (changed(id, ParamMode))
         mode_ = param(ParamMode).integer();
-    if (id == ParamSize || id == AllParameters)
+    if (changed(id, ParamSize))
         deriveLength();
 }
 

@@ -40,11 +40,11 @@ void SpectralInverter::dspInfoChanged()
 void SpectralInverter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamRatio || id == AllParameters) {
+    if (changed(id, ParamRatio)) {
         const double k = (getDSPInfo() ? dsp().fftBins : 0) * param(ParamRatio).value();
         count_ = k >= 1.0 ? static_cast<int32_t>(std::min(k, 2147483647.0)) : 0;
     }
-    if (id == ParamMinimum || id == AllParameters)
+    if (changed(id, ParamMinimum))
         minimumRatio_ = param(ParamMinimum).value();
 }
 

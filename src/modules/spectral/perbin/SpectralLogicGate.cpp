@@ -76,7 +76,7 @@ bool SpectralLogicGate::decide(int32_t op, float l, float r)
 void SpectralLogicGate::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamOperator || id == AllParameters)
+    if (changed(id, ParamOperator))
         operator_ = param(ParamOperator).integer();
 }
 

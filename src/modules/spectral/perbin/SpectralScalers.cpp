@@ -23,7 +23,7 @@ FrequencyScaler::FrequencyScaler()
 void FrequencyScaler::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamScale || id == AllParameters)
+    if (changed(id, ParamScale))
         scale_ = param(ParamScale).value();
 }
 
@@ -72,7 +72,7 @@ MagnitudeScaler::MagnitudeScaler()
 void MagnitudeScaler::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamScale || id == AllParameters)
+    if (changed(id, ParamScale))
         scale_ = param(ParamScale).value();
 }
 

@@ -42,9 +42,9 @@ void SpectralShifter::dspInfoChanged()
 void SpectralShifter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamHorizontal || id == AllParameters)
+    if (changed(id, ParamHorizontal))
         deriveShift();
-    if (id == ParamVertical || id == AllParameters)
+    if (changed(id, ParamVertical))
         deriveOffset();
 }
 

@@ -30,7 +30,7 @@ void SpectralStretcher::dspInfoChanged()
 void SpectralStretcher::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamStretch || id == AllParameters)
+    if (changed(id, ParamStretch))
         derive();
 }
 

@@ -47,9 +47,9 @@ void SpectralSustain::dspInfoChanged()
 void SpectralSustain::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamMagnitude || id == AllParameters)
+    if (changed(id, ParamMagnitude))
         magnitudeMultiplier_ = param(ParamMagnitude).value();
-    if (id == ParamFrequency || id == AllParameters)
+    if (changed(id, ParamFrequency))
         frequencyMultiplier_ = param(ParamFrequency).value();
 }
 

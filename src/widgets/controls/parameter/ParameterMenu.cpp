@@ -16,6 +16,26 @@ ParameterMenu::Actions* ParameterMenu::installed()
     return actions;
 }
 
+int ParameterMenu::commandOfSliderId(int id)
+{
+    switch (id) {
+    case SliderResetToDefault: return ResetToDefault;
+    case SliderSetValue: return ChangeValue;
+    case SliderManageLinks: return ManageLinks;
+    case SliderRemoveLinksTo: return RemoveLinksTo;
+    case SliderRemoveLinksFrom: return RemoveLinksFrom;
+    default: return 0;
+    }
+}
+
+int ParameterMenu::sliderIdOf(int command)
+{
+    for (int id = SliderResetToDefault; id <= SliderRemoveLinksFrom; ++id)
+        if (commandOfSliderId(id) == command)
+            return id;
+    return 0;
+}
+
 bool ParameterMenu::run(int command, ControlListener* listener, int controlId)
 {
     double position = kNoValue;

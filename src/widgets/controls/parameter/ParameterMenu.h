@@ -11,6 +11,8 @@ class ControlListener;
 // GUI thread.
 class ParameterMenu {
 public:
+    // The ids of the check box's and the choice's menu, which are also the
+    // commands run() takes.
     enum Command {
         ResetToDefault = 4000,
         ManageLinks = 4001,
@@ -18,6 +20,18 @@ public:
         RemoveLinksFrom = 4003,
         ChangeValue = 4004
     };
+    // The slider's and the knob's menu numbers the same actions its own way.
+    enum SliderId {
+        SliderResetToDefault = 4000,
+        SliderSetValue = 4001,
+        SliderManageLinks = 4002,
+        SliderRemoveLinksTo = 4003,
+        SliderRemoveLinksFrom = 4004
+    };
+    // The command of a slider menu id; 0 for any other id.
+    static int commandOfSliderId(int id);
+    // The slider menu id of a command; 0 for any other command.
+    static int sliderIdOf(int command);
     // What the value actions answer when they set nothing.
     static constexpr double kNoValue = 1.7976931348623157e308;
 

@@ -11,7 +11,7 @@
 
 namespace tarvik {
 
-std::vector<int> ParameterPopup::items(const wxWindow* control, ControlListener* listener, bool withSetValue)
+std::vector<int> ParameterPopup::items(const wxWindow* control, ControlListener* listener, Ids ids)
 {
     if (!listener)
         return {};
@@ -24,26 +24,29 @@ std::vector<int> ParameterPopup::items(const wxWindow* control, ControlListener*
     Parameter* parameter = listener->getControlParameter(control->GetId());
     if (!parameter)
         return {};
-    std::vector<int> result{ParameterMenu::ResetToDefault};
-    if (withSetValue)
-        result.push_back(ParameterMenu::ChangeValue);
     std::vector<ParameterLink> links;
     ParameterPool::instance()->findLink(parameter, links);
-    if (!links.empty()) {
-        result.push_back(ParameterMenu::RemoveLinksTo);
-        result.push_back(ParameterMenu::RemoveLinksFrom);
-        result.push_back(ParameterMenu::ManageLinks);
+    if (ids == Ids::Slider) {
+        std::vector<int> result{ParameterMenu::SliderSetValue, ParameterMenu::SliderResetToDefault};
+        if (!links.empty())
+            result.insert(result.end(), {ParameterMenu::SliderRemoveLinksTo, ParameterMenu::SliderRemoveLinksFrom,
+                                         ParameterMenu::SliderManageLinks});
+        return result;
     }
+    std::vector<int> result{ParameterMenu::ResetToDefault};
+    if (!links.empty())
+        result.insert(result.end(),
+                      {ParameterMenu::RemoveLinksTo, ParameterMenu::RemoveLinksFrom, ParameterMenu::ManageLinks});
     return result;
 }
 
-void ParameterPopup::show(wxWindow* control, const std::vector<int>& items)
+void ParameterPopup::show(wxWindow* control, const std::vector<int>& items, Ids ids)
 {
     if (items.empty())
         return;
     wxMenu menu;
     for (int id : items) {
-        switch (id) {
+        switch (ids == Ids::Slider ? ParameterMenu::commandOfSliderId(id) : id) {
         case ParameterMenu::ResetToDefault:
             menu.Append(id, _("Reset to default value"));
             break;
@@ -56,8 +59,10 @@ void ParameterPopup::show(wxWindow* control, const std::vector<int>& items)
         case ParameterMenu::RemoveLinksFrom:
             menu.Append(id, _("Remove all parameter links (from)"));
             break;
-        default:
+        case ParameterMenu::ManageLinks:
             menu.Append(id, _("Manage parameter links"));
+            break;
+        default:
             break;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -190,6 +191,51 @@ TEST(AttackReleaseEnvelope, CurvesReachTheirEnds)
         EXPECT_GE(eor, 17) << curve;
         EXPECT_LE(eor, 19) << curve;
     }
+}
+
+// The block form picks its curve pair once: each pair's attack must be the
+// attack of its attack curve and its release the release of its release
+// curve, sample for sample as the single steps give them; a curve outside
+// the three plays linear.
+TEST(AttackReleaseEnvelope, BlocksRunEachCurvePairAsItsSteps)
+{
+    using E = AttackReleaseEnvelope;
+    constexpr uint32_t n = 48;
+    const std::vector<Sample> ta(n, 10), tr(n, 12), gate(n, 0);
+    std::vector<Sample> trigger(n, 0);
+    trigger[0] = 1;
+    const auto block = [&](int attack, int release) {
+        E env;
+        env.setAll(attack, release, false);
+        std::vector<Sample> level(n), active(n), eoa(n), eor(n);
+        env.run(ta.data(), tr.data(), gate.data(), trigger.data(), level.data(), active.data(), eoa.data(),
+                eor.data(), n);
+        return std::vector<std::vector<Sample>>{level, active, eoa, eor};
+    };
+    const int curves[] = {E::Linear, E::Logarithmic, E::Exponential};
+    for (int a : curves)
+        for (int r : curves) {
+            SCOPED_TRACE(testing::Message() << "attack " << a << " release " << r);
+            const auto got = block(a, r);
+            E stepped;
+            stepped.setAll(a, r, false);
+            const ARRun want = runAR(stepped, n, 10, 12, {}, {0});
+            EXPECT_EQ(got[0], std::vector<Sample>(want.level.begin(), want.level.end()));
+            EXPECT_EQ(got[2], std::vector<Sample>(want.eoa.begin(), want.eoa.end()));
+            EXPECT_EQ(got[3], std::vector<Sample>(want.eor.begin(), want.eor.end()));
+            const auto attackOf = block(a, a)[0];
+            const auto releaseOf = block(r, r)[0];
+            const auto end = static_cast<size_t>(std::find(got[2].begin(), got[2].end(), Sample(1)) - got[2].begin());
+            ASSERT_LT(end, n);
+            EXPECT_TRUE(std::equal(got[0].begin(), got[0].begin() + end, attackOf.begin()));
+            // The release starts from the same level whatever the attack was.
+            const auto releaseEnd =
+                static_cast<size_t>(std::find(releaseOf.begin() + long(end), releaseOf.end(), Sample(0)) -
+                                    releaseOf.begin());
+            EXPECT_TRUE(std::equal(got[0].begin() + long(end), got[0].begin() + long(releaseEnd),
+                                   releaseOf.begin() + long(end)));
+        }
+    EXPECT_EQ(block(7, -3), block(E::Linear, E::Linear));
 }
 
 TEST(AttackReleaseEnvelope, InfiniteGateDoesNotLatch)

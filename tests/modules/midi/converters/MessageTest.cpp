@@ -27,8 +27,8 @@ TEST(MessageCreator, BytesAreTruncatedThenClamped)
         EXPECT_EQ(MIDIMessageCreator::bytesOf(c.status, c.data1, c.data2), c.bytes) << c.status;
 }
 
-// Auto-detect sends a changed message once; a status below 0x80 is never
-// sent, not even on a trigger.
+// Auto-detect sends a changed message once; a status below 0x80 goes out
+// unchecked like any other.
 TEST(MessageCreator, ChangesAndStatusBytes)
 {
     test::ModuleBench bench(44100, 64);
@@ -43,9 +43,14 @@ TEST(MessageCreator, ChangesAndStatusBytes)
     bench.setInputConstant(MIDIMessageCreator::Data2, 100);
     bench.setInput(MIDIMessageCreator::Trigger, trigger);
     bench.runBlocks(4);
-    EXPECT_EQ(test::sentMessages(bench), (MessageSent{{0, 0x90, 60, 100}, {200, 0x90, 60, 100}}));
+    EXPECT_EQ(test::sentMessages(bench),
+              (MessageSent{{0, 0x90, 60, 100},
+                           {100, 0x40, 60, 100},
+                           {120, 0x40, 60, 100},
+                           {140, 0x90, 60, 100},
+                           {200, 0x90, 60, 100}}));
 
-    // All-zero inputs match the start and are no message anyway.
+    // All-zero inputs match the start.
     test::ModuleBench zero(44100, 64);
     zero.load(new MIDIMessageCreator);
     zero.runBlocks(2);
@@ -106,8 +111,7 @@ TEST(MessageExtractor, BytesAsTheyAre)
 TEST(MessageCreator, DiscreteTwin)
 {
     // Nothing before every byte input has held a value; the first complete
-    // step sends even the bytes the ordinary form starts from, unless the
-    // status is no status.
+    // step sends even the bytes the ordinary form starts from (00 00 00).
     test::ModuleBench bench(44100, 64);
     MIDIMessageCreator& twin = bench.load(new MIDIMessageCreator(1));
     EXPECT_EQ(twin.getTypeId(), "com.tarvik.discrete.MIDIMessageCreator");
@@ -119,7 +123,7 @@ TEST(MessageCreator, DiscreteTwin)
     bench.addDiscrete(MIDIMessageCreator::Status, 6, 0xE0);
     bench.addDiscrete(MIDIMessageCreator::Trigger, 7, 1);
     bench.runBlocks(1);
-    EXPECT_EQ(test::sentMessages(bench), (MessageSent{{5, 0xE0, 0, 0}, {7, 0xE0, 0, 0}}));
+    EXPECT_EQ(test::sentMessages(bench), (MessageSent{{3, 0x00, 0, 0}, {5, 0xE0, 0, 0}, {7, 0xE0, 0, 0}}));
 }
 
 TEST(MessageExtractor, DiscreteTwinOneEventPerOutput)

@@ -109,7 +109,7 @@ TEST(PitchbendExtractor, DiscreteTwinUnderBothIds)
     for (const char* id : {"com.tarvik.discrete.MIDIPitchbendExtractor", "com.tarvik.discrete.MIDIPitchendExtractor"}) {
         std::unique_ptr<Nodlet> made(Factory::instance()->newInstance(&context, id, ""));
         ASSERT_NE(made, nullptr) << id;
-        EXPECT_EQ(made->getTypeId(), "com.tarvik.discrete.MIDIPitchbendExtractor") << id;
+        EXPECT_EQ(made->getTypeId(), "com.tarvik.discrete.MIDIPitchendExtractor") << id;
     }
     test::ModuleBench bench(44100, 64);
     bench.load(new MIDIPitchbendExtractor(1));

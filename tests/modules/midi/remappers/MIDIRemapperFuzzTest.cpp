@@ -56,8 +56,9 @@ TEST(MIDIRemapperFuzz, RandomStreamsKeepBytesAndFields)
             bench.addMIDI(0, i, e);
         }
         bench.runBlocks(8);
-        if (m == 0 || m == 1 || m == 2 || m == 6)  // remappers neither add nor drop
+        if (m == 0 || m == 1 || m == 2 || m == 6) {  // remappers neither add nor drop
             EXPECT_EQ(bench.midiOutput(0).size(), 400u);
+        }
         for (size_t port = 0; port < module.getNumOutputs(SignalMIDI); ++port) {
             int64_t last = -1;
             for (const MIDIEvent& o : bench.midiOutput(port)) {
@@ -70,24 +71,27 @@ TEST(MIDIRemapperFuzz, RandomStreamsKeepBytesAndFields)
                     EXPECT_EQ(o.data3, 0);
                     continue;
                 }
-                if (m >= 7)
+                if (m >= 7) {
                     EXPECT_LT(o.status, 0xF0);  // system messages are not passed on
                 EXPECT_GT(int64_t(o.passThrough64), last);  // input order, nothing repeated
                 last = int64_t(o.passThrough64);
+                }
                 EXPECT_EQ(o.passThrough32, uint32_t(o.passThrough64 * 3));
                 EXPECT_EQ(uint64_t(o.offset) + 1000, o.passThrough64);
                 if (o.status >= 0xF0 || m == 5)  // system messages and the filter: unchanged
                     continue;
                 const bool control = o.kind() == 0xB0;
                 const bool note = o.kind() == 0x80 || o.kind() == 0x90;
-                if ((m == 0 && control) || (m == 1 && note))
+                if ((m == 0 && control) || (m == 1 && note)) {
                     EXPECT_LE(o.data1, 0x7F);
+                }
                 if ((m == 3 || m == 4) && control) {
                     EXPECT_LE(o.data1, 0x7F);
                     EXPECT_LE(o.data2, 0x7F);
                 }
-                if (m == 6 && control)
+                if (m == 6 && control) {
                     EXPECT_LE(o.data2, 0x7F);
+                }
             }
         }
     }

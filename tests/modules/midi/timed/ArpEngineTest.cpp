@@ -136,8 +136,9 @@ TEST(ArpEngine, NoteAndRestLengths)
         EXPECT_EQ(run.played[1].kind, 0x80);
         EXPECT_EQ(run.played[0].at, 0) << c.name;
         EXPECT_NEAR(double(run.played[1].at - run.played[0].at), double(c.firstLength), 1.0) << c.name;
-        if (c.swing == 0.0)
+        if (c.swing == 0.0) {
             EXPECT_EQ(run.played[1].at, 19845);
+        }
     }
 }
 

@@ -129,8 +129,9 @@ TEST(NodletArpeggiator, ThirtySecondsAt97BpmOnTheComputedSamples)
     for (size_t k = 0; k < steps; ++k) {
         EXPECT_EQ(ons[k].offset, int64_t(start + std::floor(k * step))) << k;
         EXPECT_EQ(ons[k].data1, pattern[k % 6]) << k;
-        if (offs[k].offset < int64_t(release))
+        if (offs[k].offset < int64_t(release)) {
             EXPECT_EQ(offs[k].offset, int64_t(start + std::floor(k * step + on))) << k;
+        }
         EXPECT_EQ(offs[k].data1, ons[k].data1) << k;
     }
     EXPECT_EQ(test::soundingNotes(bench.midiOutput(0)), 0);

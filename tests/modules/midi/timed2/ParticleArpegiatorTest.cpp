@@ -75,8 +75,9 @@ TEST(ParticleSimulation, NoteSoundsFromFirstBounceToRest)
             EXPECT_FALSE(p.alive);
             EXPECT_LT(p.y, 0.1f);
         }
-        if (onAt >= 0 && offAt < 0)
+        if (onAt >= 0 && offAt < 0) {
             EXPECT_TRUE(p.alive) << s;
+        }
         bench.runBlocks(1);
     }
     ASSERT_GT(onAt, 0);

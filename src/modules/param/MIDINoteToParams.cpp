@@ -1,0 +1,181 @@
+#include "modules/param/MIDINoteToParams.h"
+
+#include "model/parameters/Parameter.h"
+#include "model/tables/MIDINoteNames.h"
+
+#include <cstdio>
+
+namespace tarvik {
+
+namespace {
+
+constexpr int32_t kNoteToParamFlags = Nodlet::FlagDefault4 | Nodlet::FlagRandomize | Nodlet::FlagPresets;
+
+bool isNoteMessage(const MIDIEvent& e)
+{
+    return e.status >= 0x80 && e.status <= 0x9F;
+}
+
+bool isNoteMessageStart(const MIDIEvent& e)
+{
+    return (e.status & 0xF0) == 0x90 && (e.data2 & 0x7F) > 0;
+}
+
+} // namespace
+
+MIDINoteNumberToParam::MIDINoteNumberToParam(bool passthrough) : driver_(*this, *this, passthrough, 0)
+{
+    declare(typeIdFor(kTypeIds, passthrough), "Note Number To Param").removeFlags(kNoteToParamFlags);
+    pins(SignalMIDI, 1, passthrough ? 1 : 0);
+    boolParam(ResetToZero, "Reset to 0 when no note on");
+    param(Value, "Value").range(0, 1).step(0.01).decimals(3).control(Control::None).saveable(false);
+}
+
+MIDINoteNumberToParam::~MIDINoteNumberToParam()
+{
+    driver_.detach();
+}
+
+void MIDINoteNumberToParam::initialize()
+{
+    driver_.attach();
+}
+
+void MIDINoteNumberToParam::preDSPInfoChanged()
+{
+    driver_.beforeSettingsChange();
+}
+
+void MIDINoteNumberToParam::dspInfoChanged()
+{
+    driver_.afterSettingsChange();
+}
+
+void MIDINoteNumberToParam::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    if (id == ResetToZero || id == AllParameters)
+        resetToZero_.store(param(ResetToZero).flag(), std::memory_order_relaxed);
+}
+
+void MIDINoteNumberToParam::setValue(float v)
+{
+    Parameter* p = getParameter(Value);
+    setParameterFloat(p, v);
+    fireParameterUpdate(p, true);
+}
+
+void MIDINoteNumberToParam::handleEvents(const std::vector<MIDIEvent>& events)
+{
+    for (const MIDIEvent& e : events) {
+        if (!isNoteMessage(e))
+            continue;
+        if (isNoteMessageStart(e))
+            setValue(static_cast<float>(e.data1 & 0x7F) * (1.0f / 127.0f));
+        else if (resetToZero_.load(std::memory_order_relaxed))
+            setValue(0.0f);
+    }
+}
+
+void MIDINoteNumberToParam::process()
+{
+    driver_.processBlock([this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
+}
+
+void MIDINoteNumberToParam::clockTick(uint64_t stamp, int preClock)
+{
+    (void)preClock;
+    driver_.tick(stamp, [this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
+}
+
+MIDINoteVelocityToParams::MIDINoteVelocityToParams(bool passthrough) : driver_(*this, *this, passthrough, 0)
+{
+    typeId = typeIdFor(kTypeIds, passthrough);
+    instanceName = "Note Velocity To Params";
+    setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
+    auto* reset = new Parameter(this, ResetToZero, "Reset to 0 on Note Off Message", false, 2, true);
+    if (!addParameter(reset))
+        delete reset;
+    char name[32];
+    for (int n = 0; n < 128; ++n) {
+        std::snprintf(name, sizeof name, "Note_%03d %s", n, MIDINoteNames::name(uint8_t(n)));
+        auto* p = new Parameter(this, n + 1, name, 0.0, 0.0, 1.0, 0.01, 0, true, "", 0, Parameter::CurveLinear);
+        p->setSaveable(false);
+        if (!addParameter(p))
+            delete p;
+    }
+    removeCapabilityFlags(kNoteToParamFlags);
+}
+
+MIDINoteVelocityToParams::~MIDINoteVelocityToParams()
+{
+    driver_.detach();
+}
+
+void MIDINoteVelocityToParams::initialize()
+{
+    driver_.attach();
+}
+
+void MIDINoteVelocityToParams::preDSPInfoChanged()
+{
+    driver_.beforeSettingsChange();
+}
+
+void MIDINoteVelocityToParams::dspInfoChanged()
+{
+    driver_.afterSettingsChange();
+}
+
+void MIDINoteVelocityToParams::parameterChanged(int id, Parameter* p)
+{
+    MIDIParamsSource::parameterChanged(id, p);
+    if (id == ResetToZero || id == AllParameters) {
+        bool on = false;
+        if (Parameter* reset = getParameter(ResetToZero))
+            reset->getValue(on);
+        resetToZero_.store(on, std::memory_order_relaxed);
+    }
+}
+
+void MIDINoteVelocityToParams::set(int note, float v)
+{
+    Parameter* p = getParameter(note + 1);
+    if (!p)
+        return;
+    setParameterFloat(p, v);
+    fireParameterUpdate(p, true);
+}
+
+void MIDINoteVelocityToParams::handleEvents(const std::vector<MIDIEvent>& events)
+{
+    for (const MIDIEvent& e : events) {
+        if (!isNoteMessage(e))
+            continue;
+        const int n = e.data1 & 0x7F;
+        if (isNoteMessageStart(e)) {
+            recordLearnedParameter(n + 1);
+            set(n, static_cast<float>(e.data2 & 0x7F) * (1.0f / 127.0f));
+        } else if (resetToZero_.load(std::memory_order_relaxed)) {
+            set(n, 0.0f);
+        }
+    }
+}
+
+void MIDINoteVelocityToParams::process()
+{
+    driver_.processBlock([this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
+}
+
+void MIDINoteVelocityToParams::clockTick(uint64_t stamp, int preClock)
+{
+    (void)preClock;
+    runFromClock(stamp);
+}
+
+void MIDINoteVelocityToParams::runFromClock(uint64_t stamp)
+{
+    driver_.tick(stamp, [this](const std::vector<MIDIEvent>& events) { handleEvents(events); });
+}
+
+} // namespace tarvik

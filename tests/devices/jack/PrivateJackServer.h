@@ -1,0 +1,129 @@
+#pragma once
+#include <jack/jack.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tarvik::test {
+
+// A JACK server of the test's own: the dummy driver on a name no other test
+// uses, started from an argument vector and killed when the test says so or
+// at the end. While it lives, JACK_DEFAULT_SERVER names it (the former value
+// comes back at the end), so clients the process opens find it.
+//
+// A server killed with SIGKILL leaves its slot in the machine's JACK
+// registry (eight in all), which only a server of the same name takes back:
+// the end starts it once more and stops it in order.
+class PrivateJackServer {
+public:
+    PrivateJackServer(std::string name, int rate) : name_(std::move(name)), rate_(rate)
+    {
+        if (const char* old = std::getenv("JACK_DEFAULT_SERVER"))
+            former_ = old;
+        hadFormer_ = std::getenv("JACK_DEFAULT_SERVER") != nullptr;
+        ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+    }
+    ~PrivateJackServer()
+    {
+        if (killedHard_ && !running() && start())
+            kill(SIGTERM);
+        kill(SIGTERM);
+        // Semaphores of clients that never closed (their server died under
+        // them) stay behind in /dev/shm.
+        std::error_code error;
+        const std::string mark = "_" + name_ + "_";
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", error)) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("jack_sem.", 0) == 0 && file.find(mark) != std::string::npos)
+                std::filesystem::remove(entry.path(), error);
+        }
+        if (hadFormer_)
+            ::setenv("JACK_DEFAULT_SERVER", former_.c_str(), 1);
+        else
+            ::unsetenv("JACK_DEFAULT_SERVER");
+    }
+    PrivateJackServer(const PrivateJackServer&) = delete;
+    PrivateJackServer& operator=(const PrivateJackServer&) = delete;
+
+    // Starts the server and waits up to 10 s until it answers.
+    bool start()
+    {
+        const std::string rate = std::to_string(rate_);
+        std::vector<std::string> args{"jackd", "--no-realtime", "--sync", "-t", "2000", "-n", name_,
+                                      "-d", "dummy", "-r", rate, "-p", "256"};
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // A test that crashes takes its server with it (in order).
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execvp("jackd", argv.data());
+            ::_exit(127);
+        }
+        if (pid_ < 0)
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            if (answers())
+                return true;
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Ends the server at once (SIGKILL: no goodbye to its clients) or in
+    // order (SIGTERM), and reaps it.
+    void kill(int signal)
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, signal);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        killedHard_ = signal == SIGKILL;
+    }
+    bool running() const { return pid_ > 0; }
+
+private:
+    bool answers() const
+    {
+        jack_status_t status{};
+        jack_client_t* client = jack_client_open("nodlet-server-check",
+                                                 jack_options_t(JackNoStartServer | JackServerName), &status,
+                                                 name_.c_str());
+        if (!client)
+            return false;
+        jack_client_close(client);
+        return true;
+    }
+
+    std::string name_;
+    int rate_;
+    pid_t pid_ = -1;
+    bool killedHard_ = false;
+    std::string former_;
+    bool hadFormer_ = false;
+};
+
+} // namespace tarvik::test

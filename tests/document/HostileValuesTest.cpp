@@ -1,0 +1,288 @@
+#include "document/LoadTestSupport.h"
+#include "model/parameters/Parameter.h"
+#include "model/registry/BasicNodletsCatalogue.h"
+#include "support/LogCapture.h"
+#include "support/ModuleBench.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Every creatable type fed values from outside that no control offers: NaN,
+// infinities, the ends of double and of 32-bit integers, far below and above
+// every range. Run in the address- and undefined-behaviour-sanitizer tree
+// too, where any undefined conversion or overflow fails the run.
+namespace tarvik::test {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const std::vector<double> kHostile = {
+    std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(), 1e308, 2e9, -2e9,
+    -2147483648.0, 2147483647.0, -4294967295.0, 4294967296.5, -0.0, 1e-310,
+};
+
+// The value the k-th parameter of a module gets in a round: hostile ones
+// from the table, in-range ones drawn from the parameter's own range.
+double valueFor(const Parameter& p, size_t k, size_t round, bool hostile, std::mt19937& random)
+{
+    if (hostile)
+        return kHostile[(k * 5 + round) % kHostile.size()];
+    std::uniform_real_distribution<double> fraction(0.0, 1.0);
+    const double v = p.getMin() + (p.getMax() - p.getMin()) * fraction(random);
+    return p.getType() == Parameter::RealType ? v : std::round(v);
+}
+
+// Every number and switch parameter of the module's own.
+std::vector<Parameter*> ownParameters(Nodlet& module)
+{
+    std::vector<Parameter*> all, own;
+    module.getParameters(all);
+    for (Parameter* p : all)
+        if (p->getId() >= 0 && p->getType() != Parameter::StringType)
+            own.push_back(p);
+    return own;
+}
+
+void denseMIDI(ModuleBench& bench, Nodlet& module, uint64_t block)
+{
+    for (size_t port = 0; port < module.getNumInputs(SignalMIDI); ++port)
+        for (uint8_t k = 0; k < 20; ++k) {
+            const uint64_t at = block * bench.blockSize() + k;
+            bench.addMIDI(port, at, uint8_t(0x90 | (k % 3)), uint8_t(k * 6), uint8_t(127 - k));
+            bench.addMIDI(port, at + 1, uint8_t(0xB0 | (k % 3)), uint8_t(k * 6), uint8_t(k));
+        }
+#ifdef NODLET_DISCRETE
+    for (size_t port = 0; port < module.getNumInputs(SignalDiscrete); ++port)
+        for (uint8_t k = 0; k < 40; ++k)
+            bench.addDiscrete(port, block * bench.blockSize() + k, kHostile[k % kHostile.size()], k % 3);
+#endif
+}
+
+// Processing with hostile values set as a window sets them, then under new
+// DSP settings up to 768 kHz: no sanitizer report and nothing allocated.
+TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
+{
+    size_t checked = 0;
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
+        if (!BasicNodletsCatalogue::creatorOf(row))
+            continue;
+        SCOPED_TRACE(row.typeId);
+        LogCapture quiet;
+        Nodlet* module = BasicNodletsCatalogue::create(row);
+        ASSERT_NE(module, nullptr);
+        ModuleBench bench(44100, 64);
+        bench.load(module);
+        for (size_t pin = 0; pin < module->getNumInputs(SignalSample); ++pin)
+            bench.setInputConstant(pin, pin % 2 ? Sample(1e30) : Sample(-0.5));
+        const std::vector<Parameter*> parameters = ownParameters(*module);
+        std::mt19937 random(7);
+        for (size_t round = 0; round < 3; ++round) {
+            denseMIDI(bench, *module, bench.position() / bench.blockSize());
+            for (size_t k = 0; k < parameters.size(); ++k)
+                bench.setParameter(parameters[k]->getId(), valueFor(*parameters[k], k, round, true, random));
+            bench.runBlocks(2);
+            bench.runModuleCommands();
+            bench.runIdle();
+        }
+        bench.changeSettings(768000, 64);
+        denseMIDI(bench, *module, bench.position() / bench.blockSize());
+        bench.runBlocks(2);
+        bench.changeSettings(44100, 1024);
+        bench.runBlocks(1);
+        if (module->hasFlags(Nodlet::FlagStepByStep))
+            bench.runSamples(32);
+        EXPECT_EQ(bench.processingAllocations(), 0u) << "allocations inside processing";
+        EXPECT_EQ(bench.processingFrees(), 0u) << "frees inside processing";
+        ++checked;
+    }
+    EXPECT_GT(checked, 100u);
+}
+
+// The lines of a and b that differ, at most a few, each under the line of
+// the module that holds it.
+std::string differingLines(const std::string& a, const std::string& b)
+{
+    std::istringstream ia(a), ib(b);
+    std::string la, lb, out, module;
+    int shown = 0;
+    for (int line = 1; std::getline(ia, la); ++line) {
+        if (!std::getline(ib, lb))
+            lb = "<end>";
+        if (la.find("<Nodlet ") != std::string::npos)
+            module = la.substr(la.find_first_not_of('\t'));
+        if (la != lb && shown++ < 30)
+            out += "  line " + std::to_string(line) + " in " + module.substr(0, 120) + ":\n    " + la + "\n    " + lb + "\n";
+    }
+    return out;
+}
+
+// Types whose hostile-valued patch does not yet read back the same, each with
+// the reason; the list is to shrink as they are mended.
+const std::map<std::string, const char*> kKnownUnstable = {
+    {"com.tarvik.BasicAudioBuffer2_", "loop points outside the buffer are reset to the whole buffer on reading"},
+    {"com.tarvik.BasicAudioBuffer2Ex_", "loop points outside the buffer are reset to the whole buffer on reading"},
+    {"com.tarvik.FrequencyGate", "a bound above the Nyquist frequency comes back at it on reading"},
+    {"com.tarvik.AudioFileLooper2", "a user range of 2147483647 is written with the format's six digits"},
+};
+
+const char* knownUnstable(const std::string& typeId)
+{
+    for (const auto& [prefix, reason] : kKnownUnstable)
+        if (typeId.rfind(prefix, 0) == 0)
+            return reason;
+    return nullptr;
+}
+
+// The text without the modules whose UIDs are listed, and each of those
+// modules' own lines in the order listed.
+std::pair<std::string, std::vector<std::string>> splitModules(const std::string& text,
+                                                              const std::vector<std::string>& uids)
+{
+    std::vector<std::string> known(uids.size());
+    std::string rest, line;
+    std::istringstream in(text);
+    long current = -1;
+    while (std::getline(in, line)) {
+        if (line.find("<Nodlet ") != std::string::npos) {
+            current = -1;
+            for (size_t k = 0; k < uids.size(); ++k)
+                if (line.find("id=\"" + uids[k] + "\"") != std::string::npos)
+                    current = static_cast<long>(k);
+        }
+        (current >= 0 ? known[static_cast<size_t>(current)] : rest) += line + '\n';
+        if (line.find("</Nodlet>") != std::string::npos)
+            current = -1;
+    }
+    return {rest, known};
+}
+
+// A patch's modules with the instance's turns the program gives them: the
+// module commands they posted run and the idle passes go round, as after a
+// window's edit or an opened file.
+class HostileRoundTrip : public ::testing::TestWithParam<bool> {
+protected:
+    DSPInfo dsp{44100, 64, 512, 2, 0, 0};
+    BenchContext context{&dsp};
+
+    void SetUp() override { context.setDSPInfo(&dsp); }
+
+    void settle(NodletGroup& root)
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            const std::vector<InstanceEvent> events = std::move(context.events);
+            context.events.clear();
+            for (const InstanceEvent& e : events)
+                if (e.kind == InstanceEvent::ModuleCommand)
+                    for (const auto& [uid, module] : root.getChildMap())
+                        if (module->uidRef() == e.uid)
+                            module->executeCommand(e.text, e.text2);
+            context.runNonGuiIdle();
+            for (size_t i = 0; i < context.guiIdleListeners.size(); ++i)
+                context.guiIdleListeners[i]->OnIdle(100);
+        }
+    }
+
+    std::string saveSettled(NodletGroup& root)
+    {
+        settle(root);
+        root.prepareSave();
+        return patchText(&root);
+    }
+};
+
+// One patch of every type with its parameters set as a window or OSC sets
+// them (hostile or in-range values), written, read back and written again:
+// the two texts are the same bytes.
+TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
+{
+    const bool hostile = GetParam();
+    LogCapture quiet;
+    auto root = std::make_unique<NodletGroup>(nullptr);
+    root->init(&context, &dsp);
+    std::mt19937 random(11);
+    size_t made = 0;
+    std::vector<std::string> unstable;
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
+        if (!BasicNodletsCatalogue::creatorOf(row))
+            continue;
+        Nodlet* module = BasicNodletsCatalogue::create(row);
+        ASSERT_NE(module, nullptr) << row.typeId;
+        module->init(&context, &dsp);
+        root->addNodlet(module);
+        if (hostile && knownUnstable(row.typeId))
+            unstable.push_back(module->uidRef());
+        const std::vector<Parameter*> parameters = ownParameters(*module);
+        for (size_t k = 0; k < parameters.size(); ++k) {
+            module->setParameterDouble(parameters[k], valueFor(*parameters[k], k + made, 0, hostile, random));
+            module->fireParameterUpdate(parameters[k], true);
+        }
+        ++made;
+    }
+    ASSERT_GT(made, 100u);
+    const std::string first = saveSettled(*root);
+    root.reset();
+
+    XMLSerializer reader;
+    auto loaded = reader.loadText(first, &context, nullptr);
+    ASSERT_TRUE(loaded);
+    loaded->finishLoad();
+    const std::string second = saveSettled(*loaded);
+    // The known unstable modules are left out of the comparison (whether
+    // theirs differs depends on the values they drew).
+    const auto [firstRest, firstKnown] = splitModules(first, unstable);
+    const auto [secondRest, secondKnown] = splitModules(second, unstable);
+    EXPECT_TRUE(firstRest == secondRest) << differingLines(firstRest, secondRest);
+    EXPECT_EQ(firstKnown.size(), secondKnown.size());
+}
+
+// A value below its range, and values that are no number, read back as
+// they were written: restoring the saved range does not move the value.
+TEST_F(HostileRoundTrip, ValuesOutsideTheirRangeComeBackAsWritten)
+{
+    LogCapture quiet;
+    for (double value : {-4294967295.0, std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, -0.0}) {
+        auto root = std::make_unique<NodletGroup>(nullptr);
+        root->init(&context, &dsp);
+        // The first built-in type with a number parameter of its own.
+        Nodlet* module = nullptr;
+        Parameter* number = nullptr;
+        for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
+            if (!BasicNodletsCatalogue::creatorOf(row))
+                continue;
+            module = BasicNodletsCatalogue::create(row);
+            for (Parameter* p : ownParameters(*module))
+                if (p->getType() == Parameter::RealType && p->getMax() > p->getMin() && !number)
+                    number = p;
+            if (number)
+                break;
+            delete module;
+        }
+        ASSERT_TRUE(number);
+        module->init(&context, &dsp);
+        root->addNodlet(module);
+        ASSERT_TRUE(number->setUserMin(0.75 * number->getMin() + 0.25 * number->getMax()));
+        module->setParameterDouble(number, value);
+        const std::string first = patchText(root.get());
+        root.reset();
+
+        XMLSerializer reader;
+        auto loaded = reader.loadText(first, &context, nullptr);
+        ASSERT_TRUE(loaded);
+        loaded->finishLoad();
+        EXPECT_EQ(patchText(loaded.get()), first) << value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HostileRoundTrip, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Hostile" : "InRange"; });
+
+} // namespace
+} // namespace tarvik::test
