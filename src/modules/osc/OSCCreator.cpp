@@ -4,7 +4,8 @@ namespace tarvik {
 
 OSCCreator::OSCCreator(uint32_t n, int32_t discrete) : OSCCreatorBase(n, discrete, kMaxSize)
 {
-    declare(oscShapeTypeId(kTypeIds, {n_, discrete_ ? 1 : 0}, "com.tarvik.OSCCreator"), "OSC Creator");
+    declare(oscShapeTypeId(kTypeIds, {n_, discrete_ ? 1 : 0}, "com.tarvik.OSCCreator"), "OSC Creator")
+        .removeFlags(FlagRandomize);
     boolParam(ForceInt, "Force int parameters");
 }
 

@@ -14,7 +14,8 @@ namespace tarvik {
 OSCCreator2::OSCCreator2(uint32_t n, int32_t discrete)
     : OSCCreatorBase(n, discrete, kMaxSize), types_(new std::atomic<int32_t>[n_]), buffers_(n_)
 {
-    declare(oscShapeTypeId(kTypeIds, {n_, discrete_ ? 1 : 0}, "com.tarvik.OSCCreator2"), "OSC Creator");
+    declare(oscShapeTypeId(kTypeIds, {n_, discrete_ ? 1 : 0}, "com.tarvik.OSCCreator2"), "OSC Creator")
+        .removeFlags(FlagRandomize);
     for (uint32_t k = 1; k <= n_; ++k) {
         const std::string number = std::to_string(k);
         param(typeParamId(k), "OSC Parameter " + number + " Type")

@@ -50,7 +50,6 @@ OSCCreatorBase::OSCCreatorBase(uint32_t n, int32_t discrete, uint32_t maxSize)
     textParam(Address, "OSC Address").visible(true).remote(true).property("useLargeTextBox400", "1");
     arguments_.reserve(n_);
     address_.store(std::make_shared<const std::string>());
-    capabilityFlags &= ~FlagRandomize;
 }
 
 OSCCreatorBase::~OSCCreatorBase()

@@ -4,7 +4,8 @@ namespace tarvik {
 
 OSCExtractor::OSCExtractor(uint32_t n, int32_t discrete) : OSCExtractorBase(n, discrete, kMaxSize)
 {
-    declare(oscShapeTypeId(kTypeIds, {n_, discrete_ ? 1 : 0}, "com.tarvik.OSCExtractor"), "OSC Extractor");
+    declare(oscShapeTypeId(kTypeIds, {n_, discrete_ ? 1 : 0}, "com.tarvik.OSCExtractor"), "OSC Extractor")
+        .removeFlags(FlagRandomize);
 }
 
 OSCExtractor::~OSCExtractor()

@@ -12,7 +12,8 @@ namespace tarvik {
 OSCExtractor2::OSCExtractor2(uint32_t n, int32_t discrete)
     : OSCExtractorBase(n, discrete, kMaxSize), modes_(new std::atomic<int32_t>[n_]), conversions_(n_)
 {
-    declare(oscShapeTypeId(kTypeIds, {n_, discrete_ ? 1 : 0}, "com.tarvik.OSCExtractor2"), "OSC Extractor");
+    declare(oscShapeTypeId(kTypeIds, {n_, discrete_ ? 1 : 0}, "com.tarvik.OSCExtractor2"), "OSC Extractor")
+        .removeFlags(FlagRandomize);
     for (uint32_t k = 1; k <= n_; ++k) {
         const std::string number = std::to_string(k);
         param(typeParamId(k), "OSC Parameter " + number + " Type")

@@ -40,7 +40,6 @@ OSCExtractorBase::OSCExtractorBase(uint32_t n, int32_t discrete, uint32_t maxSiz
     textParam(Address, "OSC Address").visible(true).remote(true).property("useLargeTextBox400", "1");
     if (!discrete_)
         boolParam(ForceDistinct, "Force distinct triggers");
-    capabilityFlags &= ~FlagRandomize;
 }
 
 OSCExtractorBase::~OSCExtractorBase()

@@ -19,12 +19,12 @@ TEST(OSCCatalogue, EveryRowMakesItsSize)
             const std::string cls = row.className;
             const bool creator = cls.rfind("OSCCreator", 0) == 0;
             if (cls == "OSCMIDI") {
-                EXPECT_EQ(module.getDisplayName(), "OSC MIDI");
+                EXPECT_EQ(module.getInstanceName(), "OSC MIDI");
                 EXPECT_EQ(module.getNumInputs(SignalMIDI), 1u);
                 EXPECT_EQ(module.getNumOutputs(SignalMIDI), 1u);
                 return;
             }
-            EXPECT_EQ(module.getDisplayName(), creator ? "OSC Creator" : "OSC Extractor");
+            EXPECT_EQ(module.getInstanceName(), creator ? "OSC Creator" : "OSC Extractor");
             EXPECT_FALSE(module.hasFlags(Nodlet::FlagRandomize));
             const uint32_t n = row.arg<uint32_t>(0);
             const bool discrete = row.arg<int32_t>(1) != 0;

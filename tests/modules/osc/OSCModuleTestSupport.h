@@ -84,7 +84,7 @@ public:
     explicit Script(uint32_t outputs, bool discrete = false) : discrete_(discrete)
     {
         typeId = "com.tarvik.test.Script";
-        displayName = "Script";
+        instanceName = "Script";
 #ifdef NODLET_DISCRETE
         if (discrete)
             setChannels(SignalDiscrete, 0, outputs);
@@ -113,7 +113,7 @@ public:
             }
 #endif
             Sample* out = getSampleOutputBuffer(o);
-            std::fill(out, out + dspInfo->bufferSize, Sample(constants_[o]));
+            std::fill(out, out + getDSPInfo()->bufferSize, Sample(constants_[o]));
             if (scripted != events_.end())
                 for (const auto& [sample, v] : scripted->second)
                     out[sample] = Sample(v);

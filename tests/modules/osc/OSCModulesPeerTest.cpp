@@ -113,7 +113,7 @@ public:
     NoteOnce()
     {
         typeId = "com.tarvik.test.NoteOnce";
-        displayName = "Note";
+        instanceName = "Note";
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override
