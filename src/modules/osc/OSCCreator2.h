@@ -36,7 +36,14 @@ public:
         {{32, 0}, "com.tarvik.OSCCreator2_32"},
         {{8, 1}, "com.tarvik.discrete.OSCCreator2"},
     };
-    enum Type : int32_t { FloatInput = 0, IntInput = 1, FixedText = 2, FloatFormat = 3, IntFormat = 4, IndexedText = 5 };
+    enum Type : int32_t {
+        FloatInput = 0,
+        IntInput = 1,
+        FixedText = 2,
+        FloatFormat = 3,
+        IntFormat = 4,
+        IndexedText = 5,
+    };
     static constexpr const char* kParameterMethod = "osc_parameter_set";
 
     explicit OSCCreator2(uint32_t n = 8, int32_t discrete = 0);

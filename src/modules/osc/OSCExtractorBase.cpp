@@ -149,7 +149,7 @@ void OSCExtractorBase::oscMessage(const std::string& address, const std::vector<
     }
     if (logDrop) {
         Log::error("OSC Extractor %s: more than %zu messages waiting at %s, dropping the newest (%llu so far)",
-                   getName().c_str(), kQueueCapacity, address.c_str(),
+                   uidRef().c_str(), kQueueCapacity, address.c_str(),
                    static_cast<unsigned long long>(queue_.dropped()));
         return;
     }

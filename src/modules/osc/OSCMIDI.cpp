@@ -111,7 +111,7 @@ void OSCMIDI::oscMessage(const std::string& address, const std::vector<OSCArgume
         dropping_ = !kept;
     }
     if (logDrop)
-        Log::error("OSC MIDI %s: more than %zu events waiting, dropping the newest (%llu so far)", getName().c_str(),
+        Log::error("OSC MIDI %s: more than %zu events waiting, dropping the newest (%llu so far)", uidRef().c_str(),
                    kQueueCapacity, static_cast<unsigned long long>(droppedMessages()));
 }
 
