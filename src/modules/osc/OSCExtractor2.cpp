@@ -105,7 +105,7 @@ double OSCExtractor2::convert(uint32_t index, const OSCArgument& argument) const
 
 void OSCExtractor2::readRecord(const std::vector<OSCArgument>& args, double* values, int32_t& count)
 {
-    const uint32_t taken = std::min<uint32_t>(static_cast<uint32_t>(std::min<size_t>(args.size(), n_)), n_);
+    const uint32_t taken = static_cast<uint32_t>(std::min<size_t>(args.size(), n_));
     for (uint32_t k = 0; k < taken; ++k)
         values[k] = convert(k, args[k]);
     count = static_cast<int32_t>(taken);
