@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -28,21 +29,25 @@ TEST(OSCExtractorThreads, EveryMessageOnceInOrderWhileBothThreadsRun)
 
     constexpr int kMessages = 20000;
     std::atomic<int> taken{0};
+    std::atomic<bool> done{false};
     std::thread sender([&] {
         for (int i = 1; i <= kMessages; ++i) {
             OSCArgument a;
             a.type = OSCArgument::Int;
             a.intValue = i;
             // Waits while the ring is full, so that nothing is dropped.
-            while (i - taken.load() > 400)
+            while (i - taken.load() > 400 && !done.load())
                 std::this_thread::yield();
             m.oscMessage("/x", {a, a});
         }
     });
     Parameter* distinct = m.getParameter(OSCExtractorBase::ForceDistinct);
     int expected = 1;
+    bool inOrder = true;
     int blocks = 0;
-    while (expected <= kMessages && blocks < 2000000) {
+    // A loaded machine may hold either thread back for a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (inOrder && expected <= kMessages && std::chrono::steady_clock::now() < deadline) {
         if (++blocks % 64 == 0) {
             m.setParameterBool(distinct, blocks % 128 == 0);
             m.fireParameterUpdate(distinct, true);
@@ -51,15 +56,16 @@ TEST(OSCExtractorThreads, EveryMessageOnceInOrderWhileBothThreadsRun)
         const Sample* a = m.getSampleOutputBuffer(0);
         const Sample* b = m.getSampleOutputBuffer(1);
         const Sample* t = m.getSampleOutputBuffer(2);
-        for (uint32_t s = 0; s < dsp.bufferSize; ++s) {
+        for (uint32_t s = 0; s < dsp.bufferSize && inOrder; ++s) {
             if (t[s] != 1)
                 continue;
-            ASSERT_EQ(a[s], Sample(expected));
-            ASSERT_EQ(b[s], Sample(expected));
-            ++expected;
+            inOrder = a[s] == Sample(expected) && b[s] == Sample(expected);
+            EXPECT_TRUE(inOrder) << "message " << expected << " read as " << a[s] << ", " << b[s];
+            expected += inOrder;
         }
         taken.store(expected - 1);
     }
+    done.store(true);
     sender.join();
     EXPECT_EQ(expected, kMessages + 1);
     EXPECT_EQ(m.droppedMessages(), 0u);
