@@ -15,15 +15,15 @@ namespace tarvik {
 
 namespace {
 
-constexpr size_t kMaxInfoBytes = 1u << 20;
+constexpr size_t unitBundleKMaxInfoBytes = 1u << 20;
 
-bool isFolder(const std::string& path)
+bool unitBundleIsFolder(const std::string& path)
 {
     struct stat info{};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::vector<std::string> folderEntries(const std::string& folder)
+std::vector<std::string> unitBundleFolderEntries(const std::string& folder)
 {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
@@ -39,12 +39,12 @@ std::vector<std::string> folderEntries(const std::string& folder)
     return names;
 }
 
-bool endsWith(const std::string& text, const std::string& tail)
+bool unitBundleEndsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool code(const PPlistNode* node, uint32_t& out)
+bool unitBundleCode(const PPlistNode* node, uint32_t& out)
 {
     if (!node || node->type() != PPlistNode::Type::String || node->textValue().size() != 4)
         return false;
@@ -54,7 +54,7 @@ bool code(const PPlistNode* node, uint32_t& out)
     return true;
 }
 
-bool readText(const std::string& path, std::string& text)
+bool unitBundleReadText(const std::string& path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -63,18 +63,18 @@ bool readText(const std::string& path, std::string& text)
     char buffer[4096];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         s.write(buffer, in.gcount());
-        if (size_t(s.tellp()) > kMaxInfoBytes)
+        if (size_t(s.tellp()) > unitBundleKMaxInfoBytes)
             return false;
     }
     text = s.str();
     return true;
 }
 
-void readBundle(const std::string& bundle, std::vector<PAUComponent>& out)
+void unitBundleReadBundle(const std::string& bundle, std::vector<PAUComponent>& out)
 {
     std::string text;
     const std::string info = bundle + "/Contents/Info.plist";
-    if (!readText(info, text))
+    if (!unitBundleReadText(info, text))
         return;
     PPlistNode root;
     std::string why;
@@ -87,8 +87,8 @@ void readBundle(const std::string& bundle, std::vector<PAUComponent>& out)
         return;
     std::string library;
     const std::string codeFolder = bundle + "/Contents/" + PBundleCode::architecture() + "-linux";
-    for (const std::string& name : folderEntries(codeFolder))
-        if (endsWith(name, ".so")) {
+    for (const std::string& name : unitBundleFolderEntries(codeFolder))
+        if (unitBundleEndsWith(name, ".so")) {
             library = codeFolder + "/" + name;
             break;
         }
@@ -102,8 +102,8 @@ void readBundle(const std::string& bundle, std::vector<PAUComponent>& out)
         if (!entry.isDict())
             continue;
         PAUComponent c;
-        if (!code(entry.find("type"), c.desc.type) || !code(entry.find("subtype"), c.desc.subType) ||
-            !code(entry.find("manufacturer"), c.desc.manufacturer))
+        if (!unitBundleCode(entry.find("type"), c.desc.type) || !unitBundleCode(entry.find("subtype"), c.desc.subType) ||
+            !unitBundleCode(entry.find("manufacturer"), c.desc.manufacturer))
             continue;
         const PPlistNode* name = entry.find("name");
         if (name && name->type() == PPlistNode::Type::String)
@@ -124,7 +124,7 @@ void readBundle(const std::string& bundle, std::vector<PAUComponent>& out)
     }
 }
 
-bool matches(const au::PAUComponentDesc& want, const au::PAUComponentDesc& have)
+bool unitBundleMatches(const au::PAUComponentDesc& want, const au::PAUComponentDesc& have)
 {
     return (want.type == 0 || want.type == have.type) && (want.subType == 0 || want.subType == have.subType) &&
            (want.manufacturer == 0 || want.manufacturer == have.manufacturer);
@@ -181,10 +181,10 @@ void PAUComponents::rescan()
 
 void PAUComponents::readFolder(const std::string& folder, std::vector<PAUComponent>& out)
 {
-    for (const std::string& name : folderEntries(folder)) {
+    for (const std::string& name : unitBundleFolderEntries(folder)) {
         const std::string path = folder + "/" + name;
-        if (endsWith(name, ".component") && isFolder(path))
-            readBundle(path, out);
+        if (unitBundleEndsWith(name, ".component") && unitBundleIsFolder(path))
+            unitBundleReadBundle(path, out);
     }
 }
 
@@ -215,7 +215,7 @@ const PAUComponent* PAUComponents::findNext(const PAUComponent* after, const au:
         ++it;
     }
     for (; it != current_.end(); ++it)
-        if (matches(desc, (*it)->desc))
+        if (unitBundleMatches(desc, (*it)->desc))
             return *it;
     return nullptr;
 }

@@ -9,7 +9,7 @@ namespace tarvik {
 
 namespace {
 
-bool sameTarget(const PAUEvent& a, const PAUEvent& b)
+bool unitEventSameTarget(const PAUEvent& a, const PAUEvent& b)
 {
     return a.kind == b.kind && a.address.unit == b.address.unit && a.address.id == b.address.id &&
            a.address.scope == b.address.scope && a.address.element == b.address.element;
@@ -46,7 +46,7 @@ void PAUEventListener::addEventType(void* object, const PAUEvent& event)
 {
     std::lock_guard<std::mutex> guard(PAUEvents::lock());
     for (const Subscription& s : subscriptions_)
-        if (s.object == object && sameTarget(s.event, event))
+        if (s.object == object && unitEventSameTarget(s.event, event))
             return;
     subscriptions_.push_back({object, event});
 }
@@ -56,7 +56,7 @@ void PAUEventListener::removeEventType(void* object, const PAUEvent& event)
     std::lock_guard<std::mutex> guard(PAUEvents::lock());
     subscriptions_.erase(std::remove_if(subscriptions_.begin(), subscriptions_.end(),
                                         [&](const Subscription& s) {
-                                            return s.object == object && sameTarget(s.event, event);
+                                            return s.object == object && unitEventSameTarget(s.event, event);
                                         }),
                          subscriptions_.end());
 }
@@ -65,7 +65,7 @@ void PAUEventListener::queueLocked(void* object, const PAUEvent& event, float va
 {
     if (event.kind == PAUEvent::ParameterValueChange)
         for (Pending& p : pending_)
-            if (p.object == object && sameTarget(p.event, event)) {
+            if (p.object == object && unitEventSameTarget(p.event, event)) {
                 p.value = value;
                 return;
             }
@@ -167,7 +167,7 @@ void PAUEvents::notify(PAUEventListener* sender, void* senderObject, const PAUEv
     std::lock_guard<std::mutex> guard(lock());
     for (PAUEventListener* l : listeners())
         for (const PAUEventListener::Subscription& s : l->subscriptions_)
-            if (!(l == sender && s.object == senderObject) && sameTarget(s.event, event))
+            if (!(l == sender && s.object == senderObject) && unitEventSameTarget(s.event, event))
                 l->queueLocked(s.object, event, 0.0f);
 }
 

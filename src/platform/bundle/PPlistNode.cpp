@@ -11,13 +11,13 @@ namespace tarvik {
 
 namespace {
 
-std::string elementText(const tinyxml2::XMLElement* element)
+std::string plistElementText(const tinyxml2::XMLElement* element)
 {
     const char* text = element->GetText();
     return text ? text : "";
 }
 
-void escapeInto(std::string& out, const std::string& text)
+void plistEscapeInto(std::string& out, const std::string& text)
 {
     for (char c : text) {
         switch (c) {
@@ -29,7 +29,7 @@ void escapeInto(std::string& out, const std::string& text)
     }
 }
 
-std::string withoutSpace(const std::string& text)
+std::string plistWithoutSpace(const std::string& text)
 {
     std::string out;
     for (char c : text)
@@ -38,7 +38,7 @@ std::string withoutSpace(const std::string& text)
     return out;
 }
 
-bool nodeOf(const tinyxml2::XMLElement* element, PPlistNode& out, std::string& why)
+bool plistNodeOf(const tinyxml2::XMLElement* element, PPlistNode& out, std::string& why)
 {
     using Type = PPlistNode::Type;
     const std::string tag = element->Name();
@@ -56,11 +56,11 @@ bool nodeOf(const tinyxml2::XMLElement* element, PPlistNode& out, std::string& w
                 return false;
             }
             PPlistNode child;
-            if (!nodeOf(value, child, why))
+            if (!plistNodeOf(value, child, why))
                 return false;
             // The first of equal keys holds.
-            if (!out.find(elementText(key)))
-                out.set(elementText(key), std::move(child));
+            if (!out.find(plistElementText(key)))
+                out.set(plistElementText(key), std::move(child));
             key = value;
         }
         return true;
@@ -70,14 +70,14 @@ bool nodeOf(const tinyxml2::XMLElement* element, PPlistNode& out, std::string& w
         for (const tinyxml2::XMLElement* item = element->FirstChildElement(); item;
              item = item->NextSiblingElement()) {
             PPlistNode child;
-            if (!nodeOf(item, child, why))
+            if (!plistNodeOf(item, child, why))
                 return false;
             out.append(std::move(child));
         }
         return true;
     }
     if (tag == "string") {
-        out = PPlistNode::text(elementText(element));
+        out = PPlistNode::text(plistElementText(element));
         return true;
     }
     if (tag == "true" || tag == "false") {
@@ -85,7 +85,7 @@ bool nodeOf(const tinyxml2::XMLElement* element, PPlistNode& out, std::string& w
         return true;
     }
     if (tag == "integer") {
-        const std::string text = withoutSpace(elementText(element));
+        const std::string text = plistWithoutSpace(plistElementText(element));
         const char* begin = text.data() + (!text.empty() && text[0] == '+');
         const char* end = text.data() + text.size();
         int64_t value = 0;
@@ -98,7 +98,7 @@ bool nodeOf(const tinyxml2::XMLElement* element, PPlistNode& out, std::string& w
         return true;
     }
     if (tag == "real") {
-        const std::string text = withoutSpace(elementText(element));
+        const std::string text = plistWithoutSpace(plistElementText(element));
         double value = 0.0;
         auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc() || ptr != text.data() + text.size() || text.empty()) {
@@ -109,7 +109,7 @@ bool nodeOf(const tinyxml2::XMLElement* element, PPlistNode& out, std::string& w
         return true;
     }
     if (tag == "data") {
-        const std::string text = withoutSpace(elementText(element));
+        const std::string text = plistWithoutSpace(plistElementText(element));
         std::string bytes(PBase64DecodedSize(text), '\0');
         uint64_t count = 0;
         int64_t sum = 0;
@@ -122,7 +122,7 @@ bool nodeOf(const tinyxml2::XMLElement* element, PPlistNode& out, std::string& w
     return false;
 }
 
-void indent(std::string& out, int depth)
+void plistIndent(std::string& out, int depth)
 {
     out.append(static_cast<size_t>(depth), '\t');
 }
@@ -194,7 +194,7 @@ bool PPlistNode::parse(std::string_view xml, PPlistNode& out, std::string& why)
         why = "no value in the property list";
         return false;
     }
-    return nodeOf(root, out, why);
+    return plistNodeOf(root, out, why);
 }
 
 std::string PPlistNode::toXml() const
@@ -210,30 +210,30 @@ std::string PPlistNode::toXml() const
 
 void PPlistNode::write(std::string& out, int depth) const
 {
-    indent(out, depth);
+    plistIndent(out, depth);
     switch (type_) {
     case Type::Dict:
         out += "<dict>\n";
         for (const auto& [k, v] : entries_) {
-            indent(out, depth + 1);
+            plistIndent(out, depth + 1);
             out += "<key>";
-            escapeInto(out, k);
+            plistEscapeInto(out, k);
             out += "</key>\n";
             v.write(out, depth + 1);
         }
-        indent(out, depth);
+        plistIndent(out, depth);
         out += "</dict>\n";
         return;
     case Type::Array:
         out += "<array>\n";
         for (const auto& v : items_)
             v.write(out, depth + 1);
-        indent(out, depth);
+        plistIndent(out, depth);
         out += "</array>\n";
         return;
     case Type::String:
         out += "<string>";
-        escapeInto(out, text_);
+        plistEscapeInto(out, text_);
         out += "</string>\n";
         return;
     case Type::Integer:

@@ -1,0 +1,83 @@
+#pragma once
+#include "hosts/au/AUInfo.h"
+#include "model/registry/FactoryEntry.h"
+#include "model/registry/NodletFactory.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class NodletAU;
+class PAUUnit;
+class ProgressListener;
+struct PAUComponent;
+
+// The module factory of the unit layer's units: it lists the installed
+// components of six types, probes each new or changed one once for the
+// channel layouts it accepts, keeps what it learnt in "au_x64.cache" and
+// keeps units that crashed the program while probed in
+// "au_x64_blacklist.cache" (written before a probe, cleared after one that
+// gave a layout). Every layout is one palette entry and module id.
+//
+// Threads: GUI thread only; no lock.
+class AUFactory : public NodletFactory {
+public:
+    // The first application folder ("$XDG_DATA_HOME/Tarvik/Nodlet").
+    static std::string standardFolder();
+    // Builds the lists: reads the caches and updates them, or probes every
+    // unit when there is no cache. An empty folder keeps no file.
+    explicit AUFactory(const std::string& applicationFolder = standardFolder());
+    ~AUFactory() override;
+
+    void list(std::vector<FactoryEntry>& out) override;
+    Nodlet* create(NodletContext* context, const std::string& typeId) override;
+    void reloadPath() override { resetCache(); }
+    void clear() override;
+    void clearCaches() override;
+    bool rescan() override;
+
+    NodletAU* newInstance(NodletContext* context, const std::string& moduleId);
+    std::map<std::string, FactoryAlias> getIdAliases();
+    bool internalUpdate();
+    void resetCache();
+    void buildList();
+    void saveCache();
+    void saveBlacklist();
+    void probeNewUnits(std::vector<AUComponentInfo> units);
+    // One component's layouts (instance opened, never initialised). The
+    // probe runner calls it in its child process.
+    static void probeUnit(const PAUComponent& component, std::vector<AUInfo>& results);
+    static void tryLayouts(PAUUnit& unit, const AUInfo& base, const std::vector<std::pair<int32_t, int32_t>>& candidates,
+                           std::vector<AUInfo>& results);
+    static void listComponents(uint32_t type, std::vector<AUComponentInfo>& out);
+
+    const std::multimap<uint32_t, AUInfo>& infos() const { return _auInfos; }
+    const std::vector<AUComponentInfo>& blacklist() const { return _blacklist; }
+    const std::string& cachePath() const { return _cachePath; }
+    const std::string& blacklistPath() const { return _blacklistPath; }
+    int32_t instanceCount(const std::string& id) const;
+
+    // Largest cache and blacklist files read; lines past these are dropped.
+    static constexpr size_t kMaxCacheLines = 65536;
+    static constexpr size_t kMaxLineBytes = 4096;
+
+private:
+    void readCache();
+    void readBlacklist();
+    void appendToCache(const AUInfo& info);
+
+    std::map<std::string, int32_t> _instanceCounts;
+    std::multimap<uint32_t, AUInfo> _auInfos;
+    std::map<std::string, AUInfo> _auInfosById;
+    std::string _cachePath, _blacklistPath;
+    std::vector<AUComponentInfo> _blacklist;
+    std::vector<FactoryEntry> _entries;
+    int64_t _probeCount = 0;
+    bool _useBlacklist = true;
+    ProgressListener* progress_ = nullptr;
+};
+
+} // namespace tarvik
