@@ -15,7 +15,7 @@ using namespace au;
 
 void NodletAU::process()
 {
-    if (!unit)
+    if (!unit || !enabled)
         return;
     ProcessingScope scope(this);
     const uint32_t block = dspInfo->bufferSize;
