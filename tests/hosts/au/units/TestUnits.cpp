@@ -60,6 +60,7 @@ struct Unit {
     bool synth = false;
     // Synth voice: one note at a time.
     int note = -1;
+    uint32_t startAt = 0;  // the note sounds from this frame of the block on
     float velocity = 0;
     double phase = 0;
     struct Echo {
@@ -393,6 +394,7 @@ int32_t midiEvent(void* self, uint32_t status, uint32_t data1, uint32_t data2, u
     if (u.synth) {
         if (kind == 0x90 && data2 > 0) {
             u.note = int(data1);
+            u.startAt = offset;
             u.velocity = float(data2) / 127.0f;
         } else if (kind == 0x80 || (kind == 0x90 && data2 == 0) || (kind == 0xB0 && data1 == 123)) {
             u.note = -1;
@@ -457,12 +459,15 @@ int32_t render(void* self, uint32_t* flags, const PAUTimeStamp* t, uint32_t bus,
         const float volume = u.value(0);
         const double step = u.note >= 0 ? 440.0 * std::pow(2.0, (u.note - 69) / 12.0) / 44100.0 : 0.0;
         for (uint32_t i = 0; i < frames; ++i) {
-            const float s = u.note >= 0 ? float(std::sin(u.phase * 6.283185307179586)) * u.velocity * volume : 0.0f;
-            u.phase = std::fmod(u.phase + step, 1.0);
+            const bool sounding = u.note >= 0 && i >= u.startAt;
+            const float s = sounding ? float(std::sin(u.phase * 6.283185307179586)) * u.velocity * volume : 0.0f;
+            if (sounding)
+                u.phase = std::fmod(u.phase + step, 1.0);
             for (uint32_t c = 0; c < outs; ++c)
                 if (io->buffers[c].data)
                     static_cast<float*>(io->buffers[c].data)[i] = s;
         }
+        u.startAt = 0;
     } else {
         // Effects: every input bus summed, times the gain, into the output.
         const float gain = u.value(0) * std::pow(10.0f, u.value(1) / 20.0f);
