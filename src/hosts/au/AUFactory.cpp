@@ -103,6 +103,17 @@ AUFactory::~AUFactory()
     clear();
 }
 
+FactorySource AUFactory::source(const std::string& applicationFolder)
+{
+    FactorySource s;
+    s.make = [applicationFolder]() -> NodletFactory* { return new AUFactory(applicationFolder); };
+    s.aliases = [](NodletFactory* f) {
+        auto* au = dynamic_cast<AUFactory*>(f);
+        return au ? au->getIdAliases() : std::map<std::string, FactoryAlias>();
+    };
+    return s;
+}
+
 void AUFactory::readCache()
 {
     std::ifstream in(_cachePath, std::ios::binary);

@@ -1,6 +1,7 @@
 #pragma once
 #include "hosts/au/AUInfo.h"
 #include "model/registry/FactoryEntry.h"
+#include "model/registry/FactorySetup.h"
 #include "model/registry/NodletFactory.h"
 
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
     // unit when there is no cache. An empty folder keeps no file.
     explicit AUFactory(const std::string& applicationFolder = standardFolder());
     ~AUFactory() override;
+    // The registry's source: a factory keeping its caches in the folder,
+    // with its older ids.
+    static FactorySource source(const std::string& applicationFolder);
 
     void list(std::vector<FactoryEntry>& out) override;
     Nodlet* create(NodletContext* context, const std::string& typeId) override;
