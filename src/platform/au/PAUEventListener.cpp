@@ -102,28 +102,47 @@ size_t PAUEventListener::dropped() const
 void PAUEvents::parameterChanged(PAUEventListener* sender, void* senderObject, const PAUParameterAddress& address,
                                  float value)
 {
-    const bool any = address.id == au::kAnyParameter;
-    std::lock_guard<std::mutex> guard(lock());
-    for (PAUEventListener* l : listeners())
-        for (const PAUEventListener::Subscription& s : l->subscriptions_) {
-            if (l == sender && s.object == senderObject)
-                continue;
-            const PAUEvent& e = s.event;
-            if (e.kind != PAUEvent::ParameterValueChange || e.address.unit != address.unit)
-                continue;
-            if (any) {
-                if (e.address.scope != address.scope || e.address.element != address.element)
-                    continue;
-                float current = 0.0f;
-                if (address.unit &&
-                    address.unit->getParameter(e.address.id, e.address.scope, e.address.element, &current) != 0)
-                    continue;
-                l->queueLocked(s.object, e, current);
-            } else if (e.address.id == address.id && e.address.scope == address.scope &&
-                       e.address.element == address.element) {
-                l->queueLocked(s.object, e, value);
+    if (address.id != au::kAnyParameter) {
+        std::lock_guard<std::mutex> guard(lock());
+        for (PAUEventListener* l : listeners())
+            for (const PAUEventListener::Subscription& s : l->subscriptions_) {
+                const PAUEvent& e = s.event;
+                if (!(l == sender && s.object == senderObject) && e.kind == PAUEvent::ParameterValueChange &&
+                    e.address.unit == address.unit && e.address.id == address.id &&
+                    e.address.scope == address.scope && e.address.element == address.element)
+                    l->queueLocked(s.object, e, value);
             }
-        }
+        return;
+    }
+    // Every subscription of the unit's scope and element hears its current
+    // value, read from the unit without the lock (the unit may call back).
+    struct Hit {
+        PAUEventListener* listener;
+        void* object;
+        PAUEvent event;
+        float value;
+    };
+    std::vector<Hit> hits;
+    {
+        std::lock_guard<std::mutex> guard(lock());
+        for (PAUEventListener* l : listeners())
+            for (const PAUEventListener::Subscription& s : l->subscriptions_) {
+                const PAUEvent& e = s.event;
+                if (!(l == sender && s.object == senderObject) && e.kind == PAUEvent::ParameterValueChange &&
+                    e.address.unit == address.unit && e.address.scope == address.scope &&
+                    e.address.element == address.element)
+                    hits.push_back({l, s.object, e, 0.0f});
+            }
+    }
+    for (Hit& h : hits)
+        if (!address.unit || address.unit->getParameter(h.event.address.id, h.event.address.scope,
+                                                         h.event.address.element, &h.value) != 0)
+            h.listener = nullptr;
+    std::lock_guard<std::mutex> guard(lock());
+    auto& all = listeners();
+    for (const Hit& h : hits)
+        if (h.listener && std::find(all.begin(), all.end(), h.listener) != all.end())
+            h.listener->queueLocked(h.object, h.event, h.value);
 }
 
 void PAUEvents::propertyChanged(PAUUnit* unit, uint32_t property, uint32_t scope, uint32_t element)
