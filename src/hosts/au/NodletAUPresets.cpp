@@ -355,6 +355,8 @@ std::string NodletAU::adoptLoadedPresetName()
 
 bool NodletAU::executeCommand(const std::string& command, const std::string& argument)
 {
+    if (command == "QXN_syncable_state_change" && syncRequested.load())
+        capabilityFlags |= FlagSyncable;
     if (Nodlet::executeCommand(command, argument))
         return true;
     if (command == kSetPresetCommand) {

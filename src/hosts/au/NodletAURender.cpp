@@ -116,7 +116,7 @@ void NodletAU::markSyncRequested()
 {
     if (syncRequested.exchange(true))
         return;
-    capabilityFlags |= FlagSyncable;
+    // The flag itself changes on the GUI thread, which reads it (the command).
     postEvent(InstanceEvent::Redraw);
     InstanceEvent event(InstanceEvent::ModuleCommand, uid);
     event.setText("QXN_syncable_state_change");

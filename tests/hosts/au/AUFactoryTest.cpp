@@ -74,7 +74,7 @@ TEST_F(AUFactoryTest, AFirstStartProbesEveryUnitAndWritesTheCache)
     ASSERT_NE(record(factory, "tmid", 0, 0), nullptr);
     EXPECT_TRUE(factory.blacklist().empty());
     ASSERT_EQ(shown.shown.size(), 1u);
-    EXPECT_EQ(shown.shown[0], "7 Audio Unit(s) found");
+    EXPECT_EQ(shown.shown[0], "8 Audio Unit(s) found");
 
     std::vector<FactoryEntry> entries;
     factory.list(entries);
@@ -156,6 +156,21 @@ TEST_F(AUFactoryTest, ChannelTablesGiveTheirLayouts)
         }
         EXPECT_EQ(got, c.records);
     }
+}
+
+TEST_F(AUFactoryTest, AMusicDeviceWithoutChannelInformationGetsTwoOutputs)
+{
+    control->outputBuses = 0;  // its output format cannot be read
+    PAUComponentDesc desc{kTypeMusicDevice, fourCC("tbar"), kTestMaker, 0, 0};
+    const PAUComponent* component = PAUComponents::instance().findNext(nullptr, desc);
+    ASSERT_NE(component, nullptr);
+    std::vector<AUInfo> results;
+    AUFactory::probeUnit(*component, results);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].numIns, 2);
+    EXPECT_EQ(results[0].numOuts, 2);
+    EXPECT_FALSE(results[0].multiLayout);
+    EXPECT_TRUE(log.contains("numOuts is still 0! what the @?!#!@#, forcing it to 2"));
 }
 
 TEST_F(AUFactoryTest, DamagedCacheAndBlacklistLinesAreSkipped)

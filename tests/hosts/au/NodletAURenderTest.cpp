@@ -103,11 +103,13 @@ TEST_F(NodletAURenderTest, TransportWithoutASourceIsNeutralAndFollowingIsAnnounc
     EXPECT_EQ(control->denominator, 4u);
     EXPECT_EQ(control->downbeat, 0.0);
     EXPECT_EQ(control->transportResult, -10863);
-    EXPECT_TRUE(m.hasFlags(Nodlet::FlagSyncable));
     int commands = 0;
     for (const InstanceEvent& e : bench.pushedEvents())
         commands += e.kind == InstanceEvent::ModuleCommand && std::string(e.text) == "QXN_syncable_state_change";
     EXPECT_EQ(commands, 1);
+    EXPECT_FALSE(m.hasFlags(Nodlet::FlagSyncable)) << "not on the processing thread";
+    bench.runModuleCommands();
+    EXPECT_TRUE(m.hasFlags(Nodlet::FlagSyncable));
 }
 
 TEST_F(NodletAURenderTest, SamplesToTheNextBeatFollowTheSignature)
