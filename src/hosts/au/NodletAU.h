@@ -20,6 +20,7 @@
 namespace tarvik {
 
 class AUFactory;
+class VirtualParameter;
 class NodletInstance;
 struct PAUComponent;
 
@@ -189,6 +190,10 @@ private:
     std::atomic<bool> sendNotesOffOnModeChange{true};
     bool hasParametersOnOtherScopes = false;
     std::map<int32_t, std::vector<SavedLink>> pendingLinks;
+    std::map<int32_t, std::vector<VirtualParameter*>> pendingVirtualParameters;
+    // Withdrawn parameters that exported parameters still forward to (no
+    // parameter came back under their id): kept until the module goes.
+    std::vector<std::unique_ptr<Parameter>> orphanedParameters;
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> inputBusMap, outputBusMap;
     int64_t factoryPresetCount = 0;
     std::string makerName;

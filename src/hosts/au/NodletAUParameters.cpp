@@ -6,6 +6,7 @@
 #include "model/parameters/Control.h"
 #include "model/parameters/ParameterLink.h"
 #include "model/parameters/ParameterPool.h"
+#include "model/parameters/VirtualParameter.h"
 #include "util/Log.h"
 
 #include <cstring>
@@ -253,6 +254,7 @@ void NodletAU::parameterListChanged(uint32_t scope, uint32_t element)
     if (graph)
         graph->lock();
     std::vector<UnitParam> gone;
+    std::vector<std::unique_ptr<Parameter>> removed;
     {
         std::lock_guard<std::mutex> guard(tablesLock_);
         for (auto it = unitParamToModuleId.begin(); it != unitParamToModuleId.end();) {
@@ -284,13 +286,35 @@ void NodletAU::parameterListChanged(uint32_t scope, uint32_t element)
                 saved.push_back({l.producer->getOwnerModule()->getUID(), l.producer->getId(),
                                  l.listener->getOwnerModule()->getUID(), l.listener->getId()});
             }
+        std::vector<Parameter*> followers;
+        getStateFollowers(u.moduleId, followers);
+        auto& exported = pendingVirtualParameters[u.moduleId];
+        for (Parameter* f : followers)
+            if (auto* v = dynamic_cast<VirtualParameter*>(f); v && v->getTarget() == p)
+                exported.push_back(v);
         ParameterPool::instance()->unlinkParameter(p);
-        removedParameters.emplace_back(removeParameter(u.moduleId));
+        removed.emplace_back(removeParameter(u.moduleId));
     }
     if (!hasParametersOnOtherScopes)
         nextModuleParamId = 0;
     buildParameterList(scope, element, true);
     pendingLinks.clear();
+    // Exported parameters follow the parameter made again under their id;
+    // those left without one keep their old target alive.
+    for (auto& old : removed) {
+        const int32_t id = old->getId();
+        const auto exported = pendingVirtualParameters.find(id);
+        Parameter* again = getParameter(id);
+        if (exported != pendingVirtualParameters.end() && !exported->second.empty() && !again) {
+            orphanedParameters.push_back(std::move(old));
+            continue;
+        }
+        if (exported != pendingVirtualParameters.end())
+            for (VirtualParameter* v : exported->second)
+                v->retarget(again);
+        removedParameters.push_back(std::move(old));
+    }
+    pendingVirtualParameters.clear();
     if (graph)
         graph->unlock();
 }

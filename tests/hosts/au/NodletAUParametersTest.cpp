@@ -1,6 +1,7 @@
 #include "hosts/au/AUTestSupport.h"
 #include "model/parameters/Control.h"
 #include "model/parameters/ParameterPool.h"
+#include "model/parameters/VirtualParameter.h"
 #include "platform/au/PAUEventListener.h"
 #include "support/PatchHost.h"
 
@@ -81,6 +82,7 @@ TEST_F(NodletAUParametersTest, AListChangeRebuildsTheParametersUnderTheSameIdsAn
     ParameterPool::instance()->registerSource(other);
     ASSERT_TRUE(ParameterPool::instance()->link(other->getParameter(0), m.getParameter(0), nullptr, true));
     Parameter* before = m.getParameter(0);
+    VirtualParameter exported(other, 500, before);
 
     m.propertyChanged(kPropertyParameterList, kScopeGlobal, 0);
     Parameter* after = m.getParameter(0);
@@ -90,7 +92,12 @@ TEST_F(NodletAUParametersTest, AListChangeRebuildsTheParametersUnderTheSameIdsAn
     ParameterPool::instance()->findLink(after, links);
     EXPECT_EQ(links.size(), 1u) << "the link comes back to the parameter made again";
     EXPECT_NE(after, before);
+    EXPECT_EQ(exported.getTarget(), after) << "an exported parameter follows the new one";
     m.OnIdle(67);  // the withdrawn parameter goes now
+    exported.setValue(0.25);
+    double value = 0;
+    after->getValue(value);
+    EXPECT_DOUBLE_EQ(value, 0.25);
     ParameterPool::instance()->unregisterSource(other);
     ParameterPool::instance()->unregisterSource(&m);
 }
