@@ -22,15 +22,15 @@ using namespace au;
 
 namespace {
 
-const uint32_t kTypes[] = {kTypeEffect, kTypeMusicDevice, kTypeMusicEffect, kTypePanner, kTypeGenerator,
+const uint32_t kUnitTypes[] = {kTypeEffect, kTypeMusicDevice, kTypeMusicEffect, kTypePanner, kTypeGenerator,
                            kTypeMIDIProcessor};
-const int32_t kStandardCounts[] = {1, 2, 4, 6, 8, 10, 16, 24, 32};
+const int32_t kStandardChannelCounts[] = {1, 2, 4, 6, 8, 10, 16, 24, 32};
 // The largest channel count a table entry may make us test.
-constexpr int32_t kMaxTableChannels = 256;
+constexpr int32_t kMaxUnitTableChannels = 256;
 
 // One line of at most kMaxLineBytes (longer lines are cut and their rest
 // dropped); false at the end of the input. LF, CR or CR LF end a line.
-bool readLine(std::istream& in, std::string& line)
+bool readCacheLine(std::istream& in, std::string& line)
 {
     line.clear();
     int c = in.get();
@@ -50,7 +50,7 @@ bool readLine(std::istream& in, std::string& line)
     return true;
 }
 
-bool sameUnit(const AUInfo& a, const AUComponentInfo& b)
+bool sameCachedUnit(const AUInfo& a, const AUComponentInfo& b)
 {
     return a.type == b.type && a.subType == b.subType && a.manufacturer == b.manufacturer;
 }
@@ -118,7 +118,7 @@ void AUFactory::readCache()
 {
     std::ifstream in(_cachePath, std::ios::binary);
     std::string line;
-    for (size_t n = 0; in && n < kMaxCacheLines && readLine(in, line); ++n) {
+    for (size_t n = 0; in && n < kMaxCacheLines && readCacheLine(in, line); ++n) {
         AUInfo info;
         if (AUInfo::fromLine(line, info))
             _auInfos.emplace(info.unitCode, std::move(info));
@@ -129,7 +129,7 @@ void AUFactory::readBlacklist()
 {
     std::ifstream in(_blacklistPath, std::ios::binary);
     std::string line;
-    for (size_t n = 0; in && n < kMaxCacheLines && readLine(in, line); ++n) {
+    for (size_t n = 0; in && n < kMaxCacheLines && readCacheLine(in, line); ++n) {
         AUComponentInfo info;
         if (AUComponentInfo::fromLine(line, info))
             _blacklist.push_back(std::move(info));
@@ -185,13 +185,13 @@ bool AUFactory::internalUpdate()
     Log::info("AUFactory::internalUpdate in");
     PAUComponents::instance().rescan();
     std::vector<AUComponentInfo> installed;
-    for (uint32_t type : kTypes)
+    for (uint32_t type : kUnitTypes)
         listComponents(type, installed);
     Log::info("AUFactory::internalUpdate 1");
     std::vector<AUComponentInfo> toAdd, toRemove;
     for (const AUComponentInfo& unit : installed) {
         auto found = std::find_if(_auInfos.begin(), _auInfos.end(),
-                                  [&](const auto& entry) { return sameUnit(entry.second, unit); });
+                                  [&](const auto& entry) { return sameCachedUnit(entry.second, unit); });
         if (found == _auInfos.end()) {
             toAdd.push_back(unit);
         } else if (found->second.version != unit.version && found->second.company == unit.company) {
@@ -201,7 +201,7 @@ bool AUFactory::internalUpdate()
     }
     Log::info("AUFactory::internalUpdate 2");
     for (const auto& [code, info] : _auInfos)
-        if (std::none_of(installed.begin(), installed.end(), [&](const AUComponentInfo& u) { return sameUnit(info, u); }))
+        if (std::none_of(installed.begin(), installed.end(), [&](const AUComponentInfo& u) { return sameCachedUnit(info, u); }))
             toRemove.push_back({info.manufacturer, info.type, info.subType, info.version, info.company});
     Log::info("AUFactory::internalUpdate 3");
     Log::info("AUFactory::internalUpdate toAdd: %zu", toAdd.size());
@@ -212,7 +212,7 @@ bool AUFactory::internalUpdate()
     }
     Log::info("AUFactory::internalUpdate 4");
     for (auto it = _auInfos.begin(); it != _auInfos.end();) {
-        if (std::any_of(toRemove.begin(), toRemove.end(), [&](const AUComponentInfo& u) { return sameUnit(it->second, u); }))
+        if (std::any_of(toRemove.begin(), toRemove.end(), [&](const AUComponentInfo& u) { return sameCachedUnit(it->second, u); }))
             it = _auInfos.erase(it);
         else
             ++it;
@@ -233,7 +233,7 @@ void AUFactory::resetCache()
     saveCache();
     PAUComponents::instance().rescan();
     std::vector<AUComponentInfo> installed;
-    for (uint32_t type : kTypes)
+    for (uint32_t type : kUnitTypes)
         listComponents(type, installed);
     probeNewUnits(installed);
     saveCache();
@@ -379,7 +379,7 @@ void AUFactory::probeUnit(const PAUComponent& component, std::vector<AUInfo>& re
     };
     std::vector<std::pair<int32_t, int32_t>> candidates;
     auto standard = [&](auto make) {
-        for (int32_t k : kStandardCounts)
+        for (int32_t k : kStandardChannelCounts)
             candidates.push_back(make(k));
     };
     uint32_t size = 0;
@@ -396,13 +396,13 @@ void AUFactory::probeUnit(const PAUComponent& component, std::vector<AUInfo>& re
             if (unit->getProperty(kPropertyStreamFormat, kScopeInput, 0, &f, &formatSize) != kNoErr)
                 Log::error("AudioUnitGetProperty input kAudioUnitProperty_StreamFormat failed");
             else
-                ins = static_cast<int32_t>(std::min<uint32_t>(f.channelsPerFrame, kMaxTableChannels));
+                ins = static_cast<int32_t>(std::min<uint32_t>(f.channelsPerFrame, kMaxUnitTableChannels));
             f.channelsPerFrame = 0;
             formatSize = sizeof f;
             const int32_t outResult = unit->getProperty(kPropertyStreamFormat, kScopeOutput, 0, &f, &formatSize);
             if (outResult != kNoErr)
                 Log::error("AudioUnitGetProperty output kAudioUnitProperty_StreamFormat failed");
-            outs = static_cast<int32_t>(std::min<uint32_t>(f.channelsPerFrame, kMaxTableChannels));
+            outs = static_cast<int32_t>(std::min<uint32_t>(f.channelsPerFrame, kMaxUnitTableChannels));
             if (outResult != kNoErr || outs == 0) {
                 Log::error("numOuts is still 0! what the @?!#!@#, forcing it to 2");
                 outs = 2;
@@ -423,7 +423,7 @@ void AUFactory::probeUnit(const PAUComponent& component, std::vector<AUInfo>& re
         table.resize(std::min<size_t>(table.size(), read / 4));
         for (size_t i = 0; i < table.size(); ++i) {
             const int32_t in = table[i].inChannels, out = table[i].outChannels;
-            const int32_t n = std::min(-in, kMaxTableChannels), m = std::min(-out, kMaxTableChannels);
+            const int32_t n = std::min(-in, kMaxUnitTableChannels), m = std::min(-out, kMaxUnitTableChannels);
             candidates.clear();
             if (in == -2) {
                 if (out == -1)

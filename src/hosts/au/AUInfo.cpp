@@ -10,7 +10,7 @@ namespace tarvik {
 namespace {
 
 template <typename T>
-T numberOf(const std::string& text)
+T cacheNumber(const std::string& text)
 {
     T value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -62,17 +62,17 @@ bool AUInfo::fromLine(const std::string& line, AUInfo& out)
     if (f.size() < 11)
         return false;
     AUInfo info;
-    info.unitCode = numberOf<uint32_t>(f[0]);
-    info.version = numberOf<uint64_t>(f[1]);
-    info.manufacturer = numberOf<uint32_t>(f[2]);
-    info.type = numberOf<uint32_t>(f[3]);
-    info.subType = numberOf<uint32_t>(f[4]);
-    info.numIns = numberOf<int32_t>(f[5]);
-    info.numOuts = numberOf<int32_t>(f[6]);
+    info.unitCode = cacheNumber<uint32_t>(f[0]);
+    info.version = cacheNumber<uint64_t>(f[1]);
+    info.manufacturer = cacheNumber<uint32_t>(f[2]);
+    info.type = cacheNumber<uint32_t>(f[3]);
+    info.subType = cacheNumber<uint32_t>(f[4]);
+    info.numIns = cacheNumber<int32_t>(f[5]);
+    info.numOuts = cacheNumber<int32_t>(f[6]);
     info.category = f[7];
     info.company = f[8];
     info.name = f[9];
-    info.multiLayout = numberOf<int32_t>(f[10]) == 1;
+    info.multiLayout = cacheNumber<int32_t>(f[10]) == 1;
     out = std::move(info);
     return true;
 }
@@ -134,10 +134,10 @@ bool AUComponentInfo::fromLine(const std::string& line, AUComponentInfo& out)
     const std::vector<std::string> f = splitAUFields(line);
     if (f.size() < 5)
         return false;
-    out.manufacturer = numberOf<uint32_t>(f[0]);
-    out.type = numberOf<uint32_t>(f[1]);
-    out.subType = numberOf<uint32_t>(f[2]);
-    out.version = numberOf<uint64_t>(f[3]);
+    out.manufacturer = cacheNumber<uint32_t>(f[0]);
+    out.type = cacheNumber<uint32_t>(f[1]);
+    out.subType = cacheNumber<uint32_t>(f[2]);
+    out.version = cacheNumber<uint64_t>(f[3]);
     out.company = f[4];
     return true;
 }

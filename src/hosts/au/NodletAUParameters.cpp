@@ -17,14 +17,14 @@ using namespace au;
 
 namespace {
 
-struct UnitKind {
+struct UnitParameterKind {
     int control;
     double step;
     const char* unitText;
     uint16_t decimals;
 };
 
-UnitKind kindOf(uint32_t unitCode, bool hasStrings)
+UnitParameterKind unitParameterKind(uint32_t unitCode, bool hasStrings)
 {
     static const char* const texts[] = {"",        "",      "",       "%",     "s",      "sampleFrames", "degrees",
                                         "x",       "Hz",    "cents",  "semitones", "",   "",             "dB",
@@ -32,8 +32,8 @@ UnitKind kindOf(uint32_t unitCode, bool hasStrings)
                                         "octaves", "bpm",   "beats",  "ms"};
     switch (unitCode) {
     case kUnitIndexed:
-        return hasStrings ? UnitKind{static_cast<int>(Control::Choice), 1.0, "", 0}
-                          : UnitKind{static_cast<int>(Control::Slider), 6.0, "", 0};
+        return hasStrings ? UnitParameterKind{static_cast<int>(Control::Choice), 1.0, "", 0}
+                          : UnitParameterKind{static_cast<int>(Control::Slider), 6.0, "", 0};
     case kUnitBoolean:
         return {static_cast<int>(Control::Checkbox), 0.01, "", 3};
     case 11:
@@ -45,7 +45,7 @@ UnitKind kindOf(uint32_t unitCode, bool hasStrings)
 }
 
 // Unit texts are ASCII; anything else counts as a failed conversion.
-bool asciiText(const char* text, size_t limit, std::string& out)
+bool unitAsciiText(const char* text, size_t limit, std::string& out)
 {
     if (!text)
         return false;
@@ -59,17 +59,17 @@ bool asciiText(const char* text, size_t limit, std::string& out)
     return true;
 }
 
-std::vector<std::string> choiceTexts(const std::vector<std::string>& strings)
+std::vector<std::string> unitChoiceTexts(const std::vector<std::string>& strings)
 {
     std::vector<std::string> out;
     for (const std::string& s : strings) {
         std::string t;
-        out.push_back(asciiText(s.c_str(), 512, t) ? t : " ");
+        out.push_back(unitAsciiText(s.c_str(), 512, t) ? t : " ");
     }
     return out;
 }
 
-bool isHiddenName(const std::string& name)
+bool unitHiddenName(const std::string& name)
 {
     return name.empty() || name == "reserved" || name == "hidden" || name == "n/a" || name == "unused" ||
            name == "unnamed";
@@ -114,21 +114,21 @@ void NodletAU::addUnitParameter(uint32_t scope, uint32_t element, uint32_t unitI
         uint32_t size = sizeof query;
         std::string clump;
         if (unit->getProperty(kPropertyParameterClumpName, scope, 0, &query, &size) == kNoErr &&
-            asciiText(query.text, sizeof query.text, clump))
+            unitAsciiText(query.text, sizeof query.text, clump))
             name = clump + " : ";
     }
     std::string own;
     if (info.flags & kParameterFlagHasCFNameString) {
-        if (asciiText(info.cfNameString, 1024, own))
+        if (unitAsciiText(info.cfNameString, 1024, own))
             name += own;
-    } else if (asciiText(info.name, sizeof info.name + 1, own)) {
+    } else if (unitAsciiText(info.name, sizeof info.name + 1, own)) {
         name += own;
     }
 
     std::vector<std::string> strings;
     const bool hasStrings = info.unit == kUnitIndexed &&
                             unit->getStrings(kPropertyParameterValueStrings, scope, unitId, strings) == kNoErr;
-    const UnitKind kind = kindOf(info.unit, hasStrings);
+    const UnitParameterKind kind = unitParameterKind(info.unit, hasStrings);
     double minimum = info.minValue, maximum = info.maxValue;
     if (info.unit == kUnitBoolean) {
         minimum = 0.0;
@@ -139,7 +139,7 @@ void NodletAU::addUnitParameter(uint32_t scope, uint32_t element, uint32_t unitI
                             kind.control, true, kind.unitText, kind.decimals,
                             hasStrings ? Parameter::CurveIntegerSteps : Parameter::CurveLinear);
     if (hasStrings)
-        p->addChoices(choiceTexts(strings));
+        p->addChoices(unitChoiceTexts(strings));
     if (!addParameter(p)) {
         delete p;
         p = nullptr;
@@ -155,7 +155,7 @@ void NodletAU::addUnitParameter(uint32_t scope, uint32_t element, uint32_t unitI
     event.kind = PAUEvent::ParameterValueChange;
     event.address = {unit.get(), unitId, scope, element};
     eventListener->addEventType(this, event);
-    if (p && isHiddenName(name))
+    if (p && unitHiddenName(name))
         p->setVisible(false);
     if (p && relink && p->isVisible() && ParameterPool::instance()->hasParametersOf(this))
         ParameterPool::instance()->registerParameter(p);
@@ -339,10 +339,10 @@ void NodletAU::parameterInfoChanged(uint32_t scope, uint32_t element)
         return;
     std::string name;
     if (info.flags & kParameterFlagHasCFNameString) {
-        if (!asciiText(info.cfNameString, 1024, name))
+        if (!unitAsciiText(info.cfNameString, 1024, name))
             name = " ";
     } else {
-        asciiText(info.name, sizeof info.name + 1, name);
+        unitAsciiText(info.name, sizeof info.name + 1, name);
     }
     p->setName(name);
     p->setMin(info.minValue);
@@ -366,7 +366,7 @@ void NodletAU::valueStringsChanged(uint32_t scope, uint32_t element)
         return;
     if (Parameter* p = getParameter(moduleId)) {
         p->clearChoices();
-        p->addChoices(choiceTexts(strings));
+        p->addChoices(unitChoiceTexts(strings));
     }
 }
 
@@ -443,7 +443,7 @@ bool NodletAU::getParameterText(Parameter* p, std::string& out)
     uint32_t size = sizeof query;
     if (unit->getProperty(kPropertyParameterStringFromValue, address.scope, address.element, &query, &size) != kNoErr)
         return false;
-    return asciiText(query.text, 256, out);
+    return unitAsciiText(query.text, 256, out);
 }
 
 void NodletAU::formatValue(Parameter* p, std::string& out)

@@ -20,10 +20,10 @@ using namespace au;
 
 namespace {
 
-constexpr size_t kMaxPresetFileBytes = 4u << 20;
-constexpr int kMaxPresetFolderDepth = 8;
+constexpr size_t kMaxUnitPresetFileBytes = 4u << 20;
+constexpr int kMaxUnitPresetFolderDepth = 8;
 
-bool asciiName(const char* text, std::string& out)
+bool presetAsciiName(const char* text, std::string& out)
 {
     if (!text)
         return false;
@@ -39,9 +39,9 @@ bool asciiName(const char* text, std::string& out)
 
 // The preset files of a folder, depth first, each level sorted by name
 // ignoring case (folders and files together).
-void collectPresetFiles(const std::string& folder, int depth, std::vector<std::string>& out)
+void collectUnitPresetFiles(const std::string& folder, int depth, std::vector<std::string>& out)
 {
-    if (depth > kMaxPresetFolderDepth)
+    if (depth > kMaxUnitPresetFolderDepth)
         return;
     DIR* dir = opendir(folder.c_str());
     if (!dir)
@@ -61,21 +61,21 @@ void collectPresetFiles(const std::string& folder, int depth, std::vector<std::s
         if (stat(path.c_str(), &info) != 0)
             continue;
         if (S_ISDIR(info.st_mode))
-            collectPresetFiles(path, depth + 1, out);
+            collectUnitPresetFiles(path, depth + 1, out);
         else if (S_ISREG(info.st_mode) && name.size() > 9 && name.compare(name.size() - 9, 9, ".aupreset") == 0)
             out.push_back(path);
     }
 }
 
-bool readPresetFile(const std::string& path, PPlistNode& out)
+bool readUnitPresetFile(const std::string& path, PPlistNode& out)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::string text(kMaxPresetFileBytes + 1, '\0');
+    std::string text(kMaxUnitPresetFileBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     const size_t got = static_cast<size_t>(in.gcount());
-    if (got > kMaxPresetFileBytes)
+    if (got > kMaxUnitPresetFileBytes)
         return false;
     text.resize(got);
     std::string why;
@@ -111,7 +111,7 @@ void NodletAU::readPresets()
         int32_t j = 0;
         for (const PAUPreset& p : factory) {
             std::string name;
-            if (!asciiName(p.presetName, name))
+            if (!presetAsciiName(p.presetName, name))
                 continue;
             presetIndexToNumber[j] = p.presetNumber;
             presetNumberToIndex[p.presetNumber] = j;
@@ -181,7 +181,7 @@ void NodletAU::loadPresetFiles()
             continue;
         const std::string folder = library + "/Audio/Presets/" + maker + "/" + unitName;
         std::vector<std::string> files;
-        collectPresetFiles(folder, 0, files);
+        collectUnitPresetFiles(folder, 0, files);
         if (files.empty())
             continue;
         presetFolder = folder + "/";
@@ -212,7 +212,7 @@ void NodletAU::addPresetFile(const std::string& path)
         presetMenuPaths[v] = last == std::string::npos ? display : rest.substr(0, last + 1) + display;
     }
     PPlistNode preset;
-    if (readPresetFile(path, preset) && preset.isDict())
+    if (readUnitPresetFile(path, preset) && preset.isDict())
         if (const PPlistNode* name = preset.find("name"); name && name->type() == PPlistNode::Type::String)
             presetIndexByStoredName[name->textValue().substr(0, 511)] = v;
 }
@@ -286,7 +286,7 @@ void NodletAU::presetNumberChanged(int32_t i)
         return;
     }
     PPlistNode preset;
-    if (readPresetFile(path->second, preset) && unit->setBytes(kPropertyClassInfo, kScopeGlobal, 0, preset.toXml()) == kNoErr)
+    if (readUnitPresetFile(path->second, preset) && unit->setBytes(kPropertyClassInfo, kScopeGlobal, 0, preset.toXml()) == kNoErr)
         tellUnitViews();
     else
         Log::error("%s could not load the preset file %s", displayName.c_str(), path->second.c_str());
@@ -311,7 +311,7 @@ void NodletAU::presetReported(uint32_t property)
     if (presetChangeInProgress.exchange(false))
         return;
     std::string name;
-    asciiName(preset.presetName, name);
+    presetAsciiName(preset.presetName, name);
     const int32_t i = findPresetIndex(preset.presetNumber, name);
     Parameter* p = getParameter(ParamPresetNumber);
     int shown = -1;
@@ -347,7 +347,7 @@ std::string NodletAU::adoptLoadedPresetName()
     if (unit && unit->getBytes(kPropertyClassInfo, kScopeGlobal, 0, xml) == kNoErr &&
         PPlistNode::parse(xml, state, why) && state.isDict())
         if (const PPlistNode* n = state.find("name"); n && n->type() == PPlistNode::Type::String)
-            asciiName(n->textValue().c_str(), name);
+            presetAsciiName(n->textValue().c_str(), name);
     presetNumberToName[-1] = name;
     tellUnitViews();
     return name;

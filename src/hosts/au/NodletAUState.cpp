@@ -17,13 +17,13 @@ using namespace au;
 
 namespace {
 
-double seconds()
+double classInfoSeconds()
 {
     return static_cast<double>(PHostTimeNanos()) * 1e-9;
 }
 
 template <typename T>
-T numberOf(const std::string& text)
+T classInfoNumber(const std::string& text)
 {
     T value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -53,7 +53,7 @@ void NodletAU::preSave()
         Log::error("%s not enough memory for saving 2!!", name.c_str());
         return;
     }
-    double started = seconds();
+    double started = classInfoSeconds();
     const int result = compress(compressed.get(), &compressedLength, reinterpret_cast<const Bytef*>(xml.data()),
                                 xml.size());
     if (result != Z_OK) {
@@ -61,12 +61,12 @@ void NodletAU::preSave()
         return;
     }
     Log::info("Nodlet compress ClassInfo to %lu in %f seconds", static_cast<unsigned long>(compressedLength),
-              seconds() - started);
-    started = seconds();
+              classInfoSeconds() - started);
+    started = classInfoSeconds();
     std::string text;
     const int64_t sum = PBase64Encode(compressed.get(), compressedLength, text);
     Log::info("Nodlet is encoding %s's ClassInfo to base64 ", displayName.c_str());
-    Log::info("Nodlet encoded ClassInfo to base64 in %f seconds", seconds() - started);
+    Log::info("Nodlet encoded ClassInfo to base64 in %f seconds", classInfoSeconds() - started);
     setProperty("ClassInfo", text);
     setProperty("ClassInfoSum", std::to_string(sum));
     setProperty("ClassInfoSize", std::to_string(xml.size()));
@@ -81,7 +81,7 @@ void NodletAU::postLoad()
     }
     const std::string name = moduleName();
     const std::string text = getProperty("ClassInfo");
-    const double started = seconds();
+    const double started = classInfoSeconds();
     const uint64_t estimate = PBase64DecodedSize(text);
     std::unique_ptr<uint8_t[]> decoded(new (std::nothrow) uint8_t[estimate]);
     if (!decoded) {
@@ -91,9 +91,9 @@ void NodletAU::postLoad()
     uint64_t count = 0;
     int64_t sum = 0;
     PBase64Decode(text, count, sum, decoded.get());
-    const double decodeSeconds = seconds() - started;
-    const uint64_t savedSize = numberOf<uint64_t>(getProperty("ClassInfoSize"));
-    const int64_t savedSum = numberOf<int64_t>(getProperty("ClassInfoSum"));
+    const double decodeSeconds = classInfoSeconds() - started;
+    const uint64_t savedSize = classInfoNumber<uint64_t>(getProperty("ClassInfoSize"));
+    const int64_t savedSum = classInfoNumber<int64_t>(getProperty("ClassInfoSum"));
     // The stored size comes from the file: bounded before it is allocated.
     if (savedSize == 0 || savedSize > StateBlock::kMaxUncompressedSize) {
         Log::error("%s postLoad CFPropertyListCreateFromXMLData failed", name.c_str());
