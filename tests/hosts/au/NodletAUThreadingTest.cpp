@@ -24,11 +24,12 @@ TEST_F(NodletAUThreadingTest, ParametersMoveWhileTheUnitRenders)
     });
     std::thread osc([&] {
         Parameter* gain = m.getParameter(0);
-        for (int i = 0; !done.load(); ++i) {
-            m.setParameterFloat(gain, 0.5f + float(i % 2) * 0.25f);
+        int i = 0;
+        do {
+            m.setParameterFloat(gain, 0.5f + float(i++ % 2) * 0.25f);
             m.fireParameterUpdate(gain, true);
             PAUEvents::parameterChanged(nullptr, nullptr, {m.getUnit(), 1, kScopeGlobal, 0}, -3.0f);
-        }
+        } while (!done.load());
     });
     while (!done.load())
         m.deliverUnitEvents();
