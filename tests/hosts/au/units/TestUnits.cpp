@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,19 @@ namespace {
 
 TestUnitControl control;
 
+// Parameter values are set from any thread while the unit renders.
+struct AtomicFloat {
+    std::atomic<float> v;
+    AtomicFloat(float f = 0.0f) : v(f) {}
+    AtomicFloat(const AtomicFloat& other) : v(other.v.load(std::memory_order_relaxed)) {}
+    AtomicFloat& operator=(float f)
+    {
+        v.store(f, std::memory_order_relaxed);
+        return *this;
+    }
+    operator float() const { return v.load(std::memory_order_relaxed); }
+};
+
 struct Param {
     uint32_t id;
     uint32_t scope;
@@ -27,7 +41,7 @@ struct Param {
     float min, max, def;
     uint32_t flags;
     std::vector<std::string> strings;
-    float value;
+    AtomicFloat value;
 };
 
 struct Preset {
@@ -80,7 +94,7 @@ struct Unit {
     float value(uint32_t id)
     {
         Param* p = find(id, kScopeGlobal, 0);
-        return p ? p->value : 0.0f;
+        return p ? float(p->value) : 0.0f;
     }
 };
 
@@ -249,7 +263,7 @@ int32_t getProperty(void* self, uint32_t id, uint32_t scope, uint32_t element, v
         Param* p = u.find(q->inID, scope, element);
         if (!p || p->strings.empty())
             return kErrInvalidParameter;
-        const size_t i = static_cast<size_t>(q->hasValue ? q->value : p->value);
+        const size_t i = static_cast<size_t>(q->hasValue ? q->value : float(p->value));
         std::snprintf(q->text, sizeof q->text, "%s", i < p->strings.size() ? p->strings[i].c_str() : "?");
         return kNoErr;
     }
@@ -514,7 +528,7 @@ int32_t setParameter(void* self, uint32_t id, uint32_t scope, uint32_t element, 
     if (!p)
         return kErrInvalidParameter;
     p->value = value;
-    ++control.parameterSets;
+    ++control.parameterSets;  // tests read it with the unit at rest
     return kNoErr;
 }
 
