@@ -594,7 +594,7 @@ NodletAU* AUFactory::newInstance(NodletContext* context, const std::string& modu
     auto* module = new NodletAU(moduleId, info.type, info.subType, info.manufacturer, info.name, info.numIns,
                                 info.numOuts, this);
     module->setContext(context);
-    module->requestRename((module->getDisplayName() + "_" + std::to_string(n)).substr(0, 126));
+    module->requestRename((module->getInstanceName() + "_" + std::to_string(n)).substr(0, 126));
     return module;
 }
 

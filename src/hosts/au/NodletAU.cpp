@@ -26,7 +26,7 @@ NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t su
     : HostedPluginNodlet(typeIdentifier, name, "", "", "AU: "), infoInputs(ins), infoOutputs(outs),
       unitOutputChannels(static_cast<uint32_t>(std::max(outs, 0))), factory_(factory)
 {
-    guiType = GUIOwn;
+    setWindowKind(GUIOwn);
     enabled = false;
     componentDescription = {type, subType, manufacturer, 0, 0};
     auto* notesOff = new Parameter(this, kOptionNotesOff, "Send Notes Off On Processing Changes", true,
@@ -34,7 +34,7 @@ NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t su
     if (!addParameter(notesOff))
         delete notesOff;
     if (type == kTypeEffect && subType == fourCC("ampf") && manufacturer == fourCC("LSIX")) {
-        Log::info("turning off parameter list changes for: %s", displayName.c_str());
+        Log::info("turning off parameter list changes for: %s", instanceName.c_str());
         ignoreParameterListChanges = true;
     }
 }
@@ -60,7 +60,7 @@ NodletAU::~NodletAU()
 std::string NodletAU::moduleName()
 {
     const std::string name = getName();
-    return name.empty() ? displayName : name;
+    return name.empty() ? instanceName : name;
 }
 
 void NodletAU::tellUser(const std::string& text)
@@ -74,7 +74,7 @@ void NodletAU::tellUser(const std::string& text)
 bool NodletAU::setFormat(uint32_t scope, uint32_t bus, uint32_t channels)
 {
     PAUStreamFormat f;
-    f.sampleRate = dspInfo ? dspInfo->sampleRate : 44100.0;
+    f.sampleRate = getDSPInfo() ? getDSPInfo()->sampleRate : 44100.0;
     f.formatID = kFormatLinearPCM;
     f.formatFlags = kFormatFlagsFloatPackedNonInterleaved;
     f.bytesPerPacket = 4;
@@ -109,7 +109,7 @@ void NodletAU::negotiateFormats(uint32_t& sampleIns, uint32_t& sampleOuts)
                 s.map[j] = {offset, s.perBus};
                 offset += s.perBus;
                 if (!setFormat(s.scope, j, s.perBus)) {
-                    Log::error("%s Bus:%u Error setting %s stream format: %d", displayName.c_str(), j, s.kind,
+                    Log::error("%s Bus:%u Error setting %s stream format: %d", instanceName.c_str(), j, s.kind,
                                lastFormatResult_);
                     fallback = true;
                 }
@@ -117,7 +117,7 @@ void NodletAU::negotiateFormats(uint32_t& sampleIns, uint32_t& sampleOuts)
         } else if (!fallback && s.pins != 0) {
             s.map[0] = {0, s.pins};
             if (!setFormat(s.scope, 0, s.pins))
-                Log::error("%s Error setting %s stream format: %d", displayName.c_str(), s.kind, lastFormatResult_);
+                Log::error("%s Error setting %s stream format: %d", instanceName.c_str(), s.kind, lastFormatResult_);
         }
         if (!fallback)
             continue;
@@ -134,11 +134,11 @@ void NodletAU::negotiateFormats(uint32_t& sampleIns, uint32_t& sampleOuts)
                 continue;
             }
             const uint32_t c = std::min(f.channelsPerFrame, kMaxChannels - std::min(offset, kMaxChannels));
-            Log::info("%s Bus:%u channels: %u", displayName.c_str(), j, c);
+            Log::info("%s Bus:%u channels: %u", instanceName.c_str(), j, c);
             s.map[j] = {offset, c};
             offset += c;
             if (!setFormat(s.scope, j, c))
-                Log::error("%s Bus:%u fallback case Error setting %s stream format: %d", displayName.c_str(), j,
+                Log::error("%s Bus:%u fallback case Error setting %s stream format: %d", instanceName.c_str(), j,
                            s.kind, lastFormatResult_);
         }
         s.pins = offset;
@@ -151,7 +151,7 @@ void NodletAU::readMidiOutputs(uint32_t& midiOuts)
     if (unit->getStrings(kPropertyMIDIOutputCallbackInfo, kScopeGlobal, 0, names) != kNoErr)
         return;
     if (names.size() > kMaxMidiOutputs) {
-        Log::error("%s reports %zu MIDI outputs; using the first %zu", displayName.c_str(), names.size(),
+        Log::error("%s reports %zu MIDI outputs; using the first %zu", instanceName.c_str(), names.size(),
                    kMaxMidiOutputs);
         names.resize(kMaxMidiOutputs);
     }
@@ -188,7 +188,7 @@ void NodletAU::installListener()
 
 void NodletAU::readLatency(bool announce)
 {
-    const double rate = dspInfo ? dspInfo->sampleRate : 44100.0;
+    const double rate = getDSPInfo() ? getDSPInfo()->sampleRate : 44100.0;
     double seconds = 0.0;
     uint32_t size = sizeof seconds;
     if (unit->getProperty(kPropertyLatency, kScopeGlobal, 0, &seconds, &size) != kNoErr || !(seconds >= 0.0) ||
@@ -209,7 +209,7 @@ void NodletAU::readLatency(bool announce)
 
 void NodletAU::buildBufferLists()
 {
-    const uint32_t block = dspInfo ? dspInfo->bufferSize : 256;
+    const uint32_t block = getDSPInfo() ? getDSPInfo()->bufferSize : 256;
     outputBufferLists.clear();
     auto makeList = [](uint32_t buffers) {
         auto bytes = std::make_unique<uint8_t[]>(bufferListBytes(buffers));
@@ -254,7 +254,7 @@ void NodletAU::buildBufferLists()
 bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     guiThread_ = std::this_thread::get_id();
     instance = dynamic_cast<NodletInstance*>(context);
 
@@ -266,7 +266,7 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     bundlePath = component->bundle;
     if (makerName == "Native Instruments" || componentDescription.manufacturer == fourCC("-NI-")) {
         loadWithEventLoop = true;
-        Log::info("%s will use load with eventloop", displayName.c_str());
+        Log::info("%s will use load with eventloop", instanceName.c_str());
     }
     if (componentDescription.type == kTypeEffect && componentDescription.manufacturer == fourCC("Knuf") &&
         componentDescription.subType == fourCC("CKSI")) {
@@ -281,10 +281,10 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     if (factoryProc && !CallGuard::run([&] { opened = PAUUnit::open(*component, factoryProc, unit); }))
         opened = kErrFailedInitialization;
     if (opened != kNoErr || !unit) {
-        Log::error("Error: %d opening %s", opened, displayName.c_str());
+        Log::error("Error: %d opening %s", opened, instanceName.c_str());
         return false;
     }
-    Log::info("AU loaded %s by %s", displayName.c_str(), makerName.c_str());
+    Log::info("AU loaded %s by %s", instanceName.c_str(), makerName.c_str());
 
     // Bus counts.
     auto busCount = [this](uint32_t scope, const char* name, bool& writable) {
@@ -293,11 +293,11 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         if (unit->getProperty(kPropertyElementCount, scope, 0, &count, &size) != kNoErr)
             count = 0;
         if (count > kMaxBuses) {
-            Log::error("%s reports %u %s busses; using %u", displayName.c_str(), count, name, kMaxBuses);
+            Log::error("%s reports %u %s busses; using %u", instanceName.c_str(), count, name, kMaxBuses);
             count = kMaxBuses;
         }
         if (count > 1)
-            Log::info("%s has %u %s busses", displayName.c_str(), count, name);
+            Log::info("%s has %u %s busses", instanceName.c_str(), count, name);
         uint32_t infoSize = 0;
         writable = false;
         unit->getPropertyInfo(kPropertyElementCount, scope, 0, &infoSize, &writable);
@@ -353,7 +353,7 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     sampleIns = std::min(sampleIns, kMaxChannels);
     sampleOuts = std::min(sampleOuts, kMaxChannels);
 
-    const uint32_t block = dspInfo ? dspInfo->bufferSize : 256;
+    const uint32_t block = getDSPInfo() ? getDSPInfo()->bufferSize : 256;
     unit->setProperty(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, &block, sizeof block);
     PAUHostIdentifier host;
     host.hostName = kHostIdentifier;
@@ -365,19 +365,19 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     if (!CallGuard::run([&] { initResult = unit->initialize(); }))
         initResult = kErrFailedInitialization;
     if (initResult != kNoErr) {
-        Log::error("%s AudioUnitInitialize failed with : %d", displayName.c_str(), initResult);
+        Log::error("%s AudioUnitInitialize failed with : %d", instanceName.c_str(), initResult);
         const std::string why = initResult == kErrUnauthorized ? std::string("because it is not authorized")
                                                                 : "Error: " + std::to_string(initResult);
         InstanceEvent event(InstanceEvent::ErrorMessage, uid);
-        event.setLongText(displayName + " failed to load " + why);
+        event.setLongText(instanceName + " failed to load " + why);
         postEvent(event.kind, &event);
         return false;
     }
     enabled = true;
-    if (dspInfo && dspInfo->offline) {
+    if (getDSPInfo() && getDSPInfo()->offline) {
         const uint32_t on = 1;
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &on, sizeof on) == kErrInitialized)
-            Log::error("kAudioUnitProperty_OfflineRender failed for: %s", displayName.c_str());
+            Log::error("kAudioUnitProperty_OfflineRender failed for: %s", instanceName.c_str());
         offlineRender = true;
     }
     installListener();

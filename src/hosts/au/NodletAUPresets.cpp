@@ -102,7 +102,7 @@ void NodletAU::readPresets()
     if (!haveFactory) {
         loadPresetFiles();
         if (!presetIndexToNumber.empty()) {
-            Log::info("%s no factory but files: %zu", displayName.c_str(), presetIndexToNumber.size());
+            Log::info("%s no factory but files: %zu", instanceName.c_str(), presetIndexToNumber.size());
             for (const auto& [index, name] : presetFileNames)
                 names.push_back(name);
         }
@@ -120,11 +120,11 @@ void NodletAU::readPresets()
             names.push_back(name);
             ++j;
         }
-        Log::info("%s factory: %d", displayName.c_str(), j);
+        Log::info("%s factory: %d", instanceName.c_str(), j);
         factoryPresetCount = j;
         loadPresetFiles();
         if (presetIndexToNumber.size() > static_cast<size_t>(j)) {
-            Log::info("%s +files: %zu", displayName.c_str(), presetIndexToNumber.size());
+            Log::info("%s +files: %zu", instanceName.c_str(), presetIndexToNumber.size());
             for (const auto& [index, name] : presetFileNames)
                 names.push_back(name);
         }
@@ -141,7 +141,7 @@ void NodletAU::readPresets()
         int32_t result = unit->getProperty(kPropertyPresentPreset, kScopeGlobal, 0, &present, &presentSize);
         if (result == kErrInvalidProperty) {
             usesCurrentPreset = true;
-            Log::info("%s uses kAudioUnitProperty_CurrentPreset", displayName.c_str());
+            Log::info("%s uses kAudioUnitProperty_CurrentPreset", instanceName.c_str());
             presentSize = sizeof present;
             result = unit->getProperty(kPropertyCurrentPreset, kScopeGlobal, 0, &present, &presentSize);
         }
@@ -273,7 +273,7 @@ void NodletAU::presetNumberChanged(int32_t i)
             if (result == kNoErr)
                 tellUnitViews();
             else
-                Log::error("%s kAudioUnitProperty_PresentPreset failed: %d", displayName.c_str(), result);
+                Log::error("%s kAudioUnitProperty_PresentPreset failed: %d", instanceName.c_str(), result);
         }
         currentPresetNumber = number;
         presetFromUnit = false;
@@ -281,7 +281,7 @@ void NodletAU::presetNumberChanged(int32_t i)
     }
     const auto path = presetFilePaths.find(i);
     if (path == presetFilePaths.end()) {
-        Log::error("%s can't find url for: %d", displayName.c_str(), i);
+        Log::error("%s can't find url for: %d", instanceName.c_str(), i);
         presetChangeInProgress = false;
         return;
     }
@@ -289,7 +289,7 @@ void NodletAU::presetNumberChanged(int32_t i)
     if (readUnitPresetFile(path->second, preset) && unit->setBytes(kPropertyClassInfo, kScopeGlobal, 0, preset.toXml()) == kNoErr)
         tellUnitViews();
     else
-        Log::error("%s could not load the preset file %s", displayName.c_str(), path->second.c_str());
+        Log::error("%s could not load the preset file %s", instanceName.c_str(), path->second.c_str());
     currentPresetNumber = -2;
     presetChangeInProgress = false;
     presetFromUnit = false;
@@ -300,9 +300,9 @@ void NodletAU::presetReported(uint32_t property)
     if (property == kPropertyCurrentPreset) {
         if (!usesCurrentPreset)
             return;
-        Log::info("%s kAudioUnitProperty_CurrentPreset has changed", displayName.c_str());
+        Log::info("%s kAudioUnitProperty_CurrentPreset has changed", instanceName.c_str());
     } else {
-        Log::info("%s AudioUnitProperty_PresentPreset has changed", displayName.c_str());
+        Log::info("%s AudioUnitProperty_PresentPreset has changed", instanceName.c_str());
     }
     PAUPreset preset;
     uint32_t size = sizeof preset;
@@ -356,7 +356,7 @@ std::string NodletAU::adoptLoadedPresetName()
 bool NodletAU::executeCommand(const std::string& command, const std::string& argument)
 {
     if (command == "QXN_syncable_state_change" && syncRequested.load())
-        capabilityFlags |= FlagSyncable;
+        addCapabilityFlags(FlagSyncable);
     if (Nodlet::executeCommand(command, argument))
         return true;
     if (command == kSetPresetCommand) {

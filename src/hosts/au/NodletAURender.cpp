@@ -18,9 +18,9 @@ void NodletAU::process()
     if (!unit || !enabled)
         return;
     ProcessingScope scope(this);
-    const uint32_t block = dspInfo->bufferSize;
+    const uint32_t block = getDSPInfo()->bufferSize;
     blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);
-    const bool offline = dspInfo->offline != 0;
+    const bool offline = getDSPInfo()->offline != 0;
     if (offline != offlineRender) {
         const uint32_t value = offline ? 1 : 0;
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
@@ -68,7 +68,7 @@ void NodletAU::process()
                 const auto pair = std::make_pair(i, j);
                 if (!reportedNullBuffers.count(pair) && reportedNullBuffers.size() < 64) {
                     char line[ProblemReporter::kTextBytes];
-                    std::snprintf(line, sizeof line, "%s Buffer %u.%u is 0", displayName.c_str(), i, j);
+                    std::snprintf(line, sizeof line, "%s Buffer %u.%u is 0", instanceName.c_str(), i, j);
                     problems_.errorLineFromProcessing(line);
                     reportedNullBuffers.insert(pair);
                 }
@@ -95,7 +95,7 @@ int32_t NodletAU::renderInputCallback(void* refCon, uint32_t* flags, const PAUTi
     const auto it = self->inputBusMap.find(bus);
     if (it != self->inputBusMap.end()) {
         const uint32_t first = it->second.first, count = it->second.second;
-        const uint32_t block = self->dspInfo ? self->dspInfo->bufferSize : 0;
+        const uint32_t block = self->getDSPInfo() ? self->getDSPInfo()->bufferSize : 0;
         const uint32_t n = std::min(frames, block);
         for (uint32_t c = 0; c < count && c < data->numberBuffers; ++c) {
             auto* to = static_cast<float*>(data->buffers[c].data);
@@ -161,7 +161,7 @@ int32_t NodletAU::musicalTimeLocationCallback(void* userData, uint32_t* toNextBe
         bar = 4.0;
     const double position = info->ppqPos;
     const double next = std::min(std::ceil(position), info->barStartPos + bar);
-    const double rate = self->dspInfo ? self->dspInfo->sampleRate : 44100.0;
+    const double rate = self->getDSPInfo() ? self->getDSPInfo()->sampleRate : 44100.0;
     double samples = info->tempo > 0.0 ? (next - position) * rate / (info->tempo / 60.0) : 0.0;
     if (!(samples > 0.0))
         samples = 0.0;
@@ -210,8 +210,8 @@ int32_t NodletAU::midiOutputCallback(void* userData, const PAUTimeStamp*, uint32
     if (!self || output >= self->getNumOutputs(SignalMIDI) || !packets)
         return kErrParam;
     std::vector<MIDIEvent>& out = self->getMIDIOutputEvents(output);
-    const uint32_t block = self->dspInfo ? self->dspInfo->bufferSize : 1;
-    const double rate = self->dspInfo ? self->dspInfo->sampleRate : 44100.0;
+    const uint32_t block = self->getDSPInfo() ? self->getDSPInfo()->bufferSize : 1;
+    const double rate = self->getDSPInfo() ? self->getDSPInfo()->sampleRate : 44100.0;
     const uint64_t hostTime = self->blockHostTime.load(std::memory_order_relaxed);
     const uint32_t count = std::min<uint32_t>(packets->numPackets, 65536);
     const PAUMIDIPacket* packet = packets->packet;

@@ -57,7 +57,7 @@ void NodletAU::preSave()
     const int result = compress(compressed.get(), &compressedLength, reinterpret_cast<const Bytef*>(xml.data()),
                                 xml.size());
     if (result != Z_OK) {
-        Log::error("%s NodletAU::preSave() compress error:%d", displayName.c_str(), result);
+        Log::error("%s NodletAU::preSave() compress error:%d", instanceName.c_str(), result);
         return;
     }
     Log::info("Nodlet compress ClassInfo to %lu in %f seconds", static_cast<unsigned long>(compressedLength),
@@ -65,7 +65,7 @@ void NodletAU::preSave()
     started = classInfoSeconds();
     std::string text;
     const int64_t sum = PBase64Encode(compressed.get(), compressedLength, text);
-    Log::info("Nodlet is encoding %s's ClassInfo to base64 ", displayName.c_str());
+    Log::info("Nodlet is encoding %s's ClassInfo to base64 ", instanceName.c_str());
     Log::info("Nodlet encoded ClassInfo to base64 in %f seconds", classInfoSeconds() - started);
     setProperty("ClassInfo", text);
     setProperty("ClassInfoSum", std::to_string(sum));
@@ -76,7 +76,7 @@ void NodletAU::postLoad()
 {
     Nodlet::postLoad();
     if (!hasProperty("ClassInfo")) {
-        properties.clear();
+        ownPropertyMap().clear();
         return;
     }
     const std::string name = moduleName();
@@ -114,9 +114,9 @@ void NodletAU::postLoad()
               static_cast<long long>(savedSum));
     if (sum != savedSum) {
         // The unit keeps its state; the user learns that the patch's was damaged.
-        tellUser(name + ": the saved state of " + displayName + " is damaged (checksum mismatch); the unit keeps its "
+        tellUser(name + ": the saved state of " + instanceName + " is damaged (checksum mismatch); the unit keeps its "
                  "current state");
-        properties.clear();
+        ownPropertyMap().clear();
         return;
     }
     PPlistNode info;
@@ -126,7 +126,7 @@ void NodletAU::postLoad()
         return;
     }
     applyClassInfo(info);
-    properties.clear();
+    ownPropertyMap().clear();
 }
 
 void NodletAU::applyClassInfo(const PPlistNode& info)

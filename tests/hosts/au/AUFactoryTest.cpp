@@ -123,7 +123,7 @@ TEST_F(AUFactoryTest, IdsAliasesAndUnknownIds)
     EXPECT_EQ(factory.instanceCount("1_2_3_4_5"), 1) << "an unknown id is counted too";
     NodletAU* made = factory.newInstance(&host.context(), record(factory, "tgan", 2, 2)->moduleId());
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->getDisplayName(), "Gain");
+    EXPECT_EQ(made->getInstanceName(), "Gain");
     delete made;
 }
 
