@@ -4,6 +4,7 @@
 #include "hosts/au/AUCodeCache.h"
 #include "hosts/au/NodletAU.h"
 #include "hosts/common/CallGuard.h"
+#include "hosts/common/ProbeReport.h"
 #include "model/context/UserMessenger.h"
 #include "platform/au/PAUComponents.h"
 #include "platform/au/PAUUnit.h"
@@ -14,7 +15,9 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <fstream>
+#include <stdexcept>
 
 namespace tarvik {
 
@@ -65,7 +68,7 @@ std::string AUFactory::standardFolder()
     return "";
 }
 
-AUFactory::AUFactory(const std::string& applicationFolder)
+AUFactory::AUFactory(const std::string& applicationFolder, ProbeRunner runner) : runner_(std::move(runner))
 {
     Log::info("AUFactory init");
     int32_t blacklisting = 1;
@@ -322,7 +325,10 @@ void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
             if (progress_)
                 progress_->update(_probeCount, "Processing: " + AUInfo::nameOf(c->name));
             ++_probeCount;
-            probeUnit(*c, results);
+            if (wrap_FileExists(runner_.program()))
+                probeOutside(*c, u, results);
+            else
+                probeUnit(*c, results);
         }
         for (const AUInfo& info : results) {
             _auInfos.emplace(info.unitCode, info);
@@ -341,6 +347,57 @@ void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
     progress_ = nullptr;
     if (found > 0)
         UserMessenger::message(std::to_string(found) + " Audio Unit(s) found", UserMessenger::Information);
+}
+
+std::string AUFactory::probeCandidate(const PAUComponent& component)
+{
+    return std::to_string(component.desc.manufacturer) + ":" + std::to_string(component.desc.type) + ":" +
+           std::to_string(component.desc.subType) + "@" + component.bundle;
+}
+
+void AUFactory::reportProbe(const std::string& candidate, ProbeReport& report)
+{
+    const size_t at = candidate.find('@');
+    if (at == std::string::npos)
+        throw std::runtime_error("not a unit candidate: " + candidate);
+    uint32_t codes[3] = {};
+    size_t start = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t end = i < 2 ? candidate.find(':', start) : at;
+        if (end == std::string::npos || end > at)
+            throw std::runtime_error("not a unit candidate: " + candidate);
+        const auto [ptr, error] = std::from_chars(candidate.data() + start, candidate.data() + end, codes[i]);
+        if (error != std::errc() || ptr != candidate.data() + end)
+            throw std::runtime_error("not a unit candidate: " + candidate);
+        start = end + 1;
+    }
+    std::vector<PAUComponent> components;
+    PAUComponents::readBundle(candidate.substr(at + 1), components);
+    for (const PAUComponent& c : components)
+        if (c.desc.manufacturer == codes[0] && c.desc.type == codes[1] && c.desc.subType == codes[2]) {
+            std::vector<AUInfo> results;
+            probeUnit(c, results);
+            for (const AUInfo& info : results)
+                report.record(info.toLine());
+            return;
+        }
+}
+
+void AUFactory::probeOutside(const PAUComponent& component, const AUComponentInfo& unit, std::vector<AUInfo>& results)
+{
+    const ProbeResult result = runner_.run(kProbeFormat, probeCandidate(component));
+    if (!result.ok()) {
+        Log::error("AU probe: %s", result.summary(component.bundle).c_str());
+        return;
+    }
+    // The child's lines are checked like a cache file's: only records of
+    // the unit that was asked for are taken.
+    for (const std::string& line : result.records) {
+        AUInfo info;
+        if (AUInfo::fromLine(line, info) && info.type == unit.type && info.subType == unit.subType &&
+            info.manufacturer == unit.manufacturer)
+            results.push_back(std::move(info));
+    }
 }
 
 void AUFactory::probeUnit(const PAUComponent& component, std::vector<AUInfo>& results)

@@ -1,5 +1,6 @@
 #pragma once
 #include "hosts/au/AUInfo.h"
+#include "hosts/common/ProbeRunner.h"
 #include "model/registry/FactoryEntry.h"
 #include "model/registry/FactorySetup.h"
 #include "model/registry/NodletFactory.h"
@@ -13,6 +14,7 @@ namespace tarvik {
 
 class NodletAU;
 class PAUUnit;
+class ProbeReport;
 class ProgressListener;
 struct PAUComponent;
 
@@ -29,8 +31,11 @@ public:
     // The first application folder ("$XDG_DATA_HOME/Tarvik/Nodlet").
     static std::string standardFolder();
     // Builds the lists: reads the caches and updates them, or probes every
-    // unit when there is no cache. An empty folder keeps no file.
-    explicit AUFactory(const std::string& applicationFolder = standardFolder());
+    // unit when there is no cache. An empty folder keeps no file. Units are
+    // probed in child processes through the runner; without its program
+    // they are probed here, where a crashing unit ends the program (and the
+    // blacklist keeps it out from the next start on).
+    explicit AUFactory(const std::string& applicationFolder = standardFolder(), ProbeRunner runner = ProbeRunner());
     ~AUFactory() override;
     // The registry's source: a factory keeping its caches in the folder,
     // with its older ids.
@@ -54,6 +59,12 @@ public:
     // One component's layouts (instance opened, never initialised). The
     // probe runner calls it in its child process.
     static void probeUnit(const PAUComponent& component, std::vector<AUInfo>& results);
+    // The probe program's side ("au" in its format table): the candidate
+    // names a bundle and one of its components (probeCandidate); every
+    // layout is reported as its cache line.
+    static void reportProbe(const std::string& candidate, ProbeReport& report);
+    static std::string probeCandidate(const PAUComponent& component);
+    static constexpr const char* kProbeFormat = "au";
     static void tryLayouts(PAUUnit& unit, const AUInfo& base, const std::vector<std::pair<int32_t, int32_t>>& candidates,
                            std::vector<AUInfo>& results);
     static void listComponents(uint32_t type, std::vector<AUComponentInfo>& out);
@@ -72,6 +83,7 @@ private:
     void readCache();
     void readBlacklist();
     void appendToCache(const AUInfo& info);
+    void probeOutside(const PAUComponent& component, const AUComponentInfo& unit, std::vector<AUInfo>& results);
 
     std::map<std::string, int32_t> _instanceCounts;
     std::multimap<uint32_t, AUInfo> _auInfos;
@@ -82,6 +94,7 @@ private:
     int64_t _probeCount = 0;
     bool _useBlacklist = true;
     ProgressListener* progress_ = nullptr;
+    ProbeRunner runner_;
 };
 
 } // namespace tarvik

@@ -70,7 +70,9 @@ bool unitBundleReadText(const std::string& path, std::string& text)
     return true;
 }
 
-void unitBundleReadBundle(const std::string& bundle, std::vector<PAUComponent>& out)
+} // namespace
+
+void PAUComponents::readBundle(const std::string& bundle, std::vector<PAUComponent>& out)
 {
     std::string text;
     const std::string info = bundle + "/Contents/Info.plist";
@@ -123,6 +125,8 @@ void unitBundleReadBundle(const std::string& bundle, std::vector<PAUComponent>& 
         ++taken;
     }
 }
+
+namespace {
 
 bool unitBundleMatches(const au::PAUComponentDesc& want, const au::PAUComponentDesc& have)
 {
@@ -184,7 +188,7 @@ void PAUComponents::readFolder(const std::string& folder, std::vector<PAUCompone
     for (const std::string& name : unitBundleFolderEntries(folder)) {
         const std::string path = folder + "/" + name;
         if (unitBundleEndsWith(name, ".component") && unitBundleIsFolder(path))
-            unitBundleReadBundle(path, out);
+            readBundle(path, out);
     }
 }
 

@@ -55,6 +55,8 @@ public:
     // The bundles' components of one folder, in name order (no lock; the
     // caller keeps the list).
     static void readFolder(const std::string& folder, std::vector<PAUComponent>& out);
+    // The components one bundle declares, in its order.
+    static void readBundle(const std::string& bundle, std::vector<PAUComponent>& out);
 
 private:
     PAUComponents();

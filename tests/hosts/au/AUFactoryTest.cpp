@@ -204,9 +204,36 @@ TEST_F(AUFactoryTest, ANameWithSeparatorsIsStoredWithUnderscores)
     EXPECT_EQ(back.company, "A_B");
 }
 
-// A unit that kills or hangs the scanning process: the next start finds it
-// in the blacklist and skips it; the units probed before keep their records.
-TEST_F(AUFactoryTest, CrashingAndHangingUnitsAreBlacklistedForTheNextStart)
+// Probed in child processes: the crashing and the hanging unit leave the
+// program up, stay in the blacklist and are not probed at the next start.
+TEST_F(AUFactoryTest, CrashingAndHangingUnitsProbedOutsideLeaveTheProgramUp)
+{
+    useTestUnitFolders({NODLET_TEST_CRASH_UNITS});
+    ProbeRunner::Limits limits;
+    limits.timeout = std::chrono::milliseconds(1500);
+    {
+        AUFactory first(folder.path(), ProbeRunner(NODLET_PROBE_PROGRAM, limits));
+        EXPECT_EQ(records(first, "tgan"), 2u) << "probed in the child, read back here";
+        EXPECT_EQ(records(first, "tsyn"), 1u);
+        EXPECT_EQ(records(first, "tcrs"), 0u);
+        EXPECT_EQ(records(first, "thng"), 0u);
+        ASSERT_EQ(first.blacklist().size(), 2u);
+        EXPECT_EQ(lines(first.blacklistPath()).size(), 2u);
+        EXPECT_TRUE(log.contains("AU probe: "));
+        EXPECT_EQ(shown.shown.back(), "8 Audio Unit(s) found");
+    }
+    const auto started = std::chrono::steady_clock::now();
+    AUFactory second(folder.path(), ProbeRunner(NODLET_PROBE_PROGRAM, limits));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, limits.timeout) << "the hanging unit is not probed again";
+    EXPECT_EQ(second.blacklist().size(), 2u);
+    EXPECT_EQ(records(second, "tgan"), 2u);
+    useTestUnitFolders();
+}
+
+// Probed inside the program, a unit that kills or hangs it is found in the
+// blacklist by the next start and skipped; the units probed before keep
+// their records.
+TEST_F(AUFactoryTest, CrashingAndHangingUnitsProbedInsideAreBlacklistedForTheNextStart)
 {
     useTestUnitFolders({NODLET_TEST_CRASH_UNITS});
     // A start in a child process, ended by an alarm when a unit hangs.
@@ -216,7 +243,7 @@ TEST_F(AUFactoryTest, CrashingAndHangingUnitsAreBlacklistedForTheNextStart)
             alarm(3);
             {
                 LogCapture quiet;
-                AUFactory scan(folder.path());
+                AUFactory scan(folder.path(), ProbeRunner(""));
             }
             _exit(0);
         }
@@ -240,7 +267,7 @@ TEST_F(AUFactoryTest, CrashingAndHangingUnitsAreBlacklistedForTheNextStart)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "the next start skips the crasher";
     EXPECT_EQ(lines(blacklistPath), (std::vector<std::string>{crasher, hanger}));
 
-    AUFactory third(folder.path());
+    AUFactory third(folder.path(), ProbeRunner(""));
     EXPECT_EQ(records(third, "tcrs"), 0u);
     EXPECT_EQ(records(third, "thng"), 0u);
     EXPECT_EQ(records(third, "tgan"), 2u);
