@@ -24,6 +24,8 @@ void plistEscapeInto(std::string& out, const std::string& text)
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '&': out += "&amp;"; break;
+        // A raw carriage return would read back as a line feed.
+        case '\r': out += "&#13;"; break;
         default: out += c;
         }
     }

@@ -8,7 +8,7 @@ namespace {
 TEST(PPlistNode, ATreeSurvivesItsXmlForm)
 {
     PPlistNode root;
-    root.set("name", PPlistNode::text("A <b> & c"));
+    root.set("name", PPlistNode::text("A <b> & c\r\n"));
     root.set("count", PPlistNode::integer(-42));
     root.set("gain", PPlistNode::real(0.1));
     root.set("on", PPlistNode::boolean(true));
@@ -22,7 +22,7 @@ TEST(PPlistNode, ATreeSurvivesItsXmlForm)
     std::string why;
     ASSERT_TRUE(PPlistNode::parse(root.toXml(), back, why)) << why;
     EXPECT_EQ(back.toXml(), root.toXml());
-    EXPECT_EQ(back.find("name")->textValue(), "A <b> & c");
+    EXPECT_EQ(back.find("name")->textValue(), "A <b> & c\r\n");
     EXPECT_EQ(back.find("count")->integerValue(), -42);
     EXPECT_EQ(back.find("gain")->realValue(), 0.1);
     EXPECT_TRUE(back.find("on")->boolValue());
