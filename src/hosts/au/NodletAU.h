@@ -99,6 +99,7 @@ public:
                                       const au::PAUMIDIPacketList* packets);
 
     // For tests and the window.
+    AUFactory* getFactory() const { return factory_; }
     PAUUnit* getUnit() const { return unit.get(); }
     PAUEventListener* getEventListener() const { return eventListener.get(); }
     // Delivers the unit's pending events now (the idle pass does it).
