@@ -248,7 +248,7 @@ void NodletAU::buildBufferLists()
                              running < unitOutputChannels ? outputChannels.data() + size_t(running) * block : nullptr};
         outputBufferLists.push_back(std::move(list));
     }
-    inputScratch.assign(block, 0.0f);
+    reportedNullBuffers.assign(size_t(outputBusCount) * kMaxChannels, 0);
 }
 
 bool NodletAU::init(NodletContext* context, DSPInfo* dsp)

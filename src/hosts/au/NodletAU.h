@@ -184,7 +184,8 @@ private:
     NodletInstance* instance = nullptr;
     bool presetFromUnit = false;
     bool offlineRender = false;
-    std::set<std::pair<uint32_t, uint32_t>> reportedNullBuffers;
+    // One mark per (output bus, channel): its null buffer was logged.
+    std::vector<uint8_t> reportedNullBuffers;
     bool loadWithEventLoop = false;
     std::vector<std::string> midiOutputNames;
     bool ignoreParameterListChanges = false;
@@ -203,7 +204,6 @@ private:
     std::vector<float> midiProcessorChannels;
     std::vector<float> outputChannels;
     std::vector<float*> outputChannelPointers;
-    std::vector<float> inputScratch;
     std::atomic<uint64_t> blockHostTime{0};
     std::atomic<size_t> droppedMidiOut_{0};
     std::thread::id guiThread_ = std::this_thread::get_id();

@@ -7,7 +7,9 @@
 #include "platform/hosttime/PHostTime.h"
 #include "util/SyncInfo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace tarvik {
 
@@ -65,12 +67,12 @@ void NodletAU::process()
                         out[t] = static_cast<Sample>(data[t]);
                     continue;
                 }
-                const auto pair = std::make_pair(i, j);
-                if (!reportedNullBuffers.count(pair) && reportedNullBuffers.size() < 64) {
+                const size_t mark = size_t(i) * kMaxChannels + j;
+                if (mark < reportedNullBuffers.size() && !reportedNullBuffers[mark]) {
                     char line[ProblemReporter::kTextBytes];
                     std::snprintf(line, sizeof line, "%s Buffer %u.%u is 0", instanceName.c_str(), i, j);
                     problems_.errorLineFromProcessing(line);
-                    reportedNullBuffers.insert(pair);
+                    reportedNullBuffers[mark] = 1;
                 }
                 for (uint32_t t = 0; t < block; ++t)
                     out[t] = 0;
@@ -257,7 +259,7 @@ void NodletAU::start()
 {
     if (unit)
         unit->reset(kScopeGlobal, 0);
-    reportedNullBuffers.clear();
+    std::fill(reportedNullBuffers.begin(), reportedNullBuffers.end(), 0);
 }
 
 void NodletAU::stop()

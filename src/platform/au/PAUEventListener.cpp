@@ -31,6 +31,8 @@ std::vector<PAUEventListener*>& PAUEvents::listeners()
 
 PAUEventListener::PAUEventListener(Proc proc, void* refCon) : proc_(proc), refCon_(refCon)
 {
+    // Units report from their processing too: queueing never allocates.
+    pending_.reserve(kMaxPending);
     std::lock_guard<std::mutex> guard(PAUEvents::lock());
     PAUEvents::listeners().push_back(this);
 }
@@ -79,6 +81,7 @@ void PAUEventListener::queueLocked(void* object, const PAUEvent& event, float va
 void PAUEventListener::deliver()
 {
     std::vector<Pending> taken;
+    taken.reserve(kMaxPending);
     {
         std::lock_guard<std::mutex> guard(PAUEvents::lock());
         taken.swap(pending_);
