@@ -1,5 +1,7 @@
 #include "hosts/au/AUFactory.h"
 #include "hosts/au/AUTestSupport.h"
+#include "platform/preferences/Settings.h"
+#include "util/SettingNames.h"
 #include "support/ScratchFolder.h"
 #include "support/ShownTexts.h"
 
@@ -96,6 +98,27 @@ TEST_F(AUFactoryTest, AFirstStartProbesEveryUnitAndWritesTheCache)
                                  std::to_string(kTypeEffect) + ";" + std::to_string(fourCC("tgan")) +
                                  ";2;2;AU Effects;Tarvik Tests;Gain;1";
     EXPECT_NE(std::find(cache.begin(), cache.end(), expected), cache.end()) << fileText(factory.cachePath());
+}
+
+TEST_F(AUFactoryTest, WithoutCompanySortingThePaletteDropsTheCompanyLevelWithoutAScan)
+{
+    AUFactory factory(folder.path());
+    shown.shown.clear();
+    writeConfigIntValue(setting::AU_sortCompanyNames, 0);
+    factory.clearCaches();
+    writeConfigIntValue(setting::AU_sortCompanyNames, 1);
+    std::vector<FactoryEntry> entries;
+    factory.list(entries);
+    const std::string id = record(factory, "tgan", 1, 1)->moduleId();
+    bool found = false;
+    for (const FactoryEntry& e : entries)
+        if (e.getTypeId() == id) {
+            found = true;
+            EXPECT_EQ(e.getPalettePath(), "AU Effects\tGain\t01 ins 01 outs");
+            EXPECT_EQ(e.getDisplayName(), "Gain  1 ins  1 outs");
+        }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(shown.shown.empty()) << "nothing probed";
 }
 
 TEST_F(AUFactoryTest, AnUnchangedSystemIsReadFromTheCacheWithoutProbing)
