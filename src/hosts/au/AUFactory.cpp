@@ -203,9 +203,12 @@ bool AUFactory::internalUpdate()
         }
     }
     Log::info("AUFactory::internalUpdate 2");
-    for (const auto& [code, info] : _auInfos)
-        if (std::none_of(installed.begin(), installed.end(), [&](const AUComponentInfo& u) { return sameCachedUnit(info, u); }))
+    for (const auto& entry : _auInfos) {
+        const AUInfo& info = entry.second;
+        if (std::none_of(installed.begin(), installed.end(),
+                         [&](const AUComponentInfo& u) { return sameCachedUnit(info, u); }))
             toRemove.push_back({info.manufacturer, info.type, info.subType, info.version, info.company});
+    }
     Log::info("AUFactory::internalUpdate 3");
     Log::info("AUFactory::internalUpdate toAdd: %zu", toAdd.size());
     Log::info("AUFactory::internalUpdate toRemove: %zu", toRemove.size());

@@ -7,6 +7,7 @@
 #include "engine/NodletInstance.h"
 #include "hosts/au/AUCodeCache.h"
 #include "hosts/au/AUInfo.h"
+#include "hosts/common/CallGuard.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
 #include "model/parameters/Control.h"
