@@ -102,6 +102,24 @@ TEST_F(NodletAUParametersTest, AListChangeRebuildsTheParametersUnderTheSameIdsAn
     ParameterPool::instance()->unregisterSource(&m);
 }
 
+TEST_F(NodletAUParametersTest, TheUnitsNewValueStringsAndLatencyAreFollowed)
+{
+    NodletAU& m = load(makeUnitModule(kTypeEffect, "tgan", 2, 2, "Gain"));
+    m.setInstanceName("Gain_0");
+    control->moreShapes = true;
+    for (int twice = 0; twice < 2; ++twice)
+        m.propertyChanged(kPropertyParameterValueStrings, kScopeGlobal, 2);
+    EXPECT_EQ(m.getParameter(2)->getChoices(), (std::vector<std::string>{"Soft", "Hard", "Fold", "Wrap"}))
+        << "the list is replaced, it does not grow";
+    EXPECT_EQ(m.getParameter(2)->getMax(), 3.0);
+
+    control->latency = 0.001;
+    m.propertyChanged(kPropertyLatency, kScopeGlobal, 0);
+    EXPECT_FLOAT_EQ(float(m.getLatencySamples()), 44.1f);
+    EXPECT_TRUE(log.contains("Gain_0 global latency changed to: 44.1 samples"));
+    EXPECT_EQ(m.getNumOutputs(SignalSample), 2u) << "the pins stay as they are";
+}
+
 TEST_F(NodletAUParametersTest, ParameterChangesLeaveThePatchUnmodified)
 {
     PatchHost host(44100, 64);

@@ -21,6 +21,10 @@ struct TestUnitControl {
     bool askTransport = false;
     // Units leave buffer 1 of bus 0 null when set.
     bool nullSecondBuffer = false;
+    // The gain unit's "Shape" offers one more value string.
+    bool moreShapes = false;
+    // Above 0: every unit's latency in seconds.
+    double latency = 0.0;
 
     // What the host did.
     char hostName[64] = {};

@@ -218,7 +218,7 @@ int32_t getProperty(void* self, uint32_t id, uint32_t scope, uint32_t element, v
         return kNoErr;
     }
     case kPropertyLatency:
-        return put(data, size, u.latency);
+        return put(data, size, control.latency > 0.0 ? control.latency : u.latency);
     case kPropertyTailTime:
         return put(data, size, 0.0);
     case kPropertyParameterList: {
@@ -252,8 +252,12 @@ int32_t getProperty(void* self, uint32_t id, uint32_t scope, uint32_t element, v
     }
     case kPropertyParameterValueStrings: {
         for (Param& p : u.params)
-            if (p.id == element && p.scope == scope && !p.strings.empty())
-                return putBytes(data, size, joined(p.strings));
+            if (p.id == element && p.scope == scope && !p.strings.empty()) {
+                std::vector<std::string> strings = p.strings;
+                if (control.moreShapes)
+                    strings.push_back("Wrap");
+                return putBytes(data, size, joined(strings));
+            }
         return kErrInvalidProperty;
     }
     case kPropertyParameterStringFromValue: {
