@@ -46,6 +46,8 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         for (;;)
             pause();
 #endif
+        if (control.throwInOpen)
+            throw std::runtime_error("open");
         return 0;
     case effGetEffectName:
         if (!control.effectName[0])
@@ -67,8 +69,10 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
     case effGetVendorVersion:
         return control.vendorVersion;
     case effShellGetNextPlugin: {
-        if (control.shellNeverEnds)
+        if (control.shellNeverEnds) {
+            std::strcpy(static_cast<char*>(ptr), "Endless");
             return 99;
+        }
         const int32_t n = control.shellCalls++;
         if (n >= control.shellCount || n >= 8)
             return 0;
