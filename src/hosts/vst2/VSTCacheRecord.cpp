@@ -1,6 +1,7 @@
 #include "hosts/vst2/VSTCacheRecord.h"
 
 #include <climits>
+#include <fstream>
 
 namespace tarvik {
 
@@ -93,6 +94,39 @@ bool VSTCacheRecord::parse(std::string_view line, VSTCacheRecord& out)
         }
     }
     out = std::move(r);
+    return true;
+}
+
+void VSTCacheRecord::splitLines(std::string_view text, const std::function<void(std::string_view)>& take)
+{
+    size_t pos = 0, lines = 0;
+    while (pos < text.size() && lines < kMaxLines) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        take(line.size() > kMaxLine ? line.substr(0, kMaxLine + 1) : line);
+        ++lines;
+        pos = end;
+        if (pos < text.size() && text[pos] == '\r')
+            ++pos;
+        if (pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+}
+
+bool VSTCacheRecord::readFile(const std::string& path, const std::function<void(std::string_view)>& take)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string text;
+    char buffer[65536];
+    while (text.size() < kMaxFileBytes && in.read(buffer, sizeof buffer).gcount() > 0)
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxFileBytes)
+        text.resize(kMaxFileBytes);
+    splitLines(text, take);
     return true;
 }
 

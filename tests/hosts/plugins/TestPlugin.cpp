@@ -3,7 +3,8 @@
 // shell or one that changes its outputs by the switches of
 // TestPluginControl. Built also as a plug-in that crashes in effOpen
 // (NODLET_TEST_PLUGIN_CRASH_IN_OPEN) and one that never returns from it
-// (NODLET_TEST_PLUGIN_HANG_IN_OPEN), for the probe.
+// (NODLET_TEST_PLUGIN_HANG_IN_OPEN), for the probe, and as an instrument
+// (NODLET_TEST_PLUGIN_SYNTH).
 #include "TestPluginControl.h"
 
 #include <cstdio>
@@ -16,7 +17,21 @@ using tarvik::test::TestPluginControl;
 
 namespace {
 
+#ifdef NODLET_TEST_PLUGIN_SYNTH
+// An instrument without inputs and an identifier of its own.
+TestPluginControl synthControl()
+{
+    TestPluginControl c;
+    c.numInputs = 0;
+    c.flags |= effFlagsIsSynth;
+    c.uniqueID = fourCC('T', 's', 'y', 'n');
+    std::strcpy(c.effectName, "TestSynth");
+    return c;
+}
+TestPluginControl control = synthControl();
+#else
 TestPluginControl control;
+#endif
 
 struct TestEffect {
     AEffect effect{};

@@ -1,0 +1,304 @@
+#include "hosts/vst2/NodletVST.h"
+#include "hosts/vst2/VSTFactory.h"
+#include "model/context/UserMessenger.h"
+#include "platform/preferences/Settings.h"
+#include "support/LogCapture.h"
+#include "support/ScratchFolder.h"
+#include "support/ShownTexts.h"
+#include "util/SettingNames.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace tarvik::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A VST folder and an application folder in a scratch folder, "VST.path"
+// naming the former, and a messenger that keeps what would be shown.
+class VSTFactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = scratch / "vst";
+        appFolder = scratch / "app";
+        fs::create_directories(root);
+        fs::create_directories(appFolder);
+        writeConfigStringValue(setting::VST_path, root);
+        previousMessenger = UserMessenger::installed();
+        UserMessenger::install(&shown);
+    }
+    void TearDown() override
+    {
+        UserMessenger::install(previousMessenger);
+        writeConfigStringValue(setting::VST_path, "");
+        writeConfigIntValue(setting::VST_alwaysScan, 2);
+        writeConfigIntValue(setting::VST_sortCompanyNames, 1);
+        writeConfigIntValue(setting::VST_sortInternalNames, 1);
+    }
+
+    std::string addPlugin(const std::string& relative, const char* from)
+    {
+        const std::string to = root + "/" + relative;
+        fs::create_directories(fs::path(to).parent_path());
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        return to;
+    }
+    std::unique_ptr<VSTFactory> start(std::vector<std::string> systemFolders = {})
+    {
+        VSTFactory::Options o;
+        o.cacheFolder = appFolder;
+        o.probeProgram = NODLET_PROBE_PROGRAM;
+        o.probeLimits.timeout = std::chrono::milliseconds(2000);
+        o.systemFolders = std::move(systemFolders);
+        return std::make_unique<VSTFactory>(o);
+    }
+    static std::vector<std::string> palettePaths(VSTFactory& f)
+    {
+        std::vector<FactoryEntry> list;
+        f.list(list);
+        std::vector<std::string> out;
+        for (const FactoryEntry& e : list)
+            out.push_back(e.palettePath);
+        return out;
+    }
+    std::string file(const char* name) const { return readFile(appFolder + "/" + name); }
+
+    ScratchFolder scratch;
+    std::string root, appFolder;
+    ShownTexts shown;
+    UserMessenger* previousMessenger = nullptr;
+    LogCapture log;
+};
+
+TEST_F(VSTFactoryTest, ProbesOnceCachesAndProbesOnlyWhatChanged)
+{
+    const std::string gain = addPlugin("Acme/gain.so", NODLET_TEST_VST);
+    const std::string synth = addPlugin("synth.so", NODLET_TEST_VST_SYNTH);
+    const std::string crash = addPlugin("crash.so", NODLET_TEST_VST_CRASH);
+    const std::string hang = addPlugin("hang.so", NODLET_TEST_VST_HANG);
+    addPlugin("Reverb.SO", NODLET_TEST_VST);
+
+    auto first = start();
+    EXPECT_EQ(first->probeCount(), 4) << "every bundle once, the upper-case one not at all";
+    // The gain effect: its default and seven arrangement entries; the
+    // instrument without inputs: its default and (0, 1), (0, 2).
+    EXPECT_EQ(first->getRecords().size(), 11u);
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(shown.shown[0].rfind("11 VST plugin(s) found\n\nThese VST problems were encountered: \n\n", 0), 0u)
+        << shown.shown[0];
+    EXPECT_TRUE(log.contains("crashed while probed (signal 4, Illegal instruction) in: " + crash));
+    EXPECT_TRUE(log.contains("did not answer within 2 seconds in: " + hang));
+    const std::vector<std::string> palette = palettePaths(*first);
+    EXPECT_EQ(palette.size(), 11u);
+    for (const std::string& p : palette) {
+        EXPECT_EQ(p.find("crash"), std::string::npos);
+        EXPECT_EQ(p.find("hang"), std::string::npos);
+    }
+    EXPECT_NE(std::find(palette.begin(), palette.end(), "VST\tTest Vendor\tTestGain\tdefault ins default outs"),
+              palette.end());
+    EXPECT_NE(std::find(palette.begin(), palette.end(), "VST Instruments\tTest Vendor\tTestSynth\t0 ins 2 outs"),
+              palette.end());
+    // Every probed bundle keeps its file-list line, the failed ones too.
+    const std::string list = file(VSTFactory::kFileListName);
+    for (const std::string& p : {gain, synth, crash, hang})
+        EXPECT_NE(list.find(p + ":"), std::string::npos) << p;
+    EXPECT_NE(file(VSTFactory::kFileList2Name).find(crash + ","), std::string::npos);
+    EXPECT_EQ(file(VSTFactory::kCacheName).find(gain + ";gain;TestGain;Test Vendor;Acme;4242;____;0;1;-1;-1;\n"), 0u);
+    first.reset();
+
+    // Nothing changed: nothing probed, nothing shown, the same palette.
+    shown.shown.clear();
+    auto second = start();
+    EXPECT_EQ(second->probeCount(), 0);
+    EXPECT_TRUE(shown.shown.empty());
+    EXPECT_EQ(palettePaths(*second), palette);
+    second.reset();
+
+    // A touched bundle alone is probed again; its records are replaced.
+    struct utimbuf later{1900000000, 1900000000};
+    ASSERT_EQ(::utime(gain.c_str(), &later), 0);
+    auto third = start();
+    EXPECT_EQ(third->probeCount(), 1);
+    EXPECT_EQ(third->getRecords().size(), 11u);
+    EXPECT_EQ(third->getFileList().at(gain).modTime, "1900000000");
+    third.reset();
+
+    // A deleted bundle goes without a probe or a message.
+    shown.shown.clear();
+    fs::remove(synth);
+    auto fourth = start();
+    EXPECT_EQ(fourth->probeCount(), 0);
+    EXPECT_EQ(fourth->getRecords().size(), 8u);
+    EXPECT_EQ(fourth->getFileList().count(synth), 0u);
+    EXPECT_TRUE(shown.shown.empty());
+
+    // "&Scan plugins" probes every bundle again, the failed ones too.
+    fourth->reloadPath();
+    EXPECT_EQ(fourth->probeCount(), 3);
+    EXPECT_EQ(palettePaths(*fourth).size(), 8u);
+}
+
+TEST_F(VSTFactoryTest, ReadsTheOlderFileListAndWritesBothAgain)
+{
+    addPlugin("gain.so", NODLET_TEST_VST);
+    start().reset();
+    fs::remove(appFolder + "/" + VSTFactory::kFileListName);
+    auto again = start();
+    EXPECT_EQ(again->probeCount(), 0);
+    EXPECT_EQ(again->getRecords().size(), 8u);
+    EXPECT_NE(file(VSTFactory::kFileListName).find(root + "/gain.so:"), std::string::npos);
+}
+
+TEST_F(VSTFactoryTest, WithoutChangeScanANewBundleWaitsForARescan)
+{
+    start().reset();
+    addPlugin("gain.so", NODLET_TEST_VST);
+    writeConfigIntValue(setting::VST_alwaysScan, 0);
+    auto f = start();
+    EXPECT_EQ(f->probeCount(), 0);
+    EXPECT_TRUE(palettePaths(*f).empty());
+    EXPECT_TRUE(f->rescan());
+    EXPECT_EQ(f->probeCount(), 1);
+    EXPECT_EQ(palettePaths(*f).size(), 8u);
+    EXPECT_FALSE(f->rescan());
+}
+
+TEST_F(VSTFactoryTest, SearchRootsAreAbsoluteFoldersOnlyAndLinkLoopsEnd)
+{
+    addPlugin("a/gain.so", NODLET_TEST_VST);
+    fs::create_directory_symlink(root, root + "/a/loop");
+    fs::create_directory_symlink(root + "/a", root + "/b");
+    auto f = start({root, "relative/vst", ""});
+    ASSERT_EQ(f->getRecords().size(), 8u) << "the bundle once, as one path";
+    EXPECT_EQ(f->getRecords().begin()->first, root + "/a/gain.so");
+    EXPECT_EQ(f->defaultSearchFolders(), std::vector<std::string>{root});
+
+    writeConfigStringValue(setting::VST_path, "vst");
+    ScopedEnv vstPath{"VST_PATH", "relative:" + root};
+    ScopedEnv home{"HOME", scratch / "home"};
+    EXPECT_EQ(f->defaultFolder(), scratch / "home/.vst") << "a relative setting or first entry is not searched";
+}
+
+// Records written by hand into the caches, with "VST.alwaysScan" 0 so that
+// the factory takes them as they are.
+class VSTFactoryCacheTest : public VSTFactoryTest {
+protected:
+    std::unique_ptr<VSTFactory> startWith(const std::vector<std::string>& lines)
+    {
+        std::string cache, list;
+        for (const std::string& l : lines) {
+            cache += l + "\n";
+            list += l.substr(0, l.find(';')) + ":1:1\n";
+        }
+        scratch.write("app/" + std::string(VSTFactory::kCacheName), cache);
+        scratch.write("app/" + std::string(VSTFactory::kFileListName), list);
+        writeConfigIntValue(setting::VST_alwaysScan, 0);
+        return start();
+    }
+    static std::vector<std::pair<std::string, std::string>> entries(VSTFactory& f)
+    {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& [e, path] : f.getEntries())
+            out.emplace_back(e.palettePath, e.displayName);
+        return out;
+    }
+};
+
+TEST_F(VSTFactoryCacheTest, PalettePathsFollowTheSortingSettingsAndStayUnique)
+{
+    const std::vector<std::string> lines = {
+        "/v/Effects/Space/Reverb.so;Reverb;Big Reverb;Acme;Effects/Space;1;aaaa;0;0;0;0;",
+        "/v/Synth.so;Synth;;Acme;;2;bbbb;1;0;0;0;",
+        "/v/Surround.so;Surround;Round;Acme;;3;cccc;0;1;-1;-1;",
+        "/v/Surround.so;Surround;Round;Acme;;3_1_2;cccc;0;1;1;2;",
+    };
+    struct Case {
+        int32_t byCompany, byName;
+        std::vector<std::pair<std::string, std::string>> expected;
+    } cases[] = {
+        {1, 1,
+         {{"VST Instruments\tAcme\tSynth", "Synth"},
+          {"VST\tAcme\tBig Reverb", "Big Reverb"},
+          {"VST\tAcme\tRound\tdefault ins default outs", "Round default ins default outs"},
+          {"VST\tAcme\tRound\t1 ins 2 outs", "Round 1 ins 2 outs"}}},
+        {0, 0,
+         {{"VST Instruments\tSynth", "Synth"},
+          {"VST\tEffects\tSpace\tReverb", "Reverb"},
+          {"VST\tSurround\tdefault ins default outs", "Surround default ins default outs"},
+          {"VST\tSurround\t1 ins 2 outs", "Surround 1 ins 2 outs"}}},
+    };
+    for (const Case& c : cases) {
+        writeConfigIntValue(setting::VST_sortCompanyNames, c.byCompany);
+        writeConfigIntValue(setting::VST_sortInternalNames, c.byName);
+        auto f = startWith(lines);
+        auto got = entries(*f);
+        std::sort(got.begin(), got.end());
+        auto expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected) << c.byCompany << c.byName;
+        // A fresh build of the same records gives the same entries.
+        f->clearCaches();
+        auto again = entries(*f);
+        std::sort(again.begin(), again.end());
+        EXPECT_EQ(again, expected);
+    }
+}
+
+TEST_F(VSTFactoryCacheTest, DuplicatePalettePathsGetTheBundleNameThenANumber)
+{
+    auto f = startWith({
+        "/v/a/Reverb.so;Reverb;Reverb;Acme;;1;aaaa;0;0;0;0;",
+        "/v/b/Other.so;Other;Reverb;Acme;;2;bbbb;0;0;0;0;",
+        "/v/c/Other.so;Other;Reverb;Acme;;3;cccc;0;0;0;0;",
+        "/v/d/Other.so;Other;Reverb;Acme;;4;dddd;0;0;0;0;",
+        "/v/e/Twin.so;Twin;Twin;Acme;;4;eeee;0;0;0;0;",
+    });
+    std::map<std::string, std::pair<std::string, std::string>> byId;
+    for (const auto& [e, path] : f->getEntries())
+        byId[e.typeId] = {e.palettePath, e.displayName};
+    EXPECT_EQ(byId["1"], std::make_pair(std::string("VST\tAcme\tReverb"), std::string("Reverb")));
+    EXPECT_EQ(byId["2"], std::make_pair(std::string("VST\tAcme\tReverb (Other)"), std::string("Reverb (Other)")));
+    EXPECT_EQ(byId["3"], std::make_pair(std::string("VST\tAcme\tReverb_1"), std::string("Reverb_1")));
+    // A later cache line of a known type id is still read (the first probe
+    // kept it); the palette offers both.
+    EXPECT_EQ(f->getEntries().size(), 5u);
+}
+
+TEST_F(VSTFactoryCacheTest, CreatesModulesByTypeIdAndAlias)
+{
+    const std::string path = NODLET_TEST_VST;
+    auto f = startWith({path + ";nodlet_testvst;TestGain;Test Vendor;;4242;Tg42;0;0;0;0;",
+                        path + ";nodlet_testvst;TestGain;Test Vendor;;1886151033_6_6;play;0;1;6;6;"});
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<Nodlet> made(f->create(nullptr, "4242"));
+        ASSERT_NE(made, nullptr);
+        auto* vst = dynamic_cast<NodletVST*>(made.get());
+        ASSERT_NE(vst, nullptr);
+        EXPECT_EQ(vst->getTypeId(), "4242");
+    }
+    EXPECT_NE(std::unique_ptr<Nodlet>(f->create(nullptr, "Tg42")), nullptr) << "the four characters are an alias";
+    EXPECT_EQ(f->create(nullptr, "777"), nullptr);
+
+    const auto aliases = f->getIdAliases();
+    ASSERT_TRUE(aliases.count("1886151033_0_6"));
+    EXPECT_EQ(aliases.at("1886151033_0_6").targetTypeId, "1886151033_6_6");
+    EXPECT_EQ(aliases.at("1886151033_0_6").factory, f.get());
+    EXPECT_EQ(aliases.at("Tg42").targetTypeId, "4242");
+    EXPECT_EQ(aliases.at("play").targetTypeId, "1886151033_6_6");
+    EXPECT_EQ(aliases.size(), 12u);
+}
+
+TEST(VSTFactorySummaryTest, LongSummariesAreCutForTheMessage)
+{
+    EXPECT_EQ(VSTFactory::shortenSummary(std::string(255, 'x')), std::string(255, 'x'));
+    EXPECT_EQ(VSTFactory::shortenSummary(std::string(256, 'x')),
+              std::string(225, 'x') + "... [more in nodlet.log file]");
+}
+
+} // namespace
+} // namespace tarvik::test
