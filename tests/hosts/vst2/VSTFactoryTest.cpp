@@ -2,6 +2,8 @@
 #include "hosts/vst2/VSTFactory.h"
 #include "model/context/UserMessenger.h"
 #include "platform/preferences/Settings.h"
+#include "model/context/InstanceEvent.h"
+#include "support/FakeNodletContext.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ShownTexts.h"
@@ -274,13 +276,19 @@ TEST_F(VSTFactoryCacheTest, CreatesModulesByTypeIdAndAlias)
     const std::string path = NODLET_TEST_VST;
     auto f = startWith({path + ";nodlet_testvst;TestGain;Test Vendor;;4242;Tg42;0;0;0;0;",
                         path + ";nodlet_testvst;TestGain;Test Vendor;;1886151033_6_6;play;0;1;6;6;"});
+    FakeNodletContext context;
     for (int i = 0; i < 3; ++i) {
-        std::unique_ptr<Nodlet> made(f->create(nullptr, "4242"));
+        std::unique_ptr<Nodlet> made(f->create(&context, "4242"));
         ASSERT_NE(made, nullptr);
         auto* vst = dynamic_cast<NodletVST*>(made.get());
         ASSERT_NE(vst, nullptr);
         EXPECT_EQ(vst->getTypeId(), "4242");
     }
+    std::vector<std::string> names;
+    for (const InstanceEvent& e : context.events)
+        if (e.kind == InstanceEvent::Rename)
+            names.emplace_back(e.longText());
+    EXPECT_EQ(names, (std::vector<std::string>{"TestGain_0", "TestGain_1", "TestGain_2"}));
     EXPECT_NE(std::unique_ptr<Nodlet>(f->create(nullptr, "Tg42")), nullptr) << "the four characters are an alias";
     EXPECT_EQ(f->create(nullptr, "777"), nullptr);
 
