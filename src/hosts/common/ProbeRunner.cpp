@@ -112,7 +112,9 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // What plug-ins print is no answer: only descriptor 3 is read.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writing.get(), ProbeReport::kFd);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

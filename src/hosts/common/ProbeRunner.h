@@ -28,8 +28,8 @@ struct ProbeResult {
 
 // Runs one probe of a plug-in candidate in a child process: the probe
 // program (nodlet-probe) started with an argument vector (program, format
-// name, candidate), its standard input and output on /dev/null, its result
-// lines on descriptor 3 (see ProbeReport). The answer is read bounded (line
+// name, candidate), its standard input, output and error on /dev/null, its
+// result lines on descriptor 3 (see ProbeReport). The answer is read bounded (line
 // length, line count, bytes) with a time-out; a child that dies by a signal,
 // hangs or sends too much is killed with its process group and reported, so
 // that no plug-in can take the program down or hold it up.
