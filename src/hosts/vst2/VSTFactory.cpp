@@ -109,6 +109,18 @@ VSTFactory::Options VSTFactory::Options::standard()
     std::string base;
     if (wrap_FindFolder(kFolderApplicationData, kDomainUser, base) && !base.empty())
         o.cacheFolder = base + "/Tarvik/Nodlet";
+    // A colon-separated list in the environment replaces the system folders
+    // (tests start the program with none).
+    if (const char* folders = std::getenv(kFoldersVariable)) {
+        o.systemFolders.clear();
+        std::string list = folders;
+        for (size_t pos = 0; pos <= list.size();) {
+            const size_t end = std::min(list.find(':', pos), list.size());
+            if (end > pos)
+                o.systemFolders.push_back(list.substr(pos, end - pos));
+            pos = end + 1;
+        }
+    }
     return o;
 }
 

@@ -36,7 +36,8 @@ public:
         // Searched after the folder of "VST.path", in this order.
         std::vector<std::string> systemFolders = {"/usr/local/lib/vst", "/usr/local/lib/lxvst", "/usr/lib/vst",
                                                   "/usr/lib/lxvst"};
-        // The first application folder of the user ($XDG_DATA_HOME/Tarvik/Nodlet).
+        // The first application folder of the user ($XDG_DATA_HOME/Tarvik/Nodlet);
+        // $NODLET_VST_FOLDERS, when set, in place of the system folders.
         static Options standard();
     };
 
@@ -49,6 +50,7 @@ public:
     static constexpr const char* kCacheName = "vst_x64.cache";
     static constexpr const char* kFileList2Name = "vstfilelist2_x64.cache";
     static constexpr const char* kFileListName = "vstfilelist_x64.cache";
+    static constexpr const char* kFoldersVariable = "NODLET_VST_FOLDERS";
     static constexpr const char* kMoreInLog = "... [more in nodlet.log file]";
 
     // NodletFactory.

@@ -5,12 +5,15 @@
 #include "model/context/InstanceEvent.h"
 #include "support/FakeNodletContext.h"
 #include "support/LogCapture.h"
+#include "support/ModuleBench.h"
 #include "support/ScratchFolder.h"
 #include "support/ShownTexts.h"
 #include "util/SettingNames.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sys/stat.h>
 #include <utime.h>
@@ -184,6 +187,123 @@ TEST_F(VSTFactoryTest, SearchRootsAreAbsoluteFoldersOnlyAndLinkLoopsEnd)
     ScopedEnv vstPath{"VST_PATH", "relative:" + root};
     ScopedEnv home{"HOME", scratch / "home"};
     EXPECT_EQ(f->defaultFolder(), scratch / "home/.vst") << "a relative setting or first entry is not searched";
+}
+
+// Debian's plug-ins as a user has them: found in their folders, probed in
+// the probe program beside a crashing and a hanging one, listed, made by
+// type id and rendered; the next start loads none of them.
+TEST_F(VSTFactoryTest, DebianPluginsAreFoundProbedListedCreatedAndRendered)
+{
+    constexpr const char* kEqualiser = "/usr/lib/vst/3BandEQ-vst.so";
+    if (!fs::exists(kEqualiser) || !fs::exists("/usr/lib/lxvst"))
+        GTEST_SKIP() << "Debian's dpf-plugins-vst and dragonfly-reverb-vst are not installed";
+    fs::create_directories(root + "/Debian");
+    fs::create_symlink(kEqualiser, root + "/Debian/3BandEQ-vst.so");
+    addPlugin("crash.so", NODLET_TEST_VST_CRASH);
+    addPlugin("hang.so", NODLET_TEST_VST_HANG);
+
+    auto f = start({"/usr/lib/lxvst"});
+    std::vector<FactoryEntry> list;
+    f->list(list);
+    const auto eq = std::find_if(list.begin(), list.end(),
+                                 [](const FactoryEntry& e) { return e.palettePath == "VST\tDISTRHO\t3 Band EQ"; });
+    ASSERT_NE(eq, list.end());
+    EXPECT_EQ(eq->typeId, "1144210769");
+    EXPECT_EQ(eq->displayName, "3 Band EQ");
+    const size_t reverbs = std::count_if(list.begin(), list.end(), [](const FactoryEntry& e) {
+        return e.palettePath.rfind("VST\tMichael Willis", 0) == 0 &&
+               e.palettePath.find("\tDragonfly ") != std::string::npos;
+    });
+    EXPECT_GE(reverbs, 1u);
+    EXPECT_EQ(list.size(), reverbs + 1) << "neither the crashing nor the hanging plug-in is listed";
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(shown.shown[0].rfind(std::to_string(list.size()) + " VST plugin(s) found", 0), 0u);
+    EXPECT_TRUE(log.contains("crashed while probed (signal 4, Illegal instruction) in: " + root + "/crash.so"));
+    EXPECT_TRUE(log.contains("did not answer within 2 seconds in: " + root + "/hang.so"));
+
+    ModuleBench bench(44100, 64);
+    auto* made = dynamic_cast<NodletVST*>(f->create(nullptr, "1144210769"));
+    ASSERT_NE(made, nullptr);
+    auto& module = bench.load(made);
+    ASSERT_NE(module.getEffect(), nullptr);
+    std::vector<Sample> sine(64 * 200);
+    for (size_t t = 0; t < sine.size(); ++t)
+        sine[t] = Sample(0.5 * std::sin(2 * M_PI * 440.0 * double(t) / 44100.0));
+    bench.setInput(0, sine);
+    bench.setInput(1, sine);
+    bench.runBlocks(200);
+    double sum = 0.0;
+    for (size_t t = 64 * 100; t < 64 * 200; ++t) {
+        ASSERT_TRUE(std::isfinite(double(bench.output(0)[t])));
+        sum += double(bench.output(0)[t]) * double(bench.output(0)[t]);
+    }
+    EXPECT_GT(std::sqrt(sum / (64 * 100)), 0.05);
+
+    auto next = start({"/usr/lib/lxvst"});
+    EXPECT_EQ(next->probeCount(), 0);
+    std::vector<FactoryEntry> again;
+    next->list(again);
+    EXPECT_EQ(again.size(), list.size());
+}
+
+// After a parameter change the state stored in the patch gives a second
+// module of the same type the same state bytes and the sound of a module
+// set by hand.
+TEST_F(VSTFactoryTest, ADebianPluginKeepsItsStateThroughThePatch)
+{
+    constexpr const char* kEqualiser = "/usr/lib/vst/3BandEQ-vst.so";
+    if (!fs::exists(kEqualiser))
+        GTEST_SKIP() << "Debian's dpf-plugins-vst is not installed";
+    fs::create_symlink(kEqualiser, root + "/3BandEQ-vst.so");
+    auto f = start();
+    std::vector<Sample> sine(64 * 300);
+    for (size_t t = 0; t < sine.size(); ++t)
+        sine[t] = Sample(0.5 * std::sin(2 * M_PI * 3000.0 * double(t) / 44100.0));
+    auto render = [&](ModuleBench& bench) {
+        bench.setInput(0, sine);
+        bench.setInput(1, sine);
+        bench.runBlocks(300);
+        return std::vector<Sample>(bench.output(0).begin() + 64 * 200, bench.output(0).end());
+    };
+
+    ModuleBench saved(44100, 64);
+    auto& a = saved.load(dynamic_cast<NodletVST*>(f->create(nullptr, "1144210769")));
+    ASSERT_NE(a.getEffect(), nullptr);
+    saved.setParameter(0, 0.1);
+    saved.setParameter(3, 0.8);
+    saved.runBlocks(1);
+    a.preSave();
+    ASSERT_TRUE(a.hasProperty("VSTChunk"));
+
+    ModuleBench byHand(44100, 64);
+    byHand.load(dynamic_cast<NodletVST*>(f->create(nullptr, "1144210769")));
+    byHand.setParameter(0, 0.1);
+    byHand.setParameter(3, 0.8);
+
+    ModuleBench loaded(44100, 64);
+    auto& b = loaded.load(dynamic_cast<NodletVST*>(f->create(nullptr, "1144210769")));
+    for (const char* key : {"VSTChunkCompressed", "VSTChunk", "VSTChunkSum", "VSTChunkSize", "curProg"})
+        if (a.hasProperty(key))
+            b.setProperty(key, a.getProperty(key));
+    b.postLoad();
+    EXPECT_FALSE(b.hasProperty("VSTChunk"));
+    EXPECT_FLOAT_EQ(b.getParameterValue(0), 0.1f);
+    EXPECT_FLOAT_EQ(b.getParameterValue(3), 0.8f);
+    EXPECT_FLOAT_EQ(a.getParameterValue(3), 0.8f);
+
+    // The plug-in's own smoothing makes a module set by hand differ from a
+    // restored one in the last bits; it must sound the same.
+    auto rms = [](const std::vector<Sample>& x) {
+        double sum = 0.0;
+        for (Sample s : x)
+            sum += double(s) * double(s);
+        return std::sqrt(sum / double(x.size()));
+    };
+    const double expected = rms(render(byHand));
+    EXPECT_NEAR(rms(render(loaded)), expected, expected * 0.01);
+    b.preSave();
+    EXPECT_EQ(b.getProperty("VSTChunk"), a.getProperty("VSTChunk")) << "the same state bytes";
+    EXPECT_EQ(b.getProperty("VSTChunkSum"), a.getProperty("VSTChunkSum"));
 }
 
 // Records written by hand into the caches, with "VST.alwaysScan" 0 so that
