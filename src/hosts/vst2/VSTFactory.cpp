@@ -184,15 +184,22 @@ void VSTFactory::list(std::vector<FactoryEntry>& out)
 
 Nodlet* VSTFactory::create(NodletContext* context, const std::string& typeId)
 {
+    return create(context, typeId, true);
+}
+
+Nodlet* VSTFactory::create(NodletContext* context, const std::string& typeId, bool followAlias)
+{
     const uint32_t n = instanceCounts[typeId]++;
     auto it = entries.begin();
     for (; it != entries.end(); ++it)
         if (it->first.typeId == typeId)
             break;
     if (it == entries.end()) {
-        auto alias = uniqueIdAliases.find(typeId);
-        if (alias != uniqueIdAliases.end() && alias->second != typeId)
-            return create(context, alias->second);
+        // One step only: aliases outlive the records they named, and two of
+        // them may name each other.
+        auto alias = followAlias ? uniqueIdAliases.find(typeId) : uniqueIdAliases.end();
+        if (alias != uniqueIdAliases.end())
+            return create(context, alias->second, false);
         return nullptr;
     }
     const FactoryEntry& entry = it->first;

@@ -105,6 +105,7 @@ private:
     void addRecord(const VSTCacheRecord& record);
     void appendLine(const std::string& path, const std::string& line);
     void rebuildMenus();
+    Nodlet* create(NodletContext* context, const std::string& typeId, bool followAlias);
 
     Options options_;
     ProbeRunner runner_;

@@ -310,7 +310,7 @@ TEST_F(VSTFactoryTest, ADebianPluginKeepsItsStateThroughThePatch)
 // the factory takes them as they are.
 class VSTFactoryCacheTest : public VSTFactoryTest {
 protected:
-    std::unique_ptr<VSTFactory> startWith(const std::vector<std::string>& lines)
+    std::unique_ptr<VSTFactory> startWith(const std::vector<std::string>& lines, int32_t alwaysScan = 0)
     {
         std::string cache, list;
         for (const std::string& l : lines) {
@@ -319,7 +319,7 @@ protected:
         }
         scratch.write("app/" + std::string(VSTFactory::kCacheName), cache);
         scratch.write("app/" + std::string(VSTFactory::kFileListName), list);
-        writeConfigIntValue(setting::VST_alwaysScan, 0);
+        writeConfigIntValue(setting::VST_alwaysScan, alwaysScan);
         return start();
     }
     static std::vector<std::pair<std::string, std::string>> entries(VSTFactory& f)
@@ -419,6 +419,15 @@ TEST_F(VSTFactoryCacheTest, CreatesModulesByTypeIdAndAlias)
     EXPECT_EQ(aliases.at("Tg42").targetTypeId, "4242");
     EXPECT_EQ(aliases.at("play").targetTypeId, "1886151033_6_6");
     EXPECT_EQ(aliases.size(), 12u);
+}
+
+TEST_F(VSTFactoryCacheTest, AliasesOfVanishedPluginsThatNameEachOtherEndInNoModule)
+{
+    // Both bundles are gone at start: their records go, their aliases stay.
+    auto f = startWith({"/v/a.so;a;A;Acme;;R;Q;0;0;0;0;", "/v/b.so;b;B;Acme;;Q;R;0;0;0;0;"}, 2);
+    EXPECT_TRUE(f->getRecords().empty());
+    EXPECT_EQ(f->create(nullptr, "Q"), nullptr);
+    EXPECT_EQ(f->create(nullptr, "R"), nullptr);
 }
 
 TEST(VSTFactorySummaryTest, LongSummariesAreCutForTheMessage)
