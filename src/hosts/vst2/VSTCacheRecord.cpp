@@ -8,7 +8,7 @@ namespace tarvik {
 namespace {
 
 // The text up to the next ";" from pos; false when there is none.
-bool field(std::string_view line, size_t& pos, std::string_view& out)
+bool cacheField(std::string_view line, size_t& pos, std::string_view& out)
 {
     const size_t end = line.find(';', pos);
     if (end == std::string_view::npos)
@@ -19,7 +19,7 @@ bool field(std::string_view line, size_t& pos, std::string_view& out)
 }
 
 // The text up to the next ";" or the end of the line.
-std::string_view lastField(std::string_view line, size_t& pos, bool& more)
+std::string_view lastCacheField(std::string_view line, size_t& pos, bool& more)
 {
     const size_t end = line.find(';', pos);
     more = end != std::string_view::npos;
@@ -30,7 +30,7 @@ std::string_view lastField(std::string_view line, size_t& pos, bool& more)
 
 // The signed decimal number at the start of the text, 0 without one;
 // INT64_MIN for a number too large to be a channel count.
-int64_t leadingNumber(std::string_view text)
+int64_t cacheNumber(std::string_view text)
 {
     size_t i = 0;
     bool negative = false;
@@ -66,7 +66,7 @@ bool VSTCacheRecord::parse(std::string_view line, VSTCacheRecord& out)
     std::string_view f[7];
     size_t pos = 0;
     for (auto& one : f)
-        if (!field(line, pos, one))
+        if (!cacheField(line, pos, one))
             return false;
     if (f[0].empty() || f[0].size() > kMaxPath || f[5].empty())
         return false;
@@ -79,12 +79,12 @@ bool VSTCacheRecord::parse(std::string_view line, VSTCacheRecord& out)
     r.typeId = f[5];
     r.uniqueIdText = f[6];
     bool more = false;
-    r.isSynth = lastField(line, pos, more) == "1";
+    r.isSynth = lastCacheField(line, pos, more) == "1";
     if (more && pos < line.size()) {
         std::string_view config;
-        if (field(line, pos, config) && config == "1") {
-            const int64_t ins = leadingNumber(lastField(line, pos, more));
-            const int64_t outs = more ? leadingNumber(lastField(line, pos, more)) : 0;
+        if (cacheField(line, pos, config) && config == "1") {
+            const int64_t ins = cacheNumber(lastCacheField(line, pos, more));
+            const int64_t outs = more ? cacheNumber(lastCacheField(line, pos, more)) : 0;
             // Counts no plug-in could have leave the entry without a configuration.
             if (ins >= -1 && ins <= kMaxChannels && outs >= -1 && outs <= kMaxChannels) {
                 r.hasIOConfig = 1;

@@ -24,11 +24,11 @@ namespace {
 // What a probe threw that is no standard exception.
 struct UnknownProbeFailure {};
 
-constexpr size_t kMaxBundlePath = 2047;
-constexpr int kMaxDepth = 32;
+constexpr size_t kMaxListedPath = 2047;
+constexpr int kMaxListedDepth = 32;
 constexpr size_t kMaxListed = 100000;
 
-bool statusOf(const std::string& path, VSTFileListRecord& out)
+bool bundleStatus(const std::string& path, VSTFileListRecord& out)
 {
     struct stat info;
     if (path.empty() || ::stat(path.c_str(), &info) != 0)
@@ -38,19 +38,19 @@ bool statusOf(const std::string& path, VSTFileListRecord& out)
     return true;
 }
 
-bool exists(const std::string& path)
+bool pathExists(const std::string& path)
 {
     struct stat info;
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-bool isAbsoluteFolder(const std::string& path)
+bool isAbsoluteFolderPath(const std::string& path)
 {
     struct stat info;
     return !path.empty() && path[0] == '/' && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string withoutTrailingSlashes(std::string path)
+std::string trimTrailingSlashes(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -59,11 +59,11 @@ std::string withoutTrailingSlashes(std::string path)
 
 // Every "*.so" below folder; links are followed, each folder (device and
 // inode) entered once, so a link loop ends.
-void listFolder(const std::string& folder, const std::string& root, int depth,
+void listBundleFolder(const std::string& folder, const std::string& root, int depth,
                 std::set<std::pair<dev_t, ino_t>>& visited, std::map<std::string, std::string>& out)
 {
     struct stat info;
-    if (depth > kMaxDepth || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (depth > kMaxListedDepth || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return;
     if (!visited.insert({info.st_dev, info.st_ino}).second)
         return;
@@ -85,16 +85,16 @@ void listFolder(const std::string& folder, const std::string& root, int depth,
         if (out.size() >= kMaxListed)
             return;
         const std::string path = folder + "/" + name;
-        if (path.size() > kMaxBundlePath || ::stat(path.c_str(), &info) != 0)
+        if (path.size() > kMaxListedPath || ::stat(path.c_str(), &info) != 0)
             continue;
         if (S_ISDIR(info.st_mode))
-            listFolder(path, root, depth + 1, visited, out);
+            listBundleFolder(path, root, depth + 1, visited, out);
         else if (S_ISREG(info.st_mode) && name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
             out.emplace(path, root);
     }
 }
 
-int32_t intSetting(const std::string& key, int32_t fallback)
+int32_t intSettingOr(const std::string& key, int32_t fallback)
 {
     int32_t value = fallback;
     readConfigIntValue(key, value);
@@ -142,7 +142,7 @@ VSTFactory::VSTFactory(Options options)
         vstFolder = defaultFolder();
 
     if (!options_.cacheFolder.empty()) {
-        const std::string folder = withoutTrailingSlashes(options_.cacheFolder);
+        const std::string folder = trimTrailingSlashes(options_.cacheFolder);
         cachePath = folder + "/" + kCacheName;
         fileList2Path = folder + "/" + kFileList2Name;
         fileListPath = folder + "/" + kFileListName;
@@ -150,19 +150,19 @@ VSTFactory::VSTFactory(Options options)
         Log::error("VST caches location fallback");
     }
 
-    if (!exists(cachePath) || (!exists(fileList2Path) && !exists(fileListPath))) {
+    if (!pathExists(cachePath) || (!pathExists(fileList2Path) && !pathExists(fileListPath))) {
         scanAll(vstFolder);
         buildMenus();
         return;
     }
     readCache();
-    if (exists(fileListPath)) {
+    if (pathExists(fileListPath)) {
         readFileList(fileListPath, ':');
     } else {
         readFileList(fileList2Path, ',');
         saveFileListCache();
     }
-    if (intSetting(setting::VST_alwaysScan, 2) == 2 && scanChanges()) {
+    if (intSettingOr(setting::VST_alwaysScan, 2) == 2 && scanChanges()) {
         entries.clear();
         entryIOConfigs.clear();
         usedPalettePaths.clear();
@@ -263,17 +263,17 @@ std::string VSTFactory::defaultFolder()
     std::string folder;
     readConfigStringValue(setting::VST_path, folder);
     if (!folder.empty() && folder[0] == '/')
-        return withoutTrailingSlashes(folder);
+        return trimTrailingSlashes(folder);
     if (!folder.empty())
         Log::error("VST.path \"%s\" is no absolute folder; it is not searched", folder.c_str());
     // The first entry of $VST_PATH, else the user's own folder.
     if (const char* list = std::getenv("VST_PATH")) {
         std::string first(list, std::strcspn(list, ":"));
         if (!first.empty() && first[0] == '/')
-            return withoutTrailingSlashes(first);
+            return trimTrailingSlashes(first);
     }
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return withoutTrailingSlashes(std::string(home)) + "/.vst";
+        return trimTrailingSlashes(std::string(home)) + "/.vst";
     Log::error("VST plug-ins location fallback");
     writeConfigStringValue(setting::VST_path, "");
     return {};
@@ -285,12 +285,12 @@ std::vector<std::string> VSTFactory::roots(const std::string& first) const
     std::set<std::string> seen;
     auto add = [&](const std::string& folder) {
         // Absolute folders only: an empty or relative text never widens the search.
-        if (!isAbsoluteFolder(folder))
+        if (!isAbsoluteFolderPath(folder))
             return;
         char resolved[PATH_MAX];
         const std::string key = ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
         if (seen.insert(key).second)
-            out.push_back(withoutTrailingSlashes(folder));
+            out.push_back(trimTrailingSlashes(folder));
     };
     add(first);
     for (const std::string& f : options_.systemFolders)
@@ -303,7 +303,7 @@ std::map<std::string, std::string> VSTFactory::listBundles(const std::string& fi
     std::map<std::string, std::string> out;
     std::set<std::pair<dev_t, ino_t>> visited;
     for (const std::string& root : roots(first))
-        listFolder(root, root, 0, visited, out);
+        listBundleFolder(root, root, 0, visited, out);
     return out;
 }
 
@@ -317,8 +317,8 @@ std::vector<std::string> VSTFactory::findCandidates(const std::vector<std::strin
     std::map<std::string, std::string> found;
     std::set<std::pair<dev_t, ino_t>> visited;
     for (const std::string& folder : folders)
-        if (isAbsoluteFolder(folder))
-            listFolder(withoutTrailingSlashes(folder), withoutTrailingSlashes(folder), 0, visited, found);
+        if (isAbsoluteFolderPath(folder))
+            listBundleFolder(trimTrailingSlashes(folder), trimTrailingSlashes(folder), 0, visited, found);
     std::vector<std::string> out;
     for (const auto& [path, root] : found)
         out.push_back(path);
@@ -356,7 +356,7 @@ bool VSTFactory::scanChanges()
         }
         seen[path] = true;
         VSTFileListRecord now;
-        if (statusOf(path, now) && !(now == known->second)) {
+        if (bundleStatus(path, now) && !(now == known->second)) {
             removeSet.insert(path);
             probeSet.insert(path);
         }
@@ -422,7 +422,7 @@ void VSTFactory::updateCache(const std::set<std::string>& bundles)
         // Written before the plug-in is loaded, so that a probe that takes
         // everything down still leaves the bundle known.
         VSTFileListRecord status;
-        if (statusOf(path, status)) {
+        if (bundleStatus(path, status)) {
             fileList[path] = status;
             appendLine(fileList2Path, VSTFileListRecord::line(path, status, ','));
             appendLine(fileListPath, VSTFileListRecord::line(path, status, ':'));

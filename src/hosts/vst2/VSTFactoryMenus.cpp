@@ -9,7 +9,7 @@ namespace tarvik {
 
 namespace {
 
-std::string formatted(size_t size, const char* format, const std::string& a, const std::string& b)
+std::string boundedText(size_t size, const char* format, const std::string& a, const std::string& b)
 {
     std::string out(size, '\0');
     const int n = std::snprintf(out.data(), size, format, a.c_str(), b.c_str());
@@ -17,7 +17,7 @@ std::string formatted(size_t size, const char* format, const std::string& a, con
     return out;
 }
 
-std::string formatted(size_t size, const char* format, const std::string& a, int k)
+std::string boundedText(size_t size, const char* format, const std::string& a, int k)
 {
     std::string out(size, '\0');
     const int n = std::snprintf(out.data(), size, format, a.c_str(), k);
@@ -56,11 +56,11 @@ void VSTFactory::buildMenus()
             name += std::string(" ") + counts;
         }
         if (usedPalettePaths.count(palette)) {
-            std::string uniquePalette = formatted(128, "%s (%s)", palette, r.bundleName);
-            std::string uniqueName = formatted(128, "%s (%s)", name, r.bundleName);
+            std::string uniquePalette = boundedText(128, "%s (%s)", palette, r.bundleName);
+            std::string uniqueName = boundedText(128, "%s (%s)", name, r.bundleName);
             for (int k = 1; usedPalettePaths.count(uniquePalette); ++k) {
-                uniquePalette = formatted(128, "%s_%d", palette, k);
-                uniqueName = formatted(128, "%s_%d", name, k);
+                uniquePalette = boundedText(128, "%s_%d", palette, k);
+                uniqueName = boundedText(128, "%s_%d", name, k);
             }
             palette = std::move(uniquePalette);
             name = std::move(uniqueName);
