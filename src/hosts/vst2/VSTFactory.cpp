@@ -137,6 +137,10 @@ VSTFactory::VSTFactory(Options options)
     , runner_(options_.probeProgram, options_.probeLimits)
 {
     Log::info("VSTFactory init");
+    if (intSettingOr(setting::VST_debug, 2) == 1) {
+        Log::info("VST Plugin debugging turned on, THIS MIGHT slow down Nodlet!");
+        NodletVST::debugLogging.store(true, std::memory_order_relaxed);
+    }
     readConfigStringValue(setting::VST_path, vstFolder);
     if (vstFolder.empty() || vstFolder[0] != '/')
         vstFolder = defaultFolder();

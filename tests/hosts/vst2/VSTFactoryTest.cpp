@@ -430,6 +430,20 @@ TEST_F(VSTFactoryCacheTest, AliasesOfVanishedPluginsThatNameEachOtherEndInNoModu
     EXPECT_EQ(f->create(nullptr, "R"), nullptr);
 }
 
+TEST_F(VSTFactoryCacheTest, DebugSettingLogsEveryCallOfThePlugins)
+{
+    writeConfigIntValue(setting::VST_debug, 1);
+    auto f = startWith({});
+    writeConfigIntValue(setting::VST_debug, 2);
+    const bool on = NodletVST::debugLogging.exchange(false);
+    EXPECT_TRUE(on);
+    EXPECT_TRUE(log.has("VST Plugin debugging turned on, THIS MIGHT slow down Nodlet!"));
+    NodletVST::debugLogging = true;
+    EXPECT_EQ(NodletVST::hostCallback(nullptr, vst2::audioMasterVersion, 0, 0, nullptr, 0.0f), NodletVST::kHostVersion);
+    NodletVST::debugLogging = false;
+    EXPECT_TRUE(log.has("VST callback audioMasterVersion index 0 value 0 opt 0 (no module)"));
+}
+
 TEST(VSTFactorySummaryTest, LongSummariesAreCutForTheMessage)
 {
     EXPECT_EQ(VSTFactory::shortenSummary(std::string(255, 'x')), std::string(255, 'x'));
