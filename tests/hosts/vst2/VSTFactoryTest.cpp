@@ -1,3 +1,4 @@
+#include "document/ProgressListener.h"
 #include "hosts/vst2/NodletVST.h"
 #include "hosts/vst2/VSTFactory.h"
 #include "model/context/UserMessenger.h"
@@ -157,6 +158,38 @@ TEST_F(VSTFactoryTest, ReadsTheOlderFileListAndWritesBothAgain)
     EXPECT_EQ(again->probeCount(), 0);
     EXPECT_EQ(again->getRecords().size(), 8u);
     EXPECT_NE(file(VSTFactory::kFileListName).find(root + "/gain.so:"), std::string::npos);
+}
+
+// What the progress dialog would show.
+struct ProgressSteps : ProgressListener {
+    void begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable) override
+    {
+        steps.push_back("begin " + title + "|" + message + "|" + std::to_string(maximum) + (cancellable ? "|c" : ""));
+    }
+    bool update(int64_t value, const std::string& message) override
+    {
+        steps.push_back(std::to_string(value) + " " + message);
+        return true;
+    }
+    void end() override { steps.push_back("end"); }
+    std::vector<std::string> steps;
+};
+
+TEST_F(VSTFactoryTest, ProbingShowsItsProgressAndAnUnchangedStartShowsNone)
+{
+    const std::string a = addPlugin("a.so", NODLET_TEST_VST);
+    const std::string b = addPlugin("b.so", NODLET_TEST_VST_SYNTH);
+    ProgressSteps progress;
+    ProgressListener* previous = ProgressListener::installed();
+    ProgressListener::install(&progress);
+    start().reset();
+    const std::vector<std::string> first = progress.steps;
+    progress.steps.clear();
+    start().reset();
+    ProgressListener::install(previous);
+    EXPECT_EQ(first, (std::vector<std::string>{"begin Updating VST plugins cache|Processing : |2",
+                                               "0 Processing : " + a, "1 Processing : " + b, "end"}));
+    EXPECT_TRUE(progress.steps.empty());
 }
 
 TEST_F(VSTFactoryTest, WithoutChangeScanANewBundleWaitsForARescan)
