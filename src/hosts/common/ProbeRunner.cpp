@@ -58,6 +58,14 @@ void killProbe(pid_t pid)
     }
 }
 
+// Whether the child has ended, leaving it to be reaped: while it is a
+// zombie its process group id cannot be taken by another process.
+bool probeEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 ProbeResult probeFailure(ProbeResult::Status status, std::string text)
 {
     ProbeResult r;
@@ -174,6 +182,32 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
         }
     };
 
+    // Takes n bytes of the answer; false once it is past a bound.
+    auto take = [&](const char* bytes, size_t n) {
+        total += n;
+        if (total > limits_.maxBytes) {
+            overLimit = "sent more than " + std::to_string(limits_.maxBytes) + " bytes while probed";
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (bytes[i] != '\n') {
+                partial += bytes[i];
+                continue;
+            }
+            if (++lines > limits_.maxLines) {
+                overLimit = "sent more than " + std::to_string(limits_.maxLines) + " lines while probed";
+                return false;
+            }
+            takeLine(std::move(partial));
+            partial.clear();
+        }
+        if (partial.size() > limits_.maxLineLength) {
+            overLimit = "sent a line longer than " + std::to_string(limits_.maxLineLength) + " bytes while probed";
+            return false;
+        }
+        return true;
+    };
+
     char buffer[4096];
     bool timedOut = false;
     for (;;) {
@@ -183,39 +217,24 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
             timedOut = true;
             break;
         }
-        const int ready = ::poll(&p, 1, wait);
+        const int ready = ::poll(&p, 1, wait < 50 ? wait : 50);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready == 0)
-            continue;
+        if (ready == 0) {
+            // A child that ended while something it started holds the pipe:
+            // what it wrote is all there is.
+            if (!probeEnded(pid))
+                continue;
+            ssize_t n;
+            while ((n = ::read(reading.get(), buffer, sizeof buffer)) > 0 && take(buffer, static_cast<size_t>(n))) {
+            }
+            break;
+        }
         const ssize_t n = ::read(reading.get(), buffer, sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        if (n <= 0)
+        if (n <= 0 || !take(buffer, static_cast<size_t>(n)))
             break;
-        total += static_cast<size_t>(n);
-        if (total > limits_.maxBytes) {
-            overLimit = "sent more than " + std::to_string(limits_.maxBytes) + " bytes while probed";
-            break;
-        }
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] != '\n') {
-                partial += buffer[i];
-                continue;
-            }
-            if (++lines > limits_.maxLines)
-                break;
-            takeLine(std::move(partial));
-            partial.clear();
-        }
-        if (lines > limits_.maxLines) {
-            overLimit = "sent more than " + std::to_string(limits_.maxLines) + " lines while probed";
-            break;
-        }
-        if (partial.size() > limits_.maxLineLength) {
-            overLimit = "sent a line longer than " + std::to_string(limits_.maxLineLength) + " bytes while probed";
-            break;
-        }
     }
 
     if (!overLimit.empty()) {
@@ -231,12 +250,15 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
             killProbe(pid);
             return probeFailure(ProbeResult::Status::TimedOut, "did not answer within " + timeoutText(limits_.timeout));
         }
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
+        if (probeEnded(pid)) {
+            // Whatever the probe left running in its group goes with it.
+            ::kill(-pid, SIGKILL);
+            pid_t done;
+            while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+            }
+            if (done != pid)
+                return probeFailure(ProbeResult::Status::Failed, "lost the probe's exit status");
             break;
-        if (done < 0 && errno != EINTR) {
-            killProbe(pid);
-            return probeFailure(ProbeResult::Status::Failed, "lost the probe's exit status");
         }
         if (probeMillisecondsLeft(deadline) == 0)
             timedOut = true;
