@@ -153,8 +153,11 @@ void WaveViewContained::buildBars(GUIContainer* window, wxSizer* top)
     secondBar_ = newBar(host, own);
     Parameter* file = bufferModule_->getParameter(kFile);
     secondBar_->addControl(new StaticText(secondBar_, wxID_ANY, nameOf(file)));
-    fileSelector_ = new FileSelectorPanel(secondBar_, takeControlIds(window, 1), file, true);
-    secondBar_->addControl(fileSelector_);
+    const int fileId = takeControlIds(window, 1);
+    if (file) {
+        fileSelector_ = new FileSelectorPanel(secondBar_, fileId, file, false);
+        secondBar_->addControl(fileSelector_);
+    }
 
     const Parameter* save = bufferModule_->getParameter(kSave);
     secondBar_->addControl(new StaticText(secondBar_, wxID_ANY, nameOf(save)));
