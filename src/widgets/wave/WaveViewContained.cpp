@@ -47,6 +47,13 @@ int intOf(const Parameter* p)
         p->getValue(value);
     return value;
 }
+
+// A value past the choice's items (a stored or linked value) selects none.
+void selectIn(Choice& choice, const Parameter* p)
+{
+    const int index = intOf(p);
+    choice.SetSelection(index >= 0 && static_cast<unsigned>(index) < choice.GetCount() ? index : wxNOT_FOUND);
+}
 } // namespace
 
 WaveViewContained::WaveViewContained(wxWindow* parent, WaveViewParent* viewParent, AudioDataProvider* data,
@@ -145,7 +152,7 @@ void WaveViewContained::buildBars(GUIContainer* window, wxSizer* top)
     if (interpolation)
         for (const std::string& text : interpolation->getChoices())
             choice_->Append(wxString::FromUTF8(text));
-    choice_->SetSelection(intOf(interpolation));
+    selectIn(*choice_, interpolation);
     firstBar_->addControl(choice_);
     firstBar_->Bind(wxEVT_CHOICE, &WaveViewContained::onControl, this, choiceId_);
     placeBar(firstBar_, host, own);
@@ -333,7 +340,7 @@ void WaveViewContained::parametersChanged(const std::set<int>& ids)
         switch (id) {
         case kInterpolation:
             if (choice_)
-                choice_->SetSelection(intOf(bufferModule_->getParameter(kInterpolation)));
+                selectIn(*choice_, bufferModule_->getParameter(kInterpolation));
             break;
         case kInPoint:
         case kOutPoint:

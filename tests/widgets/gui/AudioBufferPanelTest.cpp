@@ -301,6 +301,14 @@ TEST_F(AudioBufferPanelTest, BarControlsWriteAndFollowTheirParameters)
     EXPECT_FALSE(panel->monoBox()->GetValue());
     EXPECT_FALSE(panel->clearingBox()->GetValue());
     EXPECT_TRUE(size->GetValue().StartsWith("25")) << size->GetValue();
+
+    // A stored value past the choices (patch or OSC) selects nothing, with
+    // no toolkit complaint.
+    Parameter* interpolation = buffer.getParameter(BasicAudioBuffer2::InterpolationType);
+    buffer.setParameterInt(interpolation, 99);
+    buffer.fireParameterUpdate(interpolation, true);
+    window->OnIdle(16);
+    ASSERT_TRUE(waitUntil([&] { return choice->GetSelection() == wxNOT_FOUND; }));
     buffer.hideGUI();
 }
 
