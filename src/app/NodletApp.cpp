@@ -28,6 +28,7 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "files/backend/RUVOFactory.h"
 #include "files/stream/Streamer.h"
+#include "hosts/sdk/PluginFactory.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
 #include "modules/Register.h"
@@ -358,6 +359,7 @@ bool NodletApp::startServices()
     setup.takeQueuedMIDIChanges = &MIDIDeviceFactory::takeQueued;
     setup.rewireDevices = ReWireDeviceFactory::source();
     setup.slaveDevices = SlaveDeviceFactory::source();
+    setup.plugins = PluginFactory::source();
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());

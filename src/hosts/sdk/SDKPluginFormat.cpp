@@ -34,7 +34,7 @@ std::vector<std::string> SDKPluginFormat::defaultSearchFolders() const
     std::string base;
     readConfigStringValue(setting::Application_baseDir, base);
     if (base.empty() || base.front() != '/') {
-        Log::error("Nodlet SDK: no plugins scanned: \"%s\" is not an absolute folder (\"%s\")",
+        Log::info("Nodlet SDK: no plugins scanned: \"%s\" is not an absolute folder (\"%s\")",
                    setting::Application_baseDir.c_str(), base.c_str());
         return {};
     }
