@@ -49,16 +49,6 @@ NodletPlug::~NodletPlug()
     Log::info("plugin %s dtor out", typeId.c_str());
 }
 
-void NodletPlug::declareWindowKind(int32_t kind)
-{
-    guiType = kind;
-}
-
-void NodletPlug::declareFlags(int32_t mask)
-{
-    capabilityFlags |= mask;
-}
-
 int64_t NodletPlug::dispatch(int32_t opcode, void* p1, void* p2)
 {
     if (!instance_ || !instance_->dispatcher)

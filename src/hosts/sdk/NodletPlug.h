@@ -100,9 +100,6 @@ private:
     void fillMediaInfo(int64_t id, NodletSDKMediaFileInfo& info);
     void announceFromProcessing();
     void pluginNonGuiIdle() override;
-    // The module's declaration of what it is: window kind and flags.
-    void declareWindowKind(int32_t kind);
-    void declareFlags(int32_t mask);
 
     PBundleCode* bundle = nullptr;
     NodletSDKInstance* instance_ = nullptr;

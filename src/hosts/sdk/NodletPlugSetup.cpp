@@ -57,7 +57,7 @@ int curveOf(int32_t curve)
 bool NodletPlug::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     hostRecord.callback = &NodletPlug::hostCallback;
     hostRecord.host = this;
 
@@ -126,13 +126,13 @@ bool NodletPlug::loadInstance()
         if (bundle)
             VSTDLLCache::instance()->release(bundlePath);
         bundle = nullptr;
-        declareWindowKind(GUINone);
+        setWindowKind(GUINone);
         return false;
     }
     instance_ = newInstanceFn(typeId.c_str(), &hostRecord);
     if (!instance_) {
         Log::error("newInstance failed for %s", typeId.c_str());
-        declareWindowKind(GUINone);
+        setWindowKind(GUINone);
         return false;
     }
     return true;
@@ -153,7 +153,7 @@ bool NodletPlug::readPinCounts()
             Log::error("Nodlet SDK: %s declares %u pins of one kind (at most %u): not loaded", typeId.c_str(), n,
                        kMaxPins);
             enabled = false;
-            declareWindowKind(GUINone);
+            setWindowKind(GUINone);
             return false;
         }
     }
@@ -169,7 +169,7 @@ bool NodletPlug::createParameters()
     int64_t count = 0;
     dispatch(NODLET_SDK_PARAMETERS, nullptr, &count);
     if (count < 1) {
-        declareWindowKind(GUINone);
+        setWindowKind(GUINone);
         parametersCreated = true;
         return true;
     }
@@ -177,7 +177,7 @@ bool NodletPlug::createParameters()
         Log::error("Nodlet SDK: %s declares %lld parameters (at most %lld): not loaded", typeId.c_str(),
                    static_cast<long long>(count), static_cast<long long>(kMaxParameters));
         enabled = false;
-        declareWindowKind(GUINone);
+        setWindowKind(GUINone);
         return false;
     }
     std::vector<NodletSDKParamInfo> infos(static_cast<size_t>(count));
@@ -287,13 +287,13 @@ void NodletPlug::setupSync()
     dispatch(NODLET_SDK_CAN_DO, &answer, &code);
     if (answer == 1) {
         followsSync = true;
-        declareFlags(FlagSyncable);
+        addCapabilityFlags(FlagSyncable);
     }
     answer = 0;
     code = NODLET_SDK_CAN_SYNC_SOURCE;
     dispatch(NODLET_SDK_CAN_DO, &answer, &code);
     if (answer == 1) {
-        declareFlags(FlagSyncSource);
+        addCapabilityFlags(FlagSyncSource);
         if (NodletContext* context = getContext(); context && context->getSyncSourceManager()) {
             context->getSyncSourceManager()->addSource(this);
             registeredSource = true;

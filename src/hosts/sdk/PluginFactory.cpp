@@ -1,5 +1,7 @@
 #include "hosts/sdk/PluginFactory.h"
 
+#include "hosts/common/ProbeRunner.h"
+#include "hosts/sdk/SDKProbe.h"
 #include "model/module/Nodlet.h"
 
 #include <cstdio>
@@ -9,7 +11,7 @@ namespace tarvik {
 PluginFactory::PluginFactory(Probe probe) : probe_(std::move(probe))
 {
     if (!probe_)
-        probe_ = [this](const std::string& bundle) { return format_.probe(bundle); };
+        probe_ = [runner = ProbeRunner()](const std::string& bundle) { return SDKProbe::inChild(runner, bundle); };
     scan();
 }
 

@@ -21,8 +21,8 @@ namespace tarvik {
 // Threads: GUI thread.
 class PluginFactory : public NodletFactory {
 public:
-    // How one bundle is asked for its types: in a probe child process where
-    // the application has one, else in this process.
+    // How one bundle is asked for its types; by default in a child process
+    // of the probe program beside the executable (SDKProbe::inChild).
     using Probe = std::function<std::vector<PluginDescription>(const std::string& bundle)>;
 
     explicit PluginFactory(Probe probe = {});

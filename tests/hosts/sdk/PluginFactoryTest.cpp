@@ -30,6 +30,7 @@ protected:
         writeConfigStringValue(setting::Application_baseDir, base.path());
         copyBundle("Scripted", plugins, "Scripted");
         copyBundle("FailingIndex", plugins, "FailingIndex");
+        copyBundle("Crashing", plugins, "Crashing");
         copyBundle("NoExport", plugins, "Outer");
         copyBundle("FailingIndex", outer + "/Contents/Resources", "Inner");
         fs::create_directories(plugins + "/Empty.bundle");
@@ -45,7 +46,7 @@ protected:
 
 TEST_F(PluginFactoryTest, TheScanListsTheTypesOfEveryBundleAtAnyDepthOnce)
 {
-    PluginFactory factory;
+    PluginFactory factory(childProbe());
     std::vector<FactoryEntry> listed;
     factory.list(listed);
     std::vector<std::string> ids;
@@ -67,11 +68,13 @@ TEST_F(PluginFactoryTest, TheScanListsTheTypesOfEveryBundleAtAnyDepthOnce)
     EXPECT_TRUE(log.has(plugins + "/Empty.bundle is not a Nodlet plugin1! "));
     EXPECT_TRUE(log.has("attempting to load: " + plugins + "/Scripted.bundle"));
     EXPECT_FALSE(log.contains(plugins + "/loop/")) << "links are not followed";
+    EXPECT_TRUE(log.contains("Nodlet SDK: skipped, crashed while probed (signal 11"));
+    EXPECT_TRUE(log.contains(") in: " + plugins + "/Crashing.bundle"));
 }
 
 TEST_F(PluginFactoryTest, InstanceNumbersRiseAcrossRescansAndStartAgainAfterClear)
 {
-    PluginFactory factory;
+    PluginFactory factory(childProbe());
     auto make = [&] {
         std::unique_ptr<Nodlet> module(factory.create(nullptr, "com.tarvik.test.sdk.Scripted"));
         EXPECT_NE(module, nullptr);
@@ -103,7 +106,7 @@ TEST_F(PluginFactoryTest, NoBaseFolderNoScan)
         SCOPED_TRACE(setting);
         writeConfigStringValue(setting::Application_baseDir, setting);
         log.clear();
-        PluginFactory factory;
+        PluginFactory factory(childProbe());
         EXPECT_TRUE(factory.getEntries().empty());
         EXPECT_TRUE(log.contains("no plugins scanned"));
         EXPECT_FALSE(log.contains("attempting to load"));

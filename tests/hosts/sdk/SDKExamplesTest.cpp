@@ -110,7 +110,7 @@ protected:
         writeConfigStringValue(setting::Application_baseDir, bundle.parent_path().parent_path().string());
         Factory::destroy();
         FactorySetup setup = FactorySetup::standard();
-        setup.plugins = PluginFactory::source();
+        setup.plugins.make = [] { return new PluginFactory(childProbe()); };
         Factory::setSetup(setup);
         // Offline rendering needs the device manager before the instance.
         DeviceManager::instance();

@@ -1,5 +1,8 @@
 #pragma once
 #include "SDKTestControl.h"
+#include "hosts/common/ProbeRunner.h"
+#include "hosts/sdk/PluginFactory.h"
+#include "hosts/sdk/SDKProbe.h"
 #include "hosts/sdk/NodletPlug.h"
 #include "model/context/Clock.h"
 #include "platform/bundle/PBundleCode.h"
@@ -37,6 +40,14 @@ inline SDKTestControl& scriptedControl()
     c.accept = 1;
     c.columns = 1;
     return c;
+}
+
+// The scan as the application runs it: each bundle asked in a child.
+inline PluginFactory::Probe childProbe()
+{
+    return [runner = ProbeRunner(NODLET_PROBE_PROGRAM)](const std::string& bundle) {
+        return SDKProbe::inChild(runner, bundle);
+    };
 }
 
 inline NodletPlug* makeScripted(const std::string& typeId = "com.tarvik.test.sdk.Scripted")
