@@ -15,7 +15,7 @@ namespace tarvik {
 namespace {
 
 // Stable in place and without a buffer: equal offsets keep their order.
-void sortByOffset(std::vector<MIDIEvent>& events)
+void sortEventsByOffset(std::vector<MIDIEvent>& events)
 {
     for (size_t i = 1; i < events.size(); ++i) {
         const MIDIEvent moving = events[i];
@@ -26,7 +26,7 @@ void sortByOffset(std::vector<MIDIEvent>& events)
     }
 }
 
-void toSDK(const SyncInfo& s, NodletSDKSyncInfo& out)
+void syncToSDK(const SyncInfo& s, NodletSDKSyncInfo& out)
 {
     out.samplePosition = s.samplePosition;
     out.sampleRate = s.sampleRate;
@@ -45,7 +45,7 @@ void toSDK(const SyncInfo& s, NodletSDKSyncInfo& out)
     out.changed = s.changed;
 }
 
-void fromSDK(const NodletSDKSyncInfo& s, SyncInfo& out)
+void syncFromSDK(const NodletSDKSyncInfo& s, SyncInfo& out)
 {
     out.samplePosition = s.samplePosition;
     out.sampleRate = s.sampleRate;
@@ -98,7 +98,7 @@ void NodletPlug::copyMidiOut()
             e.cents = in.cents;
             pushBounded(events, e);
         }
-        sortByOffset(events);
+        sortEventsByOffset(events);
     }
 }
 
@@ -111,7 +111,7 @@ void NodletPlug::runInstance()
     const NodletSDKSyncInfo* transport = nullptr;
     if (followsSync) {
         if (const SyncInfo* source = getSyncInfo()) {
-            toSDK(*source, syncIn);
+            syncToSDK(*source, syncIn);
             transport = &syncIn;
         }
     }
@@ -159,7 +159,7 @@ void NodletPlug::connectListeners()
     const DSPInfo* dsp = getDSPInfo();
     if (instance_ && isSyncSource_ && dsp) {
         SyncInfo& own = getSourceSyncInfo();
-        fromSDK(syncOut, own);
+        syncFromSDK(syncOut, own);
         // The completed fields follow from the bundle's; a record that makes
         // no sense is reset (logged by nobody here: this is processing).
         own.prepare(static_cast<int32_t>(dsp->bufferSize), dsp->sampleRate, nullptr);

@@ -21,13 +21,13 @@ namespace tarvik {
 namespace {
 
 // A text field of a record, read within its size even without a NUL.
-std::string fieldText(const char* field, size_t size)
+std::string sdkFieldText(const char* field, size_t size)
 {
     return std::string(field, strnlen(field, size));
 }
 
 // The GUI kind a descriptor's control field selects; unknown values 0.
-int guiKindOf(int32_t control)
+int sdkGuiKind(int32_t control)
 {
     static constexpr Control kinds[] = {Control::None,     Control::Slider,   Control::Checkbox,
                                         Control::Choice,   Control::TextBox,  Control::TextArea,
@@ -38,7 +38,7 @@ int guiKindOf(int32_t control)
     return toGUIKind(kinds[control]);
 }
 
-int curveOf(int32_t curve)
+int sdkCurve(int32_t curve)
 {
     switch (curve) {
     case NODLET_SDK_CURVE_SQUARE:
@@ -201,8 +201,8 @@ bool NodletPlug::createParameters()
 void NodletPlug::addParameterFrom(const NodletSDKParamInfo& info)
 {
     const int32_t id = static_cast<int32_t>(info.id & 0xFFFFFFFF);
-    const std::string name = fieldText(info.name, sizeof info.name);
-    const int guiKind = guiKindOf(info.control);
+    const std::string name = sdkFieldText(info.name, sizeof info.name);
+    const int guiKind = sdkGuiKind(info.control);
     const bool visible = info.visible == 1;
     const bool marksModified = info.marksModified == 1;
     std::unique_ptr<Parameter> p;
@@ -212,14 +212,14 @@ void NodletPlug::addParameterFrom(const NodletSDKParamInfo& info)
         const uint16_t decimals = static_cast<uint16_t>(std::clamp(n.decimals, 0, 16));
         p = std::make_unique<Parameter>(this, id, name, n.defaultValue, n.minimum, n.maximum,
                                         static_cast<double>(0.01f), guiKind, visible,
-                                        fieldText(n.unit, sizeof n.unit), decimals, curveOf(n.curve));
+                                        sdkFieldText(n.unit, sizeof n.unit), decimals, sdkCurve(n.curve));
         p->setSaveable(marksModified);
         p->setRemote(true);
         break;
     }
     case NODLET_SDK_KIND_TEXT:
         p = std::make_unique<Parameter>(this, id, name,
-                                        fieldText(info.u.defaultText, NODLET_SDK_TEXT_MAX), guiKind, false);
+                                        sdkFieldText(info.u.defaultText, NODLET_SDK_TEXT_MAX), guiKind, false);
         p->setSaveable(marksModified);
         p->setRemote(true);
         textParameterIds.push_back(id);
@@ -247,7 +247,7 @@ void NodletPlug::addParameterFrom(const NodletSDKParamInfo& info)
             std::vector<std::string> list;
             list.reserve(static_cast<size_t>(choices));
             for (int32_t c = 0; c < choices; ++c)
-                list.push_back(fieldText(texts.data() + static_cast<size_t>(c) * NODLET_SDK_NAME_SIZE,
+                list.push_back(sdkFieldText(texts.data() + static_cast<size_t>(c) * NODLET_SDK_NAME_SIZE,
                                          NODLET_SDK_NAME_SIZE));
             p->addChoices(list);
         }

@@ -12,11 +12,11 @@ namespace tarvik {
 
 namespace {
 
-const char* const kData = "pluginData";
-const char* const kSize = "pluginDataSize";
-const char* const kCompressedSize = "pluginDataSizeCompressed";
+const char* const kPluginData = "pluginData";
+const char* const kPluginDataSize = "pluginDataSize";
+const char* const kPluginDataSizeCompressed = "pluginDataSizeCompressed";
 
-bool wholeNumber(const std::string& text, uint64_t& value)
+bool decimalCount(const std::string& text, uint64_t& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
@@ -40,24 +40,24 @@ void NodletPlug::preSave()
         Log::error("NodletPlug::preSave compress error: %s", StateBlock::describe(result));
         return;
     }
-    setProperty(kData, block.text);
-    setProperty(kSize, std::to_string(block.uncompressedSize));
-    setProperty(kCompressedSize, std::to_string(block.compressedSize.value_or(0)));
+    setProperty(kPluginData, block.text);
+    setProperty(kPluginDataSize, std::to_string(block.uncompressedSize));
+    setProperty(kPluginDataSizeCompressed, std::to_string(block.compressedSize.value_or(0)));
 }
 
 void NodletPlug::postLoad()
 {
     HostedPluginNodlet::postLoad();
-    if (!hasProperty(kData) || !hasProperty(kSize) || !hasProperty(kCompressedSize))
+    if (!hasProperty(kPluginData) || !hasProperty(kPluginDataSize) || !hasProperty(kPluginDataSizeCompressed))
         return;
     StateBlock block;
     uint64_t compressed = 0;
-    if (!wholeNumber(getProperty(kSize), block.uncompressedSize) ||
-        !wholeNumber(getProperty(kCompressedSize), compressed)) {
+    if (!decimalCount(getProperty(kPluginDataSize), block.uncompressedSize) ||
+        !decimalCount(getProperty(kPluginDataSizeCompressed), compressed)) {
         Log::error("NodletPlug::postLoad: %s keeps its state: the stored sizes are not numbers", getName().c_str());
         return;
     }
-    block.text = getProperty(kData);
+    block.text = getProperty(kPluginData);
     std::vector<uint8_t> bytes;
     const StateBlock::Result result = block.decode(bytes);
     if (result != StateBlock::Result::Ok) {

@@ -15,13 +15,13 @@ namespace tarvik {
 
 namespace {
 
-std::string infoField(const char* info, size_t offset)
+std::string sdkInfoField(const char* info, size_t offset)
 {
     const char* field = info + offset;
     return std::string(field, strnlen(field, NODLET_SDK_INFO_FIELD));
 }
 
-bool endsWithBundle(const std::string& path)
+bool isBundleName(const std::string& path)
 {
     static const std::string kSuffix = ".bundle";
     return path.size() >= kSuffix.size() && path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
@@ -61,7 +61,7 @@ std::vector<std::string> SDKPluginFormat::findCandidates(const std::vector<std::
 std::vector<PluginDescription> SDKPluginFormat::probe(const std::string& candidate)
 {
     std::vector<PluginDescription> out;
-    if (!endsWithBundle(candidate))
+    if (!isBundleName(candidate))
         return out;
     Log::info("attempting to load: %s", candidate.c_str());
     PBundleCode code(candidate);
@@ -93,9 +93,9 @@ std::vector<PluginDescription> SDKPluginFormat::probe(const std::string& candida
         }
         Log::info("back from filling info: %u", index);
         PluginDescription d;
-        d.typeId = infoField(info, 0);
-        d.name = infoField(info, NODLET_SDK_INFO_FIELD);
-        d.category = infoField(info, 2 * NODLET_SDK_INFO_FIELD);
+        d.typeId = sdkInfoField(info, 0);
+        d.name = sdkInfoField(info, NODLET_SDK_INFO_FIELD);
+        d.category = sdkInfoField(info, 2 * NODLET_SDK_INFO_FIELD);
         d.bundlePath = candidate;
         out.push_back(std::move(d));
     }

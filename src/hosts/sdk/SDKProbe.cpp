@@ -9,7 +9,7 @@ namespace tarvik {
 
 namespace {
 
-void escaped(const std::string& text, std::string& out)
+void appendEscaped(const std::string& text, std::string& out)
 {
     for (char c : text) {
         switch (c) {
@@ -36,11 +36,11 @@ void escaped(const std::string& text, std::string& out)
 std::string SDKProbe::encode(const PluginDescription& d)
 {
     std::string line;
-    escaped(d.typeId, line);
+    appendEscaped(d.typeId, line);
     line += '\t';
-    escaped(d.name, line);
+    appendEscaped(d.name, line);
     line += '\t';
-    escaped(d.category, line);
+    appendEscaped(d.category, line);
     return line;
 }
 

@@ -53,6 +53,26 @@ TEST_F(NodletPlugCallbackTest, ValuesReadAndSetThroughTheCallback)
     EXPECT_EQ(control.changedIds[0], 0);
 }
 
+TEST_F(NodletPlugCallbackTest, AValueSetInsideProcessingIsAnnouncedByTheIdlePass)
+{
+    Parameter follower(nullptr, 0, "Follower", 0.0, 0.0, 1.0, 0.01, 1, true, "", 2, 0);
+    module->addLink(0, &follower);
+    control.setDuringProcess = 1;
+    control.setId = 0;
+    control.setValue = 0.25;
+    bench.runBlocks(1);
+    EXPECT_EQ(bench.parameter(0), 0.25);
+    double seen = -1;
+    follower.getValue(seen);
+    EXPECT_EQ(seen, 0.0) << "links are not walked from processing";
+    EXPECT_EQ(bench.processingAllocations(), 0u);
+    bench.runIdle();
+    follower.getValue(seen);
+    EXPECT_EQ(seen, 0.25);
+    EXPECT_EQ(changes(), 0);
+    module->removeLink(0, &follower);
+}
+
 TEST_F(NodletPlugCallbackTest, AnIdThatNamesNoParameterChangesNothing)
 {
     for (int32_t opcode = NODLET_SDK_HOST_GET_DOUBLE; opcode <= NODLET_SDK_HOST_MEDIA_FILE; ++opcode) {

@@ -33,6 +33,9 @@ typedef struct SDKTestControl {
     NodletSDKMIDIEvent outEvents[600];
     uint64_t outCount;            /* written as midiOut[0].count (not clamped) */
     NodletSDKSyncInfo syncOutValue;
+    int32_t setDuringProcess;     /* host callback 3 from inside process */
+    int64_t setId;
+    double setValue;
     /* Recorded by the bundle. */
     NodletSDKHostRecord* host;
     NodletSDKInstance* instance;

@@ -129,6 +129,8 @@ static void process(NodletSDKInstance* instance, float** audioIn, float** audioO
             midiOut[0].events[i] = control.outEvents[i];
         midiOut[0].count = control.outCount;
     }
+    if (control.setDuringProcess)
+        control.host->callback(control.host, NODLET_SDK_HOST_SET_DOUBLE, control.setId, &control.setValue);
     control.syncInGiven = syncIn != NULL;
     if (syncIn)
         control.syncIn = *syncIn;
