@@ -115,3 +115,27 @@ TEST_F(PluginFactoryTest, NoBaseFolderNoScan)
 
 } // namespace
 } // namespace tarvik::test
+
+namespace tarvik::test {
+namespace {
+
+TEST(SDKProbeTest, RecordLinesCarryEveryTextBackWhole)
+{
+    PluginDescription d;
+    d.typeId = "com.tarvik.odd\\id";
+    d.name = "Two\nLines\r";
+    d.category = "Top\tMiddle\tName";
+    const std::string line = SDKProbe::encode(d);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2);
+    PluginDescription back;
+    ASSERT_TRUE(SDKProbe::decode(line, back));
+    EXPECT_EQ(back.typeId, d.typeId);
+    EXPECT_EQ(back.name, d.name);
+    EXPECT_EQ(back.category, d.category);
+    for (const char* bad : {"", "one\ttwo", "a\tb\tc\td"})
+        EXPECT_FALSE(SDKProbe::decode(bad, back)) << bad;
+}
+
+} // namespace
+} // namespace tarvik::test
