@@ -71,6 +71,11 @@ TEST_F(NodletPlugMediaTest, AskingForAFileHoldsItUntilTheParameterLetsGo)
     ASSERT_NE(info.channelData[1], nullptr);
     EXPECT_EQ(static_cast<const Sample*>(info.channelData[1])[3], Sample(distinctSamples(100, 0.1f)[3]));
     EXPECT_EQ(info.channelData[2], nullptr);
+    const std::string wide = files.add("wide.wav", std::vector<std::vector<float>>(40, distinctSamples(8, 0.0f)));
+    const NodletSDKMediaFileInfo many = ask(0, wide);
+    EXPECT_EQ(many.channels, 40);
+    EXPECT_NE(many.channelData[31], nullptr) << "the first 32 channels, no more";
+    ask(0, kick);
     ask(1, kick);
     EXPECT_EQ(files.pool->getRefCount(path("kick.wav")), 2) << "one reference per parameter";
     EXPECT_FALSE(files.pool->removeFile(path("kick.wav")));
