@@ -17,6 +17,7 @@
 #include "devices/rewire/ReWireManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
+#include "hosts/au/AUFactory.h"
 #include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
 #include "document/PresetFileStore.h"
@@ -362,6 +363,7 @@ bool NodletApp::startServices()
     setup.rewireDevices = ReWireDeviceFactory::source();
     setup.slaveDevices = SlaveDeviceFactory::source();
     setup.plugins = PluginFactory::source();
+    setup.au = AUFactory::source(appFolders[0]);
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());

@@ -1,5 +1,6 @@
 #include "hosts/probe/ProbeFormats.h"
 
+#include "hosts/au/AUFactory.h"
 #include "hosts/sdk/SDKProbe.h"
 #include "hosts/vst2/VSTProbe.h"
 
@@ -13,6 +14,7 @@ namespace {
 const ProbeFormat kFormats[] = {
     {"vst2", &VSTProbe::report},
     {SDKProbe::kFormatName, &SDKProbe::report},
+    {AUFactory::kProbeFormat, &AUFactory::reportProbe},
 };
 
 } // namespace
