@@ -24,6 +24,7 @@ struct TestVst3Control {
     bool noController = false;    // the component names no controller class
     bool twoEventBuses = false;
     bool throwInProcess = false;
+    int32_t programSteps = 1;     // the program parameter's steps; programs = steps + 1
 
     // Records.
     int32_t entryCalls = 0;

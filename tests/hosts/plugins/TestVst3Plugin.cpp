@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
@@ -87,10 +88,11 @@ tresult fillParameterInfo(const ParamSpec* specs, int32 count, int32 index, Para
     const ParamSpec& p = specs[index];
     std::memset(&info, 0, sizeof info);
     info.id = p.id;
+    const int32 steps = p.flags & ParameterInfo::kIsProgramChange ? control.programSteps : p.stepCount;
     copyText(info.title, p.title);
     copyText(info.shortTitle, p.title);
     copyText(info.units, p.units);
-    info.stepCount = p.stepCount;
+    info.stepCount = steps;
     info.defaultNormalizedValue = p.defaultValue;
     info.unitId = p.unit;
     info.flags = p.flags;
@@ -477,14 +479,16 @@ public:
             return kInvalidArgument;
         info.id = 100;
         copyText(info.name, "Factory");
-        info.programCount = 2;
+        info.programCount = control.programSteps + 1;
         return kResultOk;
     }
     tresult getProgramName(ProgramListID list, int32 index, String128 name) override
     {
-        if (list != 100 || index < 0 || index > 1)
+        if (list != 100 || index < 0 || index > control.programSteps)
             return kInvalidArgument;
-        copyText(name, index == 0 ? "Init" : "Soft");
+        char text[32];
+        std::snprintf(text, sizeof text, "Program %d", index);
+        copyText(name, index == 0 ? "Init" : index == 1 ? "Soft" : text);
         return kResultOk;
     }
     tresult getProgramInfo(ProgramListID, int32, const char8*, String128) override { return kNotImplemented; }
