@@ -208,6 +208,13 @@ bool NodletVST3::executeCommand(const std::string& command, const std::string& a
     return true;
 }
 
+bool NodletVST3::setParameterValue(int id, const std::string& text)
+{
+    if (id >= 0 && !enabled && pluginIds_.empty())
+        return true;
+    return Nodlet::setParameterValue(id, text);
+}
+
 void NodletVST3::formatValue(Parameter* p, std::string& out)
 {
     if (p && p->getId() < 0)

@@ -70,6 +70,9 @@ public:
     void connectionStateChanged(int32_t, int32_t, bool) override {}
     void formatValue(Parameter* p, std::string& out) override;
     void nameConnectors() override;
+    // A patch names the plug-in's parameters before init makes them: their
+    // values come back with the plug-in's state, so they are taken silently.
+    bool setParameterValue(int id, const std::string& text) override;
 
     // From the plug-in (NodletVST3Handler). Its thread.
     void performEdit(vst3::ParamID id, double value);
