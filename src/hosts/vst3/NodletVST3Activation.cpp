@@ -30,9 +30,7 @@ void NodletVST3::start()
     if (r != kResultOk && r != kNotImplemented)
         Log::error("setProcessing failed %s :%d", pluginName_.c_str(), r);
     const uint32_t latency = audioProcessor_->getLatencySamples();
-    if (latency == static_cast<uint32_t>(kNotImplemented)) {
-        latencySamples_ = 0;
-    } else if (latency != latencySamples_) {
+    if (latency != latencySamples_) {
         Log::info("latency changed to %u", latency);
         latencySamples_ = latency;
         latency_ = static_cast<Sample>(latency);

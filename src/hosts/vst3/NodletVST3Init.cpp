@@ -175,11 +175,9 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
     ProcessSetup setup = makeSetup();
     audioProcessor_->setupProcessing(setup);
     component_->setActive(true);
+    // A count of samples, never a result code: 3 is a latency like any other.
     latencySamples_ = audioProcessor_->getLatencySamples();
-    if (latencySamples_ == static_cast<uint32_t>(kNotImplemented)) {
-        Log::error("getLatencySamples() returns kNotImplemented");
-        latencySamples_ = 0;
-    } else if (latencySamples_ != 0) {
+    if (latencySamples_ != 0) {
         latency_ = static_cast<Sample>(latencySamples_);
         Log::info("%s adding an extra output for latency", moduleName().c_str());
         setChannels(SignalSample, getNumInputs(SignalSample), getNumOutputs(SignalSample) + 1);

@@ -24,6 +24,7 @@ struct TestVst3Control {
     bool noController = false;    // the component names no controller class
     bool twoEventBuses = false;
     bool throwInProcess = false;
+    bool oddIds = false;          // a parameter of id 0x80000005 in a cycle of units
     int32_t programSteps = 1;     // the program parameter's steps; programs = steps + 1
 
     // Records.

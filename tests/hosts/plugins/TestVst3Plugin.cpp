@@ -75,6 +75,7 @@ const ParamSpec kEffectParams[] = {
     {5, "Mode", "", 4, 0.0, 1, kAuto},
     {12, "Volume", "", 0, 1.0, kRootUnitId, kAuto},
     {3, "Secret", "", 0, 0.0, kRootUnitId, 0},
+    {0x80000005u, "High", "", 0, 0.0, 7, kAuto},
 };
 const ParamSpec kSynthParams[] = {
     {12, "Volume", "", 0, 0.8, kRootUnitId, kAuto},
@@ -354,7 +355,8 @@ public:
     EffectController()
     {
         for (const ParamSpec& p : kEffectParams)
-            values[p.id] = p.defaultValue;
+            if (p.id < 32)
+                values[p.id] = p.defaultValue;
     }
     tresult queryInterface(const TUID iid, void** obj) override
     {
@@ -411,7 +413,10 @@ public:
         int32 done = 0;
         return state->write(v, sizeof v, &done);
     }
-    int32 getParameterCount() override { return static_cast<int32>(std::size(kEffectParams)); }
+    int32 getParameterCount() override
+    {
+        return static_cast<int32>(std::size(kEffectParams)) - (control.oddIds ? 0 : 1);
+    }
     tresult getParameterInfo(int32 index, ParameterInfo& info) override
     {
         return fillParameterInfo(kEffectParams, getParameterCount(), index, info);
@@ -455,7 +460,7 @@ public:
         }
         return kResultFalse;
     }
-    int32 getUnitCount() override { return 3; }
+    int32 getUnitCount() override { return control.oddIds ? 5 : 3; }
     tresult getUnitInfo(int32 index, UnitInfo& info) override
     {
         static const struct {
@@ -463,8 +468,9 @@ public:
             const char* name;
             ProgramListID list;
         } units[] = {{0, kNoParentUnitId, "Root", 100}, {1, 0, "Synth", kNoProgramListId},
-                     {2, 1, "Filter", kNoProgramListId}};
-        if (index < 0 || index >= 3)
+                     {2, 1, "Filter", kNoProgramListId}, {7, 8, "Loop A", kNoProgramListId},
+                     {8, 7, "Loop B", kNoProgramListId}};
+        if (index < 0 || index >= getUnitCount())
             return kInvalidArgument;
         info.id = units[index].id;
         info.parentUnitId = units[index].parent;

@@ -57,9 +57,8 @@ TEST_F(NodletVST3LoadTest, BusesBecomePinsAndALatencyItsOwnPin)
     struct Case {
         uint32_t latency;
         uint32_t outputs;
-        bool errorLine;
     };
-    for (const Case& c : {Case{0, 2, false}, Case{3, 2, true}, Case{64, 3, false}}) {
+    for (const Case& c : {Case{0, 2}, Case{3, 3}, Case{64, 3}}) {
         control->reset();
         log.clear();
         control->latency = c.latency;
@@ -75,11 +74,10 @@ TEST_F(NodletVST3LoadTest, BusesBecomePinsAndALatencyItsOwnPin)
         EXPECT_EQ(m.getNumInputs(SignalMIDI), 1u);
         EXPECT_EQ(m.getNumOutputs(SignalMIDI), 1u);
         EXPECT_EQ(m.getLatencyPin(), 2);
-        EXPECT_EQ(log.contains("getLatencySamples() returns kNotImplemented"), c.errorLine);
-        if (c.latency == 64) {
+        if (c.latency != 0) {
             EXPECT_EQ(pinName(m, 2), "Latency in samples");
             bench.runBlocks(1);
-            EXPECT_EQ(bench.output(2)[63], 64.0);
+            EXPECT_EQ(bench.output(2)[63], static_cast<Sample>(c.latency));
         }
         EXPECT_FALSE(m.controllerIsComponent());
         EXPECT_EQ(control->connectCalls, 2);
@@ -148,6 +146,40 @@ TEST_F(NodletVST3LoadTest, ParametersAreNamedByTheirUnitsAndMidiIsMapped)
     EXPECT_EQ(m.getParameter(700), nullptr);
     EXPECT_TRUE(log.contains("NEW PARAMETER : 700 for CC 20 of channel 0 on bus 0"));
     EXPECT_EQ(m.programChangeTable().at(NodletVST3::midiKey(0, 9)), 2u);
+}
+
+TEST_F(NodletVST3LoadTest, HighIdsAndUnitCyclesStayInBounds)
+{
+    control->oddIds = true;
+    ModuleBench bench(44100, 64);
+    auto& m = bench.load(makeEffect());
+    const int32_t id = m.moduleIdOf(0x80000005u);
+    EXPECT_EQ(id, 6);
+    vst3::ParamID back = 0;
+    ASSERT_TRUE(m.pluginIdOf(id, back));
+    EXPECT_EQ(back, 0x80000005u);
+    ASSERT_NE(m.getParameter(id), nullptr);
+    EXPECT_EQ(m.getParameter(id)->getName(), "Loop B - Loop A - High");
+    bench.setParameter(id, 0.5);
+    bench.runBlocks(1);
+    ASSERT_EQ(control->pointCount, 1);
+    EXPECT_EQ(control->pointIds[0], 0x80000005u);
+}
+
+TEST_F(NodletVST3LoadTest, AClassWithoutControllerStillProcesses)
+{
+    control->noController = true;
+    ModuleBench bench(44100, 64);
+    auto& m = bench.load(makeEffect());
+    EXPECT_TRUE(m.isEnabled());
+    EXPECT_EQ(m.editController(), nullptr);
+    EXPECT_TRUE(m.ccTable().empty());
+    bench.setInputConstant(0, 0.5);
+    bench.runBlocks(1);
+    EXPECT_EQ(bench.output(0)[0], 0.5);
+    m.preSave();
+    EXPECT_TRUE(m.hasProperty("VST3ComponentState"));
+    EXPECT_FALSE(m.hasProperty("VST3ControllerState"));
 }
 
 TEST_F(NodletVST3LoadTest, ProgramsAndPresetFilesMakeThePresetList)

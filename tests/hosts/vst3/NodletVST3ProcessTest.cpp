@@ -154,7 +154,7 @@ TEST_F(NodletVST3ProcessTest, EditsAndParameterChangesArriveAtTheNextBlock)
     bench->clearOutputs();
     bench->setInputConstant(0, 0.5);
     bench->runBlocks(1);
-    EXPECT_DOUBLE_EQ(bench->output(0)[0], 0.5 * 0.7 * 2.0);
+    EXPECT_EQ(bench->output(0)[0], static_cast<Sample>(0.5 * 0.7 * 2.0));
 }
 
 TEST_F(NodletVST3ProcessTest, PresetNumbersSelectProgramsOrQueueTheirFile)
