@@ -19,9 +19,9 @@ NodletVST3::NodletVST3(const std::string& classId, const std::string& pluginName
                        const std::string& path)
     : HostedPluginNodlet(classId, pluginName, vendorName, path, "VST3: "), classId_(classId), pluginName_(pluginName)
 {
-    guiType = GUIOwn;
+    setWindowKind(GUIOwn);
     enabled = false;
-    capabilityFlags |= FlagSyncable;
+    addCapabilityFlags(FlagSyncable);
 }
 
 NodletVST3::~NodletVST3()

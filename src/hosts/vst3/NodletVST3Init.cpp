@@ -48,12 +48,12 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
 {
     Log::info("attempting to load : %s", pluginName_.c_str());
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     if (!wrap_FileExists(bundlePath)) {
         tellUser(kMissingBundleText);
         setChannels(SignalMagnitude, 0, 0);
         setChannels(SignalFrequency, 0, 0);
-        guiType = GUINone;
+        setWindowKind(GUINone);
         allocateConnectors();
         return false;
     }
@@ -170,6 +170,20 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
     readBuses(kEvent, kInput);
     readBuses(kEvent, kOutput);
 
+    // The sample size is settled before the first setup, so the plug-in
+    // is never set up for a size it refuses.
+    if constexpr (sizeof(Sample) == sizeof(double)) {
+        if (audioProcessor_->canProcessSampleSize(kSample64) != kResultOk) {
+            Log::error("cannot process sample64!");
+            process32_ = true;
+            if (audioProcessor_->canProcessSampleSize(kSample32) != kResultOk)
+                Log::error("cannot process sample32!");
+        }
+    } else {
+        process32_ = true;
+        if (audioProcessor_->canProcessSampleSize(kSample32) != kResultOk)
+            Log::error("cannot process sample32!");
+    }
     latencyPin_ = static_cast<int32_t>(getNumOutputs(SignalSample));
     offline_ = dsp && dsp->offline != 0;
     ProcessSetup setup = makeSetup();
@@ -200,18 +214,6 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
         }
     }
 
-    if constexpr (sizeof(Sample) == sizeof(double)) {
-        if (audioProcessor_->canProcessSampleSize(kSample64) != kResultOk) {
-            Log::error("cannot process sample64!");
-            process32_ = true;
-            if (audioProcessor_->canProcessSampleSize(kSample32) != kResultOk)
-                Log::error("cannot process sample32!");
-        }
-    } else {
-        process32_ = true;
-        if (audioProcessor_->canProcessSampleSize(kSample32) != kResultOk)
-            Log::error("cannot process sample32!");
-    }
     setupProcessData();
     buildParameters();
     buildMidiTables();

@@ -1,5 +1,6 @@
 #include "hosts/vst3/VST3Factory.h"
 
+#include "hosts/common/ProbeRunner.h"
 #include "hosts/vst3/NodletVST3.h"
 #include "hosts/vst3/VST3LoadingException.h"
 #include "hosts/vst3/VST3Probe.h"
@@ -83,7 +84,7 @@ VST3Factory::Config VST3Factory::standardConfig()
         config.searchFolders.push_back(home + "/.vst3");
     config.searchFolders.push_back("/usr/local/lib/vst3");
     config.searchFolders.push_back("/usr/lib/vst3");
-    config.prober = &VST3Factory::probeInProcess;
+    config.prober = [](const std::string& path) { return probeInChild(ProbeRunner(), path); };
     return config;
 }
 
@@ -107,6 +108,24 @@ VST3Factory::ProbeOutcome VST3Factory::probeInProcess(const std::string& bundleP
         outcome.ok = false;
         outcome.standard = false;
         outcome.records.clear();
+    }
+    return outcome;
+}
+
+VST3Factory::ProbeOutcome VST3Factory::probeInChild(const ProbeRunner& runner, const std::string& bundlePath)
+{
+    ProbeOutcome outcome;
+    const ProbeResult result = runner.run("vst3", bundlePath);
+    if (!result.ok()) {
+        outcome.ok = false;
+        outcome.problem = result.text;
+        outcome.standard = result.standardError;
+        return outcome;
+    }
+    for (const std::string& line : result.records) {
+        VST3ClassRecord r;
+        if (VST3ClassRecord::parse(line, r))
+            outcome.records.push_back(r);
     }
     return outcome;
 }

@@ -14,6 +14,8 @@
 
 namespace tarvik {
 
+class ProbeRunner;
+
 // The module factory of VST 3 plug-ins: every audio-module class of the
 // ".vst3" bundles in the search folders is one module type (its class id in
 // registry form), listed under "VST3\t<vendor>\t<name>" or "VST3
@@ -48,6 +50,9 @@ public:
     static FactorySource source();
     // The probe in this process (tests; the probe program).
     static ProbeOutcome probeInProcess(const std::string& bundlePath);
+    // The probe in a child process through the runner: a crash, a hang or
+    // an answer out of bounds there is a failed probe here.
+    static ProbeOutcome probeInChild(const ProbeRunner& runner, const std::string& bundlePath);
 
     static constexpr const char* kClassCacheName = "vst3_x64.cache";
     static constexpr const char* kFileListName = "vst3filelist_x64.cache";

@@ -1,5 +1,7 @@
 #include "hosts/vst3/VST3Probe.h"
 
+#include "hosts/common/ProbeReport.h"
+
 #include "hosts/vst3/VST3DLLCache.h"
 #include "hosts/vst3/VST3LoadingException.h"
 #include "platform/bundle/PBundleCode.h"
@@ -89,6 +91,14 @@ void VST3Probe::queryBundle(const std::string& path, std::vector<VST3ClassRecord
     if (factory2)
         factory2->release();
     factory->release();
+}
+
+void VST3Probe::report(const std::string& candidate, ProbeReport& report)
+{
+    std::vector<VST3ClassRecord> records;
+    queryBundle(candidate, records);
+    for (const VST3ClassRecord& r : records)
+        report.record(r.line());
 }
 
 } // namespace tarvik

@@ -21,6 +21,8 @@ public:
     // Appends the bundle's records; none when it offers no audio module.
     // Throws VST3LoadingException when the bundle cannot be used.
     static void queryBundle(const std::string& path, std::vector<VST3ClassRecord>& out);
+    // The probe program's entry (format "vst3"): every record as an "R" line.
+    static void report(const std::string& candidate, ProbeReport& report);
 };
 
 } // namespace tarvik

@@ -4,6 +4,7 @@
 #include "document/NodletDocument.h"
 #include "document/xml/XMLSerializer.h"
 #include "model/groups/NodletGroup.h"
+#include "hosts/common/ProbeRunner.h"
 #include "hosts/vst3/VST3Factory.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "model/context/DSPInfo.h"
@@ -33,7 +34,7 @@ public:
     NoteSource()
     {
         typeId = kTypeId;
-        displayName = "Notes";
+        instanceName = "Notes";
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override
@@ -109,18 +110,31 @@ TEST(NodletVST3Patch, RendersOfflineAndComesBackWithTheSameStateAndSound)
     ScopedEnv homeEnv("HOME", home.path());
     ShownTexts shown;
     UserMessenger::install(&shown);
-    const std::string bundle = home.path() + "/.vst3/Tests/NodletTestVst3.vst3";
-    fs::create_directories(bundle + "/Contents/" + PBundleCode::architecture() + "-linux");
-    fs::copy_file(testLibrary(), bundle + "/Contents/" + PBundleCode::architecture() + "-linux/NodletTestVst3.so");
-
+    // The test bundles, the crashing and the hanging one among them, in the
+    // user's folder; each is probed in a child process.
+    for (const char* name : {"NodletTestVst3", "NodletTestCrash", "NodletTestHang"}) {
+        const std::string code = std::string("/Contents/") + PBundleCode::architecture() + "-linux/" + name + ".so";
+        const std::string bundle = home.path() + "/.vst3/Tests/" + name + ".vst3";
+        fs::create_directories(bundle + code);
+        fs::remove(bundle + code);
+        fs::copy_file(testBundle(name) + code, bundle + code);
+    }
     VST3Factory::Config config = VST3Factory::standardConfig();
     config.applicationFolder = home.path() + "/app";
+    config.searchFolders = {home.path() + "/.vst3"};
+    ProbeRunner::Limits limits;
+    limits.timeout = std::chrono::milliseconds(2000);
+    const ProbeRunner runner(NODLET_PROBE_PROGRAM, limits);
+    config.prober = [&runner](const std::string& path) { return VST3Factory::probeInChild(runner, path); };
     VST3Factory vst3(config);
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_NE(shown.shown[0].find("crashed"), std::string::npos) << shown.shown[0];
+    EXPECT_NE(shown.shown[0].find("did not answer"), std::string::npos) << shown.shown[0];
     TestTypes types;
     std::vector<FactoryEntry> offered;
     vst3.list(offered);
     types.list(offered);
-    ASSERT_GE(offered.size(), 4u);
+    ASSERT_EQ(offered.size(), 4u) << "the crashing and the hanging bundle stay out";
     Factory& registry = *Factory::instance();
     for (const FactoryEntry& e : offered)
         registry.addEntry(e.getTypeId().front() == '{' ? static_cast<NodletFactory*>(&vst3) : &types, e);

@@ -1,0 +1,28 @@
+#include "hosts/probe/ProbeFormats.h"
+
+#include "hosts/vst2/VSTProbe.h"
+#include "hosts/vst3/VST3Probe.h"
+
+#include <iterator>
+
+namespace tarvik {
+
+namespace {
+
+// One line a format.
+const ProbeFormat kFormats[] = {
+    {"vst2", &VSTProbe::report},
+    {"vst3", &VST3Probe::report},
+};
+
+} // namespace
+
+const ProbeFormat* findProbeFormat(const std::string& name)
+{
+    for (const ProbeFormat& f : kFormats)
+        if (name == f.name)
+            return &f;
+    return nullptr;
+}
+
+} // namespace tarvik
