@@ -1,5 +1,6 @@
 #include "hosts/vst3/VST3Factory.h"
 
+#include "document/ProgressListener.h"
 #include "hosts/common/ProbeRunner.h"
 #include "hosts/vst3/NodletVST3.h"
 #include "hosts/vst3/VST3LoadingException.h"
@@ -10,7 +11,9 @@
 #include "platform/vst3/PVst3Bundle.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -82,8 +85,20 @@ VST3Factory::Config VST3Factory::standardConfig()
     const std::string home = PHomeFolder();
     if (!home.empty())
         config.searchFolders.push_back(home + "/.vst3");
-    config.searchFolders.push_back("/usr/local/lib/vst3");
-    config.searchFolders.push_back("/usr/lib/vst3");
+    // A colon-separated list in the environment replaces the system folders
+    // (tests start the program with none).
+    if (const char* folders = std::getenv(kFoldersVariable)) {
+        const std::string list = folders;
+        for (size_t pos = 0; pos <= list.size();) {
+            const size_t end = std::min(list.find(':', pos), list.size());
+            if (end > pos)
+                config.searchFolders.push_back(list.substr(pos, end - pos));
+            pos = end + 1;
+        }
+    } else {
+        config.searchFolders.push_back("/usr/local/lib/vst3");
+        config.searchFolders.push_back("/usr/lib/vst3");
+    }
     config.prober = [](const std::string& path) { return probeInChild(ProbeRunner(), path); };
     return config;
 }
@@ -306,7 +321,13 @@ void VST3Factory::updateCache(const std::set<std::string>& paths)
     std::string exceptions, unknown, duplicates;
     size_t added = 0;
     bool foundClasses = false;
+    ProgressListener* progress = ProgressListener::shown();
+    if (progress)
+        progress->begin("Updating VST3 plugins cache", "Processing : ", static_cast<int64_t>(paths.size()), false);
+    int64_t index = 0;
     for (const std::string& path : paths) {
+        if (progress)
+            progress->update(index++, "Processing : " + path);
         std::string size, time;
         if (statSizeAndTime(path, size, time)) {
             fileList_[path] = {size, time};
@@ -335,6 +356,8 @@ void VST3Factory::updateCache(const std::set<std::string>& paths)
             ++added;
         }
     }
+    if (progress)
+        progress->end();
     std::string summary = std::to_string(added) + " VST3 plugin(s) found";
     if (!exceptions.empty() || !unknown.empty() || !duplicates.empty())
         summary += "\n\nThese VST3 problems were encountered: \n\n" + exceptions + unknown + duplicates;

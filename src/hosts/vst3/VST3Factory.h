@@ -43,7 +43,8 @@ public:
         Prober prober;
     };
 
-    // "~/.vst3", "/usr/local/lib/vst3", "/usr/lib/vst3"; the user's
+    // "~/.vst3", then "/usr/local/lib/vst3" and "/usr/lib/vst3" or, when
+    // set, the folders of $NODLET_VST3_FOLDERS (colon-separated); the user's
     // application folder; the probe in a child process.
     static Config standardConfig();
     // The registry's source of the factory, made with standardConfig().
@@ -54,6 +55,7 @@ public:
     // an answer out of bounds there is a failed probe here.
     static ProbeOutcome probeInChild(const ProbeRunner& runner, const std::string& bundlePath);
 
+    static constexpr const char* kFoldersVariable = "NODLET_VST3_FOLDERS";
     static constexpr const char* kClassCacheName = "vst3_x64.cache";
     static constexpr const char* kFileListName = "vst3filelist_x64.cache";
     static constexpr size_t kMaxCacheLines = 100000;
