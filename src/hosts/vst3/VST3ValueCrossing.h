@@ -34,7 +34,8 @@ public:
     // ids: the parameters that get a slot (any order, duplicates ignored).
     void prepare(const std::vector<uint32_t>& ids, size_t otherRoom = 256);
     void set(uint32_t id, double value);
-    // f(id, value) for every value waiting, slots in id order, then the others.
+    // f(id, value) for every value waiting (once each, the newest), then the
+    // values of parameters without a slot in the order they were set.
     template <typename F>
     void take(F&& f)
     {
