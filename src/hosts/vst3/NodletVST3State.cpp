@@ -2,6 +2,7 @@
 // blocks (zlib, base64, size and checksum), and in ".vstpreset" files.
 #include "hosts/vst3/NodletVST3.h"
 
+#include "model/parameters/Parameter.h"
 #include "platform/vst3/PVst3ClassId.h"
 #include "platform/vst3/PVst3MemoryStream.h"
 #include "platform/vst3/PVst3PresetFile.h"
