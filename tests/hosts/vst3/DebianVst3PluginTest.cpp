@@ -49,5 +49,36 @@ TEST(DebianVst3Plugin, AProbedCompressorLoadsProcessesAndKeepsItsState)
     EXPECT_TRUE(m.hasProperty("VST3ComponentState"));
 }
 
+TEST(DebianVst3Plugin, EveryInstalledBundleLoadsProcessesAndCloses)
+{
+    if (!std::filesystem::exists("/usr/lib/vst3"))
+        GTEST_SKIP() << "no VST 3 bundles installed";
+    ScratchFolder home;
+    ScopedEnv homeEnv("HOME", home.path());
+    size_t loaded = 0;
+    for (const auto& item : std::filesystem::directory_iterator("/usr/lib/vst3")) {
+        const std::string path = item.path().string();
+        if (item.path().extension() != ".vst3")
+            continue;
+        const VST3Factory::ProbeOutcome probe = VST3Factory::probeInProcess(path);
+        ASSERT_TRUE(probe.ok) << path << ": " << probe.problem;
+        for (const VST3ClassRecord& r : probe.records) {
+            ModuleBench bench(44100, 128);
+            auto& m = bench.load(new NodletVST3(r.classId, r.name, r.vendor, path));
+            ASSERT_TRUE(m.isEnabled()) << path;
+            for (size_t pin = 0; pin < m.getNumInputs(SignalSample); ++pin)
+                bench.setInputConstant(pin, 0.25);
+            bench.runBlocks(8);
+            for (size_t pin = 0; pin < m.getNumOutputs(SignalSample); ++pin)
+                for (Sample s : bench.output(pin))
+                    ASSERT_TRUE(std::isfinite(double(s))) << path;
+            m.preSave();
+            m.postLoad();
+            ++loaded;
+        }
+    }
+    EXPECT_GT(loaded, 0u);
+}
+
 } // namespace
 } // namespace tarvik::test
