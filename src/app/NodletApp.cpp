@@ -17,6 +17,7 @@
 #include "devices/rewire/ReWireManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
+#include "hosts/au/AUFactory.h"
 #include "hosts/vst3/VST3Factory.h"
 #include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
@@ -361,6 +362,7 @@ bool NodletApp::startServices()
     setup.takeQueuedMIDIChanges = &MIDIDeviceFactory::takeQueued;
     setup.rewireDevices = ReWireDeviceFactory::source();
     setup.slaveDevices = SlaveDeviceFactory::source();
+    setup.au = AUFactory::source(appFolders[0]);
     setup.vst3 = VST3Factory::source();
     Factory::setSetup(std::move(setup));
     Factory::instance();

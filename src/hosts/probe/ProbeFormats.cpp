@@ -1,5 +1,6 @@
 #include "hosts/probe/ProbeFormats.h"
 
+#include "hosts/au/AUFactory.h"
 #include "hosts/vst2/VSTProbe.h"
 #include "hosts/vst3/VST3Probe.h"
 
@@ -12,6 +13,7 @@ namespace {
 // One line a format.
 const ProbeFormat kFormats[] = {
     {"vst2", &VSTProbe::report},
+    {AUFactory::kProbeFormat, &AUFactory::reportProbe},
     {"vst3", &VST3Probe::report},
 };
 
