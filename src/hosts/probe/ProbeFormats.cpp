@@ -1,6 +1,7 @@
 #include "hosts/probe/ProbeFormats.h"
 
 #include "hosts/au/AUFactory.h"
+#include "hosts/sdk/SDKProbe.h"
 #include "hosts/vst2/VSTProbe.h"
 #include "hosts/vst3/VST3Probe.h"
 
@@ -13,6 +14,7 @@ namespace {
 // One line a format.
 const ProbeFormat kFormats[] = {
     {"vst2", &VSTProbe::report},
+    {SDKProbe::kFormatName, &SDKProbe::report},
     {AUFactory::kProbeFormat, &AUFactory::reportProbe},
     {"vst3", &VST3Probe::report},
 };
