@@ -276,6 +276,7 @@ void NodletVST::pluginGuiIdle(double)
     if (followerPending.exchange(false))
         capabilityFlags |= FlagSyncable;
     removedParameters.clear();
+    pluginWindowIdle();
     if (!effect || !isEnabled() || !displayRefreshPending.exchange(false))
         return;
     const int current = static_cast<int>(dispatch(effGetProgram));
