@@ -119,7 +119,8 @@ void NodletVST::openPluginWindow(WindowHandle* parent)
     }
 
     const EditorRect before = askRect(*this);
-    VSTEditorWindow* window = editorWindow();
+    VSTGUIBase* window = pluginWindow();
+    VSTEditorWindow* editor = editorWindow();
     if (!window) {
         if (!editorFactory)
             return;
@@ -137,17 +138,20 @@ void NodletVST::openPluginWindow(WindowHandle* parent)
         frame.floatOnParent = floatOnParent == 1;
         frame.resizable = manualResize == 1;
         window = editorFactory(this, parent, frame);
-        if (!window)
+        editor = dynamic_cast<VSTEditorWindow*>(window);
+        if (!editor) {
+            delete window;
             return;
+        }
         setPluginWindow(window);
         buildProgramList();
-        window->place(saved);
+        editor->place(saved);
 
-        dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window->editorParent()));
+        dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(editor->editorParent()));
         editorOpen = true;
         const EditorRect after = askRect(*this);
         const bool sized = after.width() > 0 && after.height() > 0;
-        window->fitToView(sized ? PluginEditorGeometry::boundSide(after.width()) : frame.width,
+        editor->fitToView(sized ? PluginEditorGeometry::boundSide(after.width()) : frame.width,
                           sized ? PluginEditorGeometry::boundSide(after.height()) : frame.height);
         if (after.width() != before.width() || after.height() != before.height()) {
             reportProblem(false, "mysteriously resized from " + describe(before) + " to " + describe(after));
@@ -161,7 +165,8 @@ void NodletVST::openPluginWindow(WindowHandle* parent)
         if (context)
             context->addGuiIdleListener(window);
     }
-    window->place(getGUIGeometry());
+    if (editor)
+        editor->place(getGUIGeometry());
     window->show(true);
 }
 
@@ -234,8 +239,8 @@ intptr_t NodletVST::sizeWindow(int32_t width, int32_t height)
     // Windows are the GUI thread's; a request from processing is refused.
     if (isProcessingThread())
         return 0;
-    if (VSTEditorWindow* window = editorWindow())
-        window->sizeToRequest(PluginEditorGeometry::boundSide(width), PluginEditorGeometry::boundSide(height));
+    if (VSTEditorWindow* editor = editorWindow())
+        editor->sizeToRequest(PluginEditorGeometry::boundSide(width), PluginEditorGeometry::boundSide(height));
     return 1;
 }
 
@@ -245,8 +250,8 @@ void NodletVST::pluginWindowIdle()
     if (touched >= 0 && learnListener)
         if (Parameter* p = getParameter(touched))
             learnListener->parameterUpdated(p);
-    VSTEditorWindow* window = editorWindow();
-    if (editorOpen && window && window->isShown() && isEnabled())
+    VSTGUIBase* window = pluginWindow();
+    if (editorOpen && editorWindow() && window->isShown() && isEnabled())
         dispatch(effEditIdle);
 }
 

@@ -36,10 +36,12 @@ public:
     bool executeCommand(const std::string&, void*) override { return false; }
 };
 
-// The window around a plug-in's own editor: the plug-in opens its view in
-// the window's editor panel, a native child window of the panel.
-class VSTEditorWindow : public VSTGUIBase {
+// What the window around a plug-in's own editor adds to VSTGUIBase (the
+// same object implements both): the plug-in opens its view in the window's
+// editor panel, as a native child window of the panel.
+class VSTEditorWindow {
 public:
+    virtual ~VSTEditorWindow() = default;
     // The native window the plug-in's editor is opened in (its X11 id).
     virtual uintptr_t editorParent() = 0;
     // After the editor opened: the window takes the size of the plug-in's
@@ -69,7 +71,8 @@ struct VSTWindowFactories {
         bool resizable = false;
     };
     using Generic = std::function<VSTGUIBase*(NodletVST*, const NodletRect&, WindowHandle*)>;
-    using Editor = std::function<VSTEditorWindow*(NodletVST*, WindowHandle*, const EditorFrame&)>;
+    // The editor window's object is a VSTGUIBase and a VSTEditorWindow.
+    using Editor = std::function<VSTGUIBase*(NodletVST*, WindowHandle*, const EditorFrame&)>;
 
     static void install(Generic generic, Editor editor);
     static Generic& generic();
