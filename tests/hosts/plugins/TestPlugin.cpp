@@ -30,6 +30,7 @@ void openEditor(AEffect* e, TestEffect* t, Window parent)
 {
     ++control.editorOpenCalls;
     control.editorParent = parent;
+    t->resizeAsked = false;
     t->display = XOpenDisplay(nullptr);
     if (!t->display || !parent)
         return;
@@ -40,7 +41,6 @@ void openEditor(AEffect* e, TestEffect* t, Window parent)
         XMapWindow(t->display, static_cast<Window>(0x7ffffff0));
     XSync(t->display, False);
     control.editorWindow = t->view;
-    t->resizeAsked = false;
     (void)e;
 }
 
@@ -61,17 +61,17 @@ void closeEditor(TestEffect* t)
 void idleEditor(AEffect* e, TestEffect* t)
 {
     ++control.editorIdleCalls;
-    if (!t->display)
-        return;
-    while (XPending(t->display) > 0) {
+    while (t->display && XPending(t->display) > 0) {
         XEvent event;
         XNextEvent(t->display, &event);
     }
     if (!t->resizeAsked && control.resizeWidth > 0 && control.resizeHeight > 0) {
         t->resizeAsked = true;
-        XResizeWindow(t->display, t->view, static_cast<unsigned>(control.resizeWidth),
-                      static_cast<unsigned>(control.resizeHeight));
-        XSync(t->display, False);
+        if (t->display) {
+            XResizeWindow(t->display, t->view, static_cast<unsigned>(control.resizeWidth),
+                          static_cast<unsigned>(control.resizeHeight));
+            XSync(t->display, False);
+        }
         control.editorWidth = static_cast<int16_t>(control.resizeWidth);
         control.editorHeight = static_cast<int16_t>(control.resizeHeight);
         control.sizeWindowAnswer =
