@@ -13,6 +13,7 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvik {
@@ -30,9 +31,11 @@ VSTGUIGeneric::VSTGUIGeneric(NodletVST* module, const NodletRect& saved, wxWindo
     buildRows();
     mainSizer_->Add(paramPanel_, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, 0);
 
+    const wxSize fitted = paramPanel_->GetSize();
+    mainSizer_->SetItemMinSize(paramPanel_, fitted);
+    paramPanel_->SetScrollRate(0, 10);
+    paramPanel_->SetVirtualSize(fitted);
     const wxSize minimum = mainSizer_->GetMinSize();
-    const int panelHeight = paramPanel_->GetSize().y;
-    paramPanel_->SetScrollbars(0, 10, 0, panelHeight / 10, 0, 0);
     mainSizer_->SetMinSize(minimum.x, minimum.y + 20);
     SetSizer(mainSizer_);
     mainSizer_->SetSizeHints(this);
@@ -48,6 +51,35 @@ VSTGUIGeneric::~VSTGUIGeneric()
     Unbind(wxEVT_SLIDER, &VSTGUIGeneric::onSlider, this);
     Unbind(wxEVT_TEXT_ENTER, &VSTGUIGeneric::onText, this);
     Unbind(EVT_TEXTBOX_FOCUS_LOST, &VSTGUIGeneric::onText, this);
+}
+
+void VSTGUIGeneric::show(bool visible)
+{
+    VSTWindowFrame::show(visible);
+    if (visible && !fittedOnScreen_) {
+        fittedOnScreen_ = true;
+        CallAfter(&VSTGUIGeneric::fitToShownContent);
+    }
+}
+
+void VSTGUIGeneric::fitToShownContent()
+{
+    wxSizer* rows = paramPanel_->GetSizer();
+    if (!rows)
+        return;
+    forgetBestSizes(paramPanel_);
+    const wxSize best = rows->GetMinSize();
+    const wxSize before = mainSizer_->GetItem(paramPanel_)->GetMinSize();
+    const wxSize wanted(std::max(before.x, best.x), std::max(before.y, best.y));
+    paramPanel_->SetVirtualSize(best);
+    if (wanted == before)
+        return;
+    mainSizer_->SetItemMinSize(paramPanel_, wanted);
+    mainSizer_->SetSizeHints(this);
+    const wxSize needed = mainSizer_->GetMinSize();
+    const wxSize client = GetClientSize();
+    SetClientSize(std::max(client.x, needed.x), std::max(client.y, needed.y));
+    Layout();
 }
 
 void VSTGUIGeneric::buildRows()

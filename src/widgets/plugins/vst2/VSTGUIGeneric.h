@@ -22,6 +22,9 @@ public:
     VSTGUIGeneric(NodletVST* module, const NodletRect& saved, wxWindow* parent);
     ~VSTGUIGeneric() override;
 
+    // The first show also fits the rows again: some controls measure larger
+    // once they are on screen.
+    void show(bool visible) override;
     void setStatusText(const std::string& text) override;
     std::string getStatusText() const;
     Parameter* getControlParameter(int controlId) override;
@@ -40,6 +43,7 @@ protected:
 
 private:
     void buildRows();
+    void fitToShownContent();
     void showRow(int sliderId, Parameter* p, std::string& status, bool moveSlider);
     void onSlider(wxCommandEvent& event);
     void onText(wxCommandEvent& event);
@@ -48,6 +52,7 @@ private:
     wxScrolledWindow* paramPanel_ = nullptr;
     std::map<int, int> sliderToParam_;
     std::map<int, int> paramToSlider_;
+    bool fittedOnScreen_ = false;
 };
 
 } // namespace tarvik
