@@ -20,8 +20,17 @@ public:
     static constexpr int kFallbackSide = 400;
 
     static int boundSide(int side) { return side <= 0 || side > kMaxSide ? kFallbackSide : side; }
-    static int frameHeightForView(int viewHeight) { return viewHeight + kFrameExtraHeight; }
-    static int clientHeightForRequest(int requestHeight) { return requestHeight + kRequestExtraHeight; }
+    // viewTop: where the view starts when the window's rows need more
+    // than kViewTop (larger controls); the view moves down by the difference.
+    static int viewTopFor(int rowsHeight) { return rowsHeight > kViewTop ? rowsHeight : kViewTop; }
+    static int frameHeightForView(int viewHeight, int viewTop = kViewTop)
+    {
+        return viewHeight + kFrameExtraHeight + viewTop - kViewTop;
+    }
+    static int clientHeightForRequest(int requestHeight, int viewTop = kViewTop)
+    {
+        return requestHeight + kRequestExtraHeight + viewTop - kViewTop;
+    }
 };
 
 } // namespace tarvik

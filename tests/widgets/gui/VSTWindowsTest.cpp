@@ -7,6 +7,7 @@
 #include "support/ModuleBench.h"
 #include "support/ScratchFolder.h"
 #include "widgets/buttons/PToggleButton.h"
+#include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/Slider.h"
 #include "widgets/controls/text/TextBox.h"
@@ -243,25 +244,28 @@ TEST_F(VSTWindowsTest, TestEditorOpensEmbeddedFollowsItsResizeAndSurvivesABadXRe
     control->resizeHeight = 300;
     control->badXRequest = true;
     const int errorsBefore = X11EditorErrors::loggedErrors();
-    ModuleBench bench;
     LogCapture log;
-    auto module = std::make_unique<NodletVST>("4242", "TestEditor", "Test Vendor", NODLET_TEST_VST);
-    bench.load(module.get());
+    auto bench = std::make_unique<ModuleBench>();
+    NodletVST* module = &bench->load(new NodletVST("4242", "TestEditor", "Test Vendor", NODLET_TEST_VST));
     module->showGUI(handleOf(frame));
     auto* window = dynamic_cast<VSTGui2*>(module->pluginWindow());
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitUntil([&] { return window->IsShownOnScreen(); }));
     EXPECT_EQ(control->editorParent, window->getEditorPanel()->nativeWindowId());
-    EXPECT_EQ(window->getEditorPanel()->GetPosition(), wxPoint(0, 50));
+    // The panel lies below both rows (y 50 when they fit in it).
+    const int top = window->getEditorPanel()->GetPosition().y;
+    EXPECT_GE(top, 50);
+    EXPECT_GE(top, window->getModuleBar()->GetRect().GetBottom());
+    EXPECT_EQ(window->getEditorPanel()->GetPosition().x, 0);
     EXPECT_EQ(window->getEditorPanel()->GetSize(), wxSize(520, 240));
-    EXPECT_EQ(window->GetSize(), wxSize(std::max(520, window->GetSize().x), 310));
+    EXPECT_EQ(window->GetSize().y, 240 + 70 + top - 50);
     EXPECT_EQ(window->getEditorPanel()->childWindowCount(), 1);
     EXPECT_GT(X11EditorErrors::loggedErrors(), errorsBefore) << "the plug-in's X error is logged, not fatal";
 
     tick(*module);
     EXPECT_EQ(control->sizeWindowAnswer, 1);
     EXPECT_EQ(window->getEditorPanel()->GetSize(), wxSize(600, 300));
-    EXPECT_EQ(window->GetClientSize().y, 357);
+    EXPECT_EQ(window->GetClientSize().y, 357 + top - 50);
     pump(100);
     screenshot(window, "vst2-test-editor");
 
@@ -280,7 +284,7 @@ TEST_F(VSTWindowsTest, TestEditorOpensEmbeddedFollowsItsResizeAndSurvivesABadXRe
     EXPECT_TRUE(window->IsShown());
 
     // Deleting the module with its window open closes the editor first.
-    module.reset();
+    bench.reset();
     EXPECT_EQ(control->editorCloseCalls, 1);
     EXPECT_TRUE(control->viewAliveAtClose) << "the editor's parent went before effEditClose";
 }
@@ -316,7 +320,7 @@ TEST_F(VSTWindowsTest, DebianPluginEditorOpensEmbeddedResizesHidesAndReopens)
     // A size request of the plug-in resizes the panel and the frame.
     NodletVST::hostCallback(module.getEffect(), vst2::audioMasterSizeWindow, width + 40, height + 20, nullptr, 0.0f);
     EXPECT_EQ(panel->GetSize(), wxSize(width + 40, height + 20));
-    EXPECT_EQ(window->GetClientSize().y, height + 20 + 57);
+    EXPECT_EQ(window->GetClientSize().y, height + 20 + 57 + panel->GetPosition().y - 50);
     tick(module);
     EXPECT_EQ(panel->childWindowCount(), 1);
 

@@ -91,6 +91,11 @@ TEST(PluginEditorGeometryTest, PluginSidesAreBoundedAndTheFrameHoldsTheRows)
     EXPECT_EQ(PluginEditorGeometry::frameHeightForView(300), 370);
     EXPECT_EQ(PluginEditorGeometry::kViewTop, 50);
     EXPECT_EQ(PluginEditorGeometry::clientHeightForRequest(300), 357);
+    // Rows taller than 50 move the view down by the difference.
+    EXPECT_EQ(PluginEditorGeometry::viewTopFor(40), 50);
+    EXPECT_EQ(PluginEditorGeometry::viewTopFor(76), 76);
+    EXPECT_EQ(PluginEditorGeometry::frameHeightForView(300, 76), 396);
+    EXPECT_EQ(PluginEditorGeometry::clientHeightForRequest(300, 76), 383);
     // A view narrower than the rows never cuts them off.
     EXPECT_EQ(VSTGui2::frameWidthForView(200, 480), 480);
 }

@@ -28,13 +28,12 @@ VSTGui2::VSTGui2(NodletVST* module, wxWindow* parent, const VSTWindowFactories::
                      editorFrameStyle(frame, parent), PluginBarId, ModuleBarId)
 {
     SetTitle(wxString::FromUTF8(frame.title));
-    editorPanel_ = new PluginEditorPanel(this, EditorPanelId, wxPoint(0, PluginEditorGeometry::kViewTop),
-                                         wxSize(frame.width, frame.height));
     SetSizer(mainSizer_);
     mainSizer_->Layout();
     // The rows only; the panel lies outside the sizer, below them.
-    SetClientSize(std::max(frame.width, rowsWidth()), PluginEditorGeometry::kViewTop + frame.height);
-    editorPanel_->SetSize(0, PluginEditorGeometry::kViewTop, frame.width, frame.height);
+    editorPanel_ = new PluginEditorPanel(this, EditorPanelId, wxPoint(0, viewTop()), wxSize(frame.width, frame.height));
+    SetClientSize(std::max(frame.width, rowsWidth()), viewTop() + frame.height);
+    editorPanel_->SetSize(0, viewTop(), frame.width, frame.height);
     for (wxWindow* target : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(editorPanel_)}) {
         target->Bind(wxEVT_KEY_DOWN, &VSTGui2::onKey, this);
         target->Bind(wxEVT_KEY_UP, &VSTGui2::onKey, this);
@@ -50,6 +49,11 @@ VSTGui2::~VSTGui2()
         module_->setLearnListener(nullptr);
     // The plug-in's editor closes while the panel it lives in still exists.
     module_->editorWindowClosed();
+}
+
+int VSTGui2::viewTop() const
+{
+    return PluginEditorGeometry::viewTopFor(mainSizer_->GetMinSize().y);
 }
 
 int VSTGui2::rowsWidth() const
@@ -90,7 +94,7 @@ void VSTGui2::sizeView(int width, int height, int frameHeight, bool clientHeight
         SetClientSize(frameWidth, frameHeight);
     else
         SetSize(frameWidth, frameHeight);
-    editorPanel_->SetSize(0, PluginEditorGeometry::kViewTop, width, height);
+    editorPanel_->SetSize(0, viewTop(), width, height);
     getPluginBar()->SetSize(frameWidth, wxDefaultCoord);
     getModuleBar()->SetSize(frameWidth, wxDefaultCoord);
     Layout();
@@ -107,12 +111,12 @@ void VSTGui2::fitToView(int fallbackWidth, int fallbackHeight)
     }
     width = PluginEditorGeometry::boundSide(width);
     height = PluginEditorGeometry::boundSide(height);
-    sizeView(width, height, PluginEditorGeometry::frameHeightForView(height), false);
+    sizeView(width, height, PluginEditorGeometry::frameHeightForView(height, viewTop()), false);
 }
 
 void VSTGui2::sizeToRequest(int width, int height)
 {
-    sizeView(width, height, PluginEditorGeometry::clientHeightForRequest(height), true);
+    sizeView(width, height, PluginEditorGeometry::clientHeightForRequest(height, viewTop()), true);
 }
 
 void VSTGui2::place(const NodletRect& saved)

@@ -8,7 +8,8 @@ namespace tarvik {
 class PluginEditorPanel;
 
 // The window of a VST 2.x plug-in with an editor of its own: the two rows
-// (ids 10005 and 10006) above the editor panel (id 206, at (0, 50)), in which
+// (ids 10005 and 10006) above the editor panel (id 206, at (0, 50), lower
+// when the rows' controls need more height), in which
 // the plug-in opens its editor as an X11 child window. The frame follows the
 // plug-in's view and its size requests (bounded by the module), forwards
 // the keys that reach it to the plug-in, and refreshes only the built-in
@@ -55,6 +56,8 @@ protected:
 private:
     void sizeView(int width, int height, int frameHeight, bool clientHeight);
     int rowsWidth() const;
+    // The editor panel's top: y 50, or lower when the rows need more.
+    int viewTop() const;
 
     PluginEditorPanel* editorPanel_ = nullptr;
 };
