@@ -73,8 +73,9 @@ TEST(GenericRowRulesTest, TextCountsOnlyAsOneNumberWithinTheRange)
     for (const Case& c : cases) {
         double value = -7.0;
         EXPECT_EQ(GenericRowRules::acceptText(c.text, 0.0, 1.0, value), c.accepted) << '"' << c.text << '"';
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
     }
 }
 
