@@ -180,6 +180,9 @@ private:
     intptr_t sizeWindow(int32_t width, int32_t height);
     void setPluginWindow(VSTGUIBase* window);
     void pluginWindowIdle();
+    // The window's program list after the plug-in changed or renamed its
+    // current program.
+    void refreshProgramInWindow(int current);
     int64_t currentUniqueId();
 
     bool failLoad(const std::string& errorLine);

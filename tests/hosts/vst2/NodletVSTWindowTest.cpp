@@ -44,7 +44,7 @@ public:
     void enablePrograms(bool) override {}
     void addProgramName(const std::string& name) override { programs.push_back(name); }
     void clearPrograms() override { programs.clear(); }
-    void setCurrentProgram(int) override {}
+    void setCurrentProgram(int index) override { current = index; }
     void setProgramName(const std::string&) override {}
     std::string currentProgramName() const override { return {}; }
     void parameterUpdated(Parameter* p) override { touched.push_back(p); }
@@ -76,6 +76,7 @@ public:
     int viewWidth = 0, viewHeight = 0, requestWidth = 0, requestHeight = 0;
     std::vector<int> changed;
     std::vector<std::string> programs;
+    int current = -1;
     std::vector<Parameter*> touched;
 };
 
@@ -210,6 +211,23 @@ TEST_F(NodletVSTWindowTest, GenericWindowShowsAgainAndHearsOfChangesAndAutomatio
     module.closeGUI();
     EXPECT_EQ(FakeWindow::destroyed, 1);
     EXPECT_EQ(module.getLearnListener(), nullptr);
+}
+
+TEST_F(NodletVSTWindowTest, ProgramThePluginChoseItselfIsSelectedInTheWindow)
+{
+    control->flags |= vst2::effFlagsHasEditor;
+    ModuleBench bench;
+    auto& module = bench.load(makeTestModule());
+    module.showGUI(nullptr);
+    FakeWindow* w = window(module);
+    EXPECT_EQ(w->current, 0);
+    module.dispatch(vst2::effSetProgram, 0, 1);
+    control->host(control->lastEffect, vst2::audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+    module.OnIdle(16.0);
+    EXPECT_EQ(w->current, 1);
+    int preset = -1;
+    module.getParameter(Nodlet::ParamPresetNumber)->getValue(preset);
+    EXPECT_EQ(preset, 1);
 }
 
 TEST_F(NodletVSTWindowTest, EditorKeysGoToThePluginUnlessSwitchedOff)
