@@ -68,12 +68,12 @@ VSTWindowFactories::Editor& VSTWindowFactories::editor()
 
 VSTGUIBase* NodletVST::pluginWindow() const
 {
-    return dynamic_cast<VSTGUIBase*>(gui);
+    return dynamic_cast<VSTGUIBase*>(getWindow());
 }
 
 VSTEditorWindow* NodletVST::editorWindow() const
 {
-    return dynamic_cast<VSTEditorWindow*>(gui);
+    return dynamic_cast<VSTEditorWindow*>(getWindow());
 }
 
 void NodletVST::setPluginWindow(VSTGUIBase* window)
@@ -104,7 +104,7 @@ void NodletVST::openPluginWindow(WindowHandle* parent)
     if (!hasEditor()) {
         VSTGUIBase* window = pluginWindow();
         if (!window) {
-            if (!genericFactory || getGUIType() == GUINone)
+            if (!genericFactory)
                 return;
             window = genericFactory(this, getGUIGeometry(), parent);
             if (!window)

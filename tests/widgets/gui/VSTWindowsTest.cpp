@@ -176,8 +176,6 @@ class LearnSource : public MIDICCSource {
 public:
     LearnSource()
     {
-        capabilityFlags = 0;
-        guiType = GUINone;
         setInstanceName("Keys");
         createCCParameters(0);
     }

@@ -28,6 +28,8 @@ VSTGui2::VSTGui2(NodletVST* module, wxWindow* parent, const VSTWindowFactories::
                      editorFrameStyle(frame, parent), PluginBarId, ModuleBarId)
 {
     SetTitle(wxString::FromUTF8(frame.title));
+    // Id 206 is the editor panel's here.
+    getSyncLabel()->SetId(wxID_ANY);
     SetSizer(mainSizer_);
     mainSizer_->Layout();
     // The rows only; the panel lies outside the sizer, below them.

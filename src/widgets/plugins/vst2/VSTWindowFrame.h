@@ -9,6 +9,7 @@
 
 #include <wx/frame.h>
 
+#include <atomic>
 #include <set>
 #include <string>
 
@@ -137,7 +138,8 @@ protected:
 
     NodletVST* module_;
     wxFlexGridSizer* mainSizer_ = nullptr;
-    bool closing_ = false;
+    // Set once destruction begins; read by parameterChanged on any thread.
+    std::atomic<bool> closing_{false};
 
 private:
     void buildPluginBar(int id);
