@@ -78,7 +78,7 @@ VSTEditorWindow* NodletVST::editorWindow() const
 
 void NodletVST::setPluginWindow(VSTGUIBase* window)
 {
-    gui = window;
+    setWindow(window);
 }
 
 void NodletVST::showGUI(WindowHandle* parent)
