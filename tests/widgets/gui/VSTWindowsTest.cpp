@@ -9,6 +9,7 @@
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/Choice.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/Slider.h"
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
@@ -127,6 +128,15 @@ TEST_F(VSTWindowsTest, GenericWindowMovesEveryParameterAndShowsOutsideChanges)
         module.setParameterDouble(module.getParameter(2), 0.05 * i);
     tick(module);
     EXPECT_EQ(dynamic_cast<Slider*>(window->FindWindow(VSTGUIGeneric::kFirstRowId + 3))->GetValue(), 242);
+
+    // A plug-in that cannot follow a sync source shows no sync row until
+    // its "Sync Source" parameter says it can.
+    EXPECT_FALSE(window->getSyncChoice()->IsShown());
+    module.setParameterState(module.getParameter(Nodlet::ParamSyncSource), true);
+    tick(module);
+    EXPECT_TRUE(window->getSyncChoice()->IsShown());
+    EXPECT_TRUE(window->getSyncLabel()->IsShown());
+    pump(50);
 
     screenshot(window, "vst2-generic-window");
     // Closing hides; the window lives on until the module deletes it.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/defs.h>
+#include <wx/toplevel.h>
 
 namespace tarvik::test {
 namespace {
@@ -99,6 +100,22 @@ TEST(PluginEditorGeometryTest, PluginSidesAreBoundedAndTheFrameHoldsTheRows)
     EXPECT_EQ(PluginEditorGeometry::clientHeightForRequest(300, 76), 383);
     // A view narrower than the rows never cuts them off.
     EXPECT_EQ(VSTGui2::frameWidthForView(200, 480), 480);
+}
+
+TEST(VSTWindowFrameTest, EditorFrameFloatsWhenAskedAndResizesOnlyWithManualResize)
+{
+    wxWindow* parent = reinterpret_cast<wxWindow*>(1);
+    VSTWindowFactories::EditorFrame frame;
+    long style = VSTGui2::editorFrameStyle(frame, parent);
+    EXPECT_EQ(style & (wxRESIZE_BORDER | wxMAXIMIZE_BOX), 0);
+    EXPECT_EQ(style & wxFRAME_FLOAT_ON_PARENT, 0);
+    EXPECT_NE(style & wxFRAME_NO_TASKBAR, 0);
+    frame.floatOnParent = true;
+    frame.resizable = true;
+    style = VSTGui2::editorFrameStyle(frame, parent);
+    EXPECT_EQ(style & (wxRESIZE_BORDER | wxMAXIMIZE_BOX), wxRESIZE_BORDER | wxMAXIMIZE_BOX);
+    EXPECT_NE(style & wxFRAME_FLOAT_ON_PARENT, 0);
+    EXPECT_EQ(VSTGui2::editorFrameStyle(frame, nullptr) & wxFRAME_FLOAT_ON_PARENT, 0) << "nothing to float on";
 }
 
 TEST(VSTWindowFrameTest, SavedBankOrProgramTakesTheExtensionOfTheChosenFilter)
