@@ -27,6 +27,7 @@
 #include "engine/services/CommandProcessor.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "files/backend/RUVOFactory.h"
+#include "hosts/vst2/VSTFactory.h"
 #include "files/stream/Streamer.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
@@ -353,6 +354,7 @@ bool NodletApp::startServices()
     registerBuiltinModules();
     FactorySetup setup = FactorySetup::standard();
     setup.slaveMode = slaveMode;
+    setup.vst = VSTFactory::source();
     setup.audioDevices = AudioDeviceFactory::source();
     setup.midiDevices = MIDIDeviceFactory::source();
     setup.takeQueuedMIDIChanges = &MIDIDeviceFactory::takeQueued;

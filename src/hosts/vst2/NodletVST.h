@@ -139,6 +139,10 @@ public:
     void setCurrentTempo(float tempo) { currentTempo = tempo; }
     void requestNotesOff() { notesOffPending = true; }
 
+    // While on ("VST.debug" 1, read by the factory) the callback logs every
+    // call (from processing through the module's problem lines). Any thread.
+    static std::atomic<bool> debugLogging;
+
     // The plug-in window (NodletVSTWindow.cpp): the window around the
     // plug-in's own editor when it has one, else the generic window of
     // sliders; made by the GUI library's factories, none without them.

@@ -64,6 +64,7 @@ struct TestPluginControl {
     uint32_t acceptMask = 0xffffffffu;
     bool refuse51Input = false;
     bool shellNeverEnds = false;  // answers 99 to every effShellGetNextPlugin
+    bool throwInOpen = false;
 
     // With effFlagsHasEditor: an Xlib editor of this size made as a child of
     // the window the host hands to effEditOpen. On its first idle call it
