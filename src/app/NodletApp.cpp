@@ -17,6 +17,7 @@
 #include "devices/rewire/ReWireManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
+#include "hosts/au/AUFactory.h"
 #include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
 #include "document/PresetFileStore.h"
@@ -29,6 +30,7 @@
 #include "files/backend/RUVOFactory.h"
 #include "hosts/vst2/VSTFactory.h"
 #include "files/stream/Streamer.h"
+#include "hosts/sdk/PluginFactory.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
 #include "modules/Register.h"
@@ -360,6 +362,8 @@ bool NodletApp::startServices()
     setup.takeQueuedMIDIChanges = &MIDIDeviceFactory::takeQueued;
     setup.rewireDevices = ReWireDeviceFactory::source();
     setup.slaveDevices = SlaveDeviceFactory::source();
+    setup.plugins = PluginFactory::source();
+    setup.au = AUFactory::source(appFolders[0]);
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());
