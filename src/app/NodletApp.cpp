@@ -18,6 +18,7 @@
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
 #include "hosts/au/AUFactory.h"
+#include "hosts/vst3/VST3Factory.h"
 #include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
 #include "document/PresetFileStore.h"
@@ -364,6 +365,7 @@ bool NodletApp::startServices()
     setup.slaveDevices = SlaveDeviceFactory::source();
     setup.plugins = PluginFactory::source();
     setup.au = AUFactory::source(appFolders[0]);
+    setup.vst3 = VST3Factory::source();
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());

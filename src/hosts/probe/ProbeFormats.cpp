@@ -3,6 +3,7 @@
 #include "hosts/au/AUFactory.h"
 #include "hosts/sdk/SDKProbe.h"
 #include "hosts/vst2/VSTProbe.h"
+#include "hosts/vst3/VST3Probe.h"
 
 #include <iterator>
 
@@ -15,6 +16,7 @@ const ProbeFormat kFormats[] = {
     {"vst2", &VSTProbe::report},
     {SDKProbe::kFormatName, &SDKProbe::report},
     {AUFactory::kProbeFormat, &AUFactory::reportProbe},
+    {"vst3", &VST3Probe::report},
 };
 
 } // namespace

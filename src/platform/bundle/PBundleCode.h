@@ -33,6 +33,8 @@ public:
 
     // The exported function of that name, or null.
     void* function(const char* name) const;
+    // The loader's handle (a plug-in format's entry point takes it).
+    void* nativeHandle() const { return handle_; }
 
     // The path of a resource of the main bundle (PBundle::main()): the first
     // of "<main>/Contents/Resources/<name>", "<main>/Resources/<name>" and
