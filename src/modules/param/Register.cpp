@@ -8,6 +8,9 @@
 #include "modules/param/SyncExtractor.h"
 #include "modules/param/Trigger.h"
 #include "modules/param/Variable.h"
+#include "modules/param/lists/IndexedValueList.h"
+#include "modules/param/lists/MIDINoteOnToValueList.h"
+#include "modules/param/lists/NodletValueList.h"
 
 #include <utility>
 
@@ -32,6 +35,11 @@ void registerParameterControlModules()
     registerModule<MIDINoteNumberToParam, bool>(typeIdFor(MIDINoteNumberToParam::kTypeIds, true));
     registerModule<MIDINoteVelocityToParams>(typeIdFor(MIDINoteVelocityToParams::kTypeIds, false));
     registerModule<MIDINoteVelocityToParams, bool>(typeIdFor(MIDINoteVelocityToParams::kTypeIds, true));
+    registerModule<NodletValueList, bool, int>(typeIdFor(NodletValueList::kTypeIds, std::pair<bool, int>(false, 0)));
+    registerModule<NodletValueList, bool, int>(typeIdFor(NodletValueList::kTypeIds, std::pair<bool, int>(true, 0)));
+    registerModule<IndexedValueList>(typeIdFor(IndexedValueList::kTypeIds, 0));
+    registerModule<MIDINoteOnToValueList>(typeIdFor(MIDINoteOnToValueList::kTypeIds, false));
+    registerModule<MIDINoteOnToValueList, bool>(typeIdFor(MIDINoteOnToValueList::kTypeIds, true));
     for (const auto& type : ParameterModulator::kTypeIds)
         if (!type.key.discrete)
             registerModule<ParameterModulator, unsigned, bool>(type.typeId);
@@ -49,6 +57,9 @@ void registerParameterControlModules()
     registerModule<Trigger, int>(typeIdFor(Trigger::kTypeIds, 1));
     registerModule<Variable, bool, int>(typeIdFor(Variable::kTypeIds, std::pair<bool, int>(false, 1)));
     registerModule<Variable, bool, int>(typeIdFor(Variable::kTypeIds, std::pair<bool, int>(true, 1)));
+    registerModule<NodletValueList, bool, int>(typeIdFor(NodletValueList::kTypeIds, std::pair<bool, int>(false, 1)));
+    registerModule<NodletValueList, bool, int>(typeIdFor(NodletValueList::kTypeIds, std::pair<bool, int>(true, 1)));
+    registerModule<IndexedValueList, int>(typeIdFor(IndexedValueList::kTypeIds, 1));
 #endif
 }
 
