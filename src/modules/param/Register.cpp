@@ -11,6 +11,9 @@
 #include "modules/param/lists/IndexedValueList.h"
 #include "modules/param/lists/MIDINoteOnToValueList.h"
 #include "modules/param/lists/NodletValueList.h"
+#include "modules/param/stacks/DiscreteStack.h"
+#include "modules/param/stacks/MIDIStack.h"
+#include "modules/param/stacks/SampleStack.h"
 
 #include <utility>
 
@@ -40,6 +43,8 @@ void registerParameterControlModules()
     registerModule<IndexedValueList>(typeIdFor(IndexedValueList::kTypeIds, 0));
     registerModule<MIDINoteOnToValueList>(typeIdFor(MIDINoteOnToValueList::kTypeIds, false));
     registerModule<MIDINoteOnToValueList, bool>(typeIdFor(MIDINoteOnToValueList::kTypeIds, true));
+    registerModule<SampleStack>();
+    registerModule<MIDIStack>();
     for (const auto& type : ParameterModulator::kTypeIds)
         if (!type.key.discrete)
             registerModule<ParameterModulator, unsigned, bool>(type.typeId);
@@ -60,6 +65,7 @@ void registerParameterControlModules()
     registerModule<NodletValueList, bool, int>(typeIdFor(NodletValueList::kTypeIds, std::pair<bool, int>(false, 1)));
     registerModule<NodletValueList, bool, int>(typeIdFor(NodletValueList::kTypeIds, std::pair<bool, int>(true, 1)));
     registerModule<IndexedValueList, int>(typeIdFor(IndexedValueList::kTypeIds, 1));
+    registerModule<DiscreteStack>();
 #endif
 }
 
