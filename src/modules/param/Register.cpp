@@ -11,6 +11,8 @@
 #include "modules/param/lists/IndexedValueList.h"
 #include "modules/param/lists/MIDINoteOnToValueList.h"
 #include "modules/param/lists/NodletValueList.h"
+#include "modules/param/maps/MIDIMap.h"
+#include "modules/param/maps/SampleMap.h"
 #include "modules/param/stacks/DiscreteStack.h"
 #include "modules/param/stacks/MIDIStack.h"
 #include "modules/param/stacks/SampleStack.h"
@@ -45,6 +47,8 @@ void registerParameterControlModules()
     registerModule<MIDINoteOnToValueList, bool>(typeIdFor(MIDINoteOnToValueList::kTypeIds, true));
     registerModule<SampleStack>();
     registerModule<MIDIStack>();
+    registerModule<SampleMap>();
+    registerModule<MIDIMap>();
     for (const auto& type : ParameterModulator::kTypeIds)
         if (!type.key.discrete)
             registerModule<ParameterModulator, unsigned, bool>(type.typeId);

@@ -2,6 +2,7 @@
 
 #include "model/parameters/Parameter.h"
 #include "modules/param/lists/ListShuffler.h"
+#include "modules/param/SignalIndex.h"
 #include "modules/param/lists/ValueListText.h"
 #include "util/threads/MutexLocker.h"
 

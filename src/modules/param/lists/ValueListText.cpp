@@ -83,16 +83,6 @@ bool readShuffledText(const std::string& text, const std::vector<double>& values
     return true;
 }
 
-int64_t indexFromSignal(double x)
-{
-    if (!std::isfinite(x))
-        return kNoIndex;
-    const double t = std::trunc(x);
-    if (t < static_cast<double>(INT32_MIN) || t > static_cast<double>(INT32_MAX))
-        return kNoIndex;
-    return static_cast<int64_t>(t);
-}
-
 bool handleValueListSet(Nodlet& module, int valuesId, const std::string& address, const std::vector<OSCArgument>& args)
 {
     if (oscMethodOf(address) != kValueListSetMethod)

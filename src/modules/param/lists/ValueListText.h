@@ -28,11 +28,6 @@ std::string writeShuffledText(const std::vector<double>& entries);
 // written that way (a hand-edited patch): the caller draws a new order.
 bool readShuffledText(const std::string& text, const std::vector<double>& values, std::vector<double>& order);
 
-// An index or count from a signal: truncated toward zero to 32 bits; NaN,
-// infinities and values beyond the 32-bit range give kNoIndex.
-constexpr int64_t kNoIndex = INT64_MIN;
-int64_t indexFromSignal(double x);
-
 // The "value_list_set" method of the list modules: its first argument, when
 // it is a string, else "", becomes the text parameter valuesId, announced
 // with the owner told. Returns false for any other method. Calling thread

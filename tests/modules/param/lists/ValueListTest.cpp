@@ -1,5 +1,6 @@
 #include "modules/param/lists/NodletValueList.h"
 
+#include "modules/param/SignalIndex.h"
 #include "modules/param/lists/ListShuffler.h"
 #include "modules/param/lists/ValueListText.h"
 #include "modules/param/lists/ListTestSupport.h"
@@ -60,14 +61,14 @@ TEST(ValueListText, ShuffledTextReadsBackTheExactEntries)
     EXPECT_TRUE(order.empty());
 }
 
-TEST(ValueListText, SignalIndexesAreBoundedTo32Bits)
+TEST(SignalIndex, BoundedTo32Bits)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
         double x;
         int64_t index;
-    } cases[] = {{2.99, 2},          {-0.7, 0},       {-1.2, -1}, {2147483647.5, 2147483647}, {4294967296.0, kNoIndex},
-                 {-3e10, kNoIndex}, {inf, kNoIndex}, {-inf, kNoIndex}, {std::nan(""), kNoIndex}};
+    } cases[] = {{2.99, 2},          {-0.7, 0},       {-1.2, -1}, {2147483647.5, 2147483647}, {4294967296.0, kNoSignalIndex},
+                 {-3e10, kNoSignalIndex}, {inf, kNoSignalIndex}, {-inf, kNoSignalIndex}, {std::nan(""), kNoSignalIndex}};
     for (const auto& c : cases)
         EXPECT_EQ(indexFromSignal(c.x), c.index) << c.x;
 }
