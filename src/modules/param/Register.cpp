@@ -11,8 +11,12 @@
 #include "modules/param/lists/IndexedValueList.h"
 #include "modules/param/lists/MIDINoteOnToValueList.h"
 #include "modules/param/lists/NodletValueList.h"
+#include "modules/param/keys/KeySender.h"
+#include "modules/param/keys/KeyStroke.h"
 #include "modules/param/maps/MIDIMap.h"
 #include "modules/param/maps/SampleMap.h"
+#include "modules/param/pads/VariablesMulti.h"
+#include "modules/param/pads/XY.h"
 #include "modules/param/stacks/DiscreteStack.h"
 #include "modules/param/stacks/MIDIStack.h"
 #include "modules/param/stacks/SampleStack.h"
@@ -49,6 +53,11 @@ void registerParameterControlModules()
     registerModule<MIDIStack>();
     registerModule<SampleMap>();
     registerModule<MIDIMap>();
+    for (const auto& type : VariablesMulti::kTypeIds)
+        registerModule<VariablesMulti, unsigned, bool>(type.typeId);
+    registerModule<XY>();
+    registerModule<KeyStroke>();
+    registerModule<KeySender>();
     for (const auto& type : ParameterModulator::kTypeIds)
         if (!type.key.discrete)
             registerModule<ParameterModulator, unsigned, bool>(type.typeId);
