@@ -19,6 +19,12 @@
 #include "modules/math/Counter.h"
 #include "modules/param/ParameterModulator.h"
 #include "modules/param/Variable.h"
+#include "modules/param/keys/KeyStroke.h"
+#include "modules/param/lists/MIDINoteOnToValueList.h"
+#include "modules/param/maps/MIDIMap.h"
+#include "modules/param/maps/SampleMap.h"
+#include "modules/param/pads/VariablesMulti.h"
+#include "modules/param/pads/XY.h"
 #include "modules/math/logic/LFSR.h"
 #include "modules/midi/timed2/MIDIParticleArpegiator.h"
 #include "modules/midi/timed2/MatrixSequencer.h"
@@ -41,6 +47,10 @@
 #include "widgets/math/CounterGUI.h"
 #include "widgets/param/ParameterModulatorGUI.h"
 #include "widgets/param/VariableGUI.h"
+#include "widgets/param/keys/KeyStrokeGUI.h"
+#include "widgets/param/maps/MapGUI.h"
+#include "widgets/param/pads/VariablesMultiGUI.h"
+#include "widgets/param/pads/XYGUI.h"
 #include "widgets/math/LFSRGUI.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/midifilters/MIDITablePanels.h"
@@ -48,6 +58,7 @@
 #include "widgets/matrix/MatrixGUI2.h"
 #include "widgets/mixers/MatrixMixerGUI.h"
 #include "widgets/mixers/MixerGUI.h"
+#include "widgets/notes/MIDINoteOnToValueListGUI.h"
 #include "widgets/notes/NotePanels.h"
 #include "widgets/recorders/RecorderPanels.h"
 #include "widgets/sequencers/GateTriggerSeqGUI.h"
@@ -120,6 +131,11 @@ std::vector<std::pair<std::string, GUIContainer::PanelFactory>> panels()
     panelFor<Counter, CounterGUI, Counter>(all);
     panelFor<Variable, VariableGUI, Variable>(all);
     panelFor<ParameterModulator, ParameterModulatorGUI, ParameterModulator>(all);
+    panelFor<Nodlet, MIDINoteOnToValueListGUI, MIDINoteOnToValueList>(all);
+    panelFor<MapNodlet, MapGUI, SampleMap, MIDIMap>(all);
+    panelFor<VariablesMulti, VariablesMultiGUI, VariablesMulti>(all);
+    panelFor<XY, XYGUI, XY>(all);
+    panelFor<KeyStroke, KeyStrokeGUI, KeyStroke>(all);
     panelFor<AudioLevelMeter, AudioLevelMeterGUI, AudioLevelMeter>(all);
     panelFor<AudioFileLooper2, AudioFileLooper2GUI, AudioFileLooper2>(all);
     // The wave viewers draw their capture buffer through their own provider.

@@ -26,8 +26,13 @@ public:
     void process() override;
     void processSample() override;
 
+    // The values the outputs carry.
     double x() const { return x_.load(std::memory_order_relaxed); }
     double y() const { return y_.load(std::memory_order_relaxed); }
+    // The parameters, for the panel.
+    double parameterX() const { return param(X).value(); }
+    double parameterY() const { return param(Y).value(); }
+    bool originAtBottom() const { return param(OriginAtBottom).flag(); }
 
 private:
     std::atomic<double> x_{0.5};
