@@ -12,6 +12,7 @@
 #include "widgets/windows/ModuleWindow.h"
 
 #include "model/parameters/Parameter.h"
+#include "modules/param/keys/KeyStroke.h"
 #include "modules/param/lists/MIDINoteOnToValueList.h"
 #include "modules/param/maps/MapFiles.h"
 #include "modules/param/maps/SampleMap.h"
@@ -177,6 +178,23 @@ TEST_F(ParameterPadPanelsTest, NoteOnListPanelEditsRangeAndValues)
     bench.runBlocks(1);
     EXPECT_EQ(bench.parameter(MIDINoteOnToValueList::Modulation), 8.0);
     EXPECT_FALSE(screenshot(window, "note-on-value-list-panel").empty());
+}
+
+// Keys typed into the key stroke window reach the module as key numbers.
+TEST_F(ParameterPadPanelsTest, KeyStrokeWindowTakesTheKeys)
+{
+    ModuleBench bench(48000, 64);
+    KeyStroke& keys = bench.load(new KeyStroke);
+    ModuleWindow* window = openWindow(keys);
+    ASSERT_NE(window, nullptr);
+    auto* panel = dynamic_cast<wxWindow*>(window->getPanel());
+    ASSERT_NE(panel, nullptr);
+    key(panel, 'b');
+    pump(50);
+    bench.runBlocks(1);
+    EXPECT_EQ(bench.output(KeyStroke::KeyNumber)[0], 66);
+    EXPECT_EQ(bench.output(KeyStroke::KeyUp)[0], 1.0) << "pressed and released before the block";
+    EXPECT_FALSE(screenshot(window, "key-stroke-panel").empty());
 }
 
 } // namespace
