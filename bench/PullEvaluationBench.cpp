@@ -25,14 +25,14 @@ public:
     explicit Scale(uint32_t inputs)
     {
         typeId = "com.tarvik.BenchScale";
-        displayName = "Scale";
+        instanceName = "Scale";
         setChannels(SignalSample, inputs, 1);
     }
     void process() override
     {
-        const Sample* in = samplePorts().inputs().empty() ? dspInfo->silentBlock : samplePorts().in(0);
+        const Sample* in = samplePorts().inputs().empty() ? dsp().silentBlock : samplePorts().in(0);
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k)
             out[k] = in[k] * kGain + kOffset;
     }
 };

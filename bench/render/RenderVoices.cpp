@@ -30,21 +30,21 @@ const float* cosineTable()
 TableOscillator::TableOscillator(double frequency) : frequency_(frequency)
 {
     typeId = "com.tarvik.bench.TableOscillator";
-    displayName = "Table Oscillator";
+    instanceName = "Table Oscillator";
     setChannels(SignalSample, 0, 1);
 }
 
 void TableOscillator::dspInfoChanged()
 {
-    if (dspInfo)
-        increment_ = uint32_t(frequency_ / dspInfo->sampleRate * 4294967296.0);
+    if (getDSPInfo())
+        increment_ = uint32_t(frequency_ / dsp().sampleRate * 4294967296.0);
 }
 
 void TableOscillator::process()
 {
     const float* table = cosineTable();
     Sample* out = samplePorts().out(0);
-    for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+    for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
         const uint32_t index = phase_ >> 23;                     // 9 bits: 512 points
         const float fraction = float(phase_ & 0x7FFFFF) * (1.0f / 8388608.0f);
         out[k] = Sample(table[index] + fraction * (table[index + 1] - table[index]));
@@ -55,14 +55,14 @@ void TableOscillator::process()
 OnePoleLowPass::OnePoleLowPass(double cutoff) : cutoff_(cutoff)
 {
     typeId = "com.tarvik.bench.OnePoleLowPass";
-    displayName = "One-Pole Low-Pass";
+    instanceName = "One-Pole Low-Pass";
     setChannels(SignalSample, 1, 1);
 }
 
 void OnePoleLowPass::dspInfoChanged()
 {
-    if (dspInfo)
-        c_ = std::min(1.0, kTwoPi * cutoff_ / dspInfo->sampleRate);
+    if (getDSPInfo())
+        c_ = std::min(1.0, kTwoPi * cutoff_ / dsp().sampleRate);
 }
 
 void OnePoleLowPass::process()
@@ -70,7 +70,7 @@ void OnePoleLowPass::process()
     const Sample* in = samplePorts().in(0);
     Sample* out = samplePorts().out(0);
     double y = y_;
-    for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+    for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
         y = c_ * double(in[k]) + (1.0 - c_) * y;
         out[k] = Sample(y);
     }
@@ -80,7 +80,7 @@ void OnePoleLowPass::process()
 RenderSink::RenderSink(size_t frames)
 {
     typeId = "com.tarvik.bench.RenderSink";
-    displayName = "Render Sink";
+    instanceName = "Render Sink";
     setChannels(SignalSample, 1, 0);
     interleaved_.reserve(frames * 2);
 }
@@ -103,7 +103,7 @@ void RenderSink::clockTick(uint64_t stamp, int)
 {
     gatherInputs(stamp, true);
     const Sample* in = getSampleInput(0);
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = dsp().bufferSize;
     if (interleaved_.size() + 2 * size_t(n) > interleaved_.capacity())
         return;
     for (uint32_t k = 0; k < n; ++k) {

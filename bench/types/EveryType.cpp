@@ -36,14 +36,14 @@ public:
     NoiseSource()
     {
         typeId = "com.tarvik.bench.TypesNoise";
-        displayName = "Types Noise";
+        instanceName = "Types Noise";
         setChannels(SignalSample, 0, 1);
         writesWholeBlocks = true;
     }
     void process() override
     {
         Sample* y = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
             state_ = state_ * 1664525u + 1013904223u;
             y[k] = Sample(int32_t(state_)) * Sample(1.0 / 2147483648.0);
         }
@@ -59,12 +59,12 @@ public:
     NoteStream()
     {
         typeId = "com.tarvik.bench.TypesNotes";
-        displayName = "Types Notes";
+        instanceName = "Types Notes";
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override
     {
-        const uint32_t n = dspInfo->bufferSize;
+        const uint32_t n = dsp().bufferSize;
         for (uint32_t k = 0; k < n; ++k, ++clock_) {
             const uint64_t at = clock_ % 4000;
             if (at != 0 && at != 1999)

@@ -11,44 +11,44 @@ namespace tarvik::w1 {
 SineVoice::SineVoice(double frequency) : frequency_(frequency)
 {
     typeId = "com.tarvik.bench.W1Sine";
-    displayName = "W1 Sine";
+    instanceName = "W1 Sine";
     setChannels(SignalSample, 0, 1);
     writesWholeBlocks = true;
 }
 
 void SineVoice::initialize()
 {
-    increment_ = phaseIncrement(frequency_, dspInfo->sampleRate);
+    increment_ = phaseIncrement(frequency_, dsp().sampleRate);
     cosineTable();
 }
 
 void SineVoice::process()
 {
-    sineBlock(phase_, increment_, samplePorts().out(0), dspInfo->bufferSize);
+    sineBlock(phase_, increment_, samplePorts().out(0), dsp().bufferSize);
 }
 
 OnePole::OnePole(double corner) : corner_(corner)
 {
     typeId = "com.tarvik.bench.W1OnePole";
-    displayName = "W1 One-Pole";
+    instanceName = "W1 One-Pole";
     setChannels(SignalSample, 1, 1);
     writesWholeBlocks = true;
 }
 
 void OnePole::initialize()
 {
-    c_ = onePoleCoefficient(corner_, dspInfo->sampleRate);
+    c_ = onePoleCoefficient(corner_, dsp().sampleRate);
 }
 
 void OnePole::process()
 {
-    onePoleBlock(c_, state_, samplePorts().in(0), samplePorts().out(0), dspInfo->bufferSize);
+    onePoleBlock(c_, state_, samplePorts().in(0), samplePorts().out(0), dsp().bufferSize);
 }
 
 ConstantSource::ConstantSource(Sample value) : value_(value)
 {
     typeId = "com.tarvik.bench.W1Constant";
-    displayName = "W1 Constant";
+    instanceName = "W1 Constant";
     setChannels(SignalSample, 0, 1);
     writesWholeBlocks = true;
 }
@@ -63,13 +63,13 @@ NODLET_WIDE_LOOP void fillBlock(Sample* out, Sample value, uint32_t n)
 
 void ConstantSource::process()
 {
-    fillBlock(samplePorts().out(0), value_, dspInfo->bufferSize);
+    fillBlock(samplePorts().out(0), value_, dsp().bufferSize);
 }
 
 Capture::Capture()
 {
     typeId = "com.tarvik.bench.W1Capture";
-    displayName = "W1 Capture";
+    instanceName = "W1 Capture";
     setChannels(SignalSample, 1, 0);
     pulledByDriver = true;
 }
@@ -77,20 +77,20 @@ Capture::Capture()
 void Capture::process()
 {
     const Sample* in = samplePorts().in(0);
-    const size_t n = std::min<size_t>(dspInfo->bufferSize, kept_.capacity() - kept_.size());
+    const size_t n = std::min<size_t>(dsp().bufferSize, kept_.capacity() - kept_.size());
     kept_.insert(kept_.end(), in, in + n);
 }
 
 NoteSource::NoteSource(uint32_t seed) : seed_(seed)
 {
     typeId = "com.tarvik.bench.W1NoteSource";
-    displayName = "W1 Note Source";
+    instanceName = "W1 Note Source";
     setChannels(SignalMIDI, 0, 1);
 }
 
 void NoteSource::process()
 {
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = dsp().bufferSize;
     if ((block_ + seed_) % 3 == 0) {
         MIDIEvent on;
         on.status = 0x90;
@@ -110,7 +110,7 @@ void NoteSource::process()
 Transpose::Transpose(int step) : step_(step)
 {
     typeId = "com.tarvik.bench.W1Transpose";
-    displayName = "W1 Transpose";
+    instanceName = "W1 Transpose";
     setChannels(SignalMIDI, 1, 1);
 }
 
@@ -125,7 +125,7 @@ void Transpose::process()
 NoteValue::NoteValue()
 {
     typeId = "com.tarvik.bench.W1NoteValue";
-    displayName = "W1 Note Value";
+    instanceName = "W1 Note Value";
     setChannels(SignalMIDI, 1, 0);
     setChannels(SignalDiscrete, 0, 1);
 }
@@ -143,7 +143,7 @@ void NoteValue::process()
 ValueScale::ValueScale(double factor) : factor_(factor)
 {
     typeId = "com.tarvik.bench.W1ValueScale";
-    displayName = "W1 Value Scale";
+    instanceName = "W1 Value Scale";
     setChannels(SignalDiscrete, 1, 1);
 }
 
@@ -158,7 +158,7 @@ void ValueScale::process()
 EventCapture::EventCapture()
 {
     typeId = "com.tarvik.bench.W1EventCapture";
-    displayName = "W1 Event Capture";
+    instanceName = "W1 Event Capture";
     setChannels(SignalMIDI, 1, 0);
     setChannels(SignalDiscrete, 1, 0);
     pulledByDriver = true;

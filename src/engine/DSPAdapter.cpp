@@ -131,7 +131,7 @@ DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo
         pool.unlink(link.producer, link.listener, nullptr);
 
     typeId = "com.tarvik.DSPAdapter";
-    displayName = group_->getDisplayName();
+    instanceName = group_->getInstanceName();
     setInstanceName(group_->getName());
 
     for (int32_t type : {int32_t(SignalSample), int32_t(SignalMIDI)
@@ -146,8 +146,8 @@ DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo
             Log::error("DSP Adapter BAD! shouldn't get spectral channels");
     }
 
-    guiType = group_->getGUIType();
-    geometry.setBodies(group_->getGeometries());
+    setWindowKind(group_->getGUIType());
+    bodyGeometry().setBodies(group_->getGeometries());
 
     forEachChildAndPin(group_, [](Nodlet* m) { m->preDSPInfoChanged(); });
     group_->resetDSPInfo(inner_.get());
@@ -191,7 +191,7 @@ NodletGroup* DSPAdapter::releaseGroup()
 bool DSPAdapter::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     if (resampling_ && dsp) {
         std::string message;
         std::unique_ptr<DSPInfo> expected = makeInnerSettings(*dsp, true, factor_, message);
@@ -234,15 +234,15 @@ void DSPAdapter::freeResamplingState()
 
 void DSPAdapter::buildResamplingState()
 {
-    if (!dspInfo || !inner_)
+    if (!getDSPInfo() || !inner_)
         return;
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = dsp().bufferSize;
     const uint32_t m = inner_->bufferSize;
     const uint32_t ins = getNumInputs(SignalSample);
     const uint32_t outs = getNumOutputs(SignalSample);
     int err = 0;
     if (ins > 0) {
-        inputResampler_ = speex_resampler_init(ins, dspInfo->intSampleRate, inner_->intSampleRate,
+        inputResampler_ = speex_resampler_init(ins, dsp().intSampleRate, inner_->intSampleRate,
                                                quality_, &err);
         if (inputResampler_)
             speex_resampler_skip_zeros(inputResampler_);
@@ -252,7 +252,7 @@ void DSPAdapter::buildResamplingState()
             innerInputs_[c] = innerInputBlock_.data() + static_cast<size_t>(c) * m;
     }
     if (outs > 0) {
-        outputResampler_ = speex_resampler_init(outs, inner_->intSampleRate, dspInfo->intSampleRate,
+        outputResampler_ = speex_resampler_init(outs, inner_->intSampleRate, dsp().intSampleRate,
                                                 quality_, &err);
         if (outputResampler_)
             speex_resampler_skip_zeros(outputResampler_);
@@ -285,10 +285,10 @@ void DSPAdapter::applyInnerSettings(std::unique_ptr<DSPInfo> settings)
 
 bool DSPAdapter::setRateFactor(double factor)
 {
-    if (!resampling_ || !dspInfo || !group_)
+    if (!resampling_ || !getDSPInfo() || !group_)
         return false;
     std::string message;
-    std::unique_ptr<DSPInfo> settings = makeInnerSettings(*dspInfo, true, factor, message);
+    std::unique_ptr<DSPInfo> settings = makeInnerSettings(dsp(), true, factor, message);
     if (!settings) {
         Log::error("DSPAdapter: %s", message.c_str());
         UserMessenger::message(message, UserMessenger::Error);
@@ -305,10 +305,10 @@ bool DSPAdapter::setRateFactor(double factor)
 
 void DSPAdapter::dspInfoChanged()
 {
-    if (!dspInfo || !group_)
+    if (!getDSPInfo() || !group_)
         return;
     std::string message;
-    std::unique_ptr<DSPInfo> settings = makeInnerSettings(*dspInfo, resampling_, factor_, message);
+    std::unique_ptr<DSPInfo> settings = makeInnerSettings(dsp(), resampling_, factor_, message);
     if (!settings) {
         // The group keeps its old settings and does not run until the outer
         // settings allow the factor again.
@@ -392,7 +392,7 @@ void DSPAdapter::processResampled(bool stepRun)
         clearTypedBuffers(Outputs, SignalSample);
         return;
     }
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = dsp().bufferSize;
     const uint32_t m = inner_->bufferSize;
     const double f = factor_;
     if (GroupConnector* in = group_->getInputPin()) {
@@ -462,7 +462,7 @@ void DSPAdapter::processSteps()
 {
     // The group runs one inner block of one sample per outer sample: a
     // cycle inside reads the previous block's output, i.e. one sample back.
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = dsp().bufferSize;
     const uint64_t s = currentStamp;
     GroupConnector* in = group_->getInputPin();
     GroupConnector* out = group_->getOutputPin();
@@ -559,7 +559,7 @@ std::vector<std::pair<std::string, std::string>> DSPAdapter::savedAttributes() c
     std::vector<std::pair<std::string, std::string>> a;
     a.emplace_back("id", uidRef());
     a.emplace_back("processingMode", mode >= 0 && mode <= 2 ? modes[mode] : "");
-    a.emplace_back("displayName", getName());
+    a.emplace_back("instanceName", getName());
     a.emplace_back("bufferSize", std::to_string(inner_ ? inner_->bufferSize : 0));
     a.emplace_back("sampleRate", std::to_string(inner_ ? inner_->intSampleRate : 0));
     if (resampling_)

@@ -4,41 +4,68 @@
 #include "modules/AudioDeviceOSCLink.h"
 #include "util/Log.h"
 
+#include <span>
 #include <string>
 
 namespace tarvik {
 
+using TypeRows = std::span<const BasicNodletsCatalogue::Row>;
+
+// The module families, each a folder's table of its types
+// (<folder>/<Family>Types.cpp); a new family adds its line here.
+TypeRows audioTypes();
+TypeRows midiTypes();
+TypeRows midiBufferTypes();
+TypeRows midiUtilityTypes();
+TypeRows midiFilterTypes();
+TypeRows midiRemapperTypes();
+TypeRows midiNoteLogicTypes();
+TypeRows midiTransposerTypes();
+TypeRows timedMIDITypes();
+TypeRows timedMIDITypes2();
+TypeRows transportTypes();
+TypeRows sequencerTypes();
+TypeRows mathTypes();
+TypeRows generatorTypes();
+TypeRows spectralTypes();
+TypeRows spectralNoteTypes();
+TypeRows perBinSpectralTypes();
+#ifdef NODLET_DISCRETE
+TypeRows discreteTypes();
+#endif
+TypeRows clockAndEnvelopeTypes();
+TypeRows matrixTypes();
+TypeRows audioBufferTypes();
+TypeRows monitorTypes();
+TypeRows filePlayerTypes();
+TypeRows recorderTypes();
+TypeRows looperTypes();
+TypeRows granulatorTypes();
+// Controller, note and signal to parameter modules, trigger, variable and
+// sync extractor (param/ParamTypes.cpp).
+TypeRows parameterControlTypes();
+// Types listed whose classes are not built yet (ListedTypes.cpp).
+TypeRows listedTypes();
+// Installs the adapters that patches reach through services, not types
+// (adapters/Register.cpp).
+void registerAdapterModules();
+
 void registerBuiltinModules()
 {
-    registerAudioModules();
-    registerMIDIModules();
-    registerMIDIBufferModules();
-    registerMIDIUtilityModules();
-    registerMIDIFilterModules();
-    registerMIDIRemapperModules();
-    registerMIDINoteLogicModules();
-    registerMIDITransposerModules();
-    registerTimedMIDIModules();
-    registerTimedMIDIModules2();
-    registerTransportModules();
-    registerSequencerModules();
-    registerMathModules();
-    registerGeneratorModules();
-    registerSpectralModules();
+    for (TypeRows (*family)() : {
+             audioTypes,           midiTypes,         midiBufferTypes,  midiUtilityTypes, midiFilterTypes,
+             midiRemapperTypes,    midiNoteLogicTypes, midiTransposerTypes, timedMIDITypes, timedMIDITypes2,
+             transportTypes,       sequencerTypes,    mathTypes,        generatorTypes,   spectralTypes,
+             spectralNoteTypes,    perBinSpectralTypes,
+#ifdef NODLET_DISCRETE
+             discreteTypes,
+#endif
+             clockAndEnvelopeTypes, matrixTypes,      audioBufferTypes, monitorTypes,     filePlayerTypes,
+             recorderTypes,        looperTypes,       granulatorTypes,  parameterControlTypes, listedTypes,
+         })
+        BasicNodletsCatalogue::addRows(family());
     linkAudioDeviceToOSC();
     registerAdapterModules();
-#ifdef NODLET_DISCRETE
-    registerDiscreteModules();
-#endif
-    registerClockAndEnvelopeModules();
-    registerMatrixModules();
-    registerAudioBufferModules();
-    registerMonitorModules();
-    registerFilePlayerModules();
-    registerRecorderModules();
-    registerLooperModules();
-    registerGranulatorModules();
-    registerParameterControlModules();
     for (const std::string& mismatch : BasicNodletsCatalogue::mismatches())
         Log::error("catalogue: %s", mismatch.c_str());
 }

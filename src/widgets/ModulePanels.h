@@ -3,23 +3,23 @@
 #include "widgets/windows/ModuleWindow.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarvik {
 
 // Registers the panels of their own (GUIContainer::setPanelFactory) for the
-// module types that have one: the graphical envelopes, lookup tables, the
-// FIR table, the transport, the matrix mixers, the channel-strip mixers, the
-// shift register, the gate and trigger sequencer, the clip, the counter, the
-// level meter, the multi-file looper, the wave viewers, the routing matrices, the audio buffers and
-// the graph-driven spectral modules, the per-value MIDI filters and remappers
-// (check boxes or choices, one row per value), the comment, the event monitors
-// and the MIDI value remappers.
-// A module of a listed type that is not the expected class gets the generic
-// panel. The type ids come from the module classes; registerAll() logs an
-// error line for a panel whose type the catalogue cannot create. GUI start-up.
+// module types that have one. Each widgets folder adds the panels it holds
+// (<folder>/<Folder>Panels.h, listed once in ModulePanels.cpp). A module of
+// a listed type that is not the expected class gets the generic panel. The
+// type ids come from the module classes; registerAll() logs an error line
+// for a panel whose type the catalogue does not list. GUI start-up.
 class ModulePanels {
 public:
+    // Type id and panel factory, one per type that has a panel of its own.
+    using List = std::vector<std::pair<std::string, GUIContainer::PanelFactory>>;
+
     static void registerAll();
     // The type ids that have a panel of their own, in registration order.
     static std::vector<std::string> typeIds();
@@ -37,6 +37,31 @@ public:
                 return GUIContainer::createGenericPanel(module, parent);
             return new P(*typed, window, dynamic_cast<GUIContainer*>(window));
         };
+    }
+
+    // Panel P for every type of the module classes Types..., all of class M
+    // (each class's kTypeId, or every id of its kTypeIds that this build has).
+    template <class M, class P, class... Types>
+    static void add(List& panels)
+    {
+        (addTypesOf<Types, M, P>(panels), ...);
+    }
+
+private:
+    template <class T, class M, class P>
+    static void addTypesOf(List& panels)
+    {
+        if constexpr (requires { T::kTypeId; })
+            panels.emplace_back(T::kTypeId, factoryOf<M, P>());
+        else
+            for (const auto& type : T::kTypeIds) {
+#ifndef NODLET_DISCRETE
+                // Discrete forms exist in the 64-bit build only.
+                if (std::string_view(type.typeId).starts_with("com.tarvik.discrete."))
+                    continue;
+#endif
+                panels.emplace_back(type.typeId, factoryOf<M, P>());
+            }
     }
 };
 

@@ -116,7 +116,7 @@ public:
     FakePolyphonic(Nodlet* held, const PolyphonyAdapters::Settings& settings) : held(held), settings(settings)
     {
         typeId = "com.tarvik.test.Polyphonic";
-        guiType = GUINone;
+        setWindowKind(GUINone);
     }
     ~FakePolyphonic() override { delete held; }
     void process() override {}

@@ -34,8 +34,8 @@ public:
         setChannels(SignalSample, 1, 0);
         setChannels(SignalMIDI, 0, 1);
         addParameter(new Parameter(this, 0, "Level", 2.0, 0.0, 100.0, 0.1, 1, true, "", 2, 0));
-        guiType = GUINone;
-        capabilityFlags &= ~FlagPresets;
+        setWindowKind(GUINone);
+        removeCapabilityFlags(FlagPresets);
     }
     void process() override {}
 };

@@ -46,7 +46,7 @@ public:
             m->pins(SignalSample, inputs, 1).pins(SignalMIDI, midiIn, midiOut);
             auto count = std::make_shared<double>(0);
             m->onProcess = [count](TestModule& self) {
-                const uint32_t n = self.dspInfo->bufferSize;
+                const uint32_t n = self.dsp().bufferSize;
                 for (uint32_t k = 0; k < n; ++k) {
                     // Read back to front: an output that shares a block with
                     // an input it reads gives other samples.
@@ -299,7 +299,7 @@ public:
         m->pins(SignalSample, inputs, 1);
         auto count = std::make_shared<double>(0);
         m->onProcess = [count](TestModule& self) {
-            for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k) {
                 Sample x = 0;
                 for (Sample* in : self.samplePorts().inputs())
                     x += in[k];

@@ -215,7 +215,7 @@ public:
     }
     void process() override
     {
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k)
             samplePorts().out(0)[k] = samplePorts().in(0)[k] + samplePorts().in(1)[k];
     }
 };

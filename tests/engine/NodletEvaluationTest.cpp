@@ -30,7 +30,7 @@ public:
     Probe(uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn = 0, uint32_t midiOut = 0)
     {
         typeId = "com.tarvik.Probe";
-        displayName = "Probe";
+        instanceName = "Probe";
         setChannels(SignalSample, sampleIn, sampleOut);
         setChannels(SignalMIDI, midiIn, midiOut);
     }
@@ -41,7 +41,7 @@ public:
             onProcess();
         for (uint32_t o = 0; o < getNumOutputs(SignalSample); ++o) {
             const Sample* in = o < samplePorts().inputs().size() ? samplePorts().in(o) : nullptr;
-            for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+            for (uint32_t k = 0; k < dsp().bufferSize; ++k)
                 samplePorts().out(o)[k] = (in ? in[k] : 0) * gain + offset;
         }
         for (uint32_t o = 0; o < getNumOutputs(SignalMIDI) && o < midiPorts().inputs().size(); ++o)

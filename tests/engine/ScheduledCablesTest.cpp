@@ -65,9 +65,9 @@ public:
 #endif
         for (const auto& frames : magnitudePorts().outputs())
             for (float* f : frames)
-                t.insert(t.end(), f, f + dspInfo->fftBins);
+                t.insert(t.end(), f, f + dsp().fftBins);
         if (samples)
-            t.insert(t.end(), samplePorts().out(0), samplePorts().out(0) + dspInfo->bufferSize);
+            t.insert(t.end(), samplePorts().out(0), samplePorts().out(0) + dsp().bufferSize);
         return t;
     }
     // The inputs as process() sees them: samples and events.
@@ -75,7 +75,7 @@ public:
     {
         std::vector<double> t;
         for (Sample* in : samplePorts().inputs())
-            t.insert(t.end(), in, in + dspInfo->bufferSize);
+            t.insert(t.end(), in, in + dsp().bufferSize);
         for (const auto& v : midiPorts().inputs())
             for (const MIDIEvent& e : v)
                 t.insert(t.end(), {double(e.data1), double(e.data2), double(e.offset)});
@@ -90,8 +90,8 @@ public:
 private:
     void step()
     {
-        const uint32_t n = dspInfo->bufferSize;
-        const uint32_t bins = dspInfo->fftBins;
+        const uint32_t n = dsp().bufferSize;
+        const uint32_t bins = dsp().fftBins;
         double digest = 0;
         auto add = [&digest](double x) { digest = digest * 1.0009765625 + x; };
         auto& midi = midiPorts().out(0);

@@ -168,7 +168,7 @@ std::vector<std::pair<std::string, std::string>> describeCatalogue()
         }
         module->setContext(&context);
         module->init(&context, &dsp);
-        out << ' ' << quoted(module->getDisplayName()) << " module=" << quoted(module->getTypeId())
+        out << ' ' << quoted(module->getInstanceName()) << " module=" << quoted(module->getTypeId())
             << " flags=" << module->getFlags() << " gui=" << module->getGUIType() << '\n';
         describePins(*module, Nodlet::Inputs, out);
         describePins(*module, Nodlet::Outputs, out);

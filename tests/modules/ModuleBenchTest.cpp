@@ -37,7 +37,7 @@ public:
     }
     void process() override
     {
-        for (uint32_t t = 0; t < dspInfo->bufferSize; ++t) {
+        for (uint32_t t = 0; t < dsp().bufferSize; ++t) {
             samplePorts().out(0)[t] = samplePorts().in(0)[t] + offset;
             samplePorts().out(1)[t] = static_cast<Sample>(currentStamp);
         }

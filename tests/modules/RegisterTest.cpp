@@ -11,11 +11,12 @@
 using namespace tarvik;
 
 // The environment registered every family already; doing it again (a second
-// factory setup in one process) must neither fail nor change a creator.
+// factory setup in one process) must neither fail nor change a row.
 TEST(RegisterBuiltinModules, SecondRegistrationChangesNothing)
 {
     const std::size_t count = BasicNodletsCatalogue::creatorCount();
     ASSERT_GT(count, 0u);
+    const std::size_t given = BasicNodletsCatalogue::given().size();
     const BasicNodletsCatalogue::Row* gain = BasicNodletsCatalogue::find("com.tarvik.Gain");
     ASSERT_NE(gain, nullptr);
     const BasicNodletsCatalogue::Creator before = BasicNodletsCatalogue::creatorOf(*gain);
@@ -26,18 +27,18 @@ TEST(RegisterBuiltinModules, SecondRegistrationChangesNothing)
     for (const test::LogCapture::Line& line : log.lines())
         EXPECT_NE(line.level, Log::Level::Error) << line.text;
     EXPECT_EQ(BasicNodletsCatalogue::creatorCount(), count);
+    EXPECT_EQ(BasicNodletsCatalogue::given().size(), given);
     EXPECT_EQ(BasicNodletsCatalogue::creatorOf(*gain), before);
 }
 
-// Every row of a class this build has carries exactly one creator, every
-// creator a row of its own class (the variant's binary checks its table).
-TEST(RegisterBuiltinModules, CatalogueAndCreatorsAgree)
+// Every listed id of the variant has exactly one row from the families, and
+// each row that has a creator makes a module of its own id.
+TEST(RegisterBuiltinModules, ListAndRowsAgree)
 {
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(), std::vector<std::string>{});
-    for (const BasicNodletsCatalogue::Registration& r : BasicNodletsCatalogue::registrations()) {
-        const BasicNodletsCatalogue::Row* row = BasicNodletsCatalogue::find(r.typeId);
-        ASSERT_NE(row, nullptr) << r.typeId;
-        EXPECT_EQ(r.className, row->className) << r.typeId;
+    EXPECT_EQ(BasicNodletsCatalogue::given().size(), BasicNodletsCatalogue::size());
+    for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
+        EXPECT_STRNE(row.className, "") << row.typeId;
+        EXPECT_STRNE(row.paletteName, "") << row.typeId;
     }
-    EXPECT_EQ(BasicNodletsCatalogue::registrations().size(), BasicNodletsCatalogue::creatorCount());
 }

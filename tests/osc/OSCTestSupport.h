@@ -30,8 +30,8 @@ class OSCTestModule : public Nodlet {
 public:
     explicit OSCTestModule(const std::string& name)
     {
-        capabilityFlags = 0;
-        guiType = GUINone;
+        setCapabilityFlags(0);
+        setWindowKind(GUINone);
         typeId = "com.tarvik.test.OSCTestModule";
         setInstanceName(name);
     }

@@ -50,7 +50,7 @@ inline void expectCreatableRows(const std::map<std::string, NamedRow>& types)
         [&](const BasicNodletsCatalogue::Row& row) { return types.count(row.typeId) != 0; },
         [&](const BasicNodletsCatalogue::Row& row, Nodlet& module) {
             const NamedRow& expected = types.at(row.typeId);
-            EXPECT_EQ(module.getDisplayName(), expected.name);
+            EXPECT_EQ(module.getInstanceName(), expected.name);
             EXPECT_EQ(row.palettePath(), expected.palette);
         });
     EXPECT_EQ(creatable, types.size());

@@ -24,7 +24,7 @@ public:
         : factor(factor)
     {
         typeId = "com.tarvik.test.Scaler";
-        displayName = "Scaler";
+        instanceName = "Scaler";
         setInstanceName("Scaler");
         setChannels(SignalSample, sampleIn, sampleOut);
         setChannels(SignalMIDI, midiIn, midiOut);
@@ -34,20 +34,20 @@ public:
     {
         ++blocks;
         for (size_t o = 0; o < samplePorts().outputs().size(); ++o)
-            for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+            for (uint32_t k = 0; k < dsp().bufferSize; ++k)
                 samplePorts().out(o)[k] = o < samplePorts().inputs().size() ? samplePorts().in(o)[k] * factor : factor;
         for (size_t o = 0; o < midiPorts().outputs().size() && o < midiPorts().inputs().size(); ++o)
             midiPorts().out(o) = midiPorts().in(o);
         if (!samplePorts().inputs().empty())
-            lastInput.assign(samplePorts().in(0), samplePorts().in(0) + dspInfo->bufferSize);
+            lastInput.assign(samplePorts().in(0), samplePorts().in(0) + dsp().bufferSize);
     }
     void processSample() override
     {
         for (size_t o = 0; o < samplePorts().extra().outStep.size(); ++o)
             samplePorts().extra().outStep[o] = o < samplePorts().extra().inStep.size() ? samplePorts().extra().inStep[o] * factor : factor;
     }
-    void setGUITypeValue(int32_t t) { guiType = t; }
-    void setFlagsValue(int32_t f) { capabilityFlags = f; }
+    void setGUITypeValue(int32_t t) { setWindowKind(t); }
+    void setFlagsValue(int32_t f) { setCapabilityFlags(f); }
 
     Sample factor;
     int blocks = 0;

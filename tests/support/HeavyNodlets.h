@@ -16,13 +16,13 @@ public:
     HeavySource(double seed, int passes) : seed_(seed), passes_(passes)
     {
         typeId = "com.tarvik.test.HeavySource";
-        displayName = "Heavy Source";
+        instanceName = "Heavy Source";
         setChannels(SignalSample, 0, 1);
     }
     void process() override
     {
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
             double x = std::sin(phase_);
             phase_ += 0.001 * seed_ + 1e-7 * double(counter_++);
             for (int p = 0; p < passes_; ++p) {
@@ -47,13 +47,13 @@ public:
     explicit SumNodlet(uint32_t inputs)
     {
         typeId = "com.tarvik.test.Sum";
-        displayName = "Sum";
+        instanceName = "Sum";
         setChannels(SignalSample, inputs, 1);
     }
     void process() override
     {
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
             Sample s = 0;
             for (uint32_t i = 0; i < getNumInputs(SignalSample); ++i)
                 s += samplePorts().in(i)[k];

@@ -27,7 +27,7 @@ public:
     ProbeNodlet(CallLog& log, std::string tag) : log_(log), tag_(std::move(tag))
     {
         typeId = "com.tarvik.test.Probe";
-        displayName = "Probe";
+        instanceName = "Probe";
         setChannels(SignalSample, 1, 1);
         setInstanceName(tag_);
     }
@@ -72,7 +72,7 @@ public:
     FakeGroup()
     {
         typeId = "com.tarvik.test.Group";
-        displayName = "Group";
+        instanceName = "Group";
     }
     void process() override {}
     Nodlet* asGroupNodlet() override { return this; }

@@ -112,15 +112,15 @@ bool PatchHost::link(Nodlet& from, int32_t out, Nodlet& to, int32_t in)
 ToneSource::ToneSource(double frequency, double amplitude) : frequency_(frequency), amplitude_(amplitude)
 {
     typeId = "com.tarvik.test.Tone";
-    displayName = "Tone";
+    instanceName = "Tone";
     setChannels(SignalSample, 0, 1);
 }
 
 void ToneSource::process()
 {
-    const double step = kTwoPi * frequency_ / dspInfo->sampleRate;
+    const double step = kTwoPi * frequency_ / dsp().sampleRate;
     Sample* out = samplePorts().out(0);
-    for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+    for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
         out[k] = Sample(amplitude_ * std::sin(phase_));
         phase_ += step;
         if (phase_ >= kTwoPi)
@@ -131,7 +131,7 @@ void ToneSource::process()
 ScaleModule::ScaleModule(double factor) : factor_(factor)
 {
     typeId = "com.tarvik.test.Scale";
-    displayName = "Scale";
+    instanceName = "Scale";
     setChannels(SignalSample, 1, 1);
 }
 
@@ -139,14 +139,14 @@ void ScaleModule::process()
 {
     const Sample* in = samplePorts().in(0);
     Sample* out = samplePorts().out(0);
-    for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+    for (uint32_t k = 0; k < dsp().bufferSize; ++k)
         out[k] = Sample(factor_ * double(in[k]));
 }
 
 CaptureSink::CaptureSink(uint32_t inputs, size_t capacity)
 {
     typeId = "com.tarvik.test.Capture";
-    displayName = "Capture";
+    instanceName = "Capture";
     setChannels(SignalSample, inputs, 0);
     recorded_.reserve(capacity);
     stamps_.reserve(capacity / 16 + 16);
@@ -169,7 +169,7 @@ void CaptureSink::initialize()
 void CaptureSink::clockTick(uint64_t stamp, int)
 {
     gatherInputs(stamp, true);
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = dsp().bufferSize;
     if (recorded_.size() + n > recorded_.capacity())
         return;
     const Sample* in = getSampleInput(0);

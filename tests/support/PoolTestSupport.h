@@ -21,8 +21,8 @@ class PoolModule : public Nodlet {
 public:
     explicit PoolModule(const std::string& name)
     {
-        capabilityFlags = 0;
-        guiType = GUINone;
+        setCapabilityFlags(0);
+        setWindowKind(GUINone);
         setInstanceName(name);
     }
     void process() override {}

@@ -25,10 +25,10 @@ public:
     explicit TestModule(const std::string& type = "com.tarvik.Test", const std::string& name = "")
     {
         typeId = type;
-        displayName = name;
+        instanceName = name;
     }
     // A window handed over with attachWindow belongs to the test.
-    ~TestModule() override { gui = nullptr; }
+    ~TestModule() override { setWindow(nullptr); }
 
     TestModule& pins(int32_t signalType, uint32_t inputs, uint32_t outputs)
     {
@@ -37,10 +37,10 @@ public:
     }
     TestModule& flags(int32_t capabilities)
     {
-        capabilityFlags = capabilities;
+        setCapabilityFlags(capabilities);
         return *this;
     }
-    void attachWindow(GUIContainer* window) { gui = window; }
+    void attachWindow(GUIContainer* window) { setWindow(window); }
     // Promises that onProcess writes every output sample (see Nodlet).
     TestModule& wholeBlocks(bool on = true)
     {
@@ -81,12 +81,12 @@ public:
             return;
         }
         for (Sample* out : samplePorts().outputs())
-            for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+            for (uint32_t k = 0; k < dsp().bufferSize; ++k)
                 out[k] = outputLevel;
     }
 
     // The block's buffers and settings, for onProcess.
-    using Nodlet::dspInfo;
+    using Nodlet::dsp;
     using Nodlet::samplePorts;
 
     std::function<void(TestModule&)> onProcess;

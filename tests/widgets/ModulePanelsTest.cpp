@@ -1,6 +1,7 @@
 #include "widgets/ModulePanels.h"
 
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/Register.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,11 @@
 
 using namespace tarvik;
 
-// Every type with a panel of its own is a type of this variant's catalogue.
+// Every type with a panel of its own is a type of this variant's catalogue
+// (the modules registered as the application does before its panels).
 TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
 {
+    registerBuiltinModules();
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
     EXPECT_EQ(ids.size(), 184u);  // with the discrete clip, counter, monitor, matrices, variables and modulators

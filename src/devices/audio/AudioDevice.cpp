@@ -67,7 +67,7 @@ AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t
       numOuts_(numOuts > 0 ? uint32_t(numOuts) : 0)
 {
     this->typeId = typeId;
-    displayName = typeId;
+    instanceName = typeId;
     setChannels(SignalSample, numOuts_, numIns_);
     DeviceManager* devices = DeviceManager::instance();
     std::string recordName;
@@ -76,13 +76,13 @@ AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t
         outputDevice_ = record->outputDevice;
         recordName = record->displayName;
     }
-    label_ = displayName + "(" + recordName + ")";
+    label_ = instanceName + "(" + recordName + ")";
     Log::info("%s id:%d ins:%u outs:%u allocated!", label_.c_str(), deviceIndex, numIns_, numOuts_);
-    displayName = recordName;
+    instanceName = recordName;
     setInstanceName(recordName);
     setProperty("DeviceName", recordName);
-    guiType = GUINone;
-    capabilityFlags = FlagOffline;
+    setWindowKind(GUINone);
+    setCapabilityFlags(FlagOffline);
     pulledByDriver = true;
     loads_.reserve(32);
     AudioDeviceSettings::shared().readSettings();
@@ -149,7 +149,7 @@ void AudioDevice::release()
 
 void AudioDevice::configChanged(const std::string& key, const std::string& value)
 {
-    AudioDeviceSettings::shared().configChanged(key, value, getDisplayName());
+    AudioDeviceSettings::shared().configChanged(key, value, getInstanceName());
 }
 
 void AudioDevice::oscSettingChanged(const std::string& name, uint32_t value)

@@ -88,7 +88,7 @@ void AudioDevice::blockInput(uint64_t stamp)
     // whole patch on that reader's thread).
     if (!claimStep(*this, stamp))
         return;
-    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t frames = getDSPInfo() ? dsp().bufferSize : 0;
     const float* input = callbackInput_;
     for (uint32_t c = 0; c < numIns_ && c < samplePorts().outputs().size(); ++c) {
         Sample* channel = samplePorts().out(c);
@@ -104,7 +104,7 @@ void AudioDevice::blockInput(uint64_t stamp)
 
 void AudioDevice::blockOutput(uint64_t stamp)
 {
-    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t frames = getDSPInfo() ? dsp().bufferSize : 0;
     // Muted or bypassed, process() does not run and the output stays silent.
     zeroOutput(callbackOutput_, frames);
     if (!isEnabled())
@@ -119,7 +119,7 @@ void AudioDevice::blockOutput(uint64_t stamp)
 
 void AudioDevice::process()
 {
-    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t frames = getDSPInfo() ? dsp().bufferSize : 0;
     if (!inCallback_) {
         // Not the driver of this block: no stale interface input repeats.
         clearTypedBuffers(Outputs, SignalSample);

@@ -33,7 +33,7 @@ MIDIDevice::MIDIDevice(const std::string& type, int32_t deviceId, int32_t numIns
     typeId = type;
     if (const MIDIDeviceInfo* info = DeviceManager::instance()->getMIDIDeviceInfo(deviceId))
         portName_ = info->name;
-    displayName = portName_;
+    instanceName = portName_;
     Log::info("MIDIDevice: %s id: %d ins: %d outs: %d name: %s allocated", typeId.c_str(), deviceId, numIns,
               numOuts, portName_.c_str());
     setProperty("DeviceName", portName_);
@@ -55,8 +55,8 @@ MIDIDevice::MIDIDevice(const std::string& type, int32_t deviceId, int32_t numIns
         }
     }
     if (numOuts_ > 0)
-        guiType = GUINone;
-    capabilityFlags = FlagModeAndFades | FlagOffline;
+        setWindowKind(GUINone);
+    setCapabilityFlags(FlagModeAndFades | FlagOffline);
     pulledByDriver = true;
     int32_t jitter = 0;
     readConfigIntValue("MIDI.reduceJitter", jitter);
@@ -105,7 +105,7 @@ int32_t MIDIDevice::maxEventsFor(double sampleRate, uint32_t blockSize)
 bool MIDIDevice::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     instance_ = dynamic_cast<NodletInstance*>(context);
     bool ok = true;
     try {
@@ -151,8 +151,8 @@ bool MIDIDevice::init(NodletContext* context, DSPInfo* dsp)
 
 void MIDIDevice::joinClock()
 {
-    if (dspInfo && dspInfo->clock) {
-        joinedClock_ = dspInfo->clock;
+    if (getDSPInfo() && dsp().clock) {
+        joinedClock_ = dsp().clock;
         joinedClock_->addPreClockListener(this);
         joinedClock_->addPostClockListener(this);
     } else if (NodletContext* context = getContext()) {
@@ -178,15 +178,15 @@ void MIDIDevice::leaveClock()
 
 void MIDIDevice::preDSPInfoChanged()
 {
-    hadClock_ = dspInfo && dspInfo->clock;
+    hadClock_ = getDSPInfo() && dsp().clock;
 }
 
 void MIDIDevice::dspInfoChanged()
 {
-    if (!dspInfo)
+    if (!getDSPInfo())
         return;
-    maxEvents_ = maxEventsFor(dspInfo->sampleRate, dspInfo->bufferSize);
-    reduceJitter_.store(dspInfo->bufferDuration < kJitterBlockDuration ? reduceJitterSetting_ : true,
+    maxEvents_ = maxEventsFor(dsp().sampleRate, dsp().bufferSize);
+    reduceJitter_.store(dsp().bufferDuration < kJitterBlockDuration ? reduceJitterSetting_ : true,
                         std::memory_order_relaxed);
     if (direction_ == 0 && !midiPorts().outputs().empty())
         midiPorts().out(0).reserve(size_t(maxEvents_));
@@ -194,7 +194,7 @@ void MIDIDevice::dspInfoChanged()
     // current one: a listener is never registered twice.
     leaveClock();
     joinClock();
-    hadClock_ = dspInfo->clock != nullptr;
+    hadClock_ = dsp().clock != nullptr;
 }
 
 void MIDIDevice::acquire()
@@ -297,7 +297,7 @@ void MIDIDevice::processInput()
     if (midiPorts().outputs().empty())
         return;
     std::vector<MIDIEvent>& out = midiPorts().out(0);
-    const int32_t blockSize = dspInfo ? int32_t(dspInfo->bufferSize) : 1;
+    const int32_t blockSize = getDSPInfo() ? int32_t(dsp().bufferSize) : 1;
     const bool jitter = reduceJitter_.load(std::memory_order_relaxed);
     MIDIRingEntry entry;
     for (int32_t i = 0; i < maxEvents_ && driver_->takeEntry(entry); ++i) {
@@ -347,9 +347,9 @@ void MIDIDevice::processOutput()
     }
     const uint64_t blockHost =
         instance_ ? DeviceManager::instance()->getBlockHostTime(instance_) : PHostTimeNanos();
-    const double invBlock = dspInfo ? dspInfo->invBufferSize : 1.0;
-    const double duration = dspInfo ? dspInfo->bufferDuration : 0.0;
-    const int32_t lastSample = dspInfo && dspInfo->bufferSize > 0 ? int32_t(dspInfo->bufferSize) - 1 : 0;
+    const double invBlock = getDSPInfo() ? dsp().invBufferSize : 1.0;
+    const double duration = getDSPInfo() ? dsp().bufferDuration : 0.0;
+    const int32_t lastSample = getDSPInfo() && dsp().bufferSize > 0 ? int32_t(dsp().bufferSize) - 1 : 0;
     int32_t offset = 0;
     if (!midiPorts().inputs().empty()) {
         for (const MIDIEvent& e : midiPorts().in(0)) {
@@ -419,8 +419,8 @@ void MIDIDevice::rename(const std::string& name)
 {
     const std::string old = getName();
     Nodlet::rename(name);
-    if (gui)
-        gui->setStatusText(name);
+    if (getWindow())
+        getWindow()->setStatusText(name);
     if (name != old && isVirtual()) {
         if (driver_)
             driver_->setVirtualName(name);
@@ -432,10 +432,10 @@ void MIDIDevice::rename(const std::string& name)
 void MIDIDevice::preSave()
 {
     MIDICCSource::preSave();
-    if (getName() != displayName)
+    if (getName() != instanceName)
         setProperty("displayName", getName());
     else
-        properties.erase("displayName");
+        ownPropertyMap().erase("displayName");
 }
 
 void MIDIDevice::postLoad()

@@ -45,7 +45,7 @@ ReWireDevice::ReWireDevice(const std::string& type, int32_t index, const ReWireD
     : index_(index), deviceName_(boundedText(info.name, sizeof info.name)), info_(info), handle_(handle)
 {
     info_.channelCount = std::min(info_.channelCount, ReWireDeviceInfo::kMaxChannels);
-    declare(type, deviceName_);
+    declare(type, deviceName_).flags(FlagSyncSource | FlagSyncable);
     assignName(deviceName_);
 
     const int32_t deviceChannels = int32_t(info_.channelCount);
@@ -64,7 +64,6 @@ ReWireDevice::ReWireDevice(const std::string& type, int32_t index, const ReWireD
         .control(Control::TextArea)
         .remote(true)
         .text("No ReWire info from device yet!");
-    capabilityFlags = FlagSyncSource | FlagSyncable;
 
     for (auto& bus : portToBus_)
         bus.store(-1, std::memory_order_relaxed);
@@ -98,7 +97,7 @@ ReWireDevice::~ReWireDevice()
 bool ReWireDevice::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     requestRename(deviceName_);
     if (context)
         if (SyncSourceManager* sources = context->getSyncSourceManager())
@@ -120,7 +119,7 @@ bool ReWireDevice::init(NodletContext* context, DSPInfo* dsp)
     setUpRecords();
     if (result == 1 && handle_) {
         for (uint32_t c = 0; c < audioChannels_; ++c)
-            in_.channels[c] = channelBuffers_.data() + size_t(c) * (dspInfo ? dspInfo->bufferSize : 0);
+            in_.channels[c] = channelBuffers_.data() + size_t(c) * (getDSPInfo() ? this->dsp().bufferSize : 0);
         transport_ = Transport();
         if (autoLaunch_ && e.isPanelAppLaunched) {
             uint8_t launched = 0;
@@ -147,7 +146,7 @@ bool ReWireDevice::init(NodletContext* context, DSPInfo* dsp)
 
 void ReWireDevice::allocateChannelBuffers()
 {
-    const size_t block = dspInfo ? dspInfo->bufferSize : 0;
+    const size_t block = getDSPInfo() ? dsp().bufferSize : 0;
     channelBuffers_.assign(size_t(audioChannels_) * block, 0.0f);
 }
 
@@ -183,7 +182,7 @@ void ReWireDevice::dspInfoChanged()
     if (!handle_)
         return;
     for (uint32_t c = 0; c < audioChannels_; ++c)
-        in_.channels[c] = channelBuffers_.data() + size_t(c) * (dspInfo ? dspInfo->bufferSize : 0);
+        in_.channels[c] = channelBuffers_.data() + size_t(c) * (getDSPInfo() ? dsp().bufferSize : 0);
 }
 
 void ReWireDevice::start()
@@ -203,7 +202,7 @@ void ReWireDevice::stop()
     out_.eventCount = 0;
     transport_.repositioned = true;
     if (in_.frames == 0)
-        in_.frames = dspInfo ? dspInfo->bufferSize : 0;
+        in_.frames = getDSPInfo() ? dsp().bufferSize : 0;
     in_.playMode = 0;
     if (!handle_ || !library().driveAudio)
         return;
@@ -237,7 +236,7 @@ void ReWireDevice::connectListeners()
         return;
     for (auto& port : midiPorts().inputs())
         port.clear();
-    drive(dspInfo ? dspInfo->bufferSize : 0);
+    drive(getDSPInfo() ? dsp().bufferSize : 0);
     handOutDrove_ = true;
 }
 
@@ -260,14 +259,14 @@ void ReWireDevice::fillSyncInfo()
     info.looping = t.loopOn ? 1 : 0;
     info.changed = t.repositioned ? 1 : 0;
     info.hostTime = double(PHostTimeNanos());
-    const uint32_t block = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t block = getDSPInfo() ? dsp().bufferSize : 0;
     // The device name, not getName(): no text is copied on this thread.
-    info.prepare(int32_t(block), dspInfo ? dspInfo->sampleRate : 44100.0, deviceName_);
+    info.prepare(int32_t(block), getDSPInfo() ? dsp().sampleRate : 44100.0, deviceName_);
 }
 
 void ReWireDevice::process()
 {
-    const uint32_t frames = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t frames = getDSPInfo() ? dsp().bufferSize : 0;
     if (!std::exchange(handOutDrove_, false))
         drive(frames);
     for (uint32_t c = 0; c < audioChannels_ && c < samplePorts().outputs().size(); ++c) {
@@ -292,7 +291,7 @@ void ReWireDevice::driveWhileStopped()
         port.clear();
     for (auto& port : midiPorts().inputs())
         port.clear();
-    drive(dspInfo ? dspInfo->bufferSize : 0);
+    drive(getDSPInfo() ? dsp().bufferSize : 0);
 }
 
 void ReWireDevice::fillTransport(uint32_t& playMode)
@@ -404,7 +403,7 @@ void ReWireDevice::drive(uint32_t frames)
     double position = entry.songPosition;
     if (entry.playing) {
         const ReWireManager* manager = ReWireManager::existing();
-        const double rate = dspInfo ? dspInfo->sampleRate : manager ? manager->getSampleRate() : 44100.0;
+        const double rate = getDSPInfo() ? dsp().sampleRate : manager ? manager->getSampleRate() : 44100.0;
         double next = entry.songPosition;
         if (rate > 0)
             next += double(frames) * kTicksPerQuarter * entry.tempo / (rate * 60000.0);

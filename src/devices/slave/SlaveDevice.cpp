@@ -98,7 +98,7 @@ SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t
     : deviceIndex_(deviceIndex), kind_(kind), numIns_(numIns > 0 ? numIns : 0), uniqueName_(uniqueName)
 {
     this->typeId = typeId;
-    displayName = typeId;
+    instanceName = typeId;
     readConfigIntValue(setting::ReWireDevice_ReWireChannels, numOuts_);
     if (numOuts_ < 0)
         numOuts_ = 0;
@@ -109,8 +109,8 @@ SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t
     }
     setChannels(SignalSample, uint32_t(numOuts_), uint32_t(numIns_));
     setChannels(SignalMIDI, uint32_t(midiPorts_), uint32_t(midiPorts_));
-    guiType = GUINone;
-    capabilityFlags = (capabilityFlags | FlagSyncSource) & ~(FlagModeAndFades | FlagRandomize | FlagPresets);
+    setWindowKind(GUINone);
+    setCapabilityFlags((getFlags() | FlagSyncSource) & ~(FlagModeAndFades | FlagRandomize | FlagPresets));
     pulledByDriver = true;
     Log::info("SlaveDevice: %s id:%d master:1 ins:%d outs:%d allocated!", typeId.c_str(), deviceIndex, numIns,
               numOuts);
@@ -162,8 +162,8 @@ void SlaveDevice::reserveMidiRoom()
 void SlaveDevice::initialize()
 {
     instance_ = dynamic_cast<NodletInstance*>(getContext());
-    if (dspInfo)
-        blocksPerSecond_ = dspInfo->sampleRate / dspInfo->bufferSize;
+    if (getDSPInfo())
+        blocksPerSecond_ = dsp().sampleRate / dsp().bufferSize;
     reserveMidiRoom();
     clearChannelTable();
     if (NodletContext* context = getContext()) {
@@ -172,14 +172,14 @@ void SlaveDevice::initialize()
         context->addNonGuiIdleListener(this);
     }
     stopped_ = std::make_unique<Semaphore>("SlaveDevice", 0, 1);
-    mixBuffer_.assign(dspInfo ? dspInfo->bufferSize : 0, Sample(0));
+    mixBuffer_.assign(getDSPInfo() ? dsp().bufferSize : 0, Sample(0));
 }
 
 void SlaveDevice::dspInfoChanged()
 {
-    if (dspInfo) {
-        blocksPerSecond_ = dspInfo->sampleRate / dspInfo->bufferSize;
-        mixBuffer_.assign(dspInfo->bufferSize, Sample(0));
+    if (getDSPInfo()) {
+        blocksPerSecond_ = dsp().sampleRate / dsp().bufferSize;
+        mixBuffer_.assign(dsp().bufferSize, Sample(0));
     }
     reserveMidiRoom();
     clearChannelTable();
@@ -236,7 +236,7 @@ bool SlaveDevice::onPlay()
     firstCallback_.store(true, std::memory_order_release);
     loadAverage_ = 0.0;
     busyReported_ = false;
-    const int32_t frames = dspInfo ? int32_t(dspInfo->bufferSize) : 0;
+    const int32_t frames = getDSPInfo() ? int32_t(dsp().bufferSize) : 0;
     channelsFit_ = numOuts_ >= 1 && numIns_ <= link::kMaxAudioChannels && link::audioAreaFits(numOuts_, frames);
     if (!channelsFit_) {
         // No channel table: nothing is written outside the shared block.
@@ -300,7 +300,7 @@ bool SlaveDevice::onStop()
         Log::error("SlaveDevice::onStop() and !_playing????");
         return false;
     }
-    const int32_t frames = dspInfo ? int32_t(dspInfo->bufferSize) : 0;
+    const int32_t frames = getDSPInfo() ? int32_t(dsp().bufferSize) : 0;
     if (server_ && server_->shmAddress) {
         // Under the server's mutex: a request may be running.
         pthread_mutex_lock(&server_->mutex);
@@ -399,13 +399,13 @@ void SlaveDevice::firstRequest(link::SlaveSharedInfo* info)
     std::srand(unsigned(std::time(nullptr)));
     if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing()) {
         pool->copyAudioThreadPolicy();
-        if (dspInfo)
-            pool->prepare(dspInfo->framesPerBlock, dspInfo->sampleRate, double(dspInfo->bufferSize));
+        if (getDSPInfo())
+            pool->prepare(dsp().framesPerBlock, dsp().sampleRate, double(dsp().bufferSize));
     }
     block_ = reinterpret_cast<uint8_t*>(info) - link::kSharedInfoOffset;
-    if (channelsFit_ && dspInfo)
+    if (channelsFit_ && getDSPInfo())
         for (int32_t c = 0; c < numOuts_; ++c)
-            channelTable_[c] = link::audioChannel(block_, c, int32_t(dspInfo->bufferSize));
+            channelTable_[c] = link::audioChannel(block_, c, int32_t(dsp().bufferSize));
     firstCallback_.store(false, std::memory_order_release);
 }
 
@@ -418,15 +418,15 @@ void SlaveDevice::request(link::SlaveSharedInfo* info)
         return;
     NodletInstance* instance = instance_;
     DeviceManager* devices = DeviceManager::existing();
-    if (!instance || !devices || !dspInfo)
+    if (!instance || !devices || !getDSPInfo())
         return;
 
     const int32_t clientFrames = info->client.buffSizeClient;
     const int32_t clientRate = info->client.sampleRateClient;
-    if (clientFrames != int32_t(dspInfo->bufferSize) || clientRate != int32_t(dspInfo->intSampleRate)) {
+    if (clientFrames != int32_t(dsp().bufferSize) || clientRate != int32_t(dsp().intSampleRate)) {
         char line[160];
         std::snprintf(line, sizeof line, "dsp mismatch!! client: %d,%d nodlet: %u,%u", clientFrames, clientRate,
-                      dspInfo->bufferSize, dspInfo->intSampleRate);
+                      dsp().bufferSize, dsp().intSampleRate);
         postLine(line);
         // Only settings the patch can run: anything else stays refused.
         if (clientFrames >= 1 && clientRate >= 1) {
@@ -449,8 +449,8 @@ void SlaveDevice::request(link::SlaveSharedInfo* info)
     std::memcpy(static_cast<void*>(&sync), info->client.syncInfo, sizeof sync);
     if (sync.valid() != SyncInfo::Ok) {
         sync.init();
-        sync.sampleRate = dspInfo->sampleRate;
-        sync.blockFrames = int16_t(dspInfo->bufferSize);
+        sync.sampleRate = dsp().sampleRate;
+        sync.blockFrames = int16_t(dsp().bufferSize);
     }
 
     const uint64_t t0 = PHostTimeNanos();
@@ -487,7 +487,7 @@ void SlaveDevice::blockInput(uint64_t stamp)
     if (!claimStep(*this, stamp))
         return;
     SlaveLinkIO::readClientMidi(info_->client, midiPorts().outputs().data(), midiPorts().outputs().size(),
-                                dspInfo ? int32_t(dspInfo->bufferSize) : 0);
+                                getDSPInfo() ? int32_t(dsp().bufferSize) : 0);
     for (size_t i = 0; i < midiPorts().extra().outActivity.size() && i < midiPorts().outputs().size(); ++i)
         if (monitoring)
             midiPorts().extra().outActivity[i].mark(midiPorts().out(i));
@@ -496,7 +496,7 @@ void SlaveDevice::blockInput(uint64_t stamp)
 
 void SlaveDevice::blockOutput(uint64_t stamp)
 {
-    const uint32_t frames = dspInfo->bufferSize;
+    const uint32_t frames = dsp().bufferSize;
     // The patch's block walk has summed the inputs already, cable by cable
     // as the loop below does.
     const bool gathered = NodletRunState::inputsGathered(*this, stamp);

@@ -344,7 +344,7 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
                 cannotCreate(e, true);
             }
             if (module) {
-                Log::info("buildNodlet substituting %s for: %s", module->getDisplayName().c_str(), device.c_str());
+                Log::info("buildNodlet substituting %s for: %s", module->getInstanceName().c_str(), device.c_str());
                 return module;
             }
         }

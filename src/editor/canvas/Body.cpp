@@ -184,7 +184,7 @@ void Body::setSelected(bool on)
 void Body::setHover(bool on)
 {
     hovered = on;
-    showStatus(on ? hoverText(module->getName(), module->getDisplayName()) : std::string());
+    showStatus(on ? hoverText(module->getName(), module->getInstanceName()) : std::string());
 }
 
 void Body::updateFromSkin()

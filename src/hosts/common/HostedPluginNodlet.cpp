@@ -13,7 +13,7 @@ HostedPluginNodlet::HostedPluginNodlet(const std::string& typeIdentifier, const 
     : vendor(std::move(vendorName)), bundlePath(std::move(path)), problems_(problemPrefix)
 {
     typeId = typeIdentifier;
-    displayName = name;
+    instanceName = name;
     problems_.setName(name);
 }
 

@@ -34,7 +34,7 @@ NodletVST::NodletVST(const std::string& typeIdentifier, const std::string& name,
                      const std::string& path)
     : HostedPluginNodlet(typeIdentifier, name, vendorName, path, "VST: ")
 {
-    guiType = GUIGeneric;
+    setWindowKind(GUIGeneric);
     auto* option = new Parameter(this, kOptionNotesOff, "Send Notes Off On Processing Changes", true, 0, false);
     if (!addParameter(option))
         delete option;
@@ -185,7 +185,7 @@ bool NodletVST::failLoad(const std::string& errorLine)
         VSTDLLCache::instance()->release(bundlePath);
         bundle = nullptr;
     }
-    guiType = GUINone;
+    setWindowKind(GUINone);
     allocateConnectors();
     return false;
 }
@@ -193,7 +193,7 @@ bool NodletVST::failLoad(const std::string& errorLine)
 void NodletVST::allocatePluginBuffers()
 {
     freePluginBuffers();
-    const size_t block = dspInfo ? dspInfo->bufferSize : 256;
+    const size_t block = getDSPInfo() ? dsp().bufferSize : 256;
     const uint32_t ins = getNumInputs(SignalSample);
     const size_t channels = ins == 1 ? 2 : ins;
     if (channels > 0) {
@@ -292,7 +292,7 @@ void NodletVST::relinkAfterIOChange()
         return;
     if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||
         effect->numOutputs > kMaxChannels) {
-        Log::error("VST: %s reports %d inputs and %d outputs (at most %d each): stays bypassed", displayName.c_str(),
+        Log::error("VST: %s reports %d inputs and %d outputs (at most %d each): stays bypassed", instanceName.c_str(),
                    effect->numInputs, effect->numOutputs, kMaxChannels);
         return;
     }
@@ -380,11 +380,11 @@ void NodletVST::stop()
 
 void NodletVST::dspInfoChanged()
 {
-    if (!opened || !dspInfo)
+    if (!opened || !getDSPInfo())
         return;
-    dispatch(effSetSampleRate, 0, 0, nullptr, false, static_cast<float>(dspInfo->sampleRate));
-    dispatch(effSetBlockSize, 0, static_cast<intptr_t>(dspInfo->bufferSize));
-    hostTimeInfo->sampleRate = dspInfo->sampleRate;
+    dispatch(effSetSampleRate, 0, 0, nullptr, false, static_cast<float>(dsp().sampleRate));
+    dispatch(effSetBlockSize, 0, static_cast<intptr_t>(dsp().bufferSize));
+    hostTimeInfo->sampleRate = dsp().sampleRate;
     dispatch(effMainsChanged, 0, 1);
     dispatch(effMainsChanged, 0, 0);
     allocatePluginBuffers();

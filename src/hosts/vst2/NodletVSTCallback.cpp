@@ -168,20 +168,20 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
         return ioChanged();
     case audioMasterNeedIdle:
         if (needsIdle.exchange(1) == 0)
-            hostLine(false, "%s by %s needs fxIdle from now on", displayName.c_str(), vendor.c_str());
+            hostLine(false, "%s by %s needs fxIdle from now on", instanceName.c_str(), vendor.c_str());
         return 1;
     case audioMasterSizeWindow:
         return 1;
     case audioMasterGetSampleRate:
-        return dspInfo ? static_cast<intptr_t>(dspInfo->sampleRate) : 44100;
+        return getDSPInfo() ? static_cast<intptr_t>(dsp().sampleRate) : 44100;
     case audioMasterGetBlockSize:
     case audioMasterGetInputLatency:
     case audioMasterGetOutputLatency:
-        return dspInfo ? static_cast<intptr_t>(dspInfo->bufferSize) : 256;
+        return getDSPInfo() ? static_cast<intptr_t>(dsp().bufferSize) : 256;
     case audioMasterWillReplaceOrAccumulate:
         return 1;
     case audioMasterGetCurrentProcessLevel:
-        return dspInfo && dspInfo->offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
+        return getDSPInfo() && dsp().offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
     case audioMasterGetAutomationState:
         return 1;
     case audioMasterGetVendorString:
@@ -199,7 +199,7 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
         if (!text)
             return 0;
         if (std::strcmp(text, "AudioMulch.dynamicAudioMasterPinConnected=true") == 0) {
-            hostLine(false, "%s switches on dynamic pin answers", displayName.c_str());
+            hostLine(false, "%s switches on dynamic pin answers", instanceName.c_str());
             dynamicPins = true;
             return 1;
         }
@@ -265,7 +265,7 @@ intptr_t NodletVST::timeRequested(bool tempoOnly)
     if (isProcessingThread())
         followerPending = true;
     else
-        capabilityFlags |= FlagSyncable;
+        addCapabilityFlags(FlagSyncable);
     return 0;
 }
 
@@ -278,8 +278,8 @@ intptr_t NodletVST::processEventsFromPlugin(const VstEvents* events)
         return 1;
     if (!midiOut.beginWrite(realTime))
         return 0;
-    const int32_t block = dspInfo ? static_cast<int32_t>(dspInfo->bufferSize) : 256;
-    const double rate = dspInfo ? dspInfo->sampleRate : 44100.0;
+    const int32_t block = getDSPInfo() ? static_cast<int32_t>(dsp().bufferSize) : 256;
+    const double rate = getDSPInfo() ? dsp().sampleRate : 44100.0;
     // A plug-in's list is bounded by what the queue can hold.
     const int32_t count = std::min<int32_t>(events->numEvents, static_cast<int32_t>(midiOut.capacity()));
     bool before = false, after = false;

@@ -41,7 +41,7 @@ int64_t leadingNumber(const std::string& text)
 bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     loadingUniqueId = 0;
     loadingBundlePath = bundlePath;
 
@@ -51,7 +51,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         postEvent(event.kind, &event);
         setChannels(SignalMagnitude, 0, 0);
         setChannels(SignalFrequency, 0, 0);
-        guiType = GUINone;
+        setWindowKind(GUINone);
         allocateConnectors();
         return false;
     }
@@ -73,7 +73,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     AEffect* made = nullptr;
     char what[200] = {};
     if (!CallGuard::run([&] { made = entry(&NodletVST::hostCallback); }, what, sizeof what))
-        return failLoad("VST: " + displayName + " crashed in its entry point " + what);
+        return failLoad("VST: " + instanceName + " crashed in its entry point " + what);
     effect = made;
     if (!effect) {
         setProperty("uniqueID", "0");
@@ -87,7 +87,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     processDoubleReplacingFn = effect->processDoubleReplacing;
     effect->resvd1 = reinterpret_cast<intptr_t>(this);
     setProperty("uniqueID", std::to_string(effect->uniqueID));
-    guiType = (effect->flags & effFlagsHasEditor) ? GUIOwn : effect->numParams < 1 ? GUINone : GUIGeneric;
+    setWindowKind((effect->flags & effFlagsHasEditor) ? GUIOwn : effect->numParams < 1 ? GUINone : GUIGeneric);
 
     // Plug-ins entered through the older "main" answer effIdentify with
     // 'NvEf' or, as the ones Linux distributions ship do, with 0.
@@ -113,15 +113,15 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         else if (effect->numPrograms < 0 || effect->numPrograms > kMaxPrograms)
             bad << effect->numPrograms << " programs (at most " << kMaxPrograms << ")";
         if (!bad.str().empty()) {
-            std::string line = "VST: " + displayName + " reports " + bad.str() + ": not loaded";
+            std::string line = "VST: " + instanceName + " reports " + bad.str() + ": not loaded";
             closeEffect();
             return failLoad(line);
         }
     }
-    Log::info("VST loaded %s by %s", displayName.c_str(), vendor.c_str());
+    Log::info("VST loaded %s by %s", instanceName.c_str(), vendor.c_str());
 
-    const double rate = dspInfo ? dspInfo->sampleRate : 44100.0;
-    const uint32_t block = dspInfo ? dspInfo->bufferSize : 256;
+    const double rate = getDSPInfo() ? this->dsp().sampleRate : 44100.0;
+    const uint32_t block = getDSPInfo() ? this->dsp().bufferSize : 256;
     dispatch(effOpen);
     dispatch(effSetSampleRate, 0, 0, nullptr, false, static_cast<float>(rate));
     dispatch(effSetBlockSize, 0, static_cast<intptr_t>(block));
@@ -183,7 +183,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     const intptr_t vstVersion = dispatch(effGetVstVersion);
     const intptr_t tail = dispatch(effGetTailSize);
     std::ostringstream loaded;
-    loaded << "VSTPlugin(" << bundlePath << ") name(" << displayName << ") version(" << vendorVersion
+    loaded << "VSTPlugin(" << bundlePath << ") name(" << instanceName << ") version(" << vendorVersion
            << ") loaded using VST version " << vstVersion << " latency: " << effect->initialDelay;
     if (tail > 1)
         loaded << " tail size: " << tail;
@@ -221,7 +221,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
             Log::info("can't really do sendVstTimeInfo so turning it off");
             canSendVstTimeInfo = false;
         } else {
-            capabilityFlags |= FlagSyncSource;
+            addCapabilityFlags(FlagSyncSource);
             if (context && context->getSyncSourceManager()) {
                 context->getSyncSourceManager()->addSource(this);
                 registeredSource = true;
@@ -229,7 +229,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         }
     }
     if (canReceiveVstTimeInfo)
-        capabilityFlags |= FlagSyncable;
+        addCapabilityFlags(FlagSyncable);
     if (hasFlags(FlagSyncSource | FlagSyncable)) {
         setOwnSource(this);
         setOwnListener(this);

@@ -33,7 +33,7 @@ void NodletVST::fillNotesOff(VstEvents& list, VstMidiEvent* records)
 
 void NodletVST::fillHostTime()
 {
-    const double rate = dspInfo->sampleRate;
+    const double rate = dsp().sampleRate;
     const SyncInfo* source = canReceiveVstTimeInfo.load(std::memory_order_relaxed) ? getSyncInfo() : nullptr;
     const HostTransport t = HostTransport::forBlock(source, rate, static_cast<double>(blockHostTime.load(std::memory_order_relaxed)), lastTempo);
     VstTimeInfo& v = *hostTimeInfo;
@@ -107,7 +107,7 @@ void NodletVST::fillEvents()
 
 void NodletVST::silenceOutputs()
 {
-    const uint32_t block = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t block = getDSPInfo() ? dsp().bufferSize : 0;
     for (uint32_t i = 0; i < getNumOutputs(SignalSample); ++i)
         if (Sample* y = samplePorts().out(i))
             std::memset(y, 0, block * sizeof(Sample));
@@ -118,7 +118,7 @@ template <typename S>
 void NodletVST::runDouble(double** in, double** out)
 {
     if constexpr (std::is_same_v<S, double>) {
-        const uint32_t block = dspInfo->bufferSize;
+        const uint32_t block = dsp().bufferSize;
         for (size_t k = 0; k < doubleInputs.size(); ++k)
             in[k] = doubleInputs[k];
         for (uint32_t i = 0; i < getNumInputs(SignalSample); ++i)
@@ -136,7 +136,7 @@ void NodletVST::runDouble(double** in, double** out)
 
 void NodletVST::runPlugin()
 {
-    const uint32_t block = dspInfo->bufferSize;
+    const uint32_t block = dsp().bufferSize;
     const int32_t frames = static_cast<int32_t>(block);
     const uint32_t ins = getNumInputs(SignalSample);
     // Channel pointer arrays of the block live on the stack; a plug-in
@@ -217,7 +217,7 @@ void NodletVST::moveMidiFromPlugin()
 
 void NodletVST::process()
 {
-    if (!opened || !effect || !dspInfo || !isEnabled())
+    if (!opened || !effect || !getDSPInfo() || !isEnabled())
         return;
     ProcessingScope scope(this);
     blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);
@@ -240,7 +240,7 @@ void NodletVST::process()
                 Sample* l = samplePorts().out(pluginOutputs);
                 const Sample value = static_cast<Sample>(latency);
                 if (l[0] != value)
-                    for (uint32_t t = 0; t < dspInfo->bufferSize; ++t)
+                    for (uint32_t t = 0; t < dsp().bufferSize; ++t)
                         l[t] = value;
             }
         },
@@ -266,7 +266,7 @@ void NodletVST::process()
 void NodletVST::pluginNonGuiIdle()
 {
     if (followerPending.exchange(false))
-        capabilityFlags |= FlagSyncable;
+        addCapabilityFlags(FlagSyncable);
     if (effect && needsIdle.load() != 0)
         needsIdle = static_cast<uint32_t>(dispatch(effIdle));
 }
@@ -274,7 +274,7 @@ void NodletVST::pluginNonGuiIdle()
 void NodletVST::pluginGuiIdle(double)
 {
     if (followerPending.exchange(false))
-        capabilityFlags |= FlagSyncable;
+        addCapabilityFlags(FlagSyncable);
     removedParameters.clear();
     if (!effect || !isEnabled() || !displayRefreshPending.exchange(false))
         return;
@@ -308,7 +308,7 @@ namespace tarvik {
 void NodletVST::connectListeners()
 {
     VstTimeInfo* reported = pluginTimeInfo.load(std::memory_order_acquire);
-    if (opened && isEnabled() && canSendVstTimeInfo && reported && dspInfo) {
+    if (opened && isEnabled() && canSendVstTimeInfo && reported && getDSPInfo()) {
         const VstTimeInfo t = *reported;
         HostTransport::PluginReport r;
         r.samplePosition = t.samplePos;
@@ -335,7 +335,7 @@ void NodletVST::connectListeners()
         SyncInfo& own = getSourceSyncInfo();
         HostTransport::fromPlugin(r, own);
         const bool ok = CallGuard::run(
-            [&] { own.prepare(static_cast<int32_t>(dspInfo->bufferSize), dspInfo->sampleRate, getName()); });
+            [&] { own.prepare(static_cast<int32_t>(dsp().bufferSize), dsp().sampleRate, getName()); });
         if (!ok)
             problems_.reportFromProcessing(true, "Unknown exception in using VstTimeInfo from it");
     }

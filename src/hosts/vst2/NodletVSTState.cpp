@@ -31,7 +31,7 @@ bool stateNumber(const std::string& text, T& value)
 std::string NodletVST::moduleName()
 {
     const std::string name = getName();
-    return name.empty() ? getDisplayName() : name;
+    return name.empty() ? getInstanceName() : name;
 }
 
 void NodletVST::refreshPluginParameters()
@@ -160,7 +160,7 @@ bool NodletVST::decodeState(std::vector<uint8_t>& bytes)
     StateBlock::Result result = compressed ? block.decode(bytes) : block.decodeUncompressed(bytes);
     if (result == StateBlock::Result::Ok && !compressed && bytes.size() != size)
         result = StateBlock::Result::SizeMismatch;
-    Log::info("Decoded %s's chunks (saved chunks:%llu saved sum:%lld): %s", getDisplayName().c_str(),
+    Log::info("Decoded %s's chunks (saved chunks:%llu saved sum:%lld): %s", getInstanceName().c_str(),
               static_cast<unsigned long long>(size), static_cast<long long>(sum), StateBlock::describe(result));
     switch (result) {
     case StateBlock::Result::Ok:

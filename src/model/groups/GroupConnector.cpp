@@ -52,15 +52,15 @@ GroupConnector::GroupConnector(bool input, NodletGroup* owner)
     : inputFlag(input), owningGroup(owner)
 {
     typeId = "com.tarvik.GroupConnector";
-    displayName = "GroupConnector";
-    setInstanceName(displayName);
-    guiType = GUINone;
+    instanceName = "GroupConnector";
+    setInstanceName(instanceName);
+    setWindowKind(GUINone);
 }
 
 bool GroupConnector::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     return true;
 }
 
@@ -73,8 +73,8 @@ void GroupConnector::lend(const Borrowed& b, bool step)
 
 void GroupConnector::copyBlockToOutputs()
 {
-    const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
-    const uint32_t bins = dspInfo ? dspInfo->fftBins : 0;
+    const uint32_t blockSize = getDSPInfo() ? dsp().bufferSize : 0;
+    const uint32_t bins = getDSPInfo() ? dsp().fftBins : 0;
     assignAll(midiPorts().outputs(), borrowed.midi);
 #ifdef NODLET_DISCRETE
     assignAll(discretePorts().outputs(), borrowed.discrete);
@@ -117,7 +117,7 @@ void GroupConnector::processSample()
 #ifdef NODLET_DISCRETE
     assignAtOffset(discretePorts().outputs(), borrowed.discrete, stepCounter);
 #endif
-    const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t blockSize = getDSPInfo() ? dsp().bufferSize : 0;
     if (borrowed.samples && stepCounter < blockSize)
         for (size_t i = 0; i < samplePorts().extra().outStep.size() && i < borrowed.samples->size(); ++i)
             if (const Sample* block = (*borrowed.samples)[i])

@@ -53,11 +53,11 @@ NodletGroup::NodletGroup(NodletGroup* parent)
 {
     installAccess();
     typeId = "com.tarvik.NodletGroup";
-    displayName = "NodletGroup";
+    instanceName = "NodletGroup";
     for (int32_t type : {SignalSample, SignalMIDI, SignalMagnitude, SignalFrequency, SignalDiscrete})
         Nodlet::setChannels(type, 0, 0);
     parentGroup = parent;
-    if (parent && (capabilityFlags & FlagSyncable))
+    if (parent && (getFlags() & FlagSyncable))
         if (SyncSourceManager* manager = syncManager())
             manager->addSource(this);
 
@@ -67,8 +67,8 @@ NodletGroup::NodletGroup(NodletGroup* parent)
     addParameter(setAsCurrent);
     addParameter(new Parameter(this, ParamReadOnly, "Read Only", false, 0, false));
 
-    windowParameterFlag = true;
-    guiType = GUINone;
+    keepOpenUIParameter();
+    setWindowKind(GUINone);
 }
 
 NodletGroup::~NodletGroup()
@@ -77,7 +77,7 @@ NodletGroup::~NodletGroup()
     closeGUI();
     parametersChanged = true;
     closeGUI();
-    presets.current = -1;
+    presetList().current = -1;
 
     std::vector<Parameter*> all;
     getParameters(all);
@@ -162,7 +162,7 @@ NodletGroup::~NodletGroup()
 bool NodletGroup::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     setOwnSource(this);
     setOwnListener(this);
     return true;
@@ -558,7 +558,7 @@ void NodletGroup::incrementSyncable()
     for (NodletGroup* group = this; group;) {
         if (++group->syncableCounts[FlagSyncable] != 1)
             return;
-        group->capabilityFlags |= FlagSyncable;
+        group->addCapabilityFlags(FlagSyncable);
         NodletGroup* parent = group->parentGroup;
         if (!parent)
             return;
@@ -576,7 +576,7 @@ void NodletGroup::decrementSyncable()
         auto it = group->syncableCounts.find(FlagSyncable);
         if (it == group->syncableCounts.end() || --it->second != 0)
             return;
-        group->capabilityFlags &= ~FlagSyncable;
+        group->removeCapabilityFlags(FlagSyncable);
         if (group->getSyncSource())
             group->setSyncSource(nullptr);
         if (SyncSourceManager* manager = group->syncManager())
@@ -591,7 +591,7 @@ void NodletGroup::decrementSyncable()
 void NodletGroup::setParentGroup(NodletGroup* parent)
 {
     parentGroup = parent;
-    if (parent && (capabilityFlags & FlagSyncable))
+    if (parent && (getFlags() & FlagSyncable))
         if (SyncSourceManager* manager = syncManager())
             manager->addSource(this);  // adds only when missing
 }

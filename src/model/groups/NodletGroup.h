@@ -101,7 +101,7 @@ public:
     // the group library's "com.tarvik.groups.<file name>") and the palette's
     // name for that type.
     void setTypeId(const std::string& id) { typeId = id; }
-    void setTypeName(const std::string& name) { displayName = name; }
+    void setTypeName(const std::string& name) { instanceName = name; }
     void setParentGroup(NodletGroup* parent) override;
     std::string getUID() const override { return Nodlet::getUID(); }
     std::string getSourceUID() const override { return uidRef(); }

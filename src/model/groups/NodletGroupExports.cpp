@@ -52,7 +52,7 @@ VirtualParameter* NodletGroup::findParentExportOf(const Parameter* target) const
 
 void NodletGroup::eraseFromPresets(int id)
 {
-    for (const auto& preset : presets)
+    for (const auto& preset : presetList())
         preset->getValues().erase(id);
 }
 
@@ -63,7 +63,7 @@ void NodletGroup::addExportedParameter(VirtualParameter* vp)
         return;
     removeParameter(vp->getId());  // replaced in the map, not deleted
     addParameter(vp);
-    for (const auto& preset : presets)
+    for (const auto& preset : presetList())
         vp->storePresetValue(preset->getValues()[vp->getId()], true);
 }
 
@@ -96,8 +96,8 @@ void NodletGroup::replaceExportedParameter(int id, VirtualParameter* vp)
     auto* previousExport = dynamic_cast<VirtualParameter*>(previous);
     if (previousExport && sameParameter(finalTarget(previousExport), finalTarget(vp))) {
         removeParameter(id);
-        for (size_t i = 0; i < presets.size(); ++i) {
-            auto& stored = presets[i]->getValues();
+        for (size_t i = 0; i < presetList().size(); ++i) {
+            auto& stored = presetList()[i]->getValues();
             if (auto it = stored.find(id); it != stored.end()) {
                 values[static_cast<int32_t>(i)] = std::move(it->second);
                 stored.erase(it);
@@ -124,16 +124,16 @@ void NodletGroup::replaceExportedParameter(int id, VirtualParameter* vp)
         ReplacedExport& entry = replacedExports[vp->getId()];
         entry.parameter = occupant;
         entry.presetValues.clear();
-        for (size_t i = 0; i < presets.size(); ++i) {
-            const auto& stored = presets[i]->getValues();
+        for (size_t i = 0; i < presetList().size(); ++i) {
+            const auto& stored = presetList()[i]->getValues();
             if (auto it = stored.find(vp->getId()); it != stored.end())
                 entry.presetValues[static_cast<int32_t>(i)] = it->second;
         }
     }
     addParameter(vp);
     for (const auto& [index, value] : values)
-        if (index >= 0 && static_cast<size_t>(index) < presets.size())
-            presets[static_cast<size_t>(index)]->getValues()[vp->getId()] = value;
+        if (index >= 0 && static_cast<size_t>(index) < presetList().size())
+            presetList()[static_cast<size_t>(index)]->getValues()[vp->getId()] = value;
 
     if (parentGroup) {
         std::vector<Parameter*> upper;

@@ -51,8 +51,8 @@ void NodletGroup::process()
         lendInputs(false);
         if (GroupConnector* out = outputPin) {
             out->gatherInputs(currentStamp, false);
-            const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
-            const uint32_t bins = dspInfo ? dspInfo->fftBins : 0;
+            const uint32_t blockSize = getDSPInfo() ? dsp().bufferSize : 0;
+            const uint32_t bins = getDSPInfo() ? dsp().fftBins : 0;
             for (size_t i = 0; i < samplePorts().outputs().size(); ++i)
                 if (samplePorts().out(i) && out->getSampleInput(i))
                     std::memcpy(samplePorts().out(i), out->getSampleInput(i), sizeof(Sample) * blockSize);
@@ -148,14 +148,14 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
     outputPin = nullptr;
     if (!inputPins.empty()) {
         inputPin = new GroupConnector(true, this);
-        inputPin->init(context, dspInfo);
+        inputPin->init(context, getDSPInfo());
         for (int32_t type = 0; type < kSignalTypeCount; ++type)
             inputPin->setChannels(type, 0, getNumInputs(type));
         inputPin->allocateConnectors();
     }
     if (!outputPins.empty()) {
         outputPin = new GroupConnector(false, this);
-        outputPin->init(context, dspInfo);
+        outputPin->init(context, getDSPInfo());
         for (int32_t type = 0; type < kSignalTypeCount; ++type)
             outputPin->setChannels(type, getNumOutputs(type), 0);
         outputPin->allocateConnectors();
@@ -198,8 +198,8 @@ bool NodletGroup::resetDSPInfo(DSPInfo* dsp)
 
 NodletRect NodletGroup::getGeometry(size_t index)
 {
-    if (index == 0 && !geometry.bodies().empty())
-        return geometry.body(0);
+    if (index == 0 && !bodyGeometry().bodies().empty())
+        return bodyGeometry().body(0);
     return defaultRect;
 }
 
@@ -332,11 +332,11 @@ bool NodletGroup::hasFlags(int32_t mask)
                 break;
             }
         if (all)
-            capabilityFlags |= mask;
+            addCapabilityFlags(mask);
         else
-            capabilityFlags &= ~mask;
+            removeCapabilityFlags(mask);
     }
-    return (capabilityFlags & mask) == mask;
+    return (getFlags() & mask) == mask;
 }
 
 // ---------------------------------------------------------------------------
@@ -344,13 +344,13 @@ bool NodletGroup::hasFlags(int32_t mask)
 
 void NodletGroup::recomputeGUIType()
 {
-    guiType = GUINone;
+    setWindowKind(GUINone);
     const auto& map = parameterMap();
     if (map.size() < 2)
         return;
     for (auto it = map.lower_bound(0); it != map.end(); ++it)
         if (it->second && it->second->getGUIKind() != 0) {
-            guiType = GUIGeneric;
+            setWindowKind(GUIGeneric);
             return;
         }
 }
@@ -366,8 +366,8 @@ void NodletGroup::showGUI(WindowHandle* parent)
 
 bool NodletGroup::closeWindowNoting(WindowHandle*& parentWindow)
 {
-    const bool shown = gui && gui->isShown();
-    parentWindow = gui ? gui->getParentWindow() : nullptr;
+    const bool shown = getWindow() && getWindow()->isShown();
+    parentWindow = getWindow() ? getWindow()->getParentWindow() : nullptr;
     closeGUI();
     return shown;
 }

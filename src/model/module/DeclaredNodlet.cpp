@@ -208,10 +208,35 @@ DeclaredNodlet::Declaration::~Declaration()
     }
 }
 
-void DeclaredNodlet::declare(std::string typeIdentifier, std::string name)
+DeclaredNodlet::Declared DeclaredNodlet::declare(std::string typeIdentifier, std::string name)
 {
     typeId = std::move(typeIdentifier);
-    displayName = std::move(name);
+    instanceName = std::move(name);
+    return Declared(*this);
+}
+
+DeclaredNodlet::Declared& DeclaredNodlet::Declared::flags(int32_t value)
+{
+    owner_.setCapabilityFlags(value);
+    return *this;
+}
+
+DeclaredNodlet::Declared& DeclaredNodlet::Declared::addFlags(int32_t mask)
+{
+    owner_.addCapabilityFlags(mask);
+    return *this;
+}
+
+DeclaredNodlet::Declared& DeclaredNodlet::Declared::removeFlags(int32_t mask)
+{
+    owner_.removeCapabilityFlags(mask);
+    return *this;
+}
+
+DeclaredNodlet::Declared& DeclaredNodlet::Declared::window(int32_t kind)
+{
+    owner_.setWindowKind(kind);
+    return *this;
 }
 
 void DeclaredNodlet::pins(SignalType type, std::initializer_list<const char*> inputs,
@@ -274,7 +299,7 @@ void DeclaredNodlet::nameConnectors()
 
 uint32_t DeclaredNodlet::blockSize() const
 {
-    return dspInfo ? dspInfo->bufferSize : 0;
+    return getDSPInfo() ? dsp().bufferSize : 0;
 }
 
 const Parameter* DeclaredNodlet::undeclared(int id) const

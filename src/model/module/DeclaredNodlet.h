@@ -15,8 +15,8 @@ namespace tarvik {
 
 // How to write a module. Derive from DeclaredNodlet; name the type once
 // (kTypeId, or kTypeIds for a class that builds several: TypeIdFor.h) and
-// declare it from there, so the family's registration line and a panel take
-// the same id; declare pins and parameters by named enums (Pin for the
+// declare it from there, so its folder's table row and a panel take the
+// same id; declare pins and parameters by named enums (Pin for the
 // inputs, OutPin for the outputs where they differ, Param; their order is
 // the saved order: never reorder or renumber), and read them in process()
 // through in/out/param, never by number:
@@ -28,7 +28,7 @@ namespace tarvik {
 //         enum Param { Amplitude };
 //         Gain()
 //         {
-//             declare(kTypeId, "Gain");
+//             declare(kTypeId, "Gain").addFlags(FlagStepByStep);
 //             pins(SignalSample, {"", ""}, {"", ""});   // "": the default name
 //             param(Amplitude, "Amplitude").range(0, 3.1622776601683795).value(1).step(0.01)
 //                 .unit("dB").decimals(3).curve(Parameter::CurveAmplitudeCube).control(Control::Slider);
@@ -48,7 +48,7 @@ namespace tarvik {
 //         ParameterRamp gain_;
 //     };
 //
-// Register it with one line in its family's Register.cpp. Parameters are
+// Its row goes in its folder's table of types (model/registry/TypeRow.h). Parameters are
 // real by default; intParam, boolParam and textParam declare the others.
 // Unset settings take the Parameter constructors' defaults (see below).
 //
@@ -170,6 +170,22 @@ public:
         std::vector<std::pair<std::string, std::string>> properties_;
     };
 
+    // The rest of the module's declaration, chained after declare():
+    //     declare(kTypeId, "Clock").removeFlags(FlagRandomize).window(GUINone);
+    // Capability flags set whole (flags), or bits added or removed from
+    // what the constructors before set; the kind of window.
+    class Declared {
+    public:
+        explicit Declared(DeclaredNodlet& owner) : owner_(owner) {}
+        Declared& flags(int32_t value);
+        Declared& addFlags(int32_t mask);
+        Declared& removeFlags(int32_t mask);
+        Declared& window(int32_t kind);
+
+    private:
+        DeclaredNodlet& owner_;
+    };
+
     // Pin names are applied after the pins are built; modules whose names
     // depend on the DSP settings override nameConnectors and call this first.
     void nameConnectors() override;
@@ -177,7 +193,9 @@ public:
 protected:
     DeclaredNodlet() = default;
 
-    void declare(std::string typeIdentifier, std::string name);
+    // The type id and the name new instances take; flags and window kind
+    // follow on the answer.
+    Declared declare(std::string typeIdentifier, std::string name);
     // Pins of one signal type by name, in enum order ("" keeps the default
     // name "Sample Input Channel 1" ...), or by count with default names.
     void pins(SignalType type, std::initializer_list<const char*> inputs, std::initializer_list<const char*> outputs);

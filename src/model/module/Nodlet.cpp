@@ -174,8 +174,8 @@ Nodlet::~Nodlet()
         pool->unregisterSource(this);
 
     closeGUI();
-    delete gui;
-    gui = nullptr;
+    delete internal_->gui;
+    internal_->gui = nullptr;
 
     for (InputConnection* c : inputConnections)
         delete c;
@@ -237,8 +237,8 @@ void Nodlet::setName(const std::string& name)
 void Nodlet::rename(const std::string& name)
 {
     NamedObject::setName(name);
-    if (gui)
-        gui->setTitle(name);
+    if (internal_->gui)
+        internal_->gui->setTitle(name);
 }
 
 // ---------------------------------------------------------------------------
@@ -314,27 +314,27 @@ void Nodlet::setProcessingMode(int32_t mode, bool notify)
 
 NodletRect Nodlet::getGeometry(size_t index)
 {
-    return geometry.body(index);
+    return internal_->geometry.body(index);
 }
 
 void Nodlet::setGeometry(const NodletRect& rect, size_t index)
 {
-    geometry.setBody(rect, index);
+    internal_->geometry.setBody(rect, index);
 }
 
 void Nodlet::addGeometry(const NodletRect& rect)
 {
-    geometry.addBody(rect);
+    internal_->geometry.addBody(rect);
 }
 
 const std::vector<NodletRect>& Nodlet::getGeometries()
 {
-    return geometry.bodies();
+    return internal_->geometry.bodies();
 }
 
 void Nodlet::setGeometries(const std::vector<NodletRect>& rects)
 {
-    geometry.setBodies(rects);
+    internal_->geometry.setBodies(rects);
 }
 
 // ---------------------------------------------------------------------------
@@ -347,25 +347,25 @@ ContainedGUI* Nodlet::createGUI(WindowHandle* parent)
 
 NodletGUI* Nodlet::getGUI()
 {
-    return gui;
+    return internal_->gui;
 }
 
 void Nodlet::showGUI(WindowHandle* parent)
 {
-    if (guiType == GUIGeneric && !gui) {
-        gui = GUIContainer::create(this, geometry.window(), parent);
-        if (gui)
+    if (guiType == GUIGeneric && !internal_->gui) {
+        internal_->gui = GUIContainer::create(this, internal_->geometry.window(), parent);
+        if (internal_->gui)
             if (NodletContext* context = getContext())
-                context->addGuiIdleListener(gui);
+                context->addGuiIdleListener(internal_->gui);
     }
-    if (gui)
-        gui->show(true);
+    if (internal_->gui)
+        internal_->gui->show(true);
 }
 
 void Nodlet::hideGUI()
 {
-    if (gui)
-        gui->show(false);
+    if (internal_->gui)
+        internal_->gui->show(false);
 }
 
 void Nodlet::closeGUI()
@@ -374,12 +374,12 @@ void Nodlet::closeGUI()
         setParameterBool(p, false);
         fireParameterUpdate(p, false);
     }
-    if (gui) {
+    if (internal_->gui) {
         // The idle list must not tick a deleted window.
         if (NodletContext* context = getContext())
-            context->removeGuiIdleListener(gui);
-        delete gui;
-        gui = nullptr;
+            context->removeGuiIdleListener(internal_->gui);
+        delete internal_->gui;
+        internal_->gui = nullptr;
     }
 }
 
@@ -392,22 +392,22 @@ constexpr const char* kBodyColourKey = "CustomBodyColour";
 
 void Nodlet::clearCustomBodyColour()
 {
-    bodyColour.clear();
-    properties.erase(kBodyColourKey);
+    internal_->bodyColour.clear();
+    internal_->properties.erase(kBodyColourKey);
 }
 
 void Nodlet::storeCustomBodyColour()
 {
-    if (bodyColour.isSet())
-        properties[kBodyColourKey] = bodyColour.toText();
+    if (internal_->bodyColour.isSet())
+        internal_->properties[kBodyColourKey] = internal_->bodyColour.toText();
 }
 
 void Nodlet::takeCustomBodyColour()
 {
-    auto it = properties.find(kBodyColourKey);
-    if (it != properties.end()) {
-        bodyColour.fromText(it->second);
-        properties.erase(it);
+    auto it = internal_->properties.find(kBodyColourKey);
+    if (it != internal_->properties.end()) {
+        internal_->bodyColour.fromText(it->second);
+        internal_->properties.erase(it);
     }
 }
 
@@ -430,24 +430,24 @@ void Nodlet::finishLoad()
 
 void Nodlet::setProperty(const std::string& key, const std::string& value)
 {
-    properties[key] = value;
+    internal_->properties[key] = value;
 }
 
 std::string Nodlet::getProperty(const std::string& key)
 {
-    return properties[key];
+    return internal_->properties[key];
 }
 
 bool Nodlet::hasProperty(const std::string& key)
 {
-    return properties.count(key) != 0;
+    return internal_->properties.count(key) != 0;
 }
 
 std::vector<std::string> Nodlet::getPropertyKeys()
 {
     std::vector<std::string> keys;
-    keys.reserve(properties.size());
-    for (const auto& [k, v] : properties)
+    keys.reserve(internal_->properties.size());
+    for (const auto& [k, v] : internal_->properties)
         keys.push_back(k);
     return keys;
 }
@@ -505,7 +505,7 @@ void Nodlet::pruneBuiltinParameters()
     }
     if (!hasFlags(FlagPresets))
         drop(ParamPresetNumber);
-    if (guiType == GUINone && !windowParameterFlag)
+    if (guiType == GUINone && !internal_->windowParameterFlag)
         drop(ParamOpenUI);
 }
 
@@ -524,8 +524,8 @@ void Nodlet::getRemoteParameters(std::vector<Parameter*>& out) const
 
 void Nodlet::refreshWindow(int id)
 {
-    if (gui)
-        gui->parameterChanged(id);
+    if (internal_->gui)
+        internal_->gui->parameterChanged(id);
 }
 
 bool Nodlet::setParameterValue(int id, const std::string& text)

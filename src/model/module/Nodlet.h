@@ -7,6 +7,7 @@
 #include "model/module/look/BodyColour.h"
 #include "model/module/look/NodletGeometry.h"
 #include "model/module/look/NodletRect.h"
+#include "model/module/NodletInternal.h"
 #include "model/module/NodletRun.h"
 #include "model/module/osc/OSCCallback.h"
 #include "model/parameters/ParameterSource.h"
@@ -160,8 +161,8 @@ public:
     virtual void setGeometries(const std::vector<NodletRect>& rects);
 
     virtual int32_t getGUIType() { return guiType; }
-    virtual void setGUIGeometry(const NodletRect& rect) { geometry.setWindow(rect); }
-    virtual NodletRect getGUIGeometry() { return geometry.window(); }
+    virtual void setGUIGeometry(const NodletRect& rect) { internal_->geometry.setWindow(rect); }
+    virtual NodletRect getGUIGeometry() { return internal_->geometry.window(); }
 
     // The patch writer's and reader's steps around a module. GUI thread.
     virtual void prepareSave();
@@ -285,7 +286,7 @@ public:
     virtual void showGUI(WindowHandle* parent);
     virtual void hideGUI();
     virtual void closeGUI();
-    GUIContainer* getWindow() const { return gui; }
+    GUIContainer* getWindow() const { return internal_->gui; }
 
     // True when every bit of mask is set in the capability flags.
     virtual bool hasFlags(int32_t mask) { return (capabilityFlags & mask) == mask; }
@@ -297,12 +298,12 @@ public:
     virtual std::string getProperty(const std::string& key);
     virtual bool hasProperty(const std::string& key);
     virtual std::vector<std::string> getPropertyKeys();
-    void removeProperty(const std::string& key) { properties.erase(key); }
+    void removeProperty(const std::string& key) { internal_->properties.erase(key); }
     // The module's own map, whatever the calls above are forwarded to: a
     // wrapper keeps its own data (its custom colour) here while its
     // property calls reach the module it wraps.
-    const std::map<std::string, std::string>& getOwnProperties() const { return properties; }
-    void setOwnProperty(const std::string& key, const std::string& value) { properties[key] = value; }
+    const std::map<std::string, std::string>& getOwnProperties() const { return internal_->properties; }
+    void setOwnProperty(const std::string& key, const std::string& value) { internal_->properties[key] = value; }
 
     // --- parameters set through the module (window step included) -------
     bool setParameterValue(int id, const std::string& text) override;
@@ -353,8 +354,8 @@ public:
     // order: every old index once, in the new order (anything else is
     // refused); readOnly: new flags by old index.
     virtual void reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly);
-    virtual const std::vector<std::unique_ptr<Preset>>& getPresets() const { return presets.items; }
-    virtual int32_t getCurrentPresetIndex() const { return presets.current; }
+    virtual const std::vector<std::unique_ptr<Preset>>& getPresets() const { return internal_->presets.items; }
+    virtual int32_t getCurrentPresetIndex() const { return internal_->presets.current; }
     // Changes an existing stored value only (presets reader).
     virtual void setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
                                 bool locked, double userMin, double userMax, double mutationFactor);
@@ -426,12 +427,12 @@ public:
     // is removed, a malformed text dropped).
     void storeCustomBodyColour();
     void takeCustomBodyColour();
-    bool hasCustomBodyColour() const { return bodyColour.isSet(); }
-    void setCustomBodyColour(float r, float g, float b, float a) { bodyColour.set(r, g, b, a); }
-    const float* getCustomBodyColour() const { return bodyColour.rgba(); }
+    bool hasCustomBodyColour() const { return internal_->bodyColour.isSet(); }
+    void setCustomBodyColour(float r, float g, float b, float a) { internal_->bodyColour.set(r, g, b, a); }
+    const float* getCustomBodyColour() const { return internal_->bodyColour.rgba(); }
 
     const std::string& getTypeId() const { return typeId; }
-    const std::string& getDisplayName() const { return displayName; }
+    const std::string& getInstanceName() const { return instanceName; }
     DSPInfo* getDSPInfo() const { return dspInfo; }
 
     // Buffers, read by the engine, groups and tests.
@@ -464,6 +465,27 @@ protected:
     // Tells the context that the graph changed at this module.
     void notifyGraphChanged();
 
+    // The module's declaration, made in its constructor (DeclaredNodlet
+    // chains them after declare()): the capability flags, set whole or by
+    // bits, and the kind of window (GUIGeneric, GUIOwn, GUINone).
+    void setCapabilityFlags(int32_t flags) { capabilityFlags = flags; }
+    void addCapabilityFlags(int32_t mask) { capabilityFlags |= mask; }
+    void removeCapabilityFlags(int32_t mask) { capabilityFlags &= ~mask; }
+    void setWindowKind(int32_t kind) { guiType = kind; }
+    // The part the block walk never reads (NodletInternal.h). GUI thread.
+    NodletGeometry& bodyGeometry() { return internal_->geometry; }
+    PresetList& presetList() { return internal_->presets; }
+    const PresetList& presetList() const { return internal_->presets; }
+    std::map<std::string, std::string>& ownPropertyMap() { return internal_->properties; }
+    // Keeps "Open UI" though the module shows no window.
+    void keepOpenUIParameter() { internal_->windowParameterFlag = true; }
+    // Sets the window pointer, which the module then owns.
+    void setWindow(GUIContainer* window) { internal_->gui = window; }
+    // The DSP settings the module runs with; only after init.
+    const DSPInfo& dsp() const { return *dspInfo; }
+    // Stores them: init overrides that do not run the base's.
+    void setDSPInfo(DSPInfo* settings) { dspInfo = settings; }
+
     // What the engine reads or writes for every module in every block,
     // kept together in one cache line: the settings, the switches, the
     // requested mode and the stamp, then the sample lanes process() reads and
@@ -471,7 +493,10 @@ protected:
     // on the next line). A patch of hundreds of modules then touches two
     // lines of each per block instead of one per field. Nodlet.cpp checks
     // the offsets.
+private:
     alignas(64) DSPInfo* dspInfo = nullptr;
+
+protected:
     bool enabled = true;
     bool monitoring = false;
     bool eventPins = false;  // MIDI or discrete pins: emptied every block
@@ -501,10 +526,13 @@ protected:
     std::vector<InputConnection*> inputConnections;  // owned
     std::vector<SysExMessage> sysExMessages;  // this block's, kept by their module
     std::vector<PinInfo> inputPins;
-    NodletGeometry geometry;
     std::string uid;
     std::string typeId;
+
+private:
     int32_t capabilityFlags = DefaultFlags;
+
+protected:
     // Set (in its constructor) by a module whose process() writes every
     // sample of every sample output in every block and never reads an output
     // back: a compiled schedule may then hand it, for its process() only,
@@ -517,16 +545,15 @@ protected:
     // (audio, slave and MIDI devices): a compiled schedule runs what it
     // reads but never the module, and lends no block it reads.
     bool pulledByDriver = false;
-    std::string displayName;
+    std::string instanceName;
+
+private:
     int32_t guiType = GUIGeneric;
+
+protected:
     std::vector<PinInfo> outputPins;
-    GUIContainer* gui = nullptr;  // owned
     bool useFades = true;
-    std::map<std::string, std::string> properties;
     NodletGroup* parentGroup = nullptr;
-    PresetList presets;
-    bool windowParameterFlag = false;
-    BodyColour bodyColour;
 
 private:
     friend struct NodletRunState;
@@ -549,6 +576,7 @@ private:
 #endif
     }
     std::unique_ptr<NodletRun> run_;
+    std::unique_ptr<NodletInternal> internal_ = std::make_unique<NodletInternal>();
     void createBuiltinParameters();
     // Drops the built-in parameters the module does not offer, for good.
     void pruneBuiltinParameters();

@@ -74,10 +74,10 @@ bool Nodlet::queueCommand(const std::string& command, const std::string& argumen
 bool Nodlet::executeCommand(const std::string& command, const std::string& argument)
 {
     if (command.size() >= 3 && startsWith(command, kWindowPrefix)) {
-        if (!gui)
+        if (!internal_->gui)
             return false;
         std::string text = argument;
-        return gui->executeCommand(command.substr(3), &text);
+        return internal_->gui->executeCommand(command.substr(3), &text);
     }
     if (command.size() < 4 || !startsWith(command, kCommandPrefix))
         return false;
@@ -109,18 +109,18 @@ bool Nodlet::executeCommand(const std::string& command, const std::string& argum
             setParameterInt(number, 0);
             fireParameterUpdate(number, true);
         }
-        if (gui)
-            gui->updatePresetControls();
+        if (internal_->gui)
+            internal_->gui->updatePresetControls();
         refreshParameterRange(number);
     } else if (name == "preset_add" || name == "preset_slot_add") {
         const int32_t count = addPreset(name == "preset_add", true);
         const uint32_t added = static_cast<uint32_t>(count - 1);
         if (!argument.empty())
             renamePreset(added, argument);
-        if (presets.current >= 0)
-            copyPreset(static_cast<uint32_t>(presets.current), added);
-        if (gui)
-            gui->executeCommand("CONTAINER_Preset_Add", presets[added].get());
+        if (internal_->presets.current >= 0)
+            copyPreset(static_cast<uint32_t>(internal_->presets.current), added);
+        if (internal_->gui)
+            internal_->gui->executeCommand("CONTAINER_Preset_Add", internal_->presets[added].get());
         selectPreset(static_cast<int32_t>(added));
     } else if (name == "monitor") {
         if ((getNumInputs(0) > 0 || getNumOutputs(0) > 0) && !monitoring)

@@ -30,23 +30,23 @@ void Nodlet::selectPreset(int32_t index)
 
 void Nodlet::storeCurrentPreset()
 {
-    Preset* current = presets.currentPreset();
+    Preset* current = internal_->presets.currentPreset();
     if (!current || current->isReadOnly())
         return;
     storeStateInto(*current);
-    for (const auto& [key, value] : properties)
+    for (const auto& [key, value] : internal_->properties)
         current->getProperties()[key] = value;
 }
 
 void Nodlet::recallPreset(int32_t index)
 {
-    if (!presets.has(index))
+    if (!internal_->presets.has(index))
         return;
-    if (!presets.applyingOrder)
+    if (!internal_->presets.applyingOrder)
         storeCurrentPreset();
     // Copies: a module's reaction to a value may touch its presets.
-    const Preset::Values values = presets[static_cast<size_t>(index)]->getValues();
-    const Preset::Properties stored = presets[static_cast<size_t>(index)]->getProperties();
+    const Preset::Values values = internal_->presets[static_cast<size_t>(index)]->getValues();
+    const Preset::Properties stored = internal_->presets[static_cast<size_t>(index)]->getProperties();
     for (const auto& [id, value] : values) {
         if (!Preset::keepsId(id))
             continue;
@@ -73,13 +73,13 @@ void Nodlet::recallPreset(int32_t index)
         if (!dynamic_cast<VirtualParameter*>(p) && !p->isTrigger())
             fireParameterUpdate(p, true);
     }
-    presets.current = index;
-    properties = stored;
+    internal_->presets.current = index;
+    internal_->properties = stored;
 }
 
 void Nodlet::getPresetNames(std::vector<std::string>& out) const
 {
-    for (const auto& preset : presets)
+    for (const auto& preset : internal_->presets)
         out.push_back(preset->getName());
 }
 
@@ -96,22 +96,22 @@ void Nodlet::presetsLoaded()
 
 int32_t Nodlet::addPreset(bool readOnly, bool captureState)
 {
-    const bool first = presets.empty();
+    const bool first = internal_->presets.empty();
     bool copyProperties = false;
     if (first) {
-        presets.items.reserve(16);
+        internal_->presets.items.reserve(16);
         if (captureState) {
             prepareSave();
             copyProperties = true;
         }
     }
     char name[32];
-    std::snprintf(name, sizeof name, "%s %zu", "Preset", presets.size() + 1);
+    std::snprintf(name, sizeof name, "%s %zu", "Preset", internal_->presets.size() + 1);
     auto preset = std::make_unique<Preset>(name, readOnly);
     storeStateInto(*preset);
     if (copyProperties)
-        preset->getProperties() = properties;
-    presets.items.push_back(std::move(preset));
+        preset->getProperties() = internal_->properties;
+    internal_->presets.items.push_back(std::move(preset));
 
     Parameter* number = getParameter(ParamPresetNumber);
     if (number)
@@ -125,14 +125,14 @@ int32_t Nodlet::addPreset(bool readOnly, bool captureState)
         if (registered)
             pool->registerParameter(number);
     }
-    return static_cast<int32_t>(presets.size());
+    return static_cast<int32_t>(internal_->presets.size());
 }
 
 void Nodlet::resetPresetToDefaults(uint32_t index)
 {
-    if (index >= presets.size())
+    if (index >= internal_->presets.size())
         return;
-    Preset& preset = *presets[index];
+    Preset& preset = *internal_->presets[index];
     for (auto& [id, value] : preset.getValues()) {
         if (!Preset::keepsId(id))
             continue;
@@ -150,15 +150,15 @@ void Nodlet::resetPresetToDefaults(uint32_t index)
 
 void Nodlet::copyPreset(uint32_t source, uint32_t target)
 {
-    if (source >= presets.size() || target >= presets.size())
+    if (source >= internal_->presets.size() || target >= internal_->presets.size())
         return;
-    if (static_cast<int32_t>(source) == presets.current)
+    if (static_cast<int32_t>(source) == internal_->presets.current)
         storeCurrentPreset();
-    Preset& from = *presets[source];
-    Preset& to = *presets[target];
+    Preset& from = *internal_->presets[source];
+    Preset& to = *internal_->presets[target];
     if (from.isReadOnly()) {
         storeStateInto(to);
-        for (const auto& [key, value] : properties)
+        for (const auto& [key, value] : internal_->properties)
             to.getProperties()[key] = value;
         return;
     }
@@ -173,26 +173,26 @@ void Nodlet::copyPreset(uint32_t source, uint32_t target)
 
 uint32_t Nodlet::deletePreset(uint32_t index)
 {
-    if (index >= presets.size())
-        return static_cast<uint32_t>(presets.size());
+    if (index >= internal_->presets.size())
+        return static_cast<uint32_t>(internal_->presets.size());
     Parameter* number = getParameter(ParamPresetNumber);
     const int32_t deleted = static_cast<int32_t>(index);
-    if (deleted == presets.current) {
-        presets.current = -1;
-    } else if (presets.current > deleted) {
+    if (deleted == internal_->presets.current) {
+        internal_->presets.current = -1;
+    } else if (internal_->presets.current > deleted) {
         // The current preset moves down one place; so does the selection,
         // so that later stores still go into it.
-        --presets.current;
+        --internal_->presets.current;
         if (number)
-            setParameterInt(number, presets.current);
+            setParameterInt(number, internal_->presets.current);
     }
-    presets.items.erase(presets.items.begin() + index);
+    internal_->presets.items.erase(internal_->presets.items.begin() + index);
     if (number)
         number->removeChoiceAt(index);
 
-    if (presets.current == -1) {
-        if (!presets.empty()) {
-            selectPreset(std::min(deleted, static_cast<int32_t>(presets.size()) - 1));
+    if (internal_->presets.current == -1) {
+        if (!internal_->presets.empty()) {
+            selectPreset(std::min(deleted, static_cast<int32_t>(internal_->presets.size()) - 1));
         } else if (number) {
             number->setVisible(false);
             number->setRemote(false);
@@ -200,24 +200,24 @@ uint32_t Nodlet::deletePreset(uint32_t index)
                 pool->unlinkParameter(number);
         }
     }
-    return static_cast<uint32_t>(presets.size());
+    return static_cast<uint32_t>(internal_->presets.size());
 }
 
 void Nodlet::renamePreset(uint32_t index, const std::string& name)
 {
-    if (index >= presets.size())
+    if (index >= internal_->presets.size())
         return;
-    presets[index]->setName(name);
+    internal_->presets[index]->setName(name);
     if (Parameter* number = getParameter(ParamPresetNumber))
         number->setChoiceAt(name, index);
 }
 
 void Nodlet::reorderPresets(const std::vector<uint32_t>& order, const std::map<uint32_t, bool>& readOnly)
 {
-    std::vector<bool> seen(presets.size(), false);
-    bool permutation = order.size() == presets.size();
+    std::vector<bool> seen(internal_->presets.size(), false);
+    bool permutation = order.size() == internal_->presets.size();
     for (size_t i = 0; permutation && i < order.size(); ++i) {
-        permutation = order[i] < presets.size() && !seen[order[i]];
+        permutation = order[i] < internal_->presets.size() && !seen[order[i]];
         if (permutation)
             seen[order[i]] = true;
     }
@@ -229,24 +229,24 @@ void Nodlet::reorderPresets(const std::vector<uint32_t>& order, const std::map<u
     storeCurrentPreset();
     std::vector<std::unique_ptr<Preset>> reordered;
     std::vector<std::string> names;
-    reordered.reserve(presets.size());
+    reordered.reserve(internal_->presets.size());
     for (uint32_t old : order) {
         auto mark = readOnly.find(old);
         if (mark != readOnly.end())
-            presets[old]->setReadOnly(mark->second);
-        names.push_back(presets[old]->getName());
-        reordered.push_back(std::move(presets.items[old]));
+            internal_->presets[old]->setReadOnly(mark->second);
+        names.push_back(internal_->presets[old]->getName());
+        reordered.push_back(std::move(internal_->presets.items[old]));
     }
     Parameter* number = getParameter(ParamPresetNumber);
     if (number) {
         number->clearChoices();
         number->addChoices(names);
     }
-    presets.items = std::move(reordered);
-    if (gui)
-        gui->updatePresetControls();
+    internal_->presets.items = std::move(reordered);
+    if (internal_->gui)
+        internal_->gui->updatePresetControls();
 
-    presets.applyingOrder = true;
+    internal_->presets.applyingOrder = true;
     if (number) {
         int position = 0;
         number->getValue(position);
@@ -254,15 +254,15 @@ void Nodlet::reorderPresets(const std::vector<uint32_t>& order, const std::map<u
         fireParameterUpdate(number, true);
         refreshParameterRange(number);
     }
-    presets.applyingOrder = false;
+    internal_->presets.applyingOrder = false;
 }
 
 void Nodlet::setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text, bool locked,
                             double userMin, double userMax, double mutationFactor)
 {
-    if (index >= presets.size())
+    if (index >= internal_->presets.size())
         return;
-    PresetValue* value = presets[index]->findValue(id);
+    PresetValue* value = internal_->presets[index]->findValue(id);
     if (!value)
         return;
     value->userMin = userMin;
@@ -282,7 +282,7 @@ void Nodlet::applyParameterPropertiesToAllPresets(int32_t id, bool locked, doubl
                                                   double mutationFactor)
 {
     Parameter* parameter = getParameter(id);
-    for (auto& preset : presets) {
+    for (auto& preset : internal_->presets) {
         PresetValue* value = preset->findValue(id);
         if (!value)
             continue;
@@ -301,16 +301,16 @@ void Nodlet::applyParameterPropertiesToAllPresets(int32_t id, bool locked, doubl
 
 void Nodlet::setPresetProperty(uint32_t index, const std::string& key, const std::string& value)
 {
-    if (index < presets.size())
-        presets[index]->getProperties()[key] = value;
+    if (index < internal_->presets.size())
+        internal_->presets[index]->getProperties()[key] = value;
 }
 
 void Nodlet::clearPresets()
 {
-    presets.items.clear();
+    internal_->presets.items.clear();
     if (Parameter* number = getParameter(ParamPresetNumber))
         number->clearChoices();
-    presets.current = -1;
+    internal_->presets.current = -1;
 }
 
 } // namespace tarvik

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -16,23 +15,21 @@ namespace tarvik {
 
 class Nodlet;
 
-// The table of every built-in module type, in registration order: type id,
-// display name, palette category path, module class and fixed constructor
-// arguments. Rows of discrete modules exist only in builds with the discrete
-// signal type (583 rows there, 522 without). The built-in module factory
-// registers these rows and creates modules through their creators.
+// The built-in module types in registration order. The catalogue keeps
+// only the ordered list of type ids (and which exist only in builds with the
+// discrete signal type: 583 ids there, 522 without); the rows come from the
+// module families, each folder's table next to its classes (palette name,
+// palette category path, class, constructor arguments and creator, see
+// TypeRow.h), handed over at start-up by registerBuiltinModules() in
+// modules/Register.h. This layer never names a module class. An id whose
+// row a family did not give has only its id; a row for a type whose class
+// is not built yet has no creator. mismatches() pairs each id with exactly
+// one row.
 //
-// The creators are not part of the table: each module family registers the
-// creators of its types at start-up (registerBuiltinModules() in
-// modules/Register.h, one registerModule line per type, the id taken from
-// the module class), so this layer never names a module class. A row whose
-// class is not built yet, or whose family was not registered, has no
-// creator. mismatches() checks the rows against what was registered.
-//
-// The table is constant data: any thread may read it. find() builds its id
-// index once, on first use (thread-safe static initialisation). Creators are
-// registered on the start-up thread before any module is created; reading
-// them is lock-free from any thread.
+// Rows are added on the start-up thread before any module is created or any
+// other thread reads the catalogue; afterwards it is constant and any thread
+// may read it. find() builds its id index on first use (thread-safe static
+// initialisation).
 class BasicNodletsCatalogue {
 public:
     enum class ArgType : std::uint8_t { Int, UInt, UShort, Bool };
@@ -49,15 +46,16 @@ public:
     using Creator = Nodlet* (*)(const Row& row);
 
     struct Row {
-        const char* typeId;       // "com.tarvik.<Type>", unique over the table
-        const char* displayName;  // as shown in the palette, spaces kept
+        const char* typeId;       // "com.tarvik.<Type>", unique over the list
+        const char* paletteName;  // as shown in the palette, spaces kept
         const char* categoryPath; // categories, each followed by a tab
         const char* className;    // module class the row creates
         std::uint8_t argCount;    // 0 to 3
         Arg args[3];
-        bool discreteOnly;        // only in builds with the discrete signal type
+        bool discreteOnly;        // only in builds with the discrete signal type (from the list)
+        Creator creator = nullptr; // null: the class is not built yet
 
-        // The category path followed by the display name.
+        // The category path followed by the palette name.
         std::string palettePath() const;
 
         // Argument i converted to A (int32_t, uint32_t, uint16_t or bool).
@@ -69,9 +67,18 @@ public:
         bool takes() const;
     };
 
+    // One entry of the ordered list.
+    struct Listed {
+        const char* typeId;
+        bool discreteOnly = false;
+    };
+
     static constexpr std::size_t kMaxArgs = 3;
 
-    // All rows of this build, in registration order.
+    // The ordered list of this build's type ids.
+    static std::span<const Listed> listed();
+
+    // One row per listed id, in list order.
     static std::span<const Row> rows();
     static std::size_t size();
 
@@ -81,52 +88,35 @@ public:
     // Row with that type id (compared byte for byte), or null.
     static const Row* find(std::string_view typeId);
 
-    // Sets the creator of the row with that type id. False, with an error
-    // line, for an id that is not in this build's table, a null creator, or
-    // a row that already has a different creator; registering the same
-    // creator again is a no-op that answers true. Every refused or new
-    // registration is kept for mismatches(), with the class the creator
-    // builds (empty: the row's own). Start-up thread, before any module is
-    // created.
-    static bool registerCreator(std::string_view typeId, Creator creator, std::string_view className = {});
+    // Adds a family's rows, each to the listed id it names. A row for an id
+    // the list lacks, or for an id that already has a different row, is
+    // refused with an error line; the same row again is a no-op. Every row
+    // given (refused ones included, repeats not) is kept for mismatches().
+    // False when any row was refused. Start-up thread.
+    static bool addRows(std::span<const Row> rows);
 
-    // One registration as a module family made it.
-    struct Registration {
-        std::string typeId;
-        std::string className; // empty: the class of the row of typeId
-        Creator creator;
-    };
+    // The rows the families gave so far. Start-up thread.
+    static std::vector<Row> given();
 
-    // The registrations made so far, refused ones included. Start-up thread.
-    static std::vector<Registration> registrations();
-
-    // What disagrees between a table, the creators registered for it and
-    // the type ids that have a panel of their own, one message each naming
-    // both sides; empty when they agree. A row is creatable when some
-    // creator builds its class: each creatable row must have exactly one
-    // creator, each creator a row of its class, and each panel type a row.
-    static std::vector<std::string> mismatches(std::span<const Row> rows, std::span<const Registration> creators,
+    // What disagrees between a list of ids, the rows given for it and the
+    // type ids that have a panel of their own, one message each; empty when
+    // they agree: each id has exactly one row, each row a listed id, each
+    // panel type a listed id.
+    static std::vector<std::string> mismatches(std::span<const Listed> ids, std::span<const Row> rows,
                                                std::span<const std::string> panelTypes = {});
-    // The same for this build's table and registrations.
+    // The same for this build's list and the rows given.
     static std::vector<std::string> mismatches(std::span<const std::string> panelTypes = {});
 
-    // The class name of a module class as registrations name it (no
-    // namespace), the name the table's className column uses.
-    static std::string classNameOf(const std::type_info& type);
-
-    // The registered creator of a row of the table, or null (no creator
-    // registered, or a row that is not part of the table). Any thread.
+    // The creator of one of the catalogue's own rows (null for any other
+    // row, a copy included, and for a type not built yet). Any thread.
     static Creator creatorOf(const Row& row);
-
-    // Number of rows that have a creator.
+    // How many rows have creators.
     static std::size_t creatorCount();
 
-    // Runs the row's creator. A row whose class is not part of this build
-    // yet has none: that is logged as an error line and nothing is created.
-    // Called on the patch-editing (GUI) thread; the caller owns the module.
+    // A new module of the row's class, or null with an error line naming
+    // the type when it has no creator. Any thread.
     static Nodlet* create(const Row& row);
-    // The same with the creator given (tables of tests, which are not the
-    // catalogue).
+    // The same with the creator given (null: the same error).
     static Nodlet* create(const Row& row, Creator creator);
 
     template <class A>
@@ -169,9 +159,8 @@ Nodlet* createFromRow(const BasicNodletsCatalogue::Row& row, std::index_sequence
 } // namespace detail
 
 // The creator of a row that builds T from arguments of types A... (none:
-// the constructor's default arguments apply). A row whose arguments do not
-// match A... is a slip in the table: it is logged and creates nothing.
-// Register it as a row's creator: &createNodlet<Gate>, &createNodlet<LookupTable, std::int32_t>.
+// the constructor's default arguments apply); TypeRow.h pairs it with its
+// row. A row whose arguments do not match A... creates nothing, logged.
 template <class T, class... A>
 Nodlet* createNodlet(const BasicNodletsCatalogue::Row& row)
 {
@@ -180,31 +169,6 @@ Nodlet* createNodlet(const BasicNodletsCatalogue::Row& row)
         return nullptr;
     }
     return detail::createFromRow<T, A...>(row, std::index_sequence_for<A...>{});
-}
-
-// Registers createNodlet<T, A...> for the type id given, which the family
-// takes from the class (T::kTypeId, or one of T::kTypeIds); the class is
-// noted for the check. Start-up thread.
-template <class T, class... A>
-bool registerModule(std::string_view typeId)
-{
-    return BasicNodletsCatalogue::registerCreator(typeId, &createNodlet<T, A...>,
-                                                  BasicNodletsCatalogue::classNameOf(typeid(T)));
-}
-
-// The same for a class that builds one type.
-template <class T, class... A>
-bool registerModule()
-{
-    return registerModule<T, A...>(T::kTypeId);
-}
-
-// The same for every type of T::kTypeIds, all built from arguments A....
-template <class T, class... A>
-void registerModules()
-{
-    for (const auto& type : T::kTypeIds)
-        registerModule<T, A...>(type.typeId);
 }
 
 } // namespace tarvik

@@ -39,7 +39,7 @@ void BasicNodletsFactory::registerAll()
 {
     entries_.reserve(rows_.size());
     for (const BasicNodletsCatalogue::Row& row : rows_) {
-        entries_.emplace_back(row.typeId, row.displayName, row.palettePath());
+        entries_.emplace_back(row.typeId, row.paletteName, row.palettePath());
         generators_[row.typeId] = std::make_unique<CatalogueRowGenerator>(row, lookup_);
     }
 }
@@ -72,7 +72,7 @@ Nodlet* BasicNodletsFactory::create(NodletContext* context, const std::string& t
     nodlet->setContext(context);
     // Modules give their default name as display name; a module that set a
     // current name of its own is named from that.
-    const std::string& current = nodlet->getName().empty() ? nodlet->getDisplayName() : nodlet->getName();
+    const std::string& current = nodlet->getName().empty() ? nodlet->getInstanceName() : nodlet->getName();
     nodlet->requestRename(InstanceNameCounter::instanceName(current, number));
     return nodlet;
 }

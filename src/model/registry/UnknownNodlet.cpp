@@ -31,12 +31,12 @@ void UnknownNodlet::setMissingMIDIDevices(MissingMIDIDevices* tables)
 UnknownNodlet::UnknownNodlet(const std::string& savedTypeId_) : savedTypeId(savedTypeId_)
 {
     typeId = kTypeId;
-    displayName = savedTypeId;
+    instanceName = savedTypeId;
     setInstanceName(savedTypeId);
-    guiType = GUINone;
+    setWindowKind(GUINone);
     // Keeps "Open UI" so a saved value of it survives.
-    windowParameterFlag = true;
-    capabilityFlags = DefaultFlags & ~FlagDefault4;
+    keepOpenUIParameter();
+    setCapabilityFlags(DefaultFlags & ~FlagDefault4);
     // Outputs are handed out as allocated (silence, no events).
     enabled = false;
 }
@@ -57,7 +57,7 @@ UnknownNodlet::~UnknownNodlet()
 bool UnknownNodlet::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     if (MissingMIDIDevices* tables = missingDevices.load(std::memory_order_acquire)) {
         if (isMIDIInput(savedTypeId))
             tables->addMissingMIDIInput(uid, savedTypeId);
@@ -97,9 +97,9 @@ Parameter* UnknownNodlet::getOrCreateParameter(int id)
 void UnknownNodlet::setPresetValue(uint32_t index, int32_t id, Parameter* parameter, const std::string& text,
                                    bool locked, double userMin, double userMax, double mutationFactor)
 {
-    if (index < presets.size() && id >= 0 && !parameter) {
+    if (index < presetList().size() && id >= 0 && !parameter) {
         parameter = getOrCreateParameter(id);
-        presets[index]->ensureValue(id, *parameter);
+        presetList()[index]->ensureValue(id, *parameter);
     }
     Nodlet::setPresetValue(index, id, parameter, text, locked, userMin, userMax, mutationFactor);
 }

@@ -85,7 +85,7 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
     pool.unregisterGroup(group, true);
 
     typeId = kTypeId;
-    displayName = group->getDisplayName();
+    instanceName = group->getInstanceName();
     uint32_t counts[2][kSignalTypeCount] = {};
     for (int32_t direction : {Inputs, Outputs})
         for (const PinInfo& pin : group->getConnectors(direction))
@@ -94,8 +94,8 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
     --counts[Outputs][SignalSample];  // the activity output stays inside
     for (int32_t type = 0; type < kSignalTypeCount; ++type)
         Nodlet::setChannels(type, counts[Inputs][type], counts[Outputs][type]);
-    guiType = group->getGUIType();
-    geometry.setBodies(group->getGeometries());
+    setWindowKind(group->getGUIType());
+    bodyGeometry().setBodies(group->getGeometries());
 
     for (Clone& clone : makeClones(text, polyphony, progress)) {
         followFirstVoice(clone.voice);
@@ -142,7 +142,7 @@ Parameter* PolyphonicNodlet::resolve(const std::string& uid, int id) const
 bool PolyphonicNodlet::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
-    dspInfo = dsp;
+    setDSPInfo(dsp);
     allocateVoiceStates();
     allocateConnectors();
     // Each voice runs its members through a compiled walk of its own.
@@ -340,7 +340,7 @@ bool PolyphonicNodlet::setVoiceCount(uint64_t polyphony)
         cloneUIDs_.push_back(std::move(clone.uids));
     }
     polyphony_ = voices_.size() - 1;
-    if (dspInfo || !states_.empty())
+    if (getDSPInfo() || !states_.empty())
         allocateVoiceStates();
     voiceLock_.unlock();
 

@@ -42,7 +42,7 @@ float PolyphonicNodlet::noteFrequency(int32_t note, float cents)
 
 void PolyphonicNodlet::process()
 {
-    const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t blockSize = getDSPInfo() ? dsp().bufferSize : 0;
     if (!voiceLock_.tryLock()) {
         // A voice-count change holds the lock: silence for this block.
         for (Sample* out : samplePorts().outputs())
@@ -105,8 +105,8 @@ void PolyphonicNodlet::runVoice(size_t d, uint64_t stamp)
         return;
     out->gatherInputs(stamp, false);
 
-    const uint32_t blockSize = dspInfo ? dspInfo->bufferSize : 0;
-    const bool vectors = dspInfo && dspInfo->useVectors && blockSize % 4 == 0;
+    const uint32_t blockSize = getDSPInfo() ? dsp().bufferSize : 0;
+    const bool vectors = getDSPInfo() && dsp().useVectors && blockSize % 4 == 0;
     const size_t voiceSamples = out->getNumInputs(SignalSample);
     for (size_t i = 0; i < samplePorts().outputs().size() && i < voiceSamples; ++i) {
         Sample* sum = samplePorts().out(i);

@@ -10,7 +10,7 @@ namespace tarvik {
 
 BasicAudioBuffer::BasicAudioBuffer()
 {
-    declare(kTypeId, "Basic Audio Buffer");
+    declare(kTypeId, "Basic Audio Buffer").removeFlags(FlagRandomize);
     pins(SignalSample,
          {"Audio Input", "Play Position [0, # of samples-1]", "Play Gate", "Record Gate",
           "Record Position [0, # of samples-1]", "Clear Contents Trigger"},
@@ -20,7 +20,6 @@ BasicAudioBuffer::BasicAudioBuffer()
         .choices(interpolationChoices())
         .value(RecordBuffer::Spline6);
     boolParam(ImmediateClearing, "Immediate buffer clearing");
-    capabilityFlags &= ~FlagRandomize;
 }
 
 BasicAudioBuffer::~BasicAudioBuffer()
@@ -59,8 +58,8 @@ void BasicAudioBuffer::parameterChanged(int id, Parameter* p)
 
 void BasicAudioBuffer::resizeBuffer()
 {
-    if (Parameter* size = getParameter(SizeMs); size && dspInfo)
-        buffer_.resizeFrom(*this, *size, dspInfo->samplesPerMs);
+    if (Parameter* size = getParameter(SizeMs); size && getDSPInfo())
+        buffer_.resizeFrom(*this, *size, dsp().samplesPerMs);
 }
 
 void BasicAudioBuffer::process()

@@ -31,7 +31,7 @@ std::string BasicAudioBuffer2::typeIdOf(uint32_t channels, bool ex)
 BasicAudioBuffer2::BasicAudioBuffer2(uint32_t channels, bool ex)
     : channels_(std::clamp<uint32_t>(channels, 1, 64)), ex_(ex), buffer_(channels_)
 {
-    declare(typeIdOf(channels_, ex_), ex_ ? "Basic Audio Buffer 2 Ex" : "Basic Audio Buffer 2");
+    declare(typeIdOf(channels_, ex_), ex_ ? "Basic Audio Buffer 2 Ex" : "Basic Audio Buffer 2").removeFlags(FlagRandomize);
     std::vector<std::string> inputs(channels_), outputs(channels_);
     if (ex_) {
         inputs.insert(inputs.end(), {"Play Gate", "Playback position", "Record Gate", "Record position",
@@ -64,7 +64,6 @@ BasicAudioBuffer2::BasicAudioBuffer2(uint32_t channels, bool ex)
     boolParam(SaveToMono, "Save to mono files");
     boolParam(ImmediateClearing, "Immediate buffer clearing");
     boolParam(NeverOverwrite, "Never overwrite files");
-    capabilityFlags &= ~FlagRandomize;
 }
 
 BasicAudioBuffer2::~BasicAudioBuffer2()
@@ -129,7 +128,7 @@ void BasicAudioBuffer2::parameterChanged(int id, Parameter* p)
 void BasicAudioBuffer2::resizeBuffer()
 {
     Parameter* size = getParameter(SizeMs);
-    if (!size || !dspInfo || !buffer_.resizeFrom(*this, *size, dspInfo->samplesPerMs))
+    if (!size || !getDSPInfo() || !buffer_.resizeFrom(*this, *size, dsp().samplesPerMs))
         return;
     const int count = static_cast<int>(std::min<uint32_t>(buffer_.count(), 2147483647u));
     Parameter* in = getParameter(InPoint);

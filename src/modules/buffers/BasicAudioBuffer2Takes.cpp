@@ -81,7 +81,7 @@ bool BasicAudioBuffer2::writeTake(const std::string& path, int channel, int64_t 
     bool ok;
     {
         PxAudioFile file(partial);
-        ok = file.openForWrite(static_cast<int32_t>(dspInfo->intSampleRate), 32, fileChannels, wavexMode);
+        ok = file.openForWrite(static_cast<int32_t>(dsp().intSampleRate), 32, fileChannels, wavexMode);
         const int64_t chunk = static_cast<int64_t>(kConversionSamples / channels_);
         for (int64_t done = 0; ok && done < frames; done += chunk) {
             const int64_t n = std::min(chunk, frames - done);
@@ -115,7 +115,7 @@ void BasicAudioBuffer2::saveTakes()
     std::string text;
     if (file)
         file->getValueString(text);
-    if (!text.empty() && dspInfo && buffer_.exists()) {
+    if (!text.empty() && getDSPInfo() && buffer_.exists()) {
         std::string path;
         localToFileSystem(text, path);
         const takes::SplitName name = takes::splitName(path, "wav");

@@ -6,10 +6,8 @@ namespace tarvik {
 
 DiscreteActivity::DiscreteActivity()
 {
-    declare(kTypeId, "Activity");
+    declare(kTypeId, "Activity").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalDiscrete, {""}, {"Discrete Passthrough", "Discrete Event trigger"});
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void DiscreteActivity::process()

@@ -30,10 +30,8 @@ uint32_t dueTime(uint32_t offset, double d)
 
 DiscreteBasicDelay::DiscreteBasicDelay()
 {
-    declare(kTypeId, "Discrete Delay Basic");
+    declare(kTypeId, "Discrete Delay Basic").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalDiscrete, {"Discrete events input", "Delay time in samples"}, {""});
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
     pending_.reserve(kCapacity);
 }
 

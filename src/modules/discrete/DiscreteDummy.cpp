@@ -6,10 +6,8 @@ namespace tarvik {
 
 DiscreteDummy::DiscreteDummy(bool terminal) : terminal_(terminal), sink_(*this, *this)
 {
-    declare(typeIdFor(kTypeIds, terminal), "Discrete Dummy");
+    declare(typeIdFor(kTypeIds, terminal), "Discrete Dummy").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalDiscrete, 1, terminal ? 0 : 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 DiscreteDummy::~DiscreteDummy()

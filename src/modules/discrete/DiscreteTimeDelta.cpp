@@ -6,10 +6,8 @@ namespace tarvik {
 
 DiscreteTimeDelta::DiscreteTimeDelta()
 {
-    declare(kTypeId, "Time Delta");
+    declare(kTypeId, "Time Delta").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalDiscrete, {""}, {"Discrete Passthrough", "Time in samples between last 2 events"});
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
     slices_.reserve(kSliceListCapacity);
 }
 

@@ -8,11 +8,9 @@ namespace tarvik {
 
 DiscreteToAudio::DiscreteToAudio()
 {
-    declare(kTypeId, "Discrete to Audio");
+    declare(kTypeId, "Discrete to Audio").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalDiscrete, 1, 0);
     pins(SignalSample, 0, 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
     slices_.reserve(kSliceListCapacity);
 }
 

@@ -7,12 +7,11 @@ namespace tarvik {
 
 Accum::Accum()
 {
-    declare(kTypeId, "Accum");
+    declare(kTypeId, "Accum").addFlags(FlagStepByStep);
     pins(SignalSample, {"Value to Accum", "Start Value", "Reset to start", "Inclusive Lower Bound", "Exclusive Higher Bound"},
          {"Accum Value", "Wrap Around"});
     param(AccumulationType, "Accumulation Type").choices({"+=", "-=", "*=", "/="});
     boolParam(LoopValues, "Loop values between Low/High");
-    capabilityFlags |= FlagStepByStep;
 }
 
 Accum::Settings Accum::settings() const

@@ -10,16 +10,15 @@ namespace tarvik {
 
 AllpassFilter::AllpassFilter()
 {
-    declare(kTypeId, "Allpass Filter");
+    declare(kTypeId, "Allpass Filter").addFlags(FlagStepByStep);
     pins(SignalSample, {"", "delay time (ms) [0, 1000]"}, {""});
     param(Coefficient, "Allpass coefficient").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void AllpassFilter::makeBuffer()
 {
-    samplesPerMs_ = dspInfo ? dspInfo->samplesPerMs : 44.1;
-    const double rate = dspInfo ? dspInfo->sampleRate : 44100.0;
+    samplesPerMs_ = getDSPInfo() ? dsp().samplesPerMs : 44.1;
+    const double rate = getDSPInfo() ? dsp().sampleRate : 44100.0;
     buffer_.assign(static_cast<size_t>(std::max(rate, 3.0)), 0.0);
     position_ = 0;
     delayRecorded_ = false;
@@ -107,9 +106,8 @@ AllpassFilter2::Line::Line(uint32_t lineSize)
 
 AllpassFilter2::AllpassFilter2()
 {
-    declare(kTypeId, "Allpass Filter 2");
+    declare(kTypeId, "Allpass Filter 2").addFlags(FlagStepByStep);
     pins(SignalSample, {"", "Delay Length (in samples) [0, 65535]"}, {""});
-    capabilityFlags |= FlagStepByStep;
 }
 
 AllpassFilter2::~AllpassFilter2()

@@ -7,12 +7,10 @@ Change::Change(int32_t discrete) : discrete_(discrete != 0)
 #ifndef NODLET_DISCRETE
     discrete_ = false;
 #endif
-    declare(typeIdFor(kTypeIds, discrete_ ? 1 : 0), "Change");
+    declare(typeIdFor(kTypeIds, discrete_ ? 1 : 0), "Change").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(discrete_ ? SignalDiscrete : SignalSample, {"Value Input"}, {"Change Output"});
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
     if (!discrete_)
-        capabilityFlags |= FlagStepByStep;
+        addCapabilityFlags(FlagStepByStep);
 }
 
 Sample Change::direction(Sample x, double reference)

@@ -7,10 +7,9 @@ namespace tarvik {
 
 SampleClock::SampleClock(const char* typeId, const char* name, const char* lengthPin, const char* outputPin)
 {
-    declare(typeId, name);
+    declare(typeId, name).addFlags(FlagStepByStep);
     pins(SignalSample, {lengthPin, "Reset Clock"}, {outputPin});
     boolParam(Activate, "Activate");
-    capabilityFlags |= FlagStepByStep;
 }
 
 int64_t SampleClock::lengthOf(Sample x)

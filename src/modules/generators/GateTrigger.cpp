@@ -8,10 +8,9 @@ namespace tarvik {
 
 GateTriggerDivider::GateTriggerDivider()
 {
-    declare(kTypeId, "Gate/Trigger Divider");
+    declare(kTypeId, "Gate/Trigger Divider").addFlags(FlagStepByStep);
     pins(SignalSample, {"Gate/Trigger Input", "Counter Reset Trigger Input"}, {"Divided Output"});
     intParam(DivideBy, "Divide by").range(1, 128).value(1).curve(Parameter::CurveIntegerSteps);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void GateTriggerDivider::parameterChanged(int id, Parameter* p)
@@ -70,7 +69,7 @@ void GateTriggerDivider::processSample()
 GateTriggerSequencer::GateTriggerSequencer(int32_t steps) : steps_(std::clamp(steps, 1, 4096 - 2))
 {
     const std::string typeId = "com.tarvik.GateTriggerSequencer_" + std::to_string(steps_);
-    declare(typeId, "Gate/Trigger Sequencer");
+    declare(typeId, "Gate/Trigger Sequencer").addFlags(FlagStepByStep);
     pins(SignalSample, {"Gate/Trigger Input", "Sequence Reset Trigger Input"}, {"Gate/Trigger Output"});
     for (int32_t i = 0; i < steps_; ++i) {
         char name[32];
@@ -79,7 +78,6 @@ GateTriggerSequencer::GateTriggerSequencer(int32_t steps) : steps_(std::clamp(st
     }
     intParam(startPointId(), "Start Point").range(1, steps_).value(1).curve(Parameter::CurveIntegerSteps);
     intParam(endPointId(), "End Point").range(1, steps_).value(steps_).curve(Parameter::CurveIntegerSteps);
-    capabilityFlags |= FlagStepByStep;
 }
 
 GateTriggerSequencer::Range GateTriggerSequencer::range() const

@@ -11,16 +11,15 @@ namespace tarvik {
 
 NodletRandom::NodletRandom()
 {
-    declare(kTypeId, "Random");
+    declare(kTypeId, "Random").addFlags(FlagStepByStep);
     pins(SignalSample, {"Frequency Input (Hz)", "Amplitude Input [0, 1]"}, {""});
     boolParam(Interpolate, "Interpolate between values");
-    capabilityFlags |= FlagStepByStep;
 }
 
 void NodletRandom::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->sampleRate);
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().sampleRate);
 }
 
 void NodletRandom::resetState()
@@ -41,7 +40,7 @@ void NodletRandom::stop()
 
 bool NodletRandom::noiseAt(double f) const
 {
-    return f == 0.0 || std::isnan(f) || std::fabs(f) >= dspInfo->sampleRate;
+    return f == 0.0 || std::isnan(f) || std::fabs(f) >= dsp().sampleRate;
 }
 
 double NodletRandom::next(double f, bool interpolate)
@@ -51,7 +50,7 @@ double NodletRandom::next(double f, bool interpolate)
     // passes the counter's range holds for the longest length there is.
     if (magnitude > 0.0 && magnitude != rememberedFrequency_) {
         constexpr double kLongest = std::numeric_limits<int32_t>::max() - 1;
-        const double length = std::trunc(dspInfo->sampleRate / magnitude);
+        const double length = std::trunc(dsp().sampleRate / magnitude);
         holdLength_ = static_cast<int32_t>(length < kLongest ? length : kLongest);
         rememberedFrequency_ = magnitude;
     }

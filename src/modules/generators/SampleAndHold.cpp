@@ -4,10 +4,9 @@ namespace tarvik {
 
 SampleAndHold::SampleAndHold()
 {
-    declare(kTypeId, "Sample and Hold");
+    declare(kTypeId, "Sample and Hold").addFlags(FlagStepByStep);
     pins(SignalSample, {"", "Trigger Input"}, {""});
     param(TriggerType, "Trigger Type").choices({"Rising edge", "Falling edge", "Either edge"});
-    capabilityFlags |= FlagStepByStep;
 }
 
 void SampleAndHold::parameterChanged(int id, Parameter* p)

@@ -185,7 +185,7 @@ void EnvelopeMachine::run(const DSPInfo& dsp, const Sample* gate, const Sample* 
 
 ParameterEnvelope::ParameterEnvelope(bool withHold) : machine_(withHold)
 {
-    declare(withHold ? AHDSREnvelope::kTypeId : ADSREnvelope::kTypeId, withHold ? "AHDSR" : "ADSR");
+    declare(withHold ? AHDSREnvelope::kTypeId : ADSREnvelope::kTypeId, withHold ? "AHDSR" : "ADSR").addFlags(FlagStepByStep);
     pins(SignalSample, {"Gate Input", "Retrigger Input"}, {"Envelope Output", "Activity gate"});
     const auto time = [this](Param p, const char* name, double minimum, double value) {
         param(idOf(p), name).range(minimum, 60000).value(value).step(0.01).decimals(3).unit("ms");
@@ -199,12 +199,11 @@ ParameterEnvelope::ParameterEnvelope(bool withHold) : machine_(withHold)
     boolParam(idOf(ZeroOnRetrigger), "Zero on Retrigger");
     boolParam(idOf(SmoothZero), "Smooth Zero on Retrigger");
     boolParam(idOf(ReleaseFromCurrent), "Release time from current value");
-    capabilityFlags |= FlagStepByStep;
 }
 
 EnvelopeStages ParameterEnvelope::fromParameters() const
 {
-    const double perMs = dspInfo ? dspInfo->samplesPerMs : 44.1;
+    const double perMs = getDSPInfo() ? dsp().samplesPerMs : 44.1;
     return EnvelopeStages::from(ms(Attack), withHold() ? ms(Hold) : 0.0, ms(Decay), ms(Sustain), ms(Release), perMs);
 }
 
@@ -266,7 +265,7 @@ void ParameterEnvelope::dspInfoChanged()
 void ParameterEnvelope::process()
 {
     takeChanges();
-    machine_.run(*dspInfo, in(GateIn), in(RetriggerIn), out(EnvelopeOut), out(ActivityOut), blockSize());
+    machine_.run(dsp(), in(GateIn), in(RetriggerIn), out(EnvelopeOut), out(ActivityOut), blockSize());
 }
 
 void ParameterEnvelope::processSample()
@@ -274,14 +273,14 @@ void ParameterEnvelope::processSample()
     takeChanges();
     const Sample gate = stepIn(GateIn);
     const Sample retrigger = stepIn(RetriggerIn);
-    machine_.run(*dspInfo, &gate, &retrigger, &stepOut(EnvelopeOut), &stepOut(ActivityOut), 1);
+    machine_.run(dsp(), &gate, &retrigger, &stepOut(EnvelopeOut), &stepOut(ActivityOut), 1);
 }
 
 // --- input envelopes -----------------------------------------------------
 
 InputEnvelope::InputEnvelope(bool withHold) : machine_(withHold)
 {
-    declare(withHold ? BasicAHDSREnvelope::kTypeId : BasicADSREnvelope::kTypeId, withHold ? "Basic AHDSR" : "Basic ADSR");
+    declare(withHold ? BasicAHDSREnvelope::kTypeId : BasicADSREnvelope::kTypeId, withHold ? "Basic AHDSR" : "Basic ADSR").removeFlags(FlagRandomize | FlagPresets).addFlags(FlagStepByStep);
     if (withHold)
         pins(SignalSample,
              {"Attack Time (ms) [0,...]", "Hold Time (ms) [0,...]", "Decay Time (ms) [0,...]", "Sustain (%) [0,...]",
@@ -295,13 +294,11 @@ InputEnvelope::InputEnvelope(bool withHold) : machine_(withHold)
     boolParam(ZeroOnRetrigger, "Zero on Retrigger");
     boolParam(SmoothZero, "Smooth Zero on Retrigger");
     boolParam(ReleaseFromCurrent, "Release time from current value");
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    capabilityFlags |= FlagStepByStep;
 }
 
 EnvelopeStages InputEnvelope::fromInputs(const Sample* v) const
 {
-    const double perMs = dspInfo ? dspInfo->samplesPerMs : 44.1;
+    const double perMs = getDSPInfo() ? dsp().samplesPerMs : 44.1;
     if (machine_.withHold())
         return EnvelopeStages::from(v[0], v[1], v[2], v[3], v[4], perMs);
     return EnvelopeStages::from(v[0], 0.0, v[1], v[2], v[3], perMs);
@@ -326,7 +323,7 @@ void InputEnvelope::process()
     for (int pin = 0; pin < gatePin(); ++pin)
         first[pin] = in(pin)[0];
     machine_.stages = fromInputs(first);
-    machine_.run(*dspInfo, in(gatePin()), in(gatePin() + 1), out(EnvelopeOut), out(ActivityOut), blockSize());
+    machine_.run(dsp(), in(gatePin()), in(gatePin() + 1), out(EnvelopeOut), out(ActivityOut), blockSize());
 }
 
 void InputEnvelope::processSample()
@@ -338,7 +335,7 @@ void InputEnvelope::processSample()
     machine_.stages = fromInputs(now);
     const Sample gate = stepIn(gatePin());
     const Sample retrigger = stepIn(gatePin() + 1);
-    machine_.run(*dspInfo, &gate, &retrigger, &stepOut(EnvelopeOut), &stepOut(ActivityOut), 1);
+    machine_.run(dsp(), &gate, &retrigger, &stepOut(EnvelopeOut), &stepOut(ActivityOut), 1);
 }
 
 } // namespace tarvik

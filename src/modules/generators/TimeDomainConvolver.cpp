@@ -22,10 +22,8 @@ void convolveHalves(const Sample* x, const Sample* k, Sample* y, uint32_t h)
 
 TimeDomainConvolver::TimeDomainConvolver()
 {
-    declare(kTypeId, "Time-Domain Convolver");
+    declare(kTypeId, "Time-Domain Convolver").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalSample, 2, 2);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void TimeDomainConvolver::process()

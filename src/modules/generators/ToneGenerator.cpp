@@ -50,11 +50,10 @@ bool silentAmplitude(double a)
 
 ToneGenerator::ToneGenerator()
 {
-    declare(kTypeId, "Oscillator");
+    declare(kTypeId, "Oscillator").addFlags(FlagStepByStep);
     pins(SignalSample, {"Frequency Input (Hz)", "Amplitude Input [0, 1]", "Phase Reset", "Phase Offset [0, 1["}, {""});
     param(WaveType, "Wave Type").choices({"Sine", "Triangular", "Saw", "Square", "Noise", "Ramp"});
     boolParam(BandLimited, "Band Limited").value(1);
-    capabilityFlags |= FlagStepByStep;
     players_[SquareSet] = {nullptr, 0.0, 0.0, 1.0 / 0.94348, 1.0, 0.0};
     players_[SawSet] = {nullptr, 0.0, 0.0, 1.0 / 0.9341, 1.0, 0.0};
     players_[TriangleSet] = {nullptr, 0.75, 0.0, 1.0 / 1.23143, 1.0 / 1.23143, 0.75};
@@ -76,7 +75,7 @@ void ToneGenerator::initialize()
 void ToneGenerator::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
 }
 
 void ToneGenerator::parameterChanged(int id, Parameter* p)
@@ -159,8 +158,8 @@ void ToneGenerator::process()
         return;
     case Path::Plain: {
         const BasicWaveTable& table = SharedTables::smallWaveTables[static_cast<size_t>(wave)];
-        const double increment = dspInfo->tableIncrement512Double;
-        const double nyquist = dspInfo->nyquistFloat;
+        const double increment = dsp().tableIncrement512Double;
+        const double nyquist = dsp().nyquistFloat;
         // The phase stays in a register for the block.
         double phase = plainPhase_;
         for (uint32_t i = 0; i < n; ++i) {
@@ -178,8 +177,8 @@ void ToneGenerator::process()
     }
     case Path::BandLimited: {
         WavetablePlayer& player = players_[static_cast<size_t>(tone_generator::setOfWave(wave))];
-        const double halfRate = dspInfo->nyquist;
-        const double period = dspInfo->samplePeriod;
+        const double halfRate = dsp().nyquist;
+        const double period = dsp().samplePeriod;
         for (uint32_t i = 0; i < n; ++i) {
             const double magnitude = std::fabs(static_cast<double>(f[i]));
             if (!(magnitude > 0.0 && magnitude < halfRate) || tone_generator::silentAmplitude(a[i])) {
@@ -205,18 +204,18 @@ void ToneGenerator::processSample()
         return;
     case Path::Plain: {
         const BasicWaveTable& table = SharedTables::smallWaveTables[static_cast<size_t>(wave)];
-        y = static_cast<Sample>(plainSample(table, f * static_cast<double>(dspInfo->tableIncrement512), a, r, o));
+        y = static_cast<Sample>(plainSample(table, f * static_cast<double>(dsp().tableIncrement512), a, r, o));
         return;
     }
     case Path::BandLimited: {
         // Only frequencies above 0 play here: a negative or NaN one would
         // read below the first table.
-        if (!(f > 0.0 && f <= dspInfo->nyquist) || tone_generator::silentAmplitude(a)) {
+        if (!(f > 0.0 && f <= dsp().nyquist) || tone_generator::silentAmplitude(a)) {
             y = 0;
             return;
         }
         WavetablePlayer& player = players_[static_cast<size_t>(tone_generator::setOfWave(wave))];
-        y = static_cast<Sample>(player.step(f * dspInfo->samplePeriod, r, o) * a);
+        y = static_cast<Sample>(player.step(f * dsp().samplePeriod, r, o) * a);
         return;
     }
     }

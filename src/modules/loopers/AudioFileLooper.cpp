@@ -16,7 +16,7 @@ namespace tarvik {
 
 AudioFileLooper::AudioFileLooper()
 {
-    declare(kTypeId, "Tamboro Looper");
+    declare(kTypeId, "Tamboro Looper").addFlags(FlagSyncable);
     pins(SignalSample, 0, 2);
     poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
     poolShortcutParam(Shortcut);
@@ -31,7 +31,6 @@ AudioFileLooper::AudioFileLooper()
     param(Interpolation, "Interpolation")
         .choices(interpolationChoices())
         .value(RecordBuffer::Spline6);
-    capabilityFlags |= FlagSyncable;
     choices_ = std::make_unique<AudioFileChoices>(
         *getParameter(AudioFile),
         [this](const std::string&, const std::string& name, int) { getParameter(AudioFile)->addChoice(name); },
@@ -59,8 +58,8 @@ void AudioFileLooper::initialize()
 void AudioFileLooper::dspInfoChanged()
 {
     DeclaredNodlet::dspInfoChanged();
-    if (current_.file && dspInfo && dspInfo->sampleRate > 0)
-        rateRatio_ = current_.file->format.samplerate / dspInfo->sampleRate;
+    if (current_.file && getDSPInfo() && dsp().sampleRate > 0)
+        rateRatio_ = current_.file->format.samplerate / dsp().sampleRate;
 }
 
 void AudioFileLooper::parameterChanged(int id, Parameter* p)
@@ -102,7 +101,7 @@ void AudioFileLooper::adoptPendingFile()
     position_ = loopEnd_ * phase_;
     channelData_[0] = file->getChannelData(0);
     channelData_[1] = channels > 1 ? file->getChannelData(1) : channelData_[0];
-    rateRatio_ = dspInfo && dspInfo->sampleRate > 0 ? file->format.samplerate / dspInfo->sampleRate : 1.0;
+    rateRatio_ = getDSPInfo() && dsp().sampleRate > 0 ? file->format.samplerate / dsp().sampleRate : 1.0;
 }
 
 void AudioFileLooper::onNonGuiIdle()
@@ -135,7 +134,7 @@ void AudioFileLooper::process()
     double step = rateRatio_ * speed_.load(std::memory_order_relaxed);
     int64_t restartAt = -1;
     if (synced) {
-        const double rate = dspInfo ? dspInfo->sampleRate : 0.0;
+        const double rate = getDSPInfo() ? dsp().sampleRate : 0.0;
         const double barSamples = source->tempo > 0 ? 240.0 / source->tempo * rate : 0.0;
         step = barSamples > 0 ? (loopEnd_ - loopStart_) / barSamples : 0.0;
         if (source->samplesToNextBar >= 0 && static_cast<uint32_t>(source->samplesToNextBar) <= n)

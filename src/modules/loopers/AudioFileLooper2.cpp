@@ -55,7 +55,7 @@ uint32_t framesOfPooled(const std::string& name, void*)
 
 AudioFileLooper2::AudioFileLooper2()
 {
-    declare(kTypeId, "Looper");
+    declare(kTypeId, "Looper").flags((DefaultFlags & ~FlagPresets) | FlagSyncable);
     pins(SignalSample, 0, 2);
     poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
     poolShortcutParam(MediaPoolShortcut);
@@ -87,7 +87,6 @@ AudioFileLooper2::AudioFileLooper2()
     param(StretchGrainSize, "Stretch Grain Size").range(10, 4000).value(800).step(0.01).unit("samples").decimals(6);
     param(UpdateLoopPoints, "Update loop points").choices({"While Draging", "On Release"}).value(0);
     // Follows a sync source; offers no presets.
-    capabilityFlags = (DefaultFlags & ~FlagPresets) | FlagSyncable;
     choices_ = std::make_unique<AudioFileChoices>(
         *getParameter(AudioFile), [this](const std::string&, const std::string& name, int) { fileAdded(name); },
         [this](const std::string&, const std::string& name, int) { fileRemoved(name); }, MediaPool::Audio);

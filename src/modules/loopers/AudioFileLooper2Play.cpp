@@ -31,7 +31,7 @@ bool AudioFileLooper2::LayoutKey::matches(const LayoutKey& other) const
 
 void AudioFileLooper2::makeStreamer()
 {
-    streamer_ = std::make_unique<AudioRegionStreamer>(dspInfo ? dspInfo->sampleRate : 44100.0);
+    streamer_ = std::make_unique<AudioRegionStreamer>(getDSPInfo() ? dsp().sampleRate : 44100.0);
     streamer_->setInterpolation(param(Interpolation).integer());
     streamer_->setMode(param(StretchType).integer());
     streamer_->setGrainLength(saturated<int32_t>(param(StretchGrainSize).value()));
@@ -40,7 +40,7 @@ void AudioFileLooper2::makeStreamer()
         regions_ = std::make_unique<AudioRegion[]>(BarLayout::kCapacity);
     installedKey_ = {};
     installedEmpty_ = true;
-    const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    const double rate = getDSPInfo() && dsp().sampleRate > 0 ? dsp().sampleRate : 44100.0;
     rampLength_ = static_cast<uint32_t>(std::ceil(rate * 256.0 / 44100.0));
     rampLeft_ = 0;
     layoutFresh_.store(true, std::memory_order_release);
@@ -49,7 +49,7 @@ void AudioFileLooper2::makeStreamer()
 void AudioFileLooper2::initialize()
 {
     DeclaredNodlet::initialize();
-    const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    const double rate = getDSPInfo() && dsp().sampleRate > 0 ? dsp().sampleRate : 44100.0;
     getParameter(NumberOfBeats)->setMin(16.666666666666668 / rate);
     makeStreamer();
     if (!idleRegistered_ && getContext()) {
@@ -62,7 +62,7 @@ void AudioFileLooper2::initialize()
 void AudioFileLooper2::dspInfoChanged()
 {
     DeclaredNodlet::dspInfoChanged();
-    const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    const double rate = getDSPInfo() && dsp().sampleRate > 0 ? dsp().sampleRate : 44100.0;
     getParameter(NumberOfBeats)->setMin(16.666666666666668 / rate);
     makeStreamer();
 }
@@ -81,7 +81,7 @@ void AudioFileLooper2::install(const LayoutKey& key, double qnPerSample)
     buildBarLayout(within, {key.adapt, key.syncBarLength, qnPerSample}, installedLayout_);
     if (installedLayout_.empty())
         return;
-    const double engineRate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    const double engineRate = getDSPInfo() && dsp().sampleRate > 0 ? dsp().sampleRate : 44100.0;
     const double ratio = file->format.samplerate > 0 ? file->format.samplerate / engineRate : 1.0;
     const Sample* left = file->getChannelData(0);
     const Sample* right = file->getNumChannels() > 1 ? file->getChannelData(1) : nullptr;
@@ -175,7 +175,7 @@ void AudioFileLooper2::process()
     const SyncInfo* sync = getSyncSource() ? getSyncInfo() : nullptr;
     const bool synced = sync != nullptr;
     const bool playing = synced && sync->playing == 1;
-    const double rate = dspInfo && dspInfo->sampleRate > 0 ? dspInfo->sampleRate : 44100.0;
+    const double rate = getDSPInfo() && dsp().sampleRate > 0 ? dsp().sampleRate : 44100.0;
     adoptPendingFile();
     // A new file, loop description or transport meter is laid out before
     // this block renders.

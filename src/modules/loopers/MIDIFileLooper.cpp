@@ -30,13 +30,12 @@ std::string typeIdOf(int32_t outputs)
 
 MIDIFileLooper::MIDIFileLooper(int32_t outputs) : outputs_(std::clamp(outputs, 1, 64)), merged_(outputs_ == 1)
 {
-    declare(midi_file_looper::typeIdOf(outputs_), "MIDI File Looper");
+    declare(midi_file_looper::typeIdOf(outputs_), "MIDI File Looper").addFlags(FlagSyncSource | FlagSyncable);
     pins(SignalMIDI, 0, static_cast<uint32_t>(outputs_));
     poolFileParam(FileChoice, "MIDI File", "isMediaPoolMIDI");
     poolShortcutParam(MediaPoolShortcut);
     param(Speed, "Speed").range(0.001, 32).value(1.0).step(0.01).unit("x").decimals(3);
     boolParam(KeepPosition, "Keep current PPQ position on file changes");
-    capabilityFlags |= FlagSyncSource | FlagSyncable;
     events_.reserve(midi_file_looper::kEventRoom);
     choices_ = std::make_unique<AudioFileChoices>(
         *getParameter(FileChoice),

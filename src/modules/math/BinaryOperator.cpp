@@ -21,7 +21,7 @@ BinaryOperator::BinaryOperator(int discrete) : discrete_(discrete)
 {
     discrete_ = declareForm(discrete, kTypeIds, "Binary Operator", {"", ""}, {""});
     if (!discrete_)
-        capabilityFlags |= FlagStepByStep;
+        addCapabilityFlags(FlagStepByStep);
     param(Operator, "Operator").choices({std::begin(kBinaryChoices), std::end(kBinaryChoices)});
     if (!discrete_)
         boolParam(ClipOutput, "Clip out of [-1;1]");

@@ -8,7 +8,7 @@ Clip::Clip(int discrete) : discrete_(discrete)
 {
     discrete_ = declareForm(discrete, kTypeIds, "Clip", {""}, {""});
     if (!discrete_)
-        capabilityFlags |= FlagStepByStep;
+        addCapabilityFlags(FlagStepByStep);
     for (const auto& [id, name, value] : {std::tuple{LowerBound, "Lower Bound", -1.0},
                                          std::tuple{HigherBound, "Higher Bound", 1.0}})
         param(id, name)
@@ -19,7 +19,7 @@ Clip::Clip(int discrete) : discrete_(discrete)
             .control(Control::TextBox)
             .userRange(-10000, 10000)
             .defaultUserRange(-10000, 10000);
-    capabilityFlags &= ~FlagRandomize;
+    removeCapabilityFlags(FlagRandomize);
 }
 
 void Clip::process()

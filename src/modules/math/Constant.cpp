@@ -62,7 +62,7 @@ Constant::Constant(int discrete) : lastSentValue_(kNothingSent), discrete_(discr
             pool->addUser(kKinds[k], this);
         }
     }
-    capabilityFlags |= FlagStepByStep;
+    addCapabilityFlags(FlagStepByStep);
 }
 
 Constant::~Constant()
@@ -90,7 +90,7 @@ double Constant::fftDelay(uint32_t size, uint32_t overlap)
 
 double Constant::valueOf(int type) const
 {
-    const DSPInfo* d = dspInfo;
+    const DSPInfo* d = getDSPInfo();
     switch (type) {
     case Typed: return param(Value).value();
     case SampleRate: return d ? d->sampleRate : 0.0;

@@ -26,8 +26,8 @@ Counter::Counter(int discrete) : discrete_(discrete)
             .control(Control::TextBox)
             .userRange(-1000000, 1000000)
             .defaultUserRange(-1000000, 1000000);
-    capabilityFlags &= ~FlagRandomize;
-    capabilityFlags |= FlagStepByStep;
+    removeCapabilityFlags(FlagRandomize);
+    addCapabilityFlags(FlagStepByStep);
 }
 
 void Counter::initialize()
@@ -35,7 +35,7 @@ void Counter::initialize()
 #ifdef NODLET_DISCRETE
     // A period of 1 or less steps at every sample: room for a whole block
     // of steps and as many resets, so that processing never grows the list.
-    if (discrete_ && dspInfo)
+    if (discrete_ && getDSPInfo())
         discreteOutput(Value).reserve(2 * size_t(blockSize()));
 #endif
 }

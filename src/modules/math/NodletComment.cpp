@@ -6,9 +6,8 @@ namespace tarvik {
 
 NodletComment::NodletComment()
 {
-    declare(kTypeId, "Comment");
+    declare(kTypeId, "Comment").flags(FlagPresets | FlagOffline | FlagStepByStep);
     textParam(Text, "Comment: ").control(Control::TextArea).visible(true).remote(true);
-    capabilityFlags = FlagPresets | FlagOffline | FlagStepByStep;
 }
 
 void NodletComment::getOSCMethods(std::vector<std::string>& methods)

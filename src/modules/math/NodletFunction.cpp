@@ -53,7 +53,7 @@ NodletFunction::NodletFunction(int32_t variant) : variant_(variant)
 #endif
     if (variant_ < 0 || variant_ > 3)
         variant_ = 0;
-    declare(typeIdFor(kTypeIds, variant_), recursive() ? "Function (Recursive)" : "Function");
+    declare(typeIdFor(kTypeIds, variant_), recursive() ? "Function (Recursive)" : "Function").removeFlags(FlagRandomize);
     const bool discrete = variant_ >= 2;
 #ifdef NODLET_DISCRETE
     pins(discrete ? SignalDiscrete : SignalSample, {"Variable x input", "Variable y input", "Variable z input"},
@@ -66,9 +66,8 @@ NodletFunction::NodletFunction(int32_t variant) : variant_(variant)
         .control(Control::TextBox)
         .property("useLargeTextBox", "1")
         .property("useLargeTextBoxHeight", "1");
-    capabilityFlags &= ~FlagRandomize;
     if (!discrete)
-        capabilityFlags |= FlagStepByStep;
+        addCapabilityFlags(FlagStepByStep);
 }
 
 NodletFunction::~NodletFunction() = default;
@@ -135,7 +134,7 @@ bool NodletFunction::init(NodletContext* context, DSPInfo* dsp)
 void NodletFunction::allocateArrays()
 {
     std::fill(std::begin(lastEvent_), std::end(lastEvent_), 0.0);
-    const size_t n = variant_ < 2 && dspInfo ? dspInfo->bufferSize : 0;
+    const size_t n = variant_ < 2 && getDSPInfo() ? dsp().bufferSize : 0;
     for (std::vector<float>& a : inputArrays_)
         a.assign(n, 0.0f);
     outputArray_.assign(n, 0.0f);

@@ -47,7 +47,7 @@ UnaryOperator::UnaryOperator(int discrete) : discrete_(discrete)
     param(Operator, "Operator").choices({std::begin(kUnaryChoices), std::end(kUnaryChoices)});
     if (!discrete_)
         boolParam(ClipOutput, "Clip out of [-1;1]");
-    capabilityFlags |= FlagStepByStep;
+    addCapabilityFlags(FlagStepByStep);
 }
 
 const char* UnaryOperator::label(int op)
@@ -90,7 +90,7 @@ double UnaryOperator::apply(int op, double x)
 
 void UnaryOperator::initialize()
 {
-    rounded_.assign(dspInfo ? blockSize() : 0, 0);
+    rounded_.assign(getDSPInfo() ? blockSize() : 0, 0);
 }
 
 void UnaryOperator::dspInfoChanged()

@@ -48,7 +48,7 @@ UnitConverter::UnitConverter(int discrete) : discrete_(discrete)
 {
     discrete_ = declareForm(discrete, kTypeIds, "Unit Converter", {""}, {""});
     param(Operator, "Operator").choices({std::begin(kConverterChoices), std::end(kConverterChoices)});
-    capabilityFlags |= FlagStepByStep;
+    addCapabilityFlags(FlagStepByStep);
 }
 
 const char* UnitConverter::label(int op)
@@ -91,10 +91,10 @@ double UnitConverter::convert(int op, double x, Path path, double samplesPerMs, 
 
 void UnitConverter::initialize()
 {
-    const double rate = dspInfo ? dspInfo->sampleRate : 0.0;
+    const double rate = getDSPInfo() ? dsp().sampleRate : 0.0;
     samplesPerMs_ = rate * 0.001;
     msPerSample_ = rate > 0.0 ? (1.0 / rate) * 1000.0 : 0.0;
-    const size_t n = dspInfo ? blockSize() : 0;
+    const size_t n = getDSPInfo() ? blockSize() : 0;
     exponents_.assign(n, Sample(0));
     bases_.assign(n, Sample(10));
 }

@@ -4,11 +4,9 @@ namespace tarvik {
 
 WaveFolder::WaveFolder()
 {
-    declare(kTypeId, "WaveFolder");
+    declare(kTypeId, "WaveFolder").removeFlags(FlagRandomize).addFlags(FlagStepByStep);
     pins(SignalSample, {"Sample Input", "Folding Threshold Minimum", "Folding Threshold Maximum"}, {""});
     boolParam(Rescale, "Rescale output").value(1);
-    capabilityFlags &= ~FlagRandomize;
-    capabilityFlags |= FlagStepByStep;
 }
 
 double WaveFolder::fold(double x, double lo, double hi, bool rescale)

@@ -21,11 +21,10 @@ AudioMatrix2::AudioMatrix2(const char* typeId, int32_t n) : Matrix2(n, false), c
 
 void AudioMatrix2::build(const std::string& typeId)
 {
-    declare(typeId, "Audio Matrix");
+    declare(typeId, "Audio Matrix").addFlags(FlagStepByStep);
     const uint32_t lanes = static_cast<uint32_t>(getSize()) * channels_;
     pins(SignalSample, lanes, lanes);
     boolParam(fadeParameterId(), "Use fade windows").control(Control::Checkbox).visible(true);
-    capabilityFlags |= FlagStepByStep;
     fades_ = std::make_unique<std::atomic<int32_t>[]>(static_cast<size_t>(crosspointCount()));
     endFades();
     written_.assign(lanes, 0);

@@ -177,7 +177,7 @@ void Matrix2::storeCurrentPreset()
 
 void Matrix2::recallPreset(int32_t index)
 {
-    if (!presets.has(index))
+    if (!presetList().has(index))
         return;
     DeclaredNodlet::recallPreset(index);
     namesLoaded_ = false;

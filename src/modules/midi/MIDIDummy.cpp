@@ -4,10 +4,8 @@ namespace tarvik {
 
 MIDIDummy::MIDIDummy(bool terminal) : terminal_(terminal), sink_(*this, *this)
 {
-    declare(typeIdFor(kTypeIds, terminal), "MIDI Dummy");
+    declare(typeIdFor(kTypeIds, terminal), "MIDI Dummy").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalMIDI, 1, terminal ? 0 : 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 MIDIDummy::~MIDIDummy()

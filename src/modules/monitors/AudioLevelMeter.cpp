@@ -6,9 +6,8 @@ namespace tarvik {
 
 AudioLevelMeter::AudioLevelMeter()
 {
-    declare(kTypeId, "Level Meter");
+    declare(kTypeId, "Level Meter").removeFlags(FlagDefault4 | FlagRandomize | FlagPresets);
     pins(SignalSample, kChannels, kChannels);
-    capabilityFlags &= ~(FlagDefault4 | FlagRandomize | FlagPresets);
 }
 
 void AudioLevelMeter::initialize()

@@ -18,9 +18,8 @@ constexpr double kLogSeconds = 0.09287981859410431;
 
 AudioMonitor::AudioMonitor() : sink_(*this, *this), minimum_(kNoMinimum), maximum_(kNoMaximum)
 {
-    declare(kTypeId, "Audio Monitor");
+    declare(kTypeId, "Audio Monitor").removeFlags(FlagRandomize | FlagPresets);
     pins(SignalSample, 1, 0);
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
     boolParam(Freeze, "Freeze").control(Control::Checkbox).saveable(false);
     textParam(Activity, "Audio Activity").text(kHeader).control(Control::TextArea).visible(false).remote(true)
         .saveable(false);

@@ -10,14 +10,13 @@ namespace tarvik {
 
 AudioStats::AudioStats(bool passthrough) : passthrough_(passthrough), sink_(*this, *this)
 {
-    declare(typeIdFor(kTypeIds, passthrough), "Audio Stats");
+    declare(typeIdFor(kTypeIds, passthrough), "Audio Stats").removeFlags(FlagRandomize | FlagPresets);
     if (passthrough)
         pins(SignalSample, {""},
              {"Passthrough Audio", "First sample of buffer", "Last sample of buffer", "Minimum sample of buffer",
               "Maximum sample of buffer", "Average sample of buffer"});
     else
         pins(SignalSample, 1, 0);
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
     const char* names[kCount] = {"First sample", "Last sample", "Minimum sample", "Maximum sample",
                                  "Average sample"};
     for (int i = 0; i < kCount; ++i)

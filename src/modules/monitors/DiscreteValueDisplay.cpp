@@ -9,9 +9,8 @@ namespace tarvik {
 
 DiscreteValueDisplay::DiscreteValueDisplay(int32_t terminal) : ValueDisplay(terminal == 1, false)
 {
-    declare(typeIdFor(kTypeIds, terminal == 1 ? 1 : 0), "Discrete Value Display");
+    declare(typeIdFor(kTypeIds, terminal == 1 ? 1 : 0), "Discrete Value Display").removeFlags(FlagModeAndFades);
     pins(SignalDiscrete, 1, terminal == 1 ? 0 : 1);
-    capabilityFlags &= ~FlagModeAndFades;
     if (Parameter* mode = getParameter(ParamMode))
         mode->setVisible(false);
 }

@@ -9,9 +9,8 @@ namespace tarvik {
 
 MIDIValueDisplay::MIDIValueDisplay(int32_t terminal) : ValueDisplay(terminal == 1, true)
 {
-    declare(typeIdFor(kTypeIds, terminal == 1 ? 1 : 0), "MIDI Value Display");
+    declare(typeIdFor(kTypeIds, terminal == 1 ? 1 : 0), "MIDI Value Display").window(GUIGeneric);
     pins(SignalMIDI, 1, terminal == 1 ? 0 : 1);
-    guiType = GUIGeneric;
     boolParam(UserFriendly, "User-friendly display").control(Control::Checkbox).visible(false).remote(true);
     if (Parameter* mode = getParameter(ParamMode))
         mode->setVisible(false);

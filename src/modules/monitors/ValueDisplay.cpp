@@ -8,8 +8,8 @@ namespace tarvik {
 
 ValueDisplay::ValueDisplay(bool terminal, bool retitle) : terminal_(terminal), retitle_(retitle), sink_(*this, *this)
 {
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
+    setWindowKind(GUINone);
+    removeCapabilityFlags(FlagRandomize | FlagPresets);
 }
 
 ValueDisplay::~ValueDisplay()
@@ -58,8 +58,8 @@ void ValueDisplay::clockTick(uint64_t stamp, int preClock)
 void ValueDisplay::rename(const std::string& name)
 {
     setInstanceName(name);
-    if (retitle_ && gui)
-        gui->setTitle(name);
+    if (retitle_ && getWindow())
+        getWindow()->setTitle(name);
 }
 
 void ValueDisplay::OnIdle(double elapsedMs)

@@ -39,9 +39,8 @@ WaveViewer::WaveViewer(uint32_t channels, bool basic) : channels_(std::max(1u, c
 {
     char id[64];
     std::snprintf(id, sizeof id, basic ? "com.tarvik.BasicWaveViewer_%u" : "com.tarvik.WaveViewer_%u", channels_);
-    declare(id, "WaveViewer");
+    declare(id, "WaveViewer").removeFlags(FlagRandomize);
     pins(SignalSample, channels_ + (basic ? 2 : 0), channels_);
-    capabilityFlags &= ~FlagRandomize;
     param(SizeMs, "Size in ms").range(kMinMs, kMaxMs).value(1000).step(0.01).decimals(6)
         .control(Control::TextBox).visible(true).remote(true);
 }

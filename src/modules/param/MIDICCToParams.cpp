@@ -5,10 +5,10 @@ namespace tarvik {
 MIDICCToParams::MIDICCToParams(bool passthrough) : driver_(*this, *this, passthrough, 0)
 {
     typeId = typeIdFor(kTypeIds, passthrough);
-    displayName = "CC To Params";
+    instanceName = "CC To Params";
     setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
     createCCParameters(0);
-    capabilityFlags &= ~(FlagDefault4 | FlagRandomize | FlagPresets);
+    removeCapabilityFlags(FlagDefault4 | FlagRandomize | FlagPresets);
 }
 
 MIDICCToParams::~MIDICCToParams()

@@ -25,11 +25,10 @@ bool isNoteMessageStart(const MIDIEvent& e)
 
 MIDINoteNumberToParam::MIDINoteNumberToParam(bool passthrough) : driver_(*this, *this, passthrough, 0)
 {
-    declare(typeIdFor(kTypeIds, passthrough), "Note Number To Param");
+    declare(typeIdFor(kTypeIds, passthrough), "Note Number To Param").removeFlags(kNoteToParamFlags);
     pins(SignalMIDI, 1, passthrough ? 1 : 0);
     boolParam(ResetToZero, "Reset to 0 when no note on");
     param(Value, "Value").range(0, 1).step(0.01).decimals(3).control(Control::None).saveable(false);
-    capabilityFlags &= ~kNoteToParamFlags;
 }
 
 MIDINoteNumberToParam::~MIDINoteNumberToParam()
@@ -92,7 +91,7 @@ void MIDINoteNumberToParam::clockTick(uint64_t stamp, int preClock)
 MIDINoteVelocityToParams::MIDINoteVelocityToParams(bool passthrough) : driver_(*this, *this, passthrough, 0)
 {
     typeId = typeIdFor(kTypeIds, passthrough);
-    displayName = "Note Velocity To Params";
+    instanceName = "Note Velocity To Params";
     setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
     auto* reset = new Parameter(this, ResetToZero, "Reset to 0 on Note Off Message", false, 2, true);
     if (!addParameter(reset))
@@ -105,7 +104,7 @@ MIDINoteVelocityToParams::MIDINoteVelocityToParams(bool passthrough) : driver_(*
         if (!addParameter(p))
             delete p;
     }
-    capabilityFlags &= ~kNoteToParamFlags;
+    removeCapabilityFlags(kNoteToParamFlags);
 }
 
 MIDINoteVelocityToParams::~MIDINoteVelocityToParams()

@@ -19,7 +19,7 @@ MIDIParameterNumberToParams::MIDIParameterNumberToParams(bool passthrough, const
     : driver_(*this, *this, passthrough, 0), first_(first), second_(second)
 {
     typeId = typeIdentifier;
-    displayName = name;
+    instanceName = name;
     setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
     char text[32];
     for (int32_t n = 0; n < kNumbers; ++n) {
@@ -32,7 +32,7 @@ MIDIParameterNumberToParams::MIDIParameterNumberToParams(bool passthrough, const
     auto* bits = new Parameter(this, kValuesAre7Bit, "Values are 7bit", false, 2, true);
     if (!addParameter(bits))
         delete bits;
-    capabilityFlags &= ~(FlagDefault4 | FlagRandomize | FlagPresets);
+    removeCapabilityFlags(FlagDefault4 | FlagRandomize | FlagPresets);
 }
 
 MIDIParameterNumberToParams::~MIDIParameterNumberToParams()

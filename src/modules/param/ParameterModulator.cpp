@@ -31,13 +31,15 @@ ParameterModulator::ParameterModulator(unsigned passthrough, bool trigger, int d
 #ifdef NODLET_DISCRETE
     if (discrete_) {
         trigger_ = false;
-        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, false, 1}), modulatorAbsoluteName(passthrough_, false));
+        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, false, 1}), modulatorAbsoluteName(passthrough_, false))
+            .removeFlags(FlagRandomize);
         pins(SignalDiscrete, 1, outputs);
     } else
 #endif
     {
         discrete_ = 0;
-        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, trigger_, 0}), modulatorAbsoluteName(passthrough_, trigger_));
+        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, trigger_, 0}), modulatorAbsoluteName(passthrough_, trigger_))
+            .removeFlags(FlagRandomize);
         if (trigger_)
             pins(SignalSample, {"", "Trigger Input"}, std::vector<std::string>(outputs, ""));
         else
@@ -51,7 +53,6 @@ ParameterModulator::ParameterModulator(unsigned passthrough, bool trigger, int d
         .userRange(-1, 1)
         .defaultUserRange(-1, 1)
         .control(Control::None);
-    capabilityFlags &= ~FlagRandomize;
 }
 
 ParameterModulator::~ParameterModulator()
@@ -195,13 +196,17 @@ ParameterModulatorRelative::ParameterModulatorRelative(unsigned passthrough, int
     const char* name = passthrough_ ? "Parameter Modulator Passthrough (rel)" : "Parameter Modulator (rel)";
 #ifdef NODLET_DISCRETE
     if (discrete_) {
-        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, false, 1}), name);
+        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, false, 1}), name)
+            .removeFlags(FlagRandomize | FlagPresets)
+            .window(GUINone);
         pins(SignalDiscrete, 1, outputs);
     } else
 #endif
     {
         discrete_ = 0;
-        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, false, 0}), name);
+        declare(typeIdFor(kTypeIds, ModulatorKind{outputs, false, 0}), name)
+            .removeFlags(FlagRandomize | FlagPresets)
+            .window(GUINone);
         pins(SignalSample, 1, outputs);
     }
     param(RelativeModulation, "Relative Modulation")
@@ -211,8 +216,6 @@ ParameterModulatorRelative::ParameterModulatorRelative(unsigned passthrough, int
         .decimals(3)
         .userRange(0, 1)
         .control(Control::None);
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    guiType = GUINone;
 }
 
 ParameterModulatorRelative::~ParameterModulatorRelative()

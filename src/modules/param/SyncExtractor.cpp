@@ -33,19 +33,22 @@ SyncExtractor::SyncExtractor(int discrete) : discrete_(discrete)
     for (double& v : lastEmitted_)
         v = kExtractorNothingEmitted;
     if (discrete_) {
-        declare(typeIdFor(kTypeIds, 1), "Sync Extractor");
+        declare(typeIdFor(kTypeIds, 1), "Sync Extractor")
+            .window(GUINone)
+            .addFlags(FlagSyncable)
+            .removeFlags(FlagRandomize | FlagPresets);
         names.pop_back();
         pins(SignalDiscrete, {}, std::move(names));
     } else
 #endif
     {
         discrete_ = 0;
-        declare(typeIdFor(kTypeIds, 0), "Sync Extractor");
+        declare(typeIdFor(kTypeIds, 0), "Sync Extractor")
+            .window(GUINone)
+            .addFlags(FlagSyncable)
+            .removeFlags(FlagRandomize | FlagPresets);
         pins(SignalSample, {}, std::move(names));
     }
-    guiType = GUINone;
-    capabilityFlags |= FlagSyncable;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void SyncExtractor::initialize()

@@ -17,21 +17,19 @@ Trigger::Trigger(int discrete) : clock_(*this, *this, ClockAttachment::Side::Pre
 {
 #ifdef NODLET_DISCRETE
     if (discrete_) {
-        declare(typeIdFor(kTypeIds, 1), "Trigger");
+        declare(typeIdFor(kTypeIds, 1), "Trigger").addFlags(FlagSyncable);
         pins(SignalDiscrete, {}, {"Trigger Output"});
     } else
 #endif
     {
         discrete_ = 0;
-        declare(typeIdFor(kTypeIds, 0), "Trigger");
+        declare(typeIdFor(kTypeIds, 0), "Trigger").addFlags(FlagStepByStep | FlagSyncable);
         pins(SignalSample, {}, {"Trigger Output"});
-        capabilityFlags |= FlagStepByStep;
     }
     param(TriggerAt, "Trigger at")
         .choices({"Manual only", "Start of Processing", "Start of each measure", "At Load"})
         .decimals(0);
     boolParam(SendTrigger, "Send Trigger").control(Control::Button).saveable(false).trigger(true);
-    capabilityFlags |= FlagSyncable;
 }
 
 Trigger::~Trigger()
@@ -159,10 +157,8 @@ void Trigger::processSample()
 
 TriggerToGate::TriggerToGate()
 {
-    declare(kTypeId, "Trigger To Gate");
+    declare(kTypeId, "Trigger To Gate").window(GUINone).addFlags(FlagStepByStep);
     pins(SignalSample, {"Trigger Input", "Gate Time In Samples"}, {"Gate Output"});
-    guiType = GUINone;
-    capabilityFlags |= FlagStepByStep;
 }
 
 int32_t TriggerToGate::gateLength(Sample value)

@@ -22,9 +22,8 @@ Variable::Variable(bool integer, int discrete) : integer_(integer), discrete_(di
 #endif
     {
         discrete_ = 0;
-        declare(typeIdFor(kTypeIds, std::pair<bool, int>(integer_, 0)), name);
+        declare(typeIdFor(kTypeIds, std::pair<bool, int>(integer_, 0)), name).addFlags(FlagStepByStep);
         pins(SignalSample, 0, 1);
-        capabilityFlags |= FlagStepByStep;
     }
     if (integer_)
         intParam(Value, "Value")

@@ -37,7 +37,7 @@ AudioFileStreamer::AudioFileStreamer(int32_t outputs)
     : outputs_(static_cast<uint32_t>(std::clamp<int32_t>(outputs, 1, kMaxOutputs))),
       clock_(*this, *this, ClockAttachment::Side::Pre)
 {
-    declare(typeIdOf(static_cast<int32_t>(outputs_)), "Audio File Player");
+    declare(typeIdOf(static_cast<int32_t>(outputs_)), "Audio File Player").removeFlags(FlagRandomize);
     pins(SignalSample, 0, outputs_);
     textParam(AudioFile, "Audio File")
         .control(Control::FileSelector)
@@ -58,7 +58,6 @@ AudioFileStreamer::AudioFileStreamer(int32_t outputs)
         .visible(false)
         .remote(true)
         .saveable(false);
-    capabilityFlags &= ~FlagRandomize;
     markRunsAhead(*this);
     int32_t warn = 1;
     readConfigIntValue("AudioFilePlayer.displaySRMismatchWarning", warn);
@@ -284,13 +283,13 @@ bool AudioFileStreamer::openFile(const std::string& path)
         closeFile();
         if (!path.empty()) {
             try {
-                const int32_t block = dspInfo ? static_cast<int32_t>(dspInfo->bufferSize) : 256;
+                const int32_t block = getDSPInfo() ? static_cast<int32_t>(dsp().bufferSize) : 256;
                 auto* reader = new StreamedAudioFileRead(path, block);
                 channelCount_ = std::min(outputs_, reader->channels());
                 position_.store(0.0, std::memory_order_relaxed);
                 reader_.store(reader, std::memory_order_release);
                 frames = static_cast<double>(reader->frames());
-                const uint32_t patchRate = dspInfo ? static_cast<uint32_t>(dspInfo->sampleRate) : 0;
+                const uint32_t patchRate = getDSPInfo() ? static_cast<uint32_t>(dsp().sampleRate) : 0;
                 const auto fileRate = static_cast<uint32_t>(reader->formatRecord.samplerate);
                 if (fileRate > patchRate && showRateWarning_) {
                     char text[256];
@@ -402,15 +401,15 @@ void AudioFileStreamer::process()
         return;
     }
     StreamedAudioFileRead* reader = getStreamedFile();
-    if (!reader || !dspInfo) {
+    if (!reader || !getDSPInfo()) {
         lock_.unlock();
         silence(0, n);
         return;
     }
-    synchronousReads_ = dspInfo->offline != 0;
+    synchronousReads_ = dsp().offline != 0;
     for (uint32_t c = channelCount_; c < outputs_; ++c)
         std::fill_n(out(static_cast<int>(c)), n, Sample(0));
-    const float step = static_cast<float>(1.0 / dspInfo->sampleRate * speed_.load(std::memory_order_relaxed) *
+    const float step = static_cast<float>(1.0 / dsp().sampleRate * speed_.load(std::memory_order_relaxed) *
                                           reader->formatRecord.samplerate);
     const double span = static_cast<double>(step) * n;
     const auto frames = static_cast<double>(reader->frames());

@@ -77,8 +77,8 @@ BasicAudioFilePlayer::~BasicAudioFilePlayer()
 void BasicAudioFilePlayer::initialize()
 {
     DeclaredNodlet::initialize();
-    if (dspInfo && !current_.file)
-        fileRate_ = dspInfo->sampleRate;
+    if (getDSPInfo() && !current_.file)
+        fileRate_ = dsp().sampleRate;
     if (!player2_ && !idleRegistered_ && getContext()) {
         getContext()->addNonGuiIdleListener(this);
         idleRegistered_ = true;
@@ -88,8 +88,8 @@ void BasicAudioFilePlayer::initialize()
 void BasicAudioFilePlayer::dspInfoChanged()
 {
     DeclaredNodlet::dspInfoChanged();
-    if (dspInfo && !current_.file)
-        fileRate_ = dspInfo->sampleRate;
+    if (getDSPInfo() && !current_.file)
+        fileRate_ = dsp().sampleRate;
 }
 
 void BasicAudioFilePlayer::parameterChanged(int id, Parameter* p)
@@ -128,7 +128,7 @@ void BasicAudioFilePlayer::useFile(const HeldAudioFile& held)
     // A file without frames plays as no file.
     if (!file || fileChannels == 0 || file->getNumFrames() == 0) {
         frames_ = 0.0;
-        fileRate_ = dspInfo ? dspInfo->sampleRate : 0.0;
+        fileRate_ = getDSPInfo() ? dsp().sampleRate : 0.0;
         return;
     }
     for (uint32_t c = 0; c < std::min(channels_, fileChannels); ++c)

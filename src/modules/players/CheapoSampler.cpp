@@ -144,7 +144,7 @@ void CheapoSampler::handle(const MIDIEvent& event)
         v.amplitude = static_cast<float>(velocity) * (1.0f / 127.0f);
         v.samples = file->getChannelData(0);
         v.end = static_cast<float>(file->getNumFrames());
-        v.increment = file->format.samplerate * (1.0 / dspInfo->sampleRate);
+        v.increment = file->format.samplerate * (1.0 / dsp().sampleRate);
         v.playing = v.samples != nullptr;
     } else if (kind == 0xB0 && ((event.data1 & 0x7F) == 120 || (event.data1 & 0x7F) == 123)) {
         for (Voice& v : voices_)

@@ -66,14 +66,14 @@ void AudioBuffer::initialize()
 
 void AudioBuffer::buildBlockTables()
 {
-    blockSize_ = dspInfo ? dspInfo->bufferSize : 0;
+    blockSize_ = getDSPInfo() ? dsp().bufferSize : 0;
     blockCount_ = 0;
     for (auto& table : tables_)
         std::vector<Sample>().swap(table);
     std::vector<float>().swap(take_);
-    if (!dspInfo || blockSize_ == 0)
+    if (!getDSPInfo() || blockSize_ == 0)
         return;
-    const auto maxSamples = static_cast<int64_t>(dspInfo->sampleRate * kSeconds);
+    const auto maxSamples = static_cast<int64_t>(dsp().sampleRate * kSeconds);
     blockCount_ = static_cast<int32_t>(static_cast<float>(maxSamples) / static_cast<float>(blockSize_));
     const size_t samples = static_cast<size_t>(blockCount_) * blockSize_;
     try {
@@ -291,11 +291,11 @@ void AudioBuffer::saveTake()
     std::string path;
     localToFileSystem(name, path);
     bool written = false;
-    if (!path.empty() && dspInfo) {
+    if (!path.empty() && getDSPInfo()) {
         PxAudioFile file(path);
-        const auto rate = static_cast<int32_t>(dspInfo->intSampleRate);
+        const auto rate = static_cast<int32_t>(dsp().intSampleRate);
         if (!file.openForWrite(rate, bitDepth_.load(std::memory_order_relaxed), 1, -1)) {
-            Log::error("%s can't create audio file %s", getDisplayName().c_str(), name.c_str());
+            Log::error("%s can't create audio file %s", getInstanceName().c_str(), name.c_str());
         } else {
             written = file.write(take_.data(), static_cast<int64_t>(takeFrames_));
             if (!written)

@@ -52,7 +52,7 @@ std::string AudioFileOutput::typeIdOf(int32_t channels)
 AudioFileOutput::AudioFileOutput(int32_t channels)
     : channels_(std::clamp<int32_t>(channels, 1, 64)), sink_(*this, *this)
 {
-    declare(typeIdOf(channels_), "Audio File Recorder");
+    declare(typeIdOf(channels_), "Audio File Recorder").removeFlags(FlagRandomize);
     pins(SignalSample, static_cast<uint32_t>(channels_), 0);
     param(BitDepth, "Bit depth").choices({"16 bits", "24 bits", "32 bits float"});
     textParam(File, "File")
@@ -91,7 +91,6 @@ AudioFileOutput::AudioFileOutput(int32_t channels)
     boolParam(NeverOverwrite, "Never overwrite files");
     boolParam(SaveFilename, "Save filename");
     boolParam(NeverAppend, "Never append to files");
-    capabilityFlags &= ~FlagRandomize;
 }
 
 AudioFileOutput::~AudioFileOutput()
@@ -219,7 +218,7 @@ void AudioFileOutput::startTake()
     lock_.lock();
     recording_.store(false, std::memory_order_release);
     std::string base = fileText();
-    if (base.empty() || !dspInfo) {
+    if (base.empty() || !getDSPInfo()) {
         setParameterBool(getParameter(Recording), false);
         lock_.unlock();
         return;
@@ -254,7 +253,7 @@ void AudioFileOutput::startTake()
     const int32_t format = audio_file_output::formatOf(extension);
     int32_t wavex = 1;
     readConfigIntValue("DiskIO.wavex", wavex);
-    const auto rate = static_cast<int32_t>(dspInfo->intSampleRate);
+    const auto rate = static_cast<int32_t>(dsp().intSampleRate);
     floatTake_ = bitDepth_ == 32 && format != StreamedAudioFileWrite::Flac;
     std::string made;
     try {
@@ -315,7 +314,7 @@ void AudioFileOutput::closeFiles()
 void AudioFileOutput::rebuildFileSlots()
 {
     closeFiles();
-    const uint32_t block = dspInfo ? dspInfo->bufferSize : 0;
+    const uint32_t block = getDSPInfo() ? dsp().bufferSize : 0;
     const int32_t perFile = multipleFiles_ ? channelsPerFile_ : channels_;
     slots_.assign(static_cast<size_t>(channels_ / perFile), Slot{});
     for (Slot& slot : slots_) {
@@ -462,9 +461,9 @@ void AudioFileOutput::clockTick(uint64_t stamp, int /*preClock*/)
 
 void AudioFileOutput::onNonGuiIdle()
 {
-    if (!dspInfo || dspInfo->sampleRate <= 0)
+    if (!getDSPInfo() || dsp().sampleRate <= 0)
         return;
-    const auto seconds = static_cast<int64_t>(static_cast<double>(framesRecorded()) / dspInfo->sampleRate);
+    const auto seconds = static_cast<int64_t>(static_cast<double>(framesRecorded()) / dsp().sampleRate);
     if (seconds == shownSeconds_)
         return;
     shownSeconds_ = seconds;

@@ -33,7 +33,7 @@ std::string MIDIFilePlayer::typeIdOf(int32_t outputs)
 MIDIFilePlayer::MIDIFilePlayer(int32_t outputs)
     : outputs_(outputs == 1 ? 1 : std::clamp(outputs, 1, 64)), merged_(outputs_ == 1)
 {
-    declare(typeIdOf(outputs_), "MIDI File Player");
+    declare(typeIdOf(outputs_), "MIDI File Player").flags((getFlags() & ~FlagRandomize) | FlagSyncSource | FlagSyncable);
     pins(SignalMIDI, 0, static_cast<uint32_t>(outputs_));
     textParam(FilePath, "MIDI File").control(Control::FileSelector).visible(false).remote(false).saveable(false);
     boolParam(Play, "Play").control(Control::ToggleButton).choices({"Start", "Stop"}).trigger(true);
@@ -44,7 +44,6 @@ MIDIFilePlayer::MIDIFilePlayer(int32_t outputs)
     poolShortcutParam(MediaPoolShortcut);
     boolParam(FollowTransport, "Follow Sync Source transport state");
     boolParam(ResetAtEnd, "Reset position to 0 after reaching end of file");
-    capabilityFlags = (capabilityFlags & ~FlagRandomize) | FlagSyncSource | FlagSyncable;
     lists_.resize(merged_ ? 1 : static_cast<size_t>(outputs_));
     for (auto& list : lists_)
         list.reserve(midi_file_player::kListRoom);

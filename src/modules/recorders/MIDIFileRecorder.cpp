@@ -23,7 +23,7 @@ namespace tarvik {
 
 MIDIFileRecorder::MIDIFileRecorder() : sink_(*this, *this)
 {
-    declare(kTypeId, "MIDI File Recorder");
+    declare(kTypeId, "MIDI File Recorder").flags((getFlags() & ~FlagRandomize) | FlagSyncable);
     pins(SignalMIDI, 1, 0);
     textParam(File, "File")
         .control(Control::FileSelector)
@@ -54,7 +54,6 @@ MIDIFileRecorder::MIDIFileRecorder() : sink_(*this, *this)
     boolParam(NeverOverwrite, "Never overwrite files");
     boolParam(SaveFilename, "Save filename");
     boolParam(Type1, "Save as Type 1 file").value(1);
-    capabilityFlags = (capabilityFlags & ~FlagRandomize) | FlagSyncable;
     events_.reserve(kMaxEvents);
     tempos_.reserve(kMaxTempos);
     pendingEvents_.reserve(kMaxEvents);

@@ -35,8 +35,8 @@ int32_t truncatedOffset(double x, uint32_t frames)
 
 MIDIStepSequencer::MIDIStepSequencer() : bank_(std::make_unique<StepSequenceBank>())
 {
-    declare(kTypeId, "Step Sequencer");
-    setInstanceName(displayName);
+    declare(kTypeId, "Step Sequencer").flags((DefaultFlags | FlagSyncSource | FlagSyncable) & ~FlagPresets);
+    setInstanceName(instanceName);
     pins(SignalMIDI, 0, 1);
     param(ParamBPM, "BPM").range(0.001, 999.999).value(120).step(0.01).decimals(3);
     param(ParamSequence, "Sequence").range(1, 64).value(1).step(1).decimals(0);
@@ -52,7 +52,6 @@ MIDIStepSequencer::MIDIStepSequencer() : bank_(std::make_unique<StepSequenceBank
             .decimals(0)
             .control(Control::None)
             .saveable(false);
-    capabilityFlags = (DefaultFlags | FlagSyncSource | FlagSyncable) & ~FlagPresets;
     outputEvents_.reserve(kMaxBlockEvents);
     active_.store(new std::vector<PlayListEvent>(16, PlayListEvent::empty(120.0f, 32)));
 }

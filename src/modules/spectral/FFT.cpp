@@ -71,7 +71,7 @@ void FFT::analyseFrame(float* magnitude, float* frequency)
     constexpr double pi = std::numbers::pi;
     const double scale = 2.0 / static_cast<double>(n);
     const double expected = 2.0 * pi * hop / n;
-    const double binWidth = static_cast<double>(static_cast<float>(dspInfo->intSampleRate)) / n;
+    const double binWidth = static_cast<double>(static_cast<float>(dsp().intSampleRate)) / n;
     const double o = overlap();
     for (uint32_t k = 0; k < m; ++k) {
         const double re = spectrum_[k];

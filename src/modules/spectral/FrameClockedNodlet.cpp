@@ -29,11 +29,11 @@ FrameClockedNodlet::~FrameClockedNodlet()
 
 void FrameClockedNodlet::joinClock(bool join)
 {
-    if (dspInfo && dspInfo->clock) {
+    if (getDSPInfo() && dsp().clock) {
         if (join)
-            dspInfo->clock->addPreClockListener(this);
+            dsp().clock->addPreClockListener(this);
         else
-            dspInfo->clock->removePreClockListener(this);
+            dsp().clock->removePreClockListener(this);
     } else if (NodletContext* context = getContext()) {
         if (join)
             context->addPreClockListener(this);
@@ -45,19 +45,19 @@ void FrameClockedNodlet::joinClock(bool join)
 void FrameClockedNodlet::takeTransform()
 {
     fft_ = nullptr;
-    if (!dspInfo)
+    if (!getDSPInfo())
         return;
-    const FFTReal* offered = dspInfo->fft;
+    const FFTReal* offered = dsp().fft;
     if (!offered)
         if (auto* instance = dynamic_cast<NodletInstance*>(getContext()))
             offered = instance->getFFT();
-    if (offered && offered->length() == dspInfo->fftSize) {
+    if (offered && offered->length() == dsp().fftSize) {
         ownFFT_.reset();
         fft_ = offered;
         return;
     }
-    if (!ownFFT_ || ownFFT_->length() != dspInfo->fftSize)
-        ownFFT_ = std::make_unique<FFTReal>(dspInfo->fftSize);
+    if (!ownFFT_ || ownFFT_->length() != dsp().fftSize)
+        ownFFT_ = std::make_unique<FFTReal>(dsp().fftSize);
     fft_ = ownFFT_.get();
 }
 
@@ -65,29 +65,29 @@ void FrameClockedNodlet::initialize()
 {
     joinClock(true);
     takeTransform();
-    if (dspInfo)
+    if (getDSPInfo())
         allocate();
     clear();
 }
 
 void FrameClockedNodlet::preDSPInfoChanged()
 {
-    hadOwnClock_ = dspInfo && dspInfo->clock;
+    hadOwnClock_ = getDSPInfo() && dsp().clock;
 }
 
 void FrameClockedNodlet::dspInfoChanged()
 {
     NodletContext* context = getContext();
-    if (dspInfo && dspInfo->clock) {
+    if (getDSPInfo() && dsp().clock) {
         if (!hadOwnClock_ && context)
             context->removePreClockListener(this);
-        dspInfo->clock->addPreClockListener(this);
+        dsp().clock->addPreClockListener(this);
     } else if (hadOwnClock_ && context) {
         context->addPreClockListener(this);
     }
     hadOwnClock_ = false;
     takeTransform();
-    if (dspInfo)
+    if (getDSPInfo())
         allocate();
     clear();
     lastStamp_ = 0;
@@ -104,7 +104,7 @@ void FrameClockedNodlet::parameterChanged(int id, Parameter* p)
 
 void FrameClockedNodlet::clockTick(uint64_t stamp, int)
 {
-    if (!dspInfo || !fft_)
+    if (!getDSPInfo() || !fft_)
         return;
     if (resetRequested_) {
         resetRequested_ = false;
@@ -112,7 +112,7 @@ void FrameClockedNodlet::clockTick(uint64_t stamp, int)
             setParameterBool(const_cast<Parameter*>(p), false);
         clear();
     }
-    if (stamp - lastStamp_ > dspInfo->bufferSize) {
+    if (stamp - lastStamp_ > dsp().bufferSize) {
         if (isRunning())
             clear();
         return;
@@ -122,22 +122,22 @@ void FrameClockedNodlet::clockTick(uint64_t stamp, int)
 
 uint32_t FrameClockedNodlet::fftSize() const
 {
-    return dspInfo->fftSize;
+    return dsp().fftSize;
 }
 
 uint32_t FrameClockedNodlet::overlap() const
 {
-    return std::min(dspInfo->fftOverlap, dspInfo->fftSize);
+    return std::min(dsp().fftOverlap, dsp().fftSize);
 }
 
 uint32_t FrameClockedNodlet::hopSize() const
 {
-    return dspInfo->fftSize / overlap();
+    return dsp().fftSize / overlap();
 }
 
 const float* FrameClockedNodlet::window() const
 {
-    return dspInfo->windowsFloat[windowType_];
+    return dsp().windowsFloat[windowType_];
 }
 
 } // namespace tarvik

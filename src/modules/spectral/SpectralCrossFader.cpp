@@ -23,7 +23,7 @@ void SpectralCrossFader::process()
     const float c = std::cos(theta);
     const float a = static_cast<float>(x);
     const float b = static_cast<float>(1.0 - x);
-    const uint32_t bins = dspInfo->fftBins;
+    const uint32_t bins = dsp().fftBins;
     const auto& magnitudeA = magnitudePorts().in(MagnitudeA);
     const auto& magnitudeB = magnitudePorts().in(MagnitudeB);
     const auto& frequencyA = frequencyPorts().in(FrequencyA);

@@ -120,12 +120,12 @@ void SpectralFileLooper::adopt()
 
 void SpectralFileLooper::onNonGuiIdle()
 {
-    if (!pending_.load(std::memory_order_acquire) || !dspInfo)
+    if (!pending_.load(std::memory_order_acquire) || !getDSPInfo())
         return;
     if (auto* instance = dynamic_cast<NodletInstance*>(getContext())) {
         const DeviceManager* devices = DeviceManager::existing();
         const uint64_t now = devices ? devices->getProcessCount(instance) : 0;
-        if (now - processedStamp_.load(std::memory_order_relaxed) <= dspInfo->bufferSize)
+        if (now - processedStamp_.load(std::memory_order_relaxed) <= dsp().bufferSize)
             return;
     }
     if (busy_.exchange(true, std::memory_order_acquire))
@@ -162,7 +162,7 @@ void SpectralFileLooper::connectionStateChanged(int32_t direction, int32_t, bool
 
 void SpectralFileLooper::zeroOutputs()
 {
-    const size_t bytes = sizeof(float) * dspInfo->fftBins;
+    const size_t bytes = sizeof(float) * dsp().fftBins;
     for (float* frame : magnitudePorts().out(0))
         std::memset(frame, 0, bytes);
     for (float* frame : frequencyPorts().out(0))
@@ -186,7 +186,7 @@ void SpectralFileLooper::process()
     const uint32_t n = fftSize();
     const uint32_t hop = hopSize();
     const uint32_t o = overlap();
-    const size_t copyBytes = sizeof(float) * std::min(fileBins_, dspInfo->fftBins);
+    const size_t copyBytes = sizeof(float) * std::min(fileBins_, dsp().fftBins);
     auto& magnitudes = magnitudePorts().out(0);
     auto& frequencies = frequencyPorts().out(0);
     if (sampleCounter_ == 0)

@@ -50,7 +50,7 @@ void SpectralFreeze::dspInfoChanged()
 
 void SpectralFreeze::allocateHeld()
 {
-    const size_t size = dspInfo ? static_cast<size_t>(dspInfo->framesPerBlock) * dspInfo->fftBins : 0;
+    const size_t size = getDSPInfo() ? static_cast<size_t>(dsp().framesPerBlock) * dsp().fftBins : 0;
     heldMagnitudes_.assign(size, 0.0f);
     heldFrequencies_.assign(size, 0.0f);
     frequenciesFrozen_ = magnitudesFrozen_ = false;
@@ -125,20 +125,20 @@ void SpectralFreeze::save()
     std::string text;
     if (file)
         file->getValueString(text);
-    if (!text.empty() && dspInfo) {
+    if (!text.empty() && getDSPInfo()) {
         std::string path;
         localToFileSystem(text, path);
         if (neverOverwrite_ && wrap_FileExists(path))
             path = uniquePath(path, takes::localStamp());
-        const uint32_t frames = dspInfo->framesPerBlock, bins = dspInfo->fftBins;
+        const uint32_t frames = dsp().framesPerBlock, bins = dsp().fftBins;
         std::vector<const float*> magnitudes(frames), frequencies(frames);
         for (uint32_t i = 0; i < frames; ++i) {
             magnitudes[i] = heldMagnitudes_.data() + static_cast<size_t>(i) * bins;
             frequencies[i] = heldFrequencies_.data() + static_cast<size_t>(i) * bins;
         }
-        const float rate = static_cast<float>(dspInfo->intSampleRate);
-        if (!writePVOCAnalysis(path, rate, static_cast<int32_t>(dspInfo->fftSize),
-                               static_cast<int32_t>(dspInfo->fftSize / dspInfo->fftOverlap), magnitudes.data(),
+        const float rate = static_cast<float>(dsp().intSampleRate);
+        if (!writePVOCAnalysis(path, rate, static_cast<int32_t>(dsp().fftSize),
+                               static_cast<int32_t>(dsp().fftSize / dsp().fftOverlap), magnitudes.data(),
                                frequencies.data(), static_cast<int32_t>(frames))) {
             const std::string message = "SpectralFreeze: unable to save " + path;
             Log::error("%s", message.c_str());
@@ -164,7 +164,7 @@ void SpectralFreeze::save()
 void SpectralFreeze::passOrHold(std::vector<float*>& out, const std::vector<float*>& in, std::vector<float>& held,
                                 bool freezeKind, std::atomic<bool>& frozen)
 {
-    const uint32_t bins = dspInfo->fftBins;
+    const uint32_t bins = dsp().fftBins;
     const size_t frames = std::min({out.size(), in.size(), held.size() / std::max<uint32_t>(bins, 1)});
     for (size_t i = 0; i < frames; ++i) {
         float* slot = held.data() + i * bins;

@@ -57,7 +57,7 @@ void SpectralResynthesizer::synthesiseFrame(const float* magnitude, const float*
         }
     }
     const float* table = spectral_wavetables::table(waveType_);
-    const float perHz = dspInfo->tableIncrement65536;
+    const float perHz = dsp().tableIncrement65536;
     for (uint32_t k = 0; k < m; ++k) {
         const float a = magnitudeCopy_[k];
         if (!(static_cast<double>(a) > 0.00004))

@@ -31,7 +31,7 @@ void SpectralVariable::process()
     if (frames.empty() || !frames[0] || std::isnan(v) || static_cast<double>(frames[0][0]) == v)
         return;
     const float f = static_cast<float>(v);
-    const uint32_t bins = dspInfo->fftBins;
+    const uint32_t bins = dsp().fftBins;
     for (float* frame : frames)
         if (frame)
             std::fill(frame, frame + bins, f);

@@ -47,7 +47,7 @@ void iFFT::synthesiseFrame(const float* magnitude, const float* frequency)
             magnitudeCopy_[k] = 0.0f;
 
     constexpr double pi = std::numbers::pi;
-    const double binWidth = static_cast<double>(static_cast<float>(dspInfo->intSampleRate)) / n;
+    const double binWidth = static_cast<double>(static_cast<float>(dsp().intSampleRate)) / n;
     const double expected = 2.0 * pi * hopSize() / n;
     const double deviationScale = (1.0 / binWidth) * (2.0 * pi / overlap());
     const float size = static_cast<float>(n);

@@ -27,8 +27,8 @@ constexpr double kMaxMeasuredTempo = 999.999;
 
 MIDIToSync::MIDIToSync()
 {
-    declare(kTypeId, "MIDI Clock To Sync");
-    setInstanceName(displayName);
+    declare(kTypeId, "MIDI Clock To Sync").flags(DefaultFlags | FlagSyncSource);
+    setInstanceName(instanceName);
     pins(SignalMIDI, 1, 0);
     boolParam(ParamOverrideTempo, "Override tempo");
     param(ParamTempo, "Tempo")
@@ -59,7 +59,6 @@ MIDIToSync::MIDIToSync()
         .visible(false)
         .remote(true);
     boolParam(ParamRoundTempo, "Round tempo");
-    capabilityFlags = DefaultFlags | FlagSyncSource;
 }
 
 MIDIToSync::~MIDIToSync()

@@ -11,8 +11,8 @@ namespace tarvik {
 
 NodletClock::NodletClock()
 {
-    declare(kTypeId, "Clock");
-    setInstanceName(displayName);
+    declare(kTypeId, "Clock").flags((DefaultFlags & ~(FlagRandomize | FlagPresets)) | FlagSyncable);
+    setInstanceName(instanceName);
     textParam(ParamTime, "Time")
         .text("00:00:00")
         .control(Control::LargeLabel)
@@ -26,7 +26,6 @@ NodletClock::NodletClock()
         .remote(true)
         .saveable(false);
     boolParam(ParamReset, "Reset clock").control(Control::Button).saveable(false).trigger(true);
-    capabilityFlags = (DefaultFlags & ~(FlagRandomize | FlagPresets)) | FlagSyncable;
 }
 
 NodletClock::~NodletClock()
@@ -80,8 +79,8 @@ void NodletClock::computeMusical(double p)
 
 void NodletClock::clockTick(uint64_t, int)
 {
-    if (dspInfo)
-        sampleCount_.fetch_add(dspInfo->bufferSize, std::memory_order_relaxed);
+    if (getDSPInfo())
+        sampleCount_.fetch_add(dsp().bufferSize, std::memory_order_relaxed);
     double p = 0.0;
     if (getSyncSource()) {
         const SyncInfo* info = getSyncInfo();
@@ -112,10 +111,10 @@ std::string NodletClock::formatTime(int64_t seconds)
 
 void NodletClock::onNonGuiIdle()
 {
-    if (!dspInfo || dspInfo->sampleRate <= 0)
+    if (!getDSPInfo() || dsp().sampleRate <= 0)
         return;
     const int64_t seconds = static_cast<int64_t>(
-        static_cast<double>(sampleCount_.load(std::memory_order_relaxed)) / dspInfo->sampleRate);
+        static_cast<double>(sampleCount_.load(std::memory_order_relaxed)) / dsp().sampleRate);
     if (seconds != shownSeconds_) {
         if (Parameter* p = getParameter(ParamTime)) {
             setParameterString(p, formatTime(seconds));

@@ -33,8 +33,8 @@ bool BarPosition::takeSignature(int32_t num, int32_t den)
 
 SyncCreator::SyncCreator()
 {
-    declare(kTypeId, "Sync Creator");
-    setInstanceName(displayName);
+    declare(kTypeId, "Sync Creator").flags(DefaultFlags | FlagSyncSource);
+    setInstanceName(instanceName);
     pins(SignalSample,
          {"Playing Gate", "Tempo in BPM", "Reset to 0 at trigger", "Offset in PPQ", "Looping Gate",
           "Cycle Start Pos in PPQ", "Cycle End Pos in PPQ"},
@@ -44,7 +44,6 @@ SyncCreator::SyncCreator()
         numbers.push_back(std::to_string(i));
     param(ParamNumerator, "Time signature numerator").choices(std::move(numbers)).value(3);
     param(ParamDenominator, "Time signature denominator").choices({"1", "2", "4", "8", "16", "32"}).value(2);
-    capabilityFlags = DefaultFlags | FlagSyncSource;
 }
 
 SyncCreator::~SyncCreator()

@@ -27,11 +27,10 @@ constexpr double kMaxSourceTempo = 1000.0;
 
 SyncToMIDI::SyncToMIDI()
 {
-    declare(kTypeId, "Sync To MIDI Clock");
-    setInstanceName(displayName);
+    declare(kTypeId, "Sync To MIDI Clock").flags(DefaultFlags | FlagSyncable);
+    setInstanceName(instanceName);
     pins(SignalMIDI, 0, 1);
     boolParam(ParamStopStartOnSongPosition, "Stop and Start on Song Position");
-    capabilityFlags = DefaultFlags | FlagSyncable;
 }
 
 void SyncToMIDI::initialize()

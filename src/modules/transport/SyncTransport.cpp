@@ -54,8 +54,8 @@ void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
 
 SyncTransport::SyncTransport()
 {
-    declare(kTypeId, "Sync Transport");
-    setInstanceName(displayName);
+    declare(kTypeId, "Sync Transport").flags((DefaultFlags & ~(FlagModeAndFades | FlagRandomize | FlagPresets)) | FlagSyncSource);
+    setInstanceName(instanceName);
     curr_.setPPQ(0.0);
     shownCurrent_.store(curr_);
     placeRequest_.store(std::nan(""), std::memory_order_relaxed);
@@ -85,8 +85,6 @@ SyncTransport::SyncTransport()
     param(ParamInPPQ, "InPPQ").range(0, 999999.999).value(0).step(0.01).decimals(3).visible(false).remote(true);
     param(ParamOutPPQ, "OutPPQ").range(0, 999999.999).value(512).step(0.01).decimals(3).visible(false).remote(true);
     // A sync source without mode, randomize or presets.
-    capabilityFlags = (DefaultFlags & ~(FlagModeAndFades | FlagRandomize | FlagPresets)) |
-                      FlagSyncSource;
 }
 
 SyncTransport::~SyncTransport()

@@ -143,7 +143,7 @@ TEST_F(GroupLibrary, InstancesAreNamedAfterTheLoadedNameWithACount)
         auto* made_group = dynamic_cast<NodletGroup*>(made.get());
         ASSERT_NE(made_group, nullptr);
         EXPECT_EQ(made_group->getTypeId(), "com.tarvik.groups.Echo");
-        EXPECT_EQ(made_group->getDisplayName(), "Echo");
+        EXPECT_EQ(made_group->getInstanceName(), "Echo");
         ASSERT_FALSE(c.context.events.empty());
         EXPECT_EQ(std::string(c.context.events.back().longText()), "Echo_" + std::to_string(n));
     }

@@ -49,8 +49,8 @@ public:
         typeId = type;
         setInstanceName(name);
     }
-    void setTypeName(const std::string& name) { displayName = name; }
-    void setFlags(int32_t flags) { capabilityFlags = flags; }
+    void setTypeName(const std::string& name) { instanceName = name; }
+    void setFlags(int32_t flags) { setCapabilityFlags(flags); }
 };
 
 // A scene without OpenGL over a root group (no instance), with fixed-width

@@ -20,7 +20,7 @@ public:
     Events(uint32_t inputs, uint32_t outputs)
     {
         typeId = "com.tarvik.Events";
-        displayName = "Events";
+        instanceName = "Events";
         setChannels(SignalDiscrete, inputs, outputs);
     }
     void process() override

@@ -372,7 +372,7 @@ protected:
         sum = std::make_unique<TestModule>();
         sum->pins(SignalSample, 1, 1);
         sum->onProcess = [](TestModule& self) {
-            std::copy(self.samplePorts().in(0), self.samplePorts().in(0) + self.dspInfo->bufferSize, self.samplePorts().out(0));
+            std::copy(self.samplePorts().in(0), self.samplePorts().in(0) + self.dsp().bufferSize, self.samplePorts().out(0));
         };
         sum->init(&context, &dsp);
         for (int i = 0; i < sources; ++i) {
@@ -456,7 +456,7 @@ TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
         return [&slow, value, onDriver, millis, driver](TestModule& self) {
             if (slow.load() && (std::this_thread::get_id() == driver) == onDriver)
                 std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-            std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dspInfo->bufferSize, value);
+            std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize, value);
         };
     };
     sources_[0]->onProcess = level(1, true, 20);
@@ -495,7 +495,7 @@ TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
         m->pins(SignalSample, inputs, 1);
         auto count = std::make_shared<double>(0);
         m->onProcess = [count, scale](TestModule& self) {
-            for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k) {
                 Sample x = 0;
                 for (Sample* in : self.samplePorts().inputs())
                     x += in[k];

@@ -309,7 +309,7 @@ TEST_F(GroupLinks, SetAsCurrentAsksForTheGroupOrTheRoot)
 
 class SyncFollower : public Scaler {
 public:
-    SyncFollower() : Scaler(1.0, 1, 1) { capabilityFlags |= FlagSyncable; }
+    SyncFollower() : Scaler(1.0, 1, 1) { addCapabilityFlags(FlagSyncable); }
 };
 
 TEST_F(GroupLinks, SyncableCountsClimbAndFallThroughParents)

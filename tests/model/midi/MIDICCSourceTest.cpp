@@ -16,8 +16,8 @@ class CCModule : public MIDICCSource {
 public:
     explicit CCModule(bool create = true)
     {
-        capabilityFlags = 0;
-        guiType = GUINone;
+        setCapabilityFlags(0);
+        setWindowKind(GUINone);
         if (create)
             createCCParameters(0);
     }

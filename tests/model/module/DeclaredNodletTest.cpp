@@ -199,7 +199,7 @@ TEST(DeclaredNodlet, IdentityAndPinsAreDeclaredOnce)
     ASSERT_TRUE(m.init(&context, &dsp));
 
     EXPECT_EQ(m.getTypeId(), "com.tarvik.test.Declared");
-    EXPECT_EQ(m.getDisplayName(), "Declared Test");
+    EXPECT_EQ(m.getInstanceName(), "Declared Test");
     const auto& inputs = m.getConnectors(Nodlet::Inputs);
     ASSERT_EQ(inputs.size(), 4u);
     EXPECT_EQ(inputs[Signal].name, "Sample Input");

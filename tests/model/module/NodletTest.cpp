@@ -27,7 +27,7 @@ public:
                         uint32_t freqIn = 0, uint32_t freqOut = 0)
     {
         typeId = "com.tarvik.Test";
-        displayName = "Test";
+        instanceName = "Test";
         setChannels(SignalSample, sampleIn, sampleOut);
         setChannels(SignalMIDI, midiIn, midiOut);
         setChannels(SignalMagnitude, magIn, magOut);
@@ -37,7 +37,7 @@ public:
     {
         ++blocks;
         for (uint32_t o = 0; o < getNumOutputs(SignalSample); ++o)
-            for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+            for (uint32_t k = 0; k < dsp().bufferSize; ++k)
                 samplePorts().out(o)[k] = value;
     }
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override
@@ -46,8 +46,8 @@ public:
                                (disconnected ? " off" : " on"));
     }
     bool useFadesValue() const { return useFades; }
-    void setGUITypeValue(int32_t t) { guiType = t; }
-    void setFlagsValue(int32_t f) { capabilityFlags = f; }
+    void setGUITypeValue(int32_t t) { setWindowKind(t); }
+    void setFlagsValue(int32_t f) { setCapabilityFlags(f); }
 
     Sample value = 0;
     int blocks = 0;

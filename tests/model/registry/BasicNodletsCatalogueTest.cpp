@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -276,87 +277,75 @@ TEST(BasicNodletsCatalogue, ReportsRowsWithCreators)
     EXPECT_LE(withCreator, BasicNodletsCatalogue::size());
 }
 
-// The families register at start-up (the test environment does it here);
-// what they may not do is take over or invent rows.
-TEST(BasicNodletsCatalogue, RegistrationRefusesUnknownIdsAndSecondCreators)
+// The families give their rows at start-up (the test environment does it
+// here); what they may not do is take over or invent rows.
+TEST(BasicNodletsCatalogue, AddingRowsRefusesUnknownIdsAndSecondRows)
 {
     const Row* gate = BasicNodletsCatalogue::find("com.tarvik.Gate");
     ASSERT_NE(gate, nullptr);
     const BasicNodletsCatalogue::Creator registered = BasicNodletsCatalogue::creatorOf(*gate);
     ASSERT_NE(registered, nullptr) << "the built-in modules are registered before the tests";
     const std::size_t count = BasicNodletsCatalogue::creatorCount();
+    const std::size_t given = BasicNodletsCatalogue::given().size();
     auto other = [](const Row&) -> tarvik::Nodlet* { return nullptr; };
 
-    tarvik::test::LogCapture log;
-    EXPECT_FALSE(BasicNodletsCatalogue::registerCreator("com.tarvik.NoSuchModule", other));
-    EXPECT_FALSE(BasicNodletsCatalogue::registerCreator("com.tarvik.Gate", nullptr));
-    EXPECT_FALSE(BasicNodletsCatalogue::registerCreator("com.tarvik.Gate", other));
-    EXPECT_TRUE(BasicNodletsCatalogue::registerCreator("com.tarvik.Gate", registered));
-    const std::vector<std::string> errors = log.errors();
+    Row unknown = *gate;
+    unknown.typeId = "com.tarvik.NoSuchModule";
+    Row second = *gate;
+    second.creator = other;
+    const Row again = *gate;
 
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_EQ(errors[0], "catalogue: cannot register a creator for *com.tarvik.NoSuchModule*");
-    EXPECT_EQ(errors[2], "catalogue: *com.tarvik.Gate* already has another creator");
+    tarvik::test::LogCapture log;
+    EXPECT_FALSE(BasicNodletsCatalogue::addRows(std::span<const Row>(&unknown, 1)));
+    EXPECT_FALSE(BasicNodletsCatalogue::addRows(std::span<const Row>(&second, 1)));
+    EXPECT_TRUE(BasicNodletsCatalogue::addRows(std::span<const Row>(&again, 1)));
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{
+                                "catalogue: *com.tarvik.NoSuchModule* (class Gate) is not a listed type",
+                                "catalogue: *com.tarvik.Gate* already has a row of class Gate",
+                            }));
     EXPECT_EQ(BasicNodletsCatalogue::creatorOf(*gate), registered);
     EXPECT_EQ(BasicNodletsCatalogue::creatorCount(), count);
+    // The refused rows are kept for the check, the repeat is not.
+    EXPECT_EQ(BasicNodletsCatalogue::given().size(), given + 2);
 
-    // Only the catalogue's own rows have registered creators.
+    // Only the catalogue's own rows have creators.
     const Row copy = *gate;
     EXPECT_EQ(BasicNodletsCatalogue::creatorOf(copy), nullptr);
 }
 
-// A small table, the registrations a family could make for it and the
-// panel types a GUI could name: every kind of disagreement is reported with
-// both sides named, and a table that agrees gives nothing.
-TEST(BasicNodletsCatalogue, MismatchesNameTheRowAndTheCreator)
+// A small list, the rows families could give for it and the panel types a
+// GUI could name: every kind of disagreement is reported with the id and
+// classes named, and rows that agree give nothing.
+TEST(BasicNodletsCatalogue, MismatchesPairEachIdWithOneRow)
 {
-    using Registration = BasicNodletsCatalogue::Registration;
-    static constexpr Row rows[] = {
-        {"com.tarvik.A", "A", "X\t", "Alpha", 0, {}, false},
-        {"com.tarvik.A2", "A 2", "X\t", "Alpha", 0, {}, false},
-        {"com.tarvik.B", "B", "X\t", "Beta", 0, {}, false},
-        {"com.tarvik.C", "C", "X\t", "Gamma", 0, {}, false}, // class not built: needs no creator
-    };
-    const BasicNodletsCatalogue::Creator one = [](const Row&) -> tarvik::Nodlet* { return nullptr; };
-    const BasicNodletsCatalogue::Creator two = [](const Row&) -> tarvik::Nodlet* { return nullptr; };
-    const Registration a{"com.tarvik.A", "Alpha", one}, a2{"com.tarvik.A2", "Alpha", one},
-        b{"com.tarvik.B", "Beta", one};
+    using Listed = BasicNodletsCatalogue::Listed;
+    static constexpr Listed ids[] = {{"com.tarvik.A"}, {"com.tarvik.A2"}, {"com.tarvik.B", true}};
+    const Row a{"com.tarvik.A", "A", "X\t", "Alpha", 0, {}, false},
+        a2{"com.tarvik.A2", "A 2", "X\t", "Alpha", 0, {}, false},
+        b{"com.tarvik.B", "B", "X\t", "Beta", 0, {}, false};
 
     struct Case {
         const char* name;
-        std::vector<Registration> creators;
+        std::vector<Row> rows;
         std::vector<std::string> panels;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
         {"all agree", {a, a2, b}, {"com.tarvik.A", "com.tarvik.B"}, {}},
-        {"the row's own class taken for a nameless creator", {a, a2, {"com.tarvik.B", "", one}}, {}, {}},
-        {"row without creator",
-         {a, b},
+        {"id without row", {a, b}, {}, {"catalogue id *com.tarvik.A2* has no type row"}},
+        {"row without id",
+         {a, a2, b, {"com.tarvik.D", "D", "X\t", "Delta", 0, {}, false}},
          {},
-         {"catalogue row *com.tarvik.A2* (class Alpha) has no creator, though Alpha is built"}},
-        {"creator without row",
-         {a, a2, b, {"com.tarvik.D", "Beta", one}},
+         {"type row *com.tarvik.D* (class Delta) is not in the catalogue's list"}},
+        {"two rows for an id",
+         {a, a2, b, {"com.tarvik.B", "B", "X\t", "Gamma", 0, {}, false}},
          {},
-         {"creator *com.tarvik.D* (class Beta) has no catalogue row"}},
-        {"one type spelt two ways",
-         {a, {"com.tarvik.A_2", "Alpha", one}, b},
-         {},
-         {"creator *com.tarvik.A_2* (class Alpha) has no catalogue row; catalogue row *com.tarvik.A2* of Alpha has "
-          "no creator"}},
-        {"two creators for a row",
-         {a, a2, b, {"com.tarvik.B", "Beta", two}},
-         {},
-         {"catalogue row *com.tarvik.B* has 2 creators: *Beta*, *Beta*"}},
-        {"creator of another class",
-         {a, {"com.tarvik.A2", "Beta", one}, b},
-         {},
-         {"catalogue row *com.tarvik.A2* is of class Alpha but its creator builds Beta"}},
+         {"catalogue id *com.tarvik.B* has 2 type rows: *Beta*, *Gamma*"}},
         {"panel for an unknown type",
          {a, a2, b},
          {"com.tarvik.B", "com.tarvik.Bee"},
          {"panel for *com.tarvik.Bee*: no catalogue row has that type id"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BasicNodletsCatalogue::mismatches(rows, c.creators, c.panels), c.expected) << c.name;
+        EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids, c.rows, c.panels), c.expected) << c.name;
 }

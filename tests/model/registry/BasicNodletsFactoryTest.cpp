@@ -22,7 +22,7 @@ namespace basic_nodlets_factory_test {
 
 class NamedTestNodlet : public Nodlet {
 public:
-    explicit NamedTestNodlet(std::string defaultName) { displayName = std::move(defaultName); }
+    explicit NamedTestNodlet(std::string defaultName) { instanceName = std::move(defaultName); }
     void process() override {}
 };
 
@@ -178,7 +178,7 @@ TEST(BasicNodletsFactory, ListsTheWholeCatalogueInOrder)
     for (std::size_t i = 0; i < expected; ++i) {
         const Row& row = *BasicNodletsCatalogue::at(i);
         EXPECT_EQ(entries[i].typeId, row.typeId);
-        EXPECT_EQ(entries[i].displayName, row.displayName);
+        EXPECT_EQ(entries[i].displayName, row.paletteName);
         EXPECT_EQ(entries[i].palettePath, row.palettePath());
         EXPECT_EQ(entries[i].extra, "");
         EXPECT_EQ(entries[i].flag, 0);
@@ -228,6 +228,6 @@ TEST(BasicNodletsFactory, EveryCreatableRowMakesAModuleOfItsOwnId)
         std::unique_ptr<Nodlet> nodlet(factory.create(&context, row.typeId));
         ASSERT_NE(nodlet, nullptr) << row.typeId;
         EXPECT_EQ(nodlet->getTypeId(), row.typeId);
-        EXPECT_FALSE(nodlet->getDisplayName().empty()) << row.typeId;
+        EXPECT_FALSE(nodlet->getInstanceName().empty()) << row.typeId;
     }
 }

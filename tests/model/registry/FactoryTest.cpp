@@ -27,7 +27,7 @@ public:
     MadeNodlet(const std::string& type, int32_t flags)
     {
         typeId = type;
-        capabilityFlags = flags;
+        setCapabilityFlags(flags);
         ++liveModules;
     }
     ~MadeNodlet() override { --liveModules; }

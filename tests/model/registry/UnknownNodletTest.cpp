@@ -33,7 +33,7 @@ TEST(UnknownNodletTest, StandsInWithTheSavedIdentity)
     EXPECT_EQ(u.getTypeId(), "com.tarvik.UnknownNodlet");
     EXPECT_EQ(u.getSavedTypeId(), "com.gone.Reverb");
     EXPECT_EQ(u.getName(), "com.gone.Reverb");
-    EXPECT_EQ(u.getDisplayName(), "com.gone.Reverb");
+    EXPECT_EQ(u.getInstanceName(), "com.gone.Reverb");
     EXPECT_EQ(u.getFlags(), 120);
     EXPECT_FALSE(u.isEnabled());
     EXPECT_EQ(u.getGUIType(), Nodlet::GUINone);

@@ -32,8 +32,8 @@ public:
     NoteVoice()
     {
         typeId = kType;
-        displayName = "Note Voice";
-        setInstanceName(displayName);
+        instanceName = "Note Voice";
+        setInstanceName(instanceName);
         setChannels(SignalSample, 1, 2);
         setChannels(SignalMIDI, 1, 1);
         addParameter(new Parameter(this, 0, "Level", 1.0, 0.0, 1.0, 0.01, 1, true, "", 2, 0));
@@ -45,7 +45,7 @@ public:
         getParameter(0)->getValue(level);
         const std::vector<MIDIEvent>& events = midiPorts().in(0);
         size_t next = 0;
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
             for (; next < events.size() && events[next].offset <= static_cast<int32_t>(k); ++next)
                 take(events[next]);
             double gain = amplitude_;
@@ -78,7 +78,7 @@ private:
         if (kind == 0x90 && e.data2 != 0) {
             note_ = e.data1;
             amplitude_ = e.data2 / 127.0;
-            increment_ = 2.0 * std::numbers::pi * 440.0 * std::pow(2.0, (e.data1 - 69) / 12.0) / dspInfo->sampleRate;
+            increment_ = 2.0 * std::numbers::pi * 440.0 * std::pow(2.0, (e.data1 - 69) / 12.0) / dsp().sampleRate;
             phase_ = 0.0;
             released_ = false;
             releaseLeft_ = 0;

@@ -98,7 +98,7 @@ TEST(AudioModuleTables, CatalogueRowsBuildModulesWithTheirTables)
         ModuleBench bench(44100, 64);
         Nodlet& m = bench.load(BasicNodletsCatalogue::create(*entry));
         EXPECT_EQ(m.getTypeId(), row.typeId);
-        EXPECT_EQ(m.getDisplayName(), row.displayName);
+        EXPECT_EQ(m.getInstanceName(), row.displayName);
         EXPECT_EQ(m.getNumInputs(SignalSample), row.inputs);
         EXPECT_EQ(m.getNumOutputs(SignalSample), row.outputs);
         EXPECT_EQ(m.getNumInputs(SignalMIDI) + m.getNumOutputs(SignalMIDI), 0u);

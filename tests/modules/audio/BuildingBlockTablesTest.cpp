@@ -119,7 +119,7 @@ TEST(BuildingBlockTables, CatalogueRowsBuildModulesWithTheirTables)
         ModuleBench bench(44100, 64);
         Nodlet& m = bench.load(BasicNodletsCatalogue::create(*row));
         EXPECT_EQ(m.getTypeId(), spec.typeId);
-        EXPECT_EQ(m.getDisplayName(), spec.displayName);
+        EXPECT_EQ(m.getInstanceName(), spec.displayName);
         EXPECT_EQ(m.getNumInputs(SignalSample), spec.inputs);
         EXPECT_EQ(m.getNumOutputs(SignalSample), spec.outputs);
         EXPECT_EQ(m.getGUIType(), spec.guiType);

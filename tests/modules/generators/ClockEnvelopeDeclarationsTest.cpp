@@ -52,7 +52,7 @@ TEST(ClockAndEnvelopeTypes, AreCreatableWithTheirDeclarations)
         std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(*row));
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(module->getTypeId(), t.typeId);
-        EXPECT_EQ(module->getDisplayName(), t.name);
+        EXPECT_EQ(module->getInstanceName(), t.name);
         EXPECT_EQ(module->getNumInputs(SignalSample), t.inputs);
         EXPECT_EQ(module->getNumOutputs(SignalSample), t.outputs);
         std::vector<Parameter*> parameters;

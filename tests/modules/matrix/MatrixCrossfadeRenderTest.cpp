@@ -47,7 +47,7 @@ public:
     CrosspointScript(Nodlet& matrix, std::vector<Change> changes) : matrix_(matrix), changes_(std::move(changes))
     {
         typeId = "com.tarvik.test.CrosspointScript";
-        displayName = "Crosspoint Script";
+        instanceName = "Crosspoint Script";
         setChannels(SignalSample, 0, 1);
         stamps_.reserve(changes_.size());
     }
@@ -64,7 +64,7 @@ public:
         }
         ++blocks_;
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k)
             out[k] = 0;
     }
     // The block stamps at which changes were made. Read after processing.

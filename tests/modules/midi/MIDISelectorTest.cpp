@@ -18,11 +18,11 @@ TEST(MIDISelectors, IdentityAndPins)
     std::unique_ptr<Nodlet> in(Generator1<MIDIInputSelector, uint32_t>(8).create());
     std::unique_ptr<Nodlet> out(Generator1<MIDIOutputSelector, uint32_t>(32).create());
     EXPECT_EQ(in->getTypeId(), "com.tarvik.MIDIInputSelector_8");
-    EXPECT_EQ(in->getDisplayName(), "MIDI Input Selector");
+    EXPECT_EQ(in->getInstanceName(), "MIDI Input Selector");
     EXPECT_EQ(in->getNumInputs(SignalMIDI), 8u);
     EXPECT_EQ(in->getNumOutputs(SignalMIDI), 1u);
     EXPECT_EQ(out->getTypeId(), "com.tarvik.MIDIOutputSelector_32");
-    EXPECT_EQ(out->getDisplayName(), "MIDIOutput Selector");
+    EXPECT_EQ(out->getInstanceName(), "MIDIOutput Selector");
     EXPECT_EQ(out->getNumInputs(SignalSample), 1u);
     EXPECT_EQ(out->getNumInputs(SignalMIDI), 1u);
     EXPECT_EQ(out->getNumOutputs(SignalMIDI), 32u);

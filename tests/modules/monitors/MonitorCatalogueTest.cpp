@@ -59,7 +59,7 @@ TEST(MonitorCatalogue, EveryRowCreatesItsModule)
         std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(*row));
         ASSERT_NE(module, nullptr) << r.typeId;
         EXPECT_EQ(module->getTypeId(), r.typeId);
-        EXPECT_EQ(module->getDisplayName(), r.name) << r.typeId;
+        EXPECT_EQ(module->getInstanceName(), r.name) << r.typeId;
         EXPECT_EQ(module->getNumInputs(SignalSample), r.sampleIn) << r.typeId;
         EXPECT_EQ(module->getNumOutputs(SignalSample), r.sampleOut) << r.typeId;
         EXPECT_EQ(module->getNumInputs(SignalMIDI), r.midiIn) << r.typeId;

@@ -34,7 +34,7 @@ public:
     ControllerFeed()
     {
         typeId = "com.tarvik.test.ControllerFeed";
-        displayName = "Feed";
+        instanceName = "Feed";
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override
@@ -57,7 +57,7 @@ public:
     ParameterProbe(Parameter* a, Parameter* b) : a_(a), b_(b)
     {
         typeId = "com.tarvik.test.ParameterProbe";
-        displayName = "Probe";
+        instanceName = "Probe";
         a_values.reserve(1 << 14);
         b_positions.reserve(1 << 14);
     }
@@ -132,13 +132,13 @@ public:
     BlockRamp()
     {
         typeId = "com.tarvik.test.BlockRamp";
-        displayName = "Ramp";
+        instanceName = "Ramp";
         setChannels(SignalSample, 0, 1);
     }
     void process() override
     {
         Sample* y = getSampleOutputBuffer(0);
-        for (uint32_t i = 0; i < dspInfo->bufferSize; ++i)
+        for (uint32_t i = 0; i < dsp().bufferSize; ++i)
             y[i] = Sample(blocks * 0.01);
         ++blocks;
     }

@@ -38,13 +38,13 @@ TEST(RecorderCatalogue, RowsAreCreatableWithTheirPins)
         [&](const BasicNodletsCatalogue::Row& row, Nodlet& module) {
             if (auto* recorder = dynamic_cast<AudioFileOutput*>(&module)) {
                 EXPECT_EQ(row.palettePath(), "Audio File\tRecorder\t" + entries.at(row.typeId));
-                EXPECT_EQ(module.getDisplayName(), "Audio File Recorder");
+                EXPECT_EQ(module.getInstanceName(), "Audio File Recorder");
                 EXPECT_EQ(module.getNumInputs(SignalSample), static_cast<uint32_t>(recorder->channelCount()));
                 EXPECT_EQ(module.getNumOutputs(SignalSample), 0u);
                 EXPECT_FALSE(module.hasFlags(Nodlet::FlagRandomize));
                 return;
             }
-            EXPECT_EQ(module.getDisplayName(), rows.at(row.typeId).name);
+            EXPECT_EQ(module.getInstanceName(), rows.at(row.typeId).name);
             EXPECT_EQ(row.palettePath(), rows.at(row.typeId).palette);
             if (auto* player = dynamic_cast<MIDIFilePlayer*>(&module)) {
                 EXPECT_EQ(module.getNumOutputs(SignalMIDI), static_cast<uint32_t>(player->outputCount()));

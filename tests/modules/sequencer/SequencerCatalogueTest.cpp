@@ -25,7 +25,7 @@ TEST(SequencerCatalogue, StepSequencerIsCreatable)
         std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(row));
         ASSERT_NE(module, nullptr) << row.typeId;
         EXPECT_EQ(module->getTypeId(), row.typeId);
-        EXPECT_EQ(module->getDisplayName(), type->second);
+        EXPECT_EQ(module->getInstanceName(), type->second);
         EXPECT_TRUE(module->hasFlags(Nodlet::FlagSyncSource | Nodlet::FlagSyncable));
         EXPECT_FALSE(module->hasFlags(Nodlet::FlagPresets));
         EXPECT_TRUE(module->hasFlags(Nodlet::FlagModeAndFades | Nodlet::FlagRandomize));

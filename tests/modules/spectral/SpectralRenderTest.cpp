@@ -45,13 +45,13 @@ public:
     explicit OpensAt(uint64_t at) : at_(at)
     {
         typeId = "com.tarvik.test.OpensAt";
-        displayName = "Opens At";
+        instanceName = "Opens At";
         setChannels(SignalSample, 0, 1);
     }
     void process() override
     {
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k)
             out[k] = played_++ >= at_ ? 1.0 : 0.0;
     }
 

@@ -35,7 +35,7 @@ protected:
         }
         inputs[SyncCreator::ResetTrigger]->onProcess = [this](test::TestModule& m) {
             Sample* y = m.samplePorts().out(0);
-            for (uint32_t i = 0; i < m.dspInfo->bufferSize; ++i)
+            for (uint32_t i = 0; i < m.dsp().bufferSize; ++i)
                 y[i] = int(i) == resetAt ? 1.0 : 0.0;
             resetAt = -1;
         };
@@ -77,7 +77,7 @@ TEST_F(Creator, PositionFollowsTheTempoInput)
     // A gate below 1.0 for one sample stops the whole block.
     inputs[SyncCreator::PlayingGate]->onProcess = [](test::TestModule& m) {
         Sample* y = m.samplePorts().out(0);
-        for (uint32_t i = 0; i < m.dspInfo->bufferSize; ++i)
+        for (uint32_t i = 0; i < m.dsp().bufferSize; ++i)
             y[i] = i == 300 ? 0.999 : 1.0;
     };
     const double held = info.ppqPos;

@@ -29,7 +29,7 @@ TEST(TransportCatalogue, SixCreatableTypes)
         [&](const BasicNodletsCatalogue::Row& row) { return types.count(row.typeId) != 0; },
         [&](const BasicNodletsCatalogue::Row& row, Nodlet& module) {
             const Expected& expected = types.at(row.typeId);
-            EXPECT_EQ(module.getDisplayName(), expected.moduleName);
+            EXPECT_EQ(module.getInstanceName(), expected.moduleName);
             EXPECT_TRUE(module.hasFlags(expected.syncFlag));
         });
     EXPECT_EQ(creatable, types.size());

@@ -21,7 +21,7 @@ public:
     MIDIFeed()
     {
         typeId = "com.tarvik.test.MIDIFeed";
-        displayName = "Feed";
+        instanceName = "Feed";
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override
@@ -49,7 +49,7 @@ public:
     MIDICapture()
     {
         typeId = "com.tarvik.test.MIDICapture";
-        displayName = "Capture";
+        instanceName = "Capture";
         setChannels(SignalMIDI, 1, 0);
         events.reserve(1 << 16);
     }

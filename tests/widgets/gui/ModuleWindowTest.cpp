@@ -527,8 +527,8 @@ class LearnSource : public MIDICCSource {
 public:
     LearnSource()
     {
-        capabilityFlags = 0;
-        guiType = GUINone;
+        setCapabilityFlags(0);
+        setWindowKind(GUINone);
         setInstanceName("Keys");
         createCCParameters(0);
     }

@@ -8,14 +8,13 @@ BasicCrossFader::BasicCrossFader() : BasicCrossFader(kTypeId, false) {}
 
 BasicCrossFader::BasicCrossFader(const char* typeId, bool fanOut) : fanOut_(fanOut)
 {
-    declare(typeId, fanOut ? "FaderCross" : "CrossFader");
+    declare(typeId, fanOut ? "FaderCross" : "CrossFader").addFlags(FlagStepByStep);
     if (fanOut)
         pins(SignalSample, {"", "", "Fade value [0,1]"}, {"", "", "", ""});
     else
         pins(SignalSample, {"Left Signal L", "Left Signal R", "Right Signal L", "Right Signal R", "Fade value [0,1]"},
              {"", ""});
     param(CrossfadeType, "Crossfade Type").choices(CrossfadeCurves::typeNames());
-    capabilityFlags |= FlagStepByStep;
 }
 
 void BasicCrossFader::process()

@@ -10,7 +10,7 @@ CrossFader::CrossFader() : CrossFader(kTypeId, "CrossFader", false) {}
 
 CrossFader::CrossFader(const char* typeId, const char* display, bool fanOut) : fanOut_(fanOut)
 {
-    declare(typeId, display);
+    declare(typeId, display).addFlags(FlagStepByStep);
     if (fanOut)
         pins(SignalSample, 2, 4);
     else
@@ -21,12 +21,11 @@ CrossFader::CrossFader(const char* typeId, const char* display, bool fanOut) : f
         .step(0.01)
         .decimals(3);
     param(CrossfadeType, "Crossfade Type").choices(CrossfadeCurves::typeNames());
-    capabilityFlags |= FlagStepByStep;
 }
 
 void CrossFader::initialize()
 {
-    const uint32_t length = ParameterRamp::lengthFor(dspInfo->sampleRate);
+    const uint32_t length = ParameterRamp::lengthFor(dsp().sampleRate);
     gainA_.setLength(length, true);
     gainB_.setLength(length, true);
     gainA_.jumpTo(0.0);
@@ -35,7 +34,7 @@ void CrossFader::initialize()
 
 void CrossFader::dspInfoChanged()
 {
-    const uint32_t length = ParameterRamp::lengthFor(dspInfo->sampleRate);
+    const uint32_t length = ParameterRamp::lengthFor(dsp().sampleRate);
     gainA_.setLength(length, true);
     gainB_.setLength(length, true);
 }

@@ -6,21 +6,20 @@ namespace tarvik {
 
 CombFilter::CombFilter()
 {
-    declare(kTypeId, "Comb Filter");
+    declare(kTypeId, "Comb Filter").addFlags(FlagStepByStep);
     pins(SignalSample, {"", "delay time (ms) [0, 1000]"}, {""});
     param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
     param(Dampening, "Dampening").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void CombFilter::initialize()
 {
-    comb_.setSampleRate(dspInfo->intSampleRate, dspInfo->sampleRate);
+    comb_.setSampleRate(dsp().intSampleRate, dsp().sampleRate);
 }
 
 void CombFilter::dspInfoChanged()
 {
-    comb_.setSampleRate(dspInfo->intSampleRate, dspInfo->sampleRate);
+    comb_.setSampleRate(dsp().intSampleRate, dsp().sampleRate);
 }
 
 void CombFilter::parameterChanged(int id, Parameter* p)

@@ -7,26 +7,25 @@ namespace tarvik {
 
 CombFilter2::CombFilter2()
 {
-    declare(kTypeId, "Comb Filter 2");
+    declare(kTypeId, "Comb Filter 2").addFlags(FlagStepByStep);
     pins(SignalSample, {"", "Delay Length (in samples) [0, 65535]", ""}, {""});
     param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("x").decimals(3);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void CombFilter2::initialize()
 {
-    comb_.setSampleRate(dspInfo->sampleRate);
+    comb_.setSampleRate(dsp().sampleRate);
 }
 
 void CombFilter2::dspInfoChanged()
 {
-    comb_.setSampleRate(dspInfo->sampleRate);
+    comb_.setSampleRate(dsp().sampleRate);
 }
 
 void CombFilter2::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Cutoff].name = AudioModuleText::withRange("Filter Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[Cutoff].name = AudioModuleText::withRange("Filter Frequency Input (Hz)", dsp().nyquist);
 }
 
 void CombFilter2::parameterChanged(int id, Parameter* p)

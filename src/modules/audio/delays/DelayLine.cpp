@@ -29,7 +29,7 @@ DelayLine::Ring::Ring(uint32_t ringSize)
 
 DelayLine::DelayLine(int32_t variant) : variant_(variant == 1 ? 1 : 0)
 {
-    declare(typeIdFor(kTypeIds, variant_), "Delay Line");
+    declare(typeIdFor(kTypeIds, variant_), "Delay Line").addFlags(FlagStepByStep);
     if (variant_ == 0)
         pins(SignalSample, {"Audio Input", "Delay Length (in samples) [0, 4194304]", "Clear Contents Trigger"}, {""});
     else
@@ -39,7 +39,6 @@ DelayLine::DelayLine(int32_t variant) : variant_(variant == 1 ? 1 : 0)
     if (variant_ == 1)
         param(DelayTime, "Delay time in ms").range(0, 10000).value(10).step(0.01).unit("ms").decimals(5);
     boolParam(ImmediateClearing, "Immediate buffer clearing");
-    capabilityFlags |= FlagStepByStep;
 }
 
 DelayLine::~DelayLine()
@@ -107,10 +106,10 @@ void DelayLine::stop()
 
 double DelayLine::delayInSamples() const
 {
-    if (variant_ != 1 || !dspInfo)
+    if (variant_ != 1 || !getDSPInfo())
         return 0.0;
     const double ms = ModuleMath::clampOr(param(DelayTime).value(), 0.0, 10000.0, 0.0);
-    return std::min(ms * 0.001 * dspInfo->sampleRate, kMaxDelay);
+    return std::min(ms * 0.001 * dsp().sampleRate, kMaxDelay);
 }
 
 int32_t DelayLine::interpolation() const

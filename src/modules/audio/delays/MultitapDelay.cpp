@@ -40,7 +40,7 @@ MultitapDelay::Ring::Ring(Sample* block, uint64_t ringLength)
 
 MultitapDelay::MultitapDelay()
 {
-    declare(kTypeId, "Multi-tap Delay");
+    declare(kTypeId, "Multi-tap Delay").removeFlags(FlagRandomize).addFlags(FlagStepByStep);
     pins(SignalSample,
          {"Audio Input", "Delay for Tap 1 in samples", "Delay for Tap 2 in samples", "Delay for Tap 3 in samples",
           "Delay for Tap 4 in samples", "Clear Contents Trigger"},
@@ -56,8 +56,6 @@ MultitapDelay::MultitapDelay()
         .choices(interpolationChoices())
         .value(Linear);
     boolParam(ImmediateClearing, "Immediate buffer clearing");
-    capabilityFlags &= ~FlagRandomize;
-    capabilityFlags |= FlagStepByStep;
 }
 
 MultitapDelay::~MultitapDelay()
@@ -95,7 +93,7 @@ int32_t MultitapDelay::interpolation() const
 
 bool MultitapDelay::resizeBuffer()
 {
-    if (!dspInfo)
+    if (!getDSPInfo())
         return false;
     Parameter* sizeParameter = getParameter(SizeMs);
     int size = 0;
@@ -110,7 +108,7 @@ bool MultitapDelay::resizeBuffer()
         // that the module has a buffer at all.
         size = std::clamp(size, kMinSizeMs, kMaxSizeMs);
     }
-    const uint64_t length = lengthFor(size, dspInfo->intSampleRate);
+    const uint64_t length = lengthFor(size, dsp().intSampleRate);
     Sample* fresh = new (std::nothrow) Sample[length]();
     if (!fresh) {
         // The previous buffer (or none: silence) stays in use.

@@ -8,11 +8,8 @@ namespace tarvik {
 
 BasicExpEnvelope::BasicExpEnvelope()
 {
-    declare(kTypeId, "Basic Exponential Envelope");
+    declare(kTypeId, "Basic Exponential Envelope").removeFlags(FlagRandomize | FlagPresets).addFlags(FlagStepByStep).window(GUINone);
     pins(SignalSample, {"Trigger Input", "Decay Time (ms) [0,...]"}, {"Envelope Output", "Activity Gate"});
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    capabilityFlags |= FlagStepByStep;
-    guiType = GUINone;
 }
 
 void BasicExpEnvelope::dspInfoChanged()
@@ -28,7 +25,7 @@ void BasicExpEnvelope::takeDecayTime(Sample input)
         decay = 0.0;
     if (cacheValid_ && decay == cachedDecay_)
         return;
-    envelope_.setCoefficient(DecayEnvelope::coefficientFor(decay, dspInfo->samplesPerMs));
+    envelope_.setCoefficient(DecayEnvelope::coefficientFor(decay, dsp().samplesPerMs));
     cachedDecay_ = decay;
     cacheValid_ = true;
 }

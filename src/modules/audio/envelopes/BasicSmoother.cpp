@@ -8,10 +8,8 @@ namespace tarvik {
 
 BasicSmoother::BasicSmoother()
 {
-    declare(kTypeId, "Smoother (basic)");
+    declare(kTypeId, "Smoother (basic)").addFlags(FlagStepByStep).window(GUINone);
     pins(SignalSample, {"", "Smooth time in samples"}, {""});
-    capabilityFlags |= FlagStepByStep;
-    guiType = GUINone;
 }
 
 inline double BasicSmoother::smooth(Sample x, Sample time)

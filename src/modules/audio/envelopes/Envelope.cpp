@@ -117,7 +117,7 @@ void Envelope::processTrigger(double s)
     const uint32_t n = blockSize();
     if (n == 0)
         return;
-    const double sr = dspInfo->sampleRate;
+    const double sr = dsp().sampleRate;
     const Sample* trigger = in(Trigger);
     Sample* out = DeclaredNodlet::out(Level);
     Sample* gate = DeclaredNodlet::out(Gate);
@@ -191,8 +191,8 @@ void Envelope::processTrigger(double s)
 
 void Envelope::processFourChannel(const Curve& curve)
 {
-    const uint32_t n = dspInfo->bufferSize;
-    const double inverseRate = 1.0 / dspInfo->sampleRate;
+    const uint32_t n = dsp().bufferSize;
+    const double inverseRate = 1.0 / dsp().sampleRate;
     const bool zero = zeroFlag_.load(std::memory_order_relaxed);
     double h[4];
     for (int c = 0; c < 4; ++c)

@@ -9,16 +9,15 @@ namespace tarvik {
 
 EnvelopeFollower::EnvelopeFollower()
 {
-    declare(kTypeId, "Envelope Follower");
+    declare(kTypeId, "Envelope Follower").addFlags(FlagStepByStep);
     pins(SignalSample, {""}, {"Envelope Output", "Activity gate"});
     param(Attack, "Attack").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);
     param(Release, "Release").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);
-    capabilityFlags |= FlagStepByStep;
 }
 
 double EnvelopeFollower::coefficientOf(int id) const
 {
-    return ModuleMath::decayCoefficient(param(id).value() * dspInfo->samplesPerMs);
+    return ModuleMath::decayCoefficient(param(id).value() * dsp().samplesPerMs);
 }
 
 void EnvelopeFollower::dspInfoChanged()
@@ -71,7 +70,7 @@ void EnvelopeFollower::processSample()
 void EnvelopeFollower::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (!dspInfo)
+    if (!getDSPInfo())
         return;
     if (changed(id, Attack))
         attack_.store(coefficientOf(Attack), std::memory_order_relaxed);

@@ -9,9 +9,9 @@ namespace tarvik {
 
 EnvelopeSynced::EnvelopeSynced() : Envelope(0)
 {
-    displayName = "Synced Graphical Envelope";
+    instanceName = "Synced Graphical Envelope";
     typeId = kTypeId;
-    capabilityFlags |= FlagSyncable;
+    addCapabilityFlags(FlagSyncable);
 }
 
 void EnvelopeSynced::process()
@@ -23,7 +23,7 @@ void EnvelopeSynced::process()
         processTrigger(info->tempo * (1.0 / 60.0) * speed());
         return;
     }
-    const uint32_t n = dspInfo->bufferSize;
+    const uint32_t n = dsp().bufferSize;
     std::fill(samplePorts().out(0), samplePorts().out(0) + n, Sample(0));
     std::fill(samplePorts().out(1), samplePorts().out(1) + n, Sample(0));
 }

@@ -6,15 +6,14 @@ namespace tarvik {
 
 ExpEnvelope::ExpEnvelope()
 {
-    declare(kTypeId, "Exponential Envelope");
+    declare(kTypeId, "Exponential Envelope").addFlags(FlagStepByStep);
     pins(SignalSample, {"Trigger Input"}, {"Envelope Output", "Activity Gate"});
     param(Decay, "Decay").range(0, 60000).value(100).step(0.01).unit("ms").decimals(3);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void ExpEnvelope::updateCoefficient()
 {
-    envelope_.setCoefficient(DecayEnvelope::coefficientFor(param(Decay).value(), dspInfo->samplesPerMs));
+    envelope_.setCoefficient(DecayEnvelope::coefficientFor(param(Decay).value(), dsp().samplesPerMs));
 }
 
 void ExpEnvelope::dspInfoChanged()
@@ -41,7 +40,7 @@ void ExpEnvelope::processSample()
 void ExpEnvelope::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Decay) && dspInfo)
+    if (changed(id, Decay) && getDSPInfo())
         updateCoefficient();
 }
 

@@ -4,14 +4,13 @@ namespace tarvik {
 
 NodletAR::NodletAR()
 {
-    declare(kTypeId, "Attack Release");
+    declare(kTypeId, "Attack Release").addFlags(FlagStepByStep);
     pins(SignalSample, {"Attack time in samples", "Release time in samples", "Gate", "Trigger Input"},
          {"Envelope Output", "Activity Gate", "End Of Attack Trigger", "End Of Release Trigger"});
     const std::vector<std::string> curves = {"Linear", "Logarithmic", "Exponential"};
     param(AttackCurve, "Attack Curve Type").choices(curves);
     param(ReleaseCurve, "Release Curve Type").choices(curves);
     boolParam(CycleMode, "Cycle Mode");
-    capabilityFlags |= FlagStepByStep;
 }
 
 void NodletAR::parameterChanged(int id, Parameter* p)

@@ -9,15 +9,14 @@ namespace tarvik {
 
 Smoother::Smoother()
 {
-    declare(kTypeId, "Smoother");
+    declare(kTypeId, "Smoother").addFlags(FlagStepByStep);
     pins(SignalSample, 1, 1);
     param(Time, "Time").range(1, 60000).value(10).step(0.01).unit("ms").decimals(3);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void Smoother::updateCoefficient()
 {
-    coefficient_.store(ModuleMath::decayCoefficient(dspInfo->samplesPerMs * param(Time).value()),
+    coefficient_.store(ModuleMath::decayCoefficient(dsp().samplesPerMs * param(Time).value()),
                        std::memory_order_relaxed);
 }
 
@@ -60,7 +59,7 @@ void Smoother::processSample()
 void Smoother::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Time) && dspInfo)
+    if (changed(id, Time) && getDSPInfo())
         updateCoefficient();
 }
 

@@ -9,28 +9,27 @@ namespace tarvik {
 
 BasicFilter::BasicFilter()
 {
-    declare(kTypeId, "Basic Filter");
+    declare(kTypeId, "Basic Filter").addFlags(FlagStepByStep);
     writesWholeBlocks = true;
     pins(SignalSample, {"Sample Input", ""}, {""});
     param(Type, "Type").choices({"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
                                  "One-Pole, One-Zero LP"});
-    capabilityFlags |= FlagStepByStep;
 }
 
 void BasicFilter::initialize()
 {
-    filter_.setSampleRate(dspInfo->sampleRate);
+    filter_.setSampleRate(dsp().sampleRate);
 }
 
 void BasicFilter::dspInfoChanged()
 {
-    filter_.setSampleRate(dspInfo->sampleRate);
+    filter_.setSampleRate(dsp().sampleRate);
 }
 
 void BasicFilter::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
 }
 
 void BasicFilter::parameterChanged(int id, Parameter* p)

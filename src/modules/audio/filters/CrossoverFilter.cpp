@@ -7,26 +7,25 @@ namespace tarvik {
 
 CrossoverFilter::CrossoverFilter()
 {
-    declare(kTypeId, "Crossover Filter");
+    declare(kTypeId, "Crossover Filter").addFlags(FlagStepByStep);
     pins(SignalSample, {"Sample Input", ""}, {"LP Output", "HP Output"});
     param(CrossoverType, "Crossover Type").choices({"1-Pole, 1-Zero", "5th Order"});
-    capabilityFlags |= FlagStepByStep;
 }
 
 void CrossoverFilter::initialize()
 {
-    split_.setSampleRate(dspInfo->sampleRate);
+    split_.setSampleRate(dsp().sampleRate);
 }
 
 void CrossoverFilter::dspInfoChanged()
 {
-    split_.setSampleRate(dspInfo->sampleRate);
+    split_.setSampleRate(dsp().sampleRate);
 }
 
 void CrossoverFilter::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Crossover Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[Frequency].name = AudioModuleText::withRange("Crossover Frequency Input (Hz)", dsp().nyquist);
 }
 
 void CrossoverFilter::stop()

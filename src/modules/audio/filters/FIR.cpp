@@ -18,7 +18,7 @@ const char* const kSetZeroes = "FIR_setZeroes";
 
 FIR::FIR()
 {
-    declare(kTypeId, "FIR");
+    declare(kTypeId, "FIR").removeFlags(FlagRandomize).addFlags(FlagStepByStep);
     pins(SignalSample, {""}, {"Filtered output", "Latency (samples)"});
     param(IntendedRate, "Intented SR")
         .choices({"Any", "8000", "9600", "11025", "12000", "16000", "19200", "22050", "24000", "32000", "38400",
@@ -29,8 +29,6 @@ FIR::FIR()
         .value(1)
         .decimals(5)
         .userRange(static_cast<double>(0.1f), 100.0);
-    capabilityFlags &= ~FlagRandomize;
-    capabilityFlags |= FlagStepByStep;
 }
 
 void FIR::parameterChanged(int id, Parameter* p)

@@ -16,7 +16,7 @@ const char* const kNone = "        None";
 FIRTable::FIRTable()
     : history_(new Sample[2 * kPoints]()), source_(new std::atomic<Sample>[kPoints]()), table_(new Sample[kPoints]())
 {
-    declare(kTypeId, "FIR Table");
+    declare(kTypeId, "FIR Table").addFlags(FlagStepByStep);
     pins(SignalSample, {"Audio Input"}, {"Audio Output", "Latency in samples"});
     char name[32];
     for (int32_t k = 0; k < kPoints; ++k) {
@@ -36,7 +36,6 @@ FIRTable::FIRTable()
         .visible(false)
         .remote(true);
     boolParam(kFadeId, "Fade out impulse");
-    capabilityFlags |= FlagStepByStep;
     audioFiles_ = std::make_unique<AudioFileChoices>(
         *getParameter(kAudioFileId),
         [this](const std::string& path, const std::string& name, int kind) { mediaFileAdded(path, name, kind); },
@@ -58,14 +57,14 @@ Sample FIRTable::source(int32_t k) const
 Sample FIRTable::working(int32_t k) const
 {
     const Sample s = source(k);
-    if (!dspInfo || !param(kFadeId).flag())
+    if (!getDSPInfo() || !param(kFadeId).flag())
         return s;
-    const int32_t F = static_cast<int32_t>(dspInfo->fadeLength);
+    const int32_t F = static_cast<int32_t>(dsp().fadeLength);
     const int32_t L = length();
     const int32_t d = L - k;
     if (d < 1 || d > std::min(F, L))
         return s;
-    return static_cast<Sample>((1.0 - dspInfo->fadeTable[F - d]) * s);
+    return static_cast<Sample>((1.0 - dsp().fadeTable[F - d]) * s);
 }
 
 void FIRTable::dspInfoChanged()
@@ -116,13 +115,13 @@ void FIRTable::takeChanges()
     for (int32_t k = 0; k < kPoints; ++k)
         table_[k] = source(k);
     length_ = length();
-    if (!dspInfo || !param(kFadeId).flag())
+    if (!getDSPInfo() || !param(kFadeId).flag())
         return;
-    const int32_t F = static_cast<int32_t>(dspInfo->fadeLength);
+    const int32_t F = static_cast<int32_t>(dsp().fadeLength);
     const int32_t m = std::min(F, length_);
     for (int32_t d = 1; d <= m; ++d) {
         const int32_t i = length_ - d;
-        table_[i] = static_cast<Sample>((1.0 - dspInfo->fadeTable[F - d]) * table_[i]);
+        table_[i] = static_cast<Sample>((1.0 - dsp().fadeTable[F - d]) * table_[i]);
     }
 }
 

@@ -11,12 +11,11 @@ namespace tarvik {
 
 Filter::Filter()
 {
-    declare(kTypeId, "Biquad Filter");
+    declare(kTypeId, "Biquad Filter").addFlags(FlagStepByStep);
     pins(SignalSample, {"Sample Input", "", "Q/Bandwidth Input [0, 10]", "Gain Input (dB)"}, {""});
     param(FilterType, "Filter Type")
         .choices({"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf", "Allpass"})
         .decimals(0);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void Filter::initialize()
@@ -36,7 +35,7 @@ void Filter::dspInfoChanged()
 void Filter::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
 }
 
 void Filter::clearHistory()
@@ -125,7 +124,7 @@ void Filter::readControls(double fc, double bw, double g)
     if (connections(Bandwidth) > 0)
         bandwidth = bw > 0.0 ? bw : 0.001;
     const double gain = connections(GainDB) > 0 ? g : 0.0;
-    const double rate = dspInfo->sampleRate;
+    const double rate = dsp().sampleRate;
     // Coefficients that would not be finite keep the previous ones. The same
     // controls give the same coefficients (or the same refusal), so they are
     // computed only when a control moved. NaN compares unequal and computes.

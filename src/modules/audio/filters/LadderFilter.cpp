@@ -17,24 +17,21 @@ constexpr double kThermal = 0.000025;
 
 LadderFilter::LadderFilter()
 {
-    declare(kTypeId, "Ladder Filter");
+    declare(kTypeId, "Ladder Filter").window(GUINone).removeFlags(FlagPresets).addFlags(FlagStepByStep);
     pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
-    guiType = GUINone;
-    capabilityFlags &= ~FlagPresets;
-    capabilityFlags |= FlagStepByStep;
 }
 
 void LadderFilter::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Cutoff].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[Cutoff].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dsp().nyquist);
 }
 
 LadderFilter::Tuning LadderFilter::tuning(double cutoffHz, double resonance) const
 {
     const double r = ModuleMath::clampOr(resonance, 0.0, 0.994, 0.0);
-    const double c = ModuleMath::clampOr(cutoffHz, 0.0, static_cast<double>(dspInfo->nyquistFloat), 0.0);
-    const double fc = c * (1.0 / dspInfo->sampleRate);
+    const double c = ModuleMath::clampOr(cutoffHz, 0.0, static_cast<double>(dsp().nyquistFloat), 0.0);
+    const double fc = c * (1.0 / dsp().sampleRate);
     const double fc2 = fc * fc;
     const double tune = (1.0 - std::exp(M_PI * fc * (0.649 * fc - 0.9988 + (-1.873 * fc - 0.4955) * fc2))) * 40000.0;
     const double acr = 1.8409 * fc - 3.9364 * fc2 + 0.9968;

@@ -11,17 +11,16 @@ namespace tarvik {
 
 MoogVCF::MoogVCF(bool basic) : basic_(basic)
 {
-    declare(typeIdFor(kTypeIds, basic_), "Moog VCF");
+    declare(typeIdFor(kTypeIds, basic_), "Moog VCF").addFlags(FlagStepByStep);
     if (basic_) {
         pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
-        guiType = GUINone;
-        capabilityFlags &= ~FlagPresets;
+        setWindowKind(GUINone);
+        removeCapabilityFlags(FlagPresets);
     } else {
         pins(SignalSample, 1, 1);
         param(Cutoff, "Cutoff Frequency").range(0, 1.16).value(0.58).step(0.01).decimals(3);
         param(Resonance, "Resonance").range(0, 4).value(2).step(0.01).decimals(3);
     }
-    capabilityFlags |= FlagStepByStep;
 }
 
 void MoogVCF::clearSections()
@@ -41,7 +40,7 @@ void MoogVCF::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
     if (basic_)
-        inputPins[CutoffHz].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dspInfo->nyquist);
+        inputPins[CutoffHz].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dsp().nyquist);
 }
 
 void MoogVCF::setCoefficients(double f, double k)
@@ -71,8 +70,8 @@ void MoogVCF::takeParameters()
 void MoogVCF::controlsFromInputs(double cutoffHz, double resonance)
 {
     const double r = ModuleMath::clampOr(resonance, 0.0, 1.0, 0.0);
-    const double c = ModuleMath::clampOr(cutoffHz, 0.0, static_cast<double>(dspInfo->nyquistFloat), 0.0);
-    setCoefficients(c / dspInfo->nyquist * 1.16, 4.0 * r);
+    const double c = ModuleMath::clampOr(cutoffHz, 0.0, static_cast<double>(dsp().nyquistFloat), 0.0);
+    setCoefficients(c / dsp().nyquist * 1.16, 4.0 * r);
 }
 
 double MoogVCF::tick(double x)

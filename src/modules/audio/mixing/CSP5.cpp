@@ -21,10 +21,9 @@ constexpr double kSeries[5][9] = {
 
 CSP5::CSP5()
 {
-    declare(kTypeId, "Continuous Surround Panner");
+    declare(kTypeId, "Continuous Surround Panner").addFlags(FlagStepByStep);
     pins(SignalSample, {""}, {"Ls", "Lf", "C", "Rf", "Rs"});
     param(Angle, "angle").range(-180, 180).value(0).step(0.01).decimals(3);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void CSP5::gainsFor(double degrees, double (&gains)[5])
@@ -49,7 +48,7 @@ void CSP5::gainsFor(double degrees, double (&gains)[5])
 
 void CSP5::initialize()
 {
-    glide_.setLength(GainGlide<5>::lengthFor(dspInfo ? dspInfo->sampleRate : 44100.0));
+    glide_.setLength(GainGlide<5>::lengthFor(getDSPInfo() ? dsp().sampleRate : 44100.0));
 }
 
 void CSP5::dspInfoChanged()

@@ -6,7 +6,7 @@ namespace tarvik {
 
 Gain::Gain(bool unlimited) : unlimited_(unlimited)
 {
-    declare(typeIdFor(kTypeIds, unlimited), unlimited ? "Gain Unltd" : "Gain");
+    declare(typeIdFor(kTypeIds, unlimited), unlimited ? "Gain Unltd" : "Gain").addFlags(FlagStepByStep);
     pins(SignalSample, 2, 2);
     // The unlimited control spans up to +15 dB; higher factors stay
     // reachable by typing.
@@ -21,12 +21,11 @@ Gain::Gain(bool unlimited) : unlimited_(unlimited)
         .control(Control::Slider)
         .userRange(0, controlMax)
         .defaultUserRange(0, controlMax);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void Gain::applyRampLength()
 {
-    ramp_.setLength(ParameterRamp::lengthFor(dspInfo ? dspInfo->sampleRate : 0.0), true);
+    ramp_.setLength(ParameterRamp::lengthFor(getDSPInfo() ? dsp().sampleRate : 0.0), true);
 }
 
 void Gain::initialize()

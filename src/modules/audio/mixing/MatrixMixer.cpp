@@ -12,7 +12,7 @@ MatrixMixer::MatrixMixer(uint32_t size, bool stereo)
     : n_(std::clamp<uint32_t>(size, 1, 64)), stereo_(stereo), rampLength_(ParameterRamp::lengthFor(44100.0)),
       cells_(n_ * n_)
 {
-    declare(typeIdForSize(kTypeIds, {n_, stereo_}, {4u, stereo_}, n_), "Matrix Mixer");
+    declare(typeIdForSize(kTypeIds, {n_, stereo_}, {4u, stereo_}, n_), "Matrix Mixer").addFlags(FlagStepByStep);
     const uint32_t channels = stereo_ ? 2 * n_ : n_;
     pins(SignalSample, channels, channels);
 
@@ -30,12 +30,11 @@ MatrixMixer::MatrixMixer(uint32_t size, bool stereo)
                 .control(Control::Knob);
         }
     }
-    capabilityFlags |= FlagStepByStep;
 }
 
 void MatrixMixer::initialize()
 {
-    rampLength_ = ParameterRamp::lengthFor(dspInfo ? dspInfo->sampleRate : 0.0);
+    rampLength_ = ParameterRamp::lengthFor(getDSPInfo() ? dsp().sampleRate : 0.0);
     for (ParameterRamp& cell : cells_)
         cell.setLength(rampLength_, false);
 }

@@ -69,15 +69,15 @@ void Mixer::initialize()
     std::fill(panStep_.begin(), panStep_.end(), 0.0);
     masterGain_ = 0.0;
     masterStep_ = 0.0;
-    scratch_.assign(dspInfo ? dspInfo->bufferSize : 0, Sample(0));
-    rampLength_ = GainGlide<1>::lengthFor(dspInfo ? dspInfo->sampleRate : 44100.0);
+    scratch_.assign(getDSPInfo() ? dsp().bufferSize : 0, Sample(0));
+    rampLength_ = GainGlide<1>::lengthFor(getDSPInfo() ? dsp().sampleRate : 44100.0);
     rampRemaining_ = 0;
 }
 
 void Mixer::dspInfoChanged()
 {
-    scratch_.assign(dspInfo ? dspInfo->bufferSize : 0, Sample(0));
-    rampLength_ = GainGlide<1>::lengthFor(dspInfo ? dspInfo->sampleRate : 44100.0);
+    scratch_.assign(getDSPInfo() ? dsp().bufferSize : 0, Sample(0));
+    rampLength_ = GainGlide<1>::lengthFor(getDSPInfo() ? dsp().sampleRate : 44100.0);
     rampRemaining_ = 0;
 }
 
@@ -165,8 +165,8 @@ void Mixer::endBlock()
 
 bool Mixer::steady() const
 {
-    return dspInfo->useVectors && !rampPending_ && !changed_.pending() &&
-           dspInfo->bufferSize % 4 == 0;
+    return dsp().useVectors && !rampPending_ && !changed_.pending() &&
+           dsp().bufferSize % 4 == 0;
 }
 
 void Mixer::measure(OutputMeter& meter, const Sample* block, uint32_t B, double R)
@@ -207,10 +207,10 @@ void Mixer::measure(OutputMeter& meter, const Sample* block, uint32_t B, double 
 
 void Mixer::updateMeters()
 {
-    if (!gui || !gui->isShown() || !meters_)
+    if (!getWindow() || !getWindow()->isShown() || !meters_)
         return;
     for (size_t o = 0; o < meterCount_; ++o)
-        measure(meters_[o], samplePorts().out(o), dspInfo->bufferSize, dspInfo->sampleRate);
+        measure(meters_[o], samplePorts().out(o), dsp().bufferSize, dsp().sampleRate);
 }
 
 void Mixer::renameStripPins(int32_t strip, const std::string& name)

@@ -9,15 +9,14 @@ namespace tarvik {
 
 Pan::Pan()
 {
-    declare(kTypeId, "Pan");
+    declare(kTypeId, "Pan").addFlags(FlagStepByStep);
     pins(SignalSample, 1, 2);
     param(Position, "Pan").range(0, kHalfPi).value(kQuarterPi).step(0.01).decimals(3);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void Pan::initialize()
 {
-    glide_.setLength(GainGlide<2>::lengthFor(dspInfo ? dspInfo->sampleRate : 44100.0));
+    glide_.setLength(GainGlide<2>::lengthFor(getDSPInfo() ? dsp().sampleRate : 44100.0));
 }
 
 void Pan::dspInfoChanged()

@@ -5,10 +5,9 @@ namespace tarvik {
 
 StereoSqueezer::StereoSqueezer()
 {
-    declare(kTypeId, "Stereo Squeezer");
+    declare(kTypeId, "Stereo Squeezer").addFlags(FlagStepByStep);
     pins(SignalSample, 2, 2);
     param(Width, "Width").range(0, 1).value(1).step(0.01).decimals(3);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void StereoSqueezer::process()

@@ -11,11 +11,8 @@ namespace tarvik {
 AudioDummy::AudioDummy(uint32_t channels, bool terminal)
     : channels_(channels), terminal_(terminal), sink_(*this, *this)
 {
-    declare(typeIdForSize(kTypeIds, {std::max(channels, 2u), terminal}, {8u, terminal}, channels), "Audio Dummy");
+    declare(typeIdForSize(kTypeIds, {std::max(channels, 2u), terminal}, {8u, terminal}, channels), "Audio Dummy").window(GUINone).removeFlags(FlagRandomize | FlagPresets).addFlags(FlagStepByStep);
     pins(SignalSample, channels, terminal ? 0 : channels);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    capabilityFlags |= FlagStepByStep;
 }
 
 AudioDummy::~AudioDummy()

@@ -124,8 +124,8 @@ void AudioSwitcher::process()
         queuePublish();
 
     const uint32_t channels = stereo_ ? 2 : 1;
-    switch_.process(samplePorts().inputs().data(), samplePorts().outputs().data(), channels, n, dspInfo->fadeTable,
-                    dspInfo->fadeLength);
+    switch_.process(samplePorts().inputs().data(), samplePorts().outputs().data(), channels, n, dsp().fadeTable,
+                    dsp().fadeLength);
 }
 
 } // namespace tarvik

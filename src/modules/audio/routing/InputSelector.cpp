@@ -13,7 +13,7 @@ namespace tarvik {
 InputSelector::InputSelector(uint32_t count, bool stereo)
     : n_(count), stereo_(stereo), lastAngle_(std::numeric_limits<double>::max())
 {
-    declare(typeIdForSize(kTypeIds, {count, stereo}, {16u, stereo}, count), "Input Selector");
+    declare(typeIdForSize(kTypeIds, {count, stereo}, {16u, stereo}, count), "Input Selector").addFlags(FlagStepByStep);
     std::vector<std::string> inputs;
     for (uint32_t k = 1; k <= n_; ++k) {
         if (stereo_) {
@@ -26,7 +26,6 @@ InputSelector::InputSelector(uint32_t count, bool stereo)
     inputs.push_back(SelectorMath::pinName("Input to use [1,%u]", n_));
     pins(SignalSample, std::move(inputs), std::vector<std::string>(stereo ? 2 : 1));
     param(Interpolation, "Interpolation").choices({"Pan", "Linear"});
-    capabilityFlags |= FlagStepByStep;
 }
 
 InputSelector::Pick InputSelector::pick(double s, int32_t law)

@@ -13,7 +13,7 @@ namespace tarvik {
 OutputSelector::OutputSelector(uint32_t count, bool stereo)
     : n_(count), stereo_(stereo), written_(stereo ? 2 * count : count, 0)
 {
-    declare(typeIdForSize(kTypeIds, {count, stereo}, {16u, stereo}, count), "Output Selector");
+    declare(typeIdForSize(kTypeIds, {count, stereo}, {16u, stereo}, count), "Output Selector").addFlags(FlagStepByStep);
     std::vector<std::string> inputs;
     std::vector<std::string> outputs(stereo ? 2 * count : count);
     if (stereo) {
@@ -28,7 +28,6 @@ OutputSelector::OutputSelector(uint32_t count, bool stereo)
     inputs.push_back(SelectorMath::pinName("Output to use [1,%u]", n_));
     pins(SignalSample, std::move(inputs), std::move(outputs));
     param(Interpolation, "Interpolation").choices({"Pan", "Linear"});
-    capabilityFlags |= FlagStepByStep;
 }
 
 bool OutputSelector::weights(double s, int32_t law, uint32_t& k, double& lower, double& upper) const

@@ -31,7 +31,7 @@ Dither::Dither() : Dither(std::rand()) {}
 Dither::Dither(int32_t firstDraw)
     : r_(uniform(firstDraw)), random_(std::make_unique<UniformRandom>(static_cast<unsigned>(firstDraw)))
 {
-    declare(kTypeId, "Dither");
+    declare(kTypeId, "Dither").addFlags(FlagStepByStep);
     pins(SignalSample, 1, 1);
     static constexpr int kExponents[kDepthCount] = {0, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23};
     for (int k = 0; k < kDepthCount; ++k)
@@ -43,7 +43,6 @@ Dither::Dither(int32_t firstDraw)
         .value(12);
     param(NoiseShaping, "Noise Shaping").range(0, 1).value(0.5).step(0.01).decimals(3);
     boolParam(NoDither, "No Dither (truncate only)");
-    capabilityFlags |= FlagStepByStep;
 }
 
 Dither::Settings Dither::settings() const

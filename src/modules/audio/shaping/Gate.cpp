@@ -8,10 +8,9 @@ namespace tarvik {
 
 Gate::Gate()
 {
-    declare(kTypeId, "Gate");
+    declare(kTypeId, "Gate").addFlags(FlagStepByStep);
     pins(SignalSample, std::vector<std::string>{}, {"Gate Output"});
     boolParam(GateOn, "Gate");
-    capabilityFlags |= FlagStepByStep;
 }
 
 void Gate::process()

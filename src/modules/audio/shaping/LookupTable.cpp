@@ -23,7 +23,7 @@ LookupTable::LookupTable(int32_t size)
       mask_(static_cast<uint32_t>(size_ - 1)),
       table_(new std::atomic<Sample>[size_]())
 {
-    declare(typeIdForSize(kTypeIds, size_, 1024, static_cast<unsigned>(size_)), "Lookup Table");
+    declare(typeIdForSize(kTypeIds, size_, 1024, static_cast<unsigned>(size_)), "Lookup Table").addFlags(FlagStepByStep);
     pins(SignalSample, {size_ == 512 ? "Index [0,511]" : "Index[0," + std::to_string(size_ - 1) + "]"}, {"Value"});
     char name[32];
     const double step = 6.283185307179586 / size_;
@@ -47,7 +47,6 @@ LookupTable::LookupTable(int32_t size)
         .control(Control::MediaPoolShortcut)
         .visible(false)
         .remote(true);
-    capabilityFlags |= FlagStepByStep;
     audioFiles_ = std::make_unique<AudioFileChoices>(
         *getParameter(audioFileId()),
         [this](const std::string& path, const std::string& name, int kind) { mediaFileAdded(path, name, kind); },

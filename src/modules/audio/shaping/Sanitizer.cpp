@@ -7,11 +7,8 @@ namespace tarvik {
 
 Sanitizer::Sanitizer()
 {
-    declare(kTypeId, "Sanitizer");
+    declare(kTypeId, "Sanitizer").window(GUINone).removeFlags(FlagRandomize | FlagPresets).addFlags(FlagStepByStep);
     pins(SignalSample, 1, 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    capabilityFlags |= FlagStepByStep;
 }
 
 namespace {

@@ -55,23 +55,22 @@ const double* BLITGenerator::impulseTable()
 
 BLITGenerator::BLITGenerator()
 {
-    declare(kTypeId, "BLIT");
-    setInstanceName(displayName);
+    declare(kTypeId, "BLIT").window(GUINone);
+    setInstanceName(instanceName);
     pins(SignalSample, {"", "Amplitude Input [0, 1]", "Impulse Width ]0, 1[ (0.5 default)"},
          {"Unipolar pulse output", "Bipolar pulse output"});
-    guiType = GUINone;
     impulseTable();
 }
 
 void BLITGenerator::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
 }
 
 void BLITGenerator::allocateBuffers()
 {
-    blockSize_ = dspInfo->bufferSize;
+    blockSize_ = dsp().bufferSize;
     work_.reset(new double[2 * (blockSize_ + kTaps)]());
     carry_.reset(new double[2 * kTaps]());
 }
@@ -103,7 +102,7 @@ void BLITGenerator::process()
     Sample* biOut = out(Bipolar);
     // Above the Nyquist frequency edges would pile up without bound; a value
     // that is not a number is no frequency.
-    const double f = ModuleMath::clampOr(in(Frequency)[0], 0.0, dspInfo->nyquist, 0.0);
+    const double f = ModuleMath::clampOr(in(Frequency)[0], 0.0, dsp().nyquist, 0.0);
     if (!work_ || B != blockSize() || !(f > 0.0)) {
         clearTypedBuffers(Outputs, SignalSample);
         return;
@@ -117,7 +116,7 @@ void BLITGenerator::process()
     std::copy(carry_.get() + kTaps, carry_.get() + 2 * kTaps, bi);
 
     // A vanishing frequency must not schedule the next edge at infinity.
-    const double period = std::min(dspInfo->sampleRate / f, 1e15);
+    const double period = std::min(dsp().sampleRate / f, 1e15);
     partLengths_[0] = period * w;
     partLengths_[1] = period * (1.0 - w);
 

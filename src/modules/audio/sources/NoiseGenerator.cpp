@@ -47,13 +47,12 @@ NoiseGenerator::NoiseGenerator(int32_t mode, int32_t firstDraw)
       lastUniform_(unipolar(firstDraw)),
       random_(std::make_unique<UniformRandom>(static_cast<unsigned>(firstDraw)))
 {
-    declare(typeIdFor(kTypeIds, triggerMode_ != 0), "Noise");
+    declare(typeIdFor(kTypeIds, triggerMode_ != 0), "Noise").addFlags(FlagStepByStep);
     if (triggerMode_)
         pins(SignalSample, {"Change value trigger"}, {""});
     else
         pins(SignalSample, 0, 1);
     param(NoiseType, "Noise Type").choices({"White", "Pink", "HP Tri"});
-    capabilityFlags |= FlagStepByStep;
 }
 
 NoiseGenerator::~NoiseGenerator() = default;

@@ -11,17 +11,15 @@ namespace tarvik {
 
 PulseGenerator::PulseGenerator()
 {
-    declare(kTypeId, "Pulse");
-    setInstanceName(displayName);
+    declare(kTypeId, "Pulse").window(GUINone).addFlags(FlagStepByStep);
+    setInstanceName(instanceName);
     pins(SignalSample, {"", "Amplitude Input [0, 1]", "Number of harmonics"}, {""});
-    guiType = GUINone;
-    capabilityFlags |= FlagStepByStep;
 }
 
 void PulseGenerator::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dspInfo->nyquist);
+    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
 }
 
 double PulseGenerator::tick(double& phase, double f, double amplitude, double harmonics, double increment)
@@ -61,7 +59,7 @@ void PulseGenerator::process()
     const Sample* a = in(Amplitude);
     const Sample* h = in(Harmonics);
     Sample* y = out(Output);
-    const double increment = dspInfo->tableIncrement512Double;
+    const double increment = dsp().tableIncrement512Double;
     double phase = phase_;
     const uint32_t n = blockSize();
     for (uint32_t i = 0; i < n; ++i)
@@ -72,7 +70,7 @@ void PulseGenerator::process()
 void PulseGenerator::processSample()
 {
     stepOut(Output) = static_cast<Sample>(tick(phase_, stepIn(Frequency), stepIn(Amplitude), stepIn(Harmonics),
-                                          static_cast<double>(dspInfo->tableIncrement512)));
+                                          static_cast<double>(dsp().tableIncrement512)));
 }
 
 void PulseGenerator::stop()

@@ -9,7 +9,7 @@ BinaryLogicOperator::BinaryLogicOperator(int discrete) : discrete_(discrete)
     discrete_ = declareForm(discrete, kTypeIds, "Binary Logic Operator",
                             {"Left-Side Argument Input", "Right-Side Argument Input"}, {"Result Output"});
     if (!discrete_)
-        capabilityFlags |= FlagStepByStep;
+        addCapabilityFlags(FlagStepByStep);
     param(Operator, "Operator").choices(LogicCondition::choices());
 }
 

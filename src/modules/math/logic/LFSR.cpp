@@ -9,7 +9,7 @@ namespace tarvik {
 
 LFSR::LFSR()
 {
-    declare(kTypeId, "Linear Feedback Shift Register");
+    declare(kTypeId, "Linear Feedback Shift Register").addFlags(FlagStepByStep);
     pins(SignalSample, 2, kBits);
     char name[32];
     for (int t = 0; t < kBits; ++t) {
@@ -23,7 +23,6 @@ LFSR::LFSR()
         .value(8388600)
         .unit("")
         .curve(Parameter::CurveIntegerSteps);
-    capabilityFlags |= FlagStepByStep;
 }
 
 void LFSR::nameConnectors()

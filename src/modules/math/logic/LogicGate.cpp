@@ -6,12 +6,11 @@ namespace tarvik {
 
 LogicGate::LogicGate()
 {
-    declare(kTypeId, "Logic Gate");
+    declare(kTypeId, "Logic Gate").addFlags(FlagStepByStep);
     pins(SignalSample,
          {"Left-Side Argument Input", "Right-Side Argument Input", "Value for True Input", "Value for False Input"},
          {"Result Output"});
     param(Operator, "Operator").choices(LogicCondition::choices());
-    capabilityFlags |= FlagStepByStep;
 }
 
 void LogicGate::parameterChanged(int32_t id, Parameter* p)

@@ -39,7 +39,7 @@ void MIDIBuffer::parameterChanged(int id, Parameter* p)
 
 void MIDIBuffer::recomputeLoop()
 {
-    const uint64_t rate = dspInfo ? dspInfo->intSampleRate : 0;
+    const uint64_t rate = getDSPInfo() ? dsp().intSampleRate : 0;
     const auto ms = static_cast<uint64_t>(std::max(param(BufferLength).integer(), 0));
     const uint64_t samples = ms * rate / 1000;
     const auto in = saturated<int32_t>(0.01 * param(LoopIn).value() * static_cast<double>(samples));
@@ -74,7 +74,7 @@ void MIDIBuffer::process()
 
 void MIDIBuffer::copyForExport(SMFWriter::EventList& out) const
 {
-    const double rate = dspInfo && dspInfo->intSampleRate ? dspInfo->intSampleRate : 44100.0;
+    const double rate = getDSPInfo() && dsp().intSampleRate ? dsp().intSampleRate : 44100.0;
     store_.forEach([&](uint64_t position, const MIDIEvent& event) {
         out.emplace(static_cast<double>(position) * 2.0 / rate, event);
     });

@@ -146,7 +146,7 @@ void MIDILoopBuffer::oscMessage(const std::string& address, const std::vector<OS
 
 int32_t MIDILoopBuffer::lastOffset() const
 {
-    return dspInfo && dspInfo->bufferSize > 0 ? static_cast<int32_t>(dspInfo->bufferSize) - 1 : 0;
+    return getDSPInfo() && dsp().bufferSize > 0 ? static_cast<int32_t>(dsp().bufferSize) - 1 : 0;
 }
 
 void MIDILoopBuffer::closeHeldNotes(std::vector<MIDIEvent>& out, int32_t offset)

@@ -9,8 +9,7 @@ namespace tarvik {
 
 MIDISyncedBuffer::MIDISyncedBuffer() : MIDILoopBuffer("NMSB", File)
 {
-    declare(kTypeId, "MIDI Synced Buffer");
-    capabilityFlags |= FlagSyncable;
+    declare(kTypeId, "MIDI Synced Buffer").addFlags(FlagSyncable);
     pins(SignalMIDI, 1, 1);
     declareLoopParams(8, "quarternotes", 100);
     declareFileParams();
@@ -52,7 +51,7 @@ void MIDISyncedBuffer::process()
     if (!bufferLock_.tryLock())
         return;
     serveClear(out);
-    const double seconds = dspInfo->bufferDuration;
+    const double seconds = dsp().bufferDuration;
     double q = seconds * 2.0;
     const SyncInfo* info = getSyncSource() ? getSyncInfo() : nullptr;
     if (info) {

@@ -47,12 +47,11 @@ int32_t midiCreatorMessageLimit(double sampleRate, uint32_t blockSize, int32_t s
 
 MIDICCCreator::MIDICCCreator(int discrete) : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "CC Creator");
+    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "CC Creator").removeFlags(FlagRandomize);
     pins(valueSignal(), {"CC Number [0,127]", "CC Normalized Value [0,1]", "Trigger"}, {});
     pins(SignalMIDI, 0, 1);
     boolParam(FourteenBit, "14bit CCs Mode");
     boolParam(AutoDetect, "Auto-detect value changes in inputs").value(1);
-    capabilityFlags &= ~FlagRandomize;
     resetTable();
 }
 
@@ -136,7 +135,7 @@ void MIDICCCreator::process()
 
 MIDICCCreatorMulti::MIDICCCreatorMulti(int discrete) : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "CC Creator (Multi)");
+    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "CC Creator (Multi)").removeFlags(FlagRandomize).window(GUINone);
     std::vector<std::string> names;
     char name[48];
     for (unsigned n = 0; n < 128; ++n) {
@@ -145,8 +144,6 @@ MIDICCCreatorMulti::MIDICCCreatorMulti(int discrete) : MIDIDiscreteTwin(discrete
     }
     pins(valueSignal(), names, {});
     pins(SignalMIDI, 0, 1);
-    capabilityFlags &= ~FlagRandomize;
-    guiType = GUINone;
     last_.fill(isDiscrete() ? -1 : 0);
 }
 

@@ -27,11 +27,10 @@ bool isControlChange(const BlockSlice& s)
 
 MIDICCExtractor::MIDICCExtractor(int discrete) : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "CC Extractor");
+    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "CC Extractor").removeFlags(FlagRandomize);
     pins(SignalMIDI, 1, 0);
     pins(valueSignal(), {}, {"CC Number [0, 127]", "Normalized Value Output [0, 1]"});
     boolParam(FourteenBit, "14bit CCs Mode");
-    capabilityFlags &= ~FlagRandomize;
     slices_.reserve(kSliceListCapacity);
 }
 
@@ -106,7 +105,7 @@ void MIDICCExtractor::process()
 
 MIDICCExtractorMulti::MIDICCExtractorMulti(int discrete) : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "CC Extractor (Multi)");
+    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "CC Extractor (Multi)").removeFlags(FlagRandomize).window(GUINone);
     pins(SignalMIDI, 1, 0);
     std::vector<std::string> names;
     char name[48];
@@ -115,8 +114,6 @@ MIDICCExtractorMulti::MIDICCExtractorMulti(int discrete) : MIDIDiscreteTwin(disc
         names.emplace_back(name);
     }
     pins(valueSignal(), {}, names);
-    capabilityFlags &= ~FlagRandomize;
-    guiType = GUINone;
     slices_.reserve(kSliceListCapacity);
 }
 

@@ -7,11 +7,9 @@ namespace tarvik {
 
 MIDIBasicChannelRemapper::MIDIBasicChannelRemapper()
 {
-    declare(kTypeId, "Basic Channel Remapper");
+    declare(kTypeId, "Basic Channel Remapper").removeFlags(FlagRandomize | FlagPresets).window(GUINone);
     pins(SignalSample, {"MIDI Channel [0, 15]"}, {});
     pins(SignalMIDI, 1, 1);
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    guiType = GUINone;
 }
 
 void MIDIBasicChannelRemapper::process()
@@ -55,11 +53,10 @@ bool MIDIProgramChangeExtractor::decode(const MIDIEvent& e, double* values) cons
 
 MIDIProgramChangeCreator::MIDIProgramChangeCreator(int discrete) : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Program Change Creator");
+    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Program Change Creator").removeFlags(FlagRandomize);
     pins(valueSignal(), {"Program Change Number [0,127]", "Trigger"}, {});
     pins(SignalMIDI, 0, 1);
     boolParam(AutoDetect, "Auto-detect value changes in inputs").value(1);
-    capabilityFlags &= ~FlagRandomize;
 }
 
 void MIDIProgramChangeCreator::parameterChanged(int id, Parameter* p)

@@ -8,11 +8,9 @@ HeldValueExtractor::HeldValueExtractor(int discrete, const TypeIdFor<int> (&ids)
                                        std::vector<std::string> outputs)
     : MIDIDiscreteTwin(discrete), outputs_(std::min(outputs.size(), kMaxOutputs))
 {
-    declare(typeIdFor(ids, isDiscrete() ? 1 : 0), name);
+    declare(typeIdFor(ids, isDiscrete() ? 1 : 0), name).removeFlags(FlagRandomize | FlagPresets).window(GUINone);
     pins(SignalMIDI, 1, 0);
     pins(valueSignal(), {}, std::move(outputs));
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    guiType = GUINone;
     slices_.reserve(kSliceListCapacity);
 }
 

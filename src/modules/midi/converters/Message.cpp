@@ -20,11 +20,10 @@ uint8_t byteOf(double x, double high)
 
 MIDIMessageCreator::MIDIMessageCreator(int discrete) : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Message Creator");
+    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Message Creator").removeFlags(FlagRandomize);
     pins(valueSignal(), {"MIDI data0 [0,255]", "MIDI data1 [0,127]", "MIDI data2 [0,127]", "Trigger"}, {});
     pins(SignalMIDI, 0, 1);
     boolParam(AutoDetect, "Auto-detect value changes in inputs").value(1);
-    capabilityFlags &= ~FlagRandomize;
     if (isDiscrete())
         last_.fill(0xFF);
 }

@@ -89,13 +89,11 @@ void MIDINoteCreator2::process()
 
 MIDINoteExtractor2::MIDINoteExtractor2(int discrete) : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Note Extractor 2");
+    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Note Extractor 2").removeFlags(FlagRandomize | FlagPresets).window(GUINone);
     pins(SignalMIDI, 1, 0);
     pins(valueSignal(), std::vector<std::string>{},
          std::vector<std::string>{"Frequency (Hz) [7.943, 12911.417]", "Amplitude [0, 1]", "Note On Trigger",
                                   "Note Off Trigger"});
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
-    guiType = GUINone;
     slices_.reserve(kSliceListCapacity);
 }
 

@@ -10,11 +10,10 @@ namespace tarvik {
 
 MIDIPitchbendCreator::MIDIPitchbendCreator(int discrete) : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Pitchbend Creator");
+    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Pitchbend Creator").removeFlags(FlagRandomize);
     pins(valueSignal(), {"Normalized Value [-1,1]", "Trigger"}, {});
     pins(SignalMIDI, 0, 1);
     boolParam(AutoDetect, "Auto-detect value changes in inputs").value(1);
-    capabilityFlags &= ~FlagRandomize;
 }
 
 void MIDIPitchbendCreator::initialize()

@@ -12,14 +12,13 @@ MIDIPressureCreator::MIDIPressureCreator(int discrete, const TypeIdFor<int> (&id
                                          bool perNote)
     : MIDIDiscreteTwin(discrete), perNote_(perNote)
 {
-    declare(typeIdFor(ids, isDiscrete() ? 1 : 0), name);
+    declare(typeIdFor(ids, isDiscrete() ? 1 : 0), name).removeFlags(FlagRandomize);
     if (perNote)
         pins(valueSignal(), {"Aftertouch Note Number [0,127]", "Aftertouch Normalized Value [0,1]", "Trigger"}, {});
     else
         pins(valueSignal(), {"Channel Pressure Normalized Value [0,1]", "Trigger"}, {});
     pins(SignalMIDI, 0, 1);
     boolParam(AutoDetectParam, "Auto-detect value changes in inputs").value(1);
-    capabilityFlags &= ~FlagRandomize;
     reset();
 }
 

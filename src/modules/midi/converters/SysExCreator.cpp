@@ -14,7 +14,7 @@ MIDISysExMessageCreator::MIDISysExMessageCreator(int size) : size_(std::clamp(si
 {
     const char* id = typeIdFor(kTypeIds, size_);
     declare(*id ? std::string(id) : "com.tarvik.MIDISysExMessageCreator_" + std::to_string(size_),
-            "SysEx Message Creator");
+            "SysEx Message Creator").removeFlags(FlagRandomize);
     std::vector<std::string> names;
     char name[32];
     for (int k = 1; k <= size_; ++k) {
@@ -26,7 +26,6 @@ MIDISysExMessageCreator::MIDISysExMessageCreator(int size) : size_(std::clamp(si
     pins(SignalMIDI, 0, 1);
     boolParam(AutoDetect, "Auto-detect value changes in inputs").value(1);
     textParam(FramingNote, "F0 and F7 are automatically added").control(Control::Label).visible(false).remote(false);
-    capabilityFlags &= ~FlagRandomize;
 }
 
 void MIDISysExMessageCreator::initialize()

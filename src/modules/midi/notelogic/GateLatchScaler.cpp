@@ -10,10 +10,9 @@ namespace tarvik {
 
 MIDIGate::MIDIGate()
 {
-    declare(kTypeId, "MIDI Gate");
+    declare(kTypeId, "MIDI Gate").window(GUINone);
     pins(SignalSample, {"Gate Signal"}, {});
     pins(SignalMIDI, {""}, {"Filtered Output", "Rejected Output"});
-    guiType = GUINone;
 }
 
 void MIDIGate::process()
@@ -28,10 +27,8 @@ void MIDIGate::process()
 
 MIDINoteLatch::MIDINoteLatch()
 {
-    declare(kTypeId, "Note Latch");
+    declare(kTypeId, "Note Latch").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalMIDI, 1, 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void MIDINoteLatch::initialize()

@@ -70,7 +70,7 @@ void MIDIDelay::dspInfoChanged()
 
 void MIDIDelay::computeDelay()
 {
-    const double rate = dspInfo ? dspInfo->sampleRate : 44100.0;
+    const double rate = getDSPInfo() ? dsp().sampleRate : 44100.0;
     const double samples = param(DelayTime).value() * 0.001 * rate;
     delay_.store(saturated<int32_t>(samples, 0, static_cast<int32_t>(kMaxInputDelay)), std::memory_order_relaxed);
 }
@@ -83,11 +83,9 @@ void MIDIDelay::process()
 
 MIDIBasicDelay::MIDIBasicDelay()
 {
-    declare(kTypeId, "MIDI Delay Basic");
+    declare(kTypeId, "MIDI Delay Basic").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalSample, {"Delay time in samples"}, {});
     pins(SignalMIDI, 1, 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void MIDIBasicDelay::process()
@@ -104,10 +102,9 @@ void MIDIBasicDelay::process()
 
 MIDISyncedDelay::MIDISyncedDelay()
 {
-    declare(kTypeId, "MIDI Synced Delay");
+    declare(kTypeId, "MIDI Synced Delay").addFlags(FlagSyncable);
     pins(SignalMIDI, 1, 1);
     param(DelayTime, "Delay time").range(0, 1000).step(0.01).decimals(3).unit("quarternotes");
-    capabilityFlags |= FlagSyncable;
 }
 
 void MIDISyncedDelay::start()
@@ -138,7 +135,7 @@ void MIDISyncedDelay::parameterChanged(int id, Parameter* p)
 void MIDISyncedDelay::process()
 {
     const double frames = blockSize();
-    const double seconds = frames / dspInfo->sampleRate;
+    const double seconds = frames / dsp().sampleRate;
     double q = seconds * 2.0;
     bool playing = true, flush = false;
     if (const SyncInfo* info = getSyncSource() ? getSyncInfo() : nullptr) {

@@ -29,7 +29,7 @@ float centsKey(float cents)
 
 MIDIQuantizer::MIDIQuantizer(bool basic) : basic_(basic)
 {
-    declare(basic ? kTypeIds[1].typeId : kTypeIds[0].typeId, "MIDI Quantizer");
+    declare(basic ? kTypeIds[1].typeId : kTypeIds[0].typeId, "MIDI Quantizer").addFlags(FlagSyncable);
     if (basic)
         pins(SignalSample, {"Duration in PPQ, ]0.0, ...]"}, {});
     pins(SignalMIDI, 1, 1);
@@ -44,7 +44,6 @@ MIDIQuantizer::MIDIQuantizer(bool basic) : basic_(basic)
             .control(Control::Choice);
     boolParam(QuantizeStart, "Quantize Note Start").value(1);
     boolParam(QuantizeEnd, "Quantize Note End");
-    capabilityFlags |= FlagSyncable;
     open_.reserve(kOpenNoteRoom);
 }
 
@@ -124,7 +123,7 @@ double MIDIQuantizer::dueOf(const MIDIEvent& e, double t, double grid, bool star
 void MIDIQuantizer::process()
 {
     const double frames = blockSize();
-    const double seconds = frames / dspInfo->sampleRate;
+    const double seconds = frames / dsp().sampleRate;
     double q = seconds * 2.0;
     if (const SyncInfo* info = getSyncSource() ? getSyncInfo() : nullptr) {
         if (info->playing == 1 && std::isfinite(info->ppqPos))

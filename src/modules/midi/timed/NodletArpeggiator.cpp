@@ -62,7 +62,7 @@ NodletArpeggiator::NodletArpeggiator(int32_t variant) : variant_(std::clamp<int3
         boolParam(NoteOffInputSteps, "Note off input generates a next event").value(1);
     }
     if (variant_ != Trigger)
-        capabilityFlags |= FlagSyncable;
+        addCapabilityFlags(FlagSyncable);
     changed_.store(~0u, std::memory_order_relaxed);
 }
 
@@ -79,9 +79,9 @@ void NodletArpeggiator::initialize()
 
 void NodletArpeggiator::dspInfoChanged()
 {
-    if (dspInfo) {
-        engine_.setBlockSize(int(dspInfo->bufferSize));
-        engine_.setSampleRate(dspInfo->sampleRate);
+    if (getDSPInfo()) {
+        engine_.setBlockSize(int(dsp().bufferSize));
+        engine_.setSampleRate(dsp().sampleRate);
     }
     if (getNumOutputs(SignalMIDI) > 0)
         midiOutput(0).reserve(kArpOutputRoom);

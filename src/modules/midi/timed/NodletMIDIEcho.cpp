@@ -18,7 +18,7 @@ constexpr size_t kEchoNoteOffRoom = 256;
 
 NodletMIDIEcho::NodletMIDIEcho(bool basic) : basic_(basic)
 {
-    declare(typeIdFor(kTypeIds, basic), "MIDI Echo");
+    declare(typeIdFor(kTypeIds, basic), "MIDI Echo").addFlags(FlagSyncable);
     if (basic)
         pins(SignalSample, {"Duration in PPQ, ]0.0, ...]"}, {});
     pins(SignalMIDI, 1, 1);
@@ -34,7 +34,6 @@ NodletMIDIEcho::NodletMIDIEcho(bool basic) : basic_(basic)
     param(Swing, "Swing").range(0, 1).step(0.01).value(0).decimals(8);
     param(Decay, "Decay").range(0, 1).step(0.01).value(0.3).decimals(8);
     boolParam(MonoMode, "Mono Mode").value(1);
-    capabilityFlags |= FlagSyncable;
 }
 
 double NodletMIDIEcho::durationOfChoice(int index)
@@ -49,8 +48,8 @@ void NodletMIDIEcho::initialize()
 
 void NodletMIDIEcho::dspInfoChanged()
 {
-    if (dspInfo)
-        scheduler_.setSampleRate(dspInfo->sampleRate);
+    if (getDSPInfo())
+        scheduler_.setSampleRate(dsp().sampleRate);
     if (getNumOutputs(SignalMIDI) > 0)
         midiOutput(0).reserve(kMaxBlockEvents);
 }

@@ -23,7 +23,7 @@ MatrixSequencer::MatrixSequencer(uint32_t rows, uint32_t columns, uint32_t varia
         pins(SignalMIDI, 0, 1);
     } else {
         pins(SignalSample, {"Row Position", "Column Position"}, {"Value", "Event Trigger", "Event Gate"});
-        capabilityFlags |= FlagStepByStep;
+        addCapabilityFlags(FlagStepByStep);
     }
     const double largest = std::numeric_limits<float>::max();
     const double low = isMidi() ? 0.0 : -largest;

@@ -57,10 +57,8 @@ void MIDINoteShuffler::process()
 
 MIDINoteOffToNoteOn::MIDINoteOffToNoteOn(int32_t onToOff) : onToOff_(onToOff != 0)
 {
-    declare(typeIdFor(kTypeIds, onToOff_ ? 1 : 0), onToOff_ ? "Note On To Note Off" : "Note Off To Note On");
+    declare(typeIdFor(kTypeIds, onToOff_ ? 1 : 0), onToOff_ ? "Note On To Note Off" : "Note Off To Note On").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalMIDI, 1, 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void MIDINoteOffToNoteOn::process()

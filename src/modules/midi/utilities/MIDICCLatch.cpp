@@ -4,10 +4,9 @@ namespace tarvik {
 
 MIDICCLatch::MIDICCLatch()
 {
-    declare(kTypeId, "CC Latch");
+    declare(kTypeId, "CC Latch").removeFlags(FlagRandomize | FlagPresets);
     pins(SignalMIDI, 1, 1);
     boolParam(ResetAll, "Reset all CCs").control(Control::Button).visible(true).remote(true).saveable(false).trigger(true);
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void MIDICCLatch::initialize()

@@ -21,11 +21,9 @@ DiscreteEvent reporterValueEvent(int32_t offset, double value)
 MIDIReporter::MIDIReporter(int discrete, const TypeIdFor<int> (&ids)[2], const char* name, const char* valueOut)
     : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(ids, isDiscrete() ? 1 : 0), name);
+    declare(typeIdFor(ids, isDiscrete() ? 1 : 0), name).window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalMIDI, {""}, {"MIDI Passthrough"});
     pins(valueSignal(), {}, {valueOut});
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
     slices_.reserve(kSliceListCapacity);
 }
 
@@ -158,11 +156,9 @@ void MIDIActivity::process()
 
 MIDINoteCloser::MIDINoteCloser(int discrete) : MIDIDiscreteTwin(discrete)
 {
-    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "MIDI Note Closer");
+    declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "MIDI Note Closer").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalMIDI, 1, 1);
     pins(valueSignal(), {"Send Notes Off Trigger"}, {});
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 size_t MIDINoteCloser::heldNotes() const

@@ -87,7 +87,7 @@ MIDIAftertouchToParams::MIDIAftertouchToParams(bool passthrough)
     : driver_(*this, *this, passthrough, 129)
 {
     typeId = typeIdFor(kTypeIds, passthrough);
-    displayName = "Aftertouch To Params";
+    instanceName = "Aftertouch To Params";
     setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
     auto* reset = new Parameter(this, ResetOnZero, "Reset to 0 on Aftertouch value of 0", false, kToParamCheckbox, true);
     if (!addParameter(reset))
@@ -104,7 +104,7 @@ MIDIAftertouchToParams::MIDIAftertouchToParams(bool passthrough)
         }
         notes_.push_back(p);
     }
-    capabilityFlags &= ~kNoParamFlags;
+    removeCapabilityFlags(kNoParamFlags);
 }
 
 MIDIAftertouchToParams::~MIDIAftertouchToParams()
@@ -175,11 +175,9 @@ void MIDIAftertouchToParams::clockTick(uint64_t stamp, int)
 MIDIValueToParam::MIDIValueToParam(bool passthrough, const char* typeId, const char* name, uint8_t kind)
     : driver_(*this, *this, passthrough, 1), kind_(kind)
 {
-    declare(typeId, name);
+    declare(typeId, name).window(GUINone).removeFlags(kNoParamFlags);
     pins(SignalMIDI, 1, passthrough ? 1 : 0);
     param(Value, "Value").range(0, 127).step(0.01).decimals(3).control(Control::None).saveable(false);
-    guiType = GUINone;
-    capabilityFlags &= ~kNoParamFlags;
 }
 
 MIDIValueToParam::~MIDIValueToParam()

@@ -8,10 +8,9 @@ namespace tarvik {
 
 KeyStroke::KeyStroke()
 {
-    declare(kTypeId, "Key Stroke");
+    declare(kTypeId, "Key Stroke").removeFlags(FlagRandomize | FlagPresets);
     pins(SignalSample, std::vector<std::string>{},
          std::vector<std::string>{"Key Number", "Key Down Trigger", "Key Up Trigger"});
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void KeyStroke::onKey(int keyCode, bool pressed)

@@ -18,7 +18,9 @@ IndexedValueList::IndexedValueList(int discrete) : discrete_(discrete ? 1 : 0)
     discrete_ = 0;
 #endif
     values_.reserve(kIndexedListReserved);
-    declare(typeIdFor(kTypeIds, discrete_), "Indexed Value List");
+    declare(typeIdFor(kTypeIds, discrete_), "Indexed Value List")
+        .removeFlags(FlagRandomize)
+        .addFlags(discrete_ ? 0 : FlagStepByStep);
     const std::vector<std::string> inputs{"Index [0, Number of values -1 ]"};
     const std::vector<std::string> outputs{"Value Output", "Number of Values"};
 #ifdef NODLET_DISCRETE
@@ -31,9 +33,6 @@ IndexedValueList::IndexedValueList(int discrete) : discrete_(discrete ? 1 : 0)
     boolParam(UseShuffled, "Use shuffled version").remote(false);
     boolParam(Shuffle, "Shuffle").control(Control::Button).remote(false).trigger(true).state(false);
     textParam(ShuffledVersion, "Shuffled version").control(Control::TextArea).visible(false).remote(true);
-    capabilityFlags &= ~FlagRandomize;
-    if (!discrete_)
-        capabilityFlags |= FlagStepByStep;
 }
 
 void IndexedValueList::publishShuffled(const std::string& text)

@@ -24,7 +24,7 @@ bool isNoteOnStart(const MIDIEvent& e)
 MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthrough) : driver_(*this, *this, passthrough, 0)
 {
     values_.reserve(kNoteOnListReserved);
-    declare(typeIdFor(kTypeIds, passthrough), "Note On To Value List");
+    declare(typeIdFor(kTypeIds, passthrough), "Note On To Value List").removeFlags(FlagDefault4 | FlagRandomize);
     setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
     setChannels(SignalSample, 1, 0);
     param(Modulation, "Modulation")
@@ -35,7 +35,6 @@ MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthrough) : driver_(*this, 
         .decimals(3)
         .control(Control::None);
     textParam(Values, "Values").control(Control::TextArea).visible(true).remote(true);
-    capabilityFlags &= ~(FlagDefault4 | FlagRandomize);
 }
 
 MIDINoteOnToValueList::~MIDINoteOnToValueList()

@@ -38,7 +38,9 @@ NodletValueList::NodletValueList(bool extended, int discrete) : extended_(extend
     if (discrete_)
         discrete_ = 1;
     lastCount_ = discrete_ ? kValueListNoCount : 0;
-    declare(typeIdFor(kTypeIds, std::pair<bool, int>(extended_, discrete_)), "Value List");
+    declare(typeIdFor(kTypeIds, std::pair<bool, int>(extended_, discrete_)), "Value List")
+        .removeFlags(FlagRandomize)
+        .addFlags(discrete_ ? 0 : FlagStepByStep);
     std::vector<std::string> outputs{"Value Output"};
     if (extended_) {
         outputs.push_back("Current Index Output");
@@ -58,9 +60,6 @@ NodletValueList::NodletValueList(bool extended, int discrete) : extended_(extend
     boolParam(UseShuffled, "Use shuffled version").remote(false);
     boolParam(Shuffle, "Shuffle").control(Control::Button).remote(false).trigger(true).state(false);
     textParam(ShuffledVersion, "Shuffled version").control(Control::TextArea).visible(false).remote(true);
-    capabilityFlags &= ~FlagRandomize;
-    if (!discrete_)
-        capabilityFlags |= FlagStepByStep;
 }
 
 // --- lists (parameter threads) ---------------------------------------------

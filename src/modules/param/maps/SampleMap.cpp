@@ -8,12 +8,11 @@ namespace tarvik {
 
 SampleMap::SampleMap() : MapNodlet("NQM", "SampleMap")
 {
-    declare(kTypeId, "Map");
+    declare(kTypeId, "Map").addFlags(FlagStepByStep);
     pins(SignalSample,
          {"Read Index", "Read Trigger", "Write Index", "Write Trigger", "Write Value", "Clear Index", "Clear Trigger",
           "Clear All Trigger"},
          {"Value", "Number of Elements"});
-    capabilityFlags |= FlagStepByStep;
 }
 
 void SampleMap::step(const Sample* in, Sample& value, Sample& count)

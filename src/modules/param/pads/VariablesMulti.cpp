@@ -18,7 +18,7 @@ VariablesMulti::VariablesMulti(unsigned count, bool indexed) : indexed_(indexed)
         values_[i].store(0.0, std::memory_order_relaxed);
     char id[64];
     std::snprintf(id, sizeof id, "%s_%u", indexed_ ? "com.tarvik.VariablesMulti2" : "com.tarvik.VariablesMulti", count_);
-    declare(id, "Variables Multi");
+    declare(id, "Variables Multi").addFlags(FlagStepByStep);
     if (indexed_) {
         char name[64];
         std::snprintf(name, sizeof name, "Index of value to use [0,%u]", count_ - 1);
@@ -37,7 +37,6 @@ VariablesMulti::VariablesMulti(unsigned count, bool indexed) : indexed_(indexed)
             .decimals(5)
             .control(Control::Slider);
     }
-    capabilityFlags |= FlagStepByStep;
 }
 
 void VariablesMulti::parameterChanged(int id, Parameter* p)

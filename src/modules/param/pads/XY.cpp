@@ -8,12 +8,11 @@ namespace tarvik {
 
 XY::XY()
 {
-    declare(kTypeId, "XY");
+    declare(kTypeId, "XY").removeFlags(FlagPresets).addFlags(FlagStepByStep);
     pins(SignalSample, std::vector<std::string>{}, std::vector<std::string>{"X [0,1]", "Y [0,1]"});
     param(X, "X").range(0, 1).value(0.5).step(0.01).decimals(3).control(Control::Slider);
     param(Y, "Y").range(0, 1).value(0.5).step(0.01).decimals(3).control(Control::Slider);
     boolParam(OriginAtBottom, "Origin at bottom left");
-    capabilityFlags = (capabilityFlags & ~FlagPresets) | FlagStepByStep;
 }
 
 void XY::parameterChanged(int id, Parameter* p)

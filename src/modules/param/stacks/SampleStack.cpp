@@ -4,11 +4,10 @@ namespace tarvik {
 
 SampleStack::SampleStack()
 {
-    declare(kTypeId, "Stack");
+    declare(kTypeId, "Stack").addFlags(FlagStepByStep);
     pins(SignalSample, {"Value Input", "Pop Trigger Input", "Push Trigger Input"},
          {"Value Output", "Empty Stack Trigger Output"});
     declareStackType();
-    capabilityFlags |= FlagStepByStep;
 }
 
 void SampleStack::step(Sample value, Sample pop, Sample push, Sample& out, Sample& empty)

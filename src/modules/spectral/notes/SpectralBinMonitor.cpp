@@ -14,10 +14,9 @@ SpectralBinMonitor::SpectralBinMonitor(const char* typeId, const char* name, Sig
                                        bool withValueOutput)
     : ValueDisplay(terminal, false), spectral_(spectral), valueOutput_(withValueOutput && !terminal)
 {
-    declare(typeId, name);
+    declare(typeId, name).removeFlags(FlagModeAndFades);
     pins(SignalSample, 1, valueOutput_ ? 1 : 0);
     pins(spectral, 1, terminal ? 0 : 1);
-    capabilityFlags &= ~FlagModeAndFades;
     if (Parameter* mode = getParameter(ParamMode))
         mode->setVisible(false);
 }
@@ -25,7 +24,7 @@ SpectralBinMonitor::SpectralBinMonitor(const char* typeId, const char* name, Sig
 void SpectralBinMonitor::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    const uint32_t bins = dspInfo ? dspInfo->fftBins : 0;
+    const uint32_t bins = getDSPInfo() ? dsp().fftBins : 0;
     inputPins[BinNumber].name = "Bin Number  [0, " + std::to_string(bins > 0 ? bins - 1 : 0) + "]";
 }
 
@@ -52,7 +51,7 @@ void SpectralBinMonitor::clockTick(uint64_t stamp, int preClock)
 
 void SpectralBinMonitor::runBlock()
 {
-    const uint32_t bins = dspInfo->fftBins;
+    const uint32_t bins = dsp().fftBins;
     binIndex_ = binFor(in(BinNumber)[0], bins);
     auto& ports = spectral_ == SignalFrequency ? frequencyPorts() : magnitudePorts();
     const auto& frames = ports.in(0);

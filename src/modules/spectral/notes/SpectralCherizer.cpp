@@ -9,16 +9,14 @@ namespace tarvik {
 
 SpectralCherizer::SpectralCherizer()
 {
-    declare(kTypeId, "Spectral Cherizer");
+    declare(kTypeId, "Spectral Cherizer").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalFrequency, 1, 1);
     pins(SignalMagnitude, 1, 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void SpectralCherizer::process()
 {
-    const uint32_t bins = dspInfo->fftBins;
+    const uint32_t bins = dsp().fftBins;
     const auto& magnitudeIn = magnitudePorts().in(Magnitude);
     const auto& frequencyIn = frequencyPorts().in(Frequency);
     auto& magnitudeOut = magnitudePorts().out(Magnitude);

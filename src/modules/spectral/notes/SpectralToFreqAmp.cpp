@@ -11,22 +11,20 @@ namespace tarvik {
 
 SpectralToFreqAmp::SpectralToFreqAmp()
 {
-    declare(kTypeId, "Spectral To Loudest Freq/Amp");
+    declare(kTypeId, "Spectral To Loudest Freq/Amp").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalSample, std::vector<std::string>{},
          std::vector<std::string>{"Frequency Output (Hz)", "Amplitude Output [0, 1]"});
     pins(SignalMagnitude, 1, 0);
     pins(SignalFrequency, 1, 0);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void SpectralToFreqAmp::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    if (!dspInfo)
+    if (!getDSPInfo())
         return;
     char name[96];
-    std::snprintf(name, sizeof name, "Frequency Output (Hz) [0, %f]", dspInfo->sampleRate / 2.0);
+    std::snprintf(name, sizeof name, "Frequency Output (Hz) [0, %f]", dsp().sampleRate / 2.0);
     outputPins[FrequencyOut].name = name;
 }
 
@@ -36,7 +34,7 @@ void SpectralToFreqAmp::process()
     float bestMagnitude = 0.0f;
     const auto& magnitude = magnitudePorts().in(Magnitude);
     const auto& frequency = frequencyPorts().in(Frequency);
-    const uint32_t bins = dspInfo->fftBins;
+    const uint32_t bins = dsp().fftBins;
     for (size_t i = 0; i < magnitude.size() && i < frequency.size(); ++i) {
         const float* m = magnitude[i];
         const float* f = frequency[i];

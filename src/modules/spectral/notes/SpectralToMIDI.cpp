@@ -52,7 +52,7 @@ void SpectralToMIDI::process()
     float c = 0.0f;
     const auto& magnitude = magnitudePorts().in(Magnitude);
     const auto& frequency = frequencyPorts().in(Frequency);
-    const uint32_t bins = dspInfo->fftBins;
+    const uint32_t bins = dsp().fftBins;
     for (size_t i = 0; i < magnitude.size() && i < frequency.size(); ++i) {
         const float* m = magnitude[i];
         const float* f = frequency[i];

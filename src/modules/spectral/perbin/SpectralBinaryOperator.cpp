@@ -83,7 +83,7 @@ void SpectralBinaryOperator::process()
     const auto& a = ports.in(0);
     const auto& b = ports.in(1);
     auto& out = ports.out(0);
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     switch (active_.load()) {
     case Add:
         combineFrames(a, b, out, n, [](float x, float y) { return x + y; });

@@ -35,7 +35,7 @@ void SpectralBreeder::process()
     const auto& a = ports.in(0);
     const auto& b = ports.in(1);
     auto& out = ports.out(0);
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     if (!crazy_) {
         const float r = static_cast<float>(ratio_.load());
         const float q = 1.0f - r;
@@ -57,15 +57,13 @@ void SpectralBreeder::process()
 
 FrequencyInversion::FrequencyInversion()
 {
-    declare(kTypeId, "Frequency Inversion");
+    declare(kTypeId, "Frequency Inversion").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
     pins(SignalFrequency, 1, 1);
-    guiType = GUINone;
-    capabilityFlags &= ~(FlagRandomize | FlagPresets);
 }
 
 void FrequencyInversion::process()
 {
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const auto& in = frequencyPorts().in(0);
     auto& out = frequencyPorts().out(0);
     for (size_t i = 0; i < out.size(); ++i) {

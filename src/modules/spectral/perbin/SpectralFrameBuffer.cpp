@@ -20,11 +20,11 @@ void SpectralFrameBuffer::initialize()
 {
     std::vector<float>().swap(store_);
     capacity_ = 0;
-    storeBins_ = dspInfo ? dspInfo->fftBins : 0;
-    storeFrames_ = dspInfo ? dspInfo->framesPerBlock : 0;
-    if (!dspInfo || storeBins_ == 0)
+    storeBins_ = getDSPInfo() ? dsp().fftBins : 0;
+    storeFrames_ = getDSPInfo() ? dsp().framesPerBlock : 0;
+    if (!getDSPInfo() || storeBins_ == 0)
         return;
-    const auto samples = static_cast<int64_t>(dspInfo->sampleRate * 5.0);
+    const auto samples = static_cast<int64_t>(dsp().sampleRate * 5.0);
     const int32_t c = static_cast<int32_t>(static_cast<float>(samples) / static_cast<float>(storeBins_));
     try {
         store_.assign(static_cast<size_t>(storeFrames_) * c * storeBins_, 0.0f);
@@ -67,7 +67,7 @@ void SpectralFrameBuffer::process()
     auto& ports = type_ == SignalFrequency ? frequencyPorts() : magnitudePorts();
     const auto& in = ports.in(0);
     auto& out = ports.out(0);
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const bool stored = capacity_ > 0 && !store_.empty();
     const size_t copied = std::min(n, storeBins_) * sizeof(float);
     for (size_t i = 0; i < out.size(); ++i) {

@@ -31,7 +31,7 @@ void MagnitudeGate::process()
     const double b1 = param(ParamBound1).value();
     const double b2 = param(ParamBound2).value();
     const float c1 = previous1_, c2 = previous2_;
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const auto& in = magnitudePorts().in(0);
     auto& out = magnitudePorts().out(0);
     for (size_t i = 0; i < out.size(); ++i)
@@ -53,9 +53,9 @@ FrequencyGate::FrequencyGate()
 
 void FrequencyGate::initialize()
 {
-    if (!dspInfo)
+    if (!getDSPInfo())
         return;
-    const double nyquist = dspInfo->sampleRate / 2.0;
+    const double nyquist = dsp().sampleRate / 2.0;
     Parameter* bound1 = getParameter(ParamBound1);
     Parameter* bound2 = getParameter(ParamBound2);
     if (!bound1 || !bound2)
@@ -80,7 +80,7 @@ void FrequencyGate::process()
     const double b1 = param(ParamBound1).value();
     const double b2 = param(ParamBound2).value();
     const float p1 = previous1_, p2 = previous2_;
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const double bins = static_cast<double>(static_cast<float>(n));
     const float s1 = static_cast<float>((b1 - p1) / bins);
     const float s2 = static_cast<float>((b2 - p2) / bins);

@@ -21,7 +21,7 @@ SpectralInverter::SpectralInverter()
 
 void SpectralInverter::reserve()
 {
-    const size_t n = dspInfo ? dspInfo->fftBins : 0;
+    const size_t n = getDSPInfo() ? dsp().fftBins : 0;
     ascending_.reserve(n);
     descending_.reserve(n);
     below_.reserve(n);
@@ -41,7 +41,7 @@ void SpectralInverter::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
     if (changed(id, ParamRatio)) {
-        const double k = (dspInfo ? dspInfo->fftBins : 0) * param(ParamRatio).value();
+        const double k = (getDSPInfo() ? dsp().fftBins : 0) * param(ParamRatio).value();
         count_ = k >= 1.0 ? static_cast<int32_t>(std::min(k, 2147483647.0)) : 0;
     }
     if (changed(id, ParamMinimum))
@@ -50,7 +50,7 @@ void SpectralInverter::parameterChanged(int id, Parameter* p)
 
 void SpectralInverter::process()
 {
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const float threshold = static_cast<float>(loudest_ * minimumRatio_);
     const auto& freqIn = frequencyPorts().in(0);
     const auto& magIn = magnitudePorts().in(0);

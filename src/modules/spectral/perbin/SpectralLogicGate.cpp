@@ -91,7 +91,7 @@ void SpectralLogicGate::process()
     const size_t m0 = freqArgs ? 0 : 2;  // first candidate magnitude input
     auto& fp = frequencyPorts();
     auto& mp = magnitudePorts();
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     auto run = [&](auto decide) {
         chooseBins(args.in(0), args.in(1), fp.in(f0), fp.in(f0 + 1), mp.in(m0), mp.in(m0 + 1), fp.out(0),
                    mp.out(0), n, decide);

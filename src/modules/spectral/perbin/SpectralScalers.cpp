@@ -31,7 +31,7 @@ void FrequencyScaler::process()
 {
     const float s = static_cast<float>(scale_.load());
     const float r = s > 0.0f ? 1.0f / s : 10000.0f;
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const float limit = static_cast<float>(n);
     const auto& freqIn = frequencyPorts().in(0);
     const auto& magIn = magnitudePorts().in(0);
@@ -79,7 +79,7 @@ void MagnitudeScaler::parameterChanged(int id, Parameter* p)
 void MagnitudeScaler::process()
 {
     const float s = static_cast<float>(scale_.load());
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const auto& in = magnitudePorts().in(0);
     auto& out = magnitudePorts().out(0);
     for (size_t i = 0; i < out.size(); ++i)

@@ -18,7 +18,7 @@ SpectralShifter::SpectralShifter(const char* typeId, const char* name, SignalTyp
 
 void SpectralShifter::deriveShift()
 {
-    const double n = dspInfo ? dspInfo->fftBins : 0;
+    const double n = getDSPInfo() ? dsp().fftBins : 0;
     binShift_ = static_cast<float>(n * param(ParamHorizontal).value());
 }
 
@@ -26,7 +26,7 @@ void SpectralShifter::deriveOffset()
 {
     const double v = param(ParamVertical).value();
     if (type_ == SignalFrequency) {
-        const double spacing = dspInfo && dspInfo->fftSize ? dspInfo->sampleRate / dspInfo->fftSize : 0.0;
+        const double spacing = getDSPInfo() && dsp().fftSize ? dsp().sampleRate / dsp().fftSize : 0.0;
         offset_ = static_cast<float>(spacing * v);
     } else {
         offset_ = static_cast<float>(v);
@@ -50,12 +50,12 @@ void SpectralShifter::parameterChanged(int id, Parameter* p)
 
 void SpectralShifter::process()
 {
-    const int32_t n = static_cast<int32_t>(dspInfo->fftBins);
+    const int32_t n = static_cast<int32_t>(dsp().fftBins);
     // The shift lies within -N .. N; one wrap each way then suffices.
     const float shift = std::clamp(binShift_.load(), static_cast<float>(-n), static_cast<float>(n));
     const int32_t c = shift == shift ? static_cast<int32_t>(shift) : 0;
     const float o = offset_;
-    const double nyquist = dspInfo->sampleRate / 2.0;
+    const double nyquist = dsp().sampleRate / 2.0;
     const bool frequency = type_ == SignalFrequency;
     auto& ports = frequency ? frequencyPorts() : magnitudePorts();
     const auto& inFrames = ports.in(0);

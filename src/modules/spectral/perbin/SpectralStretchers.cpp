@@ -16,7 +16,7 @@ SpectralStretcher::SpectralStretcher(const char* typeId, const char* name, Signa
 
 void SpectralStretcher::derive()
 {
-    const uint32_t n = dspInfo ? dspInfo->fftBins : 0;
+    const uint32_t n = getDSPInfo() ? dsp().fftBins : 0;
     const double product = static_cast<double>(n) * param(ParamStretch).value();
     int32_t k = product >= 1.0 ? static_cast<int32_t>(std::min(product, static_cast<double>(n))) : 0;
     points_ = k < 1 ? 1 : k;
@@ -36,7 +36,7 @@ void SpectralStretcher::parameterChanged(int id, Parameter* p)
 
 void FrequencyStretcher::process()
 {
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const int32_t k = std::min<int32_t>(points_, static_cast<int32_t>(n));
     if (k <= 0 || n == 0)
         return;
@@ -67,7 +67,7 @@ void FrequencyStretcher::process()
 
 void MagnitudeStretcher::process()
 {
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const int32_t k = std::min<int32_t>(points_, static_cast<int32_t>(n));
     if (k <= 0 || n == 0)
         return;

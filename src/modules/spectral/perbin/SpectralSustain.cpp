@@ -23,12 +23,12 @@ void SpectralSustain::makeTable()
 {
     std::vector<float>().swap(held_);
     heldFrames_ = heldBins_ = 0;
-    if (!dspInfo)
+    if (!getDSPInfo())
         return;
     try {
-        held_.assign(static_cast<size_t>(dspInfo->framesPerBlock) * dspInfo->fftBins, 0.0f);
-        heldFrames_ = dspInfo->framesPerBlock;
-        heldBins_ = dspInfo->fftBins;
+        held_.assign(static_cast<size_t>(dsp().framesPerBlock) * dsp().fftBins, 0.0f);
+        heldFrames_ = dsp().framesPerBlock;
+        heldBins_ = dsp().fftBins;
     } catch (const std::bad_alloc&) {
         std::vector<float>().swap(held_);
     }
@@ -55,7 +55,7 @@ void SpectralSustain::parameterChanged(int id, Parameter* p)
 
 void SpectralSustain::process()
 {
-    const uint32_t b = dspInfo->bufferSize;
+    const uint32_t b = dsp().bufferSize;
     const Sample* gateIn = in(GateInput);
     const Sample* resetIn = in(ResetInput);
     bool gate = true, reset = false;
@@ -65,7 +65,7 @@ void SpectralSustain::process()
     }
     const float mm = static_cast<float>(magnitudeMultiplier_.load());
     const float fm = static_cast<float>(frequencyMultiplier_.load());
-    const uint32_t n = dspInfo->fftBins;
+    const uint32_t n = dsp().fftBins;
     const auto& freqIn = frequencyPorts().in(0);
     const auto& magIn = magnitudePorts().in(0);
     auto& freqOut = frequencyPorts().out(0);

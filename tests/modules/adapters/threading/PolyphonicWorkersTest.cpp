@@ -26,7 +26,7 @@ public:
     }
     void process() override
     {
-        const uint64_t b = currentStamp / dspInfo->bufferSize;
+        const uint64_t b = currentStamp / dsp().bufferSize;
         MIDIEvent e;
         e.status = 0x80;
         e.data1 = static_cast<uint8_t>(40 + (b + 21) % 24);

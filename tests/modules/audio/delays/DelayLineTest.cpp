@@ -28,7 +28,7 @@ TEST(DelayLine, ParametersPinsAndIdentity)
     ModuleBench bench;
     DelayLine& fromInput = bench.load(static_cast<DelayLine*>(Generator0<DelayLine>().create()));
     EXPECT_EQ(fromInput.getTypeId(), "com.tarvik.DelayLine");
-    EXPECT_EQ(fromInput.getDisplayName(), "Delay Line");
+    EXPECT_EQ(fromInput.getInstanceName(), "Delay Line");
     EXPECT_TRUE(fromInput.hasFlags(Nodlet::FlagStepByStep));
     ASSERT_EQ(fromInput.getNumInputs(SignalSample), 3u);
     EXPECT_EQ(fromInput.getNumOutputs(SignalSample), 1u);

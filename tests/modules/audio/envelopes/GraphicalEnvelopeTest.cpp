@@ -27,8 +27,8 @@ TEST(GraphicalEnvelope, IdentityPinsAndParameters)
     EXPECT_EQ(trigger->getTypeId(), "com.tarvik.GraphicalTriggeredEnvelope");
     EXPECT_EQ(four->getTypeId(), "com.tarvik.basic.GraphicalEnvelope_4");
     EXPECT_EQ(synced->getTypeId(), "com.tarvik.GraphicalTriggeredEnvelopeSynced");
-    EXPECT_EQ(trigger->getDisplayName(), "Graphical Envelope");
-    EXPECT_EQ(synced->getDisplayName(), "Synced Graphical Envelope");
+    EXPECT_EQ(trigger->getInstanceName(), "Graphical Envelope");
+    EXPECT_EQ(synced->getInstanceName(), "Synced Graphical Envelope");
     EXPECT_EQ(four->getNumInputs(SignalSample), 4u);
     EXPECT_EQ(four->getNumOutputs(SignalSample), 4u);
     EXPECT_EQ(synced->getNumOutputs(SignalSample), 2u);

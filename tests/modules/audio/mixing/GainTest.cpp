@@ -19,9 +19,9 @@ TEST(Gain, ParameterTableAndIdentity)
     std::unique_ptr<Nodlet> limited(Generator0<Gain>().create());
     std::unique_ptr<Nodlet> unlimited(Generator1<Gain, bool>(true).create());
     EXPECT_EQ(limited->getTypeId(), "com.tarvik.Gain");
-    EXPECT_EQ(limited->getDisplayName(), "Gain");
+    EXPECT_EQ(limited->getInstanceName(), "Gain");
     EXPECT_EQ(unlimited->getTypeId(), "com.tarvik.GainUnlimited");
-    EXPECT_EQ(unlimited->getDisplayName(), "Gain Unltd");
+    EXPECT_EQ(unlimited->getInstanceName(), "Gain Unltd");
 
     const struct {
         Nodlet* module;

@@ -34,7 +34,7 @@ TEST(MatrixMixer, IdentityPinsAndCellParameters)
     for (const auto& c : cases) {
         std::unique_ptr<Nodlet> m(Generator2<MatrixMixer, uint32_t, bool>(c.n, c.stereo).create());
         EXPECT_EQ(m->getTypeId(), c.type);
-        EXPECT_EQ(m->getDisplayName(), "Matrix Mixer");
+        EXPECT_EQ(m->getInstanceName(), "Matrix Mixer");
         EXPECT_EQ(m->getNumInputs(SignalSample), c.pins);
         EXPECT_EQ(m->getNumOutputs(SignalSample), c.pins);
         EXPECT_TRUE(m->hasFlags(Nodlet::FlagStepByStep));

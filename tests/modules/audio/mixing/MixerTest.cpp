@@ -39,7 +39,7 @@ TEST(Mixer, IdentityPinsAndHiddenParameters)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.m->getTypeId(), c.typeId);
-        EXPECT_EQ(c.m->getDisplayName(), c.name);
+        EXPECT_EQ(c.m->getInstanceName(), c.name);
         EXPECT_EQ(c.m->getNumInputs(SignalSample), c.in);
         EXPECT_EQ(c.m->getNumOutputs(SignalSample), c.out);
         EXPECT_EQ(c.m->getParameter(0)->getName(), "Pan Channel 1");

@@ -19,7 +19,7 @@ TEST(Pan, IdentityAndParameter)
 {
     std::unique_ptr<Nodlet> pan(Generator0<Pan>().create());
     EXPECT_EQ(pan->getTypeId(), "com.tarvik.Pan");
-    EXPECT_EQ(pan->getDisplayName(), "Pan");
+    EXPECT_EQ(pan->getInstanceName(), "Pan");
     EXPECT_EQ(pan->getNumInputs(SignalSample), 1u);
     EXPECT_EQ(pan->getNumOutputs(SignalSample), 2u);
     EXPECT_TRUE(pan->hasFlags(Nodlet::FlagStepByStep));
@@ -129,7 +129,7 @@ TEST(CSP5, FadesInThenPansTheInput)
     ModuleBench bench(44100, 128);
     CSP5& csp = bench.load(new CSP5);
     EXPECT_EQ(csp.getTypeId(), "com.tarvik.CSP5");
-    EXPECT_EQ(csp.getDisplayName(), "Continuous Surround Panner");
+    EXPECT_EQ(csp.getInstanceName(), "Continuous Surround Panner");
     EXPECT_EQ(csp.getConnectors(Nodlet::Outputs)[2].name, "C");
     EXPECT_EQ(csp.getConnectors(Nodlet::Outputs)[4].name, "Rs");
     bench.setInputConstant(0, 1.0);

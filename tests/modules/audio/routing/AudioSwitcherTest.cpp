@@ -60,7 +60,7 @@ TEST(AudioSwitcher, IdentityPinsAndParameters)
 {
     std::unique_ptr<Nodlet> m(Generator0<AudioSwitcher>().create());
     EXPECT_EQ(m->getTypeId(), "com.tarvik.AudioSwitcher");
-    EXPECT_EQ(m->getDisplayName(), "Audio Switcher");
+    EXPECT_EQ(m->getInstanceName(), "Audio Switcher");
     EXPECT_EQ(m->getNumInputs(SignalSample), 1u);
     EXPECT_EQ(m->getNumOutputs(SignalSample), 16u);
     EXPECT_EQ(m->getNumInputs(SignalMIDI), 1u);
@@ -189,7 +189,7 @@ TEST(AudioSwitcher2, SizedMonoForm)
 {
     std::unique_ptr<Nodlet> m(Generator1<AudioSwitcher2, int32_t>(32).create());
     EXPECT_EQ(m->getTypeId(), "com.tarvik.AudioSwitcher2_32");
-    EXPECT_EQ(m->getDisplayName(), "Audio Switcher");
+    EXPECT_EQ(m->getInstanceName(), "Audio Switcher");
     EXPECT_EQ(m->getNumInputs(SignalSample), 1u);
     EXPECT_EQ(m->getNumOutputs(SignalSample), 32u);
     EXPECT_NE(m->getParameter(32), nullptr);

@@ -35,7 +35,7 @@ void makeCountingSource(test::TestModule& m)
 {
     m.pins(SignalSample, 0, 1);
     m.onProcess = [](test::TestModule& self) {
-        for (uint32_t k = 0; k < self.dspInfo->bufferSize; ++k)
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
             self.samplePorts().out(0)[k] = Sample(self.blocks);
     };
 }

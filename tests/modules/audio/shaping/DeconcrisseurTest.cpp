@@ -15,7 +15,7 @@ TEST(Deconcrisseur, IdentityAndParameters)
 {
     std::unique_ptr<Nodlet> m(Generator0<Deconcrisseur>().create());
     EXPECT_EQ(m->getTypeId(), "com.tarvik.Deconcrisseur");
-    EXPECT_EQ(m->getDisplayName(), "Deconcrisseur");
+    EXPECT_EQ(m->getInstanceName(), "Deconcrisseur");
     EXPECT_EQ(m->getNumInputs(SignalSample), 2u);
     EXPECT_EQ(m->getNumOutputs(SignalSample), 2u);
     EXPECT_FALSE(m->hasFlags(Nodlet::FlagStepByStep));

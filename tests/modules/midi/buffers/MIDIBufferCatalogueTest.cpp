@@ -31,7 +31,7 @@ TEST(MIDIBufferCatalogue, TwoCreatableRows)
         std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(*row));
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(module->getTypeId(), expected.typeId);
-        EXPECT_EQ(module->getDisplayName(), expected.moduleName);
+        EXPECT_EQ(module->getInstanceName(), expected.moduleName);
         EXPECT_EQ(module->getNumInputs(SignalMIDI), 1u);
         EXPECT_EQ(module->getNumOutputs(SignalMIDI), 1u);
     }

@@ -37,14 +37,14 @@ public:
     PhraseSource()
     {
         typeId = "com.tarvik.test.Phrase";
-        displayName = "Phrase";
+        instanceName = "Phrase";
         setChannels(SignalSample, 0, 2);
     }
     void process() override
     {
         Sample* gate = samplePorts().out(0);
         Sample* pitch = samplePorts().out(1);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k, ++position_) {
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k, ++position_) {
             gate[k] = 0;
             pitch[k] = kPhrase[0].frequency;
             for (const PhraseNote& note : kPhrase) {

@@ -53,7 +53,7 @@ TEST(ConverterCatalogue, SysExCreatorSizes)
         test::ModuleBench bench(44100, 64);
         Nodlet& module = bench.load(BasicNodletsCatalogue::create(*row));
         EXPECT_EQ(module.getTypeId(), id);
-        EXPECT_EQ(module.getDisplayName(), "SysEx Message Creator");
+        EXPECT_EQ(module.getInstanceName(), "SysEx Message Creator");
         EXPECT_EQ(module.getNumInputs(SignalSample), size_t(size + 1));
         EXPECT_EQ(module.getNumOutputs(SignalMIDI), 1u);
     }

@@ -157,7 +157,7 @@ TEST(MultiRemappers, DeclareEntriesOverOneSharedList)
         SCOPED_TRACE(c.typeId);
         std::unique_ptr<Nodlet> m(c.make());
         EXPECT_EQ(m->getTypeId(), c.typeId);
-        EXPECT_EQ(m->getDisplayName(), c.display);
+        EXPECT_EQ(m->getInstanceName(), c.display);
         for (int n = 0; n < c.entries; ++n) {
             Parameter* p = m->getParameter(n);
             ASSERT_NE(p, nullptr);

@@ -48,7 +48,7 @@ TEST(MIDIKeySwitch, ChoicesNameEveryNoteThenNotUsed)
     EXPECT_EQ(texts[127], "G10 Note:127");
     EXPECT_EQ(texts[128], "Not Used");
     EXPECT_EQ(p->getGUIKind(), int(Control::Choice));
-    EXPECT_EQ(keySwitch.getDisplayName(), "MIDI Key Switch");
+    EXPECT_EQ(keySwitch.getInstanceName(), "MIDI Key Switch");
 }
 
 // Everything leaves on the current channel whatever its input channel;

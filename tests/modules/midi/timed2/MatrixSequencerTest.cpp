@@ -45,7 +45,7 @@ TEST(MatrixSequencer, DeclaresItsGrid)
     for (const Case& c : cases) {
         MatrixSequencer m(c.rows, c.columns, c.variant);
         EXPECT_EQ(m.getTypeId(), c.type);
-        EXPECT_EQ(m.getDisplayName(), "Matrix Sequencer");
+        EXPECT_EQ(m.getInstanceName(), "Matrix Sequencer");
         EXPECT_EQ(m.getParameter(0)->getName(), c.minName);
         ASSERT_NE(m.getParameter(c.lastId), nullptr);
         EXPECT_EQ(m.getParameter(c.lastId + 1), nullptr);

@@ -18,7 +18,7 @@ TEST(MIDICCLatch, DeclaresOneResetButton)
 {
     MIDICCLatch latch;
     EXPECT_EQ(latch.getTypeId(), "com.tarvik.MIDICCLatch");
-    EXPECT_EQ(latch.getDisplayName(), "CC Latch");
+    EXPECT_EQ(latch.getInstanceName(), "CC Latch");
     EXPECT_FALSE(latch.getFlags() & Nodlet::FlagRandomize);
     EXPECT_FALSE(latch.getFlags() & Nodlet::FlagPresets);
     EXPECT_TRUE(latch.getFlags() & Nodlet::FlagDefault4);

@@ -50,9 +50,9 @@ TEST(MIDIUtilityCatalogue, ActivityEntriesPickTheForm)
         std::unique_ptr<Nodlet> module(BasicNodletsCatalogue::create(*row));
         auto* activity = dynamic_cast<MIDIActivity*>(module.get());
         ASSERT_NE(activity, nullptr);
-        const bool twin = std::string(row->displayName) == "MIDI Activity";
-        EXPECT_EQ(activity->isDiscrete(), twin) << row->displayName;
-        EXPECT_EQ(activity->getDisplayName(), "MIDI Activity");
+        const bool twin = std::string(row->paletteName) == "MIDI Activity";
+        EXPECT_EQ(activity->isDiscrete(), twin) << row->paletteName;
+        EXPECT_EQ(activity->getInstanceName(), "MIDI Activity");
     }
 }
 #endif

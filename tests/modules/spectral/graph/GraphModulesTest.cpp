@@ -52,8 +52,8 @@ TEST(BinDelay, LineLengthAndBinNames)
     unrounded.setContext(&wrong.context);
     unrounded.init(&wrong.context, wrong.dsp.get());
     EXPECT_EQ(unrounded.lineLength(), 431u);
-    EXPECT_EQ(unrounded.getDisplayName(), "Bin Delay (wrong)");
-    EXPECT_EQ(rounded.module.getDisplayName(), "Bin Delay");
+    EXPECT_EQ(unrounded.getInstanceName(), "Bin Delay (wrong)");
+    EXPECT_EQ(rounded.module.getInstanceName(), "Bin Delay");
     EXPECT_EQ(rounded.module.getParameter(1)->getName(), "Delay for  43.0664 Hz");
     EXPECT_EQ(rounded.module.getParameter(512)->getName(), "unused");
     struct Case {
@@ -108,7 +108,7 @@ TEST(BinDelay, EachBinReappearsAfterItsDelay)
 TEST(MagnitudeEQ, GainTimesInputAndPeakHold)
 {
     FedBench<SpectralGraphEditor> bench;
-    EXPECT_EQ(bench.module.getDisplayName(), "Magnitude EQ");
+    EXPECT_EQ(bench.module.getInstanceName(), "Magnitude EQ");
     for (int b = 0; b < 512; ++b)
         bench.module.setBinValue(b, 0.5f);
     bench.magnitude[0][4] = 0.8f;

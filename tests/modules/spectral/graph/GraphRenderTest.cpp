@@ -36,13 +36,13 @@ public:
     WhiteNoise()
     {
         typeId = "com.tarvik.test.WhiteNoise";
-        displayName = "White Noise";
+        instanceName = "White Noise";
         setChannels(SignalSample, 0, 1);
     }
     void process() override
     {
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k) {
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k) {
             state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
             out[k] = static_cast<double>(state_ >> 11) / 9007199254740992.0 - 0.5;
         }

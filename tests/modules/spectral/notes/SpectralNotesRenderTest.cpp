@@ -32,13 +32,13 @@ public:
     explicit HeldNumber(double value) : value_(value)
     {
         typeId = "com.tarvik.test.HeldNumber";
-        displayName = "Held Number";
+        instanceName = "Held Number";
         setChannels(SignalSample, 0, 1);
     }
     void process() override
     {
         Sample* out = samplePorts().out(0);
-        for (uint32_t k = 0; k < dspInfo->bufferSize; ++k)
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k)
             out[k] = value_;
     }
 

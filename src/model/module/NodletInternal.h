@@ -1,0 +1,27 @@
+#pragma once
+#include "model/context/GUIContainer.h"
+#include "model/module/look/BodyColour.h"
+#include "model/module/look/NodletGeometry.h"
+#include "model/presets/PresetList.h"
+
+#include <map>
+#include <string>
+
+namespace tarvik {
+
+// What a module keeps apart from the fields the block walk reads every
+// block: its geometry on the canvas and of its window, its presets, its
+// property map, its window and its custom body colour. Held by the module
+// base; subclasses reach it through the base's accessors. GUI thread (the
+// presets also on the thread that changed "Preset Number").
+struct NodletInternal {
+    NodletGeometry geometry;
+    GUIContainer* gui = nullptr;  // owned
+    std::map<std::string, std::string> properties;
+    PresetList presets;
+    // "Open UI" stays though the module shows no window.
+    bool windowParameterFlag = false;
+    BodyColour bodyColour;
+};
+
+} // namespace tarvik

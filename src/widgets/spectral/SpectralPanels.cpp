@@ -1,0 +1,20 @@
+#include "widgets/spectral/SpectralPanels.h"
+
+#include "modules/spectral/graph/SpectralBinDelay.h"
+#include "modules/spectral/graph/SpectralGraph.h"
+#include "modules/spectral/graph/SpectralGraphAnalyzer.h"
+#include "modules/spectral/graph/SpectralGraphEditor.h"
+#include "widgets/spectral/SpectralDisplayGraphGUI.h"
+#include "widgets/spectral/SpectralEditorGraphGUI.h"
+#include "widgets/spectral/SpectralGraphGUI.h"
+
+namespace tarvik {
+
+void addSpectralPanels(ModulePanels::List& panels)
+{
+    ModulePanels::add<SpectralUsingGraph, SpectralGraphGUI, SpectralGraph, SpectralBinDelay>(panels);
+    ModulePanels::add<SpectralGraphEditor, SpectralEditorGraphGUI, SpectralGraphEditor>(panels);
+    ModulePanels::add<SpectralGraphAnalyzer, SpectralDisplayGraphGUI, SpectralGraphAnalyzer>(panels);
+}
+
+} // namespace tarvik

@@ -1,0 +1,16 @@
+#include "widgets/timedmidi/TimedMIDIPanels.h"
+
+#include "modules/midi/timed2/MIDIParticleArpegiator.h"
+#include "modules/midi/timed2/MatrixSequencer.h"
+#include "widgets/timedmidi/MIDIParticleArpegiatorGUI.h"
+#include "widgets/timedmidi/MatrixSequencerGUI.h"
+
+namespace tarvik {
+
+void addTimedMIDIPanels(ModulePanels::List& panels)
+{
+    ModulePanels::add<MatrixSequencer, MatrixSequencerGUI, MatrixSequencer>(panels);
+    ModulePanels::add<MIDIParticleArpegiator, MIDIParticleArpegiatorGUI, MIDIParticleArpegiator>(panels);
+}
+
+} // namespace tarvik
