@@ -49,12 +49,6 @@ void ListShuffler::shuffle(std::vector<double>& entries)
     }
 }
 
-uint32_t ListShuffler::draw(uint32_t k)
-{
-    std::lock_guard<std::mutex> lock(shufflerMutex());
-    return drawLocked(k);
-}
-
 void ListShuffler::restartForTests()
 {
     std::lock_guard<std::mutex> lock(shufflerMutex());

@@ -12,12 +12,10 @@ namespace tarvik {
 // OSC receive thread); the generator is guarded by a process-wide mutex.
 class ListShuffler {
 public:
-    // Swap pass over entries: for i from 0 to n-2 a uniform j in 0..n-1-i,
-    // entries i and i+j swapped when j is not 0.
+    // Swap pass over entries: for i from 0 to n-2 a uniform j in 0..n-1-i
+    // (whole 32-bit outputs, those above the bound under the smallest mask
+    // that covers it rejected), entries i and i+j swapped when j is not 0.
     static void shuffle(std::vector<double>& entries);
-    // A uniform draw in 0..k from whole 32-bit outputs, rejecting those above
-    // k under the smallest mask that covers k.
-    static uint32_t draw(uint32_t k);
     // Tests: the generator starts again from its seed.
     static void restartForTests();
 };

@@ -85,6 +85,7 @@ TEST(ValueListText, ShufflesRepeatFromTheSeed)
     std::vector<double> again{1, 2, 3, 4, 5, 6, 7, 8};
     ListShuffler::shuffle(again);
     EXPECT_EQ(again, first);
+    EXPECT_EQ(first, (std::vector<double>{5, 8, 4, 2, 3, 7, 1, 6})) << "the seeded generator's first order";
     EXPECT_NE(second, first);
     std::vector<double> sorted = first;
     std::sort(sorted.begin(), sorted.end());
