@@ -2,6 +2,7 @@
 #include "support/ScratchFolder.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/text/TextBox.h"
+#include "widgets/dialogs/SelectedDoubleEntryDialog.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/notes/MIDINoteOnToValueListGUI.h"
 #include "widgets/param/maps/MapGUI.h"
@@ -114,6 +115,20 @@ TEST_F(ParameterPadPanelsTest, MultiVariableCanvasDragsValuesWithinTheirRanges)
     EXPECT_EQ(m.value(7), 0.0) << "a click alone changes nothing";
     bench.runBlocks(1);
     EXPECT_EQ(bench.output(5).back(), 1.0);
+
+    // A double click asks for the number; one outside the user range is ignored.
+    for (const char* typed : {"0.75", "3"}) {
+        onNextDialog([typed](wxDialog* d) {
+            auto* dialog = dynamic_cast<SelectedDoubleEntryDialog*>(d);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->GetTitle(), "Change value");
+            dialog->setText(typed);
+            key(dialog->textCtrl, WXK_RETURN);
+        });
+        doubleClick(canvas, wxPoint(225, 100));
+        pump(50);
+        EXPECT_EQ(m.value(9), 0.75) << typed;
+    }
 
     m.setParameterDouble(m.getParameter(9), 0.5);
     window->parameterChanged(9);
