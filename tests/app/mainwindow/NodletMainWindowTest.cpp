@@ -3,6 +3,7 @@
 #include "app/mainwindow/NodletMainWindow.h"
 #include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/preferences/PrefServices.h"
+#include "devices/audio/AudioDeviceFactory.h"
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/patchbay/Patchbay.h"
@@ -12,10 +13,12 @@
 #include "engine/idle/HostGUITimer.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
+#include "model/registry/Factory.h"
 #include "platform/preferences/Settings.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/TestModule.h"
+#include "support/DocumentHost.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/buttons/PToolBar.h"
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,6 +39,8 @@
 #include <thread>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tarvik {
 namespace {
@@ -238,7 +244,27 @@ TEST_F(NodletMainWindowTest, PlayControlsFollowTheDeviceAfterEachTry)
     }
 }
 
-TEST_F(NodletMainWindowTest, KeepsAwakeOnlyWhilePlayingAndAsked)
+// The main window with the devices and the registry started before it, as
+// the program starts them, so the shipped patch plays on the default output:
+// the suite's JACK server while one runs (scripts/test starts one).
+class NodletMainWindowPlayingTest : public NodletMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        DeviceManager::destroy();
+        DeviceManager* devices = DeviceManager::instance();
+        devices->setJackClientName("Nodlet-awake-" + std::to_string(::getpid()));
+        devices->init();
+        Factory::destroy();
+        FactorySetup setup = FactorySetup::standard();
+        setup.audioDevices = AudioDeviceFactory::source();
+        Factory::setSetup(setup);
+        Factory::instance();
+        NodletMainWindowTest::SetUp();
+    }
+};
+
+TEST_F(NodletMainWindowPlayingTest, KeepsAwakeOnlyWhilePlayingAndAsked)
 {
     auto backend = std::make_unique<PKeepAwake::InProcess>();
     PKeepAwake::InProcess* service = backend.get();
@@ -253,10 +279,14 @@ TEST_F(NodletMainWindowTest, KeepsAwakeOnlyWhilePlayingAndAsked)
     PrefServices::setPreventIdleSleepFlag(true);
     window->refreshGUI(10);
     EXPECT_EQ(service->taken(), 0) << "stopped";
+    ASSERT_TRUE(window->openPatch(test::sourceTreeFile("resources/layouts/default.nodlet")));
     send(1030);
     if (!devices->isPlaying(instance.get(), true)) {
         PrefServices::setPreventIdleSleepFlag(former);
-        GTEST_SKIP() << "no audio device plays here";
+        if (std::getenv("JACK_DEFAULT_SERVER"))
+            FAIL() << "the patch does not play on the JACK server " << std::getenv("JACK_DEFAULT_SERVER") << ": "
+                   << ::testing::PrintToString(quiet.errors());
+        GTEST_SKIP() << "no audio device plays here (no JACK_DEFAULT_SERVER)";
     }
     for (int i = 0; i < 3; ++i)
         window->refreshGUI(10);

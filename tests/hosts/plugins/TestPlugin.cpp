@@ -1,10 +1,15 @@
 // A small VST 2.x plug-in of our own against the host's interface layer:
-// a gain effect by default, made into an instrument, a throwing plug-in or
-// one that changes its outputs by the switches of TestPluginControl.
+// a gain effect by default, made into an instrument, a throwing plug-in, a
+// shell or one that changes its outputs by the switches of
+// TestPluginControl. Built also as a plug-in that crashes in effOpen
+// (NODLET_TEST_PLUGIN_CRASH_IN_OPEN) and one that never returns from it
+// (NODLET_TEST_PLUGIN_HANG_IN_OPEN), for the probe.
 #include "TestPluginControl.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace tarvik::vst2;
 using tarvik::test::TestPluginControl;
@@ -34,6 +39,42 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
 {
     TestEffect* t = self(e);
     switch (opcode) {
+    case effOpen:
+#if defined(NODLET_TEST_PLUGIN_CRASH_IN_OPEN)
+        __builtin_trap();
+#elif defined(NODLET_TEST_PLUGIN_HANG_IN_OPEN)
+        for (;;)
+            pause();
+#endif
+        return 0;
+    case effGetEffectName:
+        if (!control.effectName[0])
+            return 0;
+        std::strcpy(static_cast<char*>(ptr), control.effectName);
+        return 1;
+    case effGetProductString:
+        if (!control.productName[0])
+            return 0;
+        std::strcpy(static_cast<char*>(ptr), control.productName);
+        return 1;
+    case effGetVendorString:
+        if (!control.vendorName[0])
+            return 0;
+        std::strcpy(static_cast<char*>(ptr), control.vendorName);
+        return 1;
+    case effGetPlugCategory:
+        return control.category;
+    case effGetVendorVersion:
+        return control.vendorVersion;
+    case effShellGetNextPlugin: {
+        if (control.shellNeverEnds)
+            return 99;
+        const int32_t n = control.shellCalls++;
+        if (n >= control.shellCount || n >= 8)
+            return 0;
+        std::snprintf(static_cast<char*>(ptr), 64, "Sub %d", control.shellIds[n]);
+        return control.shellIds[n];
+    }
     case effClose:
         ++control.closeCalls;
         delete t;
@@ -91,7 +132,7 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
     case effIdentify:
         return control.identifyAnswer;
     case effGetVstVersion:
-        return 2400;
+        return control.vstVersion;
     case effGetTailSize:
         if (control.throwOnTail)
             throw std::runtime_error("tail");
@@ -108,7 +149,8 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
             control.arrangementChannels[n][0] = in->numChannels;
             control.arrangementChannels[n][1] = out->numChannels;
         }
-        if (!control.acceptArrangements)
+        if (!control.acceptArrangements || (n < 32 && !(control.acceptMask & (1u << n))) ||
+            (control.refuse51Input && in && in->type == kSpeakerArr51))
             return 0;
         if (out) {
             e->numOutputs = out->numChannels;

@@ -47,6 +47,23 @@ struct TestPluginControl {
     // 4096; 0 refuses), byte i being chunkSeed + 7 * i + index.
     int32_t chunkSize = 0;
     uint8_t chunkSeed = 3;
+    // What the probe reads: names (empty: not answered), category (10 is a
+    // shell naming shellIds, each "Sub <id>", then 0), versions, and which
+    // speaker arrangements are accepted: acceptMask bit n for the n-th
+    // effSetSpeakerArrangement call (with acceptArrangements on), none with
+    // a 5.1 input when refuse51Input is set.
+    char effectName[32] = "TestGain";
+    char productName[32] = "Test Product";
+    char vendorName[32] = "Test Vendor";
+    intptr_t category = 1;
+    int32_t shellIds[8] = {};
+    int32_t shellCount = 0;
+    int32_t shellCalls = 0;
+    intptr_t vstVersion = 2400;
+    intptr_t vendorVersion = 1;
+    uint32_t acceptMask = 0xffffffffu;
+    bool refuse51Input = false;
+    bool shellNeverEnds = false;  // answers 99 to every effShellGetNextPlugin
 
     // What was asked.
     int32_t processEventsCalls = 0;

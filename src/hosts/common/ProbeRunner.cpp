@@ -1,0 +1,266 @@
+#include "hosts/common/ProbeRunner.h"
+
+#include "hosts/common/ProbeReport.h"
+#include "platform/bundle/PBundle.h"
+#include "util/Log.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tarvik {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : fd_(fd)
+    {
+    }
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+int millisecondsLeft(SteadyClock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return left <= 0 ? 0 : left > 1000 ? 1000 : static_cast<int>(left);
+}
+
+// Kills the child's process group and reaps the child.
+void killChild(pid_t pid)
+{
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+ProbeResult failure(ProbeResult::Status status, std::string text)
+{
+    ProbeResult r;
+    r.status = status;
+    r.text = std::move(text);
+    return r;
+}
+
+std::string seconds(std::chrono::milliseconds t)
+{
+    const auto ms = t.count();
+    if (ms % 1000 == 0)
+        return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+    return std::to_string(ms) + " ms";
+}
+
+} // namespace
+
+ProbeRunner::ProbeRunner(std::string program)
+    : ProbeRunner(std::move(program), Limits{})
+{
+}
+
+ProbeRunner::ProbeRunner(std::string program, Limits limits)
+    : program_(std::move(program))
+    , limits_(limits)
+{
+}
+
+std::string ProbeRunner::defaultProgram()
+{
+    const std::string folder = PBundle::executableFolder();
+    return folder.empty() ? std::string() : folder + "/" + kProgramName;
+}
+
+ProbeResult ProbeRunner::run(const std::string& format, const std::string& candidate) const
+{
+    if (program_.empty())
+        return failure(ProbeResult::Status::Failed, "found no probe program");
+
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return failure(ProbeResult::Status::Failed, std::string("could not make a pipe: ") + std::strerror(errno));
+    Descriptor reading(ends[0]);
+    // Far from 3, so that the child's dup2 always makes a fresh descriptor
+    // without the close-on-exec flag.
+    Descriptor writing(::fcntl(ends[1], F_DUPFD_CLOEXEC, 10));
+    ::close(ends[1]);
+    if (writing.get() < 0)
+        return failure(ProbeResult::Status::Failed, std::string("could not make a pipe: ") + std::strerror(errno));
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, writing.get(), ProbeReport::kFd);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::string formatArg = format, candidateArg = candidate, programArg = program_;
+    char* argv[] = {programArg.data(), formatArg.data(), candidateArg.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program_.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    writing.reset();
+    if (spawned != 0)
+        return failure(ProbeResult::Status::Failed,
+                       "could not start the probe program " + program_ + ": " + std::strerror(spawned));
+
+    const SteadyClock::time_point deadline = SteadyClock::now() + limits_.timeout;
+    ::fcntl(reading.get(), F_SETFL, ::fcntl(reading.get(), F_GETFL) | O_NONBLOCK);
+
+    ProbeResult result;
+    std::string failText, unknownText;
+    bool failed = false, unknownFailed = false;
+    std::string partial;
+    size_t total = 0, lines = 0;
+    std::string overLimit;
+
+    auto takeLine = [&](std::string line) {
+        if (line.size() < 2 || line[1] != ' ')
+            return;
+        std::string text = line.substr(2);
+        switch (line[0]) {
+        case 'R':
+            result.records.push_back(std::move(text));
+            break;
+        case 'I':
+            Log::write(Log::Level::Info, text);
+            break;
+        case 'E':
+            Log::write(Log::Level::Error, text);
+            break;
+        case 'F':
+            failed = true;
+            failText = std::move(text);
+            break;
+        case 'U':
+            unknownFailed = true;
+            unknownText = std::move(text);
+            break;
+        default:
+            break;
+        }
+    };
+
+    char buffer[4096];
+    bool timedOut = false;
+    for (;;) {
+        pollfd p{reading.get(), POLLIN, 0};
+        const int wait = millisecondsLeft(deadline);
+        if (wait == 0) {
+            timedOut = true;
+            break;
+        }
+        const int ready = ::poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            continue;
+        const ssize_t n = ::read(reading.get(), buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            break;
+        total += static_cast<size_t>(n);
+        if (total > limits_.maxBytes) {
+            overLimit = "sent more than " + std::to_string(limits_.maxBytes) + " bytes while probed";
+            break;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buffer[i] != '\n') {
+                partial += buffer[i];
+                continue;
+            }
+            if (++lines > limits_.maxLines)
+                break;
+            takeLine(std::move(partial));
+            partial.clear();
+        }
+        if (lines > limits_.maxLines) {
+            overLimit = "sent more than " + std::to_string(limits_.maxLines) + " lines while probed";
+            break;
+        }
+        if (partial.size() > limits_.maxLineLength) {
+            overLimit = "sent a line longer than " + std::to_string(limits_.maxLineLength) + " bytes while probed";
+            break;
+        }
+    }
+
+    if (!overLimit.empty()) {
+        killChild(pid);
+        return failure(ProbeResult::Status::Failed, overLimit);
+    }
+
+    // The pipe is closed (or the time is up); the child may still hang on
+    // its way out.
+    int status = 0;
+    for (;;) {
+        if (timedOut) {
+            killChild(pid);
+            return failure(ProbeResult::Status::TimedOut, "did not answer within " + seconds(limits_.timeout));
+        }
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR) {
+            killChild(pid);
+            return failure(ProbeResult::Status::Failed, "lost the probe's exit status");
+        }
+        if (millisecondsLeft(deadline) == 0)
+            timedOut = true;
+        else
+            ::usleep(2000);
+    }
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        const char* name = ::sigdescr_np(sig);
+        ProbeResult r = failure(ProbeResult::Status::Crashed, "crashed while probed (signal " + std::to_string(sig) +
+                                                                  (name ? std::string(", ") + name : "") + ")");
+        r.signal = sig;
+        return r;
+    }
+    if (failed)
+        return failure(ProbeResult::Status::Failed, failText);
+    if (unknownFailed) {
+        ProbeResult r = failure(ProbeResult::Status::Failed, unknownText);
+        r.standardError = false;
+        return r;
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code != 0)
+        return failure(ProbeResult::Status::Failed, "probe ended with status " + std::to_string(code));
+    result.status = ProbeResult::Status::Ok;
+    return result;
+}
+
+} // namespace tarvik

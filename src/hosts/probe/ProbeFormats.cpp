@@ -1,0 +1,26 @@
+#include "hosts/probe/ProbeFormats.h"
+
+#include "hosts/vst2/VSTProbe.h"
+
+#include <iterator>
+
+namespace tarvik {
+
+namespace {
+
+// One line a format.
+const ProbeFormat kFormats[] = {
+    {"vst2", &VSTProbe::report},
+};
+
+} // namespace
+
+const ProbeFormat* findProbeFormat(const std::string& name)
+{
+    for (const ProbeFormat& f : kFormats)
+        if (name == f.name)
+            return &f;
+    return nullptr;
+}
+
+} // namespace tarvik

@@ -1,0 +1,33 @@
+// nodlet-probe <format> <candidate>: probes one plug-in candidate for
+// ProbeRunner and writes the results on descriptor 3 (ProbeReport). Exits 0
+// when the probe ended (with or without records), 2 when it failed.
+#include "hosts/common/ProbeReport.h"
+#include "hosts/probe/ProbeFormats.h"
+
+#include <exception>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    using namespace tarvik;
+    ProbeReport report;
+    if (argc != 3) {
+        report.fail("usage: nodlet-probe <format> <candidate>");
+        return 2;
+    }
+    const ProbeFormat* format = findProbeFormat(argv[1]);
+    if (!format) {
+        report.fail(std::string("no plug-in format named ") + argv[1]);
+        return 2;
+    }
+    try {
+        format->probe(argv[2], report);
+    } catch (const std::exception& e) {
+        report.fail(e.what());
+        return 2;
+    } catch (...) {
+        report.failUnknown("no standard exception");
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,123 @@
+#include "hosts/vst2/VSTCacheRecord.h"
+
+#include <climits>
+
+namespace tarvik {
+
+namespace {
+
+// The text up to the next ";" from pos; false when there is none.
+bool field(std::string_view line, size_t& pos, std::string_view& out)
+{
+    const size_t end = line.find(';', pos);
+    if (end == std::string_view::npos)
+        return false;
+    out = line.substr(pos, end - pos);
+    pos = end + 1;
+    return true;
+}
+
+// The text up to the next ";" or the end of the line.
+std::string_view lastField(std::string_view line, size_t& pos, bool& more)
+{
+    const size_t end = line.find(';', pos);
+    more = end != std::string_view::npos;
+    std::string_view out = line.substr(pos, more ? end - pos : std::string_view::npos);
+    pos = more ? end + 1 : line.size();
+    return out;
+}
+
+// The signed decimal number at the start of the text, 0 without one;
+// INT64_MIN for a number too large to be a channel count.
+int64_t leadingNumber(std::string_view text)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    int64_t n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        n = n * 10 + (text[i] - '0');
+        if (n > INT32_MAX)
+            return INT64_MIN;
+    }
+    return negative ? -n : n;
+}
+
+} // namespace
+
+std::string VSTCacheRecord::line() const
+{
+    std::string s;
+    for (const std::string* f : {&bundlePath, &bundleName, &pluginName, &vendor, &subFolder, &typeId, &uniqueIdText}) {
+        s += *f;
+        s += ';';
+    }
+    s += isSynth ? "1;" : "0;";
+    s += std::to_string(hasIOConfig) + ';' + std::to_string(numIns) + ';' + std::to_string(numOuts) + ';';
+    return s;
+}
+
+bool VSTCacheRecord::parse(std::string_view line, VSTCacheRecord& out)
+{
+    if (line.size() > kMaxLine)
+        return false;
+    std::string_view f[7];
+    size_t pos = 0;
+    for (auto& one : f)
+        if (!field(line, pos, one))
+            return false;
+    if (f[0].empty() || f[0].size() > kMaxPath || f[5].empty())
+        return false;
+    VSTCacheRecord r;
+    r.bundlePath = f[0];
+    r.bundleName = f[1];
+    r.pluginName = f[2];
+    r.vendor = f[3];
+    r.subFolder = f[4];
+    r.typeId = f[5];
+    r.uniqueIdText = f[6];
+    bool more = false;
+    r.isSynth = lastField(line, pos, more) == "1";
+    if (more && pos < line.size()) {
+        std::string_view config;
+        if (field(line, pos, config) && config == "1") {
+            const int64_t ins = leadingNumber(lastField(line, pos, more));
+            const int64_t outs = more ? leadingNumber(lastField(line, pos, more)) : 0;
+            // Counts no plug-in could have leave the entry without a configuration.
+            if (ins >= -1 && ins <= kMaxChannels && outs >= -1 && outs <= kMaxChannels) {
+                r.hasIOConfig = 1;
+                r.numIns = static_cast<int32_t>(ins);
+                r.numOuts = static_cast<int32_t>(outs);
+            }
+        }
+    }
+    out = std::move(r);
+    return true;
+}
+
+std::string VSTFileListRecord::line(const std::string& path, const VSTFileListRecord& record, char separator)
+{
+    return path + separator + record.size + separator + record.modTime;
+}
+
+bool VSTFileListRecord::parse(std::string_view line, char separator, std::string& path, VSTFileListRecord& out)
+{
+    if (line.size() > VSTCacheRecord::kMaxLine)
+        return false;
+    const size_t a = line.find(separator);
+    if (a == std::string_view::npos)
+        return false;
+    const size_t b = line.find(separator, a + 1);
+    if (b == std::string_view::npos)
+        return false;
+    const size_t c = line.find(separator, b + 1);
+    if (a == 0 || a > VSTCacheRecord::kMaxPath)
+        return false;
+    path = line.substr(0, a);
+    out.size = line.substr(a + 1, b - a - 1);
+    out.modTime = line.substr(b + 1, c == std::string_view::npos ? std::string_view::npos : c - b - 1);
+    return true;
+}
+
+} // namespace tarvik
