@@ -116,8 +116,13 @@ void processBlock(Nodlet& module, int count)
         }
     }
 #endif
+    // The outputs start each block empty, as the engine leaves them.
     for (size_t port = 0; port < module.getNumOutputs(SignalMIDI); ++port)
         module.getMIDIOutputEvents(port).clear();
+#ifdef NODLET_DISCRETE
+    for (size_t port = 0; port < module.getNumOutputs(SignalDiscrete); ++port)
+        module.getDiscreteOutputEvents(port).clear();
+#endif
     const uint64_t before = test::AllocationGuard::allocations();
     {
         test::AllocationGuard guard;

@@ -1,5 +1,7 @@
 #include "modules/math/MathNodlet.h"
 
+#include "model/events/EventOverflow.h"
+
 namespace tarvik {
 
 int MathNodlet::declareForm(int discrete, const TypeIdFor<int> (&ids)[2], const char* name,
@@ -31,7 +33,9 @@ void MathNodlet::sendValue(int port, uint32_t offset, double value)
     DiscreteEvent e;
     e.offset = offset;
     e.value = value;
-    discreteOutput(port).push_back(e);
+    // A list that is full drops and counts the event rather than growing on
+    // the processing thread.
+    pushBounded(discreteOutput(port), e);
 }
 #endif
 
