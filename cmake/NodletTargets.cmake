@@ -133,6 +133,8 @@ function(nodlet_add_test_binary name)
       "XDG_DATA_HOME=${NODLET_TEST_HOME}/data"
       "XDG_CACHE_HOME=${NODLET_TEST_HOME}/cache"
       "NODLET_TEST_LOCALES=${PROJECT_SOURCE_DIR}/.cache/locale"
+      # A program started by a test scans no system plug-in folder.
+      "NODLET_VST_FOLDERS="
       # Tests that read shipped files find the source tree here, wherever
       # the build tree sits.
       "NODLET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

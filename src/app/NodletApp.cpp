@@ -17,6 +17,7 @@
 #include "devices/rewire/ReWireManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
+#include "hosts/au/AUFactory.h"
 #include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
 #include "document/PresetFileStore.h"
@@ -27,6 +28,7 @@
 #include "engine/services/CommandProcessor.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "files/backend/RUVOFactory.h"
+#include "hosts/vst2/VSTFactory.h"
 #include "files/stream/Streamer.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
@@ -353,11 +355,13 @@ bool NodletApp::startServices()
     registerBuiltinModules();
     FactorySetup setup = FactorySetup::standard();
     setup.slaveMode = slaveMode;
+    setup.vst = VSTFactory::source();
     setup.audioDevices = AudioDeviceFactory::source();
     setup.midiDevices = MIDIDeviceFactory::source();
     setup.takeQueuedMIDIChanges = &MIDIDeviceFactory::takeQueued;
     setup.rewireDevices = ReWireDeviceFactory::source();
     setup.slaveDevices = SlaveDeviceFactory::source();
+    setup.au = AUFactory::source(appFolders[0]);
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());

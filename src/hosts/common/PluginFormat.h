@@ -37,8 +37,11 @@ public:
     virtual std::vector<std::string> defaultSearchFolders() const = 0;
     // Candidate files or bundles under the folders, in a stable order.
     virtual std::vector<std::string> findCandidates(const std::vector<std::string>& folders) const = 0;
-    // What the candidate holds; empty when it is no plug-in of this format
-    // or the probe failed (the caller blacklists it then).
+    // What the candidate holds, probed in a child process (ProbeRunner);
+    // empty when it is no plug-in of this format. A probe that failed,
+    // crashed or timed out throws a standard exception whose text is the
+    // summary's ("<text> in: <path>" once the caller adds the path); the
+    // caller keeps such a candidate out until it changes.
     virtual std::vector<PluginDescription> probe(const std::string& candidate) = 0;
     // A module for the description, not yet initialised (init loads the
     // plug-in); null when the format cannot make one.

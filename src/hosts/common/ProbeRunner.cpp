@@ -19,17 +19,17 @@ namespace tarvik {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using ProbeClock = std::chrono::steady_clock;
 
-class Descriptor {
+class PipeEnd {
 public:
-    explicit Descriptor(int fd = -1)
+    explicit PipeEnd(int fd = -1)
         : fd_(fd)
     {
     }
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
+    ~PipeEnd() { reset(); }
+    PipeEnd(const PipeEnd&) = delete;
+    PipeEnd& operator=(const PipeEnd&) = delete;
     int get() const { return fd_; }
     void reset(int fd = -1)
     {
@@ -42,14 +42,14 @@ private:
     int fd_;
 };
 
-int millisecondsLeft(SteadyClock::time_point deadline)
+int probeMillisecondsLeft(ProbeClock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ProbeClock::now()).count();
     return left <= 0 ? 0 : left > 1000 ? 1000 : static_cast<int>(left);
 }
 
 // Kills the child's process group and reaps the child.
-void killChild(pid_t pid)
+void killProbe(pid_t pid)
 {
     ::kill(-pid, SIGKILL);
     ::kill(pid, SIGKILL);
@@ -58,7 +58,15 @@ void killChild(pid_t pid)
     }
 }
 
-ProbeResult failure(ProbeResult::Status status, std::string text)
+// Whether the child has ended, leaving it to be reaped: while it is a
+// zombie its process group id cannot be taken by another process.
+bool probeEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+ProbeResult probeFailure(ProbeResult::Status status, std::string text)
 {
     ProbeResult r;
     r.status = status;
@@ -66,7 +74,7 @@ ProbeResult failure(ProbeResult::Status status, std::string text)
     return r;
 }
 
-std::string seconds(std::chrono::milliseconds t)
+std::string timeoutText(std::chrono::milliseconds t)
 {
     const auto ms = t.count();
     if (ms % 1000 == 0)
@@ -96,23 +104,25 @@ std::string ProbeRunner::defaultProgram()
 ProbeResult ProbeRunner::run(const std::string& format, const std::string& candidate) const
 {
     if (program_.empty())
-        return failure(ProbeResult::Status::Failed, "found no probe program");
+        return probeFailure(ProbeResult::Status::Failed, "found no probe program");
 
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        return failure(ProbeResult::Status::Failed, std::string("could not make a pipe: ") + std::strerror(errno));
-    Descriptor reading(ends[0]);
+        return probeFailure(ProbeResult::Status::Failed, std::string("could not make a pipe: ") + std::strerror(errno));
+    PipeEnd reading(ends[0]);
     // Far from 3, so that the child's dup2 always makes a fresh descriptor
     // without the close-on-exec flag.
-    Descriptor writing(::fcntl(ends[1], F_DUPFD_CLOEXEC, 10));
+    PipeEnd writing(::fcntl(ends[1], F_DUPFD_CLOEXEC, 10));
     ::close(ends[1]);
     if (writing.get() < 0)
-        return failure(ProbeResult::Status::Failed, std::string("could not make a pipe: ") + std::strerror(errno));
+        return probeFailure(ProbeResult::Status::Failed, std::string("could not make a pipe: ") + std::strerror(errno));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // What plug-ins print is no answer: only descriptor 3 is read.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writing.get(), ProbeReport::kFd);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -132,10 +142,10 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
     posix_spawnattr_destroy(&attributes);
     writing.reset();
     if (spawned != 0)
-        return failure(ProbeResult::Status::Failed,
+        return probeFailure(ProbeResult::Status::Failed,
                        "could not start the probe program " + program_ + ": " + std::strerror(spawned));
 
-    const SteadyClock::time_point deadline = SteadyClock::now() + limits_.timeout;
+    const ProbeClock::time_point deadline = ProbeClock::now() + limits_.timeout;
     ::fcntl(reading.get(), F_SETFL, ::fcntl(reading.get(), F_GETFL) | O_NONBLOCK);
 
     ProbeResult result;
@@ -172,53 +182,64 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
         }
     };
 
+    // Takes n bytes of the answer; false once it is past a bound.
+    auto take = [&](const char* bytes, size_t n) {
+        total += n;
+        if (total > limits_.maxBytes) {
+            overLimit = "sent more than " + std::to_string(limits_.maxBytes) + " bytes while probed";
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (bytes[i] != '\n') {
+                partial += bytes[i];
+                continue;
+            }
+            if (++lines > limits_.maxLines) {
+                overLimit = "sent more than " + std::to_string(limits_.maxLines) + " lines while probed";
+                return false;
+            }
+            takeLine(std::move(partial));
+            partial.clear();
+        }
+        if (partial.size() > limits_.maxLineLength) {
+            overLimit = "sent a line longer than " + std::to_string(limits_.maxLineLength) + " bytes while probed";
+            return false;
+        }
+        return true;
+    };
+
     char buffer[4096];
     bool timedOut = false;
     for (;;) {
         pollfd p{reading.get(), POLLIN, 0};
-        const int wait = millisecondsLeft(deadline);
+        const int wait = probeMillisecondsLeft(deadline);
         if (wait == 0) {
             timedOut = true;
             break;
         }
-        const int ready = ::poll(&p, 1, wait);
+        const int ready = ::poll(&p, 1, wait < 50 ? wait : 50);
         if (ready < 0 && errno == EINTR)
             continue;
-        if (ready == 0)
-            continue;
+        if (ready == 0) {
+            // A child that ended while something it started holds the pipe:
+            // what it wrote is all there is.
+            if (!probeEnded(pid))
+                continue;
+            ssize_t n;
+            while ((n = ::read(reading.get(), buffer, sizeof buffer)) > 0 && take(buffer, static_cast<size_t>(n))) {
+            }
+            break;
+        }
         const ssize_t n = ::read(reading.get(), buffer, sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        if (n <= 0)
+        if (n <= 0 || !take(buffer, static_cast<size_t>(n)))
             break;
-        total += static_cast<size_t>(n);
-        if (total > limits_.maxBytes) {
-            overLimit = "sent more than " + std::to_string(limits_.maxBytes) + " bytes while probed";
-            break;
-        }
-        for (ssize_t i = 0; i < n; ++i) {
-            if (buffer[i] != '\n') {
-                partial += buffer[i];
-                continue;
-            }
-            if (++lines > limits_.maxLines)
-                break;
-            takeLine(std::move(partial));
-            partial.clear();
-        }
-        if (lines > limits_.maxLines) {
-            overLimit = "sent more than " + std::to_string(limits_.maxLines) + " lines while probed";
-            break;
-        }
-        if (partial.size() > limits_.maxLineLength) {
-            overLimit = "sent a line longer than " + std::to_string(limits_.maxLineLength) + " bytes while probed";
-            break;
-        }
     }
 
     if (!overLimit.empty()) {
-        killChild(pid);
-        return failure(ProbeResult::Status::Failed, overLimit);
+        killProbe(pid);
+        return probeFailure(ProbeResult::Status::Failed, overLimit);
     }
 
     // The pipe is closed (or the time is up); the child may still hang on
@@ -226,17 +247,20 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
     int status = 0;
     for (;;) {
         if (timedOut) {
-            killChild(pid);
-            return failure(ProbeResult::Status::TimedOut, "did not answer within " + seconds(limits_.timeout));
+            killProbe(pid);
+            return probeFailure(ProbeResult::Status::TimedOut, "did not answer within " + timeoutText(limits_.timeout));
         }
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
+        if (probeEnded(pid)) {
+            // Whatever the probe left running in its group goes with it.
+            ::kill(-pid, SIGKILL);
+            pid_t done;
+            while ((done = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+            }
+            if (done != pid)
+                return probeFailure(ProbeResult::Status::Failed, "lost the probe's exit status");
             break;
-        if (done < 0 && errno != EINTR) {
-            killChild(pid);
-            return failure(ProbeResult::Status::Failed, "lost the probe's exit status");
         }
-        if (millisecondsLeft(deadline) == 0)
+        if (probeMillisecondsLeft(deadline) == 0)
             timedOut = true;
         else
             ::usleep(2000);
@@ -244,21 +268,21 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
         const char* name = ::sigdescr_np(sig);
-        ProbeResult r = failure(ProbeResult::Status::Crashed, "crashed while probed (signal " + std::to_string(sig) +
+        ProbeResult r = probeFailure(ProbeResult::Status::Crashed, "crashed while probed (signal " + std::to_string(sig) +
                                                                   (name ? std::string(", ") + name : "") + ")");
         r.signal = sig;
         return r;
     }
     if (failed)
-        return failure(ProbeResult::Status::Failed, failText);
+        return probeFailure(ProbeResult::Status::Failed, failText);
     if (unknownFailed) {
-        ProbeResult r = failure(ProbeResult::Status::Failed, unknownText);
+        ProbeResult r = probeFailure(ProbeResult::Status::Failed, unknownText);
         r.standardError = false;
         return r;
     }
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (code != 0)
-        return failure(ProbeResult::Status::Failed, "probe ended with status " + std::to_string(code));
+        return probeFailure(ProbeResult::Status::Failed, "probe ended with status " + std::to_string(code));
     result.status = ProbeResult::Status::Ok;
     return result;
 }

@@ -28,11 +28,12 @@ struct ProbeResult {
 
 // Runs one probe of a plug-in candidate in a child process: the probe
 // program (nodlet-probe) started with an argument vector (program, format
-// name, candidate), its standard input and output on /dev/null, its result
-// lines on descriptor 3 (see ProbeReport). The answer is read bounded (line
-// length, line count, bytes) with a time-out; a child that dies by a signal,
-// hangs or sends too much is killed with its process group and reported, so
-// that no plug-in can take the program down or hold it up.
+// name, candidate), its standard input, output and error on /dev/null, its
+// result lines on descriptor 3 (see ProbeReport). The answer is read bounded
+// (line length, line count, bytes) with a time-out; a child that dies by a
+// signal, hangs or sends too much is killed with its process group and
+// reported, and what a probe leaves running in its group is killed when it
+// ends, so that no plug-in can take the program down or hold it up.
 //
 // The child's "I" and "E" lines are relayed to the program's log as they
 // arrive.

@@ -1,5 +1,6 @@
 #include "hosts/probe/ProbeFormats.h"
 
+#include "hosts/au/AUFactory.h"
 #include "hosts/vst2/VSTProbe.h"
 
 #include <iterator>
@@ -11,6 +12,7 @@ namespace {
 // One line a format.
 const ProbeFormat kFormats[] = {
     {"vst2", &VSTProbe::report},
+    {AUFactory::kProbeFormat, &AUFactory::reportProbe},
 };
 
 } // namespace

@@ -1,13 +1,18 @@
 // nodlet-probe <format> <candidate>: probes one plug-in candidate for
 // ProbeRunner and writes the results on descriptor 3 (ProbeReport). Exits 0
-// when the probe ended (with or without records), 2 when it failed.
+// when the probe ended (with or without records), 2 when it failed; once
+// the answer is written it ends at once, so that no plug-in's teardown at
+// exit can spoil a complete answer.
 #include "hosts/common/ProbeReport.h"
 #include "hosts/probe/ProbeFormats.h"
 
 #include <exception>
 #include <string>
+#include <unistd.h>
 
-int main(int argc, char** argv)
+namespace {
+
+int probe(int argc, char** argv)
 {
     using namespace tarvik;
     ProbeReport report;
@@ -30,4 +35,11 @@ int main(int argc, char** argv)
         return 2;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    _exit(probe(argc, argv));
 }

@@ -27,6 +27,7 @@ namespace tarvik {
 using namespace vst2;
 
 int64_t NodletVST::loadingUniqueId = 0;
+std::atomic<bool> NodletVST::debugLogging{false};
 std::string NodletVST::loadingBundlePath;
 
 

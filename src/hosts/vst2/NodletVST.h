@@ -137,6 +137,9 @@ public:
     void setCurrentTempo(float tempo) { currentTempo = tempo; }
     void requestNotesOff() { notesOffPending = true; }
 
+    // While on ("VST.debug" 1, read by the factory) the callback logs every
+    // call (from processing through the module's problem lines). Any thread.
+    static std::atomic<bool> debugLogging;
     // The values the callback answers before a plug-in is attached.
     static int64_t loadingUniqueId;
     static std::string loadingBundlePath;

@@ -46,6 +46,14 @@ intptr_t NodletVST::hostCallback(AEffect* effect, int32_t opcode, int32_t index,
                                  float opt)
 {
     NodletVST* self = effect ? reinterpret_cast<NodletVST*>(effect->resvd1) : nullptr;
+    if (debugLogging.load(std::memory_order_relaxed)) {
+        if (self)
+            self->hostLine(false, "VST callback %s index %d value %lld opt %g", hostOpcodeName(opcode), index,
+                           static_cast<long long>(value), double(opt));
+        else
+            Log::info("VST callback %s index %d value %lld opt %g (no module)", hostOpcodeName(opcode), index,
+                      static_cast<long long>(value), double(opt));
+    }
     if (self)
         return self->answer(opcode, index, value, ptr, opt);
     switch (opcode) {

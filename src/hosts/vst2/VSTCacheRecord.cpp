@@ -1,13 +1,14 @@
 #include "hosts/vst2/VSTCacheRecord.h"
 
 #include <climits>
+#include <fstream>
 
 namespace tarvik {
 
 namespace {
 
 // The text up to the next ";" from pos; false when there is none.
-bool field(std::string_view line, size_t& pos, std::string_view& out)
+bool cacheField(std::string_view line, size_t& pos, std::string_view& out)
 {
     const size_t end = line.find(';', pos);
     if (end == std::string_view::npos)
@@ -18,7 +19,7 @@ bool field(std::string_view line, size_t& pos, std::string_view& out)
 }
 
 // The text up to the next ";" or the end of the line.
-std::string_view lastField(std::string_view line, size_t& pos, bool& more)
+std::string_view lastCacheField(std::string_view line, size_t& pos, bool& more)
 {
     const size_t end = line.find(';', pos);
     more = end != std::string_view::npos;
@@ -29,7 +30,7 @@ std::string_view lastField(std::string_view line, size_t& pos, bool& more)
 
 // The signed decimal number at the start of the text, 0 without one;
 // INT64_MIN for a number too large to be a channel count.
-int64_t leadingNumber(std::string_view text)
+int64_t cacheNumber(std::string_view text)
 {
     size_t i = 0;
     bool negative = false;
@@ -65,7 +66,7 @@ bool VSTCacheRecord::parse(std::string_view line, VSTCacheRecord& out)
     std::string_view f[7];
     size_t pos = 0;
     for (auto& one : f)
-        if (!field(line, pos, one))
+        if (!cacheField(line, pos, one))
             return false;
     if (f[0].empty() || f[0].size() > kMaxPath || f[5].empty())
         return false;
@@ -78,12 +79,12 @@ bool VSTCacheRecord::parse(std::string_view line, VSTCacheRecord& out)
     r.typeId = f[5];
     r.uniqueIdText = f[6];
     bool more = false;
-    r.isSynth = lastField(line, pos, more) == "1";
+    r.isSynth = lastCacheField(line, pos, more) == "1";
     if (more && pos < line.size()) {
         std::string_view config;
-        if (field(line, pos, config) && config == "1") {
-            const int64_t ins = leadingNumber(lastField(line, pos, more));
-            const int64_t outs = more ? leadingNumber(lastField(line, pos, more)) : 0;
+        if (cacheField(line, pos, config) && config == "1") {
+            const int64_t ins = cacheNumber(lastCacheField(line, pos, more));
+            const int64_t outs = more ? cacheNumber(lastCacheField(line, pos, more)) : 0;
             // Counts no plug-in could have leave the entry without a configuration.
             if (ins >= -1 && ins <= kMaxChannels && outs >= -1 && outs <= kMaxChannels) {
                 r.hasIOConfig = 1;
@@ -93,6 +94,39 @@ bool VSTCacheRecord::parse(std::string_view line, VSTCacheRecord& out)
         }
     }
     out = std::move(r);
+    return true;
+}
+
+void VSTCacheRecord::splitLines(std::string_view text, const std::function<void(std::string_view)>& take)
+{
+    size_t pos = 0, lines = 0;
+    while (pos < text.size() && lines < kMaxLines) {
+        size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        take(line.size() > kMaxLine ? line.substr(0, kMaxLine + 1) : line);
+        ++lines;
+        pos = end;
+        if (pos < text.size() && text[pos] == '\r')
+            ++pos;
+        if (pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+}
+
+bool VSTCacheRecord::readFile(const std::string& path, const std::function<void(std::string_view)>& take)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string text;
+    char buffer[65536];
+    while (text.size() < kMaxFileBytes && in.read(buffer, sizeof buffer).gcount() > 0)
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxFileBytes)
+        text.resize(kMaxFileBytes);
+    splitLines(text, take);
     return true;
 }
 

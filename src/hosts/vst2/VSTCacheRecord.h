@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,16 @@ struct VSTCacheRecord {
     static constexpr size_t kMaxLine = 8192;
     static constexpr size_t kMaxPath = 4095;
     static constexpr int32_t kMaxChannels = 64;
+    static constexpr size_t kMaxLines = 200000;
+    static constexpr size_t kMaxFileBytes = 64u << 20;
+
+    // Hands every line of a cache text to take (a line ends at LF, CR or CR
+    // LF); a line longer than kMaxLine is handed over cut to kMaxLine + 1
+    // bytes, so that the parsers refuse it. At most kMaxLines lines.
+    static void splitLines(std::string_view text, const std::function<void(std::string_view)>& take);
+    // The same for a cache file, of which at most kMaxFileBytes are read;
+    // false when it cannot be opened.
+    static bool readFile(const std::string& path, const std::function<void(std::string_view)>& take);
 
     bool operator==(const VSTCacheRecord&) const = default;
 };

@@ -18,12 +18,12 @@ using namespace vst2;
 
 namespace {
 
-struct Named {
+struct ProbedPlugin {
     std::string name;
     std::string chars;
 };
 
-bool endsWith(const std::string& text, const char* end)
+bool hasSuffix(const std::string& text, const char* end)
 {
     const size_t n = std::strlen(end);
     return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
@@ -115,7 +115,7 @@ void VSTProbe::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>&
     NodletVST::loadingBundlePath = path;
     std::string head = path;
     const size_t extension = std::strlen(kExtension);
-    if (path.size() < extension + 1 || !endsWith(path, kExtension)) {
+    if (path.size() < extension + 1 || !hasSuffix(path, kExtension)) {
         Log::info("%s is no VST 2.x bundle", path.c_str());
         return;
     }
@@ -166,7 +166,7 @@ void VSTProbe::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>&
         }
     }
 
-    std::map<int64_t, Named> plugins;
+    std::map<int64_t, ProbedPlugin> plugins;
     std::vector<std::pair<int32_t, int32_t>> pairs;
     char effectName[512] = {}, product[512] = {}, vendor[512] = {};
     bool isSynth = false;
@@ -204,7 +204,7 @@ void VSTProbe::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>&
                     continue;
                 Log::info("sub-plug: %s", name);
                 const auto id32 = static_cast<int32_t>(id);
-                plugins[id32] = Named{name, fourCharacters(id32)};
+                plugins[id32] = ProbedPlugin{name, fourCharacters(id32)};
             }
         } else {
             const int32_t id = effect->uniqueID;
@@ -245,7 +245,7 @@ void VSTProbe::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>&
                       effectName, product, effect->numParams, numInputs, numOutputs, isSynth ? 1 : 0,
                       receiveMidi ? 1 : 0, sendMidi ? 1 : 0, sendTime ? 1 : 0, receiveTime ? 1 : 0,
                       (flags & effFlagsCanReplacing) ? 1 : 0);
-            plugins[id] = Named{effectName, fourCharacters(id)};
+            plugins[id] = ProbedPlugin{effectName, fourCharacters(id)};
         }
     } catch (...) {
         throw VSTLoadingException("caused an error while trying to access its infos ");

@@ -56,6 +56,11 @@ void VirtualParameter::registerWithTarget()
 
 VirtualParameter::~VirtualParameter()
 {
+    unregisterFromTarget();
+}
+
+void VirtualParameter::unregisterFromTarget()
+{
     if (ParameterSource* source = targetOwner()) {
         const int targetId = target_->getId();
         if (target_->hasProperty("isDynamicChoice"))
@@ -63,6 +68,15 @@ VirtualParameter::~VirtualParameter()
         source->removeLink(targetId, this);
         source->removeStateFollower(targetId, this);
     }
+}
+
+void VirtualParameter::retarget(Parameter* target)
+{
+    if (!target || target == target_)
+        return;
+    unregisterFromTarget();
+    target_ = target;
+    registerWithTarget();
 }
 
 const char* VirtualParameter::guiKindName(int kind)

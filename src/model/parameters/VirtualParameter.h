@@ -30,6 +30,10 @@ public:
     ~VirtualParameter() override;
 
     Parameter* getTarget() const { return target_; }
+    // Forwards to another parameter from now on (a plug-in host that made
+    // its parameter again): leaves the old target's tables, joins the new
+    // one's. GUI thread.
+    void retarget(Parameter* target);
 
     // GUI kind names of the patch file's "GUI" attribute: null for kinds
     // without a name; an unknown name reads as 0.
@@ -115,6 +119,7 @@ public:
 
 private:
     void registerWithTarget();
+    void unregisterFromTarget();
     ParameterSource* targetOwner() const { return target_ ? target_->getOwner() : nullptr; }
     // Sets nothing when the target's owner refuses; announces otherwise.
     template <class Setter>

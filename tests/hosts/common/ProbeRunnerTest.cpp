@@ -87,6 +87,8 @@ TEST(ProbeRunnerTest, AnAnswerPastItsBoundsIsCutOffAndTheChildKilled)
         {"while :; do echo 'R x' >&3; done", "sent more than 100 lines while probed"},
         {"head -c 100000 /dev/zero | tr '\\0' a >&3; sleep 60", "sent a line longer than 1000 bytes while probed"},
         {"echo 'R complete' >&3; printf 'R cut' >&3; exit 0", ""},
+        // A helper left running with the pipe: the answer ends with the probe.
+        {"sleep 60 & echo 'R complete' >&3; exit 0", ""},
         {"echo 'R x' >&3; exit 3", "probe ended with status 3"},
         {"echo 'U odd' >&3; exit 2", "odd"},
     };

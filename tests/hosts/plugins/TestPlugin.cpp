@@ -3,7 +3,8 @@
 // shell or one that changes its outputs by the switches of
 // TestPluginControl. Built also as a plug-in that crashes in effOpen
 // (NODLET_TEST_PLUGIN_CRASH_IN_OPEN) and one that never returns from it
-// (NODLET_TEST_PLUGIN_HANG_IN_OPEN), for the probe.
+// (NODLET_TEST_PLUGIN_HANG_IN_OPEN), for the probe, and as an instrument
+// (NODLET_TEST_PLUGIN_SYNTH).
 #include "TestPluginControl.h"
 
 #include <cstdio>
@@ -16,7 +17,21 @@ using tarvik::test::TestPluginControl;
 
 namespace {
 
+#ifdef NODLET_TEST_PLUGIN_SYNTH
+// An instrument without inputs and an identifier of its own.
+TestPluginControl synthControl()
+{
+    TestPluginControl c;
+    c.numInputs = 0;
+    c.flags |= effFlagsIsSynth;
+    c.uniqueID = fourCC('T', 's', 'y', 'n');
+    std::strcpy(c.effectName, "TestSynth");
+    return c;
+}
+TestPluginControl control = synthControl();
+#else
 TestPluginControl control;
+#endif
 
 struct TestEffect {
     AEffect effect{};
@@ -46,6 +61,8 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         for (;;)
             pause();
 #endif
+        if (control.throwInOpen)
+            throw std::runtime_error("open");
         return 0;
     case effGetEffectName:
         if (!control.effectName[0])
@@ -67,8 +84,10 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
     case effGetVendorVersion:
         return control.vendorVersion;
     case effShellGetNextPlugin: {
-        if (control.shellNeverEnds)
+        if (control.shellNeverEnds) {
+            std::strcpy(static_cast<char*>(ptr), "Endless");
             return 99;
+        }
         const int32_t n = control.shellCalls++;
         if (n >= control.shellCount || n >= 8)
             return 0;

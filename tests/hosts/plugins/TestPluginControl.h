@@ -64,6 +64,7 @@ struct TestPluginControl {
     uint32_t acceptMask = 0xffffffffu;
     bool refuse51Input = false;
     bool shellNeverEnds = false;  // answers 99 to every effShellGetNextPlugin
+    bool throwInOpen = false;
 
     // What was asked.
     int32_t processEventsCalls = 0;

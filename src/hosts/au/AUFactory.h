@@ -1,0 +1,100 @@
+#pragma once
+#include "hosts/au/AUInfo.h"
+#include "hosts/common/ProbeRunner.h"
+#include "model/registry/FactoryEntry.h"
+#include "model/registry/FactorySetup.h"
+#include "model/registry/NodletFactory.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class NodletAU;
+class PAUUnit;
+class ProbeReport;
+class ProgressListener;
+struct PAUComponent;
+
+// The module factory of the unit layer's units: it lists the installed
+// components of six types, probes each new or changed one once for the
+// channel layouts it accepts, keeps what it learnt in "au_x64.cache" and
+// keeps units that crashed the program while probed in
+// "au_x64_blacklist.cache" (written before a probe, cleared after one that
+// gave a layout). Every layout is one palette entry and module id.
+//
+// Threads: GUI thread only; no lock.
+class AUFactory : public NodletFactory {
+public:
+    // The first application folder ("$XDG_DATA_HOME/Tarvik/Nodlet").
+    static std::string standardFolder();
+    // Builds the lists: reads the caches and updates them, or probes every
+    // unit when there is no cache. An empty folder keeps no file. Units are
+    // probed in child processes through the runner; without its program
+    // they are probed here, where a crashing unit ends the program (and the
+    // blacklist keeps it out from the next start on).
+    explicit AUFactory(const std::string& applicationFolder = standardFolder(), ProbeRunner runner = ProbeRunner());
+    ~AUFactory() override;
+    // The registry's source: a factory keeping its caches in the folder,
+    // with its older ids.
+    static FactorySource source(const std::string& applicationFolder);
+
+    void list(std::vector<FactoryEntry>& out) override;
+    Nodlet* create(NodletContext* context, const std::string& typeId) override;
+    void reloadPath() override { resetCache(); }
+    void clear() override;
+    void clearCaches() override;
+    bool rescan() override;
+
+    NodletAU* newInstance(NodletContext* context, const std::string& moduleId);
+    std::map<std::string, FactoryAlias> getIdAliases();
+    bool internalUpdate();
+    void resetCache();
+    void buildList();
+    void saveCache();
+    void saveBlacklist();
+    void probeNewUnits(std::vector<AUComponentInfo> units);
+    // One component's layouts (instance opened, never initialised). The
+    // probe runner calls it in its child process.
+    static void probeUnit(const PAUComponent& component, std::vector<AUInfo>& results);
+    // The probe program's side ("au" in its format table): the candidate
+    // names a bundle and one of its components (probeCandidate); every
+    // layout is reported as its cache line.
+    static void reportProbe(const std::string& candidate, ProbeReport& report);
+    static std::string probeCandidate(const PAUComponent& component);
+    static constexpr const char* kProbeFormat = "au";
+    static void tryLayouts(PAUUnit& unit, const AUInfo& base, const std::vector<std::pair<int32_t, int32_t>>& candidates,
+                           std::vector<AUInfo>& results);
+    static void listComponents(uint32_t type, std::vector<AUComponentInfo>& out);
+
+    const std::multimap<uint32_t, AUInfo>& infos() const { return _auInfos; }
+    const std::vector<AUComponentInfo>& blacklist() const { return _blacklist; }
+    const std::string& cachePath() const { return _cachePath; }
+    const std::string& blacklistPath() const { return _blacklistPath; }
+    int32_t instanceCount(const std::string& id) const;
+
+    // Largest cache and blacklist files read; lines past these are dropped.
+    static constexpr size_t kMaxCacheLines = 65536;
+    static constexpr size_t kMaxLineBytes = 4096;
+
+private:
+    void readCache();
+    void readBlacklist();
+    void appendToCache(const AUInfo& info);
+    void probeOutside(const PAUComponent& component, const AUComponentInfo& unit, std::vector<AUInfo>& results);
+
+    std::map<std::string, int32_t> _instanceCounts;
+    std::multimap<uint32_t, AUInfo> _auInfos;
+    std::map<std::string, AUInfo> _auInfosById;
+    std::string _cachePath, _blacklistPath;
+    std::vector<AUComponentInfo> _blacklist;
+    std::vector<FactoryEntry> _entries;
+    int64_t _probeCount = 0;
+    bool _useBlacklist = true;
+    ProgressListener* progress_ = nullptr;
+    ProbeRunner runner_;
+};
+
+} // namespace tarvik

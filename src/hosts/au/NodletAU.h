@@ -1,0 +1,218 @@
+#pragma once
+#include "hosts/common/HostedPluginNodlet.h"
+#include "model/parameters/Parameter.h"
+#include "platform/au/PAUEventListener.h"
+#include "platform/au/PAUTypes.h"
+#include "platform/au/PAUUnit.h"
+#include "platform/bundle/PPlistNode.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvik {
+
+class AUFactory;
+class VirtualParameter;
+class NodletInstance;
+struct PAUComponent;
+
+// The module that hosts one unit of the unit layer (effect, music device,
+// music effect, panner, generator or MIDI processor): init opens the
+// component, negotiates buses and stream formats, installs the render,
+// transport and MIDI callbacks, initialises the unit and builds pins,
+// parameters and the preset list; process renders it once per block; the
+// unit's class info is its state in the patch.
+//
+// Threads: construction, init, destruction, the unit's events (delivered on
+// the idle pass) and state on the GUI thread; process and the unit's
+// callbacks on the processing thread; parameterChanged on the thread that
+// fired the parameter (a "Preset Number" change off the GUI thread becomes
+// a module command); the parameter tables are guarded by tablesLock_ (the
+// processing side only tries it).
+class NodletAU : public HostedPluginNodlet {
+public:
+    static constexpr int32_t kOptionNotesOff = -10000;
+    // A layout the enumeration could not settle.
+    static constexpr int32_t kUnsettled = 99999;
+    // Limits on what a unit reports; beyond them the rest is left out.
+    static constexpr uint32_t kMaxBuses = 64;
+    static constexpr uint32_t kMaxChannels = 256;
+    static constexpr size_t kMaxParameters = 32768;
+    static constexpr size_t kMaxPresets = 16384;
+    static constexpr size_t kMaxMidiOutputs = 64;
+    // MIDI events a unit may send per block and output (more are dropped).
+    static constexpr size_t kMidiOutCapacity = 4096;
+    static constexpr const char* kHostIdentifier = "com.tarvik.nodlet";
+    static constexpr const char* kSetPresetCommand = "AU_SetPresetNumber";
+
+    NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t subType, uint32_t manufacturer,
+             const std::string& name, int32_t infoInputs, int32_t infoOutputs, AUFactory* factory);
+    ~NodletAU() override;
+
+    bool init(NodletContext* context, DSPInfo* dsp) override;
+    void process() override;
+    void start() override;
+    void stop() override;
+    void parameterChanged(int id, Parameter* p) override;
+    void preSave() override;
+    void postLoad() override;
+    bool executeCommand(const std::string& command, const std::string& argument) override;
+    void formatValue(Parameter* p, std::string& out) override;
+    void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
+
+    // The value text from the unit for parameters that carry strings; false
+    // when the module's own text applies. Any thread (tries the tables).
+    bool getParameterText(Parameter* p, std::string& out);
+
+    // The unit's parameters of one scope and element as module parameters.
+    void buildParameterList(uint32_t scope, uint32_t element, bool relink);
+    void addUnitParameter(uint32_t scope, uint32_t element, uint32_t unitId, const au::PAUParameterInfo& info,
+                          bool relink);
+    // The unit's events, delivered on the GUI thread.
+    static void onUnitEvent(void* refCon, void* object, const PAUEvent& event, float value);
+    void propertyChanged(uint32_t property, uint32_t scope, uint32_t element);
+
+    // Preset list.
+    void loadPresetFiles();
+    void addPresetFile(const std::string& path);
+    int32_t findPresetIndex(int32_t number, const std::string& name) const;
+    void renameUserPreset(const std::string& name);
+    std::string adoptLoadedPresetName();
+
+    // Unit callbacks (user data / reference: the module).
+    static int32_t renderInputCallback(void* refCon, uint32_t* flags, const au::PAUTimeStamp* timeStamp, uint32_t bus,
+                                       uint32_t frames, au::PAUBufferList* data);
+    static int32_t beatAndTempoCallback(void* userData, double* beat, double* tempo);
+    static int32_t musicalTimeLocationCallback(void* userData, uint32_t* toNextBeat, float* numerator,
+                                               uint32_t* denominator, double* downbeat);
+    static int32_t transportStateCallback(void* userData, uint8_t* playing, uint8_t* changed, double* sample,
+                                          uint8_t* cycling, double* cycleStart, double* cycleEnd);
+    static int32_t midiOutputCallback(void* userData, const au::PAUTimeStamp* timeStamp, uint32_t output,
+                                      const au::PAUMIDIPacketList* packets);
+
+    // For tests and the window.
+    AUFactory* getFactory() const { return factory_; }
+    PAUUnit* getUnit() const { return unit.get(); }
+    PAUEventListener* getEventListener() const { return eventListener.get(); }
+    // Delivers the unit's pending events now (the idle pass does it).
+    void deliverUnitEvents();
+    uint32_t getInputBusCount() const { return inputBusCount; }
+    uint32_t getOutputBusCount() const { return outputBusCount; }
+    uint32_t getUnitOutputChannels() const { return unitOutputChannels; }
+    Sample getLatencySamples() const { return latencySamples; }
+    const std::map<uint32_t, std::pair<uint32_t, uint32_t>>& getInputBusMap() const { return inputBusMap; }
+    const std::vector<std::string>& getMidiOutputNames() const { return midiOutputNames; }
+    bool isPresetChangeInProgress() const { return presetChangeInProgress.load(); }
+    int32_t getCurrentPresetNumber() const { return currentPresetNumber; }
+    const std::map<int32_t, int32_t>& getPresetIndexToNumber() const { return presetIndexToNumber; }
+    bool getSendNotesOff() const { return sendNotesOffOnModeChange; }
+    size_t droppedMidiOut() const { return droppedMidiOut_.load(std::memory_order_relaxed); }
+
+private:
+    struct UnitParam {
+        uint32_t id = 0;
+        uint32_t scope = 0;
+        uint32_t element = 0;
+        int32_t moduleId = 0;
+    };
+    struct SavedLink {
+        std::string sourceUID;
+        int32_t sourceId = 0;
+        std::string targetUID;
+        int32_t targetId = 0;
+    };
+
+    void negotiateFormats(uint32_t& sampleIns, uint32_t& sampleOuts);
+    bool setFormat(uint32_t scope, uint32_t bus, uint32_t channels);
+    void readMidiOutputs(uint32_t& midiOuts);
+    void installListener();
+    void readPresets();
+    void readLatency(bool announce);
+    void buildBufferLists();
+    void tellUnitViews();
+    void parameterListChanged(uint32_t scope, uint32_t element);
+    void parameterInfoChanged(uint32_t scope, uint32_t element);
+    void valueStringsChanged(uint32_t scope, uint32_t element);
+    void presetReported(uint32_t property);
+    void presetNumberChanged(int32_t index);
+    void markSyncRequested();
+    void pluginGuiIdle(double elapsedMs) override;
+    void pluginNonGuiIdle() override;
+    std::string moduleName();
+    bool onGuiThread() const { return std::this_thread::get_id() == guiThread_; }
+    void applyClassInfo(const PPlistNode& info);
+    void tellUser(const std::string& text);
+
+    // Bus buffer lists of the unit: one per output bus (or one for a MIDI
+    // processor), each with its buffers.
+    std::vector<std::unique_ptr<uint8_t[]>> outputBufferLists;
+    std::map<uint32_t, UnitParam> unitParamToModuleId;
+    std::map<int32_t, UnitParam> moduleIdToUnitParam;
+    std::set<int32_t> paramsWithValueText;
+    std::mutex tablesLock_;  // "unit parameter tables": the three above
+    std::map<int32_t, int32_t> presetIndexToNumber, presetNumberToIndex;
+    std::map<int32_t, std::string> presetNumberToName;
+    std::map<int32_t, std::string> presetFilePaths, presetFileNames;
+    std::map<std::string, int32_t> presetIndexByFileName, presetIndexByStoredName;
+    std::map<int32_t, std::string> presetMenuPaths;
+    bool usesCurrentPreset = false;
+    au::PAUComponentDesc componentDescription;
+    const PAUComponent* component = nullptr;
+    std::unique_ptr<PAUUnit> unit;
+    au::PAUTimeStamp timeStamp;
+    std::atomic<bool> syncRequested{false};
+    int32_t infoInputs = 0, infoOutputs = 0;
+    uint32_t inputBusCount = 0, outputBusCount = 0;
+    uint32_t channelsPerInputBus = 0, channelsPerOutputBus = 0;
+    uint32_t nextModuleParamId = 0;
+    std::atomic<bool> presetChangeInProgress{false};
+    std::unique_ptr<PAUEventListener> eventListener;
+    std::optional<PPlistNode> userPresetState;
+    int32_t currentPresetNumber = 0;
+    Sample latencySamples = 0, tailSamples = 0;
+    uint32_t unitOutputChannels = 0;
+    std::atomic<bool> notesOffPending{false};
+    std::atomic<int32_t> connectedSampleInputs{0};
+    NodletInstance* instance = nullptr;
+    bool presetFromUnit = false;
+    bool offlineRender = false;
+    // One mark per (output bus, channel): its null buffer was logged.
+    std::vector<uint8_t> reportedNullBuffers;
+    bool loadWithEventLoop = false;
+    std::vector<std::string> midiOutputNames;
+    bool ignoreParameterListChanges = false;
+    std::atomic<bool> sendNotesOffOnModeChange{true};
+    bool hasParametersOnOtherScopes = false;
+    std::map<int32_t, std::vector<SavedLink>> pendingLinks;
+    std::map<int32_t, std::vector<VirtualParameter*>> pendingVirtualParameters;
+    // Withdrawn parameters that exported parameters still forward to (no
+    // parameter came back under their id): kept until the module goes.
+    std::vector<std::unique_ptr<Parameter>> orphanedParameters;
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> inputBusMap, outputBusMap;
+    int64_t factoryPresetCount = 0;
+    std::string makerName;
+    bool isSIR2 = false;
+    std::string presetFolder;
+    std::vector<float> midiProcessorChannels;
+    std::vector<float> outputChannels;
+    std::vector<float*> outputChannelPointers;
+    std::atomic<uint64_t> blockHostTime{0};
+    std::atomic<size_t> droppedMidiOut_{0};
+    std::thread::id guiThread_ = std::this_thread::get_id();
+    // Parameters a list change withdrew, deleted on the next GUI idle tick.
+    std::vector<std::unique_ptr<Parameter>> removedParameters;
+    bool listenerRegistered = false;
+    bool codeLoaded_ = false;
+    int32_t lastFormatResult_ = 0;
+    AUFactory* factory_ = nullptr;
+};
+
+} // namespace tarvik

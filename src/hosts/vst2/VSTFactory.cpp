@@ -1,0 +1,522 @@
+#include "hosts/vst2/VSTFactory.h"
+
+#include "document/ProgressListener.h"
+#include "hosts/vst2/NodletVST.h"
+#include "hosts/vst2/VSTLoadingException.h"
+#include "hosts/vst2/VSTProbe.h"
+#include "model/context/UserMessenger.h"
+#include "model/names/InstanceNameCounter.h"
+#include "platform/folders/Folders.h"
+#include "platform/preferences/Settings.h"
+#include "util/Log.h"
+#include "util/SettingNames.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace tarvik {
+
+namespace {
+
+// What a probe threw that is no standard exception.
+struct UnknownProbeFailure {};
+
+constexpr size_t kMaxListedPath = 2047;
+constexpr int kMaxListedDepth = 32;
+constexpr size_t kMaxListed = 100000;
+
+bool bundleStatus(const std::string& path, VSTFileListRecord& out)
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return false;
+    out.size = std::to_string(static_cast<long long>(info.st_size));
+    out.modTime = std::to_string(static_cast<long long>(info.st_mtim.tv_sec));
+    return true;
+}
+
+bool pathExists(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+bool isAbsoluteFolderPath(const std::string& path)
+{
+    struct stat info;
+    return !path.empty() && path[0] == '/' && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string trimTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Every "*.so" below folder; links are followed, each folder (device and
+// inode) entered once, so a link loop ends.
+void listBundleFolder(const std::string& folder, const std::string& root, int depth,
+                std::set<std::pair<dev_t, ino_t>>& visited, std::map<std::string, std::string>& out)
+{
+    struct stat info;
+    if (depth > kMaxListedDepth || ::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    if (!visited.insert({info.st_dev, info.st_ino}).second)
+        return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        names.emplace_back(e->d_name);
+        if (names.size() > kMaxListed)
+            break;
+    }
+    ::closedir(dir);
+    // Byte order, so that a folder reached twice is always taken under the same path.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (out.size() >= kMaxListed)
+            return;
+        const std::string path = folder + "/" + name;
+        if (path.size() > kMaxListedPath || ::stat(path.c_str(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            listBundleFolder(path, root, depth + 1, visited, out);
+        else if (S_ISREG(info.st_mode) && name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+            out.emplace(path, root);
+    }
+}
+
+int32_t intSettingOr(const std::string& key, int32_t fallback)
+{
+    int32_t value = fallback;
+    readConfigIntValue(key, value);
+    return value;
+}
+
+} // namespace
+
+VSTFactory::Options VSTFactory::Options::standard()
+{
+    Options o;
+    std::string base;
+    if (wrap_FindFolder(kFolderApplicationData, kDomainUser, base) && !base.empty())
+        o.cacheFolder = base + "/Tarvik/Nodlet";
+    // A colon-separated list in the environment replaces the system folders
+    // (tests start the program with none).
+    if (const char* folders = std::getenv(kFoldersVariable)) {
+        o.systemFolders.clear();
+        std::string list = folders;
+        for (size_t pos = 0; pos <= list.size();) {
+            const size_t end = std::min(list.find(':', pos), list.size());
+            if (end > pos)
+                o.systemFolders.push_back(list.substr(pos, end - pos));
+            pos = end + 1;
+        }
+    }
+    return o;
+}
+
+FactorySource VSTFactory::source()
+{
+    FactorySource s;
+    s.make = [] { return new VSTFactory(Options::standard()); };
+    s.aliases = [](NodletFactory* f) { return static_cast<VSTFactory*>(f)->getIdAliases(); };
+    return s;
+}
+
+VSTFactory::VSTFactory(Options options)
+    : options_(std::move(options))
+    , runner_(options_.probeProgram, options_.probeLimits)
+{
+    Log::info("VSTFactory init");
+    if (intSettingOr(setting::VST_debug, 2) == 1) {
+        Log::info("VST Plugin debugging turned on, THIS MIGHT slow down Nodlet!");
+        NodletVST::debugLogging.store(true, std::memory_order_relaxed);
+    }
+    readConfigStringValue(setting::VST_path, vstFolder);
+    if (vstFolder.empty() || vstFolder[0] != '/')
+        vstFolder = defaultFolder();
+
+    if (!options_.cacheFolder.empty()) {
+        const std::string folder = trimTrailingSlashes(options_.cacheFolder);
+        cachePath = folder + "/" + kCacheName;
+        fileList2Path = folder + "/" + kFileList2Name;
+        fileListPath = folder + "/" + kFileListName;
+    } else {
+        Log::error("VST caches location fallback");
+    }
+
+    if (!pathExists(cachePath) || (!pathExists(fileList2Path) && !pathExists(fileListPath))) {
+        scanAll(vstFolder);
+        buildMenus();
+        return;
+    }
+    readCache();
+    if (pathExists(fileListPath)) {
+        readFileList(fileListPath, ':');
+    } else {
+        readFileList(fileList2Path, ',');
+        saveFileListCache();
+    }
+    if (intSettingOr(setting::VST_alwaysScan, 2) == 2 && scanChanges()) {
+        entries.clear();
+        entryIOConfigs.clear();
+        usedPalettePaths.clear();
+    }
+    buildMenus();
+}
+
+VSTFactory::~VSTFactory()
+{
+    clear();
+}
+
+void VSTFactory::list(std::vector<FactoryEntry>& out)
+{
+    Log::info("VSTFactory size: %zu", entries.size());
+    for (const auto& [entry, path] : entries)
+        out.push_back(entry);
+}
+
+Nodlet* VSTFactory::create(NodletContext* context, const std::string& typeId)
+{
+    return create(context, typeId, true);
+}
+
+Nodlet* VSTFactory::create(NodletContext* context, const std::string& typeId, bool followAlias)
+{
+    const uint32_t n = instanceCounts[typeId]++;
+    auto it = entries.begin();
+    for (; it != entries.end(); ++it)
+        if (it->first.typeId == typeId)
+            break;
+    if (it == entries.end()) {
+        // One step only: aliases outlive the records they named, and two of
+        // them may name each other.
+        auto alias = followAlias ? uniqueIdAliases.find(typeId) : uniqueIdAliases.end();
+        if (alias != uniqueIdAliases.end())
+            return create(context, alias->second, false);
+        return nullptr;
+    }
+    const FactoryEntry& entry = it->first;
+    auto* module = new NodletVST(entry.typeId, entry.displayName, entry.extra, it->second);
+    auto config = entryIOConfigs.find(entry);
+    if (config != entryIOConfigs.end()) {
+        const auto [ins, outs] = config->second;
+        if (ins == -1 || outs == -1)
+            module->setIOConfig(false, 0, 0);
+        else
+            module->setIOConfig(true, ins, outs);
+    }
+    module->setContext(context);
+    module->requestRename(InstanceNameCounter::instanceName(entry.displayName, static_cast<int32_t>(n)));
+    return module;
+}
+
+void VSTFactory::reloadPath()
+{
+    vstFolder = defaultFolder();
+    usedPalettePaths.clear();
+    scanAll(vstFolder);
+    buildMenus();
+}
+
+void VSTFactory::clear()
+{
+    entries.clear();
+    entryIOConfigs.clear();
+    records.clear();
+    knownTypeIds.clear();
+    fileList.clear();
+    instanceCounts.clear();
+    uniqueIdAliases.clear();
+    usedPalettePaths.clear();
+}
+
+void VSTFactory::rebuildMenus()
+{
+    entries.clear();
+    entryIOConfigs.clear();
+    usedPalettePaths.clear();
+    buildMenus();
+}
+
+void VSTFactory::clearCaches()
+{
+    rebuildMenus();
+}
+
+bool VSTFactory::rescan()
+{
+    const bool changed = scanChanges();
+    if (changed)
+        rebuildMenus();
+    return changed;
+}
+
+std::string VSTFactory::defaultFolder()
+{
+    std::string folder;
+    readConfigStringValue(setting::VST_path, folder);
+    if (!folder.empty() && folder[0] == '/')
+        return trimTrailingSlashes(folder);
+    if (!folder.empty())
+        Log::error("VST.path \"%s\" is no absolute folder; it is not searched", folder.c_str());
+    // The first entry of $VST_PATH, else the user's own folder.
+    if (const char* list = std::getenv("VST_PATH")) {
+        std::string first(list, std::strcspn(list, ":"));
+        if (!first.empty() && first[0] == '/')
+            return trimTrailingSlashes(first);
+    }
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return trimTrailingSlashes(std::string(home)) + "/.vst";
+    Log::error("VST plug-ins location fallback");
+    writeConfigStringValue(setting::VST_path, "");
+    return {};
+}
+
+std::vector<std::string> VSTFactory::roots(const std::string& first) const
+{
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    auto add = [&](const std::string& folder) {
+        // Absolute folders only: an empty or relative text never widens the search.
+        if (!isAbsoluteFolderPath(folder))
+            return;
+        char resolved[PATH_MAX];
+        const std::string key = ::realpath(folder.c_str(), resolved) ? std::string(resolved) : folder;
+        if (seen.insert(key).second)
+            out.push_back(trimTrailingSlashes(folder));
+    };
+    add(first);
+    for (const std::string& f : options_.systemFolders)
+        add(f);
+    return out;
+}
+
+std::map<std::string, std::string> VSTFactory::listBundles(const std::string& first) const
+{
+    std::map<std::string, std::string> out;
+    std::set<std::pair<dev_t, ino_t>> visited;
+    for (const std::string& root : roots(first))
+        listBundleFolder(root, root, 0, visited, out);
+    return out;
+}
+
+std::vector<std::string> VSTFactory::defaultSearchFolders() const
+{
+    return roots(vstFolder);
+}
+
+std::vector<std::string> VSTFactory::findCandidates(const std::vector<std::string>& folders) const
+{
+    std::map<std::string, std::string> found;
+    std::set<std::pair<dev_t, ino_t>> visited;
+    for (const std::string& folder : folders)
+        if (isAbsoluteFolderPath(folder))
+            listBundleFolder(trimTrailingSlashes(folder), trimTrailingSlashes(folder), 0, visited, found);
+    std::vector<std::string> out;
+    for (const auto& [path, root] : found)
+        out.push_back(path);
+    return out;
+}
+
+void VSTFactory::scanAll(const std::string& folder)
+{
+    entries.clear();
+    entryIOConfigs.clear();
+    records.clear();
+    fileList.clear();
+    knownTypeIds.clear();
+    saveFileListCache();
+    saveCache();
+    bundleRoots_ = listBundles(folder);
+    std::set<std::string> all;
+    for (const auto& [path, root] : bundleRoots_)
+        all.insert(path);
+    updateCache(all);
+}
+
+bool VSTFactory::scanChanges()
+{
+    std::map<std::string, bool> seen;
+    for (const auto& [path, record] : fileList)
+        seen[path] = false;
+    bundleRoots_ = listBundles(vstFolder);
+    std::set<std::string> probeSet, removeSet;
+    for (const auto& [path, root] : bundleRoots_) {
+        auto known = fileList.find(path);
+        if (known == fileList.end()) {
+            probeSet.insert(path);
+            continue;
+        }
+        seen[path] = true;
+        VSTFileListRecord now;
+        if (bundleStatus(path, now) && !(now == known->second)) {
+            removeSet.insert(path);
+            probeSet.insert(path);
+        }
+    }
+    for (const auto& [path, wasSeen] : seen)
+        if (!wasSeen)
+            removeSet.insert(path);
+    if (probeSet.empty() && removeSet.empty())
+        return false;
+    for (const std::string& path : removeSet) {
+        for (auto it = records.find(path); it != records.end(); it = records.find(path)) {
+            knownTypeIds.erase(it->second.typeId);
+            records.erase(it);
+        }
+        fileList.erase(path);
+    }
+    saveCache();
+    saveFileListCache();
+    updateCache(probeSet);
+    return true;
+}
+
+void VSTFactory::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>& out)
+{
+    ++probes_;
+    const ProbeResult result = runner_.run(formatName(), path);
+    if (!result.ok()) {
+        if (!result.standardError)
+            throw UnknownProbeFailure{};
+        throw VSTLoadingException(result.text);
+    }
+    auto root = bundleRoots_.find(path);
+    for (const std::string& line : result.records) {
+        VSTCacheRecord r;
+        // A record of another bundle is none the probe could have made.
+        if (!VSTCacheRecord::parse(line, r) || r.bundlePath != path)
+            continue;
+        if (root != bundleRoots_.end())
+            r.subFolder = VSTProbe::subFolderOf(path, root->second);
+        out.push_back(std::move(r));
+    }
+}
+
+void VSTFactory::updateCache(const std::set<std::string>& bundles)
+{
+    const size_t before = records.size();
+    NodletVST::loadingUniqueId = 0;
+    NodletVST::loadingBundlePath.clear();
+    if (bundles.empty())
+        return;
+    const std::string prefix = "Processing : ";
+    ProgressListener* progress = ProgressListener::shown();
+    if (progress)
+        progress->begin("Updating VST plugins cache", prefix, static_cast<int64_t>(bundles.size()), false);
+    Log::info("Updating VST cache .. in %s with %zu new entries.", cachePath.c_str(), bundles.size());
+    Log::info("dll,longId,uniqueID,vendor,effname,product,numParams,numInputs,numOutputs,isSynth,canReceiveMidi,"
+              "canSendMidi,canSendVstTimeInfo,canReceiveVstTimeInfo,canReplace");
+
+    std::string standardProblems, otherProblems, duplicates;
+    bool anyRecord = false;
+    int64_t i = 0;
+    for (const std::string& path : bundles) {
+        // Written before the plug-in is loaded, so that a probe that takes
+        // everything down still leaves the bundle known.
+        VSTFileListRecord status;
+        if (bundleStatus(path, status)) {
+            fileList[path] = status;
+            appendLine(fileList2Path, VSTFileListRecord::line(path, status, ','));
+            appendLine(fileListPath, VSTFileListRecord::line(path, status, ':'));
+        }
+        if (progress)
+            progress->update(i, prefix + path);
+        ++i;
+        std::vector<VSTCacheRecord> found;
+        try {
+            queryPlugin(path, found);
+        } catch (const std::exception& e) {
+            standardProblems += std::string(e.what()) + " in: " + path + "\n";
+        } catch (...) {
+            otherProblems += "Unknown exception while querying " + path + ". It will not be used.\n";
+        }
+        for (const VSTCacheRecord& r : found) {
+            anyRecord = true;
+            if (knownTypeIds.count(r.typeId)) {
+                duplicates += "Duplicate ID: " + r.uniqueIdText + " ( " + path + " )\n";
+                continue;
+            }
+            addRecord(r);
+            appendLine(cachePath, r.line());
+        }
+    }
+
+    std::string summary = std::to_string(records.size() - before) + " VST plugin(s) found";
+    if (!standardProblems.empty() || !otherProblems.empty() || !duplicates.empty()) {
+        summary += "\n\nThese VST problems were encountered: \n\n" + standardProblems + otherProblems + duplicates;
+        Log::info("%s", summary.c_str());
+    }
+    lastSummary_ = shortenSummary(std::move(summary));
+    if (progress)
+        progress->end();
+    if (anyRecord)
+        UserMessenger::message(lastSummary_, UserMessenger::Information);
+}
+
+std::string VSTFactory::shortenSummary(std::string summary)
+{
+    if (summary.size() >= 256) {
+        summary.resize(225);
+        summary += kMoreInLog;
+    }
+    return summary;
+}
+
+std::map<std::string, FactoryAlias> VSTFactory::getIdAliases()
+{
+    std::map<std::string, FactoryAlias> out;
+    for (const auto& [chars, typeId] : uniqueIdAliases)
+        out[chars] = FactoryAlias{typeId, this};
+    for (int n : {1, 2, 4, 6, 8, 10, 12, 14, 16, 18}) {
+        const std::string count = std::to_string(n);
+        out["1886151033_0_" + count] = FactoryAlias{"1886151033_" + count + "_" + count, this};
+    }
+    return out;
+}
+
+std::vector<PluginDescription> VSTFactory::probe(const std::string& candidate)
+{
+    std::vector<VSTCacheRecord> found;
+    try {
+        queryPlugin(candidate, found);
+    } catch (const UnknownProbeFailure&) {
+        throw VSTLoadingException("Unknown exception while querying " + candidate + ". It will not be used.");
+    }
+    std::vector<PluginDescription> out;
+    for (const VSTCacheRecord& r : found) {
+        PluginDescription d;
+        d.typeId = r.typeId;
+        d.name = r.pluginName.empty() ? r.bundleName : r.pluginName;
+        d.vendor = r.vendor;
+        d.bundlePath = r.bundlePath;
+        d.category = r.subFolder;
+        d.inputs = r.numIns;
+        d.outputs = r.numOuts;
+        d.isInstrument = r.isSynth;
+        d.usesIOConfig = r.hasIOConfig == 1;
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::unique_ptr<Nodlet> VSTFactory::createModule(const PluginDescription& d)
+{
+    auto module = std::make_unique<NodletVST>(d.typeId, d.name, d.vendor, d.bundlePath);
+    if (d.usesIOConfig)
+        module->setIOConfig(d.inputs != -1 && d.outputs != -1, d.inputs, d.outputs);
+    return module;
+}
+
+} // namespace tarvik

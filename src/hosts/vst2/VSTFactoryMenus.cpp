@@ -1,0 +1,76 @@
+#include "hosts/vst2/VSTFactory.h"
+
+#include "platform/preferences/Settings.h"
+#include "util/SettingNames.h"
+
+#include <cstdio>
+
+namespace tarvik {
+
+namespace {
+
+std::string boundedText(size_t size, const char* format, const std::string& a, const std::string& b)
+{
+    std::string out(size, '\0');
+    const int n = std::snprintf(out.data(), size, format, a.c_str(), b.c_str());
+    out.resize(n < 0 ? 0 : std::min(static_cast<size_t>(n), size - 1));
+    return out;
+}
+
+std::string boundedText(size_t size, const char* format, const std::string& a, int k)
+{
+    std::string out(size, '\0');
+    const int n = std::snprintf(out.data(), size, format, a.c_str(), k);
+    out.resize(n < 0 ? 0 : std::min(static_cast<size_t>(n), size - 1));
+    return out;
+}
+
+} // namespace
+
+void VSTFactory::buildMenus()
+{
+    int32_t byCompany = 1, byInternalName = 1;
+    readConfigIntValue(setting::VST_sortCompanyNames, byCompany);
+    readConfigIntValue(setting::VST_sortInternalNames, byInternalName);
+
+    for (const auto& [path, r] : records) {
+        std::string name = byInternalName > 0 && !r.pluginName.empty() ? r.pluginName : r.bundleName;
+        std::string category;
+        if (byCompany > 0) {
+            category = r.vendor + "\t";
+        } else if (!r.subFolder.empty()) {
+            category = r.subFolder;
+            for (char& c : category)
+                if (c == '/')
+                    c = '\t';
+            category += '\t';
+        }
+        std::string palette = std::string(r.isSynth ? "VST Instruments\t" : "VST\t") + category + name;
+        if (r.hasIOConfig == 1) {
+            char counts[64];
+            if (r.numIns == -1 && r.numOuts == -1)
+                std::snprintf(counts, sizeof counts, "default ins default outs");
+            else
+                std::snprintf(counts, sizeof counts, "%d ins %d outs", r.numIns, r.numOuts);
+            palette += std::string("\t") + counts;
+            name += std::string(" ") + counts;
+        }
+        if (usedPalettePaths.count(palette)) {
+            std::string uniquePalette = boundedText(128, "%s (%s)", palette, r.bundleName);
+            std::string uniqueName = boundedText(128, "%s (%s)", name, r.bundleName);
+            for (int k = 1; usedPalettePaths.count(uniquePalette); ++k) {
+                uniquePalette = boundedText(128, "%s_%d", palette, k);
+                uniqueName = boundedText(128, "%s_%d", name, k);
+            }
+            palette = std::move(uniquePalette);
+            name = std::move(uniqueName);
+        }
+        FactoryEntry entry(r.typeId, name, palette, r.vendor, 0);
+        usedPalettePaths.insert(palette);
+        entries[entry] = r.bundlePath;
+        if (r.hasIOConfig == 1)
+            entryIOConfigs[entry] = {r.numIns, r.numOuts};
+    }
+}
+
+} // namespace tarvik
