@@ -30,6 +30,7 @@
 #include "files/backend/RUVOFactory.h"
 #include "hosts/vst2/VSTFactory.h"
 #include "files/stream/Streamer.h"
+#include "hosts/sdk/PluginFactory.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
 #include "modules/Register.h"
@@ -361,6 +362,7 @@ bool NodletApp::startServices()
     setup.takeQueuedMIDIChanges = &MIDIDeviceFactory::takeQueued;
     setup.rewireDevices = ReWireDeviceFactory::source();
     setup.slaveDevices = SlaveDeviceFactory::source();
+    setup.plugins = PluginFactory::source();
     setup.au = AUFactory::source(appFolders[0]);
     Factory::setSetup(std::move(setup));
     Factory::instance();

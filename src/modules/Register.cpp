@@ -44,6 +44,8 @@ TypeRows granulatorTypes();
 // Controller, note and signal to parameter modules, trigger, variable and
 // sync extractor (param/ParamTypes.cpp).
 TypeRows parameterControlTypes();
+// OSC extractors, creators and OSC MIDI (osc/OSCTypes.cpp).
+TypeRows oscTypes();
 // Types listed whose classes are not built yet (ListedTypes.cpp).
 TypeRows listedTypes();
 // Installs the adapters that patches reach through services, not types
@@ -61,7 +63,8 @@ void registerBuiltinModules()
              discreteTypes,
 #endif
              clockAndEnvelopeTypes, matrixTypes,      audioBufferTypes, monitorTypes,     filePlayerTypes,
-             recorderTypes,        looperTypes,       granulatorTypes,  parameterControlTypes, listedTypes,
+             recorderTypes,        looperTypes,       granulatorTypes,  parameterControlTypes, oscTypes,
+             listedTypes,
          })
         BasicNodletsCatalogue::addRows(family());
     linkAudioDeviceToOSC();

@@ -1,6 +1,7 @@
 #include "hosts/probe/ProbeFormats.h"
 
 #include "hosts/au/AUFactory.h"
+#include "hosts/sdk/SDKProbe.h"
 #include "hosts/vst2/VSTProbe.h"
 
 #include <iterator>
@@ -12,6 +13,7 @@ namespace {
 // One line a format.
 const ProbeFormat kFormats[] = {
     {"vst2", &VSTProbe::report},
+    {SDKProbe::kFormatName, &SDKProbe::report},
     {AUFactory::kProbeFormat, &AUFactory::reportProbe},
 };
 
