@@ -312,6 +312,20 @@ void ModuleWindow::show(bool visible)
     shown = visible;
 }
 
+void ModuleWindow::addPanelBar(PToolBar* bar)
+{
+    if (!bar || panel_)
+        return;
+    // The panel is added after its bars, so the row it will take is the
+    // next one both before and after the bar goes in.
+    const size_t panelRow = mainSizer_->GetItemCount();
+    if (mainSizer_->IsRowGrowable(panelRow))
+        mainSizer_->RemoveGrowableRow(panelRow);
+    mainSizer_->Add(bar, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL, 0);
+    mainSizer_->SetItemMinSize(bar, bar->GetSize());
+    mainSizer_->AddGrowableRow(panelRow + 1);
+}
+
 void ModuleWindow::fitToShownContent()
 {
     auto* panelWindow = dynamic_cast<wxWindow*>(panel_);

@@ -129,6 +129,13 @@ public:
     PToggleButton* getLearnButton() const { return learnButton_; }
     PToolBar* getPresetsBar() const { return presetsBar_; }
     PToolBar* getToolsBar() const { return toolsBar_; }
+    // A panel's own tool bar in a row of its own below the window's bars,
+    // at its current size as its least size; the row the panel will take
+    // stays the growing one. Only while the panel is being built.
+    void addPanelBar(PToolBar* bar);
+    // Fits the bar to its row again and the frame to its bars; panels call
+    // it when a control on a bar of theirs changed its size.
+    void refitBar(PToolBar* bar);
     wxMenu* getPresetsMenu() const;
     bool isLearning() const { return learning_; }
     Parameter* getLearnTarget() const { return learnTarget_; }
@@ -155,8 +162,6 @@ private:
     void buildPresetsBar();
     void buildToolsBar();
     void fillSyncChoice();
-    // Fits the bar to its row again and the frame to its bars.
-    void refitBar(PToolBar* bar);
     // The toolkit measures some controls (fonts set after creation, text
     // fields) only once they are on screen: after the first show the panel
     // gets the room it then needs, and the frame grows to hold it.

@@ -1,6 +1,8 @@
 #include "support/ModuleBench.h"
 #include "widgets/controls/LED2.h"
+#include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/text/StaticText.h"
+#include "widgets/controls/text/TextBox.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/meters/AudioLevelMeterGUI.h"
 #include "widgets/meters/LevelStrip.h"
@@ -80,7 +82,7 @@ TEST_F(MonitorPanelsTest, LevelMeterPanelShowsEachChannel)
 namespace {
 
 // A wave viewer's window: the captured ring drawn through the module's
-// provider, with the zoom buttons and the viewer's "Size in ms" below; a new
+// provider, with the zoom buttons and the viewer's "Size in ms" on a bar; a new
 // size reaches the view on the idle pass.
 TEST_F(MonitorPanelsTest, WaveViewerWindowDrawsTheCapture)
 {
@@ -92,7 +94,9 @@ TEST_F(MonitorPanelsTest, WaveViewerWindowDrawsTheCapture)
     ASSERT_NE(window, nullptr);
     auto* panel = dynamic_cast<WaveViewContained*>(window->getPanel());
     ASSERT_NE(panel, nullptr);
-    EXPECT_NE(panel->parameterPanel(), nullptr);
+    ASSERT_NE(panel->sizeField(), nullptr);
+    EXPECT_EQ(panel->sizeField()->GetParent(), panel->firstBar());
+    EXPECT_EQ(panel->secondBar(), nullptr);
 
     std::vector<Sample> left(2205), right(2205);
     for (size_t k = 0; k < left.size(); ++k) {
