@@ -431,13 +431,6 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     for (uint32_t j = 0; j < midiOuts; ++j)
         getMIDIOutputEvents(j).reserve(kMidiOutCapacity);
     buildBufferLists();
-    if (latencySamples > 0 && unitOutputChannels < outputPins.size())
-        outputPins[unitOutputChannels].name = "Latency in samples";
-    for (uint32_t j = 0; j < midiOuts && j < midiOutputNames.size(); ++j) {
-        const size_t pin = pins + j;
-        if (pin < outputPins.size())
-            outputPins[pin].name = midiOutputNames[j];
-    }
     parameterChanged(kOptionNotesOff, getParameter(kOptionNotesOff));
     parameterChanged(-1, nullptr);
     if (context) {
@@ -446,13 +439,6 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         listenerRegistered = true;
     }
     return true;
-}
-
-void NodletAU::connectionStateChanged(int32_t direction, int32_t channel, bool disconnected)
-{
-    Nodlet::connectionStateChanged(direction, channel, disconnected);
-    if (direction == Inputs && channel >= 0 && static_cast<uint32_t>(channel) < getNumInputs(SignalSample))
-        connectedSampleInputs.fetch_add(disconnected ? -1 : 1, std::memory_order_relaxed);
 }
 
 void NodletAU::pluginNonGuiIdle()
