@@ -249,6 +249,20 @@ int32_t PrestoreAUPresetFile(PAUUnit* unit, const std::string& path)
     return kNoErr;
 }
 
+int32_t CustomRestoreAUPresetFile(PAUUnit* unit, const PAUComponent* component, const AUPresetPanel& panel)
+{
+    if (!unit)
+        return kNoUnit;
+    std::string folder;
+    int32_t status = PfindAUPresetFolder(component, kDomainUser, true, folder);
+    if (status != kNoErr)
+        folder.clear();
+    std::string chosen;
+    if (panel && panel(folder, chosen) && !chosen.empty())
+        status = PrestoreAUPresetFile(unit, chosen);
+    return status;
+}
+
 int32_t writeAUPresetFile(const std::string& path, const PPlistNode& preset)
 {
     const std::string xml = preset.toXml();

@@ -2,6 +2,7 @@
 #include "platform/bundle/PPlistNode.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,13 @@ bool readAUPresetFile(const std::string& path, PPlistNode& out);
 // Hands a preset file's state to the unit; 0, the read's errno, kBadData or
 // the unit's status.
 int32_t PrestoreAUPresetFile(PAUUnit* unit, const std::string& path);
+// The load panel's run: given the folder to start in (empty for none), true
+// and the chosen file when the user confirmed. Runs modally on the GUI thread.
+using AUPresetPanel = std::function<bool(const std::string& startFolder, std::string& chosen)>;
+// Loads a file the user picks in the panel, which starts in the user preset
+// folder (made when missing): the folder lookup's status when cancelled,
+// PrestoreAUPresetFile's otherwise.
+int32_t CustomRestoreAUPresetFile(PAUUnit* unit, const PAUComponent* component, const AUPresetPanel& panel);
 // Writes a preset beside its target and renames it into place; 0 or the
 // errno of the failed step (kWriteFailed when there is none).
 int32_t writeAUPresetFile(const std::string& path, const PPlistNode& preset);

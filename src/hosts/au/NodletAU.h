@@ -130,6 +130,7 @@ public:
     // For tests and the window.
     AUFactory* getFactory() const { return factory_; }
     PAUUnit* getUnit() const { return unit.get(); }
+    const PAUComponent* getComponent() const { return component; }
     PAUEventListener* getEventListener() const { return eventListener.get(); }
     // Delivers the unit's pending events now (the idle pass does it).
     void deliverUnitEvents();

@@ -245,6 +245,24 @@ TEST_F(NodletAUPresetFilesTest, RestoringAFileHandsItsStateToTheUnit)
     float gain = 0;
     m.getUnit()->getParameter(0, kScopeGlobal, 0, &gain);
     EXPECT_FLOAT_EQ(gain, 0.5f);
+    m.getUnit()->setParameter(0, kScopeGlobal, 0, 1.5f, 0);
+    std::string started;
+    auto cancel = [&](const std::string& from, std::string&) {
+        started = from;
+        return false;
+    };
+    EXPECT_EQ(CustomRestoreAUPresetFile(m.getUnit(), m.getComponent(), cancel), 0);
+    EXPECT_EQ(started, userFolder("Tarvik Tests", "Gain"));
+    EXPECT_TRUE(std::filesystem::is_directory(started)) << "the panel's folder is made";
+    m.getUnit()->getParameter(0, kScopeGlobal, 0, &gain);
+    EXPECT_FLOAT_EQ(gain, 1.5f) << "cancelling loads nothing";
+    auto pick = [&](const std::string&, std::string& chosen) {
+        chosen = file;
+        return true;
+    };
+    EXPECT_EQ(CustomRestoreAUPresetFile(m.getUnit(), m.getComponent(), pick), 0);
+    m.getUnit()->getParameter(0, kScopeGlobal, 0, &gain);
+    EXPECT_FLOAT_EQ(gain, 0.5f);
     EXPECT_EQ(PrestoreAUPresetFile(m.getUnit(), scratch / "none.aupreset"), ENOENT);
     EXPECT_EQ(PrestoreAUPresetFile(m.getUnit(), scratch.write("bad.aupreset", "<plist>")), kBadData);
     EXPECT_EQ(PrestoreAUPresetFile(nullptr, file), kNoUnit);
