@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tarvik {
 
@@ -42,6 +43,8 @@ NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t su
 
 NodletAU::~NodletAU()
 {
+    if (AUWindow* window = std::exchange(window_, nullptr))
+        window->closeForModule();
     if (NodletContext* context = getContext(); context && listenerRegistered) {
         context->removeNonGuiIdleListener(this);
         context->removeGuiIdleListener(this);

@@ -1,4 +1,5 @@
 #pragma once
+#include "hosts/au/AUWindow.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/parameters/Parameter.h"
 #include "platform/au/PAUEventListener.h"
@@ -81,9 +82,18 @@ public:
     void nameConnectors() override;
     // Retitles and tells the unit the name it is shown under.
     void rename(const std::string& name) override;
-    // The unit's own window reports here that it closed ("Open UI" goes
-    // off); the window itself is made in the widgets layer. GUI thread.
+    // The unit's own window: shown, or opened through the registered maker
+    // (without one, or when it makes none, the module's generic window
+    // stands in). GUI thread.
+    void showGUI(WindowHandle* parent) override;
+    void hideGUI() override;
+    void openWindow(WindowHandle* parent);
+    // The unit's window reports here that it closed: "Open UI" goes off and
+    // the module forgets it. GUI thread.
     void windowClosed();
+    AUWindow* getAUWindow() const { return window_; }
+    // Registered once by the widgets layer at start-up. GUI thread.
+    static void setWindowMaker(AUWindowMaker maker);
 
     // The value text from the unit for parameters that carry strings; false
     // when the module's own text applies. Any thread (tries the tables).
@@ -251,6 +261,8 @@ private:
     bool codeLoaded_ = false;
     int32_t lastFormatResult_ = 0;
     AUFactory* factory_ = nullptr;
+    AUWindow* window_ = nullptr;  // the unit's window while open (not owned: the toolkit deletes it)
+    static AUWindowMaker windowMaker_;
 };
 
 } // namespace tarvik

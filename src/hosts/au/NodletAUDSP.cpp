@@ -98,17 +98,58 @@ void NodletAU::connectionStateChanged(int32_t direction, int32_t channel, bool d
 void NodletAU::rename(const std::string& name)
 {
     Nodlet::rename(name);
+    if (window_)
+        window_->setTitle(name);
     if (unit)
         unit->setProperty(kPropertyContextName, kScopeGlobal, 0, name.data(), static_cast<uint32_t>(name.size()));
 }
 
+AUWindowMaker NodletAU::windowMaker_ = nullptr;
+
+void NodletAU::setWindowMaker(AUWindowMaker maker)
+{
+    windowMaker_ = maker;
+}
+
+void NodletAU::showGUI(WindowHandle* parent)
+{
+    if (window_)
+        window_->show(true);
+    else
+        openWindow(parent);
+}
+
+void NodletAU::hideGUI()
+{
+    if (window_)
+        window_->show(false);
+    else
+        Nodlet::hideGUI();
+}
+
+void NodletAU::openWindow(WindowHandle* parent)
+{
+    if (windowMaker_ && unit)
+        window_ = windowMaker_(*this, parent);
+    if (!window_) {
+        Nodlet::showGUI(parent);
+        return;
+    }
+    window_->presetsChanged(presetMenuPaths);
+    window_->show(true);
+}
+
 void NodletAU::windowClosed()
 {
-    if (Parameter* p = getParameter(ParamOpenUI)) {
+    Parameter* p = getParameter(ParamOpenUI);
+    if (p) {
         setParameterBool(p, false);
         refreshWindow(ParamOpenUI);
+        if (window_)
+            window_->queueParameterChange(ParamOpenUI);
         fireParameterUpdate(p, true);
     }
+    window_ = nullptr;
 }
 
 } // namespace tarvik

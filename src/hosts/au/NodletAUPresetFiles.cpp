@@ -124,8 +124,12 @@ void NodletAU::enterSavedPreset(const std::string& path)
     moveValueDown(presetIndexByStoredName, n - 1, u);
     presetNumberToIndex[-1] = n - 1;
     currentPresetNumber = -2;
+    if (window_)
+        window_->presetsChanged(presetMenuPaths);
     p->setValue(static_cast<int>(u));
     refreshWindow(ParamPresetNumber);
+    if (window_)
+        window_->queueParameterChange(ParamPresetNumber);
     fireParameterUpdate(p, false);
 }
 

@@ -1,6 +1,9 @@
 #include "hosts/au/AUTestSupport.h"
 #include "model/context/DSPInfo.h"
 
+#include <map>
+#include <vector>
+
 namespace tarvik::test {
 namespace {
 
@@ -103,19 +106,90 @@ TEST_F(NodletAUDSPTest, RenamingTellsTheUnitItsContextName)
     EXPECT_STREQ(control->contextName, "Lead Gain");
 }
 
-TEST_F(NodletAUDSPTest, AClosedWindowTurnsOpenUiOff)
+// What the module asked of its window.
+struct RecordingWindow : AUWindow {
+    static inline int made = 0;
+    static inline RecordingWindow* last = nullptr;
+    static inline bool closedForModule = false;
+    int shows = 0, hides = 0;
+    std::string title;
+    std::map<int32_t, std::string> menu;
+    std::vector<int32_t> queued;
+    void show(bool shown) override { ++(shown ? shows : hides); }
+    void setTitle(const std::string& t) override { title = t; }
+    void presetsChanged(const std::map<int32_t, std::string>& paths) override { menu = paths; }
+    void queueParameterChange(int32_t id) override { queued.push_back(id); }
+    void closeForModule() override
+    {
+        closedForModule = true;
+        delete this;
+    }
+    static AUWindow* make(NodletAU&, WindowHandle*)
+    {
+        ++made;
+        return last = new RecordingWindow;
+    }
+};
+
+class NodletAUWindowTest : public TestUnitTest {
+protected:
+    void SetUp() override
+    {
+        TestUnitTest::SetUp();
+        RecordingWindow::made = 0;
+        RecordingWindow::closedForModule = false;
+        NodletAU::setWindowMaker(&RecordingWindow::make);
+    }
+    void TearDown() override { NodletAU::setWindowMaker(nullptr); }
+};
+
+TEST_F(NodletAUWindowTest, TheWindowIsMadeOnceThenShownHiddenAndRetitled)
+{
+    NodletAU& m = load(makeUnitModule(kTypeMusicDevice, "tsyn", 0, 2, "Synth"));
+    m.showGUI(nullptr);
+    m.showGUI(nullptr);
+    ASSERT_EQ(RecordingWindow::made, 1);
+    RecordingWindow& w = *RecordingWindow::last;
+    EXPECT_EQ(m.getAUWindow(), &w);
+    EXPECT_EQ(w.shows, 2);
+    EXPECT_EQ(w.menu.size(), 4u) << "three factory presets and User";
+    m.hideGUI();
+    EXPECT_EQ(w.hides, 1);
+    m.rename("Pad");
+    EXPECT_EQ(w.title, "Pad");
+}
+
+TEST_F(NodletAUWindowTest, AClosedWindowTurnsOpenUiOffAndIsForgotten)
 {
     NodletAU& m = load(makeUnitModule(kTypeEffect, "tgan", 2, 2, "Gain"));
     Parameter* open = m.getParameter(Nodlet::ParamOpenUI);
     ASSERT_NE(open, nullptr);
     m.setParameterBool(open, true);
+    m.showGUI(nullptr);
+    RecordingWindow* w = RecordingWindow::last;
     m.windowClosed();
     bool value = true;
     open->getValue(value);
     EXPECT_FALSE(value);
+    EXPECT_EQ(w->queued, std::vector<int32_t>{Nodlet::ParamOpenUI});
+    EXPECT_EQ(m.getAUWindow(), nullptr);
+    delete w;
     m.windowClosed();
     open->getValue(value);
-    EXPECT_FALSE(value);
+    EXPECT_FALSE(value) << "a second report only repeats the parameter steps";
+    m.showGUI(nullptr);
+    EXPECT_EQ(RecordingWindow::made, 2) << "showing again opens a new window";
+}
+
+TEST_F(NodletAUWindowTest, AModuleThatGoesClosesItsWindow)
+{
+    auto* m = makeUnitModule(kTypeEffect, "tgan", 2, 2, "Gain");
+    {
+        ModuleBench own(44100, 64);
+        own.load(m);
+        m->showGUI(nullptr);
+    }
+    EXPECT_TRUE(RecordingWindow::closedForModule);
 }
 
 } // namespace
