@@ -382,7 +382,7 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         const uint32_t on = 1;
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &on, sizeof on) == kErrInitialized)
             Log::error("kAudioUnitProperty_OfflineRender failed for: %s", instanceName.c_str());
-        offlineRender = true;
+        offlineRender.store(true, std::memory_order_relaxed);
     }
     installListener();
 

@@ -149,7 +149,7 @@ public:
     uint32_t getUnitOutputChannels() const { return unitOutputChannels; }
     Sample getLatencySamples() const { return latencySamples; }
     int32_t getConnectedSampleInputs() const { return connectedSampleInputs.load(std::memory_order_relaxed); }
-    bool isOfflineRender() const { return offlineRender; }
+    bool isOfflineRender() const { return offlineRender.load(std::memory_order_relaxed); }
     const std::map<uint32_t, std::pair<uint32_t, uint32_t>>& getInputBusMap() const { return inputBusMap; }
     const std::vector<std::string>& getMidiOutputNames() const { return midiOutputNames; }
     bool isPresetChangeInProgress() const { return presetChangeInProgress.load(); }
@@ -231,7 +231,9 @@ private:
     std::atomic<int32_t> connectedSampleInputs{0};
     NodletInstance* instance = nullptr;
     bool presetFromUnit = false;
-    bool offlineRender = false;
+    // The unit's offline flag as last set: switched by offlineChanged (GUI
+    // thread) or by processing, whichever sees the change first (exchange).
+    std::atomic<bool> offlineRender{false};
     // One mark per (output bus, channel): its null buffer was logged.
     std::vector<uint8_t> reportedNullBuffers;
     bool loadWithEventLoop = false;

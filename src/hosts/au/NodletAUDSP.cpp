@@ -46,7 +46,7 @@ void NodletAU::dspInfoChanged()
         const uint32_t value = static_cast<uint32_t>(dsp.offline);
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
             Log::error("kAudioUnitProperty_OfflineRender failed for: %s", instanceName.c_str());
-        offlineRender = true;
+        offlineRender.store(true, std::memory_order_relaxed);
     }
     readLatency(true);
     // The bus lists point into blocks of the old size: both builds render
@@ -58,13 +58,12 @@ void NodletAU::offlineChanged()
 {
     if (!unit || !getDSPInfo())
         return;
-    const bool offline = getDSPInfo()->offline != 0;
-    if (offline != offlineRender) {
-        const uint32_t value = static_cast<uint32_t>(getDSPInfo()->offline);
+    const int32_t setting = getDSPInfo()->offline;
+    if (offlineRender.exchange(setting != 0, std::memory_order_relaxed) != (setting != 0)) {
+        const uint32_t value = static_cast<uint32_t>(setting);
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
             Log::error("kAudioUnitProperty_OfflineRender failed for: %s", instanceName.c_str());
     }
-    offlineRender = offline;
 }
 
 void NodletAU::nameConnectors()
