@@ -130,6 +130,8 @@ function(nodlet_add_test_binary name)
   # that lists the discovered tests (${name}_TESTS), sets it whole.
   set(environment
       "XDG_CONFIG_HOME=${NODLET_TEST_HOME}/config"
+      # A program started by a test scans no system VST 3 folder.
+      "NODLET_VST3_FOLDERS="
       "XDG_DATA_HOME=${NODLET_TEST_HOME}/data"
       "XDG_CACHE_HOME=${NODLET_TEST_HOME}/cache"
       "NODLET_TEST_LOCALES=${PROJECT_SOURCE_DIR}/.cache/locale"

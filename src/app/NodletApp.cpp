@@ -18,6 +18,7 @@
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
 #include "hosts/au/AUFactory.h"
+#include "hosts/vst3/VST3Factory.h"
 #include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
 #include "document/PresetFileStore.h"
@@ -30,6 +31,7 @@
 #include "files/backend/RUVOFactory.h"
 #include "hosts/vst2/VSTFactory.h"
 #include "files/stream/Streamer.h"
+#include "hosts/sdk/PluginFactory.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
 #include "modules/Register.h"
@@ -361,7 +363,9 @@ bool NodletApp::startServices()
     setup.takeQueuedMIDIChanges = &MIDIDeviceFactory::takeQueued;
     setup.rewireDevices = ReWireDeviceFactory::source();
     setup.slaveDevices = SlaveDeviceFactory::source();
+    setup.plugins = PluginFactory::source();
     setup.au = AUFactory::source(appFolders[0]);
+    setup.vst3 = VST3Factory::source();
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());

@@ -12,7 +12,7 @@ PBundleCode* BundleCache::load(const std::string& path)
         ++it->second.users;
         return it->second.code.get();
     }
-    auto code = std::make_unique<PBundleCode>(path);
+    auto code = std::make_unique<PBundleCode>(codePath(path));
     if (!code->isLoaded()) {
         Log::error("cannot load plug-in code %s: %s", path.c_str(), code->error().c_str());
         return nullptr;

@@ -32,6 +32,11 @@ public:
     // Current users of the path (0 when unknown).
     int32_t useCount(const std::string& path) const;
 
+protected:
+    // The file or folder the code of a cached path is loaded from (the
+    // path itself unless a format keeps its code elsewhere in the bundle).
+    virtual std::string codePath(const std::string& path) const { return path; }
+
 private:
     struct Entry {
         std::unique_ptr<PBundleCode> code;

@@ -24,8 +24,10 @@ std::string codeFile(const std::string& path)
         return path;
     const fs::path folder(path);
     const std::string library = folder.stem().string() + ".so";
+    const std::string linuxArch = std::string(PBundleCode::architecture()) + "-linux";
     for (const fs::path& candidate : {folder / "Contents" / PBundleCode::architecture() / library,
-                                      folder / "Contents" / library, folder / library}) {
+                                      folder / "Contents" / linuxArch / library, folder / "Contents" / library,
+                                      folder / library}) {
         if (isFile(candidate))
             return candidate.string();
     }

@@ -7,11 +7,12 @@ namespace tarvik {
 //
 // A bundle's code is either a plain shared object (a file, whatever its
 // name) or a folder "<Name>.bundle" holding "Contents/<arch>/<Name>.so",
-// "Contents/<Name>.so" or "<Name>.so", tried in that order (<arch> is the
-// machine name, "x86_64" or "aarch64"). Loaded with dlopen (symbols bound at
-// once, kept local). The code stays mapped for the rest of the run even after
-// the object is destroyed, so a function handed out never points at
-// unloaded code and the library's own globals stay reachable.
+// "Contents/<arch>-linux/<Name>.so", "Contents/<Name>.so" or "<Name>.so",
+// tried in that order (<arch> is the machine name, "x86_64" or "aarch64").
+// Loaded with dlopen (symbols bound at once, kept local). The code stays
+// mapped for the rest of the run even after the object is destroyed, so a
+// function handed out never points at unloaded code and the library's own
+// globals stay reachable.
 //
 // Threads: any non-real-time thread; an object is used by one owner, while
 // the functions it hands out may be called from any thread.
@@ -32,6 +33,8 @@ public:
 
     // The exported function of that name, or null.
     void* function(const char* name) const;
+    // The loader's handle (a plug-in format's entry point takes it).
+    void* nativeHandle() const { return handle_; }
 
     // The path of a resource of the main bundle (PBundle::main()): the first
     // of "<main>/Contents/Resources/<name>", "<main>/Resources/<name>" and

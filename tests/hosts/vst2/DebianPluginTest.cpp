@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace tarvik::test {
 namespace {
@@ -21,6 +24,23 @@ double rms(const std::vector<Sample>& x, size_t from, size_t to)
     for (size_t i = from; i < to; ++i)
         sum += double(x[i]) * double(x[i]);
     return std::sqrt(sum / double(to - from));
+}
+
+// Samples that differ, so that a failure prints a count and not two signals.
+size_t differing(const std::vector<Sample>& a, const std::vector<Sample>& b)
+{
+    size_t n = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+std::vector<Sample> sineAt44100(size_t frames)
+{
+    std::vector<Sample> sine(frames);
+    for (size_t t = 0; t < sine.size(); ++t)
+        sine[t] = Sample(0.5 * std::sin(2 * M_PI * 440.0 * double(t) / 44100.0));
+    return sine;
 }
 
 class DebianPluginTest : public ::testing::Test {
@@ -64,9 +84,7 @@ TEST_F(DebianPluginTest, TakesParameterChangesAndAllocatesNothingWhileProcessing
     ModuleBench bench(44100, 64);
     auto& eq = bench.load(new NodletVST("1", "3 Band EQ", "DISTRHO", kEqualiser));
     ASSERT_NE(eq.getEffect(), nullptr);
-    std::vector<Sample> sine(64 * 400);
-    for (size_t t = 0; t < sine.size(); ++t)
-        sine[t] = Sample(0.5 * std::sin(2 * M_PI * 440.0 * double(t) / 44100.0));
+    const std::vector<Sample> sine = sineAt44100(64 * 400);
     bench.setInput(0, sine);
     bench.setInput(1, sine);
     bench.runBlocks(200);
@@ -80,6 +98,73 @@ TEST_F(DebianPluginTest, TakesParameterChangesAndAllocatesNothingWhileProcessing
     EXPECT_LT(quiet, loud / 4) << "the plug-in took the parameter changes";
     EXPECT_NEAR(eq.getParameterValue(0), 0.0, 1e-6);
     EXPECT_EQ(bench.processingAllocations(), 0u);
+}
+
+TEST_F(DebianPluginTest, APatchSavedAfterAParameterChangeReloadsWithTheSameBytesAndOutput)
+{
+    const char* const stateKeys[] = {"VSTChunkCompressed", "VSTChunk", "VSTChunkSum", "VSTChunkSize", "curProg"};
+    const std::vector<Sample> sine = sineAt44100(64 * 300);
+    ModuleBench original(44100, 64);
+    auto& saved = original.load(new NodletVST("1", "3 Band EQ", "DISTRHO", kEqualiser));
+    ASSERT_NE(saved.getEffect(), nullptr);
+    const int32_t count = saved.getNumPlugParameters();
+    original.setInput(0, sine);
+    original.setInput(1, sine);
+    original.runBlocks(100);
+    original.setParameter(0, 0.2345678); // the low band, finer than the text of a value
+    original.setParameter(3, 0.3141593); // the master
+    original.runBlocks(100);
+    saved.prepareSave();
+    std::map<std::string, std::string> stored;
+    for (const char* key : stateKeys)
+        if (saved.hasProperty(key))
+            stored[key] = saved.getProperty(key);
+    ASSERT_TRUE(stored.count("VSTChunk"));
+
+    // As a patch load does: the parameters' texts and the properties before
+    // the module opens, then the load's last step.
+    auto reload = [&](ModuleBench& bench) -> NodletVST& {
+        auto* module = new NodletVST("1", "3 Band EQ", "DISTRHO", kEqualiser);
+        for (int32_t i = 0; i < count; ++i) {
+            std::string text;
+            saved.getParameter(i)->getValueText(text);
+            module->setParameterValue(i, text);
+        }
+        for (const auto& [key, value] : stored)
+            module->setProperty(key, value);
+        auto& loaded = bench.load(module);
+        loaded.finishLoad();
+        bench.setInput(0, sine);
+        bench.setInput(1, sine);
+        return loaded;
+    };
+    ModuleBench first(44100, 64), second(44100, 64);
+    NodletVST& loaded = reload(first);
+    reload(second);
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_EQ(loaded.getParameterValue(i), saved.getParameterValue(i)) << "parameter " << i;
+    loaded.prepareSave();
+    for (const auto& [key, value] : stored)
+        EXPECT_EQ(loaded.getProperty(key), value) << key;
+
+    // The module saved cannot be the reference: this plug-in computes its
+    // low crossover differently when it is made and when its own reported
+    // value is set back (about 2% in loudness at 440 Hz), and a restore sets
+    // every parameter. The reference is a fresh module with every parameter
+    // set by hand to the saved values.
+    ModuleBench byHand(44100, 64);
+    byHand.load(new NodletVST("1", "3 Band EQ", "DISTRHO", kEqualiser));
+    byHand.setInput(0, sine);
+    byHand.setInput(1, sine);
+    for (int32_t i = 0; i < count; ++i)
+        byHand.setParameter(i, double(saved.getParameterValue(i)));
+    for (ModuleBench* bench : {&first, &second, &byHand})
+        bench->runBlocks(300);
+    for (size_t pin = 0; pin < 2; ++pin) {
+        EXPECT_EQ(differing(first.output(pin), second.output(pin)), 0u) << "two reloads, output " << pin;
+        EXPECT_EQ(differing(first.output(pin), byHand.output(pin)), 0u) << "reload and hand-set module, output " << pin;
+    }
+    EXPECT_GT(rms(first.output(0), 64 * 100, 64 * 300), 0.05);
 }
 
 TEST_F(DebianPluginTest, EveryInstalledPluginLoadsAndRendersFiniteAudio)

@@ -1,0 +1,90 @@
+// Keeping the plug-in's processing set up with the module's DSP settings:
+// start, stop, the offline switch and new block sizes.
+#include "hosts/vst3/NodletVST3.h"
+
+#include "model/context/DSPInfo.h"
+#include "util/Log.h"
+#include "util/threads/MutexLocker.h"
+
+namespace tarvik {
+
+using namespace vst3;
+
+void NodletVST3::start()
+{
+    ProcessSetup setup = makeSetup();
+    offline_ = setup.processMode == kOffline;
+    if (!audioProcessor_) {
+        Log::error("%sno _audioProcessor!?!?", moduleName().c_str());
+        return;
+    }
+    if (const tresult r = audioProcessor_->setupProcessing(setup))
+        Log::error("setupProcessing failed %s :%d", pluginName_.c_str(), r);
+    if (!component_) {
+        Log::error("%sno _component!?!?", moduleName().c_str());
+        return;
+    }
+    if (const tresult r = component_->setActive(1))
+        Log::error("setActive failed %s :%d", pluginName_.c_str(), r);
+    const tresult r = audioProcessor_->setProcessing(1);
+    if (r != kResultOk && r != kNotImplemented)
+        Log::error("setProcessing failed %s :%d", pluginName_.c_str(), r);
+    const uint32_t latency = audioProcessor_->getLatencySamples();
+    if (latency != latencySamples_) {
+        Log::info("latency changed to %u", latency);
+        latencySamples_ = latency;
+        latency_ = static_cast<Sample>(latency);
+    }
+}
+
+void NodletVST3::stop()
+{
+    Nodlet::stop();
+    if (!audioProcessor_ || !component_)
+        return;
+    const tresult r = audioProcessor_->setProcessing(0);
+    if (r != kResultOk && r != kNotImplemented)
+        Log::error("setProcessing(false) failed : %s", pluginName_.c_str());
+    if (component_->setActive(0) != kResultOk)
+        Log::error("setActive(false) failed : %s", pluginName_.c_str());
+}
+
+void NodletVST3::offlineChanged()
+{
+    const bool offline = getDSPInfo() && getDSPInfo()->offline != 0;
+    if (offline == offline_)
+        return;
+    Log::info("VST3 %s offline changed : %s", moduleName().c_str(), offline ? "offline" : "realtime");
+    if (!audioProcessor_) {
+        Log::error("%s offlineChanged no _audioProcessor!?!?", moduleName().c_str());
+        return;
+    }
+    if (!component_) {
+        Log::error("%s offlineChanged no _component!?!?", moduleName().c_str());
+        return;
+    }
+    MutexLocker locker(processMutex_);
+    tresult r = audioProcessor_->setProcessing(0);
+    if (r != kResultOk && r != kNotImplemented)
+        Log::error("offlineChanged setProcessing(false) failed : %s", pluginName_.c_str());
+    if (component_->setActive(0) != kResultOk)
+        Log::error("offlineChanged setActive(false) failed : %s", pluginName_.c_str());
+    ProcessSetup setup = makeSetup();
+    if ((r = audioProcessor_->setupProcessing(setup)))
+        Log::error("offlineChanged setupProcessing failed %s :%d", pluginName_.c_str(), r);
+    if ((r = component_->setActive(1)))
+        Log::error("offlineChanged setActive failed %s :%d", pluginName_.c_str(), r);
+    r = audioProcessor_->setProcessing(1);
+    if (r != kResultOk && r != kNotImplemented)
+        Log::error("offlineChanged setProcessing failed %s :%d", pluginName_.c_str(), r);
+    offline_ = offline;
+}
+
+void NodletVST3::dspInfoChanged()
+{
+    if (!enabled)
+        return;
+    allocateBusBuffers();
+}
+
+} // namespace tarvik
