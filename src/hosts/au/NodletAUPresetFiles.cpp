@@ -93,6 +93,19 @@ bool NodletAU::savePresetFile(const std::string& path)
 
 void NodletAU::enterSavedPreset(const std::string& path)
 {
+    // A file saved over one already listed keeps its entry.
+    for (const auto& [index, listed] : presetFilePaths)
+        if (listed == path) {
+            if (Parameter* p = getParameter(ParamPresetNumber)) {
+                currentPresetNumber = -2;
+                p->setValue(static_cast<int>(index));
+                refreshWindow(ParamPresetNumber);
+                if (window_)
+                    window_->queueParameterChange(ParamPresetNumber);
+                fireParameterUpdate(p, false);
+            }
+            return;
+        }
     if (std::string folder; PfindAUPresetFolder(component, aupreset::kDomainUser, false, folder) == kNoErr)
         presetFolder = folder + "/";
     addPresetFile(path);

@@ -223,6 +223,10 @@ TEST_F(NodletAUPresetFilesTest, APanelSaveJoinsTheListAtItsSortedPlace)
     EXPECT_EQ(number->getChoices()[3], "aardvark") << "never among the factory presets";
     EXPECT_EQ(m.findPresetIndex(0, "Gamma"), 6);
     EXPECT_EQ(m.findPresetIndex(-1, "no such"), 7);
+
+    ASSERT_TRUE(m.savePresetFile(userFolder("Tarvik Tests", "Synth") + "/Gamma.aupreset"));
+    EXPECT_EQ(number->getChoices().size(), 8u) << "saving over a listed file adds no entry";
+    EXPECT_EQ(bench.parameterInt(Nodlet::ParamPresetNumber), 6);
 }
 
 TEST_F(NodletAUPresetFilesTest, AFailedPanelSaveIsReportedAndNotListed)
