@@ -239,6 +239,24 @@ TEST_F(NodletAUPresetFilesTest, AFailedPanelSaveIsReportedAndNotListed)
     EXPECT_EQ(number->getChoices(), before);
 }
 
+TEST_F(NodletAUPresetFilesTest, AUnitNameWithoutColonGetsItsFileButNoListEntry)
+{
+    addUnits("<dict><key>type</key><string>aufx</string><key>subtype</key><string>tnoc</string>"
+             "<key>manufacturer</key><string>Tstv</string><key>name</key><string>No Colon Gain</string>"
+             "<key>version</key><integer>1</integer><key>factoryFunction</key><string>testGainFactory</string></dict>");
+    NodletAU& m = load(makeUnitModule(kTypeEffect, "tnoc", 2, 2, "No Colon"));
+    ASSERT_TRUE(m.isEnabled());
+    Parameter* number = m.getParameter(Nodlet::ParamPresetNumber);
+    const auto before = number->getChoices();
+    const std::string chosen = scratch / "Chosen.aupreset";
+    EXPECT_FALSE(m.savePresetFile(chosen));
+    EXPECT_TRUE(std::filesystem::exists(chosen)) << "the confirmed file is written all the same";
+    EXPECT_TRUE(log.contains("Error with SaveAUStateToPresetFile: -2070"));
+    EXPECT_EQ(number->getChoices(), before);
+    EXPECT_TRUE(m.executeCommand("AU_SavePreset", "Warm"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "data/Tarvik")) << "the command finds no folder and writes nothing";
+}
+
 TEST_F(NodletAUPresetFilesTest, RestoringAFileHandsItsStateToTheUnit)
 {
     NodletAU& m = load(makeUnitModule(kTypeEffect, "tgan", 2, 2, "Gain"));
