@@ -5,7 +5,6 @@
 #include "platform/au/PAUUnit.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

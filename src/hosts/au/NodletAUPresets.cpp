@@ -6,7 +6,6 @@
 #include "platform/au/PAUComponents.h"
 #include "util/Log.h"
 
-
 #include <algorithm>
 #include <charconv>
 #include <strings.h>
