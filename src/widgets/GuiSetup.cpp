@@ -5,10 +5,13 @@
 #include "widgets/ModulePanels.h"
 #include "widgets/controls/parameter/ParameterMenuActions.h"
 #include "widgets/dialogs/WaitDialog.h"
+#include "widgets/plugins/common/X11EditorErrors.h"
+#include "widgets/plugins/vst2/VSTWindowFrame.h"
 #include "widgets/meters/MonitorGUI.h"
 #include "widgets/progress/DialogProgress.h"
 #include "widgets/windows/ModuleWindow.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <wx/app.h>
 #include <wx/display.h>
@@ -26,6 +29,8 @@ void GuiSetup::init()
         wxInitAllImageHandlers();
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
     ModuleWindow::registerFactories();
+    VSTWindowFrame::registerFactories();
+    X11EditorErrors::install();
     ModulePanels::registerAll();
     MonitorGUI::registerOpener();
     ParameterMenu::install(&ParameterMenuActions::instance());
@@ -37,6 +42,11 @@ void GuiSetup::init()
         dialog.ShowModal();
         return started.load(std::memory_order_acquire);
     });
+}
+
+void GuiSetup::chooseBackend()
+{
+    gdk_set_allowed_backends("x11");
 }
 
 } // namespace tarvik

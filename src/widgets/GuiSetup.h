@@ -12,6 +12,9 @@ namespace tarvik {
 class GuiSetup {
 public:
     static void init();
+    // Before the toolkit starts: GTK runs on its X11 back end (XWayland
+    // under Wayland), where plug-in editors are embedded as X11 windows.
+    static void chooseBackend();
 };
 
 } // namespace tarvik

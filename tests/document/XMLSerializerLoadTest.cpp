@@ -16,6 +16,8 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace tarvik::test {
 namespace {
@@ -329,18 +331,18 @@ TEST_F(LoadTest, DSPAdaptersReadTheirModeAndSettings)
     EXPECT_EQ(root->getChildMap().size(), 3u);
 }
 
-// A type nobody knows and a catalogue type this build cannot make alike:
-// the module keeps its pins, parameters and data and writes them back, and
-// the user hears once which types were missing.
+// A type nobody knows and a catalogue type this build cannot make (while
+// the catalogue lists one) alike: the module keeps its pins, parameters and
+// data and writes them back, and the user hears once which types were
+// missing.
 TEST_F(LoadTest, UnknownTypeBecomesAPlaceholderThatSavesItsDataBack)
 {
     Factory::setSetup(FactorySetup::standard());
-    std::string unbuilt;
+    std::vector<std::string> types{"com.tarvik.NoSuchThing"};
     for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows())
-        if (!BasicNodletsCatalogue::creatorOf(row) && unbuilt.empty())
-            unbuilt = row.typeId;
-    ASSERT_FALSE(unbuilt.empty()) << "every catalogue row has a class";
-    for (const std::string& type : {std::string("com.tarvik.NoSuchThing"), unbuilt}) {
+        if (!BasicNodletsCatalogue::creatorOf(row) && types.size() == 1)
+            types.emplace_back(row.typeId);
+    for (const std::string& type : types) {
         SCOPED_TRACE(type);
         const auto element = [&](const std::string& uid, const std::string& name) {
             return "<Nodlet id=\"" + uid + "\" type=\"" + type + "\" displayName=\"" + name +

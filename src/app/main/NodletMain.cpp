@@ -1,5 +1,6 @@
 #include "app/NodletApp.h"
 #include "app/desktop/DesktopRequests.h"
+#include "widgets/GuiSetup.h"
 
 wxIMPLEMENT_APP_NO_MAIN(tarvik::NodletApp);
 
@@ -9,5 +10,6 @@ int main(int argc, char** argv)
     // and ends; the first start (or one without files) goes on.
     if (tarvik::DesktopRequests::handOver(argc, argv, tarvik::DesktopRequests::socketPath()))
         return 0;
+    tarvik::GuiSetup::chooseBackend();
     return wxEntry(argc, argv);
 }

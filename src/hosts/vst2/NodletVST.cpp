@@ -44,6 +44,8 @@ NodletVST::NodletVST(const std::string& typeIdentifier, const std::string& name,
 NodletVST::~NodletVST()
 {
     Log::info("%s dtor in", getName().c_str());
+    // The editor closes while its window and the plug-in still exist.
+    closeGUI();
     if (NodletContext* context = getContext()) {
         if (registeredSource && context->getSyncSourceManager())
             context->getSyncSourceManager()->removeSource(this);

@@ -20,6 +20,8 @@ class VSTFxBank;
 namespace tarvik {
 
 class PBundleCode;
+class VSTEditorWindow;
+class VSTGUIBase;
 
 // The module that hosts one VST 2.x effect or instrument from a shared
 // object: init loads and opens it, negotiates channels and precision, and
@@ -140,6 +142,33 @@ public:
     // While on ("VST.debug" 1, read by the factory) the callback logs every
     // call (from processing through the module's problem lines). Any thread.
     static std::atomic<bool> debugLogging;
+
+    // The plug-in window (NodletVSTWindow.cpp): the window around the
+    // plug-in's own editor when it has one, else the generic window of
+    // sliders; made by the GUI library's factories, none without them.
+    // Hiding keeps the window and the editor open; closeGUI closes the
+    // editor (effEditClose) before its window goes. GUI thread.
+    void showGUI(WindowHandle* parent) override;
+    void hideGUI() override;
+    void closeGUI() override;
+    void openPluginWindow(WindowHandle* parent);
+    // Told by the editor window's destructor: "Open UI" off, the editor
+    // closed while its window still exists, the window forgotten.
+    void editorWindowClosed();
+    // Refills the window's program list from "Preset Number".
+    void buildProgramList();
+    // A key pressed or released in the editor window, unless keys are off.
+    void sendEditKey(bool down, int32_t index, int32_t value, float modifier);
+    void setSendEditKeys(bool send) { sendEditKeys = send; }
+    // Set by a plug-in window while MIDI learn is on: the parameters the
+    // plug-in's editor moves are handed to it on the next GUI tick.
+    void setLearnListener(ParameterUpdateCallback* listener) { learnListener = listener; }
+    ParameterUpdateCallback* getLearnListener() const { return learnListener; }
+    bool hasEditor() const { return effect && (effect->flags & vst2::effFlagsHasEditor) != 0; }
+    bool isEditorOpen() const { return editorOpen; }
+    VSTGUIBase* pluginWindow() const;
+    VSTEditorWindow* editorWindow() const;
+
     // The values the callback answers before a plug-in is attached.
     static int64_t loadingUniqueId;
     static std::string loadingBundlePath;
@@ -151,6 +180,13 @@ private:
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr);
     intptr_t automate(int32_t index, float opt);
     intptr_t timeRequested(bool tempoOnly);
+    // audioMasterSizeWindow: the editor window takes the (bounded) size.
+    intptr_t sizeWindow(int32_t width, int32_t height);
+    void setPluginWindow(VSTGUIBase* window);
+    void pluginWindowIdle();
+    // The window's program list after the plug-in changed or renamed its
+    // current program.
+    void refreshProgramInWindow(int current);
     int64_t currentUniqueId();
 
     bool failLoad(const std::string& errorLine);
@@ -254,6 +290,13 @@ private:
     std::atomic<uint64_t> blockHostTime{0};
     // The plug-in's channels changed: silent until the pins are rebuilt.
     std::atomic<bool> relinkPending{false};
+    // The plug-in's editor: open between effEditOpen and effEditClose.
+    bool editorOpen = false;
+    bool sendEditKeys = true;
+    ParameterUpdateCallback* learnListener = nullptr;
+    // The last parameter the plug-in automated (from any thread), for the
+    // learn listener on the next GUI tick; -1 when none.
+    std::atomic<int32_t> touchedByPlugin{-1};
     // Parameters the plug-in withdrew, deleted on the next GUI idle pass.
     std::vector<std::unique_ptr<Parameter>> removedParameters;
 };

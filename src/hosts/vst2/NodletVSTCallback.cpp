@@ -179,7 +179,7 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
             hostLine(false, "%s by %s needs fxIdle from now on", instanceName.c_str(), vendor.c_str());
         return 1;
     case audioMasterSizeWindow:
-        return 1;
+        return sizeWindow(index, static_cast<int32_t>(value));
     case audioMasterGetSampleRate:
         return getDSPInfo() ? static_cast<intptr_t>(dsp().sampleRate) : 44100;
     case audioMasterGetBlockSize:
@@ -251,6 +251,9 @@ intptr_t NodletVST::automate(int32_t index, float opt)
     if (!p || index < 0)
         return 0;
     p->setValue(static_cast<double>(opt));
+    // The learn listener is a window: it hears of the parameter on the GUI
+    // tick, whichever thread the plug-in automates from.
+    touchedByPlugin.store(index, std::memory_order_relaxed);
     if (isProcessingThread()) {
         mirror_.queueFromPlugin(index);
         return 0;

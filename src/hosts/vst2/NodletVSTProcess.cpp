@@ -1,4 +1,5 @@
 #include "hosts/vst2/NodletVST.h"
+#include "hosts/vst2/VSTGUIBase.h"
 
 #include "hosts/common/CallGuard.h"
 #include "hosts/common/HostTransport.h"
@@ -271,11 +272,30 @@ void NodletVST::pluginNonGuiIdle()
         needsIdle = static_cast<uint32_t>(dispatch(effIdle));
 }
 
+void NodletVST::refreshProgramInWindow(int current)
+{
+    VSTGUIBase* window = pluginWindow();
+    Parameter* preset = getParameter(ParamPresetNumber);
+    if (!window || !preset || current < 0 || current >= effect->numPrograms)
+        return;
+    window->setCurrentProgram(current);
+    char name[128] = {};
+    dispatch(effGetProgramName, 0, 0, name);
+    name[sizeof name - 1] = 0;
+    // A program the plug-in renamed itself keeps its place in the list.
+    if (name[0] && window->currentProgramName() != name) {
+        window->setProgramName(name);
+        if (static_cast<size_t>(current) < preset->getChoices().size())
+            preset->setChoiceAt(name, static_cast<unsigned>(current));
+    }
+}
+
 void NodletVST::pluginGuiIdle(double)
 {
     if (followerPending.exchange(false))
         addCapabilityFlags(FlagSyncable);
     removedParameters.clear();
+    pluginWindowIdle();
     if (!effect || !isEnabled() || !displayRefreshPending.exchange(false))
         return;
     const int current = static_cast<int>(dispatch(effGetProgram));
@@ -287,6 +307,7 @@ void NodletVST::pluginGuiIdle(double)
             fireParameterUpdate(preset, true);
         }
     }
+    refreshProgramInWindow(current);
     for (int32_t i = 0; i < numPlugParameters; ++i) {
         Parameter* p = getParameter(i);
         if (!p)

@@ -7,6 +7,8 @@
 // (NODLET_TEST_PLUGIN_SYNTH).
 #include "TestPluginControl.h"
 
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -38,7 +40,64 @@ struct TestEffect {
     float params[64] = {};
     int32_t program = 0;
     uint8_t chunk[4096] = {};
+    ERect rect{};
+    Display* display = nullptr;
+    Window view = 0;
+    bool resizeAsked = false;
 };
+
+void openEditor(AEffect* e, TestEffect* t, Window parent)
+{
+    ++control.editorOpenCalls;
+    control.editorParent = parent;
+    t->resizeAsked = false;
+    t->display = XOpenDisplay(nullptr);
+    if (!t->display || !parent)
+        return;
+    t->view = XCreateSimpleWindow(t->display, parent, 0, 0, static_cast<unsigned>(control.editorWidth),
+                                  static_cast<unsigned>(control.editorHeight), 0, 0, 0x3060a0);
+    XMapWindow(t->display, t->view);
+    if (control.badXRequest)
+        XMapWindow(t->display, static_cast<Window>(0x7ffffff0));
+    XSync(t->display, False);
+    control.editorWindow = t->view;
+    (void)e;
+}
+
+void closeEditor(TestEffect* t)
+{
+    ++control.editorCloseCalls;
+    if (!t->display)
+        return;
+    XWindowAttributes attributes;
+    control.viewAliveAtClose = t->view && XGetWindowAttributes(t->display, t->view, &attributes) != 0;
+    if (control.viewAliveAtClose)
+        XDestroyWindow(t->display, t->view);
+    XCloseDisplay(t->display);
+    t->display = nullptr;
+    t->view = 0;
+}
+
+void idleEditor(AEffect* e, TestEffect* t)
+{
+    ++control.editorIdleCalls;
+    while (t->display && XPending(t->display) > 0) {
+        XEvent event;
+        XNextEvent(t->display, &event);
+    }
+    if (!t->resizeAsked && control.resizeWidth > 0 && control.resizeHeight > 0) {
+        t->resizeAsked = true;
+        if (t->display) {
+            XResizeWindow(t->display, t->view, static_cast<unsigned>(control.resizeWidth),
+                          static_cast<unsigned>(control.resizeHeight));
+            XSync(t->display, False);
+        }
+        control.editorWidth = static_cast<int16_t>(control.resizeWidth);
+        control.editorHeight = static_cast<int16_t>(control.resizeHeight);
+        control.sizeWindowAnswer =
+            control.host(e, audioMasterSizeWindow, control.resizeWidth, control.resizeHeight, nullptr, 0.0f);
+    }
+}
 
 TestEffect* self(AEffect* e)
 {
@@ -50,7 +109,7 @@ void copyName(void* to, const char* text)
     std::strncpy(static_cast<char*>(to), text, 23);
 }
 
-intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float)
+intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     TestEffect* t = self(e);
     switch (opcode) {
@@ -96,7 +155,30 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
     }
     case effClose:
         ++control.closeCalls;
+        if (t->display)
+            closeEditor(t);
         delete t;
+        return 1;
+    case effEditGetRect:
+        t->rect = ERect{0, 0, control.editorHeight, control.editorWidth};
+        if (ptr)
+            *static_cast<ERect**>(ptr) = &t->rect;
+        return 1;
+    case effEditOpen:
+        openEditor(e, t, reinterpret_cast<Window>(ptr));
+        return 1;
+    case effEditClose:
+        closeEditor(t);
+        return 1;
+    case effEditIdle:
+        idleEditor(e, t);
+        return 1;
+    case effEditKeyDown:
+    case effEditKeyUp:
+        ++(opcode == effEditKeyDown ? control.keyDownCalls : control.keyUpCalls);
+        control.lastKeyIndex = index;
+        control.lastKeyValue = static_cast<int32_t>(value);
+        control.lastKeyModifier = opt;
         return 1;
     case effSetProgram:
         if (control.throwOnSetProgram && value == 1)

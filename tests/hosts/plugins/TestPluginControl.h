@@ -66,7 +66,32 @@ struct TestPluginControl {
     bool shellNeverEnds = false;  // answers 99 to every effShellGetNextPlugin
     bool throwInOpen = false;
 
+    // With effFlagsHasEditor: an Xlib editor of this size made as a child of
+    // the window the host hands to effEditOpen. On its first idle call it
+    // asks the host for resizeWidth x resizeHeight (audioMasterSizeWindow)
+    // when those are set; with badXRequest it also makes one request the
+    // X server refuses (on its own connection) while opening.
+    int16_t editorWidth = 320;
+    int16_t editorHeight = 180;
+    int32_t resizeWidth = 0;
+    int32_t resizeHeight = 0;
+    bool badXRequest = false;
+
     // What was asked.
+    int32_t editorOpenCalls = 0;
+    int32_t editorCloseCalls = 0;
+    int32_t editorIdleCalls = 0;
+    unsigned long editorParent = 0;
+    unsigned long editorWindow = 0;
+    // At effEditClose: the editor's window still existed (its parent had
+    // not been destroyed under it).
+    bool viewAliveAtClose = false;
+    intptr_t sizeWindowAnswer = -1;
+    int32_t keyDownCalls = 0;
+    int32_t keyUpCalls = 0;
+    int32_t lastKeyIndex = -1;
+    int32_t lastKeyValue = -1;
+    float lastKeyModifier = -1.0f;
     int32_t processEventsCalls = 0;
     int32_t lastNumEvents = 0;
     vst2::VstMidiEvent lastEvents[64] = {};

@@ -1,4 +1,5 @@
 #include "hosts/vst2/TestPluginFixture.h"
+#include "hosts/vst2/VSTGUIBase.h"
 #include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
@@ -73,6 +74,57 @@ TEST_F(TestPluginTest, ParameterChangesAndPluginMidiDuringProcessing)
     EXPECT_EQ(fromThread, size_t(kSends)) << bench.midiOutput(0).size() << " events out";
     EXPECT_FLOAT_EQ(control->params[0], 0.75f);
     EXPECT_EQ(bench.processingAllocations(), 0u);
+}
+
+// A learning window as the module sees it: ids are marked from any thread,
+// the learn target is taken on the GUI thread only.
+class LearningWindow : public VSTGUIBase {
+public:
+    int getWidth() override { return 0; }
+    int getHeight() override { return 0; }
+    int getX() override { return 0; }
+    int getY() override { return 0; }
+    void setTitle(const std::string&) override {}
+    void parameterChanged(int) override { marks.fetch_add(1, std::memory_order_relaxed); }
+    WindowHandle* getParentWindow() const override { return nullptr; }
+    void OnIdle(double) override {}
+    void enablePrograms(bool) override {}
+    void addProgramName(const std::string&) override {}
+    void clearPrograms() override {}
+    void setCurrentProgram(int) override {}
+    void setProgramName(const std::string&) override {}
+    std::string currentProgramName() const override { return {}; }
+    void parameterUpdated(Parameter* p) override { touched = p; }
+    std::atomic<int> marks{0};
+    Parameter* touched = nullptr;
+};
+
+// The plug-in automates from a thread of its own while the GUI thread runs
+// its idle passes: the learn listener hears of the parameter only on the
+// GUI thread, and nothing races.
+TEST_F(TestPluginTest, AutomationFromAPluginThreadReachesMidiLearnOnTheGuiTick)
+{
+    LogCapture quiet;
+    ModuleBench bench(44100, 64);
+    NodletVST& module = bench.load(makeTestModule());
+    AEffect* effect = module.getEffect();
+    ASSERT_NE(effect, nullptr);
+    LearningWindow listener;
+    module.setLearnListener(&listener);
+    std::atomic<bool> done{false};
+    std::thread pluginThread([&] {
+        for (int i = 0; i < 500; ++i)
+            NodletVST::hostCallback(effect, audioMasterAutomate, 2, 0, nullptr, float(i % 10) / 10.0f);
+        done = true;
+    });
+    while (!done) {
+        bench.runBlocks(1);
+        module.OnIdle(16.0);
+    }
+    pluginThread.join();
+    module.OnIdle(16.0);
+    EXPECT_EQ(listener.touched, module.getParameter(2));
+    module.setLearnListener(nullptr);
 }
 
 } // namespace

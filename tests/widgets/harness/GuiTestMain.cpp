@@ -37,6 +37,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
 
     tarvik::test::GuiProblems::install();
+    tarvik::GuiSetup::chooseBackend();
     wxApp::SetInstance(new GuiTestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "the toolkit could not start (no display?)\n");

@@ -1,0 +1,40 @@
+#include "modules/param/pads/XY.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+XY::XY()
+{
+    declare(kTypeId, "XY").removeFlags(FlagPresets).addFlags(FlagStepByStep);
+    pins(SignalSample, std::vector<std::string>{}, std::vector<std::string>{"X [0,1]", "Y [0,1]"});
+    param(X, "X").range(0, 1).value(0.5).step(0.01).decimals(3).control(Control::Slider);
+    param(Y, "Y").range(0, 1).value(0.5).step(0.01).decimals(3).control(Control::Slider);
+    boolParam(OriginAtBottom, "Origin at bottom left");
+}
+
+void XY::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    if (changed(id, X))
+        x_.store(param(X).value(), std::memory_order_relaxed);
+    if (changed(id, Y))
+        y_.store(param(Y).value(), std::memory_order_relaxed);
+}
+
+void XY::process()
+{
+    const uint32_t n = blockSize();
+    std::fill(out(XOut), out(XOut) + n, static_cast<Sample>(x()));
+    std::fill(out(YOut), out(YOut) + n, static_cast<Sample>(y()));
+}
+
+void XY::processSample()
+{
+    stepOut(XOut) = static_cast<Sample>(x());
+    stepOut(YOut) = static_cast<Sample>(y());
+}
+
+} // namespace tarvik

@@ -1,0 +1,42 @@
+#pragma once
+#include "model/module/DeclaredNodlet.h"
+
+#include <atomic>
+
+namespace tarvik {
+
+// "XY": a two-axis pad. The outputs carry "X" and "Y" (0..1) as constant
+// signals; "Origin at bottom left" only changes how the pad maps its pixels
+// to "Y" (the panel turns "Y" over with it, so the cursor stays put), so
+// the output always follows "Y" and a reopened patch puts out what it did
+// when it was saved.
+//
+// Threads: parameterChanged on the reporting thread (GUI, OSC receive, a
+// processing thread through links) stores the two values in atomics
+// (relaxed: one number each) that processing reads.
+class XY : public DeclaredNodlet {
+public:
+    static constexpr const char* kTypeId = "com.tarvik.XY";
+    enum OutPin { XOut, YOut };
+    enum Param { X, Y, OriginAtBottom };
+
+    XY();
+
+    void parameterChanged(int id, Parameter* p) override;
+    void process() override;
+    void processSample() override;
+
+    // The values the outputs carry.
+    double x() const { return x_.load(std::memory_order_relaxed); }
+    double y() const { return y_.load(std::memory_order_relaxed); }
+    // The parameters, for the panel.
+    double parameterX() const { return param(X).value(); }
+    double parameterY() const { return param(Y).value(); }
+    bool originAtBottom() const { return param(OriginAtBottom).flag(); }
+
+private:
+    std::atomic<double> x_{0.5};
+    std::atomic<double> y_{0.5};
+};
+
+} // namespace tarvik

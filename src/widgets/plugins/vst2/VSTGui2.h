@@ -1,0 +1,65 @@
+#pragma once
+#include "widgets/plugins/vst2/VSTWindowFrame.h"
+
+class wxKeyEvent;
+
+namespace tarvik {
+
+class PluginEditorPanel;
+
+// The window of a VST 2.x plug-in with an editor of its own: the two rows
+// (ids 10005 and 10006) above the editor panel (id 206, at (0, 50), lower
+// when the rows' controls need more height), in which
+// the plug-in opens its editor as an X11 child window. The frame follows the
+// plug-in's view and its size requests (bounded by the module), forwards
+// the keys that reach it to the plug-in, and refreshes only the built-in
+// parameters; the plug-in draws its own. MIDI learn also takes the
+// parameter the user moves in the plug-in's editor. No status line.
+//
+// Threads: parameterChanged from any thread; everything else GUI thread.
+class VSTGui2 : public VSTWindowFrame, public VSTEditorWindow {
+public:
+    enum EditorId { PluginBarId = 10005, ModuleBarId = 10006, EditorPanelId = 206 };
+
+    VSTGui2(NodletVST* module, wxWindow* parent, const VSTWindowFactories::EditorFrame& frame);
+    ~VSTGui2() override;
+
+    // The frame's style: the toolkit's default with no task-bar entry,
+    // floating on the parent when asked, and without a resize border and
+    // maximise box unless manual resizing is on.
+    static long editorFrameStyle(const VSTWindowFactories::EditorFrame& frame, wxWindow* parent);
+    // The frame's width for a view: the view's, or the tool rows' when those
+    // need more (nothing of them is cut off).
+    static int frameWidthForView(int viewWidth, int rowsWidth) { return viewWidth > rowsWidth ? viewWidth : rowsWidth; }
+
+    // Accepted as every window's; refused but with a size, the frame only
+    // takes the size where it is.
+    bool setGeometry(const NodletRect& rect) override;
+    // Only built-in (negative) ids: the plug-in shows its own parameters.
+    void parameterChanged(int id) override;
+    void OnIdle(double elapsedMs) override;
+
+    // --- VSTEditorWindow ------------------------------------------------
+    uintptr_t editorParent() override;
+    void fitToView(int fallbackWidth, int fallbackHeight) override;
+    void sizeToRequest(int width, int height) override;
+    void place(const NodletRect& saved) override;
+    void editorSize(int& width, int& height) override;
+
+    PluginEditorPanel* getEditorPanel() const { return editorPanel_; }
+    // A key event of the frame or the panel, as the plug-in gets it.
+    void onKey(wxKeyEvent& event);
+
+protected:
+    void learningChanged(bool learning) override;
+
+private:
+    void sizeView(int width, int height, int frameHeight, bool clientHeight);
+    int rowsWidth() const;
+    // The editor panel's top: y 50, or lower when the rows need more.
+    int viewTop() const;
+
+    PluginEditorPanel* editorPanel_ = nullptr;
+};
+
+} // namespace tarvik
