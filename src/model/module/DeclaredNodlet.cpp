@@ -307,4 +307,34 @@ const Parameter* DeclaredNodlet::undeclared(int id) const
     return getParameter(id);
 }
 
+void DeclaredNodlet::getOSCMethods(std::vector<std::string>& methods)
+{
+    Nodlet::getOSCMethods(methods);
+    for (const RemoteMethod& m : remoteMethods_)
+        methods.push_back(m.name);
+}
+
+bool DeclaredNodlet::getOSCMethodHelp(const std::string& method, std::string& help)
+{
+    if (Nodlet::getOSCMethodHelp(method, help))
+        return true;
+    for (const RemoteMethod& m : remoteMethods_)
+        if (m.name == method) {
+            help = m.help;
+            return true;
+        }
+    return false;
+}
+
+void DeclaredNodlet::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
+{
+    const std::string method = oscMethodOf(address);
+    for (const RemoteMethod& m : remoteMethods_)
+        if (m.name == method) {
+            m.take(args);
+            return;
+        }
+    Nodlet::oscMessage(address, args);
+}
+
 } // namespace tarvik

@@ -6,6 +6,7 @@
 #include "model/parameters/Parameter.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -190,6 +191,17 @@ public:
     // depend on the DSP settings override nameConnectors and call this first.
     void nameConnectors() override;
 
+    // A declared OSC method: its name, help text and what a message does.
+    struct RemoteMethod {
+        std::string name;
+        std::string help;
+        std::function<void(const std::vector<OSCArgument>&)> take;
+    };
+    // The base's OSC methods, then the module's declared ones (remoteMethod).
+    void getOSCMethods(std::vector<std::string>& methods) override;
+    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
+    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
+
 protected:
     DeclaredNodlet() = default;
 
@@ -221,6 +233,13 @@ protected:
     void poolFileParam(int id, std::string name, const char* kindProperty);
     // The hidden "MediaPool Shortcut" (remote, 0..1) that goes with it.
     void poolShortcutParam(int id);
+
+    // A method the module answers by OSC (the last part of the address),
+    // declared in its constructor: listed after the base's with its help
+    // text; a message to it runs take (on the OSC receive thread) and goes
+    // no further. takes::fileNameMethod (modules/common/RemoteFileName.h)
+    // builds the recorders' "filename_set".
+    void remoteMethod(RemoteMethod method) { remoteMethods_.push_back(std::move(method)); }
 
     // --- for executeCommand() ----------------------------------------------
     // A command of the module's own: the base's commands run first; the one
@@ -274,6 +293,7 @@ private:
     static constexpr int kDirectIds = 4096;
     std::vector<Parameter*> byId_;  // ids 0 .. kDirectIds-1, as declared
     std::vector<std::string> pinNames_[2][kSignalTypeCount];
+    std::vector<RemoteMethod> remoteMethods_;
 };
 
 } // namespace tarvik

@@ -487,7 +487,7 @@ bool ParameterPool::link(Parameter* producer, Parameter* listener, ParameterPool
         } else if (wouldCreateCycleLocked(listener, producer)) {
             if (quiet)
                 return false;
-            refusal = std::string("Circular link detected") + "\n" + "Will not link parameters";
+            refusal = "Circular link detected\nWill not link parameters";
         } else {
             owner->addLink(producer->getId(), listener);
             for (auto& [number, window] : windows_)

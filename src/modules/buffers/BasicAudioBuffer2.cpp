@@ -32,6 +32,10 @@ BasicAudioBuffer2::BasicAudioBuffer2(uint32_t channels, bool ex)
     : channels_(std::clamp<uint32_t>(channels, 1, 64)), ex_(ex), buffer_(channels_)
 {
     declare(typeIdOf(channels_, ex_), ex_ ? "Basic Audio Buffer 2 Ex" : "Basic Audio Buffer 2").removeFlags(FlagRandomize);
+    remoteMethod({"buffersize_set", "Set the buffer size for recording (in ms) :\n[float|int]",
+                  [this](const std::vector<OSCArgument>& args) { takeRemoteSize(args); }});
+    remoteMethod(takes::fileNameMethod(*this, File, kRecordingsFolder));
+    remoteMethod({"buffer_clear", "Clear the buffer", [this](const std::vector<OSCArgument>&) { clearFromRemote(); }});
     std::vector<std::string> inputs(channels_), outputs(channels_);
     if (ex_) {
         inputs.insert(inputs.end(), {"Play Gate", "Playback position", "Record Gate", "Record position",
@@ -369,50 +373,26 @@ void BasicAudioBuffer2::OnIdle(double elapsedMs)
     refreshAccumulator_ = 0.0;
 }
 
-void BasicAudioBuffer2::getOSCMethods(std::vector<std::string>& methods)
+void BasicAudioBuffer2::takeRemoteSize(const std::vector<OSCArgument>& args)
 {
-    DeclaredNodlet::getOSCMethods(methods);
-    methods.insert(methods.end(), {"buffersize_set", takes::kFilenameMethod, "buffer_clear"});
-}
-
-bool BasicAudioBuffer2::getOSCMethodHelp(const std::string& method, std::string& help)
-{
-    if (DeclaredNodlet::getOSCMethodHelp(method, help))
-        return true;
-    if (method == "buffersize_set")
-        help = "Set the buffer size for recording (in ms) :\n[float|int]";
-    else if (method == takes::kFilenameMethod)
-        help = takes::kFilenameHelp;
-    else if (method == "buffer_clear")
-        help = "Clear the buffer";
-    else
-        return false;
-    return true;
-}
-
-void BasicAudioBuffer2::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
-{
-    const std::string method = oscMethodOf(address);
-    if (method == "buffersize_set") {
-        Parameter* size = getParameter(SizeMs);
-        if (size && !args.empty() && args.front().type == OSCArgument::Float) {
-            setParameterFloat(size, args.front().floatValue);
-            fireParameterUpdate(size, true);
-        } else if (size && !args.empty() && args.front().type == OSCArgument::Int) {
-            setParameterInt(size, args.front().intValue);
-            fireParameterUpdate(size, true);
-        }
-    } else if (takes::takeRemoteFileName(*this, getParameter(File), method, args, kRecordingsFolder)) {
-        return;
-    } else if (method == "buffer_clear") {
-        if (immediateClearing_.load(std::memory_order_relaxed)) {
-            buffer_.clearPolitely(kWholeBuffer);
-            dataChanged_.store(true, std::memory_order_relaxed);
-        } else {
-            clearPending_.store(true, std::memory_order_release);
-        }
+    Parameter* size = getParameter(SizeMs);
+    if (size && !args.empty() && args.front().type == OSCArgument::Float) {
+        setParameterFloat(size, args.front().floatValue);
+        fireParameterUpdate(size, true);
+    } else if (size && !args.empty() && args.front().type == OSCArgument::Int) {
+        setParameterInt(size, args.front().intValue);
+        fireParameterUpdate(size, true);
     }
-    DeclaredNodlet::oscMessage(address, args);
+}
+
+void BasicAudioBuffer2::clearFromRemote()
+{
+    if (immediateClearing_.load(std::memory_order_relaxed)) {
+        buffer_.clearPolitely(kWholeBuffer);
+        dataChanged_.store(true, std::memory_order_relaxed);
+    } else {
+        clearPending_.store(true, std::memory_order_release);
+    }
 }
 
 } // namespace tarvik

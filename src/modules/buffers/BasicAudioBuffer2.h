@@ -88,9 +88,6 @@ public:
     void dspInfoChanged() override;
     void parameterChanged(int id, Parameter* p) override;
     void process() override;
-    void getOSCMethods(std::vector<std::string>& methods) override;
-    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
-    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
 
     void onNonGuiIdle() override;
     void OnIdle(double elapsedMs) override;
@@ -122,6 +119,10 @@ private:
     void silence(uint32_t j);
     // True when the clear trigger zeroed the buffer at once.
     bool clearAtTrigger();
+    // The remote "buffersize_set" (a float or int in ms) and "buffer_clear"
+    // (at once or at the next block, as the clear trigger). OSC receive thread.
+    void takeRemoteSize(const std::vector<OSCArgument>& args);
+    void clearFromRemote();
     void finishBlock(bool played, bool recorded);
     static double advancePlainPosition(double position, double speed, double loopIn, double loopOut);
     void runPendingClear();

@@ -3,6 +3,8 @@
 #include "model/module/Nodlet.h"
 #include "modules/common/TakeFiles.h"
 
+#include <utility>
+
 namespace tarvik::takes {
 
 bool takeRemoteFileName(Nodlet& module, Parameter* file, const std::string& method,
@@ -18,6 +20,13 @@ bool takeRemoteFileName(Nodlet& module, Parameter* file, const std::string& meth
     module.setParameterString(file, path);
     module.fireParameterUpdate(file, true);
     return true;
+}
+
+DeclaredNodlet::RemoteMethod fileNameMethod(Nodlet& module, int32_t fileId, std::string leaf)
+{
+    return {kFilenameMethod, kFilenameHelp, [&module, fileId, leaf = std::move(leaf)](const std::vector<OSCArgument>& args) {
+                takeRemoteFileName(module, module.getParameter(fileId), kFilenameMethod, args, leaf);
+            }};
 }
 
 } // namespace tarvik::takes

@@ -1,13 +1,10 @@
 #pragma once
 #include "model/context/OSCArgument.h"
+#include "model/module/DeclaredNodlet.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
-
-namespace tarvik {
-class Nodlet;
-class Parameter;
-}
 
 namespace tarvik::takes {
 
@@ -23,5 +20,11 @@ inline constexpr const char* kFilenameHelp = "Set the filename for recording:\n[
 // this one even when its argument is refused. GUI thread (OSC messages).
 bool takeRemoteFileName(Nodlet& module, Parameter* file, const std::string& method,
                         const std::vector<OSCArgument>& args, const std::string& leaf);
+
+// The declared "filename_set" of a module whose text parameter fileId names
+// its file: a peer may name a plain file inside the user's folder leaf,
+// nothing else. In the module's constructor:
+//     remoteMethod(takes::fileNameMethod(*this, File, kRecordingsFolder));
+DeclaredNodlet::RemoteMethod fileNameMethod(Nodlet& module, int32_t fileId, std::string leaf);
 
 } // namespace tarvik::takes

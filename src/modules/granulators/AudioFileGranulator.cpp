@@ -15,15 +15,7 @@ SEGranYouL8::SEGranYouL8()
     pins(SignalSample, 0, 2);
     poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
     poolShortcutParam(Shortcut);
-    param(MinStatic, "Min Static Length").range(0, 4000).value(0).step(0.01).unit("").decimals(0);
-    param(MaxStatic, "Max Static Length").range(0, 4000).value(2000).step(0.01).unit("").decimals(0);
-    param(ZeroPercent, "Zero Percent").range(0, 1).value(0.5).step(0.01).unit("").decimals(3);
-    param(MinPitch, "Min Pitch").range(-2, 2).value(-2).step(0.01).unit("").decimals(3);
-    param(MaxPitch, "Max Pitch").range(-2, 2).value(0).step(0.01).unit("").decimals(3);
-    param(ChangePitch, "Change Pitch").range(0, 0.01).value(0.005).step(0.0001).unit("").decimals(3);
-    param(Stretch1, "Stretch 1").range(0, 2).value(1).step(0.01).unit("").decimals(3);
-    param(Stretch2, "Stretch 2").range(0, 0.01).value(0.005).step(0.0001).unit("").decimals(3);
-    param(Fade, "Fade").range(0, kMaxFade).value(kMaxFade).step(1).unit("").decimals(0);
+    declareGrainParams(MinStatic, {4000, 2000, kMaxFade, 1, "", 0, ""});
     choices_ = std::make_unique<AudioFileChoices>(
         *getParameter(AudioFile),
         [this](const std::string&, const std::string& name, int) { getParameter(AudioFile)->addChoice(name); },

@@ -1,7 +1,7 @@
 #pragma once
 #include "model/context/NonGuiIdleListener.h"
-#include "model/module/DeclaredNodlet.h"
 #include "modules/granulators/GrainEngine.h"
+#include "modules/granulators/GrainNodlet.h"
 #include "modules/players/PooledFileSlot.h"
 
 #include <atomic>
@@ -24,7 +24,7 @@ class AudioFileChoices;
 // reference back. A change of "Fade" is noted in an atomic and the window
 // rebuilt by whichever of the two owns the engine next, so the engine is
 // never changed in the middle of a block.
-class SEGranYouL8 : public DeclaredNodlet, public NonGuiIdleListener {
+class SEGranYouL8 : public GrainNodlet, public NonGuiIdleListener {
 public:
     static constexpr const char* kTypeId = "com.tarvik.AudioFileGranulator";
     // The longest crossfade, in samples.

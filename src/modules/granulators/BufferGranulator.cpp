@@ -10,15 +10,7 @@ BufferGranulator::BufferGranulator()
 {
     declare(kTypeId, "Buffer Granulator");
     pins(SignalSample, 2, 2);
-    param(MinStatic, "Min Static Length").range(0, 10).value(0).step(0.01).unit("buffers").decimals(3);
-    param(MaxStatic, "Max Static Length").range(0, 10).value(5).step(0.01).unit("buffers").decimals(3);
-    param(ZeroPercent, "Zero Percent").range(0, 1).value(0.5).step(0.01).unit("").decimals(3);
-    param(MinPitch, "Min Pitch").range(-2, 2).value(-2).step(0.01).unit("x").decimals(3);
-    param(MaxPitch, "Max Pitch").range(-2, 2).value(0).step(0.01).unit("x").decimals(3);
-    param(ChangePitch, "Change Pitch").range(0, 0.01).value(0.005).step(0.0001).unit("").decimals(3);
-    param(Stretch1, "Stretch 1").range(0, 2).value(1).step(0.01).unit("").decimals(3);
-    param(Stretch2, "Stretch 2").range(0, 0.01).value(0.005).step(0.0001).unit("").decimals(3);
-    param(Fade, "Fade").range(0, kRingBlocks).value(kRingBlocks).step(0.01).unit("buffers").decimals(3);
+    declareGrainParams(MinStatic, {10, 5, kRingBlocks, 0.01, "buffers", 3, "x"});
     boolParam(Freeze, "Freeze");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "model/module/DeclaredNodlet.h"
 #include "modules/granulators/GrainEngine.h"
+#include "modules/granulators/GrainNodlet.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace tarvik {
 // the DSP settings, never while processing. A change of "Fade" is noted in
 // an atomic and the processing thread rewrites the window at its next block
 // start, so a running crossfade never passes the window's end.
-class BufferGranulator : public DeclaredNodlet {
+class BufferGranulator : public GrainNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.BufferGranulator";
     static constexpr uint32_t kRingBlocks = 100;

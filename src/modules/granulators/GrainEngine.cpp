@@ -109,8 +109,10 @@ double GrainEngine::wrap(double p) const
         p -= r;
     else if (p < 0.0)
         p += r;
-    if (p >= r || p < 0.0) {
-        // Far outside (a wide spread): the remainder, as repeated steps give.
+    if (!(p >= 0.0 && p < r)) {
+        // Far outside (a wide spread): the remainder, as repeated steps give;
+        // a position that is no number (from a pitch that is none) starts
+        // over at the beginning instead of reading outside the buffer.
         p = std::fmod(p, r);
         if (p < 0.0)
             p += r;

@@ -53,6 +53,7 @@ AudioFileOutput::AudioFileOutput(int32_t channels)
     : channels_(std::clamp<int32_t>(channels, 1, 64)), sink_(*this, *this)
 {
     declare(typeIdOf(channels_), "Audio File Recorder").removeFlags(FlagRandomize);
+    remoteMethod(takes::fileNameMethod(*this, File, kRecordingsFolder));
     pins(SignalSample, static_cast<uint32_t>(channels_), 0);
     param(BitDepth, "Bit depth").choices({"16 bits", "24 bits", "32 bits float"});
     textParam(File, "File")
@@ -400,28 +401,6 @@ void AudioFileOutput::parameterChanged(int id, Parameter* p)
 bool AudioFileOutput::executeCommand(const std::string& command, const std::string& argument)
 {
     return moduleCommand(command, argument, kSetFilename, [this] { takeFileName(); });
-}
-
-void AudioFileOutput::getOSCMethods(std::vector<std::string>& methods)
-{
-    DeclaredNodlet::getOSCMethods(methods);
-    methods.emplace_back(takes::kFilenameMethod);
-}
-
-bool AudioFileOutput::getOSCMethodHelp(const std::string& method, std::string& help)
-{
-    if (DeclaredNodlet::getOSCMethodHelp(method, help))
-        return true;
-    if (method != takes::kFilenameMethod)
-        return false;
-    help = takes::kFilenameHelp;
-    return true;
-}
-
-void AudioFileOutput::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
-{
-    if (!takes::takeRemoteFileName(*this, getParameter(File), oscMethodOf(address), args, kRecordingsFolder))
-        DeclaredNodlet::oscMessage(address, args);
 }
 
 void AudioFileOutput::clockTick(uint64_t stamp, int /*preClock*/)

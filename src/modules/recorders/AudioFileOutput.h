@@ -67,9 +67,6 @@ public:
     void process() override {}
     void parameterChanged(int id, Parameter* p) override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
-    void getOSCMethods(std::vector<std::string>& methods) override;
-    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
-    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
 
     void clockTick(uint64_t stamp, int preClock) override;
     void onNonGuiIdle() override;

@@ -24,6 +24,7 @@ namespace tarvik {
 MIDIFileRecorder::MIDIFileRecorder() : sink_(*this, *this)
 {
     declare(kTypeId, "MIDI File Recorder").flags((getFlags() & ~FlagRandomize) | FlagSyncable);
+    remoteMethod(takes::fileNameMethod(*this, File, kRecordingsFolder));
     pins(SignalMIDI, 1, 0);
     textParam(File, "File")
         .control(Control::FileSelector)
@@ -257,28 +258,6 @@ void MIDIFileRecorder::endRecording()
 bool MIDIFileRecorder::executeCommand(const std::string& command, const std::string& argument)
 {
     return moduleCommand(command, argument, kEndRecording, [this] { endRecording(); });
-}
-
-void MIDIFileRecorder::getOSCMethods(std::vector<std::string>& methods)
-{
-    DeclaredNodlet::getOSCMethods(methods);
-    methods.emplace_back(takes::kFilenameMethod);
-}
-
-bool MIDIFileRecorder::getOSCMethodHelp(const std::string& method, std::string& help)
-{
-    if (DeclaredNodlet::getOSCMethodHelp(method, help))
-        return true;
-    if (method != takes::kFilenameMethod)
-        return false;
-    help = takes::kFilenameHelp;
-    return true;
-}
-
-void MIDIFileRecorder::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
-{
-    if (!takes::takeRemoteFileName(*this, getParameter(File), oscMethodOf(address), args, kRecordingsFolder))
-        DeclaredNodlet::oscMessage(address, args);
 }
 
 void MIDIFileRecorder::addTempo(double time, int32_t numerator, int32_t denominator, double bpm)

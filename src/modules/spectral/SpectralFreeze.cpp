@@ -17,6 +17,7 @@ namespace tarvik {
 SpectralFreeze::SpectralFreeze()
 {
     declare(kTypeId, "Spectral Freeze");
+    remoteMethod(takes::fileNameMethod(*this, ParamFile, "PVOC"));
     pins(SignalSample, {"Gate Input", "Trigger Input"}, {});
     pins(SignalFrequency, 1, 1);
     pins(SignalMagnitude, 1, 1);
@@ -83,28 +84,6 @@ void SpectralFreeze::parameterChanged(int id, Parameter* p)
 bool SpectralFreeze::executeCommand(const std::string& command, const std::string& argument)
 {
     return moduleCommand(command, argument, kSaveCommand, [this] { save(); });
-}
-
-void SpectralFreeze::getOSCMethods(std::vector<std::string>& methods)
-{
-    DeclaredNodlet::getOSCMethods(methods);
-    methods.push_back(takes::kFilenameMethod);
-}
-
-bool SpectralFreeze::getOSCMethodHelp(const std::string& method, std::string& help)
-{
-    if (method == takes::kFilenameMethod) {
-        help = takes::kFilenameHelp;
-        return true;
-    }
-    return DeclaredNodlet::getOSCMethodHelp(method, help);
-}
-
-void SpectralFreeze::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
-{
-    // A peer names a plain file in the user's PVOC folder, nothing else.
-    if (!takes::takeRemoteFileName(*this, getParameter(ParamFile), oscMethodOf(address), args, "PVOC"))
-        DeclaredNodlet::oscMessage(address, args);
 }
 
 std::string SpectralFreeze::pvocFolder()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tarvik::test {
 namespace {
@@ -53,6 +54,7 @@ public:
     using DeclaredNodlet::out;
     using DeclaredNodlet::param;
     using DeclaredNodlet::pins;
+    using DeclaredNodlet::remoteMethod;
     void process() override {}
 };
 
@@ -213,6 +215,39 @@ TEST(DeclaredNodlet, IdentityAndPinsAreDeclaredOnce)
     EXPECT_EQ(m.blockSize(), 64u);
     EXPECT_EQ(m.in(Frequency), m.getSampleInput(Frequency));
     EXPECT_EQ(m.out(Filtered), m.getSampleOutputBuffer(Filtered));
+}
+
+// Declared remote methods follow the base's in the list and in the help; a
+// message to one runs it and only it; the base's methods still answer.
+TEST(DeclaredNodlet, RemoteMethodsFollowTheBasesAndTakeTheirMessages)
+{
+    Declared m;
+    std::vector<std::string> taken;
+    m.remoteMethod({"first_set", "Set the first:\n[int]", [&](const std::vector<OSCArgument>& args) {
+                        taken.push_back("first " + std::to_string(args.size()));
+                    }});
+    m.remoteMethod({"second", "The second", [&](const std::vector<OSCArgument>&) { taken.push_back("second"); }});
+
+    Plain base;
+    std::vector<std::string> expected;
+    base.getOSCMethods(expected);
+    expected.insert(expected.end(), {"first_set", "second"});
+    std::vector<std::string> methods;
+    m.getOSCMethods(methods);
+    EXPECT_EQ(methods, expected);
+
+    std::string help;
+    ASSERT_TRUE(m.getOSCMethodHelp("first_set", help));
+    EXPECT_EQ(help, "Set the first:\n[int]");
+    ASSERT_TRUE(m.getOSCMethodHelp("name_set", help));
+    EXPECT_FALSE(m.getOSCMethodHelp("third", help));
+
+    OSCArgument one;
+    one.type = OSCArgument::Int;
+    m.oscMessage("/nodlets/m/first_set", {one});
+    m.oscMessage("/nodlets/m/second", {});
+    m.oscMessage("/nodlets/m/third", {});
+    EXPECT_EQ(taken, (std::vector<std::string>{"first 1", "second"}));
 }
 
 } // namespace

@@ -54,21 +54,14 @@ void MIDIBuffer::recomputeLoop()
 void MIDIBuffer::process()
 {
     std::vector<MIDIEvent>& out = midiOutput(0);
-    const uint64_t first = loopStart(), second = loopEnd();
-    const uint64_t start = std::min(first, second), end = std::max(first, second);
-    if (takeRestart())
-        playPosition_ = start;
-    uint64_t a = playPosition_;
-    if (a >= end && a > start) {
-        a = playPosition_ = start;
-        closeHeldNotes(out, 0);
-    }
-    if (!bufferLock_.tryLock())
+    LoopSpan<uint64_t> loop;
+    if (!enterBlock<uint64_t>(out, loopStart(), loopEnd(), playPosition_, loop))
         return;
-    serveClear(out);
     const double speed = speed_.load(std::memory_order_relaxed);
     const auto n = saturated<int32_t>(static_cast<double>(blockSize()) * speed);
-    playPosition_ = runBlock<uint64_t>(store_, a, a + static_cast<uint64_t>(std::max(n, 0)), start, end, speed);
+    const uint64_t a = loop.from;
+    playPosition_ = runBlock<uint64_t>(store_, a, a + static_cast<uint64_t>(std::max(n, 0)), loop.start, loop.end,
+                                       speed);
     bufferLock_.unlock();
 }
 

@@ -19,6 +19,7 @@ namespace tarvik {
 MIDILoopBuffer::MIDILoopBuffer(const char* lockName, int firstFileParam)
     : bufferLock_(lockName, false), firstFileParam_(firstFileParam)
 {
+    remoteMethod(takes::fileNameMethod(*this, fileParam(RowFile), kRecordingsFolder));
     played_.reserve(kOutputRoom);
 }
 
@@ -120,28 +121,6 @@ void MIDILoopBuffer::setSaveState()
     file->getValueString(text);
     if (save->getState() != !text.empty())
         setParameterState(save, !text.empty());
-}
-
-void MIDILoopBuffer::getOSCMethods(std::vector<std::string>& methods)
-{
-    DeclaredNodlet::getOSCMethods(methods);
-    methods.push_back(takes::kFilenameMethod);
-}
-
-bool MIDILoopBuffer::getOSCMethodHelp(const std::string& method, std::string& help)
-{
-    if (method == takes::kFilenameMethod) {
-        help = takes::kFilenameHelp;
-        return true;
-    }
-    return DeclaredNodlet::getOSCMethodHelp(method, help);
-}
-
-void MIDILoopBuffer::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
-{
-    if (!takes::takeRemoteFileName(*this, getParameter(fileParam(RowFile)), oscMethodOf(address), args,
-                                   kRecordingsFolder))
-        DeclaredNodlet::oscMessage(address, args);
 }
 
 int32_t MIDILoopBuffer::lastOffset() const

@@ -56,9 +56,6 @@ public:
     void dspInfoChanged() override;
     void start() override;
     void parameterChanged(int id, Parameter* p) override;
-    void getOSCMethods(std::vector<std::string>& methods) override;
-    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
-    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
     void onNonGuiIdle() override;
 
     // The recording as a saved file holds it: quarter notes -> event (waits
@@ -93,6 +90,36 @@ protected:
     void forgetHeldNotes() { heldNotes_.forgetNotes(); }
     // Serves a pending "Clear Buffer" (lock held): notes end at offset 0.
     void serveClear(std::vector<MIDIEvent>& out);
+
+    // The loop of a block, its ends in order, and where the block starts.
+    template <class Key>
+    struct LoopSpan {
+        Key start;
+        Key end;
+        Key from;
+    };
+    // The start of a block of either form: a restart puts position at the
+    // loop start, a position at or past the loop end goes back there and
+    // ends the held notes; then the lock is taken and a pending clear
+    // served. False when the lock is busy: the block plays nothing.
+    // Processing thread.
+    template <class Key>
+    bool enterBlock(std::vector<MIDIEvent>& out, Key first, Key second, Key& position, LoopSpan<Key>& loop)
+    {
+        loop.start = std::min(first, second);
+        loop.end = std::max(first, second);
+        if (takeRestart())
+            position = loop.start;
+        loop.from = position;
+        if (loop.from >= loop.end && loop.from > loop.start) {
+            loop.from = position = loop.start;
+            closeHeldNotes(out, 0);
+        }
+        if (!bufferLock_.tryLock())
+            return false;
+        serveClear(out);
+        return true;
+    }
 
     // Steps of one block after the lock was taken: the span [a, e) of the
     // timeline is played (wrapping once at the loop end, where the held

@@ -39,18 +39,11 @@ void MIDISyncedBuffer::recomputeLoop()
 void MIDISyncedBuffer::process()
 {
     std::vector<MIDIEvent>& out = midiOutput(0);
-    const double first = loopStart(), second = loopEnd();
-    const double start = std::min(first, second), end = std::max(first, second);
-    if (takeRestart())
-        playPosition_ = start;
-    double a = playPosition_;
-    if (a >= end && a > start) {
-        a = playPosition_ = start;
-        closeHeldNotes(out, 0);
-    }
-    if (!bufferLock_.tryLock())
+    LoopSpan<double> loop;
+    if (!enterBlock<double>(out, loopStart(), loopEnd(), playPosition_, loop))
         return;
-    serveClear(out);
+    const double start = loop.start, end = loop.end;
+    double a = loop.from;
     const double seconds = dsp().bufferDuration;
     double q = seconds * 2.0;
     const SyncInfo* info = getSyncSource() ? getSyncInfo() : nullptr;
