@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tarvik {
 
@@ -42,6 +43,8 @@ NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t su
 
 NodletAU::~NodletAU()
 {
+    if (AUWindow* window = std::exchange(window_, nullptr))
+        window->closeForModule();
     if (NodletContext* context = getContext(); context && listenerRegistered) {
         context->removeNonGuiIdleListener(this);
         context->removeGuiIdleListener(this);
@@ -379,7 +382,7 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         const uint32_t on = 1;
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &on, sizeof on) == kErrInitialized)
             Log::error("kAudioUnitProperty_OfflineRender failed for: %s", instanceName.c_str());
-        offlineRender = true;
+        offlineRender.store(true, std::memory_order_relaxed);
     }
     installListener();
 
@@ -431,13 +434,6 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     for (uint32_t j = 0; j < midiOuts; ++j)
         getMIDIOutputEvents(j).reserve(kMidiOutCapacity);
     buildBufferLists();
-    if (latencySamples > 0 && unitOutputChannels < outputPins.size())
-        outputPins[unitOutputChannels].name = "Latency in samples";
-    for (uint32_t j = 0; j < midiOuts && j < midiOutputNames.size(); ++j) {
-        const size_t pin = pins + j;
-        if (pin < outputPins.size())
-            outputPins[pin].name = midiOutputNames[j];
-    }
     parameterChanged(kOptionNotesOff, getParameter(kOptionNotesOff));
     parameterChanged(-1, nullptr);
     if (context) {
@@ -446,13 +442,6 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         listenerRegistered = true;
     }
     return true;
-}
-
-void NodletAU::connectionStateChanged(int32_t direction, int32_t channel, bool disconnected)
-{
-    Nodlet::connectionStateChanged(direction, channel, disconnected);
-    if (direction == Inputs && channel >= 0 && static_cast<uint32_t>(channel) < getNumInputs(SignalSample))
-        connectedSampleInputs.fetch_add(disconnected ? -1 : 1, std::memory_order_relaxed);
 }
 
 void NodletAU::pluginNonGuiIdle()

@@ -1,4 +1,5 @@
 #pragma once
+#include "hosts/au/AUWindow.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/parameters/Parameter.h"
 #include "platform/au/PAUEventListener.h"
@@ -52,6 +53,11 @@ public:
     static constexpr size_t kMidiOutCapacity = 4096;
     static constexpr const char* kHostIdentifier = "com.tarvik.nodlet";
     static constexpr const char* kSetPresetCommand = "AU_SetPresetNumber";
+    static constexpr const char* kSavePresetCommand = "AU_SavePreset";
+    static constexpr const char* kImpulseSetCommand = "AU_SIR2ImpulseSet";
+    // The impulse-response unit's impulse file: as a file URL and as a path.
+    static constexpr uint32_t kPropertyImpulseFileURL = 164000;
+    static constexpr uint32_t kPropertyImpulseFilePath = 164001;
 
     NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t subType, uint32_t manufacturer,
              const std::string& name, int32_t infoInputs, int32_t infoOutputs, AUFactory* factory);
@@ -67,6 +73,27 @@ public:
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void formatValue(Parameter* p, std::string& out) override;
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
+    // New settings: the unit is re-initialised at the new rate and block
+    // size and the bus lists rebuilt; a failed re-initialisation leaves the
+    // module disabled for good. GUI thread, processing stopped.
+    void dspInfoChanged() override;
+    void offlineChanged() override;
+    // The latency pin and the unit's MIDI output names.
+    void nameConnectors() override;
+    // Retitles and tells the unit the name it is shown under.
+    void rename(const std::string& name) override;
+    // The unit's own window: shown, or opened through the registered maker
+    // (without one, or when it makes none, the module's generic window
+    // stands in). GUI thread.
+    void showGUI(WindowHandle* parent) override;
+    void hideGUI() override;
+    void openWindow(WindowHandle* parent);
+    // The unit's window reports here that it closed: "Open UI" goes off and
+    // the module forgets it. GUI thread.
+    void windowClosed();
+    AUWindow* getAUWindow() const { return window_; }
+    // Registered once by the widgets layer at start-up. GUI thread.
+    static void setWindowMaker(AUWindowMaker maker);
 
     // The value text from the unit for parameters that carry strings; false
     // when the module's own text applies. Any thread (tries the tables).
@@ -86,6 +113,18 @@ public:
     int32_t findPresetIndex(int32_t number, const std::string& name) const;
     void renameUserPreset(const std::string& name);
     std::string adoptLoadedPresetName();
+    // Saves the unit's state into the file the save panel confirmed and
+    // enters it in the preset list at its sorted place as the current
+    // choice; false (logged, nothing listed) when the save failed. GUI thread.
+    bool savePresetFile(const std::string& path);
+
+    // Text commands and OSC methods: "aupreset_save" and, for the
+    // impulse-response unit, "impulse_set" (its path confined to the user's
+    // document and media folders). oscMessage on the OSC receive thread,
+    // the rest on the GUI thread.
+    void getOSCMethods(std::vector<std::string>& methods) override;
+    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
+    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
 
     // Unit callbacks (user data / reference: the module).
     static int32_t renderInputCallback(void* refCon, uint32_t* flags, const au::PAUTimeStamp* timeStamp, uint32_t bus,
@@ -101,6 +140,7 @@ public:
     // For tests and the window.
     AUFactory* getFactory() const { return factory_; }
     PAUUnit* getUnit() const { return unit.get(); }
+    const PAUComponent* getComponent() const { return component; }
     PAUEventListener* getEventListener() const { return eventListener.get(); }
     // Delivers the unit's pending events now (the idle pass does it).
     void deliverUnitEvents();
@@ -108,6 +148,8 @@ public:
     uint32_t getOutputBusCount() const { return outputBusCount; }
     uint32_t getUnitOutputChannels() const { return unitOutputChannels; }
     Sample getLatencySamples() const { return latencySamples; }
+    int32_t getConnectedSampleInputs() const { return connectedSampleInputs.load(std::memory_order_relaxed); }
+    bool isOfflineRender() const { return offlineRender.load(std::memory_order_relaxed); }
     const std::map<uint32_t, std::pair<uint32_t, uint32_t>>& getInputBusMap() const { return inputBusMap; }
     const std::vector<std::string>& getMidiOutputNames() const { return midiOutputNames; }
     bool isPresetChangeInProgress() const { return presetChangeInProgress.load(); }
@@ -149,6 +191,12 @@ private:
     std::string moduleName();
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread_; }
     void applyClassInfo(const PPlistNode& info);
+    int32_t readClassInfo(PPlistNode& out);
+    void enterSavedPreset(const std::string& path);
+    // Writes the state as "<name>.aupreset" in the user preset folder; false
+    // only when the write itself failed.
+    bool savePresetByName(const std::string& name);
+    void setImpulseFile(const std::string& path);
     void tellUser(const std::string& text);
 
     // Bus buffer lists of the unit: one per output bus (or one for a MIDI
@@ -183,7 +231,9 @@ private:
     std::atomic<int32_t> connectedSampleInputs{0};
     NodletInstance* instance = nullptr;
     bool presetFromUnit = false;
-    bool offlineRender = false;
+    // The unit's offline flag as last set: switched by offlineChanged (GUI
+    // thread) or by processing, whichever sees the change first (exchange).
+    std::atomic<bool> offlineRender{false};
     // One mark per (output bus, channel): its null buffer was logged.
     std::vector<uint8_t> reportedNullBuffers;
     bool loadWithEventLoop = false;
@@ -213,6 +263,8 @@ private:
     bool codeLoaded_ = false;
     int32_t lastFormatResult_ = 0;
     AUFactory* factory_ = nullptr;
+    AUWindow* window_ = nullptr;  // the unit's window while open (not owned: the toolkit deletes it)
+    static AUWindowMaker windowMaker_;
 };
 
 } // namespace tarvik

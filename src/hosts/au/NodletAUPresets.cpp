@@ -1,17 +1,13 @@
 // The preset list of "Preset Number": the unit's factory presets, its preset
 // files and the "User" slot for its own current state.
 #include "hosts/au/AUInfo.h"
+#include "hosts/au/AUPresetFiles.h"
 #include "hosts/au/NodletAU.h"
 #include "platform/au/PAUComponents.h"
 #include "util/Log.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <strings.h>
 
 namespace tarvik {
@@ -19,9 +15,6 @@ namespace tarvik {
 using namespace au;
 
 namespace {
-
-constexpr size_t kMaxUnitPresetFileBytes = 4u << 20;
-constexpr int kMaxUnitPresetFolderDepth = 8;
 
 bool presetAsciiName(const char* text, std::string& out)
 {
@@ -35,51 +28,6 @@ bool presetAsciiName(const char* text, std::string& out)
             return false;
     out.assign(text, n);
     return true;
-}
-
-// The preset files of a folder, depth first, each level sorted by name
-// ignoring case (folders and files together).
-void collectUnitPresetFiles(const std::string& folder, int depth, std::vector<std::string>& out)
-{
-    if (depth > kMaxUnitPresetFolderDepth)
-        return;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-    for (const std::string& name : names) {
-        const std::string path = folder + "/" + name;
-        struct stat info{};
-        if (stat(path.c_str(), &info) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode))
-            collectUnitPresetFiles(path, depth + 1, out);
-        else if (S_ISREG(info.st_mode) && name.size() > 9 && name.compare(name.size() - 9, 9, ".aupreset") == 0)
-            out.push_back(path);
-    }
-}
-
-bool readUnitPresetFile(const std::string& path, PPlistNode& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string text(kMaxUnitPresetFileBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    const size_t got = static_cast<size_t>(in.gcount());
-    if (got > kMaxUnitPresetFileBytes)
-        return false;
-    text.resize(got);
-    std::string why;
-    return PPlistNode::parse(text, out, why);
 }
 
 } // namespace
@@ -168,23 +116,13 @@ void NodletAU::loadPresetFiles()
 {
     if (!component)
         return;
-    const std::string maker = AUInfo::companyOf(component->name);
-    const std::string unitName = AUInfo::nameOf(component->name);
-    if (maker.empty() || unitName.empty() || maker.find('/') != std::string::npos ||
-        unitName.find('/') != std::string::npos || maker == ".." || unitName == "..")
-        return;
-    // Local, network, then user: the library folders' order reversed.
-    std::vector<std::string> libraries = PAUComponents::libraryFolders();
-    std::rotate(libraries.begin(), libraries.begin() + 1, libraries.end());
-    for (const std::string& library : libraries) {
-        if (library.empty())
+    for (int16_t domain : {aupreset::kDomainLocal, aupreset::kDomainNetwork, aupreset::kDomainUser}) {
+        const std::unique_ptr<AUPresetNode> tree = PmakeAUPresetTree(component, domain);
+        if (!tree)
             continue;
-        const std::string folder = library + "/Audio/Presets/" + maker + "/" + unitName;
         std::vector<std::string> files;
-        collectUnitPresetFiles(folder, 0, files);
-        if (files.empty())
-            continue;
-        presetFolder = folder + "/";
+        flattenAUPresetTree(*tree, files);
+        presetFolder = tree->path + "/";
         for (const std::string& file : files) {
             if (presetIndexToNumber.size() >= kMaxPresets)
                 break;
@@ -212,7 +150,7 @@ void NodletAU::addPresetFile(const std::string& path)
         presetMenuPaths[v] = last == std::string::npos ? display : rest.substr(0, last + 1) + display;
     }
     PPlistNode preset;
-    if (readUnitPresetFile(path, preset) && preset.isDict())
+    if (readAUPresetFile(path, preset) && preset.isDict())
         if (const PPlistNode* name = preset.find("name"); name && name->type() == PPlistNode::Type::String)
             presetIndexByStoredName[name->textValue().substr(0, 511)] = v;
 }
@@ -286,7 +224,7 @@ void NodletAU::presetNumberChanged(int32_t i)
         return;
     }
     PPlistNode preset;
-    if (readUnitPresetFile(path->second, preset) && unit->setBytes(kPropertyClassInfo, kScopeGlobal, 0, preset.toXml()) == kNoErr)
+    if (readAUPresetFile(path->second, preset) && unit->setBytes(kPropertyClassInfo, kScopeGlobal, 0, preset.toXml()) == kNoErr)
         tellUnitViews();
     else
         Log::error("%s could not load the preset file %s", instanceName.c_str(), path->second.c_str());
@@ -359,6 +297,12 @@ bool NodletAU::executeCommand(const std::string& command, const std::string& arg
         addCapabilityFlags(FlagSyncable);
     if (Nodlet::executeCommand(command, argument))
         return true;
+    if (command.rfind(kSavePresetCommand, 0) == 0)
+        return savePresetByName(argument);
+    if (isSIR2 && command.rfind(kImpulseSetCommand, 0) == 0) {
+        setImpulseFile(argument);
+        return true;
+    }
     if (command == kSetPresetCommand) {
         int32_t index = 0;
         const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), index);

@@ -23,11 +23,10 @@ void NodletAU::process()
     const uint32_t block = getDSPInfo()->bufferSize;
     blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);
     const bool offline = getDSPInfo()->offline != 0;
-    if (offline != offlineRender) {
+    if (offlineRender.exchange(offline, std::memory_order_relaxed) != offline) {
         const uint32_t value = offline ? 1 : 0;
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
             problems_.errorLineFromProcessing("kAudioUnitProperty_OfflineRender failed");
-        offlineRender = offline;
     }
     if (getNumInputs(SignalMIDI) > 0) {
         if (notesOffPending.exchange(false)) {

@@ -51,6 +51,7 @@ enum Property : uint32_t {
     kPropertyTailTime = 20,
     kPropertySetRenderCallback = 23,
     kPropertyFactoryPresets = 24,
+    kPropertyContextName = 25,
     kPropertyHostCallbacks = 27,
     kPropertyCurrentPreset = 28,
     kPropertyParameterClumpName = 35,

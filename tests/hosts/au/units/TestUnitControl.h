@@ -23,6 +23,8 @@ struct TestUnitControl {
     bool nullSecondBuffer = false;
     // The gain unit's "Shape" offers one more value string.
     bool moreShapes = false;
+    // Non-zero: every later initialize answers it.
+    int32_t initFailure = 0;
     // Above 0: every unit's latency in seconds.
     double latency = 0.0;
 
@@ -33,6 +35,11 @@ struct TestUnitControl {
     uint32_t lastFormatFlags = 0;
     uint32_t lastFormatID = 0;
     uint32_t offlineRender = 0;
+    uint32_t offlineSets = 0;
+    uint32_t initializes = 0;
+    char contextName[128] = {};
+    char impulsePath[256] = {};
+    double lastSampleRate = 0;
     uint32_t resets = 0;
     uint32_t silentFlagSeen = 0;
     int32_t midiCount = 0;

@@ -144,6 +144,12 @@ std::string classInfo(Unit& u)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
     xml += "\t<key>name</key>\n\t<string>" + u.presetName + "</string>\n";
+    char codes[200];
+    std::snprintf(codes, sizeof codes,
+                  "\t<key>type</key>\n\t<integer>%d</integer>\n\t<key>subtype</key>\n\t<integer>%d</integer>\n"
+                  "\t<key>manufacturer</key>\n\t<integer>%d</integer>\n\t<key>version</key>\n\t<integer>0</integer>\n",
+                  int32_t(u.desc.type), int32_t(u.desc.subType), int32_t(u.desc.manufacturer));
+    xml += codes;
     for (const Param& p : u.params) {
         char line[160];
         std::snprintf(line, sizeof line, "\t<key>p%u.%u.%u</key>\n\t<real>%.9g</real>\n", p.id, p.scope, p.element,
@@ -322,6 +328,7 @@ int32_t setProperty(void* self, uint32_t id, uint32_t scope, uint32_t element, c
         std::memcpy(&f, data, sizeof f);
         control.lastFormatFlags = f.formatFlags;
         control.lastFormatID = f.formatID;
+        control.lastSampleRate = f.sampleRate;
         if (f.channelsPerFrame == 0 || f.channelsPerFrame > control.maxChannels)
             return kErrFormatNotSupported;
         if (scope == kScopeInput && element < u.inputBuses)
@@ -355,6 +362,15 @@ int32_t setProperty(void* self, uint32_t id, uint32_t scope, uint32_t element, c
         return kNoErr;
     case kPropertyOfflineRender:
         std::memcpy(&control.offlineRender, data, 4);
+        ++control.offlineSets;
+        return kNoErr;
+    case 164001:
+        std::snprintf(control.impulsePath, sizeof control.impulsePath, "%.*s", int(size),
+                      static_cast<const char*>(data));
+        return kNoErr;
+    case kPropertyContextName:
+        std::snprintf(control.contextName, sizeof control.contextName, "%.*s", int(size),
+                      static_cast<const char*>(data));
         return kNoErr;
     case kPropertyPresentPreset: {
         PAUPreset p;
@@ -379,6 +395,9 @@ int32_t initialize(void* self)
     Unit& u = *static_cast<Unit*>(self);
     if (u.initResult != 0)
         return u.initResult;
+    if (control.initFailure != 0)
+        return control.initFailure;
+    ++control.initializes;
     u.initialized = true;
     u.scratch.assign(size_t(std::max<uint32_t>(control.maxFrames, 4096)) * 8, 0.0f);
     return kNoErr;
