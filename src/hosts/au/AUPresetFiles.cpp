@@ -21,7 +21,6 @@
 namespace tarvik {
 
 using namespace au;
-using namespace aupreset;
 
 namespace {
 
@@ -72,7 +71,7 @@ struct FolderWalk {
 void scanPresetFolder(const std::string& folder, AUPresetNode& node, FolderWalk& walk, int depth)
 {
     struct stat self{};
-    if (depth > kMaxFolderDepth || stat(folder.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
+    if (depth > aupreset::kMaxFolderDepth || stat(folder.c_str(), &self) != 0 || !S_ISDIR(self.st_mode))
         return;
     // A link back to a folder being walked would loop.
     const auto key = std::make_pair(self.st_dev, self.st_ino);
@@ -80,7 +79,7 @@ void scanPresetFolder(const std::string& folder, AUPresetNode& node, FolderWalk&
         return;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* e = readdir(dir)) {
-            if (walk.files >= kMaxFiles)
+            if (walk.files >= aupreset::kMaxFiles)
                 break;
             const std::string name = e->d_name;
             if (name == "." || name == "..")
@@ -112,13 +111,13 @@ void scanPresetFolder(const std::string& folder, AUPresetNode& node, FolderWalk&
 int32_t PgetAUNames(const PAUComponent* component, std::string* unitName, std::string* makerName)
 {
     if (!component || (!unitName && !makerName))
-        return kNoUnit;
+        return aupreset::kNoUnit;
     if (component->name.empty())
         return kNoErr;
     const std::string name = component->name.substr(0, 255);
     const size_t colon = name.find(':');
     if (colon == std::string::npos)
-        return kNoColon;
+        return aupreset::kNoColon;
     size_t start = colon + 1;
     while (start < name.size() && (name[start] == ' ' || name[start] == '\t' || name[start] == '\n' ||
                                    name[start] == '\r' || name[start] == '\v' || name[start] == '\f'))
@@ -133,21 +132,21 @@ int32_t PgetAUNames(const PAUComponent* component, std::string* unitName, std::s
 int32_t PfindAUPresetFolder(const PAUComponent* component, int16_t domain, bool create, std::string& folder)
 {
     if (!component)
-        return kNoUnit;
+        return aupreset::kNoUnit;
     const std::vector<std::string> libraries = PAUComponents::libraryFolders();
-    const size_t which = domain == kDomainLocal ? 1 : domain == kDomainNetwork ? 2 : 0;
+    const size_t which = domain == aupreset::kDomainLocal ? 1 : domain == aupreset::kDomainNetwork ? 2 : 0;
     if (which >= libraries.size() || libraries[which].empty() || libraries[which].size() > 1023)
-        return kNoLibrary;
+        return aupreset::kNoLibrary;
     std::string unitName, makerName;
     if (const int32_t status = PgetAUNames(component, &unitName, &makerName); status != kNoErr)
         return status;
-    if (unitName.size() > kMaxNameBytes || makerName.size() > kMaxNameBytes)
-        return create ? kNameTooLongCreating : kNameTooLong;
+    if (unitName.size() > aupreset::kMaxNameBytes || makerName.size() > aupreset::kMaxNameBytes)
+        return create ? aupreset::kNameTooLongCreating : aupreset::kNameTooLong;
     // Each name is one folder: no separator, no step up or sideways.
     for (const std::string* n : {&unitName, &makerName})
         if (n->empty() || n->find('/') != std::string::npos || *n == "." || *n == ".." ||
             n->find('\0') != std::string::npos)
-            return kNoFolderPath;
+            return aupreset::kNoFolderPath;
     const std::string path = libraries[which] + "/Audio/Presets/" + makerName + "/" + unitName;
     folder = path;
     if (!create)
@@ -158,11 +157,11 @@ int32_t PfindAUPresetFolder(const PAUComponent* component, int16_t domain, bool 
         const size_t next = path.find('/', at + 1);
         partial = path.substr(0, next);
         if (!partial.empty() && mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-            return kCannotCreate;
+            return aupreset::kCannotCreate;
         at = next;
     }
     struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? kNoErr : kCannotCreate;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? kNoErr : aupreset::kCannotCreate;
 }
 
 void PscanAUPresetFolder(const std::string& folder, AUPresetNode& node, const PAUComponent* component)
@@ -218,10 +217,10 @@ bool readAUPresetFile(const std::string& path, PPlistNode& out)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::string text(kMaxFileBytes + 1, '\0');
+    std::string text(aupreset::kMaxFileBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     const size_t got = static_cast<size_t>(in.gcount());
-    if (got > kMaxFileBytes || in.bad())
+    if (got > aupreset::kMaxFileBytes || in.bad())
         return false;
     text.resize(got);
     std::string why;
@@ -231,16 +230,16 @@ bool readAUPresetFile(const std::string& path, PPlistNode& out)
 int32_t PrestoreAUPresetFile(PAUUnit* unit, const std::string& path)
 {
     if (!unit || path.empty())
-        return kNoUnit;
+        return aupreset::kNoUnit;
     std::ifstream probe(path, std::ios::binary);
     if (!probe) {
         const int error = errno;
-        return error != 0 ? error : kBadData;
+        return error != 0 ? error : aupreset::kBadData;
     }
     probe.close();
     PPlistNode preset;
     if (!readAUPresetFile(path, preset))
-        return kBadData;
+        return aupreset::kBadData;
     if (const int32_t status = unit->setBytes(kPropertyClassInfo, kScopeGlobal, 0, preset.toXml()); status != kNoErr)
         return status;
     for (uint32_t scope : {kScopeGlobal, kScopeInput, kScopeOutput})
@@ -251,9 +250,9 @@ int32_t PrestoreAUPresetFile(PAUUnit* unit, const std::string& path)
 int32_t CustomRestoreAUPresetFile(PAUUnit* unit, const PAUComponent* component, const AUPresetPanel& panel)
 {
     if (!unit)
-        return kNoUnit;
+        return aupreset::kNoUnit;
     std::string folder;
-    int32_t status = PfindAUPresetFolder(component, kDomainUser, true, folder);
+    int32_t status = PfindAUPresetFolder(component, aupreset::kDomainUser, true, folder);
     if (status != kNoErr)
         folder.clear();
     std::string chosen;
@@ -272,7 +271,7 @@ int32_t writeAUPresetFile(const std::string& path, const PPlistNode& preset)
                             "/.aupreset-XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0)
-        return errno != 0 ? errno : kWriteFailed;
+        return errno != 0 ? errno : aupreset::kWriteFailed;
     fchmod(fd, 0644);
     size_t done = 0;
     int error = 0;
@@ -281,17 +280,17 @@ int32_t writeAUPresetFile(const std::string& path, const PPlistNode& preset)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            error = errno != 0 ? errno : kWriteFailed;
+            error = errno != 0 ? errno : aupreset::kWriteFailed;
             break;
         }
         done += static_cast<size_t>(n);
     }
     if (error == 0 && fsync(fd) != 0)
-        error = errno != 0 ? errno : kWriteFailed;
+        error = errno != 0 ? errno : aupreset::kWriteFailed;
     if (close(fd) != 0 && error == 0)
-        error = errno != 0 ? errno : kWriteFailed;
+        error = errno != 0 ? errno : aupreset::kWriteFailed;
     if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno != 0 ? errno : kWriteFailed;
+        error = errno != 0 ? errno : aupreset::kWriteFailed;
     if (error != 0)
         unlink(temporary.c_str());
     return error;
@@ -307,7 +306,7 @@ std::string presetFileNameOf(const std::string& presetName)
     }
     // The whole name keeps to 248 characters and to the file system's 255
     // bytes, so a long preset name still lands as a file.
-    const size_t maxChars = kMaxFileNameChars - kExtensionBytes;
+    const size_t maxChars = aupreset::kMaxFileNameChars - kExtensionBytes;
     const size_t maxBytes = 255 - kExtensionBytes;
     size_t bytes = 0, chars = 0;
     while (bytes < stem.size() && chars < maxChars) {
