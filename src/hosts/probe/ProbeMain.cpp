@@ -10,6 +10,14 @@
 #include <string>
 #include <unistd.h>
 
+// Under a sanitizer a plug-in that crashes here dies by its signal, as it
+// does in a plain build, instead of the sanitizer's report and exit: the
+// runner tells a crash by the signal. Unused where no sanitizer asks for it.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0:handle_abort=0";
+}
+
 namespace {
 
 int probe(int argc, char** argv)

@@ -3,8 +3,10 @@
 #include "util/StringTools.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace tarvik {
 
@@ -76,6 +78,10 @@ std::vector<std::pair<int32_t, MIDIEvent>> MapText::readEvents(const std::string
         e.status = static_cast<uint8_t>(mapTextInteger(fields[i + 1]) & 0xFF);
         e.data1 = static_cast<uint8_t>(mapTextInteger(fields[i + 2]) & 0xFF);
         e.data2 = static_cast<uint8_t>(mapTextInteger(fields[i + 3]) & 0xFF);
+        // Cents beyond the float's range would be written back as "inf",
+        // which the reader refuses: they are kept at the largest float.
+        if (!(std::fabs(cents) <= double(std::numeric_limits<float>::max())))
+            cents = std::isnan(cents) ? 0.0 : std::copysign(double(std::numeric_limits<float>::max()), cents);
         e.cents = static_cast<float>(cents);
         out.emplace_back(static_cast<int32_t>(mapTextInteger(fields[i])), e);
     }
