@@ -24,6 +24,19 @@ void WorkerThread::addWorkUnit(WorkUnit* unit)
     setActive(true);
 }
 
+bool WorkerThread::tryAddWorkUnit(WorkUnit* unit)
+{
+    if (!mutex_.tryLock())
+        return false;
+    const bool room = units_.size() < units_.capacity();
+    if (room) {
+        units_.push_back(unit);
+        setActive(true);
+    }
+    mutex_.unlock();
+    return room;
+}
+
 void WorkerThread::removeWorkUnit(WorkUnit* unit)
 {
     {

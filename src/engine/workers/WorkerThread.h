@@ -14,7 +14,8 @@ class WorkUnit;
 //
 // Threads: addWorkUnit from any thread, the audio thread included (takes
 // "WTM" for one append; no allocation while fewer than 32 units are
-// queued); removeWorkUnit on the GUI thread (takes "WTM", then waits for a
+// queued); tryAddWorkUnit from real-time threads (never waits nor
+// allocates); removeWorkUnit on the GUI thread (takes "WTM", then waits for a
 // running pass); the driver calls requestPass when isActive.
 class WorkerThread : public ProcessingThread {
 public:
@@ -23,6 +24,9 @@ public:
 
     // Appends the unit (no duplicate test) and marks the thread active.
     void addWorkUnit(WorkUnit* unit);
+    // The same without waiting: false when "WTM" is busy or the queue's
+    // reserved room is full, and the caller tries again later.
+    bool tryAddWorkUnit(WorkUnit* unit);
     // Removes the first entry of the unit; the thread becomes idle when no
     // unit is left. Returns only once no pass can still call the unit.
     void removeWorkUnit(WorkUnit* unit);

@@ -5,6 +5,8 @@
 #include "model/context/DSPInfo.h"
 
 #include "engine/NodletInstance.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+#include "engine/workers/WorkerThread.h"
 #include "hosts/au/AUCodeCache.h"
 #include "hosts/au/AUInfo.h"
 #include "hosts/common/CallGuard.h"
@@ -35,6 +37,8 @@ NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t su
                                    static_cast<int>(Control::None), false);
     if (!addParameter(notesOff))
         delete notesOff;
+    if (subType == kSubTypeSpeech)
+        buildSpeechParameters();
     if (type == kTypeEffect && subType == fourCC("ampf") && manufacturer == fourCC("LSIX")) {
         Log::info("turning off parameter list changes for: %s", instanceName.c_str());
         ignoreParameterListChanges = true;
@@ -43,6 +47,10 @@ NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t su
 
 NodletAU::~NodletAU()
 {
+    if (speech_)
+        if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
+            if (WorkerThread* thread = pool->getWorkerThread())
+                thread->removeWorkUnit(this);
     if (AUWindow* window = std::exchange(window_, nullptr))
         window->closeForModule();
     if (NodletContext* context = getContext(); context && listenerRegistered) {
@@ -345,7 +353,7 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
 
     uint32_t midiIns = 0, midiOuts = 0;
     const uint32_t type = componentDescription.type;
-    if (type == kTypeMusicEffect || type == kTypeMIDIProcessor || type == kTypeMusicDevice)
+    if (type == kTypeMusicEffect || type == kTypeMIDIProcessor || type == kTypeMusicDevice || speech_)
         midiIns = 1;
     if (type == kTypeMIDIProcessor) {
         inputBusCount = outputBusCount = 0;
@@ -435,6 +443,8 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         getMIDIOutputEvents(j).reserve(kMidiOutCapacity);
     buildBufferLists();
     parameterChanged(kOptionNotesOff, getParameter(kOptionNotesOff));
+    if (speech_)
+        readSpeechVoices();
     parameterChanged(-1, nullptr);
     if (context) {
         context->addNonGuiIdleListener(this);

@@ -1,8 +1,10 @@
 #pragma once
 #include "hosts/au/AUWindow.h"
+#include "engine/workers/WorkUnit.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/parameters/Parameter.h"
 #include "platform/au/PAUEventListener.h"
+#include "platform/au/PAUSpeech.h"
 #include "platform/au/PAUTypes.h"
 #include "platform/au/PAUUnit.h"
 #include "platform/bundle/PPlistNode.h"
@@ -37,8 +39,10 @@ struct PAUComponent;
 // callbacks on the processing thread; parameterChanged on the thread that
 // fired the parameter (a "Preset Number" change off the GUI thread becomes
 // a module command); the parameter tables are guarded by tablesLock_ (the
-// processing side only tries it).
-class NodletAU : public HostedPluginNodlet {
+// processing side only tries it). The speech unit's work (voice, phoneme
+// conversion, speaking) runs on the work-unit thread: processing only marks
+// it and queues the module without waiting.
+class NodletAU : public HostedPluginNodlet, public WorkUnit {
 public:
     static constexpr int32_t kOptionNotesOff = -10000;
     // A layout the enumeration could not settle.
@@ -58,6 +62,16 @@ public:
     // The impulse-response unit's impulse file: as a file URL and as a path.
     static constexpr uint32_t kPropertyImpulseFileURL = 164000;
     static constexpr uint32_t kPropertyImpulseFilePath = 164001;
+    // The speech unit's own parameters.
+    static constexpr int32_t kParamVoice = -10010;
+    static constexpr int32_t kParamPhoneme = -10011;
+    static constexpr int32_t kParamPhonemeDuration = -10012;
+    static constexpr int32_t kParamSinglePhonemeMode = -10013;
+    static constexpr int32_t kParamText = -10014;
+    static constexpr int32_t kParamPhonemeText = -10015;
+    static constexpr int32_t kParamDurationScale = -10016;
+    static constexpr int32_t kParamOverridePitch = -10017;
+    static constexpr int32_t kParamWordMode = -10018;
 
     NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t subType, uint32_t manufacturer,
              const std::string& name, int32_t infoInputs, int32_t infoOutputs, AUFactory* factory);
@@ -72,6 +86,11 @@ public:
     void postLoad() override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void formatValue(Parameter* p, std::string& out) override;
+    // The speech unit's work: applies a new voice, converts "Text: " to
+    // phonemes, splits the phoneme text into tune lines and speaks the
+    // pending note. Work-unit thread (tests may call it directly).
+    virtual void speechTuneText();
+    void doWork() override { speechTuneText(); }
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
     // New settings: the unit is re-initialised at the new rate and block
     // size and the bus lists rebuilt; a failed re-initialisation leaves the
@@ -157,6 +176,11 @@ public:
     const std::map<int32_t, int32_t>& getPresetIndexToNumber() const { return presetIndexToNumber; }
     bool getSendNotesOff() const { return sendNotesOffOnModeChange; }
     size_t droppedMidiOut() const { return droppedMidiOut_.load(std::memory_order_relaxed); }
+    bool isSpeechUnit() const { return speech_ != nullptr; }
+    // The entries text mode speaks and the next one's index (work-unit thread).
+    const std::vector<std::string>& getTuneLines() const;
+    uint64_t getLineCursor() const { return speech_ ? speech_->lineCursor : 0; }
+    double getBendFactor() const { return speech_ ? speech_->bendFactor.load() : 1.0; }
 
 private:
     struct UnitParam {
@@ -171,6 +195,37 @@ private:
         std::string targetUID;
         int32_t targetId = 0;
     };
+
+    // The speech unit's state. Written by processing: the note flags,
+    // noteFrequency and bendFactor; by parameterChanged: the mirrors and the
+    // change flags; read by the work unit, which alone owns tuneLines and
+    // lineCursor (besides the first fill at the end of init). Release on the
+    // flags, acquire when they are read.
+    struct SpeechState {
+        std::atomic<bool> singlePhonemeMode{false}, speaking{false}, noteOnPending{false}, noteOffPending{false};
+        std::atomic<bool> voiceChanged{false}, textChanged{false}, phonemesChanged{false};
+        std::atomic<double> noteFrequency{0.0}, bendFactor{1.0}, durationScale{1.0};
+        std::atomic<bool> overridePitch{false}, wordMode{false};
+        // Work was marked but the work-unit queue was busy: retried next block.
+        std::atomic<bool> workWaiting{false};
+        // The module sits in the work-unit queue (at most once, so the
+        // destructor's one removal takes it out).
+        std::atomic<bool> queued{false};
+        // Single-phoneme mode went off: text mode starts at the first entry.
+        std::atomic<bool> cursorReset{false};
+        std::vector<std::string> tuneLines;
+        uint64_t lineCursor = 0;
+    };
+
+    void buildSpeechParameters();
+    void readSpeechVoices();
+    // True when id is one of the speech unit's (handled here).
+    bool speechParameterChanged(int id, Parameter* p);
+    void captureSpeechNotes();
+    void queueSpeechWork();
+    const au::PAUSpeechChannel* speechChannel();
+    std::string speechParameterText(int32_t id);
+    void speakPendingNote(const au::PAUSpeechChannel& channel);
 
     void negotiateFormats(uint32_t& sampleIns, uint32_t& sampleOuts);
     bool setFormat(uint32_t scope, uint32_t bus, uint32_t channels);
@@ -263,6 +318,7 @@ private:
     bool codeLoaded_ = false;
     int32_t lastFormatResult_ = 0;
     AUFactory* factory_ = nullptr;
+    std::unique_ptr<SpeechState> speech_;
     AUWindow* window_ = nullptr;  // the unit's window while open (not owned: the toolkit deletes it)
     static AUWindowMaker windowMaker_;
 };

@@ -385,6 +385,8 @@ void NodletAU::parameterChanged(int id, Parameter* p)
         sendNotesOffOnModeChange = on;
         if (!on)
             Log::info("%s explicitely won't send all notes off", moduleName().c_str());
+        if (id == -1 && speech_)
+            speechParameterChanged(-1, nullptr);
         return;
     }
     if (id == ParamMode) {
@@ -393,6 +395,8 @@ void NodletAU::parameterChanged(int id, Parameter* p)
             notesOffPending = true;
         return;
     }
+    if (speech_ && id <= kParamVoice && id >= kParamWordMode && speechParameterChanged(id, p))
+        return;
     if (id == ParamPresetNumber) {
         int index = 0;
         if (p)

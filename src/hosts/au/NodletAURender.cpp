@@ -28,7 +28,10 @@ void NodletAU::process()
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
             problems_.errorLineFromProcessing("kAudioUnitProperty_OfflineRender failed");
     }
-    if (getNumInputs(SignalMIDI) > 0) {
+    if (getNumInputs(SignalMIDI) > 0 && speech_) {
+        // The speech unit takes no MIDI: its notes become speech work.
+        captureSpeechNotes();
+    } else if (getNumInputs(SignalMIDI) > 0) {
         if (notesOffPending.exchange(false)) {
             for (uint32_t channel = 0; channel < 16; ++channel) {
                 unit->midiEvent(0xB0 + channel, 123, 0, 0);
