@@ -129,6 +129,20 @@ TEST_F(WorkerThreadTest, RemovalWaitsForThePassThatTookTheUnit)
     EXPECT_FALSE(thread->isActive());
 }
 
+TEST_F(WorkerThreadTest, AWaitFreePostingIsRefusedWhenTheQueueWouldGrow)
+{
+    CountingUnit unit;
+    int taken = 0;
+    while (taken < 100 && thread->tryAddWorkUnit(&unit))
+        ++taken;
+    EXPECT_EQ(taken, 32) << "the reserved room, never more";
+    EXPECT_TRUE(thread->isActive());
+    runOnePass();
+    EXPECT_EQ(unit.runs, 32);
+    EXPECT_TRUE(thread->tryAddWorkUnit(&unit)) << "a pass empties the queue";
+    thread->removeWorkUnit(&unit);
+}
+
 TEST_F(WorkerThreadTest, TakesOverARealTimePolicyOrLogsOnce)
 {
     LogCapture log;
