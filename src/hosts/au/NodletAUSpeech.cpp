@@ -8,8 +8,8 @@
 #include "model/events/MIDIEvent.h"
 #include "model/parameters/Control.h"
 #include "model/tables/SharedTables.h"
-#include "util/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 

@@ -100,6 +100,9 @@ protected:
 const std::string kThreeLines = "{W one}\nAE {D 120; P 300:0 310:100}\n{W two}\nt {D 40; P 200:0 200:100}\n"
                                 "{W three}\nIY {D 90; P 250:0 260:100}\n";
 
+const std::string kTwoWords =
+    "{W hello}\nh {D 50; P 100:0 100:100}\nOW {D 80; P 110:0 110:100}\n{W you}\ny {D 60; P 120:0 120:100}\n";
+
 TEST_F(NodletAUSpeechTest, ANoteSingsThePhonemeAtItsPitchIntoTheOutput)
 {
     load();
@@ -177,8 +180,7 @@ TEST_F(NodletAUSpeechTest, WordModeSpeaksTheLinesOfOneWordTogether)
 {
     load();
     bench.setParameter(NodletAU::kParamOverridePitch, 0);
-    textMode("{W hello}\nh {D 50; P 100:0 100:100}\nOW {D 80; P 110:0 110:100}\n{W you}\ny {D 60; P 120:0 "
-             "120:100}\n");
+    textMode(kTwoWords);
     bench.setParameter(NodletAU::kParamWordMode, 1);
     speech->speechTuneText();
     ASSERT_EQ(speech->getTuneLines().size(), 2u);
@@ -187,6 +189,20 @@ TEST_F(NodletAUSpeechTest, WordModeSpeaksTheLinesOfOneWordTogether)
     EXPECT_EQ(spoken(), (std::vector<std::string>{
                             "[[inpt TUNE]]h {D 50; P 100:0 100:100}\nOW {D 80; P 110:0 110:100}\n",
                             "[[inpt TUNE]]y {D 60; P 120:0 120:100}\n"}));
+}
+
+TEST_F(NodletAUSpeechTest, APatchSavedInWordModeSpeaksWordsFromTheStart)
+{
+    // A patch sets the saved values before init, as here.
+    auto* m = new NodletAU("speech", kTypeGenerator, kSubTypeSpeech, kOurMaker, "Speech", 0, 1, nullptr);
+    m->getParameter(NodletAU::kParamSinglePhonemeMode)->setValue(false);
+    m->getParameter(NodletAU::kParamWordMode)->setValue(true);
+    m->getParameter(NodletAU::kParamPhonemeText)->setValue(kTwoWords);
+    m->getParameter(NodletAU::kParamVoice)->setValue(1);
+    speech = &bench.load(m);
+    EXPECT_EQ(speech->getTuneLines().size(), 2u) << "one entry a word";
+    speech->speechTuneText();
+    EXPECT_EQ(voice_(), 2) << "the saved voice";
 }
 
 TEST_F(NodletAUSpeechTest, VoicesAndTextComeFromTheSynthesiser)

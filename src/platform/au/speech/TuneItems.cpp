@@ -1,6 +1,7 @@
 #include "platform/au/speech/TuneItems.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
