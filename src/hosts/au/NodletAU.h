@@ -211,6 +211,8 @@ private:
         // The module sits in the work-unit queue (at most once, so the
         // destructor's one removal takes it out).
         std::atomic<bool> queued{false};
+        // From a successful queueing to the end of the run it queued.
+        std::atomic<bool> workBusy{false};
         // Single-phoneme mode went off: text mode starts at the first entry.
         std::atomic<bool> cursorReset{false};
         std::vector<std::string> tuneLines;
@@ -222,6 +224,9 @@ private:
     // True when id is one of the speech unit's (handled here).
     bool speechParameterChanged(int id, Parameter* p);
     void captureSpeechNotes();
+    // Offline only: waits (bounded) for the work queued by an earlier block,
+    // so its speech is in the unit before this block renders.
+    void awaitSpeechWork();
     void queueSpeechWork();
     const au::PAUSpeechChannel* speechChannel();
     std::string speechParameterText(int32_t id);

@@ -28,6 +28,8 @@ void NodletAU::process()
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
             problems_.errorLineFromProcessing("kAudioUnitProperty_OfflineRender failed");
     }
+    if (speech_ && offline)
+        awaitSpeechWork();
     if (getNumInputs(SignalMIDI) > 0 && speech_) {
         // The speech unit takes no MIDI: its notes become speech work.
         captureSpeechNotes();

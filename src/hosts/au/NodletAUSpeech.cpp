@@ -10,7 +10,9 @@
 #include "model/tables/SharedTables.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace tarvik {
@@ -185,8 +187,10 @@ void NodletAU::queueSpeechWork()
     }
     DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing();
     WorkerThread* thread = pool ? pool->getWorkerThread() : nullptr;
-    if (thread && thread->tryAddWorkUnit(this))
+    if (thread && thread->tryAddWorkUnit(this)) {
+        s.workBusy.store(true, std::memory_order_release);
         s.workWaiting.store(false, std::memory_order_release);
+    }
     else
         s.queued.store(false, std::memory_order_release);
 }
@@ -256,6 +260,24 @@ void NodletAU::speechTuneText()
     }
     if (channel && s.noteOnPending.exchange(false, std::memory_order_acq_rel))
         speakPendingNote(*channel);
+    if (!s.queued.load(std::memory_order_acquire))
+        s.workBusy.store(false, std::memory_order_release);
+}
+
+void NodletAU::awaitSpeechWork()
+{
+    // Offline blocks follow each other as fast as they are computed; the
+    // work-unit thread, woken at the end of the last block, may not have
+    // spoken yet. Real-time processing never comes here.
+    // Work queued before any block ended (at init) has not been woken yet:
+    // the wait wakes the thread itself, now and then, in case a wake-up
+    // came while it was busy.
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing();
+    for (int i = 0; i < 2000 && speech_->workBusy.load(std::memory_order_acquire); ++i) {
+        if (pool && i % 10 == 0)
+            pool->wakeWorkUnitThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void NodletAU::speakPendingNote(const PAUSpeechChannel& channel)

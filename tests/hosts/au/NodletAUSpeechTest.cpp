@@ -323,19 +323,27 @@ TEST_F(NodletAUSpeechTest, TheScannedUnitSingsANoteOfAnOfflinePatchThroughEspeak
             }
         ASSERT_GT(last, first) << "the note is heard";
         EXPECT_NEAR(double(last - first), 0.4 * 44100, 0.05 * 44100) << "for the phoneme's duration";
-        // Its pitch is the note's (A3, 220 Hz): the strongest period in the middle.
+        // Its pitch is the note's (A3, 220 Hz): the shortest period that
+        // repeats the middle of the note about as well as the best one.
         const size_t middle = (first + last) / 2;
-        size_t bestLag = 0;
-        double best = -1.0;
-        for (size_t lag = 44100 / 400; lag <= 44100 / 100; ++lag) {
-            double sum = 0.0;
-            for (size_t i = middle; i < middle + 2048; ++i)
-                sum += double(out[i]) * double(out[i + lag]);
-            if (sum > best) {
-                best = sum;
-                bestLag = lag;
+        std::vector<double> r(44100 / 100 + 2, 0.0);
+        double best = 0.0;
+        for (size_t lag = 44100 / 400; lag < r.size(); ++lag) {
+            double xy = 0.0, xx = 0.0, yy = 0.0;
+            for (size_t i = middle; i < middle + 2048; ++i) {
+                xy += double(out[i]) * double(out[i + lag]);
+                xx += double(out[i]) * double(out[i]);
+                yy += double(out[i + lag]) * double(out[i + lag]);
             }
+            r[lag] = xy / std::sqrt(xx * yy + 1e-30);
+            best = std::max(best, r[lag]);
         }
+        size_t bestLag = 1;
+        for (size_t lag = 44100 / 400 + 1; lag + 1 < r.size(); ++lag)
+            if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+                bestLag = lag;
+                break;
+            }
         EXPECT_NEAR(44100.0 / double(bestLag), 220.0, 11.0);
     }
     DSPWorkerThreadPool::destroy();
