@@ -47,6 +47,7 @@ NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t su
 
 NodletAU::~NodletAU()
 {
+    // Queued at most once; the removal also waits out a pass that runs it.
     if (speech_)
         if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing())
             if (WorkerThread* thread = pool->getWorkerThread())
@@ -475,6 +476,8 @@ void NodletAU::pluginGuiIdle(double)
         deliverUnitEvents();
         presetChangeInProgress = false;
     }
+    if (speech_ && speech_->phonemesForWindow.exchange(false, std::memory_order_acq_rel) && window_)
+        window_->queueParameterChange(kParamPhonemeText);
 }
 
 } // namespace tarvik

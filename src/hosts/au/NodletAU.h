@@ -1,6 +1,6 @@
 #pragma once
-#include "hosts/au/AUWindow.h"
 #include "engine/workers/WorkUnit.h"
+#include "hosts/au/AUWindow.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/parameters/Parameter.h"
 #include "platform/au/PAUEventListener.h"
@@ -177,10 +177,8 @@ public:
     bool getSendNotesOff() const { return sendNotesOffOnModeChange; }
     size_t droppedMidiOut() const { return droppedMidiOut_.load(std::memory_order_relaxed); }
     bool isSpeechUnit() const { return speech_ != nullptr; }
-    // The entries text mode speaks and the next one's index (work-unit thread).
+    // The entries text mode speaks (work-unit thread, or with it idle).
     const std::vector<std::string>& getTuneLines() const;
-    uint64_t getLineCursor() const { return speech_ ? speech_->lineCursor : 0; }
-    double getBendFactor() const { return speech_ ? speech_->bendFactor.load() : 1.0; }
 
 private:
     struct UnitParam {
@@ -213,6 +211,9 @@ private:
         std::atomic<bool> queued{false};
         // From a successful queueing to the end of the run it queued.
         std::atomic<bool> workBusy{false};
+        // The work converted "Text: ": the unit's window is told on the
+        // next GUI idle tick (the window is the GUI thread's).
+        std::atomic<bool> phonemesForWindow{false};
         // Single-phoneme mode went off: text mode starts at the first entry.
         std::atomic<bool> cursorReset{false};
         std::vector<std::string> tuneLines;

@@ -237,6 +237,7 @@ void NodletAU::speechTuneText()
                 if (Parameter* p = getParameter(kParamPhonemeText)) {
                     setParameterValue(kParamPhonemeText, std::string(buffer.data()));
                     fireParameterUpdate(p, false);
+                    s.phonemesForWindow.store(true, std::memory_order_release);
                 }
                 s.phonemesChanged.store(true, std::memory_order_release);
             }

@@ -97,6 +97,22 @@ protected:
     int (*voice_)() = nullptr;
 };
 
+// A unit window that keeps the ids it was told of.
+struct PhonemeWindow : AUWindow {
+    static inline PhonemeWindow* last = nullptr;
+    std::vector<int32_t> queued;
+    void show(bool) override {}
+    void setTitle(const std::string&) override {}
+    void presetsChanged(const std::map<int32_t, std::string>&) override {}
+    void queueParameterChange(int32_t id) override { queued.push_back(id); }
+    void closeForModule() override
+    {
+        last = nullptr;
+        delete this;
+    }
+    static AUWindow* make(NodletAU&, WindowHandle*) { return last = new PhonemeWindow; }
+};
+
 const std::string kThreeLines = "{W one}\nAE {D 120; P 300:0 310:100}\n{W two}\nt {D 40; P 200:0 200:100}\n"
                                 "{W three}\nIY {D 90; P 250:0 260:100}\n";
 
@@ -218,11 +234,19 @@ TEST_F(NodletAUSpeechTest, VoicesAndTextComeFromTheSynthesiser)
     speech->speechTuneText();
     EXPECT_EQ(voice_(), 2);
 
+    NodletAU::setWindowMaker(&PhonemeWindow::make);
+    speech->showGUI(nullptr);
     setText(NodletAU::kParamText, "hi yo");
     EXPECT_EQ(speech->getParameter(NodletAU::kParamPhonemeText)->getStringValue(),
               "{W hi}\nt {D 100; P 120:0 120:100}\nAA {D 100; P 120:0 120:100}\n"
               "{W yo}\nt {D 100; P 120:0 120:100}\nAA {D 100; P 120:0 120:100}\n");
     EXPECT_EQ(speech->getTuneLines().size(), 4u);
+    // The window hears of the new phoneme text on the GUI thread's tick.
+    ASSERT_NE(PhonemeWindow::last, nullptr);
+    EXPECT_TRUE(PhonemeWindow::last->queued.empty());
+    speech->OnIdle(0);
+    EXPECT_EQ(PhonemeWindow::last->queued, std::vector<int32_t>{NodletAU::kParamPhonemeText});
+    NodletAU::setWindowMaker(nullptr);
 }
 
 TEST_F(NodletAUSpeechTest, HugeTextsAreCutBeforeTheyAreConvertedOrSplit)
