@@ -137,6 +137,22 @@ TEST_F(NodletAUSpeechTest, ANoteSingsThePhonemeAtItsPitchIntoTheOutput)
     EXPECT_NEAR(double(sounding), 0.120 * 44100, 64.0);
 }
 
+TEST_F(NodletAUSpeechTest, AVoiceChangeStopsTheSpeechStillPlaying)
+{
+    load();
+    bench.setParameter(NodletAU::kParamPhoneme, kAE);
+    bench.setParameter(NodletAU::kParamPhonemeDuration, 2000);
+    block({{0x90, 69, 100}});
+    bench.runBlocks(10);
+    EXPECT_NE(bench.output(0).back(), 0.0);
+    bench.setParameter(NodletAU::kParamVoice, 1);
+    speech->speechTuneText();
+    bench.clearOutputs();
+    bench.runBlocks(10);
+    for (Sample s : bench.output(0))
+        ASSERT_EQ(s, 0.0);
+}
+
 TEST_F(NodletAUSpeechTest, PitchBendScalesTheNextNotesPitch)
 {
     load();
