@@ -38,7 +38,7 @@ namespace tarvik {
 
 namespace {
 
-std::string uidOf(SyncSource* source)
+std::string sourceUidOf(SyncSource* source)
 {
     return source ? source->getSourceUID() : std::string();
 }
@@ -183,7 +183,7 @@ void VST3GUI::fillSyncChoice()
 {
     syncChoice_->Append(_("None"), static_cast<void*>(nullptr));
     int selected = 0;
-    const std::string current = uidOf(module_->getSyncSource());
+    const std::string current = sourceUidOf(module_->getSyncSource());
     NodletContext* context = module_->getContext();
     SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr;
     if (manager) {
@@ -341,13 +341,13 @@ void VST3GUI::refreshBuiltIn(int id)
             moduleBar_->fitToRow();
             Layout();
         }
-        const std::string uid = uidOf(module_->getSyncSource());
+        const std::string uid = sourceUidOf(module_->getSyncSource());
         if (uid.empty()) {
             syncChoice_->SetSelection(0);
             return;
         }
         for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-            if (uidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
+            if (sourceUidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
                 if (syncChoice_->GetSelection() != static_cast<int>(i))
                     syncChoice_->SetSelection(static_cast<int>(i));
                 return;
@@ -591,7 +591,7 @@ void VST3GUI::sourceRemoved(SyncSource* source)
         return;
     const std::string uid = source->getSourceUID();
     for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-        if (uidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
+        if (sourceUidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
             syncChoice_->Delete(i);
             syncChoice_->SetSelection(0);
             return;
@@ -605,7 +605,7 @@ void VST3GUI::nameChanged(NamedObject* object, const std::string&, const std::st
         return;
     const std::string uid = source->getSourceUID();
     for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-        if (uidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
+        if (sourceUidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
             syncChoice_->SetString(i, wxString::FromUTF8(newName));
             syncChoice_->SetClientData(i, source);
             return;
