@@ -249,7 +249,9 @@ public:
         height_ = control.onSizeHeight;
         if (display_) {
             XResizeWindow(display_, window_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
-            XSync(display_, False);
+            // Only flushed: the notification arrives on the connection,
+            // which the run loop then finds readable.
+            XFlush(display_);
         }
         return kResultOk;
     }

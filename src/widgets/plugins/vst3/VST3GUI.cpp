@@ -80,8 +80,7 @@ VST3GUI::VST3GUI(NodletVST3* module, wxWindow* parent, const Frame& frame)
     SetSizer(mainSizer_);
     mainSizer_->Layout();
     // The rows only; the view host lies outside the sizer, below them.
-    viewHost_ = new PluginEditorPanel(this, wxID_ANY, wxPoint(0, PluginEditorGeometry::kViewTop),
-                                      wxSize(width, height));
+    viewHost_ = new PluginEditorPanel(this, wxID_ANY, wxPoint(0, viewTop()), wxSize(width, height));
     presetButton_->Enable(false);
     presetRenameButton_->Enable(false);
     resizeToView(width, height);
@@ -217,6 +216,11 @@ void VST3GUI::fillSyncChoice()
     }
 }
 
+int VST3GUI::viewTop() const
+{
+    return PluginEditorGeometry::viewTopFor(mainSizer_->GetMinSize().y);
+}
+
 int VST3GUI::rowsWidth() const
 {
     return std::max(presetBar_->GetBestSize().x, moduleBar_->GetBestSize().x);
@@ -229,8 +233,8 @@ void VST3GUI::resizeToView(int width, int height)
     resizing_ = true;
     // Nothing of the rows is cut off by a narrow view.
     const int frameWidth = std::max(width, rowsWidth());
-    viewHost_->SetSize(0, PluginEditorGeometry::kViewTop, width, height);
-    SetSize(frameWidth, PluginEditorGeometry::frameHeightForView(height));
+    viewHost_->SetSize(0, viewTop(), width, height);
+    SetSize(frameWidth, PluginEditorGeometry::frameHeightForView(height, viewTop()));
     presetBar_->SetSize(frameWidth, wxDefaultCoord);
     moduleBar_->SetSize(frameWidth, wxDefaultCoord);
     Layout();
