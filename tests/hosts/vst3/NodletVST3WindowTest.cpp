@@ -240,5 +240,27 @@ TEST_F(NodletVST3WindowTest, WithoutAViewOrAnX11ViewThereIsNoWindow)
     EXPECT_EQ(control->viewsReleased, 1) << "a view that got no window is not kept beside the next";
 }
 
+TEST_F(NodletVST3WindowTest, AParameterTheEditorMovesReachesTheLearnReceiverOnTheTick)
+{
+    struct Receiver : ParameterUpdateCallback {
+        void parameterUpdated(Parameter* p) override { got.push_back(p); }
+        std::vector<Parameter*> got;
+    } receiver;
+    ModuleBench bench(44100, 64);
+    auto& m = bench.load(makeEffect());
+    m.showGUI(nullptr);
+    m.handler().performEdit(1, 0.3);
+    m.OnIdle(16.0);
+    EXPECT_TRUE(receiver.got.empty()) << "nobody learning";
+    m.setParameterUpdateCallback(&receiver);
+    m.handler().performEdit(1, 0.4);
+    m.OnIdle(16.0);
+    m.OnIdle(16.0);
+    ASSERT_EQ(receiver.got.size(), 1u);
+    EXPECT_EQ(receiver.got[0], m.getParameter(m.moduleIdOf(1)));
+    delete window;
+    EXPECT_EQ(m.parameterUpdateCallback(), nullptr) << "the window's receiver goes with it";
+}
+
 } // namespace
 } // namespace tarvik::test

@@ -6,6 +6,7 @@
 #include "support/ScratchFolder.h"
 #include "widgets/buttons/PPullUpButton.h"
 #include "widgets/buttons/PToolBar.h"
+#include "widgets/controls/Choice.h"
 #include "widgets/dialogs/TextEntryDialog.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 namespace tarvik::test {
@@ -208,6 +210,46 @@ TEST_F(VST3WindowTest, PresetsAreChosenFromTheMenuAndAPresetSavedFromTheWindowLo
     tick(module);
     ASSERT_TRUE(module.loadPresetFile(path));
     EXPECT_DOUBLE_EQ(module.getParameter(0)->getNormalizedValue(), 0.875);
+}
+
+TEST_F(VST3WindowTest, BuiltInParametersSetFromAnyThreadReachTheRowsOnTheTick)
+{
+    ModuleBench bench(44100, 64);
+    auto& module = bench.load(makeEffect());
+    VST3GUI* window = open(module);
+    ASSERT_NE(window, nullptr);
+    Parameter* mode = module.getParameter(Nodlet::ParamMode);
+    Parameter* preset = module.getParameter(Nodlet::ParamPresetNumber);
+
+    // Changes made while the window refreshes are never lost: the last one
+    // shows after the next tick.
+    std::thread setter([&] {
+        for (int i = 0; i < 2000; ++i)
+            module.setParameterInt(mode, i % 3);
+        module.setParameterInt(mode, 2);
+    });
+    for (int i = 0; i < 50; ++i)
+        tick(module);
+    setter.join();
+    tick(module);
+    EXPECT_EQ(window->getModeChoice()->GetSelection(), 2);
+
+    module.setParameterInt(preset, 1);
+    tick(module);
+    EXPECT_EQ(window->presetLabel(), module.presetMenuNames().at(1));
+    // An index with no menu item leaves the label.
+    module.setParameterInt(preset, 40);
+    tick(module);
+    EXPECT_EQ(window->presetLabel(), module.presetMenuNames().at(1));
+
+    // "Mode" chosen in the row reaches the module.
+    window->getModeChoice()->SetSelection(1);
+    wxCommandEvent choice(wxEVT_CHOICE, VST3GUI::ModeId);
+    choice.SetInt(1);
+    window->GetEventHandler()->ProcessEvent(choice);
+    int value = -1;
+    mode->getValue(value);
+    EXPECT_EQ(value, 1);
 }
 
 } // namespace
