@@ -161,7 +161,8 @@ S** channels(AudioBusBuffers& bus)
 // The effect's editor: an X11 window of its own connection, made as a child
 // of the parent it is attached to. It serves its connection and a timer
 // through the frame's run loop; from the timer it asks the frame once for
-// the size the control names.
+// the size the control names, and sends itself a message until its
+// connection was found readable.
 class TestView : public IPlugView, public ITimerHandler, public IEventHandler, public Counted {
 public:
     TestView() { ++control.viewsCreated; }
@@ -267,6 +268,16 @@ public:
     void onTimer() override
     {
         ++control.timerCalls;
+        if (display_ && control.descriptorCalls == 0) {
+            // Something for the connection to read, until the run loop
+            // has found it readable once.
+            XEvent note{};
+            note.xclient.type = ClientMessage;
+            note.xclient.window = window_;
+            note.xclient.format = 8;
+            XSendEvent(display_, window_, False, NoEventMask, &note);
+            XFlush(display_);
+        }
         if (asked_ || (control.resizeWidth == 0 && control.resizeHeight == 0) || !frame_)
             return;
         asked_ = true;

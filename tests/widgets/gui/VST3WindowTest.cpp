@@ -1,10 +1,14 @@
 #include "hosts/plugins/TestVst3Control.h"
 #include "hosts/vst3/NodletVST3.h"
+#include "model/groups/NodletGroup.h"
+#include "model/midi/MIDICCSource.h"
 #include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/ScratchFolder.h"
 #include "widgets/buttons/PPullUpButton.h"
+#include "widgets/buttons/PToggleButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/dialogs/TextEntryDialog.h"
@@ -250,6 +254,65 @@ TEST_F(VST3WindowTest, BuiltInParametersSetFromAnyThreadReachTheRowsOnTheTick)
     int value = -1;
     mode->getValue(value);
     EXPECT_EQ(value, 1);
+}
+
+class Vst3LearnSource : public MIDICCSource {
+public:
+    Vst3LearnSource()
+    {
+        setInstanceName("Keys");
+        createCCParameters(0);
+    }
+    void process() override {}
+};
+
+TEST_F(VST3WindowTest, MidiLearnLinksAControllerToTheParameterThePluginsEditorMoved)
+{
+    NodletGroup patch(nullptr);
+    auto sourceBench = std::make_unique<ModuleBench>();
+    auto& source = sourceBench->load(new Vst3LearnSource);
+    source.setParentGroup(&patch);
+    ModuleBench bench(44100, 64);
+    auto& module = bench.load(makeEffect());
+    VST3GUI* window = open(module);
+    ASSERT_NE(window, nullptr);
+
+    press(window, VST3GUI::LearnId);
+    ASSERT_TRUE(window->learn().isLearning());
+    EXPECT_TRUE(window->getLearnButton()->isToggled());
+
+    // The plug-in's editor moves "Cutoff" (id 1): it becomes the target.
+    module.handler().performEdit(1, 0.6);
+    tick(module);
+    Parameter* cutoff = module.getParameter(module.moduleIdOf(1));
+    EXPECT_EQ(window->learn().target(), cutoff);
+    MIDIEvent cc;
+    cc.status = 0xB0;
+    cc.data1 = 7;
+    cc.data2 = 127;
+    source.handleCCEvents({cc});
+    tick(module);
+    std::vector<ParameterLink> links;
+    ParameterPool::instance()->findLink(cutoff, links);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(window->learn().target(), nullptr);
+    EXPECT_TRUE(window->learn().isLearning()) << "learn stays on for the next parameter";
+
+    // The controller now drives the plug-in's parameter.
+    cc.data2 = 0;
+    source.handleCCEvents({cc});
+    control->pointCount = 0;
+    bench.runBlocks(1);
+    bool reached = false;
+    for (int i = 0; i < control->pointCount; ++i)
+        reached = reached || (control->pointIds[i] == 1 && control->pointValues[i] == 0.0);
+    EXPECT_TRUE(reached);
+
+    ParameterPool::instance()->unlinkParameter(cutoff);
+    press(window, VST3GUI::LearnId);
+    EXPECT_FALSE(window->learn().isLearning());
+    EXPECT_FALSE(window->getLearnButton()->isToggled());
+    EXPECT_EQ(module.parameterUpdateCallback(), nullptr);
 }
 
 } // namespace
