@@ -246,6 +246,22 @@ TEST_F(VST3WindowTest, BuiltInParametersSetFromAnyThreadReachTheRowsOnTheTick)
     tick(module);
     EXPECT_EQ(window->presetLabel(), module.presetMenuNames().at(1));
 
+    // A preset item whose id equals a button's is taken as a preset only.
+    auto values = [&] {
+        std::vector<double> out;
+        for (int id = 0; id < 6; ++id)
+            if (Parameter* p = module.getParameter(id))
+                out.push_back(p->getNormalizedValue());
+        return out;
+    };
+    const std::vector<double> before = values();
+    wxCommandEvent fromMenu(wxEVT_MENU, VST3GUI::RandomId);
+    fromMenu.SetEventObject(window->getPresetMenu());
+    window->GetEventHandler()->ProcessEvent(fromMenu);
+    EXPECT_EQ(values(), before);
+    press(window, VST3GUI::RandomId);
+    EXPECT_NE(values(), before) << "the button itself randomizes";
+
     // "Mode" chosen in the row reaches the module.
     window->getModeChoice()->SetSelection(1);
     wxCommandEvent choice(wxEVT_CHOICE, VST3GUI::ModeId);

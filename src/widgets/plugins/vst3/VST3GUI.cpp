@@ -484,6 +484,12 @@ void VST3GUI::onCommand(wxCommandEvent& event)
         }
         return;
     }
+    // A preset item's id (index + 1000) may equal a button's: what comes
+    // from the preset menu is always a preset.
+    if (dynamic_cast<wxMenu*>(event.GetEventObject())) {
+        choosePreset(id);
+        return;
+    }
     switch (id) {
     case LoadId:
         loadPreset();
@@ -525,6 +531,11 @@ void VST3GUI::onCommand(wxCommandEvent& event)
     default:
         break;
     }
+    choosePreset(id);
+}
+
+void VST3GUI::choosePreset(int id)
+{
     // Folder items open submenus and carry no preset.
     if (id < PresetMenuPlan::kFirstItemId || id == PresetMenuPlan::kFolderId || id == PresetMenuPlan::kSubFolderId)
         return;

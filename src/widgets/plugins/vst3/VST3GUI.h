@@ -137,6 +137,8 @@ private:
     void refreshBuiltIn(int id);
     void commit(Parameter* parameter);
     void showMenuItemLabel(int id);
+    // A preset menu item: its label on the button, "Preset Number" set.
+    void choosePreset(int id);
     void startLearning();
     void loadPreset();
     void savePreset();
