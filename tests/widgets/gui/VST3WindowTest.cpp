@@ -208,6 +208,13 @@ TEST_F(VST3WindowTest, PresetsAreChosenFromTheMenuAndAPresetSavedFromTheWindowLo
     EXPECT_EQ(window->getPresetMenu()->FindItem(saved + 1001), nullptr);
     EXPECT_EQ(window->presetLabel(), "Bright");
 
+    // The same name again overwrites the file and adds an entry; the menu
+    // keeps the name once, at its first index.
+    saveAs("Bright", "Bright");
+    EXPECT_EQ(module.presetPaths().size(), 2u);
+    EXPECT_EQ(window->getPresetMenu()->FindItem(saved + 1001), nullptr);
+    ASSERT_NE(window->getPresetMenu()->FindItem(saved + 1000), nullptr);
+
     // Loaded back, every plug-in parameter is as it was saved.
     bench.setParameter(0, 0.125);
     bench.runBlocks(1);
