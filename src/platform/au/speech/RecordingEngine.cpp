@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <numbers>
 #include <sstream>
 
 namespace tarvik::speech {
@@ -61,7 +62,7 @@ void RecordingEngine::speak(const std::string& text, double sampleRate, size_t m
         double phase = 0.0;
         for (size_t i = 0; i < n && out.size() < maxSamples; ++i) {
             out.push_back(static_cast<float>(0.5 * std::sin(phase)));
-            phase += 2.0 * M_PI * item.pitchAt(double(i) / double(n)) / sampleRate;
+            phase += 2.0 * std::numbers::pi * item.pitchAt(double(i) / double(n)) / sampleRate;
         }
     }
 }
