@@ -190,9 +190,9 @@ void NodletAU::queueSpeechWork()
     if (thread && thread->tryAddWorkUnit(this)) {
         s.workBusy.store(true, std::memory_order_release);
         s.workWaiting.store(false, std::memory_order_release);
-    }
-    else
+    } else {
         s.queued.store(false, std::memory_order_release);
+    }
 }
 
 const std::vector<std::string>& NodletAU::getTuneLines() const
