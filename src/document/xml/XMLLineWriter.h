@@ -29,6 +29,10 @@ public:
     // A real in the default stream form: six significant digits, exponent
     // form outside 1e-5..1e6 ("1e+06", "1.2e-06", "-1", "0.5").
     XMLLineWriter& real(const char* name, double value);
+    // The same form, with as many more digits as the value needs to read
+    // back unchanged (2147483647 rather than "2.14748e+09"); a value that
+    // six digits hold is written as real() writes it.
+    XMLLineWriter& exactReal(const char* name, double value);
     XMLLineWriter& integer(const char* name, int64_t value);
     XMLLineWriter& boolean(const char* name, bool value);
     // Text written as it stands (constants of the format).
@@ -42,6 +46,7 @@ public:
     void end(int level, const char* name);
 
     static std::string realText(double value);
+    static std::string exactRealText(double value);
     std::ostream& stream() { return out_; }
 
 private:
