@@ -66,9 +66,16 @@ XMLLineWriter& XMLLineWriter::real(const char* name, double value)
     return *this;
 }
 
-XMLLineWriter& XMLLineWriter::exactReal(const char* name, double value)
+XMLLineWriter& XMLLineWriter::userBound(const char* name, double bound, double minimum, double maximum, bool isMax)
 {
-    out_ << ' ' << name << "=\"" << exactRealText(value) << '"';
+    std::string text = realText(bound);
+    double read = 0.0;
+    if (PStringToStoredDouble(text, read) && read != bound) {
+        const bool taken = isMax ? minimum < read && read <= maximum : minimum <= read && read < maximum;
+        if (taken)
+            text = exactRealText(bound);
+    }
+    out_ << ' ' << name << "=\"" << text << '"';
     return *this;
 }
 

@@ -417,10 +417,10 @@ void XMLSerializer::saveParameters(std::ostream& out, Nodlet* module, int level)
             continue;
         std::string value;
         p->getValueString(value);
-        // The user range as exact as it reads back: a range cut to six
-        // digits would pull a value at its end inward on reading.
-        w.start(level, "Parameter").integer("id", p->getId()).exactReal("userMin", p->getUserMin());
-        w.exactReal("userMax", p->getUserMax()).boolean("lockedForRandom", p->isLockedForRandom());
+        w.start(level, "Parameter").integer("id", p->getId());
+        w.userBound("userMin", p->getUserMin(), p->getMin(), p->getMax(), false);
+        w.userBound("userMax", p->getUserMax(), p->getMin(), p->getMax(), true);
+        w.boolean("lockedForRandom", p->isLockedForRandom());
         w.real("mutationFactor", p->getMutationFactor()).openWithText("Parameter", value);
     }
     for (const std::string& name : module->getPropertyKeys())

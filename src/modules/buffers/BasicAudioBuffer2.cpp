@@ -151,10 +151,10 @@ void BasicAudioBuffer2::updateLoopRange()
     int64_t a = param(InPoint).integer();
     int64_t b = param(OutPoint).integer();
     const int64_t count = buffer_.count();
-    // A point outside the range each sizing gives it goes back to its end of
-    // the whole buffer, as a sizing (and so reading a patch) puts it: the
-    // patch then holds the loop that plays and reads back the same.
-    const bool inOutside = a < 0 || a > count - 2;
+    // A point beyond the buffer (or an Out Point below its own range) goes
+    // back to its end of the whole buffer, where a sizing, and so reading a
+    // patch, puts it: the patch then holds the loop that plays.
+    const bool inOutside = a < 0 || a > count - 1;
     const bool outOutside = b < 1 || b > count - 1;
     if (count > 1 && (inOutside || outOutside)) {
         Log::error("%s out of bound [%lld;%lld] %lld", getName().c_str(), static_cast<long long>(std::min(a, b)),

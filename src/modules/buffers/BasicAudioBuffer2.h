@@ -97,8 +97,8 @@ public:
     // allocated, sets the parameter back to the allocated size.
     void resizeBuffer();
     // Any thread that changes In Point or Out Point. A point outside the
-    // buffer (In Point beyond count - 2, Out Point below 1 or beyond
-    // count - 1) is set back to 0 or count - 1 and its listeners are told.
+    // buffer (beyond count - 1, or an Out Point below 1) is set back to 0 or
+    // count - 1 and its listeners are told.
     void updateLoopRange();
 
     innerAudioDataProvider* dataProvider() const { return provider_.get(); }
