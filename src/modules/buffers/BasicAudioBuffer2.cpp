@@ -172,6 +172,7 @@ void BasicAudioBuffer2::updateLoopRange()
 
 int64_t BasicAudioBuffer2::resetLoopPoint(int32_t id, int64_t value)
 {
+    value = std::min<int64_t>(value, 2147483647);
     Parameter* point = getParameter(id);
     if (point) {
         setParameterInt(point, static_cast<int>(value));
