@@ -283,6 +283,57 @@ TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
     }
 }
 
+// Patches written before these values were kept in range open as they did:
+// the read bound comes down to the Nyquist frequency, a loop point beyond the
+// buffer to its end, and a six-digit user maximum stays the maximum read.
+TEST_F(HostileRoundTrip, EarlierPatchesWithValuesOutOfRangeOpenAsBefore)
+{
+    struct Case {
+        const char* typeId;
+        int id;
+        const char* line;  // the saved parameter line, as written before
+        double opensAs;
+    };
+    const std::vector<Case> cases = {
+        {"com.tarvik.FrequencyGate", 1,
+         "<Parameter id=\"1\" userMin=\"0\" userMax=\"22050\" lockedForRandom=\"false\" "
+         "mutationFactor=\"0.1\">30000.0</Parameter>",
+         22050.0},
+        {"com.tarvik.BasicAudioBuffer2_2", 2,
+         "<Parameter id=\"2\" userMin=\"0\" userMax=\"220498\" lockedForRandom=\"false\" "
+         "mutationFactor=\"0.1\">2000000000</Parameter>",
+         0.0},
+        {"com.tarvik.AudioFileLooper2", 10,
+         "<Parameter id=\"10\" userMin=\"1\" userMax=\"2.14748e+09\" lockedForRandom=\"false\" "
+         "mutationFactor=\"0.1\">2147483647</Parameter>",
+         2147480000.0},
+    };
+    LogCapture quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeId);
+        auto root = std::make_unique<NodletGroup>(nullptr);
+        root->init(&context, &dsp);
+        Nodlet* module = BasicNodletsCatalogue::create(*BasicNodletsCatalogue::find(c.typeId));
+        module->init(&context, &dsp);
+        root->addNodlet(module);
+        std::string text = patchText(root.get());
+        root.reset();
+        const std::string start = "<Parameter id=\"" + std::to_string(c.id) + "\" ";
+        const size_t at = text.find(start);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, text.find('\n', at) - at, c.line);
+
+        XMLSerializer reader;
+        auto loaded = reader.loadText(text, &context, nullptr);
+        ASSERT_TRUE(loaded);
+        loaded->finishLoad();
+        ASSERT_EQ(loaded->getChildMap().size(), 1u);
+        double value = -1.0;
+        ASSERT_TRUE(loaded->getChildMap().begin()->second->getParameter(c.id)->getValue(value));
+        EXPECT_EQ(value, c.opensAs);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, HostileRoundTrip, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Hostile" : "InRange"; });
 
