@@ -5,6 +5,7 @@
 #include "widgets/ModulePanels.h"
 #include "widgets/controls/parameter/ParameterMenuActions.h"
 #include "widgets/dialogs/WaitDialog.h"
+#include "widgets/plugins/au/AUGUI.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst2/VSTWindowFrame.h"
 #include "widgets/meters/MonitorGUI.h"
@@ -30,6 +31,7 @@ void GuiSetup::init()
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
     ModuleWindow::registerFactories();
     VSTWindowFrame::registerFactories();
+    AUGUI::registerMaker();
     X11EditorErrors::install();
     ModulePanels::registerAll();
     MonitorGUI::registerOpener();

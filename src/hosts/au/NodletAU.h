@@ -23,6 +23,7 @@ namespace tarvik {
 class AUFactory;
 class VirtualParameter;
 class NodletInstance;
+class ParameterUpdateCallback;
 struct PAUComponent;
 
 // The module that hosts one unit of the unit layer (effect, music device,
@@ -92,6 +93,10 @@ public:
     // the module forgets it. GUI thread.
     void windowClosed();
     AUWindow* getAUWindow() const { return window_; }
+    // The window learning MIDI hears of every unit parameter the unit
+    // reports changed (null when none learns). GUI thread.
+    void setLearnCallback(ParameterUpdateCallback* callback) { learnCallback_ = callback; }
+    ParameterUpdateCallback* getLearnCallback() const { return learnCallback_; }
     // Registered once by the widgets layer at start-up. GUI thread.
     static void setWindowMaker(AUWindowMaker maker);
 
@@ -264,6 +269,7 @@ private:
     int32_t lastFormatResult_ = 0;
     AUFactory* factory_ = nullptr;
     AUWindow* window_ = nullptr;  // the unit's window while open (not owned: the toolkit deletes it)
+    ParameterUpdateCallback* learnCallback_ = nullptr;
     static AUWindowMaker windowMaker_;
 };
 

@@ -2,6 +2,7 @@
 // directions without echo, and the unit's own changes of its lists.
 #include "engine/NodletInstance.h"
 #include "hosts/au/NodletAU.h"
+#include "model/context/GUIContainer.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Control.h"
 #include "model/parameters/ParameterLink.h"
@@ -209,6 +210,10 @@ void NodletAU::onUnitEvent(void* refCon, void* object, const PAUEvent& event, fl
         return;
     p->setValue(value);
     self->refreshWindow(moduleId);
+    if (self->window_)
+        self->window_->queueParameterChange(moduleId);
+    if (self->learnCallback_)
+        self->learnCallback_->parameterUpdated(p);
     self->fireParameterUpdate(p, false);
 }
 
