@@ -277,6 +277,11 @@ void AUGUI::fillSyncChoice()
     }
 }
 
+int AUGUI::viewTop() const
+{
+    return PluginEditorGeometry::viewTopFor(GetSizer()->GetMinSize().y);
+}
+
 int AUGUI::rowsWidth() const
 {
     return std::max(presetRow_->GetBestSize().x, moduleRow_->GetBestSize().x);
@@ -297,7 +302,7 @@ bool AUGUI::embedView()
     if (unit && unit->getPropertyInfo(au::kPropertyX11View, au::kScopeGlobal, 0, &size, &writable) == au::kNoErr) {
         // A unit that declares its own view gets no generic one when its
         // view fails.
-        editorPanel_ = new PluginEditorPanel(this, wxID_ANY, wxPoint(0, kViewTop), wxSize(500, 500));
+        editorPanel_ = new PluginEditorPanel(this, wxID_ANY, wxPoint(0, viewTop()), wxSize(500, 500));
         viewPanel_ = editorPanel_;
         au::PAUX11View request;
         request.parentWindow = editorPanel_->nativeWindowId();
@@ -320,12 +325,14 @@ bool AUGUI::embedView()
         resizeToView(PluginEditorGeometry::boundSide(width), PluginEditorGeometry::boundSide(height));
         return true;
     }
-    auto* panel = new wxPanel(this, wxID_ANY, wxPoint(0, kViewTop), wxSize(500, 500), wxTAB_TRAVERSAL | wxNO_BORDER,
+    auto* panel = new wxPanel(this, wxID_ANY, wxPoint(0, viewTop()), wxSize(500, 500), wxTAB_TRAVERSAL | wxNO_BORDER,
                               "panel");
     viewPanel_ = panel;
     genericView_ = new GUIGeneric(module_, panel);
-    const wxSize view = genericView_->GetSize();
-    resizeToView(view.x, view.y);
+    // The generic view takes the rows' width when it is narrower, and room
+    // for the scroll bars its scroll area may show.
+    const wxSize best = genericView_->GetBestSize();
+    resizeToView(std::max(best.x + kScrollBarRoom, rowsWidth()), best.y + kScrollBarRoom);
     return true;
 }
 
@@ -339,9 +346,10 @@ void AUGUI::resizeToView(int width, int height)
     const wxPoint at = GetPosition();
     // The rows stay whole when the view is narrower than they are.
     const int frameWidth = std::max(width, rowsWidth());
+    const int top = viewTop();
     SetMinSize(wxDefaultSize);
-    SetSize(at.x, at.y, frameWidth, height + kFrameExtraHeight);
-    viewPanel_->SetSize(0, kViewTop, width, height);
+    SetSize(at.x, at.y, frameWidth, PluginEditorGeometry::frameHeightForView(height, top));
+    viewPanel_->SetSize(0, top, width, height);
     if (genericView_)
         genericView_->SetSize(0, 0, width, height);
     if (editorPanel_)
@@ -430,6 +438,7 @@ void AUGUI::setTitle(const std::string& title)
 
 void AUGUI::presetsChanged(const std::map<int32_t, std::string>& menuPaths)
 {
+    const bool opening = firstPresetFill_;
     AUPresetMenuTree::fill(presetPaths_, menuPaths);
     if (firstPresetFill_ && !menuPaths.empty()) {
         currentPresetIndex_ = menuPaths.begin()->first;
@@ -437,10 +446,12 @@ void AUGUI::presetsChanged(const std::map<int32_t, std::string>& menuPaths)
     }
     presetButton_->Enable(!presetPaths_.empty());
     buildPresetMenu();
+    // Later fills come with a "Preset Number" change the tick shows.
+    if (!opening || !module_)
+        return;
     int index = currentPresetIndex_;
-    if (module_)
-        if (Parameter* preset = module_->getParameter(Nodlet::ParamPresetNumber))
-            preset->getValue(index);
+    if (Parameter* preset = module_->getParameter(Nodlet::ParamPresetNumber))
+        preset->getValue(index);
     selectPreset(index);
 }
 

@@ -66,10 +66,8 @@ public:
         LearnId = 10003,
         ModeId = 10004,
     };
-    // Where the view starts below the rows, and what the frame adds to the
-    // view's height.
-    static constexpr int kViewTop = 50;
-    static constexpr int kFrameExtraHeight = 70;
+    // Room the generic view keeps for its scroll bars.
+    static constexpr int kScrollBarRoom = 20;
 
     // The file panels of Load and Save (the toolkit's file dialogs unless a
     // test replaces them). The save panel gets the proposed file name in
@@ -106,8 +104,11 @@ public:
     // generic view; false (logged) when neither could be made.
     bool embedView();
     // The frame takes the view's size: view width x (view height + 70),
-    // the top edge where it was; the view sits below the rows.
+    // the top edge where it was; the view sits below the rows (at y 50, or
+    // lower by what taller rows need, PluginEditorGeometry).
     void resizeToView(int width, int height);
+    // The view's top edge in the frame.
+    int viewTop() const;
     void buildPresetMenu();
     void selectPreset(int32_t index);
     // Placement from the module's remembered rectangle: there when usable,
