@@ -22,7 +22,9 @@ public:
     virtual void setTitle(const std::string& title) = 0;
     // The preset list changed: refill the menu from the index-ordered paths.
     virtual void presetsChanged(const std::map<int32_t, std::string>& menuPaths) = 0;
-    // A parameter the window shows changed; redrawn on its next tick.
+    // A parameter the window shows changed (a built-in one, or a unit
+    // parameter its generic view shows); redrawn on its next tick, never
+    // lost when the window is busy.
     virtual void queueParameterChange(int32_t id) = 0;
     // The module goes: the window closes without calling back.
     virtual void closeForModule() = 0;

@@ -82,8 +82,12 @@ protected:
 TEST_F(AUGUITest, GenericViewPresetMenuGeometryAndClose)
 {
     NodletAU& module = bench->load(makeUnitModule(au::kTypeMusicDevice, "tsyn", 0, 2, "Synth"));
+    // Remembered where no display is: centred, its top edge not above 50.
+    module.setGUIGeometry({-9000, -9000, 0, 0});
     AUGUI* window = open(module);
     ASSERT_NE(window, nullptr);
+    EXPECT_GE(window->GetPosition().y, 50);
+    EXPECT_GE(window->GetPosition().x, 0);
     EXPECT_FALSE(window->showsOwnView());
     ASSERT_NE(window->getGenericView(), nullptr);
     const int top = window->viewTop();

@@ -119,7 +119,6 @@ AUGUI* AUGUI::open(NodletAU& module, wxWindow* parent)
 
 AUGUI::AUGUI(NodletAU* module, wxWindow* parent, const wxString& title, const wxPoint& position, long style)
     : module_(module)
-    , parent_(parent)
     , learn_(this, [this](const std::string& text) { statusText_ = text; })
 {
     Create(parent, wxID_ANY, title, position, wxSize(100, 100), style, "frame");

@@ -176,7 +176,6 @@ private:
     void detach(bool tellModule);
 
     NodletAU* module_;
-    wxWindow* parent_;
     PToolBar* presetRow_ = nullptr;
     PToolBar* moduleRow_ = nullptr;
     PPullUpButton* presetButton_ = nullptr;
