@@ -290,6 +290,42 @@ TEST_F(AUGUITest, PresetSavedFromTheWindowJoinsTheMenuAndLoadsBack)
     pump(20);
 }
 
+TEST_F(AUGUITest, PresetFoldersBecomeSubmenusWhoseItemsSelect)
+{
+    NodletAU& module = bench->load(makeUnitModule(au::kTypeMusicDevice, "tsyn", 0, 2, "Synth"));
+    AUGUI* window = open(module);
+    ASSERT_NE(window, nullptr);
+    window->presetsChanged({{0, "/Pads/&Warm"}, {1, "/Pads/Soft/Dark"}, {2, "Drums/Kick"}, {3, "User"}});
+    wxMenu* menu = window->getPresetMenu();
+    ASSERT_EQ(menu->GetMenuItemCount(), 3u);
+    wxMenuItem* pads = menu->FindItemByPosition(0);
+    ASSERT_TRUE(pads->IsSubMenu());
+    EXPECT_EQ(pads->GetItemLabel(), "Pads");
+    wxMenu* padsMenu = pads->GetSubMenu();
+    ASSERT_EQ(padsMenu->GetMenuItemCount(), 2u);
+    // '&' sorts before 'S'.
+    EXPECT_EQ(padsMenu->FindItemByPosition(0)->GetId(), 1000);
+    EXPECT_EQ(padsMenu->FindItemByPosition(0)->GetItemLabel(), "&&Warm");
+    EXPECT_TRUE(padsMenu->FindItemByPosition(1)->IsSubMenu());
+    EXPECT_EQ(padsMenu->FindItemByPosition(1)->GetSubMenu()->FindItemByPosition(0)->GetId(), 1001);
+    EXPECT_EQ(menu->FindItemByPosition(1)->GetItemLabel(), "Drums");
+    EXPECT_EQ(menu->FindItemByPosition(1)->GetSubMenu()->FindItemByPosition(0)->GetId(), 1002);
+    EXPECT_EQ(menu->FindItemByPosition(2)->GetId(), 1003);
+
+    // An item deep in a submenu selects like any other.
+    choose(*window, 1000);
+    EXPECT_EQ(presetNumber(module), 0);
+    EXPECT_EQ(window->presetLabel(), "&Warm");
+    window->selectPreset(1);
+    EXPECT_EQ(window->presetLabel(), "Dark");
+    EXPECT_FALSE(window->getLoadButton()->IsEnabled());
+    window->selectPreset(3);
+    EXPECT_EQ(window->presetLabel(), "User");
+    EXPECT_TRUE(window->getLoadButton()->IsEnabled());
+    window->Close();
+    pump(20);
+}
+
 class LearnSource : public MIDICCSource {
 public:
     LearnSource()

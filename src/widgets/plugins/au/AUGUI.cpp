@@ -65,7 +65,10 @@ void appendPresetMenu(wxMenu* menu, const AUPresetMenuTree::Node& node)
         if (child->folder) {
             auto* sub = new wxMenu;
             appendPresetMenu(sub, *child);
-            menu->Append(child->id, wxString::FromUTF8(child->text), sub);
+            // The toolkit takes item ids below 0x7fff only: a folder's item
+            // sends no command, so it gets one of the toolkit's own ids in
+            // place of 35100 or 35101.
+            menu->Append(wxID_ANY, wxString::FromUTF8(child->text), sub);
         } else {
             menu->Append(child->id, wxString::FromUTF8(child->text), wxEmptyString, wxITEM_NORMAL);
         }

@@ -10,9 +10,10 @@ namespace tarvik {
 // The shape of a unit window's preset menu, without the toolkit: menu paths
 // ("User", "/Pads/Warm", "Drums/Kick") become items (id 1000 + preset index)
 // in nested submenus. A path without '/' is a root item; a first-level
-// folder's submenu has id 35100, deeper ones 35101; a leading '/' puts the
-// first segment under the root. Paths come in byte order, so an existing
-// path keeps its first index.
+// folder's submenu has id 35100, deeper ones 35101 (the toolkit's menu gives
+// folder items ids of its own: it takes none past 0x7fff); a leading '/'
+// puts the first segment under the root. Paths come in byte order, so an
+// existing path keeps its first index.
 //
 // GUI thread only (plain data).
 class AUPresetMenuTree {
