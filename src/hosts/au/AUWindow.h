@@ -6,6 +6,7 @@
 namespace tarvik {
 
 class NodletAU;
+class NodletGUI;
 class WindowHandle;
 
 // The unit's own window as its module sees it. The widgets layer makes it
@@ -28,6 +29,9 @@ public:
     virtual void queueParameterChange(int32_t id) = 0;
     // The module goes: the window closes without calling back.
     virtual void closeForModule() = 0;
+    // The window whose geometry and visibility the patch saves (null when
+    // it keeps none).
+    virtual NodletGUI* savedWindow() { return nullptr; }
 };
 
 // Makes the window of a module under parent; null when it cannot be made.

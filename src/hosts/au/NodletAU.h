@@ -88,6 +88,9 @@ public:
     // stands in). GUI thread.
     void showGUI(WindowHandle* parent) override;
     void hideGUI() override;
+    // The unit's window while open (the patch saves its geometry and
+    // visibility), else the module's own.
+    NodletGUI* getGUI() override;
     void openWindow(WindowHandle* parent);
     // The unit's window reports here that it closed: "Open UI" goes off and
     // the module forgets it. GUI thread.

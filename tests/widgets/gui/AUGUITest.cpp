@@ -160,6 +160,10 @@ TEST_F(AUGUITest, GenericViewPresetMenuGeometryAndClose)
     ASSERT_TRUE(window->setGeometry({120, 80, 640, 400}));
     pump(50);
     EXPECT_EQ(window->GetPosition(), wxPoint(120, 80));
+    // The patch saves this window's place and visibility.
+    ASSERT_EQ(module.getGUI(), static_cast<NodletGUI*>(window));
+    EXPECT_TRUE(module.getGUI()->isShown());
+    EXPECT_EQ(module.getGUI()->getGeometry().x, 120.0f);
 
     window->Close();
     EXPECT_EQ(module.getAUWindow(), nullptr);

@@ -99,6 +99,7 @@ public:
     void presetsChanged(const std::map<int32_t, std::string>& menuPaths) override;
     void queueParameterChange(int32_t id) override;
     void closeForModule() override;
+    NodletGUI* savedWindow() override { return this; }
 
     // The unit's own view in the panel when the unit offers one, else the
     // generic view; false (logged) when neither could be made.
