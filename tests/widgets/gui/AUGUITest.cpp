@@ -7,6 +7,7 @@
 #include "widgets/buttons/PPullUpButton.h"
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/controls/Choice.h"
+#include "widgets/dialogs/RenameDialog.h"
 #include "widgets/generic/GUIGeneric.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/plugins/au/AUGUI.h"
@@ -290,6 +291,21 @@ TEST_F(AUGUITest, PresetSavedFromTheWindowJoinsTheMenuAndLoadsBack)
     press(*window, AUGUI::LoadId);
     EXPECT_TRUE(log.contains("Error with CustomRestoreAUPresetFile: "));
     EXPECT_EQ(window->presetLabel(), "Warm");
+
+    // Renaming names the "User" slot.
+    std::string offered;
+    onNextDialog([&](wxDialog* shown) {
+        auto* dialog = dynamic_cast<RenameDialog*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->textCtrl->GetValue().utf8_string();
+        dialog->textCtrl->SelectAll();
+        type(dialog->textCtrl, "Mine");
+        key(dialog->textCtrl, WXK_RETURN);
+    });
+    press(*window, AUGUI::PresetRenameId);
+    EXPECT_EQ(offered, "Warm");
+    EXPECT_EQ(window->presetLabel(), "Mine");
+    EXPECT_EQ(module.getParameter(Nodlet::ParamPresetNumber)->getChoices().back(), "Mine");
     window->Close();
     pump(20);
 }
