@@ -384,8 +384,12 @@ TEST_F(AUGUITest, MidiLearnTakesTheParameterTheUnitReports)
     EXPECT_FALSE(window->learn().isLearning());
     EXPECT_FALSE(window->getLearnButton()->isToggled());
     EXPECT_EQ(module.getLearnCallback(), nullptr);
-    window->Close();
+
+    // Deleting a module learning with its generic view open.
+    window->learnFrom(&source, 0);
+    bench.reset();
     pump(20);
+    sourceBench.reset();
 }
 
 } // namespace

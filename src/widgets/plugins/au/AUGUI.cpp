@@ -505,8 +505,14 @@ void AUGUI::queueParameterChange(int32_t id)
 
 void AUGUI::closeForModule()
 {
-    // The module goes: nothing may call back into it.
+    // The module goes: nothing may call back into it, and the generic view
+    // that points at its parameters goes now rather than with the frame.
     detach(false);
+    Hide();
+    if (genericView_) {
+        genericView_->Destroy();
+        genericView_ = nullptr;
+    }
     Destroy();
 }
 
