@@ -379,6 +379,7 @@ TEST_F(AUGUITest, MidiLearnTakesTheParameterTheUnitReports)
     ASSERT_NE(gain, nullptr);
     EXPECT_EQ(window->learn().target(), gain);
     EXPECT_EQ(window->statusText(), gain->getName());
+    EXPECT_EQ(window->getLearnButton()->GetToolTipText().utf8_string(), gain->getName());
 
     press(*window, AUGUI::LearnId);
     EXPECT_FALSE(window->learn().isLearning());

@@ -122,7 +122,7 @@ AUGUI* AUGUI::open(NodletAU& module, wxWindow* parent)
 
 AUGUI::AUGUI(NodletAU* module, wxWindow* parent, const wxString& title, const wxPoint& position, long style)
     : module_(module)
-    , learn_(this, [this](const std::string& text) { statusText_ = text; })
+    , learn_(this, [this](const std::string& text) { showStatus(text); })
 {
     Create(parent, wxID_ANY, title, position, wxSize(100, 100), style, "frame");
     auto* sizer = new wxFlexGridSizer(1, 0, 0);
@@ -767,6 +767,14 @@ void AUGUI::stopLearning()
     learn_.end();
     if (learnButton_->isToggled())
         learnButton_->toggle();
+}
+
+void AUGUI::showStatus(const std::string& text)
+{
+    // The window has no status line: the learn button tells what it learns.
+    statusText_ = text;
+    if (learnButton_)
+        learnButton_->SetToolTip(wxString::FromUTF8(text));
 }
 
 void AUGUI::parameterUpdated(Parameter* parameter)

@@ -168,6 +168,7 @@ private:
     void startLearning();
     void stopLearning();
     void setLearnTargets(bool learning);
+    void showStatus(const std::string& text);
     void commit(Parameter* parameter);
     void refitRows();
     int rowsWidth() const;
