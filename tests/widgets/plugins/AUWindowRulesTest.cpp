@@ -138,5 +138,31 @@ TEST(AUChangedIdsTest, MoreBusyIdsThanSlotsAskForEverything)
     EXPECT_TRUE(taken.empty());
 }
 
+TEST(AUChangedIdsTest, NoIdIsLostWhileTicksDrainFromAnotherThread)
+{
+    AUChangedIds ids;
+    constexpr int32_t kIds = 20000;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int32_t id = 0; id < kIds; ++id)
+            ids.queue(id % 2 ? -id : id);
+        done = true;
+    });
+    std::set<int32_t> seen;
+    bool everything = false;
+    auto drain = [&] {
+        bool all = false;
+        ids.take(seen, all);
+        everything = everything || all;
+    };
+    while (!done)
+        drain();
+    writer.join();
+    drain();
+    if (!everything)
+        EXPECT_EQ(seen.size(), size_t(kIds));
+    EXPECT_FALSE(ids.pending());
+}
+
 } // namespace
 } // namespace tarvik::test

@@ -49,10 +49,12 @@ bool AUChangedIds::take(std::set<int32_t>& out, bool& all)
         return true;
     if (!lock_.tryLock())
         return false;
-    out.insert(ids_.begin(), ids_.end());
-    ids_.clear();
+    // Swapped out, so writers find the lock free again at once.
+    std::set<int32_t> taken;
+    taken.swap(ids_);
     count_.store(0, std::memory_order_release);
     lock_.unlock();
+    out.insert(taken.begin(), taken.end());
     return true;
 }
 
