@@ -159,8 +159,10 @@ TEST(AUChangedIdsTest, NoIdIsLostWhileTicksDrainFromAnotherThread)
         drain();
     writer.join();
     drain();
-    if (!everything)
+    // Slots that ran out ask for everything instead.
+    if (!everything) {
         EXPECT_EQ(seen.size(), size_t(kIds));
+    }
     EXPECT_FALSE(ids.pending());
 }
 
