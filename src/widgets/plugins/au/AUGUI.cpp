@@ -4,8 +4,6 @@
 #include "hosts/common/PluginEditorGeometry.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
-#include "model/groups/NodletGroup.h"
-#include "model/midi/MIDIParamsSource.h"
 #include "model/names/NameChangeBroadcaster.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSource.h"
@@ -24,15 +22,10 @@
 #include "widgets/generic/GUIGeneric.h"
 #include "widgets/parameters/LockedParametersDialog.h"
 #include "widgets/parameters/ParameterPropertiesDialog.h"
-#include "widgets/plugins/au/AUPresetMenuTree.h"
-#include "widgets/plugins/common/LearnSourceChooser.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/windows/FloatingFrames.h"
 
-#include <wx/display.h>
-#include <wx/filedlg.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -40,51 +33,6 @@
 #include <algorithm>
 
 namespace tarvik {
-
-namespace {
-
-std::string syncSourceUid(SyncSource* source)
-{
-    return source ? source->getSourceUID() : std::string();
-}
-
-bool runPresetFileDialog(wxWindow* parent, bool save, const std::string& folder, std::string& chosen)
-{
-    wxFileDialog dialog(parent, save ? _("Save preset file for") : _("Select a file"), wxString::FromUTF8(folder),
-                        wxString::FromUTF8(chosen), "Preset files (*.aupreset)|*.aupreset",
-                        save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
-        return false;
-    chosen = dialog.GetPath().utf8_string();
-    return true;
-}
-
-void appendPresetMenu(wxMenu* menu, const AUPresetMenuTree::Node& node)
-{
-    for (const auto& child : node.children) {
-        if (child->folder) {
-            auto* sub = new wxMenu;
-            appendPresetMenu(sub, *child);
-            // The toolkit takes item ids below 0x7fff only: a folder's item
-            // sends no command, so it gets one of the toolkit's own ids in
-            // place of 35100 or 35101.
-            menu->Append(wxID_ANY, wxString::FromUTF8(child->text), sub);
-        } else {
-            menu->Append(child->id, wxString::FromUTF8(child->text), wxEmptyString, wxITEM_NORMAL);
-        }
-    }
-}
-
-} // namespace
-
-AUPresetPanel AUGUI::loadPanel_;
-AUPresetPanel AUGUI::savePanel_;
-
-void AUGUI::setPresetPanels(AUPresetPanel load, AUPresetPanel save)
-{
-    loadPanel_ = std::move(load);
-    savePanel_ = std::move(save);
-}
 
 void AUGUI::registerMaker()
 {
@@ -239,44 +187,6 @@ void AUGUI::buildModuleRow()
     moduleRow_->addControl(syncChoice_);
     fillSyncChoice();
     moduleRow_->fitToRow();
-}
-
-void AUGUI::fillSyncChoice()
-{
-    syncChoice_->Append(_("None"), static_cast<void*>(nullptr));
-    int selected = 0;
-    const std::string current = syncSourceUid(module_->getSyncSource());
-    NodletContext* context = module_->getContext();
-    SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr;
-    if (manager) {
-        std::vector<SyncSource*> sources;
-        manager->getSources(sources);
-        NodletGroup* group = module_->getParentGroup();
-        for (SyncSource* source : sources) {
-            const std::string uid = source->getSourceUID();
-            if (dynamic_cast<NodletGroup*>(source)) {
-                if (!group || group->getUID() != uid)
-                    continue;
-                syncChoice_->Append(_("Same as group"), source);
-            } else {
-                if (uid == module_->getUID())
-                    continue;
-                syncChoice_->Append(wxString::FromUTF8(source->getName()), source);
-            }
-            if (!current.empty() && uid == current)
-                selected = static_cast<int>(syncChoice_->GetCount()) - 1;
-        }
-    }
-    syncChoice_->SetSelection(selected);
-    if (selected == 0 && !module_->hasFlags(Nodlet::FlagSyncable)) {
-        syncChoice_->Hide();
-        syncLabel_->Hide();
-    }
-    if (manager) {
-        manager->addSyncSourceListener(this);
-        NameChangeBroadcaster::instance()->addListener(this);
-        listenersRegistered_ = true;
-    }
 }
 
 int AUGUI::viewTop() const
@@ -438,66 +348,6 @@ void AUGUI::setTitle(const std::string& title)
     SetTitle(wxString::FromUTF8(title));
 }
 
-void AUGUI::presetsChanged(const std::map<int32_t, std::string>& menuPaths)
-{
-    const bool opening = firstPresetFill_;
-    AUPresetMenuTree::fill(presetPaths_, menuPaths);
-    if (firstPresetFill_ && !menuPaths.empty()) {
-        currentPresetIndex_ = menuPaths.begin()->first;
-        firstPresetFill_ = false;
-    }
-    presetButton_->Enable(!presetPaths_.empty());
-    buildPresetMenu();
-    // Later fills come with a "Preset Number" change the tick shows.
-    if (!opening || !module_)
-        return;
-    int index = currentPresetIndex_;
-    if (Parameter* preset = module_->getParameter(Nodlet::ParamPresetNumber))
-        preset->getValue(index);
-    selectPreset(index);
-}
-
-void AUGUI::buildPresetMenu()
-{
-    presetButton_->menu = nullptr;
-    delete presetMenu_;
-    for (int id : presetItemIds_)
-        presetRow_->Unbind(wxEVT_MENU, &AUGUI::onCommand, this, id);
-    presetItemIds_.clear();
-
-    const AUPresetMenuTree tree(presetPaths_);
-    presetMenu_ = new wxMenu;
-    appendPresetMenu(presetMenu_, tree.root());
-    presetItemIds_ = tree.itemIds();
-    for (int id : presetItemIds_)
-        presetRow_->Bind(wxEVT_MENU, &AUGUI::onCommand, this, id);
-    if (const AUPresetMenuTree::Node* current = tree.findItem(currentPresetIndex_))
-        setPresetLabel(current->label);
-    presetButton_->menu = presetMenu_;
-}
-
-void AUGUI::setPresetLabel(const std::string& label)
-{
-    presetLabel_ = label;
-    presetButton_->setLabel(wxString::FromUTF8(label));
-}
-
-void AUGUI::enableUserButtons(int32_t index)
-{
-    const bool user = AUPresetMenuTree::isUserSlot(index, presetPaths_.size());
-    presetRenameButton_->Enable(user);
-    loadButton_->Enable(user);
-}
-
-void AUGUI::selectPreset(int32_t index)
-{
-    currentPresetIndex_ = index;
-    if (presetMenu_)
-        if (wxMenuItem* item = presetMenu_->FindItem(AUPresetMenuTree::kFirstItemId + index))
-            setPresetLabel(AUPresetMenuTree::withoutMnemonics(item->GetItemLabel().utf8_string()));
-    enableUserButtons(index);
-}
-
 void AUGUI::queueParameterChange(int32_t id)
 {
     changedIds_.queue(id);
@@ -569,13 +419,13 @@ void AUGUI::refreshBuiltIn(int32_t id)
             syncLabel_->Show();
             refitRows();
         }
-        const std::string uid = syncSourceUid(module_->getSyncSource());
+        const std::string uid = sourceUid(module_->getSyncSource());
         if (uid.empty()) {
             syncChoice_->SetSelection(0);
             return;
         }
         for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-            if (syncSourceUid(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
+            if (sourceUid(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
                 if (syncChoice_->GetSelection() != static_cast<int>(i))
                     syncChoice_->SetSelection(static_cast<int>(i));
                 return;
@@ -595,52 +445,6 @@ void AUGUI::commit(Parameter* parameter)
     if (learn_.isLearning())
         learn_.touch(parameter);
     module_->fireParameterUpdate(parameter, true);
-}
-
-void AUGUI::choosePreset(int id)
-{
-    Parameter* preset = module_->getParameter(Nodlet::ParamPresetNumber);
-    if (!preset)
-        return;
-    if (wxMenuItem* item = presetMenu_ ? presetMenu_->FindItem(id) : nullptr)
-        setPresetLabel(AUPresetMenuTree::withoutMnemonics(item->GetItemLabel().utf8_string()));
-    const int index = id - AUPresetMenuTree::kFirstItemId;
-    currentPresetIndex_ = index;
-    preset->setValue(index);
-    commit(preset);
-    enableUserButtons(index);
-}
-
-void AUGUI::loadPreset()
-{
-    PAUUnit* unit = module_->getUnit();
-    if (!unit)
-        return;
-    const AUPresetPanel panel = loadPanel_ ? loadPanel_ : [this](const std::string& folder, std::string& chosen) {
-        return runPresetFileDialog(this, false, folder, chosen);
-    };
-    const int32_t rc = CustomRestoreAUPresetFile(unit, module_->getComponent(), panel);
-    if (rc != 0) {
-        Log::error("Error with CustomRestoreAUPresetFile: %d", rc);
-        return;
-    }
-    setPresetLabel(module_->adoptLoadedPresetName());
-}
-
-void AUGUI::savePreset()
-{
-    std::string folder;
-    if (PfindAUPresetFolder(module_->getComponent(), aupreset::kDomainUser, true, folder) != 0)
-        folder.clear();
-    std::string chosen = presetFileNameOf(presetLabel_.empty() ? std::string("Untitled") : presetLabel_);
-    const bool confirmed = savePanel_ ? savePanel_(folder, chosen) : runPresetFileDialog(this, true, folder, chosen);
-    if (!confirmed || chosen.empty())
-        return;
-    // The file keeps the extension whatever name was typed.
-    wxFileName name(wxString::FromUTF8(chosen));
-    const std::string file = presetFileNameOf(name.GetName().utf8_string());
-    const std::string path = (name.GetPath() + wxFileName::GetPathSeparator()).utf8_string() + file;
-    module_->savePresetFile(path);
 }
 
 void AUGUI::onCommand(wxCommandEvent& event)
@@ -730,109 +534,6 @@ Parameter* AUGUI::getControlParameter(int controlId)
     if (controlId == ModeId && module_)
         return module_->getParameter(Nodlet::ParamMode);
     return nullptr;
-}
-
-void AUGUI::setLearnTargets(bool learning)
-{
-    if (!module_)
-        return;
-    module_->setLearnCallback(learning ? this : nullptr);
-    if (genericView_)
-        genericView_->setParameterUpdateCallback(learning ? this : nullptr);
-}
-
-void AUGUI::startLearning()
-{
-    int ccType = 0;
-    MIDIParamsSource* source = chooseLearnSource(this, ccType);
-    if (!source) {
-        if (learnButton_->isToggled())
-            learnButton_->toggle();
-        return;
-    }
-    learnFrom(source, ccType);
-}
-
-void AUGUI::learnFrom(MIDIParamsSource* source, int ccType)
-{
-    learn_.begin(source, ccType);
-    if (learnButton_->isToggled() != learn_.isLearning())
-        learnButton_->toggle();
-    setLearnTargets(learn_.isLearning());
-}
-
-void AUGUI::stopLearning()
-{
-    setLearnTargets(false);
-    learn_.end();
-    if (learnButton_->isToggled())
-        learnButton_->toggle();
-}
-
-void AUGUI::showStatus(const std::string& text)
-{
-    // The window has no status line: the learn button tells what it learns.
-    statusText_ = text;
-    if (learnButton_)
-        learnButton_->SetToolTip(wxString::FromUTF8(text));
-}
-
-void AUGUI::parameterUpdated(Parameter* parameter)
-{
-    if (learn_.isLearning())
-        learn_.touch(parameter);
-}
-
-void AUGUI::sourceDestroyed()
-{
-    if (!learn_.isLearning())
-        return;
-    setLearnTargets(false);
-    learn_.sourceDestroyed();
-    if (learnButton_->isToggled())
-        learnButton_->toggle();
-}
-
-void AUGUI::sourceAdded(SyncSource* source)
-{
-    if (!source || !module_)
-        return;
-    const std::string uid = source->getSourceUID();
-    if (dynamic_cast<NodletGroup*>(source)) {
-        NodletGroup* group = module_->getParentGroup();
-        if (group && group->getUID() == uid)
-            syncChoice_->Append(_("Same as group"), source);
-        return;
-    }
-    if (uid != module_->getUID())
-        syncChoice_->Append(wxString::FromUTF8(source->getName()), source);
-}
-
-void AUGUI::sourceRemoved(SyncSource* source)
-{
-    if (!source || dynamic_cast<NodletGroup*>(source))
-        return;
-    const std::string uid = source->getSourceUID();
-    for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-        if (syncSourceUid(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
-            syncChoice_->Delete(i);
-            syncChoice_->SetSelection(0);
-            return;
-        }
-}
-
-void AUGUI::nameChanged(NamedObject* object, const std::string&, const std::string& newName)
-{
-    auto* source = dynamic_cast<SyncSource*>(object);
-    if (!source || dynamic_cast<NodletGroup*>(source))
-        return;
-    const std::string uid = source->getSourceUID();
-    for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-        if (syncSourceUid(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
-            syncChoice_->SetString(i, wxString::FromUTF8(newName));
-            syncChoice_->SetClientData(i, source);
-            return;
-        }
 }
 
 void AUGUI::onClose(wxCloseEvent&)

@@ -157,6 +157,7 @@ private:
     void buildPresetRow();
     void buildModuleRow();
     void fillSyncChoice();
+    static std::string sourceUid(SyncSource* source);
     void refreshBuiltIn(int32_t id);
     void refreshView(const std::set<int32_t>& ids, bool all);
     void followView();
