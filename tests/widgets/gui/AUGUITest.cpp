@@ -1,6 +1,8 @@
 #include "hosts/au/AUTestSupport.h"
 #include "model/groups/NodletGroup.h"
 #include "model/midi/MIDICCSource.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
 #include "platform/au/PAUEventListener.h"
 #include "support/ScratchFolder.h"
 #include "widgets/buttons/PButton.h"
@@ -344,6 +346,55 @@ TEST_F(AUGUITest, PresetFoldersBecomeSubmenusWhoseItemsSelect)
     EXPECT_TRUE(window->getLoadButton()->IsEnabled());
     window->Close();
     pump(20);
+}
+
+class ClockSource : public SyncSource {
+public:
+    ClockSource(std::string uid, const std::string& name) : uid_(std::move(uid)) { setName(name); }
+    std::string getSourceUID() const override { return uid_; }
+
+private:
+    std::string uid_;
+};
+
+TEST_F(AUGUITest, SyncListFollowsTheInstancesSources)
+{
+    ClockSource a("UID_a", "Clock A");
+    ClockSource b("UID_b", "Clock B");
+    SyncSourceManager& sources = bench->context().syncSources;
+    sources.addSource(&a);
+    sources.addSource(&b);
+    NodletAU& module = bench->load(makeUnitModule(au::kTypeEffect, "tgan", 2, 2, "Gain"));
+    module.setSyncSource(&a);
+    AUGUI* window = open(module);
+    ASSERT_NE(window, nullptr);
+    Choice* sync = window->getSyncChoice();
+    ASSERT_EQ(sync->GetCount(), 3u);
+    EXPECT_EQ(sync->GetString(1), "Clock A");
+    EXPECT_EQ(sync->GetSelection(), 1) << "the source the module follows";
+    EXPECT_TRUE(sync->IsShown());
+
+    window->nameChanged(&a, "Clock A", "Beat");
+    EXPECT_EQ(sync->GetString(1), "Beat");
+    // Another source goes: its item too, and the list shows "None".
+    sources.removeSource(&b);
+    EXPECT_EQ(sync->GetCount(), 2u);
+    EXPECT_EQ(sync->GetSelection(), 0);
+    ClockSource c("UID_c", "Clock C");
+    sources.addSource(&c);
+    ASSERT_EQ(sync->GetCount(), 3u);
+    EXPECT_EQ(sync->GetString(2), "Clock C");
+
+    // "Sync Source" changes select the module's source again.
+    module.setSyncSource(&c);
+    window->queueParameterChange(Nodlet::ParamSyncSource);
+    window->OnIdle(16.0);
+    EXPECT_EQ(sync->GetSelection(), 2);
+    window->Close();
+    pump(20);
+    module.setSyncSource(nullptr);
+    sources.removeSource(&a);
+    sources.removeSource(&c);
 }
 
 class LearnSource : public MIDICCSource {

@@ -185,6 +185,7 @@ void AUGUI::buildModuleRow()
     moduleRow_->addControl(syncLabel_);
     syncChoice_ = new Choice(moduleRow_, SyncId, wxSize(150, -1));
     moduleRow_->addControl(syncChoice_);
+    syncList_ = SyncSourceList(syncChoice_, module_);
     fillSyncChoice();
     moduleRow_->fitToRow();
 }
@@ -419,17 +420,7 @@ void AUGUI::refreshBuiltIn(int32_t id)
             syncLabel_->Show();
             refitRows();
         }
-        const std::string uid = sourceUid(module_->getSyncSource());
-        if (uid.empty()) {
-            syncChoice_->SetSelection(0);
-            return;
-        }
-        for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-            if (sourceUid(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
-                if (syncChoice_->GetSelection() != static_cast<int>(i))
-                    syncChoice_->SetSelection(static_cast<int>(i));
-                return;
-            }
+        syncList_.selectCurrent();
     } else if (id == Nodlet::ParamMode) {
         if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
             modeChoice_->SetSelection(value);

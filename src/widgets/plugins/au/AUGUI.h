@@ -8,6 +8,7 @@
 #include "widgets/controls/ControlListener.h"
 #include "widgets/plugins/au/AUChangedIds.h"
 #include "widgets/plugins/common/MIDILearnSession.h"
+#include "widgets/plugins/common/SyncSourceList.h"
 
 #include <wx/frame.h>
 
@@ -157,7 +158,6 @@ private:
     void buildPresetRow();
     void buildModuleRow();
     void fillSyncChoice();
-    static std::string sourceUid(SyncSource* source);
     void refreshBuiltIn(int32_t id);
     void refreshView(const std::set<int32_t>& ids, bool all);
     void followView();
@@ -189,6 +189,7 @@ private:
     Choice* modeChoice_ = nullptr;
     Choice* syncChoice_ = nullptr;
     StaticText* syncLabel_ = nullptr;
+    SyncSourceList syncList_{nullptr, nullptr};
     wxWindow* viewPanel_ = nullptr;
     PluginEditorPanel* editorPanel_ = nullptr;
     GUIGeneric* genericView_ = nullptr;
