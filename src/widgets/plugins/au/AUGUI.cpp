@@ -261,7 +261,10 @@ void AUGUI::resizeToView(int width, int height)
     const int frameWidth = std::max(width, rowsWidth());
     const int top = viewTop();
     SetMinSize(wxDefaultSize);
-    SetSize(at.x, at.y, frameWidth, PluginEditorGeometry::frameHeightForView(height, top));
+    // The height is the client area's: a window manager's title bar is
+    // added outside it and never covers the view.
+    SetClientSize(frameWidth, PluginEditorGeometry::frameHeightForView(height, top));
+    Move(at);
     viewPanel_->SetSize(0, top, width, height);
     if (genericView_)
         genericView_->SetSize(0, 0, width, height);

@@ -105,9 +105,10 @@ public:
     // The unit's own view in the panel when the unit offers one, else the
     // generic view; false (logged) when neither could be made.
     bool embedView();
-    // The frame takes the view's size: view width x (view height + 70),
-    // the top edge where it was; the view sits below the rows (at y 50, or
-    // lower by what taller rows need, PluginEditorGeometry).
+    // The frame takes the view's size: view width x (view height + 70)
+    // inside any window manager's title bar, the top edge where it was; the
+    // view sits below the rows (at y 50, or lower by what taller rows need,
+    // PluginEditorGeometry).
     void resizeToView(int width, int height);
     // The view's top edge in the frame.
     int viewTop() const;
