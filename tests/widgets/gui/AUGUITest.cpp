@@ -5,6 +5,7 @@
 #include "model/sync/SyncSourceManager.h"
 #include "platform/au/PAUEventListener.h"
 #include "support/ScratchFolder.h"
+#include "support/ShownTexts.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PPullUpButton.h"
 #include "widgets/buttons/PToggleButton.h"
@@ -406,6 +407,29 @@ public:
     }
     void process() override {}
 };
+
+TEST_F(AUGUITest, MidiLearnWithoutASourceSaysSoAndStaysOff)
+{
+    NodletAU& module = bench->load(makeUnitModule(au::kTypeEffect, "tgan", 2, 2, "Gain"));
+    AUGUI* window = open(module);
+    ASSERT_NE(window, nullptr);
+    ShownTexts messages;
+    UserMessenger* before = UserMessenger::installed();
+    UserMessenger::install(&messages);
+    // As a click does: the button goes down, then its command comes.
+    window->getLearnButton()->toggle();
+    ASSERT_TRUE(window->getLearnButton()->isToggled());
+    press(*window, AUGUI::LearnId);
+    UserMessenger::install(before);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+              "You need at least a MIDI input in the patchbay\n to control a parameter from a MIDI controller");
+    EXPECT_FALSE(window->learn().isLearning());
+    EXPECT_FALSE(window->getLearnButton()->isToggled());
+    EXPECT_EQ(module.getLearnCallback(), nullptr);
+    window->Close();
+    pump(20);
+}
 
 TEST_F(AUGUITest, MidiLearnTakesTheParameterTheUnitReports)
 {
