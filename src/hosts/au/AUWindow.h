@@ -27,6 +27,9 @@ public:
     // parameter its generic view shows); redrawn on its next tick, never
     // lost when the window is busy.
     virtual void queueParameterChange(int32_t id) = 0;
+    // Unit parameters were set from outside the window (links, OSC,
+    // presets): every value it shows is read again on its next tick.
+    virtual void valuesChanged() {}
     // The module goes: the window closes without calling back.
     virtual void closeForModule() = 0;
     // The window whose geometry and visibility the patch saves (null when

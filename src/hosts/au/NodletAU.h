@@ -273,6 +273,9 @@ private:
     AUFactory* factory_ = nullptr;
     AUWindow* window_ = nullptr;  // the unit's window while open (not owned: the toolkit deletes it)
     ParameterUpdateCallback* learnCallback_ = nullptr;
+    // A unit parameter was set from the module's side (any thread); the GUI
+    // tick tells the window.
+    std::atomic<bool> valuesChangedForWindow_{false};
     static AUWindowMaker windowMaker_;
 };
 

@@ -411,6 +411,8 @@ void NodletAU::parameterChanged(int id, Parameter* p)
     }
     if (id < 0 || !p || !unit)
         return;
+    // The window shows it on the next GUI tick (any thread may be here).
+    valuesChangedForWindow_.store(true, std::memory_order_release);
     UnitParam address;
     {
         // A rebuild on the GUI thread holds the tables: a value sent meanwhile

@@ -10,6 +10,7 @@
 #include "widgets/buttons/PPullUpButton.h"
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/controls/Choice.h"
+#include "widgets/controls/Slider.h"
 #include "widgets/dialogs/RenameDialog.h"
 #include "widgets/generic/GUIGeneric.h"
 #include "widgets/harness/GuiTest.h"
@@ -100,6 +101,18 @@ TEST_F(AUGUITest, GenericViewPresetMenuGeometryAndClose)
     EXPECT_EQ(window->GetSize().y, window->getViewPanel()->GetSize().y + 70 + top - 50);
     pump(50);
     screenshot(window, "au-generic-window");
+
+    // A value set from outside the window (a link, OSC) reaches its control
+    // on the next ticks.
+    auto* slider = dynamic_cast<Slider*>(window->getGenericView()->controlOf(0));
+    ASSERT_NE(slider, nullptr);
+    const int before = slider->GetValue();
+    Parameter* volume = module.getParameter(0);
+    volume->setValue(0.95);
+    module.fireParameterUpdate(volume, true);
+    module.OnIdle(16.0);
+    window->OnIdle(16.0);
+    EXPECT_GT(slider->GetValue(), before);
 
     // Factory presets Init, Bright, Dark and the "User" slot, in byte order.
     wxMenu* menu = window->getPresetMenu();

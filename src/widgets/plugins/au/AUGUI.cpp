@@ -31,6 +31,7 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tarvik {
 
@@ -374,14 +375,14 @@ void AUGUI::OnIdle(double elapsedMs)
 {
     if (!module_)
         return;
-    if (changedIds_.pending()) {
+    if (changedIds_.pending() || refreshAll_) {
         std::set<int32_t> ids;
         bool all = false;
         changedIds_.take(ids, all);
         for (int32_t id : ids)
             if (id < 0 && module_->getParameter(id))
                 refreshBuiltIn(id);
-        refreshView(ids, all);
+        refreshView(ids, all || std::exchange(refreshAll_, false));
     }
     if (genericView_)
         genericView_->guiIdle(elapsedMs);

@@ -101,6 +101,7 @@ public:
     void queueParameterChange(int32_t id) override;
     void closeForModule() override;
     NodletGUI* savedWindow() override { return this; }
+    void valuesChanged() override { refreshAll_ = true; }
 
     // The unit's own view in the panel when the unit offers one, else the
     // generic view; false (logged) when neither could be made.
@@ -198,6 +199,7 @@ private:
     int viewWidth_ = 0;
     int viewHeight_ = 0;
     bool resizing_ = false;
+    bool refreshAll_ = false;
 
     wxMenu* presetMenu_ = nullptr;
     std::map<std::string, int32_t> presetPaths_;
