@@ -8,6 +8,7 @@
 #include "widgets/plugins/au/AUGUI.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst2/VSTWindowFrame.h"
+#include "widgets/plugins/vst3/VST3GUI.h"
 #include "widgets/meters/MonitorGUI.h"
 #include "widgets/progress/DialogProgress.h"
 #include "widgets/windows/ModuleWindow.h"
@@ -31,6 +32,7 @@ void GuiSetup::init()
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
     ModuleWindow::registerFactories();
     VSTWindowFrame::registerFactories();
+    VST3GUI::registerFactory();
     AUGUI::registerMaker();
     X11EditorErrors::install();
     ModulePanels::registerAll();
