@@ -476,6 +476,8 @@ void NodletAU::pluginGuiIdle(double)
         deliverUnitEvents();
         presetChangeInProgress = false;
     }
+    if (valuesChangedForWindow_.exchange(false, std::memory_order_acq_rel) && window_)
+        window_->valuesChanged();
     if (speech_ && speech_->phonemesForWindow.exchange(false, std::memory_order_acq_rel) && window_)
         window_->queueParameterChange(kParamPhonemeText);
 }
