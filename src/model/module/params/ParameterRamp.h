@@ -7,15 +7,16 @@ namespace tarvik {
 // A gain that follows its parameter along a linear ramp, so that changes do
 // not click. The value type is the type the ramp computes in: ParameterRamp
 // ramps in double, FloatParameterRamp in float (steps, sums and the landing
-// all in float, for a module whose gains are float). The ramp lasts ceil(sampleRate * 256 / 44100) samples (256 at
-// 44,100 Hz, 279 at 48,000 Hz, 558 at 96,000 Hz). A new target is only
-// noted when it is set; the processing sets the ramp up at the first sample
-// it handles afterwards, from the gain in use, so a change during a ramp
-// starts a full-length ramp from where the gain stands. When the ramp runs
-// out the gain becomes the target exactly.
+// all in float, for a module whose gains are float). The ramp lasts
+// ceil(sampleRate * 256 / 44100) samples (256 at 44,100 Hz, 279 at
+// 48,000 Hz, 558 at 96,000 Hz). A new target is only noted when it is set;
+// the processing sets the ramp up at the first sample it handles
+// afterwards, from the gain in use, so a change during a ramp starts a
+// full-length ramp from where the gain stands. When the ramp runs out the
+// gain becomes the target exactly.
 //
 // Threads: setTarget and setTargetFrom from any thread (whoever changes the
-// parameter); nextBlock and nextSample on the processing thread only;
+// parameter); nextBlock, nextSample and settle on the processing thread only;
 // setLength and jumpTo while no block runs (initialise, DSP settings change).
 // No lock; a target is published with one release store.
 template <class T>
