@@ -9,7 +9,9 @@
 // arithmetic as plain loops with no graph, alternating in turns, and prints
 // the median and best of the rounds and their ratio; the two outputs must
 // be equal bit for bit. The worker case runs the voices in 8 groups of 8 on
-// one thread and on the DSP workers in turns.
+// one thread and on the DSP workers in turns; there the sequencers' block
+// routine goes through the block runner's source pass, as a device's does,
+// which leaves each group's sequencers to the group's work on the workers.
 //
 //   nodlet_w2 [--seconds S] [--repeats R] [--only single|workers] [--helpers H]
 //             [--case B] [--normal-priority]
@@ -361,14 +363,12 @@ struct GroupedPatch {
         out.push_back(capture.get());
         return out;
     }
-    void beginBlock()
-    {
-        for (MIDIStepSequencer* s : sequencers)
-            s->connectListeners();
-    }
+    // The device manager's block start through the runner: on workers each
+    // group's sequencers run in the group's work.
+    void beginBlock(BlockRunner& runner, uint64_t stamp) { runner.connectSources(sequencers, stamp); }
 
     std::vector<std::unique_ptr<NodletGroup>> groups;
-    std::vector<MIDIStepSequencer*> sequencers;
+    std::vector<SyncSource*> sequencers;
     std::unique_ptr<Capture> capture;
 };
 
@@ -376,6 +376,7 @@ struct WorkersResult {
     std::vector<double> oneThread, workers;
     bool identical = true;
     uint64_t overloads = 0;
+    uint32_t inGroupWork = 0;  // sequencers run in their group's work
 };
 
 WorkersResult runWorkers(NodletInstance& instance, int helpers, double audioSeconds, int repeats)
@@ -401,7 +402,7 @@ WorkersResult runWorkers(NodletInstance& instance, int helpers, double audioSeco
                 GroupedPatch& patch = onWorkers ? workerPatch : onePatch;
                 (onWorkers ? workerTime : oneTime) += seconds([&] {
                     for (uint64_t b = from; b < to; ++b) {
-                        patch.beginBlock();
+                        patch.beginBlock(runner, b * block);
                         runner.runBlock(b * block);
                         patch.capture->evaluateForStamp(b * block);
                     }
@@ -411,6 +412,11 @@ WorkersResult runWorkers(NodletInstance& instance, int helpers, double audioSeco
         r.oneThread.push_back(oneTime);
         r.workers.push_back(workerTime);
         r.overloads += workerRunner.overloads();
+        if (const BlockSchedule* schedule = workerRunner.current()) {
+            r.inGroupWork = 0;
+            for (uint32_t i = 0; i < schedule->workerItemCount(); ++i)
+                r.inGroupWork += static_cast<uint32_t>(schedule->itemSources(i).size());
+        }
         r.identical = r.identical && sameBits(onePatch.capture->kept(), workerPatch.capture->kept());
         workerPatch.all(false);
     }
@@ -495,9 +501,9 @@ int main(int argc, char** argv)
     std::printf("worker case: driver at %s\n", realTime ? "SCHED_FIFO 70" : "normal priority");
     const WorkersResult w = runWorkers(instance, helpers, side, repeats);
     std::printf("8 groups of 8 MIDI voices, block=64 audio=%5.1fs  one thread %7.3f s  %d helpers %7.3f s"
-                "  speed-up %5.2fx  %s  overloads %llu\n",
+                "  speed-up %5.2fx  %s  overloads %llu  sequencers in their groups' work %u\n",
                 side, median(w.oneThread), helpers, median(w.workers), median(w.oneThread) / median(w.workers),
-                w.identical ? "identical" : "differs", static_cast<unsigned long long>(w.overloads));
+                w.identical ? "identical" : "differs", static_cast<unsigned long long>(w.overloads), w.inGroupWork);
     if (realTime && readBefore)
         ThreadPolicy::applyToCallingThread(before);
     return 0;
