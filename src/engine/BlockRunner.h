@@ -20,8 +20,8 @@ class SyncSource;
 //   0. (connectSources, before it) the block's sync-source pass, which
 //      leaves the sources of worker items to those items;
 //   1. begin the block: take over the newest published schedule (unless
-//      that pass did), and walk
-//      what its worker-owned modules read (BlockSchedule::runBeforeWorkers);
+//      that pass did), and walk what its worker-owned modules read
+//      (BlockSchedule::runBeforeWorkers);
 //   2. wake the workers: publish the block of worker-owned modules on the
 //      DSP worker pool's block barrier (workers and the driver claim them
 //      one by one);
