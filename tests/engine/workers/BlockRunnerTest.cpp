@@ -683,15 +683,23 @@ TEST_F(Workers, SourcesFollowedOnlyInsideAGroupRunInTheGroupsWork)
     EXPECT_EQ(shared->routines.load(), 300);
     EXPECT_EQ(shared->routinesWithin.load(), 0);
 
+    // A new schedule between blocks: the block that takes it over runs each
+    // source once, placed by that schedule.
+    runner.publish({g1.get(), g2.get(), outside.get(), &end});
+    ASSERT_NO_FATAL_FAILURE(runBlocks(300, 310));
+    EXPECT_EQ(inner->routinesWithin.load(), 310);
+    EXPECT_EQ(alone->routinesWithin.load(), 310);
+
     // A follower outside joins without a new schedule: back to the pass.
     TestModule late;
     late.pins(SignalSample, 0, 1);
     late.init(&context, &dsp);
     follow(late, *alone);
-    ASSERT_NO_FATAL_FAILURE(runBlocks(300, 400));
+    ASSERT_NO_FATAL_FAILURE(runBlocks(310, 400));
     ASSERT_EQ(runner.overloads(), 0u);
     EXPECT_EQ(alone->routines.load(), 400);
-    EXPECT_EQ(alone->routinesWithin.load(), 300);
+    EXPECT_EQ(alone->routinesWithin.load(), 310);
+    EXPECT_EQ(inner->routines.load(), 400);
     EXPECT_EQ(inner->routinesWithin.load(), 400);
     late.setSyncSource(nullptr);
     g1->setThreaded(false);
