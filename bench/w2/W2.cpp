@@ -181,7 +181,10 @@ struct Cue {
 
 // The same arithmetic as plain loops: the voices' note streams as lists of
 // cues, each voice run up to its next cue, the sum copied from the first
-// voice and added from the others in order.
+// voice and added from the others in order. The sequencer spreads a block's
+// window over the block's samples 0 to B - 1, so a cue inside a block goes
+// out one sample early; one on the block's first sample, or where a new
+// cycle starts inside the block (the cycle's first cue), keeps its sample.
 struct Limit {
     explicit Limit(uint32_t block) : n(block), voices(kVoices), cues(kVoices), next(kVoices, 0), tone(block), sum(block)
     {
@@ -204,8 +207,11 @@ struct Limit {
             uint32_t at = 0;
             while (at < n) {
                 uint32_t due = n;
-                if (!list.empty() && cycleBase[v] + list[c].at < clock + n)
+                if (!list.empty() && cycleBase[v] + list[c].at < clock + n) {
                     due = uint32_t(cycleBase[v] + list[c].at - clock);
+                    if (due > 0 && list[c].at > 0)
+                        --due;
+                }
                 if (due == at) {
                     if (list[c].note >= 0)
                         voice.noteOn(list[c].note);
