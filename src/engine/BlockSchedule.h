@@ -232,7 +232,8 @@ private:
     // Sums: an entry per walked module with its inputs (single cables, sums
     // and sums added up as the walk goes) and event cables.
     void sumsPass(Plan& plan);
-    // Item sources: the sync sources each worker item runs first.
+    // Item sources: the sync sources each worker item runs first
+    // (BlockScheduleSources.cpp).
     void itemSourcesPass();
     void addEntry(Nodlet* m, Plan& plan);
     // Lending: chooses the outputs lent and their pool blocks by lifetime.
