@@ -59,7 +59,9 @@ class SyncSource;
 // list is the one the schedule was built on (takeSource); a source that
 // gained a listener since runs in the pass again until the next build.
 // Sources of one item run in their registration order. A group source
-// (which passes an outer record on) always stays in the pass.
+// (which passes an outer record on) always stays in the pass. An item still
+// busy on a worker late from the block before skips the block (its
+// outputs read as silence) together with its sources.
 //
 // Reads that still fall back to pulling (the entry runs through the pull
 // evaluation, which gathers its inputs under claims and stamp checks):
