@@ -7,6 +7,7 @@
 #include "widgets/dialogs/WaitDialog.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst2/VSTWindowFrame.h"
+#include "widgets/plugins/vst3/VST3GUI.h"
 #include "widgets/meters/MonitorGUI.h"
 #include "widgets/progress/DialogProgress.h"
 #include "widgets/windows/ModuleWindow.h"
@@ -30,6 +31,7 @@ void GuiSetup::init()
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });
     ModuleWindow::registerFactories();
     VSTWindowFrame::registerFactories();
+    VST3GUI::registerFactory();
     X11EditorErrors::install();
     ModulePanels::registerAll();
     MonitorGUI::registerOpener();

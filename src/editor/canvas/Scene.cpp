@@ -411,12 +411,33 @@ void Scene::reset(NodletGroup* group)
     Log::info("Scene::reset out");
 }
 
+void Scene::forgetHovered()
+{
+    // Only an object found in the tree is touched: one deleted elsewhere is
+    // never dereferenced.
+    if (hoveredObject && holds(hoveredObject))
+        hoveredObject->setHover(false);
+    hoveredObject = nullptr;
+}
+
+bool Scene::holds(const GLObject* object) const
+{
+    std::vector<const GLObject*> open(children.begin(), children.end());
+    while (!open.empty()) {
+        const GLObject* next = open.back();
+        open.pop_back();
+        if (next == object)
+            return true;
+        open.insert(open.end(), next->getChildren().begin(), next->getChildren().end());
+    }
+    return false;
+}
+
 GLObject* Scene::removeChild(GLObject* child)
 {
-    if (!GLObject::removeChild(child)) {
-        hoveredObject = nullptr;
+    forgetHovered();
+    if (!GLObject::removeChild(child))
         return nullptr;
-    }
     if (auto* cable = dynamic_cast<Cable*>(child)) {
         std::erase(insertCandidates, cable);
         candidateMap.erase(cable->id);
@@ -436,7 +457,6 @@ GLObject* Scene::removeChild(GLObject* child)
             return cable && (cable->link.producerUID == uid || cable->link.listenerUID == uid);
         });
     }
-    hoveredObject = nullptr;
     return child;
 }
 

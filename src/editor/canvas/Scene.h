@@ -135,6 +135,10 @@ public:
     void onMouse(const wxMouseEvent& event);
     // Applies an event to hit objects according to the gesture mode.
     void handleHits(const std::vector<GLObject*>& list, const wxMouseEvent& event);
+    // The object a press at the event's point acts on: the last of the
+    // objects hit there (a body over its own pins inside its box), null on
+    // empty canvas.
+    GLObject* topHitAt(const wxMouseEvent& event);
     // Motion with a button held; true when something visible changed.
     bool onDrag(const wxMouseEvent& event);
     // Motion without a button; true when the hover mark changed or objects
@@ -171,6 +175,11 @@ public:
 
 private:
     void applyClearColour() const;
+    // The scene forgets its hovered object and takes the object's hover mark
+    // off while it is still in the scene, so that no object stays marked
+    // once the scene no longer tracks it.
+    void forgetHovered();
+    bool holds(const GLObject* object) const;
     // Gesture helpers (SceneGestures.cpp, SceneCables.cpp).
     CommandCanvas* commandCanvas() const;
     NodletGroup* currentGroup() const;

@@ -172,6 +172,16 @@ void Scene::onMouse(const wxMouseEvent& event)
     }
 }
 
+GLObject* Scene::topHitAt(const wxMouseEvent& event)
+{
+    if (notReady_)
+        return nullptr;
+    const Vec3f at = scenePoint(pixel(event.GetX(), scale_), pixel(event.GetY(), scale_), viewport_.height);
+    std::vector<GLObject*> list;
+    hit(int32_t(std::trunc(at.x - position.x)), int32_t(std::trunc(at.y - position.y)), list);
+    return list.empty() ? nullptr : list.back();
+}
+
 void Scene::bandRelease(const wxMouseEvent& event)
 {
     const int32_t minX = std::min(pressX, currentX), maxX = std::max(pressX, currentX);

@@ -20,7 +20,7 @@ bool Scene::onKeyDown(int32_t bits, int32_t key)
         collectSelected(this, selection);
         if (selection.empty())
             return false;
-        hoveredObject = nullptr;
+        forgetHovered();
         submit(new CutSelectionCommand(currentGroup(), selection, instance_, CutSelectionCommand::Delete,
                                        wxGetTranslation("Delete Selection")));
         gestureMode = Idle;

@@ -27,6 +27,8 @@ NodletVST3::NodletVST3(const std::string& classId, const std::string& pluginName
 NodletVST3::~NodletVST3()
 {
     Log::info("%s dtor in", moduleName().c_str());
+    // The editor view goes before the controller that made it.
+    closeGUI();
     if (idleRegistered_)
         if (NodletContext* context = getContext())
             context->removeGuiIdleListener(this);
@@ -47,6 +49,7 @@ std::string NodletVST3::moduleName() const
 
 void NodletVST3::releasePlugin()
 {
+    releaseView();
     connectPoints(false);
     if (unitInfo_)
         unitInfo_->release();
@@ -150,6 +153,7 @@ void NodletVST3::performEdit(ParamID id, double value)
         p->setValue(value);
         refreshWindow(moduleId);
         fireParameterUpdate(p, false);
+        touchedByEditor_.store(moduleId, std::memory_order_relaxed);
     }
     queuePoint(id, value);
 }
@@ -227,6 +231,12 @@ void NodletVST3::pluginGuiIdle(double)
         if (editController_)
             editController_->setParamNormalized(id, value);
     });
+    const int32_t touched = touchedByEditor_.exchange(-1, std::memory_order_relaxed);
+    if (touched >= 0 && parameterUpdateCallback_)
+        if (Parameter* p = getParameter(touched))
+            parameterUpdateCallback_->parameterUpdated(p);
+    if (plugView_)
+        runLoop_.serve();
 }
 
 void NodletVST3::refreshPluginParameters(bool onlyChanged, bool notifyOwner)

@@ -3,6 +3,7 @@
 #include "hosts/vst3/NodletVST3EventList.h"
 #include "hosts/vst3/NodletVST3Handler.h"
 #include "hosts/vst3/NodletVST3ParameterChanges.h"
+#include "hosts/vst3/VST3RunLoop.h"
 #include "hosts/vst3/VST3ValueCrossing.h"
 #include "model/events/MIDIEvent.h"
 #include "model/module/Sample.h"
@@ -10,6 +11,7 @@
 #include "util/threads/MutexOLD.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,6 +20,7 @@
 namespace tarvik {
 
 class PBundleCode;
+class VST3EditorWindow;
 
 // The module that hosts one audio-module class of a VST 3 bundle: init
 // creates its component and edit controller, turns its buses into pins and
@@ -92,6 +95,28 @@ public:
     // /usr/share/vst3/presets.
     static std::string presetBase(int domain);
 
+    // The module window with the plug-in's editor view (VST3EditorWindow):
+    // showGUI makes the view and the window, attaches the view to the
+    // window's view host and lists the presets; again it only shows and
+    // raises the window. hideGUI hides it, closeGUI deletes it. GUI thread.
+    void showGUI(WindowHandle* parent) override;
+    void hideGUI() override;
+    void closeGUI() override;
+    // The window is going (its destructor or its close box): "Open UI" off,
+    // the view detached and released, the window forgotten. GUI thread.
+    void windowClosed();
+    // The view asks for a size: the window follows, within the editor
+    // bounds, and the view is told. Ignored for another view or without a
+    // window. The plug-in's editor thread (the GUI thread).
+    vst3::tresult resizeView(vst3::IPlugView* view, vst3::ViewRect* newSize);
+    VST3EditorWindow* pluginWindow() const;
+    vst3::IPlugView* plugView() const { return plugView_; }
+    VST3RunLoop& runLoop() { return runLoop_; }
+    // The window's MIDI learn receiver: told about every parameter the
+    // plug-in's editor moves (on the GUI tick). GUI thread.
+    void setParameterUpdateCallback(ParameterUpdateCallback* callback) { parameterUpdateCallback_ = callback; }
+    ParameterUpdateCallback* parameterUpdateCallback() const { return parameterUpdateCallback_; }
+
     // The module parameter id of a plug-in parameter, or -1.
     int32_t moduleIdOf(vst3::ParamID id) const;
     // The plug-in parameter of a module parameter id; false for built-in ids.
@@ -165,6 +190,8 @@ private:
     void storeState(const std::vector<uint8_t>& bytes, const char* key);
     bool restoreState(const char* key, std::vector<uint8_t>& bytes);
     void queuePoint(vst3::ParamID id, double value);
+    void offerPresets();
+    void releaseView();
     std::string moduleName() const;
 
     std::string classId_;
@@ -227,6 +254,12 @@ private:
     std::map<int32_t, std::string> presetPaths_;
     std::map<int32_t, std::string> presetMenuNames_;
     int32_t presetCount_ = 0;
+
+    vst3::IPlugView* plugView_ = nullptr;
+    VST3RunLoop runLoop_;
+    ParameterUpdateCallback* parameterUpdateCallback_ = nullptr;
+    // The last plug-in parameter the editor moved, for MIDI learn; -1 none.
+    std::atomic<int32_t> touchedByEditor_{-1};
 
     int32_t latencyPin_ = 0;
     uint32_t latencySamples_ = 0;

@@ -21,6 +21,8 @@ tresult NodletVST3Handler::queryInterface(const TUID iid, void** obj)
         *obj = static_cast<IUnitHandler*>(this);
     else if (IPlugFrame::iid.matches(iid))
         *obj = static_cast<IPlugFrame*>(this);
+    else if (IRunLoop::iid.matches(iid))
+        *obj = static_cast<IRunLoop*>(&module_.runLoop());
     else {
         *obj = nullptr;
         return kResultFalse;
@@ -65,9 +67,9 @@ tresult NodletVST3Handler::notifyProgramListChange(ProgramListID, int32)
     return kResultOk;
 }
 
-tresult NodletVST3Handler::resizeView(IPlugView*, ViewRect*)
+tresult NodletVST3Handler::resizeView(IPlugView* view, ViewRect* newSize)
 {
-    return kResultOk;
+    return module_.resizeView(view, newSize);
 }
 
 } // namespace tarvik

@@ -23,7 +23,8 @@ public:
     NodletVST3Handler(const NodletVST3Handler&) = delete;
     NodletVST3Handler& operator=(const NodletVST3Handler&) = delete;
 
-    // FUnknown and the five interfaces; anything else null and kResultFalse.
+    // FUnknown, the five interfaces and the module's run loop; anything
+    // else null and kResultFalse.
     vst3::tresult queryInterface(const vst3::TUID iid, void** obj) override;
     vst3::uint32 addRef() override { return 1; }
     vst3::uint32 release() override { return 1; }

@@ -2,6 +2,7 @@
 // blocks (zlib, base64, size and checksum), and in ".vstpreset" files.
 #include "hosts/vst3/NodletVST3.h"
 
+#include "hosts/vst3/VST3EditorWindow.h"
 #include "model/parameters/Parameter.h"
 #include "platform/vst3/PVst3ClassId.h"
 #include "platform/vst3/PVst3MemoryStream.h"
@@ -195,6 +196,12 @@ bool NodletVST3::savePresetFile(const std::string& name)
         preset->setRemote(true);
         preset->addChoice(name);
         refreshParameterRange(preset);
+    }
+    if (VST3EditorWindow* window = pluginWindow()) {
+        window->enablePresets();
+        window->setCurrentPreset(n);
+        window->addPreset(name, n);
+        window->rebuildPresetMenu();
     }
     return true;
 }

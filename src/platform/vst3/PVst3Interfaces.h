@@ -192,6 +192,40 @@ public:
     NODLET_VST3_INTERFACE(IPlugFrame)
 };
 
+// The view's platform type on Linux: the parent given to attached is the
+// X11 window id (as a pointer-sized integer).
+constexpr const char* kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
+
+// The Linux run loop a view asks its frame for (queryInterface on the
+// IPlugFrame): descriptor handlers and timers the host serves from its GUI
+// loop.
+using FileDescriptor = int;
+using TimerInterval = uint64;
+
+class IEventHandler : public FUnknown {
+public:
+    virtual void onFDIsSet(FileDescriptor fd) = 0;
+    static constexpr Uid iid{0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983};
+    NODLET_VST3_INTERFACE(IEventHandler)
+};
+
+class ITimerHandler : public FUnknown {
+public:
+    virtual void onTimer() = 0;
+    static constexpr Uid iid{0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9};
+    NODLET_VST3_INTERFACE(ITimerHandler)
+};
+
+class IRunLoop : public FUnknown {
+public:
+    virtual tresult registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;
+    virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;
+    virtual tresult registerTimer(ITimerHandler* handler, TimerInterval milliseconds) = 0;
+    virtual tresult unregisterTimer(ITimerHandler* handler) = 0;
+    static constexpr Uid iid{0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389};
+    NODLET_VST3_INTERFACE(IRunLoop)
+};
+
 class IHostApplication : public FUnknown {
 public:
     virtual tresult getName(String128 name) = 0;

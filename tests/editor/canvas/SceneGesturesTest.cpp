@@ -254,6 +254,38 @@ TEST_F(SceneGesturesTest, DeleteSelectAllEscapeAndFindByName)
     EXPECT_EQ(history->size(), 1u);
 }
 
+TEST_F(SceneGesturesTest, AHoverMarkNeverOutlivesTheSceneTrackingIt)
+{
+    Body* kept = place(make("com.tarvik.Gain", root, -300.0f, 100.0f));
+    Body* deleted = place(make("com.tarvik.Gain", root, -100.0f, 100.0f));
+    const wxPoint empty{780, 580};
+    auto hoverOver = [&](wxPoint at) { scene->onHover(mouse(wxEVT_MOTION, at)); };
+
+    // The pointer rests on one body while an edit takes another out and
+    // puts it back: the resting body is drawn plain again, and no later
+    // pass over empty canvas leaves it marked.
+    hoverOver(centre(kept));
+    ASSERT_TRUE(kept->hovered);
+    deleted->setSelected(true);
+    ASSERT_TRUE(scene->onKeyDown(0, 127));
+    EXPECT_FALSE(kept->hovered);
+    ASSERT_TRUE(history->undo());
+    ASSERT_TRUE(history->redo());
+    ASSERT_TRUE(history->undo());
+    hoverOver(empty);
+    EXPECT_FALSE(kept->hovered);
+    EXPECT_EQ(scene->hoveredObject, nullptr);
+
+    // What a press acts on: the top hit under the pointer, a body over its
+    // title, nothing on empty canvas whatever still wears a mark.
+    kept->setHover(true);
+    EXPECT_EQ(scene->topHitAt(mouse(wxEVT_RIGHT_DOWN, empty)), nullptr);
+    EXPECT_EQ(scene->topHitAt(mouse(wxEVT_RIGHT_DOWN, centre(kept))), kept);
+    Connector* out = pin(kept, 1, 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(scene->topHitAt(mouse(wxEVT_RIGHT_DOWN, centre(out))), out);
+}
+
 TEST_F(SceneGesturesTest, RubberCablesLinkCompatiblePinsInOneStep)
 {
     Body* a = place(make("com.tarvik.Gain", root, -300.0f, 0.0f));

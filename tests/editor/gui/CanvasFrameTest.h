@@ -17,6 +17,7 @@
 
 #include <wx/sizer.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -81,6 +82,20 @@ protected:
         canvas->requestRedraw();
         ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= target; }));
         EXPECT_FALSE(screenshot(frame, name).empty());
+    }
+    // The canvas window point (logical) that shows a scene point: the
+    // inverse of the last frame's mapping, which is affine.
+    wxPoint windowPointOf(double x, double y) const
+    {
+        const Vec3f o = canvas->canvasPointAt(0, 0);
+        const Vec3f ex = canvas->canvasPointAt(100, 0);
+        const Vec3f ey = canvas->canvasPointAt(0, 100);
+        const double ax = (ex.x - o.x) / 100, bx = (ey.x - o.x) / 100;
+        const double ay = (ex.y - o.y) / 100, by = (ey.y - o.y) / 100;
+        const double det = ax * by - bx * ay;
+        const double dx = x - o.x, dy = y - o.y;
+        return wxPoint(int(std::lround((dx * by - bx * dy) / det / scale)),
+                       int(std::lround((ax * dy - dx * ay) / det / scale)));
     }
     std::vector<Body*> bodies()
     {

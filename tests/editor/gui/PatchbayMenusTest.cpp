@@ -130,6 +130,65 @@ TEST_F(PatchbayMenusTest, ThePopupEnablesItemsAsTheSelectionSays)
     EXPECT_EQ(menu->FindItem(60036), nullptr);  // no MP Assign
 }
 
+TEST_F(PatchbayMenusTest, ARightPressSelectsOnlyTheBodyUnderThePointer)
+{
+    auto gain = [&](float x) {
+        Nodlet* module = Factory::instance()->newInstance(instance.get(), "com.tarvik.Gain", "");
+        module->init(instance.get(), root->getDSPInfo());
+        module->setGeometry(NodletRect{x, 100.0f, 0.0f, 0.0f}, 0);
+        root->addNodlet(module);
+        return module;
+    };
+    Nodlet* left = gain(-200.0f);
+    Nodlet* right = gain(0.0f);
+    canvas->setGroup(root);
+    std::vector<Body*> found = bodies();
+    ASSERT_EQ(found.size(), 2u);
+    Body* a = found[0]->module == left ? found[0] : found[1];
+    Body* b = found[0]->module == right ? found[0] : found[1];
+    canvas->requestRedraw();
+    ASSERT_TRUE(waitUntil([&] { return canvas->framesDrawn() >= 2; }));
+    auto title = [&](const Body* body) {
+        return windowPointOf(body->position.x + body->width / 2, body->position.y + body->height * 0.8);
+    };
+    const wxPoint empty = windowPointOf(300.0, -250.0);
+    auto event = [&](wxEventType type, wxPoint at) {
+        wxMouseEvent e(type);
+        e.m_x = at.x;
+        e.m_y = at.y;
+        e.SetEventObject(canvas);
+        return e;
+    };
+    const struct {
+        const char* what;
+        std::vector<Body*> before;
+        Body* hoveredLast;  // the last hover pass the pacing let through
+        wxPoint at;
+        std::vector<Body*> after;
+        bool moduleMenu;
+    } cases[] = {
+        {"empty canvas after a paced-out pass", {}, a, empty, {}, false},
+        {"a selected body of two", {a, b}, b, title(b), {a, b}, true},
+        {"an unselected body", {a}, b, title(b), {b}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas->getScene()->deselectAll();
+        for (Body* body : c.before)
+            body->setSelected(true);
+        canvas->getScene()->onHover(event(wxEVT_MOTION, title(c.hoveredLast)));
+        wxMouseEvent press = event(wxEVT_RIGHT_DOWN, c.at);
+        canvas->ProcessWindowEvent(press);
+        canvas->rightButtonDown = false;
+        std::vector<Body*> selected;
+        for (Body* body : {a, b})
+            if (body->selected)
+                selected.push_back(body);
+        EXPECT_EQ(selected, c.after);
+        EXPECT_EQ(canvas->prepareContextMenu(), c.moduleMenu ? canvas->getModuleMenu() : canvas->getCanvasMenu());
+    }
+}
+
 TEST(DrawerTest, AHeightThatDoesNotFitLeavesRoomAboveAndBelow)
 {
     EXPECT_EQ(Drawer::heightFor(460, 700), 460);

@@ -26,6 +26,15 @@ struct TestVst3Control {
     bool throwInProcess = false;
     bool oddIds = false;          // a parameter of id 0x80000005 in a cycle of units
     int32_t programSteps = 1;     // the program parameter's steps; programs = steps + 1
+    // The effect's editor view (an X11 child of the parent it is attached to).
+    bool noView = false;          // createView answers null
+    bool refuseX11 = false;       // the view takes no X11 parent
+    int32_t viewWidth = 300;      // what getSize answers before attached
+    int32_t viewHeight = 120;
+    int32_t attachedWidth = 0;    // > 0: the size getSize answers after attached
+    int32_t attachedHeight = 0;
+    int32_t resizeWidth = 0;      // not both 0: the view asks its frame for this size from its timer
+    int32_t resizeHeight = 0;
 
     // Records.
     int32_t entryCalls = 0;
@@ -54,6 +63,22 @@ struct TestVst3Control {
     int32_t terminateCalls = 0;
     int32_t handlerSets = 0;
     void* handler = nullptr;      // the last component handler given
+    int32_t viewsCreated = 0;
+    int32_t viewsReleased = 0;
+    int32_t attachedCalls = 0;
+    uint64_t attachedParent = 0;
+    char attachedType[32] = {};
+    int32_t removedCalls = 0;
+    bool parentAliveAtRemoved = false;  // the parent X window still existed
+    bool viewAliveAtRemoved = false;    // and our own child of it
+    int32_t onSizeCalls = 0;
+    int32_t onSizeWidth = 0;
+    int32_t onSizeHeight = 0;
+    int32_t resizeAnswer = -99;
+    int32_t timerCalls = 0;
+    int32_t descriptorCalls = 0;
+    bool gotRunLoop = false;
+    uint64_t viewWindow = 0;
 
     void reset() { *this = TestVst3Control(); }
     void log(const char* text)

@@ -7,6 +7,8 @@
 #include "TestVst3Control.h"
 #include "platform/vst3/PVst3Interfaces.h"
 
+#include <X11/Xlib.h>
+
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -155,6 +157,168 @@ S** channels(AudioBusBuffers& bus)
     else
         return bus.channelBuffers64;
 }
+
+// The effect's editor: an X11 window of its own connection, made as a child
+// of the parent it is attached to. It serves its connection and a timer
+// through the frame's run loop; from the timer it asks the frame once for
+// the size the control names, and sends itself a message until its
+// connection was found readable.
+class TestView : public IPlugView, public ITimerHandler, public IEventHandler, public Counted {
+public:
+    TestView() { ++control.viewsCreated; }
+    ~TestView() override
+    {
+        close();
+        ++control.viewsReleased;
+    }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknown::iid.matches(iid) || IPlugView::iid.matches(iid))
+            *obj = static_cast<IPlugView*>(this);
+        else if (ITimerHandler::iid.matches(iid))
+            *obj = static_cast<ITimerHandler*>(this);
+        else if (IEventHandler::iid.matches(iid))
+            *obj = static_cast<IEventHandler*>(this);
+        else {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        up();
+        return kResultOk;
+    }
+    uint32 addRef() override { return up(); }
+    uint32 release() override { return down(); }
+
+    tresult isPlatformTypeSupported(FIDString type) override
+    {
+        return !control.refuseX11 && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue
+                                                                                          : kResultFalse;
+    }
+    tresult attached(void* parent, FIDString type) override
+    {
+        ++control.attachedCalls;
+        control.attachedParent = reinterpret_cast<uintptr_t>(parent);
+        copyChars(control.attachedType, type, sizeof control.attachedType);
+        parent_ = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
+        if (control.attachedWidth > 0) {
+            width_ = control.attachedWidth;
+            height_ = control.attachedHeight;
+        }
+        if (frame_ && frame_->queryInterface(IRunLoop::iid.tuid(), reinterpret_cast<void**>(&loop_)) == kResultOk &&
+            loop_) {
+            control.gotRunLoop = true;
+            loop_->registerTimer(this, 10);
+        }
+        if (!parent_ || !(display_ = XOpenDisplay(nullptr)))
+            return kResultOk;
+        window_ = XCreateSimpleWindow(display_, parent_, 0, 0, static_cast<unsigned>(width_),
+                                      static_cast<unsigned>(height_), 0, 0, 0x2a8040);
+        XSelectInput(display_, window_, StructureNotifyMask);
+        XMapWindow(display_, window_);
+        XSync(display_, False);
+        control.viewWindow = window_;
+        if (loop_)
+            loop_->registerEventHandler(this, ConnectionNumber(display_));
+        return kResultOk;
+    }
+    tresult removed() override
+    {
+        ++control.removedCalls;
+        if (display_) {
+            XWindowAttributes attributes;
+            XSync(display_, False);
+            control.parentAliveAtRemoved = XGetWindowAttributes(display_, parent_, &attributes) != 0;
+            control.viewAliveAtRemoved = XGetWindowAttributes(display_, window_, &attributes) != 0;
+        }
+        close();
+        return kResultOk;
+    }
+    tresult onWheel(float) override { return kResultFalse; }
+    tresult onKeyDown(char16_t, int16, int16) override { return kResultFalse; }
+    tresult onKeyUp(char16_t, int16, int16) override { return kResultFalse; }
+    tresult getSize(ViewRect* size) override
+    {
+        *size = ViewRect{0, 0, width_, height_};
+        return kResultOk;
+    }
+    tresult onSize(ViewRect* size) override
+    {
+        ++control.onSizeCalls;
+        control.onSizeWidth = size->right - size->left;
+        control.onSizeHeight = size->bottom - size->top;
+        width_ = control.onSizeWidth;
+        height_ = control.onSizeHeight;
+        if (display_) {
+            XResizeWindow(display_, window_, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+            // Only flushed: the notification arrives on the connection,
+            // which the run loop then finds readable.
+            XFlush(display_);
+        }
+        return kResultOk;
+    }
+    tresult onFocus(TBool) override { return kResultOk; }
+    tresult setFrame(IPlugFrame* frame) override
+    {
+        frame_ = frame;
+        return kResultOk;
+    }
+    tresult canResize() override { return kResultTrue; }
+    tresult checkSizeConstraint(ViewRect*) override { return kResultOk; }
+
+    void onTimer() override
+    {
+        ++control.timerCalls;
+        if (display_ && control.descriptorCalls == 0) {
+            // Something for the connection to read, until the run loop
+            // has found it readable once.
+            XEvent note{};
+            note.xclient.type = ClientMessage;
+            note.xclient.window = window_;
+            note.xclient.format = 8;
+            XSendEvent(display_, window_, False, NoEventMask, &note);
+            XFlush(display_);
+        }
+        if (asked_ || (control.resizeWidth == 0 && control.resizeHeight == 0) || !frame_)
+            return;
+        asked_ = true;
+        ViewRect wanted{0, 0, control.resizeWidth, control.resizeHeight};
+        control.resizeAnswer = frame_->resizeView(this, &wanted);
+    }
+    void onFDIsSet(FileDescriptor) override
+    {
+        ++control.descriptorCalls;
+        while (display_ && XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+    }
+
+private:
+    void close()
+    {
+        if (loop_) {
+            loop_->unregisterTimer(this);
+            loop_->unregisterEventHandler(this);
+            loop_->release();
+            loop_ = nullptr;
+        }
+        if (display_) {
+            XDestroyWindow(display_, window_);
+            XCloseDisplay(display_);
+            display_ = nullptr;
+        }
+        window_ = 0;
+    }
+
+    IPlugFrame* frame_ = nullptr;
+    IRunLoop* loop_ = nullptr;
+    Display* display_ = nullptr;
+    Window parent_ = 0;
+    Window window_ = 0;
+    int32 width_ = control.viewWidth;
+    int32 height_ = control.viewHeight;
+    bool asked_ = false;
+};
 
 // The audio side both classes share: buses, activation, setup, latency.
 class ProcessorBase : public IComponent, public IAudioProcessor, public Counted {
@@ -441,7 +605,12 @@ public:
         control.handler = h;
         return kResultOk;
     }
-    IPlugView* createView(FIDString) override { return nullptr; }
+    IPlugView* createView(FIDString name) override
+    {
+        if (control.noView || !name || std::strcmp(name, "editor") != 0)
+            return nullptr;
+        return new TestView;
+    }
     tresult getMidiControllerAssignment(int32 bus, int16, CtrlNumber number, ParamID& id) override
     {
         if (bus != 0)

@@ -46,16 +46,13 @@ void Patchbay::onRightDown(wxMouseEvent& event)
     rememberMouse(event);
     scene_->onMouse(event);
     // A right press on an unselected body makes it the only selection; on a
-    // selected one the selection stays for the menu.
-    for (GLObject* child : scene_->getChildren()) {
-        auto* body = dynamic_cast<Body*>(child);
-        if (!body || !body->hovered)
-            continue;
+    // selected one the selection stays for the menu. The body is the one
+    // under the pointer, never one that only still wears a hover mark.
+    if (auto* body = dynamic_cast<Body*>(scene_->topHitAt(event)); body && body->getParent() == scene_) {
         if (scene_->selectionCount() == 0 || !body->selected) {
             scene_->deselectAll();
             body->setSelected(true);
         }
-        break;
     }
     requestRedraw();
     updateEditMenus();
