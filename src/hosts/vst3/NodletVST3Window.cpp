@@ -14,7 +14,7 @@ using namespace vst3;
 
 namespace {
 
-VST3EditorWindow::Factory windowFactory;
+VST3EditorWindow::Factory editorWindowFactory;
 
 ViewRect askSize(IPlugView* view, bool& answered)
 {
@@ -39,12 +39,12 @@ int heightOf(const ViewRect& r)
 
 void VST3EditorWindow::install(Factory factory)
 {
-    windowFactory = std::move(factory);
+    editorWindowFactory = std::move(factory);
 }
 
 VST3EditorWindow::Factory& VST3EditorWindow::factory()
 {
-    return windowFactory;
+    return editorWindowFactory;
 }
 
 VST3EditorWindow* NodletVST3::pluginWindow() const
@@ -58,7 +58,7 @@ void NodletVST3::showGUI(WindowHandle* parent)
         window->show(true);
         return;
     }
-    if (!editController_ || !windowFactory)
+    if (!editController_ || !editorWindowFactory)
         return;
     // A view that never got a window is not kept beside a new one.
     releaseView();
@@ -95,7 +95,7 @@ void NodletVST3::showGUI(WindowHandle* parent)
     }
     frame.floatOnParent = floatOnParent == 1;
     frame.resizable = manualResize == 1;
-    VST3EditorWindow* window = windowFactory(this, parent, frame);
+    VST3EditorWindow* window = editorWindowFactory(this, parent, frame);
     if (!window)
         return;
     setWindow(window);
