@@ -114,8 +114,8 @@ void PresetSerializer::writePresets(std::ostream& out, Nodlet& module)
             std::string text;
             p->formatPresetValue(value, text);
             w.start(2, "Parameter").integer("id", id);
-            w.real("userMin", value.userMinSet ? value.userMin : p->getUserMin());
-            w.real("userMax", value.userMaxSet ? value.userMax : p->getUserMax());
+            w.userBound("userMin", value.userMinSet ? value.userMin : p->getUserMin(), p->getMin(), p->getMax(), false);
+            w.userBound("userMax", value.userMaxSet ? value.userMax : p->getUserMax(), p->getMin(), p->getMax(), true);
             w.boolean("lockedForRandom", value.lockedForRandom).real("mutationFactor", value.mutationFactor);
             w.openWithText("Parameter", text);
         }

@@ -5,6 +5,7 @@
 #include "widgets/ModulePanels.h"
 #include "widgets/controls/parameter/ParameterMenuActions.h"
 #include "widgets/dialogs/WaitDialog.h"
+#include "widgets/plugins/au/AUGUI.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst2/VSTWindowFrame.h"
 #include "widgets/plugins/vst3/VST3GUI.h"
@@ -32,6 +33,7 @@ void GuiSetup::init()
     ModuleWindow::registerFactories();
     VSTWindowFrame::registerFactories();
     VST3GUI::registerFactory();
+    AUGUI::registerMaker();
     X11EditorErrors::install();
     ModulePanels::registerAll();
     MonitorGUI::registerOpener();

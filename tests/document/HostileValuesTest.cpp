@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -124,46 +123,6 @@ std::string differingLines(const std::string& a, const std::string& b)
     return out;
 }
 
-// Types whose hostile-valued patch does not yet read back the same, each with
-// the reason; the list is to shrink as they are mended.
-const std::map<std::string, const char*> kKnownUnstable = {
-    {"com.tarvik.BasicAudioBuffer2_", "loop points outside the buffer are reset to the whole buffer on reading"},
-    {"com.tarvik.BasicAudioBuffer2Ex_", "loop points outside the buffer are reset to the whole buffer on reading"},
-    {"com.tarvik.FrequencyGate", "a bound above the Nyquist frequency comes back at it on reading"},
-    {"com.tarvik.AudioFileLooper2", "a user range of 2147483647 is written with the format's six digits"},
-};
-
-const char* knownUnstable(const std::string& typeId)
-{
-    for (const auto& [prefix, reason] : kKnownUnstable)
-        if (typeId.rfind(prefix, 0) == 0)
-            return reason;
-    return nullptr;
-}
-
-// The text without the modules whose UIDs are listed, and each of those
-// modules' own lines in the order listed.
-std::pair<std::string, std::vector<std::string>> splitModules(const std::string& text,
-                                                              const std::vector<std::string>& uids)
-{
-    std::vector<std::string> known(uids.size());
-    std::string rest, line;
-    std::istringstream in(text);
-    long current = -1;
-    while (std::getline(in, line)) {
-        if (line.find("<Nodlet ") != std::string::npos) {
-            current = -1;
-            for (size_t k = 0; k < uids.size(); ++k)
-                if (line.find("id=\"" + uids[k] + "\"") != std::string::npos)
-                    current = static_cast<long>(k);
-        }
-        (current >= 0 ? known[static_cast<size_t>(current)] : rest) += line + '\n';
-        if (line.find("</Nodlet>") != std::string::npos)
-            current = -1;
-    }
-    return {rest, known};
-}
-
 // A patch's modules with the instance's turns the program gives them: the
 // module commands they posted run and the idle passes go round, as after a
 // window's edit or an opened file.
@@ -209,7 +168,6 @@ TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
     root->init(&context, &dsp);
     std::mt19937 random(11);
     size_t made = 0;
-    std::vector<std::string> unstable;
     for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
         if (!BasicNodletsCatalogue::creatorOf(row))
             continue;
@@ -217,8 +175,6 @@ TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
         ASSERT_NE(module, nullptr) << row.typeId;
         module->init(&context, &dsp);
         root->addNodlet(module);
-        if (hostile && knownUnstable(row.typeId))
-            unstable.push_back(module->uidRef());
         const std::vector<Parameter*> parameters = ownParameters(*module);
         for (size_t k = 0; k < parameters.size(); ++k) {
             module->setParameterDouble(parameters[k], valueFor(*parameters[k], k + made, 0, hostile, random));
@@ -235,12 +191,7 @@ TEST_P(HostileRoundTrip, SaveReadSaveGivesIdenticalBytesForEveryType)
     ASSERT_TRUE(loaded);
     loaded->finishLoad();
     const std::string second = saveSettled(*loaded);
-    // The known unstable modules are left out of the comparison (whether
-    // theirs differs depends on the values they drew).
-    const auto [firstRest, firstKnown] = splitModules(first, unstable);
-    const auto [secondRest, secondKnown] = splitModules(second, unstable);
-    EXPECT_TRUE(firstRest == secondRest) << differingLines(firstRest, secondRest);
-    EXPECT_EQ(firstKnown.size(), secondKnown.size());
+    EXPECT_TRUE(first == second) << differingLines(first, second);
 }
 
 // A value below its range, and values that are no number, read back as
@@ -278,6 +229,108 @@ TEST_F(HostileRoundTrip, ValuesOutsideTheirRangeComeBackAsWritten)
         ASSERT_TRUE(loaded);
         loaded->finishLoad();
         EXPECT_EQ(patchText(loaded.get()), first) << value;
+    }
+}
+
+// Values a module does not keep as set, and a user range that six digits
+// do not hold, each on a module of its own: set as a window sets them,
+// saved, read back and saved again, the two texts are the same bytes.
+TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
+{
+    struct Case {
+        const char* typeId;
+        std::vector<std::pair<int, double>> values;
+    };
+    // Loop points beyond the buffer or below its start; a "Bound 2" above
+    // the Nyquist frequency (Bound 1 is kept as set); loop points at the
+    // ends of a user range of 2147483647.
+    const std::vector<Case> cases = {
+        {"com.tarvik.BasicAudioBuffer2_2", {{2, 2e9}, {3, 2147483647.0}}},
+        {"com.tarvik.BasicAudioBuffer2Ex_1", {{2, -2147483648.0}, {3, 0.0}}},
+        {"com.tarvik.FrequencyGate", {{1, 1e308}}},
+        {"com.tarvik.FrequencyGate", {{0, 30000.0}, {1, 30000.0}}},
+        {"com.tarvik.FrequencyGate", {{1, kInf}}},
+        {"com.tarvik.AudioFileLooper2", {{10, 2147483647.0}}},
+        {"com.tarvik.AudioFileLooper2", {{9, 2147483647.0}}},
+        {"com.tarvik.AudioFileLooper2", {{9, 2147483646.0}, {10, 2147483600.0}}},
+    };
+    LogCapture quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeId);
+        const BasicNodletsCatalogue::Row* row = BasicNodletsCatalogue::find(c.typeId);
+        ASSERT_TRUE(row);
+        auto root = std::make_unique<NodletGroup>(nullptr);
+        root->init(&context, &dsp);
+        Nodlet* module = BasicNodletsCatalogue::create(*row);
+        ASSERT_TRUE(module);
+        module->init(&context, &dsp);
+        root->addNodlet(module);
+        for (const auto& [id, value] : c.values) {
+            Parameter* p = module->getParameter(id);
+            ASSERT_TRUE(p);
+            module->setParameterDouble(p, value);
+            module->fireParameterUpdate(p, true);
+        }
+        const std::string first = saveSettled(*root);
+        root.reset();
+
+        XMLSerializer reader;
+        auto loaded = reader.loadText(first, &context, nullptr);
+        ASSERT_TRUE(loaded);
+        loaded->finishLoad();
+        const std::string second = saveSettled(*loaded);
+        EXPECT_TRUE(first == second) << differingLines(first, second);
+    }
+}
+
+// Patches written before these values were kept in range open as they did:
+// the read bound comes down to the Nyquist frequency, a loop point beyond the
+// buffer to its end, and a six-digit user maximum stays the maximum read.
+TEST_F(HostileRoundTrip, EarlierPatchesWithValuesOutOfRangeOpenAsBefore)
+{
+    struct Case {
+        const char* typeId;
+        int id;
+        const char* line;  // the saved parameter line, as written before
+        double opensAs;
+    };
+    const std::vector<Case> cases = {
+        {"com.tarvik.FrequencyGate", 1,
+         "<Parameter id=\"1\" userMin=\"0\" userMax=\"22050\" lockedForRandom=\"false\" "
+         "mutationFactor=\"0.1\">30000.0</Parameter>",
+         22050.0},
+        {"com.tarvik.BasicAudioBuffer2_2", 2,
+         "<Parameter id=\"2\" userMin=\"0\" userMax=\"220498\" lockedForRandom=\"false\" "
+         "mutationFactor=\"0.1\">2000000000</Parameter>",
+         0.0},
+        {"com.tarvik.AudioFileLooper2", 10,
+         "<Parameter id=\"10\" userMin=\"1\" userMax=\"2.14748e+09\" lockedForRandom=\"false\" "
+         "mutationFactor=\"0.1\">2147483647</Parameter>",
+         2147480000.0},
+    };
+    LogCapture quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeId);
+        auto root = std::make_unique<NodletGroup>(nullptr);
+        root->init(&context, &dsp);
+        Nodlet* module = BasicNodletsCatalogue::create(*BasicNodletsCatalogue::find(c.typeId));
+        module->init(&context, &dsp);
+        root->addNodlet(module);
+        std::string text = patchText(root.get());
+        root.reset();
+        const std::string start = "<Parameter id=\"" + std::to_string(c.id) + "\" ";
+        const size_t at = text.find(start);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, text.find('\n', at) - at, c.line);
+
+        XMLSerializer reader;
+        auto loaded = reader.loadText(text, &context, nullptr);
+        ASSERT_TRUE(loaded);
+        loaded->finishLoad();
+        ASSERT_EQ(loaded->getChildMap().size(), 1u);
+        double value = -1.0;
+        ASSERT_TRUE(loaded->getChildMap().begin()->second->getParameter(c.id)->getValue(value));
+        EXPECT_EQ(value, c.opensAs);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "document/xml/XMLLineWriter.h"
 
 #include "document/xml/SerializerBase.h"
+#include "util/StringTools.h"
 
 #include <charconv>
 #include <cmath>
@@ -29,6 +30,22 @@ std::string XMLLineWriter::realText(double value)
     return std::string(buffer, result.ptr);
 }
 
+std::string XMLLineWriter::exactRealText(double value)
+{
+    std::string text = realText(value);
+    double read = 0.0;
+    if (!std::isfinite(value) || (PStringToStoredDouble(text, read) && read == value))
+        return text;
+    char buffer[40];
+    for (int digits = 7; digits <= 17; ++digits) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+        text.assign(buffer, result.ptr);
+        if (PStringToStoredDouble(text, read) && read == value)
+            break;
+    }
+    return text;
+}
+
 XMLLineWriter& XMLLineWriter::start(int level, const char* name)
 {
     for (int i = 0; i < level; ++i)
@@ -46,6 +63,19 @@ XMLLineWriter& XMLLineWriter::text(const char* name, const std::string& value)
 XMLLineWriter& XMLLineWriter::real(const char* name, double value)
 {
     out_ << ' ' << name << "=\"" << realText(value) << '"';
+    return *this;
+}
+
+XMLLineWriter& XMLLineWriter::userBound(const char* name, double bound, double minimum, double maximum, bool isMax)
+{
+    std::string text = realText(bound);
+    double read = 0.0;
+    if (PStringToStoredDouble(text, read) && read != bound) {
+        const bool taken = isMax ? minimum < read && read <= maximum : minimum <= read && read < maximum;
+        if (taken)
+            text = exactRealText(bound);
+    }
+    out_ << ' ' << name << "=\"" << text << '"';
     return *this;
 }
 

@@ -29,6 +29,14 @@ public:
     // A real in the default stream form: six significant digits, exponent
     // form outside 1e-5..1e6 ("1e+06", "1.2e-06", "-1", "0.5").
     XMLLineWriter& real(const char* name, double value);
+    // A parameter's user minimum or maximum (isMax) in real()'s form, unless
+    // a reader would take those six digits as another bound inside the
+    // parameter's range [minimum, maximum] (2147483647 read as 2147480000
+    // pulls a value at the end of the range inward): then with the fewest
+    // digits that read back the bound itself. Six digits that a reader
+    // refuses (beyond the range, as "3.16228" for a maximum of 3.16227766...)
+    // leave the bound as it is, so they stay.
+    XMLLineWriter& userBound(const char* name, double bound, double minimum, double maximum, bool isMax);
     XMLLineWriter& integer(const char* name, int64_t value);
     XMLLineWriter& boolean(const char* name, bool value);
     // Text written as it stands (constants of the format).
@@ -42,6 +50,8 @@ public:
     void end(int level, const char* name);
 
     static std::string realText(double value);
+    // The fewest digits, at least six, that read back the value itself.
+    static std::string exactRealText(double value);
     std::ostream& stream() { return out_; }
 
 private:

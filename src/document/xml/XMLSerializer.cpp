@@ -417,8 +417,10 @@ void XMLSerializer::saveParameters(std::ostream& out, Nodlet* module, int level)
             continue;
         std::string value;
         p->getValueString(value);
-        w.start(level, "Parameter").integer("id", p->getId()).real("userMin", p->getUserMin());
-        w.real("userMax", p->getUserMax()).boolean("lockedForRandom", p->isLockedForRandom());
+        w.start(level, "Parameter").integer("id", p->getId());
+        w.userBound("userMin", p->getUserMin(), p->getMin(), p->getMax(), false);
+        w.userBound("userMax", p->getUserMax(), p->getMin(), p->getMax(), true);
+        w.boolean("lockedForRandom", p->isLockedForRandom());
         w.real("mutationFactor", p->getMutationFactor()).openWithText("Parameter", value);
     }
     for (const std::string& name : module->getPropertyKeys())

@@ -465,6 +465,8 @@ void NodletAU::pluginGuiIdle(double)
         deliverUnitEvents();
         presetChangeInProgress = false;
     }
+    if (valuesChangedForWindow_.exchange(false, std::memory_order_acq_rel) && window_)
+        window_->valuesChanged();
 }
 
 } // namespace tarvik

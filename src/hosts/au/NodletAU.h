@@ -23,6 +23,7 @@ namespace tarvik {
 class AUFactory;
 class VirtualParameter;
 class NodletInstance;
+class ParameterUpdateCallback;
 struct PAUComponent;
 
 // The module that hosts one unit of the unit layer (effect, music device,
@@ -87,11 +88,18 @@ public:
     // stands in). GUI thread.
     void showGUI(WindowHandle* parent) override;
     void hideGUI() override;
+    // The unit's window while open (the patch saves its geometry and
+    // visibility), else the module's own.
+    NodletGUI* getGUI() override;
     void openWindow(WindowHandle* parent);
     // The unit's window reports here that it closed: "Open UI" goes off and
     // the module forgets it. GUI thread.
     void windowClosed();
     AUWindow* getAUWindow() const { return window_; }
+    // The window learning MIDI hears of every unit parameter the unit
+    // reports changed (null when none learns). GUI thread.
+    void setLearnCallback(ParameterUpdateCallback* callback) { learnCallback_ = callback; }
+    ParameterUpdateCallback* getLearnCallback() const { return learnCallback_; }
     // Registered once by the widgets layer at start-up. GUI thread.
     static void setWindowMaker(AUWindowMaker maker);
 
@@ -264,6 +272,10 @@ private:
     int32_t lastFormatResult_ = 0;
     AUFactory* factory_ = nullptr;
     AUWindow* window_ = nullptr;  // the unit's window while open (not owned: the toolkit deletes it)
+    ParameterUpdateCallback* learnCallback_ = nullptr;
+    // A unit parameter was set from the module's side (any thread); the GUI
+    // tick tells the window.
+    std::atomic<bool> valuesChangedForWindow_{false};
     static AUWindowMaker windowMaker_;
 };
 

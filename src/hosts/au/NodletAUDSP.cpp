@@ -126,6 +126,14 @@ void NodletAU::hideGUI()
         Nodlet::hideGUI();
 }
 
+NodletGUI* NodletAU::getGUI()
+{
+    if (window_)
+        if (NodletGUI* saved = window_->savedWindow())
+            return saved;
+    return Nodlet::getGUI();
+}
+
 void NodletAU::openWindow(WindowHandle* parent)
 {
     if (windowMaker_ && unit)

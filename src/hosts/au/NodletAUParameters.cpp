@@ -2,6 +2,7 @@
 // directions without echo, and the unit's own changes of its lists.
 #include "engine/NodletInstance.h"
 #include "hosts/au/NodletAU.h"
+#include "model/context/GUIContainer.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Control.h"
 #include "model/parameters/ParameterLink.h"
@@ -209,6 +210,10 @@ void NodletAU::onUnitEvent(void* refCon, void* object, const PAUEvent& event, fl
         return;
     p->setValue(value);
     self->refreshWindow(moduleId);
+    if (self->window_)
+        self->window_->queueParameterChange(moduleId);
+    if (self->learnCallback_)
+        self->learnCallback_->parameterUpdated(p);
     self->fireParameterUpdate(p, false);
 }
 
@@ -406,6 +411,8 @@ void NodletAU::parameterChanged(int id, Parameter* p)
     }
     if (id < 0 || !p || !unit)
         return;
+    // The window shows it on the next GUI tick (any thread may be here).
+    valuesChangedForWindow_.store(true, std::memory_order_release);
     UnitParam address;
     {
         // A rebuild on the GUI thread holds the tables: a value sent meanwhile

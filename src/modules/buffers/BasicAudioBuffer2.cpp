@@ -151,16 +151,34 @@ void BasicAudioBuffer2::updateLoopRange()
     int64_t a = param(InPoint).integer();
     int64_t b = param(OutPoint).integer();
     const int64_t count = buffer_.count();
-    if (count > 0 && (a > count - 1 || b > count - 1 || a < 0 || b < 0)) {
+    // A point beyond the buffer (or an Out Point below its own range) goes
+    // back to its end of the whole buffer, where a sizing, and so reading a
+    // patch, puts it: the patch then holds the loop that plays.
+    const bool inOutside = a < 0 || a > count - 1;
+    const bool outOutside = b < 1 || b > count - 1;
+    if (count > 1 && (inOutside || outOutside)) {
         Log::error("%s out of bound [%lld;%lld] %lld", getName().c_str(), static_cast<long long>(std::min(a, b)),
                    static_cast<long long>(std::max(a, b)), static_cast<long long>(count - 1));
-        a = std::clamp<int64_t>(a, 0, count - 1);
-        b = std::clamp<int64_t>(b, 0, count - 1);
+        if (inOutside)
+            a = resetLoopPoint(InPoint, 0);
+        if (outOutside)
+            b = resetLoopPoint(OutPoint, count - 1);
     }
     const int64_t start = std::min(a, b);
     const int64_t end = std::max(a, b) + (a == b ? 1 : 0);
     loopStart_.store(start, std::memory_order_relaxed);
     loopEnd_.store(end, std::memory_order_relaxed);
+}
+
+int64_t BasicAudioBuffer2::resetLoopPoint(int32_t id, int64_t value)
+{
+    value = std::min<int64_t>(value, 2147483647);
+    Parameter* point = getParameter(id);
+    if (point) {
+        setParameterInt(point, static_cast<int>(value));
+        fireParameterUpdate(point, false);
+    }
+    return value;
 }
 
 void BasicAudioBuffer2::silence(uint32_t j)

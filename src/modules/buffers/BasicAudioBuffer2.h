@@ -96,7 +96,9 @@ public:
     // range to the whole buffer; a size out of range, or one that cannot be
     // allocated, sets the parameter back to the allocated size.
     void resizeBuffer();
-    // Any thread that changes In Point or Out Point.
+    // Any thread that changes In Point or Out Point. A point outside the
+    // buffer (beyond count - 1, or an Out Point below 1) is set back to 0 or
+    // count - 1 and its listeners are told.
     void updateLoopRange();
 
     innerAudioDataProvider* dataProvider() const { return provider_.get(); }
@@ -117,6 +119,8 @@ private:
     void processEx(uint32_t n);
     void playAt(uint32_t j, double position, int32_t mode);
     void silence(uint32_t j);
+    // Sets a loop point parameter and tells its listeners (not the module).
+    int64_t resetLoopPoint(int32_t id, int64_t value);
     // True when the clear trigger zeroed the buffer at once.
     bool clearAtTrigger();
     // The remote "buffersize_set" (a float or int in ms) and "buffer_clear"

@@ -61,6 +61,9 @@ enum Property : uint32_t {
     kPropertyAUHostIdentifier = 46,
     kPropertyMIDIOutputCallbackInfo = 47,
     kPropertyMIDIOutputCallback = 48,
+    // The unit's own view as an X11 child window (PAUX11View, global scope,
+    // element 0): its property information tells that the unit has one.
+    kPropertyX11View = 4100,
 };
 
 // Results.
@@ -187,6 +190,16 @@ struct PAUTextQuery {
     uint8_t hasValue = 0;
     char text[1024] = {};
 };
+
+// kPropertyX11View: set with a parent window to open the view in it (the
+// unit makes the child on its own display connection), with 0 to close it;
+// get gives the parent and the view's current size.
+struct PAUX11View {
+    uint64_t parentWindow = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+static_assert(sizeof(PAUX11View) == 16);
 
 using PAURenderProc = int32_t (*)(void* refCon, uint32_t* actionFlags, const PAUTimeStamp* timeStamp,
                                   uint32_t bus, uint32_t frames, PAUBufferList* data);

@@ -65,9 +65,29 @@ void FrequencyGate::initialize()
     char text[64];
     std::snprintf(text, sizeof text, "%f", nyquist);
     bound2->setDefaultText(text);
+    lowerBound2ToNyquist();
+}
+
+bool FrequencyGate::lowerBound2ToNyquist()
+{
+    Parameter* bound2 = getParameter(ParamBound2);
+    if (!getDSPInfo() || !bound2)
+        return false;
+    const double nyquist = dsp().sampleRate / 2.0;
     double current = 0.0;
-    if (bound2->getValue(current) && current > nyquist)
-        bound2->setValue(nyquist);
+    if (!bound2->getValue(current) || !(current > nyquist))
+        return false;
+    bound2->setValue(nyquist);
+    return true;
+}
+
+void FrequencyGate::parameterChanged(int id, Parameter* p)
+{
+    DeclaredNodlet::parameterChanged(id, p);
+    if (changed(id, ParamBound2) && id != AllParameters && lowerBound2ToNyquist()) {
+        refreshWindow(ParamBound2);
+        fireParameterUpdate(getParameter(ParamBound2), false);
+    }
 }
 
 void FrequencyGate::dspInfoChanged()

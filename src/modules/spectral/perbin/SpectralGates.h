@@ -24,7 +24,9 @@ private:
 };
 
 // Its bounds reach up to half the sample rate, refitted whenever the DSP
-// settings change.
+// settings change: a "Bound 2" above it comes down to it, whether it was set
+// before (a read patch, new settings) or is set now, so a saved patch holds
+// the bound the module works with and reads back the same.
 class FrequencyGate : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.FrequencyGate";
@@ -34,8 +36,14 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void initialize() override;
+    // Any thread that sets a bound.
+    void parameterChanged(int id, Parameter* p) override;
 
 private:
+    // "Bound 2" lowered to the Nyquist frequency when above it; true when it
+    // was.
+    bool lowerBound2ToNyquist();
+
     float previous1_ = 0.0f, previous2_ = 0.0f;  // processing thread only
 };
 

@@ -55,7 +55,7 @@ struct ChildQuery {
     int height = 0;
 };
 
-ChildQuery queryChildren(unsigned long xid)
+ChildQuery queryChildren(unsigned long xid, bool moveFirstToOrigin = false)
 {
     ChildQuery out;
     GdkDisplay* gdkDisplay = gdk_display_get_default();
@@ -76,6 +76,11 @@ ChildQuery queryChildren(unsigned long xid)
             out.sized = true;
             out.width = attributes.width;
             out.height = attributes.height;
+            if (moveFirstToOrigin && (attributes.x != 0 || attributes.y != 0))
+            {
+                XMoveWindow(display, children[0], 0, 0);
+                XSync(display, False);
+            }
         }
         if (children)
             XFree(children);
@@ -89,6 +94,11 @@ ChildQuery queryChildren(unsigned long xid)
 int PluginEditorPanel::childWindowCount()
 {
     return queryChildren(xid_).count;
+}
+
+void PluginEditorPanel::moveViewToOrigin()
+{
+    queryChildren(xid_, true);
 }
 
 bool PluginEditorPanel::viewSize(int& width, int& height)

@@ -23,6 +23,9 @@ public:
     bool viewSize(int& width, int& height);
     // How many child windows the panel holds now.
     int childWindowCount();
+    // Puts the plug-in's first child window back at the panel's top left
+    // (a view that resized itself may have moved).
+    void moveViewToOrigin();
 
 private:
     void* xDisplay();

@@ -3,7 +3,6 @@
 #include "hosts/vst2/NodletVST.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
-#include "model/groups/NodletGroup.h"
 #include "model/midi/MIDIParamsSource.h"
 #include "model/names/NameChangeBroadcaster.h"
 #include "model/parameters/Parameter.h"
@@ -46,11 +45,6 @@ int idCapacity(Nodlet* module)
     for (Parameter* p : parameters)
         highest = std::max(highest, p->getId());
     return highest + 1;
-}
-
-std::string uidOf(SyncSource* source)
-{
-    return source ? source->getSourceUID() : std::string();
 }
 
 } // namespace
@@ -151,36 +145,14 @@ void VSTWindowFrame::buildModuleBar(int id)
     moduleBar_->addControl(syncLabel_);
     syncChoice_ = new Choice(moduleBar_, SyncId, wxSize(120, -1));
     moduleBar_->addControl(syncChoice_);
+    syncList_ = SyncSourceList(syncChoice_, module_);
     fillSyncChoice();
     moduleBar_->fitToRow();
 }
 
 void VSTWindowFrame::fillSyncChoice()
 {
-    syncChoice_->Append(_("None"), static_cast<void*>(nullptr));
-    int selected = 0;
-    const std::string current = uidOf(module_->getSyncSource());
-    NodletContext* context = module_->getContext();
-    SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr;
-    if (manager) {
-        std::vector<SyncSource*> sources;
-        manager->getSources(sources);
-        NodletGroup* group = module_->getParentGroup();
-        for (SyncSource* source : sources) {
-            const std::string uid = source->getSourceUID();
-            if (dynamic_cast<NodletGroup*>(source)) {
-                if (!group || group->getUID() != uid)
-                    continue;
-                syncChoice_->Append(_("Same as group"), source);
-            } else {
-                if (uid == module_->getUID())
-                    continue;
-                syncChoice_->Append(wxString::FromUTF8(source->getName()), source);
-            }
-            if (!current.empty() && uid == current)
-                selected = static_cast<int>(syncChoice_->GetCount()) - 1;
-        }
-    }
+    const int selected = syncList_.fill();
     if (module_->hasFlags(Nodlet::FlagSyncable)) {
         syncChoice_->SetSelection(selected);
     } else {
@@ -188,7 +160,8 @@ void VSTWindowFrame::fillSyncChoice()
         syncChoice_->Hide();
         syncLabel_->Hide();
     }
-    if (manager) {
+    NodletContext* context = module_->getContext();
+    if (SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr) {
         manager->addSyncSourceListener(this);
         NameChangeBroadcaster::instance()->addListener(this);
         listenersRegistered_ = true;
@@ -308,17 +281,7 @@ void VSTWindowFrame::refreshBuiltIn(int id)
             syncLabel_->Show();
             refitBars();
         }
-        const std::string uid = uidOf(module_->getSyncSource());
-        if (uid.empty()) {
-            syncChoice_->SetSelection(0);
-            return;
-        }
-        for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-            if (uidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
-                if (syncChoice_->GetSelection() != static_cast<int>(i))
-                    syncChoice_->SetSelection(static_cast<int>(i));
-                return;
-            }
+        syncList_.selectCurrent();
     } else if (id == Nodlet::ParamMode) {
         if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
             modeChoice_->SetSelection(value);
@@ -576,44 +539,17 @@ void VSTWindowFrame::onMove(wxMoveEvent& event)
 
 void VSTWindowFrame::sourceAdded(SyncSource* source)
 {
-    if (!source)
-        return;
-    const std::string uid = source->getSourceUID();
-    if (dynamic_cast<NodletGroup*>(source)) {
-        NodletGroup* group = module_->getParentGroup();
-        if (group && group->getUID() == uid)
-            syncChoice_->Append(_("Same as group"), source);
-        return;
-    }
-    if (uid != module_->getUID())
-        syncChoice_->Append(wxString::FromUTF8(source->getName()), source);
+    syncList_.added(source);
 }
 
 void VSTWindowFrame::sourceRemoved(SyncSource* source)
 {
-    if (!source || dynamic_cast<NodletGroup*>(source))
-        return;
-    const std::string uid = source->getSourceUID();
-    for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-        if (uidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
-            syncChoice_->Delete(i);
-            syncChoice_->SetSelection(0);
-            return;
-        }
+    syncList_.removed(source);
 }
 
 void VSTWindowFrame::nameChanged(NamedObject* object, const std::string&, const std::string& newName)
 {
-    auto* source = dynamic_cast<SyncSource*>(object);
-    if (!source || dynamic_cast<NodletGroup*>(source) || syncChoice_->GetCount() < 2)
-        return;
-    const std::string uid = source->getSourceUID();
-    for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-        if (uidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
-            syncChoice_->SetString(i, wxString::FromUTF8(newName));
-            syncChoice_->SetClientData(i, source);
-            return;
-        }
+    syncList_.renamed(dynamic_cast<SyncSource*>(object), newName);
 }
 
 } // namespace tarvik

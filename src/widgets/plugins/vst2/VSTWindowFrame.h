@@ -5,6 +5,7 @@
 #include "model/sync/SyncSourceListener.h"
 #include "widgets/controls/ControlListener.h"
 #include "widgets/plugins/common/MIDILearnSession.h"
+#include "widgets/plugins/common/SyncSourceList.h"
 #include "widgets/windows/ChangedParameterIds.h"
 
 #include <wx/frame.h>
@@ -161,6 +162,7 @@ private:
     Choice* modeChoice_ = nullptr;
     Choice* syncChoice_ = nullptr;
     StaticText* syncLabel_ = nullptr;
+    SyncSourceList syncList_{nullptr, nullptr};
     wxWindow* parent_ = nullptr;
     bool firstProgramPending_ = true;
     bool listenersRegistered_ = false;

@@ -27,6 +27,8 @@ struct TestUnitControl {
     int32_t initFailure = 0;
     // Above 0: every unit's latency in seconds.
     double latency = 0.0;
+    // Above 0: the gain unit offers its own view of this size.
+    uint32_t viewWidth = 0, viewHeight = 0;
 
     // What the host did.
     char hostName[64] = {};
@@ -50,6 +52,9 @@ struct TestUnitControl {
     float numerator = 0;
     int32_t transportResult = 0;
     int32_t parameterSets = 0;
+    // The gain unit's view: its X11 window while open, and the calls.
+    uint64_t viewWindow = 0, viewParent = 0;
+    int32_t viewOpens = 0, viewCloses = 0;
 
     void reset() { *this = TestUnitControl(); }
 };

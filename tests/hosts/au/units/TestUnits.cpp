@@ -2,6 +2,7 @@
 // every component that TestUnits.component and CrashUnits.component declare.
 #include "hosts/au/units/TestUnitControl.h"
 
+#include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -83,6 +84,11 @@ struct Unit {
     };
     std::vector<Echo> echoes;
     std::vector<float> scratch;
+    // The view (gain unit): a plain coloured child window on a connection of
+    // its own, as a unit's view would be.
+    bool offersView = false;
+    Display* display = nullptr;
+    Window view = 0;
 
     Param* find(uint32_t id, uint32_t scope, uint32_t element)
     {
@@ -194,6 +200,13 @@ int32_t getPropertyInfo(void* self, uint32_t id, uint32_t scope, uint32_t elemen
         *size = sizeof(PAUHostCallbacks);
         return kNoErr;
     }
+    if (id == kPropertyX11View) {
+        if (!u.offersView || control.viewWidth == 0 || control.viewHeight == 0)
+            return kErrInvalidProperty;
+        *size = sizeof(PAUX11View);
+        *writable = true;
+        return kNoErr;
+    }
     (void)u;
     return getProperty(self, id, scope, element, nullptr, size);
 }
@@ -301,9 +314,59 @@ int32_t getProperty(void* self, uint32_t id, uint32_t scope, uint32_t element, v
         return putBytes(data, size, classInfo(u));
     case kPropertyHostCallbacks:
         return put(data, size, u.callbacks);
+    case kPropertyX11View: {
+        if (!u.offersView)
+            return kErrInvalidProperty;
+        PAUX11View v;
+        v.parentWindow = control.viewParent;
+        if (u.display && u.view) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(u.display, u.view, &attributes)) {
+                v.width = uint32_t(attributes.width);
+                v.height = uint32_t(attributes.height);
+            }
+        }
+        return put(data, size, v);
+    }
     default:
         return kErrInvalidProperty;
     }
+}
+
+void closeView(Unit& u)
+{
+    if (!u.display)
+        return;
+    ++control.viewCloses;
+    if (u.view)
+        XDestroyWindow(u.display, u.view);
+    XCloseDisplay(u.display);
+    u.display = nullptr;
+    u.view = 0;
+    control.viewWindow = 0;
+    control.viewParent = 0;
+}
+
+int32_t openView(Unit& u, const void* data, uint32_t size)
+{
+    if (!u.offersView || size != sizeof(PAUX11View))
+        return kErrParam;
+    PAUX11View v;
+    std::memcpy(&v, data, sizeof v);
+    closeView(u);
+    if (v.parentWindow == 0)
+        return kNoErr;
+    u.display = XOpenDisplay(nullptr);
+    if (!u.display)
+        return kErrCannotDoInCurrentContext;
+    ++control.viewOpens;
+    u.view = XCreateSimpleWindow(u.display, Window(v.parentWindow), 0, 0, control.viewWidth, control.viewHeight, 0, 0,
+                                 0x2a6f4e);
+    XMapWindow(u.display, u.view);
+    XSync(u.display, False);
+    control.viewWindow = u.view;
+    control.viewParent = v.parentWindow;
+    return kNoErr;
 }
 
 void applyPreset(Unit& u, int32_t number)
@@ -385,6 +448,8 @@ int32_t setProperty(void* self, uint32_t id, uint32_t scope, uint32_t element, c
     case kPropertyClassInfo:
         return applyClassInfo(u, std::string(static_cast<const char*>(data), size)) ? kNoErr
                                                                                    : kErrInvalidPropertyValue;
+    case kPropertyX11View:
+        return openView(u, data, size);
     default:
         return kErrInvalidProperty;
     }
@@ -557,6 +622,7 @@ int32_t setParameter(void* self, uint32_t id, uint32_t scope, uint32_t element, 
 
 void dispose(void* self)
 {
+    closeView(*static_cast<Unit*>(self));
     delete static_cast<Unit*>(self);
 }
 
@@ -587,6 +653,7 @@ extern "C" __attribute__((visibility("default"))) const PAUUnitProcs* testGainFa
                                                                                        const PAUHostProcs* h)
 {
     Unit* u = makeUnit(d, h, {{1, 1}, {2, 2}});
+    u->offersView = true;
     addParam(*u, {0, kScopeGlobal, 0, "Gain", 14, 0.0f, 2.0f, 1.0f, 0, {}, 0});
     addParam(*u, {1, kScopeGlobal, 0, "Level", kUnitDecibels, -60.0f, 12.0f, 0.0f, 0, {}, 0});
     addParam(*u, {2, kScopeGlobal, 0, "Shape", kUnitIndexed, 0.0f, 5.0f, 0.0f, kParameterFlagValuesHaveStrings,

@@ -1,0 +1,554 @@
+#include "widgets/plugins/au/AUGUI.h"
+
+#include "hosts/au/NodletAU.h"
+#include "hosts/common/PluginEditorGeometry.h"
+#include "model/context/InstanceEvent.h"
+#include "model/context/NodletContext.h"
+#include "model/names/NameChangeBroadcaster.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
+#include "platform/au/PAUTypes.h"
+#include "platform/au/PAUUnit.h"
+#include "platform/preferences/Settings.h"
+#include "util/Log.h"
+#include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PPullUpButton.h"
+#include "widgets/buttons/PToggleButton.h"
+#include "widgets/buttons/PToolBar.h"
+#include "widgets/controls/Choice.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/dialogs/RenameDialog.h"
+#include "widgets/generic/GUIGeneric.h"
+#include "widgets/parameters/LockedParametersDialog.h"
+#include "widgets/parameters/ParameterPropertiesDialog.h"
+#include "widgets/plugins/common/PluginEditorPanel.h"
+#include "widgets/plugins/common/X11EditorErrors.h"
+#include "widgets/windows/FloatingFrames.h"
+
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace tarvik {
+
+void AUGUI::registerMaker()
+{
+    NodletAU::setWindowMaker([](NodletAU& module, WindowHandle* parent) -> AUWindow* {
+        return open(module, reinterpret_cast<wxWindow*>(parent));
+    });
+}
+
+long AUGUI::frameStyle(wxWindow* parent)
+{
+    int32_t floatOnParent = 0;
+    readConfigIntValue("Application.floatOnparent", floatOnParent);
+    int32_t manualResize = 0;
+    readConfigIntValue("UI.hostedPluginWindowManualResize", manualResize);
+    long style = wxCAPTION | wxCLOSE_BOX | wxMINIMIZE_BOX | wxSYSTEM_MENU | wxCLIP_CHILDREN | wxFRAME_NO_TASKBAR;
+    if (manualResize == 1)
+        style |= wxMAXIMIZE_BOX | wxRESIZE_BORDER;
+    if (floatOnParent == 1 && parent)
+        style |= wxFRAME_FLOAT_ON_PARENT;
+    return style;
+}
+
+AUGUI* AUGUI::open(NodletAU& module, wxWindow* parent)
+{
+    const NodletRect saved = module.getGUIGeometry();
+    auto* window = new AUGUI(&module, parent, wxString::FromUTF8(module.getName()),
+                             wxPoint(static_cast<int>(saved.x), static_cast<int>(saved.y)), frameStyle(parent));
+    if (!window->embedView())
+        Log::error("failed to load UI for : %s", module.getName().c_str());
+    if (NodletContext* context = module.getContext())
+        context->addGuiIdleListener(window);
+    window->place();
+    return window;
+}
+
+AUGUI::AUGUI(NodletAU* module, wxWindow* parent, const wxString& title, const wxPoint& position, long style)
+    : module_(module)
+    , learn_(this, [this](const std::string& text) { showStatus(text); })
+{
+    Create(parent, wxID_ANY, title, position, wxSize(100, 100), style, "frame");
+    auto* sizer = new wxFlexGridSizer(1, 0, 0);
+    sizer->AddGrowableCol(0);
+    buildPresetRow();
+    sizer->Add(presetRow_, 0, wxEXPAND, 0);
+    buildModuleRow();
+    sizer->Add(moduleRow_, 0, wxEXPAND, 0);
+    SetSizer(sizer);
+    sizer->SetSizeHints(this);
+
+    presetButton_->Enable(false);
+    presetRenameButton_->Enable(false);
+    loadButton_->Enable(false);
+
+    for (int id : {PresetRenameId, LoadId, SaveId, ParamsId, LockId, RandomId, MutateId, RenameId, LearnId})
+        Bind(wxEVT_MENU, &AUGUI::onCommand, this, id);
+    for (int id : {ModeId, SyncId})
+        Bind(wxEVT_CHOICE, &AUGUI::onCommand, this, id);
+    Bind(wxEVT_CLOSE_WINDOW, &AUGUI::onClose, this);
+    Bind(wxEVT_MOVE, &AUGUI::onMove, this);
+
+    FloatingFrames::add(this);
+    remembered = {static_cast<float>(GetPosition().x), static_cast<float>(GetPosition().y),
+                  static_cast<float>(GetSize().x), static_cast<float>(GetSize().y)};
+}
+
+AUGUI::~AUGUI()
+{
+    detach(true);
+    if (presetButton_)
+        presetButton_->menu = nullptr;
+    delete presetMenu_;
+    presetMenu_ = nullptr;
+}
+
+void AUGUI::detach(bool tellModule)
+{
+    if (detached_)
+        return;
+    detached_ = true;
+    FloatingFrames::remove(this);
+    if (!module_)
+        return;
+    NodletRect last{static_cast<float>(GetPosition().x), static_cast<float>(GetPosition().y), 0.0f, 0.0f};
+    module_->setGUIGeometry(last);
+    // The unit's view goes while the panel it lives in still exists.
+    if (ownView_) {
+        if (PAUUnit* unit = module_->getUnit()) {
+            au::PAUX11View none;
+            unit->setProperty(au::kPropertyX11View, au::kScopeGlobal, 0, &none, sizeof none);
+        }
+        ownView_ = false;
+    }
+    if (NodletContext* context = module_->getContext()) {
+        context->removeGuiIdleListener(this);
+        if (listenersRegistered_)
+            if (SyncSourceManager* manager = context->getSyncSourceManager())
+                manager->removeSyncSourceListener(this);
+    }
+    if (listenersRegistered_)
+        NameChangeBroadcaster::instance()->removeListener(this);
+    listenersRegistered_ = false;
+    learn_.end();
+    if (module_->getLearnCallback() == this)
+        module_->setLearnCallback(nullptr);
+    if (tellModule && module_->getAUWindow() == this)
+        module_->windowClosed();
+    module_ = nullptr;
+}
+
+void AUGUI::buildPresetRow()
+{
+    presetRow_ = new PToolBar(this, 0, wxSize(20, 24));
+    presetButton_ = new PPullUpButton(presetRow_, PresetButtonId, wxSize(150, 22), wxEmptyString);
+    presetRow_->addControl(presetButton_);
+    presetRenameButton_ = new PButton(presetRow_, PresetRenameId, _("Rename"));
+    presetRow_->addControl(presetRenameButton_);
+    loadButton_ = new PButton(presetRow_, LoadId, _("Load"));
+    presetRow_->addControl(loadButton_);
+    saveButton_ = new PButton(presetRow_, SaveId, _("Save"));
+    presetRow_->addControl(saveButton_);
+    presetRow_->addControl(new PButton(presetRow_, ParamsId, _("Params")));
+    presetRow_->addControl(new PButton(presetRow_, LockId, _("Lock")));
+    presetRow_->addControl(new PButton(presetRow_, RandomId, _("Random")));
+    presetRow_->addControl(new PButton(presetRow_, MutateId, _("Mutate")));
+    presetRow_->fitToRow();
+}
+
+void AUGUI::buildModuleRow()
+{
+    moduleRow_ = new PToolBar(this, 0, wxSize(20, 24));
+    moduleRow_->addControl(new PButton(moduleRow_, RenameId, _("Rename")));
+    learnButton_ = new PToggleButton(moduleRow_, LearnId, _("MIDI Learn"), _("Learning"));
+    moduleRow_->addControl(learnButton_);
+    wxSizer* row = moduleRow_->GetSizer();
+    row->Add(2, 2);
+    moduleRow_->addControl(new StaticText(moduleRow_, wxID_ANY, _("Mode")));
+    modeChoice_ = new Choice(moduleRow_, ModeId);
+    modeChoice_->listener = this;
+    if (Parameter* mode = module_->getParameter(Nodlet::ParamMode)) {
+        for (const std::string& text : mode->getChoices())
+            modeChoice_->Append(wxString::FromUTF8(text));
+        int value = 0;
+        mode->getValue(value);
+        if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
+            modeChoice_->SetSelection(value);
+    }
+    moduleRow_->addControl(modeChoice_);
+    row->Add(2, 2);
+    syncLabel_ = new StaticText(moduleRow_, wxID_ANY, _("Sync"));
+    moduleRow_->addControl(syncLabel_);
+    syncChoice_ = new Choice(moduleRow_, SyncId, wxSize(150, -1));
+    moduleRow_->addControl(syncChoice_);
+    syncList_ = SyncSourceList(syncChoice_, module_);
+    fillSyncChoice();
+    moduleRow_->fitToRow();
+}
+
+int AUGUI::viewTop() const
+{
+    return PluginEditorGeometry::viewTopFor(GetSizer()->GetMinSize().y);
+}
+
+int AUGUI::rowsWidth() const
+{
+    return std::max(presetRow_->GetBestSize().x, moduleRow_->GetBestSize().x);
+}
+
+void AUGUI::refitRows()
+{
+    presetRow_->fitToRow();
+    moduleRow_->fitToRow();
+    Layout();
+}
+
+bool AUGUI::embedView()
+{
+    PAUUnit* unit = module_->getUnit();
+    uint32_t size = 0;
+    bool writable = false;
+    if (unit && unit->getPropertyInfo(au::kPropertyX11View, au::kScopeGlobal, 0, &size, &writable) == au::kNoErr) {
+        // A unit that declares its own view gets no generic one when its
+        // view fails.
+        editorPanel_ = new PluginEditorPanel(this, wxID_ANY, wxPoint(0, viewTop()), wxSize(500, 500));
+        viewPanel_ = editorPanel_;
+        au::PAUX11View request;
+        request.parentWindow = editorPanel_->nativeWindowId();
+        if (request.parentWindow == 0 ||
+            unit->setProperty(au::kPropertyX11View, au::kScopeGlobal, 0, &request, sizeof request) != au::kNoErr)
+            return false;
+        ownView_ = true;
+        X11EditorErrors::reassert();
+        au::PAUX11View answer;
+        uint32_t bytes = sizeof answer;
+        int width = 0;
+        int height = 0;
+        if (unit->getProperty(au::kPropertyX11View, au::kScopeGlobal, 0, &answer, &bytes) == au::kNoErr &&
+            bytes == sizeof answer) {
+            width = static_cast<int>(std::min<uint32_t>(answer.width, INT32_MAX));
+            height = static_cast<int>(std::min<uint32_t>(answer.height, INT32_MAX));
+        }
+        if (width <= 0 || height <= 0)
+            editorPanel_->viewSize(width, height);
+        resizeToView(PluginEditorGeometry::boundSide(width), PluginEditorGeometry::boundSide(height));
+        return true;
+    }
+    auto* panel = new wxPanel(this, wxID_ANY, wxPoint(0, viewTop()), wxSize(500, 500), wxTAB_TRAVERSAL | wxNO_BORDER,
+                              "panel");
+    viewPanel_ = panel;
+    genericView_ = new GUIGeneric(module_, panel);
+    // The generic view takes the rows' width when it is narrower, and room
+    // for the scroll bars its scroll area may show.
+    const wxSize best = genericView_->GetBestSize();
+    resizeToView(std::max(best.x + kScrollBarRoom, rowsWidth()), best.y + kScrollBarRoom);
+    return true;
+}
+
+void AUGUI::resizeToView(int width, int height)
+{
+    if (resizing_ || !viewPanel_)
+        return;
+    resizing_ = true;
+    viewWidth_ = width;
+    viewHeight_ = height;
+    const wxPoint at = GetPosition();
+    // The rows stay whole when the view is narrower than they are.
+    const int frameWidth = std::max(width, rowsWidth());
+    const int top = viewTop();
+    SetMinSize(wxDefaultSize);
+    // The height is the client area's: a window manager's title bar is
+    // added outside it and never covers the view.
+    SetClientSize(frameWidth, PluginEditorGeometry::frameHeightForView(height, top));
+    Move(at);
+    viewPanel_->SetSize(0, top, width, height);
+    if (genericView_)
+        genericView_->SetSize(0, 0, width, height);
+    if (editorPanel_)
+        editorPanel_->moveViewToOrigin();
+    presetRow_->SetSize(frameWidth, wxDefaultCoord);
+    moduleRow_->SetSize(frameWidth, wxDefaultCoord);
+    Layout();
+    resizing_ = false;
+}
+
+void AUGUI::followView()
+{
+    if (!ownView_ || !editorPanel_ || resizing_)
+        return;
+    int width = 0;
+    int height = 0;
+    if (!editorPanel_->viewSize(width, height) || width <= 0 || height <= 0)
+        return;
+    width = PluginEditorGeometry::boundSide(width);
+    height = PluginEditorGeometry::boundSide(height);
+    if (width != viewWidth_ || height != viewHeight_)
+        resizeToView(width, height);
+}
+
+void AUGUI::place()
+{
+    if (!module_)
+        return;
+    int x = -1;
+    int y = -1;
+    bool centre = false;
+    getPlacement(module_->getGUIGeometry(), x, y, centre);
+    if (centre) {
+        CentreOnScreen(wxBOTH);
+        const wxPoint at = GetPosition();
+        if (at.y < 50)
+            Move(at.x, 50);
+    } else {
+        Move(x, y);
+    }
+}
+
+int AUGUI::getWidth()
+{
+    return GetSize().x;
+}
+
+int AUGUI::getHeight()
+{
+    return GetSize().y;
+}
+
+int AUGUI::getX()
+{
+    return GetPosition().x;
+}
+
+int AUGUI::getY()
+{
+    return GetPosition().y;
+}
+
+bool AUGUI::setGeometry(const NodletRect& rect)
+{
+    if (!NodletGUI::setGeometry(rect))
+        return false;
+    SetSize(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w), static_cast<int>(rect.h),
+            wxSIZE_AUTO);
+    return true;
+}
+
+void AUGUI::show(bool visible)
+{
+    Show(visible);
+    if (visible) {
+        Raise();
+        SetFocus();
+    }
+    shown = visible;
+}
+
+void AUGUI::setTitle(const std::string& title)
+{
+    SetTitle(wxString::FromUTF8(title));
+}
+
+void AUGUI::queueParameterChange(int32_t id)
+{
+    changedIds_.queue(id);
+}
+
+void AUGUI::closeForModule()
+{
+    // The module goes: nothing may call back into it, and the generic view
+    // that points at its parameters goes now rather than with the frame.
+    detach(false);
+    Hide();
+    if (genericView_) {
+        genericView_->Destroy();
+        genericView_ = nullptr;
+    }
+    Destroy();
+}
+
+void AUGUI::OnIdle(double elapsedMs)
+{
+    if (!module_)
+        return;
+    if (changedIds_.pending() || refreshAll_) {
+        std::set<int32_t> ids;
+        bool all = false;
+        changedIds_.take(ids, all);
+        for (int32_t id : ids)
+            if (id < 0 && module_->getParameter(id))
+                refreshBuiltIn(id);
+        refreshView(ids, all || std::exchange(refreshAll_, false));
+    }
+    if (genericView_)
+        genericView_->guiIdle(elapsedMs);
+    if (ownView_) {
+        X11EditorErrors::reassert();
+        followView();
+    }
+    learn_.poll();
+}
+
+void AUGUI::refreshView(const std::set<int32_t>& ids, bool all)
+{
+    if (!genericView_)
+        return;
+    std::set<int> moduleIds;
+    if (all) {
+        std::vector<Parameter*> parameters;
+        module_->getParameters(parameters);
+        for (Parameter* p : parameters)
+            if (p->getId() >= 0)
+                moduleIds.insert(p->getId());
+    } else {
+        for (int32_t id : ids)
+            if (id >= 0)
+                moduleIds.insert(id);
+    }
+    if (!moduleIds.empty())
+        genericView_->parametersChanged(moduleIds);
+}
+
+void AUGUI::refreshBuiltIn(int32_t id)
+{
+    Parameter* p = module_->getParameter(id);
+    int value = 0;
+    p->getValue(value);
+    if (id == Nodlet::ParamSyncSource) {
+        if (p->getState() && !syncChoice_->IsShown()) {
+            syncChoice_->Show();
+            syncLabel_->Show();
+            refitRows();
+        }
+        syncList_.selectCurrent();
+    } else if (id == Nodlet::ParamMode) {
+        if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
+            modeChoice_->SetSelection(value);
+    } else if (id == Nodlet::ParamPresetNumber) {
+        selectPreset(value);
+    }
+}
+
+void AUGUI::commit(Parameter* parameter)
+{
+    if (!parameter)
+        return;
+    if (learn_.isLearning())
+        learn_.touch(parameter);
+    module_->fireParameterUpdate(parameter, true);
+}
+
+void AUGUI::onCommand(wxCommandEvent& event)
+{
+    if (!module_)
+        return;
+    const int id = event.GetId();
+    switch (id) {
+    case LoadId:
+        loadPreset();
+        break;
+    case PresetRenameId: {
+        RenameDialog dialog(this, wxString::FromUTF8(presetLabel_));
+        if (dialog.ShowModal() != wxID_OK)
+            break;
+        const std::string name = dialog.value.utf8_string();
+        setPresetLabel(name);
+        module_->renameUserPreset(name);
+        break;
+    }
+    case SaveId:
+        savePreset();
+        break;
+    case RandomId:
+    case MutateId: {
+        const int parameterId = id == RandomId ? Nodlet::ParamRandomize : Nodlet::ParamMutate;
+        Parameter* p = module_->getParameter(parameterId);
+        if (!p)
+            break;
+        module_->setParameterBool(p, true);
+        queueParameterChange(parameterId);
+        commit(p);
+        break;
+    }
+    case LockId: {
+        LockedParametersDialog dialog(this, module_);
+        dialog.ShowModal();
+        break;
+    }
+    case ParamsId: {
+        ParameterPropertiesDialog dialog(this, module_);
+        dialog.ShowModal();
+        break;
+    }
+    case RenameId: {
+        RenameDialog dialog(this, wxString::FromUTF8(module_->getName()));
+        if (dialog.ShowModal() == wxID_OK)
+            module_->requestRename(dialog.value.utf8_string());
+        break;
+    }
+    case LearnId:
+        if (learn_.isLearning())
+            stopLearning();
+        else
+            startLearning();
+        break;
+    case ModeId: {
+        Parameter* mode = module_->getParameter(Nodlet::ParamMode);
+        if (!mode || modeChoice_->GetSelection() == wxNOT_FOUND)
+            break;
+        mode->setValue(modeChoice_->GetSelection());
+        commit(mode);
+        break;
+    }
+    case SyncId: {
+        const int selected = syncChoice_->GetSelection();
+        auto* source =
+            selected == wxNOT_FOUND ? nullptr : static_cast<SyncSource*>(syncChoice_->GetClientData(selected));
+        module_->setSyncSource(source);
+        if (source)
+            source->addListener(module_);
+        if (NodletContext* context = module_->getContext())
+            context->pushEvent(InstanceEvent::Redraw, nullptr);
+        break;
+    }
+    default:
+        if (std::find(presetItemIds_.begin(), presetItemIds_.end(), id) != presetItemIds_.end())
+            choosePreset(id);
+        else
+            event.Skip();
+        break;
+    }
+}
+
+Parameter* AUGUI::getControlParameter(int controlId)
+{
+    if (controlId == ModeId && module_)
+        return module_->getParameter(Nodlet::ParamMode);
+    return nullptr;
+}
+
+void AUGUI::onClose(wxCloseEvent&)
+{
+    // The module forgets the window before it goes, so nothing reaches a
+    // frame that is being destroyed.
+    detach(true);
+    Destroy();
+}
+
+void AUGUI::onMove(wxMoveEvent& event)
+{
+    if (module_) {
+        NodletRect rect = module_->getGUIGeometry();
+        const wxPoint at = GetPosition();
+        rect.x = static_cast<float>(at.x);
+        rect.y = static_cast<float>(at.y);
+        module_->setGUIGeometry(rect);
+    }
+    event.Skip();
+}
+
+} // namespace tarvik
