@@ -9,7 +9,9 @@
 // arithmetic as plain loops with no graph, alternating in turns, and prints
 // the median and best of the rounds and their ratio; the two outputs must
 // be equal bit for bit. The worker case runs the voices in 8 groups of 8 on
-// one thread and on the DSP workers in turns.
+// one thread and on the DSP workers in turns; there the sequencers' block
+// routine goes through the block runner's source pass, as a device's does,
+// which leaves each group's sequencers to the group's work on the workers.
 //
 //   nodlet_w2 [--seconds S] [--repeats R] [--only single|workers] [--helpers H]
 //             [--case B] [--normal-priority]
@@ -179,7 +181,10 @@ struct Cue {
 
 // The same arithmetic as plain loops: the voices' note streams as lists of
 // cues, each voice run up to its next cue, the sum copied from the first
-// voice and added from the others in order.
+// voice and added from the others in order. The sequencer spreads a block's
+// window over the block's samples 0 to B - 1, so a cue inside a block goes
+// out one sample early; one on the block's first sample, or where a new
+// cycle starts inside the block (the cycle's first cue), keeps its sample.
 struct Limit {
     explicit Limit(uint32_t block) : n(block), voices(kVoices), cues(kVoices), next(kVoices, 0), tone(block), sum(block)
     {
@@ -202,8 +207,11 @@ struct Limit {
             uint32_t at = 0;
             while (at < n) {
                 uint32_t due = n;
-                if (!list.empty() && cycleBase[v] + list[c].at < clock + n)
+                if (!list.empty() && cycleBase[v] + list[c].at < clock + n) {
                     due = uint32_t(cycleBase[v] + list[c].at - clock);
+                    if (due > 0 && list[c].at > 0)
+                        --due;
+                }
                 if (due == at) {
                     if (list[c].note >= 0)
                         voice.noteOn(list[c].note);
@@ -361,14 +369,12 @@ struct GroupedPatch {
         out.push_back(capture.get());
         return out;
     }
-    void beginBlock()
-    {
-        for (MIDIStepSequencer* s : sequencers)
-            s->connectListeners();
-    }
+    // The device manager's block start through the runner: on workers each
+    // group's sequencers run in the group's work.
+    void beginBlock(BlockRunner& runner, uint64_t stamp) { runner.connectSources(sequencers, stamp); }
 
     std::vector<std::unique_ptr<NodletGroup>> groups;
-    std::vector<MIDIStepSequencer*> sequencers;
+    std::vector<SyncSource*> sequencers;
     std::unique_ptr<Capture> capture;
 };
 
@@ -376,6 +382,7 @@ struct WorkersResult {
     std::vector<double> oneThread, workers;
     bool identical = true;
     uint64_t overloads = 0;
+    uint32_t inGroupWork = 0;  // sequencers run in their group's work
 };
 
 WorkersResult runWorkers(NodletInstance& instance, int helpers, double audioSeconds, int repeats)
@@ -401,7 +408,7 @@ WorkersResult runWorkers(NodletInstance& instance, int helpers, double audioSeco
                 GroupedPatch& patch = onWorkers ? workerPatch : onePatch;
                 (onWorkers ? workerTime : oneTime) += seconds([&] {
                     for (uint64_t b = from; b < to; ++b) {
-                        patch.beginBlock();
+                        patch.beginBlock(runner, b * block);
                         runner.runBlock(b * block);
                         patch.capture->evaluateForStamp(b * block);
                     }
@@ -411,6 +418,11 @@ WorkersResult runWorkers(NodletInstance& instance, int helpers, double audioSeco
         r.oneThread.push_back(oneTime);
         r.workers.push_back(workerTime);
         r.overloads += workerRunner.overloads();
+        if (const BlockSchedule* schedule = workerRunner.current()) {
+            r.inGroupWork = 0;
+            for (uint32_t i = 0; i < schedule->workerItemCount(); ++i)
+                r.inGroupWork += static_cast<uint32_t>(schedule->itemSources(i).size());
+        }
         r.identical = r.identical && sameBits(onePatch.capture->kept(), workerPatch.capture->kept());
         workerPatch.all(false);
     }
@@ -495,9 +507,9 @@ int main(int argc, char** argv)
     std::printf("worker case: driver at %s\n", realTime ? "SCHED_FIFO 70" : "normal priority");
     const WorkersResult w = runWorkers(instance, helpers, side, repeats);
     std::printf("8 groups of 8 MIDI voices, block=64 audio=%5.1fs  one thread %7.3f s  %d helpers %7.3f s"
-                "  speed-up %5.2fx  %s  overloads %llu\n",
+                "  speed-up %5.2fx  %s  overloads %llu  sequencers in their groups' work %u\n",
                 side, median(w.oneThread), helpers, median(w.workers), median(w.oneThread) / median(w.workers),
-                w.identical ? "identical" : "differs", static_cast<unsigned long long>(w.overloads));
+                w.identical ? "identical" : "differs", static_cast<unsigned long long>(w.overloads), w.inGroupWork);
     if (realTime && readBefore)
         ThreadPolicy::applyToCallingThread(before);
     return 0;

@@ -4,6 +4,7 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
+#include "model/sync/SyncSource.h"
 #include "platform/hosttime/PHostTime.h"
 
 namespace tarvik {
@@ -31,9 +32,10 @@ BlockRunner::~BlockRunner()
 
 void BlockRunner::runItem(void* item, uint64_t stamp)
 {
-    auto* state = static_cast<NodletRunState*>(item);
+    const auto* run = static_cast<const BlockSchedule::WorkerItem*>(item);
+    NodletRunState* state = run->state;
     try {
-        state->evaluateForStamp(stamp);
+        state->evaluateWithPrelude(stamp, run->sourceCount ? &BlockSchedule::runItemSources : nullptr, run);
     } catch (...) {
         // A worker thread must not end on a module's fault: reported as the
         // pool's workers report theirs. The module's claim is released by
@@ -48,7 +50,7 @@ void BlockRunner::fetchOutputs(void* item)
     // The driver reads a worker item's outputs right after the wait: asking
     // for them while the other items still run overlaps their transfer from
     // the worker's core with the wait.
-    const NodletRunState& state = *static_cast<NodletRunState*>(item);
+    const NodletRunState& state = *static_cast<const BlockSchedule::WorkerItem*>(item)->state;
     __builtin_prefetch(&state.lastStamp, 0, 3);
     const DSPInfo* dsp = state.module.getDSPInfo();
     const size_t bytes = dsp ? sizeof(Sample) * dsp->bufferSize : 0;
@@ -74,7 +76,7 @@ void BlockRunner::publish(const std::vector<Nodlet*>& modules)
     auto compiled = std::make_unique<Compiled>();
     compiled->schedule.build(modules);
     for (uint32_t i = 0; i < compiled->schedule.workerItemCount(); ++i)
-        compiled->items.push_back(compiled->schedule.workerItem(i));
+        compiled->items.push_back(const_cast<BlockSchedule::WorkerItem*>(compiled->schedule.workerRun(i)));
     if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing(); pool && pool->workerCount() > 0)
         compiled->barrier = pool->getBlockBarrier();
     // A schedule the driver never took over is simply replaced.
@@ -87,7 +89,7 @@ void BlockRunner::collect()
     delete retired_.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
+void BlockRunner::adopt()
 {
     // Take over a new schedule only while the retired slot is free, so the
     // old one is always handed back to the GUI thread for freeing.
@@ -97,6 +99,25 @@ bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
             current_ = next;
         }
     }
+}
+
+void BlockRunner::connectSources(const std::vector<SyncSource*>& sources, uint64_t stamp)
+{
+    // The block runs the schedule this pass placed the sources by.
+    adopt();
+    sourcePassStamp_ = stamp;
+    sourcePassDone_ = true;
+    const BlockSchedule* schedule = current_ ? &current_->schedule : nullptr;
+    for (SyncSource* source : sources)
+        if (!schedule || !schedule->takeSource(source, stamp))
+            source->connectListeners();
+}
+
+bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
+{
+    if (!sourcePassDone_ || sourcePassStamp_ != stamp)
+        adopt();
+    sourcePassDone_ = false;
     const Compiled* compiled = current_;
     if (wakePasses && (!compiled || compiled->schedule.needsWorkerPasses()))
         wakePasses(stamp);

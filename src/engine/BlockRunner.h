@@ -12,12 +12,16 @@ namespace tarvik {
 class DSPInfo;
 class Nodlet;
 struct NodletRunState;
+class SyncSource;
 
 // Runs a patch one block at a time through its compiled schedule: the one
 // entry point that device callbacks, the system timer and the offline
 // renderer call. runBlock does, in order:
-//   1. begin the block: take over the newest published schedule, and walk
-//      what its worker-owned modules read (BlockSchedule::runBeforeWorkers);
+//   0. (connectSources, before it) the block's sync-source pass, which
+//      leaves the sources of worker items to those items;
+//   1. begin the block: take over the newest published schedule (unless
+//      that pass did), and walk what its worker-owned modules read
+//      (BlockSchedule::runBeforeWorkers);
 //   2. wake the workers: publish the block of worker-owned modules on the
 //      DSP worker pool's block barrier (workers and the driver claim them
 //      one by one);
@@ -59,6 +63,13 @@ public:
     // Frees a schedule the driver has retired. GUI thread.
     void collect();
 
+    // The block start's sync-source pass: takes over the newest published
+    // schedule and runs each source's block routine (connectListeners) in
+    // order, except those the schedule leaves to their worker items
+    // (BlockSchedule::takeSource). The runBlock of the same stamp then runs
+    // that schedule. Driving thread.
+    void connectSources(const std::vector<SyncSource*>& sources, uint64_t stamp);
+
     // One block for the stamp (see above). Driving thread. wakePasses (may
     // be null) is called with the stamp before anything runs when the
     // worker pool's own passes are wanted: no schedule yet, or one that
@@ -75,15 +86,20 @@ private:
     // A schedule with what the driver needs to hand its worker items out.
     struct Compiled {
         BlockSchedule schedule;
-        std::vector<void*> items;                // the worker items' run states
+        std::vector<void*> items;                // the worker items (BlockSchedule::WorkerItem)
         std::shared_ptr<BlockBarrier> barrier;   // null: no workers
     };
+    // Takes over the newest published schedule. Driving thread.
+    void adopt();
     static void runItem(void* item, uint64_t stamp);
     static void fetchOutputs(void* item);
 
     std::atomic<Compiled*> pending_{nullptr};
     std::atomic<Compiled*> retired_{nullptr};
     Compiled* current_ = nullptr;  // the driver's
+    // The driver's: the stamp of the source pass that took over current_.
+    uint64_t sourcePassStamp_ = 0;
+    bool sourcePassDone_ = false;
     std::atomic<uint64_t> overloads_{0};
 };
 

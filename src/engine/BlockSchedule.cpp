@@ -64,6 +64,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     plan.listed.insert(modules.begin(), modules.end());
     orderPass(modules, plan);
     workerItemsPass(modules, plan);
+    itemSourcesPass();
     sumsPass(plan);
     planLending();
     for (Entry& e : entries_) {
@@ -88,6 +89,9 @@ void BlockSchedule::clear()
     lent_.clear();
     order_.clear();
     workerItems_.clear();
+    workerRuns_.clear();
+    itemSources_.reset();
+    sourceIndex_.clear();
     firstMain_ = 0;
     dspInfo_ = nullptr;
     workerPasses_ = false;

@@ -1,7 +1,10 @@
 #pragma once
 #include "model/module/Sample.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarvik {
@@ -10,6 +13,7 @@ class DSPInfo;
 struct InputConnection;
 class Nodlet;
 struct NodletRunState;
+class SyncSource;
 
 // A compiled block schedule: the modules of a patch in the order the pull
 // evaluation would run them, with their sample inputs resolved to the
@@ -44,6 +48,20 @@ struct NodletRunState;
 // gather their inputs through the pull evaluation. Everything else runs
 // without claims, stamp checks or allocation (event inputs keep the room
 // they grew to).
+//
+// A registered sync source inside a worker item (the item itself or a
+// member of its group, not below a nested worker-owned module) whose
+// listeners are all members of that item too, and none of them a source,
+// runs its block routine as the item's first work instead of in the
+// driver's source pass: nothing outside the item reads what it makes in
+// the block, and the items' sources run on the helpers side by side. The
+// driver's pass leaves such a source to its item only while its listener
+// list is the one the schedule was built on (takeSource); a source that
+// gained a listener since runs in the pass again until the next build.
+// Sources of one item run in their registration order. A group source
+// (which passes an outer record on) always stays in the pass. An item still
+// busy on a worker late from the block before skips the block (its
+// outputs read as silence) together with its sources.
 //
 // Reads that still fall back to pulling (the entry runs through the pull
 // evaluation, which gathers its inputs under claims and stamp checks):
@@ -84,6 +102,15 @@ public:
     // gathered inputs after the walk).
     void build(const std::vector<Nodlet*>& modules, Nodlet* collector = nullptr);
 
+    // A worker item as the helpers run it: its run state and the sources
+    // whose block routine runs first in it (runItemSources).
+    struct WorkerItem {
+        NodletRunState* state;
+        const BlockSchedule* schedule;
+        uint32_t firstSource;
+        uint32_t sourceCount;
+    };
+
     // One block for the stamp. Driving thread; allocation-free.
     void run(uint64_t stamp) const;
     // The same in two parts, around the worker items: what they read, then
@@ -105,6 +132,18 @@ public:
     const std::vector<Nodlet*>& order() const { return order_; }
     uint32_t workerItemCount() const { return static_cast<uint32_t>(workerItems_.size()); }
     NodletRunState* workerItem(uint32_t i) const { return workerItems_[i]; }
+    const WorkerItem* workerRun(uint32_t i) const { return &workerRuns_[i]; }
+    // The sources item i runs first, in their order.
+    std::vector<SyncSource*> itemSources(uint32_t i) const;
+
+    // The driver's source pass for the block of the stamp: true when the
+    // source's block routine is left to its worker item in this block (the
+    // caller then does not run it). Driving thread, before the items start.
+    bool takeSource(SyncSource* source, uint64_t stamp) const;
+    // The prelude of a worker item (NodletRunState::Prelude, arg a
+    // WorkerItem): the block routines of the sources left to it for the
+    // stamp. On the thread that runs the item, under the item's claim.
+    static void runItemSources(const void* item, uint64_t stamp);
     // Blocks shared by the outputs lent in a walk.
     uint32_t poolBlocks() const { return poolBlocks_; }
     // The settings of the scheduled modules (null when empty).
@@ -176,6 +215,14 @@ private:
     class GiveBack;
     class EarlyClaim;
     struct Plan;
+    // A source an item runs: takenFor is the stamp of the last block whose
+    // pass left it to the item (the driver writes it before the items
+    // start; the barrier's hand-off orders it before the item's read).
+    struct ItemSource {
+        SyncSource* source = nullptr;
+        uint32_t generation = 0;
+        std::atomic<uint64_t> takenFor{UINT64_MAX};
+    };
 
     // The passes of build(), in this order.
     void clear();
@@ -187,6 +234,9 @@ private:
     // Sums: an entry per walked module with its inputs (single cables, sums
     // and sums added up as the walk goes) and event cables.
     void sumsPass(Plan& plan);
+    // Item sources: the sync sources each worker item runs first
+    // (BlockScheduleSources.cpp).
+    void itemSourcesPass();
     void addEntry(Nodlet* m, Plan& plan);
     // Lending: chooses the outputs lent and their pool blocks by lifetime.
     void planLending();
@@ -218,6 +268,9 @@ private:
     mutable std::vector<Lent> lent_;  // room for every binding, filled in a walk
     std::vector<Nodlet*> order_;
     std::vector<NodletRunState*> workerItems_;
+    std::vector<WorkerItem> workerRuns_;
+    std::unique_ptr<ItemSource[]> itemSources_;
+    std::vector<std::pair<SyncSource*, uint32_t>> sourceIndex_;  // sorted: into itemSources_
     uint32_t firstMain_ = 0;  // entries before it are walked before the workers
     const DSPInfo* dspInfo_ = nullptr;
     bool workerPasses_ = false;

@@ -230,11 +230,16 @@ bool NodletRunState::readyForRead(uint64_t stamp, bool combined)
 
 void NodletRunState::evaluateForStamp(uint64_t stamp)
 {
+    evaluateWithPrelude(stamp, nullptr, nullptr);
+}
+
+void NodletRunState::evaluateWithPrelude(uint64_t stamp, Prelude first, const void* arg)
+{
     int32_t idle = 0;
     if (!busy.compare_exchange_strong(idle, 1, std::memory_order_acq_rel, std::memory_order_acquire))
         return;
     ownerThread.store(std::this_thread::get_id(), std::memory_order_release);
-    runEvaluation(stamp, false);
+    runEvaluation(stamp, false, first, arg);
 }
 
 void NodletRunState::clearEventOutputs()
@@ -288,9 +293,12 @@ void NodletRunState::clearInputsForBlock(bool withDiscrete)
 #endif
 }
 
-void NodletRunState::runEvaluation(uint64_t stamp, bool combined)
+void NodletRunState::runEvaluation(uint64_t stamp, bool combined, Prelude first, const void* arg)
 {
     NodletClaim claimed(*this);
+    // Inside the claim: a prelude that throws releases it too.
+    if (first)
+        first(arg, stamp);
     // Inputs the walk gathered for this stamp are taken as they stand.
     const bool gathered = !combined && gatheredStamp == stamp;
     if (!gathered)

@@ -41,6 +41,12 @@ struct alignas(64) NodletRunState final : NodletRun {
     static NodletRunState& of(Nodlet& module) { return static_cast<NodletRunState&>(module.run()); }
 
     void evaluateForStamp(uint64_t stamp) override;
+    // The same, with first(arg, stamp) run once the module is claimed and
+    // before it gathers its inputs: work that must happen in the module's
+    // block and on the thread that runs it (its members' sync sources).
+    // Nothing runs when another thread still evaluates the module.
+    using Prelude = void (*)(const void* arg, uint64_t stamp);
+    void evaluateWithPrelude(uint64_t stamp, Prelude first, const void* arg);
     void getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out) override;
     void evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
                   std::vector<MIDIEvent>& midi, float** magnitude, float** frequency) override;
@@ -233,7 +239,7 @@ private:
     // when they may be handed out, false when silence must be handed out.
     bool readyForRead(uint64_t stamp, bool combined);
     bool awaitStamp(uint64_t stamp);
-    void runEvaluation(uint64_t stamp, bool combined);
+    void runEvaluation(uint64_t stamp, bool combined, Prelude first = nullptr, const void* arg = nullptr);
     // Block start: the mode asked for; a request made since the last block
     // restarts the fade from the mode applied last (or, after loading,
     // applies the mode at once).

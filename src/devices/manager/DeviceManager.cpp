@@ -9,6 +9,7 @@
 #include "model/context/DSPInfo.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/GroupAccess.h"
+#include "engine/BlockRunner.h"
 #include "engine/NodletInstance.h"
 #include "engine/services/PatchDocument.h"
 #include "model/dsp/ProcessorFeatures.h"
@@ -455,9 +456,13 @@ void DeviceManager::beginBlock(NodletInstance* instance)
         r->syncScratch.clear();
         sources->getSources(r->syncScratch);
         // The sources are modules: the graph lock the driver holds keeps
-        // them alive for the block.
-        for (SyncSource* source : r->syncScratch)
-            source->connectListeners();
+        // them alive for the block. The block runner leaves those of worker
+        // items to the items, which run them beside each other.
+        if (BlockRunner* runner = instance->getBlockRunner())
+            runner->connectSources(r->syncScratch, stamp);
+        else
+            for (SyncSource* source : r->syncScratch)
+                source->connectListeners();
     }
 }
 

@@ -95,7 +95,9 @@ public:
     // --- per block (driving thread) ------------------------------------------
     // Flush-to-zero and denormals-are-zero on (the previous control word
     // saved), block host time, pre-clock listeners, then every sync source
-    // hands its transport to its listeners (takes "SSMSrcs").
+    // hands its transport to its listeners (takes "SSMSrcs"): through the
+    // instance's block runner, which leaves the sources only a worker group
+    // follows to that group's work (BlockRunner::connectSources).
     void beginBlock(NodletInstance* instance);
     // Post-clock listeners, the work-unit thread woken, the stamp advanced by
     // the block size, the control word restored.

@@ -62,8 +62,10 @@ void SyncSource::addListener(SyncListener* listener)
     MutexLocker locker(lock_);
     if (!locker.isLocked())
         return;
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
         listeners_.push_back(listener);
+        listenerGeneration_.fetch_add(1, std::memory_order_acq_rel);
+    }
 }
 
 bool SyncSource::removeListener(SyncListener* listener)
@@ -85,6 +87,7 @@ std::vector<SyncListener*> SyncSource::getListeners()
 void SyncSource::setOwnListener(SyncListener* listener)
 {
     ownListener_ = listener;
+    listenerGeneration_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 } // namespace tarvik

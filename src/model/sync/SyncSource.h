@@ -4,6 +4,7 @@
 #include "util/SyncInfo.h"
 #include "util/threads/MutexOLD.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     void addListener(SyncListener* listener);
     // Copies the listener list. Any thread; takes "SS".
     std::vector<SyncListener*> getListeners();
+    // Moves on whenever a listener joins or the own listener changes, so a
+    // block schedule that placed this source by its listeners can tell that
+    // it was placed on an older list. Any thread.
+    uint32_t listenerGeneration() const { return listenerGeneration_.load(std::memory_order_acquire); }
 
     // The source's own record; written only by its producer.
     SyncInfo& getSourceSyncInfo() { return syncInfo_; }
@@ -70,6 +75,7 @@ private:
     int32_t sourceNumber_;
     MutexOLD lock_;
     SyncListener* ownListener_ = nullptr;
+    std::atomic<uint32_t> listenerGeneration_{0};
 };
 
 } // namespace tarvik

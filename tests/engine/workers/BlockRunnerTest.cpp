@@ -1,4 +1,5 @@
 #include "engine/BlockRunner.h"
+#include "engine/NodletRunState.h"
 #include "engine/workers/BlockBarrier.h"
 #include "engine/workers/DSPWorkerThread.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
@@ -6,6 +7,9 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
+#include "model/module/Link.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
 #include "platform/hosttime/PHostTime.h"
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
@@ -557,6 +561,149 @@ TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
     EXPECT_EQ(sides[0].source->blocks, 500);
     for (TestModule* worker : sides[0].workers)
         worker->setThreaded(false);
+}
+
+// A transport of its own: its block routine counts the blocks in its
+// record's sample position, and notes how often it ran while the module
+// `within` was claimed (inside that module's evaluation).
+class CountingSource : public TestModule, public SyncSource {
+public:
+    CountingSource() { pins(SignalSample, 0, 1); }
+    ~CountingSource() override
+    {
+        if (NodletContext* context = getContext())
+            context->getSyncSourceManager()->removeSource(this);
+    }
+    std::string getUID() const override { return Nodlet::getUID(); }
+    std::string getSourceUID() const override { return uidRef(); }
+    void connectListeners() override
+    {
+        routines.fetch_add(1);
+        if (within && NodletRunState::of(*within).busy.load() != 0)
+            routinesWithin.fetch_add(1);
+        getSourceSyncInfo().samplePosition += 1;
+        SyncSource::connectListeners();
+    }
+    Nodlet* within = nullptr;
+    std::atomic<int> routines{0};
+    std::atomic<int> routinesWithin{0};
+};
+
+// Writes the sample position of the record it follows (-1 without one).
+void writeFollowedPosition(TestModule& self)
+{
+    const SyncInfo* info = self.getSyncInfo();
+    std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
+              info ? Sample(info->samplePosition) : Sample(-1));
+}
+
+void follow(TestModule& listener, SyncSource& source)
+{
+    listener.setSyncSource(&source);
+    source.addListener(&listener);
+}
+
+// Sync sources inside worker groups whose followers are all in the same
+// group run as the group's first work, once a block and before any
+// follower reads them; a source followed from outside its group, and one
+// that gains an outside follower after the schedule was built, stay in the
+// driver's source pass. Followers read this block's record either way.
+TEST_F(Workers, SourcesFollowedOnlyInsideAGroupRunInTheGroupsWork)
+{
+    dsp.offline = 1;
+    auto makeGroup = [&] {
+        auto group = std::make_unique<NodletGroup>(nullptr);
+        group->init(&context, &dsp);
+        group->setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        return group;
+    };
+    auto makeSource = [&](NodletGroup& group) {
+        auto* s = new CountingSource();
+        s->init(&context, &dsp);
+        context.syncSources.addSource(s);
+        s->within = &group;
+        group.addNodlet(s);
+        return s;
+    };
+    auto makeFollower = [&](SyncSource& source) {
+        auto* l = new TestModule();
+        l->pins(SignalSample, 0, 1);
+        l->onProcess = &writeFollowedPosition;
+        l->init(&context, &dsp);
+        follow(*l, source);
+        return l;
+    };
+    auto g1 = makeGroup(), g2 = makeGroup();
+    CountingSource* inner = makeSource(*g1);
+    TestModule* innerFollower = makeFollower(*inner);
+    g1->addNodlet(innerFollower);
+    g1->linkNodlets(Link{innerFollower->getUID(), 0, g1->getUID(), 0}, true);
+    CountingSource* shared = makeSource(*g2);
+    CountingSource* alone = makeSource(*g2);
+    TestModule* sharedInside = makeFollower(*shared);
+    g2->addNodlet(sharedInside);
+    g2->linkNodlets(Link{sharedInside->getUID(), 0, g2->getUID(), 0}, true);
+    std::unique_ptr<TestModule> outside(makeFollower(*shared));
+    TestModule end;
+    end.pins(SignalSample, 3, 0);
+    end.init(&context, &dsp);
+    test::connectSample(*g1, 0, end, 0);
+    test::connectSample(*g2, 0, end, 1);
+    test::connectSample(*outside, 0, end, 2);
+    g1->setThreaded(true);
+    g2->setThreaded(true);
+
+    BlockRunner runner(2);
+    runner.publish({g1.get(), g2.get(), outside.get(), &end});
+    std::vector<SyncSource*> registered;
+    context.syncSources.getSources(registered);
+    auto runBlocks = [&](int from, int to) {
+        for (int b = from; b < to; ++b) {
+            const uint64_t stamp = uint64_t(b) * 64;
+            runner.connectSources(registered, stamp);
+            runner.runBlock(stamp);
+            if (runner.overloads())
+                return;
+            // The record of this block: the routine ran before the followers.
+            ASSERT_EQ(innerFollower->getSampleOutputBuffer(0)[63], Sample(b + 1)) << "block " << b;
+            ASSERT_EQ(sharedInside->getSampleOutputBuffer(0)[63], Sample(b + 1)) << "block " << b;
+            ASSERT_EQ(outside->getSampleOutputBuffer(0)[63], Sample(b + 1)) << "block " << b;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(runBlocks(0, 300));
+    ASSERT_EQ(runner.overloads(), 0u);
+    const BlockSchedule& schedule = *runner.current();
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const uint32_t first = &schedule.workerItem(0)->module == g1.get() ? 0 : 1;
+    EXPECT_EQ(schedule.itemSources(first), std::vector<SyncSource*>{inner});
+    EXPECT_EQ(schedule.itemSources(1 - first), std::vector<SyncSource*>{alone});
+    EXPECT_EQ(inner->routines.load(), 300);
+    EXPECT_EQ(inner->routinesWithin.load(), 300);
+    EXPECT_EQ(alone->routinesWithin.load(), 300);
+    EXPECT_EQ(shared->routines.load(), 300);
+    EXPECT_EQ(shared->routinesWithin.load(), 0);
+
+    // A new schedule between blocks: the block that takes it over runs each
+    // source once, placed by that schedule.
+    runner.publish({g1.get(), g2.get(), outside.get(), &end});
+    ASSERT_NO_FATAL_FAILURE(runBlocks(300, 310));
+    EXPECT_EQ(inner->routinesWithin.load(), 310);
+    EXPECT_EQ(alone->routinesWithin.load(), 310);
+
+    // A follower outside joins without a new schedule: back to the pass.
+    TestModule late;
+    late.pins(SignalSample, 0, 1);
+    late.init(&context, &dsp);
+    follow(late, *alone);
+    ASSERT_NO_FATAL_FAILURE(runBlocks(310, 400));
+    ASSERT_EQ(runner.overloads(), 0u);
+    EXPECT_EQ(alone->routines.load(), 400);
+    EXPECT_EQ(alone->routinesWithin.load(), 310);
+    EXPECT_EQ(inner->routines.load(), 400);
+    EXPECT_EQ(inner->routinesWithin.load(), 400);
+    late.setSyncSource(nullptr);
+    g1->setThreaded(false);
+    g2->setThreaded(false);
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+#include "engine/BlockSchedule.h"
+
+#include "engine/NodletRunState.h"
+#include "model/context/GroupAccess.h"
+#include "model/context/NodletContext.h"
+#include "model/module/Nodlet.h"
+#include "model/sync/SyncListener.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+// The sync sources a block schedule leaves to its worker items.
+namespace tarvik {
+
+void BlockSchedule::itemSourcesPass()
+{
+    for (NodletRunState* state : workerItems_)
+        workerRuns_.push_back({state, this, 0, 0});
+    if (workerItems_.empty())
+        return;
+    NodletContext* context = workerItems_.front()->module.getContext();
+    SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr;
+    if (!manager)
+        return;
+    // Each item's members: the item, and its group's members down to (not
+    // into) a nested worker-owned module, which the pool's passes run.
+    std::unordered_map<Nodlet*, uint32_t> itemOf;
+    for (uint32_t i = 0; i < workerItems_.size(); ++i) {
+        std::vector<Nodlet*> pending{&workerItems_[i]->module};
+        std::vector<Nodlet*> children;
+        while (!pending.empty()) {
+            Nodlet* m = pending.back();
+            pending.pop_back();
+            if (!itemOf.emplace(m, i).second)
+                continue;
+            auto* group = dynamic_cast<GroupAccess*>(m);
+            if (!group)
+                continue;
+            children.clear();
+            group->getChildren(children);
+            for (Nodlet* child : children)
+                if (!NodletRunState::of(*child).workerOwned)
+                    pending.push_back(child);
+        }
+    }
+    std::vector<SyncSource*> registered;
+    manager->getSources(registered);
+    struct Placed {
+        uint32_t item;
+        SyncSource* source;
+        uint32_t generation;
+    };
+    std::vector<Placed> placed;
+    for (SyncSource* source : registered) {
+        auto* m = dynamic_cast<Nodlet*>(source);
+        // A source that follows another reads that one's record, which the
+        // pass makes before the items start (a source followed by a source
+        // is never left to an item).
+        if (!m || dynamic_cast<GroupAccess*>(m))
+            continue;
+        const auto at = itemOf.find(m);
+        if (at == itemOf.end())
+            continue;
+        // Read before the list: a listener joining meanwhile moves it on.
+        const uint32_t generation = source->listenerGeneration();
+        bool inside = true;
+        for (SyncListener* l : source->getListeners()) {
+            auto* reader = dynamic_cast<Nodlet*>(l);
+            const auto where = reader ? itemOf.find(reader) : itemOf.end();
+            inside = inside && where != itemOf.end() && where->second == at->second && !dynamic_cast<SyncSource*>(l);
+        }
+        if (inside)
+            placed.push_back({at->second, source, generation});
+    }
+    if (placed.empty())
+        return;
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.item < b.item; });
+    itemSources_ = std::make_unique<ItemSource[]>(placed.size());
+    for (uint32_t k = 0; k < placed.size(); ++k) {
+        itemSources_[k].source = placed[k].source;
+        itemSources_[k].generation = placed[k].generation;
+        WorkerItem& run = workerRuns_[placed[k].item];
+        if (run.sourceCount == 0)
+            run.firstSource = k;
+        ++run.sourceCount;
+        sourceIndex_.emplace_back(placed[k].source, k);
+    }
+    std::sort(sourceIndex_.begin(), sourceIndex_.end());
+}
+
+std::vector<SyncSource*> BlockSchedule::itemSources(uint32_t i) const
+{
+    std::vector<SyncSource*> out;
+    const WorkerItem& run = workerRuns_[i];
+    for (uint32_t k = 0; k < run.sourceCount; ++k)
+        out.push_back(itemSources_[run.firstSource + k].source);
+    return out;
+}
+
+bool BlockSchedule::takeSource(SyncSource* source, uint64_t stamp) const
+{
+    if (sourceIndex_.empty())
+        return false;
+    const auto at = std::lower_bound(sourceIndex_.begin(), sourceIndex_.end(), std::make_pair(source, uint32_t(0)));
+    if (at == sourceIndex_.end() || at->first != source)
+        return false;
+    ItemSource& s = itemSources_[at->second];
+    if (source->listenerGeneration() != s.generation)
+        return false;
+    s.takenFor.store(stamp, std::memory_order_relaxed);
+    return true;
+}
+
+void BlockSchedule::runItemSources(const void* item, uint64_t stamp)
+{
+    const auto& run = *static_cast<const WorkerItem*>(item);
+    const ItemSource* sources = run.schedule->itemSources_.get();
+    for (uint32_t k = run.firstSource, end = run.firstSource + run.sourceCount; k != end; ++k)
+        if (sources[k].takenFor.load(std::memory_order_relaxed) == stamp)
+            sources[k].source->connectListeners();
+}
+
+} // namespace tarvik
