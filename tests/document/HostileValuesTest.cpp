@@ -1,11 +1,13 @@
 #include "document/LoadTestSupport.h"
 #include "model/parameters/Parameter.h"
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "modules/buffers/BasicAudioBuffer2.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -280,6 +282,80 @@ TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
         loaded->finishLoad();
         const std::string second = saveSettled(*loaded);
         EXPECT_TRUE(first == second) << differingLines(first, second);
+    }
+}
+
+// Loop points set inside the buffer (as dragging the selection sets them)
+// open as saved, with and without a preset recalled on opening: the patch
+// reads and saves to the same bytes and the loop plays; a sizing made after
+// opening still sets the loop back to the whole buffer.
+TEST_F(HostileRoundTrip, LoopPointsInsideTheBufferOpenAsSaved)
+{
+    LogCapture quiet;
+    for (const bool withPreset : {false, true}) {
+        SCOPED_TRACE(withPreset ? "with a preset" : "without presets");
+        auto root = std::make_unique<NodletGroup>(nullptr);
+        root->init(&context, &dsp);
+        auto* buffer = new BasicAudioBuffer2(1, false);
+        buffer->init(&context, &dsp);
+        root->addNodlet(buffer);
+        // 2 ms: 88 samples, read by truncation.
+        for (const auto& [id, value] : {std::pair{BasicAudioBuffer2::SizeMs, 2.0}, {BasicAudioBuffer2::InterpolationType, 0.0}})
+            buffer->setParameterDouble(buffer->getParameter(id), value);
+        buffer->fireParameterUpdate(buffer->getParameter(BasicAudioBuffer2::SizeMs), true);
+        settle(*root);
+        for (const auto& [id, value] : {std::pair{BasicAudioBuffer2::InPoint, 10}, {BasicAudioBuffer2::OutPoint, 20}}) {
+            buffer->setParameterInt(buffer->getParameter(id), value);
+            buffer->fireParameterUpdate(buffer->getParameter(id), true);
+        }
+        if (withPreset)
+            buffer->addPreset(false, true);
+        const std::string first = saveSettled(*root);
+        root.reset();
+
+        XMLSerializer reader;
+        auto loaded = reader.loadText(first, &context, nullptr);
+        ASSERT_TRUE(loaded);
+        loaded->finishLoad();
+        const std::string second = saveSettled(*loaded);
+        EXPECT_TRUE(first == second) << differingLines(first, second);
+        ASSERT_EQ(loaded->getChildMap().size(), 1u);
+        auto* opened = dynamic_cast<BasicAudioBuffer2*>(loaded->getChildMap().begin()->second);
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(opened->sampleCount(), 88u);
+
+        // Records the ramp 0..87 over the buffer, then plays.
+        const uint32_t n = dsp.bufferSize;
+        std::vector<std::vector<Sample>> inputs(opened->getNumInputs(SignalSample), std::vector<Sample>(n, 0.0));
+        for (size_t pin = 0; pin < inputs.size(); ++pin)
+            opened->setSampleInputPointer(pin, inputs[pin].data());
+        std::vector<Sample> played;
+        for (uint32_t block = 0; block < 4; ++block) {
+            for (uint32_t j = 0; j < n; ++j) {
+                const uint32_t at = block * n + j;
+                inputs[0][j] = static_cast<Sample>(at);
+                inputs[1 + BasicAudioBuffer2::PlainRecordGate][j] = at < 88 ? 1.0 : 0.0;
+                inputs[1 + BasicAudioBuffer2::PlainPlayGate][j] = at >= 2 * n ? 1.0 : 0.0;
+            }
+            opened->process();
+            if (block >= 2)
+                played.insert(played.end(), opened->getSampleOutputBuffer(0), opened->getSampleOutputBuffer(0) + n);
+        }
+        EXPECT_EQ(played.front(), 10.0);
+        EXPECT_EQ(*std::min_element(played.begin(), played.end()), 10.0);
+        EXPECT_EQ(*std::max_element(played.begin(), played.end()), 20.0);
+
+        Parameter* size = opened->getParameter(BasicAudioBuffer2::SizeMs);
+        opened->setParameterDouble(size, 3.0);
+        opened->fireParameterUpdate(size, true);
+        settle(*loaded);
+        int in = -1, out = -1;
+        opened->getParameter(BasicAudioBuffer2::InPoint)->getValue(in);
+        opened->getParameter(BasicAudioBuffer2::OutPoint)->getValue(out);
+        EXPECT_EQ(in, 0);
+        EXPECT_EQ(out, 131);
+        EXPECT_EQ(opened->loopStart(), 0);
+        EXPECT_EQ(opened->loopEnd(), 131);
     }
 }
 
