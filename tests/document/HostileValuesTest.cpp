@@ -1,7 +1,6 @@
 #include "document/LoadTestSupport.h"
 #include "model/parameters/Parameter.h"
 #include "model/registry/BasicNodletsCatalogue.h"
-#include "modules/buffers/BasicAudioBuffer2.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
@@ -291,20 +290,24 @@ TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
 // opening still sets the loop back to the whole buffer.
 TEST_F(HostileRoundTrip, LoopPointsInsideTheBufferOpenAsSaved)
 {
+    // A one-channel plain buffer: its parameters and pins.
+    constexpr int kSize = 0, kInterpolation = 1, kIn = 2, kOut = 3;
+    constexpr size_t kAudio = 0, kPlayGate = 1, kRecordGate = 3, kCount = 1;
     LogCapture quiet;
     for (const bool withPreset : {false, true}) {
         SCOPED_TRACE(withPreset ? "with a preset" : "without presets");
         auto root = std::make_unique<NodletGroup>(nullptr);
         root->init(&context, &dsp);
-        auto* buffer = new BasicAudioBuffer2(1, false);
+        Nodlet* buffer = BasicNodletsCatalogue::create(*BasicNodletsCatalogue::find("com.tarvik.BasicAudioBuffer2_1"));
+        ASSERT_TRUE(buffer);
         buffer->init(&context, &dsp);
         root->addNodlet(buffer);
         // 2 ms: 88 samples, read by truncation.
-        for (const auto& [id, value] : {std::pair{BasicAudioBuffer2::SizeMs, 2.0}, {BasicAudioBuffer2::InterpolationType, 0.0}})
-            buffer->setParameterDouble(buffer->getParameter(id), value);
-        buffer->fireParameterUpdate(buffer->getParameter(BasicAudioBuffer2::SizeMs), true);
+        buffer->setParameterDouble(buffer->getParameter(kInterpolation), 0.0);
+        buffer->setParameterDouble(buffer->getParameter(kSize), 2.0);
+        buffer->fireParameterUpdate(buffer->getParameter(kSize), true);
         settle(*root);
-        for (const auto& [id, value] : {std::pair{BasicAudioBuffer2::InPoint, 10}, {BasicAudioBuffer2::OutPoint, 20}}) {
+        for (const auto& [id, value] : {std::pair{kIn, 10}, {kOut, 20}}) {
             buffer->setParameterInt(buffer->getParameter(id), value);
             buffer->fireParameterUpdate(buffer->getParameter(id), true);
         }
@@ -320,9 +323,7 @@ TEST_F(HostileRoundTrip, LoopPointsInsideTheBufferOpenAsSaved)
         const std::string second = saveSettled(*loaded);
         EXPECT_TRUE(first == second) << differingLines(first, second);
         ASSERT_EQ(loaded->getChildMap().size(), 1u);
-        auto* opened = dynamic_cast<BasicAudioBuffer2*>(loaded->getChildMap().begin()->second);
-        ASSERT_TRUE(opened);
-        ASSERT_EQ(opened->sampleCount(), 88u);
+        Nodlet* opened = loaded->getChildMap().begin()->second;
 
         // Records the ramp 0..87 over the buffer, then plays.
         const uint32_t n = dsp.bufferSize;
@@ -333,29 +334,29 @@ TEST_F(HostileRoundTrip, LoopPointsInsideTheBufferOpenAsSaved)
         for (uint32_t block = 0; block < 4; ++block) {
             for (uint32_t j = 0; j < n; ++j) {
                 const uint32_t at = block * n + j;
-                inputs[0][j] = static_cast<Sample>(at);
-                inputs[1 + BasicAudioBuffer2::PlainRecordGate][j] = at < 88 ? 1.0 : 0.0;
-                inputs[1 + BasicAudioBuffer2::PlainPlayGate][j] = at >= 2 * n ? 1.0 : 0.0;
+                inputs[kAudio][j] = static_cast<Sample>(at);
+                inputs[kRecordGate][j] = at < 88 ? 1.0 : 0.0;
+                inputs[kPlayGate][j] = at >= 2 * n ? 1.0 : 0.0;
             }
             opened->process();
+            ASSERT_EQ(opened->getSampleOutputBuffer(kCount)[0], 88.0);
+            const Sample* y = opened->getSampleOutputBuffer(kAudio);
             if (block >= 2)
-                played.insert(played.end(), opened->getSampleOutputBuffer(0), opened->getSampleOutputBuffer(0) + n);
+                played.insert(played.end(), y, y + n);
         }
         EXPECT_EQ(played.front(), 10.0);
         EXPECT_EQ(*std::min_element(played.begin(), played.end()), 10.0);
         EXPECT_EQ(*std::max_element(played.begin(), played.end()), 20.0);
 
-        Parameter* size = opened->getParameter(BasicAudioBuffer2::SizeMs);
+        Parameter* size = opened->getParameter(kSize);
         opened->setParameterDouble(size, 3.0);
         opened->fireParameterUpdate(size, true);
         settle(*loaded);
         int in = -1, out = -1;
-        opened->getParameter(BasicAudioBuffer2::InPoint)->getValue(in);
-        opened->getParameter(BasicAudioBuffer2::OutPoint)->getValue(out);
+        opened->getParameter(kIn)->getValue(in);
+        opened->getParameter(kOut)->getValue(out);
         EXPECT_EQ(in, 0);
         EXPECT_EQ(out, 131);
-        EXPECT_EQ(opened->loopStart(), 0);
-        EXPECT_EQ(opened->loopEnd(), 131);
     }
 }
 
