@@ -64,7 +64,8 @@ AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t
     : deviceIndex_(deviceIndex),
       kind_(kind),
       numIns_(numIns > 0 ? uint32_t(numIns) : 0),
-      numOuts_(numOuts > 0 ? uint32_t(numOuts) : 0)
+      numOuts_(numOuts > 0 ? uint32_t(numOuts) : 0),
+      use_(*this, playing_, &DeviceManager::acquireAudioDevice, &DeviceManager::releaseAudioDevice)
 {
     this->typeId = typeId;
     instanceName = typeId;
@@ -100,9 +101,8 @@ AudioDevice::~AudioDevice()
     closeStream();
     PAudioSetSampleRateCallback(nullptr, nullptr);
     DeviceManager* devices = DeviceManager::existing();
+    use_.giveBackLeft(devices, instance_, deviceIndex_);
     if (devices) {
-        if (acquireCount_ > 0)
-            devices->releaseAudioDevice(instance_, deviceIndex_);
         if (AudioDeviceRecord* record = devices->getAudioDevice(deviceIndex_))
             if (record->device == this)
                 record->device = nullptr;
@@ -125,25 +125,12 @@ void AudioDevice::initialize()
 
 void AudioDevice::acquire()
 {
-    DeviceManager* devices = DeviceManager::instance();
-    devices->acquireAudioDevice(instance_, deviceIndex_);
-    ++acquireCount_;
-    Log::info("%s is acquired", label_.c_str());
-    if (instance_ && !instance_->isOffline() && devices->isPlaying(instance_, false))
-        onPlay();
-    else
-        playing_.store(false, std::memory_order_release);
+    use_.acquire(instance_, deviceIndex_, label_, instance_ && !instance_->isOffline());
 }
 
 void AudioDevice::release()
 {
-    if (acquireCount_ > 0) {
-        DeviceManager::instance()->releaseAudioDevice(instance_, deviceIndex_);
-        --acquireCount_;
-    }
-    Log::info("%s is released", label_.c_str());
-    if (playing_.load(std::memory_order_acquire))
-        onStop();
+    use_.release(instance_, deviceIndex_, label_);
     PAudioSetSampleRateCallback(nullptr, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/block/BlockFrame.h"
+#include "devices/manager/DeviceUse.h"
 #include "devices/manager/DrivingDevice.h"
 #include "model/context/GuiIdleListener.h"
 #include "model/module/Nodlet.h"
@@ -137,7 +138,7 @@ private:
     std::atomic<bool> crashed_{false};
     std::string label_;
     std::unique_ptr<Semaphore> startSemaphore_;  // "AudioDevice"
-    int32_t acquireCount_ = 0;
+    DeviceUse use_;
     std::vector<float> loads_;
     std::atomic<bool> starting_{false};
     bool differentDevices_ = false;

@@ -95,7 +95,11 @@ Nodlet* SlaveDevice::make(const std::string& typeId, int32_t index, const SlaveD
 
 SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t kind, int32_t numIns,
                          int32_t numOuts, const std::string& uniqueName)
-    : deviceIndex_(deviceIndex), kind_(kind), numIns_(numIns > 0 ? numIns : 0), uniqueName_(uniqueName)
+    : deviceIndex_(deviceIndex),
+      kind_(kind),
+      numIns_(numIns > 0 ? numIns : 0),
+      uniqueName_(uniqueName),
+      use_(*this, playing_, &DeviceManager::acquireSlaveDevice, &DeviceManager::releaseSlaveDevice)
 {
     this->typeId = typeId;
     instanceName = typeId;
@@ -136,11 +140,9 @@ SlaveDevice::~SlaveDevice()
     if (context)
         if (SyncSourceManager* sources = context->getSyncSourceManager())
             sources->removeSource(this);
-    if (DeviceManager* devices = DeviceManager::existing()) {
-        if (acquireCount_ > 0) {
-            devices->releaseSlaveDevice(instance_, deviceIndex_);
-            --acquireCount_;
-        }
+    DeviceManager* devices = DeviceManager::existing();
+    use_.giveBackLeft(devices, instance_, deviceIndex_);
+    if (devices) {
         if (SlaveDeviceRecord* record = devices->getSlaveDevice(deviceIndex_))
             if (record->dev == this)
                 record->dev = nullptr;
@@ -193,25 +195,12 @@ void SlaveDevice::clearChannelTable()
 
 void SlaveDevice::acquire()
 {
-    DeviceManager* devices = DeviceManager::instance();
-    devices->acquireSlaveDevice(instance_, deviceIndex_);
-    ++acquireCount_;
-    Log::info("SlaveDevice: %s is acquired", typeId.c_str());
-    if (instance_ && devices->isPlaying(instance_, false))
-        onPlay();
-    else
-        playing_.store(false, std::memory_order_release);
+    use_.acquire(instance_, deviceIndex_, "SlaveDevice: " + typeId, true);
 }
 
 void SlaveDevice::release()
 {
-    if (acquireCount_ > 0) {
-        DeviceManager::instance()->releaseSlaveDevice(instance_, deviceIndex_);
-        --acquireCount_;
-    }
-    Log::info("SlaveDevice: %s is released", typeId.c_str());
-    if (playing_.load(std::memory_order_acquire))
-        onStop();
+    use_.release(instance_, deviceIndex_, "SlaveDevice: " + typeId);
 }
 
 // --- start and stop -------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 #include "devices/block/BlockFrame.h"
+#include "devices/manager/DeviceUse.h"
 #include "devices/manager/DrivingDevice.h"
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/Nodlet.h"
@@ -134,7 +135,7 @@ private:
     bool channelsFit_ = false;
     double blocksPerSecond_ = 0.0;
     double loadAverage_ = 0.0;
-    int32_t acquireCount_ = 0;
+    DeviceUse use_;
     double overloadThreshold_ = 1.0;
     link::trv_ah_server_t* server_ = nullptr;
     std::unique_ptr<Semaphore> stopped_;  // "SlaveDevice"

@@ -1,6 +1,7 @@
 #include "hosts/au/AUFactory.h"
 
 #include "document/ProgressListener.h"
+#include "document/SafeFileWriter.h"
 #include "hosts/au/AUCodeCache.h"
 #include "hosts/au/NodletAU.h"
 #include "hosts/common/CallGuard.h"
@@ -253,22 +254,16 @@ void AUFactory::saveCache()
     if (_cachePath.empty())
         return;
     // The whole file is replaced only once the new one is written.
-    const std::string temporary = _cachePath + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        for (const auto& [code, info] : _auInfos)
-            out << info.toLine() << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return;
-        }
+    SafeFileWriter writer(_cachePath);
+    std::string error;
+    if (!writer.open(error))
+        return;
+    for (const auto& [code, info] : _auInfos)
+        writer.stream() << info.toLine() << '\n';
+    if (!writer.commit(false, error)) {
+        Log::error("AU cache %s not written: %s", _cachePath.c_str(), error.c_str());
+        return;
     }
-    if (std::rename(temporary.c_str(), _cachePath.c_str()) != 0)
-        std::remove(temporary.c_str());
     Log::info("Saving AU Cache done");
 }
 
@@ -276,22 +271,14 @@ void AUFactory::saveBlacklist()
 {
     if (!_useBlacklist || _blacklistPath.empty())
         return;
-    const std::string temporary = _blacklistPath + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        for (const AUComponentInfo& info : _blacklist)
-            out << info.toLine() << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return;
-        }
-    }
-    if (std::rename(temporary.c_str(), _blacklistPath.c_str()) != 0)
-        std::remove(temporary.c_str());
+    SafeFileWriter writer(_blacklistPath);
+    std::string error;
+    if (!writer.open(error))
+        return;
+    for (const AUComponentInfo& info : _blacklist)
+        writer.stream() << info.toLine() << '\n';
+    if (!writer.commit(false, error))
+        Log::error("AU blacklist %s not written: %s", _blacklistPath.c_str(), error.c_str());
 }
 
 void AUFactory::appendToCache(const AUInfo& info)

@@ -160,6 +160,12 @@ void AudioFileLooper2::announce(int id, double value)
     refreshWindow(id);
 }
 
+void AudioFileLooper2::rampGains(float master, float file)
+{
+    masterGain_.setTarget(master);
+    fileGain_.setTarget(file);
+}
+
 void AudioFileLooper2::applyStretchState(bool enabled)
 {
     for (int id : {PitchShift, StretchGrainSize}) {
@@ -311,13 +317,11 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         selectFile();
         return;
     case MasterAmplitude:
-        masterTarget_.store(static_cast<float>(value(MasterAmplitude)), std::memory_order_relaxed);
-        newRamp_.store(true, std::memory_order_release);
+        rampGains(static_cast<float>(value(MasterAmplitude)), fileGain_.target());
         return;
     case FileAmplitude:
         edit([&](FileLoopInfo& e) { e.fileAmplitude = static_cast<float>(value(FileAmplitude)); });
-        fileTarget_.store(static_cast<float>(value(FileAmplitude)), std::memory_order_relaxed);
-        newRamp_.store(true, std::memory_order_release);
+        rampGains(masterGain_.target(), static_cast<float>(value(FileAmplitude)));
         editChanged();
         return;
     case Interpolation:
@@ -403,10 +407,8 @@ void AudioFileLooper2::parameterChanged(int id, Parameter* p)
         loading_ = true; // loop points without rescaling the beats
         reloading_ = true;
     }
-    masterTarget_.store(static_cast<float>(value(MasterAmplitude)), std::memory_order_relaxed);
-    fileTarget_.store(static_cast<float>(value(FileAmplitude)), std::memory_order_relaxed);
-    fadeFromSilence_.store(true, std::memory_order_relaxed);
-    newRamp_.store(true, std::memory_order_release);
+    masterGain_.setTargetFrom(0.0f, static_cast<float>(value(MasterAmplitude)));
+    fileGain_.setTargetFrom(0.0f, static_cast<float>(value(FileAmplitude)));
     {
         // The file, without taking its stored record over the parameters
         // just read.

@@ -144,6 +144,8 @@ private:
     void editChanged();
     void applyStretchState(bool enabled);
     void announce(int id, double value);
+    // Restarts both gain ramps from where they stand, towards these targets.
+    void rampGains(float master, float file);
     void makeStreamer();
 
     // Processing side.
@@ -179,10 +181,10 @@ private:
 
     // Handed to the processing thread.
     SeqLockValue<FileLoopInfo> edit_;
-    std::atomic<float> masterTarget_{1.0f};
-    std::atomic<float> fileTarget_{1.0f};
-    std::atomic<bool> newRamp_{false};
-    std::atomic<bool> fadeFromSilence_{false};
+    // The gain is the product of the two; a change of either restarts both
+    // from where they stand, and a full refresh fades both in from silence.
+    FloatParameterRamp masterGain_;
+    FloatParameterRamp fileGain_;
 
     // Processing thread.
     HeldAudioFile current_;
@@ -194,11 +196,6 @@ private:
     bool installedEmpty_ = true;
     bool positionFresh_ = false; // a layout was installed since the last playing block
     double loopPosition_ = 0.0;
-    float masterCurrent_ = 0.0f, masterStep_ = 0.0f;
-    float fileCurrent_ = 0.0f, fileStep_ = 0.0f;
-    float masterGoal_ = 1.0f, fileGoal_ = 1.0f;
-    uint32_t rampLength_ = 256;
-    uint32_t rampLeft_ = 0;
     std::atomic<double> readPosition_{0.0};
     std::atomic<uint32_t> currentFrames_{0};
 

@@ -41,8 +41,9 @@ void AudioFileLooper2::makeStreamer()
     installedKey_ = {};
     installedEmpty_ = true;
     const double rate = getDSPInfo() && dsp().sampleRate > 0 ? dsp().sampleRate : 44100.0;
-    rampLength_ = static_cast<uint32_t>(std::ceil(rate * 256.0 / 44100.0));
-    rampLeft_ = 0;
+    const uint32_t rampLength = FloatParameterRamp::lengthFor(rate);
+    masterGain_.setLength(rampLength, true);
+    fileGain_.setLength(rampLength, true);
     layoutFresh_.store(true, std::memory_order_release);
 }
 
@@ -186,22 +187,11 @@ void AudioFileLooper2::process()
         positionFresh_ = true;
     }
 
-    if (newRamp_.exchange(false, std::memory_order_acq_rel)) {
-        masterGoal_ = masterTarget_.load(std::memory_order_relaxed);
-        fileGoal_ = fileTarget_.load(std::memory_order_relaxed);
-        if (fadeFromSilence_.exchange(false, std::memory_order_relaxed))
-            masterCurrent_ = fileCurrent_ = 0.0f;
-        rampLeft_ = rampLength_;
-        masterStep_ = (masterGoal_ - masterCurrent_) / static_cast<float>(rampLength_);
-        fileStep_ = (fileGoal_ - fileCurrent_) / static_cast<float>(rampLength_);
-    }
     const bool usable = current_.file && installedKey_.valid && installedKey_.record == current_.record &&
                         !installedEmpty_ && streamer_->totalLength() > 0.0;
     if (!hasFile_.load(std::memory_order_acquire) || (synced && !playing) || !usable) {
-        masterCurrent_ = masterGoal_;
-        fileCurrent_ = fileGoal_;
-        masterStep_ = fileStep_ = 0.0f;
-        rampLeft_ = 0;
+        masterGain_.settle();
+        fileGain_.settle();
         silence(n);
         gate_.leave();
         return;
@@ -223,24 +213,24 @@ void AudioFileLooper2::applyGain(uint32_t n, bool mono)
 {
     Sample* left = out(0);
     Sample* right = out(1);
+    const FloatParameterRamp::Block master = masterGain_.nextBlock(n);
+    const FloatParameterRamp::Block file = fileGain_.nextBlock(n);
+    // Both ramps restart together, so their counts differ only when a
+    // change reached one of them a block before the other.
+    const uint32_t ramped = std::max(master.count, file.count);
+    float m = master.start;
+    float f = file.start;
     uint32_t i = 0;
-    if (rampLeft_ > 0) {
-        const uint32_t k = std::min(rampLeft_, n);
-        for (; i < k; ++i) {
-            const Sample g = static_cast<Sample>(fileCurrent_ * masterCurrent_);
-            left[i] *= g;
-            right[i] = mono ? left[i] : right[i] * g;
-            fileCurrent_ += fileStep_;
-            masterCurrent_ += masterStep_;
-        }
-        rampLeft_ -= k;
-        if (rampLeft_ == 0) {
-            fileCurrent_ = fileGoal_;
-            masterCurrent_ = masterGoal_;
-            fileStep_ = masterStep_ = 0.0f;
-        }
+    for (; i < ramped; ++i) {
+        const float mg = i < master.count ? m : master.rest;
+        const float fg = i < file.count ? f : file.rest;
+        const Sample g = static_cast<Sample>(fg * mg);
+        left[i] *= g;
+        right[i] = mono ? left[i] : right[i] * g;
+        f += file.step;
+        m += master.step;
     }
-    const Sample g = static_cast<Sample>(fileCurrent_ * masterCurrent_);
+    const Sample g = static_cast<Sample>(file.rest * master.rest);
     for (; i < n; ++i) {
         left[i] *= g;
         right[i] = mono ? left[i] : right[i] * g;

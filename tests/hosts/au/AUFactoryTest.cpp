@@ -2,12 +2,14 @@
 #include "hosts/au/AUTestSupport.h"
 #include "platform/preferences/Settings.h"
 #include "util/SettingNames.h"
+#include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/ShownTexts.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -211,6 +213,23 @@ TEST_F(AUFactoryTest, DamagedCacheAndBlacklistLinesAreSkipped)
     EXPECT_EQ(factory.blacklist().size(), 1u);
     for (const auto& [code, info] : factory.infos())
         EXPECT_NE(info.type, 0u) << "the damaged lines left no record behind after the update";
+}
+
+// A cache that cannot be replaced (a folder stands in its place) is not
+// written, the log says why, and no temporary file is left beside it.
+TEST_F(AUFactoryTest, ACacheThatCannotBeReplacedIsReportedAndLeftAlone)
+{
+    const std::string cache = folder.path() + "/au_x64.cache";
+    ASSERT_TRUE(std::filesystem::create_directory(cache));
+    LogCapture log;
+    AUFactory factory(folder.path());
+    EXPECT_NE(record(factory, "tgan", 2, 2), nullptr);
+    EXPECT_TRUE(log.contains("AU cache " + cache + " not written: "));
+    EXPECT_FALSE(log.has("Saving AU Cache done"));
+    EXPECT_TRUE(std::filesystem::is_directory(cache));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("au_x64.cache.", 0), std::string::npos)
+            << entry.path();
 }
 
 TEST_F(AUFactoryTest, ANameWithSeparatorsIsStoredWithUnderscores)

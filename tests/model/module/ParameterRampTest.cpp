@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvik {
@@ -137,6 +138,68 @@ TEST(ParameterRamp, NewSettingsEndARunningRampAtItsTarget)
     s.nextSample();
     s.setLength(10, true);
     EXPECT_EQ(s.nextSample(), 4.0);
+}
+
+// The float form ramps in float: the same steps, sums and landing a float
+// gain written out by hand makes, not double values rounded afterwards.
+TEST(ParameterRamp, FloatFormComputesInFloat)
+{
+    FloatParameterRamp ramp;
+    const uint32_t length = FloatParameterRamp::lengthFor(48000.0);
+    ramp.setLength(length, true);
+    ramp.setTargetFrom(0.0f, 0.3f);
+
+    float current = 0.0f;
+    float goal = 0.3f;
+    float step = (goal - current) / static_cast<float>(length);
+    uint32_t left = length;
+    for (int block = 0; block < 8; ++block) {
+        if (block == 2) {
+            ramp.setTarget(1.7f);
+            goal = 1.7f;
+            step = (goal - current) / static_cast<float>(length);
+            left = length;
+        }
+        const FloatParameterRamp::Block b = ramp.nextBlock(100);
+        ASSERT_EQ(b.count, std::min(left, 100u)) << block;
+        float g = b.start;
+        for (uint32_t t = 0; t < 100; ++t) {
+            const float expected = left > 0 ? current : goal;
+            const float got = t < b.count ? g : b.rest;
+            ASSERT_EQ(got, expected) << "block " << block << " sample " << t;
+            if (t < b.count)
+                g += b.step;
+            if (left > 0) {
+                current += step;
+                if (--left == 0)
+                    current = goal;
+            }
+        }
+    }
+    EXPECT_EQ(ramp.current(), 1.7f);
+    EXPECT_FALSE(ramp.isRamping());
+}
+
+// A block that plays nothing settles the ramp: a pending fade and a ramp
+// under way both stand on their target at once.
+TEST(ParameterRamp, SettleLandsOnTheTargetAtOnce)
+{
+    FloatParameterRamp ramp;
+    ramp.setLength(100, true);
+    ramp.setTargetFrom(0.0f, 0.5f);
+    ramp.settle();
+    EXPECT_EQ(ramp.current(), 0.5f);
+    EXPECT_FALSE(ramp.isRamping());
+    const FloatParameterRamp::Block still = ramp.nextBlock(16);
+    EXPECT_EQ(still.count, 0u);
+    EXPECT_EQ(still.rest, 0.5f);
+
+    ramp.setTarget(1.0f);
+    ramp.nextBlock(10);
+    EXPECT_TRUE(ramp.isRamping());
+    ramp.settle();
+    EXPECT_EQ(ramp.current(), 1.0f);
+    EXPECT_FALSE(ramp.isRamping());
 }
 
 } // namespace

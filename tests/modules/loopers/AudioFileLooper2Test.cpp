@@ -362,6 +362,24 @@ TEST(AudioFileLooper2, EditsPlayInTheirFirstBlock)
     EXPECT_GT(heard(), 0.1);
 }
 
+// New DSP settings in the middle of the fade-in end the fade: the loop goes
+// on at its full gain, not at the level the fade had reached.
+TEST(AudioFileLooper2, SettingsChangeDuringTheFadeEndsItAtTheFullGain)
+{
+    Looper2Rig rig;
+    rig.choose(rig.files.add("flat.wav", {std::vector<float>(44101, 0.5f)}));
+    rig.bench.runBlocks(1); // 64 of the fade's 256 samples
+    ASSERT_LT(std::abs(rig.bench.output(0).back()), 0.2);
+    rig.bench.changeSettings(48000, 64);
+    rig.bench.clearOutputs();
+    rig.bench.runBlocks(40);
+    // The new streamer starts its reading softly; past that the file plays
+    // as it is.
+    const auto& left = rig.bench.output(0);
+    for (size_t i = 2000; i < left.size(); ++i)
+        ASSERT_NEAR(left[i], 0.5, 1e-6) << i;
+}
+
 // No block allocates: file switches, loop and meter edits, stretch
 // settings and transport changes included.
 TEST(AudioFileLooper2, BlocksAllocateNothing)

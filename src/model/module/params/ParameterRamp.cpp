@@ -10,7 +10,8 @@ namespace {
 constexpr double kRampFactor = 0.005804988662131519;
 } // namespace
 
-uint32_t ParameterRamp::lengthFor(double sampleRate)
+template <class T>
+uint32_t ParameterRampOf<T>::lengthFor(double sampleRate)
 {
     if (!(sampleRate > 0.0))
         return 1;
@@ -18,39 +19,45 @@ uint32_t ParameterRamp::lengthFor(double sampleRate)
     return n < 1.0 ? 1u : static_cast<uint32_t>(std::min(n, 4294967295.0));
 }
 
-ParameterRamp::ParameterRamp() : length_(lengthFor(44100.0)) {}
+template <class T>
+ParameterRampOf<T>::ParameterRampOf() : length_(lengthFor(44100.0)) {}
 
-void ParameterRamp::setLength(uint32_t samples, bool endRunningRamp)
+template <class T>
+void ParameterRampOf<T>::setLength(uint32_t samples, bool endRunningRamp)
 {
     length_ = std::max<uint32_t>(samples, 1);
     if (endRunningRamp)
         samplesLeft_ = 0;
 }
 
-void ParameterRamp::setTarget(double target)
+template <class T>
+void ParameterRampOf<T>::setTarget(T target)
 {
     target_.store(target, std::memory_order_relaxed);
     pending_.store(kFromCurrent, std::memory_order_release);
 }
 
-void ParameterRamp::setTargetFrom(double from, double target)
+template <class T>
+void ParameterRampOf<T>::setTargetFrom(T from, T target)
 {
     from_.store(from, std::memory_order_relaxed);
     target_.store(target, std::memory_order_relaxed);
     pending_.store(kFromStart, std::memory_order_release);
 }
 
-void ParameterRamp::jumpTo(double value)
+template <class T>
+void ParameterRampOf<T>::jumpTo(T value)
 {
     pending_.store(kNone, std::memory_order_relaxed);
     target_.store(value, std::memory_order_relaxed);
     current_ = rampTarget_ = value;
-    step_ = 0.0;
+    step_ = T(0);
     samplesLeft_ = 0;
     ramping_ = false;
 }
 
-void ParameterRamp::takePending()
+template <class T>
+void ParameterRampOf<T>::takePending()
 {
     const int pending = pending_.exchange(kNone, std::memory_order_acquire);
     if (pending == kNone)
@@ -58,29 +65,31 @@ void ParameterRamp::takePending()
     rampTarget_ = target_.load(std::memory_order_relaxed);
     if (pending == kFromStart)
         current_ = from_.load(std::memory_order_relaxed);
-    step_ = (rampTarget_ - current_) / static_cast<double>(length_);
+    step_ = (rampTarget_ - current_) / static_cast<T>(length_);
     samplesLeft_ = length_;
     ramping_ = true;
 }
 
-void ParameterRamp::endRamp()
+template <class T>
+void ParameterRampOf<T>::endRamp()
 {
     ramping_ = false;
-    step_ = 0.0;
+    step_ = T(0);
     current_ = rampTarget_;
 }
 
-ParameterRamp::Block ParameterRamp::nextBlock(uint32_t n)
+template <class T>
+typename ParameterRampOf<T>::Block ParameterRampOf<T>::nextBlock(uint32_t n)
 {
     takePending();
     if (!ramping_)
-        return {current_, 0.0, 0, current_};
+        return {current_, T(0), 0, current_};
     const uint32_t c = samplesLeft_;
     const uint32_t k = std::min(n, c);
     samplesLeft_ = c - k;
-    Block block{current_, step_, k, 0.0};
+    Block block{current_, step_, k, T(0)};
     // The same additions the caller makes, so both end on the same gain.
-    double g = current_;
+    T g = current_;
     for (uint32_t t = 0; t < k; ++t)
         g += step_;
     current_ = g;
@@ -90,7 +99,8 @@ ParameterRamp::Block ParameterRamp::nextBlock(uint32_t n)
     return block;
 }
 
-double ParameterRamp::nextSample()
+template <class T>
+T ParameterRampOf<T>::nextSample()
 {
     takePending();
     if (!ramping_)
@@ -100,11 +110,24 @@ double ParameterRamp::nextSample()
         return current_;
     }
     const uint32_t c = samplesLeft_--;
-    const double g = current_;
+    const T g = current_;
     current_ += step_;
     if (c == 1)
         endRamp();
     return g;
 }
+
+template <class T>
+void ParameterRampOf<T>::settle()
+{
+    takePending();
+    if (ramping_) {
+        samplesLeft_ = 0;
+        endRamp();
+    }
+}
+
+template class ParameterRampOf<double>;
+template class ParameterRampOf<float>;
 
 } // namespace tarvik

@@ -5,33 +5,37 @@
 namespace tarvik {
 
 // A gain that follows its parameter along a linear ramp, so that changes do
-// not click. The ramp lasts ceil(sampleRate * 256 / 44100) samples (256 at
-// 44,100 Hz, 279 at 48,000 Hz, 558 at 96,000 Hz). A new target is only
-// noted when it is set; the processing sets the ramp up at the first sample
-// it handles afterwards, from the gain in use, so a change during a ramp
-// starts a full-length ramp from where the gain stands. When the ramp runs
-// out the gain becomes the target exactly.
+// not click. The value type is the type the ramp computes in: ParameterRamp
+// ramps in double, FloatParameterRamp in float (steps, sums and the landing
+// all in float, for a module whose gains are float). The ramp lasts
+// ceil(sampleRate * 256 / 44100) samples (256 at 44,100 Hz, 279 at
+// 48,000 Hz, 558 at 96,000 Hz). A new target is only noted when it is set;
+// the processing sets the ramp up at the first sample it handles
+// afterwards, from the gain in use, so a change during a ramp starts a
+// full-length ramp from where the gain stands. When the ramp runs out the
+// gain becomes the target exactly.
 //
 // Threads: setTarget and setTargetFrom from any thread (whoever changes the
-// parameter); nextBlock and nextSample on the processing thread only;
+// parameter); nextBlock, nextSample and settle on the processing thread only;
 // setLength and jumpTo while no block runs (initialise, DSP settings change).
 // No lock; a target is published with one release store.
-class ParameterRamp {
+template <class T>
+class ParameterRampOf {
 public:
     // The gains of the next block: sample t < count uses start with step
     // added t times (g += step after each sample); samples count..n-1 use
     // rest. Without a ramp count is 0 and rest the constant gain.
     struct Block {
-        double start;
-        double step;
+        T start;
+        T step;
         uint32_t count;
-        double rest;
+        T rest;
     };
 
     // ceil(sampleRate * 0.005804988662131519), at least 1.
     static uint32_t lengthFor(double sampleRate);
 
-    ParameterRamp();
+    ParameterRampOf();
 
     // New ramp length (at least 1). With endRunningRamp, a ramp in progress
     // ends at the next block or step, which uses the target throughout.
@@ -39,20 +43,24 @@ public:
     uint32_t length() const { return length_; }
 
     // Any thread: ramp from the gain in use to target.
-    void setTarget(double target);
+    void setTarget(T target);
     // Any thread: ramp from `from` to target (a full reload fades in from 0).
-    void setTargetFrom(double from, double target);
+    void setTargetFrom(T from, T target);
     // No ramp: the gain is value from now on.
-    void jumpTo(double value);
+    void jumpTo(T value);
 
     // Processing thread: the gains of the next n samples; advances past them.
     Block nextBlock(uint32_t n);
     // Processing thread: the gain of one sample; advances by one.
-    double nextSample();
+    T nextSample();
+    // Processing thread: no ramp from here on; a pending target is taken
+    // and the gain stands on the target at once (a block that plays
+    // nothing does not keep a fade for later).
+    void settle();
 
-    double current() const { return current_; }
+    T current() const { return current_; }
     // The target last set (the ramp's goal once it has been set up).
-    double target() const { return target_.load(std::memory_order_relaxed); }
+    T target() const { return target_.load(std::memory_order_relaxed); }
     bool isRamping() const { return ramping_ || pending_.load(std::memory_order_relaxed) != kNone; }
     uint32_t samplesLeft() const { return samplesLeft_; }
 
@@ -63,17 +71,23 @@ private:
     void takePending();
     void endRamp();
 
-    std::atomic<double> target_{0.0};
-    std::atomic<double> from_{0.0};
+    std::atomic<T> target_{T(0)};
+    std::atomic<T> from_{T(0)};
     std::atomic<int> pending_{kNone};
 
     // Owned by the processing thread.
-    double current_ = 0.0;
-    double step_ = 0.0;
-    double rampTarget_ = 0.0;
+    T current_ = T(0);
+    T step_ = T(0);
+    T rampTarget_ = T(0);
     uint32_t samplesLeft_ = 0;
     uint32_t length_;
     bool ramping_ = false;
 };
+
+using ParameterRamp = ParameterRampOf<double>;
+using FloatParameterRamp = ParameterRampOf<float>;
+
+extern template class ParameterRampOf<double>;
+extern template class ParameterRampOf<float>;
 
 } // namespace tarvik
