@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -280,6 +281,82 @@ TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
         loaded->finishLoad();
         const std::string second = saveSettled(*loaded);
         EXPECT_TRUE(first == second) << differingLines(first, second);
+    }
+}
+
+// Loop points set inside the buffer (as dragging the selection sets them)
+// open as saved, with and without a preset recalled on opening: the patch
+// reads and saves to the same bytes and the loop plays; a sizing made after
+// opening still sets the loop back to the whole buffer.
+TEST_F(HostileRoundTrip, LoopPointsInsideTheBufferOpenAsSaved)
+{
+    // A one-channel plain buffer: its parameters and pins.
+    constexpr int kSize = 0, kInterpolation = 1, kIn = 2, kOut = 3;
+    constexpr size_t kAudio = 0, kPlayGate = 1, kRecordGate = 3, kCount = 1;
+    LogCapture quiet;
+    for (const bool withPreset : {false, true}) {
+        SCOPED_TRACE(withPreset ? "with a preset" : "without presets");
+        auto root = std::make_unique<NodletGroup>(nullptr);
+        root->init(&context, &dsp);
+        Nodlet* buffer = BasicNodletsCatalogue::create(*BasicNodletsCatalogue::find("com.tarvik.BasicAudioBuffer2_1"));
+        ASSERT_TRUE(buffer);
+        buffer->init(&context, &dsp);
+        root->addNodlet(buffer);
+        // 2 ms: 88 samples, read by truncation.
+        buffer->setParameterDouble(buffer->getParameter(kInterpolation), 0.0);
+        buffer->setParameterDouble(buffer->getParameter(kSize), 2.0);
+        buffer->fireParameterUpdate(buffer->getParameter(kSize), true);
+        settle(*root);
+        for (const auto& [id, value] : {std::pair{kIn, 10}, {kOut, 20}}) {
+            buffer->setParameterInt(buffer->getParameter(id), value);
+            buffer->fireParameterUpdate(buffer->getParameter(id), true);
+        }
+        if (withPreset)
+            buffer->addPreset(false, true);
+        const std::string first = saveSettled(*root);
+        root.reset();
+
+        XMLSerializer reader;
+        auto loaded = reader.loadText(first, &context, nullptr);
+        ASSERT_TRUE(loaded);
+        loaded->finishLoad();
+        const std::string second = saveSettled(*loaded);
+        EXPECT_TRUE(first == second) << differingLines(first, second);
+        ASSERT_EQ(loaded->getChildMap().size(), 1u);
+        Nodlet* opened = loaded->getChildMap().begin()->second;
+
+        // Records the ramp 0..87 over the buffer, then plays.
+        const uint32_t n = dsp.bufferSize;
+        std::vector<std::vector<Sample>> inputs(opened->getNumInputs(SignalSample), std::vector<Sample>(n, 0.0));
+        for (size_t pin = 0; pin < inputs.size(); ++pin)
+            opened->setSampleInputPointer(pin, inputs[pin].data());
+        std::vector<Sample> played;
+        for (uint32_t block = 0; block < 4; ++block) {
+            for (uint32_t j = 0; j < n; ++j) {
+                const uint32_t at = block * n + j;
+                inputs[kAudio][j] = static_cast<Sample>(at);
+                inputs[kRecordGate][j] = at < 88 ? 1.0 : 0.0;
+                inputs[kPlayGate][j] = at >= 2 * n ? 1.0 : 0.0;
+            }
+            opened->process();
+            ASSERT_EQ(opened->getSampleOutputBuffer(kCount)[0], 88.0);
+            const Sample* y = opened->getSampleOutputBuffer(kAudio);
+            if (block >= 2)
+                played.insert(played.end(), y, y + n);
+        }
+        EXPECT_EQ(played.front(), 10.0);
+        EXPECT_EQ(*std::min_element(played.begin(), played.end()), 10.0);
+        EXPECT_EQ(*std::max_element(played.begin(), played.end()), 20.0);
+
+        Parameter* size = opened->getParameter(kSize);
+        opened->setParameterDouble(size, 3.0);
+        opened->fireParameterUpdate(size, true);
+        settle(*loaded);
+        int in = -1, out = -1;
+        opened->getParameter(kIn)->getValue(in);
+        opened->getParameter(kOut)->getValue(out);
+        EXPECT_EQ(in, 0);
+        EXPECT_EQ(out, 131);
     }
 }
 

@@ -92,6 +92,7 @@ void BasicAudioBuffer2::initialize()
 
 void BasicAudioBuffer2::dspInfoChanged()
 {
+    keepReadPoints_.store(false, std::memory_order_release);
     buffer_.release();
     resizeBuffer();
     playPosition_.store(0.0, std::memory_order_relaxed);
@@ -129,6 +130,13 @@ void BasicAudioBuffer2::parameterChanged(int id, Parameter* p)
         neverOverwrite_.store(param(NeverOverwrite).flag(), std::memory_order_relaxed);
 }
 
+bool BasicAudioBuffer2::setParameterValue(int id, const std::string& text)
+{
+    if (!getDSPInfo() && (id == InPoint || id == OutPoint))
+        keepReadPoints_.store(true, std::memory_order_release);
+    return DeclaredNodlet::setParameterValue(id, text);
+}
+
 void BasicAudioBuffer2::resizeBuffer()
 {
     Parameter* size = getParameter(SizeMs);
@@ -139,10 +147,19 @@ void BasicAudioBuffer2::resizeBuffer()
     Parameter* out = getParameter(OutPoint);
     if (!in || !out)
         return;
+    // Taken before the new user maxima pull the points down.
+    int a = 0, b = count - 1;
+    if (keepReadPoints_.load(std::memory_order_acquire)) {
+        const int readIn = param(InPoint).integer(), readOut = param(OutPoint).integer();
+        if (readIn >= 0 && readIn <= count - 1)
+            a = readIn;
+        if (readOut >= 1 && readOut <= count - 1)
+            b = readOut;
+    }
     in->setUserMax(count - 2);
     out->setUserMax(count - 1);
-    setParameterInt(in, 0);
-    setParameterInt(out, count - 1);
+    setParameterInt(in, a);
+    setParameterInt(out, b);
     fireParameterUpdate(out, true);
 }
 
@@ -375,6 +392,7 @@ void BasicAudioBuffer2::onNonGuiIdle()
         runPendingClear();
     if (savePending_.exchange(false, std::memory_order_acq_rel))
         saveTakes();
+    keepReadPoints_.store(false, std::memory_order_release);
 }
 
 void BasicAudioBuffer2::OnIdle(double elapsedMs)

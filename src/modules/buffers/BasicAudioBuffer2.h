@@ -88,13 +88,19 @@ public:
     void dspInfoChanged() override;
     void parameterChanged(int id, Parameter* p) override;
     void process() override;
+    // Reading a patch (or a pasted module) sets values as text before init;
+    // loop points read then are kept by the sizings of opening.
+    bool setParameterValue(int id, const std::string& text) override;
 
     void onNonGuiIdle() override;
     void OnIdle(double elapsedMs) override;
 
     // GUI thread: sizes the buffer from "Size in ms" and resets the loop
     // range to the whole buffer; a size out of range, or one that cannot be
-    // allocated, sets the parameter back to the allocated size.
+    // allocated, sets the parameter back to the allocated size. While a
+    // module read with its loop points opens (from init to the end of its
+    // first non-GUI idle pass, which runs the sizing a preset recalled on
+    // opening asks for) the points are kept where they lie inside the buffer.
     void resizeBuffer();
     // Any thread that changes In Point or Out Point. A point outside the
     // buffer (beyond count - 1, or an Out Point below 1) is set back to 0 or
@@ -142,6 +148,9 @@ private:
     std::unique_ptr<innerAudioDataProvider> provider_;
     bool registered_ = false;
 
+    // Set by loop points read before init, cleared by the first non-GUI
+    // idle pass: the reading thread sets it, the GUI thread reads it.
+    std::atomic<bool> keepReadPoints_{false};
     std::atomic<bool> resizePending_{false};
     std::atomic<bool> clearPending_{false};
     std::atomic<bool> savePending_{false};
