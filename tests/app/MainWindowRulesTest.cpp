@@ -114,6 +114,12 @@ TEST(MainWindowRules, RefreshRateAndStatusWidths)
     EXPECT_GE(measured[2], tenEach(MainWindowRules::diskLoadText(1.0f), nullptr));
     EXPECT_EQ(measured[0], -3);
     EXPECT_EQ(measured[3], -2);
+    // On a narrow line beside many workers' loads the state field keeps its
+    // text; on a wide one the shares stand.
+    const W many{-3, 520, 100, -1};
+    EXPECT_EQ(MainWindowRules::statusWidthsFor(many, 800, 90), (W{-3, 520, 100, 90}));
+    EXPECT_EQ(MainWindowRules::statusWidthsFor(many, 1600, 90), many);
+    EXPECT_EQ(MainWindowRules::statusWidthsFor(many, 300, 90), (W{-3, 520, 100, 90}));
 }
 
 TEST(MainWindowRules, StatusTexts)

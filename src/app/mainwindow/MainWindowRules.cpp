@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 
@@ -105,6 +106,21 @@ std::array<int, 4> MainWindowRules::statusWidths(int workers, int (*textWidth)(c
     widths[1] = textWidth(dsp, measurer) + kMargin;
     widths[2] = textWidth(diskLoadText(1.0f), measurer) + kMargin;
     return widths;
+}
+
+std::array<int, 4> MainWindowRules::statusWidthsFor(const std::array<int, 4>& widths, int total, int stateWidth)
+{
+    if (widths[0] >= 0 || widths[3] >= 0)
+        return widths;
+    int fixed = 0, parts = 0;
+    for (int w : widths)
+        (w >= 0 ? fixed : parts) += std::abs(w);
+    const int rest = std::max(total - fixed, 0);
+    if (rest * -widths[3] / parts >= stateWidth)
+        return widths;
+    std::array<int, 4> fitted = widths;
+    fitted[3] = stateWidth;
+    return fitted;
 }
 
 std::string MainWindowRules::dspLoadText(const std::vector<float>& loads)

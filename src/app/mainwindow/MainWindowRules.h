@@ -62,6 +62,11 @@ struct MainWindowRules {
     // longest text (every load at 100 %), as textWidth measures it in
     // pixels, plus a margin, so their figures are never cut.
     static std::array<int, 4> statusWidths(int workers, int (*textWidth)(const std::string&, void*), void* measurer);
+    // Those widths on a status line `total` pixels wide: where the state
+    // field's (3) share would be narrower than `stateWidth`, it gets exactly
+    // that and field 0 the rest, so "Playing" is never cut on a narrow
+    // window beside many workers' loads.
+    static std::array<int, 4> statusWidthsFor(const std::array<int, 4>& widths, int total, int stateWidth);
 
     // Field 1 while processing in real time: "dsp: " and every load (the
     // audio thread's first, then one per worker) times 100 as "%5.2f",

@@ -33,6 +33,8 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+
 namespace tarvik {
 
 namespace {
@@ -210,9 +212,22 @@ void NodletMainWindow::buildStatusLine()
     const auto measure = [](const std::string& text, void* bar) {
         return static_cast<wxStatusBar*>(bar)->GetTextExtent(wxString::FromUTF8(text)).x;
     };
-    const std::array<int, 4> widths = MainWindowRules::statusWidths(workers, measure, status);
-    status->SetStatusWidths(4, widths.data());
+    statusWidths_ = MainWindowRules::statusWidths(workers, measure, status);
+    // The state field holds its longest state text; the size grip sits in it.
+    constexpr int kStateMargin = 40;
+    for (const wxString& state : {_("Playing"), _("Stopped"), _("CPU Overload")})
+        stateFieldWidth_ = std::max(stateFieldWidth_, status->GetTextExtent(state).x + kStateMargin);
+    fitStatusLine();
     setStatus(3, _("Stopped"));
+}
+
+void NodletMainWindow::fitStatusLine()
+{
+    if (wxStatusBar* status = GetStatusBar()) {
+        const std::array<int, 4> widths =
+            MainWindowRules::statusWidthsFor(statusWidths_, GetClientSize().x, stateFieldWidth_);
+        status->SetStatusWidths(4, widths.data());
+    }
 }
 
 void NodletMainWindow::buildToolBar()
@@ -460,6 +475,7 @@ void NodletMainWindow::onVersionCheck(wxCommandEvent&)
 
 void NodletMainWindow::onSize(wxSizeEvent& event)
 {
+    fitStatusLine();
     if (palette_ && palette_->isOpen()) {
         Layout();
         palette_->setContentTop(toolBar_ ? toolBar_->GetSize().y : 20);

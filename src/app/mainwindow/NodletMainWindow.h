@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -176,6 +177,8 @@ protected:
 private:
     void buildMenuBar();
     void buildStatusLine();
+    // Sets the status fields' widths for the window's present width.
+    void fitStatusLine();
     void buildToolBar();
     void buildCanvas();
     void buildToolWindows();
@@ -196,6 +199,8 @@ private:
     wxFileHistory fileHistory_{9, wxID_FILE1};
     PButton* parentButton_ = nullptr;
     PToolBar* toolBar_ = nullptr;
+    std::array<int, 4> statusWidths_{};
+    int stateFieldWidth_ = 0;
     PToggleButton* playButton_ = nullptr;
     NodletsTree* palette_ = nullptr;
     MainWindowParts parts_;
