@@ -60,8 +60,10 @@ struct Picture {
 };
 
 // The canvas part of the window that the palette drawer leaves free.
-// The row of the palette's "Mixing" category before anything is expanded.
-constexpr int kMixingRow = 301;
+// The row of the palette's "Mixing" category before anything is expanded:
+// the tenth category, after "AU Generators" (the shipped speech unit) and
+// "Audio Devices" (the test's JACK server), 18 pixels a row.
+constexpr int kMixingRow = 319;
 constexpr int kUseNextX = 223, kUseNextY = 69;
 // The first file in the list of the toolkit's file dialog.
 constexpr int kFirstFileX = 255, kFirstFileY = 83;
@@ -438,6 +440,15 @@ int drive(Display* display, Window main, const std::string& shots, const std::st
 {
     Session s(display, main, shots);
     sleepMs(4000);
+    // A first start says what its plug-in scans found (the shipped speech
+    // unit at least): answered as a user would, before anything else.
+    const auto isMessage = [](const Found& f) { return f.title == "Tarvik Nodlet"; };
+    if (const Window message = waitFor(display, isMessage, 3)) {
+        requestClose(display, message);
+        for (int i = 0; i < 100 && waitFor(display, isMessage, 0.1); ++i)
+            sleepMs(100);
+        sleepMs(500);
+    }
 
     Listener listener;
     if (!listener.open())
