@@ -295,62 +295,7 @@ void AUGUI::place()
 {
     if (!module_)
         return;
-    int x = -1;
-    int y = -1;
-    bool centre = false;
-    getPlacement(module_->getGUIGeometry(), x, y, centre);
-    if (centre) {
-        CentreOnScreen(wxBOTH);
-        const wxPoint at = GetPosition();
-        if (at.y < 50)
-            Move(at.x, 50);
-    } else {
-        Move(x, y);
-    }
-}
-
-int AUGUI::getWidth()
-{
-    return GetSize().x;
-}
-
-int AUGUI::getHeight()
-{
-    return GetSize().y;
-}
-
-int AUGUI::getX()
-{
-    return GetPosition().x;
-}
-
-int AUGUI::getY()
-{
-    return GetPosition().y;
-}
-
-bool AUGUI::setGeometry(const NodletRect& rect)
-{
-    if (!NodletGUI::setGeometry(rect))
-        return false;
-    SetSize(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w), static_cast<int>(rect.h),
-            wxSIZE_AUTO);
-    return true;
-}
-
-void AUGUI::show(bool visible)
-{
-    Show(visible);
-    if (visible) {
-        Raise();
-        SetFocus();
-    }
-    shown = visible;
-}
-
-void AUGUI::setTitle(const std::string& title)
-{
-    SetTitle(wxString::FromUTF8(title));
+    placeFrame(module_->getGUIGeometry());
 }
 
 void AUGUI::queueParameterChange(int32_t id)

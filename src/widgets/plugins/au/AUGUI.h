@@ -8,9 +8,8 @@
 #include "widgets/controls/ControlListener.h"
 #include "widgets/plugins/au/AUChangedIds.h"
 #include "widgets/plugins/common/MIDILearnSession.h"
+#include "widgets/plugins/common/PluginWindowFrame.h"
 #include "widgets/plugins/common/SyncSourceList.h"
-
-#include <wx/frame.h>
 
 #include <cstdint>
 #include <map>
@@ -43,9 +42,7 @@ class PluginEditorPanel;
 // Threads: queueParameterChange from any thread; parameterUpdated where the
 // module reports unit parameter changes (the GUI thread); everything else
 // GUI thread.
-class AUGUI : public wxFrame,
-              public NodletGUI,
-              public AUWindow,
+class AUGUI : public PluginWindowFrame<NodletGUI, AUWindow>,
               public GuiIdleListener,
               public ParameterUpdateCallback,
               public SyncSourceListener,
@@ -87,16 +84,7 @@ public:
     // floating on the parent with "Application.floatOnparent" 1.
     static long frameStyle(wxWindow* parent);
 
-    // --- NodletGUI ----------------------------------------------------------
-    int getWidth() override;
-    int getHeight() override;
-    int getX() override;
-    int getY() override;
-    bool setGeometry(const NodletRect& rect) override;
-    void show(bool shown) override;
-
     // --- AUWindow -----------------------------------------------------------
-    void setTitle(const std::string& title) override;
     void presetsChanged(const std::map<int32_t, std::string>& menuPaths) override;
     void queueParameterChange(int32_t id) override;
     void closeForModule() override;

@@ -175,64 +175,9 @@ void VSTWindowFrame::refitBars()
     Layout();
 }
 
-void VSTWindowFrame::placeFrame(const NodletRect& saved)
+void VSTWindowFrame::centreByDefault()
 {
-    int x = -1;
-    int y = -1;
-    bool useDefault = false;
-    getPlacement(saved, x, y, useDefault);
-    if (useDefault) {
-        CentreOnParent(wxBOTH);
-        const wxPoint at = GetPosition();
-        if (at.y < 50)
-            Move(at.x, 50);
-    } else {
-        Move(x, y);
-    }
-}
-
-int VSTWindowFrame::getWidth()
-{
-    return GetSize().x;
-}
-
-int VSTWindowFrame::getHeight()
-{
-    return GetSize().y;
-}
-
-int VSTWindowFrame::getX()
-{
-    return GetPosition().x;
-}
-
-int VSTWindowFrame::getY()
-{
-    return GetPosition().y;
-}
-
-bool VSTWindowFrame::setGeometry(const NodletRect& rect)
-{
-    if (!NodletGUI::setGeometry(rect))
-        return false;
-    SetSize(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w), static_cast<int>(rect.h),
-            wxSIZE_AUTO);
-    return true;
-}
-
-void VSTWindowFrame::show(bool visible)
-{
-    Show(visible);
-    if (visible) {
-        Raise();
-        SetFocus();
-    }
-    shown = visible;
-}
-
-void VSTWindowFrame::setTitle(const std::string& name)
-{
-    SetTitle(wxString::FromUTF8(name));
+    CentreOnParent(wxBOTH);
 }
 
 void VSTWindowFrame::parameterChanged(int id)

@@ -5,10 +5,9 @@
 #include "model/sync/SyncSourceListener.h"
 #include "widgets/controls/ControlListener.h"
 #include "widgets/plugins/common/MIDILearnSession.h"
+#include "widgets/plugins/common/PluginWindowFrame.h"
 #include "widgets/plugins/common/SyncSourceList.h"
 #include "widgets/windows/ChangedParameterIds.h"
-
-#include <wx/frame.h>
 
 #include <atomic>
 #include <set>
@@ -38,8 +37,7 @@ class PToolBar;
 // so none is lost however busy the window is.
 //
 // Threads: parameterChanged from any thread; everything else GUI thread.
-class VSTWindowFrame : public wxFrame,
-                       public VSTGUIBase,
+class VSTWindowFrame : public PluginWindowFrame<VSTGUIBase>,
                        public SyncSourceListener,
                        public NameChangeListener,
                        public MIDIParamsSourceLifeListener,
@@ -70,16 +68,7 @@ public:
     // filter (0 banks "fxb", else programs "fxp") in place of any other.
     static std::string fxSavePath(const std::string& path, int filterIndex);
 
-    // --- NodletGUI ----------------------------------------------------------
-    int getWidth() override;
-    int getHeight() override;
-    int getX() override;
-    int getY() override;
-    bool setGeometry(const NodletRect& rect) override;
-    void show(bool visible) override;
-
     // --- GUIContainer -------------------------------------------------------
-    void setTitle(const std::string& name) override;
     void parameterChanged(int id) override;
     WindowHandle* getParentWindow() const override;
     void OnIdle(double elapsedMs) override;
@@ -124,9 +113,8 @@ protected:
     // no task-bar entry, clipped children; floating on the parent when
     // "Application.floatOnparent" is 1.
     static long frameStyle(wxWindow* parent);
-    // Where the frame goes: the remembered rectangle when usable, else
-    // centred over the parent and not above y 50.
-    void placeFrame(const NodletRect& saved);
+    // A frame without a usable rectangle is centred over the parent.
+    void centreByDefault() override;
     // The common tail of every control that sets a module parameter: learn
     // target while learning, then the module and its links are told.
     void commit(Parameter* parameter);

@@ -248,62 +248,7 @@ uintptr_t VST3GUI::viewParent()
 
 void VST3GUI::place(const NodletRect& saved)
 {
-    int x = -1;
-    int y = -1;
-    bool useDefault = false;
-    getPlacement(saved, x, y, useDefault);
-    if (useDefault) {
-        CentreOnScreen(wxBOTH);
-        const wxPoint at = GetPosition();
-        if (at.y < 50)
-            Move(at.x, 50);
-    } else {
-        Move(x, y);
-    }
-}
-
-int VST3GUI::getWidth()
-{
-    return GetSize().x;
-}
-
-int VST3GUI::getHeight()
-{
-    return GetSize().y;
-}
-
-int VST3GUI::getX()
-{
-    return GetPosition().x;
-}
-
-int VST3GUI::getY()
-{
-    return GetPosition().y;
-}
-
-bool VST3GUI::setGeometry(const NodletRect& rect)
-{
-    if (!NodletGUI::setGeometry(rect))
-        return false;
-    SetSize(static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w), static_cast<int>(rect.h),
-            wxSIZE_AUTO);
-    return true;
-}
-
-void VST3GUI::show(bool visible)
-{
-    Show(visible);
-    if (visible) {
-        Raise();
-        SetFocus();
-    }
-    shown = visible;
-}
-
-void VST3GUI::setTitle(const std::string& name)
-{
-    SetTitle(wxString::FromUTF8(name));
+    placeFrame(saved);
 }
 
 void VST3GUI::parameterChanged(int id)

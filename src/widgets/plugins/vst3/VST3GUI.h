@@ -5,9 +5,8 @@
 #include "model/sync/SyncSourceListener.h"
 #include "widgets/controls/ControlListener.h"
 #include "widgets/plugins/common/MIDILearnSession.h"
+#include "widgets/plugins/common/PluginWindowFrame.h"
 #include "widgets/windows/ChangedParameterIds.h"
-
-#include <wx/frame.h>
 
 #include <atomic>
 #include <map>
@@ -43,8 +42,7 @@ class PToolBar;
 // so none is lost however busy the window is.
 //
 // Threads: parameterChanged from any thread; everything else GUI thread.
-class VST3GUI : public wxFrame,
-                public VST3EditorWindow,
+class VST3GUI : public PluginWindowFrame<VST3EditorWindow>,
                 public SyncSourceListener,
                 public NameChangeListener,
                 public MIDIParamsSourceLifeListener,
@@ -75,16 +73,7 @@ public:
     // maximise box unless manual resizing is on.
     static long frameStyle(const Frame& frame, wxWindow* parent);
 
-    // --- NodletGUI ----------------------------------------------------------
-    int getWidth() override;
-    int getHeight() override;
-    int getX() override;
-    int getY() override;
-    bool setGeometry(const NodletRect& rect) override;
-    void show(bool visible) override;
-
     // --- GUIContainer -------------------------------------------------------
-    void setTitle(const std::string& name) override;
     // Built-in (negative) ids only; the plug-in shows its own parameters.
     void parameterChanged(int id) override;
     WindowHandle* getParentWindow() const override;
