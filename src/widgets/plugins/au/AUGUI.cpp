@@ -450,14 +450,7 @@ void AUGUI::onCommand(wxCommandEvent& event)
         break;
     }
     case SyncId: {
-        const int selected = syncChoice_->GetSelection();
-        auto* source =
-            selected == wxNOT_FOUND ? nullptr : static_cast<SyncSource*>(syncChoice_->GetClientData(selected));
-        module_->setSyncSource(source);
-        if (source)
-            source->addListener(module_);
-        if (NodletContext* context = module_->getContext())
-            context->pushEvent(InstanceEvent::Redraw, nullptr);
+        syncList_.followChosen();
         break;
     }
     default:

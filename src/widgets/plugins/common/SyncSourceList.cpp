@@ -1,5 +1,6 @@
 #include "widgets/plugins/common/SyncSourceList.h"
 
+#include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
 #include "model/groups/NodletGroup.h"
 #include "model/sync/SyncSource.h"
@@ -88,6 +89,17 @@ void SyncSourceList::selectCurrent()
     const int item = find(current->getSourceUID());
     if (item != wxNOT_FOUND && choice_->GetSelection() != item)
         choice_->SetSelection(item);
+}
+
+void SyncSourceList::followChosen()
+{
+    const int selected = choice_->GetSelection();
+    auto* source = selected == wxNOT_FOUND ? nullptr : static_cast<SyncSource*>(choice_->GetClientData(selected));
+    module_->setSyncSource(source);
+    if (source)
+        source->addListener(module_);
+    if (NodletContext* context = module_->getContext())
+        context->pushEvent(InstanceEvent::Redraw, nullptr);
 }
 
 } // namespace tarvik

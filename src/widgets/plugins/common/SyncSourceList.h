@@ -31,6 +31,9 @@ public:
     // Selects the module's current source; "None" without one, and no
     // change when no item has it.
     void selectCurrent();
+    // The user chose an item: the module follows its source (none for
+    // "None") and the canvas redraws the sync line.
+    void followChosen();
 
 private:
     int find(const std::string& uid) const;

@@ -36,15 +36,6 @@
 
 namespace tarvik {
 
-namespace {
-
-std::string sourceUidOf(SyncSource* source)
-{
-    return source ? source->getSourceUID() : std::string();
-}
-
-} // namespace
-
 void VST3GUI::registerFactory()
 {
     VST3EditorWindow::install([](NodletVST3* module, WindowHandle* parent, const Frame& frame) -> VST3EditorWindow* {
@@ -174,34 +165,16 @@ void VST3GUI::buildModuleBar()
     moduleBar_->addControl(syncLabel_);
     syncChoice_ = new Choice(moduleBar_, SyncId, wxSize(150, -1));
     moduleBar_->addControl(syncChoice_);
+    syncList_ = SyncSourceList(syncChoice_, module_);
     fillSyncChoice();
     moduleBar_->fitToRow();
 }
 
 void VST3GUI::fillSyncChoice()
 {
-    syncChoice_->Append(_("None"), static_cast<void*>(nullptr));
-    int selected = 0;
-    const std::string current = sourceUidOf(module_->getSyncSource());
+    const int selected = syncList_.fill();
     NodletContext* context = module_->getContext();
     SyncSourceManager* manager = context ? context->getSyncSourceManager() : nullptr;
-    if (manager) {
-        std::vector<SyncSource*> sources;
-        manager->getSources(sources);
-        NodletGroup* group = module_->getParentGroup();
-        for (SyncSource* source : sources) {
-            const std::string uid = source->getSourceUID();
-            int index = -1;
-            if (dynamic_cast<NodletGroup*>(source)) {
-                if (group && group->getUID() == uid)
-                    index = static_cast<int>(syncChoice_->Append(_("Same as group"), source));
-            } else if (uid != module_->getUID()) {
-                index = static_cast<int>(syncChoice_->Append(wxString::FromUTF8(source->getName()), source));
-            }
-            if (!current.empty() && uid == current)
-                selected = index;
-        }
-    }
     if (selected != 0 || module_->hasFlags(Nodlet::FlagSyncable)) {
         syncChoice_->SetSelection(selected);
     } else {
@@ -290,17 +263,7 @@ void VST3GUI::refreshBuiltIn(int id)
             moduleBar_->fitToRow();
             Layout();
         }
-        const std::string uid = sourceUidOf(module_->getSyncSource());
-        if (uid.empty()) {
-            syncChoice_->SetSelection(0);
-            return;
-        }
-        for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-            if (sourceUidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
-                if (syncChoice_->GetSelection() != static_cast<int>(i))
-                    syncChoice_->SetSelection(static_cast<int>(i));
-                return;
-            }
+        syncList_.selectCurrent();
     } else if (id == Nodlet::ParamMode) {
         if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
             modeChoice_->SetSelection(value);
@@ -418,14 +381,7 @@ void VST3GUI::onCommand(wxCommandEvent& event)
             mode->setValue(modeChoice_->GetSelection());
             commit(mode);
         } else if (id == SyncId) {
-            const int selected = syncChoice_->GetSelection();
-            auto* source =
-                selected == wxNOT_FOUND ? nullptr : static_cast<SyncSource*>(syncChoice_->GetClientData(selected));
-            module_->setSyncSource(source);
-            if (source)
-                source->addListener(module_);
-            if (NodletContext* context = module_->getContext())
-                context->pushEvent(InstanceEvent::Redraw, nullptr);
+            syncList_.followChosen();
         }
         return;
     }
@@ -532,44 +488,17 @@ void VST3GUI::sourceDestroyed()
 
 void VST3GUI::sourceAdded(SyncSource* source)
 {
-    if (!source)
-        return;
-    const std::string uid = source->getSourceUID();
-    if (dynamic_cast<NodletGroup*>(source)) {
-        NodletGroup* group = module_->getParentGroup();
-        if (group && group->getUID() == uid)
-            syncChoice_->Append(_("Same as group"), source);
-        return;
-    }
-    if (uid != module_->getUID())
-        syncChoice_->Append(wxString::FromUTF8(source->getName()), source);
+    syncList_.added(source);
 }
 
 void VST3GUI::sourceRemoved(SyncSource* source)
 {
-    if (!source || dynamic_cast<NodletGroup*>(source))
-        return;
-    const std::string uid = source->getSourceUID();
-    for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-        if (sourceUidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
-            syncChoice_->Delete(i);
-            syncChoice_->SetSelection(0);
-            return;
-        }
+    syncList_.removed(source);
 }
 
 void VST3GUI::nameChanged(NamedObject* object, const std::string&, const std::string& newName)
 {
-    auto* source = dynamic_cast<SyncSource*>(object);
-    if (!source || dynamic_cast<NodletGroup*>(source))
-        return;
-    const std::string uid = source->getSourceUID();
-    for (unsigned i = 1; i < syncChoice_->GetCount(); ++i)
-        if (sourceUidOf(static_cast<SyncSource*>(syncChoice_->GetClientData(i))) == uid) {
-            syncChoice_->SetString(i, wxString::FromUTF8(newName));
-            syncChoice_->SetClientData(i, source);
-            return;
-        }
+    syncList_.renamed(dynamic_cast<SyncSource*>(object), newName);
 }
 
 } // namespace tarvik

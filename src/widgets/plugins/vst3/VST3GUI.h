@@ -6,6 +6,7 @@
 #include "widgets/controls/ControlListener.h"
 #include "widgets/plugins/common/MIDILearnSession.h"
 #include "widgets/plugins/common/PluginWindowFrame.h"
+#include "widgets/plugins/common/SyncSourceList.h"
 #include "widgets/windows/ChangedParameterIds.h"
 
 #include <atomic>
@@ -155,6 +156,7 @@ private:
     int currentPreset_ = -1;
     bool resizing_ = false;
     bool listenersRegistered_ = false;
+    SyncSourceList syncList_{nullptr, nullptr};
     bool detached_ = false;
     // Set once destruction begins; read by parameterChanged on any thread.
     std::atomic<bool> closing_{false};
