@@ -160,7 +160,8 @@ void MIDICCSource::applyType(Parameter* p, int32_t type, const std::vector<MIDIE
             fireParameterStepDown(p, 64 - d);
         break;
     case RelativeMSB:
-        if (d <= 64)
+        // 64 is the sign bit alone: a step down by nothing.
+        if (d <= 63)
             fireParameterStepUp(p, d);
         else
             fireParameterStepDown(p, d - 64);
