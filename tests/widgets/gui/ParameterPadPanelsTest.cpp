@@ -72,12 +72,13 @@ TEST_F(ParameterPadPanelsTest, XYPadFollowsThePointer)
     EXPECT_NEAR(xy.parameterY(), 0.8, 1e-6);
     EXPECT_EQ(window->getStatusText(), " X: 0.200 Y: 0.800");
 
-    // The origin turned over: the cursor stays, the output follows it.
+    // The origin turned over: "Y" and the cursor stay, the module turns
+    // its output over.
     click(panel->originBox());
     pump(30);
     EXPECT_TRUE(xy.originAtBottom());
     EXPECT_EQ(pad->cursorY(), 200);
-    EXPECT_NEAR(xy.parameterY(), 0.2, 1e-6);
+    EXPECT_NEAR(xy.parameterY(), 0.8, 1e-6);
     bench.runBlocks(1);
     EXPECT_NEAR(bench.output(XY::YOut).back(), 0.2, 1e-6);
 

@@ -20,8 +20,14 @@ void XY::parameterChanged(int id, Parameter* p)
     DeclaredNodlet::parameterChanged(id, p);
     if (changed(id, X))
         x_.store(param(X).value(), std::memory_order_relaxed);
-    if (changed(id, Y))
+    if (id == Y)
         y_.store(param(Y).value(), std::memory_order_relaxed);
+    // Switching the origin (or reading it with the rest) turns the output
+    // over; "Y" itself keeps its value, and so does the cursor.
+    if (changed(id, OriginAtBottom)) {
+        const double y = param(Y).value();
+        y_.store(param(OriginAtBottom).flag() ? 1.0 - y : y, std::memory_order_relaxed);
+    }
 }
 
 void XY::process()

@@ -6,10 +6,9 @@
 namespace tarvik {
 
 // "XY": a two-axis pad. The outputs carry "X" and "Y" (0..1) as constant
-// signals; "Origin at bottom left" only changes how the pad maps its pixels
-// to "Y" (the panel turns "Y" over with it, so the cursor stays put), so
-// the output always follows "Y" and a reopened patch puts out what it did
-// when it was saved.
+// signals. "Origin at bottom left" changes how the pad maps its pixels to
+// "Y"; switching it, and every report of all parameters while it is on,
+// puts out 1 - "Y", while a change of "Y" alone is put out as it is.
 //
 // Threads: parameterChanged on the reporting thread (GUI, OSC receive, a
 // processing thread through links) stores the two values in atomics

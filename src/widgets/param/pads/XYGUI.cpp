@@ -32,12 +32,10 @@ void XYGUI::onOriginCheckBox(wxCommandEvent&)
     const bool on = origin_->GetValue();
     if (on == module_.originAtBottom())
         return;
+    // "Y" and the cursor stay; the module turns its output over.
     Parameter* origin = module_.getParameter(XY::OriginAtBottom);
-    Parameter* y = module_.getParameter(XY::Y);
     module_.setParameterBool(origin, on);
     commitParameter(&module_, origin);
-    module_.setParameterDouble(y, 1.0 - module_.parameterY());
-    commitParameter(&module_, y);
     canvas_->setOriginAtBottom(on);
 }
 
@@ -48,7 +46,7 @@ void XYGUI::parametersChanged(const std::set<int>& ids)
         canvas_->setOriginAtBottom(on);
         origin_->SetValue(on);
     }
-    if (ids.count(XY::X) || ids.count(XY::Y) || ids.count(XY::OriginAtBottom)) {
+    if (ids.count(XY::X) || ids.count(XY::Y)) {
         canvas_->placeFromParameters();
         canvas_->Refresh();
         if (window_)

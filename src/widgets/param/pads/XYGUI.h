@@ -11,9 +11,8 @@ class XY;
 class XYCanvas;
 
 // The XY module's panel: the pad (XYCanvas) above the "Origin at bottom
-// left" check box. Turning the origin over turns "Y" over with it (Y
-// becomes 1 - Y), so the cursor stays where it is and the output follows
-// what the pad shows. GUI thread only.
+// left" check box. Turning the origin over leaves "Y" and the cursor where
+// they are; the module turns its output over (1 - Y). GUI thread only.
 class XYGUI : public ContainedPanel {
 public:
     XYGUI(XY& module, wxWindow* parent, GUIContainer* window = nullptr);

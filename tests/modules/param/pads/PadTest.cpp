@@ -63,25 +63,45 @@ TEST(VariablesMulti, PlainOutputsFollowTheirParameters)
     EXPECT_EQ(bench.output(0), std::vector<Sample>(8, 0.0));
 }
 
-// The output follows "Y" whatever the origin, so a reopened patch (a report
-// of all parameters) puts out what it did before.
-TEST(XY, OutputFollowsYAfterReopening)
+// "Origin at bottom left" turns output 1 over when it is switched and on a
+// report of all parameters (a reopened patch); a change of "Y" alone is put
+// out as it is.
+TEST(XY, OriginAtBottomTurnsTheYOutputOver)
 {
     ModuleBench bench(48000, 8);
     XY& xy = bench.load(new XY);
     bench.runBlocks(1);
     EXPECT_EQ(bench.output(XY::XOut).back(), 0.5);
     EXPECT_EQ(bench.output(XY::YOut).back(), 0.5);
+
+    struct Step {
+        const char* what;
+        int id;
+        double value;
+        double y;
+    };
+    const Step steps[] = {
+        {"Y with the origin at the top", XY::Y, 0.3, 0.3},
+        {"origin turned to the bottom", XY::OriginAtBottom, 1, 0.7},
+        {"Y alone", XY::Y, 0.4, 0.4},
+        {"origin back to the top", XY::OriginAtBottom, 0, 0.4},
+        {"X leaves Y", XY::X, 0.2, 0.4},
+    };
+    for (const Step& s : steps) {
+        bench.setParameter(s.id, s.value);
+        bench.runBlocks(1);
+        EXPECT_NEAR(bench.output(XY::YOut).back(), s.y, 1e-6) << s.what;
+    }
+    EXPECT_NEAR(xy.parameterY(), 0.4, 1e-9) << "the parameter itself is never turned";
+    EXPECT_NEAR(bench.output(XY::XOut).back(), 0.2, 1e-6);
+
+    bench.setParameter(XY::Y, 0.3);
     bench.setParameter(XY::OriginAtBottom, 1);
     bench.setParameter(XY::Y, 0.3);
-    bench.setParameter(XY::X, 0.2);
-    bench.runBlocks(1);
-    const Sample before = bench.output(XY::YOut).back();
-    EXPECT_EQ(before, static_cast<Sample>(0.3));
-    EXPECT_EQ(bench.output(XY::XOut).back(), static_cast<Sample>(0.2));
     xy.parameterChanged(Nodlet::AllParameters, nullptr);
     bench.runSamples(1);
-    EXPECT_EQ(bench.output(XY::YOut).back(), before);
+    EXPECT_NEAR(bench.output(XY::YOut).back(), 0.7, 1e-6) << "report of all parameters";
+    EXPECT_NEAR(bench.output(XY::XOut).back(), 0.2, 1e-6);
     EXPECT_FALSE(xy.hasFlags(Nodlet::FlagPresets));
     EXPECT_TRUE(xy.hasFlags(Nodlet::FlagStepByStep));
 }
