@@ -1,5 +1,7 @@
 #include "model/events/MIDINoteMonitor.h"
 
+#include "model/events/EventOverflow.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,6 +72,16 @@ void MIDINoteMonitor::trackNote(uint8_t kind, uint8_t note, uint8_t velocity, ui
 
 void MIDINoteMonitor::closeNotes(std::vector<MIDIEvent>& out, int32_t offset, uint8_t channel)
 {
+    close(out, offset, channel, false);
+}
+
+void MIDINoteMonitor::closeNotesBounded(std::vector<MIDIEvent>& out, int32_t offset, uint8_t channel)
+{
+    close(out, offset, channel, true);
+}
+
+void MIDINoteMonitor::close(std::vector<MIDIEvent>& out, int32_t offset, uint8_t channel, bool bounded)
+{
     if (channel >= listCount_)
         return;
     auto& notes = lists_[channel];
@@ -79,7 +91,10 @@ void MIDINoteMonitor::closeNotes(std::vector<MIDIEvent>& out, int32_t offset, ui
         end.data1 = held.note;
         end.offset = offset;
         end.cents = held.cents;
-        out.push_back(end);
+        if (bounded)
+            pushBounded(out, end);
+        else
+            out.push_back(end);
     }
     notes.clear();
 }

@@ -45,6 +45,10 @@ public:
     // on channel (ascending note, then cents), then empties that list.
     // Nothing for a channel at or past the list count.
     void closeNotes(std::vector<MIDIEvent>& out, int32_t offset, uint8_t channel);
+    // The same into a processing list: endings past its room (eventRoom)
+    // are dropped and counted (EventOverflow), and the notes forgotten all
+    // the same, so closing never grows the list.
+    void closeNotesBounded(std::vector<MIDIEvent>& out, int32_t offset, uint8_t channel);
     // Empties every list without writing anything.
     void forgetNotes();
     // Empties the list of one channel without writing anything.
@@ -63,6 +67,7 @@ private:
 
     void hold(uint8_t list, HeldNote held);
     void release(uint8_t list, HeldNote held);
+    void close(std::vector<MIDIEvent>& out, int32_t offset, uint8_t channel, bool bounded);
     uint8_t listOf(uint8_t channel) const { return listCount_ == 1 ? 0 : channel; }
 
     uint8_t listCount_;

@@ -1,5 +1,7 @@
 #include "modules/midi/utilities/MIDIReporters.h"
 
+#include "model/events/EventOverflow.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -173,17 +175,16 @@ size_t MIDINoteCloser::passUntil(size_t next, int64_t until)
 {
     const auto& in = midiInput(0);
     auto& out = midiOutput(0);
-    for (; next < in.size() && in[next].offset < until; ++next) {
-        held_.trackEvent(in[next]);
-        out.push_back(in[next]);
-    }
+    for (; next < in.size() && in[next].offset < until; ++next)
+        if (pushBounded(out, in[next]))
+            held_.trackEvent(in[next]);
     return next;
 }
 
 void MIDINoteCloser::closeAll(int32_t offset)
 {
     for (uint8_t c = 0; c < 16; ++c)
-        held_.closeNotes(midiOutput(0), offset, c);
+        held_.closeNotesBounded(midiOutput(0), offset, c);
 }
 
 void MIDINoteCloser::process()

@@ -1,5 +1,6 @@
 #include "modules/midi/utilities/MIDISwitchers.h"
 
+#include "model/events/EventOverflow.h"
 #include "modules/common/SwitcherSelection.h"
 
 #include <algorithm>
@@ -10,8 +11,11 @@ namespace tarvik {
 
 namespace {
 constexpr uint8_t kSwitcherControlMark = 2;
-constexpr size_t kSwitcherRoutesReserved = 32;
-constexpr size_t kSwitcherMergeReserved = 128;
+// A route per note number and channel; notes past it (other cents
+// offsets) are not remembered and end on the active output.
+constexpr size_t kSwitcherRoutesReserved = 128;
+// Both inputs full, as the engine delivers them.
+constexpr size_t kSwitcherMergeReserved = 2 * kEventListCapacity;
 
 std::vector<std::string> switcherTexts(const char* format, const char* word, int32_t n)
 {
@@ -177,7 +181,8 @@ int32_t MIDISwitcherBase::routeNote(const MIDIEvent& e)
     if (kind == 0x90 && (e.data2 & 0x7F) != 0) {
         if (found)
             return at->output;
-        routes.insert(at, Route{note, e.cents, active_});
+        if (routes.size() < routes.capacity())
+            routes.insert(at, Route{note, e.cents, active_});
         return active_;
     }
     if (!found)
@@ -191,8 +196,8 @@ void MIDISwitcherBase::route(const MIDIEvent& e)
 {
     const bool keepTrack = twoPorts_ && param(keepTrackId()).flag();
     const int32_t output = keepTrack ? routeNote(e) : active_;
-    midiOutput(output).push_back(e);
-    sounding_.pass(e, param(closeSustainId()).flag());
+    if (pushBounded(midiOutput(output), e))
+        sounding_.pass(e, param(closeSustainId()).flag());
 }
 
 void MIDISwitcherBase::process()
@@ -224,11 +229,12 @@ void MIDISwitcherBase::process()
             if ((e.status & 0xF0) != 0xC0)
                 continue;
             for (; m < music.size() && music[m].offset <= e.offset; ++m)
-                merged_.push_back(music[m]);
-            merged_.push_back(e);
-            merged_.back().data3 = kSwitcherControlMark;
+                pushBounded(merged_, music[m]);
+            MIDIEvent control = e;
+            control.data3 = kSwitcherControlMark;
+            pushBounded(merged_, control);
         }
-        merged_.insert(merged_.end(), music.begin() + std::ptrdiff_t(m), music.end());
+        appendBounded(merged_, music.data() + m, music.size() - m);
         for (const MIDIEvent& e : merged_) {
             if ((e.status & 0xF0) == 0xC0 && e.data3 == kSwitcherControlMark)
                 switchByProgram(e, (e.data1 & 0x7F) % outputs_);

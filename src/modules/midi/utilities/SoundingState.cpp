@@ -1,5 +1,7 @@
 #include "modules/midi/utilities/SoundingState.h"
 
+#include "model/events/EventOverflow.h"
+
 namespace tarvik {
 
 namespace {
@@ -36,16 +38,16 @@ void SoundingState::close(std::vector<MIDIEvent>& out, int32_t offset, bool note
                     e.passThrough64 = cause->passThrough64;
                     e.passThrough32 = cause->passThrough32;
                 }
-                out.push_back(e);
+                pushBounded(out, e);
             }
         }
         for (uint8_t c = 0; c < 16; ++c)
-            held_.closeNotes(out, offset, c);
+            held_.closeNotesBounded(out, offset, c);
     }
     if (pedals) {
         for (uint8_t c = 0; c < 16; ++c)
             if (pedals_ & (1u << c))
-                out.push_back(soundingControl(c, 64, offset));
+                pushBounded(out, soundingControl(c, 64, offset));
         pedals_ = 0;
     }
 }

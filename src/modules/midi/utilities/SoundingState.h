@@ -20,7 +20,8 @@ public:
     // only while trackPedals is on.
     void pass(const MIDIEvent& e, bool trackPedals);
 
-    // Appends the endings to out at offset. cause: the program change that
+    // Appends the endings to out at offset, as many as its room takes (the
+    // rest dropped and counted, EventOverflow). cause: the program change that
     // switches (null for a switch between blocks, which sends no
     // all-notes-off); copyCause: the all-notes-off records carry the
     // cause's data3, host time, cents and pass-through fields.

@@ -1,5 +1,6 @@
 #include "modules/midi/utilities/MIDIReporters.h"
 
+#include "model/events/EventOverflow.h"
 #include "modules/midi/utilities/UtilityTestSupport.h"
 #include "support/ModuleBench.h"
 
@@ -227,5 +228,37 @@ TEST(MIDINoteCloser, TwinFiresOnEventsOfOne)
     EXPECT_EQ(closer.heldNotes(), 1u);
 }
 #endif
+
+// A full block of notes closed at its last sample: the endings that do not
+// fit into the output are dropped and counted, and nothing is allocated.
+TEST(MIDINoteCloser, EndingsPastAFullOutputAreDropped)
+{
+    for (int discrete : {0, 1}) {
+#ifndef NODLET_DISCRETE
+        if (discrete)
+            continue;
+#endif
+        SCOPED_TRACE(discrete);
+        test::ModuleBench bench(48000, 64);
+        auto& closer = bench.load(new MIDINoteCloser(discrete));
+        for (int k = 0; k < int(kEventListCapacity); ++k)
+            bench.addMIDI(0, uint64_t(k % 63), uint8_t(0x90 | (k % 16)), uint8_t(20 + k / 16), 100);
+#ifdef NODLET_DISCRETE
+        if (discrete)
+            bench.addDiscrete(0, 63, 1.0);
+#endif
+        if (!discrete) {
+            std::vector<Sample> trigger(64, 0);
+            trigger[63] = 1;
+            bench.setInput(0, trigger);
+        }
+        EventOverflow::take();
+        bench.runBlocks(1);
+        EXPECT_EQ(bench.processingAllocations(), 0u);
+        EXPECT_EQ(bench.midiOutput(0).size(), kEventListCapacity);
+        EXPECT_EQ(EventOverflow::take(), kEventListCapacity);
+        EXPECT_EQ(closer.heldNotes(), 0u);
+    }
+}
 
 } // namespace tarvik::midi_reporters_test

@@ -1,5 +1,6 @@
 #include "modules/midi/utilities/MIDISwitchers.h"
 
+#include "model/events/EventOverflow.h"
 #include "model/parameters/Parameter.h"
 #include "modules/midi/utilities/UtilityTestSupport.h"
 #include "support/ModuleBench.h"
@@ -189,6 +190,32 @@ TEST(MIDISwitcher2, SkippedBlocksRepublish)
     bench.runBlocks(1);
     bench.runModuleCommands();
     expectPublished(bench, 16, 6);
+}
+
+// Both inputs full in one block, every program change switching to the
+// output already active, which then takes the music and an all-notes-off
+// and all-sound-off per program change: what does not fit is dropped and
+// counted, in every size, and processing allocates nothing.
+TEST(MIDISwitcher2, FullInputsFillTheOutputWithoutAllocating)
+{
+    for (uint32_t outputs : {16u, 32u, 64u, 128u}) {
+        SCOPED_TRACE(outputs);
+        test::ModuleBench bench(48000, 64);
+        bench.load(new MIDISwitcher2(outputs));
+        for (int k = 0; k < int(kEventListCapacity); ++k) {
+            if (k % 2)
+                bench.addMIDI(MIDISwitcher2::Music, uint64_t(k / 4), uint8_t(0x90 | (k % 16)), uint8_t(k / 2), 100);
+            else
+                bench.addMIDI(MIDISwitcher2::Music, uint64_t(k / 4), 0xB0, 7, uint8_t(k / 2));
+            bench.addMIDI(MIDISwitcher2::Control, uint64_t(k / 4), 0xC0, 0);
+        }
+        EventOverflow::take();
+        bench.runBlocks(1);
+        EXPECT_EQ(bench.processingAllocations(), 0u);
+        EXPECT_EQ(bench.midiOutput(0).size(), kEventListCapacity);
+        EXPECT_GE(EventOverflow::take(), 2 * kEventListCapacity);
+        EXPECT_EQ(test::busyPorts(bench, outputs), (std::vector<size_t>{0}));
+    }
 }
 
 } // namespace tarvik::midi_switchers_test
