@@ -271,7 +271,7 @@ void AudioFileLooper2::setLoopPoints(int id, bool rescaleBeats)
     Parameter* out = getParameter(OutPoint);
     int64_t lo = std::min(param(InPoint).integer(), param(OutPoint).integer());
     int64_t hi = std::max(param(InPoint).integer(), param(OutPoint).integer());
-    const auto maximum = static_cast<int64_t>(out->getUserMax());
+    const auto maximum = saturated<int64_t>(out->getUserMax());
     if (lo < 0 || hi > maximum) {
         Log::error("%d out of bound [%lld;%lld] :%lld", id, static_cast<long long>(lo), static_cast<long long>(hi),
                    static_cast<long long>(maximum));
@@ -286,13 +286,16 @@ void AudioFileLooper2::setLoopPoints(int id, bool rescaleBeats)
     {
         std::lock_guard<std::mutex> lock(infoMutex_);
         const double oldLength = static_cast<double>(editWork_.outPoint) - editWork_.inPoint;
-        editWork_.inPoint = static_cast<int32_t>(lo);
-        editWork_.outPoint = static_cast<int32_t>(lo == hi ? hi + 1 : hi);
+        // A loop of at least one frame, inside 32 bits whatever the range.
+        editWork_.outPoint = saturated<int32_t>(std::max(hi, lo + 1), 1);
+        editWork_.inPoint = saturated<int32_t>(lo, 0, editWork_.outPoint - 1);
         rescaleBeats = rescaleBeats && !loading_ && oldLength > 0.0;
         // The beats go out with the points, so no block plays one without
         // the other.
-        if (rescaleBeats)
-            editWork_.numBeats = beats = (editWork_.outPoint - editWork_.inPoint) * editWork_.numBeats / oldLength;
+        if (rescaleBeats) {
+            const double length = static_cast<double>(editWork_.outPoint) - editWork_.inPoint;
+            editWork_.numBeats = beats = length * editWork_.numBeats / oldLength;
+        }
     }
     editChanged();
     if (rescaleBeats)

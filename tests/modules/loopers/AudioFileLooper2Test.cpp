@@ -263,6 +263,43 @@ TEST(AudioFileLooper2, LoopPointsOutOfBoundAreKeptInTheFile)
     EXPECT_NEAR(left[1500], 0.5, 1e-3);
 }
 
+// Points at the top of the 32-bit range, under a range maximum past it (as
+// OSC can set): the loop keeps its order and length and the beats stay
+// finite.
+TEST(AudioFileLooper2, LoopPointsAtTheTopOfTheRangeKeepTheirOrder)
+{
+    LogCapture log;
+    Looper2Rig rig;
+    rig.choose(rig.files.add("short.wav", {std::vector<float>(1001, 0.5f)}));
+    Parameter* in = rig.looper->getParameter(L2::InPoint);
+    Parameter* out = rig.looper->getParameter(L2::OutPoint);
+    for (Parameter* p : {in, out}) {
+        p->setMax(4294967296.0);
+        p->setUserMax(4294967296.0);
+    }
+    struct Case {
+        int inPoint, outPoint;
+        int32_t wantIn, wantOut;
+    };
+    const Case cases[] = {
+        {INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MAX},
+        {INT32_MAX - 1, INT32_MAX - 1, INT32_MAX - 1, INT32_MAX},
+        {0, INT32_MAX, 0, INT32_MAX},
+        {INT32_MAX, 0, 0, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inPoint);
+        in->setValue(c.inPoint);
+        out->setValue(c.outPoint);
+        rig.looper->parameterChanged(L2::OutPoint, out);
+        const FileLoopInfo info = rig.looper->editInfo();
+        EXPECT_EQ(info.inPoint, c.wantIn);
+        EXPECT_EQ(info.outPoint, c.wantOut);
+        EXPECT_TRUE(std::isfinite(info.numBeats));
+        EXPECT_GT(info.numBeats, 0.0);
+    }
+}
+
 // The file loop map is saved as "FileLoopInfos", three files in name
 // order, and a patch's text is read back checked: bad items are logged and
 // loop points kept inside their file.
