@@ -17,6 +17,9 @@ namespace tarvik::midi_utility_fuzz_test {
 
 constexpr uint32_t kFuzzBlock = 32;
 constexpr size_t kFuzzBlocks = 40;
+// Closing blocks after the random ones: two channels' note-offs a block, as
+// many as the engine delivers to an input.
+constexpr size_t kReleaseBlocks = 8;
 
 struct FuzzSetup {
     std::string typeId;
@@ -87,18 +90,19 @@ TEST(MIDIUtilityFuzz, RandomStreamsLeaveNothingSounding)
         for (const auto& [id, value] : setup.parameters)
             bench.setParameter(id, value);
         std::mt19937 random(4321);
-        const size_t length = kFuzzBlock * kFuzzBlocks;
+        const size_t blocks = kFuzzBlocks + kReleaseBlocks;
+        const size_t length = kFuzzBlock * blocks;
         for (size_t pin = 0; pin < module->getNumInputs(SignalSample); ++pin) {
             std::vector<Sample> signal(length);
             for (Sample& s : signal)
                 s = Sample(random() % 16 == 0 ? 1.0 : double(random() % 5) * 0.5 - 0.5);
             bench.setInput(pin, signal);
         }
-        // Everything but the last block is random; the last releases every
-        // note on every channel.
+        // The first blocks are random; the release blocks end every note on
+        // every channel.
         for (size_t port = 0; port < module->getNumInputs(SignalMIDI); ++port) {
             for (size_t k = 0; k < 8 * kFuzzBlocks; ++k) {
-                const uint64_t block = random() % (kFuzzBlocks - 1);
+                const uint64_t block = random() % kFuzzBlocks;
                 const uint64_t at = random() % 3 == 0 ? (random() % 2 ? 0 : kFuzzBlock - 1) : random() % kFuzzBlock;
                 const uint8_t status = random() % 2 ? uint8_t(0x80 + random() % 32) : uint8_t(0x80 + random() % 128);
                 bench.addMIDI(port, block * kFuzzBlock + at, status, uint8_t(random() % 140), uint8_t(random()));
@@ -106,14 +110,15 @@ TEST(MIDIUtilityFuzz, RandomStreamsLeaveNothingSounding)
         }
         for (int channel = 0; channel < 16; ++channel)
             for (int note = 0; note < 128; ++note)
-                bench.addMIDI(0, length - 1, uint8_t(0x80 | channel), uint8_t(note), 0);
+                bench.addMIDI(0, (kFuzzBlocks + size_t(channel) / 2) * kFuzzBlock + kFuzzBlock - 1,
+                              uint8_t(0x80 | channel), uint8_t(note), 0);
 #ifdef NODLET_DISCRETE
         for (size_t port = 0; port < module->getNumInputs(SignalDiscrete); ++port)
             for (size_t k = 0; k < 3 * kFuzzBlocks; ++k)
                 bench.addDiscrete(port, random() % length, random() % 2 ? 1.0 : 1.5);
 #endif
         auto* switcher = dynamic_cast<MIDISwitcherBase*>(module);
-        for (size_t b = 0; b < kFuzzBlocks; ++b) {
+        for (size_t b = 0; b < blocks; ++b) {
             if (switcher && random() % 5 == 0)
                 bench.setParameter(MIDISwitcherBase::ActiveOutput, double(random() % switcher->getOutputCount()));
             std::vector<size_t> sizes;
