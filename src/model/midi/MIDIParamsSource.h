@@ -1,5 +1,5 @@
 #pragma once
-#include "model/module/Nodlet.h"
+#include "model/module/DeclaredNodlet.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,11 +14,12 @@ class MIDIParamsSourceLifeListener;
 // parameters can then be linked to. Adds life listeners and the MIDI learn
 // exchange: the first poll arms learning, the processing side records the
 // parameter an incoming message drives, the next poll hands it out.
+// Sources declare their pins and parameters as every module does.
 //
 // Threads: life listeners and the poll/cancel on the GUI thread; the
 // learning flag and the learned id are atomics that the processing thread
 // writes (relaxed; the poll may see a recorded id one block late).
-class MIDIParamsSource : public Nodlet {
+class MIDIParamsSource : public DeclaredNodlet {
 public:
     MIDIParamsSource() = default;
     // Tells every listener still in the list, once per occurrence, in order.

@@ -90,21 +90,14 @@ void MIDINoteNumberToParam::clockTick(uint64_t stamp, int preClock)
 
 MIDINoteVelocityToParams::MIDINoteVelocityToParams(bool passthrough) : driver_(*this, *this, passthrough, 0)
 {
-    typeId = typeIdFor(kTypeIds, passthrough);
-    instanceName = "Note Velocity To Params";
-    setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
-    auto* reset = new Parameter(this, ResetToZero, "Reset to 0 on Note Off Message", false, 2, true);
-    if (!addParameter(reset))
-        delete reset;
+    declare(typeIdFor(kTypeIds, passthrough), "Note Velocity To Params").removeFlags(kNoteToParamFlags);
+    pins(SignalMIDI, 1, passthrough ? 1 : 0);
+    boolParam(ResetToZero, "Reset to 0 on Note Off Message");
     char name[32];
     for (int n = 0; n < 128; ++n) {
         std::snprintf(name, sizeof name, "Note_%03d %s", n, MIDINoteNames::name(uint8_t(n)));
-        auto* p = new Parameter(this, n + 1, name, 0.0, 0.0, 1.0, 0.01, 0, true, "", 0, Parameter::CurveLinear);
-        p->setSaveable(false);
-        if (!addParameter(p))
-            delete p;
+        param(n + 1, name).range(0, 1).step(0.01).decimals(0).control(Control::None).saveable(false);
     }
-    removeCapabilityFlags(kNoteToParamFlags);
 }
 
 MIDINoteVelocityToParams::~MIDINoteVelocityToParams()
@@ -130,12 +123,8 @@ void MIDINoteVelocityToParams::dspInfoChanged()
 void MIDINoteVelocityToParams::parameterChanged(int id, Parameter* p)
 {
     MIDIParamsSource::parameterChanged(id, p);
-    if (id == ResetToZero || id == AllParameters) {
-        bool on = false;
-        if (Parameter* reset = getParameter(ResetToZero))
-            reset->getValue(on);
-        resetToZero_.store(on, std::memory_order_relaxed);
-    }
+    if (changed(id, ResetToZero))
+        resetToZero_.store(param(ResetToZero).flag(), std::memory_order_relaxed);
 }
 
 void MIDINoteVelocityToParams::set(int note, float v)

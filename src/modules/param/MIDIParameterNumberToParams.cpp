@@ -18,21 +18,14 @@ MIDIParameterNumberToParams::MIDIParameterNumberToParams(bool passthrough, const
                                                          uint8_t second)
     : driver_(*this, *this, passthrough, 0), first_(first), second_(second)
 {
-    typeId = typeIdentifier;
-    instanceName = name;
-    setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
+    declare(typeIdentifier, name).removeFlags(FlagDefault4 | FlagRandomize | FlagPresets);
+    pins(SignalMIDI, 1, passthrough ? 1 : 0);
     char text[32];
     for (int32_t n = 0; n < kNumbers; ++n) {
         std::snprintf(text, sizeof text, format, static_cast<int>(n));
-        auto* p = new Parameter(this, n, text, 0.0, 0.0, 1.0, 0.01, 0, true, "", 0, Parameter::CurveLinear);
-        p->setSaveable(false);
-        if (!addParameter(p))
-            delete p;
+        param(n, text).range(0, 1).step(0.01).decimals(0).control(Control::None).saveable(false);
     }
-    auto* bits = new Parameter(this, kValuesAre7Bit, "Values are 7bit", false, 2, true);
-    if (!addParameter(bits))
-        delete bits;
-    removeCapabilityFlags(FlagDefault4 | FlagRandomize | FlagPresets);
+    boolParam(kValuesAre7Bit, "Values are 7bit");
 }
 
 MIDIParameterNumberToParams::~MIDIParameterNumberToParams()
@@ -58,12 +51,8 @@ void MIDIParameterNumberToParams::dspInfoChanged()
 void MIDIParameterNumberToParams::parameterChanged(int id, Parameter* p)
 {
     MIDIParamsSource::parameterChanged(id, p);
-    if (id == kValuesAre7Bit || id == AllParameters) {
-        bool on = false;
-        if (Parameter* bits = getParameter(kValuesAre7Bit))
-            bits->getValue(on);
-        valuesAre7Bit_.store(on, std::memory_order_relaxed);
-    }
+    if (changed(id, kValuesAre7Bit))
+        valuesAre7Bit_.store(param(kValuesAre7Bit).flag(), std::memory_order_relaxed);
 }
 
 int32_t MIDIParameterNumberToParams::currentNumber() const

@@ -1,6 +1,7 @@
 #include "modules/param/MIDICCToParams.h"
 #include "modules/param/MIDINoteToParams.h"
 #include "modules/param/MIDIParameterNumberToParams.h"
+#include "modules/midi/utilities/MIDIToParams.h"
 
 #include "model/parameters/Parameter.h"
 #include "modules/param/ParamTestSupport.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,65 @@ TEST(MIDICCToParams, DeclarationAndSavedTypes)
     m.setCCType(135, MIDICCSource::Absolute14Bit);
     m.preSave();
     EXPECT_EQ(m.getProperty("CCTypes"), "7,1,135,4");
+}
+
+// The value parameters of the learnable sources: 0..1 in steps of 0.01, no
+// row in the panel, offered to remote control, not saved; their switch is a
+// saved check box.
+TEST(MIDIParamsSources, ValueParametersAndTheirSwitch)
+{
+    struct Case {
+        const char* what;
+        std::unique_ptr<Nodlet> module;
+        size_t count;
+        int firstValue, lastValue, switchId;
+        const char* lastName;
+        const char* switchName;
+    };
+    Case cases[] = {
+        {"note velocity", std::make_unique<MIDINoteVelocityToParams>(), 129, 1, 128,
+         MIDINoteVelocityToParams::ResetToZero, "Note_127 G10", "Reset to 0 on Note Off Message"},
+        {"aftertouch", std::make_unique<MIDIAftertouchToParams>(true), 129, 1, 128, MIDIAftertouchToParams::ResetOnZero,
+         "Note_127 G10", "Reset to 0 on Aftertouch value of 0"},
+        {"RPN", std::make_unique<MIDIRPNToParams>(), 16385, 0, 16383, MIDIParameterNumberToParams::kValuesAre7Bit,
+         "RPN_16383", "Values are 7bit"},
+        {"NRPN", std::make_unique<MIDINRPNToParams>(true), 16385, 0, 16383,
+         MIDIParameterNumberToParams::kValuesAre7Bit, "NRPN_16383", "Values are 7bit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Parameter*> all;
+        c.module->getParameters(all);
+        size_t own = 0;
+        for (const Parameter* p : all)
+            own += p->getId() >= 0 ? 1 : 0;
+        EXPECT_EQ(own, c.count);
+        EXPECT_EQ(c.module->getFlags(), 0x48);
+        for (int id : {c.firstValue, c.lastValue}) {
+            const Parameter* p = c.module->getParameter(id);
+            ASSERT_NE(p, nullptr) << id;
+            EXPECT_EQ(p->getType(), Parameter::RealType);
+            EXPECT_EQ(p->getMin(), 0.0);
+            EXPECT_EQ(p->getMax(), 1.0);
+            EXPECT_EQ(p->getStep(), 0.01);
+            EXPECT_EQ(p->getDecimals(), 0);
+            EXPECT_EQ(p->getCurve(), Parameter::CurveLinear);
+            EXPECT_EQ(p->getGUIKind(), 0);
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_TRUE(p->isRemote());
+            EXPECT_FALSE(p->isSaveable());
+            EXPECT_EQ(valueOf(*c.module, id), 0.0);
+        }
+        EXPECT_EQ(c.module->getParameter(c.lastValue)->getName(), c.lastName);
+        const Parameter* onOff = c.module->getParameter(c.switchId);
+        ASSERT_NE(onOff, nullptr);
+        EXPECT_EQ(onOff->getName(), c.switchName);
+        EXPECT_EQ(onOff->getType(), Parameter::BoolType);
+        EXPECT_EQ(onOff->getGUIKind(), 2);
+        EXPECT_TRUE(onOff->isVisible());
+        EXPECT_TRUE(onOff->isRemote());
+        EXPECT_TRUE(onOff->isSaveable());
+    }
 }
 
 TEST(MIDICCToParams, ControlChangesSetTheirParameter)

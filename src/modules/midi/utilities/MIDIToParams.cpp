@@ -10,8 +10,6 @@ namespace tarvik {
 
 namespace {
 constexpr int32_t kNoParamFlags = Nodlet::FlagDefault4 | Nodlet::FlagRandomize | Nodlet::FlagPresets;
-constexpr int kToParamNoGUI = 0;
-constexpr int kToParamCheckbox = 2;
 } // namespace
 
 // --- driver -----------------------------------------------------------------
@@ -86,25 +84,16 @@ bool ToParamDriver::runCommand(const std::string& command)
 MIDIAftertouchToParams::MIDIAftertouchToParams(bool passthrough)
     : driver_(*this, *this, passthrough, 129)
 {
-    typeId = typeIdFor(kTypeIds, passthrough);
-    instanceName = "Aftertouch To Params";
-    setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
-    auto* reset = new Parameter(this, ResetOnZero, "Reset to 0 on Aftertouch value of 0", false, kToParamCheckbox, true);
-    if (!addParameter(reset))
-        delete reset;
+    declare(typeIdFor(kTypeIds, passthrough), "Aftertouch To Params").removeFlags(kNoParamFlags);
+    pins(SignalMIDI, 1, passthrough ? 1 : 0);
+    boolParam(ResetOnZero, "Reset to 0 on Aftertouch value of 0");
     char name[32];
     notes_.reserve(128);
     for (int n = 0; n < 128; ++n) {
         std::snprintf(name, sizeof name, "Note_%03d %s", n, MIDINoteNames::name(uint8_t(n)));
-        auto* p = new Parameter(this, n + 1, name, 0.0, 0.0, 1.0, 0.01, kToParamNoGUI, true, "", 0, Parameter::CurveLinear);
-        p->setSaveable(false);
-        if (!addParameter(p)) {
-            delete p;
-            p = nullptr;
-        }
-        notes_.push_back(p);
+        param(n + 1, name).range(0, 1).step(0.01).decimals(0).control(Control::None).saveable(false);
+        notes_.push_back(getParameter(n + 1));
     }
-    removeCapabilityFlags(kNoParamFlags);
 }
 
 MIDIAftertouchToParams::~MIDIAftertouchToParams()
@@ -130,12 +119,8 @@ void MIDIAftertouchToParams::dspInfoChanged()
 void MIDIAftertouchToParams::parameterChanged(int id, Parameter* p)
 {
     MIDIParamsSource::parameterChanged(id, p);
-    if (id == AllParameters || id == ResetOnZero) {
-        bool on = false;
-        if (Parameter* reset = getParameter(ResetOnZero))
-            reset->getValue(on);
-        resetOnZero_.store(on, std::memory_order_relaxed);
-    }
+    if (changed(id, ResetOnZero))
+        resetOnZero_.store(param(ResetOnZero).flag(), std::memory_order_relaxed);
 }
 
 bool MIDIAftertouchToParams::executeCommand(const std::string& command, const std::string& argument)
