@@ -272,18 +272,31 @@ void Body::drawText(CanvasFonts::Face face, const std::string& text, float dx, f
     glPopMatrix();
 }
 
-void Body::render(unsigned mode)
+void Body::prepareFrame()
 {
-    (void)mode;
     if (needsLayout) {
         layout();
         needsLayout = false;
     }
-    int32_t mode_ = module->getProcessingMode();
-    if (mode_ != shownMode || module->getName() != shownName)
+    const int32_t mode = module->getProcessingMode();
+    if (mode != shownMode || module->getName() != shownName)
         layout();
-    shownMode = mode_;
+    shownMode = mode;
     shownName = module->getName();
+}
+
+bool Body::drawnBox(Vec3f& low, Vec3f& high) const
+{
+    low = position;
+    high = {position.x + float(width), position.y + float(height), position.z};
+    return true;
+}
+
+void Body::render(unsigned mode)
+{
+    (void)mode;
+    prepareFrame();
+    const int32_t mode_ = shownMode;
 
     float w = float(width);
     float h = float(height);

@@ -56,6 +56,11 @@ public:
     void setPosition(double x, double y, double z) override;
     void moveTo(const Vec3f& point) override;
     void render(unsigned mode) override;
+    // Lays the body out again when it is new or its name or mode changed.
+    void prepareFrame() override;
+    // Its rectangle; pins, badges and the name stay within the margin the
+    // frame adds around it.
+    bool drawnBox(Vec3f& low, Vec3f& high) const override;
     void hit(int32_t x, int32_t y, std::vector<GLObject*>& found) override;
     void hitBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<GLObject*>& found) override;
     void syncColour() override;

@@ -305,6 +305,19 @@ void Cable::render(unsigned mode)
     glDisable(GL_MAP1_VERTEX_3);
 }
 
+bool Cable::drawnBox(Vec3f& low, Vec3f& high) const
+{
+    ControlPoints p;
+    if (!controlPoints(p))
+        return false;
+    low = high = p[0];
+    for (const Vec3f& point : p) {
+        low = {std::min(low.x, point.x), std::min(low.y, point.y), std::min(low.z, point.z)};
+        high = {std::max(high.x, point.x), std::max(high.y, point.y), std::max(high.z, point.z)};
+    }
+    return true;
+}
+
 void Cable::hit(int32_t x, int32_t y, std::vector<GLObject*>& found)
 {
     GLObject::hit(x, y, found);

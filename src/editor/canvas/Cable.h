@@ -31,6 +31,8 @@ public:
     void setHover(bool on) override;
     void updateFromSkin() override;
     void render(unsigned mode) override;
+    // The box of the four control points, which holds the whole curve.
+    bool drawnBox(Vec3f& low, Vec3f& high) const override;
     void hit(int32_t x, int32_t y, std::vector<GLObject*>& found) override;
     void hitBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<GLObject*>& found) override;
 

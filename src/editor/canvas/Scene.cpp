@@ -304,9 +304,20 @@ void Scene::draw()
         ratio = float(getZoom() / previousZoom);
         zoomChanged = false;
     }
-    for (GLObject* child : children)
-        if (!(cablesHidden_ && dynamic_cast<Cable*>(child)))
-            drawTree(child, GL_RENDER, ratio);
+    // What lies outside the view is not drawn: a redraw costs what is shown,
+    // however large the group.
+    drawnLastFrame_ = 0;
+    for (GLObject* child : children) {
+        if (cablesHidden_ && dynamic_cast<Cable*>(child))
+            continue;
+        child->prepareFrame();
+        if (outsideView(*child)) {
+            followRatio(child, ratio);
+            continue;
+        }
+        drawTree(child, GL_RENDER, ratio);
+        ++drawnLastFrame_;
+    }
 
     modelView_ = Mat4f::scale(z, z, z);
     glLoadMatrixf(modelView_.m.data());
@@ -314,6 +325,24 @@ void Scene::draw()
     drawRadar();
     drawGroupPath();
     drawOverlays();
+}
+
+bool Scene::outsideView(const GLObject& child) const
+{
+    Vec3f low, high;
+    if (!child.drawnBox(low, high) || viewport_.width <= 0 || viewport_.height <= 0)
+        return false;
+    const double z = getZoom();
+    if (!(z > 0.0))
+        return false;
+    // A window point p shows the scene point p / zoom - position (the
+    // projection centres the view); pins, names and badges reach out of a
+    // box by at most the margin, in window pixels.
+    const double halfWidth = (viewport_.width / 2.0 + kCullMargin) / z;
+    const double halfHeight = (viewport_.height / 2.0 + kCullMargin) / z;
+    const double left = -halfWidth - position.x, right = halfWidth - position.x;
+    const double bottom = -halfHeight - position.y, top = halfHeight - position.y;
+    return high.x < left || low.x > right || high.y < bottom || low.y > top;
 }
 
 void Scene::drawRadar()
@@ -408,6 +437,7 @@ void Scene::reset(NodletGroup* group)
     for (GLObject* child : children)
         delete child;
     children.clear();
+    pinIndex_.forget();
     Log::info("Scene::reset out");
 }
 
@@ -438,6 +468,7 @@ GLObject* Scene::removeChild(GLObject* child)
     forgetHovered();
     if (!GLObject::removeChild(child))
         return nullptr;
+    pinIndex_.forget();
     if (auto* cable = dynamic_cast<Cable*>(child)) {
         std::erase(insertCandidates, cable);
         candidateMap.erase(cable->id);
@@ -474,23 +505,40 @@ void Scene::hitBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::vector<G
             child->hitBox(x1, y1, x2, y2, found);
 }
 
+namespace {
+
+// The pin of `uid` with that direction and index that the child is or holds.
+Connector* pinOf(GLObject* child, const std::string& uid, int32_t direction, int32_t index)
+{
+    if (auto* pin = dynamic_cast<Connector*>(child)) {
+        if (pin->module && pin->module->uidRef() == uid && pin->direction == direction && pin->index == index)
+            return pin;
+    } else if (auto* body = dynamic_cast<Body*>(child)) {
+        if (body->module->uidRef() != uid)
+            return nullptr;
+        for (GLObject* bodyChild : body->getChildren()) {
+            auto* bodyPin = dynamic_cast<Connector*>(bodyChild);
+            if (bodyPin && bodyPin->direction == direction && bodyPin->index == index)
+                return bodyPin;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Connector* Scene::findConnector(Children first, Children last, const std::string& uid, int32_t direction,
                                 int32_t index) const
 {
-    for (auto it = first; it != last; ++it) {
-        if (auto* pin = dynamic_cast<Connector*>(*it)) {
-            if (pin->module && pin->module->uidRef() == uid && pin->direction == direction && pin->index == index)
+    // Over every child the index answers; a child it could not know yet (one
+    // still being made when it was taken in) is found by the walk below.
+    if (first == children.begin() && last == children.end())
+        for (GLObject* candidate : pinIndex_.candidates(children, uid))
+            if (Connector* pin = pinOf(candidate, uid, direction, index))
                 return pin;
-        } else if (auto* body = dynamic_cast<Body*>(*it)) {
-            if (body->module->uidRef() != uid)
-                continue;
-            for (GLObject* child : body->getChildren()) {
-                auto* bodyPin = dynamic_cast<Connector*>(child);
-                if (bodyPin && bodyPin->direction == direction && bodyPin->index == index)
-                    return bodyPin;
-            }
-        }
-    }
+    for (auto it = first; it != last; ++it)
+        if (Connector* pin = pinOf(*it, uid, direction, index))
+            return pin;
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "editor/canvas/gl/CanvasFonts.h"
 #include "editor/canvas/gl/GLObject.h"
+#include "editor/canvas/ScenePinIndex.h"
 #include "model/module/Link.h"
 
 #include <wx/event.h>
@@ -65,8 +66,16 @@ public:
     void storeViewport(const Viewport& viewport);
     // Places the shown group's fixed pins along the upper and lower edges.
     void layoutGroupPins();
-    // One frame; nothing while not ready or without a shown group.
+    // One frame; nothing while not ready or without a shown group. Top-level
+    // children outside the view are left out.
     void draw();
+    // Whether a frame leaves the top-level child out: its drawn box lies
+    // wholly outside the view widened by kCullMargin window pixels (an object
+    // whose box is not known is always drawn).
+    bool outsideView(const GLObject& child) const;
+    static constexpr double kCullMargin = 300.0;
+    // The top-level children the last frame drew.
+    size_t drawnLastFrame() const { return drawnLastFrame_; }
     // Empties the scene for another group (view, fonts and readiness stay).
     void reset(NodletGroup* group);
 
@@ -210,6 +219,9 @@ private:
     void drawOverlays();
 
     bool notReady_ = true;
+    // Filled as cables look their pins up (findConnector).
+    mutable ScenePinIndex pinIndex_;
+    size_t drawnLastFrame_ = 0;
     NodletGroup* group_;
     NodletInstance* instance_;
     RGBA backgroundColour_{};

@@ -31,11 +31,6 @@ public:
     Parameter* parameter;
 };
 
-std::string labelBytes(const wxString& text)
-{
-    return text.utf8_string();
-}
-
 std::string qualifiedName(const Parameter* parameter)
 {
     std::string out;
@@ -213,24 +208,31 @@ wxTreeItemId ParameterPoolWindow::moduleItem(Tree tree, const std::string& uid) 
 
 // --- trees ----------------------------------------------------------------------
 
+namespace {
+
+// The place of a child among all of the parent's children; -1 when it is not one.
+int childIndex(wxTreeCtrl* tree, const wxTreeItemId& parent, void* node)
+{
+    int index = 0;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
+         child = tree->GetNextChild(parent, cookie), ++index)
+        if (child.GetID() == node)
+            return index;
+    return -1;
+}
+
+} // namespace
+
 void ParameterPoolWindow::insertModuleNode(TreeSide& s, const wxTreeItemId& parent, ParameterSource* owner)
 {
+    // Before the first module node with a greater label, else at the end.
     const std::string name = owner->getName();
-    size_t index = 0;
-    size_t at = size_t(-1);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = s.tree->GetFirstChild(parent, cookie); child.IsOk();
-         child = s.tree->GetNextChild(parent, cookie), ++index) {
-        if (s.tree->GetItemData(child))
-            continue;
-        if (labelBytes(s.tree->GetItemText(child)).compare(name) > 0) {
-            at = index;
-            break;
-        }
-    }
+    void* next = s.order.before(parent.GetID(), name);
+    const int at = next ? childIndex(s.tree, parent, next) : -1;
     const wxString label = wxString::FromUTF8(name);
-    const wxTreeItemId node = at == size_t(-1) ? s.tree->AppendItem(parent, label)
-                                               : s.tree->InsertItem(parent, at, label);
+    const wxTreeItemId node = at < 0 ? s.tree->AppendItem(parent, label) : s.tree->InsertItem(parent, size_t(at), label);
+    s.order.insert(parent.GetID(), name, node.GetID());
     std::vector<std::string> children;
     if (childUIDsOf(owner, children))
         s.tree->SetItemFont(node, groupFont_);
@@ -367,12 +369,12 @@ void ParameterPoolWindow::removeSource(ParameterSource* source)
             auto found = s->modules.find(uid);
             if (found == s->modules.end())
                 continue;
+            // A node whose group's node went first went with it.
             const wxTreeItemId parent = s->tree->GetItemParent(found->second);
-            bool parentKnown = parent == s->root;
-            for (const auto& [other, node] : s->modules)
-                parentKnown = parentKnown || node == parent;
-            if (parentKnown)
+            if (parent == s->root || s->order.holds(parent.GetID())) {
                 s->tree->Delete(found->second);
+                s->order.erase(found->second.GetID());
+            }
             s->modules.erase(found);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/parameters/LinkRowBook.h"
+#include "editor/parameters/ModuleNodeOrder.h"
 #include "model/parameters/ParameterPoolGUI.h"
 
 #include <wx/frame.h>
@@ -94,6 +95,7 @@ private:
         wxTreeCtrl* tree = nullptr;
         wxTreeItemId root;
         std::map<std::string, wxTreeItemId> modules;
+        ModuleNodeOrder order;
     };
 
     void buildControls();

@@ -151,6 +151,15 @@ void GLObject::drawTree(GLObject* object, unsigned mode, float ratio)
     glTranslatef(-at.x, -at.y, -at.z);
 }
 
+void GLObject::followRatio(GLObject* object, float ratio)
+{
+    if (ratio == 1.0f)
+        return;
+    for (GLObject* child : object->children)
+        followRatio(child, ratio);
+    object->framePosition(ratio);
+}
+
 bool GLObject::rectHit(const Vec3f& corner, double width, double height, int32_t x, int32_t y)
 {
     return corner.x <= x && x <= corner.x + width && corner.y <= y && y <= corner.y + height;

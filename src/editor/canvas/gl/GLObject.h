@@ -49,6 +49,18 @@ public:
     virtual void moveTo(const Vec3f& point);
     // Draws in the object's own frame (its position is the origin).
     virtual void render(unsigned mode) { (void)mode; }
+    // What a frame brings up to date before it decides whether the object is
+    // drawn at all (a body's layout, which its pins and cables follow).
+    virtual void prepareFrame() {}
+    // The box the object and its subtree draw in (scene units, low <= high),
+    // so that a frame leaves out what lies outside the view; false where it
+    // is not known: drawn in every frame.
+    virtual bool drawnBox(Vec3f& low, Vec3f& high) const
+    {
+        (void)low;
+        (void)high;
+        return false;
+    }
     virtual void renderFixed(unsigned mode, float ratio);
     // Append what the point or box (canvas units, x1 <= x2, y1 <= y2)
     // concerns: the children first, then the object itself. Never clear.
@@ -61,6 +73,9 @@ public:
     // The drawing walk: children first, then the object in its colour at its
     // position. ratio is not 1.0 only on the first frame after a zoom change.
     static void drawTree(GLObject* object, unsigned mode, float ratio);
+    // What the drawing walk does to the subtree's positions, without drawing:
+    // for a subtree a frame leaves out.
+    static void followRatio(GLObject* object, float ratio);
 
     // The colour the drawing walk draws the object in: selected, else
     // hover, else normal.
