@@ -17,6 +17,7 @@
 #include "devices/rewire/ReWireManager.h"
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
+#include "document/catalog/GroupFactory.h"
 #include "hosts/au/AUFactory.h"
 #include "hosts/vst3/VST3Factory.h"
 #include "editor/commands/history/EditHistory.h"
@@ -363,6 +364,7 @@ bool NodletApp::startServices()
     setup.takeQueuedMIDIChanges = &MIDIDeviceFactory::takeQueued;
     setup.rewireDevices = ReWireDeviceFactory::source();
     setup.slaveDevices = SlaveDeviceFactory::source();
+    setup.groups = GroupFactory::source();
     setup.plugins = PluginFactory::source();
     setup.au = AUFactory::source(appFolders[0]);
     setup.vst3 = VST3Factory::source();

@@ -8,6 +8,7 @@
 #include "document/MediaPoolAccess.h"
 #include "document/NodletDocument.h"
 #include "document/PolyphonyAdapters.h"
+#include "document/catalog/GroupFactory.h"
 #include "engine/services/DeviceControl.h"
 #include "osc/OSCDeviceSettings.h"
 #include "engine/NodletInstance.h"
@@ -178,6 +179,28 @@ TEST_F(NodletAppHeadless, ParamsFileInThePrivateTempFolderMakesASlave)
     EXPECT_LT(found, log.find("param line buffersize: 256"));
     EXPECT_EQ(log.find("closing RewireManager..."), std::string::npos);
     EXPECT_NE(log.find("Nodlet successful exit"), std::string::npos);
+}
+
+// A group saved into the user's groups folder is a module type from the
+// start on: offered with the group flag under "Groups", made from its file,
+// and the library is let go (its catalogue written) with the registry.
+TEST_F(NodletAppHeadless, SavedGroupsAreModuleTypesFromTheStartOn)
+{
+    const std::string file = root.write("data/Tarvik/Nodlet/groups/Echo.ngrp",
+                                        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout>\n"
+                                        "<NodletGroup id=\"UID_901\" displayName=\"Echo\"/>\n</BoardLayout>\n");
+    run({"Nodlet64", nullptr}, [&](NodletApp&) {
+        Factory* registry = Factory::existing();
+        ASSERT_NE(registry, nullptr);
+        const FactoryEntry* entry = registry->findEntry("com.tarvik.groups.Echo");
+        ASSERT_NE(entry, nullptr) << "the group library was not handed to the registry";
+        EXPECT_EQ(entry->getPalettePath(), "Groups\tEcho");
+        EXPECT_EQ(entry->getFlag(), FactoryEntry::kGroupFile);
+        std::unique_ptr<Nodlet> made(registry->newInstance(NodletApp::instance(), "com.tarvik.groups.Echo", ""));
+        EXPECT_NE(dynamic_cast<NodletGroup*>(made.get()), nullptr);
+    });
+    EXPECT_EQ(GroupFactory::existing(), nullptr);
+    EXPECT_NE(readAll(root / "data/Tarvik/Nodlet/groups.cache").find(file), std::string::npos);
 }
 
 TEST_F(NodletAppHeadless, MainWindowFaultTurnsAccelerationOffAndSaysSo)

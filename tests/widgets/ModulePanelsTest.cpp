@@ -17,9 +17,9 @@ TEST(ModulePanels, EveryPanelTypeIsACatalogueType)
     registerBuiltinModules();
     const std::vector<std::string> ids = ModulePanels::typeIds();
 #ifdef NODLET_DISCRETE
-    EXPECT_EQ(ids.size(), 184u);  // with the discrete clip, counter, monitor, matrices, variables and modulators
+    EXPECT_EQ(ids.size(), 186u);  // with the discrete clip, counter, monitor, matrices, variables and modulators
 #else
-    EXPECT_EQ(ids.size(), 173u);  // without the discrete clip, counter, monitor, variables and modulators
+    EXPECT_EQ(ids.size(), 175u);  // without the discrete clip, counter, monitor, variables and modulators
 #endif
     EXPECT_EQ(BasicNodletsCatalogue::mismatches(ids), std::vector<std::string>{});
 }

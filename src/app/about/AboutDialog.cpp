@@ -19,7 +19,7 @@
 namespace tarvik {
 
 wxBEGIN_EVENT_TABLE(AboutDialog, ModalDialog)
-    EVT_MENU(5100, AboutDialog::onOK)
+    EVT_MENU(wxID_OK, AboutDialog::onOK)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -49,7 +49,7 @@ AboutDialog::AboutDialog(wxWindow* parent)
     auto* main = new wxFlexGridSizer(1, 5, 5);
     main->AddGrowableCol(0);
     main->AddGrowableRow(0);
-    auto* ok = new PButton(panel, 5100, _("OK"));
+    auto* ok = new PButton(panel, wxID_OK, _("OK"));
     auto* content = new wxFlexGridSizer(2, 20, 20);
 
     const wxImage image = loadIcon();
@@ -104,7 +104,7 @@ void AboutDialog::show(wxWindow* parent)
 
 void AboutDialog::onOK(wxCommandEvent&)
 {
-    EndModal(5100);
+    EndModal(wxID_OK);
 }
 
 } // namespace tarvik

@@ -61,6 +61,14 @@ void GroupFactory::useStandardFolders()
     chosenFolders().reset();
 }
 
+FactorySource GroupFactory::source()
+{
+    FactorySource s;
+    s.make = []() -> NodletFactory* { return GroupFactory::instance(); };
+    s.release = [](NodletFactory*) { GroupFactory::destroy(); };
+    return s;
+}
+
 GroupFactory::GroupFactory()
 {
     const Folders folders = chosenFolders() ? *chosenFolders() : standardFolders();
@@ -302,6 +310,13 @@ void GroupFactory::addGroupFile(const std::string& path, CatalogEntry& out)
     if (built.empty())
         return;
     const CatalogEntry& entry = built.front();
+    const FactoryEntry offer = entryOf(entry);
+    // A new version may sit under another palette path: its former entry is
+    // withdrawn, or the palette would keep an item for it beside the new one.
+    std::vector<FactoryEntry> moved;
+    for (const auto& [former, formerPath] : offered_)
+        if (former.getTypeId() == offer.getTypeId() && (former < offer || offer < former))
+            moved.push_back(former);
     std::erase_if(catalog_, [&](const CatalogEntry& e) { return e.type == entry.type; });
     catalog_.push_back(entry);
     out = entry;
@@ -310,8 +325,11 @@ void GroupFactory::addGroupFile(const std::string& path, CatalogEntry& out)
         fileIndex_[path] = stamp;
     writeCaches();
     rebuildEntries();
-    if (Factory* registry = Factory::existing())
-        registry->addEntry(this, entryOf(entry));
+    if (Factory* registry = Factory::existing()) {
+        for (const FactoryEntry& former : moved)
+            registry->removeEntry(former);
+        registry->addEntry(this, offer);
+    }
 }
 
 void GroupFactory::removeGroupFile(const std::string& path)

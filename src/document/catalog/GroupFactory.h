@@ -1,6 +1,7 @@
 #pragma once
 #include "document/catalog/CatalogEntry.h"
 #include "model/registry/FactoryEntry.h"
+#include "model/registry/FactorySetup.h"
 #include "model/registry/NodletFactory.h"
 #include "util/Singleton.h"
 
@@ -36,6 +37,9 @@ public:
     };
     static void setFolders(Folders folders);
     static void useStandardFolders();
+    // The library as the registry takes it at start-up; the registry resets
+    // the singleton at exit (which writes the catalogue).
+    static FactorySource source();
 
     void list(std::vector<FactoryEntry>& out) override;
     // A new group of an offered type, loaded from its file and named after

@@ -440,12 +440,16 @@ int drive(Display* display, Window main, const std::string& shots, const std::st
 {
     Session s(display, main, shots);
     sleepMs(4000);
-    // A first start says what its plug-in scans found (the shipped speech
-    // unit at least): answered as a user would, before anything else.
+    // A first start says what its plug-in and group scans found (the
+    // shipped speech unit at least), one message after the other: each
+    // answered as a user would, before anything else.
     const auto isMessage = [](const Found& f) { return f.title == "Tarvik Nodlet"; };
-    if (const Window message = waitFor(display, isMessage, 3)) {
+    for (int shown = 0; shown < 4; ++shown) {
+        const Window message = waitFor(display, isMessage, 3);
+        if (!message)
+            break;
         requestClose(display, message);
-        for (int i = 0; i < 100 && waitFor(display, isMessage, 0.1); ++i)
+        for (int i = 0; i < 100 && waitFor(display, [&](const Found& f) { return f.window == message; }, 0.1); ++i)
             sleepMs(100);
         sleepMs(500);
     }

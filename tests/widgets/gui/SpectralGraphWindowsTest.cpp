@@ -7,9 +7,13 @@
 #include "widgets/spectral/SpectralDisplayGraphGUI.h"
 #include "widgets/spectral/SpectralEditorGraphGUI.h"
 #include "widgets/spectral/SpectralGraphGUI.h"
+#include "widgets/controls/Slider.h"
+#include "widgets/controls/text/TextBox.h"
+#include "widgets/param/VariableGUI.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include "model/parameters/Parameter.h"
+#include "modules/spectral/SpectralVariable.h"
 #include "modules/spectral/graph/SpectralBinDelay.h"
 #include "modules/spectral/graph/SpectralGraph.h"
 #include "modules/spectral/graph/SpectralGraphAnalyzer.h"
@@ -174,6 +178,50 @@ TEST_F(SpectralGraphWindowsTest, FrozenAnalyzerSpectrumDropsOntoTheEqualizer)
     wxCommandEvent inverse(wxEVT_MENU, eqPanel->firstToolId() + 2);
     eqPanel->onToolButton(inverse);
     EXPECT_NEAR(eq.getBinValue(0), 2e-5, 1e-9);
+}
+
+// A spectral variable with its frame connectors in reach.
+template <class T>
+struct OpenVariable : T {
+    using T::frequencyPorts;
+    using T::magnitudePorts;
+};
+
+// The spectral variables open the variable's window: the value typed there
+// reaches every bin of the output frames and the slider follows it.
+TEST_F(SpectralGraphWindowsTest, SpectralVariablesOpenTheVariableWindow)
+{
+    auto* frequency = new OpenVariable<FrequencyVariable>;
+    auto* magnitude = new OpenVariable<MagnitudeVariable>;
+    struct Case {
+        Nodlet* module;
+        bool frequency;
+        const char* shot;
+    } const cases[] = {{frequency, true, "frequency-variable-window"}, {magnitude, false, "magnitude-variable-window"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        ModuleBench bench(44100, 512);
+        Nodlet& module = bench.load(c.module);
+        ModuleWindow* window = nullptr;
+        auto* panel = openPanel<VariableGUI>(module, frame, window);
+        ASSERT_NE(panel, nullptr) << "the generic panel opened";
+
+        panel->valueBox()->SetFocus();
+        panel->valueBox()->ChangeValue("");
+        type(panel->valueBox(), "440");
+        key(panel->valueBox(), WXK_RETURN);
+        pump(20);
+        EXPECT_EQ(parameterValue(module, SpectralVariable::ParamValue), 440.0f);
+        EXPECT_EQ(panel->slider()->GetValue(), 127);
+        bench.runBlocks(1);
+        auto& frames = c.frequency ? frequency->frequencyPorts().out(0) : magnitude->magnitudePorts().out(0);
+        ASSERT_FALSE(frames.empty());
+        for (float* f : frames)
+            EXPECT_EQ(f[bench.dsp().fftBins - 1], 440.0f);
+        pump(20);
+        EXPECT_FALSE(screenshot(window, c.shot).empty());
+        module.hideGUI();
+    }
 }
 
 } // namespace
