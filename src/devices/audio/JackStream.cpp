@@ -2,7 +2,9 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -31,11 +33,17 @@ JackStream::~JackStream()
 bool JackStream::blockFits(uint32_t blockFrames, std::string& error) const
 {
     const uint32_t period = jack_get_buffer_size(client_);
-    if (blockFrames != 0 && period >= blockFrames && period % blockFrames == 0 && period <= kMaxFrames)
-        return true;
-    error = "the JACK server's period of " + std::to_string(period) + " frames is not a whole number of the "
-          + "patch's blocks of " + std::to_string(blockFrames);
-    return false;
+    if (period == 0 || period > kMaxFrames) {
+        error = "the JACK server's period of " + std::to_string(period) + " frames is outside 1 to "
+              + std::to_string(kMaxFrames);
+        return false;
+    }
+    if (blockFrames == 0 || blockFrames > kMaxFrames) {
+        error = "the patch's blocks of " + std::to_string(blockFrames) + " frames are outside 1 to "
+              + std::to_string(kMaxFrames);
+        return false;
+    }
+    return true;
 }
 
 bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs, uint32_t blockFrames,
@@ -58,8 +66,8 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
     callback_ = callback;
     user_ = user;
     block_.store(blockFrames, std::memory_order_relaxed);
-    in_.assign(size_t(kMaxFrames) * ins, 0.0f);
-    out_.assign(size_t(kMaxFrames) * outs, 0.0f);
+    in_.assign(size_t(kQueueFrames) * ins, 0.0f);
+    out_.assign(size_t(kQueueFrames) * outs, 0.0f);
     for (uint32_t i = 0; i < ins; ++i) {
         const std::string name = "in_" + std::to_string(i);
         inputs_.push_back(jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
@@ -93,6 +101,15 @@ bool JackStream::start(uint32_t blockFrames, std::string& error)
     if (!blockFits(blockFrames, error))
         return false;
     block_.store(blockFrames, std::memory_order_relaxed);
+    // Silence ahead of the first block so that a period that is not whole
+    // blocks never finds the output queue short.
+    const uint32_t period = jack_get_buffer_size(client_);
+    uint32_t a = period, b = blockFrames;
+    while (b != 0)
+        a = std::exchange(b, a % b);
+    inHeld_ = 0;
+    outHeld_ = blockFrames - a;
+    std::fill(out_.begin(), out_.begin() + ptrdiff_t(size_t(outHeld_) * outputs_.size()), 0.0f);
     if (!active_) {
         if (jack_activate(client_) != 0) {
             error = "the JACK client could not be started";
@@ -208,33 +225,55 @@ uint32_t JackStream::serverRate(const std::string& clientName)
 int JackStream::process(uint32_t frames, void* arg)
 {
     auto* self = static_cast<JackStream*>(arg);
-    const size_t ins = self->inputs_.size();
-    const size_t outs = self->outputs_.size();
     // Raised before running_ is read, and stop() lowers running_ before it
     // reads inside_: either this call sees the stop or stop waits for it.
     self->inside_.store(true);
     const uint32_t block = self->block_.load(std::memory_order_relaxed);
-    if (!self->running_.load() || frames > kMaxFrames || block == 0 || frames % block != 0) {
+    if (self->running_.load() && frames <= kMaxFrames && block != 0) {
+        self->runBlocks(frames, block);
+    } else {
         for (jack_port_t* port : self->outputs_)
             std::memset(jack_port_get_buffer(port, frames), 0, sizeof(float) * frames);
-        self->inside_.store(false);
-        return 0;
-    }
-    for (size_t c = 0; c < ins; ++c) {
-        const auto* in = static_cast<const float*>(jack_port_get_buffer(self->inputs_[c], frames));
-        for (uint32_t i = 0; i < frames; ++i)
-            self->in_[size_t(i) * ins + c] = in[i];
-    }
-    for (uint32_t at = 0; at < frames; at += block)
-        self->callback_(ins ? self->in_.data() + size_t(at) * ins : nullptr, self->out_.data() + size_t(at) * outs,
-                        block, self->user_);
-    for (size_t c = 0; c < outs; ++c) {
-        auto* out = static_cast<float*>(jack_port_get_buffer(self->outputs_[c], frames));
-        for (uint32_t i = 0; i < frames; ++i)
-            out[i] = self->out_[size_t(i) * outs + c];
     }
     self->inside_.store(false);
     return 0;
+}
+
+void JackStream::runBlocks(uint32_t frames, uint32_t block)
+{
+    const size_t ins = inputs_.size();
+    const size_t outs = outputs_.size();
+    // Only when the output queue refused blocks (it cannot, as sized).
+    if (inHeld_ + frames > kQueueFrames)
+        inHeld_ = 0;
+    for (size_t c = 0; c < ins; ++c) {
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(inputs_[c], frames));
+        for (uint32_t i = 0; i < frames; ++i)
+            in_[(size_t(inHeld_) + i) * ins + c] = in[i];
+    }
+    inHeld_ += frames;
+    uint32_t used = 0;
+    while (inHeld_ - used >= block && outHeld_ + block <= kQueueFrames) {
+        callback_(ins ? in_.data() + size_t(used) * ins : nullptr, out_.data() + size_t(outHeld_) * outs, block,
+                  user_);
+        used += block;
+        outHeld_ += block;
+    }
+    inHeld_ -= used;
+    if (ins && used)
+        std::memmove(in_.data(), in_.data() + size_t(used) * ins, sizeof(float) * size_t(inHeld_) * ins);
+    // A queue found short (the period grew while running) plays silence for
+    // the rest.
+    const uint32_t given = std::min(frames, outHeld_);
+    for (size_t c = 0; c < outs; ++c) {
+        auto* out = static_cast<float*>(jack_port_get_buffer(outputs_[c], frames));
+        for (uint32_t i = 0; i < given; ++i)
+            out[i] = out_[size_t(i) * outs + c];
+        std::memset(out + given, 0, sizeof(float) * (frames - given));
+    }
+    outHeld_ -= given;
+    if (outs && given)
+        std::memmove(out_.data(), out_.data() + size_t(given) * outs, sizeof(float) * size_t(outHeld_) * outs);
 }
 
 void JackStream::portConnected(uint32_t, uint32_t, int, void* arg)

@@ -30,8 +30,13 @@ namespace tarvik {
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
-    // The largest block the buffers hold; a larger one is answered with silence.
+    // The largest server period and patch block; a larger period is
+    // answered with silence.
     static constexpr uint32_t kMaxFrames = 8192;
+    // Frames per channel each queue holds: a period and a block that do not
+    // divide pass through queues (adding one block less their greatest
+    // common divisor of latency, none when the period is whole blocks).
+    static constexpr uint32_t kQueueFrames = 4 * kMaxFrames;
     static constexpr uint32_t kStopWaitMs = 1000;
 
     JackStream() = default;
@@ -41,8 +46,7 @@ public:
 
     // A client of exactly that name on the running server (none is
     // started), with the ports; false with the reason when it cannot be made.
-    // The callback gets blocks of blockFrames: a server period that is not
-    // a whole number of them is refused here.
+    // The callback gets blocks of blockFrames, whatever the server's period.
     bool open(const std::string& clientName, uint32_t ins, uint32_t outs, uint32_t blockFrames, Callback callback,
               void* user, std::string& error);
     // Starts processing in blocks of blockFrames. The first start activates
@@ -69,6 +73,7 @@ public:
 
 private:
     static int process(uint32_t frames, void* arg);
+    void runBlocks(uint32_t frames, uint32_t block);
     static void shutdown(void* arg);
     static void portConnected(uint32_t a, uint32_t b, int connect, void* arg);
     bool blockFits(uint32_t blockFrames, std::string& error) const;
@@ -78,8 +83,12 @@ private:
     jack_client_t* client_ = nullptr;
     std::vector<jack_port_t*> inputs_;
     std::vector<jack_port_t*> outputs_;
-    std::vector<float> in_;   // interleaved, kMaxFrames per channel
+    // Interleaved queues of kQueueFrames per channel, and the frames they
+    // hold: the process thread's while running, start()'s while stopped.
+    std::vector<float> in_;
     std::vector<float> out_;
+    uint32_t inHeld_ = 0;
+    uint32_t outHeld_ = 0;
     Callback callback_ = nullptr;
     void* user_ = nullptr;
     std::string name_;
