@@ -15,11 +15,11 @@ namespace tarvik {
 namespace {
 
 // (our port's short name, the peer's full name), per client name. GUI thread.
-using Connections = std::vector<std::pair<std::string, std::string>>;
+using JackConnections = std::vector<std::pair<std::string, std::string>>;
 
-std::map<std::string, Connections>& rememberedConnections()
+std::map<std::string, JackConnections>& rememberedJackConnections()
 {
-    static std::map<std::string, Connections> remembered;
+    static std::map<std::string, JackConnections> remembered;
     return remembered;
 }
 
@@ -116,7 +116,7 @@ bool JackStream::start(uint32_t blockFrames, std::string& error)
             return false;
         }
         active_ = true;
-        if (rememberedConnections().count(name_))
+        if (rememberedJackConnections().count(name_))
             connectRemembered();
         else
             connectPhysical();
@@ -149,7 +149,7 @@ void JackStream::connectPhysical()
 void JackStream::connectRemembered()
 {
     // A peer that is not there (yet) is skipped.
-    for (const auto& [mine, peer] : rememberedConnections()[name_]) {
+    for (const auto& [mine, peer] : rememberedJackConnections()[name_]) {
         const std::string full = name_ + ":" + mine;
         jack_port_t* port = jack_port_by_name(client_, full.c_str());
         if (!port || !jack_port_is_mine(client_, port))
@@ -165,7 +165,7 @@ void JackStream::rememberConnections()
 {
     if (!client_ || !active_ || lost() || !changed_.exchange(false, std::memory_order_acq_rel))
         return;
-    Connections now;
+    JackConnections now;
     for (const auto* ports : {&inputs_, &outputs_}) {
         for (jack_port_t* port : *ports) {
             const char** peers = jack_port_get_all_connections(client_, port);
@@ -176,7 +176,7 @@ void JackStream::rememberConnections()
             jack_free(peers);
         }
     }
-    rememberedConnections()[name_] = std::move(now);
+    rememberedJackConnections()[name_] = std::move(now);
 }
 
 void JackStream::stop()
