@@ -131,6 +131,8 @@ void AudioDevice::acquire()
 void AudioDevice::release()
 {
     use_.release(instance_, deviceIndex_, label_);
+    // The JACK client outlives stops, not the claim.
+    closeStream();
     PAudioSetSampleRateCallback(nullptr, nullptr);
 }
 
@@ -190,7 +192,8 @@ bool AudioDevice::onPlay()
     bool opened = false;
     PaStreamParameters in{}, out{};
     const AudioDeviceRecord* record = DeviceManager::instance()->getAudioDevice(deviceIndex_);
-    if (record && record->ownJack && kind_ != AudioDeviceRecord::InputOnly) {
+    if (record && (record->ownJack || DeviceManager::isJackDevice(record->outputDevice))
+        && kind_ != AudioDeviceRecord::InputOnly) {
         if (!openOwnJack(*dsp)) {
             starting_.store(false, std::memory_order_release);
             return false;
@@ -235,9 +238,10 @@ bool AudioDevice::onPlay()
 
     Log::info("About to call Pa_StartStream");
     std::string jackError;
-    if (jack_ && !jack_->start(jackError)) {
+    if (jack_ && !jack_->start(dsp->bufferSize, jackError)) {
         reportStreamError(jackError);
-        closeStream();
+        if (jack_->lost())
+            closeStream();
         starting_.store(false, std::memory_order_release);
         return false;
     }
@@ -272,14 +276,29 @@ bool AudioDevice::onPlay()
 
 bool AudioDevice::openOwnJack(const DSPInfo& dsp)
 {
+    const std::string& clientName = DeviceManager::instance()->jackClientName();
+    // A client kept from the last Play keeps its ports and connections; one
+    // whose server went away (even while stopped) goes.
+    if (jack_ && (jack_->lost() || JackStream::serverRate(clientName) == 0)) {
+        Log::info("%s: its JACK client lost its server", label_.c_str());
+        closeStream();
+        if (DeviceManager* devices = DeviceManager::existing())
+            devices->audioLibraryLost();
+    }
+    if (jack_) {
+        if (jack_->sampleRate() == dsp.intSampleRate)
+            return true;
+        reportStreamError("the JACK server runs at " + std::to_string(jack_->sampleRate()) + " Hz, the patch at "
+                          + std::to_string(dsp.intSampleRate) + " Hz");
+        return false;
+    }
     auto stream = std::make_unique<JackStream>();
     std::string error;
     const uint32_t ins = kind_ == AudioDeviceRecord::Duplex ? numIns_ : 0;
     const auto callback = [](const float* input, float* output, unsigned long frames, void* user) {
         return static_cast<AudioDevice*>(user)->audioCallback(input, output, frames);
     };
-    if (!stream->open(DeviceManager::instance()->jackClientName(), ins, numOuts_, dsp.bufferSize, callback, this,
-                      error)) {
+    if (!stream->open(clientName, ins, numOuts_, dsp.bufferSize, callback, this, error)) {
         reportStreamError(error);
         return false;
     }
@@ -288,7 +307,7 @@ bool AudioDevice::openOwnJack(const DSPInfo& dsp)
                           + std::to_string(dsp.intSampleRate) + " Hz");
         return false;
     }
-    Log::info("%s plays through a JACK client of its own", label_.c_str());
+    Log::info("%s plays through the JACK client %s", label_.c_str(), clientName.c_str());
     jack_ = std::move(stream);
     return true;
 }
@@ -342,6 +361,14 @@ bool AudioDevice::streamLost(uint32_t stallMs) const
 
 void AudioDevice::OnIdle(double)
 {
+    if (jack_) {
+        jack_->rememberConnections();
+        // The library's client went with the same server, stopped or not:
+        // it must not be asked to end.
+        DeviceManager* devices = jack_->lost() ? DeviceManager::existing() : nullptr;
+        if (devices && !devices->isJackLost())
+            devices->audioLibraryLost();
+    }
     if (lossHandled_ || !playing_.load(std::memory_order_acquire) || !instance_ || !streamLost(kStallMs))
         return;
     lossHandled_ = true;
@@ -360,20 +387,14 @@ bool AudioDevice::onStop()
         Log::error("%s::onStop() Logic error", label_.c_str());
         return false;
     }
-    // A stream whose server went away belongs to a client that must go
-    // with the library before a new server starts.
-    const bool jackStream = stream_ && DeviceManager::isJackDevice(outputDevice_);
-    // A server that died a moment ago still looks alive from the stream, and
-    // the library's close of such a stream ends the process: ask the server.
-    const bool lost = lostStream_ || streamLost(kStopStallMs) || (jackStream && JackStream::serverRate("Nodlet") == 0);
+    const bool lost = lostStream_ || streamLost(kStopStallMs);
     lostStream_ = false;
-    if (lost && jackStream) {
-        // The library's close would wait for the gone server: the stream is
-        // left to the library's client, which is never asked again.
-        Log::error("%s: the stream of a JACK server that went away is left unclosed", label_.c_str());
-        stream_ = nullptr;
-    }
-    if (stream_ || jack_) {
+    if (jack_ && !lost) {
+        // The client stays, silent: its ports keep their names and
+        // connections for the next Play.
+        jack_->stop();
+        Log::info("%s has Stopped!", label_.c_str());
+    } else if (stream_ || jack_) {
         closeStream();
         Log::info("%s has Stopped!", label_.c_str());
     } else {

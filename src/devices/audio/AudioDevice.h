@@ -51,7 +51,9 @@ class Semaphore;
 // round: reported once, and playback stops. Closing a stream never waits
 // more than kCloseTimeoutMs on the driver: a close that does not return is
 // left behind on a helper thread and the device manager restarts the audio
-// library before the next Play.
+// library before the next Play. A JACK device's client is only silenced at
+// Stop (also for an offline run or a DSP change) and closed on release, so
+// its ports keep their names and connections.
 class AudioDevice : public Nodlet, public DrivingDevice, private BlockIO, private GuiIdleListener {
 public:
     static constexpr uint32_t kStartTimeoutMs = 10000;
@@ -115,7 +117,8 @@ private:
     void postErrorLine(const char* text, const char* detail);
     void zeroOutput(float* output, unsigned long frames) const;
     void closeStream();
-    // The JACK device through a client of its own (AudioDeviceRecord::ownJack).
+    // A JACK device plays through a client of its own, kept from Play to
+    // Play while the module holds the device (JackStream).
     bool openOwnJack(const DSPInfo& dsp);
     void reportStreamError(const std::string& text);
     // GUI idle round while playing: notices a stream that stopped running.

@@ -1,15 +1,49 @@
 #include "devices/audio/JackStream.h"
 
-
 #include <jack/jack.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
+#include <map>
+#include <thread>
+#include <utility>
 
 namespace tarvik {
+
+namespace {
+
+// (our port's short name, the peer's full name), per client name. GUI thread.
+using JackConnections = std::vector<std::pair<std::string, std::string>>;
+
+std::map<std::string, JackConnections>& rememberedJackConnections()
+{
+    static std::map<std::string, JackConnections> remembered;
+    return remembered;
+}
+
+} // namespace
 
 JackStream::~JackStream()
 {
     close();
+}
+
+bool JackStream::blockFits(uint32_t blockFrames, std::string& error) const
+{
+    const uint32_t period = jack_get_buffer_size(client_);
+    if (period == 0 || period > kMaxFrames) {
+        error = "the JACK server's period of " + std::to_string(period) + " frames is outside 1 to "
+              + std::to_string(kMaxFrames);
+        return false;
+    }
+    if (blockFrames == 0 || blockFrames > kMaxFrames) {
+        error = "the patch's blocks of " + std::to_string(blockFrames) + " frames are outside 1 to "
+              + std::to_string(kMaxFrames);
+        return false;
+    }
+    return true;
 }
 
 bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs, uint32_t blockFrames,
@@ -24,18 +58,16 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
                                              : std::string("no JACK server runs");
         return false;
     }
-    const uint32_t period = jack_get_buffer_size(client_);
-    if (blockFrames == 0 || period < blockFrames || period % blockFrames != 0 || period > kMaxFrames) {
-        error = "the JACK server's period of " + std::to_string(period) + " frames is not a whole number of the "
-              + "patch's blocks of " + std::to_string(blockFrames);
+    name_ = clientName;
+    if (!blockFits(blockFrames, error)) {
         close();
         return false;
     }
     callback_ = callback;
     user_ = user;
-    block_ = blockFrames;
-    in_.assign(size_t(kMaxFrames) * ins, 0.0f);
-    out_.assign(size_t(kMaxFrames) * outs, 0.0f);
+    block_.store(blockFrames, std::memory_order_relaxed);
+    in_.assign(size_t(kQueueFrames) * ins, 0.0f);
+    out_.assign(size_t(kQueueFrames) * outs, 0.0f);
     for (uint32_t i = 0; i < ins; ++i) {
         const std::string name = "in_" + std::to_string(i);
         inputs_.push_back(jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
@@ -55,16 +87,47 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
         return false;
     }
     jack_set_process_callback(client_, &JackStream::process, this);
+    jack_set_port_connect_callback(client_, &JackStream::portConnected, this);
     jack_on_shutdown(client_, &JackStream::shutdown, this);
     return true;
 }
 
-bool JackStream::start(std::string& error)
+bool JackStream::start(uint32_t blockFrames, std::string& error)
 {
-    if (!client_ || jack_activate(client_) != 0) {
+    if (!client_ || lost()) {
         error = "the JACK client could not be started";
         return false;
     }
+    if (!blockFits(blockFrames, error))
+        return false;
+    block_.store(blockFrames, std::memory_order_relaxed);
+    // Silence ahead of the first block so that a period that is not whole
+    // blocks never finds the output queue short.
+    const uint32_t period = jack_get_buffer_size(client_);
+    uint32_t a = period, b = blockFrames;
+    while (b != 0)
+        a = std::exchange(b, a % b);
+    inHeld_ = 0;
+    outHeld_ = blockFrames - a;
+    std::fill(out_.begin(), out_.begin() + ptrdiff_t(size_t(outHeld_) * outputs_.size()), 0.0f);
+    if (!active_) {
+        if (jack_activate(client_) != 0) {
+            error = "the JACK client could not be started";
+            return false;
+        }
+        active_ = true;
+        if (rememberedJackConnections().count(name_))
+            connectRemembered();
+        else
+            connectPhysical();
+        changed_.store(true, std::memory_order_release);
+    }
+    running_.store(true);
+    return true;
+}
+
+void JackStream::connectPhysical()
+{
     // As the audio library does: port N to the Nth physical port.
     auto connect = [this](const std::vector<jack_port_t*>& ours, unsigned long physicalFlags, bool ourIsSource) {
         const char** physical = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, physicalFlags);
@@ -81,19 +144,63 @@ bool JackStream::start(std::string& error)
     };
     connect(outputs_, JackPortIsPhysical | JackPortIsInput, true);
     connect(inputs_, JackPortIsPhysical | JackPortIsOutput, false);
-    return true;
+}
+
+void JackStream::connectRemembered()
+{
+    // A peer that is not there (yet) is skipped.
+    for (const auto& [mine, peer] : rememberedJackConnections()[name_]) {
+        const std::string full = name_ + ":" + mine;
+        jack_port_t* port = jack_port_by_name(client_, full.c_str());
+        if (!port || !jack_port_is_mine(client_, port))
+            continue;
+        if (jack_port_flags(port) & JackPortIsInput)
+            jack_connect(client_, peer.c_str(), full.c_str());
+        else
+            jack_connect(client_, full.c_str(), peer.c_str());
+    }
+}
+
+void JackStream::rememberConnections()
+{
+    if (!client_ || !active_ || lost() || !changed_.exchange(false, std::memory_order_acq_rel))
+        return;
+    JackConnections now;
+    for (const auto* ports : {&inputs_, &outputs_}) {
+        for (jack_port_t* port : *ports) {
+            const char** peers = jack_port_get_all_connections(client_, port);
+            if (!peers)
+                continue;
+            for (const char** peer = peers; *peer; ++peer)
+                now.emplace_back(jack_port_short_name(port), *peer);
+            jack_free(peers);
+        }
+    }
+    rememberedJackConnections()[name_] = std::move(now);
+}
+
+void JackStream::stop()
+{
+    running_.store(false);
+    // A server that is gone calls nothing any more.
+    for (uint32_t waited = 0; inside_.load() && !lost() && waited < kStopWaitMs; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void JackStream::close()
 {
     if (!client_)
         return;
+    stop();
+    changed_.store(true, std::memory_order_release);
+    rememberConnections();
     // Both return at once when the server is gone (with an error we have no
     // use for).
-    if (!lost())
+    if (!lost() && active_)
         jack_deactivate(client_);
     jack_client_close(client_);
     client_ = nullptr;
+    active_ = false;
     inputs_.clear();
     outputs_.clear();
 }
@@ -118,27 +225,60 @@ uint32_t JackStream::serverRate(const std::string& clientName)
 int JackStream::process(uint32_t frames, void* arg)
 {
     auto* self = static_cast<JackStream*>(arg);
-    const size_t ins = self->inputs_.size();
-    const size_t outs = self->outputs_.size();
-    if (frames > kMaxFrames || frames % self->block_ != 0) {
+    // Raised before running_ is read, and stop() lowers running_ before it
+    // reads inside_: either this call sees the stop or stop waits for it.
+    self->inside_.store(true);
+    const uint32_t block = self->block_.load(std::memory_order_relaxed);
+    if (self->running_.load() && frames <= kMaxFrames && block != 0) {
+        self->runBlocks(frames, block);
+    } else {
         for (jack_port_t* port : self->outputs_)
             std::memset(jack_port_get_buffer(port, frames), 0, sizeof(float) * frames);
-        return 0;
     }
-    for (size_t c = 0; c < ins; ++c) {
-        const auto* in = static_cast<const float*>(jack_port_get_buffer(self->inputs_[c], frames));
-        for (uint32_t i = 0; i < frames; ++i)
-            self->in_[size_t(i) * ins + c] = in[i];
-    }
-    for (uint32_t at = 0; at < frames; at += self->block_)
-        self->callback_(ins ? self->in_.data() + size_t(at) * ins : nullptr, self->out_.data() + size_t(at) * outs,
-                        self->block_, self->user_);
-    for (size_t c = 0; c < outs; ++c) {
-        auto* out = static_cast<float*>(jack_port_get_buffer(self->outputs_[c], frames));
-        for (uint32_t i = 0; i < frames; ++i)
-            out[i] = self->out_[size_t(i) * outs + c];
-    }
+    self->inside_.store(false);
     return 0;
+}
+
+void JackStream::runBlocks(uint32_t frames, uint32_t block)
+{
+    const size_t ins = inputs_.size();
+    const size_t outs = outputs_.size();
+    // Only when the output queue refused blocks (it cannot, as sized).
+    if (inHeld_ + frames > kQueueFrames)
+        inHeld_ = 0;
+    for (size_t c = 0; c < ins; ++c) {
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(inputs_[c], frames));
+        for (uint32_t i = 0; i < frames; ++i)
+            in_[(size_t(inHeld_) + i) * ins + c] = in[i];
+    }
+    inHeld_ += frames;
+    uint32_t used = 0;
+    while (inHeld_ - used >= block && outHeld_ + block <= kQueueFrames) {
+        callback_(ins ? in_.data() + size_t(used) * ins : nullptr, out_.data() + size_t(outHeld_) * outs, block,
+                  user_);
+        used += block;
+        outHeld_ += block;
+    }
+    inHeld_ -= used;
+    if (ins && used)
+        std::memmove(in_.data(), in_.data() + size_t(used) * ins, sizeof(float) * size_t(inHeld_) * ins);
+    // A queue found short (the period grew while running) plays silence for
+    // the rest.
+    const uint32_t given = std::min(frames, outHeld_);
+    for (size_t c = 0; c < outs; ++c) {
+        auto* out = static_cast<float*>(jack_port_get_buffer(outputs_[c], frames));
+        for (uint32_t i = 0; i < given; ++i)
+            out[i] = out_[size_t(i) * outs + c];
+        std::memset(out + given, 0, sizeof(float) * (frames - given));
+    }
+    outHeld_ -= given;
+    if (outs && given)
+        std::memmove(out_.data(), out_.data() + size_t(given) * outs, sizeof(float) * size_t(outHeld_) * outs);
+}
+
+void JackStream::portConnected(uint32_t, uint32_t, int, void* arg)
+{
+    static_cast<JackStream*>(arg)->changed_.store(true, std::memory_order_release);
 }
 
 void JackStream::shutdown(void* arg)

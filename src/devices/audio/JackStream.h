@@ -10,21 +10,34 @@ typedef struct _jack_port jack_port_t;
 namespace tarvik {
 
 // A stream of the program's own on a JACK server: one client, "in_N" and
-// "out_N" ports connected to the server's physical ports, and a callback
-// that gets interleaved 32-bit float blocks as the audio library's streams
-// do. The audio device plays through it once the audio library's JACK
-// client has lost its server: that client can then neither stop, close nor
-// end (each waits for a server that never answers, or ends the process), so
-// it is left alone and a client of our own speaks to the next server.
+// "out_N" ports, and a callback that gets interleaved 32-bit float blocks as
+// the audio library's streams do. The audio device plays every JACK device
+// through it: the audio library's JACK back end makes new ports for every
+// stream, and its client can neither stop, close nor end once its server is
+// gone (each waits for a server that never answers, or ends the process).
 //
-// Threads: open, start and close on the GUI thread; the callback on the
-// server's process thread (preallocated buffers only); lost() on any thread
-// (the server's shutdown notice sets it, release/acquire).
+// The client stays active from the first start until close: a stop only
+// silences it, so its ports and every connection other clients made to them
+// stay as they are. The connections are remembered per client name for the
+// process's life, and a client of that name opened later (after a lost
+// server, or by another module) makes them again; the first one connects to
+// the server's physical ports in order.
+//
+// Threads: open, start, stop, rememberConnections and close on the GUI
+// thread; the callback on the server's process thread (preallocated buffers
+// only); lost() on any thread (the server's shutdown notice sets it,
+// release/acquire).
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
-    // The largest block the buffers hold; a larger one is answered with silence.
+    // The largest server period and patch block; a larger period is
+    // answered with silence.
     static constexpr uint32_t kMaxFrames = 8192;
+    // Frames per channel each queue holds: a period and a block that do not
+    // divide pass through queues (adding one block less their greatest
+    // common divisor of latency, none when the period is whole blocks).
+    static constexpr uint32_t kQueueFrames = 4 * kMaxFrames;
+    static constexpr uint32_t kStopWaitMs = 1000;
 
     JackStream() = default;
     ~JackStream();
@@ -33,15 +46,24 @@ public:
 
     // A client of exactly that name on the running server (none is
     // started), with the ports; false with the reason when it cannot be made.
-    // The callback gets blocks of blockFrames: a server period that is not
-    // a whole number of them is refused here.
+    // The callback gets blocks of blockFrames, whatever the server's period.
     bool open(const std::string& clientName, uint32_t ins, uint32_t outs, uint32_t blockFrames, Callback callback,
               void* user, std::string& error);
-    // Starts processing and connects the ports to the physical ones in
-    // order.
-    bool start(std::string& error);
-    // Stops and closes; returns at once when the server is gone.
+    // Starts processing in blocks of blockFrames. The first start activates
+    // the client and makes the remembered connections (else connects the
+    // physical ports); a start after stop only resumes the callback.
+    bool start(uint32_t blockFrames, std::string& error);
+    // The callback is not called any more once this returns (a call under
+    // way is waited for, at most kStopWaitMs); the ports play silence.
+    void stop();
+    // Remembers the connections of the ports when they changed since the
+    // last time.
+    void rememberConnections();
+    // Remembers the connections, then deactivates and closes; returns at
+    // once when the server is gone.
     void close();
+    bool isOpen() const { return client_ != nullptr; }
+    const std::string& clientName() const { return name_; }
     uint32_t sampleRate() const;
     bool lost() const { return lost_.load(std::memory_order_acquire); }
 
@@ -51,16 +73,30 @@ public:
 
 private:
     static int process(uint32_t frames, void* arg);
+    void runBlocks(uint32_t frames, uint32_t block);
     static void shutdown(void* arg);
+    static void portConnected(uint32_t a, uint32_t b, int connect, void* arg);
+    bool blockFits(uint32_t blockFrames, std::string& error) const;
+    void connectRemembered();
+    void connectPhysical();
 
     jack_client_t* client_ = nullptr;
     std::vector<jack_port_t*> inputs_;
     std::vector<jack_port_t*> outputs_;
-    std::vector<float> in_;   // interleaved, kMaxFrames per channel
+    // Interleaved queues of kQueueFrames per channel, and the frames they
+    // hold: the process thread's while running, start()'s while stopped.
+    std::vector<float> in_;
     std::vector<float> out_;
+    uint32_t inHeld_ = 0;
+    uint32_t outHeld_ = 0;
     Callback callback_ = nullptr;
     void* user_ = nullptr;
-    uint32_t block_ = 0;
+    std::string name_;
+    bool active_ = false;
+    std::atomic<uint32_t> block_{0};  // written only while stopped
+    std::atomic<bool> running_{false};
+    std::atomic<bool> inside_{false};  // the process thread is in the callback
+    std::atomic<bool> changed_{false};  // connections changed since remembered
     std::atomic<bool> lost_{false};
 };
 

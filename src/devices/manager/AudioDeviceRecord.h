@@ -31,8 +31,9 @@ struct AudioDeviceRecord {
     bool available = false;           // no module has acquired it
     bool valid = false;               // its information could be read
     bool listed = false;              // the factory offers it
-    // A JACK device that plays through a client of its own: the audio
-    // library's JACK client lost its server (DeviceManager::audioLibraryLost).
+    // A JACK device whose rates come from the server that runs, not from the
+    // audio library's list: the library's JACK client lost its server
+    // (DeviceManager::audioLibraryLost).
     bool ownJack = false;
 
     bool inUse() const { return !available && valid; }

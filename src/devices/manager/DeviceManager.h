@@ -55,9 +55,10 @@ public:
     // A JACK stream's server went away. The audio library's JACK client
     // can then neither close a stream, nor end, nor reach a new server (it
     // waits for the old one, or ends the process), so it is never asked
-    // again: the JACK devices play through clients of their own from now on
-    // (AudioDeviceRecord::ownJack, JackStream), and the library is not ended
-    // at exit. GUI thread.
+    // again: the JACK devices (which play through clients of their own,
+    // JackStream) take their rates from the server that runs
+    // (AudioDeviceRecord::ownJack), and the library is not ended at exit.
+    // GUI thread.
     void audioLibraryLost();
     bool isJackLost() const { return jackLost_; }
     // Whether the audio library's device number is one of its JACK devices.

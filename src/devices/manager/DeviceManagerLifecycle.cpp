@@ -11,6 +11,8 @@
 #include <pa_jack.h>
 #include <portaudio.h>
 
+#include <string>
+
 namespace tarvik {
 
 bool DeviceManager::isJackDevice(int32_t device)
@@ -51,7 +53,12 @@ void DeviceManager::init()
     if (!slaveMode_) {
         Log::info("Initialising Devices...");
         Log::info("%s", kSeparator);
-        PaJack_SetClientName(jackClientName_.c_str());
+        // The JACK devices play through clients of their own under the
+        // program's name (JackStream); the library's client only lists them.
+        // The library keeps the pointer.
+        static std::string libraryClientName;
+        libraryClientName = jackClientName_ + "-devices";
+        PaJack_SetClientName(libraryClientName.c_str());
         const PaError error = Pa_Initialize();
         if (error != paNoError) {
             Log::error("Pa_Initialize Error number: %d Error message: %s", int(error), Pa_GetErrorText(error));

@@ -2,8 +2,9 @@
 // scripts/test starts on a private server name, in synchronous mode so that
 // a loaded machine delays cycles instead of dropping them): a JACK client of the test
 // plays a sine into the program's input port, the patch input -> gain ->
-// output runs on the AudioDevice through the audio library's JACK host API,
-// and the client records the program's output.
+// output runs on the AudioDevice through its JACK client, and the client
+// records the program's output; with patch blocks of the server's period of
+// 256, and of blocks that are two periods or no whole part of one.
 #include "devices/audio/AudioDevice.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/manager/DeviceManager.h"
@@ -18,6 +19,8 @@
 #include <portaudio.h>
 
 #include <atomic>
+#include <cerrno>
+#include <utility>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -34,7 +37,9 @@ constexpr double kRoundTripToneHz = 1000.0;
 constexpr double kToneLevel = 0.5;
 constexpr double kGain = 0.5;
 
-TEST(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAndFrequency)
+class JackRoundTripTest : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAndFrequency)
 {
     const size_t capacity = size_t(kRoundTripRate * 1.5);
     Probe probe(capacity, kRoundTripRate, kRoundTripToneHz, kToneLevel);
@@ -52,7 +57,7 @@ TEST(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAnd
     ASSERT_TRUE(devices.getAudioDevice(index)->acceptsRate(48000));
 
     {
-        PatchHost host(48000, 256);
+        PatchHost host(48000, GetParam());
         FactoryDeviceSource source = AudioDeviceFactory::source();
         std::unique_ptr<NodletFactory> factory(source.make(Factory::audioDeviceTable(source.devices())));
         Nodlet* made = factory->createNamed(&host.instance(), devices.getAudioDevice(index)->displayName, "");
@@ -76,8 +81,11 @@ TEST(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAnd
             jack_disconnect(probe.client(), capture.c_str(), ins[0].c_str());
         const std::string tone = std::string(jack_get_client_name(probe.client())) + ":tone";
         const std::string rec = std::string(jack_get_client_name(probe.client())) + ":rec";
-        ASSERT_EQ(jack_connect(probe.client(), tone.c_str(), ins[0].c_str()), 0);
-        ASSERT_EQ(jack_connect(probe.client(), outs[0].c_str(), rec.c_str()), 0);
+        // An earlier case of this process left them to be made again.
+        for (const auto& [from, to] : {std::pair(tone, ins[0]), std::pair(outs[0], rec)}) {
+            const int connected = jack_connect(probe.client(), from.c_str(), to.c_str());
+            ASSERT_TRUE(connected == 0 || connected == EEXIST) << from << " > " << to << ": " << connected;
+        }
 
         // Let the gain reach its level and the connections settle.
         GuiTimerPump::runFor(0.3);
@@ -112,6 +120,8 @@ TEST(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAnd
     }
     EXPECT_LT(worst, 1e-3) << "xruns reported by the server: " << probe.xruns();
 }
+
+INSTANTIATE_TEST_SUITE_P(Blocks, JackRoundTripTest, ::testing::Values(256, 512, 384));
 
 } // namespace
 } // namespace tarvik::test

@@ -1,0 +1,189 @@
+// The program's JACK ports on a server of the test's own: their names and
+// the connections another client made to them stay as they are through
+// Stop/Play, a sample-rate change and an offline toggle, and are made again
+// when the server had to be started anew.
+#include "devices/audio/AudioDevice.h"
+#include "devices/audio/AudioDeviceFactory.h"
+#include "devices/jack/JackProbe.h"
+#include "devices/jack/PrivateJackServer.h"
+#include "devices/manager/DeviceManager.h"
+#include "engine/idle/GuiTimerPump.h"
+#include "model/context/DSPInfo.h"
+#include "model/registry/Factory.h"
+#include "support/PatchHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace tarvik::test {
+namespace {
+
+constexpr int kPortsServerRate = 48000;
+
+// Every port of the client with its peers, one "port>peer" (or the port
+// alone) a line, sorted.
+std::vector<std::string> portsAndConnections(jack_client_t* observer, const std::string& clientName)
+{
+    std::vector<std::string> lines;
+    const std::string pattern = "^" + clientName + ":";
+    for (const std::string& port : portsOf(observer, pattern.c_str(), 0)) {
+        lines.push_back(port);
+        const char** peers = jack_port_get_all_connections(observer, jack_port_by_name(observer, port.c_str()));
+        for (const char** peer = peers; peer && *peer; ++peer)
+            lines.push_back(port + ">" + *peer);
+        if (peers)
+            jack_free(peers);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+double peakRecorded(Probe& probe, size_t frames)
+{
+    probe.startRecording();
+    GuiTimerPump::runUntil([&] { return probe.recorded() >= frames; }, 10.0);
+    double peak = 0.0;
+    for (size_t i = 0; i < probe.recorded(); ++i)
+        peak = std::max(peak, std::fabs(double(probe.recording()[i])));
+    return peak;
+}
+
+class StablePortsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server_ = std::make_unique<PrivateJackServer>("nodlet-ports-" + std::to_string(::getpid()), kPortsServerRate);
+        ASSERT_TRUE(server_->start());
+        DeviceManager::destroy();
+        devices_ = DeviceManager::instance();
+        clientName_ = "Nodlet-ports-" + std::to_string(::getpid());
+        devices_->setJackClientName(clientName_);
+        devices_->init();
+    }
+    void TearDown() override
+    {
+        DeviceManager::destroy();
+        server_.reset();
+    }
+    AudioDevice* makeDevice(PatchHost& host)
+    {
+        const int32_t index = jackDeviceIndex(*devices_);
+        if (index < 0)
+            return nullptr;
+        FactoryDeviceSource source = AudioDeviceFactory::source();
+        std::unique_ptr<NodletFactory> factory(source.make(Factory::audioDeviceTable(source.devices())));
+        Nodlet* made = factory->createNamed(&host.instance(), devices_->getAudioDevice(index)->displayName, "");
+        if (!made)
+            return nullptr;
+        auto& device = host.add(static_cast<AudioDevice*>(made));
+        device.acquire();
+        auto& tone = host.add(new ToneSource(440.0, 0.5));
+        host.link(tone, 0, device, 0);
+        return &device;
+    }
+    // The probe's own connections to the program: its tone into the first
+    // input, the first output into its recording; the system ports keep
+    // what the program made.
+    void connectProbe(Probe& probe)
+    {
+        const std::string self = jack_get_client_name(probe.client());
+        const std::string ours = clientName_ + ":";
+        ASSERT_EQ(jack_connect(probe.client(), (ours + "out_0").c_str(), (self + ":rec").c_str()), 0);
+        if (jack_port_by_name(probe.client(), (ours + "in_0").c_str())) {
+            ASSERT_EQ(jack_connect(probe.client(), (self + ":tone").c_str(), (ours + "in_0").c_str()), 0);
+        }
+        // The device takes note on its idle round.
+        GuiTimerPump::runFor(0.2);
+    }
+
+    std::unique_ptr<PrivateJackServer> server_;
+    DeviceManager* devices_ = nullptr;
+    std::string clientName_;
+};
+
+TEST_F(StablePortsTest, NamesAndConnectionsStayThroughStopPlayRateChangeAndOfflineToggle)
+{
+    PatchHost host(kPortsServerRate, 256);
+    AudioDevice* device = makeDevice(host);
+    ASSERT_NE(device, nullptr) << "the audio library lists no JACK device";
+    NodletInstance& instance = host.instance();
+    ASSERT_TRUE(devices_->playStop(&instance, true));
+    Probe probe(size_t(kPortsServerRate) / 4, kPortsServerRate);
+    std::string error;
+    ASSERT_TRUE(probe.open(error)) << error;
+    connectProbe(probe);
+    const std::vector<std::string> before = portsAndConnections(probe.client(), clientName_);
+    ASSERT_NE(std::find(before.begin(), before.end(), clientName_ + ":out_0"), before.end());
+    ASSERT_NE(std::find(before.begin(), before.end(), clientName_ + ":out_0>nodlet-probe:rec"), before.end());
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"Stop/Play", [&] {
+             devices_->playStop(&instance, false);
+             GuiTimerPump::runFor(0.1);
+             devices_->playStop(&instance, true);
+         }},
+        {"Stop/Play again", [&] {
+             devices_->playStop(&instance, false);
+             devices_->playStop(&instance, true);
+         }},
+        // The server runs at one rate: the patch comes back to it.
+        {"a sample-rate change", [&] { instance.resetStaticDSP(44100, 0, 0, 0, -1, true); }},
+        {"an offline toggle", [&] {
+             devices_->setOffline(&instance, true);
+             GuiTimerPump::runFor(0.1);
+             devices_->setOffline(&instance, false);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        GuiTimerPump::runFor(0.1);
+        EXPECT_TRUE(device->isPlaying()) << "after " << what;
+        EXPECT_EQ(instance.getDSPInfo()->intSampleRate, uint32_t(kPortsServerRate)) << "after " << what;
+        EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before) << "after " << what;
+    }
+    EXPECT_GT(peakRecorded(probe, size_t(kPortsServerRate) / 4), 0.25) << "the kept ports play";
+    devices_->playStop(&instance, false);
+    device->release();
+}
+
+TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
+{
+    PatchHost host(kPortsServerRate, 256);
+    AudioDevice* device = makeDevice(host);
+    ASSERT_NE(device, nullptr);
+    NodletInstance& instance = host.instance();
+    ASSERT_TRUE(devices_->playStop(&instance, true));
+    std::vector<std::string> before;
+    {
+        Probe probe(0, kPortsServerRate);
+        std::string error;
+        ASSERT_TRUE(probe.open(error)) << error;
+        connectProbe(probe);
+        before = portsAndConnections(probe.client(), clientName_);
+    }
+    server_->kill(SIGKILL);
+    ASSERT_TRUE(GuiTimerPump::runUntil([&] { return !devices_->isPlaying(&instance, false); }, 6.0));
+
+    ASSERT_TRUE(server_->start());
+    // The peer is back before the program plays again.
+    Probe probe(size_t(kPortsServerRate) / 4, kPortsServerRate);
+    std::string error;
+    ASSERT_TRUE(probe.open(error)) << error;
+    ASSERT_TRUE(devices_->playStop(&instance, true));
+    EXPECT_TRUE(device->isPlaying());
+    EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
+    EXPECT_GT(peakRecorded(probe, size_t(kPortsServerRate) / 4), 0.25);
+    devices_->playStop(&instance, false);
+    device->release();
+}
+
+} // namespace
+} // namespace tarvik::test
