@@ -26,8 +26,9 @@
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
 // writes the engine's output as a stereo float file (default w1.wav in the
 // working folder); the other sizes run a sixth of that.
-#include "W1Arithmetic.h"
+#include "W1Limit.h"
 #include "W1Modules.h"
+#include "../common/PlainLoopBuilds.h"
 
 #include "engine/BlockRunner.h"
 #include "engine/BlockSchedule.h"
@@ -58,8 +59,6 @@
 
 namespace tarvik::w1 {
 namespace {
-
-constexpr double kSampleRate = 48000.0;
 
 enum class Filter { OnePole, Basic };
 enum class Engine { Pull, Schedule };
@@ -116,38 +115,6 @@ struct Patch {
     std::unique_ptr<Capture> capture;
 };
 
-// The same arithmetic as plain loops: one scratch block per stage, the sum
-// copied from the first voice and added from the others in order.
-struct Limit {
-    Limit(uint32_t voices, uint32_t block)
-        : n(block), phase(voices, 0), increment(voices), c(voices), state(voices, 0),
-          tone(block), low(block), sum(block)
-    {
-        for (uint32_t i = 0; i < voices; ++i) {
-            increment[i] = phaseIncrement(voiceFrequency(i), kSampleRate);
-            c[i] = onePoleCoefficient(voiceCorner(i), kSampleRate);
-        }
-    }
-    void runBlock()
-    {
-        for (size_t i = 0; i < phase.size(); ++i) {
-            sineBlock(phase[i], increment[i], tone.data(), n);
-            onePoleBlock(c[i], state[i], tone.data(), low.data(), n);
-            if (i == 0)
-                std::memcpy(sum.data(), low.data(), sizeof(Sample) * n);
-            else
-                for (uint32_t k = 0; k < n; ++k)
-                    sum[k] += low[k];
-        }
-        kept.insert(kept.end(), sum.begin(), sum.end());
-    }
-
-    uint32_t n;
-    std::vector<uint32_t> phase, increment;
-    std::vector<Sample> c, state, tone, low, sum;
-    std::vector<Sample> kept;
-};
-
 double seconds(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -155,8 +122,11 @@ double seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// limit: the plain loops built as the programs are; native: built for
+// x86-64-v3 (0 where the machine cannot run them).
 struct Result {
     double limit = 1e30;
+    double native = 0;
     double engine = 1e30;
     bool identical = false;
 };
@@ -169,24 +139,27 @@ Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, do
 {
     constexpr uint64_t kTurn = 512;
     const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
+    const bool native = bench::machineRunsNativeLoops();
     Result r;
-    std::vector<Sample> limitOut, engineOut;
+    r.native = native ? 1e30 : 0;
+    std::vector<Sample> limitOut, nativeOut, engineOut;
     for (int rep = 0; rep < repeats; ++rep) {
-        Limit limit(voices, block);
+        Limit limit(voices, block), nativeLimit(voices, block);
         limit.kept.reserve(blocks * block);
+        if (native)
+            nativeLimit.kept.reserve(blocks * block);
         Patch patch(voices, block, filter);
         patch.capture->reserve(blocks * block);
         BlockSchedule schedule;
         if (engine == Engine::Schedule)
             schedule.build(patch.all());
-        double limitTime = 0, engineTime = 0;
+        double limitTime = 0, nativeTime = 0, engineTime = 0;
         uint64_t stamp = 0;
         for (uint64_t from = 0; from < blocks; from += kTurn) {
             const uint64_t to = std::min(blocks, from + kTurn);
-            limitTime += seconds([&] {
-                for (uint64_t b = from; b < to; ++b)
-                    limit.runBlock();
-            });
+            limitTime += seconds([&] { runLimitPortable(limit, to - from); });
+            if (native)
+                nativeTime += seconds([&] { runLimitNative(nativeLimit, to - from); });
             engineTime += seconds([&] {
                 for (uint64_t b = from; b < to; ++b, stamp += block) {
                     if (engine == Engine::Schedule)
@@ -197,11 +170,14 @@ Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, do
             });
         }
         r.limit = std::min(r.limit, limitTime);
+        if (native)
+            r.native = std::min(r.native, nativeTime);
         r.engine = std::min(r.engine, engineTime);
         limitOut = std::move(limit.kept);
+        nativeOut = std::move(nativeLimit.kept);
         engineOut = patch.capture->kept();
     }
-    r.identical = limitOut == engineOut;
+    r.identical = limitOut == engineOut && (!native || nativeOut == engineOut);
     if (output)
         *output = std::move(engineOut);
     return r;
@@ -424,9 +400,11 @@ EventResult runEvents(uint32_t chains, uint32_t block, double audioSeconds, int 
 
 void print(const char* what, uint32_t voices, uint32_t block, double audio, const Result& r)
 {
-    std::printf("%-22s N=%-5u block=%-4u audio=%5.1fs  limit %8.3f s  engine %8.3f s  ratio %5.3fx  %s\n",
-                what, voices, block, audio, r.limit, r.engine, r.engine / r.limit,
-                r.identical ? "identical" : "differs");
+    std::printf("%-22s N=%-5u block=%-4u audio=%5.1fs  limit %8.3f s  engine %8.3f s  ratio %5.3fx", what,
+                voices, block, audio, r.limit, r.engine, r.engine / r.limit);
+    if (r.native > 0)
+        std::printf("  limit x86-64-v3 %8.3f s  ratio %5.3fx", r.native, r.engine / r.native);
+    std::printf("  %s\n", r.identical ? "identical" : "differs");
     std::fflush(stdout);
 }
 
