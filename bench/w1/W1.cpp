@@ -44,6 +44,7 @@
 #include "model/module/Link.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/filters/BasicFilter.h"
+#include "modules/audio/mixing/Gain.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -134,8 +135,12 @@ struct Result {
 // The limit and the engine run in turns of kTurn blocks and each side's
 // turns are added up, so a slow spell of the machine (a busy neighbour on
 // the host) weighs on both sides alike instead of on whichever ran then.
-Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, double audioSeconds,
-               int repeats, std::vector<Sample>* output)
+// makeLimit() and makePatch() give a fresh side of the case each repeat;
+// the patch has all() and capture, and with `walk` off its end pulls. The
+// outputs are compared from sample `from` on.
+template <class MakeLimit, class MakePatch>
+Result runSides(uint32_t block, double audioSeconds, int repeats, bool walk, MakeLimit makeLimit,
+                MakePatch makePatch, std::vector<Sample>* output, size_t from = 0)
 {
     constexpr uint64_t kTurn = 512;
     const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
@@ -144,14 +149,15 @@ Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, do
     r.native = native ? 1e30 : 0;
     std::vector<Sample> limitOut, nativeOut, engineOut;
     for (int rep = 0; rep < repeats; ++rep) {
-        Limit limit(voices, block), nativeLimit(voices, block);
+        auto limit = makeLimit();
+        auto nativeLimit = makeLimit();
         limit.kept.reserve(blocks * block);
         if (native)
             nativeLimit.kept.reserve(blocks * block);
-        Patch patch(voices, block, filter);
+        auto patch = makePatch();
         patch.capture->reserve(blocks * block);
         BlockSchedule schedule;
-        if (engine == Engine::Schedule)
+        if (walk)
             schedule.build(patch.all());
         double limitTime = 0, nativeTime = 0, engineTime = 0;
         uint64_t stamp = 0;
@@ -162,7 +168,7 @@ Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, do
                 nativeTime += seconds([&] { runLimitNative(nativeLimit, to - from); });
             engineTime += seconds([&] {
                 for (uint64_t b = from; b < to; ++b, stamp += block) {
-                    if (engine == Engine::Schedule)
+                    if (walk)
                         schedule.run(stamp);
                     // The driver runs the end: on the walk's sum, or pulling.
                     patch.capture->evaluateForStamp(stamp);
@@ -177,10 +183,65 @@ Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, do
         nativeOut = std::move(nativeLimit.kept);
         engineOut = patch.capture->kept();
     }
-    r.identical = limitOut == engineOut && (!native || nativeOut == engineOut);
+    const auto tail = [from](const std::vector<Sample>& v) {
+        return std::vector<Sample>(v.begin() + static_cast<std::ptrdiff_t>(std::min(from, v.size())), v.end());
+    };
+    r.identical = tail(limitOut) == tail(engineOut) && (!native || tail(nativeOut) == tail(engineOut));
     if (output)
         *output = std::move(engineOut);
     return r;
+}
+
+Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, double audioSeconds,
+               int repeats, std::vector<Sample>* output)
+{
+    return runSides(
+        block, audioSeconds, repeats, engine == Engine::Schedule, [&] { return Limit(voices, block); },
+        [&] { return Patch(voices, block, filter); }, output);
+}
+
+// One sine voice through a chain of the project's Gain modules at their
+// default factor: what each module costs per block beyond its arithmetic.
+// A new Gain fades in to its factor along its ramp, which the plain loops
+// leave out: the outputs are compared after the ramp.
+struct ChainPatch {
+    ChainPatch(uint32_t stages, uint32_t block)
+        : dsp(static_cast<int32_t>(kSampleRate), static_cast<int32_t>(block), 512, 2, 0, 0)
+    {
+        capture = std::make_unique<Capture>();
+        capture->init(nullptr, &dsp);
+        auto sine = std::make_unique<SineVoice>(voiceFrequency(0));
+        sine->init(nullptr, &dsp);
+        Nodlet* last = sine.get();
+        modules.push_back(std::move(sine));
+        for (uint32_t s = 0; s < stages; ++s) {
+            auto gain = std::make_unique<Gain>();
+            gain->init(nullptr, &dsp);
+            connect(*last, 0, *gain, Gain::Left);
+            last = gain.get();
+            modules.push_back(std::move(gain));
+        }
+        connect(*last, 0, *capture, 0);
+    }
+    std::vector<Nodlet*> all()
+    {
+        std::vector<Nodlet*> out;
+        for (auto& m : modules)
+            out.push_back(m.get());
+        out.push_back(capture.get());
+        return out;
+    }
+
+    DSPInfo dsp;
+    std::vector<std::unique_ptr<Nodlet>> modules;
+    std::unique_ptr<Capture> capture;
+};
+
+Result runChain(uint32_t stages, uint32_t block, double audioSeconds, int repeats)
+{
+    return runSides(
+        block, audioSeconds, repeats, true, [&] { return ChainLimit(stages, block); },
+        [&] { return ChainPatch(stages, block); }, nullptr, ParameterRamp::lengthFor(kSampleRate));
 }
 
 bool writeStereoFloat(const std::string& path, const std::vector<Sample>& mono, double peak)
@@ -483,6 +544,9 @@ int main(int argc, char** argv)
     print("schedule, Basic Filter", 256, 64, side,
           runCase(256, 64, Filter::Basic, Engine::Schedule, side, repeats, nullptr));
     print("pull, Basic Filter", 256, 64, side, runCase(256, 64, Filter::Basic, Engine::Pull, side, repeats, nullptr));
+    for (uint32_t stages : {500u, 5000u})
+        for (uint32_t block : {64u, 256u})
+            print("chain of Gains", stages, block, side / 4, runChain(stages, block, side / 4, repeats));
     const EventResult events = runEvents(256, 64, side, repeats);
     std::printf("events, 256 chains      block=64   audio=%5.1fs  pull %8.3f s  walk %8.3f s  ratio %5.3fx  %zu values %s\n",
                 side, events.pulled, events.walked, events.walked / events.pulled, events.events,

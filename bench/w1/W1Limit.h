@@ -42,9 +42,41 @@ struct Limit {
 };
 
 
+// A chain of gain stages (the project's Gain at its default factor, both of
+// its channels, the second silent) after one sine voice, as plain loops.
+struct ChainLimit {
+    ChainLimit(uint32_t stages, uint32_t block)
+        : n(block), stages(stages), increment(phaseIncrement(voiceFrequency(0), kSampleRate)), left(block),
+          right(block, 0), nextLeft(block), nextRight(block)
+    {
+    }
+    void runBlock()
+    {
+        sineBlock(phase, increment, left.data(), n);
+        std::fill(right.begin(), right.end(), Sample(0));
+        for (uint32_t s = 0; s < stages; ++s) {
+            for (uint32_t k = 0; k < n; ++k) {
+                nextLeft[k] = static_cast<Sample>(gain * left[k]);
+                nextRight[k] = static_cast<Sample>(gain * right[k]);
+            }
+            left.swap(nextLeft);
+            right.swap(nextRight);
+        }
+        kept.insert(kept.end(), left.begin(), left.end());
+    }
+
+    uint32_t n, stages;
+    uint32_t phase = 0, increment;
+    double gain = 1.0;
+    std::vector<Sample> left, right, nextLeft, nextRight;
+    std::vector<Sample> kept;
+};
+
 // Runs `blocks` blocks of the limit: built for the baseline instruction set,
 // and for x86-64-v3 (bench/common/PlainLoopBuilds.h).
 void runLimitPortable(Limit& limit, uint64_t blocks);
 void runLimitNative(Limit& limit, uint64_t blocks);
+void runLimitPortable(ChainLimit& limit, uint64_t blocks);
+void runLimitNative(ChainLimit& limit, uint64_t blocks);
 
 } // namespace tarvik::w1

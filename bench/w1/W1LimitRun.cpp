@@ -11,4 +11,10 @@ __attribute__((flatten)) void NODLET_PLAIN_LOOPS(Limit& limit, uint64_t blocks)
         limit.runBlock();
 }
 
+__attribute__((flatten)) void NODLET_PLAIN_LOOPS(ChainLimit& limit, uint64_t blocks)
+{
+    for (uint64_t b = 0; b < blocks; ++b)
+        limit.runBlock();
+}
+
 } // namespace tarvik::w1
