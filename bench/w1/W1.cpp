@@ -13,13 +13,14 @@
 // pull evaluation, alternating, and compares every event.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
-//                   [--helpers H] [--case N B] [--basic] [--normal-priority]
+//                   [--helpers H] [--case N B] [--basic|--chain] [--normal-priority]
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
 // worker cases (give them every core). --helpers sets the DSP workers
 // (default: one fewer than the processors the bench may run on). --case runs only the one-thread
 // schedule case of N voices and block B (for profiling); with --basic that
-// case uses the project's Basic Filter as the low-pass. The worker cases run
+// case uses the project's Basic Filter as the low-pass, with --chain it is
+// the chain of N Gain modules instead. The worker cases run
 // their driver at real-time priority (SCHED_FIFO 70), as a device's callback
 // runs, where the system allows it (the helpers copy it);
 // --normal-priority keeps the normal policy.
@@ -484,7 +485,7 @@ int main(int argc, char** argv)
     // process may run on (taskset confines it), not every one online.
     int helpers = std::max(1, static_cast<int>(DSPWorkerThreadPool::workerCountForProcessors(processorCount())));
     uint32_t caseVoices = 0, caseBlock = 0;
-    bool caseBasic = false;
+    bool caseBasic = false, caseChain = false;
     bool realTimeDriver = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -504,18 +505,24 @@ int main(int argc, char** argv)
             i += 2;
         } else if (a == "--basic")
             caseBasic = true;
+        else if (a == "--chain")
+            caseChain = true;
         else if (a == "--normal-priority")
             realTimeDriver = false;
         else if (a == "--quick")
             audio = 6.0, repeats = 1;
         else {
-            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic] [--normal-priority]\n");
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic|--chain] [--normal-priority]\n");
             return 2;
         }
     }
     Log::setSink([](Log::Level, const std::string&) {});
     ProcessorFeatures::set(ProcessorFeatures::detect());
 
+    if (caseVoices && caseChain) {
+        print("chain of Gains", caseVoices, caseBlock, audio, runChain(caseVoices, caseBlock, audio, repeats));
+        return 0;
+    }
     if (caseVoices) {
         print(caseBasic ? "schedule, Basic Filter" : "schedule, one-pole", caseVoices, caseBlock, audio,
               runCase(caseVoices, caseBlock, caseBasic ? Filter::Basic : Filter::OnePole, Engine::Schedule, audio,
