@@ -13,21 +13,23 @@
 // pull evaluation, alternating, and compares every event.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
-//                   [--helpers H] [--case N B] [--basic] [--normal-priority]
+//                   [--helpers H] [--case N B] [--basic|--chain] [--normal-priority]
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
 // worker cases (give them every core). --helpers sets the DSP workers
 // (default: one fewer than the processors the bench may run on). --case runs only the one-thread
 // schedule case of N voices and block B (for profiling); with --basic that
-// case uses the project's Basic Filter as the low-pass. The worker cases run
+// case uses the project's Basic Filter as the low-pass, with --chain it is
+// the chain of N Gain modules instead. The worker cases run
 // their driver at real-time priority (SCHED_FIFO 70), as a device's callback
 // runs, where the system allows it (the helpers copy it);
 // --normal-priority keeps the normal policy.
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
 // writes the engine's output as a stereo float file (default w1.wav in the
 // working folder); the other sizes run a sixth of that.
-#include "W1Arithmetic.h"
+#include "W1Limit.h"
 #include "W1Modules.h"
+#include "../common/PlainLoopBuilds.h"
 
 #include "engine/BlockRunner.h"
 #include "engine/BlockSchedule.h"
@@ -43,6 +45,7 @@
 #include "model/module/Link.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/filters/BasicFilter.h"
+#include "modules/audio/mixing/Gain.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -58,8 +61,6 @@
 
 namespace tarvik::w1 {
 namespace {
-
-constexpr double kSampleRate = 48000.0;
 
 enum class Filter { OnePole, Basic };
 enum class Engine { Pull, Schedule };
@@ -116,38 +117,6 @@ struct Patch {
     std::unique_ptr<Capture> capture;
 };
 
-// The same arithmetic as plain loops: one scratch block per stage, the sum
-// copied from the first voice and added from the others in order.
-struct Limit {
-    Limit(uint32_t voices, uint32_t block)
-        : n(block), phase(voices, 0), increment(voices), c(voices), state(voices, 0),
-          tone(block), low(block), sum(block)
-    {
-        for (uint32_t i = 0; i < voices; ++i) {
-            increment[i] = phaseIncrement(voiceFrequency(i), kSampleRate);
-            c[i] = onePoleCoefficient(voiceCorner(i), kSampleRate);
-        }
-    }
-    void runBlock()
-    {
-        for (size_t i = 0; i < phase.size(); ++i) {
-            sineBlock(phase[i], increment[i], tone.data(), n);
-            onePoleBlock(c[i], state[i], tone.data(), low.data(), n);
-            if (i == 0)
-                std::memcpy(sum.data(), low.data(), sizeof(Sample) * n);
-            else
-                for (uint32_t k = 0; k < n; ++k)
-                    sum[k] += low[k];
-        }
-        kept.insert(kept.end(), sum.begin(), sum.end());
-    }
-
-    uint32_t n;
-    std::vector<uint32_t> phase, increment;
-    std::vector<Sample> c, state, tone, low, sum;
-    std::vector<Sample> kept;
-};
-
 double seconds(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -155,8 +124,11 @@ double seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// limit: the plain loops built as the programs are; native: built for
+// x86-64-v3 (0 where the machine cannot run them).
 struct Result {
     double limit = 1e30;
+    double native = 0;
     double engine = 1e30;
     bool identical = false;
 };
@@ -164,32 +136,40 @@ struct Result {
 // The limit and the engine run in turns of kTurn blocks and each side's
 // turns are added up, so a slow spell of the machine (a busy neighbour on
 // the host) weighs on both sides alike instead of on whichever ran then.
-Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, double audioSeconds,
-               int repeats, std::vector<Sample>* output)
+// makeLimit() and makePatch() give a fresh side of the case each repeat;
+// the patch has all() and capture, and with `walk` off its end pulls. The
+// outputs are compared from sample `from` on.
+template <class MakeLimit, class MakePatch>
+Result runSides(uint32_t block, double audioSeconds, int repeats, bool walk, MakeLimit makeLimit,
+                MakePatch makePatch, std::vector<Sample>* output, size_t from = 0)
 {
     constexpr uint64_t kTurn = 512;
     const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
+    const bool native = bench::machineRunsNativeLoops();
     Result r;
-    std::vector<Sample> limitOut, engineOut;
+    r.native = native ? 1e30 : 0;
+    std::vector<Sample> limitOut, nativeOut, engineOut;
     for (int rep = 0; rep < repeats; ++rep) {
-        Limit limit(voices, block);
+        auto limit = makeLimit();
+        auto nativeLimit = makeLimit();
         limit.kept.reserve(blocks * block);
-        Patch patch(voices, block, filter);
+        if (native)
+            nativeLimit.kept.reserve(blocks * block);
+        auto patch = makePatch();
         patch.capture->reserve(blocks * block);
         BlockSchedule schedule;
-        if (engine == Engine::Schedule)
+        if (walk)
             schedule.build(patch.all());
-        double limitTime = 0, engineTime = 0;
+        double limitTime = 0, nativeTime = 0, engineTime = 0;
         uint64_t stamp = 0;
         for (uint64_t from = 0; from < blocks; from += kTurn) {
             const uint64_t to = std::min(blocks, from + kTurn);
-            limitTime += seconds([&] {
-                for (uint64_t b = from; b < to; ++b)
-                    limit.runBlock();
-            });
+            limitTime += seconds([&] { runLimitPortable(limit, to - from); });
+            if (native)
+                nativeTime += seconds([&] { runLimitNative(nativeLimit, to - from); });
             engineTime += seconds([&] {
                 for (uint64_t b = from; b < to; ++b, stamp += block) {
-                    if (engine == Engine::Schedule)
+                    if (walk)
                         schedule.run(stamp);
                     // The driver runs the end: on the walk's sum, or pulling.
                     patch.capture->evaluateForStamp(stamp);
@@ -197,14 +177,72 @@ Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, do
             });
         }
         r.limit = std::min(r.limit, limitTime);
+        if (native)
+            r.native = std::min(r.native, nativeTime);
         r.engine = std::min(r.engine, engineTime);
         limitOut = std::move(limit.kept);
+        nativeOut = std::move(nativeLimit.kept);
         engineOut = patch.capture->kept();
     }
-    r.identical = limitOut == engineOut;
+    const auto tail = [from](const std::vector<Sample>& v) {
+        return std::vector<Sample>(v.begin() + static_cast<std::ptrdiff_t>(std::min(from, v.size())), v.end());
+    };
+    r.identical = tail(limitOut) == tail(engineOut) && (!native || tail(nativeOut) == tail(engineOut));
     if (output)
         *output = std::move(engineOut);
     return r;
+}
+
+Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, double audioSeconds,
+               int repeats, std::vector<Sample>* output)
+{
+    return runSides(
+        block, audioSeconds, repeats, engine == Engine::Schedule, [&] { return Limit(voices, block); },
+        [&] { return Patch(voices, block, filter); }, output);
+}
+
+// One sine voice through a chain of the project's Gain modules at their
+// default factor: what each module costs per block beyond its arithmetic.
+// A new Gain fades in to its factor along its ramp, which the plain loops
+// leave out: the outputs are compared after the ramp.
+struct ChainPatch {
+    ChainPatch(uint32_t stages, uint32_t block)
+        : dsp(static_cast<int32_t>(kSampleRate), static_cast<int32_t>(block), 512, 2, 0, 0)
+    {
+        capture = std::make_unique<Capture>();
+        capture->init(nullptr, &dsp);
+        auto sine = std::make_unique<SineVoice>(voiceFrequency(0));
+        sine->init(nullptr, &dsp);
+        Nodlet* last = sine.get();
+        modules.push_back(std::move(sine));
+        for (uint32_t s = 0; s < stages; ++s) {
+            auto gain = std::make_unique<Gain>();
+            gain->init(nullptr, &dsp);
+            connect(*last, 0, *gain, Gain::Left);
+            last = gain.get();
+            modules.push_back(std::move(gain));
+        }
+        connect(*last, 0, *capture, 0);
+    }
+    std::vector<Nodlet*> all()
+    {
+        std::vector<Nodlet*> out;
+        for (auto& m : modules)
+            out.push_back(m.get());
+        out.push_back(capture.get());
+        return out;
+    }
+
+    DSPInfo dsp;
+    std::vector<std::unique_ptr<Nodlet>> modules;
+    std::unique_ptr<Capture> capture;
+};
+
+Result runChain(uint32_t stages, uint32_t block, double audioSeconds, int repeats)
+{
+    return runSides(
+        block, audioSeconds, repeats, true, [&] { return ChainLimit(stages, block); },
+        [&] { return ChainPatch(stages, block); }, nullptr, ParameterRamp::lengthFor(kSampleRate));
 }
 
 bool writeStereoFloat(const std::string& path, const std::vector<Sample>& mono, double peak)
@@ -424,9 +462,11 @@ EventResult runEvents(uint32_t chains, uint32_t block, double audioSeconds, int 
 
 void print(const char* what, uint32_t voices, uint32_t block, double audio, const Result& r)
 {
-    std::printf("%-22s N=%-5u block=%-4u audio=%5.1fs  limit %8.3f s  engine %8.3f s  ratio %5.3fx  %s\n",
-                what, voices, block, audio, r.limit, r.engine, r.engine / r.limit,
-                r.identical ? "identical" : "differs");
+    std::printf("%-22s N=%-5u block=%-4u audio=%5.1fs  limit %8.3f s  engine %8.3f s  ratio %5.3fx", what,
+                voices, block, audio, r.limit, r.engine, r.engine / r.limit);
+    if (r.native > 0)
+        std::printf("  limit x86-64-v3 %8.3f s  ratio %5.3fx", r.native, r.engine / r.native);
+    std::printf("  %s\n", r.identical ? "identical" : "differs");
     std::fflush(stdout);
 }
 
@@ -445,7 +485,7 @@ int main(int argc, char** argv)
     // process may run on (taskset confines it), not every one online.
     int helpers = std::max(1, static_cast<int>(DSPWorkerThreadPool::workerCountForProcessors(processorCount())));
     uint32_t caseVoices = 0, caseBlock = 0;
-    bool caseBasic = false;
+    bool caseBasic = false, caseChain = false;
     bool realTimeDriver = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -465,18 +505,24 @@ int main(int argc, char** argv)
             i += 2;
         } else if (a == "--basic")
             caseBasic = true;
+        else if (a == "--chain")
+            caseChain = true;
         else if (a == "--normal-priority")
             realTimeDriver = false;
         else if (a == "--quick")
             audio = 6.0, repeats = 1;
         else {
-            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic] [--normal-priority]\n");
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic|--chain] [--normal-priority]\n");
             return 2;
         }
     }
     Log::setSink([](Log::Level, const std::string&) {});
     ProcessorFeatures::set(ProcessorFeatures::detect());
 
+    if (caseVoices && caseChain) {
+        print("chain of Gains", caseVoices, caseBlock, audio, runChain(caseVoices, caseBlock, audio, repeats));
+        return 0;
+    }
     if (caseVoices) {
         print(caseBasic ? "schedule, Basic Filter" : "schedule, one-pole", caseVoices, caseBlock, audio,
               runCase(caseVoices, caseBlock, caseBasic ? Filter::Basic : Filter::OnePole, Engine::Schedule, audio,
@@ -505,6 +551,9 @@ int main(int argc, char** argv)
     print("schedule, Basic Filter", 256, 64, side,
           runCase(256, 64, Filter::Basic, Engine::Schedule, side, repeats, nullptr));
     print("pull, Basic Filter", 256, 64, side, runCase(256, 64, Filter::Basic, Engine::Pull, side, repeats, nullptr));
+    for (uint32_t stages : {500u, 5000u})
+        for (uint32_t block : {64u, 256u})
+            print("chain of Gains", stages, block, side / 4, runChain(stages, block, side / 4, repeats));
     const EventResult events = runEvents(256, 64, side, repeats);
     std::printf("events, 256 chains      block=64   audio=%5.1fs  pull %8.3f s  walk %8.3f s  ratio %5.3fx  %zu values %s\n",
                 side, events.pulled, events.walked, events.walked / events.pulled, events.events,

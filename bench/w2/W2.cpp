@@ -18,7 +18,8 @@
 //
 // The main case (block 64) runs S seconds of audio (default 60), blocks 16,
 // 256 and 1024 a sixth of that. --case runs only block B (for profiling).
-#include "W2Arithmetic.h"
+#include "W2Limit.h"
+#include "../common/PlainLoopBuilds.h"
 #include "../w1/W1Modules.h"
 
 #include "engine/BlockRunner.h"
@@ -58,8 +59,6 @@ namespace tarvik::w2 {
 namespace {
 
 using w1::Capture;
-
-constexpr uint32_t kVoices = 64;
 
 void connect(Nodlet& producer, int out, Nodlet& listener, int in)
 {
@@ -173,81 +172,6 @@ struct Patch {
     std::unique_ptr<Capture> capture;
 };
 
-// A voice's note stream within one cycle: sample, note (-1: off).
-struct Cue {
-    uint32_t at;
-    int note;
-};
-
-// The same arithmetic as plain loops: the voices' note streams as lists of
-// cues, each voice run up to its next cue, the sum copied from the first
-// voice and added from the others in order. The sequencer spreads a block's
-// window over the block's samples 0 to B - 1, so a cue inside a block goes
-// out one sample early; one on the block's first sample, or where a new
-// cycle starts inside the block (the cycle's first cue), keeps its sample.
-struct Limit {
-    explicit Limit(uint32_t block) : n(block), voices(kVoices), cues(kVoices), next(kVoices, 0), tone(block), sum(block)
-    {
-        for (uint32_t v = 0; v < kVoices; ++v)
-            for (uint32_t j = 0; j < 16; ++j) {
-                const int note = voiceNote(v, j) + kTranspose;
-                if (note < kLowest || note > kHighest)
-                    continue;
-                cues[v].push_back({j * kNoteSamples, note});
-                // A note-off falls one sample before the next step.
-                cues[v].push_back({j * kNoteSamples + kStepSamples - 1, -1});
-            }
-    }
-    void runBlock()
-    {
-        for (uint32_t v = 0; v < kVoices; ++v) {
-            Voice& voice = voices[v];
-            const std::vector<Cue>& list = cues[v];
-            size_t& c = next[v];
-            uint32_t at = 0;
-            while (at < n) {
-                uint32_t due = n;
-                if (!list.empty() && cycleBase[v] + list[c].at < clock + n) {
-                    due = uint32_t(cycleBase[v] + list[c].at - clock);
-                    if (due > 0 && list[c].at > 0)
-                        --due;
-                }
-                if (due == at) {
-                    if (list[c].note >= 0)
-                        voice.noteOn(list[c].note);
-                    else
-                        voice.noteOff();
-                    if (++c == list.size()) {
-                        c = 0;
-                        cycleBase[v] += kCycleSamples;
-                    }
-                    continue;
-                }
-                voice.run(tone.data(), at, due, increment, nyquist);
-                at = due;
-            }
-            if (v == 0)
-                std::memcpy(sum.data(), tone.data(), sizeof(Sample) * n);
-            else
-                for (uint32_t k = 0; k < n; ++k)
-                    sum[k] += tone[k];
-        }
-        clock += n;
-        kept.insert(kept.end(), sum.begin(), sum.end());
-    }
-
-    uint32_t n;
-    uint64_t clock = 0;
-    double increment = 512.0 / kSampleRate;
-    double nyquist = double(float(kSampleRate / 2));
-    std::vector<Voice> voices;
-    std::vector<std::vector<Cue>> cues;
-    std::vector<size_t> next;
-    std::vector<uint64_t> cycleBase = std::vector<uint64_t>(kVoices, 0);
-    std::vector<Sample> tone, sum;
-    std::vector<Sample> kept;
-};
-
 double seconds(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -266,9 +190,12 @@ bool sameBits(const std::vector<Sample>& a, const std::vector<Sample>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Sample)) == 0;
 }
 
+// limit: the plain loops built as the programs are; native: built for
+// x86-64-v3 (empty where the machine cannot run them).
 struct Result {
-    std::vector<double> limit, engine;
+    std::vector<double> limit, native, engine;
     bool identical = true;
+    bool nativeIdentical = true;
     size_t firstDifference = 0;
     double peak = 0;
 };
@@ -279,22 +206,24 @@ Result runCase(uint32_t block, double audioSeconds, int repeats)
 {
     constexpr uint64_t kTurn = 256;
     const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
+    const bool native = bench::machineRunsNativeLoops();
     Result r;
     for (int rep = 0; rep < repeats; ++rep) {
-        Limit limit(block);
+        Limit limit(block), nativeLimit(block);
         limit.kept.reserve(blocks * block);
+        if (native)
+            nativeLimit.kept.reserve(blocks * block);
         Patch patch(block);
         patch.capture->reserve(blocks * block);
         BlockSchedule schedule;
         schedule.build(patch.all());
-        double limitTime = 0, engineTime = 0;
+        double limitTime = 0, nativeTime = 0, engineTime = 0;
         uint64_t stamp = 0;
         for (uint64_t from = 0; from < blocks; from += kTurn) {
             const uint64_t to = std::min(blocks, from + kTurn);
-            limitTime += seconds([&] {
-                for (uint64_t b = from; b < to; ++b)
-                    limit.runBlock();
-            });
+            limitTime += seconds([&] { runLimitPortable(limit, to - from); });
+            if (native)
+                nativeTime += seconds([&] { runLimitNative(nativeLimit, to - from); });
             engineTime += seconds([&] {
                 for (uint64_t b = from; b < to; ++b, stamp += block) {
                     patch.beginBlock();
@@ -304,7 +233,11 @@ Result runCase(uint32_t block, double audioSeconds, int repeats)
             });
         }
         r.limit.push_back(limitTime);
+        if (native)
+            r.native.push_back(nativeTime);
         r.engine.push_back(engineTime);
+        if (native && !sameBits(limit.kept, nativeLimit.kept))
+            r.nativeIdentical = false;
         for (Sample x : limit.kept)
             r.peak = std::max(r.peak, std::abs(double(x)));
         if (!sameBits(limit.kept, patch.capture->kept())) {
@@ -440,6 +373,12 @@ void print(uint32_t block, double audio, const Result& r)
                 r.identical ? "identical" : "differs");
     if (!r.identical)
         std::printf(" from sample %zu", r.firstDifference);
+    if (!r.native.empty()) {
+        const double native = median(r.native);
+        const double bestNative = *std::min_element(r.native.begin(), r.native.end());
+        std::printf("  limit x86-64-v3 %7.3f s  ratio %5.3fx  (best %5.3fx)  %s", native, engine / native,
+                    bestEngine / bestNative, r.nativeIdentical ? "identical" : "differs");
+    }
     std::printf("\n");
     std::fflush(stdout);
 }

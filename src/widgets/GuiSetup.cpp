@@ -27,6 +27,11 @@ void GuiSetup::init()
     // moves over a scrolled area, so a window shows that it holds more than
     // it shows. A user's own choice in the environment stays.
     g_setenv("GTK_OVERLAY_SCROLLING", "0", FALSE);
+    // Idle and update-UI events go only to the windows that ask for them
+    // (wxWS_EX_PROCESS_IDLE): an idle pass does not walk every handler of
+    // every control, which a window at rest would pay at each timer tick.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();
     NodletGUI::setDisplayLocator([](int x, int y) { return wxDisplay::GetFromPoint(wxPoint(x, y)) != wxNOT_FOUND; });

@@ -47,6 +47,8 @@ NodletsTree::NodletsTree(wxWindow* parent, const wxSize& contentSize) : Drawer(p
 {
     panel_ = new wxPanel(parent, wxID_ANY, wxDefaultPosition, contentSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     panel_->PushEventHandler(this);
+    // The history is sorted on idle (onIdle).
+    panel_->SetExtraStyle(panel_->GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     applySkinBackground(panel_);
     const wxFont small = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Smaller();
     // The notebook takes what the drawer leaves below the search bar.

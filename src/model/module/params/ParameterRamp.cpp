@@ -59,6 +59,9 @@ void ParameterRampOf<T>::jumpTo(T value)
 template <class T>
 void ParameterRampOf<T>::takePending()
 {
+    // The exchange writes the line: a block without a new target only reads.
+    if (pending_.load(std::memory_order_relaxed) == kNone)
+        return;
     const int pending = pending_.exchange(kNone, std::memory_order_acquire);
     if (pending == kNone)
         return;
@@ -79,7 +82,7 @@ void ParameterRampOf<T>::endRamp()
 }
 
 template <class T>
-typename ParameterRampOf<T>::Block ParameterRampOf<T>::nextBlock(uint32_t n)
+typename ParameterRampOf<T>::Block ParameterRampOf<T>::nextChangingBlock(uint32_t n)
 {
     takePending();
     if (!ramping_)
@@ -100,7 +103,7 @@ typename ParameterRampOf<T>::Block ParameterRampOf<T>::nextBlock(uint32_t n)
 }
 
 template <class T>
-T ParameterRampOf<T>::nextSample()
+T ParameterRampOf<T>::nextChangingSample()
 {
     takePending();
     if (!ramping_)

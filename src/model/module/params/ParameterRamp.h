@@ -50,9 +50,20 @@ public:
     void jumpTo(T value);
 
     // Processing thread: the gains of the next n samples; advances past them.
-    Block nextBlock(uint32_t n);
+    // A steady gain costs a load and a test, no call.
+    Block nextBlock(uint32_t n)
+    {
+        if (!ramping_ && pending_.load(std::memory_order_relaxed) == kNone)
+            return {current_, T(0), 0, current_};
+        return nextChangingBlock(n);
+    }
     // Processing thread: the gain of one sample; advances by one.
-    T nextSample();
+    T nextSample()
+    {
+        if (!ramping_ && pending_.load(std::memory_order_relaxed) == kNone)
+            return current_;
+        return nextChangingSample();
+    }
     // Processing thread: no ramp from here on; a pending target is taken
     // and the gain stands on the target at once (a block that plays
     // nothing does not keep a fade for later).
@@ -69,6 +80,8 @@ private:
 
     // Turns a pending target into a running ramp.
     void takePending();
+    Block nextChangingBlock(uint32_t n);
+    T nextChangingSample();
     void endRamp();
 
     std::atomic<T> target_{T(0)};
