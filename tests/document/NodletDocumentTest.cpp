@@ -200,6 +200,8 @@ TEST_F(NodletDocumentTest, TheShippedDefaultPatchLoads)
     // Only the audio device waits for the device layer.
     EXPECT_LE(placeholders, 1u);
     EXPECT_TRUE(messages.messages.empty());
+    // The patch names no device it cannot find.
+    EXPECT_FALSE(log.contains("nothing found")) << "the shipped patch names a device no machine has";
 }
 
 } // namespace
