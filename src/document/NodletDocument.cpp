@@ -98,7 +98,7 @@ bool NodletDocument::openDocument(const std::string& path, const std::string* na
         serializer.displayScaleFactor = canvasScale;
         root_ = serializer.load(path, &instance_, &pendingWindows);
         if (!root_) {
-            UserMessenger::message("Cannot open " + path + ": " + serializer.loadError, UserMessenger::Error);
+            UserMessenger::message(serializer.loadFailureText(path), UserMessenger::Error);
         } else if (!root_->getConnectors(Nodlet::Inputs).empty() || !root_->getConnectors(Nodlet::Outputs).empty()) {
             UserMessenger::message("Cannot open a group as main layout\nPlease add it as a regular nodlet from the "
                                    "palette",

@@ -22,6 +22,9 @@ public:
     virtual bool update(int64_t value, const std::string& message) = 0;
     // The task ended (also after a cancel); the dialog goes away.
     virtual void end() = 0;
+    // The task waits between two updates (for a child process): the dialog
+    // keeps painting and its times move on. Called often; nothing by default.
+    virtual void idle() {}
 
     // Not owned; null while none is installed.
     static void install(ProgressListener* listener);

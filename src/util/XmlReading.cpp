@@ -6,7 +6,7 @@ bool parseXml(std::string_view text, tinyxml2::XMLDocument& document, std::strin
 {
     // An empty text would make tinyxml2 measure a text that is not there.
     if (text.empty()) {
-        why = "the text is empty";
+        why = kEmptyXmlText;
         return false;
     }
     const tinyxml2::XMLError error = document.Parse(text.data(), text.size());

@@ -13,6 +13,9 @@ namespace tarvik {
 // Deepest element nesting an XML text may have.
 constexpr int kMaxXmlDepth = TINYXML2_MAX_ELEMENT_DEPTH;
 
+// The reason parseXml gives for an empty text.
+constexpr const char* kEmptyXmlText = "the text is empty";
+
 // Parses text (it need not end in a zero) into document. False with a short
 // English reason for the caller's error line when the text is not
 // well-formed XML or nests elements deeper than kMaxXmlDepth. Reentrant; any

@@ -123,7 +123,7 @@ TEST(VersionCheck, TheMenuCommandAlwaysSaysWhatHappened)
         std::string said;
     } cases[] = {
         {serverOf(server), head + "This is the latest version"},
-        {"", head + "No address to ask is set (Application.versionCheckServer)"},
+        {"", head + "No address for the version check is set in the preferences"},
         {closed, head + "Could not reach " + closed + "/versions/nodletosx"},
         {serverOf(server) + "/html", head + "The answer names no version : " + serverOf(server) +
                                          "/html/versions/nodletosx"},

@@ -99,7 +99,7 @@ TEST_F(NodletDocumentTest, AFileThatCannotBeReadIsNeverTheDocumentsFile)
     const std::string path = folder.write("broken.nodlet", "<?xml version=\"1.0\"?>\n<BoardLayout><NodletGroup");
     EXPECT_FALSE(document->openDocument(path, nullptr));
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].rfind("Cannot open " + path + ": ", 0), 0u);
+    EXPECT_EQ(messages.messages[0], "broken.nodlet is not a Nodlet patch (line 2)");
     EXPECT_EQ(document->getPath(), "");
     EXPECT_NE(document->getRoot(), nullptr);
     EXPECT_EQ(readFile(path), "<?xml version=\"1.0\"?>\n<BoardLayout><NodletGroup");
@@ -111,6 +111,26 @@ TEST_F(NodletDocumentTest, AFileThatCannotBeReadIsNeverTheDocumentsFile)
     EXPECT_FALSE(document->saveDocument(folder / "no/such/folder.nodlet", nullptr, true, true));
     EXPECT_EQ(document->getPath(), "");
     EXPECT_TRUE(wrap_FileExists(kept));
+}
+
+TEST_F(NodletDocumentTest, AFileThatIsNoPatchIsNamedWithTheLineItFailedAt)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"take.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16), "take.wav is not a Nodlet patch (line 1)"},
+        {"sel.nodlet", "<?xml version=\"1.0\"?>\n\n<NodletSelection/>", "sel.nodlet is not a Nodlet patch (line 3)"},
+        {"empty.nodlet", "", "empty.nodlet is not a Nodlet patch"},
+        {"nothing.nodlet", "<?xml version=\"1.0\"?>\n<BoardLayout/>", "nothing.nodlet is not a Nodlet patch"},
+    };
+    for (const Case& c : cases) {
+        messages.messages.clear();
+        EXPECT_FALSE(document->openDocument(folder.write(c.name, c.text), nullptr));
+        EXPECT_EQ(messages.messages, std::vector<std::string>{c.message});
+    }
 }
 
 TEST_F(NodletDocumentTest, AGroupFileIsRefusedAsMainLayout)
@@ -153,7 +173,7 @@ TEST_F(NodletDocumentTest, APatchOfTooManyModulesIsRefusedWithItsReason)
     const std::string path = folder.write("huge.nodlet", text);
     LogCapture log;
     EXPECT_FALSE(document->openDocument(path, nullptr));
-    EXPECT_EQ(messages.messages, std::vector<std::string>{"Cannot open " + path +
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Cannot open huge.nodlet"
                                                           ": the patch holds more than 100000 modules, the most a "
                                                           "patch may hold"});
     ASSERT_NE(document->getRoot(), nullptr);
@@ -180,6 +200,8 @@ TEST_F(NodletDocumentTest, TheShippedDefaultPatchLoads)
     // Only the audio device waits for the device layer.
     EXPECT_LE(placeholders, 1u);
     EXPECT_TRUE(messages.messages.empty());
+    // The patch names no device it cannot find.
+    EXPECT_FALSE(log.contains("nothing found")) << "the shipped patch names a device no machine has";
 }
 
 } // namespace

@@ -90,7 +90,7 @@ std::string VersionCheck::feedbackFor(const std::string& server, HttpTransfer::O
     const std::string head = translated("Version Check") + "\n";
     const std::string address = addressFor(server);
     if (address.empty())
-        return head + translated("No address to ask is set") + " (" + kServerKey + ")";
+        return head + translated("No address for the version check is set in the preferences");
     if (options.logPrefix.empty())
         options.logPrefix = "VersionCheck - ";
     std::string reply;

@@ -17,21 +17,6 @@ void add(wxMenu* menu, int id, const wxString& label, const wxString& help = wxS
     menu->Append(id, label, help, kind);
 }
 
-wxMenu* buildApplicationMenu()
-{
-    auto* menu = new wxMenu;
-    add(menu, MenuIds::About, "About Tarvik Nodlet");
-    menu->AppendSeparator();
-    add(menu, MenuIds::Preferences, "Preferences\tCtrl-,");
-    menu->AppendSeparator();
-    add(menu, MenuIds::Hide, "Hide Tarvik Nodlet\tCtrl-H");
-    add(menu, MenuIds::HideOthers, "Hide Others\tAlt-Ctrl-H");
-    add(menu, MenuIds::ShowAll, "Show All");
-    menu->AppendSeparator();
-    add(menu, MenuIds::Quit, "Quit Tarvik Nodlet\tCtrl-Q");
-    return menu;
-}
-
 wxMenu* buildFileMenu(wxMenu* recent)
 {
     auto* menu = new wxMenu;
@@ -47,6 +32,8 @@ wxMenu* buildFileMenu(wxMenu* recent)
     add(menu, MenuIds::SaveCopy, _("Save Copy..."), _("Save copy of layout to file."));
     menu->AppendSeparator();
     add(menu, MenuIds::CloseWindow, _("Close Window\tCtrl-W"), _("Close window."));
+    menu->AppendSeparator();
+    add(menu, MenuIds::Quit, _("&Quit\tCtrl-Q"));
     return menu;
 }
 
@@ -73,7 +60,7 @@ wxMenu* buildEditMenu(bool slaveMode, wxMenuItem*& pasteMenuItem)
     menu->AppendSeparator();
     add(menu, MenuIds::HideCables, _("Hide Cables"), wxString(), wxITEM_CHECK);
     menu->AppendSeparator();
-    add(menu, MenuIds::Preferences, _("&Preferences"));
+    add(menu, MenuIds::Preferences, _("&Preferences\tCtrl-,"));
     add(menu, MenuIds::ScanPlugins, _("&Scan plugins"));
     add(menu, MenuIds::ScanGroups, _("Scan &groups"));
     add(menu, MenuIds::UpdatePluginsAndGroups, _("&Update plugins and groups"));
@@ -136,8 +123,6 @@ wxMenu* buildHelpMenu()
 wxMenuBar* MenuBar::build(const MenuBarOptions& options, wxMenuItem*& pasteMenuItem)
 {
     auto* bar = new wxMenuBar;
-    bar->Append(buildApplicationMenu(), "Tarvik Nodlet");
-
     auto* recent = new wxMenu;
     bar->Append(buildFileMenu(recent), _("&File"));
 

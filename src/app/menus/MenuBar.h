@@ -108,9 +108,11 @@ struct MenuBarOptions {
     std::function<int()> reWireDeviceCount;
 };
 
-// Builds the main window's menu bar: the application menu ("Tarvik Nodlet":
-// About, Preferences, Hide, Hide Others, Show All, Quit), File, Edit,
-// Tools, Window and Help. The caller installs it on its frame.
+// Builds the main window's menu bar: File (ending with Quit), Edit (with
+// Preferences), Tools, Window and Help (with About), as GTK programs place
+// them. There is no application menu: its Hide, Hide Others and Show All
+// have no place here (hiding every window leaves nothing to show them again
+// from), so ids 1051-1053 have no item. The caller installs it on its frame.
 //
 // GUI thread only.
 class MenuBar {

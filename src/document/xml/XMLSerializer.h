@@ -105,6 +105,14 @@ public:
     bool fileOffline = false;
     // The reason the last load built nothing ("" when it built a patch).
     std::string loadError;
+    // The last load failed because the file is no patch at all (not XML, or
+    // XML of something else), and the line it went wrong at (0: none).
+    bool notAPatch = false;
+    int loadErrorLine = 0;
+    // What the user is told when the last load of the file at path built
+    // nothing: "<name> is not a Nodlet patch (line N)", or "Cannot open
+    // <name>: " and the reason; name is the file's name without its folder.
+    std::string loadFailureText(const std::string& path) const;
 
     // Reads and builds a patch or group file. Null, with loadError set and
     // an error line, when the file cannot be read, is not well-formed, or
@@ -163,6 +171,7 @@ public:
     static const char* signalTypeText(int32_t type);
 
 private:
+    void takeParseError(const tinyxml2::XMLDocument& document, const std::string& error);
     std::unique_ptr<NodletGroup> build(tinyxml2::XMLDocument& document, NodletContext* context,
                                        std::vector<Nodlet*>* windows);
     DSPInfo* settingsFor(NodletGroup* parent) const;

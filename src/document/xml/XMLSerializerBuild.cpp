@@ -319,9 +319,13 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
     }
     if (isDeviceType(type) && type.find("SlaveDuplex_") == std::string::npos) {
         const std::string device = deviceNameOf(element, savedName);
+        // An audio device saved without a name (the shipped default patch)
+        // means this machine's default device: there is no name to look for.
+        const bool anyAudioDevice = device.empty() && type.find("Midi") == std::string::npos;
         try {
-            module = factory->buildNodletKeepUID(context, device, type, uid);
-            if (!module)
+            if (!anyAudioDevice)
+                module = factory->buildNodletKeepUID(context, device, type, uid);
+            if (!module && !anyAudioDevice)
                 Log::error("buildNodlet nothing found for name: %s (type: %s)", device.c_str(), type.c_str());
         } catch (const InstantiationException& e) {
             cannotCreate(e, true);
@@ -329,7 +333,7 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
         if (!module) {
             int32_t never = 0;
             readConfigIntValue("MIDI.neverSubstituteDevice", never);
-            if (never == 1) {
+            if (never == 1 && !anyAudioDevice) {
                 Log::info("Never substitute is on, creating an unknown for: %s", savedName.c_str());
                 UnknownNodlet* placeholder = factory->makeUnknown(context, type, uid);
                 if (placeholder)
@@ -344,7 +348,12 @@ Nodlet* XMLSerializer::createModule(const XMLElement& element, const std::string
                 cannotCreate(e, true);
             }
             if (module) {
-                Log::info("buildNodlet substituting %s for: %s", module->getInstanceName().c_str(), device.c_str());
+                if (anyAudioDevice)
+                    Log::info("buildNodlet using the default audio device %s (type: %s)",
+                              module->getInstanceName().c_str(), type.c_str());
+                else
+                    Log::info("buildNodlet substituting %s for: %s", module->getInstanceName().c_str(),
+                              device.c_str());
                 return module;
             }
         }

@@ -6,6 +6,7 @@
 #include "document/ProgressListener.h"
 #include "document/UserQuestions.h"
 #include "document/xml/XMLInput.h"
+#include "util/XmlReading.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/context/NodletContext.h"
 #include "model/context/UserMessenger.h"
@@ -109,7 +110,7 @@ std::unique_ptr<NodletGroup> XMLSerializer::load(const std::string& path, Nodlet
     std::string error;
     std::unique_ptr<NodletGroup> root;
     if (!XMLInput::parseFile(path, document, error)) {
-        loadError = error;
+        takeParseError(document, error);
         Log::error("XMLSerializer::load %s: %s", path.c_str(), error.c_str());
     } else {
         root = build(document, ctx, windows);
@@ -127,19 +128,45 @@ std::unique_ptr<NodletGroup> XMLSerializer::loadText(const std::string& text, No
     tinyxml2::XMLDocument document;
     std::string error;
     if (!XMLInput::parseText(text, document, error)) {
-        loadError = error;
+        takeParseError(document, error);
         Log::error("XMLSerializer::load: %s", error.c_str());
         return nullptr;
     }
     return build(document, ctx, windows);
 }
 
+void XMLSerializer::takeParseError(const tinyxml2::XMLDocument& document, const std::string& error)
+{
+    loadError = error;
+    // Text that is not XML is no patch; a file that cannot be read, is too
+    // large or nests too deep may well be one.
+    const tinyxml2::XMLError id = document.ErrorID();
+    notAPatch = (id != tinyxml2::XML_SUCCESS && id != tinyxml2::XML_ELEMENT_DEPTH_EXCEEDED) ||
+                error == kEmptyXmlText;
+    loadErrorLine = notAPatch && id != tinyxml2::XML_SUCCESS ? document.ErrorLineNum() : 0;
+}
+
+std::string XMLSerializer::loadFailureText(const std::string& path) const
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!notAPatch)
+        return "Cannot open " + name + ": " + loadError;
+    std::string text = name + " is not a Nodlet patch";
+    if (loadErrorLine > 0)
+        text += " (line " + std::to_string(loadErrorLine) + ")";
+    return text;
+}
+
 std::unique_ptr<NodletGroup> XMLSerializer::build(tinyxml2::XMLDocument& document, NodletContext* ctx,
                                                   std::vector<Nodlet*>* windows)
 {
+    notAPatch = false;
+    loadErrorLine = 0;
     const XMLElement* root = document.RootElement();
     if (!root) {
         loadError = "the file holds no element";
+        notAPatch = true;
         return nullptr;
     }
     // A file of more modules than a patch may hold would take the machine's
@@ -197,6 +224,8 @@ std::unique_ptr<NodletGroup> XMLSerializer::buildBoardLayout(const XMLElement& r
     std::unique_ptr<NodletGroup> result;
     if (!named(root, "BoardLayout")) {
         loadError = std::string("not a patch (root element ") + root.Name() + ")";
+        notAPatch = true;
+        loadErrorLine = root.GetLineNum();
         Log::info("XMLSerializer::load Building DOC out");
         return result;
     }
@@ -227,9 +256,10 @@ std::unique_ptr<NodletGroup> XMLSerializer::buildBoardLayout(const XMLElement& r
             buildWorkerAssignment(*e);
         }
     }
-    if (!result)
+    if (!result) {
         loadError = "the file holds no patch";
-    else
+        notAPatch = true;
+    } else
         loadError.clear();
     Log::info("XMLSerializer::load Building DOC out");
     return result;

@@ -50,6 +50,17 @@ bool Body::isSplit(Nodlet* module)
     return false;
 }
 
+std::string Body::label() const
+{
+    std::string type = module->getTypeId();
+    if (type.find("com.tarvik.UnknownNodlet") != std::string::npos)
+        if (auto* unknown = dynamic_cast<UnknownNodlet*>(module))
+            type = unknown->getSavedTypeId();
+    if (!isDuplexType(type))
+        return module->getName();
+    return (part == 0 ? "Output: " : "Input: ") + module->getName();
+}
+
 Body* Body::create(Scene* scene, Nodlet* module, const Vec3f& position, double width, double height)
 {
     if (!isSplit(module))
@@ -72,7 +83,7 @@ Body* Body::create(Scene* scene, Nodlet* module, const Vec3f& position, double w
 
 Body::Body(Scene* scene, Nodlet* module, const Vec3f& position, int32_t part, double width, double height)
     : GLObject(scene, position), width(width), height(height), module(module), part(part),
-      shownName(module->getName()), scene(scene)
+      shownName(label()), scene(scene)
 {
     setContext(module->getContext());
     double s = scene->getScale();
@@ -122,7 +133,7 @@ void Body::layout()
     double nIn = double(module->getConnectors(0).size());
     double nOut = double(module->getConnectors(1).size());
     CanvasFonts* fonts = scene->getFonts();
-    double advance = fonts ? fonts->advance(CanvasFonts::Normal, module->getName()) : 0.0;
+    double advance = fonts ? fonts->advance(CanvasFonts::Normal, label()) : 0.0;
     uint32_t widest = std::max({truncated(2 * nIn * skin->inSpacing() * s),
                                 truncated(2 * nOut * skin->outSpacing() * s),
                                 truncated(5 * s + double(truncated(advance)))});
@@ -279,10 +290,11 @@ void Body::prepareFrame()
         needsLayout = false;
     }
     const int32_t mode = module->getProcessingMode();
-    if (mode != shownMode || module->getName() != shownName)
+    const std::string name = label();
+    if (mode != shownMode || name != shownName)
         layout();
     shownMode = mode;
-    shownName = module->getName();
+    shownName = name;
 }
 
 bool Body::drawnBox(Vec3f& low, Vec3f& high) const
@@ -352,7 +364,7 @@ void Body::render(unsigned mode)
     glEnable(GL_TEXTURE_2D);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     float zoom = float(scene->getZoom());
-    drawText(group ? CanvasFonts::Italic2x : CanvasFonts::Normal2x, module->getName(), zoom * 5.0f * s,
+    drawText(group ? CanvasFonts::Italic2x : CanvasFonts::Normal2x, shownName, zoom * 5.0f * s,
              zoom * 5.0f * s);
     CanvasFonts* fonts = scene->getFonts();
     for (const BodyBadge& badge : badges()) {

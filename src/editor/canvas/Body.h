@@ -35,6 +35,11 @@ public:
     static Body* create(Scene* scene, Nodlet* module, const Vec3f& position, double width, double height);
     // Whether the module is shown as an inputs body and an outputs body.
     static bool isSplit(Nodlet* module);
+    // The name the body shows: the two bodies of an audio device say which
+    // way the sound goes ("Output: " on the one the patch plays into,
+    // "Input: " on the one the device's sound comes from) before the
+    // module's name; any other body shows the name alone.
+    std::string label() const;
 
     Body(Scene* scene, Nodlet* module, const Vec3f& position, int32_t part, double width, double height);
 

@@ -303,6 +303,7 @@ void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
     progress_ = ProgressListener::shown();
     if (progress_)
         progress_->begin("Updating Audio Units cache", "", static_cast<int64_t>(units.size()), false);
+    const ProbeRunner::WhileWaiting showing(progress_);
     int32_t found = 0;
     for (const AUComponentInfo& u : units) {
         _blacklist.push_back(u);

@@ -1,5 +1,6 @@
 #include "hosts/common/ProbeRunner.h"
 
+#include "document/ProgressListener.h"
 #include "hosts/common/ProbeReport.h"
 #include "platform/bundle/PBundle.h"
 #include "util/Log.h"
@@ -12,6 +13,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -46,6 +48,18 @@ int probeMillisecondsLeft(ProbeClock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ProbeClock::now()).count();
     return left <= 0 ? 0 : left > 1000 ? 1000 : static_cast<int>(left);
+}
+
+thread_local ProbeRunner::WhileWaiting* innermostWait = nullptr;
+
+// Runs the waiting work when 40 ms have passed since it last ran.
+void waitTick(ProbeClock::time_point& last)
+{
+    const ProbeClock::time_point now = ProbeClock::now();
+    if (now - last < std::chrono::milliseconds(40))
+        return;
+    last = now;
+    ProbeRunner::WhileWaiting::tick();
 }
 
 // Kills the child's process group and reaps the child.
@@ -83,6 +97,29 @@ std::string timeoutText(std::chrono::milliseconds t)
 }
 
 } // namespace
+
+ProbeRunner::WhileWaiting::WhileWaiting(std::function<void()> work)
+    : work_(std::move(work))
+    , outer_(innermostWait)
+{
+    innermostWait = this;
+}
+
+ProbeRunner::WhileWaiting::WhileWaiting(ProgressListener* progress)
+    : WhileWaiting(progress ? std::function<void()>([progress] { progress->idle(); }) : std::function<void()>())
+{
+}
+
+ProbeRunner::WhileWaiting::~WhileWaiting()
+{
+    innermostWait = outer_;
+}
+
+void ProbeRunner::WhileWaiting::tick()
+{
+    if (innermostWait && innermostWait->work_)
+        innermostWait->work_();
+}
 
 ProbeRunner::ProbeRunner(std::string program)
     : ProbeRunner(std::move(program), Limits{})
@@ -210,7 +247,9 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
 
     char buffer[4096];
     bool timedOut = false;
+    ProbeClock::time_point lastTick = ProbeClock::now();
     for (;;) {
+        waitTick(lastTick);
         pollfd p{reading.get(), POLLIN, 0};
         const int wait = probeMillisecondsLeft(deadline);
         if (wait == 0) {
@@ -260,10 +299,12 @@ ProbeResult ProbeRunner::run(const std::string& format, const std::string& candi
                 return probeFailure(ProbeResult::Status::Failed, "lost the probe's exit status");
             break;
         }
-        if (probeMillisecondsLeft(deadline) == 0)
+        if (probeMillisecondsLeft(deadline) == 0) {
             timedOut = true;
-        else
+        } else {
+            waitTick(lastTick);
             ::usleep(2000);
+        }
     }
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);

@@ -1,10 +1,13 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tarvik {
+
+class ProgressListener;
 
 // What one probe in a child process gave: the lines the format's probe sent
 // back (cache lines of its own form) and, when it did not end well, why.
@@ -54,6 +57,26 @@ public:
     ProbeRunner(std::string program, Limits limits);
 
     ProbeResult run(const std::string& format, const std::string& candidate) const;
+
+    // While one lives, every run on its thread calls its work about every
+    // 40 ms as long as it waits for the child, so that a progress dialog on
+    // the GUI thread keeps painting. Scopes nest; the innermost one holds.
+    class WhileWaiting {
+    public:
+        explicit WhileWaiting(std::function<void()> work);
+        // The listener's idle (nothing when it is null).
+        explicit WhileWaiting(ProgressListener* progress);
+        ~WhileWaiting();
+        WhileWaiting(const WhileWaiting&) = delete;
+        WhileWaiting& operator=(const WhileWaiting&) = delete;
+        // The work of the innermost scope of this thread (runs nothing
+        // when there is none).
+        static void tick();
+
+    private:
+        std::function<void()> work_;
+        WhileWaiting* outer_;
+    };
 
     const std::string& program() const { return program_; }
     const Limits& limits() const { return limits_; }

@@ -415,6 +415,7 @@ void VSTFactory::updateCache(const std::set<std::string>& bundles)
     ProgressListener* progress = ProgressListener::shown();
     if (progress)
         progress->begin("Updating VST plugins cache", prefix, static_cast<int64_t>(bundles.size()), false);
+    const ProbeRunner::WhileWaiting showing(progress);
     Log::info("Updating VST cache .. in %s with %zu new entries.", cachePath.c_str(), bundles.size());
     Log::info("dll,longId,uniqueID,vendor,effname,product,numParams,numInputs,numOutputs,isSynth,canReceiveMidi,"
               "canSendMidi,canSendVstTimeInfo,canReceiveVstTimeInfo,canReplace");

@@ -324,6 +324,7 @@ void VST3Factory::updateCache(const std::set<std::string>& paths)
     ProgressListener* progress = ProgressListener::shown();
     if (progress)
         progress->begin("Updating VST3 plugins cache", "Processing : ", static_cast<int64_t>(paths.size()), false);
+    const ProbeRunner::WhileWaiting showing(progress);
     int64_t index = 0;
     for (const std::string& path : paths) {
         if (progress)

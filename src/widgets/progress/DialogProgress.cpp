@@ -38,6 +38,12 @@ bool DialogProgress::update(int64_t value, const std::string& message)
     return dialog_->Update(step, message.empty() ? wxString() : wxString(message.c_str(), wxConvLibc));
 }
 
+void DialogProgress::idle()
+{
+    if (dialog_)
+        dialog_->Wait();
+}
+
 void DialogProgress::end()
 {
     dialog_.reset();

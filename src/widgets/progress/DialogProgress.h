@@ -24,6 +24,7 @@ public:
     void begin(const std::string& title, const std::string& message, int64_t maximum, bool cancellable) override;
     bool update(int64_t value, const std::string& message) override;
     void end() override;
+    void idle() override;
 
     // The dialog of the task under way, or null.
     wxwxProgressDialog* dialog() const { return dialog_.get(); }

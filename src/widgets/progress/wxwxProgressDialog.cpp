@@ -176,6 +176,25 @@ bool wxwxProgressDialog::Pulse(const wxString& message, bool* skip)
     return finishStep(skip);
 }
 
+void wxwxProgressDialog::Wait()
+{
+    if (elapsed_) {
+        const unsigned long now = nowSeconds();
+        setText(elapsed_, tarvik::ProgressEstimate::timeText(now > startTime ? now - startTime : 0));
+    }
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop && loop->IsYielding())
+        return;
+    if (loop) {
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+        return;
+    }
+    // Before the main loop runs (a scan at start-up) a loop of our own.
+    wxGUIEventLoop own;
+    wxEventLoopActivator active(&own);
+    own.YieldFor(wxEVT_CATEGORY_UI);
+}
+
 bool wxwxProgressDialog::finishStep(bool* skip)
 {
     // One pass of the main loop without blocking, so that Cancel and Skip

@@ -34,6 +34,11 @@ public:
 
     virtual bool Update(int value, const wxString& message = wxString(), bool* skip = nullptr);
     virtual bool Pulse(const wxString& message = wxString(), bool* skip = nullptr);
+    // Between two steps while the task waits (a probe in a child process):
+    // the elapsed time moves on and the dialog paints and follows the
+    // window manager. Only window events are handled here; clicks and keys
+    // wait for the next step.
+    void Wait();
 
     void OnCancel(wxCommandEvent& event);
     void OnSkip(wxCommandEvent& event);

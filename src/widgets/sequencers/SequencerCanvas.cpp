@@ -52,6 +52,7 @@ SequencerCanvas::SequencerCanvas(wxWindow* parent, MIDIStepSequencer& module, GU
     readConfigIntValue("StepSequencer.showCursor", show);
     showCursor_ = show != 0;
     Bind(wxEVT_PAINT, &SequencerCanvas::onPaint, this);
+    Bind(wxEVT_SIZE, &SequencerCanvas::onSize, this);
     for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
                              wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP})
         Bind(type, &SequencerCanvas::onMouse, this);
@@ -77,6 +78,29 @@ void SequencerCanvas::setZoom(int zoom)
     SetVirtualSize(StepGridEditor::kLeftMargin + 32 * kWidth + 10, virtualHeight());
     Scroll(0, 0);
     Refresh(false);
+}
+
+void SequencerCanvas::showLowestNote()
+{
+    constexpr int kMiddleC = 60;
+    const int lowest = editor_.lowestNote();
+    const int rowHeight = editor_.rowHeight();
+    const int view = GetClientSize().y;
+    const int rowTop = StepGridEditor::kTopMargin + (127 - (lowest >= 0 ? lowest : kMiddleC)) * rowHeight;
+    // Two rows below the lowest note stay in view, so that it reads as the
+    // bottom of what is there.
+    const int top = lowest >= 0 ? rowTop + 3 * rowHeight - view : rowTop + rowHeight / 2 - view / 2;
+    int unitX = 0, unitY = 0;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitY > 0)
+        Scroll(0, std::max(0, top) / unitY + (std::max(0, top) % unitY != 0));
+}
+
+void SequencerCanvas::onSize(wxSizeEvent& event)
+{
+    if (!painted_)
+        showLowestNote();
+    event.Skip();
 }
 
 wxPoint SequencerCanvas::cellPoint(int step, int note) const
@@ -136,6 +160,7 @@ void SequencerCanvas::OnIdle(double elapsedMs)
 
 void SequencerCanvas::onPaint(wxPaintEvent&)
 {
+    painted_ = true;
     wxAutoBufferedPaintDC dc(this);
     DoPrepareDC(dc);
     int width = GetClientSize().x;

@@ -28,6 +28,10 @@ public:
     void setZoom(int zoom);
     int zoom() const { return editor_.zoom(); }
     StepGridEditor& editor() { return editor_; }
+    // Scrolls the rows so that the lowest note of the sequence shows near
+    // the bottom of the view, or middle C in its middle when there is none.
+    // Done on each size change until the grid was first painted.
+    void showLowestNote();
     // The top left of the cell of note n on step t, in window coordinates.
     wxPoint cellPoint(int step, int note) const;
     bool cursorShown() const { return showCursor_; }
@@ -39,6 +43,7 @@ public:
 private:
     void onPaint(wxPaintEvent& event);
     void onMouse(wxMouseEvent& event);
+    void onSize(wxSizeEvent& event);
     void apply(const StepGridEditor::Outcome& outcome);
     void drawGrid(wxDC& dc);
     void drawNotes(wxDC& dc);
@@ -48,6 +53,7 @@ private:
     GUIContainer* window_;
     StepGridEditor editor_;
     bool dirty_ = false;
+    bool painted_ = false;
     bool showCursor_ = true;
     double idleTime_ = 0.0;
     double shownPosition_ = 0.0;

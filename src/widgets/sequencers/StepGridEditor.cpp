@@ -51,6 +51,16 @@ int StepGridEditor::activeSteps() const
     return std::clamp(v, 1, kSteps);
 }
 
+int StepGridEditor::lowestNote() const
+{
+    const int s = sequence();
+    for (int note = 0; note < kRows; ++note)
+        for (int step = 0; step < StepSequenceBank::kSteps; ++step)
+            if (bank_.cell(s, step, note) != 0)
+                return note;
+    return -1;
+}
+
 int StepGridEditor::cell(int step, int row) const
 {
     return bank_.cell(sequence(), step, kRows - 1 - row);

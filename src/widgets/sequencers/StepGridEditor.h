@@ -43,6 +43,9 @@ public:
     // The sequence shown (0-based) and the active steps.
     int sequence() const;
     int activeSteps() const;
+    // The lowest note with a note start or a held step in the shown
+    // sequence; -1 when it is empty.
+    int lowestNote() const;
 
     Outcome leftDown(int x, int y, bool shift);
     Outcome rightDown(int x, int y);

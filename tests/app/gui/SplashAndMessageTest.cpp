@@ -8,7 +8,9 @@
 #include "widgets/harness/GuiTest.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/image.h>
+#include <wx/stattext.h>
 #include <wx/log.h>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,35 @@ TEST_F(SplashTest, AlertPressesOKItselfAfterFiveSecondsOfTicks)
     EXPECT_TRUE(showMessageWindow(alert));
     EXPECT_TRUE(seen);
     HostGUITimer::destroy();
+}
+
+TEST_F(SplashTest, ALongMessageIsWrappedToFitTheScreen)
+{
+    // A long path has no space to break at; the old parse error text had many.
+    const std::string path = "/home/newcomer/Music/Projects/" + std::string(60, 'x') + "/Recordings/2026/" +
+                             std::string(40, 'y') + "/take-one.wav";
+    const std::string text = "Cannot open " + path + ": the file is too large\n\n" + std::string(300, 'z');
+    const int screen = wxDisplay(0u).GetClientArea().width;
+    onNextDialog([&](wxDialog* dialog) {
+        screenshot(dialog, "message-long-path");
+        EXPECT_LE(dialog->GetSize().x, std::min(screen, 640));
+        wxStaticText* body = nullptr;
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child); label && label->GetLabel().Contains("take-one"))
+                body = label;
+        ASSERT_NE(body, nullptr);
+        EXPECT_LE(body->GetSize().x, 424);  // the 420 of its text and the label's own edge
+        // Every character but the spaces broken at is still there.
+        auto bare = [](wxString t) {
+            t.Replace("\n", "");
+            t.Replace(" ", "");
+            return t;
+        };
+        EXPECT_EQ(bare(body->GetLabel()), bare(wxString::FromUTF8(text)));
+        EXPECT_TRUE(body->GetLabel().Contains("/take-one.wav: the file"));
+        dialog->EndModal(wxID_OK);
+    });
+    EXPECT_TRUE(showMessageWindow(UserMessages::Alert{"Tarvik Nodlet", text, UserMessages::Critical, false}));
 }
 
 } // namespace

@@ -43,35 +43,42 @@ TEST_F(MenuBarTest, MasterMenusInOrderWithTheirKeysHelpAndChecks)
     options.reWireDeviceCount = [] { return 0; };
     wxMenuBar* bar = install(options);
 
-    ASSERT_EQ(bar->GetMenuCount(), 6u);
-    const std::vector<std::string> titles{"Tarvik Nodlet", "&File", "&Edit", "&Tools", "Window", "&Help"};
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
+    const std::vector<std::string> titles{"&File", "&Edit", "&Tools", "Window", "&Help"};
     for (size_t i = 0; i < titles.size(); ++i)
         EXPECT_EQ(bar->GetMenuLabel(i).utf8_string(), titles[i]);
 
     using L = std::vector<std::string>;
-    EXPECT_EQ(labels(bar->GetMenu(0)), (L{"About Tarvik Nodlet", "-", "Preferences\tCtrl-,", "-",
-                                          "Hide Tarvik Nodlet\tCtrl-H", "Hide Others\tAlt-Ctrl-H", "Show All", "-",
-                                          "Quit Tarvik Nodlet\tCtrl-Q"}));
-    EXPECT_EQ(bar->GetMenu(0)->FindItemByPosition(0)->GetId(), 1013);
-    EXPECT_EQ(bar->GetMenu(0)->FindItemByPosition(2)->GetId(), 1015);
-    EXPECT_EQ(bar->GetMenu(0)->FindItemByPosition(8)->GetId(), 1001);
+    // Quit ends File, Preferences sits in Edit and About in Help, each once;
+    // Hide, Hide Others and Show All have no item.
+    auto count = [&](int id) {
+        size_t n = 0;
+        for (size_t m = 0; m < bar->GetMenuCount(); ++m)
+            for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems())
+                n += item->GetId() == id;
+        return n;
+    };
+    for (int id : {1001, 1013, 1015})
+        EXPECT_EQ(count(id), 1u) << id;
+    for (int id : {1051, 1052, 1053})
+        EXPECT_EQ(bar->FindItem(id), nullptr) << id;
     // The key equivalents are understood by the toolkit.
     struct Key {
         int id;
         int flags;
         int key;
     };
-    for (const Key& k : {Key{1001, wxACCEL_CTRL, 'Q'}, Key{1052, wxACCEL_CTRL | wxACCEL_ALT, 'H'},
-                         Key{1015, wxACCEL_CTRL, ','}, Key{1005, wxACCEL_CTRL | wxACCEL_SHIFT, 'S'},
-                         Key{1028, wxACCEL_CTRL, 'D'}, Key{1054, wxACCEL_CTRL, 'M'}}) {
+    for (const Key& k : {Key{1001, wxACCEL_CTRL, 'Q'}, Key{1015, wxACCEL_CTRL, ','},
+                         Key{1005, wxACCEL_CTRL | wxACCEL_SHIFT, 'S'}, Key{1028, wxACCEL_CTRL, 'D'},
+                         Key{1054, wxACCEL_CTRL, 'M'}}) {
         std::unique_ptr<wxAcceleratorEntry> accel(bar->FindItem(k.id)->GetAccel());
         ASSERT_NE(accel, nullptr) << k.id;
         EXPECT_EQ(accel->GetFlags(), k.flags) << k.id;
         EXPECT_EQ(accel->GetKeyCode(), k.key) << k.id;
     }
 
-    wxMenu* file = bar->GetMenu(1);
-    EXPECT_EQ(file->GetMenuItemCount(), 12u);
+    wxMenu* file = bar->GetMenu(0);
+    EXPECT_EQ(file->GetMenuItemCount(), 14u);
     wxMenuItem* recent = file->FindItemByPosition(3);
     EXPECT_EQ(recent->GetId(), 1007);
     EXPECT_NE(recent->GetSubMenu(), nullptr);
@@ -79,12 +86,14 @@ TEST_F(MenuBarTest, MasterMenusInOrderWithTheirKeysHelpAndChecks)
     EXPECT_EQ(bar->GetHelpString(1005), "Save layout to another file.");
     EXPECT_EQ(file->FindItemByPosition(8)->GetItemLabel(), "Save &As\tShift-Ctrl-S");
     EXPECT_EQ(file->FindItemByPosition(11)->GetId(), 1057);
+    EXPECT_TRUE(file->FindItemByPosition(12)->IsSeparator());
+    EXPECT_EQ(file->FindItemByPosition(13)->GetItemLabel(), "&Quit\tCtrl-Q");
 
-    wxMenu* edit = bar->GetMenu(2);
+    wxMenu* edit = bar->GetMenu(1);
     EXPECT_EQ(labels(edit), (L{"Undo", "Redo", "-", "Cut\tCtrl-X", "Copy\tCtrl-C", "Paste\tCtrl-V",
                                "Copy+Paste\tCtrl-D", "-", "Auto-save", "-", "Processing", "-",
-                               "&Offline Processing", "-", "Ghost Mo&de", "-", "Hide Cables", "-", "&Preferences",
-                               "&Scan plugins", "Scan &groups", "&Update plugins and groups", "-", "&Reset history",
+                               "&Offline Processing", "-", "Ghost Mo&de", "-", "Hide Cables", "-",
+                               "&Preferences\tCtrl-,", "&Scan plugins", "Scan &groups", "&Update plugins and groups", "-", "&Reset history",
                                "-", "Set &current patch as default"}));
     for (int id : {1058, 1031, 1025, 1065, 1071})
         EXPECT_TRUE(bar->FindItem(id)->IsCheckable()) << id;
@@ -98,10 +107,10 @@ TEST_F(MenuBarTest, MasterMenusInOrderWithTheirKeysHelpAndChecks)
     EXPECT_EQ(history.processor().GetEditMenu(), edit);
 
     EXPECT_FALSE(bar->IsEnabled(1024));  // no ReWire device found
-    EXPECT_EQ(labels(bar->GetMenu(3)).back(), "Find/Highlight...");
-    EXPECT_EQ(labels(bar->GetMenu(4)),
+    EXPECT_EQ(labels(bar->GetMenu(2)).back(), "Find/Highlight...");
+    EXPECT_EQ(labels(bar->GetMenu(3)),
               (L{"Minimize\tCtrl-M", "Zoom", "-", "Bring All To Front", "-", "Cascade Windows", "Tile Windows", "-"}));
-    EXPECT_EQ(labels(bar->GetMenu(5)), (L{"&Latest version check", "&About Tarvik Nodlet"}));
+    EXPECT_EQ(labels(bar->GetMenu(4)), (L{"&Latest version check", "&About Tarvik Nodlet"}));
 
     frame->SetClientSize(700, 120);
     pump(100);
@@ -137,7 +146,7 @@ TEST_F(MenuBarTest, SlaveModeAndReWireDevicesDecideTheirItems)
         EXPECT_EQ(bar->IsEnabled(1024), c.devicesEnabled);
         EXPECT_EQ(asked, !c.slave);  // a slave never asks the mixer side
         EXPECT_EQ(bar->FindItem(1006)->GetItemLabel().utf8_string(), c.setDefault);
-        const std::vector<std::string> edit = labels(bar->GetMenu(2));
+        const std::vector<std::string> edit = labels(bar->GetMenu(1));
         EXPECT_EQ(edit.back(), c.editLast);
         if (c.slave) {
             EXPECT_EQ(edit[edit.size() - 2], "-");

@@ -508,10 +508,10 @@ int drive(Display* display, Window main, const std::string& shots, const std::st
         return fail("the patch file was written");
 
     const int loadsBefore = countIn(readWholeFile(logPath), "--Loading " + patch + " done!");
-    s.click(121, 12);
+    s.click(19, 12);  // "File", the first menu
     sleepMs(700);
     s.shot("outcome-6-file-menu");
-    s.click(150, 62);  // "Open", the second item
+    s.click(50, 62);  // "Open", the second item
     if (!answerFileDialog(s, patch, true, shots + "/outcome-6-open-dialog.png"))
         return fail("File > Open asks for a file");
     for (int i = 0; i < 100 && countIn(readWholeFile(logPath), "--Loading " + patch + " done!") == loadsBefore; ++i)

@@ -1,7 +1,7 @@
 // The shipped default patch, opened as the application opens it and played
-// on the JACK test server: its output device is saved under a name no
-// machine has, so it must land on the default output (JACK's system ports
-// while a server runs) and be heard there at a moderate level.
+// on the JACK test server: its output device is saved without a device
+// name, so it must land on the default output (JACK's system ports while a
+// server runs), quietly, and be heard there at a moderate level.
 #include "devices/audio/AudioDevice.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/jack/JackProbe.h"
@@ -11,6 +11,7 @@
 #include "model/context/GroupAccess.h"
 #include "model/registry/Factory.h"
 #include "support/DocumentHost.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,12 @@ TEST(DefaultPatchTest, TheShippedPatchIsHeardOnTheDefaultOutput)
 
     {
         DocumentHost host(int32_t(kRate), 256);
+        LogCapture log;
         ASSERT_TRUE(host.open(path));
-        // The saved device "default" exists nowhere: the JACK device stands
-        // in for it, not a placeholder.
+        // No device name: the default device, the JACK one, and no error
+        // line about a name that was never meant.
+        EXPECT_FALSE(log.contains("buildNodlet nothing found"));
+        EXPECT_TRUE(log.contains("buildNodlet using the default audio device"));
         AudioDevice* device = nullptr;
         std::vector<Nodlet*> modules;
         host.instance().getDocument()->getRootGroup()->getChildren(modules);
@@ -68,6 +72,7 @@ TEST(DefaultPatchTest, TheShippedPatchIsHeardOnTheDefaultOutput)
                 device = d;
         ASSERT_NE(device, nullptr) << "the output device became a placeholder";
         EXPECT_EQ(device->getDeviceIndex(), jack);
+        EXPECT_EQ(device->getName(), devices.getAudioDevice(jack)->displayName);
 
         ASSERT_TRUE(devices.playStop(&host.instance(), true));
         ASSERT_TRUE(device->isPlaying());

@@ -1,6 +1,7 @@
 #include "editor/canvas/CanvasTestSupport.h"
 #include "engine/DSPAdapter.h"
 #include "model/module/DataRecorder.h"
+#include "model/registry/UnknownNodlet.h"
 #include "model/sync/SyncSource.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,28 @@ TEST_F(BodyTest, DuplexDeviceWithoutGeometryIsSplitAroundTheDropPoint)
     EXPECT_EQ(pin(inputs, 1, 0), nullptr);
     EXPECT_NE(pin(outputs, 1, 1), nullptr);
     EXPECT_EQ(pin(outputs, 0, 0), nullptr);
+}
+
+TEST_F(BodyTest, AnAudioDevicesTwoBodiesSayWhichWayTheSoundGoes)
+{
+    auto* device = module("system", 2, 2, "AudioDuplex_0");
+    auto* inputs = Body::create(scene.get(), device, {0.0f, 0.0f, 0.0f}, 100.0, 20.0);
+    auto* outputs = dynamic_cast<Body*>(scene->getChildren()[1]);
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(inputs->label(), "Output: system");  // the patch plays into it
+    EXPECT_EQ(outputs->label(), "Input: system");
+    // A wider name makes a wider body.
+    auto* plain = body(module("system", 2, 2, "com.tarvik.Gain"));
+    plain->layout();
+    inputs->layout();
+    EXPECT_GT(inputs->width, plain->width);
+    EXPECT_EQ(plain->label(), "system");
+
+    auto* osc = Body::create(scene.get(), module("OSC", 1, 1, "com.tarvik.OSCMIDI"), {0.0f, 0.0f, 0.0f}, 100.0, 20.0);
+    EXPECT_EQ(osc->label(), "OSC");
+    // A device of another machine, kept as a placeholder, still says so.
+    auto* kept = add<UnknownNodlet>(*root, std::string("AudioDuplex_3"));
+    EXPECT_EQ(Body::create(scene.get(), kept, {0.0f, 0.0f, 0.0f}, 100.0, 20.0)->label(), "Output: AudioDuplex_3");
 }
 
 TEST_F(BodyTest, WhichModulesAreSplitAndWhereAStoredRectangleGoes)

@@ -54,12 +54,13 @@ protected:
         fs::copy_file(from, to, fs::copy_options::overwrite_existing);
         return to;
     }
-    std::unique_ptr<VSTFactory> start(std::vector<std::string> systemFolders = {})
+    std::unique_ptr<VSTFactory> start(std::vector<std::string> systemFolders = {},
+                                      std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
     {
         VSTFactory::Options o;
         o.cacheFolder = appFolder;
         o.probeProgram = NODLET_PROBE_PROGRAM;
-        o.probeLimits.timeout = std::chrono::milliseconds(2000);
+        o.probeLimits.timeout = timeout;
         o.systemFolders = std::move(systemFolders);
         return std::make_unique<VSTFactory>(o);
     }
@@ -172,7 +173,9 @@ struct ProgressSteps : ProgressListener {
         return true;
     }
     void end() override { steps.push_back("end"); }
+    void idle() override { ++idles; }
     std::vector<std::string> steps;
+    int idles = 0;
 };
 
 TEST_F(VSTFactoryTest, ProbingShowsItsProgressAndAnUnchangedStartShowsNone)
@@ -190,6 +193,27 @@ TEST_F(VSTFactoryTest, ProbingShowsItsProgressAndAnUnchangedStartShowsNone)
     EXPECT_EQ(first, (std::vector<std::string>{"begin Updating VST plugins cache|Processing : |2",
                                                "0 Processing : " + a, "1 Processing : " + b, "end"}));
     EXPECT_TRUE(progress.steps.empty());
+}
+
+TEST_F(VSTFactoryTest, TheProgressKeepsItsShareWhileAProbeRunsAndNoLonger)
+{
+    addPlugin("slow.so", NODLET_TEST_VST_HANG);
+    ProgressSteps progress;
+    ProgressListener* previous = ProgressListener::installed();
+    ProgressListener::install(&progress);
+    start({}, std::chrono::milliseconds(600)).reset();
+    ProgressListener::install(previous);
+    // 600 ms of waiting for the child: a share about every 40 ms.
+    EXPECT_GE(progress.idles, 5);
+    EXPECT_EQ(progress.steps.back(), "end");
+
+    // A probe outside a scan calls nobody.
+    const int before = progress.idles;
+    ProbeRunner::Limits limits;
+    limits.timeout = std::chrono::milliseconds(100);
+    EXPECT_EQ(ProbeRunner(NODLET_PROBE_PROGRAM, limits).run("vst2", NODLET_TEST_VST_HANG).status,
+              ProbeResult::Status::TimedOut);
+    EXPECT_EQ(progress.idles, before);
 }
 
 TEST_F(VSTFactoryTest, WithoutChangeScanANewBundleWaitsForARescan)

@@ -128,6 +128,32 @@ TEST_F(StepSequencerWindowTest, GridDrawsLengthensAndChangesVelocity)
     screenshot(dynamic_cast<wxWindow*>(window), "step-sequencer-grid");
 }
 
+TEST_F(StepSequencerWindowTest, GridOpensWithItsLowestNoteOrElseMiddleCInView)
+{
+    // Whether the cell of note n shows whole in the grid's view.
+    auto inView = [&](int note) {
+        SequencerCanvas* canvas = panel->canvas();
+        const int top = canvas->cellPoint(0, note).y;
+        return top >= 0 && top + canvas->editor().rowHeight() <= canvas->GetClientSize().y;
+    };
+    open();
+    EXPECT_TRUE(inView(60));
+    EXPECT_FALSE(inView(127));
+    window->Close();
+    pump(50);
+
+    // A bass line two octaves down, with a held note and a melody above it.
+    seq.bank().setCell(0, 0, 36, 100);
+    seq.bank().setCell(0, 4, 31, -1);
+    seq.bank().setCell(0, 8, 67, 90);
+    open();
+    EXPECT_TRUE(inView(31));
+    EXPECT_TRUE(inView(36));
+    EXPECT_FALSE(inView(127));
+    pump(100);
+    screenshot(dynamic_cast<wxWindow*>(window), "step-sequencer-opens-at-its-notes");
+}
+
 TEST_F(StepSequencerWindowTest, BarControlsZoomPlayAndParameters)
 {
     open();

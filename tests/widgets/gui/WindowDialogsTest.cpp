@@ -13,7 +13,11 @@
 #include "widgets/windows/ParameterLinksManagementDialog.h"
 #include "widgets/windows/PresetsDialog.h"
 
+#include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <thread>
+#include <gdk/gdk.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
@@ -149,6 +153,59 @@ TEST_F(ProgressDialogTest, ALargePatchLoadsUnderTheProgressDialog)
     EXPECT_EQ(DialogProgress::instance().dialog()->gauge()->GetValue(),
               DialogProgress::instance().dialog()->gauge()->GetRange() / 2);
     DialogProgress::instance().end();
+}
+
+// What the screen shows of the window now, handling no event first: the
+// share of dark (text) and of light (background) pixels.
+struct Shown {
+    double dark = 0, light = 0;
+};
+Shown shownNow(wxWindow* window, const std::string& name)
+{
+    GdkWindow* root = gdk_get_default_root_window();
+    gdk_display_sync(gdk_window_get_display(root));
+    const wxRect rect = window->GetScreenRect();
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, rect.x, rect.y, rect.width, rect.height);
+    Shown shown;
+    if (!pixels)
+        return shown;
+    std::filesystem::create_directories(NODLET_SCREENSHOT_DIR);
+    gdk_pixbuf_save(pixels, (std::string(NODLET_SCREENSHOT_DIR) + "/" + name + ".png").c_str(), "png", nullptr,
+                    nullptr);
+    const int channels = gdk_pixbuf_get_n_channels(pixels), stride = gdk_pixbuf_get_rowstride(pixels);
+    const guchar* bytes = gdk_pixbuf_get_pixels(pixels);
+    const int w = gdk_pixbuf_get_width(pixels), h = gdk_pixbuf_get_height(pixels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const guchar* p = bytes + y * stride + x * channels;
+            const int level = (p[0] + p[1] + p[2]) / 3;
+            shown.dark += level < 80;
+            shown.light += level > 200;
+        }
+    g_object_unref(pixels);
+    shown.dark /= double(w) * h;
+    shown.light /= double(w) * h;
+    return shown;
+}
+
+TEST_F(ProgressDialogTest, AScanWaitingForItsProbeKeepsTheDialogPaintedAndItsClockGoing)
+{
+    DialogProgress& progress = DialogProgress::instance();
+    progress.begin("Updating VST plugins cache", "Processing : ", 3, false);
+    ASSERT_NE(progress.dialog(), nullptr);
+    progress.update(0, "Processing : /usr/lib/vst/slow-to-load.so");
+    // The probe holds the GUI thread 1.1 s; the scan hands out a share
+    // every 40 ms as the probe runner does.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        progress.idle();
+    }
+    const Shown shown = shownNow(progress.dialog(), "scan-progress-waiting");
+    EXPECT_GT(shown.light, 0.5);   // the dialog's face
+    EXPECT_GT(shown.dark, 0.005);  // its texts
+    EXPECT_EQ(progress.dialog()->elapsedLabel()->GetLabel(), "0:00:01");
+    progress.end();
 }
 
 using PresetDialogsTest = GuiTest;
