@@ -38,7 +38,7 @@
 #include "modules/generators/ToneGenerator.h"
 #include "modules/math/Constant.h"
 #include "modules/midi/converters/NoteExtractor.h"
-#include "modules/midi/notelogic/SwitchFilters.h"
+#include "modules/midi/filters/SwitchFilters.h"
 #include "modules/midi/transposers/NoteTransposers.h"
 #include "modules/sequencer/MIDIStepSequencer.h"
 #include "util/Log.h"

@@ -12,7 +12,7 @@
 // Every event any module writes carries 7-bit data bytes.
 #include "FuzzSupport.h"
 #include "model/events/MIDINoteMonitor.h"
-#include "modules/midi/notelogic/NoteLogicRig.h"
+#include "modules/midi/filters/NoteLogicRig.h"
 
 #include <cstdint>
 #include <vector>

@@ -171,6 +171,21 @@ private:
     void publishSchedule();
     // Compiles the walks of every group the schedule runs (GroupWalks.h).
     void publishWalks();
+    // The steps of resetStaticDSP (NodletInstanceDSP.cpp), in their order.
+    struct DSPReset;
+    // True for the older method: save the patch and load it again.
+    bool resetKeepsFile();
+    // True when processing ran and was stopped.
+    bool stopForReset(bool stopAudio);
+    void saveForReset(DSPReset& reset);
+    void tellModulesBeforeReset();
+    // Installs the new record and hands back the old one, kept alive until
+    // the modules hold the new one.
+    std::unique_ptr<DSPInfo> installDSPInfo(int sampleRate, int blockSize, int fftSize, int fftOverlap,
+                                            int fftHigherPrecision);
+    void rebuildFFT();
+    void bringModulesOver(DSPReset& reset);
+    void dropResetFile(const DSPReset& reset);
 
     InstanceServices services_;
     CommandProcessor* commands_ = nullptr;  // owned by the document

@@ -228,6 +228,14 @@ private:
     // Reads every input connection, deferring those of worker-owned
     // producers; then the deferred ones.
     void gatherConnections(uint64_t stamp, bool combined);
+    // The one reader of a cable for the pull evaluation and the walk. The
+    // pull half stays while the walk cannot stand in for it: modules that
+    // gather their inputs themselves in their block (clock-ticked, monitor
+    // and parameter modules, group pins, adapters running their members at
+    // stamps of their own), worker items that read other worker items (the
+    // barrier hands items out in no order, so only a wait on the producer
+    // keeps them apart) and the pool's passes over nested worker-owned
+    // modules.
     void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
     // Stable, allocation-free sort of MIDI and discrete inputs by offset.
     void sortInputEvents(bool withDiscrete);

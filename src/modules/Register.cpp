@@ -19,10 +19,9 @@ TypeRows midiBufferTypes();
 TypeRows midiUtilityTypes();
 TypeRows midiFilterTypes();
 TypeRows midiRemapperTypes();
-TypeRows midiNoteLogicTypes();
 TypeRows midiTransposerTypes();
 TypeRows timedMIDITypes();
-TypeRows timedMIDITypes2();
+TypeRows midiPlayerTypes();
 TypeRows transportTypes();
 TypeRows sequencerTypes();
 TypeRows mathTypes();
@@ -56,7 +55,7 @@ void registerBuiltinModules()
 {
     for (TypeRows (*family)() : {
              audioTypes,           midiTypes,         midiBufferTypes,  midiUtilityTypes, midiFilterTypes,
-             midiRemapperTypes,    midiNoteLogicTypes, midiTransposerTypes, timedMIDITypes, timedMIDITypes2,
+             midiRemapperTypes,    midiTransposerTypes, timedMIDITypes, midiPlayerTypes,
              transportTypes,       sequencerTypes,    mathTypes,        generatorTypes,   spectralTypes,
              spectralNoteTypes,    perBinSpectralTypes,
 #ifdef NODLET_DISCRETE

@@ -33,7 +33,7 @@ namespace tarvik {
 // new bus information) is left in atomics that reportFromIdle takes.
 class ReWireDevice : public DeclaredNodlet, public SyncSource {
 public:
-    enum ParameterId : int32_t { ParamMIDIInfo = 0 };
+    enum Param : int32_t { ParamMIDIInfo = 0 };
     static constexpr uint32_t kInputEventCapacity = 1000;
     static constexpr uint32_t kMaxMIDIPorts = 256;
     static constexpr uint32_t kTicksPerQuarter = 15360;

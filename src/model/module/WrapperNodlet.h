@@ -10,10 +10,10 @@
 namespace tarvik {
 
 // The base of a module that stands in the patch for another one (the DSP
-// adapter for its group, the polyphony adapter for its first voice, a
-// plug-in host for its plug-in): towards the rest of the program it shows
-// the wrapped module's name, window, geometry, properties, presets and
-// parameters, and keeps only five built-in parameters of its own.
+// adapter for its group, the polyphony adapter for its first voice):
+// towards the rest of the program it shows the wrapped module's name,
+// window, geometry, properties, presets and parameters, and keeps only
+// five built-in parameters of its own.
 //
 // Which ids stay the wrapper's:
 //   kept           "Mode", "Randomize", "Mutate", "Use fades", "Open UI":

@@ -35,7 +35,7 @@ namespace tarvik {
 class MIDIStepSequencer : public DeclaredNodlet, public SyncSource, public NonGuiIdleListener {
 public:
     static constexpr const char* kTypeId = "com.tarvik.MidiStepSequencer";
-    enum ParameterId : int32_t {
+    enum Param : int32_t {
         ParamBPM = 0,
         ParamSequence = 1,
         ParamSteps = 2,

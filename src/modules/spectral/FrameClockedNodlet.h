@@ -25,7 +25,7 @@ class FFTReal;
 class FrameClockedNodlet : public DeclaredNodlet, public ClockListener {
 public:
     // The ids of the analyser and the resynthesiser.
-    enum ParameterId : int32_t { ParamWindowType = 0, ParamReset = 1 };
+    enum Param : int32_t { ParamWindowType = 0, ParamReset = 1 };
 
     ~FrameClockedNodlet() override;
 

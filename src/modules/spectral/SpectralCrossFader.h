@@ -12,7 +12,7 @@ class SpectralCrossFader : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.SpectralCrossFader";
     enum InPin { FrequencyA = 0, FrequencyB = 1, MagnitudeA = 0, MagnitudeB = 1 };
-    enum ParameterId : int32_t { ParamFader = 0 };
+    enum Param : int32_t { ParamFader = 0 };
 
     SpectralCrossFader();
 

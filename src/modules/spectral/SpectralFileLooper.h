@@ -32,7 +32,7 @@ class SpectralFileLooper : public FrameClockedNodlet, public NonGuiIdleListener 
 public:
     static constexpr const char* kTypeId = "com.tarvik.SpectralFileLooper";
     enum OutPin { FrequencyOut = 0, MagnitudeOut = 0 };
-    enum ParameterId : int32_t { ParamFile = 0, ParamShortcut = 1 };
+    enum Param : int32_t { ParamFile = 0, ParamShortcut = 1 };
 
     SpectralFileLooper();
     ~SpectralFileLooper() override;

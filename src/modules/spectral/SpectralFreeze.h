@@ -24,7 +24,7 @@ public:
     static constexpr const char* kTypeId = "com.tarvik.SpectralFreeze";
     static constexpr const char* kSaveCommand = "SF_saveFile";
     enum InPin { Gate = 0, Trigger = 1 };
-    enum ParameterId : int32_t {
+    enum Param : int32_t {
         ParamFreezeFrequencies = 0,
         ParamFreezeMagnitudes = 1,
         ParamForceGate = 2,

@@ -18,7 +18,7 @@ class SpectralResynthesizer : public OverlapAddNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.SpectralResynthesizer";
     enum InPin { FrequencyIn = 0, MagnitudeIn = 0 };
-    enum ParameterId : int32_t { ParamWaveType = 0, ParamWindow = 1 };
+    enum Param : int32_t { ParamWaveType = 0, ParamWindow = 1 };
 
     SpectralResynthesizer();
 

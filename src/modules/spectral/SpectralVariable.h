@@ -13,7 +13,7 @@ namespace tarvik {
 // is not a number leaves the frames as they are.
 class SpectralVariable : public DeclaredNodlet {
 public:
-    enum ParameterId : int32_t { ParamValue = 0 };
+    enum Param : int32_t { ParamValue = 0 };
 
     void process() override;
     void parameterChanged(int id, Parameter* p) override;

@@ -29,7 +29,7 @@ class MIDIToSync : public DeclaredNodlet,
                    public NonGuiIdleListener {
 public:
     static constexpr const char* kTypeId = "com.tarvik.MIDIToSync";
-    enum ParameterId : int32_t {
+    enum Param : int32_t {
         ParamOverrideTempo = 0,
         ParamTempo = 1,
         ParamNumerator = 2,

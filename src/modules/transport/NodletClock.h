@@ -20,7 +20,7 @@ namespace tarvik {
 class NodletClock : public DeclaredNodlet, public ClockListener, public NonGuiIdleListener {
 public:
     static constexpr const char* kTypeId = "com.tarvik.Clock";
-    enum ParameterId : int32_t { ParamTime = 0, ParamMusicalTime = 1, ParamReset = 2 };
+    enum Param : int32_t { ParamTime = 0, ParamMusicalTime = 1, ParamReset = 2 };
 
     NodletClock();
     // Leaves the idle list and the clock it ticks with.

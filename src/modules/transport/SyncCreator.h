@@ -49,7 +49,7 @@ public:
         CycleStartIn = 5,
         CycleEndIn = 6,
     };
-    enum ParameterId : int32_t { ParamNumerator = 0, ParamDenominator = 1 };
+    enum Param : int32_t { ParamNumerator = 0, ParamDenominator = 1 };
 
     SyncCreator();
     // Leaves the sync-source registry and its clock.

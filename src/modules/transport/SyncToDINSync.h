@@ -19,7 +19,7 @@ namespace tarvik {
 class SyncToDINSync : public DeclaredNodlet, public NonGuiIdleListener {
 public:
     static constexpr const char* kTypeId = "com.tarvik.SyncToDINSync";
-    enum ParameterId : int32_t {
+    enum Param : int32_t {
         ParamPulseAt = 0,
         ParamMaxPulseLength = 1,
         ParamOverridePulseLength = 2,

@@ -18,7 +18,7 @@ namespace tarvik {
 class SyncToMIDI : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.SyncToMIDI";
-    enum ParameterId : int32_t { ParamStopStartOnSongPosition = 0 };
+    enum Param : int32_t { ParamStopStartOnSongPosition = 0 };
 
     SyncToMIDI();
 

@@ -37,7 +37,7 @@ namespace tarvik {
 class SyncTransport : public DeclaredNodlet, public SyncSource {
 public:
     static constexpr const char* kTypeId = "com.tarvik.SyncTransport";
-    enum ParameterId : int32_t {
+    enum Param : int32_t {
         ParamPlay = 0,
         ParamPause = 1,
         ParamHome = 2,

@@ -1,7 +1,7 @@
 #include "widgets/timedmidi/MIDIParticleArpegiatorGLCanvas.h"
 
 #include "model/tables/SharedTables.h"
-#include "modules/midi/timed2/MIDIParticleArpegiator.h"
+#include "modules/midi/players/MIDIParticleArpegiator.h"
 #include "util/Log.h"
 
 #include <wx/dcclient.h>

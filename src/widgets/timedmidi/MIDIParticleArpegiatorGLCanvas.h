@@ -1,5 +1,5 @@
 #pragma once
-#include "modules/midi/timed2/ParticleSimulation.h"
+#include "modules/midi/players/ParticleSimulation.h"
 
 #include <wx/glcanvas.h>
 

@@ -1,7 +1,7 @@
 #include "widgets/timedmidi/MIDIParticleArpegiatorGUI.h"
 
 #include "model/parameters/Parameter.h"
-#include "modules/midi/timed2/MIDIParticleArpegiator.h"
+#include "modules/midi/players/MIDIParticleArpegiator.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Slider.h"

@@ -1,7 +1,7 @@
 #include "widgets/timedmidi/MatrixSequencerGUI.h"
 
 #include "model/parameters/Parameter.h"
-#include "modules/midi/timed2/MatrixSequencer.h"
+#include "modules/midi/players/MatrixSequencer.h"
 #include "util/StringTools.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/controls/CheckBox.h"

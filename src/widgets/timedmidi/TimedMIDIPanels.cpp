@@ -1,7 +1,7 @@
 #include "widgets/timedmidi/TimedMIDIPanels.h"
 
-#include "modules/midi/timed2/MIDIParticleArpegiator.h"
-#include "modules/midi/timed2/MatrixSequencer.h"
+#include "modules/midi/players/MIDIParticleArpegiator.h"
+#include "modules/midi/players/MatrixSequencer.h"
 #include "widgets/timedmidi/MIDIParticleArpegiatorGUI.h"
 #include "widgets/timedmidi/MatrixSequencerGUI.h"
 

@@ -13,7 +13,7 @@
 #include "model/parameters/Parameter.h"
 #include "modules/midi/filters/ChannelPressureFilters.h"
 #include "modules/midi/filters/ProgramChangeFilters.h"
-#include "modules/midi/notelogic/SwitchFilters.h"
+#include "modules/midi/filters/SwitchFilters.h"
 #include "modules/midi/remappers/MultiRemappers.h"
 
 #include <wx/button.h>

@@ -5,7 +5,7 @@
 #include "modules/midi/filters/AftertouchFilters.h"
 #include "modules/midi/filters/ChannelPressureFilters.h"
 #include "modules/midi/filters/ProgramChangeFilters.h"
-#include "modules/midi/notelogic/SwitchFilters.h"
+#include "modules/midi/filters/SwitchFilters.h"
 #include "modules/midi/remappers/MultiRemappers.h"
 
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@ class AudioFileChoices;
 class SpectralGraph : public SpectralUsingGraph {
 public:
     static constexpr const char* kTypeId = "com.tarvik.SpectralGraph";
-    enum ParameterId : int32_t { ParamPVOCFile = 608192, ParamShortcut = 608193 };
+    enum Param : int32_t { ParamPVOCFile = 608192, ParamShortcut = 608193 };
 
     SpectralGraph();
     ~SpectralGraph() override;

@@ -15,7 +15,7 @@ namespace tarvik {
 // symbol (queued for the GUI thread).
 class SpectralBinaryOperator : public DeclaredNodlet, public FFTSyncListener {
 public:
-    enum ParameterId : int32_t { ParamOperator = 0 };
+    enum Param : int32_t { ParamOperator = 0 };
     enum Operator : int32_t { Add, Subtract, Multiply, Divide, Min, Max, OperatorCount };
 
     ~SpectralBinaryOperator() override;

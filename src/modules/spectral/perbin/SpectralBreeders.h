@@ -12,7 +12,7 @@ namespace tarvik {
 // real-time-safe generator).
 class SpectralBreeder : public DeclaredNodlet {
 public:
-    enum ParameterId : int32_t { ParamRatio = 0, ParamCrazy = 1 };
+    enum Param : int32_t { ParamRatio = 0, ParamCrazy = 1 };
 
     void process() override;
     void parameterChanged(int id, Parameter* p) override;

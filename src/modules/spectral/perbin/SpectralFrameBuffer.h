@@ -16,7 +16,7 @@ namespace tarvik {
 // "Buffer Size" and never exceeds C.
 class SpectralFrameBuffer : public DeclaredNodlet {
 public:
-    enum ParameterId : int32_t { ParamMode = 0, ParamSize = 1 };
+    enum Param : int32_t { ParamMode = 0, ParamSize = 1 };
     enum Mode : int32_t { Bypass = 0, Capture = 1, Playback = 2, NoMode = 3 };
 
     void dspInfoChanged() override;

@@ -14,7 +14,7 @@ namespace tarvik {
 class MagnitudeGate : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.MagnitudeGate";
-    enum ParameterId : int32_t { ParamBound1 = 0, ParamBound2 = 1 };
+    enum Param : int32_t { ParamBound1 = 0, ParamBound2 = 1 };
 
     MagnitudeGate();
     void process() override;
@@ -30,7 +30,7 @@ private:
 class FrequencyGate : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.FrequencyGate";
-    enum ParameterId : int32_t { ParamBound1 = 0, ParamBound2 = 1 };
+    enum Param : int32_t { ParamBound1 = 0, ParamBound2 = 1 };
 
     FrequencyGate();
     void dspInfoChanged() override;

@@ -15,7 +15,7 @@ namespace tarvik {
 class SpectralInverter : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.SpectralInverter";
-    enum ParameterId : int32_t { ParamRatio = 0, ParamMinimum = 1 };
+    enum Param : int32_t { ParamRatio = 0, ParamMinimum = 1 };
 
     SpectralInverter();
     void dspInfoChanged() override;

@@ -13,7 +13,7 @@ namespace tarvik {
 // outside the list leaves the outputs as they were.
 class SpectralLogicGate : public DeclaredNodlet {
 public:
-    enum ParameterId : int32_t { ParamOperator = 0 };
+    enum Param : int32_t { ParamOperator = 0 };
     enum Operator : int32_t {
         Less, LessOrEqual, Greater, GreaterOrEqual, Equal, Different,
         And, Or, Xor, Nand, Nor, Xnor, OperatorCount

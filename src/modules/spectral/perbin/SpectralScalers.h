@@ -12,7 +12,7 @@ namespace tarvik {
 class FrequencyScaler : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.PitchScaler";
-    enum ParameterId : int32_t { ParamScale = 0 };
+    enum Param : int32_t { ParamScale = 0 };
 
     FrequencyScaler();
     void process() override;
@@ -26,7 +26,7 @@ private:
 class MagnitudeScaler : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.MagnitudeScaler";
-    enum ParameterId : int32_t { ParamScale = 0 };
+    enum Param : int32_t { ParamScale = 0 };
 
     MagnitudeScaler();
     void process() override;

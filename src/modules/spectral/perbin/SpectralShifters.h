@@ -13,7 +13,7 @@ namespace tarvik {
 // within 0 .. 1.
 class SpectralShifter : public DeclaredNodlet {
 public:
-    enum ParameterId : int32_t { ParamHorizontal = 0, ParamVertical = 1 };
+    enum Param : int32_t { ParamHorizontal = 0, ParamVertical = 1 };
 
     void dspInfoChanged() override;
     void process() override;

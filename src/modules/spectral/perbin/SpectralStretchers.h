@@ -12,7 +12,7 @@ namespace tarvik {
 // count.
 class SpectralStretcher : public DeclaredNodlet {
 public:
-    enum ParameterId : int32_t { ParamStretch = 0 };
+    enum Param : int32_t { ParamStretch = 0 };
 
     void dspInfoChanged() override;
     void parameterChanged(int id, Parameter* p) override;

@@ -18,7 +18,7 @@ class SpectralSustain : public DeclaredNodlet {
 public:
     static constexpr const char* kTypeId = "com.tarvik.SpectralSustain";
     enum InPin { GateInput = 0, ResetInput = 1 };
-    enum ParameterId : int32_t { ParamMagnitude = 0, ParamFrequency = 1 };
+    enum Param : int32_t { ParamMagnitude = 0, ParamFrequency = 1 };
 
     SpectralSustain();
     void dspInfoChanged() override;

@@ -13,9 +13,9 @@
 #include "modules/midi/timed/MIDIQuantizer.h"
 #include "modules/midi/timed/NodletArpeggiator.h"
 #include "modules/midi/timed/NodletMIDIEcho.h"
-#include "modules/midi/timed2/MIDIKeySwitch.h"
-#include "modules/midi/timed2/MIDIParticleArpegiator.h"
-#include "modules/midi/timed2/MatrixSequencer.h"
+#include "modules/midi/players/MIDIKeySwitch.h"
+#include "modules/midi/players/MIDIParticleArpegiator.h"
+#include "modules/midi/players/MatrixSequencer.h"
 #include "support/FakeNodletContext.h"
 
 #include <algorithm>

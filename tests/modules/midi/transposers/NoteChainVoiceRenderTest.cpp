@@ -1,4 +1,4 @@
-#include "modules/midi/notelogic/SwitchFilters.h"
+#include "modules/midi/filters/SwitchFilters.h"
 #include "modules/midi/transposers/NoteTransposers.h"
 #include "support/VoiceRender.h"
 

@@ -1,5 +1,5 @@
 #include "model/parameters/Parameter.h"
-#include "modules/midi/timed2/MatrixSequencer.h"
+#include "modules/midi/players/MatrixSequencer.h"
 #include "support/ModuleBench.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/LED2.h"

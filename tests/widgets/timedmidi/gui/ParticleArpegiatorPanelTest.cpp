@@ -1,5 +1,5 @@
 #include "model/parameters/Parameter.h"
-#include "modules/midi/timed2/MIDIParticleArpegiator.h"
+#include "modules/midi/players/MIDIParticleArpegiator.h"
 #include "support/ModuleBench.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Slider.h"

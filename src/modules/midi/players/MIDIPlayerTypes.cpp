@@ -1,14 +1,14 @@
 #include "model/registry/TypeRow.h"
-#include "modules/midi/timed2/MIDIKeySwitch.h"
-#include "modules/midi/timed2/MIDIParticleArpegiator.h"
-#include "modules/midi/timed2/MatrixSequencer.h"
+#include "modules/midi/players/MIDIKeySwitch.h"
+#include "modules/midi/players/MIDIParticleArpegiator.h"
+#include "modules/midi/players/MatrixSequencer.h"
 
 #include <span>
 
 namespace tarvik {
 
 // Key switch, matrix sequencer and particle arpeggiator: palette name, category path and constructor arguments of each.
-std::span<const BasicNodletsCatalogue::Row> timedMIDITypes2()
+std::span<const BasicNodletsCatalogue::Row> midiPlayerTypes()
 {
     static constexpr BasicNodletsCatalogue::Row kRows[] = {
         typeRow<MIDIParticleArpegiator>("Particle Arpeggiator", "MIDI\t"),

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace tarvik::timed_midi2_catalogue_test {
+namespace tarvik::midi_players_catalogue_test {
 
 // The key switch, the four matrix sequencers and the particle arpeggiator
 // are creatable under their own names and palette paths.
-TEST(TimedMIDI2Catalogue, RowsAreCreatable)
+TEST(MIDIPlayersCatalogue, RowsAreCreatable)
 {
     test::expectCreatableRows({
         {"com.tarvik.MIDIKeySwitch", {"MIDI Key Switch", "MIDI\tKey Switch"}},
@@ -18,4 +18,4 @@ TEST(TimedMIDI2Catalogue, RowsAreCreatable)
     });
 }
 
-} // namespace tarvik::timed_midi2_catalogue_test
+} // namespace tarvik::midi_players_catalogue_test

@@ -1,6 +1,6 @@
 #include "modules/math/logic/LogicCondition.h"
-#include "modules/midi/notelogic/GateLatchScaler.h"
-#include "modules/midi/notelogic/MIDIComparisonFilter.h"
+#include "modules/midi/filters/GateLatchScaler.h"
+#include "modules/midi/filters/MIDIComparisonFilter.h"
 
 #include "modules/midi/utilities/UtilityTestSupport.h"
 #include "support/ModuleBench.h"

@@ -1,4 +1,4 @@
-#include "modules/midi/notelogic/MIDINoteDynamicFilter.h"
+#include "modules/midi/filters/MIDINoteDynamicFilter.h"
 
 #include "modules/midi/utilities/UtilityTestSupport.h"
 #include "support/ModuleBench.h"

@@ -1,4 +1,4 @@
-#include "modules/midi/notelogic/MIDINoteDynamicFilter.h"
+#include "modules/midi/filters/MIDINoteDynamicFilter.h"
 
 namespace tarvik {
 

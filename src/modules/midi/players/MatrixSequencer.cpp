@@ -1,4 +1,4 @@
-#include "modules/midi/timed2/MatrixSequencer.h"
+#include "modules/midi/players/MatrixSequencer.h"
 
 #include "model/context/NodletContext.h"
 #include "model/parameters/Parameter.h"

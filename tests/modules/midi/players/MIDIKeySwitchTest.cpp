@@ -1,4 +1,4 @@
-#include "modules/midi/timed2/MIDIKeySwitch.h"
+#include "modules/midi/players/MIDIKeySwitch.h"
 
 #include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"

@@ -1,5 +1,5 @@
-#include "modules/midi/timed2/MIDIParticleArpegiator.h"
-#include "modules/midi/timed2/ParticleSimulation.h"
+#include "modules/midi/players/MIDIParticleArpegiator.h"
+#include "modules/midi/players/ParticleSimulation.h"
 
 #include "support/ModuleBench.h"
 #include "support/ScriptedRandom.h"

@@ -1,4 +1,4 @@
-#include "modules/midi/notelogic/GateLatchScaler.h"
+#include "modules/midi/filters/GateLatchScaler.h"
 
 #include "modules/midi/filters/MIDITableFamily.h"
 

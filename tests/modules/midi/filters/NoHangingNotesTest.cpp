@@ -1,4 +1,4 @@
-#include "modules/midi/notelogic/NoteLogicRig.h"
+#include "modules/midi/filters/NoteLogicRig.h"
 
 #include "model/events/MIDINoteMonitor.h"
 #include "support/LogCapture.h"

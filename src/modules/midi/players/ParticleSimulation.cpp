@@ -1,8 +1,8 @@
-#include "modules/midi/timed2/ParticleSimulation.h"
+#include "modules/midi/players/ParticleSimulation.h"
 
 #include "modules/common/RealtimeRandom.h"
 #include "model/parameters/Parameter.h"
-#include "modules/midi/timed2/MIDIParticleArpegiator.h"
+#include "modules/midi/players/MIDIParticleArpegiator.h"
 
 #include <algorithm>
 #include <cmath>

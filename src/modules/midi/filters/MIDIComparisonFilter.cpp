@@ -1,4 +1,4 @@
-#include "modules/midi/notelogic/MIDIComparisonFilter.h"
+#include "modules/midi/filters/MIDIComparisonFilter.h"
 
 #include "modules/math/logic/LogicCondition.h"
 #include "modules/midi/filters/MIDITableFamily.h"

@@ -1,4 +1,4 @@
-#include "modules/midi/notelogic/SwitchFilters.h"
+#include "modules/midi/filters/SwitchFilters.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "modules/midi/notelogic/SwitchFilters.h"
+#include "modules/midi/filters/SwitchFilters.h"
 
 #include "modules/midi/utilities/UtilityTestSupport.h"
 #include "support/ModuleBench.h"

@@ -1,4 +1,4 @@
-#include "modules/midi/timed2/MIDIParticleArpegiator.h"
+#include "modules/midi/players/MIDIParticleArpegiator.h"
 
 namespace tarvik {
 
