@@ -3,12 +3,20 @@
 #include "engine/idle/HostGUITimer.h"
 #include "engine/idle/GuiIdleList.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <utility>
 
 namespace tarvik::nodlet {
 
@@ -47,18 +55,20 @@ public:
         column->Add(buttons, 0, wxEXPAND | wxALL, 12);
         SetSizerAndFit(column);
         Centre();
+        // A timer of its own: the alert may come from inside a tick of the
+        // GUI timer, which does not tick again until that tick returns.
         HostGUITimer* timer = HostGUITimer::existing();
         if (timer && timer->getGuiIdleList()) {
-            timer->addGuiIdleListener(this);
-            registered_ = true;
+            clock_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+                const auto now = std::chrono::steady_clock::now();
+                OnIdle(std::chrono::duration<double, std::milli>(now - last_).count());
+                last_ = now;
+            });
+            last_ = std::chrono::steady_clock::now();
+            clock_.Start(kTickMs);
         }
     }
-    ~MessageDialog() override
-    {
-        if (registered_)
-            if (HostGUITimer* timer = HostGUITimer::existing())
-                timer->removeGuiIdleListener(this);
-    }
+    ~MessageDialog() override { clock_.Stop(); }
 
     void OnIdle(double elapsedMs) override
     {
@@ -70,10 +80,39 @@ public:
     }
 
 private:
+    static constexpr int kTickMs = 100;
     wxButton* ok_ = nullptr;
     AlertTimeout timeout_;
-    bool registered_ = false;
+    wxTimer clock_;
+    std::chrono::steady_clock::time_point last_;
 };
+
+std::function<void(wxWindow*)> closeWhileUp;
+const MessageDialog* shownDialog = nullptr;
+
+// A modal alert holds the toolkit's grab, under which a close request for
+// another window is dropped before any handler sees it: the request is
+// handed to closeWhileUp instead.
+void watchDeleteEvents(GdkEvent* event, gpointer)
+{
+    if (event->type == GDK_DELETE && shownDialog && closeWhileUp) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            GtkWidget* widget = window->GetHandle();
+            if (window == shownDialog || !widget)
+                continue;
+            if (gtk_widget_get_window(widget) == event->any.window) {
+                closeWhileUp(window);
+                return;
+            }
+        }
+    }
+    gtk_main_do_event(event);
+}
+
+void passDeleteEvents(GdkEvent* event, gpointer)
+{
+    gtk_main_do_event(event);
+}
 
 } // namespace tarvik::nodlet
 
@@ -82,7 +121,57 @@ namespace tarvik {
 bool showMessageWindow(const UserMessages::Alert& alert)
 {
     nodlet::MessageDialog dialog(alert);
-    return dialog.ShowModal() == wxID_OK;
+    const nodlet::MessageDialog* outer = std::exchange(nodlet::shownDialog, &dialog);
+    gdk_event_handler_set(&nodlet::watchDeleteEvents, nullptr, nullptr);
+    const bool ok = dialog.ShowModal() == wxID_OK;
+    nodlet::shownDialog = outer;
+    if (!outer)
+        gdk_event_handler_set(&nodlet::passDeleteEvents, nullptr, nullptr);
+    return ok;
+}
+
+void onCloseRequestWhileAlertUp(std::function<void(wxWindow*)> handler)
+{
+    nodlet::closeWhileUp = std::move(handler);
+}
+
+} // namespace tarvik
+
+namespace tarvik {
+
+namespace {
+
+bool isModalDialog(wxWindow* window)
+{
+    auto* dialog = dynamic_cast<wxDialog*>(window);
+    return dialog && dialog->IsModal();
+}
+
+} // namespace
+
+void endModalDialogs()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (isModalDialog(window))
+            static_cast<wxDialog*>(window)->EndModal(wxID_CANCEL);
+    // Dialogs the toolkit runs itself (the message boxes) are not in the
+    // list above.
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* at = windows; at; at = at->next)
+        if (GTK_IS_DIALOG(at->data) && gtk_window_get_modal(GTK_WINDOW(at->data)))
+            gtk_dialog_response(GTK_DIALOG(at->data), GTK_RESPONSE_CANCEL);
+    g_list_free(windows);
+}
+
+bool atMainLoopLevel()
+{
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (!active || !wxTheApp || active != wxTheApp->GetMainLoop() || active->IsYielding())
+        return false;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (isModalDialog(window))
+            return false;
+    return true;
 }
 
 } // namespace tarvik
