@@ -17,6 +17,44 @@
 
 #include <chrono>
 #include <utility>
+#include <vector>
+
+namespace tarvik {
+
+namespace {
+
+bool isModalDialog(wxWindow* window)
+{
+    auto* dialog = dynamic_cast<wxDialog*>(window);
+    return dialog && dialog->IsModal();
+}
+
+// The alerts whose modal run has not returned yet, innermost last.
+std::vector<wxDialog*> runningAlerts;
+// The loop that was active when endModalDialogs last ended a dialog.
+wxEventLoopBase* endedLoop = nullptr;
+
+// A dialog was ended and the loop running it has not returned yet. Ending
+// the one below meanwhile would end the loop above it instead.
+bool unwinding()
+{
+    if (!runningAlerts.empty() && !runningAlerts.back()->IsModal())
+        return true;
+    return endedLoop && wxEventLoopBase::GetActive() == endedLoop;
+}
+
+} // namespace
+
+wxDialog* innermostModalDialog()
+{
+    wxDialog* last = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (isModalDialog(window))
+            last = static_cast<wxDialog*>(window);
+    return last;
+}
+
+} // namespace tarvik
 
 namespace tarvik::nodlet {
 
@@ -70,9 +108,17 @@ public:
     }
     ~MessageDialog() override { clock_.Stop(); }
 
+    // Pressed only while it is the innermost modal dialog: ending an outer
+    // one would end the loop of the one above it instead. Time passes
+    // meanwhile, so it goes as soon as the one above it has gone.
     void OnIdle(double elapsedMs) override
     {
-        if (timeout_.tick(elapsedMs) && IsModal()) {
+        waitedMs_ += elapsedMs;
+        if (!IsModal() || unwinding() || runningAlerts.back() != this || innermostModalDialog() != this)
+            return;
+        const double waited = waitedMs_;
+        waitedMs_ = 0.0;
+        if (timeout_.tick(waited)) {
             wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
             press.SetEventObject(ok_);
             ok_->GetEventHandler()->ProcessEvent(press);
@@ -85,20 +131,20 @@ private:
     AlertTimeout timeout_;
     wxTimer clock_;
     std::chrono::steady_clock::time_point last_;
+    double waitedMs_ = 0.0;
 };
 
 std::function<void(wxWindow*)> closeWhileUp;
-const MessageDialog* shownDialog = nullptr;
 
 // A modal alert holds the toolkit's grab, under which a close request for
 // another window is dropped before any handler sees it: the request is
 // handed to closeWhileUp instead.
 void watchDeleteEvents(GdkEvent* event, gpointer)
 {
-    if (event->type == GDK_DELETE && shownDialog && closeWhileUp) {
+    if (event->type == GDK_DELETE && !runningAlerts.empty() && closeWhileUp) {
         for (wxWindow* window : wxTopLevelWindows) {
             GtkWidget* widget = window->GetHandle();
-            if (window == shownDialog || !widget)
+            if (window == runningAlerts.back() || !widget)
                 continue;
             if (gtk_widget_get_window(widget) == event->any.window) {
                 closeWhileUp(window);
@@ -121,11 +167,11 @@ namespace tarvik {
 bool showMessageWindow(const UserMessages::Alert& alert)
 {
     nodlet::MessageDialog dialog(alert);
-    const nodlet::MessageDialog* outer = std::exchange(nodlet::shownDialog, &dialog);
+    runningAlerts.push_back(&dialog);
     gdk_event_handler_set(&nodlet::watchDeleteEvents, nullptr, nullptr);
     const bool ok = dialog.ShowModal() == wxID_OK;
-    nodlet::shownDialog = outer;
-    if (!outer)
+    runningAlerts.pop_back();
+    if (runningAlerts.empty())
         gdk_event_handler_set(&nodlet::passDeleteEvents, nullptr, nullptr);
     return ok;
 }
@@ -139,21 +185,14 @@ void onCloseRequestWhileAlertUp(std::function<void(wxWindow*)> handler)
 
 namespace tarvik {
 
-namespace {
-
-bool isModalDialog(wxWindow* window)
-{
-    auto* dialog = dynamic_cast<wxDialog*>(window);
-    return dialog && dialog->IsModal();
-}
-
-} // namespace
-
 void endModalDialogs()
 {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (isModalDialog(window))
-            static_cast<wxDialog*>(window)->EndModal(wxID_CANCEL);
+    if (unwinding())
+        return;
+    if (wxDialog* innermost = innermostModalDialog()) {
+        endedLoop = wxEventLoopBase::GetActive();
+        innermost->EndModal(wxID_CANCEL);
+    }
     // Dialogs the toolkit runs itself (the message boxes) are not in the
     // list above.
     GList* windows = gtk_window_list_toplevels();

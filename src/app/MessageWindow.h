@@ -3,6 +3,7 @@
 
 #include <functional>
 
+class wxDialog;
 class wxWindow;
 
 namespace tarvik {
@@ -23,8 +24,12 @@ void onCloseRequestWhileAlertUp(std::function<void(wxWindow*)> handler);
 
 namespace tarvik {
 
-// Ends every modal dialog that runs as if it was cancelled (the alerts, the
-// toolkit's own dialogs among them). GUI thread.
+// The modal dialog whose loop runs innermost (the last one shown), null
+// when none runs. GUI thread.
+wxDialog* innermostModalDialog();
+// Ends the innermost modal dialog as if it was cancelled, and the toolkit's
+// own message boxes; the ones below it wait until its loop has returned
+// (called again then). GUI thread.
 void endModalDialogs();
 // True when the GUI thread runs its main loop itself: no modal dialog, no
 // nested loop, no yield. GUI thread.

@@ -99,6 +99,10 @@ void NodletApp::requestClose(CloseRequest how)
 
 void NodletApp::carryOutCloseRequest()
 {
+    // Modal dialogs end one at a time, innermost first, as their loops
+    // return.
+    if (closeRequest_ != CloseRequest::None && !closeRunning_ && !atMainLoopLevel())
+        endModalDialogs();
     while (closeRequest_ != CloseRequest::None && !closeRunning_ && atMainLoopLevel()) {
         const CloseRequest how = closeRequest_;
         auto* window = dynamic_cast<NodletMainWindow*>(mainWindow_);
