@@ -17,9 +17,10 @@
 //
 //   nodlet_app_driver --watch-alert <alert title> <screenshot folder> <name>
 //
-// Waits up to 15 s for an alert titled exactly <alert title>, saves it as
-// <folder>/<name>-alert.png and prints how many seconds it stayed up once it
-// went (at most 20). Exit status 0 when it showed.
+// Waits up to 15 s for an alert titled exactly <alert title>, saves the
+// topmost such alert as <folder>/<name>-alert.png and prints how many seconds
+// passed until none was up any more (at most 20). Exit status 0 when one
+// showed.
 //
 //   nodlet_app_driver --close <title prefix>
 //
@@ -71,6 +72,11 @@ int watchAlert(const std::string& alertTitle, const std::string& folder, const s
     }
     const auto shown = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The topmost of them (the list goes bottom to top): one may have come
+    // above a message that was up already.
+    for (const Found& f : viewableWindows(display))
+        if (titled(f))
+            alert = f.window;
     savePng(display, alert, folder + "/" + name + "-alert.png");
     while (waitFor(display, titled, 0.1) && std::chrono::steady_clock::now() - shown < std::chrono::seconds(20))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
