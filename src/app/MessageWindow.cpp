@@ -5,14 +5,60 @@
 
 #include <algorithm>
 
-#include <wx/artprov.h>
+#include <wx/app.h>
 #include <wx/arrstr.h>
+#include <wx/artprov.h>
+#include <wx/evtloop.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+namespace tarvik {
+
+namespace {
+
+bool isModalDialog(wxWindow* window)
+{
+    auto* dialog = dynamic_cast<wxDialog*>(window);
+    return dialog && dialog->IsModal();
+}
+
+// The alerts whose modal run has not returned yet, innermost last.
+std::vector<wxDialog*> runningAlerts;
+// The loop that was active when endModalDialogs last ended a dialog.
+wxEventLoopBase* endedLoop = nullptr;
+
+// A dialog was ended and the loop running it has not returned yet. Ending
+// the one below meanwhile would end the loop above it instead.
+bool unwinding()
+{
+    if (!runningAlerts.empty() && !runningAlerts.back()->IsModal())
+        return true;
+    return endedLoop && wxEventLoopBase::GetActive() == endedLoop;
+}
+
+} // namespace
+
+wxDialog* innermostModalDialog()
+{
+    wxDialog* last = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (isModalDialog(window))
+            last = static_cast<wxDialog*>(window);
+    return last;
+}
+
+} // namespace tarvik
 
 namespace tarvik::nodlet {
 
@@ -106,22 +152,32 @@ public:
         column->Add(buttons, 0, wxEXPAND | wxALL, 12);
         SetSizerAndFit(column);
         Centre();
+        // A timer of its own: the alert may come from inside a tick of the
+        // GUI timer, which does not tick again until that tick returns.
         HostGUITimer* timer = HostGUITimer::existing();
         if (timer && timer->getGuiIdleList()) {
-            timer->addGuiIdleListener(this);
-            registered_ = true;
+            clock_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+                const auto now = std::chrono::steady_clock::now();
+                OnIdle(std::chrono::duration<double, std::milli>(now - last_).count());
+                last_ = now;
+            });
+            last_ = std::chrono::steady_clock::now();
+            clock_.Start(kTickMs);
         }
     }
-    ~MessageDialog() override
-    {
-        if (registered_)
-            if (HostGUITimer* timer = HostGUITimer::existing())
-                timer->removeGuiIdleListener(this);
-    }
+    ~MessageDialog() override { clock_.Stop(); }
 
+    // Pressed only while it is the innermost modal dialog: ending an outer
+    // one would end the loop of the one above it instead. Time passes
+    // meanwhile, so it goes as soon as the one above it has gone.
     void OnIdle(double elapsedMs) override
     {
-        if (timeout_.tick(elapsedMs) && IsModal()) {
+        waitedMs_ += elapsedMs;
+        if (!IsModal() || unwinding() || runningAlerts.back() != this || innermostModalDialog() != this)
+            return;
+        const double waited = waitedMs_;
+        waitedMs_ = 0.0;
+        if (timeout_.tick(waited)) {
             wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
             press.SetEventObject(ok_);
             ok_->GetEventHandler()->ProcessEvent(press);
@@ -129,10 +185,39 @@ public:
     }
 
 private:
+    static constexpr int kTickMs = 100;
     wxButton* ok_ = nullptr;
     AlertTimeout timeout_;
-    bool registered_ = false;
+    wxTimer clock_;
+    std::chrono::steady_clock::time_point last_;
+    double waitedMs_ = 0.0;
 };
+
+std::function<void(wxWindow*)> closeWhileUp;
+
+// A modal alert holds the toolkit's grab, under which a close request for
+// another window is dropped before any handler sees it: the request is
+// handed to closeWhileUp instead.
+void watchDeleteEvents(GdkEvent* event, gpointer)
+{
+    if (event->type == GDK_DELETE && !runningAlerts.empty() && closeWhileUp) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            GtkWidget* widget = window->GetHandle();
+            if (window == runningAlerts.back() || !widget)
+                continue;
+            if (gtk_widget_get_window(widget) == event->any.window) {
+                closeWhileUp(window);
+                return;
+            }
+        }
+    }
+    gtk_main_do_event(event);
+}
+
+void passDeleteEvents(GdkEvent* event, gpointer)
+{
+    gtk_main_do_event(event);
+}
 
 } // namespace tarvik::nodlet
 
@@ -141,7 +226,50 @@ namespace tarvik {
 bool showMessageWindow(const UserMessages::Alert& alert)
 {
     nodlet::MessageDialog dialog(alert);
-    return dialog.ShowModal() == wxID_OK;
+    runningAlerts.push_back(&dialog);
+    gdk_event_handler_set(&nodlet::watchDeleteEvents, nullptr, nullptr);
+    const bool ok = dialog.ShowModal() == wxID_OK;
+    runningAlerts.pop_back();
+    if (runningAlerts.empty())
+        gdk_event_handler_set(&nodlet::passDeleteEvents, nullptr, nullptr);
+    return ok;
+}
+
+void onCloseRequestWhileAlertUp(std::function<void(wxWindow*)> handler)
+{
+    nodlet::closeWhileUp = std::move(handler);
+}
+
+} // namespace tarvik
+
+namespace tarvik {
+
+void endModalDialogs()
+{
+    if (unwinding())
+        return;
+    if (wxDialog* innermost = innermostModalDialog()) {
+        endedLoop = wxEventLoopBase::GetActive();
+        innermost->EndModal(wxID_CANCEL);
+    }
+    // Dialogs the toolkit runs itself (the message boxes) are not in the
+    // list above.
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* at = windows; at; at = at->next)
+        if (GTK_IS_DIALOG(at->data) && gtk_window_get_modal(GTK_WINDOW(at->data)))
+            gtk_dialog_response(GTK_DIALOG(at->data), GTK_RESPONSE_CANCEL);
+    g_list_free(windows);
+}
+
+bool atMainLoopLevel()
+{
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (!active || !wxTheApp || active != wxTheApp->GetMainLoop() || active->IsYielding())
+        return false;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (isModalDialog(window))
+            return false;
+    return true;
 }
 
 } // namespace tarvik

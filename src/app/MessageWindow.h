@@ -1,13 +1,38 @@
 #pragma once
 #include "app/UserMessages.h"
 
+#include <functional>
+
+class wxDialog;
+class wxWindow;
+
 namespace tarvik {
 
 // Shows an alert as a modal dialog without parent: the title, the text, an
-// information or critical icon, "OK" (and "Cancel"). The GUI timer presses
-// "OK" once 5000 ms of its ticks have passed; an alert shown before the
-// timer has its listener list waits for the user. True when it ended with
-// OK. GUI thread.
+// information or critical icon, "OK" (and "Cancel"). "OK" is pressed by
+// itself once 5000 ms have passed (ticks of the alert's own timer); an alert
+// shown before the GUI timer has its listener list waits for the user. True
+// when it ended with OK. GUI thread.
 bool showMessageWindow(const UserMessages::Alert& alert);
+
+// What a close request (the window manager's close button) for another
+// top-level window does while an alert is up, where the toolkit would drop
+// it; none set: dropped. GUI thread.
+void onCloseRequestWhileAlertUp(std::function<void(wxWindow*)> handler);
+
+} // namespace tarvik
+
+namespace tarvik {
+
+// The modal dialog whose loop runs innermost (the last one shown), null
+// when none runs. GUI thread.
+wxDialog* innermostModalDialog();
+// Ends the innermost modal dialog as if it was cancelled, and the toolkit's
+// own message boxes; the ones below it wait until its loop has returned
+// (called again then). GUI thread.
+void endModalDialogs();
+// True when the GUI thread runs its main loop itself: no modal dialog, no
+// nested loop, no yield. GUI thread.
+bool atMainLoopLevel();
 
 } // namespace tarvik

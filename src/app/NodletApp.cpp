@@ -1,6 +1,5 @@
 #include "app/NodletApp.h"
 
-#include "app/TerminationSignals.h"
 
 #include "app/AppFolders.h"
 #include "app/ConsoleLogger.h"
@@ -344,7 +343,7 @@ bool NodletApp::startServices()
     if (!timer->getGuiIdleList())
         timer->setup();
     if (showsWindows_) {
-        TerminationSignals::install();
+        watchCloseRequests();
         guiTimer_.Start(int(HostGUITimer::kTickSeconds * 1000));
     }
     OSCMonitor::instance();
@@ -480,8 +479,7 @@ void NodletApp::closeSplash()
 
 void NodletApp::onGuiTimer(wxTimerEvent&)
 {
-    if (const int signal = TerminationSignals::take())
-        closeOnSignal(signal);
+    carryOutCloseRequest();
     if (HostGUITimer* timer = HostGUITimer::existing())
         timer->onTimer();
 }

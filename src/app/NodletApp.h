@@ -102,9 +102,18 @@ private:
     void showSplash();
     void closeSplash();
     void onGuiTimer(wxTimerEvent& event);
-    // SIGINT or SIGTERM noted: the main window closes as if the user closed
-    // it (SIGTERM without the save question; an autosave file stays).
-    void closeOnSignal(int signal);
+    // Close requests: SIGINT, SIGTERM, and the window manager's close of the
+    // main window while an alert is up. A request ends the modal dialogs
+    // that run and is carried out by the next GUI tick in the main loop: the
+    // main window closes as if the user closed it (SIGTERM, and a second
+    // signal while the first is handled, without the save question and with
+    // no alert shown any more; an autosave file stays). Signals during the
+    // exit are ignored.
+    enum class CloseRequest { None, Asking, NoQuestion };
+    void watchCloseRequests();
+    void noteSignal(int signal);
+    void requestClose(CloseRequest how);
+    void carryOutCloseRequest();
     // Listening for later starts and power messages, from the first step of
     // start-up to the first step of exit.
     void startDesktopRequests();
@@ -121,7 +130,10 @@ private:
     // Set by the first OnExit; the exit work runs once.
     bool exitDone_ = false;
     bool startFailed_ = false;
-    bool closingOnSignal_ = false;
+    CloseRequest closeRequest_ = CloseRequest::None;
+    // A close is being carried out (the save question may be up).
+    bool closeRunning_ = false;
+    unsigned signalSource_ = 0;
 };
 
 } // namespace tarvik

@@ -1,7 +1,9 @@
 #include "app/NodletApp.h"
 
 #include "app/ConsoleLogger.h"
+#include "app/MessageWindow.h"
 #include "app/StartupTexts.h"
+#include "app/TerminationSignals.h"
 #include "app/about/AboutCommands.h"
 #include "app/osc/OSCWindows.h"
 #include "app/tools/ToolWindows.h"
@@ -34,6 +36,8 @@
 #include <wx/config.h>
 #include <wx/frame.h>
 
+#include <glib-unix.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -56,23 +60,73 @@ void NodletApp::atExitGuard()
         app->OnExit();
 }
 
-void NodletApp::closeOnSignal(int signal)
+void NodletApp::watchCloseRequests()
 {
-    if (closingOnSignal_)
+    TerminationSignals::install();
+    if (const int fd = TerminationSignals::readFd(); fd >= 0 && signalSource_ == 0)
+        signalSource_ = g_unix_fd_add(
+            fd, G_IO_IN,
+            [](gint, GIOCondition, gpointer app) -> gboolean {
+                static_cast<NodletApp*>(app)->noteSignal(TerminationSignals::take());
+                return G_SOURCE_CONTINUE;
+            },
+            this);
+    onCloseRequestWhileAlertUp([this](wxWindow* window) {
+        if (window && window == mainWindow_)
+            requestClose(CloseRequest::Asking);
+    });
+}
+
+void NodletApp::noteSignal(int signal)
+{
+    if (signal == 0 || exitDone_ || closeRequest_ == CloseRequest::NoQuestion)
         return;
-    closingOnSignal_ = true;
     const bool terminate = signal == SIGTERM;
-    Log::info("Received %s, closing", terminate ? "SIGTERM" : "SIGINT");
-    auto* window = dynamic_cast<NodletMainWindow*>(mainWindow_);
-    if (window && window->IsShown()) {
-        if (terminate)
+    const bool again = closeRequest_ != CloseRequest::None || closeRunning_;
+    if (!again)
+        Log::info("Received %s, closing", terminate ? "SIGTERM" : "SIGINT");
+    requestClose(terminate || again ? CloseRequest::NoQuestion : CloseRequest::Asking);
+}
+
+void NodletApp::requestClose(CloseRequest how)
+{
+    if (how > closeRequest_)
+        closeRequest_ = how;
+    if (closeRequest_ == CloseRequest::NoQuestion)
+        messages.setClosing();
+    endModalDialogs();
+}
+
+void NodletApp::carryOutCloseRequest()
+{
+    // Modal dialogs end one at a time, innermost first, as their loops
+    // return.
+    if (closeRequest_ != CloseRequest::None && !closeRunning_ && !atMainLoopLevel())
+        endModalDialogs();
+    while (closeRequest_ != CloseRequest::None && !closeRunning_ && atMainLoopLevel()) {
+        const CloseRequest how = closeRequest_;
+        auto* window = dynamic_cast<NodletMainWindow*>(mainWindow_);
+        if (!window) {
+            ExitMainLoop();
+            return;
+        }
+        // Hidden: it closes, and its deletion ends the main loop.
+        if (!window->IsShown())
+            return;
+        closeRunning_ = true;
+        if (how == CloseRequest::NoQuestion) {
             window->closeWithoutAsking();
-        else
-            window->Close();
-    } else {
-        ExitMainLoop();
+            closeRunning_ = false;
+            return;
+        }
+        // The save question may refuse; a later request asks again, and a
+        // signal meanwhile turns this one into a close without question.
+        closeRequest_ = CloseRequest::None;
+        const bool closed = window->Close();
+        closeRunning_ = false;
+        if (closed)
+            return;
     }
-    closingOnSignal_ = false;
 }
 
 int NodletApp::OnExit()
@@ -88,6 +142,10 @@ int NodletApp::OnExit()
     // goes: the instance stops and leaves the devices, then the devices
     // close, before the worker pool, the registry and the rest are deleted.
     guiTimer_.Stop();
+    if (signalSource_ != 0) {
+        g_source_remove(signalSource_);
+        signalSource_ = 0;
+    }
     NodletInstance* instance = NodletApp::instance();
     if (instance) {
         if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance, true))
@@ -162,6 +220,11 @@ bool NodletApp::openMainWindow()
         return false;
     }
     mainWindow_ = window;
+    window->Bind(wxEVT_DESTROY, [this, window](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == window)
+            mainWindow_ = nullptr;
+        event.Skip();
+    });
     int32_t preventSleep = 0;
     readConfigIntValue("UI.preventIdleSleep", preventSleep);
     PrefServices::setPreventIdleSleepFlag(preventSleep == 1);

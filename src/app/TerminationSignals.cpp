@@ -1,7 +1,10 @@
 #include "app/TerminationSignals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tarvik {
 
@@ -9,11 +12,19 @@ namespace {
 
 std::atomic<int> pendingSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
+int wakePipe[2] = {-1, -1};
 bool installed = false;
 
 extern "C" void noteSignal(int signal)
 {
+    const int saved = errno;
     pendingSignal.store(signal, std::memory_order_release);
+    if (wakePipe[1] >= 0) {
+        const char byte = 1;
+        // A full pipe already wakes the reader.
+        [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+    }
+    errno = saved;
 }
 
 } // namespace
@@ -23,6 +34,8 @@ void TerminationSignals::install()
     if (installed)
         return;
     installed = true;
+    if (pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        wakePipe[0] = wakePipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = &noteSignal;
     sigemptyset(&action.sa_mask);
@@ -33,7 +46,17 @@ void TerminationSignals::install()
 
 int TerminationSignals::take()
 {
+    if (wakePipe[0] >= 0) {
+        char bytes[64];
+        while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
+        }
+    }
     return pendingSignal.exchange(0, std::memory_order_acq_rel);
+}
+
+int TerminationSignals::readFd()
+{
+    return wakePipe[0];
 }
 
 } // namespace tarvik

@@ -33,6 +33,8 @@ bool UserMessages::present(const std::string& text, int32_t kind, int32_t flags)
         Log::error("%s", text.c_str());
         alert.style = Critical;
     }
+    if (closing_)
+        return false;
     return presenter_ ? presenter_(alert) : true;
 }
 

@@ -39,6 +39,10 @@ public:
     bool guiReady() const { return guiReady_; }
     void setGuiReady() { guiReady_ = true; }
     const std::vector<QueuedMessage>& queue() const { return queue_; }
+    // The program is ending: from here on no alert is shown (an error is
+    // still logged) and showMessage answers false at once.
+    void setClosing() { closing_ = true; }
+    bool closing() const { return closing_; }
 
     // Shows every queued message (not forced) in order, then empties the
     // queue.
@@ -52,6 +56,7 @@ private:
 
     Presenter presenter_;
     bool guiReady_ = false;
+    bool closing_ = false;
     std::vector<QueuedMessage> queue_;
 };
 

@@ -549,12 +549,10 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
         resetStaticDSP(eventInt(event, 0), eventInt(event, 1), 0, 0, -1, true);
         Log::info("OnIdle: DSP change request apply out");
         return;
-    case InstanceEvent::ErrorMessage: {
-        std::string text(event.longText());
-        Log::error("%s", text.c_str());
-        UserMessenger::message(text, UserMessenger::Error, UserMessenger::ButtonOK, false);
+    case InstanceEvent::ErrorMessage:
+        // An error message writes its own "E:" line when it is shown.
+        UserMessenger::message(std::string(event.longText()), UserMessenger::Error, UserMessenger::ButtonOK, false);
         return;
-    }
     case InstanceEvent::LoadMedia:
         if (MediaFiles* pool = MediaFiles::installed())
             pool->loadFile(std::string(event.longText()));  // runs on into text2

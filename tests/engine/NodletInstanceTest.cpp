@@ -197,6 +197,21 @@ TEST_F(InstanceTest, OnTheGuiThreadMostKindsRunAtOnceButDSPChangesWaitForThePass
     EXPECT_EQ(instance->getModifiedFlag(), 1);
 }
 
+// The line comes from showing the message (the messenger, or the fallback
+// without one), not once more from the event.
+TEST_F(InstanceTest, AnErrorMessageIsLoggedOnceWhereverItWasPosted)
+{
+    start();
+    UserMessenger::install(nullptr);
+    LogCapture log;
+    InstanceEvent message = event(5, "", "Disk full");
+    instance->pushEvent(5, &message);
+    post(5, &message);
+    instance->OnIdle(0);
+    const std::vector<std::string> errors = log.errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "Disk full"), 2);
+}
+
 TEST_F(InstanceTest, EventKindsReachTheirTargets)
 {
     start();

@@ -37,6 +37,8 @@ void NodletMainWindow::refreshGUI(double elapsedMs)
                 const double seconds = info ? double(blocks) * info->samplePeriod : 0.0;
                 setStatus(1, MainWindowRules::offlineTimeText(uint64_t(seconds)));
                 setStatus(2, _("disk") + ": " + "--");
+                // No load is shown now: the first real-time reading shows.
+                lastDiskLoad_ = -1.0f;
             } else {
                 const int workers = DSPWorkerThreadPool::existing() ? DSPWorkerThreadPool::existing()->workerCount() : 0;
                 std::vector<float> loads;

@@ -34,6 +34,8 @@ void StackedMessages::show(wxWindow* parent)
     if (!app)
         return;
     app->messages.drain();
+    if (app->messages.closing())
+        return;
     int32_t showTips = 1;
     readConfigIntValue("Application.showTips", showTips);
     if (showTips != 1)

@@ -14,6 +14,18 @@
 // Waits for an alert titled exactly <alert title> alone (the program stops
 // before its main window), saves it as <folder>/<name>-alert.png and closes it
 // as a user would.
+//
+//   nodlet_app_driver --watch-alert <alert title> <screenshot folder> <name>
+//
+// Waits up to 15 s for an alert titled exactly <alert title>, saves the
+// topmost such alert as <folder>/<name>-alert.png and prints how many seconds
+// passed until none was up any more (at most 20). Exit status 0 when one
+// showed.
+//
+//   nodlet_app_driver --close <title prefix>
+//
+// Sends a close request to the window whose title starts with the prefix, as
+// the window manager's close button does, whatever else is up.
 #include "XDisplay.h"
 
 #include <chrono>
@@ -45,12 +57,61 @@ int answerAlert(const std::string& alertTitle, const std::string& folder, const 
     return saved ? 0 : 1;
 }
 
+int watchAlert(const std::string& alertTitle, const std::string& folder, const std::string& name)
+{
+    Display* display = openDisplay();
+    if (!display) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    auto titled = [&](const Found& f) { return f.title == alertTitle; };
+    Window alert = waitFor(display, titled, 15);
+    if (!alert) {
+        std::fprintf(stderr, "no alert titled %s\n", alertTitle.c_str());
+        return 1;
+    }
+    const auto shown = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The topmost of them (the list goes bottom to top): one may have come
+    // above a message that was up already.
+    for (const Found& f : viewableWindows(display))
+        if (titled(f))
+            alert = f.window;
+    savePng(display, alert, folder + "/" + name + "-alert.png");
+    while (waitFor(display, titled, 0.1) && std::chrono::steady_clock::now() - shown < std::chrono::seconds(20))
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::printf("%.1f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
+    XCloseDisplay(display);
+    return 0;
+}
+
+int closeWindow(const std::string& prefix)
+{
+    Display* display = openDisplay();
+    if (!display) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    Window window = waitFor(display, [&](const Found& f) { return f.title.rfind(prefix, 0) == 0; }, 10);
+    if (!window) {
+        std::fprintf(stderr, "no window titled %s...\n", prefix.c_str());
+        return 1;
+    }
+    requestClose(display, window);
+    XCloseDisplay(display);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 5 && std::strcmp(argv[1], "--answer-alert") == 0)
         return answerAlert(argv[2], argv[3], argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "--watch-alert") == 0)
+        return watchAlert(argv[2], argv[3], argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "--close") == 0)
+        return closeWindow(argv[2]);
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s <title prefix> <alert title> <folder> <name>\n", argv[0]);
         return 2;

@@ -9,11 +9,16 @@
 
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
 #include <wx/log.h>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
 
 namespace tarvik {
 namespace {
@@ -114,10 +119,11 @@ TEST_F(SplashTest, AlertPressesOKItselfAfterFiveSecondsOfTicks)
         screenshot(dialog, "message-alert");
         auto* ticked = dynamic_cast<GuiIdleListener*>(dialog);
         ASSERT_NE(ticked, nullptr);
-        ticked->OnIdle(4990.0);
+        // Its own clock adds the little real time that passes meanwhile.
+        ticked->OnIdle(4000.0);
         pump(20);
         EXPECT_TRUE(dialog->IsModal());
-        ticked->OnIdle(10.0);
+        ticked->OnIdle(1000.0);
     });
     UserMessages::Alert alert{"Tarvik Nodlet", "Three files could not be read.", UserMessages::Critical, true};
     EXPECT_TRUE(showMessageWindow(alert));
@@ -152,6 +158,58 @@ TEST_F(SplashTest, ALongMessageIsWrappedToFitTheScreen)
         dialog->EndModal(wxID_OK);
     });
     EXPECT_TRUE(showMessageWindow(UserMessages::Alert{"Tarvik Nodlet", text, UserMessages::Critical, false}));
+}
+
+// Nothing ticks the GUI timer here, as nothing does while an alert runs
+// inside one of its ticks (the device's notice that its server went away).
+TEST_F(SplashTest, AlertClosesItselfAfterFiveSecondsWithoutGuiTimerTicks)
+{
+    HostGUITimer* timer = HostGUITimer::instance();
+    if (!timer->getGuiIdleList())
+        timer->setup();
+    wxTimer watchdog;
+    watchdog.Bind(wxEVT_TIMER, [](wxTimerEvent&) { endModalDialogs(); });
+    watchdog.StartOnce(9000);
+    const auto start = std::chrono::steady_clock::now();
+    UserMessages::Alert alert{"Tarvik Nodlet", "The audio device stopped.", UserMessages::Critical, false};
+    EXPECT_TRUE(showMessageWindow(alert)) << "ended by the watchdog, not by itself";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, 4.9);
+    EXPECT_LT(seconds, 8.5);
+    watchdog.Stop();
+    HostGUITimer::destroy();
+}
+
+// The toolkit drops a close request for another window under a modal
+// alert's grab; it reaches the handler instead, which here ends the alert.
+TEST_F(SplashTest, CloseRequestForAnotherWindowWhileAnAlertIsUpReachesTheHandler)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tarvik Nodlet main");
+    frame->Show();
+    ASSERT_TRUE(waitUntil([&] { return frame->IsShownOnScreen(); }));
+    pump(100);
+    wxWindow* asked = nullptr;
+    onCloseRequestWhileAlertUp([&](wxWindow* window) {
+        asked = window;
+        endModalDialogs();
+    });
+    onNextDialog([&](wxDialog* dialog) {
+        GdkEvent* event = gdk_event_new(GDK_DELETE);
+        event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(frame->GetHandle())));
+        event->any.send_event = TRUE;
+        gdk_event_put(event);
+        gdk_event_free(event);
+        waitUntil([&] { return !dialog->IsModal(); }, 1000);
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_ABORT);
+    });
+    UserMessages::Alert alert{"Tarvik Nodlet", "The audio device stopped.", UserMessages::Critical, false};
+    EXPECT_FALSE(showMessageWindow(alert));
+    EXPECT_EQ(asked, frame);
+    EXPECT_TRUE(frame->IsShown()) << "the toolkit closed it itself";
+    onCloseRequestWhileAlertUp(nullptr);
+    frame->Destroy();
+    pump(50);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/preferences/PrefServices.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/manager/DeviceManager.h"
+#include "files/stream/Streamer.h"
 #include "document/NodletDocument.h"
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/commands/history/EditHistory.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +303,54 @@ TEST_F(NodletMainWindowPlayingTest, KeepsAwakeOnlyWhilePlayingAndAsked)
     window->refreshGUI(10);
     EXPECT_EQ(service->held(), 0) << "stopped again";
     PrefServices::setPreventIdleSleepFlag(former);
+}
+
+// Every field shows what is now: "disk: --" of the offline rendering goes
+// once it plays in real time again, though the disk load did not change.
+TEST_F(NodletMainWindowPlayingTest, DiskFieldFollowsTheOfflineSwitchBothWays)
+{
+    DeviceManager* devices = DeviceManager::instance();
+    test::LogCapture quiet;
+    // The disk thread, as the program runs it from start to exit.
+    Streamer::instance();
+    struct StopStreamer {
+        ~StopStreamer()
+        {
+            std::atomic<uint32_t> done{0};
+            if (Streamer* running = Streamer::existing())
+                running->die(&done);
+        }
+    } stopStreamer;
+    ASSERT_TRUE(window->openPatch(test::sourceTreeFile("resources/layouts/default.nodlet")));
+    send(1030);
+    if (!devices->isPlaying(instance.get(), true)) {
+        if (std::getenv("JACK_DEFAULT_SERVER"))
+            FAIL() << "the patch does not play on the JACK server " << std::getenv("JACK_DEFAULT_SERVER");
+        GTEST_SKIP() << "no audio device plays here (no JACK_DEFAULT_SERVER)";
+    }
+    auto offline = [&](bool on) {
+        wxCommandEvent command(wxEVT_MENU, 1025);
+        command.SetEventObject(window);
+        command.SetInt(on ? 1 : 0);
+        window->GetEventHandler()->ProcessEvent(command);
+        ASSERT_EQ(instance->isOffline(), on);
+    };
+    // The load fields are rewritten every 0.5 s of host time.
+    auto tick = [&] {
+        pump(550);
+        window->refreshGUI(550);
+    };
+    tick();
+    const std::string realTime = status(2);
+    EXPECT_EQ(realTime.rfind("disk: ", 0), 0u) << realTime;
+    EXPECT_NE(realTime, "disk: --");
+    offline(true);
+    tick();
+    EXPECT_EQ(status(2), "disk: --");
+    offline(false);
+    tick();
+    EXPECT_EQ(status(2), realTime);
+    send(1030);
 }
 
 TEST_F(NodletMainWindowTest, OfflineRefusedWhileModulesCannotRunOffline)
