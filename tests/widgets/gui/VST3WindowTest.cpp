@@ -100,7 +100,7 @@ TEST_F(VST3WindowTest, TheViewIsAttachedResizedByThePluginAndRemovedBeforeItsWin
     EXPECT_GE(top, 50);
     EXPECT_GE(top, window->getModuleBar()->GetRect().GetBottom());
     EXPECT_EQ(host->GetSize(), wxSize(300, 120));
-    EXPECT_EQ(window->GetSize().y, 120 + 70 + top - 50);
+    EXPECT_EQ(window->GetClientSize(), wxSize(300, top + 120)) << "the client area is the rows and the view";
     EXPECT_EQ(host->childWindowCount(), 1);
 
     // The view asks for a size from its timer, served by the GUI tick.
@@ -110,9 +110,8 @@ TEST_F(VST3WindowTest, TheViewIsAttachedResizedByThePluginAndRemovedBeforeItsWin
     }));
     pump(50);
     EXPECT_EQ(host->GetSize(), wxSize(520, 260));
-    EXPECT_EQ(window->GetSize().y, 260 + 70 + top - 50);
-    EXPECT_EQ(window->GetSize().x, std::max(520, window->getPresetBar()->GetBestSize().x))
-        << "as wide as the view, or as the tool row where that needs more";
+    EXPECT_EQ(window->GetClientSize(), wxSize(520, host->GetPosition().y + 260));
+    EXPECT_LT(host->GetPosition().y, top) << "rows that wrapped above the narrow view are one line again";
     int width = 0;
     int height = 0;
     ASSERT_TRUE(host->viewSize(width, height));
