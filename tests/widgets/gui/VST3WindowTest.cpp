@@ -1,5 +1,6 @@
 #include "hosts/plugins/TestVst3Control.h"
 #include "hosts/vst3/NodletVST3.h"
+#include "hosts/vst3/VST3Factory.h"
 #include "model/groups/NodletGroup.h"
 #include "model/midi/MIDICCSource.h"
 #include "model/parameters/Parameter.h"
@@ -335,6 +336,47 @@ TEST_F(VST3WindowTest, MidiLearnLinksAControllerToTheParameterThePluginsEditorMo
     EXPECT_FALSE(window->learn().isLearning());
     EXPECT_FALSE(window->getLearnButton()->isToggled());
     EXPECT_EQ(module.parameterUpdateCallback(), nullptr);
+}
+
+// Debian's zam-plugins: programs named only by the steps of a
+// program-change parameter, no program lists.
+TEST_F(VST3WindowTest, DebianPluginsProgramsAreOfferedAndTheCurrentOneIsShown)
+{
+    constexpr const char* kEqualiser = "/usr/lib/vst3/ZamEQ2.vst3";
+    if (!std::filesystem::exists(kEqualiser))
+        GTEST_SKIP() << kEqualiser << " is not installed (zam-plugins)";
+    const VST3Factory::ProbeOutcome probe = VST3Factory::probeInProcess(kEqualiser);
+    ASSERT_TRUE(probe.ok) << probe.problem;
+    ASSERT_FALSE(probe.records.empty());
+    const VST3ClassRecord& r = probe.records[0];
+    ModuleBench bench(48000, 64);
+    auto& module = bench.load(new NodletVST3(r.classId, r.name, r.vendor, kEqualiser));
+    const auto names = module.presetMenuNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.at(0), "Zero");
+    EXPECT_EQ(names.at(1), "CarvedBass");
+
+    VST3GUI* window = open(module);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->getPresetButton()->IsEnabled());
+    EXPECT_EQ(window->presetLabel(), "Zero");
+    EXPECT_EQ(window->GetClientSize().x, window->getViewHost()->GetSize().x) << "the frame fits the editor";
+    EXPECT_EQ(window->GetClientSize().y, window->getViewHost()->GetRect().GetBottom() + 1);
+    press(window, 1001);
+    EXPECT_EQ(window->presetLabel(), "CarvedBass");
+    for (int i = 0; i < 10; ++i) {
+        tick(module);
+        pump(20);
+    }
+    screenshot(window, "vst3-debian-presets");
+
+    // Opened again, the window shows the program the module is on.
+    window->Close();
+    pump(50);
+    window = open(module);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->presetLabel(), "CarvedBass");
+    module.closeGUI();
 }
 
 } // namespace
