@@ -176,6 +176,11 @@ private:
     void buildParameters();
     void buildMidiTables();
     void buildPresetList();
+    // The parts of the preset list: the root unit's program list, else the
+    // steps of its program-change parameter; then the user's preset files.
+    void addProgramListPresets(std::vector<std::string>& choices);
+    void addProgramChangePresets(std::vector<std::string>& choices);
+    void addPresetFiles(std::vector<std::string>& choices);
     void refreshPluginParameters(bool onlyChanged, bool notifyOwner);
     void renameParameters();
     void connectPoints(bool connect);

@@ -189,40 +189,66 @@ std::string NodletVST3::presetFolder(int domain, bool create) const
     return folder;
 }
 
-void NodletVST3::buildPresetList()
+void NodletVST3::addProgramListPresets(std::vector<std::string>& choices)
 {
-    if (!unitInfo_)
-        return;
-    std::vector<std::string> choices;
     const int32 lists = std::clamp<int32>(unitInfo_->getProgramListCount(), 0, kMaxUnits);
     Log::info("there are %d program lists", lists);
-    if (lists > 0) {
-        UnitInfo root{};
-        if (vendor == "iZotope, Inc.")
-            root = UnitInfo{};
-        else if (unitInfo_->getUnitInfo(0, root) != kResultOk)
-            root.programListId = kNoProgramListId;
-        for (int32 l = 0; l < lists; ++l) {
-            ProgramListInfo list{};
-            if (unitInfo_->getProgramListInfo(l, list) != kResultOk)
+    if (lists <= 0)
+        return;
+    UnitInfo root{};
+    if (vendor == "iZotope, Inc.")
+        root = UnitInfo{};
+    else if (unitInfo_->getUnitInfo(0, root) != kResultOk)
+        root.programListId = kNoProgramListId;
+    for (int32 l = 0; l < lists; ++l) {
+        ProgramListInfo list{};
+        if (unitInfo_->getProgramListInfo(l, list) != kResultOk)
+            continue;
+        const int32 programs = std::clamp<int32>(list.programCount, 0, kMaxPrograms);
+        Log::info("program list : %d has %d programs ", list.id, list.programCount);
+        for (int32 i = 0; i < programs; ++i) {
+            String128 name = {};
+            unitInfo_->getProgramName(list.id, i, name);
+            const std::string text = PVst3Text::toUtf8(name);
+            Log::info("program %d is %s", i, text.c_str());
+            if (list.id != root.programListId)
                 continue;
-            const int32 programs = std::clamp<int32>(list.programCount, 0, kMaxPrograms);
-            Log::info("program list : %d has %d programs ", list.id, list.programCount);
-            for (int32 i = 0; i < programs; ++i) {
-                String128 name = {};
-                unitInfo_->getProgramName(list.id, i, name);
-                const std::string text = PVst3Text::toUtf8(name);
-                Log::info("program %d is %s", i, text.c_str());
-                if (list.id != root.programListId)
-                    continue;
-                presetPrograms_[presetCount_] = i;
-                presetNames_[presetCount_] = text;
-                presetMenuNames_[presetCount_] = text;
-                choices.push_back(text);
-                ++presetCount_;
-            }
+            presetPrograms_[presetCount_] = i;
+            presetNames_[presetCount_] = text;
+            presetMenuNames_[presetCount_] = text;
+            choices.push_back(text);
+            ++presetCount_;
         }
     }
+}
+
+void NodletVST3::addProgramChangePresets(std::vector<std::string>& choices)
+{
+    // A plug-in without program lists may still name its programs as the
+    // steps of the root unit's program-change parameter.
+    ParamID pid = 0;
+    if (!programChangeParameter_ || programChangeStepCount_ <= 0 || !editController_ ||
+        !pluginIdOf(programChangeParameter_->getId(), pid))
+        return;
+    const int32 steps = std::min<int32>(programChangeStepCount_, kMaxPrograms - 1);
+    for (int32 i = 0; i <= steps; ++i) {
+        String128 name = {};
+        const double value = static_cast<double>(i) / static_cast<double>(programChangeStepCount_);
+        std::string text;
+        if (editController_->getParamStringByValue(pid, value, name) == kResultOk)
+            text = PVst3Text::toUtf8(name);
+        if (text.empty())
+            text = "Program " + std::to_string(i + 1);
+        presetPrograms_[presetCount_] = i;
+        presetNames_[presetCount_] = text;
+        presetMenuNames_[presetCount_] = text;
+        choices.push_back(text);
+        ++presetCount_;
+    }
+}
+
+void NodletVST3::addPresetFiles(std::vector<std::string>& choices)
+{
     for (int domain = 0; domain < 3; ++domain) {
         const std::string folder = presetFolder(domain);
         if (folder.empty() || !wrap_FileExists(folder))
@@ -249,6 +275,16 @@ void NodletVST3::buildPresetList()
             ++presetCount_;
         }
     }
+}
+
+void NodletVST3::buildPresetList()
+{
+    std::vector<std::string> choices;
+    if (unitInfo_)
+        addProgramListPresets(choices);
+    if (choices.empty())
+        addProgramChangePresets(choices);
+    addPresetFiles(choices);
     Parameter* preset = getParameter(ParamPresetNumber);
     if (!preset)
         return;
@@ -261,7 +297,7 @@ void NodletVST3::buildPresetList()
         preset->setMax(static_cast<double>(presetNames_.size() - 1));
         refreshParameterRange(preset);
     }
-    const uint32_t buses = getNumInputs(SignalMIDI);
+    const uint32_t buses = unitInfo_ ? getNumInputs(SignalMIDI) : 0;
     for (uint32_t bus = 0; bus < buses; ++bus)
         for (int32 channel = 0; channel < 16; ++channel) {
             UnitID unit = 0;

@@ -20,6 +20,10 @@ public:
     // call it after a control on the bar changed its size or was shown or
     // hidden.
     void fitToRow();
+    // Lets the row break into lines no wider than width (ToolRowWrap) where
+    // it would be wider, then fits the bar; 0 keeps it one row.
+    void wrapTo(int width);
+    bool Layout() override;
 
 protected:
 
@@ -27,6 +31,10 @@ protected:
 
 private:
     void onLeftDown(wxMouseEvent& event);
+    // Places the shown items in lines; returns the size they need.
+    wxSize placeInLines(bool move);
+
+    int wrapWidth_ = 0;
 };
 
 } // namespace tarvik

@@ -98,7 +98,7 @@ TEST_F(AUGUITest, GenericViewPresetMenuGeometryAndClose)
     const int top = window->viewTop();
     EXPECT_GE(top, 50);
     EXPECT_EQ(window->getViewPanel()->GetPosition(), wxPoint(0, top));
-    EXPECT_EQ(window->GetSize().y, window->getViewPanel()->GetSize().y + 70 + top - 50);
+    EXPECT_EQ(window->GetClientSize().y, top + window->getViewPanel()->GetSize().y);
     pump(50);
     screenshot(window, "au-generic-window");
 
@@ -213,7 +213,7 @@ TEST_F(AUGUITest, OwnViewIsEmbeddedFollowedOnResizeAndClosedWithTheWindow)
     const int viewTop = window->viewTop();
     EXPECT_GE(viewTop, 50);
     EXPECT_EQ(panel->GetPosition(), wxPoint(0, viewTop));
-    EXPECT_EQ(window->GetSize().y, 370 + viewTop - 50);
+    EXPECT_EQ(window->GetClientSize(), wxSize(400, viewTop + 300)) << "the client area fits the view";
     // A unit without presets of its own has the "User" slot alone.
     ASSERT_EQ(window->getPresetMenu()->GetMenuItemCount(), 1u);
     EXPECT_EQ(window->presetLabel(), "User");
@@ -229,7 +229,7 @@ TEST_F(AUGUITest, OwnViewIsEmbeddedFollowedOnResizeAndClosedWithTheWindow)
     XSync(display, False);
     window->OnIdle(16.0);
     pump(50);
-    EXPECT_EQ(window->GetSize(), wxSize(600, 520 + viewTop - 50));
+    EXPECT_EQ(window->GetClientSize(), wxSize(600, window->viewTop() + 450));
     EXPECT_EQ(window->GetPosition().y, top);
     EXPECT_EQ(panel->GetSize(), wxSize(600, 450));
     XWindowAttributes attributes;

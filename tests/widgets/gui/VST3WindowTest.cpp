@@ -1,5 +1,6 @@
 #include "hosts/plugins/TestVst3Control.h"
 #include "hosts/vst3/NodletVST3.h"
+#include "hosts/vst3/VST3Factory.h"
 #include "model/groups/NodletGroup.h"
 #include "model/midi/MIDICCSource.h"
 #include "model/parameters/Parameter.h"
@@ -100,7 +101,7 @@ TEST_F(VST3WindowTest, TheViewIsAttachedResizedByThePluginAndRemovedBeforeItsWin
     EXPECT_GE(top, 50);
     EXPECT_GE(top, window->getModuleBar()->GetRect().GetBottom());
     EXPECT_EQ(host->GetSize(), wxSize(300, 120));
-    EXPECT_EQ(window->GetSize().y, 120 + 70 + top - 50);
+    EXPECT_EQ(window->GetClientSize(), wxSize(300, top + 120)) << "the client area is the rows and the view";
     EXPECT_EQ(host->childWindowCount(), 1);
 
     // The view asks for a size from its timer, served by the GUI tick.
@@ -110,9 +111,8 @@ TEST_F(VST3WindowTest, TheViewIsAttachedResizedByThePluginAndRemovedBeforeItsWin
     }));
     pump(50);
     EXPECT_EQ(host->GetSize(), wxSize(520, 260));
-    EXPECT_EQ(window->GetSize().y, 260 + 70 + top - 50);
-    EXPECT_EQ(window->GetSize().x, std::max(520, window->getPresetBar()->GetBestSize().x))
-        << "as wide as the view, or as the tool row where that needs more";
+    EXPECT_EQ(window->GetClientSize(), wxSize(520, host->GetPosition().y + 260));
+    EXPECT_LT(host->GetPosition().y, top) << "rows that wrapped above the narrow view are one line again";
     int width = 0;
     int height = 0;
     ASSERT_TRUE(host->viewSize(width, height));
@@ -336,6 +336,47 @@ TEST_F(VST3WindowTest, MidiLearnLinksAControllerToTheParameterThePluginsEditorMo
     EXPECT_FALSE(window->learn().isLearning());
     EXPECT_FALSE(window->getLearnButton()->isToggled());
     EXPECT_EQ(module.parameterUpdateCallback(), nullptr);
+}
+
+// Debian's zam-plugins: programs named only by the steps of a
+// program-change parameter, no program lists.
+TEST_F(VST3WindowTest, DebianPluginsProgramsAreOfferedAndTheCurrentOneIsShown)
+{
+    constexpr const char* kEqualiser = "/usr/lib/vst3/ZamEQ2.vst3";
+    if (!std::filesystem::exists(kEqualiser))
+        GTEST_SKIP() << kEqualiser << " is not installed (zam-plugins)";
+    const VST3Factory::ProbeOutcome probe = VST3Factory::probeInProcess(kEqualiser);
+    ASSERT_TRUE(probe.ok) << probe.problem;
+    ASSERT_FALSE(probe.records.empty());
+    const VST3ClassRecord& r = probe.records[0];
+    ModuleBench bench(48000, 64);
+    auto& module = bench.load(new NodletVST3(r.classId, r.name, r.vendor, kEqualiser));
+    const auto names = module.presetMenuNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.at(0), "Zero");
+    EXPECT_EQ(names.at(1), "CarvedBass");
+
+    VST3GUI* window = open(module);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->getPresetButton()->IsEnabled());
+    EXPECT_EQ(window->presetLabel(), "Zero");
+    EXPECT_EQ(window->GetClientSize().x, window->getViewHost()->GetSize().x) << "the frame fits the editor";
+    EXPECT_EQ(window->GetClientSize().y, window->getViewHost()->GetRect().GetBottom() + 1);
+    press(window, 1001);
+    EXPECT_EQ(window->presetLabel(), "CarvedBass");
+    for (int i = 0; i < 10; ++i) {
+        tick(module);
+        pump(20);
+    }
+    screenshot(window, "vst3-debian-presets");
+
+    // Opened again, the window shows the program the module is on.
+    window->Close();
+    pump(50);
+    window = open(module);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->presetLabel(), "CarvedBass");
+    module.closeGUI();
 }
 
 } // namespace

@@ -266,14 +266,14 @@ TEST_F(VSTWindowsTest, TestEditorOpensEmbeddedFollowsItsResizeAndSurvivesABadXRe
     EXPECT_GE(top, window->getModuleBar()->GetRect().GetBottom());
     EXPECT_EQ(window->getEditorPanel()->GetPosition().x, 0);
     EXPECT_EQ(window->getEditorPanel()->GetSize(), wxSize(520, 240));
-    EXPECT_EQ(window->GetSize().y, 240 + 70 + top - 50);
+    EXPECT_EQ(window->GetClientSize(), wxSize(520, top + 240)) << "the client area is the rows and the editor";
     EXPECT_EQ(window->getEditorPanel()->childWindowCount(), 1);
     EXPECT_GT(X11EditorErrors::loggedErrors(), errorsBefore) << "the plug-in's X error is logged, not fatal";
 
     tick(*module);
     EXPECT_EQ(control->sizeWindowAnswer, 1);
     EXPECT_EQ(window->getEditorPanel()->GetSize(), wxSize(600, 300));
-    EXPECT_EQ(window->GetClientSize().y, 357 + top - 50);
+    EXPECT_EQ(window->GetClientSize(), wxSize(600, top + 300));
     pump(100);
     screenshot(window, "vst2-test-editor");
 
@@ -328,7 +328,7 @@ TEST_F(VSTWindowsTest, DebianPluginEditorOpensEmbeddedResizesHidesAndReopens)
     // A size request of the plug-in resizes the panel and the frame.
     NodletVST::hostCallback(module.getEffect(), vst2::audioMasterSizeWindow, width + 40, height + 20, nullptr, 0.0f);
     EXPECT_EQ(panel->GetSize(), wxSize(width + 40, height + 20));
-    EXPECT_EQ(window->GetClientSize().y, height + 20 + 57 + panel->GetPosition().y - 50);
+    EXPECT_EQ(window->GetClientSize(), wxSize(width + 40, height + 20 + panel->GetPosition().y));
     tick(module);
     EXPECT_EQ(panel->childWindowCount(), 1);
 
@@ -350,5 +350,52 @@ TEST_F(VSTWindowsTest, DebianPluginEditorOpensEmbeddedResizesHidesAndReopens)
     module.closeGUI();
 }
 
+// Debian's dpf-plugins-vst and zam-plugins: editors narrower and wider than
+// the tool rows.
+TEST_F(VSTWindowsTest, DebianEditorWindowFitsItsEditorAndReopensAtTheSizeItWasSavedWith)
+{
+    for (const char* path : {kEqualiser, "/usr/lib/vst/ZamEQ2-vst.so"}) {
+        if (!std::filesystem::exists(path)) {
+            ADD_FAILURE() << path << " is not installed";
+            continue;
+        }
+        ModuleBench bench;
+        auto& module = bench.load(new NodletVST("1", "Editor", "Debian", path));
+        NodletRect saved;
+        for (int opening = 0; opening < 3; ++opening) {
+            module.showGUI(handleOf(frame));
+            auto* window = dynamic_cast<VSTGui2*>(module.pluginWindow());
+            ASSERT_NE(window, nullptr);
+            PluginEditorPanel* panel = window->getEditorPanel();
+            ASSERT_TRUE(waitUntil([&] {
+                tick(module);
+                return window->IsShownOnScreen() && panel->childWindowCount() > 0;
+            }));
+            for (int i = 0; i < 5; ++i) {
+                tick(module);
+                pump(20);
+            }
+            int width = 0;
+            int height = 0;
+            ASSERT_TRUE(panel->viewSize(width, height));
+            EXPECT_EQ(panel->GetSize(), wxSize(width, height)) << path;
+            EXPECT_EQ(window->GetClientSize(), wxSize(width, panel->GetPosition().y + height))
+                << path << ": nothing beside or below the editor";
+            const NodletRect now = window->getGeometry();
+            if (opening > 0) {
+                EXPECT_EQ(now.w, saved.w) << path << " opening " << opening;
+                EXPECT_EQ(now.h, saved.h) << path << " opening " << opening;
+            } else {
+                screenshot(window, std::filesystem::path(path).stem().string() + "-editor-window");
+            }
+            // What saving the patch keeps and opening it gives back.
+            saved = now;
+            module.closeGUI();
+            module.setGUIGeometry(saved);
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvik::test
+

@@ -1,4 +1,5 @@
 #include "hosts/common/PluginEditorGeometry.h"
+#include "widgets/plugins/common/EditorFrameLayout.h"
 #include "widgets/plugins/vst2/GenericRowRules.h"
 #include "widgets/plugins/vst2/VSTGui2.h"
 #include "widgets/plugins/vst2/VSTKeyMap.h"
@@ -80,26 +81,35 @@ TEST(GenericRowRulesTest, TextCountsOnlyAsOneNumberWithinTheRange)
     }
 }
 
-TEST(PluginEditorGeometryTest, PluginSidesAreBoundedAndTheFrameHoldsTheRows)
+TEST(PluginEditorGeometryTest, PluginSidesAreBoundedAndTheClientAreaFitsTheView)
 {
     EXPECT_EQ(PluginEditorGeometry::boundSide(0), 400);
     EXPECT_EQ(PluginEditorGeometry::boundSide(6000), 400);
     EXPECT_EQ(PluginEditorGeometry::boundSide(-20), 400);
     EXPECT_EQ(PluginEditorGeometry::boundSide(5280), 5280);
     EXPECT_EQ(PluginEditorGeometry::boundSide(500), 500);
-    // A view of 500 x 300 below the rows at y 50: frame 500 x 370; the
-    // plug-in's own request for 500 x 300: client 500 x 357.
-    EXPECT_EQ(VSTGui2::frameWidthForView(500, 480), 500);
-    EXPECT_EQ(PluginEditorGeometry::frameHeightForView(300), 370);
-    EXPECT_EQ(PluginEditorGeometry::kViewTop, 50);
-    EXPECT_EQ(PluginEditorGeometry::clientHeightForRequest(300), 357);
-    // Rows taller than 50 move the view down by the difference.
-    EXPECT_EQ(PluginEditorGeometry::viewTopFor(40), 50);
-    EXPECT_EQ(PluginEditorGeometry::viewTopFor(76), 76);
-    EXPECT_EQ(PluginEditorGeometry::frameHeightForView(300, 76), 396);
-    EXPECT_EQ(PluginEditorGeometry::clientHeightForRequest(300, 76), 383);
-    // A view narrower than the rows never cuts them off.
-    EXPECT_EQ(VSTGui2::frameWidthForView(200, 480), 480);
+    struct Case {
+        int viewWidth, viewHeight, rowsHeight;
+        int top, clientWidth, clientHeight;
+    };
+    const Case cases[] = {
+        // Rows within 50: the view at y 50 and nothing below or beside it.
+        {500, 300, 40, 50, 500, 350},
+        // Taller rows move the view down; the client area grows by as much.
+        {392, 372, 76, 76, 392, 448},
+        {633, 225, 76, 76, 633, 301},
+        // A view narrower than the rows: the frame still fits the view.
+        {200, 100, 50, 50, 200, 150},
+        // No view: only the rows.
+        {0, 0, 76, 76, 0, 76},
+        {-5, -5, 40, 50, 0, 50},
+    };
+    for (const Case& c : cases) {
+        const EditorFrameLayout::Layout layout = EditorFrameLayout::forView(c.viewWidth, c.viewHeight, c.rowsHeight);
+        EXPECT_EQ(layout.viewTop, c.top) << c.viewWidth << "x" << c.viewHeight;
+        EXPECT_EQ(layout.clientWidth, c.clientWidth) << c.viewWidth << "x" << c.viewHeight;
+        EXPECT_EQ(layout.clientHeight, c.clientHeight) << c.viewWidth << "x" << c.viewHeight;
+    }
 }
 
 TEST(VSTWindowFrameTest, EditorFrameFloatsWhenAskedAndResizesOnlyWithManualResize)

@@ -22,6 +22,7 @@
 #include "widgets/generic/GUIGeneric.h"
 #include "widgets/parameters/LockedParametersDialog.h"
 #include "widgets/parameters/ParameterPropertiesDialog.h"
+#include "widgets/plugins/common/EditorFrameLayout.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/windows/FloatingFrames.h"
@@ -203,6 +204,10 @@ int AUGUI::rowsWidth() const
 
 void AUGUI::refitRows()
 {
+    if (viewWidth_ > 0 && viewHeight_ > 0) {
+        resizeToView(viewWidth_, viewHeight_);
+        return;
+    }
     presetRow_->fitToRow();
     moduleRow_->fitToRow();
     Layout();
@@ -258,15 +263,17 @@ void AUGUI::resizeToView(int width, int height)
     viewWidth_ = width;
     viewHeight_ = height;
     const wxPoint at = GetPosition();
-    // The rows stay whole when the view is narrower than they are.
-    const int frameWidth = std::max(width, rowsWidth());
-    const int top = viewTop();
+    // Rows wider than the view break into lines above it.
+    presetRow_->wrapTo(width);
+    moduleRow_->wrapTo(width);
+    const EditorFrameLayout::Layout layout = EditorFrameLayout::forView(width, height, GetSizer()->GetMinSize().y);
+    const int frameWidth = layout.clientWidth;
     SetMinSize(wxDefaultSize);
-    // The height is the client area's: a window manager's title bar is
-    // added outside it and never covers the view.
-    SetClientSize(frameWidth, PluginEditorGeometry::frameHeightForView(height, top));
+    // The client area's size: a window manager's title bar is added outside
+    // it and never covers the view.
+    SetClientSize(frameWidth, layout.clientHeight);
     Move(at);
-    viewPanel_->SetSize(0, top, width, height);
+    viewPanel_->SetSize(0, layout.viewTop, width, height);
     if (genericView_)
         genericView_->SetSize(0, 0, width, height);
     if (editorPanel_)

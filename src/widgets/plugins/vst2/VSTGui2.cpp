@@ -3,6 +3,7 @@
 #include "hosts/common/PluginEditorGeometry.h"
 #include "hosts/vst2/NodletVST.h"
 #include "widgets/buttons/PToolBar.h"
+#include "widgets/plugins/common/EditorFrameLayout.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst2/VSTKeyMap.h"
@@ -33,9 +34,9 @@ VSTGui2::VSTGui2(NodletVST* module, wxWindow* parent, const VSTWindowFactories::
     SetSizer(mainSizer_);
     mainSizer_->Layout();
     // The rows only; the panel lies outside the sizer, below them.
-    editorPanel_ = new PluginEditorPanel(this, EditorPanelId, wxPoint(0, viewTop()), wxSize(frame.width, frame.height));
-    SetClientSize(std::max(frame.width, rowsWidth()), viewTop() + frame.height);
-    editorPanel_->SetSize(0, viewTop(), frame.width, frame.height);
+    editorPanel_ = new PluginEditorPanel(this, EditorPanelId, wxPoint(0, PluginEditorGeometry::kViewTop),
+                                         wxSize(frame.width, frame.height));
+    sizeView(frame.width, frame.height);
     for (wxWindow* target : {static_cast<wxWindow*>(this), static_cast<wxWindow*>(editorPanel_)}) {
         target->Bind(wxEVT_KEY_DOWN, &VSTGui2::onKey, this);
         target->Bind(wxEVT_KEY_UP, &VSTGui2::onKey, this);
@@ -51,16 +52,6 @@ VSTGui2::~VSTGui2()
         module_->setLearnListener(nullptr);
     // The plug-in's editor closes while the panel it lives in still exists.
     module_->editorWindowClosed();
-}
-
-int VSTGui2::viewTop() const
-{
-    return PluginEditorGeometry::viewTopFor(mainSizer_->GetMinSize().y);
-}
-
-int VSTGui2::rowsWidth() const
-{
-    return std::max(getPluginBar()->GetBestSize().x, getModuleBar()->GetBestSize().x);
 }
 
 bool VSTGui2::setGeometry(const NodletRect& rect)
@@ -89,16 +80,17 @@ uintptr_t VSTGui2::editorParent()
     return editorPanel_->nativeWindowId();
 }
 
-void VSTGui2::sizeView(int width, int height, int frameHeight, bool clientHeight)
+void VSTGui2::sizeView(int width, int height)
 {
-    const int frameWidth = frameWidthForView(width, rowsWidth());
-    if (clientHeight)
-        SetClientSize(frameWidth, frameHeight);
-    else
-        SetSize(frameWidth, frameHeight);
-    editorPanel_->SetSize(0, viewTop(), width, height);
-    getPluginBar()->SetSize(frameWidth, wxDefaultCoord);
-    getModuleBar()->SetSize(frameWidth, wxDefaultCoord);
+    // Rows wider than the editor break into lines above it.
+    getPluginBar()->wrapTo(width);
+    getModuleBar()->wrapTo(width);
+    const EditorFrameLayout::Layout layout =
+        EditorFrameLayout::forView(width, height, mainSizer_->GetMinSize().y);
+    SetClientSize(layout.clientWidth, layout.clientHeight);
+    editorPanel_->SetSize(0, layout.viewTop, width, height);
+    getPluginBar()->SetSize(layout.clientWidth, wxDefaultCoord);
+    getModuleBar()->SetSize(layout.clientWidth, wxDefaultCoord);
     Layout();
 }
 
@@ -111,14 +103,18 @@ void VSTGui2::fitToView(int fallbackWidth, int fallbackHeight)
         width = fallbackWidth;
         height = fallbackHeight;
     }
-    width = PluginEditorGeometry::boundSide(width);
-    height = PluginEditorGeometry::boundSide(height);
-    sizeView(width, height, PluginEditorGeometry::frameHeightForView(height, viewTop()), false);
+    sizeView(PluginEditorGeometry::boundSide(width), PluginEditorGeometry::boundSide(height));
 }
 
 void VSTGui2::sizeToRequest(int width, int height)
 {
-    sizeView(width, height, PluginEditorGeometry::clientHeightForRequest(height, viewTop()), true);
+    sizeView(width, height);
+}
+
+void VSTGui2::refitBars()
+{
+    const wxSize view = editorPanel_->GetSize();
+    sizeView(view.x, view.y);
 }
 
 void VSTGui2::place(const NodletRect& saved)

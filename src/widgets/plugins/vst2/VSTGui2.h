@@ -10,8 +10,9 @@ class PluginEditorPanel;
 // The window of a VST 2.x plug-in with an editor of its own: the two rows
 // (ids 10005 and 10006) above the editor panel (id 206, at (0, 50), lower
 // when the rows' controls need more height), in which
-// the plug-in opens its editor as an X11 child window. The frame follows the
-// plug-in's view and its size requests (bounded by the module), forwards
+// the plug-in opens its editor as an X11 child window. The client area fits
+// the plug-in's view and follows its size requests (bounded by the module;
+// EditorFrameLayout), the frame forwards
 // the keys that reach it to the plug-in, and refreshes only the built-in
 // parameters; the plug-in draws its own. MIDI learn also takes the
 // parameter the user moves in the plug-in's editor. No status line.
@@ -28,9 +29,6 @@ public:
     // floating on the parent when asked, and without a resize border and
     // maximise box unless manual resizing is on.
     static long editorFrameStyle(const VSTWindowFactories::EditorFrame& frame, wxWindow* parent);
-    // The frame's width for a view: the view's, or the tool rows' when those
-    // need more (nothing of them is cut off).
-    static int frameWidthForView(int viewWidth, int rowsWidth) { return viewWidth > rowsWidth ? viewWidth : rowsWidth; }
 
     // Accepted as every window's; refused but with a size, the frame only
     // takes the size where it is.
@@ -52,12 +50,13 @@ public:
 
 protected:
     void learningChanged(bool learning) override;
+    // The rows refitted keep the editor below them and the frame around it.
+    void refitBars() override;
 
 private:
-    void sizeView(int width, int height, int frameHeight, bool clientHeight);
-    int rowsWidth() const;
-    // The editor panel's top: y 50, or lower when the rows need more.
-    int viewTop() const;
+    // The panel to the view's size and the client area exactly around it
+    // (EditorFrameLayout).
+    void sizeView(int width, int height);
 
     PluginEditorPanel* editorPanel_ = nullptr;
 };

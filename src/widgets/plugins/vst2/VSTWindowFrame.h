@@ -118,7 +118,7 @@ protected:
     // The common tail of every control that sets a module parameter: learn
     // target while learning, then the module and its links are told.
     void commit(Parameter* parameter);
-    void refitBars();
+    virtual void refitBars();
     // The window's own refresh of module parameter ids (>= 0) on the tick.
     virtual void refreshModuleParameters(const std::set<int>&) {}
     // Learn starts and ends (the editor window hands the plug-in's own

@@ -20,6 +20,7 @@
 #include "widgets/dialogs/SelectedTextEntryDialog.h"
 #include "widgets/parameters/LockedParametersDialog.h"
 #include "widgets/parameters/ParameterPropertiesDialog.h"
+#include "widgets/plugins/common/EditorFrameLayout.h"
 #include "widgets/plugins/common/LearnSourceChooser.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
@@ -71,7 +72,7 @@ VST3GUI::VST3GUI(NodletVST3* module, wxWindow* parent, const Frame& frame)
     SetSizer(mainSizer_);
     mainSizer_->Layout();
     // The rows only; the view host lies outside the sizer, below them.
-    viewHost_ = new PluginEditorPanel(this, wxID_ANY, wxPoint(0, viewTop()), wxSize(width, height));
+    viewHost_ = new PluginEditorPanel(this, wxID_ANY, wxPoint(0, PluginEditorGeometry::kViewTop), wxSize(width, height));
     presetButton_->Enable(false);
     presetRenameButton_->Enable(false);
     resizeToView(width, height);
@@ -189,27 +190,20 @@ void VST3GUI::fillSyncChoice()
     }
 }
 
-int VST3GUI::viewTop() const
-{
-    return PluginEditorGeometry::viewTopFor(mainSizer_->GetMinSize().y);
-}
-
-int VST3GUI::rowsWidth() const
-{
-    return std::max(presetBar_->GetBestSize().x, moduleBar_->GetBestSize().x);
-}
-
 void VST3GUI::resizeToView(int width, int height)
 {
     if (resizing_)
         return;
     resizing_ = true;
-    // Nothing of the rows is cut off by a narrow view.
-    const int frameWidth = std::max(width, rowsWidth());
-    viewHost_->SetSize(0, viewTop(), width, height);
-    SetSize(frameWidth, PluginEditorGeometry::frameHeightForView(height, viewTop()));
-    presetBar_->SetSize(frameWidth, wxDefaultCoord);
-    moduleBar_->SetSize(frameWidth, wxDefaultCoord);
+    // Rows wider than the view break into lines above it.
+    presetBar_->wrapTo(width);
+    moduleBar_->wrapTo(width);
+    const EditorFrameLayout::Layout layout =
+        EditorFrameLayout::forView(width, height, mainSizer_->GetMinSize().y);
+    viewHost_->SetSize(0, layout.viewTop, width, height);
+    SetClientSize(layout.clientWidth, layout.clientHeight);
+    presetBar_->SetSize(layout.clientWidth, wxDefaultCoord);
+    moduleBar_->SetSize(layout.clientWidth, wxDefaultCoord);
     Layout();
     resizing_ = false;
 }
@@ -260,8 +254,8 @@ void VST3GUI::refreshBuiltIn(int id)
         if (p->getState() && !syncChoice_->IsShown()) {
             syncChoice_->Show();
             syncLabel_->Show();
-            moduleBar_->fitToRow();
-            Layout();
+            const wxSize view = viewHost_->GetSize();
+            resizeToView(view.x, view.y);
         }
         syncList_.selectCurrent();
     } else if (id == Nodlet::ParamMode) {

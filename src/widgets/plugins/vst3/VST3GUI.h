@@ -30,8 +30,9 @@ class PToolBar;
 // The window of a VST 3 module: two tool rows (presets menu, "Rename",
 // "Load", "Save", "Params", "Lock", "Random", "Mutate"; "Rename",
 // "MIDI Learn", "Mode", "Sync") above the view host at (0, 50) (lower when
-// the rows' controls need more height, the frame growing with it), the panel
-// the plug-in's editor view is attached to as an X11 child. The preset
+// the rows' controls need more height), the panel the plug-in's editor view
+// is attached to as an X11 child; the client area fits the view
+// (EditorFrameLayout). The preset
 // button pops up the preset menu (PresetMenuPlan); "Load" and "Save" read
 // and write ".vstpreset" files of the module's user preset folder. The
 // window follows the built-in parameters on the GUI tick, the sync sources
@@ -134,9 +135,6 @@ private:
     void savePreset();
     void onClose(wxCloseEvent& event);
     void detachFromModule();
-    int rowsWidth() const;
-    // The view host's top: y 50, or lower when the rows need more.
-    int viewTop() const;
 
     NodletVST3* module_;
     wxWindow* parent_;
