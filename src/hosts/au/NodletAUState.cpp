@@ -34,7 +34,7 @@ T classInfoNumber(const std::string& text)
 
 void NodletAU::preSave()
 {
-    if (!unit)
+    if (!unit || keepsSavedPatch())
         return;
     std::string unitXml;
     if (unit->getBytes(kPropertyClassInfo, kScopeGlobal, 0, unitXml) != kNoErr)
@@ -75,6 +75,8 @@ void NodletAU::preSave()
 void NodletAU::postLoad()
 {
     Nodlet::postLoad();
+    if (postLoadKeepsPatch())
+        return;
     if (!hasProperty("ClassInfo")) {
         ownPropertyMap().clear();
         return;

@@ -184,6 +184,7 @@ bool NodletVST::failLoad(const std::string& errorLine)
     if (effect)
         effect->resvd1 = 0;
     effect = nullptr;
+    keepSavedPatch();
     if (bundle) {
         VSTDLLCache::instance()->release(bundlePath);
         bundle = nullptr;
@@ -472,6 +473,7 @@ void NodletVST::connectionStateChanged(int32_t direction, int32_t channel, bool 
 bool NodletVST::setParameterValue(int id, const std::string& text)
 {
     if (id >= 0 && !parametersCreated) {
+        keepSavedParameterText(id, text);
         double v = 0.0;
         if (PStringToDouble(text, v))
             pendingParameterValues[id] = static_cast<float>(v);
@@ -479,7 +481,7 @@ bool NodletVST::setParameterValue(int id, const std::string& text)
             Log::error("NodletVST::setParameter: PStringToDouble error");
         return true;
     }
-    return Nodlet::setParameterValue(id, text);
+    return HostedPluginNodlet::setParameterValue(id, text);
 }
 
 void NodletVST::formatValue(Parameter* p, std::string& out)

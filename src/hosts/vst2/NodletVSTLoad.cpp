@@ -45,10 +45,12 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     loadingUniqueId = 0;
     loadingBundlePath = bundlePath;
 
-    if (!wrap_FileExists(bundlePath) && !wrap_FileExists(bundlePath)) {
-        InstanceEvent event(InstanceEvent::ErrorMessage, uid);
-        event.setLongText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
-        postEvent(event.kind, &event);
+    if (!wrap_FileExists(bundlePath)) {
+        if (!keepSavedPatch()) {
+            InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+            event.setLongText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
+            postEvent(event.kind, &event);
+        }
         setChannels(SignalMagnitude, 0, 0);
         setChannels(SignalFrequency, 0, 0);
         setWindowKind(GUINone);

@@ -104,7 +104,7 @@ void NodletVST::storeState(const void* bytes, uint64_t size)
 
 void NodletVST::preSave()
 {
-    if (!effect)
+    if (!effect || keepsSavedPatch())
         return;
     for (int32_t i = 0; i < numPlugParameters; ++i)
         if (Parameter* p = getParameter(i))
@@ -181,6 +181,8 @@ bool NodletVST::decodeState(std::vector<uint8_t>& bytes)
 void NodletVST::postLoad()
 {
     Nodlet::postLoad();
+    if (postLoadKeepsPatch())
+        return;
     if (effect) {
         const bool chunks = (effect->flags & effFlagsProgramChunks) != 0;
         std::vector<uint8_t> bytes;

@@ -47,6 +47,8 @@ void NodletVST3::storeState(const std::vector<uint8_t>& bytes, const char* key)
 
 void NodletVST3::preSave()
 {
+    if (keepsSavedPatch())
+        return;
     if (component_) {
         PVst3MemoryStream stream;
         const tresult r = component_->getState(&stream);
@@ -99,6 +101,8 @@ bool NodletVST3::restoreState(const char* key, std::vector<uint8_t>& bytes)
 void NodletVST3::postLoad()
 {
     Nodlet::postLoad();
+    if (postLoadKeepsPatch())
+        return;
     std::vector<uint8_t> bytes;
     if (component_ && restoreState(kComponentKey, bytes)) {
         PVst3MemoryStream stream(bytes.data(), bytes.size());
