@@ -4,6 +4,7 @@
 #include "model/context/InstanceEvent.h"
 #include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
+#include "util/Log.h"
 
 #include <algorithm>
 #include <vector>
@@ -88,12 +89,23 @@ bool HostedPluginNodlet::postLoadKeepsPatch()
     if (!keepsSavedPatch_)
         return false;
     const std::string text = takeAbsentPluginsText();
-    if (!text.empty()) {
-        InstanceEvent event(InstanceEvent::ErrorMessage, uid);
-        event.setLongText(text);
-        postEvent(event.kind, &event);
-    }
+    if (!text.empty())
+        tellUserOfModule(text);
     return true;
+}
+
+void HostedPluginNodlet::tellUserOfModule(const std::string& text)
+{
+    Log::error("%s", text.c_str());
+    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    event.setLongText(text);
+    postEvent(event.kind, &event);
+}
+
+std::string HostedPluginNodlet::stateNotSavedText(const std::string& module, const char* result)
+{
+    return module + ": the plug-in's state was not saved in the patch (" + result +
+           "); the patch keeps what an earlier save stored, if anything";
 }
 
 std::string HostedPluginNodlet::takeAbsentPluginsText()

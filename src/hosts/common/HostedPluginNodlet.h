@@ -60,6 +60,9 @@ public:
     static std::string takeAbsentPluginsText();
     static constexpr const char* kAbsentPlugins =
         "These plug-ins did not load; their modules keep what the patch saved:";
+    // What the user is told when a plug-in's state could not be stored in
+    // the patch (result: the StateBlock result's description).
+    static std::string stateNotSavedText(const std::string& module, const char* result);
 
 protected:
     void keepSavedParameterText(int id, const std::string& text) { savedParameterTexts_[id] = text; }
@@ -71,6 +74,8 @@ protected:
     // In a format's postLoad after the base's: true when the module keeps
     // its patch (the format then restores nothing and removes no property).
     bool postLoadKeepsPatch();
+    // An error line and the message the user is shown for this module.
+    void tellUserOfModule(const std::string& text);
 
     // Marks the calling thread as this module's processing thread.
     class ProcessingScope {

@@ -41,6 +41,9 @@ public:
     static constexpr int32_t kMaxChannels = 64;
     static constexpr int32_t kMaxParameters = 32767;
     static constexpr int32_t kMaxPrograms = 16384;
+    // What is wrong with the counts an effect reports ("" when nothing):
+    // the probe and init refuse such a plug-in.
+    static std::string countsProblem(const vst2::AEffect& effect);
     // Events handed to the plug-in per block (more: none that block), and
     // the plug-in's MIDI held for the next block (more: dropped).
     static constexpr size_t kMaxEvents = 2048;

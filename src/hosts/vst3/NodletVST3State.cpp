@@ -37,6 +37,7 @@ void NodletVST3::storeState(const std::vector<uint8_t>& bytes, const char* key)
     if (result != StateBlock::Result::Ok) {
         // What an earlier save stored stays: an older state rather than none.
         Log::error("%s NodletVST3::preSave() compress error:%s", moduleName().c_str(), StateBlock::describe(result));
+        tellUser(stateNotSavedText(moduleName(), StateBlock::describe(result)));
         return;
     }
     const std::string base(key);

@@ -199,7 +199,7 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         for (int32_t i = 0; i < control.chunkSize; ++i)
             t->chunk[i] = static_cast<uint8_t>(control.chunkSeed + 7 * i + index);
         *static_cast<void**>(ptr) = t->chunk;
-        return control.chunkSize;
+        return control.claimedChunkSize > 0 ? control.claimedChunkSize : control.chunkSize;
     }
     case effSetChunk: {
         ++control.setChunkCalls;

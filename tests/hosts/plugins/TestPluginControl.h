@@ -46,6 +46,9 @@ struct TestPluginControl {
     // With effFlagsProgramChunks: effGetChunk gives this many bytes (at most
     // 4096; 0 refuses), byte i being chunkSeed + 7 * i + index.
     int32_t chunkSize = 0;
+    // When above 0, the size effGetChunk answers in place of chunkSize (the
+    // bytes given stay chunkSize): a state too large to keep.
+    intptr_t claimedChunkSize = 0;
     uint8_t chunkSeed = 3;
     // What the probe reads: names (empty: not answered), category (10 is a
     // shell naming shellIds, each "Sub <id>", then 0), versions, and which
