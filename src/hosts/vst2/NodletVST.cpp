@@ -345,6 +345,26 @@ void NodletVST::relinkAfterIOChange()
     setProcessingMode(ModeProcess, false);
 }
 
+void NodletVST::followLatency(const char* when)
+{
+    const float now = static_cast<float>(effect->initialDelay);
+    if (now == latency)
+        return;
+    Log::info("%s %s with latency: %d", getName().c_str(), when, effect->initialDelay);
+    const float old = latency;
+    latency = now;
+    if (old == 0 && now != 0 && loadingFinished && !relinkPending && getNumOutputs(SignalSample) == pluginOutputs)
+        queueRelink();
+}
+
+void NodletVST::checkLatencyAfterBlocks()
+{
+    if (!effect || latencyChecksLeft <= 0 || blocksSinceStart.load(std::memory_order_relaxed) == 0)
+        return;
+    --latencyChecksLeft;
+    followLatency("processed");
+}
+
 void NodletVST::start()
 {
     if (!effect)
@@ -353,10 +373,9 @@ void NodletVST::start()
     dispatch(effMainsChanged, 0, 1);
     resumed = true;
     Log::info("%s resume out", getName().c_str());
-    if (latency != static_cast<float>(effect->initialDelay)) {
-        Log::info("%s restarted with latency: %d", getName().c_str(), effect->initialDelay);
-        latency = static_cast<float>(effect->initialDelay);
-    }
+    followLatency("restarted");
+    blocksSinceStart.store(0, std::memory_order_relaxed);
+    latencyChecksLeft = kLatencyChecks;
     const int32_t t = static_cast<int32_t>(dispatch(effGetTailSize));
     if (tailSize != 0 && t != 1 && t != tailSize) {
         Log::info("%s restarted with tailSize: %d", getName().c_str(), t);

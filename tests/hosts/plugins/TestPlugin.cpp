@@ -329,6 +329,8 @@ void gain(AEffect* e, T** in, T** out, int32_t frames)
 void processReplacing(AEffect* e, float** in, float** out, int32_t frames)
 {
     ++control.processCalls;
+    if (control.lateDelay > 0)
+        e->initialDelay = control.lateDelay;
     readTime(e);
     if (control.throwInProcess)
         throw std::runtime_error("bad block");
@@ -338,6 +340,8 @@ void processReplacing(AEffect* e, float** in, float** out, int32_t frames)
 void processDouble(AEffect* e, double** in, double** out, int32_t frames)
 {
     ++control.doubleProcessCalls;
+    if (control.lateDelay > 0)
+        e->initialDelay = control.lateDelay;
     readTime(e);
     if (control.throwInProcess)
         throw std::runtime_error("bad block");

@@ -19,6 +19,7 @@ struct TestPluginControl {
     int32_t numPrograms = 2;
     int32_t flags = vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing;
     int32_t initialDelay = 0;
+    int32_t lateDelay = 0;            // > 0: the latency once a block was processed (not told)
     int32_t uniqueID = 4242;
     int32_t version = 1;
     int32_t initialProgram = 0;
