@@ -5,6 +5,7 @@
 #include "model/context/GuiIdleListener.h"
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/Nodlet.h"
+#include "model/module/SavedPinsKeeper.h"
 
 #include <cstdint>
 #include <map>
@@ -23,7 +24,8 @@ namespace tarvik {
 class HostedPluginNodlet : public Nodlet,
                            public LateParameters,
                            public GuiIdleListener,
-                           public NonGuiIdleListener {
+                           public NonGuiIdleListener,
+                           public SavedPinsKeeper {
 public:
     // Plug-in parameters are mirrored as real module parameters in 0..1.
     static constexpr double kParameterStep = 0.01;
@@ -55,6 +57,8 @@ public:
     // patch saved (properties and parameter texts), to write it back as it
     // was read.
     bool keepsSavedPatch() const { return keepsSavedPatch_; }
+    // Its saved pins too, so that its cables are kept.
+    bool keepsSavedPins() const override { return keepsSavedPatch_; }
     // The one message naming every plug-in that did not load since the
     // last one was taken ("" when none); empties the list. GUI thread.
     static std::string takeAbsentPluginsText();
