@@ -64,6 +64,13 @@ bool HostedPluginNodlet::setParameterValue(int id, const std::string& text)
     return Nodlet::setParameterValue(id, text);
 }
 
+void HostedPluginNodlet::keepSavedParameterText(int id, const std::string& text)
+{
+    // Ids come from files and peers: the record stays bounded.
+    if (savedParameterTexts_.size() < kMaxSavedParameters || savedParameterTexts_.count(id))
+        savedParameterTexts_[id] = text;
+}
+
 bool HostedPluginNodlet::keepSavedPatch()
 {
     if (ownPropertyMap().empty() && savedParameterTexts_.empty())

@@ -69,7 +69,8 @@ public:
     static std::string stateNotSavedText(const std::string& module, const char* result);
 
 protected:
-    void keepSavedParameterText(int id, const std::string& text) { savedParameterTexts_[id] = text; }
+    void keepSavedParameterText(int id, const std::string& text);
+    static constexpr size_t kMaxSavedParameters = 65536;
     // At a failed init. With patch data (properties or parameter texts) the
     // module keeps it, the plug-in is listed for the one message that
     // postLoad gives, and the result is true; without, false (the format
