@@ -1,5 +1,6 @@
 // A module whose plug-in does not load keeps what its patch saved and
 // writes it back unchanged; the user hears once which plug-ins were absent.
+#include "hosts/au/AUTestSupport.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "hosts/vst2/NodletVST.h"
 #include "hosts/vst2/TestPluginFixture.h"
@@ -87,6 +88,11 @@ TEST_F(AbsentPluginTest, EveryFormatKeepsThePatchOfAPluginThatDidNotLoad)
         {"VST 3 bundle missing", [] { return new NodletVST3(kEffectClass, "Gone", "Nobody", "/no/such/Gone.vst3"); }},
         {"VST 3 unit missing",
          [] { return new NodletVST3("{00000000-0000-0000-0000-000000000042}", "Gone", "Nobody", testBundle()); }},
+        {"audio unit missing",
+         [] {
+             useTestUnitFolders();
+             return new NodletAU("gone", au::kTypeEffect, au::fourCC("Gone"), kTestMaker, "Gone", 2, 2, nullptr);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
