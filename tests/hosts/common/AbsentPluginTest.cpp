@@ -33,11 +33,6 @@ const std::map<std::string, std::string> kSavedProperties = {
 };
 const std::map<int, std::string> kSavedParameters = {{0, "0.25"}, {7, "0.8125"}};
 
-struct Case {
-    const char* what;
-    std::function<HostedPluginNodlet*()> make;
-};
-
 class AbsentPluginTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,6 +73,10 @@ protected:
 
 TEST_F(AbsentPluginTest, EveryFormatKeepsThePatchOfAPluginThatDidNotLoad)
 {
+    struct Case {
+        const char* what;
+        std::function<HostedPluginNodlet*()> make;
+    };
     const Case cases[] = {
         {"VST 2 file missing", [] { return new NodletVST("1_2_2", "Gone", "Nobody", "/no/such/plugin.so"); }},
         {"VST 2 refused at open",

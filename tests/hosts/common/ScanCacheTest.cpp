@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Bytes no factory wrote: a fixed pseudo-random stream, the same on every run.
-std::string noise(size_t bytes)
+std::string cacheNoise(size_t bytes)
 {
     std::string out(bytes, '\0');
     uint64_t x = 0x9e3779b97f4a7c15ull;
@@ -36,18 +36,18 @@ std::string noise(size_t bytes)
     return out;
 }
 
-void append(const std::string& path, const std::string& text)
+void appendCacheText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary | std::ios::app) << text;
 }
 
-std::string slurp(const std::string& path)
+std::string cacheText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<std::string> palette(NodletFactory& f)
+std::vector<std::string> palettePathsOf(NodletFactory& f)
 {
     std::vector<FactoryEntry> list;
     f.list(list);
@@ -57,7 +57,7 @@ std::vector<std::string> palette(NodletFactory& f)
     return out;
 }
 
-size_t distinct(const std::vector<std::string>& paths)
+size_t distinctCount(const std::vector<std::string>& paths)
 {
     return std::set<std::string>(paths.begin(), paths.end()).size();
 }
@@ -122,27 +122,27 @@ TEST_F(ScanCacheTest, Vst2DamagedCacheGivesNoEntriesAndTheDamagedBundleIsProbedA
     const std::string gain = vstFolder + "/gain.so";
     fs::copy_file(NODLET_TEST_VST, gain);
     // The application folder does not exist yet: the factory makes it.
-    const std::vector<std::string> first = palette(*startVst2(appFolder));
+    const std::vector<std::string> first = palettePathsOf(*startVst2(appFolder));
     ASSERT_FALSE(first.empty());
     const std::string cache = appFolder + "/" + VSTFactory::kCacheName;
-    ASSERT_NE(slurp(cache).find(gain + ";gain;"), std::string::npos);
-    ASSERT_NE(slurp(appFolder + "/" + VSTFactory::kFileListName).find(gain + ":"), std::string::npos);
+    ASSERT_NE(cacheText(cache).find(gain + ";gain;"), std::string::npos);
+    ASSERT_NE(cacheText(appFolder + "/" + VSTFactory::kFileListName).find(gain + ":"), std::string::npos);
 
     // One of the bundle's records is cut; noise and damaged lines follow.
-    std::string text = slurp(cache);
+    std::string text = cacheText(cache);
     const size_t secondLine = text.find('\n') + 1;
     text.insert(text.find(";0;", secondLine) + 2, "\n");
     for (const char* line : kDamagedVst2)
         text += std::string(line) + "\n";
-    text += noise(8u << 20);
+    text += cacheNoise(8u << 20);
     std::ofstream(cache, std::ios::binary | std::ios::trunc) << text;
 
     auto again = startVst2(appFolder);
     EXPECT_EQ(again->probeCount(), 1) << "the bundle with the damaged record";
-    EXPECT_EQ(palette(*again), first);
+    EXPECT_EQ(palettePathsOf(*again), first);
     for (const auto& [path, record] : again->getRecords())
         EXPECT_EQ(path, gain);
-    EXPECT_EQ(slurp(cache).find("/v/"), std::string::npos) << "the damaged lines are gone from the cache";
+    EXPECT_EQ(cacheText(cache).find("/v/"), std::string::npos) << "the damaged lines are gone from the cache";
 }
 
 TEST_F(ScanCacheTest, ManyRecordsOfOneNameGetDistinctPalettePathsInBothFormats)
@@ -158,18 +158,18 @@ TEST_F(ScanCacheTest, ManyRecordsOfOneNameGetDistinctPalettePathsInBothFormats)
         std::snprintf(id, sizeof id, "{%08X-0000-0000-0000-000000000000}", i);
         vst3 += "/v/Same.vst3;" + name + ";Acme;" + id + ";0;0;0;0;0;\n";
     }
-    append(appFolder + "/" + VSTFactory::kCacheName, vst2);
-    append(appFolder + "/" + VSTFactory::kFileListName, "");
-    append(appFolder + "/" + VST3Factory::kClassCacheName, vst3);
-    append(appFolder + "/" + VST3Factory::kFileListName, "");
+    appendCacheText(appFolder + "/" + VSTFactory::kCacheName, vst2);
+    appendCacheText(appFolder + "/" + VSTFactory::kFileListName, "");
+    appendCacheText(appFolder + "/" + VST3Factory::kClassCacheName, vst3);
+    appendCacheText(appFolder + "/" + VST3Factory::kFileListName, "");
 
-    const std::vector<std::string> two = palette(*startVst2(appFolder));
+    const std::vector<std::string> two = palettePathsOf(*startVst2(appFolder));
     ASSERT_EQ(two.size(), static_cast<size_t>(kRecords));
-    EXPECT_EQ(distinct(two), two.size());
+    EXPECT_EQ(distinctCount(two), two.size());
     VST3Factory factory(vst3Config());
-    const std::vector<std::string> three = palette(factory);
+    const std::vector<std::string> three = palettePathsOf(factory);
     ASSERT_EQ(three.size(), static_cast<size_t>(kRecords));
-    EXPECT_EQ(distinct(three), three.size());
+    EXPECT_EQ(distinctCount(three), three.size());
     const std::set<std::string> named(three.begin(), three.end());
     EXPECT_TRUE(named.count("VST3\tAcme\tSame"));
     EXPECT_TRUE(named.count("VST3\tAcme\tSame_15996"));
@@ -182,24 +182,24 @@ TEST_F(ScanCacheTest, Vst3DamagedCacheGivesNoEntriesAndTheDamagedBundleIsProbedA
     fs::copy_file(testLibrary(), to + "/Alpha.so");
     const std::vector<std::string> first = [&] {
         VST3Factory f(vst3Config());
-        return palette(f);
+        return palettePathsOf(f);
     }();
     ASSERT_EQ(first.size(), 2u);
 
     const std::string cache = appFolder + "/" + VST3Factory::kClassCacheName;
-    std::string text = slurp(cache);
+    std::string text = cacheText(cache);
     // The second class's line loses its end.
     text.resize(text.size() - 4);
     text += "\n/v/bin.vst3;N\x02me;Acme;{4E6F644C-5465-7374-4566-666563743031};0;0;0;0;0;\n";
     text += "/v/id.vst3;Name;Acme;{not-an-id};0;0;0;0;0;\n";
     text += "/v/cut.vst3;Name;Acme;{4E6F644C-5465-7374-4566-666563743031};0;0\n";
-    text += noise(8u << 20);
+    text += cacheNoise(8u << 20);
     std::ofstream(cache, std::ios::binary | std::ios::trunc) << text;
 
     VST3Factory again(vst3Config());
     EXPECT_EQ(again.probesRun(), 1);
-    EXPECT_EQ(palette(again), first);
-    EXPECT_EQ(slurp(cache).find("/v/"), std::string::npos);
+    EXPECT_EQ(palettePathsOf(again), first);
+    EXPECT_EQ(cacheText(cache).find("/v/"), std::string::npos);
 }
 
 } // namespace
