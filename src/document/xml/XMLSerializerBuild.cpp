@@ -14,6 +14,7 @@
 #include "model/module/Nodlet.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
+#include "model/module/SavedPinsKeeper.h"
 #include "model/registry/UnknownNodlet.h"
 #include "model/parameters/VirtualParameter.h"
 #include "platform/folders/Folders.h"
@@ -410,7 +411,10 @@ Nodlet* XMLSerializer::buildNodlet(const XMLElement& element, NodletGroup* paren
         if (named(*e, "GUI") || named(*e, "Gui")) {
             buildGUIForNodlet(module, *e);
         } else if (named(*e, "ChannelConfig")) {
-            if (auto* placeholder = dynamic_cast<UnknownNodlet*>(module)) {
+            Nodlet* placeholder = dynamic_cast<UnknownNodlet*>(module);
+            if (auto* keeper = dynamic_cast<SavedPinsKeeper*>(module); keeper && keeper->keepsSavedPins())
+                placeholder = module;
+            if (placeholder) {
                 placeholder->freeBuffers();
                 placeholder->setChannels(SignalSample, pinCount(*e, "numSampleIn"), pinCount(*e, "numSampleOut"));
                 placeholder->setChannels(SignalMIDI, pinCount(*e, "numMidiIn"), pinCount(*e, "numMidiOut"));

@@ -272,8 +272,10 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     instance = dynamic_cast<NodletInstance*>(context);
 
     component = PAUComponents::instance().findNext(nullptr, componentDescription);
-    if (!component)
+    if (!component) {
+        keepSavedPatch();
         return false;
+    }
     makerName = AUInfo::companyOf(component->name);
     vendor = makerName;
     bundlePath = component->bundle;
@@ -295,6 +297,7 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         opened = kErrFailedInitialization;
     if (opened != kNoErr || !unit) {
         Log::error("Error: %d opening %s", opened, instanceName.c_str());
+        keepSavedPatch();
         return false;
     }
     Log::info("AU loaded %s by %s", instanceName.c_str(), makerName.c_str());
@@ -384,6 +387,7 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         InstanceEvent event(InstanceEvent::ErrorMessage, uid);
         event.setLongText(instanceName + " failed to load " + why);
         postEvent(event.kind, &event);
+        keepSavedPatch();
         return false;
     }
     enabled = true;

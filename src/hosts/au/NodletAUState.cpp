@@ -34,7 +34,7 @@ T classInfoNumber(const std::string& text)
 
 void NodletAU::preSave()
 {
-    if (!unit)
+    if (!unit || keepsSavedPatch())
         return;
     std::string unitXml;
     if (unit->getBytes(kPropertyClassInfo, kScopeGlobal, 0, unitXml) != kNoErr)
@@ -47,6 +47,10 @@ void NodletAU::preSave()
         return;
     }
     const std::string xml = info.toXml();
+    if (xml.size() > StateBlock::kMaxUncompressedSize) {
+        tellUser(stateNotSavedText(name, StateBlock::describe(StateBlock::Result::SizeOutOfBounds)));
+        return;
+    }
     uLongf compressedLength = compressBound(xml.size());
     std::unique_ptr<Bytef[]> compressed(new (std::nothrow) Bytef[compressedLength]);
     if (!compressed) {
@@ -75,6 +79,8 @@ void NodletAU::preSave()
 void NodletAU::postLoad()
 {
     Nodlet::postLoad();
+    if (postLoadKeepsPatch())
+        return;
     if (!hasProperty("ClassInfo")) {
         ownPropertyMap().clear();
         return;
@@ -97,6 +103,8 @@ void NodletAU::postLoad()
     // The stored size comes from the file: bounded before it is allocated.
     if (savedSize == 0 || savedSize > StateBlock::kMaxUncompressedSize) {
         Log::error("%s postLoad CFPropertyListCreateFromXMLData failed", name.c_str());
+        tellUser(name + ": the saved state of " + instanceName + " is damaged (its size is out of bounds); the unit "
+                 "keeps its current state");
         return;
     }
     std::unique_ptr<char[]> xml(new (std::nothrow) char[savedSize]);
@@ -123,6 +131,7 @@ void NodletAU::postLoad()
     std::string why;
     if (inflated != Z_OK || length != savedSize || !PPlistNode::parse(std::string_view(xml.get(), length), info, why)) {
         Log::error("%s postLoad CFPropertyListCreateFromXMLData failed", name.c_str());
+        tellUser(name + ": the saved state of " + instanceName + " is damaged; the unit keeps its current state");
         return;
     }
     applyClassInfo(info);

@@ -1,10 +1,26 @@
 #include "hosts/common/HostedPluginNodlet.h"
 
 #include "model/context/GUIContainer.h"
+#include "model/context/InstanceEvent.h"
 #include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
+#include "util/Log.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace tarvik {
+
+namespace {
+
+// The plug-ins that did not load since the user was last told: one line each.
+std::vector<std::string>& absentPlugins()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+} // namespace
 
 thread_local const HostedPluginNodlet* HostedPluginNodlet::processingModule_ = nullptr;
 
@@ -39,6 +55,76 @@ bool HostedPluginNodlet::isHiddenParameterName(const std::string& name)
 {
     return name.empty() || name == "reserved" || name == "hidden" || name == "n/a" || name == "unused" ||
            name == "unnamed" || name == "invalid index";
+}
+
+bool HostedPluginNodlet::setParameterValue(int id, const std::string& text)
+{
+    if (id >= 0 && !getParameter(id))
+        keepSavedParameterText(id, text);
+    return Nodlet::setParameterValue(id, text);
+}
+
+void HostedPluginNodlet::keepSavedParameterText(int id, const std::string& text)
+{
+    // Ids come from files and peers: the record stays bounded.
+    if (savedParameterTexts_.size() < kMaxSavedParameters || savedParameterTexts_.count(id))
+        savedParameterTexts_[id] = text;
+}
+
+bool HostedPluginNodlet::keepSavedPatch()
+{
+    if (ownPropertyMap().empty() && savedParameterTexts_.empty())
+        return false;
+    keepsSavedPatch_ = true;
+    for (const auto& [id, text] : savedParameterTexts_) {
+        if (getParameter(id))
+            continue;
+        auto* p = new Parameter(this, id, "Parameter " + std::to_string(id), text, 0, true);
+        if (!addParameter(p))
+            delete p;
+    }
+    std::vector<std::string>& lines = absentPlugins();
+    const std::string line = instanceName + " (" + bundlePath + ")";
+    if (std::find(lines.begin(), lines.end(), line) == lines.end())
+        lines.push_back(line);
+    return true;
+}
+
+bool HostedPluginNodlet::postLoadKeepsPatch()
+{
+    savedParameterTexts_.clear();
+    if (!keepsSavedPatch_)
+        return false;
+    const std::string text = takeAbsentPluginsText();
+    if (!text.empty())
+        tellUserOfModule(text);
+    return true;
+}
+
+void HostedPluginNodlet::tellUserOfModule(const std::string& text)
+{
+    Log::error("%s", text.c_str());
+    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    event.setLongText(text);
+    postEvent(event.kind, &event);
+}
+
+std::string HostedPluginNodlet::stateNotSavedText(const std::string& module, const char* result)
+{
+    return module + ": the plug-in's state was not saved in the patch (" + result +
+           "); the patch keeps what an earlier save stored, if anything";
+}
+
+std::string HostedPluginNodlet::takeAbsentPluginsText()
+{
+    std::vector<std::string>& lines = absentPlugins();
+    if (lines.empty())
+        return {};
+    std::string text = kAbsentPlugins;
+    for (const std::string& line : lines)
+        text += "\n" + line;
+    lines.clear();
+    return text;
 }
 
 Parameter* HostedPluginNodlet::addPluginParameter(int32_t id, const std::string& name, double value, bool hidden)

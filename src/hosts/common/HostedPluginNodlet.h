@@ -5,8 +5,10 @@
 #include "model/context/GuiIdleListener.h"
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/Nodlet.h"
+#include "model/module/SavedPinsKeeper.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace tarvik {
@@ -22,7 +24,8 @@ namespace tarvik {
 class HostedPluginNodlet : public Nodlet,
                            public LateParameters,
                            public GuiIdleListener,
-                           public NonGuiIdleListener {
+                           public NonGuiIdleListener,
+                           public SavedPinsKeeper {
 public:
     // Plug-in parameters are mirrored as real module parameters in 0..1.
     static constexpr double kParameterStep = 0.01;
@@ -47,7 +50,38 @@ public:
     // Names a plug-in host hides from the generic panel.
     static bool isHiddenParameterName(const std::string& name);
 
+    // A plug-in id the module has no parameter for yet keeps the patch's
+    // text until init knows whether the plug-in loads.
+    bool setParameterValue(int id, const std::string& text) override;
+    // True when the plug-in did not load and the module holds what its
+    // patch saved (properties and parameter texts), to write it back as it
+    // was read.
+    bool keepsSavedPatch() const { return keepsSavedPatch_; }
+    // Its saved pins too, so that its cables are kept.
+    bool keepsSavedPins() const override { return keepsSavedPatch_; }
+    // The one message naming every plug-in that did not load since the
+    // last one was taken ("" when none); empties the list. GUI thread.
+    static std::string takeAbsentPluginsText();
+    static constexpr const char* kAbsentPlugins =
+        "These plug-ins did not load; their modules keep what the patch saved:";
+    // What the user is told when a plug-in's state could not be stored in
+    // the patch (result: the StateBlock result's description).
+    static std::string stateNotSavedText(const std::string& module, const char* result);
+
 protected:
+    void keepSavedParameterText(int id, const std::string& text);
+    static constexpr size_t kMaxSavedParameters = 65536;
+    // At a failed init. With patch data (properties or parameter texts) the
+    // module keeps it, the plug-in is listed for the one message that
+    // postLoad gives, and the result is true; without, false (the format
+    // tells the user itself).
+    bool keepSavedPatch();
+    // In a format's postLoad after the base's: true when the module keeps
+    // its patch (the format then restores nothing and removes no property).
+    bool postLoadKeepsPatch();
+    // An error line and the message the user is shown for this module.
+    void tellUserOfModule(const std::string& text);
+
     // Marks the calling thread as this module's processing thread.
     class ProcessingScope {
     public:
@@ -75,6 +109,8 @@ protected:
     PluginParameterMirror mirror_;
 
 private:
+    std::map<int, std::string> savedParameterTexts_;
+    bool keepsSavedPatch_ = false;
     static thread_local const HostedPluginNodlet* processingModule_;
 };
 

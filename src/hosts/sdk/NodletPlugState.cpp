@@ -38,6 +38,7 @@ void NodletPlug::preSave()
     if (result != StateBlock::Result::Ok) {
         // The properties of an earlier save stay: older state beats none.
         Log::error("NodletPlug::preSave compress error: %s", StateBlock::describe(result));
+        tellUserOfModule(stateNotSavedText(getName(), StateBlock::describe(result)));
         return;
     }
     setProperty(kPluginData, block.text);
@@ -54,14 +55,14 @@ void NodletPlug::postLoad()
     uint64_t compressed = 0;
     if (!decimalCount(getProperty(kPluginDataSize), block.uncompressedSize) ||
         !decimalCount(getProperty(kPluginDataSizeCompressed), compressed)) {
-        Log::error("NodletPlug::postLoad: %s keeps its state: the stored sizes are not numbers", getName().c_str());
+        tellUserOfModule(getName() + " keeps its state: the stored sizes are not numbers");
         return;
     }
     block.text = getProperty(kPluginData);
     std::vector<uint8_t> bytes;
     const StateBlock::Result result = block.decode(bytes);
     if (result != StateBlock::Result::Ok) {
-        Log::error("NodletPlug::postLoad: %s keeps its state: %s", getName().c_str(), StateBlock::describe(result));
+        tellUserOfModule(getName() + " keeps its state: " + StateBlock::describe(result));
         return;
     }
     if (!instance_ || !isEnabled())

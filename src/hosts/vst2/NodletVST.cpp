@@ -184,6 +184,7 @@ bool NodletVST::failLoad(const std::string& errorLine)
     if (effect)
         effect->resvd1 = 0;
     effect = nullptr;
+    keepSavedPatch();
     if (bundle) {
         VSTDLLCache::instance()->release(bundlePath);
         bundle = nullptr;
@@ -344,6 +345,26 @@ void NodletVST::relinkAfterIOChange()
     setProcessingMode(ModeProcess, false);
 }
 
+void NodletVST::followLatency(const char* when)
+{
+    const float now = static_cast<float>(effect->initialDelay);
+    if (now == latency)
+        return;
+    Log::info("%s %s with latency: %d", getName().c_str(), when, effect->initialDelay);
+    const float old = latency;
+    latency = now;
+    if (old == 0 && now != 0 && loadingFinished && !relinkPending && getNumOutputs(SignalSample) == pluginOutputs)
+        queueRelink();
+}
+
+void NodletVST::checkLatencyAfterBlocks()
+{
+    if (!effect || latencyChecksLeft <= 0 || blocksSinceStart.load(std::memory_order_relaxed) == 0)
+        return;
+    --latencyChecksLeft;
+    followLatency("processed");
+}
+
 void NodletVST::start()
 {
     if (!effect)
@@ -352,10 +373,9 @@ void NodletVST::start()
     dispatch(effMainsChanged, 0, 1);
     resumed = true;
     Log::info("%s resume out", getName().c_str());
-    if (latency != static_cast<float>(effect->initialDelay)) {
-        Log::info("%s restarted with latency: %d", getName().c_str(), effect->initialDelay);
-        latency = static_cast<float>(effect->initialDelay);
-    }
+    followLatency("restarted");
+    blocksSinceStart.store(0, std::memory_order_relaxed);
+    latencyChecksLeft = kLatencyChecks;
     const int32_t t = static_cast<int32_t>(dispatch(effGetTailSize));
     if (tailSize != 0 && t != 1 && t != tailSize) {
         Log::info("%s restarted with tailSize: %d", getName().c_str(), t);
@@ -472,6 +492,7 @@ void NodletVST::connectionStateChanged(int32_t direction, int32_t channel, bool 
 bool NodletVST::setParameterValue(int id, const std::string& text)
 {
     if (id >= 0 && !parametersCreated) {
+        keepSavedParameterText(id, text);
         double v = 0.0;
         if (PStringToDouble(text, v))
             pendingParameterValues[id] = static_cast<float>(v);
@@ -479,7 +500,7 @@ bool NodletVST::setParameterValue(int id, const std::string& text)
             Log::error("NodletVST::setParameter: PStringToDouble error");
         return true;
     }
-    return Nodlet::setParameterValue(id, text);
+    return HostedPluginNodlet::setParameterValue(id, text);
 }
 
 void NodletVST::formatValue(Parameter* p, std::string& out)

@@ -41,6 +41,9 @@ public:
     static constexpr int32_t kMaxChannels = 64;
     static constexpr int32_t kMaxParameters = 32767;
     static constexpr int32_t kMaxPrograms = 16384;
+    // What is wrong with the counts an effect reports ("" when nothing):
+    // the probe and init refuse such a plug-in.
+    static std::string countsProblem(const vst2::AEffect& effect);
     // Events handed to the plug-in per block (more: none that block), and
     // the plug-in's MIDI held for the next block (more: dropped).
     static constexpr size_t kMaxEvents = 2048;
@@ -207,6 +210,12 @@ private:
     void nameLatencyPin();
     void updatePins();
     void queueRelink();
+    // Takes the latency the plug-in reports now, off the audio thread, and
+    // relinks as an I/O change does when it appeared without its pin: many
+    // plug-ins report it only once they process, and never say so.
+    void followLatency(const char* when);
+    void checkLatencyAfterBlocks();
+    static constexpr int32_t kLatencyChecks = 4;
     void fillHostTime();
     void fillEvents();
     void runPlugin();
@@ -279,6 +288,10 @@ private:
     int32_t configOutputs = 0;
     std::atomic<bool> sendNotesOff{true};
     bool loadingFinished = false;
+    // Blocks processed since the last start, and the GUI ticks left that
+    // look at the latency again.
+    std::atomic<uint32_t> blocksSinceStart{0};
+    int32_t latencyChecksLeft = 0;
     bool opened = false;
     bool resumed = false;
     bool registeredSource = false;

@@ -38,6 +38,18 @@ int64_t leadingNumber(const std::string& text)
 
 } // namespace
 
+std::string NodletVST::countsProblem(const AEffect& e)
+{
+    std::ostringstream bad;
+    if (e.numInputs < 0 || e.numInputs > kMaxChannels || e.numOutputs < 0 || e.numOutputs > kMaxChannels)
+        bad << e.numInputs << " inputs and " << e.numOutputs << " outputs (at most " << kMaxChannels << " each)";
+    else if (e.numParams < 0 || e.numParams > kMaxParameters)
+        bad << e.numParams << " parameters (at most " << kMaxParameters << ")";
+    else if (e.numPrograms < 0 || e.numPrograms > kMaxPrograms)
+        bad << e.numPrograms << " programs (at most " << kMaxPrograms << ")";
+    return bad.str();
+}
+
 bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
 {
     setContext(context);
@@ -45,10 +57,12 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     loadingUniqueId = 0;
     loadingBundlePath = bundlePath;
 
-    if (!wrap_FileExists(bundlePath) && !wrap_FileExists(bundlePath)) {
-        InstanceEvent event(InstanceEvent::ErrorMessage, uid);
-        event.setLongText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
-        postEvent(event.kind, &event);
+    if (!wrap_FileExists(bundlePath)) {
+        if (!keepSavedPatch()) {
+            InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+            event.setLongText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
+            postEvent(event.kind, &event);
+        }
         setChannels(SignalMagnitude, 0, 0);
         setChannels(SignalFrequency, 0, 0);
         setWindowKind(GUINone);
@@ -102,21 +116,10 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         closeEffect();
         return failLoad("pEffect is 0 or not the kind we expect");
     }
-    {
-        std::ostringstream bad;
-        if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||
-            effect->numOutputs > kMaxChannels)
-            bad << effect->numInputs << " inputs and " << effect->numOutputs << " outputs (at most "
-                << kMaxChannels << " each)";
-        else if (effect->numParams < 0 || effect->numParams > kMaxParameters)
-            bad << effect->numParams << " parameters (at most " << kMaxParameters << ")";
-        else if (effect->numPrograms < 0 || effect->numPrograms > kMaxPrograms)
-            bad << effect->numPrograms << " programs (at most " << kMaxPrograms << ")";
-        if (!bad.str().empty()) {
-            std::string line = "VST: " + instanceName + " reports " + bad.str() + ": not loaded";
-            closeEffect();
-            return failLoad(line);
-        }
+    if (const std::string bad = countsProblem(*effect); !bad.empty()) {
+        std::string line = "VST: " + instanceName + " reports " + bad + ": not loaded";
+        closeEffect();
+        return failLoad(line);
     }
     Log::info("VST loaded %s by %s", instanceName.c_str(), vendor.c_str());
 

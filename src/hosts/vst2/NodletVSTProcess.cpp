@@ -262,6 +262,7 @@ void NodletVST::process()
     }
     notesOffPending = false;
     moveMidiFromPlugin();
+    blocksSinceStart.fetch_add(1, std::memory_order_relaxed);
 }
 
 void NodletVST::pluginNonGuiIdle()
@@ -296,6 +297,7 @@ void NodletVST::pluginGuiIdle(double)
         addCapabilityFlags(FlagSyncable);
     removedParameters.clear();
     pluginWindowIdle();
+    checkLatencyAfterBlocks();
     if (!effect || !isEnabled() || !displayRefreshPending.exchange(false))
         return;
     const int current = static_cast<int>(dispatch(effGetProgram));

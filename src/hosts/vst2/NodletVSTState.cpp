@@ -94,6 +94,7 @@ void NodletVST::storeState(const void* bytes, uint64_t size)
     if (result != StateBlock::Result::Ok) {
         // The properties of an earlier save stay: better older state than none.
         Log::error("%s NodletVST::preSave compress error: %s", moduleName().c_str(), StateBlock::describe(result));
+        tellUser(stateNotSavedText(moduleName(), StateBlock::describe(result)));
         return;
     }
     setProperty("VSTChunkCompressed", "yes");
@@ -104,7 +105,7 @@ void NodletVST::storeState(const void* bytes, uint64_t size)
 
 void NodletVST::preSave()
 {
-    if (!effect)
+    if (!effect || keepsSavedPatch())
         return;
     for (int32_t i = 0; i < numPlugParameters; ++i)
         if (Parameter* p = getParameter(i))
@@ -181,6 +182,8 @@ bool NodletVST::decodeState(std::vector<uint8_t>& bytes)
 void NodletVST::postLoad()
 {
     Nodlet::postLoad();
+    if (postLoadKeepsPatch())
+        return;
     if (effect) {
         const bool chunks = (effect->flags & effFlagsProgramChunks) != 0;
         std::vector<uint8_t> bytes;
@@ -206,7 +209,7 @@ void NodletVST::postLoad()
                     bank.fxMagic() == VSTFxBank::kBankMagic)
                     applyBankImage(bank);
                 else
-                    Log::error("%s has a stored bank that is not a regular bank: not applied", moduleName().c_str());
+                    tellUser(moduleName() + " has a stored bank that is not a regular bank: not applied");
             }
         }
         listPrograms();

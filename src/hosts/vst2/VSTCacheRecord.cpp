@@ -1,5 +1,7 @@
 #include "hosts/vst2/VSTCacheRecord.h"
 
+#include "hosts/common/ScanCache.h"
+
 #include <climits>
 #include <fstream>
 
@@ -45,7 +47,42 @@ int64_t cacheNumber(std::string_view text)
     return negative ? -n : n;
 }
 
+// A type id: the identifier, or "<identifier>_<ins>_<outs>".
+bool wellFormedTypeId(std::string_view text)
+{
+    const size_t first = text.find('_');
+    if (first == std::string_view::npos)
+        return scancache::integer(text);
+    const size_t second = text.find('_', first + 1);
+    return second != std::string_view::npos && scancache::integer(text.substr(0, first)) &&
+           scancache::integer(text.substr(first + 1, second - first - 1)) &&
+           scancache::integer(text.substr(second + 1));
+}
+
+bool channelCount(std::string_view text)
+{
+    if (!scancache::integer(text))
+        return false;
+    const int64_t n = cacheNumber(text);
+    return n >= -1 && n <= VSTCacheRecord::kMaxChannels;
+}
+
 } // namespace
+
+bool VSTCacheRecord::parseWhole(std::string_view line, VSTCacheRecord& out)
+{
+    std::string_view f[11];
+    if (line.size() > kMaxLine || !scancache::wholeFields(line, f, 11))
+        return false;
+    if (!scancache::bundlePath(f[0], ".so", kMaxPath) || !wellFormedTypeId(f[5]) || f[6].size() != 4)
+        return false;
+    for (size_t i : {1, 2, 3, 4, 6})
+        if (!scancache::plainText(f[i]))
+            return false;
+    if (!scancache::flag(f[7]) || !scancache::flag(f[8]) || !channelCount(f[9]) || !channelCount(f[10]))
+        return false;
+    return parse(line, out);
+}
 
 std::string VSTCacheRecord::line() const
 {

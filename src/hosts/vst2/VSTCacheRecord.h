@@ -29,6 +29,11 @@ struct VSTCacheRecord {
     // path longer than kMaxPath, an empty path or type id). Fields 9 to 11
     // missing or damaged give no I/O configuration.
     static bool parse(std::string_view line, VSTCacheRecord& out);
+    // Reads a cache line only when it is whole and well-formed, as line()
+    // writes it: eleven fields, an absolute ".so" path, texts of valid UTF-8,
+    // a decimal type id (with "_<ins>_<outs>"), four characters, flags and
+    // counts in range.
+    static bool parseWhole(std::string_view line, VSTCacheRecord& out);
 
     static constexpr size_t kMaxLine = 8192;
     static constexpr size_t kMaxPath = 4095;

@@ -150,6 +150,9 @@ VSTFactory::VSTFactory(Options options)
         cachePath = folder + "/" + kCacheName;
         fileList2Path = folder + "/" + kFileList2Name;
         fileListPath = folder + "/" + kFileListName;
+        // The caches are written from the first scan on, also on a first start.
+        if (!pathExists(folder) && !wrap_CreateFolders(PFileURLFromPath(folder), true))
+            Log::error("VST caches folder %s cannot be made", folder.c_str());
     } else {
         Log::error("VST caches location fallback");
     }
@@ -166,6 +169,7 @@ VSTFactory::VSTFactory(Options options)
         readFileList(fileList2Path, ',');
         saveFileListCache();
     }
+    forgetDamagedBundles();
     if (intSettingOr(setting::VST_alwaysScan, 2) == 2 && scanChanges()) {
         entries.clear();
         entryIOConfigs.clear();

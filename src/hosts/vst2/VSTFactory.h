@@ -1,4 +1,5 @@
 #pragma once
+#include "hosts/common/ScanCache.h"
 #include "hosts/common/PluginFormat.h"
 #include "hosts/common/ProbeRunner.h"
 #include "hosts/vst2/VSTCacheRecord.h"
@@ -101,6 +102,9 @@ private:
     std::map<std::string, std::string> listBundles(const std::string& first) const;
     std::vector<std::string> roots(const std::string& first) const;
     void readCache();
+    // Drops the records and file-list lines of bundles with a damaged cache
+    // record, so that the change scan probes them again.
+    void forgetDamagedBundles();
     void readFileList(const std::string& path, char separator);
     void addRecord(const VSTCacheRecord& record);
     void appendLine(const std::string& path, const std::string& line);
@@ -114,10 +118,11 @@ private:
     std::map<FactoryEntry, std::pair<int32_t, int32_t>> entryIOConfigs;
     std::multimap<std::string, VSTCacheRecord> records;
     std::map<std::string, std::string> knownTypeIds;
+    std::set<std::string> damagedBundles;
     std::map<std::string, VSTFileListRecord> fileList;
     std::map<std::string, uint32_t> instanceCounts;
     std::map<std::string, std::string> uniqueIdAliases;
-    std::set<std::string> usedPalettePaths;
+    PalettePaths usedPalettePaths;
     std::string cachePath, fileList2Path, fileListPath;
     std::string vstFolder;
     // The root each listed bundle was found under (for its sub-folder).

@@ -4,6 +4,7 @@
 #include "util/Log.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace tarvik {
 
@@ -18,9 +19,27 @@ void VSTFactory::readCache()
 {
     VSTCacheRecord::readFile(cachePath, [this](std::string_view line) {
         VSTCacheRecord r;
-        if (VSTCacheRecord::parse(line, r))
+        if (VSTCacheRecord::parseWhole(line, r)) {
             addRecord(r);
+            return;
+        }
+        std::string damaged = scancache::damagedBundle(line, ".so", VSTCacheRecord::kMaxPath);
+        if (!damaged.empty())
+            damagedBundles.insert(std::move(damaged));
     });
+}
+
+void VSTFactory::forgetDamagedBundles()
+{
+    // Their records go with them: the bundle is probed again as a new one.
+    for (const std::string& path : damagedBundles) {
+        Log::info("VST cache: a record of %s is damaged, it is probed again", path.c_str());
+        records.erase(path);
+        fileList.erase(path);
+        for (auto it = knownTypeIds.begin(); it != knownTypeIds.end();)
+            it = it->second == path ? knownTypeIds.erase(it) : std::next(it);
+    }
+    damagedBundles.clear();
 }
 
 void VSTFactory::readFileList(const std::string& path, char separator)

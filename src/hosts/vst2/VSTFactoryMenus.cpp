@@ -17,14 +17,6 @@ std::string boundedText(size_t size, const char* format, const std::string& a, c
     return out;
 }
 
-std::string boundedText(size_t size, const char* format, const std::string& a, int k)
-{
-    std::string out(size, '\0');
-    const int n = std::snprintf(out.data(), size, format, a.c_str(), k);
-    out.resize(n < 0 ? 0 : std::min(static_cast<size_t>(n), size - 1));
-    return out;
-}
-
 } // namespace
 
 void VSTFactory::buildMenus()
@@ -55,12 +47,13 @@ void VSTFactory::buildMenus()
             palette += std::string("\t") + counts;
             name += std::string(" ") + counts;
         }
-        if (usedPalettePaths.count(palette)) {
+        if (usedPalettePaths.contains(palette)) {
             std::string uniquePalette = boundedText(128, "%s (%s)", palette, r.bundleName);
             std::string uniqueName = boundedText(128, "%s (%s)", name, r.bundleName);
-            for (int k = 1; usedPalettePaths.count(uniquePalette); ++k) {
-                uniquePalette = boundedText(128, "%s_%d", palette, k);
-                uniqueName = boundedText(128, "%s_%d", name, k);
+            if (usedPalettePaths.contains(uniquePalette)) {
+                const int k = usedPalettePaths.freeSuffix(palette);
+                uniquePalette = PalettePaths::suffixed(palette, k);
+                uniqueName = PalettePaths::suffixed(name, k);
             }
             palette = std::move(uniquePalette);
             name = std::move(uniqueName);

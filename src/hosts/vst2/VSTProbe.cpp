@@ -170,6 +170,7 @@ void VSTProbe::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>&
     std::vector<std::pair<int32_t, int32_t>> pairs;
     char effectName[512] = {}, product[512] = {}, vendor[512] = {};
     bool isSynth = false;
+    std::string refused;
     try {
         dispatch(effOpen);
         const int32_t flags = effect->flags;
@@ -208,6 +209,9 @@ void VSTProbe::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>&
             }
         } else {
             const int32_t id = effect->uniqueID;
+            refused = NodletVST::countsProblem(*effect);
+            if (!refused.empty())
+                throw VSTLoadingException("reports " + refused + ": not offered");
             const intptr_t vstVersion = dispatch(effGetVstVersion);
             std::string upper = vendor;
             for (char& c : upper)
@@ -248,7 +252,8 @@ void VSTProbe::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>&
             plugins[id] = ProbedPlugin{effectName, fourCharacters(id)};
         }
     } catch (...) {
-        throw VSTLoadingException("caused an error while trying to access its infos ");
+        if (refused.empty())
+            throw VSTLoadingException("caused an error while trying to access its infos ");
     }
 
     // Calls of the host during closing are answered as for an effect no
@@ -260,6 +265,8 @@ void VSTProbe::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>&
     } catch (...) {
         throw VSTLoadingException("caused an error while unloading ");
     }
+    if (!refused.empty())
+        throw VSTLoadingException("reports " + refused + ": not offered");
 
     const size_t slash = path.rfind('/');
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -214,9 +214,11 @@ bool NodletVST3::executeCommand(const std::string& command, const std::string& a
 
 bool NodletVST3::setParameterValue(int id, const std::string& text)
 {
-    if (id >= 0 && !enabled && pluginIds_.empty())
+    if (id >= 0 && !enabled && pluginIds_.empty()) {
+        keepSavedParameterText(id, text);
         return true;
-    return Nodlet::setParameterValue(id, text);
+    }
+    return HostedPluginNodlet::setParameterValue(id, text);
 }
 
 void NodletVST3::formatValue(Parameter* p, std::string& out)

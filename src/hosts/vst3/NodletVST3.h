@@ -192,6 +192,13 @@ private:
     void copyIn();
     void copyOut();
     void forwardOutputs();
+    // A legacy controller output event as MIDI: controllers 0-127, channel
+    // pressure, pitch bend (value and value2) and program change; false for
+    // any other controller number.
+    static bool legacyMidi(const vst3::LegacyMIDICCOutEvent& event, MIDIEvent& out);
+    static constexpr uint8_t kLegacyChannelPressure = 128;
+    static constexpr uint8_t kLegacyPitchBend = 129;
+    static constexpr uint8_t kLegacyProgramChange = 130;
     void storeState(const std::vector<uint8_t>& bytes, const char* key);
     bool restoreState(const char* key, std::vector<uint8_t>& bytes);
     void queuePoint(vst3::ParamID id, double value);

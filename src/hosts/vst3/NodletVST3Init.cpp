@@ -37,6 +37,7 @@ bool NodletVST3::failInit(const char* error)
 {
     if (error)
         Log::error("%s", error);
+    keepSavedPatch();
     if (bundle_) {
         VST3DLLCache::instance()->release(bundlePath);
         bundle_ = nullptr;
@@ -50,7 +51,8 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
     setContext(context);
     setDSPInfo(dsp);
     if (!wrap_FileExists(bundlePath)) {
-        tellUser(kMissingBundleText);
+        if (!keepSavedPatch())
+            tellUser(kMissingBundleText);
         setChannels(SignalMagnitude, 0, 0);
         setChannels(SignalFrequency, 0, 0);
         setWindowKind(GUINone);

@@ -5,6 +5,7 @@
 
 #include "hosts/common/HostTransport.h"
 #include "model/context/DSPInfo.h"
+#include "model/parameters/Parameter.h"
 #include "platform/hosttime/PHostTime.h"
 
 #include <cstring>
@@ -193,6 +194,32 @@ void NodletVST3::sendNotes()
     }
 }
 
+bool NodletVST3::legacyMidi(const LegacyMIDICCOutEvent& e, MIDIEvent& m)
+{
+    const auto channel = static_cast<uint8_t>(e.channel & 0x0F);
+    const auto value = static_cast<uint8_t>(e.value & 0x7F);
+    if (e.controlNumber < 128) {
+        m.status = 0xB0 | channel;
+        m.data1 = e.controlNumber;
+        m.data2 = value;
+    } else if (e.controlNumber == kLegacyChannelPressure) {
+        m.status = 0xD0 | channel;
+        m.data1 = value;
+        m.data2 = 0;
+    } else if (e.controlNumber == kLegacyPitchBend) {
+        m.status = 0xE0 | channel;
+        m.data1 = value;
+        m.data2 = static_cast<uint8_t>(e.value2 & 0x7F);
+    } else if (e.controlNumber == kLegacyProgramChange) {
+        m.status = 0xC0 | channel;
+        m.data1 = value;
+        m.data2 = 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void NodletVST3::forwardOutputs()
 {
     for (int32 i = 0; i < outputParameterChanges_.getParameterCount(); ++i) {
@@ -200,8 +227,18 @@ void NodletVST3::forwardOutputs()
         const int32 points = q ? q->getPointCount() : 0;
         int32 offset = 0;
         double value = 0.0;
-        if (points > 0 && q->getPoint(points - 1, offset, value) == kResultOk)
-            toController_.set(q->getParameterId(), value);
+        if (points <= 0 || q->getPoint(points - 1, offset, value) != kResultOk)
+            continue;
+        toController_.set(q->getParameterId(), value);
+        // Meters and other output parameters reach the module's own
+        // parameters; the GUI tick announces them.
+        const auto known = moduleIds_.find(q->getParameterId());
+        if (known == moduleIds_.end())
+            continue;
+        if (Parameter* p = getParameter(known->second)) {
+            p->setValue(value);
+            mirror_.queueFromPlugin(known->second);
+        }
     }
     outputParameterChanges_.clear();
 
@@ -224,7 +261,7 @@ void NodletVST3::forwardOutputs()
             m.status = static_cast<uint8_t>(0xA0 | (e.polyPressure.channel & 0x0F));
             m.data1 = static_cast<uint8_t>(e.polyPressure.pitch & 0x7F);
             m.data2 = static_cast<uint8_t>(static_cast<int>(e.polyPressure.pressure * 127.0f + 0.5f) & 0x7F);
-        } else {
+        } else if (e.type != Event::kLegacyMIDICCOutEvent || !legacyMidi(e.midiCCOut, m)) {
             continue;
         }
         m.offset = e.sampleOffset >= block ? block - 1 : (e.sampleOffset < 0 ? 0 : e.sampleOffset);

@@ -37,6 +37,7 @@ void NodletVST3::storeState(const std::vector<uint8_t>& bytes, const char* key)
     if (result != StateBlock::Result::Ok) {
         // What an earlier save stored stays: an older state rather than none.
         Log::error("%s NodletVST3::preSave() compress error:%s", moduleName().c_str(), StateBlock::describe(result));
+        tellUser(stateNotSavedText(moduleName(), StateBlock::describe(result)));
         return;
     }
     const std::string base(key);
@@ -47,6 +48,8 @@ void NodletVST3::storeState(const std::vector<uint8_t>& bytes, const char* key)
 
 void NodletVST3::preSave()
 {
+    if (keepsSavedPatch())
+        return;
     if (component_) {
         PVst3MemoryStream stream;
         const tresult r = component_->getState(&stream);
@@ -99,6 +102,8 @@ bool NodletVST3::restoreState(const char* key, std::vector<uint8_t>& bytes)
 void NodletVST3::postLoad()
 {
     Nodlet::postLoad();
+    if (postLoadKeepsPatch())
+        return;
     std::vector<uint8_t> bytes;
     if (component_ && restoreState(kComponentKey, bytes)) {
         PVst3MemoryStream stream(bytes.data(), bytes.size());

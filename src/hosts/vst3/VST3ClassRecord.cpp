@@ -1,5 +1,8 @@
 #include "hosts/vst3/VST3ClassRecord.h"
 
+#include "hosts/common/ScanCache.h"
+#include "platform/vst3/PVst3ClassId.h"
+
 #include <charconv>
 
 namespace tarvik {
@@ -14,6 +17,22 @@ int32_t fieldNumber(const std::string& text)
 }
 
 } // namespace
+
+bool VST3ClassRecord::parseWhole(const std::string& line, VST3ClassRecord& out)
+{
+    std::string_view f[9];
+    if (!scancache::wholeFields(line, f, 9) || !scancache::bundlePath(f[0], ".vst3", kMaxPath))
+        return false;
+    if (!scancache::plainText(f[1]) || !scancache::plainText(f[2]))
+        return false;
+    vst3::Uid id;
+    if (!vst3::PVst3ClassId::parseRegistryString(std::string(f[3]), id))
+        return false;
+    if (!scancache::integer(f[4]) || !scancache::integer(f[5]) || !scancache::flag(f[6]) || !scancache::integer(f[7]) ||
+        !scancache::integer(f[8]))
+        return false;
+    return parse(line, out);
+}
 
 std::string VST3ClassRecord::line() const
 {

@@ -26,6 +26,11 @@ struct VST3ClassRecord {
     // False for a line that is not a record (fewer than four texts, an empty
     // path or class id); numbers that do not read are 0.
     static bool parse(const std::string& line, VST3ClassRecord& out);
+    // Reads a cache line only when it is whole and well-formed, as line()
+    // writes it: nine fields, an absolute ".vst3" path, texts of valid UTF-8,
+    // a class id in registry form and decimal numbers.
+    static bool parseWhole(const std::string& line, VST3ClassRecord& out);
+    static constexpr size_t kMaxPath = 4095;
 };
 
 } // namespace tarvik

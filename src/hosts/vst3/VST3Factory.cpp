@@ -157,6 +157,7 @@ VST3Factory::VST3Factory(Config config) : config_(std::move(config))
     if (!classCachePath_.empty() && fileExists(classCachePath_) && fileExists(fileListPath_)) {
         readClassCache();
         readFileList();
+        forgetDamagedBundles();
         checkFolders();
     } else {
         scanAll();
@@ -173,11 +174,31 @@ void VST3Factory::readClassCache()
 {
     readLines(classCachePath_, [this](const std::string& line) {
         VST3ClassRecord r;
-        if (VST3ClassRecord::parse(line, r)) {
+        if (VST3ClassRecord::parseWhole(line, r)) {
             classes_.emplace(r.bundlePath, r);
             classBundles_[r.classId] = r.bundlePath;
+            return;
         }
+        std::string damaged = scancache::damagedBundle(line, ".vst3", VST3ClassRecord::kMaxPath);
+        if (!damaged.empty())
+            damagedBundles_.insert(std::move(damaged));
     });
+}
+
+void VST3Factory::forgetDamagedBundles()
+{
+    // Their classes go with them: the bundle is probed again as a new one.
+    for (const std::string& path : damagedBundles_) {
+        Log::info("VST3 cache: a record of %s is damaged, it is probed again", path.c_str());
+        auto range = classes_.equal_range(path);
+        for (auto it = range.first; it != range.second; ++it)
+            if (auto known = classBundles_.find(it->second.classId);
+                known != classBundles_.end() && known->second == path)
+                classBundles_.erase(known);
+        classes_.erase(range.first, range.second);
+        fileList_.erase(path);
+    }
+    damagedBundles_.clear();
 }
 
 void VST3Factory::readFileList()
@@ -391,15 +412,10 @@ void VST3Factory::buildMenus()
             palette += std::string("\t") + text;
             display += std::string(" ") + text;
         }
-        if (palettePaths_.count(palette)) {
-            for (int suffix = 1;; ++suffix) {
-                std::string candidate = (palette + "_" + std::to_string(suffix)).substr(0, 127);
-                if (!palettePaths_.count(candidate)) {
-                    palette = candidate;
-                    display = (display + "_" + std::to_string(suffix)).substr(0, 127);
-                    break;
-                }
-            }
+        if (palettePaths_.contains(palette)) {
+            const int k = palettePaths_.freeSuffix(palette);
+            palette = PalettePaths::suffixed(palette, k);
+            display = PalettePaths::suffixed(display, k);
         }
         palettePaths_.insert(palette);
         entries_.emplace(FactoryEntry(r.classId, display, palette, r.vendor, 0), path);

@@ -1,4 +1,5 @@
 #pragma once
+#include "hosts/common/ScanCache.h"
 #include "hosts/vst3/VST3ClassRecord.h"
 #include "model/registry/FactoryEntry.h"
 #include "model/registry/FactorySetup.h"
@@ -89,6 +90,10 @@ public:
     static std::string shownSummary(const std::string& summary);
 
 private:
+    // Drops the classes and file-list lines of bundles with a damaged cache
+    // record, so that the folder check probes them again.
+    void forgetDamagedBundles();
+    std::set<std::string> damagedBundles_;
     void readClassCache();
     void readFileList();
     void writeClassCache() const;
@@ -109,7 +114,7 @@ private:
     std::map<std::string, std::string> classBundles_;
     std::map<std::string, std::pair<std::string, std::string>> fileList_;
     std::map<std::string, int32_t> instanceCounts_;
-    std::set<std::string> palettePaths_;
+    PalettePaths palettePaths_;
     std::string lastSummary_;
     int32_t probes_ = 0;
 };

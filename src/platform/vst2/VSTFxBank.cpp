@@ -126,6 +126,9 @@ bool VSTFxBank::checkAndConvert(uint8_t* bytes, int64_t size) const
     }
     case kBankMagic: {
         const int64_t programs = readWord(bytes + 24);
+        // A negative count is no bank, not an empty one.
+        if (programs < 0)
+            return false;
         int64_t at = kBankHeader;
         for (int64_t i = 0; i < programs; ++i) {
             if (at + kRecordHeader > size)

@@ -199,7 +199,7 @@ intptr_t dispatcher(AEffect* e, int32_t opcode, int32_t index, intptr_t value, v
         for (int32_t i = 0; i < control.chunkSize; ++i)
             t->chunk[i] = static_cast<uint8_t>(control.chunkSeed + 7 * i + index);
         *static_cast<void**>(ptr) = t->chunk;
-        return control.chunkSize;
+        return control.claimedChunkSize > 0 ? control.claimedChunkSize : control.chunkSize;
     }
     case effSetChunk: {
         ++control.setChunkCalls;
@@ -329,6 +329,8 @@ void gain(AEffect* e, T** in, T** out, int32_t frames)
 void processReplacing(AEffect* e, float** in, float** out, int32_t frames)
 {
     ++control.processCalls;
+    if (control.lateDelay > 0)
+        e->initialDelay = control.lateDelay;
     readTime(e);
     if (control.throwInProcess)
         throw std::runtime_error("bad block");
@@ -338,6 +340,8 @@ void processReplacing(AEffect* e, float** in, float** out, int32_t frames)
 void processDouble(AEffect* e, double** in, double** out, int32_t frames)
 {
     ++control.doubleProcessCalls;
+    if (control.lateDelay > 0)
+        e->initialDelay = control.lateDelay;
     readTime(e);
     if (control.throwInProcess)
         throw std::runtime_error("bad block");

@@ -19,6 +19,7 @@ struct TestPluginControl {
     int32_t numPrograms = 2;
     int32_t flags = vst2::effFlagsCanReplacing | vst2::effFlagsCanDoubleReplacing;
     int32_t initialDelay = 0;
+    int32_t lateDelay = 0;            // > 0: the latency once a block was processed (not told)
     int32_t uniqueID = 4242;
     int32_t version = 1;
     int32_t initialProgram = 0;
@@ -46,6 +47,9 @@ struct TestPluginControl {
     // With effFlagsProgramChunks: effGetChunk gives this many bytes (at most
     // 4096; 0 refuses), byte i being chunkSeed + 7 * i + index.
     int32_t chunkSize = 0;
+    // When above 0, the size effGetChunk answers in place of chunkSize (the
+    // bytes given stay chunkSize): a state too large to keep.
+    intptr_t claimedChunkSize = 0;
     uint8_t chunkSeed = 3;
     // What the probe reads: names (empty: not answered), category (10 is a
     // shell naming shellIds, each "Sub <id>", then 0), versions, and which

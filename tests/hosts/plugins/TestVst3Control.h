@@ -21,6 +21,10 @@ struct TestVst3Control {
     int32_t outputNoteOffsetShift = 0;  // added to echoed note offsets
     double reportValue = -1.0;    // >= 0: every block reports these points for parameter 0
     double reportPoints[3] = {};
+    // Every block sends these legacy controller output events on bus 0.
+    vst3::LegacyMIDICCOutEvent legacyOut[6] = {};
+    int32_t legacyOffsets[6] = {};
+    int32_t legacyOutCount = 0;
     bool noController = false;    // the component names no controller class
     bool twoEventBuses = false;
     bool throwInProcess = false;

@@ -476,6 +476,13 @@ public:
                 e.sampleOffset += control.outputNoteOffsetShift;
                 data.outputEvents->addEvent(e);
             }
+        for (int32 i = 0; data.outputEvents && i < control.legacyOutCount && i < 6; ++i) {
+            Event e{};
+            e.type = Event::kLegacyMIDICCOutEvent;
+            e.sampleOffset = control.legacyOffsets[i];
+            e.midiCCOut = control.legacyOut[i];
+            data.outputEvents->addEvent(e);
+        }
         return kResultOk;
     }
     template <typename S>

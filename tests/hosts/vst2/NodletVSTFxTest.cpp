@@ -147,6 +147,13 @@ TEST_F(NodletVSTFxTest, FilesThatDoNotFitAreRefusedOrClampedToThePlugin)
     control->setParameterCalls = 0;
     module->loadFx(writeBank("empty.fxb", 0, 0, 4242));
     EXPECT_EQ(control->setParameterCalls, 0);
+
+    // A program count of -1 is no bank.
+    std::string minusOne = readFile(writeBank("minus.fxb", 2, 3, 4242));
+    minusOne.replace(24, 4, "\xff\xff\xff\xff");
+    module->loadFx(folder.write("minus.fxb", minusOne));
+    EXPECT_EQ(messages(), std::vector<std::string>{"Bank could not be loaded!"});
+    EXPECT_EQ(control->setParameterCalls, 0);
 }
 
 TEST_F(NodletVSTFxTest, OscFileMethodsQueueOnlyPathsInsideTheUsersFolder)

@@ -48,5 +48,34 @@ TEST_F(TestPluginTest, AnIOChangeRelinksChannelsAndKeepsTheLatencyPinsCable)
     EXPECT_NE(left.recorded().back(), 0.0);
 }
 
+TEST_F(TestPluginTest, ALatencyShownOnlyOnceProcessingGetsItsPinWithoutAnIOChange)
+{
+    LogCapture quiet;
+    control->lateDelay = 480;
+    PatchHost host(48000, 64);
+    auto& tone = host.add(new ToneSource(440.0));
+    auto& vst = host.add(makeTestModule());
+    auto& left = host.add(new CaptureSink(1));
+    auto& latency = host.add(new CaptureSink(1));
+    ASSERT_EQ(vst.getNumOutputs(SignalSample), 2u);
+    ASSERT_TRUE(host.link(tone, 0, vst, 0));
+    ASSERT_TRUE(host.link(vst, 0, left, 0));
+
+    ASSERT_TRUE(host.renderOffline(1024));
+    vst.OnIdle(33);
+    EXPECT_EQ(vst.getLatency(), 480.0f);
+    // The relink the pins-changed event asks for.
+    vst.relinkAfterIOChange();
+    ASSERT_EQ(vst.getNumOutputs(SignalSample), 3u);
+    EXPECT_EQ(vst.getConnectors(Nodlet::Outputs)[2].name, "Latency in samples");
+    EXPECT_EQ(outputLinks(host.root(), vst.getUID()), (std::vector<std::pair<int32_t, std::string>>{
+                                                          {0, left.getUID()}}));
+    ASSERT_TRUE(host.link(vst, 2, latency, 0));
+    // The count of processed frames goes on from the first run.
+    ASSERT_TRUE(host.renderOffline(200000));
+    ASSERT_FALSE(latency.recorded().empty());
+    EXPECT_EQ(latency.recorded().back(), 480.0);
+}
+
 } // namespace
 } // namespace tarvik::test

@@ -169,6 +169,15 @@ TEST_F(NodletVSTStateTest, AChunkRefusedOnSaveKeepsTheEarlierState)
     EXPECT_EQ(module->getProperty("VSTChunk"), earlier);
     EXPECT_EQ(module->getProperty("VSTChunkSize"), "16");
 
+    // Over the bound of a state: not stored, and the user hears of it.
+    control->chunkSize = 16;
+    control->claimedChunkSize = static_cast<intptr_t>(StateBlock::kMaxUncompressedSize) + 1;
+    context.events.clear();
+    module->preSave();
+    EXPECT_EQ(module->getProperty("VSTChunk"), earlier);
+    ASSERT_EQ(context.kinds(), std::vector<unsigned>{InstanceEvent::ErrorMessage});
+    EXPECT_NE(context.events[0].longText().find("state was not saved in the patch"), std::string::npos);
+
     control->flags &= ~effFlagsProgramChunks;
     control->numPrograms = 0;
     auto plain = open();

@@ -173,6 +173,34 @@ TEST_F(VSTProbeTest, NoRecordsForWhatIsNoPluginAndAnExceptionForAThrowingOne)
     EXPECT_TRUE(out.empty());
 }
 
+TEST_F(VSTProbeTest, AbsurdCountsAreRefusedWithTheirReason)
+{
+    struct Case {
+        void (*setUp)(TestPluginControl&);
+        const char* reason;
+    } cases[] = {
+        {[](TestPluginControl& c) { c.numParams = INT32_MAX; },
+         "reports 2147483647 parameters (at most 32767): not offered"},
+        {[](TestPluginControl& c) { c.numOutputs = 100000; },
+         "reports 2 inputs and 100000 outputs (at most 64 each): not offered"},
+        {[](TestPluginControl& c) { c.numPrograms = -1; }, "reports -1 programs (at most 16384): not offered"},
+    };
+    for (const Case& c : cases) {
+        control->reset();
+        c.setUp(*control);
+        const int32_t uses = VSTDLLCache::instance()->useCount(NODLET_TEST_VST);
+        std::vector<VSTCacheRecord> out;
+        try {
+            VSTProbe::queryPlugin(NODLET_TEST_VST, out);
+            ADD_FAILURE() << c.reason;
+        } catch (const VSTLoadingException& e) {
+            EXPECT_STREQ(e.what(), c.reason);
+        }
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(VSTDLLCache::instance()->useCount(NODLET_TEST_VST), uses) << c.reason;
+    }
+}
+
 TEST(VSTProbeTextsTest, SubFoldersAndFourCharacters)
 {
     EXPECT_EQ(VSTProbe::subFolderOf("/usr/lib/vst/lsp/a.so", "/usr/lib/vst"), "lsp");

@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace tarvik::test {
@@ -194,6 +196,101 @@ TEST(NodletVST3Patch, RendersOfflineAndComesBackWithTheSameStateAndSound)
     ASSERT_GE(sink->recorded().size(), kFrames);
     const std::vector<Sample> second(sink->recorded().begin(), sink->recorded().begin() + kFrames);
     EXPECT_EQ(first, second);
+
+    for (const FactoryEntry& e : offered)
+        registry.removeEntry(e);
+    UserMessenger::install(nullptr);
+}
+
+// The lines of a saved patch that hold a module's state, pins and cables,
+// and its plug-in parameters as id and value, in order.
+std::vector<std::string> keptLines(const std::string& patch)
+{
+    std::vector<std::string> out;
+    std::istringstream in(patch);
+    const std::regex parameter("<Parameter id=\"([0-9]+)\"[^>]*>([^<]*)<");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, parameter))
+            out.push_back(m[1].str() + "=" + m[2].str());
+        for (const char* what : {"VST3ComponentState", "VST3ControllerState", "<ChannelConfig", "<Link "})
+            if (line.find(what) != std::string::npos)
+                out.push_back(line);
+    }
+    return out;
+}
+
+TEST(NodletVST3Patch, AMissingPluginsModuleKeepsWhatThePatchHeldThroughOpenAndSave)
+{
+    ScratchFolder home;
+    ScopedEnv homeEnv("HOME", home.path());
+    ShownTexts shown;
+    UserMessenger::install(&shown);
+    const std::string bundle = home.path() + "/.vst3/Gone.vst3";
+    const std::string code = bundle + "/Contents/" + PBundleCode::architecture() + "-linux/Gone.so";
+    fs::create_directories(fs::path(code).parent_path());
+    fs::copy_file(testLibrary(), code);
+    VST3Factory::Config config = VST3Factory::standardConfig();
+    config.applicationFolder = home.path() + "/app";
+    config.searchFolders = {home.path() + "/.vst3"};
+    config.prober = &VST3Factory::probeInProcess;
+    VST3Factory vst3(config);
+    TestTypes types;
+    std::vector<FactoryEntry> offered;
+    vst3.list(offered);
+    types.list(offered);
+    Factory& registry = *Factory::instance();
+    for (const FactoryEntry& e : offered)
+        registry.addEntry(e.getTypeId().front() == '{' ? static_cast<NodletFactory*>(&vst3) : &types, e);
+
+    const std::string path = home.path() + "/song.nodlet";
+    std::string first;
+    {
+        PatchHost host(48000, 64);
+        auto& notes = host.add(new NoteSource());
+        auto& effect = host.add(registry.newInstance(&host.instance(), kEffectClass, ""));
+        auto* sink = registry.newInstance(&host.instance(), "com.tarvik.test.Capture", "");
+        ASSERT_NE(sink, nullptr);
+        host.add(sink);
+        ASSERT_TRUE(effect.isEnabled());
+        int32_t midiIn = -1;
+        for (const PinInfo& pin : effect.getConnectors(Nodlet::Inputs))
+            if (pin.type == SignalMIDI && midiIn < 0)
+                midiIn = pin.index;
+        ASSERT_TRUE(host.link(notes, 0, effect, midiIn));
+        ASSERT_TRUE(host.link(effect, 1, *sink, 0));
+        PatchHost::setAndTell(effect, 1, 0.625);
+        host.root().prepareSave();
+        XMLSerializer writer;
+        ASSERT_TRUE(writer.save(&host.root(), path, &host.instance(), false));
+        std::ostringstream text;
+        ASSERT_TRUE(writer.save(&host.root(), text, &host.instance(), false));
+        first = text.str();
+    }
+    ASSERT_FALSE(stateOf(first).empty());
+    const std::vector<std::string> kept = keptLines(first);
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const std::string& l) { return l.find("<Link ") != l.npos; }),
+              2);
+
+    // Uninstalled before the song is opened again.
+    fs::remove_all(bundle);
+    shown.shown.clear();
+    {
+        DocumentHost again(48000, 64);
+        ASSERT_TRUE(again.open(path));
+        auto* document = dynamic_cast<NodletDocument*>(again.instance().getDocument());
+        ASSERT_TRUE(document && document->getRoot());
+        std::ostringstream text;
+        document->getRoot()->prepareSave();
+        XMLSerializer writer;
+        ASSERT_TRUE(writer.save(document->getRoot(), text, &again.instance(), false));
+        EXPECT_EQ(keptLines(text.str()), keptLines(first));
+        EXPECT_EQ(stateOf(text.str()), stateOf(first));
+    }
+    size_t told = 0;
+    for (const std::string& text : shown.shown)
+        told += text.find(HostedPluginNodlet::kAbsentPlugins) != std::string::npos;
+    EXPECT_EQ(told, 1u);
 
     for (const FactoryEntry& e : offered)
         registry.removeEntry(e);

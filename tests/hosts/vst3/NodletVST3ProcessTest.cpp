@@ -135,6 +135,54 @@ TEST_F(NodletVST3ProcessTest, WhatThePluginReportsLeavesTheModule)
     EXPECT_EQ(bench->processingAllocations(), 0u);
 }
 
+TEST_F(NodletVST3ProcessTest, OutputParametersReachTheModulesParametersOnTheGuiTick)
+{
+    control->reportValue = 1;
+    control->reportPoints[2] = 0.9;
+    NodletVST3& m = loadEffect(512);
+    bench->runBlocks(1);
+    m.OnIdle(66);
+    EXPECT_EQ(m.getParameter(0)->getNormalizedValue(), 0.9);
+    control->reportPoints[2] = 0.125;
+    bench->runBlocks(1);
+    m.OnIdle(66);
+    EXPECT_EQ(m.getParameter(0)->getNormalizedValue(), 0.125);
+    EXPECT_EQ(bench->processingAllocations(), 0u);
+}
+
+TEST_F(NodletVST3ProcessTest, LegacyControllerOutputBecomesMidiAtItsOffset)
+{
+    struct Case {
+        vst3::LegacyMIDICCOutEvent event;
+        int32_t offset;
+        uint8_t status, data1, data2;
+    } cases[] = {
+        {{7, 2, 100, 0}, 5, 0xB2, 7, 100},     // controller
+        {{127, 0, 1, 0}, 0, 0xB0, 127, 1},     // the last controller number
+        {{128, 3, 64, 0}, 63, 0xD3, 64, 0},    // channel pressure
+        {{129, 1, 0x12, 0x40}, 10, 0xE1, 0x12, 0x40},  // pitch bend: value then value2
+        {{130, 15, 9, 0}, 20, 0xCF, 9, 0},     // program change
+        {{131, 0, 1, 0}, 30, 0, 0, 0},         // no MIDI form: dropped
+    };
+    control->legacyOutCount = 6;
+    for (int i = 0; i < 6; ++i) {
+        control->legacyOut[i] = cases[i].event;
+        control->legacyOffsets[i] = cases[i].offset;
+    }
+    loadEffect(64);
+    bench->runBlocks(1);
+    const std::vector<MIDIEvent>& out = bench->midiOutput(0);
+    ASSERT_EQ(out.size(), 5u);
+    for (size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(out[i].status, cases[i].status);
+        EXPECT_EQ(out[i].data1, cases[i].data1);
+        EXPECT_EQ(out[i].data2, cases[i].data2);
+        EXPECT_EQ(out[i].offset, cases[i].offset);
+    }
+    EXPECT_EQ(bench->processingAllocations(), 0u);
+}
+
 TEST_F(NodletVST3ProcessTest, EditsAndParameterChangesArriveAtTheNextBlock)
 {
     NodletVST3& m = loadEffect();

@@ -130,15 +130,19 @@ TEST_F(VST3FactoryTest, ChangedAddedAndRemovedBundlesAreFollowed)
 
 TEST_F(VST3FactoryTest, CacheReadersSurviveAnyLine)
 {
+    // Lines no factory wrote drop every class of their bundle (it is probed
+    // again); the whole lines of another bundle stay.
     const std::string path = plugins() + "/Gone.vst3";
+    const std::string kept = plugins() + "/Kept.vst3";
     std::ofstream(scratch / "app/vst3_x64.cache")
         << path + ";Three;Fields\n"
         << path + ";Four;V;{11111111-2222-3333-4444-555555555555};\n"
         << path + ";Sized;V;{11111111-2222-3333-4444-555555555556};x;y;1;-1;-1;\n"
+        << path + ";Whole;V;{11111111-2222-3333-4444-555555555559};0;0;0;0;0;\n"
         << std::string(100000, ';') << "\n"
         << "\r\n;;;;;;;;;\n"
-        << path + ";Same;V;{11111111-2222-3333-4444-555555555557};0;0;0;2;4;\r\n"
-        << path + ";Same;V;{11111111-2222-3333-4444-555555555558};0;0;0;0;0;\n";
+        << kept + ";Same;V;{11111111-2222-3333-4444-555555555557};0;0;0;2;4;\r\n"
+        << kept + ";Same;V;{11111111-2222-3333-4444-555555555558};0;0;0;0;0;\n";
     // Lines that name no probed bundle; the classes stay as the cache has them.
     std::ofstream(scratch / "app/vst3filelist_x64.cache") << ":1:2\n" << "no colon\n" << "a:b\n" << ":\n";
     VST3Factory::Config c = config();
@@ -150,10 +154,8 @@ TEST_F(VST3FactoryTest, CacheReadersSurviveAnyLine)
         got.emplace_back(e.getDisplayName(), e.getPalettePath());
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                       {"Four", "VST3\tV\tFour"},
                        {"Same", "VST3\tV\tSame"},
                        {"Same_1", "VST3\tV\tSame_1"},
-                       {"Sized default ins default outs", "VST3\tV\tSized\tdefault ins default outs"},
                    }));
 }
 

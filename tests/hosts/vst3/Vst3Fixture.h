@@ -13,7 +13,9 @@ namespace tarvik::test {
 // The test bundles' paths (built beside the tests) and their class ids.
 inline std::string testBundle(const char* name = "NodletTestVst3")
 {
-    return std::string(NODLET_TEST_VST3_FOLDER) + "/" + name + ".vst3";
+    std::string path(NODLET_TEST_VST3_FOLDER);
+    path.append("/").append(name).append(".vst3");
+    return path;
 }
 inline std::string testLibrary(const char* name = "NodletTestVst3")
 {
