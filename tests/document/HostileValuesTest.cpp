@@ -235,7 +235,8 @@ TEST_F(HostileRoundTrip, ValuesOutsideTheirRangeComeBackAsWritten)
 
 // Values a module does not keep as set, and a user range that six digits
 // do not hold, each on a module of its own: set as a window sets them,
-// saved, read back and saved again, the two texts are the same bytes.
+// saved (at once, or after the program's idle turns), read back and saved
+// again, the two texts are the same bytes.
 TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
 {
     struct Case {
@@ -245,7 +246,7 @@ TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
     // Loop points beyond the buffer or below its start; a "Bound 2" above
     // the Nyquist frequency (Bound 1 is kept as set); loop points at the
     // ends of a user range of 2147483647.
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"com.tarvik.BasicAudioBuffer2_2", {{2, 2e9}, {3, 2147483647.0}}},
         {"com.tarvik.BasicAudioBuffer2Ex_1", {{2, -2147483648.0}, {3, 0.0}}},
         {"com.tarvik.FrequencyGate", {{1, 1e308}}},
@@ -255,33 +256,48 @@ TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
         {"com.tarvik.AudioFileLooper2", {{9, 2147483647.0}}},
         {"com.tarvik.AudioFileLooper2", {{9, 2147483646.0}, {10, 2147483600.0}}},
     };
+    // "Size in ms" (id 0 of the buffers and viewers) at values no sizing
+    // takes: the module keeps the size it has and writes that.
+    const std::vector<const char*> sized = {"com.tarvik.BasicAudioBuffer", "com.tarvik.BasicAudioBuffer2_1",
+                                            "com.tarvik.BasicAudioBuffer2Ex_2", "com.tarvik.WaveViewer_1",
+                                            "com.tarvik.BasicWaveViewer_2"};
+    for (const char* typeId : sized)
+        for (double ms : {std::numeric_limits<double>::quiet_NaN(), -kInf, 1e308, -1e12, 360001.0, 2e9})
+            cases.push_back({typeId, {{0, ms}}});
+    // A sizing after the points were set: both saves hold the new range.
+    cases.push_back({"com.tarvik.BasicAudioBuffer2_1", {{2, 10.0}, {3, 20.0}, {0, 2.0}}});
+    cases.push_back({"com.tarvik.BasicAudioBuffer2Ex_1", {{0, 7000.0}}});
     LogCapture quiet;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typeId);
-        const BasicNodletsCatalogue::Row* row = BasicNodletsCatalogue::find(c.typeId);
-        ASSERT_TRUE(row);
-        auto root = std::make_unique<NodletGroup>(nullptr);
-        root->init(&context, &dsp);
-        Nodlet* module = BasicNodletsCatalogue::create(*row);
-        ASSERT_TRUE(module);
-        module->init(&context, &dsp);
-        root->addNodlet(module);
-        for (const auto& [id, value] : c.values) {
-            Parameter* p = module->getParameter(id);
-            ASSERT_TRUE(p);
-            module->setParameterDouble(p, value);
-            module->fireParameterUpdate(p, true);
-        }
-        const std::string first = saveSettled(*root);
-        root.reset();
+    for (const bool atOnce : {true, false})
+        for (const Case& c : cases) {
+            std::ostringstream trace;
+            trace << c.typeId << ' ' << c.values.back().second << (atOnce ? ", saved at once" : ", saved after idle");
+            SCOPED_TRACE(trace.str());
+            const BasicNodletsCatalogue::Row* row = BasicNodletsCatalogue::find(c.typeId);
+            ASSERT_TRUE(row);
+            auto root = std::make_unique<NodletGroup>(nullptr);
+            root->init(&context, &dsp);
+            Nodlet* module = BasicNodletsCatalogue::create(*row);
+            ASSERT_TRUE(module);
+            module->init(&context, &dsp);
+            root->addNodlet(module);
+            for (const auto& [id, value] : c.values) {
+                Parameter* p = module->getParameter(id);
+                ASSERT_TRUE(p);
+                module->setParameterDouble(p, value);
+                module->fireParameterUpdate(p, true);
+            }
+            root->prepareSave();
+            const std::string first = atOnce ? patchText(root.get()) : saveSettled(*root);
+            root.reset();
 
-        XMLSerializer reader;
-        auto loaded = reader.loadText(first, &context, nullptr);
-        ASSERT_TRUE(loaded);
-        loaded->finishLoad();
-        const std::string second = saveSettled(*loaded);
-        EXPECT_TRUE(first == second) << differingLines(first, second);
-    }
+            XMLSerializer reader;
+            auto loaded = reader.loadText(first, &context, nullptr);
+            ASSERT_TRUE(loaded);
+            loaded->finishLoad();
+            const std::string second = saveSettled(*loaded);
+            EXPECT_TRUE(first == second) << differingLines(first, second);
+        }
 }
 
 // Loop points set inside the buffer (as dragging the selection sets them)
