@@ -1,6 +1,8 @@
 #include "document/LoadTestSupport.h"
+#include "files/media/PxAudioFile.h"
 #include "model/parameters/Parameter.h"
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
@@ -66,10 +68,43 @@ void denseMIDI(ModuleBench& bench, Nodlet& module, uint64_t block)
 #endif
 }
 
+// DSP settings a user can choose at 768 kHz: the largest block, FFT and
+// overlap; one-sample blocks with the largest FFT, with the default one and
+// with the shortest hop.
+// Dense events come in the blocks that can take them whole.
+struct Settings {
+    const char* name;
+    int32_t rate, block, fftSize, overlap;
+    size_t blocks;
+    bool dense;
+};
+const Settings kSettings[] = {
+    {"768 kHz, block 64", 768000, 64, 512, 2, 2, true},
+    {"768 kHz, block 65536, FFT 131072, overlap 128", 768000, 65536, 131072, 128, 1, true},
+    {"768 kHz, block 1, FFT 131072, overlap 128", 768000, 1, 131072, 128, 2, false},
+    {"768 kHz, block 1, FFT 512, overlap 2", 768000, 1, 512, 2, 4, false},
+    {"768 kHz, block 1, FFT 32, overlap 32", 768000, 1, 32, 32, 4, false},
+    {"44.1 kHz, block 1024", 44100, 1024, 512, 2, 1, false},
+};
+// No module asks for more in one piece at any of them: the 512 MB a module
+// may take for memory that follows settings or parameters, and the sample
+// memory limit of the buffers for this test.
+constexpr uint64_t kLargestRequest = uint64_t(512) << 20;
+
+// The buffers' sample memory limit for a scope.
+struct SampleMemoryLimit {
+    const uint64_t saved = PxAudioFile::sampleMemoryLimit();
+    explicit SampleMemoryLimit(uint64_t bytes) { PxAudioFile::setSampleMemoryLimit(bytes); }
+    ~SampleMemoryLimit() { PxAudioFile::setSampleMemoryLimit(saved); }
+};
+
 // Processing with hostile values set as a window sets them, then under new
-// DSP settings up to 768 kHz: no sanitizer report and nothing allocated.
+// DSP settings up to 768 kHz and the largest block: no sanitizer report,
+// nothing allocated while processing, no allocation past the largest a
+// module may make.
 TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
 {
+    const SampleMemoryLimit limit(kLargestRequest);
     size_t checked = 0;
     for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
         if (!BasicNodletsCatalogue::creatorOf(row))
@@ -92,9 +127,28 @@ TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
             bench.runModuleCommands();
             bench.runIdle();
         }
-        bench.changeSettings(768000, 64);
-        denseMIDI(bench, *module, bench.position() / bench.blockSize());
-        bench.runBlocks(2);
+        for (const Settings& settings : kSettings) {
+            SCOPED_TRACE(settings.name);
+            AllocationGuard::resetLargestRequest();
+            bench.changeSettings(settings.rate, settings.block, settings.fftSize, settings.overlap);
+            EXPECT_LE(AllocationGuard::largestRequest(), kLargestRequest) << "one allocation for these settings";
+            if (settings.dense)
+                denseMIDI(bench, *module, bench.position() / bench.blockSize());
+            bench.runBlocks(settings.blocks);
+        }
+        // Every parameter at the largest value a user can choose, at the
+        // largest settings; then back.
+        bench.changeSettings(768000, 64, 131072, 128);
+        AllocationGuard::resetLargestRequest();
+        for (Parameter* p : parameters)
+            bench.setParameter(p->getId(), p->getMax());
+        bench.runModuleCommands();
+        bench.runIdle();
+        bench.runBlocks(1);
+        EXPECT_LE(AllocationGuard::largestRequest(), kLargestRequest) << "one allocation for the largest values";
+        for (Parameter* p : parameters)
+            bench.setParameter(p->getId(), p->getMin());
+        bench.runIdle();
         bench.changeSettings(44100, 1024);
         bench.runBlocks(1);
         if (module->hasFlags(Nodlet::FlagStepByStep))

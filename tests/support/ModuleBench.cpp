@@ -327,9 +327,9 @@ int ModuleBench::parameterInt(int id) const
     return v;
 }
 
-void ModuleBench::changeSettings(int32_t sampleRate, int32_t bufferSize)
+void ModuleBench::changeSettings(int32_t sampleRate, int32_t bufferSize, int32_t fftSize, int32_t fftOverlap)
 {
-    auto next = std::make_unique<DSPInfo>(sampleRate, bufferSize, 512, 2, 0, 0);
+    auto next = std::make_unique<DSPInfo>(sampleRate, bufferSize, fftSize, fftOverlap, 0, 0);
     module_->preDSPInfoChanged();
     context_.setDSPInfo(next.get());
     module_->resetDSPInfo(next.get());

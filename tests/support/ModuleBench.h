@@ -128,7 +128,7 @@ public:
 
     // New DSP settings as the instance applies them (preDSPInfoChanged,
     // buffers rebuilt, dspInfoChanged); signals and captures are kept.
-    void changeSettings(int32_t sampleRate, int32_t bufferSize);
+    void changeSettings(int32_t sampleRate, int32_t bufferSize, int32_t fftSize = 512, int32_t fftOverlap = 2);
     // One non-GUI idle pass of the context.
     void runIdle() { context_.runNonGuiIdle(); }
 
