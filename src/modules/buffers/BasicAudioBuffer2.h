@@ -102,10 +102,10 @@ public:
     // GUI thread: sizes the buffer from "Size in ms" and resets the loop
     // range to the whole buffer; a size out of range, or one that cannot be
     // allocated, sets the parameter back to the allocated size and the
-    // buffer to that size. While a
-    // module read with its loop points opens (from init to the end of its
-    // first non-GUI idle pass, which runs the sizing a preset recalled on
-    // opening asks for) the points are kept where they lie inside the buffer.
+    // buffer to that size. While a module read with its loop points opens
+    // (from init to the end of its first non-GUI idle pass, which runs the
+    // sizing a preset recalled on opening asks for) the points are kept
+    // where they lie inside the buffer.
     void resizeBuffer();
     // Any thread that changes In Point or Out Point. A point outside the
     // buffer (beyond count - 1, or an Out Point below 1) is set back to 0 or
