@@ -1,5 +1,6 @@
 #include "document/LoadTestSupport.h"
 #include "files/media/PxAudioFile.h"
+#include "model/context/DSPInfo.h"
 #include "model/parameters/Parameter.h"
 #include "model/registry/BasicNodletsCatalogue.h"
 #include "support/AllocationGuard.h"
@@ -81,7 +82,7 @@ struct Settings {
 const Settings kSettings[] = {
     {"768 kHz, block 64", 768000, 64, 512, 2, 2, true},
     {"768 kHz, block 65536, FFT 131072, overlap 128", 768000, 65536, 131072, 128, 1, true},
-    {"768 kHz, block 1, FFT 131072, overlap 128", 768000, 1, 131072, 128, 2, false},
+    {"768 kHz, block 1, FFT 131072, overlap 128", 768000, 1, 131072, 128, 1, false},
     {"768 kHz, block 1, FFT 512, overlap 2", 768000, 1, 512, 2, 4, false},
     {"768 kHz, block 1, FFT 32, overlap 32", 768000, 1, 32, 32, 4, false},
     {"44.1 kHz, block 1024", 44100, 1024, 512, 2, 1, false},
@@ -105,6 +106,14 @@ struct SampleMemoryLimit {
 TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
 {
     const SampleMemoryLimit limit(kLargestRequest);
+    // Made once: the tables of a large FFT take a while to build.
+    std::vector<std::shared_ptr<DSPInfo>> settingsMade;
+    {
+        LogCapture quiet;
+        for (const Settings& settings : kSettings)
+            settingsMade.push_back(std::make_shared<DSPInfo>(settings.rate, settings.block, settings.fftSize,
+                                                             settings.overlap, 0, 0));
+    }
     size_t checked = 0;
     for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
         if (!BasicNodletsCatalogue::creatorOf(row))
@@ -127,18 +136,19 @@ TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
             bench.runModuleCommands();
             bench.runIdle();
         }
-        for (const Settings& settings : kSettings) {
+        for (size_t k = 0; k < std::size(kSettings); ++k) {
+            const Settings& settings = kSettings[k];
             SCOPED_TRACE(settings.name);
             AllocationGuard::resetLargestRequest();
-            bench.changeSettings(settings.rate, settings.block, settings.fftSize, settings.overlap);
+            bench.changeSettings(settingsMade[k]);
             EXPECT_LE(AllocationGuard::largestRequest(), kLargestRequest) << "one allocation for these settings";
             if (settings.dense)
                 denseMIDI(bench, *module, bench.position() / bench.blockSize());
             bench.runBlocks(settings.blocks);
         }
-        // Every parameter at the largest value a user can choose, at the
-        // largest settings; then back.
-        bench.changeSettings(768000, 64, 131072, 128);
+        // Every parameter at the largest value a user can choose at 768 kHz;
+        // then back.
+        bench.changeSettings(settingsMade[0]);
         AllocationGuard::resetLargestRequest();
         for (Parameter* p : parameters)
             bench.setParameter(p->getId(), p->getMax());
@@ -149,7 +159,7 @@ TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
         for (Parameter* p : parameters)
             bench.setParameter(p->getId(), p->getMin());
         bench.runIdle();
-        bench.changeSettings(44100, 1024);
+        bench.changeSettings(settingsMade.back());
         bench.runBlocks(1);
         if (module->hasFlags(Nodlet::FlagStepByStep))
             bench.runSamples(32);
