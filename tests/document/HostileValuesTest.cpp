@@ -70,9 +70,10 @@ void denseMIDI(ModuleBench& bench, Nodlet& module, uint64_t block)
 }
 
 // DSP settings a user can choose at 768 kHz: the largest block, FFT and
-// overlap; one-sample blocks with the largest FFT, with the default one and
-// with the shortest hop.
-// Dense events come in the blocks that can take them whole.
+// overlap (what a module makes for them; blocks of 65536 samples for every
+// type would take most of the test's time); one-sample blocks with the
+// largest FFT, with the default one and with the shortest hop. Dense events
+// come in the blocks that can take them whole.
 struct Settings {
     const char* name;
     int32_t rate, block, fftSize, overlap;
@@ -81,7 +82,7 @@ struct Settings {
 };
 const Settings kSettings[] = {
     {"768 kHz, block 64", 768000, 64, 512, 2, 2, true},
-    {"768 kHz, block 65536, FFT 131072, overlap 128", 768000, 65536, 131072, 128, 1, true},
+    {"768 kHz, block 65536, FFT 131072, overlap 128", 768000, 65536, 131072, 128, 0, false},
     {"768 kHz, block 1, FFT 131072, overlap 128", 768000, 1, 131072, 128, 1, false},
     {"768 kHz, block 1, FFT 512, overlap 2", 768000, 1, 512, 2, 4, false},
     {"768 kHz, block 1, FFT 32, overlap 32", 768000, 1, 32, 32, 4, false},
