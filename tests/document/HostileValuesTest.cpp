@@ -1,6 +1,9 @@
 #include "document/LoadTestSupport.h"
+#include "files/media/PxAudioFile.h"
+#include "model/context/DSPInfo.h"
 #include "model/parameters/Parameter.h"
 #include "model/registry/BasicNodletsCatalogue.h"
+#include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
@@ -66,10 +69,52 @@ void denseMIDI(ModuleBench& bench, Nodlet& module, uint64_t block)
 #endif
 }
 
+// DSP settings a user can choose at 768 kHz: the largest block, FFT and
+// overlap (what a module makes for them; blocks of 65536 samples for every
+// type would take most of the test's time); one-sample blocks with the
+// largest FFT, with the default one and with the shortest hop. Dense events
+// come in the blocks that can take them whole.
+struct Settings {
+    const char* name;
+    int32_t rate, block, fftSize, overlap;
+    size_t blocks;
+    bool dense;
+};
+const Settings kSettings[] = {
+    {"768 kHz, block 64", 768000, 64, 512, 2, 2, true},
+    {"768 kHz, block 65536, FFT 131072, overlap 128", 768000, 65536, 131072, 128, 0, false},
+    {"768 kHz, block 1, FFT 131072, overlap 128", 768000, 1, 131072, 128, 1, false},
+    {"768 kHz, block 1, FFT 512, overlap 2", 768000, 1, 512, 2, 4, false},
+    {"768 kHz, block 1, FFT 32, overlap 32", 768000, 1, 32, 32, 4, false},
+    {"44.1 kHz, block 1024", 44100, 1024, 512, 2, 1, false},
+};
+// No module asks for more in one piece at any of them: the 512 MB a module
+// may take for memory that follows settings or parameters, and the sample
+// memory limit of the buffers for this test.
+constexpr uint64_t kLargestRequest = uint64_t(512) << 20;
+
+// The buffers' sample memory limit for a scope.
+struct SampleMemoryLimit {
+    const uint64_t saved = PxAudioFile::sampleMemoryLimit();
+    explicit SampleMemoryLimit(uint64_t bytes) { PxAudioFile::setSampleMemoryLimit(bytes); }
+    ~SampleMemoryLimit() { PxAudioFile::setSampleMemoryLimit(saved); }
+};
+
 // Processing with hostile values set as a window sets them, then under new
-// DSP settings up to 768 kHz: no sanitizer report and nothing allocated.
+// DSP settings up to 768 kHz and the largest block: no sanitizer report,
+// nothing allocated while processing, no allocation past the largest a
+// module may make.
 TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
 {
+    const SampleMemoryLimit limit(kLargestRequest);
+    // Made once: the tables of a large FFT take a while to build.
+    std::vector<std::shared_ptr<DSPInfo>> settingsMade;
+    {
+        LogCapture quiet;
+        for (const Settings& settings : kSettings)
+            settingsMade.push_back(std::make_shared<DSPInfo>(settings.rate, settings.block, settings.fftSize,
+                                                             settings.overlap, 0, 0));
+    }
     size_t checked = 0;
     for (const BasicNodletsCatalogue::Row& row : BasicNodletsCatalogue::rows()) {
         if (!BasicNodletsCatalogue::creatorOf(row))
@@ -92,10 +137,30 @@ TEST(HostileValues, EveryTypeProcessesHostileValuesWithoutAllocating)
             bench.runModuleCommands();
             bench.runIdle();
         }
-        bench.changeSettings(768000, 64);
-        denseMIDI(bench, *module, bench.position() / bench.blockSize());
-        bench.runBlocks(2);
-        bench.changeSettings(44100, 1024);
+        for (size_t k = 0; k < std::size(kSettings); ++k) {
+            const Settings& settings = kSettings[k];
+            SCOPED_TRACE(settings.name);
+            AllocationGuard::resetLargestRequest();
+            bench.changeSettings(settingsMade[k]);
+            EXPECT_LE(AllocationGuard::largestRequest(), kLargestRequest) << "one allocation for these settings";
+            if (settings.dense)
+                denseMIDI(bench, *module, bench.position() / bench.blockSize());
+            bench.runBlocks(settings.blocks);
+        }
+        // Every parameter at the largest value a user can choose at 768 kHz;
+        // then back.
+        bench.changeSettings(settingsMade[0]);
+        AllocationGuard::resetLargestRequest();
+        for (Parameter* p : parameters)
+            bench.setParameter(p->getId(), p->getMax());
+        bench.runModuleCommands();
+        bench.runIdle();
+        bench.runBlocks(1);
+        EXPECT_LE(AllocationGuard::largestRequest(), kLargestRequest) << "one allocation for the largest values";
+        for (Parameter* p : parameters)
+            bench.setParameter(p->getId(), p->getMin());
+        bench.runIdle();
+        bench.changeSettings(settingsMade.back());
         bench.runBlocks(1);
         if (module->hasFlags(Nodlet::FlagStepByStep))
             bench.runSamples(32);
@@ -235,7 +300,8 @@ TEST_F(HostileRoundTrip, ValuesOutsideTheirRangeComeBackAsWritten)
 
 // Values a module does not keep as set, and a user range that six digits
 // do not hold, each on a module of its own: set as a window sets them,
-// saved, read back and saved again, the two texts are the same bytes.
+// saved (at once, or after the program's idle turns), read back and saved
+// again, the two texts are the same bytes.
 TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
 {
     struct Case {
@@ -245,7 +311,7 @@ TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
     // Loop points beyond the buffer or below its start; a "Bound 2" above
     // the Nyquist frequency (Bound 1 is kept as set); loop points at the
     // ends of a user range of 2147483647.
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"com.tarvik.BasicAudioBuffer2_2", {{2, 2e9}, {3, 2147483647.0}}},
         {"com.tarvik.BasicAudioBuffer2Ex_1", {{2, -2147483648.0}, {3, 0.0}}},
         {"com.tarvik.FrequencyGate", {{1, 1e308}}},
@@ -255,33 +321,48 @@ TEST_F(HostileRoundTrip, ValuesAModuleDoesNotKeepAreWrittenAsItKeepsThem)
         {"com.tarvik.AudioFileLooper2", {{9, 2147483647.0}}},
         {"com.tarvik.AudioFileLooper2", {{9, 2147483646.0}, {10, 2147483600.0}}},
     };
+    // "Size in ms" (id 0 of the buffers and viewers) at values no sizing
+    // takes: the module keeps the size it has and writes that.
+    const std::vector<const char*> sized = {"com.tarvik.BasicAudioBuffer", "com.tarvik.BasicAudioBuffer2_1",
+                                            "com.tarvik.BasicAudioBuffer2Ex_2", "com.tarvik.WaveViewer_1",
+                                            "com.tarvik.BasicWaveViewer_2"};
+    for (const char* typeId : sized)
+        for (double ms : {std::numeric_limits<double>::quiet_NaN(), -kInf, 1e308, -1e12, 360001.0, 2e9})
+            cases.push_back({typeId, {{0, ms}}});
+    // A sizing after the points were set: both saves hold the new range.
+    cases.push_back({"com.tarvik.BasicAudioBuffer2_1", {{2, 10.0}, {3, 20.0}, {0, 2.0}}});
+    cases.push_back({"com.tarvik.BasicAudioBuffer2Ex_1", {{0, 7000.0}}});
     LogCapture quiet;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typeId);
-        const BasicNodletsCatalogue::Row* row = BasicNodletsCatalogue::find(c.typeId);
-        ASSERT_TRUE(row);
-        auto root = std::make_unique<NodletGroup>(nullptr);
-        root->init(&context, &dsp);
-        Nodlet* module = BasicNodletsCatalogue::create(*row);
-        ASSERT_TRUE(module);
-        module->init(&context, &dsp);
-        root->addNodlet(module);
-        for (const auto& [id, value] : c.values) {
-            Parameter* p = module->getParameter(id);
-            ASSERT_TRUE(p);
-            module->setParameterDouble(p, value);
-            module->fireParameterUpdate(p, true);
-        }
-        const std::string first = saveSettled(*root);
-        root.reset();
+    for (const bool atOnce : {true, false})
+        for (const Case& c : cases) {
+            std::ostringstream trace;
+            trace << c.typeId << ' ' << c.values.back().second << (atOnce ? ", saved at once" : ", saved after idle");
+            SCOPED_TRACE(trace.str());
+            const BasicNodletsCatalogue::Row* row = BasicNodletsCatalogue::find(c.typeId);
+            ASSERT_TRUE(row);
+            auto root = std::make_unique<NodletGroup>(nullptr);
+            root->init(&context, &dsp);
+            Nodlet* module = BasicNodletsCatalogue::create(*row);
+            ASSERT_TRUE(module);
+            module->init(&context, &dsp);
+            root->addNodlet(module);
+            for (const auto& [id, value] : c.values) {
+                Parameter* p = module->getParameter(id);
+                ASSERT_TRUE(p);
+                module->setParameterDouble(p, value);
+                module->fireParameterUpdate(p, true);
+            }
+            root->prepareSave();
+            const std::string first = atOnce ? patchText(root.get()) : saveSettled(*root);
+            root.reset();
 
-        XMLSerializer reader;
-        auto loaded = reader.loadText(first, &context, nullptr);
-        ASSERT_TRUE(loaded);
-        loaded->finishLoad();
-        const std::string second = saveSettled(*loaded);
-        EXPECT_TRUE(first == second) << differingLines(first, second);
-    }
+            XMLSerializer reader;
+            auto loaded = reader.loadText(first, &context, nullptr);
+            ASSERT_TRUE(loaded);
+            loaded->finishLoad();
+            const std::string second = saveSettled(*loaded);
+            EXPECT_TRUE(first == second) << differingLines(first, second);
+        }
 }
 
 // Loop points set inside the buffer (as dragging the selection sets them)

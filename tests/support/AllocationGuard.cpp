@@ -40,11 +40,26 @@ std::atomic<uint64_t> allocationCount{0};
 std::atomic<uint64_t> freeCount{0};
 std::atomic<uint64_t> waitCount{0};
 std::atomic<uint64_t> fileOpenCount{0};
+std::atomic<uint64_t> largestRequest{0};
 
-void countAllocation()
+void noteSize(uint64_t size)
 {
+    uint64_t seen = largestRequest.load(std::memory_order_relaxed);
+    while (size > seen && !largestRequest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+}
+
+void countAllocation(uint64_t size)
+{
+    noteSize(size);
     if (guardActive)
         allocationCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t product(size_t count, size_t n)
+{
+    size_t total = 0;
+    return __builtin_mul_overflow(count, n, &total) ? UINT64_MAX : total;
 }
 
 void countFree(const volatile void* p)
@@ -89,9 +104,9 @@ void release(void* p)
 }
 
 #ifdef NODLET_GUARD_SANITIZED
-void mallocHook(const volatile void*, std::size_t)
+void mallocHook(const volatile void*, std::size_t size)
 {
-    countAllocation();
+    countAllocation(size);
 }
 
 void freeHook(const volatile void* p)
@@ -142,6 +157,16 @@ uint64_t AllocationGuard::waits()
 uint64_t AllocationGuard::fileOpens()
 {
     return fileOpenCount.load(std::memory_order_relaxed);
+}
+
+uint64_t AllocationGuard::largestRequest()
+{
+    return tarvik::test::largestRequest.load(std::memory_order_relaxed);
+}
+
+void AllocationGuard::resetLargestRequest()
+{
+    tarvik::test::largestRequest.store(0, std::memory_order_relaxed);
 }
 
 bool AllocationGuard::countsWaitsAndFiles()
@@ -202,7 +227,7 @@ void* __libc_pvalloc(size_t);
 
 void* malloc(size_t n) noexcept
 {
-    tarvik::test::countAllocation();
+    tarvik::test::countAllocation(n);
     return __libc_malloc(n);
 }
 
@@ -214,25 +239,25 @@ void free(void* p) noexcept
 
 void* calloc(size_t count, size_t n) noexcept
 {
-    tarvik::test::countAllocation();
+    tarvik::test::countAllocation(tarvik::test::product(count, n));
     return __libc_calloc(count, n);
 }
 
 void* realloc(void* p, size_t n) noexcept
 {
-    tarvik::test::countAllocation();
+    tarvik::test::countAllocation(n);
     return __libc_realloc(p, n);
 }
 
 void* memalign(size_t alignment, size_t n) noexcept
 {
-    tarvik::test::countAllocation();
+    tarvik::test::countAllocation(n);
     return __libc_memalign(alignment, n);
 }
 
 void* aligned_alloc(size_t alignment, size_t n) noexcept
 {
-    tarvik::test::countAllocation();
+    tarvik::test::countAllocation(n);
     return __libc_memalign(alignment, n);
 }
 
@@ -240,7 +265,7 @@ int posix_memalign(void** out, size_t alignment, size_t n) noexcept
 {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
-    tarvik::test::countAllocation();
+    tarvik::test::countAllocation(n);
     void* p = __libc_memalign(alignment, n);
     if (!p)
         return ENOMEM;
@@ -250,13 +275,13 @@ int posix_memalign(void** out, size_t alignment, size_t n) noexcept
 
 void* valloc(size_t n) noexcept
 {
-    tarvik::test::countAllocation();
+    tarvik::test::countAllocation(n);
     return __libc_valloc(n);
 }
 
 void* pvalloc(size_t n) noexcept
 {
-    tarvik::test::countAllocation();
+    tarvik::test::countAllocation(n);
     return __libc_pvalloc(n);
 }
 }

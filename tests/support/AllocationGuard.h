@@ -32,6 +32,10 @@ public:
     static uint64_t frees();
     static uint64_t waits();
     static uint64_t fileOpens();
+    // The largest single heap request on any thread, guarded or not, since
+    // the last reset (under a sanitizer: the largest one granted).
+    static uint64_t largestRequest();
+    static void resetLargestRequest();
     // False where waits and file opens cannot be counted (sanitizer builds).
     static bool countsWaitsAndFiles();
 

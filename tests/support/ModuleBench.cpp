@@ -31,7 +31,7 @@ void BenchContext::runNonGuiIdle()
 }
 
 ModuleBench::ModuleBench(int32_t sampleRate, int32_t bufferSize)
-    : dsp_(std::make_unique<DSPInfo>(sampleRate, bufferSize, 512, 2, 0, 0))
+    : dsp_(std::make_shared<DSPInfo>(sampleRate, bufferSize, 512, 2, 0, 0))
 {
     context_.setDSPInfo(dsp_.get());
     context_.events.reserve(1024);
@@ -327,9 +327,13 @@ int ModuleBench::parameterInt(int id) const
     return v;
 }
 
-void ModuleBench::changeSettings(int32_t sampleRate, int32_t bufferSize)
+void ModuleBench::changeSettings(int32_t sampleRate, int32_t bufferSize, int32_t fftSize, int32_t fftOverlap)
 {
-    auto next = std::make_unique<DSPInfo>(sampleRate, bufferSize, 512, 2, 0, 0);
+    changeSettings(std::make_shared<DSPInfo>(sampleRate, bufferSize, fftSize, fftOverlap, 0, 0));
+}
+
+void ModuleBench::changeSettings(std::shared_ptr<DSPInfo> next)
+{
     module_->preDSPInfoChanged();
     context_.setDSPInfo(next.get());
     module_->resetDSPInfo(next.get());

@@ -128,7 +128,10 @@ public:
 
     // New DSP settings as the instance applies them (preDSPInfoChanged,
     // buffers rebuilt, dspInfoChanged); signals and captures are kept.
-    void changeSettings(int32_t sampleRate, int32_t bufferSize);
+    void changeSettings(int32_t sampleRate, int32_t bufferSize, int32_t fftSize = 512, int32_t fftOverlap = 2);
+    // The same with settings made once for many benches (large FFT tables
+    // take a while to build).
+    void changeSettings(std::shared_ptr<DSPInfo> settings);
     // One non-GUI idle pass of the context.
     void runIdle() { context_.runNonGuiIdle(); }
 
@@ -155,7 +158,7 @@ private:
         MIDIEvent event;
     };
 
-    std::unique_ptr<DSPInfo> dsp_;
+    std::shared_ptr<DSPInfo> dsp_;
     BenchContext context_;
     std::unique_ptr<Nodlet> module_;
     std::vector<Signal> signals_;

@@ -48,8 +48,10 @@ void BasicAudioBuffer::parameterChanged(int id, Parameter* p)
     const bool all = id == AllParameters;
     if (all)
         resizeBuffer();
-    else if (id == SizeMs)
+    else if (id == SizeMs) {
+        buffer_.keepSizeInRange(*this, *getParameter(SizeMs));
         resizePending_.store(true, std::memory_order_release);
+    }
     if (changed(id, InterpolationType))
         mode_.store(param(InterpolationType).integer(), std::memory_order_relaxed);
     if (changed(id, ImmediateClearing))

@@ -35,7 +35,8 @@ public:
     void onNonGuiIdle() override;
 
     // GUI thread: sizes the buffer from "Size in ms"; a size out of range, or
-    // one that cannot be allocated, sets the parameter back.
+    // one that cannot be allocated, sets the parameter back to the allocated
+    // size and the buffer to that size.
     void resizeBuffer();
 
     const RecordBuffer& buffer() const { return buffer_; }

@@ -107,8 +107,10 @@ void BasicAudioBuffer2::parameterChanged(int id, Parameter* p)
     const bool all = id == AllParameters;
     if (all)
         resizeBuffer();
-    else if (id == SizeMs)
+    else if (id == SizeMs) {
+        buffer_.keepSizeInRange(*this, *getParameter(SizeMs));
         resizePending_.store(true, std::memory_order_release);
+    }
     if (changed(id, InterpolationType))
         mode_.store(param(InterpolationType).integer(), std::memory_order_relaxed);
     if (changed(id, InPoint, OutPoint))
@@ -137,8 +139,24 @@ bool BasicAudioBuffer2::setParameterValue(int id, const std::string& text)
     return DeclaredNodlet::setParameterValue(id, text);
 }
 
+void BasicAudioBuffer2::preSave()
+{
+    runPendingResize();
+}
+
+void BasicAudioBuffer2::runPendingResize()
+{
+    if (!resizePending_.exchange(false, std::memory_order_acq_rel))
+        return;
+    resizeBuffer();
+    if (provider_)
+        provider_->tellDataChanged();
+}
+
 void BasicAudioBuffer2::resizeBuffer()
 {
+    // The idle pass and a save may both size the buffer.
+    const std::lock_guard<std::recursive_mutex> sizing(sizing_);
     Parameter* size = getParameter(SizeMs);
     if (!size || !getDSPInfo() || !buffer_.resizeFrom(*this, *size, dsp().samplesPerMs))
         return;
@@ -383,11 +401,7 @@ void BasicAudioBuffer2::runPendingClear()
 
 void BasicAudioBuffer2::onNonGuiIdle()
 {
-    if (resizePending_.exchange(false, std::memory_order_acq_rel)) {
-        resizeBuffer();
-        if (provider_)
-            provider_->tellDataChanged();
-    }
+    runPendingResize();
     if (clearPending_.load(std::memory_order_acquire))
         runPendingClear();
     if (savePending_.exchange(false, std::memory_order_acq_rel))

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,13 +95,17 @@ public:
 
     void onNonGuiIdle() override;
     void OnIdle(double elapsedMs) override;
+    // A sizing still waiting for the idle pass runs before the patch is
+    // written, so that the loop points' ranges saved are the new size's.
+    void preSave() override;
 
     // GUI thread: sizes the buffer from "Size in ms" and resets the loop
     // range to the whole buffer; a size out of range, or one that cannot be
-    // allocated, sets the parameter back to the allocated size. While a
-    // module read with its loop points opens (from init to the end of its
-    // first non-GUI idle pass, which runs the sizing a preset recalled on
-    // opening asks for) the points are kept where they lie inside the buffer.
+    // allocated, sets the parameter back to the allocated size and the
+    // buffer to that size. While a module read with its loop points opens
+    // (from init to the end of its first non-GUI idle pass, which runs the
+    // sizing a preset recalled on opening asks for) the points are kept
+    // where they lie inside the buffer.
     void resizeBuffer();
     // Any thread that changes In Point or Out Point. A point outside the
     // buffer (beyond count - 1, or an Out Point below 1) is set back to 0 or
@@ -136,6 +141,7 @@ private:
     void finishBlock(bool played, bool recorded);
     static double advancePlainPosition(double position, double speed, double loopIn, double loopOut);
     void runPendingClear();
+    void runPendingResize();
     // The save of the loop range as takes (BasicAudioBuffer2Takes.cpp).
     void saveTakes();
     bool writeTake(const std::string& path, int channel, int64_t first, int64_t frames, int32_t wavexMode,
@@ -151,6 +157,7 @@ private:
     // Set by loop points read before init, cleared by the first non-GUI
     // idle pass: the reading thread sets it, the GUI thread reads it.
     std::atomic<bool> keepReadPoints_{false};
+    std::recursive_mutex sizing_;
     std::atomic<bool> resizePending_{false};
     std::atomic<bool> clearPending_{false};
     std::atomic<bool> savePending_{false};

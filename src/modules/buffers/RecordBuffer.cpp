@@ -37,7 +37,7 @@ uint32_t RecordBuffer::framesFor(double ms, double samplesPerMs)
 RecordBuffer::Sizing RecordBuffer::resize(double ms, double samplesPerMs)
 {
     const uint32_t frames = framesFor(ms, samplesPerMs);
-    if (table_ && ms <= allocatedMs_ && frames <= stride_ - kGuardSamples) {
+    if (table_ && ms <= allocatedMs() && frames <= stride_ - kGuardSamples) {
         ProcessTryLock::acquirePolitely(mutex_);
         count_.store(frames, std::memory_order_relaxed);
         mutex_.unlock();
@@ -63,24 +63,28 @@ RecordBuffer::Sizing RecordBuffer::resize(double ms, double samplesPerMs)
     table_ = std::move(table);
     stride_ = static_cast<uint32_t>(stride);
     count_.store(frames, std::memory_order_relaxed);
-    allocatedMs_ = ms;
+    allocatedMs_.store(ms, std::memory_order_relaxed);
     mutex_.unlock();
     return Sizing::Grown;
 }
 
-bool RecordBuffer::resizeFrom(Nodlet& module, Parameter& size, double samplesPerMs)
+bool RecordBuffer::keepSizeInRange(Nodlet& module, Parameter& size) const
 {
-    // A buffer's own default: both buffer modules start at five seconds.
-    constexpr double kDefaultMs = 5000.0;
     double ms = 0.0;
     size.getValue(ms);
-    if (!(ms >= size.getMin() && ms <= size.getMax())) {
-        ms = exists() ? allocatedMs() : kDefaultMs;
-        module.setParameterDouble(&size, ms);
-        module.fireParameterUpdate(&size, false);
-        if (exists())
-            return false;
-    }
+    if (ms >= size.getMin() && ms <= size.getMax())
+        return false;
+    const double allocated = allocatedMs();
+    module.setParameterDouble(&size, allocated > 0.0 ? allocated : kDefaultMs);
+    module.fireParameterUpdate(&size, false);
+    return true;
+}
+
+bool RecordBuffer::resizeFrom(Nodlet& module, Parameter& size, double samplesPerMs)
+{
+    keepSizeInRange(module, size);
+    double ms = 0.0;
+    size.getValue(ms);
     if (resize(ms, samplesPerMs) != Sizing::Refused)
         return true;
     char message[192];
@@ -92,11 +96,12 @@ bool RecordBuffer::resizeFrom(Nodlet& module, Parameter& size, double samplesPer
         event.setLongText(message);
         context->pushEvent(InstanceEvent::ErrorMessage, &event);
     }
-    if (exists()) {
-        module.setParameterDouble(&size, allocatedMs());
-        module.fireParameterUpdate(&size, false);
-    }
-    return false;
+    if (!exists())
+        return false;
+    module.setParameterDouble(&size, allocatedMs());
+    module.fireParameterUpdate(&size, false);
+    resize(allocatedMs(), samplesPerMs);
+    return true;
 }
 
 void RecordBuffer::release()
@@ -106,7 +111,7 @@ void RecordBuffer::release()
     table_.reset();
     stride_ = 0;
     count_.store(0, std::memory_order_relaxed);
-    allocatedMs_ = 0.0;
+    allocatedMs_.store(0.0, std::memory_order_relaxed);
 }
 
 void RecordBuffer::clearPolitely(uint32_t samples)

@@ -27,6 +27,8 @@ public:
     // loop range of two samples always fits.
     static constexpr uint32_t kMinFrames = 2;
     static constexpr uint32_t kGuardSamples = 7;
+    // Both buffer modules start at five seconds.
+    static constexpr double kDefaultMs = 5000.0;
 
     enum class Sizing { Shrunk, Grown, Refused };
 
@@ -44,11 +46,17 @@ public:
     // when the block would pass the sample memory limit or cannot be had.
     Sizing resize(double ms, double samplesPerMs);
     // The sizing a module runs from its "Size in ms" parameter: a value
-    // outside the parameter's range sets it back to the allocated size (the
-    // default when there is none yet) and tells its listeners; a size that
-    // is refused is reported (log line and error message) and set back the
-    // same way. True when the buffer now has the size asked for. GUI thread.
+    // outside the parameter's range is set back first (keepSizeInRange); a
+    // size that is refused is reported (log line and error message) and set
+    // back to the allocated size the same way. The buffer then has the size
+    // the parameter shows: false only when there is no buffer. GUI thread.
     bool resizeFrom(Nodlet& module, Parameter& size, double samplesPerMs);
+    // A "Size in ms" outside its range goes back at once to the allocated
+    // size (the default when there is none yet) and its listeners are told,
+    // so that a patch writes the size the module keeps; the sizing that
+    // follows brings the buffer to it within its memory. True when it was
+    // set back. Any thread that sets the parameter.
+    bool keepSizeInRange(Nodlet& module, Parameter& size) const;
     // Drops the block without taking the mutex (no block runs: DSP change).
     void release();
     // Zeroes `samples` samples of every channel (at most the stride) under
@@ -61,7 +69,7 @@ public:
     uint32_t channels() const { return channels_; }
     uint32_t count() const { return count_.load(std::memory_order_relaxed); }
     uint32_t stride() const { return stride_; }
-    double allocatedMs() const { return allocatedMs_; }
+    double allocatedMs() const { return allocatedMs_.load(std::memory_order_relaxed); }
     Sample* channel(uint32_t c) const { return table_ ? table_[c] : nullptr; }
     MutexOLD& mutex() { return mutex_; }
 
@@ -86,7 +94,7 @@ private:
     Sample* block_ = nullptr;
     std::atomic<uint32_t> count_{0};
     uint32_t stride_ = 0;
-    double allocatedMs_ = 0.0;
+    std::atomic<double> allocatedMs_{0.0};
 };
 
 } // namespace tarvik

@@ -41,7 +41,7 @@ WaveViewer::WaveViewer(uint32_t channels, bool basic) : channels_(std::max(1u, c
     std::snprintf(id, sizeof id, basic ? "com.tarvik.BasicWaveViewer_%u" : "com.tarvik.WaveViewer_%u", channels_);
     declare(id, "WaveViewer").removeFlags(FlagRandomize);
     pins(SignalSample, channels_ + (basic ? 2 : 0), channels_);
-    param(SizeMs, "Size in ms").range(kMinMs, kMaxMs).value(1000).step(0.01).decimals(6)
+    param(SizeMs, "Size in ms").range(kMinMs, kMaxMs).value(kDefaultMs).step(0.01).decimals(6)
         .control(Control::TextBox).visible(true).remote(true);
 }
 
@@ -80,7 +80,7 @@ void WaveViewer::initialize()
     if (!buffer_) {
         // A second per channel; the announcement of every parameter that
         // follows initialisation brings it to "Size in ms".
-        capacityMs_ = 1000.0;
+        capacityMs_.store(kDefaultMs, std::memory_order_relaxed);
         const DSPInfo* dsp = getDSPInfo();
         const uint32_t frames = dsp ? dsp->intSampleRate : 0;
         buffer_.reset(new (std::nothrow) Sample[size_t(frames) * channels_]());
@@ -91,6 +91,18 @@ void WaveViewer::initialize()
         frames_.store(allocated_, std::memory_order_relaxed);
         writePos_ = 0;
     }
+}
+
+bool WaveViewer::keepSizeInRange()
+{
+    Parameter* size = getParameter(SizeMs);
+    double ms = 0;
+    if (!size || (size->getValue(ms) && ms >= kMinMs && ms <= kMaxMs))
+        return false;
+    const double capacity = capacityMs_.load(std::memory_order_relaxed);
+    setParameterDouble(size, capacity > 0.0 ? capacity : kDefaultMs);
+    fireParameterUpdate(size, false);
+    return true;
 }
 
 void WaveViewer::lockFromGui()
@@ -106,20 +118,15 @@ void WaveViewer::freeBuffer()
     allocated_ = 0;
     frames_.store(0, std::memory_order_relaxed);
     writePos_ = 0;
-    capacityMs_ = 0.0;
+    capacityMs_.store(0.0, std::memory_order_relaxed);
     lock_.unlock();
 }
 
 void WaveViewer::resize()
 {
-    Parameter* size = getParameter(SizeMs);
+    keepSizeInRange();
     double ms = 0;
-    size->getValue(ms);
-    if (!(ms >= kMinMs && ms <= kMaxMs)) {
-        setParameterDouble(size, capacityMs_);
-        fireParameterUpdate(size, true);
-        return;
-    }
+    getParameter(SizeMs)->getValue(ms);
     const DSPInfo* dsp = getDSPInfo();
     const double perMs = dsp ? dsp->sampleRate * 0.001 : 0.0;
     uint32_t frames = static_cast<uint32_t>(ms * perMs);
@@ -130,7 +137,7 @@ void WaveViewer::resize()
         frames = static_cast<uint32_t>(maxFrames);
     }
     lockFromGui();
-    if (buffer_ && ms <= capacityMs_) {
+    if (buffer_ && ms <= capacityMs_.load(std::memory_order_relaxed)) {
         // Shrinking, or growing back within the allocation: the memory stays.
         frames_.store(std::min(frames, allocated_), std::memory_order_relaxed);
     } else {
@@ -140,7 +147,7 @@ void WaveViewer::resize()
             Log::error("WaveViewer: no memory for %u frames of %u channels", frames, channels_);
         allocated_ = buffer_ ? frames : 0;
         frames_.store(allocated_, std::memory_order_relaxed);
-        capacityMs_ = ms;
+        capacityMs_.store(ms, std::memory_order_relaxed);
     }
     if (writePos_ >= frames_.load(std::memory_order_relaxed))
         writePos_ = 0;
@@ -168,8 +175,10 @@ void WaveViewer::dspInfoChanged()
 void WaveViewer::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    if (id == SizeMs)
+    if (id == SizeMs) {
+        keepSizeInRange();
         resizePending_.store(true, std::memory_order_release);
+    }
     else if (id == AllParameters)
         resize();
 }

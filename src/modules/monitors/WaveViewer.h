@@ -44,6 +44,7 @@ public:
     enum Param { SizeMs };
     static constexpr double kMinMs = 1e-5;
     static constexpr double kMaxMs = 360000;
+    static constexpr double kDefaultMs = 1000;
     // The capture buffer holds at most this many samples over all channels
     // (256 MB of 64-bit samples): a long size at a high rate is shortened to
     // fit, with a log line, instead of asking for gigabytes.
@@ -66,13 +67,18 @@ public:
     bool isBasic() const { return basic_; }
     uint32_t frames() const { return frames_.load(std::memory_order_relaxed); }
     uint32_t writePosition() const { return writePos_; }
-    double capacityMs() const { return capacityMs_; }
+    double capacityMs() const { return capacityMs_.load(std::memory_order_relaxed); }
     // Channel c's frames, null without a buffer. GUI thread.
     const Sample* channelData(uint32_t c) const { return buffer_ ? buffer_.get() + size_t(c) * allocated_ : nullptr; }
 
 private:
     class Provider;
     void resize();
+    // A "Size in ms" outside its range goes back at once to the size of the
+    // last allocation (the default without one) and its listeners are told,
+    // so that a patch writes what the viewer keeps; the sizing that follows
+    // brings the buffer to it within its memory. True when it was set back.
+    bool keepSizeInRange();
     // Frees the buffer (under the lock).
     void freeBuffer();
     // Takes the lock on the GUI thread, trying every 10 ms.
@@ -86,7 +92,7 @@ private:
     std::unique_ptr<Sample[]> buffer_;
     uint32_t allocated_ = 0;  // frames per channel in the allocation
     std::atomic<uint32_t> frames_{0};
-    double capacityMs_ = 0.0;
+    std::atomic<double> capacityMs_{0.0};
     uint32_t writePos_ = 0;
     MutexOLD lock_{"WVM"};
     std::unique_ptr<Provider> provider_;

@@ -262,7 +262,7 @@ TEST(BasicAudioBuffer2, ClearingPendingAndImmediate)
 
 // Sizing: a shrink and regrow shows the samples again; tiny sizes give two
 // frames; a size out of range, or past what can be allocated, is set back
-// (the latter with a message) and the buffer stays.
+// to the allocated size (the latter with a message) and the buffer follows.
 TEST(BasicAudioBuffer2, SizingShrinkRegrowTinyRefused)
 {
     LogCapture log;
@@ -291,9 +291,13 @@ TEST(BasicAudioBuffer2, SizingShrinkRegrowTinyRefused)
     EXPECT_EQ(buffer.loopEnd(), 1);
 
     bench.setParameter(B2::SizeMs, -3);
+    EXPECT_EQ(bench.parameter(B2::SizeMs), 5000) << "set back before the idle pass";
     bench.runIdle();
     EXPECT_EQ(bench.parameter(B2::SizeMs), 5000);
-    EXPECT_EQ(buffer.sampleCount(), 2u);
+    EXPECT_EQ(buffer.sampleCount(), 220500u) << "the buffer has the size the parameter shows";
+    EXPECT_EQ(buffer.buffer().channel(0)[100000], Sample(0.75)) << "within its memory";
+    bench.setParameter(B2::SizeMs, 0.00001);
+    bench.runIdle();
 
     const uint64_t limit = PxAudioFile::sampleMemoryLimit();
     PxAudioFile::setSampleMemoryLimit(1 << 20);
@@ -301,7 +305,7 @@ TEST(BasicAudioBuffer2, SizingShrinkRegrowTinyRefused)
     bench.runIdle();
     PxAudioFile::setSampleMemoryLimit(limit);
     EXPECT_EQ(bench.parameter(B2::SizeMs), 5000);
-    EXPECT_EQ(buffer.sampleCount(), 2u);
+    EXPECT_EQ(buffer.sampleCount(), 220500u);
     bool told = false;
     for (const InstanceEvent& e : bench.pushedEvents())
         told = told || e.kind == InstanceEvent::ErrorMessage;

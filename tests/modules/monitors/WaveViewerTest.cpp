@@ -98,15 +98,17 @@ TEST(WaveViewer, ResizesOnTheIdlePassAndKeepsItsMemory)
     EXPECT_EQ(w.frames(), 96000u);
     EXPECT_EQ(w.channelData(0)[600], Sample(0)) << "a new allocation is zeroed";
     EXPECT_EQ(w.capacityMs(), 2000);
+    const Sample* memory = w.channelData(0);
     setSize(bench, 100);
     Parameter* size = w.getParameter(WaveViewer::SizeMs);
     size->setValue(400000.0);
     w.parameterChanged(WaveViewer::SizeMs, size);
-    bench.runIdle();
     double v = 0;
     size->getValue(v);
-    EXPECT_EQ(v, 2000) << "back to the last allocation, not to 100";
-    EXPECT_EQ(w.frames(), 4800u);
+    EXPECT_EQ(v, 2000) << "back to the last allocation, not to 100, before the idle pass";
+    bench.runIdle();
+    EXPECT_EQ(w.frames(), 96000u) << "the buffer has the size the parameter shows";
+    EXPECT_EQ(w.channelData(0), memory) << "within its memory";
 }
 
 // The basic viewer writes only while the gate is exactly 1, from frame 0

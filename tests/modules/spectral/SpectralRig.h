@@ -72,8 +72,8 @@ inline double roundTripGain(const float* window, long s, int fftSize, int overla
 template <class T>
 class FrameBench {
 public:
-    FrameBench(int32_t block = 256, int32_t fftSize = 512, int32_t overlap = 2)
-        : dsp(std::make_unique<DSPInfo>(44100, block, fftSize, overlap, 0, 0)), context(dsp.get())
+    FrameBench(int32_t block = 256, int32_t fftSize = 512, int32_t overlap = 2, int32_t rate = 44100)
+        : dsp(std::make_unique<DSPInfo>(rate, block, fftSize, overlap, 0, 0)), context(dsp.get())
     {
         module.setContext(&context);
         module.init(&context, dsp.get());

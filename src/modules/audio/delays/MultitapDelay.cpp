@@ -1,4 +1,5 @@
 #include "modules/audio/delays/MultitapDelay.h"
+#include "modules/common/ModuleMemory.h"
 
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
@@ -109,6 +110,10 @@ bool MultitapDelay::resizeBuffer()
         size = std::clamp(size, kMinSizeMs, kMaxSizeMs);
     }
     const uint64_t length = lengthFor(size, dsp().intSampleRate);
+    // Two minutes at 768 kHz pass the limit: the previous buffer (or none:
+    // silence) stays in use.
+    if (!fitsModuleMemory(getName(), "a delay buffer", length, sizeof(Sample)))
+        return false;
     Sample* fresh = new (std::nothrow) Sample[length]();
     if (!fresh) {
         // The previous buffer (or none: silence) stays in use.

@@ -1,6 +1,7 @@
 #include "modules/spectral/graph/SpectralBinDelay.h"
 
 #include "model/context/DSPInfo.h"
+#include "modules/common/ModuleMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,15 +37,18 @@ void SpectralBinDelay::initialize()
     const size_t bins = static_cast<size_t>(numBins());
     delays_.assign(bins, 0.0f);
     const size_t lineSize = static_cast<size_t>(length_) * bins;
-    try {
-        frequencyLine_.assign(lineSize, 0.0f);
-    } catch (const std::bad_alloc&) {
-        frequencyLine_ = {};
-    }
-    try {
-        magnitudeLine_.assign(lineSize, 0.0f);
-    } catch (const std::bad_alloc&) {
-        magnitudeLine_ = {};
+    // Five seconds of frames at a short hop and a large FFT pass any
+    // memory: without its lines the module is silent.
+    frequencyLine_ = {};
+    magnitudeLine_ = {};
+    if (fitsModuleMemory(getName(), "two bin delay lines", 2 * uint64_t(lineSize), sizeof(float))) {
+        try {
+            frequencyLine_.assign(lineSize, 0.0f);
+            magnitudeLine_.assign(lineSize, 0.0f);
+        } catch (const std::bad_alloc&) {
+            frequencyLine_ = {};
+            magnitudeLine_ = {};
+        }
     }
     mask_ = length_ - 1;
     writeIndex_ = mask_;

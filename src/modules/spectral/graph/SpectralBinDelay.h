@@ -14,6 +14,8 @@ namespace tarvik {
 // to a power of two, the other ("Bin Delay (wrong)") keeps the unrounded
 // length while it wraps positions with the mask L - 1, so its delays jump
 // among the slots the mask reaches (kept for the patches that use it).
+// Lines past the module memory limit (a short hop, a large FFT, a high
+// rate) are not made, with a log line: the module is then silent.
 //
 // Threads: the delays are written where a bin changes (relaxed float
 // stores) and read by process(); the lines belong to process() and are

@@ -1,6 +1,7 @@
 #include "modules/spectral/perbin/SpectralFrameBuffer.h"
 
 #include "model/context/DSPInfo.h"
+#include "modules/common/ModuleMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,8 +27,13 @@ void SpectralFrameBuffer::initialize()
         return;
     const auto samples = static_cast<int64_t>(dsp().sampleRate * 5.0);
     const int32_t c = static_cast<int32_t>(static_cast<float>(samples) / static_cast<float>(storeBins_));
+    const uint64_t size = uint64_t(storeFrames_) * uint64_t(std::max(c, 0)) * storeBins_;
+    // Many frames per block at a high rate pass any memory: without its
+    // store the buffer plays silence.
+    if (!fitsModuleMemory(getName(), "a frame store", size, sizeof(float)))
+        return;
     try {
-        store_.assign(static_cast<size_t>(storeFrames_) * c * storeBins_, 0.0f);
+        store_.assign(static_cast<size_t>(size), 0.0f);
         capacity_ = c;
     } catch (const std::bad_alloc&) {
         std::vector<float>().swap(store_);

@@ -1,6 +1,7 @@
 #include "modules/audio/delays/MultitapDelay.h"
 
 #include "model/parameters/Parameter.h"
+#include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,19 @@ TEST(MultitapDelay, SizeChangesWaitForTheIdlePassAndBadSizesAreRefused)
     bench.runIdle();
     EXPECT_EQ(d.bufferLength(), 65536u);
     EXPECT_EQ(bench.parameterInt(0), 999);
+
+    // Two minutes at 768 kHz: 1 GB of 64-bit samples pass the module memory
+    // limit (refused with a log line, the buffer in use stays); 512 MB of
+    // 32-bit ones are taken.
+    test::LogCapture log;
+    bench.changeSettings(768000, 64);
+    EXPECT_EQ(d.bufferLength(), 1048576u);
+    bench.setParameter(0, 120000);
+    bench.runIdle();
+    const bool refused = sizeof(Sample) == 8;
+    EXPECT_EQ(d.bufferLength(), refused ? 1048576u : 134217728u);
+    EXPECT_EQ(d.acceptedSizeMs(), refused ? 999 : 120000);
+    EXPECT_EQ(log.contains("a delay buffer of 1073741824 bytes refused"), refused);
 }
 
 TEST(MultitapDelay, RefusedFirstSizeStillGivesABuffer)

@@ -103,6 +103,33 @@ TEST(BinDelay, EachBinReappearsAfterItsDelay)
     EXPECT_EQ(bench.allocations, 0u);
 }
 
+// At 768 kHz with the largest block, FFT and overlap five seconds of frames
+// take 2 GB: the lines are refused with a log line and every frame out is
+// silent.
+TEST(BinDelay, LinesPastTheMemoryLimitLeaveItSilent)
+{
+    LogCapture log;
+    FrameBench<SpectralBinDelay> bench(65536, 131072, 128, 768000);
+    EXPECT_EQ(bench.module.lineLength(), 4096u);
+    EXPECT_TRUE(log.contains("two bin delay lines of 2147483648 bytes refused"));
+    const size_t bins = bench.bins();
+    std::vector<float> in(bins, 1.0f);
+    auto& ports = bench.module.magnitudePorts();
+    for (size_t f = 0; f < ports.in(0).size(); ++f) {
+        ports.in(0)[f] = in.data();
+        bench.module.frequencyPorts().in(0)[f] = in.data();
+        std::fill_n(ports.out(0)[f], bins, 1.0f);
+        std::fill_n(bench.module.frequencyPorts().out(0)[f], bins, 1.0f);
+    }
+    bench.run();
+    for (size_t f = 0; f < ports.out(0).size(); ++f)
+        for (size_t j = 0; j < bins; ++j) {
+            ASSERT_EQ(ports.out(0)[f][j], 0.0f) << f << ' ' << j;
+            ASSERT_EQ(bench.module.frequencyPorts().out(0)[f][j], 0.0f) << f << ' ' << j;
+        }
+
+}
+
 // Gains scale each bin; the peak curve keeps the unscaled input; clearing
 // resets only the peaks, pending until the next block.
 TEST(MagnitudeEQ, GainTimesInputAndPeakHold)
