@@ -19,7 +19,7 @@
 //
 // Waits up to 15 s for an alert titled exactly <alert title>, saves the
 // topmost such alert as <folder>/<name>-alert.png and prints how many seconds
-// passed until none was up any more (at most 20). Exit status 0 when one
+// passed until that alert was gone (at most 20). Exit status 0 when one
 // showed.
 //
 //   nodlet_app_driver --close <title prefix>
@@ -78,7 +78,14 @@ int watchAlert(const std::string& alertTitle, const std::string& folder, const s
         if (titled(f))
             alert = f.window;
     savePng(display, alert, folder + "/" + name + "-alert.png");
-    while (waitFor(display, titled, 0.1) && std::chrono::steady_clock::now() - shown < std::chrono::seconds(20))
+    // That alert itself: a start-up message below it may stay up longer.
+    auto stillUp = [&] {
+        for (const Found& f : viewableWindows(display))
+            if (f.window == alert)
+                return true;
+        return false;
+    };
+    while (stillUp() && std::chrono::steady_clock::now() - shown < std::chrono::seconds(20))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::printf("%.1f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count());
     XCloseDisplay(display);
