@@ -30,7 +30,7 @@ public:
     NodletDocument(const NodletDocument&) = delete;
     NodletDocument& operator=(const NodletDocument&) = delete;
 
-    // --- PatchDocument ----------------------------------------------------
+    // PatchDocument
     GroupAccess* getRootGroup() override;
     std::string getPath() override { return documentPath; }
     // True when the file became the patch; false when the document got a

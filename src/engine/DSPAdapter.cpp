@@ -549,7 +549,6 @@ void DSPAdapter::offlineChanged()
         forEachChildAndPin(group_, [](Nodlet* m) { m->offlineChanged(); });
 }
 
-// ---------------------------------------------------------------------------
 // Saved form
 
 std::vector<std::pair<std::string, std::string>> DSPAdapter::savedAttributes() const

@@ -69,7 +69,7 @@ public:
     // does not run and the outputs are silent.
     bool isSuspended() const { return suspended_; }
 
-    // --- saved form ----------------------------------------------------------
+    // Saved form
     // Attributes of the saved element in writing order (values as text).
     std::vector<std::pair<std::string, std::string>> savedAttributes() const;
     // The mode and factor of a saved element. "mode" ("resampling" or
@@ -92,7 +92,7 @@ public:
     // there are none.
     static bool readModeProperties(NodletGroup* group, bool& resampling, double& factor);
 
-    // --- module operations -----------------------------------------------
+    // Module operations
     void process() override;
     void beginSampleRun() override;
     void processSample() override;
@@ -102,7 +102,7 @@ public:
     void stop() override;
     void offlineChanged() override;
 
-    // --- the group's side (WrapperNodlet forwards the rest) -----------------
+    // The group's side (WrapperNodlet forwards the rest)
     Nodlet* wrapped() const override;
     // Preset commands ("QXN_preset_*", "QXN_presets_*") run on the group;
     // every other command on the adapter.

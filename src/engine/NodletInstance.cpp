@@ -170,7 +170,7 @@ void NodletInstance::applyAudioSettings()
         devices->audioSettingsChanged(int(dspInfo_->intSampleRate), int(dspInfo_->bufferSize));
 }
 
-// --- listener lists ----------------------------------------------------------
+// Listener lists
 
 void NodletInstance::addGuiIdleListener(GuiIdleListener* listener)
 {
@@ -286,7 +286,7 @@ void NodletInstance::setEventInt(InstanceEvent& event, int slot, int32_t value)
     std::memcpy(event.text + slot * sizeof(int32_t), &value, sizeof value);
 }
 
-// --- events --------------------------------------------------------------------
+// Events
 
 bool NodletInstance::onGuiThread() const
 {

@@ -65,7 +65,7 @@ public:
     // opens the default patch.
     void init(int sampleRate, int blockSize, const std::string& path, bool loadDefault);
 
-    // --- NodletContext --------------------------------------------------
+    // NodletContext
     void addGuiIdleListener(GuiIdleListener* listener) override;
     void addNonGuiIdleListener(NonGuiIdleListener* listener) override;
     void addFFTSyncListener(FFTSyncListener* listener) override;
@@ -94,7 +94,7 @@ public:
     // The housekeeping pass over the instance's non-GUI idle list.
     void onNonGuiIdle() override;
 
-    // --- DSP settings (GUI thread) ----------------------------------------
+    // DSP settings (GUI thread)
     // blockSize, fftSize, fftOverlap 0 and fftHigherPrecision -1 keep the
     // current values; stopAudio stops a running patch for the change and
     // restarts it afterwards.
@@ -102,12 +102,12 @@ public:
                         bool stopAudio);
     void setOffline(bool offline);
 
-    // --- DispatchTarget ---------------------------------------------------
+    // DispatchTarget
     MainWindowLink* getMainWindowLink() override { return mainWindow_; }
     std::string getDocumentPath() override;
     int getPlayState() override { return isPlaying() ? 1 : 0; }
 
-    // --- links set by the layers above (GUI thread) ------------------------
+    // Links set by the layers above (GUI thread)
     void setMainWindow(MainWindowLink* window) { mainWindow_ = window; }
     void setCanvas(CanvasLink* canvas) { canvas_ = canvas; }
     CanvasLink* getCanvas() const { return canvas_; }
@@ -119,7 +119,7 @@ public:
     FFTSync* getFFTSync() const { return fftSync_.get(); }
     FFTReal* getFFT() const { return fft_.get(); }
 
-    // --- flags, any thread ------------------------------------------------
+    // Flags, any thread
     // The canvas-redraw request: set (release, after the change it
     // announces) from any thread, read by the canvas (acquire). The canvas
     // takes it (exchange) before it draws, so a request posted while a frame

@@ -14,7 +14,6 @@ using rundetail::appendEvents;
 using rundetail::at;
 using rundetail::copyFrames;
 
-// ---------------------------------------------------------------------------
 // Typed reads
 
 void NodletRunState::handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency)
@@ -130,7 +129,6 @@ void NodletRunState::waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std:
 
 #endif
 
-// ---------------------------------------------------------------------------
 // The combined family
 
 void NodletRunState::evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
@@ -176,7 +174,6 @@ void NodletRunState::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sam
     }
 }
 
-// ---------------------------------------------------------------------------
 // Step-by-step evaluation
 
 void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,

@@ -157,7 +157,6 @@ void NodletRunState::resizeMeters(size_t inputs, size_t outputs)
     sampleOutMeters.assign(outputs, PinMeter{});
 }
 
-// ---------------------------------------------------------------------------
 // Claim and readiness
 
 bool NodletRunState::claim(uint64_t stamp)
@@ -225,7 +224,6 @@ bool NodletRunState::readyForRead(uint64_t stamp, bool combined)
     }
 }
 
-// ---------------------------------------------------------------------------
 // Block evaluation
 
 void NodletRunState::evaluateForStamp(uint64_t stamp)

@@ -111,7 +111,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     void pullDeferredInputs(uint64_t stamp);
     void pullDeferredInputsCombined(uint64_t stamp);
 
-    // --- the compiled schedule's steps (BlockSchedule) --------------------
+    // The compiled schedule's steps (BlockSchedule)
     // They read the module's fields of the block (one cache line, Nodlet.h).
     // What a reader of sample output j gets (a disabled module hands out its
     // first output; null when there is nothing to hand out).

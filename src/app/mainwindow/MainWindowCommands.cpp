@@ -104,7 +104,7 @@ void MainWindowCommands::bindTo(wxEvtHandler& window)
     window.Bind(wxEVT_TIMER, &MainWindowCommands::onFlushTimer, this, MenuIds::FlushTimer);
 }
 
-// --- Edit ------------------------------------------------------------------
+// Edit
 
 void MainWindowCommands::onUndo(wxCommandEvent&)
 {
@@ -170,7 +170,7 @@ void MainWindowCommands::onCopyPaste(wxCommandEvent&)
     canvas->updateEditMenus();
 }
 
-// --- canvas keys -------------------------------------------------------------
+// Canvas keys
 
 bool MainWindowCommands::focusTakesPlainKeys()
 {
@@ -280,7 +280,7 @@ void MainWindowCommands::onParent(wxCommandEvent&)
     }
 }
 
-// --- Tools -------------------------------------------------------------------
+// Tools
 
 void MainWindowCommands::onScanPlugins(wxCommandEvent&)
 {
@@ -379,7 +379,7 @@ void MainWindowCommands::onPalette(wxCommandEvent&)
         parts_.palette->toggle();
 }
 
-// --- application and Window menus ----------------------------------------------
+// Application and Window menus
 
 void MainWindowCommands::onHide(wxCommandEvent&)
 {
@@ -446,7 +446,7 @@ void MainWindowCommands::onQuit(wxCommandEvent&)
         parts_.frame->Close(false);
 }
 
-// --- events ------------------------------------------------------------------
+// Events
 
 void MainWindowCommands::onIdle(wxIdleEvent& event)
 {

@@ -34,7 +34,7 @@ public:
     // handlers below (for windows other than the main window).
     void bindTo(wxEvtHandler& window);
 
-    // --- Edit ----------------------------------------------------------------
+    // Edit
     void onUndo(wxCommandEvent& event);
     void onRedo(wxCommandEvent& event);
     void onCut(wxCommandEvent& event);
@@ -42,7 +42,7 @@ public:
     void onPaste(wxCommandEvent& event);
     void onCopyPaste(wxCommandEvent& event);
 
-    // --- canvas keys -----------------------------------------------------------
+    // Canvas keys
     void onDelete(wxCommandEvent& event);
     // The scene keys (Select All to Scene Parent): the key and modifier
     // bits handed to the scene.
@@ -56,7 +56,7 @@ public:
     void onGroupSelected(wxCommandEvent& event);
     void onParent(wxCommandEvent& event);
 
-    // --- Tools -------------------------------------------------------------------
+    // Tools
     void onScanPlugins(wxCommandEvent& event);
     void onScanGroups(wxCommandEvent& event);
     void onUpdatePluginsAndGroups(wxCommandEvent& event);
@@ -69,7 +69,7 @@ public:
     void onToolWindow(wxCommandEvent& event);
     void onPalette(wxCommandEvent& event);
 
-    // --- application and Window menus, help ---------------------------------------
+    // Application and Window menus, help
     void onHide(wxCommandEvent& event);
     void onHideOthers(wxCommandEvent& event);
     void onShowAll(wxCommandEvent& event);
@@ -84,7 +84,7 @@ public:
     void onPreferences(wxCommandEvent& event);
     void onQuit(wxCommandEvent& event);
 
-    // --- events ------------------------------------------------------------------
+    // Events
     void onIdle(wxIdleEvent& event);
     void onFlushTimer(wxTimerEvent& event);     // the flush timer
     void onSize(wxSizeEvent& event);

@@ -64,14 +64,14 @@ public:
     void buildGUI();
     bool Show(bool show = true) override;
 
-    // --- NodletGUI ----------------------------------------------------------
+    // NodletGUI
     int getWidth() override;
     int getHeight() override;
     int getX() override;
     int getY() override;
     bool setGeometry(const NodletRect& rect) override;
 
-    // --- document (GUI thread) ----------------------------------------------
+    // Document (GUI thread)
     // True to go on, false when the user cancelled (or the save failed).
     bool askSaveChanges(bool fromQuit);
     // Stand-ins for the save question (answers wxID_YES, wxID_NO or
@@ -91,19 +91,19 @@ public:
     bool saveAsCommand();
     void newDocument();
 
-    // --- processing and title -----------------------------------------------
+    // Processing and title
     void togglePlay(bool fromButton, bool fromMenu);
     void updateTitle();
     void setAutoSave(bool on);
 
-    // --- status line ----------------------------------------------------------
+    // Status line
     // Field 3 shows the text once, for five seconds. Any thread; never waits.
     void postStatusText(const char* text) { statusTexts_.post(text); }
     // The tick of the GUI timer.
     void refreshGUI(double elapsedMs);
     void OnIdle(double elapsedMs) override { refreshGUI(elapsedMs); }
 
-    // --- MainWindowLink ---------------------------------------------------------
+    // MainWindowLink
     void onPlayKey() override { togglePlay(false, false); }
     bool onClose(bool canVeto) override;
     // Closes without the save question (SIGTERM): devices stop, the window

@@ -50,7 +50,7 @@ public:
     // Asks for a new "Catalog.URL" (empty: the default); fetches nothing.
     void setRemoteCatalog();
 
-    // --- FactoryListener ------------------------------------------------------
+    // FactoryListener
     void entriesAdded(const std::vector<FactoryEntry>& entries) override { registryChanged(entries); }
     void entriesRemoved(const std::vector<FactoryEntry>& entries) override { registryChanged(entries); }
     void nodletCreated(const std::string&) override {}

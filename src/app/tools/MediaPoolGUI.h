@@ -44,10 +44,10 @@ public:
     MediaPoolGUI(wxWindow* parent, const wxPoint& position = wxDefaultPosition, const wxSize& size = wxSize(600, 400));
     ~MediaPoolGUI() override;
 
-    // --- MediaPoolUser --------------------------------------------------------
+    // MediaPoolUser
     void fileAdded(const std::string& path, const std::string& name, int32_t kind) override;
     void fileRemoved(const std::string& path, const std::string& name, int32_t kind) override;
-    // --- WaveViewParent -------------------------------------------------------
+    // WaveViewParent
     void selectionChanged(WaveViewBase*, int64_t, int64_t) override {}
     void waveViewDestroyed(WaveViewBase* view) override;
 

@@ -146,7 +146,7 @@ void AudioDevice::oscSettingChanged(const std::string& name, uint32_t value)
     AudioDeviceSettings::shared().oscSettingChanged(name, int32_t(value));
 }
 
-// --- start and stop -------------------------------------------------------------------
+// Start and stop
 
 bool AudioDevice::onPlay()
 {
@@ -408,7 +408,7 @@ bool AudioDevice::onStop()
     return true;
 }
 
-// --- errors --------------------------------------------------------------------------
+// Errors
 
 void AudioDevice::reportPaError(const char* operation, int error)
 {
@@ -445,7 +445,7 @@ void AudioDevice::postErrorLine(const char* text, const char* detail)
     instance_->pushEvent(InstanceEvent::ErrorLine, &event);
 }
 
-// --- rate notifications ------------------------------------------------------------------
+// Rate notifications
 
 namespace {
 std::atomic<AudioDevice::RateAnnouncer> rateAnnouncer{nullptr};

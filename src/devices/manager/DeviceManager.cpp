@@ -90,7 +90,7 @@ PlayStopRecord* DeviceManager::record(NodletInstance* instance, int operation) c
     return it == instances_.end() ? nullptr : it->second.get();
 }
 
-// --- instances ------------------------------------------------------------------
+// Instances
 
 void DeviceManager::registerInstance(NodletInstance* instance)
 {
@@ -137,7 +137,7 @@ NodletInstance* DeviceManager::firstInstance() const
     return instances_.empty() ? nullptr : instances_.begin()->first;
 }
 
-// --- processing -----------------------------------------------------------------
+// Processing
 
 bool DeviceManager::isPlaying(NodletInstance* instance, bool lock)
 {
@@ -436,7 +436,7 @@ void DeviceManager::setOffline(NodletInstance* instance, bool offline)
     r->psr.unlock();
 }
 
-// --- per block ------------------------------------------------------------------
+// Per block
 
 void DeviceManager::beginBlock(NodletInstance* instance)
 {
@@ -552,7 +552,7 @@ bool DeviceManager::takeOverloadFlag(NodletInstance* instance)
     return r && r->overload.exchange(false, std::memory_order_relaxed);
 }
 
-// --- DSP settings -----------------------------------------------------------------
+// DSP settings
 
 void DeviceManager::audioSettingsChanged(int sampleRate, int blockSize)
 {

@@ -70,14 +70,14 @@ public:
     // point), else 0: a JACK server runs at one rate only.
     static uint32_t onlyRate(const AudioDeviceRecord& device);
 
-    // --- instances (DeviceControl) -----------------------------------------
+    // Instances (DeviceControl)
     void registerInstance(NodletInstance* instance) override;
     void unregisterInstance(NodletInstance* instance) override;
     NodletInstance* firstInstance() const;
     // The same for the MIDI service's notification thread (acquire load).
     NodletInstance* firstInstanceAnyThread() const { return firstInstance_.load(std::memory_order_acquire); }
 
-    // --- processing --------------------------------------------------------
+    // Processing
     bool isPlaying(NodletInstance* instance, bool lock) override;
     // Starts (modules, then the claimed device or the timer) or stops
     // (device or timer, then modules); true when the state changed.
@@ -93,7 +93,7 @@ public:
     // The message of a play refused for want of an output device.
     static std::string noOutputText(const std::string& device);
 
-    // --- per block (driving thread) ------------------------------------------
+    // Per block (driving thread)
     // Flush-to-zero and denormals-are-zero on (the previous control word
     // saved), block host time, pre-clock listeners, then every sync source
     // hands its transport to its listeners (takes "SSMSrcs"): through the
@@ -122,7 +122,7 @@ public:
     // The fraction of a block period a block may take ("DSP.cpuOverloadWarning" / 100).
     double getOverloadThreshold() const { return overloadThreshold_; }
 
-    // --- audio devices (factory and module, GUI thread) ----------------------
+    // Audio devices (factory and module, GUI thread)
     // Claims the device for the instance: refused when the instance holds a
     // claim already or the device has no output.
     bool reserveAudioDevice(NodletInstance* instance, int32_t index);
@@ -140,7 +140,7 @@ public:
     // Replaces the list (start-up enumeration; tests put their own in).
     void setAudioDevices(std::vector<std::unique_ptr<AudioDeviceRecord>> devices);
 
-    // --- slave devices (factory and module, GUI thread) ----------------------
+    // Slave devices (factory and module, GUI thread)
     bool reserveSlaveDevice(NodletInstance* instance, int32_t index);
     // The slave drives whether or not the instance renders offline.
     void acquireSlaveDevice(NodletInstance* instance, int32_t index);
@@ -149,7 +149,7 @@ public:
     SlaveDeviceRecord* getSlaveDevice(int32_t index) const;
     void setSlaveDevices(std::vector<SlaveDeviceRecord> devices);
 
-    // --- MIDI ports (factory, module, hot-plug; GUI thread) -------------------
+    // MIDI ports (factory, module, hot-plug; GUI thread)
     void getMIDIDeviceInfos(std::vector<MIDIDeviceInfo*>& out) const;
     MIDIDeviceInfo* getMIDIDeviceInfo(int32_t id) const;
     // Stores a port record under its id (the MIDI driver's enumeration).
@@ -186,7 +186,7 @@ public:
     const std::set<std::string>& midiInputNames() const { return midiInputNames_; }
     const std::set<std::string>& midiOutputNames() const { return midiOutputNames_; }
 
-    // --- DSP settings --------------------------------------------------------
+    // DSP settings
     // The instance's new rate and block size go to the open mixer link.
     void audioSettingsChanged(int sampleRate, int blockSize) override;
     // The ReWire mixer side installs itself while it is open (null: closed).

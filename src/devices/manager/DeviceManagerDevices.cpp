@@ -9,7 +9,7 @@
 
 namespace tarvik {
 
-// --- audio devices ---------------------------------------------------------------
+// Audio devices
 
 AudioDeviceRecord* DeviceManager::getAudioDevice(int32_t index) const
 {
@@ -65,7 +65,7 @@ void DeviceManager::releaseAudioDevice(NodletInstance* instance, int32_t index)
         device->available = true;
 }
 
-// --- slave devices ---------------------------------------------------------------
+// Slave devices
 
 SlaveDeviceRecord* DeviceManager::getSlaveDevice(int32_t index) const
 {
@@ -118,7 +118,7 @@ void DeviceManager::releaseSlaveDevice(NodletInstance* instance, int32_t index)
         slave->available = true;
 }
 
-// --- MIDI ports ------------------------------------------------------------------
+// MIDI ports
 
 void DeviceManager::getMIDIDeviceInfos(std::vector<MIDIDeviceInfo*>& out) const
 {

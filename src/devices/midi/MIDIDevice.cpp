@@ -471,7 +471,7 @@ void MIDIDevice::onNonGuiIdle()
         Log::error("Major error not enough space in sysex temporary buffer!");
 }
 
-// --- MIDI feedback ------------------------------------------------------------------
+// MIDI feedback
 
 void MIDIDevice::registerFeedback(MIDIDevice* output, Parameter* p, Parameter* target)
 {

@@ -48,7 +48,7 @@ public:
     // The port id stored for an entry (inserted with 0 when missing).
     int32_t& addEntry(const FactoryEntry& entry);
 
-    // --- for the device manager's hot-plug ---------------------------------------
+    // For the device manager's hot-plug
     // A new entry for a working port: the next number of its kind; its
     // display name enters the alternate names.
     FactoryEntry makeEntry(const MIDIDeviceInfo& port);

@@ -48,7 +48,7 @@ public:
     // Unique-id collisions tried before a virtual port goes without one.
     static constexpr int kUniqueIdAttempts = 64;
 
-    // --- class-wide set-up (start-up, before the device manager's init) --------
+    // Class-wide set-up (start-up, before the device manager's init)
     struct Config {
         std::string clientName = "Nodlet";
         std::vector<std::string> virtualDestinationNames;
@@ -69,7 +69,7 @@ public:
     // Disposes every virtual driver and the client, forgets every port.
     static void teardown();
 
-    // --- registry lookups (GUI thread) ------------------------------------------
+    // Registry lookups (GUI thread)
     static std::vector<MIDIPortInfo> portInfos();
     static bool portInfo(int32_t id, MIDIPortInfo& out);
     static PMIDIEndpoint endpoint(int32_t id);
@@ -81,7 +81,7 @@ public:
     // The service's notification procedure.
     static void notifyProc(const PMIDINotification& notification);
 
-    // --- one endpoint -------------------------------------------------------------
+    // One endpoint
     // A virtual driver (the registry makes them) or, with isVirtual false, a
     // service port that the module opens with openInput / openOutput.
     explicit MIDIDriver(bool isInput, bool isVirtual = true);

@@ -203,7 +203,7 @@ void SlaveDevice::release()
     use_.release(instance_, deviceIndex_, "SlaveDevice: " + typeId);
 }
 
-// --- start and stop -------------------------------------------------------------------
+// Start and stop
 
 void SlaveDevice::postMessage(const std::string& text)
 {
@@ -339,7 +339,7 @@ void SlaveDevice::clientDead(void* module)
         self->stopped_->release();
 }
 
-// --- idle ----------------------------------------------------------------------------
+// Idle
 
 void SlaveDevice::idle()
 {
@@ -361,7 +361,7 @@ void SlaveDevice::idle()
     paramsChanged_ = false;
 }
 
-// --- requests (server thread) ---------------------------------------------------------
+// Requests (server thread)
 
 void SlaveDevice::postLine(const char* text, const char* detail)
 {

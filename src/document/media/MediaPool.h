@@ -65,7 +65,7 @@ public:
         const MediaPoolSnapshot* snapshot_;
     };
 
-    // --- GUI thread -------------------------------------------------------
+    // GUI thread
     // Loads a file into the pool and tells the users of its kind: a Status.
     // A missing entry of the path is replaced in place (same name and
     // place) once the file can be read.
@@ -113,7 +113,7 @@ public:
     void getPVOCWildcard(std::string& out, bool withAllFiles) const;
     void getMediaWildcard(std::string& out) const;
 
-    // --- any thread -------------------------------------------------------
+    // Any thread
     // The kind a path's extension gives (lower-cased): "mid"/"midi" 1, "pv"
     // 2, anything else (known audio extensions, unknown ones, none) 0.
     int32_t getFileKind(const std::string& path) const;

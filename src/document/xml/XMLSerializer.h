@@ -51,7 +51,7 @@ public:
     // The root group of the save under way (null outside save).
     NodletGroup* currentRoot = nullptr;
 
-    // --- writing ---------------------------------------------------------
+    // Writing
     // Writes the patch or group file safely (SafeFileWriter): the file at
     // path is replaced only by a wholly written one. False, with an error
     // line and "Major error occurred while trying to save file", when it
@@ -80,7 +80,7 @@ public:
     static void saveSelectionSyncLinks(std::ostream& out, Nodlet* module);
     static void saveSelectionMIDIFeedbacks(std::ostream& out, Nodlet* module);
 
-    // --- reading ---------------------------------------------------------
+    // Reading
     // The context every object built is given (set by load and
     // buildSelection).
     NodletContext* context = nullptr;
@@ -145,7 +145,7 @@ public:
     // The UID that now stands for a saved one.
     std::string translate(const std::string& uid) const;
 
-    // --- selections -------------------------------------------------------
+    // Selections
     // The selection document of modules (with everything inside them) and
     // cables; the parent group is that of the first module.
     void saveSelection(const std::vector<Nodlet*>& modules, const std::vector<Link>& cables, std::ostream& out);

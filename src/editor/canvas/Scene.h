@@ -138,7 +138,7 @@ public:
     bool zoomChanged = false;
     double previousZoom = 1.0;
 
-    // --- gestures (SceneGestures.cpp) -------------------------------------
+    // Gestures (SceneGestures.cpp)
     // Press, release and double-click: selection, band, radar, the cable
     // release and the double-click actions.
     void onMouse(const wxMouseEvent& event);
@@ -169,7 +169,7 @@ public:
     // The shown group's pin renaming prompt: true with the new name on OK.
     std::function<bool(const std::string& current, std::string& name)> askPinName;
 
-    // --- keys and find (SceneKeys.cpp) --------------------------------------
+    // Keys and find (SceneKeys.cpp)
     // bits: 1 turns Up and Down into zoom steps, 8 allows select-all. True
     // when handled; the caller redraws.
     bool onKeyDown(int32_t bits, int32_t key);

@@ -206,7 +206,7 @@ wxTreeItemId ParameterPoolWindow::moduleItem(Tree tree, const std::string& uid) 
     return it == modules.end() ? wxTreeItemId() : it->second;
 }
 
-// --- trees ----------------------------------------------------------------------
+// Trees
 
 namespace {
 
@@ -422,7 +422,7 @@ void ParameterPoolWindow::locate(const std::string& uid, bool inTarget)
     s.tree->Expand(found->second);
 }
 
-// --- rows -----------------------------------------------------------------------
+// Rows
 
 void ParameterPoolWindow::addLink(Parameter* source, Parameter* target)
 {

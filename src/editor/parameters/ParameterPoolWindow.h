@@ -49,7 +49,7 @@ public:
     // UID without a node does nothing. The window is not shown.
     void locate(const std::string& uid, bool inTarget);
 
-    // --- ParameterPoolGUI ---------------------------------------------------
+    // ParameterPoolGUI
     void addParameter(Tree tree, Parameter* parameter, int ordered) override;
     void addLink(Parameter* source, Parameter* target) override;
     void removeLink(Parameter* source, Parameter* target) override;
@@ -63,7 +63,7 @@ public:
     void setLinkRowTexts(std::size_t row, const std::string& source, const std::string& target) override;
     bool isLinkedParameter(Parameter* parameter) const override;
 
-    // --- for tests and the canvas -------------------------------------------
+    // For tests and the canvas
     wxTreeCtrl* sourceTree() const { return sourceTree_; }
     wxTreeCtrl* targetTree() const { return targetTree_; }
     wxListCtrl* linkList() const { return linkList_; }
@@ -77,7 +77,7 @@ public:
     // Whether the window is in full screen; tests stand in for the display.
     virtual bool inFullScreen() const { return IsFullScreen(); }
 
-    // --- commands -----------------------------------------------------------
+    // Commands
     void onLink(wxCommandEvent& event);
     void onUnlink(wxCommandEvent& event);
     void onReplaceLinkSource(wxCommandEvent& event);

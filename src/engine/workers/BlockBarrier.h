@@ -67,7 +67,7 @@ public:
     // Helpers that serve the barrier (their work() indices run 0..n-1).
     void setHelperCount(uint32_t n);
 
-    // --- driver ------------------------------------------------------------
+    // Driver
     // Takes the barrier for this driver; false while another driver has it.
     bool acquireDriver() { return !driven_.exchange(true, std::memory_order_acquire); }
     void releaseDriver() { driven_.store(false, std::memory_order_release); }
@@ -86,7 +86,7 @@ public:
     using Arrived = void (*)(void* item);
     uint32_t waitUntil(uint64_t deadlineNanos, Arrived arrived = nullptr);
 
-    // --- workers -----------------------------------------------------------
+    // Workers
     // The wake counter: a worker passes the value it has seen last.
     uint32_t wakeCount() const { return wake_.load(std::memory_order_acquire); }
     // Spins for a bounded time, then sleeps until the wake counter differs
@@ -107,7 +107,7 @@ public:
     using Clock = uint64_t (*)();
     void setMeasureClock(Clock clock) { measureClock_.store(clock ? clock : &now, std::memory_order_relaxed); }
 
-    // --- diagnostics -------------------------------------------------------
+    // Diagnostics
     // The thread whose list holds item i: 0 the driver, 1 + n helper n.
     uint32_t ownerOf(uint32_t item) const { return items_[item].owner.load(std::memory_order_relaxed); }
     // Item i's measured run time (nanoseconds, a running average).

@@ -174,7 +174,6 @@ SyncSourceManager* NodletGroup::syncManager() const
     return context ? context->getSyncSourceManager() : nullptr;
 }
 
-// ---------------------------------------------------------------------------
 // Children
 
 void NodletGroup::tellListeners(int32_t kind, Nodlet* module)
@@ -359,7 +358,6 @@ NodletGroupListener::~NodletGroupListener()
         listenedTo_.back()->removeListener(this);
 }
 
-// ---------------------------------------------------------------------------
 // Links
 
 void NodletGroup::getLinksOf(const std::vector<Link>& range, const std::string& uid,
@@ -539,7 +537,6 @@ NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
     return UnlinkResult::Done;
 }
 
-// ---------------------------------------------------------------------------
 // Sync sources inside a group
 
 int32_t NodletGroup::getSyncableChildCount() const

@@ -51,7 +51,7 @@ public:
 
     bool init(NodletContext* context, DSPInfo* dsp) override;
 
-    // --- children ---------------------------------------------------------
+    // Children
     // Adds the module under its UID (an existing entry is reused); null does
     // nothing. Tells the listeners (kind 0).
     void addNodlet(Nodlet* module);
@@ -71,7 +71,7 @@ public:
     // with their rectangle remembered.
     void closeWindows(std::vector<Nodlet*>& reopen);
 
-    // --- links ------------------------------------------------------------
+    // Links
     // Makes the connection of one link. Refusals log an error and answer
     // false without changing anything; so does a graph lock (lock true) that
     // cannot be taken. The lock is held only over the connection change.
@@ -96,7 +96,7 @@ public:
     void addListener(NodletGroupListener* listener);
     void removeListener(NodletGroupListener* listener);
 
-    // --- identity, sync and own parameters --------------------------------
+    // Identity, sync and own parameters
     // The module type a group file gives the group (its "type" attribute, or
     // the group library's "com.tarvik.groups.<file name>") and the palette's
     // name for that type.
@@ -115,7 +115,7 @@ public:
     // plug-in asked for transport information): counted like one added so.
     void syncableChildAppeared() { incrementSyncable(); }
 
-    // --- processing, channels, settings (NodletGroupProcessing.cpp) -------
+    // Processing, channels, settings (NodletGroupProcessing.cpp)
     // Rebuilds the group's connectors and both pin modules. Waits (10 ms
     // sleeps) until the group does not run, then rebuilds under the graph
     // lock. Links naming the group's UID must be unlinked before and linked
@@ -158,7 +158,7 @@ public:
     void configChanged(const std::string& key, const std::string& value) override;
     void sendParametersOSC() override;
 
-    // --- exported parameters (NodletGroupExports.cpp) ----------------------
+    // Exported parameters (NodletGroupExports.cpp)
     // Takes vp (owned by this group's parameters) under its id and stores
     // the target's state into every preset.
     void addExportedParameter(VirtualParameter* vp);
@@ -172,7 +172,7 @@ public:
     void formatValue(Parameter* parameter, std::string& out) override;
     bool haveParametersChanged() const { return parametersChanged; }
 
-    // --- saved group attributes -------------------------------------------
+    // Saved group attributes
     double zoom = 1.0;
     uint16_t versionMajor = 1;
     uint16_t versionMinor = 0;
@@ -183,7 +183,7 @@ public:
     bool wrapperMarked = false;
     std::string wrapperOwnerUID;
 
-    // --- GroupAccess ------------------------------------------------------
+    // GroupAccess
     Nodlet* asGroupNodlet() override { return this; }
     void getChildren(std::vector<Nodlet*>& out) override;
     Nodlet* getInputPinModule() override { return inputPin; }

@@ -98,7 +98,6 @@ void NodletGroup::processSample()
     processing.store(false, std::memory_order_release);
 }
 
-// ---------------------------------------------------------------------------
 // Channels and settings
 
 void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn,
@@ -193,7 +192,6 @@ bool NodletGroup::resetDSPInfo(DSPInfo* dsp)
     return ok;
 }
 
-// ---------------------------------------------------------------------------
 // Operations carried to the children
 
 NodletRect NodletGroup::getGeometry(size_t index)
@@ -339,7 +337,6 @@ bool NodletGroup::hasFlags(int32_t mask)
     return (getFlags() & mask) == mask;
 }
 
-// ---------------------------------------------------------------------------
 // The group's window
 
 void NodletGroup::recomputeGUIType()

@@ -241,7 +241,7 @@ protected:
     // builds the recorders' "filename_set".
     void remoteMethod(RemoteMethod method) { remoteMethods_.push_back(std::move(method)); }
 
-    // --- for executeCommand() ----------------------------------------------
+    // For executeCommand()
     // A command of the module's own: the base's commands run first; the one
     // named name runs action and counts as handled.
     //     return moduleCommand(command, argument, kPublish, [this] { publish(); });
@@ -255,7 +255,7 @@ protected:
         return true;
     }
 
-    // --- for parameterChanged() --------------------------------------------
+    // For parameterChanged()
     // A reaction runs when one of its parameters changed and on a full
     // refresh (AllParameters):  if (changed(id, Attack, Release)) ...
     template <class... Ids>
@@ -264,7 +264,7 @@ protected:
         return id == AllParameters || ((id == static_cast<int32_t>(ids)) || ...);
     }
 
-    // --- for process() and processSample() ---------------------------------
+    // For process() and processSample()
     Value param(int id) const { return Value(declared(id)); }
     uint32_t blockSize() const;
     const Sample* in(int pin) const { return samplePorts().in(static_cast<size_t>(pin)); }

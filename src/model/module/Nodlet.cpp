@@ -23,7 +23,6 @@
 
 namespace tarvik {
 
-// ---------------------------------------------------------------------------
 // UID registry
 
 namespace {
@@ -145,7 +144,6 @@ bool Nodlet::useMutateOverRange()
     return switches().mutateOverRange;
 }
 
-// ---------------------------------------------------------------------------
 // Construction and destruction
 
 Nodlet::Nodlet()
@@ -207,7 +205,6 @@ void Nodlet::setEnabled(bool on)
         notifyGraphChanged();
 }
 
-// ---------------------------------------------------------------------------
 // Identity
 
 void Nodlet::setUID(const std::string& newUID)
@@ -241,7 +238,6 @@ void Nodlet::rename(const std::string& name)
         internal_->gui->setTitle(name);
 }
 
-// ---------------------------------------------------------------------------
 // Sync
 
 void Nodlet::setSyncSource(SyncSource* source)
@@ -254,7 +250,6 @@ SyncSource* Nodlet::getSyncSource() const
     return SyncListener::getSyncSource();
 }
 
-// ---------------------------------------------------------------------------
 // Lifecycle
 
 bool Nodlet::init(NodletContext* context, DSPInfo* dsp)
@@ -309,7 +304,6 @@ void Nodlet::setProcessingMode(int32_t mode, bool notify)
     }
 }
 
-// ---------------------------------------------------------------------------
 // Geometry
 
 NodletRect Nodlet::getGeometry(size_t index)
@@ -337,7 +331,6 @@ void Nodlet::setGeometries(const std::vector<NodletRect>& rects)
     internal_->geometry.setBodies(rects);
 }
 
-// ---------------------------------------------------------------------------
 // Window
 
 ContainedGUI* Nodlet::createGUI(WindowHandle* parent)
@@ -383,7 +376,6 @@ void Nodlet::closeGUI()
     }
 }
 
-// ---------------------------------------------------------------------------
 // Save and load steps
 
 namespace {
@@ -425,7 +417,6 @@ void Nodlet::finishLoad()
     presetsLoaded();
 }
 
-// ---------------------------------------------------------------------------
 // Properties
 
 void Nodlet::setProperty(const std::string& key, const std::string& value)
@@ -452,7 +443,6 @@ std::vector<std::string> Nodlet::getPropertyKeys()
     return keys;
 }
 
-// ---------------------------------------------------------------------------
 // Built-in parameters and the set-through-the-module family
 
 void Nodlet::createBuiltinParameters()

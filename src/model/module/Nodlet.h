@@ -100,11 +100,11 @@ public:
     Nodlet(const Nodlet&) = delete;
     Nodlet& operator=(const Nodlet&) = delete;
 
-    // --- sync (SyncListener) -------------------------------------------
+    // Sync (SyncListener)
     void setSyncSource(SyncSource* source) override;
     SyncSource* getSyncSource() const override;
 
-    // --- framework hooks -------------------------------------------------
+    // Framework hooks
     virtual void preSave() {}
     virtual void postLoad();
     virtual void savePresetExtras() {}
@@ -182,7 +182,7 @@ public:
     virtual void setProcessingMode(int32_t mode, bool notify);
     int32_t getProcessingMode() const { return requestedMode.load(std::memory_order_relaxed); }
 
-    // --- evaluation (the engine's run state does the work) ---------------
+    // Evaluation (the engine's run state does the work)
     // The engine's per-block state of this module: claim, stamps, fades,
     // meters and worker ownership (engine/NodletRunState.h).
     NodletRun& run() const { return *run_; }
@@ -292,7 +292,7 @@ public:
     virtual bool hasFlags(int32_t mask) { return (capabilityFlags & mask) == mask; }
     int32_t getFlags() const { return capabilityFlags; }
 
-    // --- properties -------------------------------------------------------
+    // Properties
     virtual void setProperty(const std::string& key, const std::string& value);
     // A missing key is inserted with an empty value.
     virtual std::string getProperty(const std::string& key);
@@ -305,7 +305,7 @@ public:
     const std::map<std::string, std::string>& getOwnProperties() const { return internal_->properties; }
     void setOwnProperty(const std::string& key, const std::string& value) { internal_->properties[key] = value; }
 
-    // --- parameters set through the module (window step included) -------
+    // Parameters set through the module (window step included)
     bool setParameterValue(int id, const std::string& text) override;
     bool setParameterFloat(Parameter* p, float value) override;
     bool setParameterInt(Parameter* p, int value) override;
@@ -389,7 +389,7 @@ public:
         (void)value;
     }
 
-    // --- connectors and buffers -------------------------------------------
+    // Connectors and buffers
     // Sets the counts of one signal type (type codes: 0 sample, 1 MIDI,
     // 2 magnitude, 3 frequency, 4 discrete). Module constructors and groups.
     void setChannels(int32_t type, uint32_t inputs, uint32_t outputs);

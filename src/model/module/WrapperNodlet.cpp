@@ -24,7 +24,6 @@ bool WrapperNodlet::keepsValueOf(const Parameter* p) const
     return !p || !wrapped() || isKept(p->getId());
 }
 
-// ---------------------------------------------------------------------------
 // Parameters
 
 Parameter* WrapperNodlet::getParameter(int id) const
@@ -209,7 +208,6 @@ void WrapperNodlet::getAllLinks(std::vector<LinkPair>& out) const
     Nodlet::getAllLinks(out);
 }
 
-// ---------------------------------------------------------------------------
 // Presets
 
 void WrapperNodlet::storeCurrentPreset()
@@ -316,7 +314,6 @@ void WrapperNodlet::clearPresets()
         target->clearPresets();
 }
 
-// ---------------------------------------------------------------------------
 // Properties, geometry and window
 
 void WrapperNodlet::setProperty(const std::string& key, const std::string& value)
@@ -423,7 +420,6 @@ bool WrapperNodlet::hasFlags(int32_t mask)
     return target ? target->hasFlags(mask) : Nodlet::hasFlags(mask);
 }
 
-// ---------------------------------------------------------------------------
 // Identity
 
 const std::string& WrapperNodlet::getName() const

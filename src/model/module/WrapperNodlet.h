@@ -36,7 +36,7 @@ public:
     static bool isKept(int id);
     static bool isKeptNoFades(int id);
 
-    // --- parameters ---------------------------------------------------------
+    // Parameters
     Parameter* getParameter(int id) const override;
     bool setParameterValue(int id, const std::string& text) override;
     bool setParameterFloat(Parameter* p, float value) override;
@@ -63,7 +63,7 @@ public:
     // The wrapped module's pairs, then the wrapper's own.
     void getAllLinks(std::vector<LinkPair>& out) const override;
 
-    // --- presets: all of them the wrapped module's -------------------------
+    // Presets: all of them the wrapped module's
     void storeCurrentPreset() override;
     void recallPreset(int32_t index) override;
     void preparePresetsForSave() override;
@@ -84,7 +84,7 @@ public:
     void setPresetProperty(uint32_t index, const std::string& key, const std::string& value) override;
     void clearPresets() override;
 
-    // --- properties, geometry and window: the wrapped module's ------------
+    // Properties, geometry and window: the wrapped module's
     void setProperty(const std::string& key, const std::string& value) override;
     std::string getProperty(const std::string& key) override;
     bool hasProperty(const std::string& key) override;
@@ -104,7 +104,7 @@ public:
     // The wrapped module's answer; the bits of neverOffered() are never set.
     bool hasFlags(int32_t mask) override;
 
-    // --- identity -------------------------------------------------------------
+    // Identity
     // The wrapped module's name; a rename is queued on both.
     const std::string& getName() const override;
     void setName(const std::string& name) override;

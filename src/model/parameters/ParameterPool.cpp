@@ -59,7 +59,6 @@ OSCRegistrationListener* ParameterPool::getOSCListener()
     return oscListener_.load(std::memory_order_acquire);
 }
 
-// ---------------------------------------------------------------------------
 // Registered parameters
 
 bool ParameterPool::insertRegistered(Parameter* parameter)
@@ -205,7 +204,6 @@ void ParameterPool::getRegisteredParameters(std::vector<Parameter*>& out)
         out.push_back(parameter);
 }
 
-// ---------------------------------------------------------------------------
 // Unregistering
 
 void ParameterPool::countLinkEnds(const ParameterLink& link, int delta)
@@ -356,7 +354,6 @@ void ParameterPool::unlinkParameter(Parameter* parameter)
         osc->removeParameter(parameter);
 }
 
-// ---------------------------------------------------------------------------
 // Queries
 
 void ParameterPool::getLinksOfLocked(const std::string& uid, std::vector<ParameterLink>& out) const
@@ -399,7 +396,6 @@ std::vector<ParameterLink> ParameterPool::getLinks()
     return links_;
 }
 
-// ---------------------------------------------------------------------------
 // Windows
 
 int32_t ParameterPool::addListener(ParameterPoolGUI* window)
@@ -429,7 +425,6 @@ void ParameterPool::removeListener(ParameterPoolGUI* window)
     }
 }
 
-// ---------------------------------------------------------------------------
 // Links
 
 bool ParameterPool::wouldCreateCycleLocked(Parameter* from, Parameter* to) const

@@ -19,7 +19,7 @@ public:
 
     virtual ~ParameterPoolGUI() = default;
 
-    // --- told by ParameterPool ------------------------------------------
+    // Told by ParameterPool
     // Adds the parameter under its module (and group path) to one tree; flag
     // 0 while a whole module is registered, 1 for a single later parameter.
     virtual void addParameter(Tree tree, Parameter* parameter, int flag) = 0;
@@ -32,7 +32,7 @@ public:
     // from both trees and the list; null does nothing.
     virtual void removeSource(ParameterSource* source) = 0;
 
-    // --- used by NameChangeSupport --------------------------------------
+    // Used by NameChangeSupport
     // Sets the text of the module item found under the UID in the tree's
     // UID-to-item map; false when there is none.
     virtual bool setModuleItemText(Tree tree, const std::string& uid, const std::string& text) = 0;

@@ -161,7 +161,6 @@ bool PolyphonicNodlet::init(NodletContext* context, DSPInfo* dsp)
     return true;
 }
 
-// ---------------------------------------------------------------------------
 // Cloning
 
 std::string PolyphonicNodlet::writeVoiceTemplate()
@@ -297,7 +296,6 @@ void PolyphonicNodlet::copyInnerLinks()
     }
 }
 
-// ---------------------------------------------------------------------------
 // Voice count
 
 bool PolyphonicNodlet::setVoiceCount(uint64_t polyphony)
@@ -398,7 +396,6 @@ void PolyphonicNodlet::freeVoiceStates()
     candidates_.clear();
 }
 
-// ---------------------------------------------------------------------------
 // Lifecycle carried to the voices
 
 void PolyphonicNodlet::setParentGroup(NodletGroup* group)

@@ -102,7 +102,7 @@ public:
     // Frequency of a note and cents in single precision.
     static float noteFrequency(int32_t note, float cents);
 
-    // --- lifecycle forwarded to the voices ----------------------------------
+    // Lifecycle forwarded to the voices
     void setParentGroup(NodletGroup* group) override;
     void prepareSave() override;
     // The first voice's steps; then the clones take over parameter links
@@ -115,7 +115,7 @@ public:
     void offlineChanged() override;
     bool resetDSPInfo(DSPInfo* dsp) override;
 
-    // --- the first voice's side (WrapperNodlet forwards the rest) ----------
+    // The first voice's side (WrapperNodlet forwards the rest)
     Nodlet* wrapped() const override;
     void setUID(const std::string& uid) override;
     // Kept-no-fades ids on the adapter's own link table, the rest on the
@@ -167,7 +167,7 @@ private:
     void allocateVoiceStates();
     void freeVoiceStates();
 
-    // --- processing (PolyphonicNodletProcessing.cpp) ---------------------------
+    // Processing (PolyphonicNodletProcessing.cpp)
     void routeEvent(const MIDIEvent& event, uint64_t stamp);
     void noteOn(const MIDIEvent& event, uint64_t stamp);
     void noteOff(const MIDIEvent& event);

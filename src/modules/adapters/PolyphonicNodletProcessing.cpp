@@ -149,7 +149,6 @@ void PolyphonicNodlet::runVoice(size_t d, uint64_t stamp)
     out->resetInputsAfterBlock();
 }
 
-// ---------------------------------------------------------------------------
 // Routing
 
 void PolyphonicNodlet::routeEvent(const MIDIEvent& event, uint64_t stamp)

@@ -97,7 +97,7 @@ void AllpassFilter::processSample()
     stepOut(Output) = filter(stepIn(Input), param(Coefficient).value());
 }
 
-// --- Allpass Filter 2 ----------------------------------------------------
+// Allpass Filter 2
 
 AllpassFilter2::Line::Line(uint32_t lineSize)
     : samples(new double[lineSize]()), writePosition(lineSize - 1), mask(lineSize - 1), size(lineSize)

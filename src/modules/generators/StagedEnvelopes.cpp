@@ -181,7 +181,7 @@ void EnvelopeMachine::run(const DSPInfo& dsp, const Sample* gate, const Sample* 
     }
 }
 
-// --- parameter envelopes -------------------------------------------------
+// Parameter envelopes
 
 ParameterEnvelope::ParameterEnvelope(bool withHold) : machine_(withHold)
 {
@@ -276,7 +276,7 @@ void ParameterEnvelope::processSample()
     machine_.run(dsp(), &gate, &retrigger, &stepOut(EnvelopeOut), &stepOut(ActivityOut), 1);
 }
 
-// --- input envelopes -----------------------------------------------------
+// Input envelopes
 
 InputEnvelope::InputEnvelope(bool withHold) : machine_(withHold)
 {

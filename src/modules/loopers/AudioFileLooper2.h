@@ -98,7 +98,7 @@ public:
     // NonGuiIdleListener: takes a pending file over while not processed.
     void onNonGuiIdle() override;
 
-    // --- for the window and tests (GUI thread unless noted) -------------
+    // For the window and tests (GUI thread unless noted)
     // The pooled audio file of a unique pool name, or null (GUI thread: the
     // pool frees files only there).
     static PxAudioFile* pooledAudioFile(const std::string& name);

@@ -72,7 +72,7 @@ void MIDIFilePlayer::initialize()
     setOwnListener(this);
 }
 
-// --- files -----------------------------------------------------------------
+// Files
 
 void MIDIFilePlayer::dropFile()
 {
@@ -189,7 +189,7 @@ void MIDIFilePlayer::loadFromParameters()
     lock_.unlock();
 }
 
-// --- parameters --------------------------------------------------------------
+// Parameters
 
 void MIDIFilePlayer::parameterChanged(int id, Parameter* p)
 {
@@ -235,7 +235,7 @@ bool MIDIFilePlayer::executeCommand(const std::string& command, const std::strin
     });
 }
 
-// --- seeking -----------------------------------------------------------------
+// Seeking
 
 uint32_t MIDIFilePlayer::barIndexAt(double at) const
 {
@@ -314,7 +314,7 @@ std::string MIDIFilePlayer::getInfoText()
     return text;
 }
 
-// --- OSC ---------------------------------------------------------------------
+// OSC
 
 void MIDIFilePlayer::getOSCMethods(std::vector<std::string>& methods)
 {
@@ -354,7 +354,7 @@ void MIDIFilePlayer::oscMessage(const std::string& address, const std::vector<OS
     }
 }
 
-// --- the block -----------------------------------------------------------------
+// The block
 
 void MIDIFilePlayer::process()
 {

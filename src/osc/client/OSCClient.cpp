@@ -175,7 +175,6 @@ void OSCClient::removeWindow(OSCClientWindow* window)
     std::erase(windows_, window);
 }
 
-// ---------------------------------------------------------------------------
 // Servers
 
 std::string OSCClient::formatServers(const std::vector<ServerRecord>& servers)
@@ -340,7 +339,6 @@ bool OSCClient::getServer(int32_t id, std::string& name, std::string& address, i
     return true;
 }
 
-// ---------------------------------------------------------------------------
 // Routes
 
 void OSCClient::publish()
@@ -429,7 +427,6 @@ void OSCClient::groupChanged(const NodletGroupEvent& event)
     publish();
 }
 
-// ---------------------------------------------------------------------------
 // Sending
 
 bool OSCClient::makeAddress(const Nodlet* module, std::string_view name, char* out, size_t size)

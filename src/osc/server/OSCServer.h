@@ -75,7 +75,7 @@ public:
     void addWindow(OSCServerWindow* window);
     void removeWindow(OSCServerWindow* window);
 
-    // --- module and parameter addresses ------------------------------------
+    // Module and parameter addresses
     // The module's container, made when missing; the root for none or for
     // the root group. Null while off.
     OSCContainer* getModuleContainer(Nodlet* module);
@@ -106,7 +106,7 @@ public:
     // The safe form of a name for an address.
     static std::string safeName(const std::string& name);
 
-    // --- receive thread -----------------------------------------------------
+    // Receive thread
     static void onModuleMethod(const char* address, void* userData, size_t argumentLength, const uint8_t* arguments,
                                OSCTimeTag timeTag, const sockaddr_in* sender);
     static void onParameterMessage(const char* address, void* userData, size_t argumentLength,

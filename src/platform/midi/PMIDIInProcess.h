@@ -47,7 +47,7 @@ public:
     bool send(PMIDIEndpoint destination, const uint8_t* bytes, size_t count, uint64_t timeNs) override;
     bool emit(PMIDIEndpoint virtualSource, const uint8_t* bytes, size_t count, uint64_t timeNs) override;
 
-    // --- the other programs --------------------------------------------------
+    // The other programs
     PMIDIEndpoint addSource(const std::string& name, const std::string& manufacturer = "",
                             const std::string& model = "");
     PMIDIEndpoint addDestination(const std::string& name, const std::string& manufacturer = "",

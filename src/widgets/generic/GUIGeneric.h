@@ -47,7 +47,7 @@ public:
     GUIGeneric(Nodlet* module, wxWindow* parent);
     ~GUIGeneric() override;
 
-    // --- ContainedGUI -------------------------------------------------------
+    // ContainedGUI
     void parametersChanged(const std::set<int>& ids) override;
     // Runs the LEDs (flash timers, blinking) and repaints those that ask.
     void guiIdle(double elapsedMs) override;
@@ -55,7 +55,7 @@ public:
     bool handleCommand(const std::string& command, const std::string& argument) override;
     void setFocus() override;
 
-    // --- ControlListener ----------------------------------------------------
+    // ControlListener
     Parameter* getControlParameter(int controlId) override;
 
     // The media pool's files of a kind (0 audio, 1 MIDI, 2 phase vocoder)

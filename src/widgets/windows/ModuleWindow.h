@@ -80,7 +80,7 @@ public:
     static wxWindow* windowOf(WindowHandle* handle) { return reinterpret_cast<wxWindow*>(handle); }
     static WindowHandle* handleOf(wxWindow* window) { return reinterpret_cast<WindowHandle*>(window); }
 
-    // --- NodletGUI ----------------------------------------------------------
+    // NodletGUI
     int getWidth() override;
     int getHeight() override;
     int getX() override;
@@ -91,7 +91,7 @@ public:
     // Shows (raised, focused, the panel's focus control too) or hides.
     void show(bool visible) override;
 
-    // --- GUIContainer -------------------------------------------------------
+    // GUIContainer
     void setTitle(const std::string& name) override;
     // Any thread, lock-free: the id is refreshed on the next tick.
     void parameterChanged(int id) override;
@@ -105,12 +105,12 @@ public:
     // module ids to the panel, the panel's tick, the MIDI learn poll.
     void OnIdle(double elapsedMs) override;
 
-    // --- MIDI learn (ParameterUpdateCallback) -------------------------------
+    // MIDI learn (ParameterUpdateCallback)
     void parameterUpdated(Parameter* parameter) override { setLearnTarget(parameter); }
     void setLearnTarget(Parameter* parameter);
     void sourceDestroyed() override;
 
-    // --- sync sources and names ---------------------------------------------
+    // Sync sources and names
     void sourceAdded(SyncSource* source) override;
     void sourceRemoved(SyncSource* source) override;
     void nameChanged(NamedObject* object, const std::string& formerName, const std::string& newName) override;

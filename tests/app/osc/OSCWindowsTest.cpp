@@ -170,7 +170,7 @@ protected:
     std::unique_ptr<NodletGroup> root{group(nullptr, "Root")};
 };
 
-// --- OSC client window ------------------------------------------------------
+// OSC client window
 
 TEST_F(OSCWindowsTest, ClientAddsAServerWithTheDefaultsAndRefusesBadFields)
 {
@@ -303,7 +303,7 @@ TEST_F(OSCWindowsTest, ClientSwitchesStartAndStopSendingAndAreStored)
     }
 }
 
-// --- OSC server window -------------------------------------------------------
+// OSC server window
 
 TEST_F(OSCWindowsTest, ServerTreeShowsTheAddressSpaceOnlyWhileTheServerRuns)
 {
@@ -450,7 +450,7 @@ TEST_F(OSCWindowsTest, ServerCopiesTheShownAddressAndStoresNormalizing)
     writeConfigIntValue(setting::OSC_normalizeParameterValuesIn, 0);
 }
 
-// --- OSC monitor window --------------------------------------------------------
+// OSC monitor window
 
 TEST_F(OSCWindowsTest, MonitorShowsBatchesAndEmptiesABoxPast500Lines)
 {
@@ -530,7 +530,7 @@ TEST_F(OSCWindowsTest, MonitorBoxesOfAllWindowsFollowOneAnother)
     EXPECT_FALSE(OSCMonitor::instance()->isEnabled());
 }
 
-// --- all three --------------------------------------------------------------------
+// All three
 
 TEST_F(OSCWindowsTest, ToolWindowsFloatOnlyWhenAskedHideOnCloseAndKeepTheirPlace)
 {

@@ -110,7 +110,7 @@ protected:
         DeviceManager::destroy();
     }
 
-    // --- the scene in window points -----------------------------------------
+    // The scene in window points
     void drawn()
     {
         const int target = canvas->framesDrawn() + 1;

@@ -203,7 +203,6 @@ TEST_F(GroupProcessing, NestedGroupsRunStepByStep)
     root->endSampleRun();
 }
 
-// ---------------------------------------------------------------------------
 // Channels and settings
 
 class EventLog : public NodletGroupListener {

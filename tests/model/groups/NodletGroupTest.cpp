@@ -304,7 +304,6 @@ TEST_F(GroupLinks, SetAsCurrentAsksForTheGroupOrTheRoot)
     EXPECT_EQ(std::string(context.events[0].uid), sub->getUID());
 }
 
-// ---------------------------------------------------------------------------
 // Syncable children
 
 class SyncFollower : public Scaler {

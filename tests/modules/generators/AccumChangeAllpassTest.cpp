@@ -26,7 +26,7 @@ std::vector<Sample> impulseAt(size_t n, size_t at)
     return x;
 }
 
-// --- Accum ------------------------------------------------------------------
+// Accum
 
 TEST(AccumModule, LoopsAddedValuesIntoTheRangeOnBothPaths)
 {
@@ -113,7 +113,7 @@ TEST(AccumModule, OperationsResetsAndTheTinyDivisor)
     EXPECT_NEAR(accum.runningValue(), 3 / double(-1e-9f), 1e-3 * 3e9);
 }
 
-// --- Change -----------------------------------------------------------------
+// Change
 
 TEST(ChangeModule, SampleVersionComparesWithThePreviousSample)
 {
@@ -168,7 +168,7 @@ TEST(ChangeModule, DiscreteVersionSendsOnlyDirectionsOfValueEvents)
 }
 #endif
 
-// --- Allpass Filter ----------------------------------------------------------
+// Allpass Filter
 
 TEST(AllpassFilterModule, ZeroCoefficientIsDelayMinusInput)
 {
@@ -208,7 +208,7 @@ TEST(AllpassFilterModule, DelayInputsOutsideTheBufferAreHeldInside)
     }
 }
 
-// --- Allpass Filter 2 --------------------------------------------------------
+// Allpass Filter 2
 
 // The module's impulse response for a constant delay input.
 std::vector<double> impulseResponse(double delay, size_t n)

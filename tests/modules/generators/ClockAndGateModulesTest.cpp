@@ -177,7 +177,7 @@ TEST(SampleClockModules, OffIsSilentAndStopRestarts)
     }
 }
 
-// --- divider and sequencer -------------------------------------------------
+// Divider and sequencer
 
 TEST(GateTriggerDividerModule, PassesEveryNthGateWholeAtItsFirstValue)
 {

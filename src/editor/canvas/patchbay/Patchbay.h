@@ -58,7 +58,7 @@ public:
     void onGuiIdle(double elapsedMs);
     // Rebuilds the module-type parts of both context menus.
     void rebuildContextMenus();
-    // --- context menus (PatchbayMenus.cpp) -----------------------------------
+    // Context menus (PatchbayMenus.cpp)
     wxMenu* buildCanvasMenu();
     wxMenu* buildReplaceMenu();
     wxMenu* findOrAddCanvasSubmenu(const std::string& palettePath);
@@ -75,23 +75,23 @@ public:
     // index within the type are made again.
     void rebuildNodlet(Nodlet* module);
 
-    // --- NodletGUI --------------------------------------------------------
+    // NodletGUI
     int getWidth() override;
     int getHeight() override;
     int getX() override;
     int getY() override;
-    // --- FactoryListener --------------------------------------------------
+    // FactoryListener
     void entriesAdded(const std::vector<FactoryEntry>& entries) override;
     void entriesRemoved(const std::vector<FactoryEntry>& entries) override;
     void nodletCreated(const std::string& typeId) override;
-    // --- GuiIdleListener --------------------------------------------------
+    // GuiIdleListener
     void OnIdle(double elapsedMs) override { onGuiIdle(elapsedMs); }
-    // --- CanvasLink -------------------------------------------------------
+    // CanvasLink
     Nodlet* getShownGroup() override;
     bool showsParentOf(Nodlet* module) override;
     void rebuildNodlet(Nodlet* module, int oldInputs, int oldOutputs, int newInputs, int newOutputs) override;
 
-    // --- CommandCanvas ----------------------------------------------------
+    // CommandCanvas
     Scene* commandScene() override { return scene_; }
     NodletGroup* shownGroup() override { return currentGroup_; }
     void showGroup(NodletGroup* group) override { setGroup(group); }
@@ -100,7 +100,7 @@ public:
     double commandBackingScale() const override { return backingScale_; }
     void showArrowCursor() override;
 
-    // --- adding modules and the edit actions --------------------------------
+    // Adding modules and the edit actions
     // A module of the type at the last mouse position through the undoable
     // add; the last mouse position then moves by (dx, dy).
     void addNodlet(const std::string& typeId, int dx, int dy);
@@ -162,7 +162,7 @@ private:
     void onNewNodlet(wxCommandEvent& event);
     void onEditCommand(wxCommandEvent& event);
 
-    // --- mouse (PatchbayMouse.cpp) -------------------------------------------
+    // Mouse (PatchbayMouse.cpp)
     // Hands each mouse event to its handler below.
     void onMouse(wxMouseEvent& event);
     void onRightDown(wxMouseEvent& event);
@@ -177,7 +177,7 @@ private:
     void rememberMouse(const wxMouseEvent& event);
     void onHideAllWindows(wxCommandEvent& event);
 
-    // --- module actions of the context menus (bodies: PatchbayActions) --------
+    // Module actions of the context menus (bodies: PatchbayActions)
     void OnReplace(wxCommandEvent& event);
     void onReplaceWithPaste(wxCommandEvent& event);
     void onAlign(wxCommandEvent& event);
@@ -234,7 +234,7 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 
-    // --- routing and mode actions of the module menu (PatchbayRouting.cpp) ----
+    // Routing and mode actions of the module menu (PatchbayRouting.cpp)
     // They change the model at once, outside the command history.
 public:
     // The processing mode of every selected module that offers one: n 0
@@ -274,7 +274,7 @@ private:
     void appendOSCMenu(wxMenu* menu, Nodlet* module);
     void appendSyncMenu(wxMenu* menu, Nodlet* module);
 
-    // --- module actions of the context menus (PatchbayActionHandlers.cpp) ----
+    // Module actions of the context menus (PatchbayActionHandlers.cpp)
 public:
     // What the module handlers run: made on first use with the real dialogs;
     // tests put in actions with their own answers.

@@ -38,7 +38,7 @@ int randomIndex(int n)
 
 ArpEngine::ArpEngine() = default;
 
-// --- pool, list and queue ------------------------------------------------
+// Pool, list and queue
 
 int ArpEngine::takeRecord()
 {
@@ -146,7 +146,7 @@ void ArpEngine::queue(ArpNote record, int kind)
         push(record);
 }
 
-// --- notes ---------------------------------------------------------------
+// Notes
 
 void ArpEngine::collectAgain()
 {
@@ -307,7 +307,7 @@ void ArpEngine::reset()
         bounceUp_ = false;
 }
 
-// --- stepping ------------------------------------------------------------
+// Stepping
 
 ArpNote ArpEngine::pickNext()
 {
@@ -571,7 +571,7 @@ void ArpEngine::triggerStep(int offset)
         swingLong_ = false;
 }
 
-// --- settings ------------------------------------------------------------
+// Settings
 
 void ArpEngine::setMode(int mode)
 {

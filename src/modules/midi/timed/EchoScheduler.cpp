@@ -12,7 +12,7 @@ void EchoScheduler::setDuration(double quarterNotes)
     duration_ = std::isfinite(quarterNotes) ? std::max(quarterNotes, kMinDuration) : 1.0;
 }
 
-// --- pools and the held map ----------------------------------------------
+// Pools and the held map
 
 bool EchoScheduler::keyBefore(const Key& a, const Key& b)
 {
@@ -111,7 +111,7 @@ bool EchoScheduler::pushOutput(const EchoNote& n)
     return output_.push(n, n.kind == 0x80 ? kQueueSize : kQueueSize - kNoteOffRoom);
 }
 
-// --- notes ---------------------------------------------------------------
+// Notes
 
 void EchoScheduler::noteOn(int note, uint32_t offset, int channel, float velocity, float cents)
 {
@@ -213,7 +213,7 @@ bool EchoScheduler::noteOff(int note, uint32_t offset, int channel, float cents)
     return true;
 }
 
-// --- running -------------------------------------------------------------
+// Running
 
 bool EchoScheduler::playStep(int voice)
 {

@@ -32,7 +32,7 @@ constexpr uint16_t kindBit(int kind)
 
 } // namespace field_remappers
 
-// --- single-value remappers -------------------------------------------------
+// Single-value remappers
 
 MIDIFieldRemapper::MIDIFieldRemapper(const char* typeId, const char* name, uint16_t kinds, Field field,
                                      const std::vector<std::string>& choices)
@@ -81,7 +81,7 @@ MIDICCRemapper::MIDICCRemapper()
 {
 }
 
-// --- controller type remapper -----------------------------------------------
+// Controller type remapper
 
 MIDICCTypeRemapper::MIDICCTypeRemapper()
 {

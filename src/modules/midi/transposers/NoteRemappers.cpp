@@ -7,7 +7,7 @@
 
 namespace tarvik {
 
-// --- shuffler ---------------------------------------------------------------
+// Shuffler
 
 MIDINoteShuffler::MIDINoteShuffler()
 {
@@ -53,7 +53,7 @@ void MIDINoteShuffler::process()
     }
 }
 
-// --- note-off to note-on ----------------------------------------------------
+// Note-off to note-on
 
 MIDINoteOffToNoteOn::MIDINoteOffToNoteOn(int32_t onToOff) : onToOff_(onToOff != 0)
 {
@@ -77,7 +77,7 @@ void MIDINoteOffToNoteOn::process()
     }
 }
 
-// --- velocity remapper ------------------------------------------------------
+// Velocity remapper
 
 MIDINoteVelocityRemapper::MIDINoteVelocityRemapper(int32_t releases) : releases_(releases != 0)
 {

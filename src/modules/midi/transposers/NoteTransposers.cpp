@@ -22,7 +22,7 @@ bool isNoteOff(const MIDIEvent& e)
 
 } // namespace note_transposers
 
-// --- velocity scaler --------------------------------------------------------
+// Velocity scaler
 
 MIDIVelocityScaler::MIDIVelocityScaler()
 {
@@ -73,7 +73,7 @@ void MIDIVelocityScaler::process()
     }
 }
 
-// --- note transposers -------------------------------------------------------
+// Note transposers
 
 bool NoteTransposerBase::shiftNote(int note, float cents, const NoteShift& shift, uint8_t& outNote, float& outCents)
 {

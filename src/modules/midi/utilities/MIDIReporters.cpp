@@ -66,7 +66,7 @@ void MIDIReporter::process()
     }
 }
 
-// --- voice counter ----------------------------------------------------------
+// Voice counter
 
 MIDIVoiceCounter::MIDIVoiceCounter(int discrete)
     : MIDIReporter(discrete, kTypeIds, "Voice Counter", "Current number of voices")
@@ -89,7 +89,7 @@ void MIDIVoiceCounter::event(const MIDIEvent& e)
     report(e.offset, double(count_));
 }
 
-// --- time delta -------------------------------------------------------------
+// Time delta
 
 MIDITimeDelta::MIDITimeDelta(int discrete)
     : MIDIReporter(discrete, kTypeIds, "Time Delta", "Time in samples between last 2 events")
@@ -133,7 +133,7 @@ void MIDITimeDelta::run(int32_t length)
         total_ += length;
 }
 
-// --- activity ---------------------------------------------------------------
+// Activity
 
 MIDIActivity::MIDIActivity(int discrete) : MIDIReporter(discrete, kTypeIds, "MIDI Activity", "MIDI Event trigger") {}
 
@@ -154,7 +154,7 @@ void MIDIActivity::process()
     passThrough();
 }
 
-// --- note closer ------------------------------------------------------------
+// Note closer
 
 MIDINoteCloser::MIDINoteCloser(int discrete) : MIDIDiscreteTwin(discrete)
 {

@@ -12,7 +12,7 @@ namespace {
 constexpr int32_t kNoParamFlags = Nodlet::FlagDefault4 | Nodlet::FlagRandomize | Nodlet::FlagPresets;
 } // namespace
 
-// --- driver -----------------------------------------------------------------
+// Driver
 
 ToParamDriver::ToParamDriver(Nodlet& module, ClockListener& listener, bool passthrough, int32_t ids)
     : module_(module), passthrough_(passthrough), sink_(module, listener), announcer_(ids)
@@ -79,7 +79,7 @@ bool ToParamDriver::runCommand(const std::string& command)
     return true;
 }
 
-// --- aftertouch -------------------------------------------------------------
+// Aftertouch
 
 MIDIAftertouchToParams::MIDIAftertouchToParams(bool passthrough)
     : driver_(*this, *this, passthrough, 129)
@@ -155,7 +155,7 @@ void MIDIAftertouchToParams::clockTick(uint64_t stamp, int)
     driver_.tick(stamp, [this](const std::vector<MIDIEvent>& events) { convert(events); });
 }
 
-// --- channel pressure and program change ------------------------------------
+// Channel pressure and program change
 
 MIDIValueToParam::MIDIValueToParam(bool passthrough, const char* typeId, const char* name, uint8_t kind)
     : driver_(*this, *this, passthrough, 1), kind_(kind)

@@ -62,7 +62,7 @@ NodletValueList::NodletValueList(bool extended, int discrete) : extended_(extend
     textParam(ShuffledVersion, "Shuffled version").control(Control::TextArea).visible(false).remote(true);
 }
 
-// --- lists (parameter threads) ---------------------------------------------
+// Lists (parameter threads)
 
 std::vector<double> NodletValueList::entriesInOrder()
 {
@@ -158,7 +158,7 @@ void NodletValueList::parameterChanged(int id, Parameter* p)
     }
 }
 
-// --- saving -----------------------------------------------------------------
+// Saving
 
 void NodletValueList::preSave()
 {
@@ -201,7 +201,7 @@ void NodletValueList::stop()
         position_.store(0, std::memory_order_relaxed);
 }
 
-// --- processing -------------------------------------------------------------
+// Processing
 
 NodletValueList::StepOut NodletValueList::step(bool next, bool reset, bool previous)
 {
@@ -363,7 +363,7 @@ void NodletValueList::processDiscrete()
 }
 #endif
 
-// --- OSC --------------------------------------------------------------------
+// OSC
 
 void NodletValueList::getOSCMethods(std::vector<std::string>& methods)
 {

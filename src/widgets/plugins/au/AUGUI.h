@@ -84,7 +84,7 @@ public:
     // floating on the parent with "Application.floatOnparent" 1.
     static long frameStyle(wxWindow* parent);
 
-    // --- AUWindow -----------------------------------------------------------
+    // AUWindow
     void presetsChanged(const std::map<int32_t, std::string>& menuPaths) override;
     void queueParameterChange(int32_t id) override;
     void closeForModule() override;
@@ -107,10 +107,10 @@ public:
     // else centred and not above y 50.
     void place();
 
-    // --- GuiIdleListener: changed ids, the view's size, MIDI learn -----------
+    // GuiIdleListener: changed ids, the view's size, MIDI learn
     void OnIdle(double elapsedMs) override;
 
-    // --- listeners ----------------------------------------------------------
+    // Listeners
     void parameterUpdated(Parameter* parameter) override;
     void sourceAdded(SyncSource* source) override;
     void sourceRemoved(SyncSource* source) override;

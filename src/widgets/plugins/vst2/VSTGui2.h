@@ -37,7 +37,7 @@ public:
     void parameterChanged(int id) override;
     void OnIdle(double elapsedMs) override;
 
-    // --- VSTEditorWindow ------------------------------------------------
+    // VSTEditorWindow
     uintptr_t editorParent() override;
     void fitToView(int fallbackWidth, int fallbackHeight) override;
     void sizeToRequest(int width, int height) override;

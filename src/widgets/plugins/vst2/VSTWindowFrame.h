@@ -68,12 +68,12 @@ public:
     // filter (0 banks "fxb", else programs "fxp") in place of any other.
     static std::string fxSavePath(const std::string& path, int filterIndex);
 
-    // --- GUIContainer -------------------------------------------------------
+    // GUIContainer
     void parameterChanged(int id) override;
     WindowHandle* getParentWindow() const override;
     void OnIdle(double elapsedMs) override;
 
-    // --- VSTGUIBase ---------------------------------------------------------
+    // VSTGUIBase
     void enablePrograms(bool enable) override;
     void addProgramName(const std::string& name) override;
     void clearPrograms() override;
@@ -83,7 +83,7 @@ public:
     // MIDI learn: the parameter the user (or the plug-in's editor) moved.
     void parameterUpdated(Parameter* parameter) override;
 
-    // --- listeners ----------------------------------------------------------
+    // Listeners
     void sourceAdded(SyncSource* source) override;
     void sourceRemoved(SyncSource* source) override;
     void nameChanged(NamedObject* object, const std::string& formerName, const std::string& newName) override;

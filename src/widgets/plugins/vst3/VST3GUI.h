@@ -75,13 +75,13 @@ public:
     // maximise box unless manual resizing is on.
     static long frameStyle(const Frame& frame, wxWindow* parent);
 
-    // --- GUIContainer -------------------------------------------------------
+    // GUIContainer
     // Built-in (negative) ids only; the plug-in shows its own parameters.
     void parameterChanged(int id) override;
     WindowHandle* getParentWindow() const override;
     void OnIdle(double elapsedMs) override;
 
-    // --- VST3EditorWindow ---------------------------------------------------
+    // VST3EditorWindow
     uintptr_t viewParent() override;
     void resizeToView(int width, int height) override;
     void place(const NodletRect& saved) override;
@@ -92,7 +92,7 @@ public:
     // MIDI learn: the parameter the user (or the plug-in's editor) moved.
     void parameterUpdated(Parameter* parameter) override;
 
-    // --- listeners ----------------------------------------------------------
+    // Listeners
     void sourceAdded(SyncSource* source) override;
     void sourceRemoved(SyncSource* source) override;
     void nameChanged(NamedObject* object, const std::string& formerName, const std::string& newName) override;
