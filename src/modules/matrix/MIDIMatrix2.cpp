@@ -1,5 +1,6 @@
 #include "modules/matrix/MIDIMatrix2.h"
 
+#include "model/events/EventOverflow.h"
 #include "model/module/TypeIdForSize.h"
 
 namespace tarvik {
@@ -7,7 +8,6 @@ namespace tarvik {
 namespace {
 
 constexpr uint64_t kChannelBits = 0xFFFF;
-constexpr size_t kEventsPerInput = 32;
 
 bool isPedal(const MIDIEvent& e)
 {
@@ -41,10 +41,11 @@ void MIDIMatrix2::build(const char* typeId)
 
 void MIDIMatrix2::reserveOutputs()
 {
-    // Every input may reach one output: room for a full block of each, so
-    // merging never grows a vector while processing.
+    // Every input may reach one output, each with a full list: an output
+    // holds what a list downstream can take, and merging drops and counts
+    // the rest rather than grow while processing.
     for (int32_t o = 0; o < getSize(); ++o)
-        midiOutput(o).reserve(kEventsPerInput * static_cast<size_t>(getSize()));
+        midiOutput(o).reserve(kEventListCapacity);
 }
 
 void MIDIMatrix2::initialize()
@@ -95,7 +96,7 @@ void MIDIMatrix2::closeCrosspoint(size_t index, std::vector<MIDIEvent>& out, boo
 {
     if (notes)
         for (uint8_t c = 0; c < 16; ++c)
-            monitors_[index].closeNotes(out, 0, c);
+            monitors_[index].closeNotesBounded(out, 0, c);
     const uint64_t pedals = pedals_[index].fetch_and(~kChannelBits, std::memory_order_relaxed);
     if (!sustain)
         return;
@@ -105,7 +106,7 @@ void MIDIMatrix2::closeCrosspoint(size_t index, std::vector<MIDIEvent>& out, boo
         MIDIEvent release;
         release.status = static_cast<uint8_t>(0xB0 + c);
         release.data1 = 64;
-        out.push_back(release);
+        pushBounded(out, release);
     }
 }
 
@@ -130,7 +131,7 @@ void MIDIMatrix2::process()
             if (on) {
                 std::atomic<uint64_t>& pedal = pedals_[index];
                 for (const MIDIEvent& e : events) {
-                    out.push_back(e);
+                    pushBounded(out, e);
                     if (!pedals || !isPedal(e))
                         continue;
                     const uint64_t bit = uint64_t(1) << e.channel();

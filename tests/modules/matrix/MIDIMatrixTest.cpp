@@ -1,5 +1,6 @@
 #include "modules/matrix/MIDIMatrix2.h"
 
+#include "model/events/EventOverflow.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,41 @@ TEST(MIDIMatrix, RoutedOutputsCarryTheInputsEventsUnchangedInInputOrder)
     expectEvents(bench.midiOutput(2), {{0x93, 61, 99, 10}, {0xB0, 7, 100, 30}, {0x90, 40, 90, 5}});
     for (size_t port : {0u, 1u, 4u, 7u})
         EXPECT_TRUE(bench.midiOutput(port).empty()) << port;
+}
+
+// Every input full and routed to one output: the output takes what a list
+// downstream holds, the rest is dropped and counted, and nothing allocates;
+// so do the pedal releases of crosspoints switched off over a full output.
+TEST(MIDIMatrix, FullInputsIntoOneOutputNeitherAllocateNorGrow)
+{
+    ModuleBench bench(48000, 64);
+    bench.load(new MIDIMatrix());
+    bench.setParameter(65, 1);  // close the sustain pedal
+    for (size_t in = 0; in < 8; ++in) {
+        bench.setParameter(int(in * 8), 1);
+        for (size_t k = 0; k < kEventListCapacity; ++k)
+            bench.addMIDI(in, k / 4, uint8_t(0xB0 | (k % 16)), k % 2 ? 64 : 7, 127);
+    }
+    EventOverflow::take();
+    bench.runBlocks(1);
+    EXPECT_EQ(bench.processingAllocations(), 0u);
+    // What the output's room held, at least a list's; the rest counted.
+    const size_t kept = bench.midiOutput(0).size();
+    EXPECT_GE(kept, kEventListCapacity);
+    EXPECT_LT(kept, 8 * kEventListCapacity);
+    EXPECT_EQ(EventOverflow::take(), 8 * kEventListCapacity - kept);
+
+    for (size_t in = 0; in < 8; ++in) {
+        bench.setParameter(int(in * 8), 0);
+        for (size_t k = 0; k < kEventListCapacity; ++k)
+            bench.addMIDI(in, 64 + k / 4, 0xB0, 7, 1);
+    }
+    bench.setParameter(0, 1);
+    bench.runBlocks(1);
+    EXPECT_EQ(bench.processingAllocations(), 0u);
+    // Input 0's list and the seven crosspoints' eight pedal releases each,
+    // past what the output holds.
+    EXPECT_EQ(EventOverflow::take(), kEventListCapacity + 7 * 8 - std::min(kept, kEventListCapacity + 7 * 8));
 }
 
 // Notes held through a crosspoint that is switched off are closed in the
