@@ -73,9 +73,9 @@ void connect(Nodlet& producer, int out, Nodlet& listener, int in)
 }
 
 // The workload as a patch of the engine.
-struct Patch {
+struct Patch : BenchPatch {
     Patch(uint32_t voices, uint32_t block, Filter filter)
-        : dsp(static_cast<int32_t>(kSampleRate), static_cast<int32_t>(block), 512, 2, 0, 0)
+        : BenchPatch(block)
     {
         capture = std::make_unique<Capture>();
         capture->init(nullptr, &dsp);
@@ -103,18 +103,6 @@ struct Patch {
             modules.push_back(std::move(low));
         }
     }
-    std::vector<Nodlet*> all()
-    {
-        std::vector<Nodlet*> out;
-        for (auto& m : modules)
-            out.push_back(m.get());
-        out.push_back(capture.get());
-        return out;
-    }
-
-    DSPInfo dsp;
-    std::vector<std::unique_ptr<Nodlet>> modules;
-    std::unique_ptr<Capture> capture;
 };
 
 double seconds(const std::function<void()>& work)
@@ -205,9 +193,9 @@ Result runCase(uint32_t voices, uint32_t block, Filter filter, Engine engine, do
 // default factor: what each module costs per block beyond its arithmetic.
 // A new Gain fades in to its factor along its ramp, which the plain loops
 // leave out: the outputs are compared after the ramp.
-struct ChainPatch {
+struct ChainPatch : BenchPatch {
     ChainPatch(uint32_t stages, uint32_t block)
-        : dsp(static_cast<int32_t>(kSampleRate), static_cast<int32_t>(block), 512, 2, 0, 0)
+        : BenchPatch(block)
     {
         capture = std::make_unique<Capture>();
         capture->init(nullptr, &dsp);
@@ -224,18 +212,6 @@ struct ChainPatch {
         }
         connect(*last, 0, *capture, 0);
     }
-    std::vector<Nodlet*> all()
-    {
-        std::vector<Nodlet*> out;
-        for (auto& m : modules)
-            out.push_back(m.get());
-        out.push_back(capture.get());
-        return out;
-    }
-
-    DSPInfo dsp;
-    std::vector<std::unique_ptr<Nodlet>> modules;
-    std::unique_ptr<Capture> capture;
 };
 
 Result runChain(uint32_t stages, uint32_t block, double audioSeconds, int repeats)

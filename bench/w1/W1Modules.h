@@ -1,6 +1,8 @@
 #pragma once
+#include "model/context/DSPInfo.h"
 #include "model/module/Nodlet.h"
 
+#include <memory>
 #include <vector>
 
 namespace tarvik::w1 {
@@ -57,6 +59,24 @@ public:
 
 private:
     std::vector<Sample> kept_;
+};
+
+// A patch of a workload: its DSP settings (48 kHz), its modules and the
+// end its driver runs; all() lists them for a schedule, the end last.
+struct BenchPatch {
+    explicit BenchPatch(uint32_t block) : dsp(48000, static_cast<int32_t>(block), 512, 2, 0, 0) {}
+    std::vector<Nodlet*> all()
+    {
+        std::vector<Nodlet*> out;
+        for (auto& m : modules)
+            out.push_back(m.get());
+        out.push_back(capture.get());
+        return out;
+    }
+
+    DSPInfo dsp;
+    std::vector<std::unique_ptr<Nodlet>> modules;
+    std::unique_ptr<Capture> capture;
 };
 
 // The event chains: MIDI notes transposed, turned into discrete values

@@ -58,6 +58,7 @@
 namespace tarvik::w2 {
 namespace {
 
+using w1::BenchPatch;
 using w1::Capture;
 
 void connect(Nodlet& producer, int out, Nodlet& listener, int in)
@@ -127,9 +128,9 @@ std::pair<Nodlet*, Nodlet*> makeTimes(NodletContext* context, DSPInfo* dsp, std:
 }
 
 // The workload as one patch of the engine.
-struct Patch {
+struct Patch : BenchPatch {
     explicit Patch(uint32_t block)
-        : dsp(static_cast<int32_t>(kSampleRate), static_cast<int32_t>(block), 512, 2, 0, 0)
+        : BenchPatch(block)
     {
         capture = std::make_unique<Capture>();
         capture->init(nullptr, &dsp);
@@ -151,14 +152,6 @@ struct Patch {
         for (Nodlet* m : made)
             modules.emplace_back(m);
     }
-    std::vector<Nodlet*> all()
-    {
-        std::vector<Nodlet*> out;
-        for (auto& m : modules)
-            out.push_back(m.get());
-        out.push_back(capture.get());
-        return out;
-    }
     // The device manager's block start: each sync source's routine.
     void beginBlock()
     {
@@ -166,10 +159,7 @@ struct Patch {
             s->connectListeners();
     }
 
-    DSPInfo dsp;
-    std::vector<std::unique_ptr<Nodlet>> modules;
     std::vector<MIDIStepSequencer*> sequencers;
-    std::unique_ptr<Capture> capture;
 };
 
 double seconds(const std::function<void()>& work)
