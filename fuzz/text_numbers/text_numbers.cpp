@@ -77,10 +77,12 @@ void checkPrinter(double value)
     errno = 0;
     NODLET_FUZZ_CHECK(tarvik::PStringToDouble(text, back));
     NODLET_FUZZ_CHECK(errno == 0 && sameNumber(back, value));
-    // The text shown to the user is a number too, six decimals at worst.
+    // The text shown to the user is a number too, six decimals at worst: off
+    // by half a unit of the sixth decimal (a tie such as -0.0390625 rounds to
+    // even), and by the binary rounding of the decimal read back.
     tarvik::PDoubleToString(text, value, false);
     NODLET_FUZZ_CHECK(tarvik::PStringToDouble(text, back));
-    NODLET_FUZZ_CHECK(std::fabs(back - value) <= 5e-7 * std::max(1.0, std::fabs(value)));
+    NODLET_FUZZ_CHECK(std::fabs(back - value) <= 5e-7 * (1.0 + 1e-9) * std::max(1.0, std::fabs(value)));
 }
 
 void checkLines(const std::string& text)

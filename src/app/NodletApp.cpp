@@ -168,8 +168,9 @@ void NodletApp::startEarly(int argc, char** argv)
     struct statvfs volume{};
     bundleReadOnly = !bundle.empty() && statvfs(bundle.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY);
     resourcesDir = ResourceFolders::resourcesFolder();
-    // The shipped patches and the device bundle lie in the resources folder.
-    writeConfigStringValue("Application.baseDir", resourcesDir);
+    // The base folder is the program's own: the device library starts
+    // "<base>/Nodlet64", the module bundles lie in "<base>/plugins".
+    writeConfigStringValue("Application.baseDir", bundle.empty() ? resourcesDir : bundle);
     writeConfigIntValue("ReWireDevice.ReWireMixedArch", 1);
 
     appFolders = {};

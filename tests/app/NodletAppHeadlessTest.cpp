@@ -18,9 +18,11 @@
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
 #include "osc/server/OSCServer.h"
+#include "platform/bundle/PBundle.h"
 #include "platform/folders/Folders.h"
 #include "platform/preferences/PPreferences.h"
 #include "platform/preferences/Settings.h"
+#include "support/DocumentHost.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,13 @@ protected:
     void SetUp() override
     {
         setenv(NodletApp::kRootVariable, root.path().c_str(), 1);
+        // The program's own folder, with the shipped patches as an
+        // installed program has them.
+        const std::string layouts = test::sourceTreeFile("resources/layouts");
+        ASSERT_FALSE(layouts.empty()) << "NODLET_SOURCE_DIR names no source tree";
+        std::filesystem::create_directories(root / "app");
+        std::filesystem::create_directory_symlink(layouts, root / "app/layouts");
+        PBundle::setMainFolder(root / "app");
         forgetNodletTempDir();
         // Settings written before start-up go to the folder of this run.
         PPreferences::forgetAllDomains();
@@ -58,6 +67,7 @@ protected:
     void TearDown() override
     {
         unsetenv(NodletApp::kRootVariable);
+        PBundle::setMainFolder(PBundle::executableFolder());
         forgetNodletTempDir();
         // A later run in this process must not write into this folder.
         PPreferences::forgetAllDomains();
@@ -106,6 +116,9 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
         EXPECT_EQ(app.options.sampleRate, -1);
         EXPECT_EQ(app.options.blockSize, 128);
         EXPECT_EQ(app.appFolders[0], root / "data/Tarvik/Nodlet");
+        std::string base;
+        readConfigStringValue("Application.baseDir", base);
+        EXPECT_EQ(base, root / "app") << "the program's folder is the base folder";
         // Registry sources before the first use of the registry.
         ASSERT_NE(Factory::existing(), nullptr);
         const FactorySetup& setup = Factory::setup();

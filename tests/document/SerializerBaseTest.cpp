@@ -1,4 +1,6 @@
 #include "document/xml/SerializerBase.h"
+#include "document/xml/XMLInput.h"
+#include "platform/preferences/PTextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,30 @@ TEST(SerializerBaseTest, WrittenTextFormAndItsReading)
     EXPECT_EQ(SerializerBase::decodeText("\xEE\x80\x80" "G\xEE\x80\x80\xEE\x80\x80" "x\xEE\x80\x80"),
               "\x07\xEE\x80\x80x\xEE\x80\x80");
     EXPECT_EQ(SerializerBase::decodeText(nullptr), "");
+    // Bytes that are no UTF-8 read as what writing them gives on reading
+    // back, so a second save writes what the first did.
+    EXPECT_EQ(SerializerBase::decodeText("C\xAAx\xEE\x80\x80" "A\xC3"), "C\xC2\xAAx\x01\xC3\x83");
+    for (const char* broken : {"\xAA", "a\xC3(b", "\xED\xA0\x80"}) {
+        const std::string read = SerializerBase::decodeText(broken);
+        EXPECT_EQ(SerializerBase::decodeText(SerializerBase::fromLatin1(SerializerBase::encodeText(read)).c_str()),
+                  read)
+            << broken;
+    }
+}
+
+TEST(SerializerBaseTest, AStrayAmpersandAfterAReferenceReadsTheSameWhenWrittenAndReadAgain)
+{
+    const std::string document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n=\"x&#xE000;\xAA\xAA\xAA&y\"/>";
+    tinyxml2::XMLDocument first;
+    std::string error;
+    ASSERT_TRUE(XMLInput::parseText(document, first, error)) << error;
+    const std::string read = XMLInput::text(*first.FirstChildElement(), "n");
+    EXPECT_TRUE(PIsValidUtf8(read));
+    const std::string again = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n=\"" +
+                              SerializerBase::encodeText(read) + "\"/>";
+    tinyxml2::XMLDocument second;
+    ASSERT_TRUE(XMLInput::parseText(again, second, error)) << error;
+    EXPECT_EQ(XMLInput::text(*second.FirstChildElement(), "n"), read);
 }
 
 TEST(SerializerBaseTest, DocumentsBecomeUtf8ByTheirDeclaration)

@@ -160,11 +160,40 @@ void SerializerBase::writeText(std::ostream& out, const std::string& text)
     out << encodeText(text);
 }
 
+namespace {
+
+// The text as encodeText writes it and a reader reads that back: a byte that
+// starts no well-formed UTF-8 character is its Latin-1 character. The parser
+// can hand over such bytes (a stray "&" after a character reference leaves a
+// stale byte in its place); kept as they are, a saved and reread text would
+// differ from the one read first.
+std::string wellFormed(std::string text)
+{
+    if (PIsValidUtf8(text))
+        return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 0;
+        PDecodeUtf8(text, i, length);
+        if (length == 0) {
+            out += PLatin1ToUtf8(std::string_view(text).substr(i, 1));
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 std::string SerializerBase::decodeText(const char* value)
 {
     if (!value)
         return std::string();
-    std::string text(value);
+    std::string text = wellFormed(value);
     static const std::string mark = "\xEE\x80\x80";  // U+E000 in UTF-8
     if (text.find(mark) == std::string::npos)
         return text;

@@ -100,6 +100,14 @@ void makeUID(std::string& out)
     }());
 }
 
+void startUIDCounterAt(int64_t first)
+{
+    UIDRegistry& r = uidRegistry();
+    MutexLocker locker(r.lock);
+    r.counter = first;
+    r.counterSet = true;
+}
+
 Nodlet* findNodletByUID(const std::string& uid)
 {
     UIDRegistry& r = uidRegistry();

@@ -46,6 +46,9 @@ constexpr int32_t kAllSignalTypes = kSignalTypeCount;
 // counter that starts at the seconds since 1 January 1970 local time and
 // skips UIDs of live modules). Any thread.
 void makeUID(std::string& out);
+// Starts the UID counter at `first` in place of the clock, before the first
+// UID is made: runs that must repeat exactly (fuzzing) do not follow the time.
+void startUIDCounterAt(int64_t first);
 // The live module registered under the UID, or null. Any thread (the OSC
 // receiver asks); the registry has its own lock. The pointer is only safe
 // to use on the GUI thread, where modules are destroyed.
