@@ -1,10 +1,11 @@
 // The shipped default patch, opened as the application opens it and played
-// on the JACK test server: its output device is saved without a device
+// on a JACK server of the test's own: its output device is saved without a device
 // name, so it must land on the default output (JACK's system ports while a
 // server runs), quietly, and be heard there at a moderate level.
 #include "devices/audio/AudioDevice.h"
 #include "devices/audio/AudioDeviceFactory.h"
 #include "devices/jack/JackProbe.h"
+#include "devices/jack/PrivateJackServer.h"
 #include "devices/manager/DeviceManager.h"
 #include "engine/idle/GuiTimerPump.h"
 #include "engine/services/PatchDocument.h"
@@ -40,6 +41,8 @@ void buildRegistryWithDevices()
 
 TEST(DefaultPatchTest, TheShippedPatchIsHeardOnTheDefaultOutput)
 {
+    PrivateJackServer server("nodlet-default-" + std::to_string(::getpid()), int(kRate));
+    ASSERT_TRUE(server.start());
     const size_t capacity = size_t(kRate * 1.5);
     Probe probe(capacity, kRate);
     std::string error;

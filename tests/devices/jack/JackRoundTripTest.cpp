@@ -1,6 +1,7 @@
-// A real round trip through a JACK server (the dummy driver that
-// scripts/test starts on a private server name, in synchronous mode so that
-// a loaded machine delays cycles instead of dropping them): a JACK client of the test
+// A real round trip through a JACK server (the dummy driver on a server of
+// the test's own, in synchronous mode so that a loaded machine delays cycles
+// instead of dropping them; on the suite's shared server another test's slow
+// client would stall every cycle past the loss detection): a JACK client of the test
 // plays a sine into the program's input port, the patch input -> gain ->
 // output runs on the AudioDevice through its JACK client, and the client
 // records the program's output; with patch blocks of the server's period of
@@ -12,6 +13,7 @@
 #include "model/registry/Factory.h"
 #include "model/parameters/Parameter.h"
 #include "devices/jack/JackProbe.h"
+#include "devices/jack/PrivateJackServer.h"
 #include "support/PatchHost.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,8 @@ class JackRoundTripTest : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(JackRoundTripTest, SineThroughInputGainOutputArrivesWholeAtTheRightLevelAndFrequency)
 {
+    PrivateJackServer server("nodlet-trip-" + std::to_string(::getpid()), int(kRoundTripRate));
+    ASSERT_TRUE(server.start());
     const size_t capacity = size_t(kRoundTripRate * 1.5);
     Probe probe(capacity, kRoundTripRate, kRoundTripToneHz, kToneLevel);
     std::string error;
