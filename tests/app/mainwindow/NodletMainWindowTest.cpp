@@ -325,7 +325,8 @@ TEST_F(NodletMainWindowPlayingTest, DiskFieldFollowsTheOfflineSwitchBothWays)
     send(1030);
     if (!devices->isPlaying(instance.get(), true)) {
         if (std::getenv("JACK_DEFAULT_SERVER"))
-            FAIL() << "the patch does not play on the JACK server " << std::getenv("JACK_DEFAULT_SERVER");
+            FAIL() << "the patch does not play on the JACK server " << std::getenv("JACK_DEFAULT_SERVER") << ": "
+                   << ::testing::PrintToString(quiet.errors());
         GTEST_SKIP() << "no audio device plays here (no JACK_DEFAULT_SERVER)";
     }
     auto offline = [&](bool on) {
