@@ -307,7 +307,7 @@ bool AudioDevice::openOwnJack(const DSPInfo& dsp)
                           + std::to_string(dsp.intSampleRate) + " Hz");
         return false;
     }
-    Log::info("%s plays through the JACK client %s", label_.c_str(), clientName.c_str());
+    Log::info("%s plays through the JACK client %s", label_.c_str(), stream->clientName().c_str());
     jack_ = std::move(stream);
     return true;
 }

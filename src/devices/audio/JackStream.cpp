@@ -1,5 +1,7 @@
 #include "devices/audio/JackStream.h"
 
+#include "util/Log.h"
+
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -53,12 +55,20 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
     lost_.store(false, std::memory_order_release);
     jack_status_t status{};
     client_ = jack_client_open(clientName.c_str(), jack_options_t(JackNoStartServer | JackUseExactName), &status);
+    // Refused with the server there: another program (a second Nodlet, say)
+    // holds the name (the server reports that as its own error). The name it
+    // gives instead keeps its ports for the client's life too.
+    if (!client_ && !(status & JackServerFailed)) {
+        client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+        if (client_)
+            Log::info("the JACK client name %s is taken; playing as %s", clientName.c_str(),
+                      jack_get_client_name(client_));
+    }
     if (!client_) {
-        error = (status & JackNameNotUnique) ? "the JACK client name " + clientName + " is taken"
-                                             : std::string("no JACK server runs");
+        error = "no JACK server runs";
         return false;
     }
-    name_ = clientName;
+    name_ = jack_get_client_name(client_);
     if (!blockFits(blockFrames, error)) {
         close();
         return false;

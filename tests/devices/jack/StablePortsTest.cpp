@@ -109,6 +109,30 @@ protected:
     std::string clientName_;
 };
 
+// Another program holding the name (a second Nodlet): the device plays under
+// the name the server gives instead, rather than not at all.
+TEST_F(StablePortsTest, ATakenNamePlaysUnderTheNameTheServerGives)
+{
+    jack_status_t status{};
+    jack_client_t* other = jack_client_open(clientName_.c_str(), jack_options_t(JackNoStartServer | JackUseExactName), &status);
+    ASSERT_NE(other, nullptr);
+    {
+        PatchHost host(kPortsServerRate, 256);
+        AudioDevice* device = makeDevice(host);
+        ASSERT_NE(device, nullptr) << "the audio library lists no JACK device";
+        ASSERT_TRUE(devices_->playStop(&host.instance(), true));
+        EXPECT_TRUE(device->isPlaying());
+        Probe probe(size_t(kPortsServerRate) / 4, kPortsServerRate);
+        std::string error;
+        ASSERT_TRUE(probe.open(error)) << error;
+        const std::string pattern = "^" + clientName_ + "-[0-9]+:out_0$";
+        EXPECT_EQ(portsOf(probe.client(), pattern.c_str(), JackPortIsOutput).size(), 1u);
+        EXPECT_TRUE(devices_->playStop(&host.instance(), false));
+        device->release();
+    }
+    jack_client_close(other);
+}
+
 TEST_F(StablePortsTest, NamesAndConnectionsStayThroughStopPlayRateChangeAndOfflineToggle)
 {
     PatchHost host(kPortsServerRate, 256);
