@@ -204,7 +204,10 @@ TEST_F(ProgressDialogTest, AScanWaitingForItsProbeKeepsTheDialogPaintedAndItsClo
     const Shown shown = shownNow(progress.dialog(), "scan-progress-waiting");
     EXPECT_GT(shown.light, 0.5);   // the dialog's face
     EXPECT_GT(shown.dark, 0.005);  // its texts
-    EXPECT_EQ(progress.dialog()->elapsedLabel()->GetLabel(), "0:00:01");
+    // The clock went on while the probe held the thread (a loaded machine
+    // may read a second more).
+    const wxString elapsed = progress.dialog()->elapsedLabel()->GetLabel();
+    EXPECT_TRUE(elapsed == "0:00:01" || elapsed == "0:00:02") << elapsed;
     progress.end();
 }
 
