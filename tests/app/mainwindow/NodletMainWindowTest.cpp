@@ -16,6 +16,7 @@
 #include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
 #include "platform/preferences/Settings.h"
+#include "devices/jack/PrivateJackServer.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
 #include "support/TestModule.h"
@@ -253,6 +254,12 @@ class NodletMainWindowPlayingTest : public NodletMainWindowTest {
 protected:
     void SetUp() override
     {
+        // Where a JACK server is to be had, one of the test's own: the
+        // shared one carries every test process's clients.
+        if (std::getenv("JACK_DEFAULT_SERVER")) {
+            server_ = std::make_unique<test::PrivateJackServer>("nodlet-window-" + std::to_string(::getpid()), 48000);
+            ASSERT_TRUE(server_->start());
+        }
         DeviceManager::destroy();
         DeviceManager* devices = DeviceManager::instance();
         devices->setJackClientName("Nodlet-awake-" + std::to_string(::getpid()));
@@ -264,6 +271,14 @@ protected:
         Factory::instance();
         NodletMainWindowTest::SetUp();
     }
+    void TearDown() override
+    {
+        NodletMainWindowTest::TearDown();
+        DeviceManager::destroy();
+        server_.reset();
+    }
+
+    std::unique_ptr<test::PrivateJackServer> server_;
 };
 
 TEST_F(NodletMainWindowPlayingTest, KeepsAwakeOnlyWhilePlayingAndAsked)
