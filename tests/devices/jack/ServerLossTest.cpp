@@ -4,6 +4,7 @@
 // Play sounds again once a server runs.
 #include "devices/audio/AudioDevice.h"
 #include "devices/audio/AudioDeviceFactory.h"
+#include "devices/jack/JackDeviceFixture.h"
 #include "devices/jack/JackProbe.h"
 #include "devices/jack/PrivateJackServer.h"
 #include "devices/manager/DeviceManager.h"
@@ -27,7 +28,6 @@
 namespace tarvik::test {
 namespace {
 
-constexpr int kServerRate = 48000;
 
 std::string joined(const LogCapture& log)
 {
@@ -56,40 +56,9 @@ double levelHeard(Probe& probe, const std::string& clientName, size_t frames)
     return peak;
 }
 
-class ServerLossTest : public ::testing::Test {
+class ServerLossTest : public JackDeviceFixture {
 protected:
-    void SetUp() override
-    {
-        name_ = "nodlet-loss-" + std::to_string(::getpid());
-        server_ = std::make_unique<PrivateJackServer>(name_, kServerRate);
-        ASSERT_TRUE(server_->start()) << "jackd did not start on " << name_;
-        DeviceManager::destroy();
-        devices_ = DeviceManager::instance();
-        clientName_ = "Nodlet-loss-" + std::to_string(::getpid());
-        devices_->setJackClientName(clientName_);
-        devices_->init();
-    }
-    void TearDown() override
-    {
-        DeviceManager::destroy();
-        server_.reset();
-    }
-    AudioDevice* makeDevice(PatchHost& host)
-    {
-        const int32_t index = jackDeviceIndex(*devices_);
-        if (index < 0)
-            return nullptr;
-        FactoryDeviceSource source = AudioDeviceFactory::source();
-        std::unique_ptr<NodletFactory> factory(source.make(Factory::audioDeviceTable(source.devices())));
-        Nodlet* made = factory->createNamed(&host.instance(), devices_->getAudioDevice(index)->displayName, "");
-        if (!made)
-            return nullptr;
-        auto& device = host.add(static_cast<AudioDevice*>(made));
-        device.acquire();
-        auto& tone = host.add(new ToneSource(440.0, 0.5));
-        host.link(tone, 0, device, 0);
-        return &device;
-    }
+    ServerLossTest() : JackDeviceFixture("loss") {}
     // Runs the call on another thread and answers whether it returned
     // within the time; a call that hangs is left behind.
     template <class F>
@@ -105,11 +74,6 @@ protected:
         }
         return false;
     }
-
-    std::string name_;
-    std::string clientName_;
-    std::unique_ptr<PrivateJackServer> server_;
-    DeviceManager* devices_ = nullptr;
 };
 
 TEST_F(ServerLossTest, APatchStoredAtAnotherRatePlaysAtTheServersRate)

@@ -4,6 +4,7 @@
 // when the server had to be started anew.
 #include "devices/audio/AudioDevice.h"
 #include "devices/audio/AudioDeviceFactory.h"
+#include "devices/jack/JackDeviceFixture.h"
 #include "devices/jack/JackProbe.h"
 #include "devices/jack/PrivateJackServer.h"
 #include "devices/manager/DeviceManager.h"
@@ -26,7 +27,6 @@
 namespace tarvik::test {
 namespace {
 
-constexpr int kPortsServerRate = 48000;
 
 // Every port of the client with its peers, one "port>peer" (or the port
 // alone) a line, sorted.
@@ -56,39 +56,9 @@ double peakRecorded(Probe& probe, size_t frames)
     return peak;
 }
 
-class StablePortsTest : public ::testing::Test {
+class StablePortsTest : public JackDeviceFixture {
 protected:
-    void SetUp() override
-    {
-        server_ = std::make_unique<PrivateJackServer>("nodlet-ports-" + std::to_string(::getpid()), kPortsServerRate);
-        ASSERT_TRUE(server_->start());
-        DeviceManager::destroy();
-        devices_ = DeviceManager::instance();
-        clientName_ = "Nodlet-ports-" + std::to_string(::getpid());
-        devices_->setJackClientName(clientName_);
-        devices_->init();
-    }
-    void TearDown() override
-    {
-        DeviceManager::destroy();
-        server_.reset();
-    }
-    AudioDevice* makeDevice(PatchHost& host)
-    {
-        const int32_t index = jackDeviceIndex(*devices_);
-        if (index < 0)
-            return nullptr;
-        FactoryDeviceSource source = AudioDeviceFactory::source();
-        std::unique_ptr<NodletFactory> factory(source.make(Factory::audioDeviceTable(source.devices())));
-        Nodlet* made = factory->createNamed(&host.instance(), devices_->getAudioDevice(index)->displayName, "");
-        if (!made)
-            return nullptr;
-        auto& device = host.add(static_cast<AudioDevice*>(made));
-        device.acquire();
-        auto& tone = host.add(new ToneSource(440.0, 0.5));
-        host.link(tone, 0, device, 0);
-        return &device;
-    }
+    StablePortsTest() : JackDeviceFixture("ports") {}
     // The probe's own connections to the program: its tone into the first
     // input, the first output into its recording; the system ports keep
     // what the program made.
@@ -103,10 +73,6 @@ protected:
         // The device takes note on its idle round.
         GuiTimerPump::runFor(0.2);
     }
-
-    std::unique_ptr<PrivateJackServer> server_;
-    DeviceManager* devices_ = nullptr;
-    std::string clientName_;
 };
 
 // Another program holding the name (a second Nodlet): the device plays under
@@ -117,12 +83,12 @@ TEST_F(StablePortsTest, ATakenNamePlaysUnderTheNameTheServerGives)
     jack_client_t* other = jack_client_open(clientName_.c_str(), jack_options_t(JackNoStartServer | JackUseExactName), &status);
     ASSERT_NE(other, nullptr);
     {
-        PatchHost host(kPortsServerRate, 256);
+        PatchHost host(kServerRate, 256);
         AudioDevice* device = makeDevice(host);
         ASSERT_NE(device, nullptr) << "the audio library lists no JACK device";
         ASSERT_TRUE(devices_->playStop(&host.instance(), true));
         EXPECT_TRUE(device->isPlaying());
-        Probe probe(size_t(kPortsServerRate) / 4, kPortsServerRate);
+        Probe probe(size_t(kServerRate) / 4, kServerRate);
         std::string error;
         ASSERT_TRUE(probe.open(error)) << error;
         const std::string pattern = "^" + clientName_ + "-[0-9]+:out_0$";
@@ -135,12 +101,12 @@ TEST_F(StablePortsTest, ATakenNamePlaysUnderTheNameTheServerGives)
 
 TEST_F(StablePortsTest, NamesAndConnectionsStayThroughStopPlayRateChangeAndOfflineToggle)
 {
-    PatchHost host(kPortsServerRate, 256);
+    PatchHost host(kServerRate, 256);
     AudioDevice* device = makeDevice(host);
     ASSERT_NE(device, nullptr) << "the audio library lists no JACK device";
     NodletInstance& instance = host.instance();
     ASSERT_TRUE(devices_->playStop(&instance, true));
-    Probe probe(size_t(kPortsServerRate) / 4, kPortsServerRate);
+    Probe probe(size_t(kServerRate) / 4, kServerRate);
     std::string error;
     ASSERT_TRUE(probe.open(error)) << error;
     connectProbe(probe);
@@ -170,24 +136,24 @@ TEST_F(StablePortsTest, NamesAndConnectionsStayThroughStopPlayRateChangeAndOffli
         change();
         GuiTimerPump::runFor(0.1);
         EXPECT_TRUE(device->isPlaying()) << "after " << what;
-        EXPECT_EQ(instance.getDSPInfo()->intSampleRate, uint32_t(kPortsServerRate)) << "after " << what;
+        EXPECT_EQ(instance.getDSPInfo()->intSampleRate, uint32_t(kServerRate)) << "after " << what;
         EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before) << "after " << what;
     }
-    EXPECT_GT(peakRecorded(probe, size_t(kPortsServerRate) / 4), 0.25) << "the kept ports play";
+    EXPECT_GT(peakRecorded(probe, size_t(kServerRate) / 4), 0.25) << "the kept ports play";
     devices_->playStop(&instance, false);
     device->release();
 }
 
 TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
 {
-    PatchHost host(kPortsServerRate, 256);
+    PatchHost host(kServerRate, 256);
     AudioDevice* device = makeDevice(host);
     ASSERT_NE(device, nullptr);
     NodletInstance& instance = host.instance();
     ASSERT_TRUE(devices_->playStop(&instance, true));
     std::vector<std::string> before;
     {
-        Probe probe(0, kPortsServerRate);
+        Probe probe(0, kServerRate);
         std::string error;
         ASSERT_TRUE(probe.open(error)) << error;
         connectProbe(probe);
@@ -198,13 +164,13 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
 
     ASSERT_TRUE(server_->start());
     // The peer is back before the program plays again.
-    Probe probe(size_t(kPortsServerRate) / 4, kPortsServerRate);
+    Probe probe(size_t(kServerRate) / 4, kServerRate);
     std::string error;
     ASSERT_TRUE(probe.open(error)) << error;
     ASSERT_TRUE(devices_->playStop(&instance, true));
     EXPECT_TRUE(device->isPlaying());
     EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
-    EXPECT_GT(peakRecorded(probe, size_t(kPortsServerRate) / 4), 0.25);
+    EXPECT_GT(peakRecorded(probe, size_t(kServerRate) / 4), 0.25);
     devices_->playStop(&instance, false);
     device->release();
 }
