@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,15 +152,15 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
     ASSERT_NE(device, nullptr);
     NodletInstance& instance = host.instance();
     ASSERT_TRUE(devices_->playStop(&instance, true));
-    std::vector<std::string> before;
-    {
-        Probe probe(0, kServerRate);
-        std::string error;
-        ASSERT_TRUE(probe.open(error)) << error;
-        connectProbe(probe);
-        before = portsAndConnections(probe.client(), clientName_);
-    }
+    // The first peer stays until the server is gone: closing it first would
+    // be a disconnection the program rightly remembers.
+    auto first = std::make_unique<Probe>(0, kServerRate);
+    std::string firstError;
+    ASSERT_TRUE(first->open(firstError)) << firstError;
+    connectProbe(*first);
+    const std::vector<std::string> before = portsAndConnections(first->client(), clientName_);
     server_->kill(SIGKILL);
+    first.reset();
     ASSERT_TRUE(GuiTimerPump::runUntil([&] { return !devices_->isPlaying(&instance, false); }, 6.0));
 
     ASSERT_TRUE(server_->start());
