@@ -1,9 +1,11 @@
 #pragma once
 #include "devices/manager/DeviceManager.h"
+#include "engine/idle/GuiTimerPump.h"
 
 #include <jack/jack.h>
 #include <portaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -121,6 +123,17 @@ inline int32_t jackDeviceIndex(DeviceManager& devices)
             return i;
     }
     return -1;
+}
+
+// Records the frames (or what comes within 10 s) and gives their peak.
+inline double recordedPeak(Probe& probe, size_t frames)
+{
+    probe.startRecording();
+    GuiTimerPump::runUntil([&] { return probe.recorded() >= frames; }, 10.0);
+    double peak = 0.0;
+    for (size_t i = 0; i < probe.recorded(); ++i)
+        peak = std::max(peak, std::fabs(double(probe.recording()[i])));
+    return peak;
 }
 
 } // namespace tarvik::test

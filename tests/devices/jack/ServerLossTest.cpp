@@ -48,12 +48,7 @@ double levelHeard(Probe& probe, const std::string& clientName, size_t frames)
     const std::string rec = std::string(jack_get_client_name(probe.client())) + ":rec";
     jack_connect(probe.client(), outs[0].c_str(), rec.c_str());
     GuiTimerPump::runFor(0.2);
-    probe.startRecording();
-    GuiTimerPump::runUntil([&] { return probe.recorded() >= frames; }, 10.0);
-    double peak = 0.0;
-    for (size_t i = 0; i < probe.recorded(); ++i)
-        peak = std::max(peak, std::fabs(double(probe.recording()[i])));
-    return peak;
+    return recordedPeak(probe, frames);
 }
 
 class ServerLossTest : public JackDeviceFixture {

@@ -47,16 +47,6 @@ std::vector<std::string> portsAndConnections(jack_client_t* observer, const std:
     return lines;
 }
 
-double peakRecorded(Probe& probe, size_t frames)
-{
-    probe.startRecording();
-    GuiTimerPump::runUntil([&] { return probe.recorded() >= frames; }, 10.0);
-    double peak = 0.0;
-    for (size_t i = 0; i < probe.recorded(); ++i)
-        peak = std::max(peak, std::fabs(double(probe.recording()[i])));
-    return peak;
-}
-
 class StablePortsTest : public JackDeviceFixture {
 protected:
     StablePortsTest() : JackDeviceFixture("ports") {}
@@ -140,7 +130,7 @@ TEST_F(StablePortsTest, NamesAndConnectionsStayThroughStopPlayRateChangeAndOffli
         EXPECT_EQ(instance.getDSPInfo()->intSampleRate, uint32_t(kServerRate)) << "after " << what;
         EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before) << "after " << what;
     }
-    EXPECT_GT(peakRecorded(probe, size_t(kServerRate) / 4), 0.25) << "the kept ports play";
+    EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25) << "the kept ports play";
     devices_->playStop(&instance, false);
     device->release();
 }
@@ -171,7 +161,7 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
     ASSERT_TRUE(devices_->playStop(&instance, true));
     EXPECT_TRUE(device->isPlaying());
     EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
-    EXPECT_GT(peakRecorded(probe, size_t(kServerRate) / 4), 0.25);
+    EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
     devices_->playStop(&instance, false);
     device->release();
 }
