@@ -259,7 +259,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     if (typeId.find("1836019532") == std::string::npos)
         for (const auto& [index, value] : pendingParameterValues)
             if (index >= 0 && index < numPlugParameters)
-                setPlugParameter(index, value);
+                restorePlugParameter(index, value);
     createPluginParameters(0, numPlugParameters, false);
     parametersCreated = true;
     applyLateParameters(*this, false);
