@@ -124,7 +124,7 @@ public:
     float getParameterValue(int32_t index);
     void setPlugParameter(int32_t index, float value);
     // A saved value put back: sent only when the plug-in holds another, as
-    // some plug-ins sound different after any set, even of the same value.
+    // some instruments sound different after a set of the value they hold.
     void restorePlugParameter(int32_t index, float value);
     void reportProblem(bool show, const std::string& text);
     // The same without a text object (from processing it allocates nothing).
