@@ -264,17 +264,19 @@ void NodletAU::buildBufferLists()
     reportedNullBuffers.assign(size_t(outputBusCount) * kMaxChannels, 0);
 }
 
-bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
+HostedPluginNodlet::LoadStep NodletAU::beginLoad()
 {
-    setContext(context);
-    setDSPInfo(dsp);
     guiThread_ = std::this_thread::get_id();
-    instance = dynamic_cast<NodletInstance*>(context);
+    instance = dynamic_cast<NodletInstance*>(getContext());
+    return LoadStep::Next;
+}
 
+HostedPluginNodlet::LoadStep NodletAU::loadCode()
+{
     component = PAUComponents::instance().findNext(nullptr, componentDescription);
     if (!component) {
         keepSavedPatch();
-        return false;
+        return LoadStep::Failed;
     }
     makerName = AUInfo::companyOf(component->name);
     vendor = makerName;
@@ -290,42 +292,57 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     }
     PBundleCode* code = component->library.empty() ? nullptr : AUCodeCache::instance()->load(component->library);
     codeLoaded_ = code != nullptr;
-    auto factoryProc =
-        code ? reinterpret_cast<PAUFactoryProc>(code->function(component->factorySymbol.c_str())) : nullptr;
-    int32_t opened = kErrComponentNotFound;
-    if (factoryProc && !CallGuard::run([&] { opened = PAUUnit::open(*component, factoryProc, unit); }))
-        opened = kErrFailedInitialization;
-    if (opened != kNoErr || !unit) {
-        Log::error("Error: %d opening %s", opened, instanceName.c_str());
+    factoryProc_ = code ? reinterpret_cast<PAUFactoryProc>(code->function(component->factorySymbol.c_str())) : nullptr;
+    return LoadStep::Next;
+}
+
+HostedPluginNodlet::LoadStep NodletAU::instantiate()
+{
+    openResult_ = kErrComponentNotFound;
+    if (factoryProc_)
+        openResult_ = PAUUnit::open(*component, factoryProc_, unit);
+    return LoadStep::Next;
+}
+
+HostedPluginNodlet::LoadStep NodletAU::instantiateThrew(const char*)
+{
+    openResult_ = kErrFailedInitialization;
+    return LoadStep::Next;
+}
+
+HostedPluginNodlet::LoadStep NodletAU::identify()
+{
+    if (openResult_ != kNoErr || !unit) {
+        Log::error("Error: %d opening %s", openResult_, instanceName.c_str());
         keepSavedPatch();
-        return false;
+        return LoadStep::Failed;
     }
     Log::info("AU loaded %s by %s", instanceName.c_str(), makerName.c_str());
+    return LoadStep::Next;
+}
 
-    // Bus counts.
-    auto busCount = [this](uint32_t scope, const char* name, bool& writable) {
-        uint32_t count = 0;
-        uint32_t size = sizeof count;
-        if (unit->getProperty(kPropertyElementCount, scope, 0, &count, &size) != kNoErr)
-            count = 0;
-        if (count > kMaxBuses) {
-            Log::error("%s reports %u %s busses; using %u", instanceName.c_str(), count, name, kMaxBuses);
-            count = kMaxBuses;
-        }
-        if (count > 1)
-            Log::info("%s has %u %s busses", instanceName.c_str(), count, name);
-        uint32_t infoSize = 0;
-        writable = false;
-        unit->getPropertyInfo(kPropertyElementCount, scope, 0, &infoSize, &writable);
-        if (writable)
-            Log::info(" %s busses count is writable", name);
-        return count;
-    };
-    bool inWritable = false, outWritable = false;
-    inputBusCount = busCount(kScopeInput, "input", inWritable);
-    outputBusCount = busCount(kScopeOutput, "output", outWritable);
+uint32_t NodletAU::readBusCount(uint32_t scope, const char* name, bool& writable)
+{
+    uint32_t count = 0;
+    uint32_t size = sizeof count;
+    if (unit->getProperty(kPropertyElementCount, scope, 0, &count, &size) != kNoErr)
+        count = 0;
+    if (count > kMaxBuses) {
+        Log::error("%s reports %u %s busses; using %u", instanceName.c_str(), count, name, kMaxBuses);
+        count = kMaxBuses;
+    }
+    if (count > 1)
+        Log::info("%s has %u %s busses", instanceName.c_str(), count, name);
+    uint32_t infoSize = 0;
+    writable = false;
+    unit->getPropertyInfo(kPropertyElementCount, scope, 0, &infoSize, &writable);
+    if (writable)
+        Log::info(" %s busses count is writable", name);
+    return count;
+}
 
-    uint32_t sampleIns = 0, sampleOuts = 0;
+void NodletAU::chooseBusChannels(bool outWritable)
+{
     const uint32_t m = componentDescription.manufacturer;
     auto writeOutputBuses = [this](uint32_t n) {
         return unit->setProperty(kPropertyElementCount, kScopeOutput, 0, &n, sizeof n);
@@ -333,11 +350,11 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     if (m == fourCC("-NI-") && infoInputs == 0 && outWritable && infoOutputs == 32) {
         Log::info("looks like 32outs only work with 16 stereo buses...");
         channelsPerOutputBus = 2;
-        sampleOuts = 32;
+        loadSampleOuts = 32;
         outputBusCount = 16;
         if (const int32_t r = writeOutputBuses(16); r != kNoErr) {
             Log::error("didn't worked!: %d", r);
-            channelsPerOutputBus = sampleOuts = 32;
+            channelsPerOutputBus = loadSampleOuts = 32;
             outputBusCount = 1;
             if (writeOutputBuses(1) != kNoErr)
                 Log::error("FIXME: what the heck is happening?!");
@@ -345,30 +362,44 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
     } else if (m == fourCC("-EW-") && componentDescription.subType == fourCC("EwPl") && infoOutputs > 2 &&
                infoOutputs != kUnsettled) {
         channelsPerOutputBus = 2;
-        sampleOuts = static_cast<uint32_t>(infoOutputs);
+        loadSampleOuts = static_cast<uint32_t>(infoOutputs);
         outputBusCount = static_cast<uint32_t>(infoOutputs) / 2;
         if (const int32_t r = writeOutputBuses(outputBusCount); r != kNoErr)
             Log::error("-EW- didn't worked!: %d", r);
     } else {
-        channelsPerInputBus = sampleIns = infoInputs == kUnsettled ? 0 : uint32_t(std::clamp(infoInputs, 0, 256));
-        channelsPerOutputBus = sampleOuts =
+        channelsPerInputBus = loadSampleIns = infoInputs == kUnsettled ? 0 : uint32_t(std::clamp(infoInputs, 0, 256));
+        channelsPerOutputBus = loadSampleOuts =
             infoOutputs == kUnsettled ? 0 : uint32_t(std::clamp(infoOutputs, 0, 256));
     }
+}
 
-    uint32_t midiIns = 0, midiOuts = 0;
+HostedPluginNodlet::LoadStep NodletAU::layoutBuses()
+{
+    bool inWritable = false, outWritable = false;
+    inputBusCount = readBusCount(kScopeInput, "input", inWritable);
+    outputBusCount = readBusCount(kScopeOutput, "output", outWritable);
+    loadSampleIns = loadSampleOuts = 0;
+    chooseBusChannels(outWritable);
+
+    loadMidiIns = loadMidiOuts = 0;
     const uint32_t type = componentDescription.type;
     if (type == kTypeMusicEffect || type == kTypeMIDIProcessor || type == kTypeMusicDevice || speech_)
-        midiIns = 1;
+        loadMidiIns = 1;
     if (type == kTypeMIDIProcessor) {
         inputBusCount = outputBusCount = 0;
-        sampleIns = sampleOuts = 0;
+        loadSampleIns = loadSampleOuts = 0;
         unitOutputChannels = 0;
     }
-    readMidiOutputs(midiOuts);
-    negotiateFormats(sampleIns, sampleOuts);
-    sampleIns = std::min(sampleIns, kMaxChannels);
-    sampleOuts = std::min(sampleOuts, kMaxChannels);
+    readMidiOutputs(loadMidiOuts);
+    negotiateFormats(loadSampleIns, loadSampleOuts);
+    loadSampleIns = std::min(loadSampleIns, kMaxChannels);
+    loadSampleOuts = std::min(loadSampleOuts, kMaxChannels);
+    // A unit takes its block size and is initialised once its formats are set.
+    return initializeUnit();
+}
 
+HostedPluginNodlet::LoadStep NodletAU::initializeUnit()
+{
     const uint32_t block = getDSPInfo() ? getDSPInfo()->bufferSize : 256;
     unit->setProperty(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, &block, sizeof block);
     PAUHostIdentifier host;
@@ -388,7 +419,7 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         event.setLongText(instanceName + " failed to load " + why);
         postEvent(event.kind, &event);
         keepSavedPatch();
-        return false;
+        return LoadStep::Failed;
     }
     enabled = true;
     if (getDSPInfo() && getDSPInfo()->offline) {
@@ -397,8 +428,12 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
             Log::error("kAudioUnitProperty_OfflineRender failed for: %s", instanceName.c_str());
         offlineRender.store(true, std::memory_order_relaxed);
     }
-    installListener();
+    return LoadStep::Next;
+}
 
+HostedPluginNodlet::LoadStep NodletAU::mirrorParameters()
+{
+    installListener();
     const uint32_t before = nextModuleParamId;
     buildParameterList(kScopeGlobal, 0, false);
     const uint32_t globals = nextModuleParamId;
@@ -411,8 +446,14 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         Log::info("has parameters on other scopes");
     }
     Log::info("has %u parameters", nextModuleParamId - before);
+    installCallbacks();
+    readPresets();
+    return LoadStep::Next;
+}
 
-    if (sampleIns != 0) {
+void NodletAU::installCallbacks()
+{
+    if (loadSampleIns != 0) {
         PAURenderCallback callback{&NodletAU::renderInputCallback, this};
         for (uint32_t j = 0; j < std::max<uint32_t>(inputBusCount, 1); ++j)
             unit->setProperty(kPropertySetRenderCallback, kScopeInput, j, &callback, sizeof callback);
@@ -430,33 +471,38 @@ bool NodletAU::init(NodletContext* context, DSPInfo* dsp)
         callbacksSize > sizeof callbacks)
         callbacksSize = sizeof callbacks;
     unit->setProperty(kPropertyHostCallbacks, kScopeGlobal, 0, &callbacks, callbacksSize);
+}
 
-    readPresets();
-    applyLateParameters(*this, false);
-
+HostedPluginNodlet::LoadStep NodletAU::buildPins()
+{
     readLatency(true);
-    unitOutputChannels = sampleOuts;
-    uint32_t pins = sampleOuts;
+    unitOutputChannels = loadSampleOuts;
+    uint32_t pins = loadSampleOuts;
     if (latencySamples > 0) {
         Log::info("%s adding an extra output for latency", moduleName().c_str());
         ++pins;
     }
-    setChannels(SignalSample, sampleIns, pins);
-    setChannels(SignalMIDI, midiIns, midiOuts);
+    setChannels(SignalSample, loadSampleIns, pins);
+    setChannels(SignalMIDI, loadMidiIns, loadMidiOuts);
     allocateConnectors();
-    for (uint32_t j = 0; j < midiOuts; ++j)
+    for (uint32_t j = 0; j < loadMidiOuts; ++j)
         getMIDIOutputEvents(j).reserve(kMidiOutCapacity);
     buildBufferLists();
     parameterChanged(kOptionNotesOff, getParameter(kOptionNotesOff));
     if (speech_)
         readSpeechVoices();
     parameterChanged(-1, nullptr);
-    if (context) {
+    return LoadStep::Next;
+}
+
+HostedPluginNodlet::LoadStep NodletAU::completeLoad()
+{
+    if (NodletContext* context = getContext()) {
         context->addNonGuiIdleListener(this);
         context->addGuiIdleListener(this);
         listenerRegistered = true;
     }
-    return true;
+    return LoadStep::Next;
 }
 
 void NodletAU::pluginNonGuiIdle()

@@ -78,7 +78,6 @@ public:
              const std::string& name, int32_t infoInputs, int32_t infoOutputs, AUFactory* factory);
     ~NodletAU() override;
 
-    bool init(NodletContext* context, DSPInfo* dsp) override;
     void process() override;
     void start() override;
     void stop() override;
@@ -241,6 +240,21 @@ private:
     std::string speechParameterText(int32_t id);
     void speakPendingNote(const au::PAUSpeechChannel& channel);
 
+    // The load sequence's steps (NodletAU.cpp).
+    bool needsPluginFile() const override { return false; }
+    LoadStep beginLoad() override;
+    LoadStep loadCode() override;
+    LoadStep instantiate() override;
+    LoadStep instantiateThrew(const char* what) override;
+    LoadStep identify() override;
+    LoadStep layoutBuses() override;
+    LoadStep mirrorParameters() override;
+    LoadStep buildPins() override;
+    LoadStep completeLoad() override;
+    uint32_t readBusCount(uint32_t scope, const char* name, bool& writable);
+    void chooseBusChannels(bool outWritable);
+    LoadStep initializeUnit();
+    void installCallbacks();
     void negotiateFormats(uint32_t& sampleIns, uint32_t& sampleOuts);
     bool setFormat(uint32_t scope, uint32_t bus, uint32_t channels);
     void readMidiOutputs(uint32_t& midiOuts);
@@ -330,6 +344,13 @@ private:
     std::vector<std::unique_ptr<Parameter>> removedParameters;
     bool listenerRegistered = false;
     bool codeLoaded_ = false;
+    au::PAUFactoryProc factoryProc_ = nullptr;
+    int32_t openResult_ = 0;
+    // The pins the unit's buses and type ask for, until its pins are built.
+    uint32_t loadSampleIns = 0;
+    uint32_t loadSampleOuts = 0;
+    uint32_t loadMidiIns = 0;
+    uint32_t loadMidiOuts = 0;
     int32_t lastFormatResult_ = 0;
     AUFactory* factory_ = nullptr;
     std::unique_ptr<SpeechState> speech_;

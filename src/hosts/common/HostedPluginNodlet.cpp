@@ -1,5 +1,9 @@
 #include "hosts/common/HostedPluginNodlet.h"
 
+#include "hosts/common/CallGuard.h"
+#include "model/context/DSPInfo.h"
+#include "platform/folders/Folders.h"
+
 #include "model/context/GUIContainer.h"
 #include "model/context/InstanceEvent.h"
 #include "model/parameters/Control.h"
@@ -36,6 +40,60 @@ HostedPluginNodlet::HostedPluginNodlet(const std::string& typeIdentifier, const 
 HostedPluginNodlet::~HostedPluginNodlet()
 {
     problems_.flush();
+}
+
+bool HostedPluginNodlet::init(NodletContext* context, DSPInfo* dsp)
+{
+    setContext(context);
+    setDSPInfo(dsp);
+    using Step = LoadStep (HostedPluginNodlet::*)();
+    static constexpr Step kSequence[] = {
+        &HostedPluginNodlet::beginLoad,        &HostedPluginNodlet::checkPluginFile,
+        &HostedPluginNodlet::loadCode,         &HostedPluginNodlet::instantiateGuarded,
+        &HostedPluginNodlet::identify,         &HostedPluginNodlet::prepareForSettings,
+        &HostedPluginNodlet::layoutBuses,      &HostedPluginNodlet::mirrorParameters,
+        &HostedPluginNodlet::applyLateStep,    &HostedPluginNodlet::buildPins,
+        &HostedPluginNodlet::completeLoad,
+    };
+    for (Step step : kSequence)
+        if (const LoadStep result = (this->*step)(); result != LoadStep::Next)
+            return result == LoadStep::Loaded;
+    return true;
+}
+
+HostedPluginNodlet::LoadStep HostedPluginNodlet::checkPluginFile()
+{
+    if (!needsPluginFile() || wrap_FileExists(bundlePath))
+        return LoadStep::Next;
+    if (!keepSavedPatch())
+        tellPluginFileMissing();
+    setChannels(SignalMagnitude, 0, 0);
+    setChannels(SignalFrequency, 0, 0);
+    setWindowKind(GUINone);
+    allocateConnectors();
+    return LoadStep::Failed;
+}
+
+HostedPluginNodlet::LoadStep HostedPluginNodlet::instantiateGuarded()
+{
+    LoadStep result = LoadStep::Failed;
+    char what[200] = {};
+    if (!CallGuard::run([&] { result = instantiate(); }, what, sizeof what))
+        return instantiateThrew(what);
+    return result;
+}
+
+HostedPluginNodlet::LoadStep HostedPluginNodlet::prepareForSettings()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    return prepare(LoadSettings{dsp ? dsp->sampleRate : 44100.0, dsp ? dsp->bufferSize : 256u});
+}
+
+HostedPluginNodlet::LoadStep HostedPluginNodlet::applyLateStep()
+{
+    if (lateParametersApply())
+        applyLateParameters(*this, lateParameterValuesApply());
+    return LoadStep::Next;
 }
 
 void HostedPluginNodlet::OnIdle(double elapsedMs)

@@ -13,11 +13,12 @@
 
 namespace tarvik {
 
-// The thin base of the plug-in host modules: the plug-in's identity (vendor,
-// bundle path), its problem reporter, the mirror of its parameters, the late
-// parameters of the patch reader, and the idle passes that write what
-// processing left for the GUI thread. A format's module adds its own
-// interface on top.
+// The base of the plug-in host modules: the load sequence that init runs for
+// every format, the plug-in's identity (vendor, bundle path), its problem
+// reporter, the mirror of its parameters, the late parameters of the patch
+// reader, and the idle passes that write what processing left for the GUI
+// thread. A format supplies the steps of the sequence as hooks and adds its
+// own interface on top.
 //
 // Threads: as Nodlet; the idle passes on the GUI thread; isProcessingThread
 // from any thread (it asks about the caller).
@@ -34,6 +35,13 @@ public:
     HostedPluginNodlet(const std::string& typeIdentifier, const std::string& name, std::string vendor,
                        std::string bundlePath, const char* problemPrefix);
     ~HostedPluginNodlet() override;
+
+    // The load sequence: the plug-in's file, its code through the format's
+    // BundleCache, its entry under CallGuard, identity and window kind, rate
+    // and block, buses, the mirror of its parameters, the patch's late
+    // parameters, pins and what the module registers with its context. Each
+    // step is a hook; one answering other than Next ends the sequence.
+    bool init(NodletContext* context, DSPInfo* dsp) override;
 
     const std::string& getVendor() const { return vendor; }
     const std::string& getBundlePath() const { return bundlePath; }
@@ -69,6 +77,41 @@ public:
     static std::string stateNotSavedText(const std::string& module, const char* result);
 
 protected:
+    // What a step of the load sequence leaves: the next step runs, or init
+    // ends, loaded (true) or failed (false).
+    enum class LoadStep { Next, Loaded, Failed };
+    // What the plug-in is prepared for: the module's DSP settings, else
+    // 44,100 Hz and 256 samples.
+    struct LoadSettings {
+        double sampleRate;
+        uint32_t blockSize;
+    };
+    virtual LoadStep beginLoad() { return LoadStep::Next; }
+    // A format whose plug-ins are found otherwise than by bundlePath says no.
+    virtual bool needsPluginFile() const { return true; }
+    // The file is not there and the module keeps no patch data for it: the
+    // format tells the user. The module then has no pins and no window.
+    virtual void tellPluginFileMissing() {}
+    virtual LoadStep loadCode() = 0;
+    // Runs under CallGuard; what it throws goes to instantiateThrew.
+    virtual LoadStep instantiate() = 0;
+    virtual LoadStep instantiateThrew(const char* what) = 0;
+    // Identity and window kind.
+    virtual LoadStep identify() { return LoadStep::Next; }
+    virtual LoadStep prepare(const LoadSettings& settings)
+    {
+        (void)settings;
+        return LoadStep::Next;
+    }
+    virtual LoadStep layoutBuses() { return LoadStep::Next; }
+    virtual LoadStep mirrorParameters() { return LoadStep::Next; }
+    // Whether the patch's late parameters are applied after the mirror, and
+    // with their values.
+    virtual bool lateParametersApply() const { return true; }
+    virtual bool lateParameterValuesApply() const { return false; }
+    virtual LoadStep buildPins() { return LoadStep::Next; }
+    virtual LoadStep completeLoad() { return LoadStep::Next; }
+
     void keepSavedParameterText(int id, const std::string& text);
     static constexpr size_t kMaxSavedParameters = 65536;
     // At a failed init. With patch data (properties or parameter texts) the
@@ -109,6 +152,11 @@ protected:
     PluginParameterMirror mirror_;
 
 private:
+    LoadStep checkPluginFile();
+    LoadStep instantiateGuarded();
+    LoadStep prepareForSettings();
+    LoadStep applyLateStep();
+
     std::map<int, std::string> savedParameterTexts_;
     bool keepsSavedPatch_ = false;
     static thread_local const HostedPluginNodlet* processingModule_;

@@ -43,7 +43,6 @@ public:
     NodletPlug(const std::string& typeIdentifier, const std::string& name, const std::string& bundle);
     ~NodletPlug() override;
 
-    bool init(NodletContext* context, DSPInfo* dsp) override;
     void start() override;
     void stop() override;
     void dspInfoChanged() override;
@@ -84,7 +83,17 @@ public:
     uint64_t droppedInputEvents() const { return droppedLogged_ + droppedInput_.load(std::memory_order_relaxed); }
 
 private:
-    bool loadInstance();
+    // The load sequence's steps (NodletPlugSetup.cpp).
+    bool needsPluginFile() const override { return false; }
+    LoadStep beginLoad() override;
+    LoadStep loadCode() override;
+    LoadStep instantiate() override;
+    LoadStep instantiateThrew(const char* what) override;
+    LoadStep prepare(const LoadSettings& settings) override;
+    LoadStep layoutBuses() override;
+    LoadStep mirrorParameters() override;
+    bool lateParameterValuesApply() const override { return true; }
+    LoadStep completeLoad() override;
     bool readPinCounts();
     bool createParameters();
     void addParameterFrom(const NodletSDKParamInfo& info);

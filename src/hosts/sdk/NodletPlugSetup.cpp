@@ -54,22 +54,57 @@ int sdkCurve(int32_t curve)
 
 } // namespace
 
-bool NodletPlug::init(NodletContext* context, DSPInfo* dsp)
+HostedPluginNodlet::LoadStep NodletPlug::beginLoad()
 {
-    setContext(context);
-    setDSPInfo(dsp);
     hostRecord.callback = &NodletPlug::hostCallback;
     hostRecord.host = this;
+    return LoadStep::Next;
+}
 
-    if (!loadInstance())
-        return false;
+HostedPluginNodlet::LoadStep NodletPlug::loadCode()
+{
+    bundle = VSTDLLCache::instance()->load(bundlePath);
+    if (bundle) {
+        newInstanceFn = reinterpret_cast<NodletSDKNewInstance>(bundle->function("newInstance"));
+        deleteInstanceFn = reinterpret_cast<NodletSDKDeleteInstance>(bundle->function("deleteInstance"));
+    }
+    if (!bundle || !newInstanceFn || !deleteInstanceFn) {
+        if (bundle)
+            VSTDLLCache::instance()->release(bundlePath);
+        bundle = nullptr;
+        setWindowKind(GUINone);
+        return LoadStep::Failed;
+    }
+    return LoadStep::Next;
+}
 
+HostedPluginNodlet::LoadStep NodletPlug::instantiate()
+{
+    instance_ = newInstanceFn(typeId.c_str(), &hostRecord);
+    if (!instance_)
+        return instantiateThrew(nullptr);
+    return LoadStep::Next;
+}
+
+HostedPluginNodlet::LoadStep NodletPlug::instantiateThrew(const char*)
+{
+    Log::error("newInstance failed for %s", typeId.c_str());
+    setWindowKind(GUINone);
+    return LoadStep::Failed;
+}
+
+HostedPluginNodlet::LoadStep NodletPlug::prepare(const LoadSettings&)
+{
     NodletSDKDSPInfo settings;
     fillDSPInfo(settings);
     dispatch(NODLET_SDK_SET_DSP_INFO, &settings);
+    return LoadStep::Next;
+}
 
+HostedPluginNodlet::LoadStep NodletPlug::layoutBuses()
+{
     if (!readPinCounts())
-        return false;
+        return LoadStep::Failed;
     allocateConnectors();
     allocateFloatBuffers();
     rebuildSpectralPointers();
@@ -77,24 +112,29 @@ bool NodletPlug::init(NodletContext* context, DSPInfo* dsp)
     midiOut.assign(getNumOutputs(SignalMIDI), NodletSDKMIDIBuffer{});
 
     // Nothing pulls a module without outputs: its clock tick runs it.
-    if (outputPins.empty() && context) {
-        context->addPostClockListener(this);
+    if (outputPins.empty() && getContext()) {
+        getContext()->addPostClockListener(this);
         registeredClock = true;
     }
+    return LoadStep::Next;
+}
 
+HostedPluginNodlet::LoadStep NodletPlug::mirrorParameters()
+{
     if (!createParameters())
-        return false;
-
+        return LoadStep::Failed;
     int32_t accepted = 1;
     dispatch(NODLET_SDK_ACCEPT, &accepted);
     if (accepted == 0) {
         enabled = false;
-        return false;
+        return LoadStep::Failed;
     }
+    return LoadStep::Next;
+}
 
-    applyLateParameters(*this, true);
+HostedPluginNodlet::LoadStep NodletPlug::completeLoad()
+{
     setupSync();
-
     int64_t columns = 1;
     dispatch(NODLET_SDK_COLUMNS, nullptr, &columns);
     if (Parameter* p = getParameter(ParamNumColumns)) {
@@ -108,34 +148,11 @@ bool NodletPlug::init(NodletContext* context, DSPInfo* dsp)
         useFades = on;
     }
     sendAllParameterChanges();
-    if (context) {
+    if (NodletContext* context = getContext()) {
         context->addNonGuiIdleListener(this);
         registeredIdle = true;
     }
-    return true;
-}
-
-bool NodletPlug::loadInstance()
-{
-    bundle = VSTDLLCache::instance()->load(bundlePath);
-    if (bundle) {
-        newInstanceFn = reinterpret_cast<NodletSDKNewInstance>(bundle->function("newInstance"));
-        deleteInstanceFn = reinterpret_cast<NodletSDKDeleteInstance>(bundle->function("deleteInstance"));
-    }
-    if (!bundle || !newInstanceFn || !deleteInstanceFn) {
-        if (bundle)
-            VSTDLLCache::instance()->release(bundlePath);
-        bundle = nullptr;
-        setWindowKind(GUINone);
-        return false;
-    }
-    instance_ = newInstanceFn(typeId.c_str(), &hostRecord);
-    if (!instance_) {
-        Log::error("newInstance failed for %s", typeId.c_str());
-        setWindowKind(GUINone);
-        return false;
-    }
-    return true;
+    return LoadStep::Next;
 }
 
 bool NodletPlug::readPinCounts()

@@ -148,6 +148,12 @@ void NodletVST::setPlugParameter(int32_t index, float value)
     }
 }
 
+void NodletVST::restorePlugParameter(int32_t index, float value)
+{
+    if (getParameterValue(index) != value)
+        setPlugParameter(index, value);
+}
+
 void NodletVST::reportProblem(bool show, const char* text)
 {
     if (isProcessingThread())

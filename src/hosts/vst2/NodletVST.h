@@ -81,7 +81,6 @@ public:
     // Set by the factory before init for a speaker-arrangement entry.
     void setIOConfig(bool use, int32_t inputs, int32_t outputs);
 
-    bool init(NodletContext* context, DSPInfo* dsp) override;
     void start() override;
     void stop() override;
     void dspInfoChanged() override;
@@ -124,6 +123,9 @@ public:
                       bool rethrow = false, float opt = 0.0f);
     float getParameterValue(int32_t index);
     void setPlugParameter(int32_t index, float value);
+    // A saved value put back: sent only when the plug-in holds another, as
+    // some instruments sound different after a set of the value they hold.
+    void restorePlugParameter(int32_t index, float value);
     void reportProblem(bool show, const std::string& text);
     // The same without a text object (from processing it allocates nothing).
     void reportProblem(bool show, const char* text);
@@ -192,6 +194,21 @@ private:
     void refreshProgramInWindow(int current);
     int64_t currentUniqueId();
 
+    // The load sequence's steps (NodletVSTLoad.cpp).
+    LoadStep beginLoad() override;
+    void tellPluginFileMissing() override;
+    LoadStep loadCode() override;
+    LoadStep instantiate() override;
+    LoadStep instantiateThrew(const char* what) override;
+    LoadStep identify() override;
+    LoadStep prepare(const LoadSettings& settings) override;
+    LoadStep layoutBuses() override;
+    LoadStep mirrorParameters() override;
+    LoadStep buildPins() override;
+    LoadStep completeLoad() override;
+    void settlePrecision();
+    void readCapabilities();
+    LoadStep loadFailed(const std::string& errorLine);
     bool failLoad(const std::string& errorLine);
     void refreshPluginParameters();
     // The instance's name in the patch, else the plug-in's: for log lines.
@@ -283,6 +300,10 @@ private:
     uint32_t pluginOutputs = 0;
     int32_t tailSize = 0;
     bool hasVSTPluginMain = false;
+    vst2::EntryProc entryProc = nullptr;
+    // The MIDI pins the plug-in's capabilities ask for, until its pins are built.
+    uint32_t loadMidiIns = 0;
+    uint32_t loadMidiOuts = 0;
     bool usesIOConfig = false;
     int32_t configInputs = 0;
     int32_t configOutputs = 0;

@@ -1,6 +1,5 @@
 #include "hosts/vst2/NodletVST.h"
 
-#include "hosts/common/CallGuard.h"
 #include "hosts/vst2/VSTDLLCache.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
@@ -9,7 +8,6 @@
 #include "model/parameters/ParameterPool.h"
 #include "model/sync/SyncSourceManager.h"
 #include "platform/bundle/PBundleCode.h"
-#include "platform/folders/Folders.h"
 #include "platform/hosttime/PHostTime.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
@@ -50,48 +48,60 @@ std::string NodletVST::countsProblem(const AEffect& e)
     return bad.str();
 }
 
-bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
+HostedPluginNodlet::LoadStep NodletVST::loadFailed(const std::string& errorLine)
 {
-    setContext(context);
-    setDSPInfo(dsp);
+    failLoad(errorLine);
+    return LoadStep::Failed;
+}
+
+HostedPluginNodlet::LoadStep NodletVST::beginLoad()
+{
     loadingUniqueId = 0;
     loadingBundlePath = bundlePath;
+    return LoadStep::Next;
+}
 
-    if (!wrap_FileExists(bundlePath)) {
-        if (!keepSavedPatch()) {
-            InstanceEvent event(InstanceEvent::ErrorMessage, uid);
-            event.setLongText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
-            postEvent(event.kind, &event);
-        }
-        setChannels(SignalMagnitude, 0, 0);
-        setChannels(SignalFrequency, 0, 0);
-        setWindowKind(GUINone);
-        allocateConnectors();
-        return false;
-    }
+void NodletVST::tellPluginFileMissing()
+{
+    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    event.setLongText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
+    postEvent(event.kind, &event);
+}
 
+HostedPluginNodlet::LoadStep NodletVST::loadCode()
+{
     loadingUniqueId = leadingNumber(typeId);
     if (hasProperty("uniqueID") && getProperty("uniqueID") != typeId)
         loadingUniqueId = leadingNumber(getProperty("uniqueID"));
 
     bundle = VSTDLLCache::instance()->load(bundlePath);
     if (!bundle)
-        return failLoad("");
-    EntryProc entry = reinterpret_cast<EntryProc>(bundle->function("VSTPluginMain"));
-    hasVSTPluginMain = entry != nullptr;
-    if (!entry)
-        entry = reinterpret_cast<EntryProc>(bundle->function("main"));
-    if (!entry)
-        return failLoad("VST: " + bundlePath + " exports neither VSTPluginMain nor main");
+        return loadFailed("");
+    entryProc = reinterpret_cast<EntryProc>(bundle->function("VSTPluginMain"));
+    hasVSTPluginMain = entryProc != nullptr;
+    if (!entryProc)
+        entryProc = reinterpret_cast<EntryProc>(bundle->function("main"));
+    if (!entryProc)
+        return loadFailed("VST: " + bundlePath + " exports neither VSTPluginMain nor main");
+    return LoadStep::Next;
+}
 
-    AEffect* made = nullptr;
-    char what[200] = {};
-    if (!CallGuard::run([&] { made = entry(&NodletVST::hostCallback); }, what, sizeof what))
-        return failLoad("VST: " + instanceName + " crashed in its entry point " + what);
-    effect = made;
+HostedPluginNodlet::LoadStep NodletVST::instantiate()
+{
+    effect = entryProc(&NodletVST::hostCallback);
+    return LoadStep::Next;
+}
+
+HostedPluginNodlet::LoadStep NodletVST::instantiateThrew(const char* what)
+{
+    return loadFailed("VST: " + instanceName + " crashed in its entry point " + what);
+}
+
+HostedPluginNodlet::LoadStep NodletVST::identify()
+{
     if (!effect) {
         setProperty("uniqueID", "0");
-        return failLoad("VSTPluginMain returned 0?!?");
+        return loadFailed("VSTPluginMain returned 0?!?");
     }
     dispatcherFn = effect->dispatcher;
     getParameterFn = effect->getParameter;
@@ -110,49 +120,31 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         return answer == kIdentifyAnswer || answer == 0;
     };
     if (effect->magic != kEffectMagic || !dispatcherFn)
-        return failLoad("pEffect is 0 or not the kind we expect");
+        return loadFailed("pEffect is 0 or not the kind we expect");
     if (!hasVSTPluginMain && !identified()) {
         // The effect answered our calls: it is closed, so that it frees itself.
         closeEffect();
-        return failLoad("pEffect is 0 or not the kind we expect");
+        return loadFailed("pEffect is 0 or not the kind we expect");
     }
     if (const std::string bad = countsProblem(*effect); !bad.empty()) {
         std::string line = "VST: " + instanceName + " reports " + bad + ": not loaded";
         closeEffect();
-        return failLoad(line);
+        return loadFailed(line);
     }
     Log::info("VST loaded %s by %s", instanceName.c_str(), vendor.c_str());
+    return LoadStep::Next;
+}
 
-    const double rate = getDSPInfo() ? this->dsp().sampleRate : 44100.0;
-    const uint32_t block = getDSPInfo() ? this->dsp().bufferSize : 256;
+HostedPluginNodlet::LoadStep NodletVST::prepare(const LoadSettings& settings)
+{
     dispatch(effOpen);
-    dispatch(effSetSampleRate, 0, 0, nullptr, false, static_cast<float>(rate));
-    dispatch(effSetBlockSize, 0, static_cast<intptr_t>(block));
-
-    // A plug-in without replacing processing runs through its accumulating
-    // function, which exists only in 32 bits.
-    accumulating = !(effect->flags & effFlagsCanReplacing) && processFn;
-    if (sizeof(Sample) == sizeof(double) && processDoubleReplacingFn && !accumulating) {
-        if (dispatch(effSetProcessPrecision, 0, kVstProcessPrecision64) == 1) {
-            char product[512] = {};
-            dispatch(effGetProductString, 0, 0, product);
-            product[sizeof product - 1] = 0;
-            int32_t disabled = 0;
-            readConfigIntValue(vendor + "." + product + ".disablevstdoubleprecision", disabled);
-            if (disabled == 1) {
-                processDoubleReplacingFn = nullptr;
-                Log::info("double precision processing disabled");
-            }
-        } else {
-            processDoubleReplacingFn = nullptr;
-        }
-    } else {
-        processDoubleReplacingFn = nullptr;
-    }
+    dispatch(effSetSampleRate, 0, 0, nullptr, false, static_cast<float>(settings.sampleRate));
+    dispatch(effSetBlockSize, 0, static_cast<intptr_t>(settings.blockSize));
+    settlePrecision();
 
     hostTimeInfo = std::make_unique<VstTimeInfo>();
     std::memset(hostTimeInfo.get(), 0, sizeof(VstTimeInfo));
-    hostTimeInfo->sampleRate = rate;
+    hostTimeInfo->sampleRate = settings.sampleRate;
     hostTimeInfo->nanoSeconds = static_cast<double>(PHostTimeNanos());
     hostTimeInfo->tempo = 120.0;
     hostTimeInfo->timeSigNumerator = 4;
@@ -162,7 +154,35 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
 
     dispatch(effMainsChanged, 0, 1);
     dispatch(effMainsChanged, 0, 0);
+    return LoadStep::Next;
+}
 
+void NodletVST::settlePrecision()
+{
+    // A plug-in without replacing processing runs through its accumulating
+    // function, which exists only in 32 bits.
+    accumulating = !(effect->flags & effFlagsCanReplacing) && processFn;
+    if (sizeof(Sample) != sizeof(double) || !processDoubleReplacingFn || accumulating) {
+        processDoubleReplacingFn = nullptr;
+        return;
+    }
+    if (dispatch(effSetProcessPrecision, 0, kVstProcessPrecision64) != 1) {
+        processDoubleReplacingFn = nullptr;
+        return;
+    }
+    char product[512] = {};
+    dispatch(effGetProductString, 0, 0, product);
+    product[sizeof product - 1] = 0;
+    int32_t disabled = 0;
+    readConfigIntValue(vendor + "." + product + ".disablevstdoubleprecision", disabled);
+    if (disabled == 1) {
+        processDoubleReplacingFn = nullptr;
+        Log::info("double precision processing disabled");
+    }
+}
+
+HostedPluginNodlet::LoadStep NodletVST::layoutBuses()
+{
     if (effect->uniqueID == fourCC('p', 'l', 'a', 'y') || effect->uniqueID == fourCC('v', 's', 'e', 'p'))
         usesIOConfig = false;
     bool configured = false;
@@ -196,7 +216,12 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
 
     numPlugParameters = effect->numParams;
     Log::info("%s with %d parameters", getName().c_str(), numPlugParameters);
+    readCapabilities();
+    return LoadStep::Next;
+}
 
+void NodletVST::readCapabilities()
+{
     auto canDo = [this](const char* what) { return dispatch(effCanDo, 0, 0, const_cast<char*>(what)) > 0; };
     canSendVstEvents = canDo("sendVstEvents");
     canSendVstMidiEvent = canDo("sendVstMidiEvent");
@@ -207,17 +232,18 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     canReceiveVstMidiEventWithPorts = canDo("receiveVstMidiEventWithPorts");
     canReceiveVstTimeInfo = canDo("receiveVstTimeInfo");
 
-    uint32_t midiIns = 0, midiOuts = 0;
+    loadMidiIns = 0;
+    loadMidiOuts = 0;
     if (canReceiveVstMidiEvent || (effect->flags & effFlagsIsSynth))
-        midiIns = 1;
+        loadMidiIns = 1;
     if (canSendVstMidiEvent) {
         Log::info("CanDo - sendVstMidiEvent");
-        midiOuts = 1;
+        loadMidiOuts = 1;
     }
     if (canSendVstMidiEventWithPorts)
-        midiOuts = 16;
+        loadMidiOuts = 16;
     if (canReceiveVstMidiEventWithPorts)
-        midiIns = 16;
+        loadMidiIns = 16;
     if (canSendVstTimeInfo) {
         if (vendor == "Native Instruments Software Synthesis GmbH" || vendor == "Native Instruments GmbH" ||
             vendor == "Plug and Mix") {
@@ -225,7 +251,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
             canSendVstTimeInfo = false;
         } else {
             addCapabilityFlags(FlagSyncSource);
-            if (context && context->getSyncSourceManager()) {
+            if (NodletContext* context = getContext(); context && context->getSyncSourceManager()) {
                 context->getSyncSourceManager()->addSource(this);
                 registeredSource = true;
             }
@@ -237,13 +263,16 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         setOwnSource(this);
         setOwnListener(this);
     }
+}
 
+HostedPluginNodlet::LoadStep NodletVST::mirrorParameters()
+{
     try {
         listPrograms();
     } catch (...) {
         // The last program selection of the listing threw: already reported.
         closeEffect();
-        return failLoad("");
+        return loadFailed("");
     }
 
     hostEventsStorage.reset(new uint8_t[eventsRecordBytes(kMaxEvents)]());
@@ -259,23 +288,26 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     if (typeId.find("1836019532") == std::string::npos)
         for (const auto& [index, value] : pendingParameterValues)
             if (index >= 0 && index < numPlugParameters)
-                setPlugParameter(index, value);
+                restorePlugParameter(index, value);
     createPluginParameters(0, numPlugParameters, false);
     parametersCreated = true;
-    applyLateParameters(*this, false);
+    return LoadStep::Next;
+}
 
+HostedPluginNodlet::LoadStep NodletVST::buildPins()
+{
     pluginOutputs = getNumOutputs(SignalSample);
     uint32_t sampleOuts = pluginOutputs;
     if (latency > 0) {
         Log::info("%s adding an extra output for latency", getName().c_str());
         ++sampleOuts;
     }
-    if (midiIns == 0 && wantsMidi) {
+    if (loadMidiIns == 0 && wantsMidi) {
         canReceiveVstMidiEvent = true;
-        midiIns = 1;
+        loadMidiIns = 1;
     }
     setChannels(SignalSample, getNumInputs(SignalSample), sampleOuts);
-    setChannels(SignalMIDI, midiIns, midiOuts);
+    setChannels(SignalMIDI, loadMidiIns, loadMidiOuts);
     allocateConnectors();
     allocatePluginBuffers();
     nameLatencyPin();
@@ -286,7 +318,12 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     for (uint32_t i = 0; i < getNumInputs(SignalSample); ++i)
         dispatch(effConnectInput, static_cast<int32_t>(i), 0);
     updatePins();
-    if (context) {
+    return LoadStep::Next;
+}
+
+HostedPluginNodlet::LoadStep NodletVST::completeLoad()
+{
+    if (NodletContext* context = getContext()) {
         if (canSendVstTimeInfo || outputPins.empty()) {
             context->addPostClockListener(this);
             registeredClock = true;
@@ -295,7 +332,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         context->addGuiIdleListener(this);
     }
     parameterChanged(kOptionNotesOff, getParameter(kOptionNotesOff));
-    return true;
+    return LoadStep::Next;
 }
 
 bool NodletVST::trySpeakerArrangements()

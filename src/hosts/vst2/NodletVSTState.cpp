@@ -82,7 +82,7 @@ void NodletVST::applyBankImage(const VSTFxBank& bank)
         dispatch(effSetProgramName, 0, 0, name.data());
         const int32_t own = bank.recordParams(i);
         for (int32_t j = 0; j < params; ++j)
-            setPlugParameter(j, j < own ? bank.parameter(i, j) : 0.0f);
+            restorePlugParameter(j, j < own ? bank.parameter(i, j) : 0.0f);
     }
     refreshPluginParameters();
 }

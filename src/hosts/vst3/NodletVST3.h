@@ -58,7 +58,6 @@ public:
                const std::string& bundlePath);
     ~NodletVST3() override;
 
-    bool init(NodletContext* context, DSPInfo* dsp) override;
     void process() override;
     void start() override;
     void stop() override;
@@ -166,6 +165,23 @@ protected:
     void pluginGuiIdle(double elapsedMs) override;
 
 private:
+    // The load sequence's steps (NodletVST3Init.cpp).
+    LoadStep beginLoad() override;
+    void tellPluginFileMissing() override;
+    LoadStep loadCode() override;
+    LoadStep instantiate() override;
+    LoadStep instantiateThrew(const char* what) override;
+    LoadStep identify() override;
+    LoadStep layoutBuses() override;
+    LoadStep mirrorParameters() override;
+    bool lateParametersApply() const override { return false; }
+    LoadStep completeLoad() override;
+    void readWavesVersion();
+    void setUpProcessing();
+    void makePins();
+    LoadStep openController();
+    void passComponentState();
+    LoadStep initFailed(const char* error);
     bool failInit(const char* error);
     void tellUser(const std::string& text);
     void readBuses(int32_t type, int32_t direction);

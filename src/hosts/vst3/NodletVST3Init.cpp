@@ -45,70 +45,94 @@ bool NodletVST3::failInit(const char* error)
     return false;
 }
 
-bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
+HostedPluginNodlet::LoadStep NodletVST3::initFailed(const char* error)
+{
+    failInit(error);
+    return LoadStep::Failed;
+}
+
+HostedPluginNodlet::LoadStep NodletVST3::beginLoad()
 {
     Log::info("attempting to load : %s", pluginName_.c_str());
-    setContext(context);
-    setDSPInfo(dsp);
-    if (!wrap_FileExists(bundlePath)) {
-        if (!keepSavedPatch())
-            tellUser(kMissingBundleText);
-        setChannels(SignalMagnitude, 0, 0);
-        setChannels(SignalFrequency, 0, 0);
-        setWindowKind(GUINone);
-        allocateConnectors();
-        return false;
-    }
+    return LoadStep::Next;
+}
+
+void NodletVST3::tellPluginFileMissing()
+{
+    tellUser(kMissingBundleText);
+}
+
+HostedPluginNodlet::LoadStep NodletVST3::loadCode()
+{
     bool entryFailed = false;
     try {
         bundle_ = VST3DLLCache::instance()->load(bundlePath, entryFailed);
     } catch (...) {
         bundle_ = nullptr;
-        return failInit(("loading exception for " + bundlePath).c_str());
+        return initFailed(("loading exception for " + bundlePath).c_str());
     }
     if (!bundle_)
-        return failInit(("loading failed for " + bundlePath).c_str());
+        return initFailed(("loading failed for " + bundlePath).c_str());
     if (entryFailed)
-        return failInit(("loading error for " + bundlePath).c_str());
+        return initFailed(("loading error for " + bundlePath).c_str());
+    return LoadStep::Next;
+}
+
+HostedPluginNodlet::LoadStep NodletVST3::instantiate()
+{
     auto getFactory = reinterpret_cast<GetPluginFactoryProc>(bundle_->function(kGetPluginFactoryName));
     if (!getFactory)
-        return failInit("no plugin factory!");
+        return initFailed("no plugin factory!");
     factory_ = getFactory();
     if (!factory_)
-        return failInit(nullptr);
+        return initFailed(nullptr);
 
     Uid cid;
     if (!PVst3ClassId::parseRegistryString(classId_, cid))
-        return failInit(("not a class id: " + classId_).c_str());
+        return initFailed(("not a class id: " + classId_).c_str());
     void* object = nullptr;
     const tresult created = factory_->createInstance(cid.tuid(), IComponent::iid.tuid(), &object);
     if (created != kResultOk || !object) {
         Log::error("failed to create component instance : %d", created);
-        return failInit(nullptr);
+        return initFailed(nullptr);
     }
     component_ = static_cast<IComponent*>(object);
+    return LoadStep::Next;
+}
 
-    if (vendor == "Waves")
-        if (auto* factory2 = queryFrom<IPluginFactory2>(factory_)) {
-            const int32 count = factory2->countClasses();
-            for (int32 i = 0; i < count && i < kMaxParameters; ++i) {
-                PClassInfo2 info{};
-                if (factory2->getClassInfo2(i, &info) != kResultOk)
-                    continue;
-                if (PVst3ClassId::registryString(Uid::fromBytes(info.cid)) == classId_) {
-                    wavesVersion93_ = PVst3Text::fromFixed(info.version, sizeof info.version).find("9.3") !=
-                                      std::string::npos;
-                    break;
-                }
-            }
-            factory2->release();
+HostedPluginNodlet::LoadStep NodletVST3::instantiateThrew(const char* what)
+{
+    return initFailed(("VST3: " + pluginName_ + " crashed creating its component " + what).c_str());
+}
+
+void NodletVST3::readWavesVersion()
+{
+    auto* factory2 = queryFrom<IPluginFactory2>(factory_);
+    if (!factory2)
+        return;
+    const int32 count = factory2->countClasses();
+    for (int32 i = 0; i < count && i < kMaxParameters; ++i) {
+        PClassInfo2 info{};
+        if (factory2->getClassInfo2(i, &info) != kResultOk)
+            continue;
+        if (PVst3ClassId::registryString(Uid::fromBytes(info.cid)) == classId_) {
+            wavesVersion93_ =
+                PVst3Text::fromFixed(info.version, sizeof info.version).find("9.3") != std::string::npos;
+            break;
         }
+    }
+    factory2->release();
+}
 
+HostedPluginNodlet::LoadStep NodletVST3::identify()
+{
+    if (vendor == "Waves")
+        readWavesVersion();
     audioProcessor_ = queryFrom<IAudioProcessor>(component_);
     if (!audioProcessor_) {
         Log::error("failed to get an audioprocessor for %s : %d", pluginName_.c_str(), kNoInterface);
         Log::error("Failed to create instance of %s", pluginName_.c_str());
-        return true;
+        return LoadStep::Loaded;
     }
     if (const tresult r = component_->initialize(static_cast<IHostApplication*>(VST3Host::instance()))) {
         Log::error("component failed to initialize! : %d", r);
@@ -116,53 +140,63 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
         audioProcessor_ = nullptr;
         component_->release();
         component_ = nullptr;
-        return failInit(nullptr);
+        return initFailed(nullptr);
     }
     componentInitialized_ = true;
-
-    if ((editController_ = queryFrom<IEditController>(component_))) {
-        Log::info("%s Controller is component", pluginName_.c_str());
-        controllerIsComponent_ = true;
-        if (const tresult r = editController_->setComponentHandler(handler_.componentHandler())) {
-            Log::error("setComponentHandler failed: %d", r);
-            return true;
-        }
-    } else {
-        TUID controllerId = {};
-        if (component_->getControllerClassId(controllerId) == kResultOk && !Uid::fromBytes(controllerId).isZero()) {
-            object = nullptr;
-            if (factory_->createInstance(controllerId, IEditController::iid.tuid(), &object) != kResultOk || !object)
-                return true;
-            editController_ = static_cast<IEditController*>(object);
-            if (const tresult r = editController_->initialize(static_cast<IHostApplication*>(VST3Host::instance()))) {
-                Log::error("controller failed to initialize! : %d", r);
-                component_->terminate();
-                componentInitialized_ = false;
-                editController_->release();
-                editController_ = nullptr;
-                audioProcessor_->release();
-                audioProcessor_ = nullptr;
-                component_->release();
-                component_ = nullptr;
-                return failInit(nullptr);
-            }
-            controllerInitialized_ = true;
-            if (const tresult r = editController_->setComponentHandler(handler_.componentHandler())) {
-                Log::error("setComponentHandler failed: %d", r);
-                return true;
-            }
-        } else {
-            // A class without an edit controller still processes; the steps
-            // that need one are skipped.
-            Log::info("%s has no edit controller", pluginName_.c_str());
-        }
-    }
+    if (const LoadStep opened = openController(); opened != LoadStep::Next)
+        return opened;
     Log::info("VST3 loaded %s by %s", pluginName_.c_str(), vendor.c_str());
     if (editController_) {
         midiMapping_ = queryFrom<IMidiMapping>(editController_);
         unitInfo_ = queryFrom<IUnitInfo>(editController_);
     }
+    return LoadStep::Next;
+}
 
+HostedPluginNodlet::LoadStep NodletVST3::openController()
+{
+    if ((editController_ = queryFrom<IEditController>(component_))) {
+        Log::info("%s Controller is component", pluginName_.c_str());
+        controllerIsComponent_ = true;
+        if (const tresult r = editController_->setComponentHandler(handler_.componentHandler())) {
+            Log::error("setComponentHandler failed: %d", r);
+            return LoadStep::Loaded;
+        }
+        return LoadStep::Next;
+    }
+    TUID controllerId = {};
+    if (component_->getControllerClassId(controllerId) != kResultOk || Uid::fromBytes(controllerId).isZero()) {
+        // A class without an edit controller still processes; the steps
+        // that need one are skipped.
+        Log::info("%s has no edit controller", pluginName_.c_str());
+        return LoadStep::Next;
+    }
+    void* object = nullptr;
+    if (factory_->createInstance(controllerId, IEditController::iid.tuid(), &object) != kResultOk || !object)
+        return LoadStep::Loaded;
+    editController_ = static_cast<IEditController*>(object);
+    if (const tresult r = editController_->initialize(static_cast<IHostApplication*>(VST3Host::instance()))) {
+        Log::error("controller failed to initialize! : %d", r);
+        component_->terminate();
+        componentInitialized_ = false;
+        editController_->release();
+        editController_ = nullptr;
+        audioProcessor_->release();
+        audioProcessor_ = nullptr;
+        component_->release();
+        component_ = nullptr;
+        return initFailed(nullptr);
+    }
+    controllerInitialized_ = true;
+    if (const tresult r = editController_->setComponentHandler(handler_.componentHandler())) {
+        Log::error("setComponentHandler failed: %d", r);
+        return LoadStep::Loaded;
+    }
+    return LoadStep::Next;
+}
+
+HostedPluginNodlet::LoadStep NodletVST3::layoutBuses()
+{
     setChannels(SignalSample, 0, 0);
     setChannels(SignalMIDI, 0, 0);
     setChannels(SignalMagnitude, 0, 0);
@@ -171,7 +205,31 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
     readBuses(kAudio, kOutput);
     readBuses(kEvent, kInput);
     readBuses(kEvent, kOutput);
+    // Processing is set up for the rate and block once the buses are known.
+    setUpProcessing();
+    makePins();
+    return LoadStep::Next;
+}
 
+// The buses' pins and the latency pin, which the plug-in tells while active.
+void NodletVST3::makePins()
+{
+    latencyPin_ = static_cast<int32_t>(getNumOutputs(SignalSample));
+    component_->setActive(true);
+    // A count of samples, never a result code: 3 is a latency like any other.
+    latencySamples_ = audioProcessor_->getLatencySamples();
+    if (latencySamples_ != 0) {
+        latency_ = static_cast<Sample>(latencySamples_);
+        Log::info("%s adding an extra output for latency", moduleName().c_str());
+        setChannels(SignalSample, getNumInputs(SignalSample), getNumOutputs(SignalSample) + 1);
+    }
+    component_->setActive(false);
+    allocateConnectors();
+    setupProcessData();
+}
+
+void NodletVST3::setUpProcessing()
+{
     // The sample size is settled before the first setup, so the plug-in
     // is never set up for a size it refuses.
     if constexpr (sizeof(Sample) == sizeof(double)) {
@@ -186,50 +244,49 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
         if (audioProcessor_->canProcessSampleSize(kSample32) != kResultOk)
             Log::error("cannot process sample32!");
     }
-    latencyPin_ = static_cast<int32_t>(getNumOutputs(SignalSample));
-    offline_ = dsp && dsp->offline != 0;
+    offline_ = getDSPInfo() && getDSPInfo()->offline != 0;
     ProcessSetup setup = makeSetup();
     audioProcessor_->setupProcessing(setup);
-    component_->setActive(true);
-    // A count of samples, never a result code: 3 is a latency like any other.
-    latencySamples_ = audioProcessor_->getLatencySamples();
-    if (latencySamples_ != 0) {
-        latency_ = static_cast<Sample>(latencySamples_);
-        Log::info("%s adding an extra output for latency", moduleName().c_str());
-        setChannels(SignalSample, getNumInputs(SignalSample), getNumOutputs(SignalSample) + 1);
-    }
-    component_->setActive(false);
-    allocateConnectors();
+}
 
+HostedPluginNodlet::LoadStep NodletVST3::mirrorParameters()
+{
     connectPoints(true);
-
-    if (editController_ && !controllerIsComponent_) {
-        PVst3MemoryStream state;
-        const tresult r = component_->getState(&state);
-        if (r == kResultOk) {
-            state.rewind();
-            const tresult s = editController_->setComponentState(&state);
-            if (s != kResultOk && s != kNotImplemented)
-                Log::error("setComponentState failed: %d", s);
-        } else if (r != kNotImplemented) {
-            Log::error("getState failed: %d", r);
-        }
-    }
-
-    setupProcessData();
+    passComponentState();
     buildParameters();
     buildMidiTables();
     buildPresetList();
+    return LoadStep::Next;
+}
+
+void NodletVST3::passComponentState()
+{
+    if (!editController_ || controllerIsComponent_)
+        return;
+    PVst3MemoryStream state;
+    const tresult r = component_->getState(&state);
+    if (r == kResultOk) {
+        state.rewind();
+        const tresult s = editController_->setComponentState(&state);
+        if (s != kResultOk && s != kNotImplemented)
+            Log::error("setComponentState failed: %d", s);
+    } else if (r != kNotImplemented) {
+        Log::error("getState failed: %d", r);
+    }
+}
+
+HostedPluginNodlet::LoadStep NodletVST3::completeLoad()
+{
     enabled = true;
     Log::info("_ccToParam count : %zu", ccToParam_.size());
     Log::info("_pbToParam count : %zu", pbToParam_.size());
     Log::info("_cpToParam count : %zu", cpToParam_.size());
     Log::info("_pcToParam count : %zu", pcToParam_.size());
-    if (context) {
+    if (NodletContext* context = getContext()) {
         context->addGuiIdleListener(this);
         idleRegistered_ = true;
     }
-    return true;
+    return LoadStep::Next;
 }
 
 void NodletVST3::readBuses(int32_t type, int32_t direction)

@@ -38,6 +38,7 @@ TestPluginControl control;
 struct TestEffect {
     AEffect effect{};
     float params[64] = {};
+    float derivedGain = 0.0f;
     int32_t program = 0;
     uint8_t chunk[4096] = {};
     ERect rect{};
@@ -295,6 +296,8 @@ void setParameter(AEffect* e, int32_t index, float value)
         self(e)->params[index] = value;
         control.params[index] = value;
     }
+    if (index == 0)
+        self(e)->derivedGain = value;
     if (index == 0 && value > control.ioChangeAbove) {
         e->numOutputs = 4;
         control.host(e, audioMasterIOChanged, 0, 0, nullptr, 0.0f);
@@ -320,7 +323,7 @@ void readTime(AEffect* e)
 template <typename T>
 void gain(AEffect* e, T** in, T** out, int32_t frames)
 {
-    const T g = static_cast<T>(self(e)->params[0]);
+    const T g = static_cast<T>(control.derivedGain ? self(e)->derivedGain : self(e)->params[0]);
     for (int32_t c = 0; c < e->numOutputs; ++c)
         for (int32_t t = 0; t < frames; ++t)
             out[c][t] = (c < e->numInputs ? in[c][t] : T(0.25)) * g;
@@ -385,6 +388,7 @@ AEffect* makeEffect(HostCallback host)
         e.flags &= ~(effFlagsCanReplacing | effFlagsCanDoubleReplacing);
     for (int i = 0; i < 64; ++i)
         t->params[i] = 0.5f;
+    t->derivedGain = 0.5f * 1.01f;
     // Announces its MIDI appetite while loading, as some instruments do.
     host(&e, audioMasterWantMidi, 0, 1, nullptr, 0.0f);
     control.lastEffect = &e;

@@ -69,6 +69,10 @@ struct TestPluginControl {
     bool refuse51Input = false;
     bool shellNeverEnds = false;  // answers 99 to every effShellGetNextPlugin
     bool throwInOpen = false;
+    // The gain is derived from parameter 0 at every setParameter of it and
+    // made another way (a little louder) with the effect: a set of the value
+    // it already holds changes its sound, as with some instruments.
+    bool derivedGain = false;
 
     // With effFlagsHasEditor: an Xlib editor of this size made as a child of
     // the window the host hands to effEditOpen. On its first idle call it

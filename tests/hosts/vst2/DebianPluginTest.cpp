@@ -147,16 +147,15 @@ TEST_F(DebianPluginTest, APatchSavedAfterAParameterChangeReloadsWithTheSameBytes
     for (const auto& [key, value] : stored)
         EXPECT_EQ(loaded.getProperty(key), value) << key;
 
-    // The module saved cannot be the reference: this plug-in computes its
-    // low crossover differently when it is made and when its own reported
-    // value is set back (about 2% in loudness at 440 Hz), and a restore sets
-    // every parameter. The reference is a fresh module with every parameter
-    // set by hand to the saved values.
+    // This plug-in computes its low crossover differently when it is made
+    // and when a value is set, even its own: a reopening sets only what the
+    // plug-in does not hold, so it sounds as a fresh module given by hand
+    // just the two values the saved one was given.
     ModuleBench byHand(44100, 64);
     byHand.load(new NodletVST("1", "3 Band EQ", "DISTRHO", kEqualiser));
     byHand.setInput(0, sine);
     byHand.setInput(1, sine);
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i : {0, 3})
         byHand.setParameter(i, double(saved.getParameterValue(i)));
     for (ModuleBench* bench : {&first, &second, &byHand})
         bench->runBlocks(300);

@@ -19,7 +19,13 @@ protected:
         module.setContext(&context);
         return module.init(&context, &dsp);
     }
-    int32_t uses(const char* path = NODLET_TEST_VST) { return VSTDLLCache::instance()->useCount(path); }
+    // Uses since the test began: an earlier test's leak is not this one's.
+    int32_t uses(const char* path = NODLET_TEST_VST)
+    {
+        const int32_t now = VSTDLLCache::instance()->useCount(path);
+        return now - (std::string(path) == NODLET_TEST_VST ? usesBefore : 0);
+    }
+    const int32_t usesBefore = VSTDLLCache::instance()->useCount(NODLET_TEST_VST);
 
     LogCapture log;
     DSPInfo dsp{44100, 64, 512, 2, 0, 0};

@@ -115,7 +115,8 @@ TEST_F(NodletVSTStateTest, APluginWithoutChunksStoresABankOfEveryProgram)
     loaded->setProperty("VSTChunkSum", std::to_string(*block.checksum));
     control->setParameterCalls = 0;
     loaded->postLoad();
-    EXPECT_EQ(control->setParameterCalls, 6);
+    // Each program already holds its stored values but the changed one.
+    EXPECT_EQ(control->setParameterCalls, 1);
     EXPECT_FLOAT_EQ(control->params[2], 0.125f);
     EXPECT_STREQ(control->lastProgramName, "Second");
     EXPECT_EQ(loaded->getEffect()->dispatcher(loaded->getEffect(), effGetProgram, 0, 0, nullptr, 0), 1);
