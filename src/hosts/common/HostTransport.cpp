@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvik {
 
@@ -32,6 +33,19 @@ HostTransport HostTransport::forBlock(const SyncInfo* source, double sampleRate,
     t.looping = source->looping != 0;
     t.changed = source->changed != 0 || source->tempo != lastTempo;
     return t;
+}
+
+int64_t HostTransport::whole(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // 2^63, the first double past the range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (value >= kLimit)
+        return INT64_MAX;
+    if (value < -kLimit)
+        return INT64_MIN;
+    return static_cast<int64_t>(value);
 }
 
 double HostTransport::samplesToNextBeat(double rate) const

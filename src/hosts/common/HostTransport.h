@@ -35,6 +35,10 @@ struct HostTransport {
     static HostTransport forBlock(const SyncInfo* source, double sampleRate, double hostTimeNanos,
                                   double lastTempo, double standingPosition = 0.0);
 
+    // A position or time as a whole number for a plug-in's record: 0 for
+    // what is not finite, held within the 64-bit range.
+    static int64_t whole(double value);
+
     // Samples at rate from the position to the next whole quarter note, not
     // beyond the bar's end; 0 when the tempo says nothing.
     double samplesToNextBeat(double rate) const;

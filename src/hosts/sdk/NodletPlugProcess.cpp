@@ -6,9 +6,8 @@
 
 #include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostTransport.h"
-#include "model/context/InstanceEvent.h"
-
 #include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
 #include "util/SyncInfo.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 
 #include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostTransport.h"
-#include "model/context/InstanceEvent.h"
 #include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
 #include "model/parameters/Parameter.h"
 #include "platform/hosttime/PHostTime.h"
 
@@ -52,9 +52,9 @@ void NodletVST3::fillContext()
             c.cycleEndMusic = t.loopEnd;
         }
     }
-    c.projectTimeSamples = static_cast<TSamples>(t.samplePosition);
+    c.projectTimeSamples = HostTransport::whole(t.samplePosition);
     c.continousTimeSamples = t.hasSource ? c.projectTimeSamples : 0;
-    c.systemTime = static_cast<int64>(t.hostTimeNanos);
+    c.systemTime = HostTransport::whole(t.hostTimeNanos);
     c.projectTimeMusic = t.ppqPosition;
     c.barPositionMusic = t.barStart;
     c.tempo = t.tempo;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace tarvik::test {
@@ -177,6 +179,27 @@ TEST(HostTransportTest, DefaultFollowedSourceAndThePluginsBarStart)
         HostTransport::fromPlugin(r, out);
         EXPECT_DOUBLE_EQ(out.barStartPos, c.expected) << c.ppq;
     }
+}
+
+TEST(HostTransportTest, PositionsBecomeWholeNumbersOnlyWithinRange)
+{
+    struct Case {
+        double value;
+        int64_t whole;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case c : {Case{1000.7, 1000}, Case{-3.5, -3}, Case{std::nan(""), 0}, Case{inf, 0}, Case{1e300, INT64_MAX},
+                         Case{-1e300, INT64_MIN}})
+        EXPECT_EQ(HostTransport::whole(c.value), c.whole) << c.value;
+
+    // The standing transport's position is the caller's; the next beat
+    // lies within the bar.
+    HostTransport t = HostTransport::forBlock(nullptr, 44100, 0, 0, 640);
+    EXPECT_EQ(t.samplePosition, 640.0);
+    t.ppqPosition = 3.5;
+    EXPECT_DOUBLE_EQ(t.samplesToNextBeat(44100), 11025.0);
+    t.tempo = 0;
+    EXPECT_EQ(t.samplesToNextBeat(44100), 0.0);
 }
 
 } // namespace
