@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 
 namespace tarvik::test {
@@ -54,6 +55,11 @@ struct FormatKit {
     // its state is the same bytes; null when they come back too.
     const char* valuesApart;
 };
+
+void PrintTo(const FormatKit& k, std::ostream* os)
+{
+    *os << k.name;
+}
 
 void copyFile(const std::string& from, const std::string& to)
 {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 namespace tarvik::test {
 namespace {
@@ -18,6 +19,11 @@ struct FaultCase {
     const char* fault;     // NODLET_TEST_VST3_FAULT in the probe program; "" none
     const char* reason;    // in the scan summary; "" when it ran
 };
+
+void PrintTo(const FaultCase& k, std::ostream* os)
+{
+    *os << (*k.fault ? k.fault : "none");
+}
 
 class VST3ProbeTest : public ::testing::TestWithParam<FaultCase> {};
 

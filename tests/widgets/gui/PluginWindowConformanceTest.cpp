@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace tarvik::test {
 namespace {
@@ -78,6 +79,11 @@ struct WindowKit {
     wxWindow* (*window)(Nodlet&);
 };
 
+void PrintTo(const WindowKit& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
 const WindowKit kWindowFormats[] = {
     {"VST2", &makeVst2, &moduleWindow},
     {"VST3", &makeVst3, &moduleWindow},
@@ -92,8 +98,9 @@ protected:
         module.showGUI(reinterpret_cast<WindowHandle*>(frame));
         wxWindow* window = GetParam().window(module);
         EXPECT_NE(window, nullptr) << GetParam().name;
-        if (window)
+        if (window) {
             EXPECT_TRUE(waitUntil([&] { return window->IsShownOnScreen(); })) << GetParam().name;
+        }
         return window;
     }
     static bool openUI(Nodlet& module)
