@@ -23,16 +23,16 @@ void NodletAU::process()
     const uint32_t block = getDSPInfo()->bufferSize;
     blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);
     const bool offline = getDSPInfo()->offline != 0;
-    if (offlineRender.exchange(offline, std::memory_order_relaxed) != offline) {
-        const uint32_t value = offline ? 1 : 0;
-        if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
-            problems_.errorLineFromProcessing("kAudioUnitProperty_OfflineRender failed");
-    }
-    if (speech_ && offline)
-        awaitSpeechWork();
     blockGuard_.run(
         *this, problems_,
         [&] {
+            if (offlineRender.exchange(offline, std::memory_order_relaxed) != offline) {
+                const uint32_t value = offline ? 1 : 0;
+                if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
+                    problems_.errorLineFromProcessing("kAudioUnitProperty_OfflineRender failed");
+            }
+            if (speech_ && offline)
+                awaitSpeechWork();
             if (getNumInputs(SignalMIDI) > 0 && speech_)
                 captureSpeechNotes();  // the speech unit takes no MIDI: its notes become speech work
             else if (getNumInputs(SignalMIDI) > 0)
