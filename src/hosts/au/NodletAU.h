@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/workers/WorkUnit.h"
 #include "hosts/au/AUWindow.h"
+#include "hosts/common/BlockGuard.h"
+#include "hosts/common/HostTransport.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/parameters/Parameter.h"
 #include "platform/au/PAUEventListener.h"
@@ -339,6 +341,12 @@ private:
     std::vector<float*> outputChannelPointers;
     std::atomic<uint64_t> blockHostTime{0};
     std::atomic<size_t> droppedMidiOut_{0};
+    double lastTempo_ = 0.0;  // the followed tempo of the last block (processing thread)
+    BlockGuard blockGuard_;
+    // The block's transport as the unit's callbacks answer it.
+    HostTransport blockTransport() const;
+    void sendMidi(uint32_t block);
+    void renderOutputs(uint32_t block);
     std::thread::id guiThread_ = std::this_thread::get_id();
     // Parameters a list change withdrew, deleted on the next GUI idle tick.
     std::vector<std::unique_ptr<Parameter>> removedParameters;

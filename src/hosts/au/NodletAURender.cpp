@@ -1,11 +1,11 @@
 // One block of the unit: MIDI in, rendering of every output bus, and the
 // unit's callbacks for input audio, transport and MIDI out.
 #include "hosts/au/NodletAU.h"
+#include "hosts/common/HostMidiBuffer.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/events/MIDIEvent.h"
 #include "platform/hosttime/PHostTime.h"
-#include "util/SyncInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,66 +23,29 @@ void NodletAU::process()
     const uint32_t block = getDSPInfo()->bufferSize;
     blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);
     const bool offline = getDSPInfo()->offline != 0;
-    if (offlineRender.exchange(offline, std::memory_order_relaxed) != offline) {
-        const uint32_t value = offline ? 1 : 0;
-        if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
-            problems_.errorLineFromProcessing("kAudioUnitProperty_OfflineRender failed");
-    }
-    if (speech_ && offline)
-        awaitSpeechWork();
-    if (getNumInputs(SignalMIDI) > 0 && speech_) {
-        // The speech unit takes no MIDI: its notes become speech work.
-        captureSpeechNotes();
-    } else if (getNumInputs(SignalMIDI) > 0) {
-        if (notesOffPending.exchange(false)) {
-            for (uint32_t channel = 0; channel < 16; ++channel) {
-                unit->midiEvent(0xB0 + channel, 123, 0, 0);
-                unit->midiEvent(0xB0 + channel, 120, 0, 0);
+    blockGuard_.run(
+        *this, problems_,
+        [&] {
+            if (offlineRender.exchange(offline, std::memory_order_relaxed) != offline) {
+                const uint32_t value = offline ? 1 : 0;
+                if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
+                    problems_.errorLineFromProcessing("kAudioUnitProperty_OfflineRender failed");
             }
-        }
-        for (const MIDIEvent& e : getMIDIInputEvents(0))
-            unit->midiEvent(e.status, e.data1, e.data2,
-                            static_cast<uint32_t>(std::clamp<int32_t>(e.offset, 0, int32_t(block) - 1)));
-    }
-    uint32_t flags = 0;
-    if (componentDescription.type == kTypeMIDIProcessor) {
-        if (!outputBufferLists.empty())
-            unit->render(&flags, &timeStamp, 0, block, reinterpret_cast<PAUBufferList*>(outputBufferLists[0].get()));
-    } else {
-        for (uint32_t i = 0; i < outputBusCount && i < outputBufferLists.size(); ++i) {
-            const auto it = outputBusMap.find(i);
-            if (it == outputBusMap.end())
-                continue;
-            const uint32_t first = it->second.first, count = it->second.second;
-            auto* list = reinterpret_cast<PAUBufferList*>(outputBufferLists[i].get());
-            // A unit may repoint buffers; each block starts from our own.
-            for (uint32_t j = 0; j < count && j < list->numberBuffers; ++j) {
-                list->buffers[j].dataByteSize = block * 4;
-                list->buffers[j].data =
-                    first + j < unitOutputChannels ? outputChannels.data() + size_t(first + j) * block : nullptr;
-            }
-            flags = 0;
-            unit->render(&flags, &timeStamp, i, block, list);
-            for (uint32_t j = 0; j < count && first + j < unitOutputChannels; ++j) {
-                Sample* out = getSampleOutputBuffer(first + j);
-                const float* data = j < list->numberBuffers ? static_cast<const float*>(list->buffers[j].data) : nullptr;
-                if (data) {
-                    for (uint32_t t = 0; t < block; ++t)
-                        out[t] = static_cast<Sample>(data[t]);
-                    continue;
-                }
-                const size_t mark = size_t(i) * kMaxChannels + j;
-                if (mark < reportedNullBuffers.size() && !reportedNullBuffers[mark]) {
-                    char line[ProblemReporter::kTextBytes];
-                    std::snprintf(line, sizeof line, "%s Buffer %u.%u is 0", instanceName.c_str(), i, j);
-                    problems_.errorLineFromProcessing(line);
-                    reportedNullBuffers[mark] = 1;
-                }
-                for (uint32_t t = 0; t < block; ++t)
-                    out[t] = 0;
-            }
-        }
-    }
+            if (speech_ && offline)
+                awaitSpeechWork();
+            if (getNumInputs(SignalMIDI) > 0 && speech_)
+                captureSpeechNotes();  // the speech unit takes no MIDI: its notes become speech work
+            else if (getNumInputs(SignalMIDI) > 0)
+                sendMidi(block);
+            renderOutputs(block);
+        },
+        [this] {
+            for (uint32_t i = 0; i < getNumOutputs(SignalSample); ++i)
+                if (Sample* y = getSampleOutputBuffer(i))
+                    std::fill(y, y + getDSPInfo()->bufferSize, Sample(0));
+            postEvent(InstanceEvent::Redraw);
+        });
+    lastTempo_ = blockTransport().tempo;
     timeStamp.sampleTime += block;
     if (unitOutputChannels < getNumOutputs(SignalSample) && block > 0) {
         Sample* pin = getSampleOutputBuffer(unitOutputChannels);
@@ -90,6 +53,71 @@ void NodletAU::process()
             for (uint32_t t = 0; t < block; ++t)
                 pin[t] = latencySamples;
     }
+}
+
+void NodletAU::sendMidi(uint32_t block)
+{
+    if (notesOffPending.exchange(false)) {
+        for (uint32_t channel = 0; channel < 16; ++channel) {
+            unit->midiEvent(0xB0 + channel, 123, 0, 0);
+            unit->midiEvent(0xB0 + channel, 120, 0, 0);
+        }
+    }
+    // A unit has one MIDI input.
+    HostMidiBuffer::forEachInput(midiPorts(), 1, [&](const MIDIEvent& e, uint32_t) {
+        unit->midiEvent(e.status, e.data1, e.data2,
+                        static_cast<uint32_t>(std::clamp<int32_t>(e.offset, 0, int32_t(block) - 1)));
+    });
+}
+
+void NodletAU::renderOutputs(uint32_t block)
+{
+    uint32_t flags = 0;
+    if (componentDescription.type == kTypeMIDIProcessor) {
+        if (!outputBufferLists.empty())
+            unit->render(&flags, &timeStamp, 0, block, reinterpret_cast<PAUBufferList*>(outputBufferLists[0].get()));
+        return;
+    }
+    for (uint32_t i = 0; i < outputBusCount && i < outputBufferLists.size(); ++i) {
+        const auto it = outputBusMap.find(i);
+        if (it == outputBusMap.end())
+            continue;
+        const uint32_t first = it->second.first, count = it->second.second;
+        auto* list = reinterpret_cast<PAUBufferList*>(outputBufferLists[i].get());
+        // A unit may repoint buffers; each block starts from our own.
+        for (uint32_t j = 0; j < count && j < list->numberBuffers; ++j) {
+            list->buffers[j].dataByteSize = block * 4;
+            list->buffers[j].data =
+                first + j < unitOutputChannels ? outputChannels.data() + size_t(first + j) * block : nullptr;
+        }
+        flags = 0;
+        unit->render(&flags, &timeStamp, i, block, list);
+        for (uint32_t j = 0; j < count && first + j < unitOutputChannels; ++j) {
+            Sample* out = getSampleOutputBuffer(first + j);
+            const float* data = j < list->numberBuffers ? static_cast<const float*>(list->buffers[j].data) : nullptr;
+            if (data) {
+                for (uint32_t t = 0; t < block; ++t)
+                    out[t] = static_cast<Sample>(data[t]);
+                continue;
+            }
+            const size_t mark = size_t(i) * kMaxChannels + j;
+            if (mark < reportedNullBuffers.size() && !reportedNullBuffers[mark]) {
+                char line[ProblemReporter::kTextBytes];
+                std::snprintf(line, sizeof line, "%s Buffer %u.%u is 0", instanceName.c_str(), i, j);
+                problems_.errorLineFromProcessing(line);
+                reportedNullBuffers[mark] = 1;
+            }
+            for (uint32_t t = 0; t < block; ++t)
+                out[t] = 0;
+        }
+    }
+}
+
+HostTransport NodletAU::blockTransport() const
+{
+    const double rate = getDSPInfo() ? getDSPInfo()->sampleRate : 44100.0;
+    return HostTransport::forBlock(getSyncInfo(), rate, static_cast<double>(blockHostTime.load(std::memory_order_relaxed)),
+                                   lastTempo_);
 }
 
 int32_t NodletAU::renderInputCallback(void* refCon, uint32_t* flags, const PAUTimeStamp*, uint32_t bus,
@@ -135,11 +163,11 @@ int32_t NodletAU::beatAndTempoCallback(void* userData, double* beat, double* tem
     if (!self)
         return kErrParam;
     self->markSyncRequested();
-    const SyncInfo* info = self->getSyncInfo();
+    const HostTransport t = self->blockTransport();
     if (beat)
-        *beat = info ? info->ppqPos : 0.0;
+        *beat = t.ppqPosition;
     if (tempo)
-        *tempo = info ? info->tempo : 120.0;
+        *tempo = t.tempo;
     return kNoErr;
 }
 
@@ -150,35 +178,16 @@ int32_t NodletAU::musicalTimeLocationCallback(void* userData, uint32_t* toNextBe
     if (!self)
         return kErrParam;
     self->markSyncRequested();
-    const SyncInfo* info = self->getSyncInfo();
-    if (!info) {
-        if (toNextBeat)
-            *toNextBeat = 0;
-        if (numerator)
-            *numerator = 4.0f;
-        if (denominator)
-            *denominator = 4;
-        if (downbeat)
-            *downbeat = 0.0;
-        return kNoErr;
-    }
-    double bar = info->timeSigDenominator != 0 ? info->timeSigNumerator * 4.0 / info->timeSigDenominator : 0.0;
-    if (!(bar > 0.0))
-        bar = 4.0;
-    const double position = info->ppqPos;
-    const double next = std::min(std::ceil(position), info->barStartPos + bar);
+    const HostTransport t = self->blockTransport();
     const double rate = self->getDSPInfo() ? self->getDSPInfo()->sampleRate : 44100.0;
-    double samples = info->tempo > 0.0 ? (next - position) * rate / (info->tempo / 60.0) : 0.0;
-    if (!(samples > 0.0))
-        samples = 0.0;
     if (toNextBeat)
-        *toNextBeat = static_cast<uint32_t>(std::min(samples, 4294967295.0));
+        *toNextBeat = static_cast<uint32_t>(std::min(t.samplesToNextBeat(rate), 4294967295.0));
     if (numerator)
-        *numerator = static_cast<float>(info->timeSigNumerator);
+        *numerator = static_cast<float>(t.numerator);
     if (denominator)
-        *denominator = static_cast<uint32_t>(info->timeSigDenominator);
+        *denominator = static_cast<uint32_t>(t.denominator);
     if (downbeat)
-        *downbeat = info->barStartPos;
+        *downbeat = t.barStart;
     return kNoErr;
 }
 
@@ -189,22 +198,22 @@ int32_t NodletAU::transportStateCallback(void* userData, uint8_t* playing, uint8
     if (!self)
         return kErrParam;
     self->markSyncRequested();
-    const SyncInfo* info = self->getSyncInfo();
-    if (!info)
+    const HostTransport t = self->blockTransport();
+    if (!t.hasSource)
         return kErrCannotDoInCurrentContext;
     if (playing)
-        *playing = info->playing;
+        *playing = t.playing;
     if (changed)
-        *changed = info->changed;
+        *changed = t.changed;
     if (sample)
-        *sample = info->samplePosition;
+        *sample = t.samplePosition;
     if (cycling)
-        *cycling = info->looping;
-    if (info->looping) {
+        *cycling = t.looping;
+    if (t.looping) {
         if (cycleStart)
-            *cycleStart = info->loopStart;
+            *cycleStart = t.loopStart;
         if (cycleEnd)
-            *cycleEnd = info->loopEnd;
+            *cycleEnd = t.loopEnd;
     }
     return kNoErr;
 }
@@ -238,9 +247,7 @@ int32_t NodletAU::midiOutputCallback(void* userData, const PAUTimeStamp*, uint32
             // The unit's time stamps are offsets in the block: kept inside it.
             e.offset = static_cast<int32_t>(std::min<uint32_t>(t, block > 0 ? block - 1 : 0));
             e.hostTime = hostTime + static_cast<uint64_t>(double(t) * 1e9 / rate);
-            if (out.size() < out.capacity())
-                out.push_back(e);
-            else
+            if (!HostMidiBuffer::deliver(out, e))
                 self->droppedMidiOut_.fetch_add(1, std::memory_order_relaxed);
             uint16_t length2 = 1;
             const uint8_t kind = status & 0xF0;

@@ -1,5 +1,7 @@
 #include "hosts/common/HostMidiBuffer.h"
 
+#include "model/events/EventOverflow.h"
+
 namespace tarvik {
 
 HostMidiBuffer::HostMidiBuffer(const char* lockName, size_t capacity) : lock_(lockName, false), capacity_(capacity)
@@ -30,6 +32,16 @@ void HostMidiBuffer::endWrite()
 bool HostMidiBuffer::beginRead()
 {
     return lock_.tryLock();
+}
+
+bool HostMidiBuffer::deliver(std::vector<MIDIEvent>& out, const MIDIEvent& event)
+{
+    if (out.size() >= out.capacity()) {
+        EventOverflow::count(1);
+        return false;
+    }
+    out.push_back(event);
+    return true;
 }
 
 void HostMidiBuffer::endRead()

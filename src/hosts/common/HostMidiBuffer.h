@@ -10,7 +10,9 @@ namespace tarvik {
 
 // The MIDI a hosted plug-in sends between blocks, held for the module's
 // next block: a bounded list (room reserved once) under a named lock.
-// Events beyond the room are dropped and counted.
+// Events beyond the room are dropped and counted. Its static helpers are
+// how every format takes a block's events from the module's MIDI inputs and
+// puts what its plug-in sent onto the outputs.
 //
 // Threads: writers are the plug-in's threads (beginWrite waits for the lock,
 // or only tries it on a processing thread); the reader is the block, which
@@ -36,6 +38,48 @@ public:
         events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(std::min(count, events_.size())));
     }
     void endRead();
+
+    // Moves the held events onto the outputs; between beginRead and endRead.
+    // target(event) names the output list, or null to discard the event; an
+    // output takes what fits its reserved room and the rest waits for the
+    // next block rather than make processing allocate.
+    template <typename Target>
+    void moveTo(Target&& target)
+    {
+        size_t moved = 0;
+        for (const MIDIEvent& e : events_) {
+            if (std::vector<MIDIEvent>* out = target(e)) {
+                if (out->size() >= out->capacity())
+                    break;
+                out->push_back(e);
+            }
+            ++moved;
+        }
+        removeFirst(moved);
+    }
+
+    // The block's events on the first inputs MIDI inputs of ports (a
+    // module's midiPorts()), input by input in their order: f(event, input).
+    template <typename Ports, typename F>
+    static void forEachInput(const Ports& ports, uint32_t inputs, F&& f)
+    {
+        for (uint32_t p = 0; p < inputs; ++p)
+            for (const MIDIEvent& e : ports.in(p))
+                f(e, p);
+    }
+    template <typename Ports>
+    static size_t inputCount(const Ports& ports, uint32_t inputs)
+    {
+        size_t n = 0;
+        for (uint32_t p = 0; p < inputs; ++p)
+            n += ports.in(p).size();
+        return n;
+    }
+
+    // An event the plug-in sent within the block onto an output list, in its
+    // reserved room; false when full (the event is dropped and counted with
+    // every list's overflow).
+    static bool deliver(std::vector<MIDIEvent>& out, const MIDIEvent& event);
 
     size_t capacity() const { return capacity_; }
     // Events dropped because the list was full. Any thread (relaxed count).

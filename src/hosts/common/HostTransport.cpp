@@ -2,16 +2,19 @@
 
 #include "util/SyncInfo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvik {
 
 HostTransport HostTransport::forBlock(const SyncInfo* source, double sampleRate, double hostTimeNanos,
-                                      double lastTempo)
+                                      double lastTempo, double standingPosition)
 {
     HostTransport t;
     t.sampleRate = sampleRate;
     t.hostTimeNanos = hostTimeNanos;
+    t.samplePosition = standingPosition;
     if (!source)
         return t;
     t.hasSource = true;
@@ -30,6 +33,29 @@ HostTransport HostTransport::forBlock(const SyncInfo* source, double sampleRate,
     t.looping = source->looping != 0;
     t.changed = source->changed != 0 || source->tempo != lastTempo;
     return t;
+}
+
+int64_t HostTransport::whole(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // 2^63, the first double past the range.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (value >= kLimit)
+        return INT64_MAX;
+    if (value < -kLimit)
+        return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+double HostTransport::samplesToNextBeat(double rate) const
+{
+    double bar = denominator != 0 ? numerator * 4.0 / denominator : 0.0;
+    if (!(bar > 0.0))
+        bar = 4.0;
+    const double next = std::min(std::ceil(ppqPosition), barStart + bar);
+    const double samples = tempo > 0.0 ? (next - ppqPosition) * rate / (tempo / 60.0) : 0.0;
+    return samples > 0.0 ? samples : 0.0;
 }
 
 void HostTransport::fromPlugin(const PluginReport& r, SyncInfo& out)

@@ -29,9 +29,19 @@ struct HostTransport {
     bool looping = false;
     bool changed = false;  // the source said so, or the tempo moved since lastTempo
 
-    // From the followed source's record, or the default when it is null.
+    // From the followed source's record, or the default when it is null;
+    // standingPosition is the default's sample position (a format whose
+    // plug-ins expect the running block count there passes it).
     static HostTransport forBlock(const SyncInfo* source, double sampleRate, double hostTimeNanos,
-                                  double lastTempo);
+                                  double lastTempo, double standingPosition = 0.0);
+
+    // A position or time as a whole number for a plug-in's record: 0 for
+    // what is not finite, held within the 64-bit range.
+    static int64_t whole(double value);
+
+    // Samples at rate from the position to the next whole quarter note, not
+    // beyond the bar's end; 0 when the tempo says nothing.
+    double samplesToNextBeat(double rate) const;
 
     // What a plug-in reported, field by field valid or not.
     struct PluginReport {

@@ -1,5 +1,6 @@
 #pragma once
 #include "document/media/MediaPoolUser.h"
+#include "hosts/common/BlockGuard.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/context/Clock.h"
 #include "model/sync/SyncSource.h"
@@ -140,6 +141,8 @@ private:
     std::vector<float**> frequencyIn, frequencyOut, magnitudeIn, magnitudeOut;
 
     std::atomic<uint64_t> droppedInput_{0};
+    double lastTempo_ = 0.0;  // the followed tempo of the last block (processing thread)
+    BlockGuard blockGuard_;
     uint64_t droppedLogged_ = 0;
     // Host callback 8 from any thread: the idle pass asks for the names.
     std::atomic<bool> pinNamesWanted{false};

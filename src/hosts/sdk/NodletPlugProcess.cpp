@@ -4,8 +4,10 @@
 // Nothing here allocates, waits or logs.
 #include "hosts/sdk/NodletPlug.h"
 
+#include "hosts/common/HostMidiBuffer.h"
+#include "hosts/common/HostTransport.h"
 #include "model/context/DSPInfo.h"
-#include "model/events/EventOverflow.h"
+#include "model/context/InstanceEvent.h"
 #include "util/SyncInfo.h"
 
 #include <algorithm>
@@ -26,59 +28,66 @@ void sortEventsByOffset(std::vector<MIDIEvent>& events)
     }
 }
 
-void syncToSDK(const SyncInfo& s, NodletSDKSyncInfo& out)
+void transportToSDK(const HostTransport& t, NodletSDKSyncInfo& out)
 {
-    out.samplePosition = s.samplePosition;
-    out.sampleRate = s.sampleRate;
-    out.systemTimeNanos = s.hostTime;
-    out.ppqPosition = s.ppqPos;
-    out.tempo = s.tempo;
-    out.barStart = s.barStartPos;
-    out.loopStart = s.loopStart;
-    out.loopEnd = s.loopEnd;
-    out.numerator = s.timeSigNumerator;
-    out.denominator = s.timeSigDenominator;
-    out.samplesToNextClock = s.reserved72;
-    out.samplesToNextBar = s.samplesToNextBar;
-    out.playing = s.playing;
-    out.looping = s.looping;
-    out.changed = s.changed;
+    out.samplePosition = t.samplePosition;
+    out.sampleRate = t.sampleRate;
+    out.systemTimeNanos = t.hostTimeNanos;
+    out.ppqPosition = t.ppqPosition;
+    out.tempo = t.tempo;
+    out.barStart = t.barStart;
+    out.loopStart = t.loopStart;
+    out.loopEnd = t.loopEnd;
+    out.numerator = t.numerator;
+    out.denominator = t.denominator;
+    out.samplesToNextClock = 0;
+    out.samplesToNextBar = t.samplesToNextClock;
+    out.playing = t.playing;
+    out.looping = t.looping;
+    out.changed = t.changed;
 }
 
-void syncFromSDK(const NodletSDKSyncInfo& s, SyncInfo& out)
+// The bundle's record carries no validity flags: every field counts.
+HostTransport::PluginReport reportFromSDK(const NodletSDKSyncInfo& s)
 {
-    out.samplePosition = s.samplePosition;
-    out.sampleRate = s.sampleRate;
-    out.hostTime = s.systemTimeNanos;
-    out.ppqPos = s.ppqPosition;
-    out.tempo = s.tempo;
-    out.barStartPos = s.barStart;
-    out.loopStart = s.loopStart;
-    out.loopEnd = s.loopEnd;
-    out.timeSigNumerator = static_cast<int32_t>(s.numerator);
-    out.timeSigDenominator = static_cast<int32_t>(s.denominator);
-    out.samplesToNextBar = static_cast<int32_t>(s.samplesToNextBar);
-    out.playing = s.playing;
-    out.looping = s.looping;
-    out.changed = s.changed;
+    HostTransport::PluginReport r;
+    r.samplePosition = s.samplePosition;
+    r.sampleRate = s.sampleRate;
+    r.hostTimeNanos = s.systemTimeNanos;
+    r.ppqPosition = s.ppqPosition;
+    r.tempo = s.tempo;
+    r.barStart = s.barStart;
+    r.loopStart = s.loopStart;
+    r.loopEnd = s.loopEnd;
+    r.numerator = static_cast<int32_t>(s.numerator);
+    r.denominator = static_cast<int32_t>(s.denominator);
+    r.samplesToNextClock = static_cast<int32_t>(s.samplesToNextBar);
+    r.hostTimeValid = r.ppqValid = r.tempoValid = r.barsValid = r.loopValid = true;
+    r.signatureValid = r.clockValid = true;
+    r.playing = s.playing != 0;
+    r.looping = s.looping != 0;
+    r.changed = s.changed != 0;
+    return r;
 }
 
 } // namespace
 
 void NodletPlug::copyMidiIn()
 {
-    for (size_t pin = 0; pin < midiIn.size(); ++pin) {
-        const std::vector<MIDIEvent>& events = getMIDIInputEvents(pin);
+    for (NodletSDKMIDIBuffer& buffer : midiIn)
+        buffer.count = 0;
+    const uint32_t pins = static_cast<uint32_t>(std::min<size_t>(midiIn.size(), getNumInputs(SignalMIDI)));
+    uint64_t dropped = 0;
+    HostMidiBuffer::forEachInput(midiPorts(), pins, [&](const MIDIEvent& e, uint32_t pin) {
         NodletSDKMIDIBuffer& buffer = midiIn[pin];
-        const size_t n = std::min(events.size(), kMaxEvents);
-        if (events.size() > n)
-            droppedInput_.fetch_add(events.size() - n, std::memory_order_relaxed);
-        buffer.count = n;
-        for (size_t i = 0; i < n; ++i) {
-            const MIDIEvent& e = events[i];
-            buffer.events[i] = NodletSDKMIDIEvent{e.status, e.data1, e.data2, e.data3, e.offset, e.cents};
+        if (buffer.count >= kMaxEvents) {
+            ++dropped;
+            return;
         }
-    }
+        buffer.events[buffer.count++] = NodletSDKMIDIEvent{e.status, e.data1, e.data2, e.data3, e.offset, e.cents};
+    });
+    if (dropped)
+        droppedInput_.fetch_add(dropped, std::memory_order_relaxed);
 }
 
 void NodletPlug::copyMidiOut()
@@ -96,7 +105,7 @@ void NodletPlug::copyMidiOut()
             e.data3 = in.data3;
             e.offset = in.offset;
             e.cents = in.cents;
-            pushBounded(events, e);
+            HostMidiBuffer::deliver(events, e);
         }
         sortEventsByOffset(events);
     }
@@ -110,9 +119,11 @@ void NodletPlug::runInstance()
     ProcessingScope scope(this);
     const NodletSDKSyncInfo* transport = nullptr;
     if (followsSync) {
-        if (const SyncInfo* source = getSyncInfo()) {
-            syncToSDK(*source, syncIn);
+        const HostTransport t = HostTransport::forBlock(getSyncInfo(), dsp->sampleRate, 0.0, lastTempo_);
+        if (t.hasSource) {
+            transportToSDK(t, syncIn);
             transport = &syncIn;
+            lastTempo_ = t.tempo;
         }
     }
     const size_t block = dsp->bufferSize;
@@ -133,9 +144,20 @@ void NodletPlug::runInstance()
     }
     rebuildSpectralPointers();
     auto orNull = [](auto& v) { return v.empty() ? nullptr : v.data(); };
-    instance_->process(instance_, orNull(floatIn), orNull(floatOut), orNull(midiIn), orNull(midiOut),
-                       orNull(frequencyIn), orNull(frequencyOut), orNull(magnitudeIn), orNull(magnitudeOut),
-                       transport, &syncOut);
+    blockGuard_.run(
+        *this, problems_,
+        [&] {
+            instance_->process(instance_, orNull(floatIn), orNull(floatOut), orNull(midiIn), orNull(midiOut),
+                               orNull(frequencyIn), orNull(frequencyOut), orNull(magnitudeIn), orNull(magnitudeOut),
+                               transport, &syncOut);
+        },
+        [&] {
+            for (float* y : floatOut)
+                std::fill(y, y + block, 0.0f);
+            for (NodletSDKMIDIBuffer& buffer : midiOut)
+                buffer.count = 0;
+            postEvent(InstanceEvent::Redraw);
+        });
     if constexpr (sizeof(Sample) != sizeof(float)) {
         for (size_t i = 0; i < outs; ++i) {
             const float* from = floatOut[i];
@@ -159,7 +181,7 @@ void NodletPlug::connectListeners()
     const DSPInfo* dsp = getDSPInfo();
     if (instance_ && isSyncSource_ && dsp) {
         SyncInfo& own = getSourceSyncInfo();
-        syncFromSDK(syncOut, own);
+        HostTransport::fromPlugin(reportFromSDK(syncOut), own);
         // The completed fields follow from the bundle's; a record that makes
         // no sense is reset (logged by nobody here: this is processing).
         own.prepare(static_cast<int32_t>(dsp->bufferSize), dsp->sampleRate, nullptr);

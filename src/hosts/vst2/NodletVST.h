@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/services/CanvasLink.h"
+#include "hosts/common/BlockGuard.h"
 #include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/context/Clock.h"
@@ -279,7 +280,7 @@ private:
     std::atomic<float> currentTempo{120.0f};
     float lastTempo = 120.0f;
 
-    bool exceptionReported = false;
+    BlockGuard blockGuard_;
     bool canSendVstEvents = false;
     bool canSendVstMidiEvent = false;
     bool canSendVstMidiEventWithPorts = false;

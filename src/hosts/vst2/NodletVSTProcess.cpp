@@ -2,6 +2,7 @@
 #include "hosts/vst2/VSTGUIBase.h"
 
 #include "hosts/common/CallGuard.h"
+#include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostTransport.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
@@ -74,10 +75,7 @@ void NodletVST::fillEvents()
         n = 32;
     }
     const uint32_t ports = getNumInputs(SignalMIDI);
-    size_t total = n;
-    for (uint32_t p = 0; p < ports; ++p)
-        total += midiPorts().in(p).size();
-    if (total > kMaxEvents) {
+    if (n + HostMidiBuffer::inputCount(midiPorts(), ports) > kMaxEvents) {
         char line[ProblemReporter::kTextBytes];
         std::snprintf(line, sizeof line, "%s NodletVST too many MIDI events sent to plug!! skipping",
                       getName().c_str());
@@ -85,22 +83,20 @@ void NodletVST::fillEvents()
         list.numEvents = 0;
         return;
     }
-    for (uint32_t p = 0; p < ports; ++p) {
-        for (const MIDIEvent& m : midiPorts().in(p)) {
-            VstMidiEvent& e = hostMidiEvents[n];
-            std::memset(&e, 0, sizeof e);
-            e.type = kVstMidiType;
-            e.byteSize = sizeof(VstMidiEvent);
-            e.deltaFrames = m.offset;
-            e.midiData[0] = static_cast<char>(m.status);
-            e.midiData[1] = static_cast<char>(m.data1);
-            e.midiData[2] = static_cast<char>(m.data2);
-            e.midiData[3] = static_cast<char>(p);
-            e.detune = static_cast<char>(static_cast<int>(std::lround(m.cents)));
-            eventSlots(list)[n] = reinterpret_cast<VstEvent*>(&e);
-            ++n;
-        }
-    }
+    HostMidiBuffer::forEachInput(midiPorts(), ports, [&](const MIDIEvent& m, uint32_t p) {
+        VstMidiEvent& e = hostMidiEvents[n];
+        std::memset(&e, 0, sizeof e);
+        e.type = kVstMidiType;
+        e.byteSize = sizeof(VstMidiEvent);
+        e.deltaFrames = m.offset;
+        e.midiData[0] = static_cast<char>(m.status);
+        e.midiData[1] = static_cast<char>(m.data1);
+        e.midiData[2] = static_cast<char>(m.data2);
+        e.midiData[3] = static_cast<char>(p);
+        e.detune = static_cast<char>(static_cast<int>(std::lround(m.cents)));
+        eventSlots(list)[n] = reinterpret_cast<VstEvent*>(&e);
+        ++n;
+    });
     list.numEvents = static_cast<int32_t>(n);
     if ((canReceiveVstMidiEvent || (effect->flags & effFlagsIsSynth)) && (n > 0 || alwaysSendEvents))
         dispatch(effProcessEvents, 0, 0, hostEvents);
@@ -197,22 +193,14 @@ void NodletVST::moveMidiFromPlugin()
     }
     if (!midiOut.beginRead())
         return;
-    // An output takes what fits its reserved room; the rest waits for the
-    // next block rather than make processing allocate.
     const uint32_t outs = getNumOutputs(SignalMIDI);
-    size_t moved = 0;
-    for (const MIDIEvent& e : midiOut.events()) {
+    midiOut.moveTo([&](const MIDIEvent& e) -> std::vector<MIDIEvent>* {
         if (canSendVstMidiEventWithPorts && e.data3 >= outs) {
             problems_.reportFromProcessing(true, "plugin is sending MIDI data with higher port than defined!!");
-        } else if (outs > 0) {
-            std::vector<MIDIEvent>& out = midiPorts().out(canSendVstMidiEventWithPorts ? e.data3 : 0);
-            if (out.size() == out.capacity())
-                break;
-            out.push_back(e);
+            return nullptr;
         }
-        ++moved;
-    }
-    midiOut.removeFirst(moved);
+        return outs > 0 ? &midiPorts().out(canSendVstMidiEventWithPorts ? e.data3 : 0) : nullptr;
+    });
     midiOut.endRead();
 }
 
@@ -231,9 +219,8 @@ void NodletVST::process()
     }
     fillHostTime();
 
-    char what[160] = {};
-    bool standard = false;
-    const bool ok = CallGuard::run(
+    blockGuard_.run(
+        *this, problems_,
         [this] {
             fillEvents();
             runPlugin();
@@ -245,21 +232,10 @@ void NodletVST::process()
                         l[t] = value;
             }
         },
-        what, sizeof what, &standard);
-    if (!ok) {
-        if (!exceptionReported) {
-            char text[ProblemReporter::kTextBytes];
-            if (standard)
-                std::snprintf(text, sizeof text, "caused a %s and will be set to bypass!!", what);
-            else
-                std::snprintf(text, sizeof text, "caused an unknown exception and will be set to bypass!!");
-            problems_.reportFromProcessing(true, text);
-            exceptionReported = true;
-        }
-        silenceOutputs();
-        setProcessingMode(ModeBypass, false);
-        postEvent(InstanceEvent::Redraw);
-    }
+        [this] {
+            silenceOutputs();
+            postEvent(InstanceEvent::Redraw);
+        });
     notesOffPending = false;
     moveMidiFromPlugin();
     blocksSinceStart.fetch_add(1, std::memory_order_relaxed);

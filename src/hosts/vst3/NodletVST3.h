@@ -1,4 +1,5 @@
 #pragma once
+#include "hosts/common/BlockGuard.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "hosts/vst3/NodletVST3EventList.h"
 #include "hosts/vst3/NodletVST3Handler.h"
@@ -295,6 +296,7 @@ private:
     bool offline_ = false;
     bool process32_ = false;
     MutexOLD processMutex_{"VST3P", false};
+    BlockGuard blockGuard_;
 };
 
 } // namespace tarvik

@@ -3,8 +3,10 @@
 // reports (values for its controller, notes, latency).
 #include "hosts/vst3/NodletVST3.h"
 
+#include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostTransport.h"
 #include "model/context/DSPInfo.h"
+#include "model/context/InstanceEvent.h"
 #include "model/parameters/Parameter.h"
 #include "platform/hosttime/PHostTime.h"
 
@@ -34,7 +36,12 @@ void NodletVST3::fillContext()
     c.state = ProcessContext::kSystemTimeValid | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
     c.sampleRate = dsp.sampleRate;
     const SyncInfo* sync = getSyncSource() ? getSyncInfo() : nullptr;
-    const HostTransport t = HostTransport::forBlock(sync, dsp.sampleRate, 0.0, 0.0);
+    // Standing alone, the project time is the running block count.
+    const uint64_t stamp = getCurrentStamp();
+    const HostTransport t = HostTransport::forBlock(sync, dsp.sampleRate, static_cast<double>(PHostTimeNanos()),
+                                                    0.0, stamp == INT64_MAX ? 0.0 : static_cast<double>(stamp));
+    c.cycleStartMusic = 0.0;
+    c.cycleEndMusic = 0.0;
     if (t.hasSource) {
         c.state |= ProcessContext::kProjectTimeMusicValid | ProcessContext::kClockValid;
         if (t.playing)
@@ -44,29 +51,16 @@ void NodletVST3::fillContext()
             c.cycleStartMusic = t.loopStart;
             c.cycleEndMusic = t.loopEnd;
         }
-        c.projectTimeSamples = static_cast<TSamples>(t.samplePosition);
-        c.continousTimeSamples = c.projectTimeSamples;
-        c.systemTime = static_cast<int64>(t.hostTimeNanos);
-        c.projectTimeMusic = t.ppqPosition;
-        c.barPositionMusic = t.barStart;
-        c.tempo = t.tempo;
-        c.timeSigNumerator = t.numerator;
-        c.timeSigDenominator = t.denominator;
-        c.samplesToNextClock = t.samplesToNextClock;
-    } else {
-        const uint64_t stamp = getCurrentStamp();
-        c.projectTimeSamples = stamp == INT64_MAX ? 0 : static_cast<TSamples>(stamp);
-        c.continousTimeSamples = 0;
-        c.systemTime = static_cast<int64>(PHostTimeNanos());
-        c.projectTimeMusic = 0.0;
-        c.barPositionMusic = 0.0;
-        c.cycleStartMusic = 0.0;
-        c.cycleEndMusic = 0.0;
-        c.tempo = 120.0;
-        c.timeSigNumerator = 4;
-        c.timeSigDenominator = 4;
-        c.samplesToNextClock = 0;
     }
+    c.projectTimeSamples = HostTransport::whole(t.samplePosition);
+    c.continousTimeSamples = t.hasSource ? c.projectTimeSamples : 0;
+    c.systemTime = HostTransport::whole(t.hostTimeNanos);
+    c.projectTimeMusic = t.ppqPosition;
+    c.barPositionMusic = t.barStart;
+    c.tempo = t.tempo;
+    c.timeSigNumerator = t.numerator;
+    c.timeSigDenominator = t.denominator;
+    c.samplesToNextClock = t.samplesToNextClock;
 }
 
 void NodletVST3::copyIn()
@@ -132,39 +126,36 @@ void NodletVST3::addNote(const MIDIEvent& event, uint8_t port)
 void NodletVST3::collectNotes()
 {
     noteCount_ = 0;
-    const uint32_t ports = getNumInputs(SignalMIDI);
-    for (uint32_t p = 0; p < ports; ++p) {
-        for (const MIDIEvent& m : midiPorts().in(p)) {
-            const uint8_t kind = m.status & 0xF0;
-            const uint32_t channel = m.status & 0x0F;
-            const std::map<uint64_t, ParamID>* table = nullptr;
-            uint64_t key = midiKey(p, channel);
-            double value = 0.0;
-            if (kind >= 0x80 && kind <= 0xA0) {
-                addNote(m, static_cast<uint8_t>(p));
-                continue;
-            }
-            if (kind == 0xB0) {
-                table = &ccToParam_;
-                key = midiKey(p, channel, m.data1 & 0x7Fu);
-                value = midiValue(m.data2);
-            } else if (kind == 0xC0) {
-                table = &pcToParam_;
-                value = midiValue(m.data1);
-            } else if (kind == 0xD0) {
-                table = &cpToParam_;
-                value = midiValue(m.data1);
-            } else if (kind == 0xE0) {
-                table = &pbToParam_;
-                value = static_cast<double>(((static_cast<uint32_t>(m.data2) << 7) | m.data1) & 0xFFFFu) / 16383.0;
-            } else {
-                continue;
-            }
-            auto it = table->find(key);
-            if (it != table->end())
-                inputParameterChanges_.addPoint(it->second, m.offset, value);
+    HostMidiBuffer::forEachInput(midiPorts(), getNumInputs(SignalMIDI), [this](const MIDIEvent& m, uint32_t p) {
+        const uint8_t kind = m.status & 0xF0;
+        const uint32_t channel = m.status & 0x0F;
+        const std::map<uint64_t, ParamID>* table = nullptr;
+        uint64_t key = midiKey(p, channel);
+        double value = 0.0;
+        if (kind >= 0x80 && kind <= 0xA0) {
+            addNote(m, static_cast<uint8_t>(p));
+            return;
         }
-    }
+        if (kind == 0xB0) {
+            table = &ccToParam_;
+            key = midiKey(p, channel, m.data1 & 0x7Fu);
+            value = midiValue(m.data2);
+        } else if (kind == 0xC0) {
+            table = &pcToParam_;
+            value = midiValue(m.data1);
+        } else if (kind == 0xD0) {
+            table = &cpToParam_;
+            value = midiValue(m.data1);
+        } else if (kind == 0xE0) {
+            table = &pbToParam_;
+            value = static_cast<double>(((static_cast<uint32_t>(m.data2) << 7) | m.data1) & 0xFFFFu) / 16383.0;
+        } else {
+            return;
+        }
+        auto it = table->find(key);
+        if (it != table->end())
+            inputParameterChanges_.addPoint(it->second, m.offset, value);
+    });
 }
 
 void NodletVST3::sendNotes()
@@ -265,10 +256,7 @@ void NodletVST3::forwardOutputs()
             continue;
         }
         m.offset = e.sampleOffset >= block ? block - 1 : (e.sampleOffset < 0 ? 0 : e.sampleOffset);
-        std::vector<MIDIEvent>& out = midiPorts().out(static_cast<size_t>(e.busIndex));
-        // The output list keeps the room it has; a plug-in cannot grow it here.
-        if (out.size() < out.capacity())
-            out.push_back(m);
+        HostMidiBuffer::deliver(midiPorts().out(static_cast<size_t>(e.busIndex)), m);
     }
     outputEvents_.clear();
 
@@ -287,6 +275,7 @@ void NodletVST3::process()
         return;
     inputEvents_.clear();
     outputEvents_.clear();
+    bool ok = true;
     if (audioProcessor_) {
         fillContext();
         copyIn();
@@ -297,12 +286,23 @@ void NodletVST3::process()
         sendNotes();
         processData_.numSamples = static_cast<int32>(getDSPInfo()->bufferSize);
         processData_.processMode = getDSPInfo()->offline ? kOffline : kRealtime;
-        audioProcessor_->process(processData_);
-        copyOut();
+        ok = blockGuard_.run(
+            *this, problems_, [this] { audioProcessor_->process(processData_); },
+            [this] {
+                for (size_t i = 0; i < getNumOutputs(SignalSample); ++i)
+                    if (Sample* y = getSampleOutputBuffer(i))
+                        std::memset(y, 0, getDSPInfo()->bufferSize * sizeof(Sample));
+                postEvent(InstanceEvent::Redraw);
+            });
+        if (ok)
+            copyOut();
     }
     inputParameterChanges_.clear();
     processMutex_.unlock();
-    forwardOutputs();
+    if (ok)
+        forwardOutputs();
+    else
+        outputEvents_.clear();
 }
 
 } // namespace tarvik

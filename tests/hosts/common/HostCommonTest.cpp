@@ -1,8 +1,10 @@
 #include "hosts/common/BundleCache.h"
 #include "hosts/common/CallGuard.h"
+#include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostTransport.h"
 #include "hosts/common/LateParameters.h"
 #include "hosts/common/ProblemReporter.h"
+#include "model/events/EventOverflow.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterSource.h"
 #include "util/SyncInfo.h"
@@ -11,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace tarvik::test {
@@ -45,6 +49,38 @@ TEST(CallGuardTest, CatchesStandardAndForeignExceptionsWithoutAllocating)
     EXPECT_FALSE(CallGuard::run([] { throw 42; }, what, sizeof what, &standard));
     EXPECT_FALSE(standard);
     EXPECT_STREQ(what, "");
+}
+
+TEST(HostMidiBufferTest, HeldEventsMoveOntoOutputsWithinTheirRoomAndTheRestWaits)
+{
+    HostMidiBuffer held("TESTMIDI", 8);
+    ASSERT_TRUE(held.beginWrite(false));
+    for (uint8_t k = 0; k < 5; ++k) {
+        MIDIEvent e;
+        e.status = 0x90;
+        e.data1 = k;
+        e.data3 = k == 1 ? 9 : 0;  // an event for no output
+        held.push(e);
+    }
+    held.endWrite();
+    std::vector<MIDIEvent> out;
+    out.reserve(2);
+    ASSERT_TRUE(held.beginRead());
+    held.moveTo([&](const MIDIEvent& e) { return e.data3 == 9 ? nullptr : &out; });
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].data1, 2);
+    ASSERT_EQ(held.events().size(), 2u) << "what did not fit waits";
+    EXPECT_EQ(held.events()[0].data1, 3);
+    out.clear();
+    held.moveTo([&](const MIDIEvent&) { return &out; });
+    EXPECT_EQ(out.size(), 2u);
+    EXPECT_TRUE(held.events().empty());
+    held.endRead();
+
+    EventOverflow::take();
+    EXPECT_TRUE(HostMidiBuffer::deliver(out, MIDIEvent{}) == false);
+    EXPECT_EQ(out.size(), 2u) << "a block's list never grows";
+    EXPECT_EQ(EventOverflow::take(), 1u);
 }
 
 TEST(ProblemReporterTest, EachTextOnceAndProcessingReportsWaitForTheFlush)
@@ -143,6 +179,27 @@ TEST(HostTransportTest, DefaultFollowedSourceAndThePluginsBarStart)
         HostTransport::fromPlugin(r, out);
         EXPECT_DOUBLE_EQ(out.barStartPos, c.expected) << c.ppq;
     }
+}
+
+TEST(HostTransportTest, PositionsBecomeWholeNumbersOnlyWithinRange)
+{
+    struct Case {
+        double value;
+        int64_t whole;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const Case c : {Case{1000.7, 1000}, Case{-3.5, -3}, Case{std::nan(""), 0}, Case{inf, 0}, Case{1e300, INT64_MAX},
+                         Case{-1e300, INT64_MIN}})
+        EXPECT_EQ(HostTransport::whole(c.value), c.whole) << c.value;
+
+    // The standing transport's position is the caller's; the next beat
+    // lies within the bar.
+    HostTransport t = HostTransport::forBlock(nullptr, 44100, 0, 0, 640);
+    EXPECT_EQ(t.samplePosition, 640.0);
+    t.ppqPosition = 3.5;
+    EXPECT_DOUBLE_EQ(t.samplesToNextBeat(44100), 11025.0);
+    t.tempo = 0;
+    EXPECT_EQ(t.samplesToNextBeat(44100), 0.0);
 }
 
 } // namespace

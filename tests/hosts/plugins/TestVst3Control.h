@@ -30,6 +30,14 @@ struct TestVst3Control {
     bool throwInProcess = false;
     bool oddIds = false;          // a parameter of id 0x80000005 in a cycle of units
     int32_t programSteps = 1;     // the program parameter's steps; programs = steps + 1
+    // Faults a probe meets; a probe program gets them from the environment
+    // variable NODLET_TEST_VST3_FAULT, read when the bundle is entered:
+    // "crash-create", "hang-state", "parameters", "buses" or "channels".
+    bool crashInCreate = false;       // the factory crashes creating a component
+    bool hangInGetState = false;      // the effect's component never returns from getState
+    int32_t parameterCount = -1;      // >= 0: the effect's controller reports this many parameters
+    int32_t audioOutputBuses = -1;    // >= 0: the effect reports this many audio output buses
+    int32_t mainOutputChannels = -1;  // >= 0: the effect's main output has this many channels
     // The effect's editor view (an X11 child of the parent it is attached to).
     bool noView = false;          // createView answers null
     bool refuseX11 = false;       // the view takes no X11 parent

@@ -13,7 +13,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -399,7 +401,7 @@ public:
     int32 getBusCount(int32 type, int32 dir) override
     {
         if (type == kAudio)
-            return dir == kInput ? 2 : 1;
+            return dir == kInput ? 2 : (control.audioOutputBuses >= 0 ? control.audioOutputBuses : 1);
         return dir == kInput ? (control.twoEventBuses ? 2 : 1) : 1;
     }
     tresult getBusInfo(int32 type, int32 dir, int32 index, BusInfo& bus) override
@@ -412,6 +414,8 @@ public:
         bus.busType = index == 0 ? kMain : kAux;
         bus.flags = index == 0 ? uint32(BusInfo::kDefaultActive) : 0u;
         bus.channelCount = type == kEvent ? 16 : (dir == kInput && index == 1 ? 1 : 2);
+        if (type == kAudio && dir == kOutput && index == 0 && control.mainOutputChannels >= 0)
+            bus.channelCount = control.mainOutputChannels;
         copyText(bus.name, index == 0 ? "Main" : "Sidechain");
         return kResultOk;
     }
@@ -433,6 +437,8 @@ public:
     }
     tresult getState(IBStream* state) override
     {
+        while (control.hangInGetState)
+            pause();
         if (control.stateNotImplemented)
             return kNotImplemented;
         double values[2] = {gain, cutoff};
@@ -586,6 +592,8 @@ public:
     }
     int32 getParameterCount() override
     {
+        if (control.parameterCount >= 0)
+            return control.parameterCount;
         return static_cast<int32>(std::size(kEffectParams)) - (control.oddIds ? 0 : 1);
     }
     tresult getParameterInfo(int32 index, ParameterInfo& info) override
@@ -924,6 +932,8 @@ public:
     }
     tresult createInstance(FIDString cid, FIDString iid, void** obj) override
     {
+        if (control.crashInCreate)
+            std::raise(SIGSEGV);
         *obj = nullptr;
         FUnknown* made = nullptr;
         if (kEffectId.matches(cid))
@@ -942,6 +952,22 @@ public:
 
 Factory factory;
 
+void takeFaultFromEnvironment()
+{
+    const char* fault = std::getenv("NODLET_TEST_VST3_FAULT");
+    if (!fault)
+        return;
+    const std::string f = fault;
+    control.crashInCreate = f == "crash-create";
+    control.hangInGetState = f == "hang-state";
+    if (f == "parameters")
+        control.parameterCount = 0x7FFFFFFF;
+    if (f == "buses")
+        control.audioOutputBuses = 100000;
+    if (f == "channels")
+        control.mainOutputChannels = 100000;
+}
+
 } // namespace
 
 extern "C" {
@@ -958,6 +984,7 @@ __attribute__((visibility("default"))) bool ModuleEntry(void*)
         pause();
 #endif
     ++control.entryCalls;
+    takeFaultFromEnvironment();
     return !control.entryFails;
 }
 

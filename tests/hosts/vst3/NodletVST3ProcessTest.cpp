@@ -72,6 +72,23 @@ TEST_F(NodletVST3ProcessTest, TheContextFollowsTheSyncSourceOrStandsAlone)
     m.setSyncSource(nullptr);
 }
 
+TEST_F(NodletVST3ProcessTest, AThrowingBlockBypassesTheModuleAndIsReportedOnce)
+{
+    NodletVST3& m = loadEffect();
+    LogCapture log;
+    bench->setInputConstant(0, 1.0);
+    bench->runBlocks(1);
+    control->throwInProcess = true;
+    bench->runBlocks(2);
+    EXPECT_EQ(m.getProcessingMode(), Nodlet::ModeBypass);
+    EXPECT_EQ(bench->output(0).back(), 0.0);
+    m.onNonGuiIdle();
+    int reports = 0;
+    for (const auto& line : log.infos())
+        reports += line.find("caused a test plug-in process failure and will be set to bypass!!") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+}
+
 TEST_F(NodletVST3ProcessTest, MidiBecomesNotesAndSamplePositionedPoints)
 {
     control->twoEventBuses = true;
