@@ -1,4 +1,5 @@
 #include "modules/audio/envelopes/NodletAR.h"
+#include "modules/audio/filters/FIRTable.h"
 #include "modules/audio/mixing/MixerITUOut.h"
 #include "modules/audio/mixing/MixerStereoOut.h"
 #include "modules/generators/ToneGenerator.h"
@@ -87,6 +88,13 @@ void feedMixer(ModuleBench& b, size_t inputs)
     b.setParameter(Mixer::stripParameter(1, Mixer::Volume), 0.37);
 }
 
+void feedFIR(ModuleBench& b)
+{
+    for (int k = 0; k < FIRTable::kPoints; k += 3)
+        b.setParameter(k, double((k * 7919) % 2001 - 1000) / 1000.0);
+    b.setInput(FIRTable::AudioIn, signal(20, -1, 1));
+}
+
 const Case kCases[] = {
     {"sine", [] { return new ToneGenerator; }, [](ModuleBench& b) { feedOscillator(b, ToneGenerator::Sine, false); }},
     {"ramp", [] { return new ToneGenerator; }, [](ModuleBench& b) { feedOscillator(b, ToneGenerator::Ramp, false); }},
@@ -99,6 +107,7 @@ const Case kCases[] = {
      [](ModuleBench& b) { feedEnvelope(b, 1, 2); }},
     {"attack release, exponential / logarithmic", [] { return new NodletAR; },
      [](ModuleBench& b) { feedEnvelope(b, 2, 1); }},
+    {"FIR table", [] { return new FIRTable; }, feedFIR},
     {"ITU mixer", [] { return new MixerITUOut(3, 1); }, [](ModuleBench& b) { feedMixer(b, 3); }},
     {"stereo mixer", [] { return new MixerStereoOut(3, 2); }, [](ModuleBench& b) { feedMixer(b, 6); }},
 };
