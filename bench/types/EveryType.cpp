@@ -6,9 +6,10 @@
 // with their class (the family). --all walks one patch that holds every
 // type instead, to run under a profiler.
 //
-//   nodlet_types [--blocks N] [--block B] [--top K] [--only TYPE-ID] [--all]
+//   nodlet_types [--blocks N] [--block B] [--top K] [--only TYPE-ID] [--all] [--portable]
 #include "engine/BlockSchedule.h"
 #include "model/context/DSPInfo.h"
+#include "model/dsp/ProcessorFeatures.h"
 #include "model/module/Link.h"
 #include "model/module/Nodlet.h"
 #include "model/registry/BasicNodletsCatalogue.h"
@@ -89,9 +90,13 @@ void connect(Nodlet& producer, Nodlet& listener, int in)
     producer.channelConnectionOperation(Nodlet::Outputs, 0, Nodlet::Connect);
 }
 
+// --portable: the modules' portable block loops even where AVX2 runs.
+bool portableForms = false;
+
 struct Rig {
     Rig(uint32_t block) : dsp(48000, static_cast<int32_t>(block), 512, 2, 0, 0), context(&dsp)
     {
+        dsp.useAVX2Forms = dsp.useAVX2Forms && !portableForms;
         context.setDSPInfo(&dsp);
         noise.init(&context, &dsp);
         notes.init(&context, &dsp);
@@ -165,16 +170,21 @@ int main(int argc, char** argv)
             top = static_cast<size_t>(std::clamp(std::atoi(argv[++i]), 1, 100000));
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (a == "--portable")
+            portableForms = true;
         else if (a == "--all")
             all = true;
         else {
-            std::fprintf(stderr, "usage: nodlet_types [--blocks N] [--block B] [--top K] [--only TYPE-ID] [--all]\n");
+            std::fprintf(stderr,
+                         "usage: nodlet_types [--blocks N] [--block B] [--top K] [--only TYPE-ID] [--all] [--portable]\n");
             return 2;
         }
     }
     LogCapture quiet;
-    // As the application starts: the creators registered, the tables
-    // filled; no input device of this machine is read.
+    // As the application starts: the processor's features read, the
+    // creators registered, the tables filled; no input device of this
+    // machine is read.
+    ProcessorFeatures::set(ProcessorFeatures::detect());
     PHIDSystem::install(std::make_unique<PHIDMemorySystem>());
     registerBuiltinModules();
     SharedTables::fill();

@@ -14,10 +14,14 @@
 // which leaves each group's sequencers to the group's work on the workers.
 //
 //   nodlet_w2 [--seconds S] [--repeats R] [--only single|workers] [--helpers H]
-//             [--case B] [--normal-priority]
+//             [--case B] [--voices N] [--portable] [--normal-priority]
 //
 // The main case (block 64) runs S seconds of audio (default 60), blocks 16,
-// 256 and 1024 a sixth of that. --case runs only block B (for profiling).
+// 256 and 1024 a sixth of that. --case runs only block B (for profiling);
+// --voices runs the one-thread cases with N voices (1 to 1024) instead of 64,
+// and every case line ends with the time per voice-sample of each side;
+// --portable keeps the modules' portable block loops where the settings
+// would choose their AVX2 forms.
 #include "W2Limit.h"
 #include "../common/PlainLoopBuilds.h"
 #include "../w1/W1Modules.h"
@@ -60,6 +64,9 @@ namespace {
 
 using w1::BenchPatch;
 using w1::Capture;
+
+// --portable: the modules' portable block loops even where AVX2 runs.
+bool portableForms = false;
 
 void connect(Nodlet& producer, int out, Nodlet& listener, int in)
 {
@@ -129,14 +136,15 @@ std::pair<Nodlet*, Nodlet*> makeTimes(NodletContext* context, DSPInfo* dsp, std:
 
 // The workload as one patch of the engine.
 struct Patch : BenchPatch {
-    explicit Patch(uint32_t block)
+    Patch(uint32_t block, uint32_t voiceCount)
         : BenchPatch(block)
     {
+        dsp.useAVX2Forms = dsp.useAVX2Forms && !portableForms;
         capture = std::make_unique<Capture>();
         capture->init(nullptr, &dsp);
         std::vector<Nodlet*> made;
         const auto [attack, release] = makeTimes(nullptr, &dsp, made);
-        for (uint32_t v = 0; v < kVoices; ++v) {
+        for (uint32_t v = 0; v < voiceCount; ++v) {
             const VoiceModules m = makeVoice(v, nullptr, &dsp, made);
             sequencers.push_back(m.sequencer);
             connect(*m.sequencer, 0, *m.transposer, 0);
@@ -192,18 +200,18 @@ struct Result {
 
 // The limit and the engine run in turns of kTurn blocks and each side's
 // turns are added up, so a slow spell of the machine weighs on both sides.
-Result runCase(uint32_t block, double audioSeconds, int repeats)
+Result runCase(uint32_t block, double audioSeconds, int repeats, uint32_t voiceCount)
 {
     constexpr uint64_t kTurn = 256;
     const uint64_t blocks = static_cast<uint64_t>(audioSeconds * kSampleRate / block);
     const bool native = bench::machineRunsNativeLoops();
     Result r;
     for (int rep = 0; rep < repeats; ++rep) {
-        Limit limit(block), nativeLimit(block);
+        Limit limit(block, voiceCount), nativeLimit(block, voiceCount);
         limit.kept.reserve(blocks * block);
         if (native)
             nativeLimit.kept.reserve(blocks * block);
-        Patch patch(block);
+        Patch patch(block, voiceCount);
         patch.capture->reserve(blocks * block);
         BlockSchedule schedule;
         schedule.build(patch.all());
@@ -352,14 +360,20 @@ WorkersResult runWorkers(NodletInstance& instance, int helpers, double audioSeco
     return r;
 }
 
-void print(uint32_t block, double audio, const Result& r)
+// ns per voice-sample: a side's time over voices times samples.
+double perVoiceSample(double seconds, uint32_t voiceCount, double audio)
+{
+    return seconds * 1e9 / (voiceCount * audio * kSampleRate);
+}
+
+void print(uint32_t block, double audio, const Result& r, uint32_t voiceCount)
 {
     const double limit = median(r.limit), engine = median(r.engine);
     const double bestLimit = *std::min_element(r.limit.begin(), r.limit.end());
     const double bestEngine = *std::min_element(r.engine.begin(), r.engine.end());
     std::printf("MIDI voices N=%-3u block=%-5u audio=%5.1fs  limit %7.3f s  engine %7.3f s  ratio %5.3fx"
                 "  (best %5.3fx)  peak %.2f  %s",
-                kVoices, block, audio, limit, engine, engine / limit, bestEngine / bestLimit, r.peak,
+                voiceCount, block, audio, limit, engine, engine / limit, bestEngine / bestLimit, r.peak,
                 r.identical ? "identical" : "differs");
     if (!r.identical)
         std::printf(" from sample %zu", r.firstDifference);
@@ -369,6 +383,10 @@ void print(uint32_t block, double audio, const Result& r)
         std::printf("  limit x86-64-v3 %7.3f s  ratio %5.3fx  (best %5.3fx)  %s", native, engine / native,
                     bestEngine / bestNative, r.nativeIdentical ? "identical" : "differs");
     }
+    std::printf("  ns/voice-sample engine %.2f limit %.2f", perVoiceSample(engine, voiceCount, audio),
+                perVoiceSample(limit, voiceCount, audio));
+    if (!r.native.empty())
+        std::printf(" limit x86-64-v3 %.2f", perVoiceSample(median(r.native), voiceCount, audio));
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -385,6 +403,7 @@ int main(int argc, char** argv)
     std::string only;
     int helpers = std::max(1, static_cast<int>(DSPWorkerThreadPool::workerCountForProcessors(processorCount())));
     uint32_t caseBlock = 0;
+    uint32_t voiceCount = kVoices;
     bool realTimeDriver = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -398,11 +417,15 @@ int main(int argc, char** argv)
             only = argv[++i];
         else if (a == "--case" && i + 1 < argc)
             caseBlock = static_cast<uint32_t>(std::clamp(std::atoi(argv[++i]), 1, 8192));
+        else if (a == "--voices" && i + 1 < argc)
+            voiceCount = static_cast<uint32_t>(std::clamp(std::atoi(argv[++i]), 1, int(kMaxVoices)));
+        else if (a == "--portable")
+            portableForms = true;
         else if (a == "--normal-priority")
             realTimeDriver = false;
         else {
             std::fprintf(stderr, "usage: nodlet_w2 [--seconds S] [--repeats R] [--only single|workers] [--helpers H]"
-                                 " [--case B] [--normal-priority]\n");
+                                 " [--case B] [--voices N] [--portable] [--normal-priority]\n");
             return 2;
         }
     }
@@ -411,14 +434,14 @@ int main(int argc, char** argv)
     SharedTables::fill();
 
     if (caseBlock) {
-        print(caseBlock, audio, runCase(caseBlock, audio, repeats));
+        print(caseBlock, audio, runCase(caseBlock, audio, repeats, voiceCount), voiceCount);
         return 0;
     }
     const double side = audio / 6;
     if (only != "workers") {
-        print(64, audio, runCase(64, audio, repeats));
+        print(64, audio, runCase(64, audio, repeats, voiceCount), voiceCount);
         for (uint32_t block : {16u, 256u, 1024u})
-            print(block, side, runCase(block, side, repeats));
+            print(block, side, runCase(block, side, repeats, voiceCount), voiceCount);
     }
     if (only == "single")
         return 0;

@@ -7,7 +7,9 @@
 
 namespace tarvik::w2 {
 
+// The workload's voices; --voices changes it for the one-thread cases.
 constexpr uint32_t kVoices = 64;
+constexpr uint32_t kMaxVoices = 1024;
 
 // A voice's note stream within one cycle: sample, note (-1: off).
 struct Cue {
@@ -22,9 +24,10 @@ struct Cue {
 // out one sample early; one on the block's first sample, or where a new
 // cycle starts inside the block (the cycle's first cue), keeps its sample.
 struct Limit {
-    explicit Limit(uint32_t block) : n(block), voices(kVoices), cues(kVoices), next(kVoices, 0), tone(block), sum(block)
+    explicit Limit(uint32_t block, uint32_t voiceCount = kVoices)
+        : n(block), voices(voiceCount), cues(voiceCount), next(voiceCount, 0), tone(block), sum(block)
     {
-        for (uint32_t v = 0; v < kVoices; ++v)
+        for (uint32_t v = 0; v < voiceCount; ++v)
             for (uint32_t j = 0; j < 16; ++j) {
                 const int note = voiceNote(v, j) + kTranspose;
                 if (note < kLowest || note > kHighest)
@@ -36,7 +39,7 @@ struct Limit {
     }
     void runBlock()
     {
-        for (uint32_t v = 0; v < kVoices; ++v) {
+        for (uint32_t v = 0; v < voices.size(); ++v) {
             Voice& voice = voices[v];
             const std::vector<Cue>& list = cues[v];
             size_t& c = next[v];
@@ -79,7 +82,7 @@ struct Limit {
     std::vector<Voice> voices;
     std::vector<std::vector<Cue>> cues;
     std::vector<size_t> next;
-    std::vector<uint64_t> cycleBase = std::vector<uint64_t>(kVoices, 0);
+    std::vector<uint64_t> cycleBase = std::vector<uint64_t>(voices.size(), 0);
     std::vector<Sample> tone, sum;
     std::vector<Sample> kept;
 };

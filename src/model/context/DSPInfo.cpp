@@ -3,6 +3,7 @@
 #include "model/context/Clock.h"
 #include "model/dsp/FFTReal.h"
 #include "model/dsp/ProcessorFeatures.h"
+#include "model/dsp/WideLoops.h"
 #include "util/Log.h"
 
 #include <algorithm>
@@ -80,9 +81,10 @@ DSPInfo::DSPInfo(int32_t requestedRate, int32_t requestedBlock, int32_t requeste
         hasSSE3 = cpu.hasSSE3;
         hasAVX = cpu.hasAVX;
         useVectors = sizeof(Sample) == 8 ? hasAVX : hasSSE;
+        useAVX2Forms = useVectors && processorRunsAVX2();
     } else {
         Log::info("DSPInfo buffersize is less than 4, turning off vector availability");
-        hasMMX = hasSSE = hasSSE2 = hasSSE3 = hasAVX = useVectors = false;
+        hasMMX = hasSSE = hasSSE2 = hasSSE3 = hasAVX = useVectors = useAVX2Forms = false;
     }
 
     const int32_t fftRequested = isPowerOfTwoIn(requestedFFTSize, 32, 131072) ? requestedFFTSize

@@ -72,6 +72,9 @@ public:
     bool hasSSE3;
     bool hasAVX;
     bool useVectors;   // the build's four-wide vector path may be used
+    // The modules' AVX2 block loops run (useVectors and a processor that has
+    // AVX2); they give the same bits as the portable ones.
+    bool useAVX2Forms;
 
     Sample* silentBlock;   // [bufferSize] zeros; readers never write it
     float* silentFrame;    // [fftBins] zeros; readers never write it

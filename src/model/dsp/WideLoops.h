@@ -21,3 +21,37 @@
 #else
 #define NODLET_WIDE_LOOP [[gnu::target_clones("avx2", "default"), gnu::optimize("tree-vectorize")]]
 #endif
+
+// NODLET_AVX2_FORM marks the AVX2 twin of a block loop whose portable form
+// sits beside it, both calling one NODLET_FORM_BODY; the DSP settings choose
+// between them (DSPInfo::useAVX2Forms). AVX2 without FMA: no product is fused
+// into an addition, and no sum is reordered, so both forms give the same
+// bits. The portable form stays as the program is built, so the program
+// runs on any x86-64.
+#if defined(__x86_64__) || defined(__i386__)
+#if defined(__clang__)
+#define NODLET_AVX2_FORM [[gnu::target("avx2")]]
+#else
+#define NODLET_AVX2_FORM [[gnu::target("avx2"), gnu::optimize("tree-vectorize")]]
+#endif
+#define NODLET_HAS_AVX2_FORMS 1
+#else
+#define NODLET_AVX2_FORM
+#define NODLET_HAS_AVX2_FORMS 0
+#endif
+#define NODLET_FORM_BODY [[gnu::always_inline]] inline
+
+namespace tarvik {
+
+// Whether this processor and its system run AVX2 code (asked once, when the
+// program loads). The settings' choice never takes an AVX2 form without it.
+inline bool processorRunsAVX2()
+{
+#if NODLET_HAS_AVX2_FORMS
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+} // namespace tarvik

@@ -1,4 +1,6 @@
 #pragma once
+#include "model/dsp/WideLoops.h"
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -103,7 +105,8 @@ inline double WavetablePlayer::read(double q, double inc) const
     return at(0) * singleGain;
 }
 
-inline double WavetablePlayer::step(double inc, double r, double o)
+// Always inline, so each caller's form (portable or AVX2) holds its own.
+NODLET_FORM_BODY double WavetablePlayer::step(double inc, double r, double o)
 {
     if (r == 1.0)
         phase = resetPhase;

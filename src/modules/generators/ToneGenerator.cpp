@@ -1,6 +1,7 @@
 #include "modules/generators/ToneGenerator.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/dsp/WideLoops.h"
 #include "modules/audio/common/AudioModuleText.h"
 #include "modules/common/RealtimeRandom.h"
 
@@ -129,6 +130,67 @@ inline double plainRead(const BasicWaveTable& table, double phase, double a, dou
     return (table[k].value + (m - static_cast<double>(k)) * table[k].step) * a;
 }
 
+// One block's signals.
+struct Block {
+    const Sample* f;
+    const Sample* a;
+    const Sample* r;
+    const Sample* o;
+    Sample* y;
+    uint32_t n;
+};
+
+// The plain path's block: the phase stays in a register and comes back.
+NODLET_FORM_BODY double plainBlock(const Block& b, const BasicWaveTable& table, double increment, double nyquist,
+                                   double phase)
+{
+    for (uint32_t i = 0; i < b.n; ++i) {
+        if (b.r[i] == Sample(1))
+            phase = 0.0;
+        if (static_cast<double>(b.f[i]) > nyquist) {
+            b.y[i] = 0;
+            continue;
+        }
+        phase = wrapToTable(phase + b.f[i] * increment);
+        b.y[i] = static_cast<Sample>(plainRead(table, phase, b.a[i], b.o[i]));
+    }
+    return phase;
+}
+
+double plainBlockPortable(const Block& b, const BasicWaveTable& table, double increment, double nyquist,
+                          double phase)
+{
+    return plainBlock(b, table, increment, nyquist, phase);
+}
+
+NODLET_AVX2_FORM double plainBlockAVX2(const Block& b, const BasicWaveTable& table, double increment,
+                                       double nyquist, double phase)
+{
+    return plainBlock(b, table, increment, nyquist, phase);
+}
+
+NODLET_FORM_BODY void bandLimitedBlock(const Block& b, WavetablePlayer& player, double halfRate, double period)
+{
+    for (uint32_t i = 0; i < b.n; ++i) {
+        const double magnitude = std::fabs(static_cast<double>(b.f[i]));
+        if (!(magnitude > 0.0 && magnitude < halfRate) || silentAmplitude(b.a[i])) {
+            b.y[i] = 0;
+            continue;
+        }
+        b.y[i] = static_cast<Sample>(player.step(magnitude * period, b.r[i], b.o[i]) * b.a[i]);
+    }
+}
+
+void bandLimitedBlockPortable(const Block& b, WavetablePlayer& player, double halfRate, double period)
+{
+    bandLimitedBlock(b, player, halfRate, period);
+}
+
+NODLET_AVX2_FORM void bandLimitedBlockAVX2(const Block& b, WavetablePlayer& player, double halfRate, double period)
+{
+    bandLimitedBlock(b, player, halfRate, period);
+}
+
 } // namespace tone_generator
 
 double ToneGenerator::plainSample(const BasicWaveTable& table, double advance, double a, double r, double o)
@@ -145,6 +207,7 @@ void ToneGenerator::process()
         path_ = path(wave_);
     const int32_t wave = wave_;
     const Path chosen = path_;
+    const bool avx2 = dsp().useAVX2Forms;
     const uint32_t n = blockSize();
     const Sample* f = in(Frequency);
     const Sample* a = in(Amplitude);
@@ -157,36 +220,21 @@ void ToneGenerator::process()
             y[i] = static_cast<Sample>(static_cast<float>(RealtimeRandom::bipolar()) * a[i]);
         return;
     case Path::Plain: {
+        const tone_generator::Block b{f, a, r, o, y, n};
         const BasicWaveTable& table = SharedTables::smallWaveTables[static_cast<size_t>(wave)];
         const double increment = dsp().tableIncrement512Double;
         const double nyquist = dsp().nyquistFloat;
-        // The phase stays in a register for the block.
-        double phase = plainPhase_;
-        for (uint32_t i = 0; i < n; ++i) {
-            if (r[i] == Sample(1))
-                phase = 0.0;
-            if (static_cast<double>(f[i]) > nyquist) {
-                y[i] = 0;
-                continue;
-            }
-            phase = tone_generator::wrapToTable(phase + f[i] * increment);
-            y[i] = static_cast<Sample>(tone_generator::plainRead(table, phase, a[i], o[i]));
-        }
-        plainPhase_ = phase;
+        plainPhase_ = avx2 ? tone_generator::plainBlockAVX2(b, table, increment, nyquist, plainPhase_)
+                           : tone_generator::plainBlockPortable(b, table, increment, nyquist, plainPhase_);
         return;
     }
     case Path::BandLimited: {
+        const tone_generator::Block b{f, a, r, o, y, n};
         WavetablePlayer& player = players_[static_cast<size_t>(tone_generator::setOfWave(wave))];
-        const double halfRate = dsp().nyquist;
-        const double period = dsp().samplePeriod;
-        for (uint32_t i = 0; i < n; ++i) {
-            const double magnitude = std::fabs(static_cast<double>(f[i]));
-            if (!(magnitude > 0.0 && magnitude < halfRate) || tone_generator::silentAmplitude(a[i])) {
-                y[i] = 0;
-                continue;
-            }
-            y[i] = static_cast<Sample>(player.step(magnitude * period, r[i], o[i]) * a[i]);
-        }
+        if (avx2)
+            tone_generator::bandLimitedBlockAVX2(b, player, dsp().nyquist, dsp().samplePeriod);
+        else
+            tone_generator::bandLimitedBlockPortable(b, player, dsp().nyquist, dsp().samplePeriod);
         return;
     }
     }

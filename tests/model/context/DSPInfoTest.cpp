@@ -2,6 +2,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/dsp/FFTReal.h"
 #include "model/dsp/ProcessorFeatures.h"
+#include "model/dsp/WideLoops.h"
 #include "util/Log.h"
 
 #include "support/LogCapture.h"
@@ -74,10 +75,18 @@ TEST(DSPInfo, SmallBlocksTurnOffVectors)
         EXPECT_EQ(two.bufferSize, 2u);
         EXPECT_TRUE(log.has("DSPInfo buffersize is less than 4, turning off vector availability"));
         EXPECT_FALSE(two.hasMMX || two.hasSSE || two.hasSSE2 || two.hasSSE3 || two.hasAVX || two.useVectors);
+        EXPECT_FALSE(two.useAVX2Forms);
 
         DSPInfo four(44100, 4, 512, 2, 0, 0);
         EXPECT_TRUE(four.hasAVX && four.hasSSE2);
         EXPECT_TRUE(four.useVectors);
+        // The AVX2 forms only where the processor itself runs them.
+        EXPECT_EQ(four.useAVX2Forms, processorRunsAVX2());
+    }
+    ProcessorFeatures::set(ProcessorFeatures{});
+    {
+        LogCapture quiet;
+        EXPECT_FALSE(DSPInfo(44100, 64, 512, 2, 0, 0).useAVX2Forms);
     }
     // The vector unit of the build: four doubles (AVX) or four floats (SSE).
     ProcessorFeatures sseOnly;

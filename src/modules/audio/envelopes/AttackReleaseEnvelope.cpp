@@ -1,5 +1,7 @@
 #include "modules/audio/envelopes/AttackReleaseEnvelope.h"
 
+#include "model/dsp/WideLoops.h"
+
 #include <cmath>
 
 namespace tarvik {
@@ -63,7 +65,7 @@ void AttackReleaseEnvelope::setAll(int32_t attackCurve, int32_t releaseCurve, bo
 }
 
 template <int32_t AttackCurve, int32_t ReleaseCurve>
-inline AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(Sample attackTime, Sample releaseTime,
+NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(Sample attackTime, Sample releaseTime,
                                                                       Sample gateIn, Sample trigger)
 {
     using namespace ar_envelope;
@@ -202,9 +204,10 @@ inline AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(Sample att
 }
 
 template <int32_t AttackCurve, int32_t ReleaseCurve>
-void AttackReleaseEnvelope::runWith(const Sample* attackTime, const Sample* releaseTime, const Sample* gate,
-                                    const Sample* trigger, Sample* level, Sample* active, Sample* endOfAttack,
-                                    Sample* endOfRelease, uint32_t n)
+NODLET_FORM_BODY void AttackReleaseEnvelope::runSteps(const Sample* attackTime, const Sample* releaseTime,
+                                                      const Sample* gate, const Sample* trigger, Sample* level,
+                                                      Sample* active, Sample* endOfAttack, Sample* endOfRelease,
+                                                      uint32_t n)
 {
     for (uint32_t k = 0; k < n; ++k) {
         const Outputs o = stepWith<AttackCurve, ReleaseCurve>(attackTime[k], releaseTime[k], gate[k], trigger[k]);
@@ -213,6 +216,25 @@ void AttackReleaseEnvelope::runWith(const Sample* attackTime, const Sample* rele
         endOfAttack[k] = o.endOfAttack;
         endOfRelease[k] = o.endOfRelease;
     }
+}
+
+template <int32_t AttackCurve, int32_t ReleaseCurve>
+void AttackReleaseEnvelope::runWith(const Sample* attackTime, const Sample* releaseTime, const Sample* gate,
+                                    const Sample* trigger, Sample* level, Sample* active, Sample* endOfAttack,
+                                    Sample* endOfRelease, uint32_t n)
+{
+    runSteps<AttackCurve, ReleaseCurve>(attackTime, releaseTime, gate, trigger, level, active, endOfAttack,
+                                        endOfRelease, n);
+}
+
+template <int32_t AttackCurve, int32_t ReleaseCurve>
+NODLET_AVX2_FORM void AttackReleaseEnvelope::runWithAVX2(const Sample* attackTime, const Sample* releaseTime,
+                                                         const Sample* gate, const Sample* trigger, Sample* level,
+                                                         Sample* active, Sample* endOfAttack,
+                                                         Sample* endOfRelease, uint32_t n)
+{
+    runSteps<AttackCurve, ReleaseCurve>(attackTime, releaseTime, gate, trigger, level, active, endOfAttack,
+                                        endOfRelease, n);
 }
 
 namespace ar_envelope {
@@ -247,21 +269,23 @@ AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::step(Sample attackTime, Sa
 
 void AttackReleaseEnvelope::run(const Sample* attackTime, const Sample* releaseTime, const Sample* gate,
                                 const Sample* trigger, Sample* level, Sample* active, Sample* endOfAttack,
-                                Sample* endOfRelease, uint32_t n)
+                                Sample* endOfRelease, uint32_t n, bool avx2)
 {
-    const auto all = [&](auto runner) {
-        (this->*runner)(attackTime, releaseTime, gate, trigger, level, active, endOfAttack, endOfRelease, n);
+    const auto all = [&](auto portable, auto wide) {
+        (this->*(avx2 ? wide : portable))(attackTime, releaseTime, gate, trigger, level, active, endOfAttack,
+                                          endOfRelease, n);
     };
+    using E = AttackReleaseEnvelope;
     switch (ar_envelope::pairOf(attackCurve_, releaseCurve_)) {
-    case 1: return all(&AttackReleaseEnvelope::runWith<Linear, Logarithmic>);
-    case 2: return all(&AttackReleaseEnvelope::runWith<Linear, Exponential>);
-    case 3: return all(&AttackReleaseEnvelope::runWith<Logarithmic, Linear>);
-    case 4: return all(&AttackReleaseEnvelope::runWith<Logarithmic, Logarithmic>);
-    case 5: return all(&AttackReleaseEnvelope::runWith<Logarithmic, Exponential>);
-    case 6: return all(&AttackReleaseEnvelope::runWith<Exponential, Linear>);
-    case 7: return all(&AttackReleaseEnvelope::runWith<Exponential, Logarithmic>);
-    case 8: return all(&AttackReleaseEnvelope::runWith<Exponential, Exponential>);
-    default: return all(&AttackReleaseEnvelope::runWith<Linear, Linear>);
+    case 1: return all(&E::runWith<Linear, Logarithmic>, &E::runWithAVX2<Linear, Logarithmic>);
+    case 2: return all(&E::runWith<Linear, Exponential>, &E::runWithAVX2<Linear, Exponential>);
+    case 3: return all(&E::runWith<Logarithmic, Linear>, &E::runWithAVX2<Logarithmic, Linear>);
+    case 4: return all(&E::runWith<Logarithmic, Logarithmic>, &E::runWithAVX2<Logarithmic, Logarithmic>);
+    case 5: return all(&E::runWith<Logarithmic, Exponential>, &E::runWithAVX2<Logarithmic, Exponential>);
+    case 6: return all(&E::runWith<Exponential, Linear>, &E::runWithAVX2<Exponential, Linear>);
+    case 7: return all(&E::runWith<Exponential, Logarithmic>, &E::runWithAVX2<Exponential, Logarithmic>);
+    case 8: return all(&E::runWith<Exponential, Exponential>, &E::runWithAVX2<Exponential, Exponential>);
+    default: return all(&E::runWith<Linear, Linear>, &E::runWithAVX2<Linear, Linear>);
     }
 }
 

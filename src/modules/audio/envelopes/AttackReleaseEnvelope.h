@@ -41,9 +41,12 @@ public:
     void setAll(int32_t attackCurve, int32_t releaseCurve, bool cycle);
 
     Outputs step(Sample attackTime, Sample releaseTime, Sample gate, Sample trigger);
-    // n samples of step, with the curves chosen once for the block.
+    // n samples of step, with the curves chosen once for the block; avx2
+    // takes the loop's AVX2 form (same results; only where the processor
+    // has it: DSPInfo::useAVX2Forms).
     void run(const Sample* attackTime, const Sample* releaseTime, const Sample* gate, const Sample* trigger,
-             Sample* level, Sample* active, Sample* endOfAttack, Sample* endOfRelease, uint32_t n);
+             Sample* level, Sample* active, Sample* endOfAttack, Sample* endOfRelease, uint32_t n,
+             bool avx2 = false);
 
     int32_t state() const { return state_; }
     double level() const { return level_; }
@@ -56,6 +59,13 @@ private:
     template <int32_t AttackCurve, int32_t ReleaseCurve>
     void runWith(const Sample* attackTime, const Sample* releaseTime, const Sample* gate, const Sample* trigger,
                  Sample* level, Sample* active, Sample* endOfAttack, Sample* endOfRelease, uint32_t n);
+    template <int32_t AttackCurve, int32_t ReleaseCurve>
+    void runWithAVX2(const Sample* attackTime, const Sample* releaseTime, const Sample* gate,
+                     const Sample* trigger, Sample* level, Sample* active, Sample* endOfAttack,
+                     Sample* endOfRelease, uint32_t n);
+    template <int32_t AttackCurve, int32_t ReleaseCurve>
+    void runSteps(const Sample* attackTime, const Sample* releaseTime, const Sample* gate, const Sample* trigger,
+                  Sample* level, Sample* active, Sample* endOfAttack, Sample* endOfRelease, uint32_t n);
 
     double phase_ = 0.0;
     double level_ = 0.0;

@@ -1,5 +1,7 @@
 #include "modules/audio/envelopes/NodletAR.h"
 
+#include "model/context/DSPInfo.h"
+
 namespace tarvik {
 
 NodletAR::NodletAR()
@@ -46,7 +48,7 @@ void NodletAR::process()
 {
     takeChanges();
     envelope_.run(in(AttackTime), in(ReleaseTime), in(GateIn), in(Trigger), out(Level), out(Active),
-                  out(EndOfAttack), out(EndOfRelease), blockSize());
+                  out(EndOfAttack), out(EndOfRelease), blockSize(), dsp().useAVX2Forms);
 }
 
 void NodletAR::processSample()

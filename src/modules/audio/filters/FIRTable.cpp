@@ -1,6 +1,7 @@
 #include "modules/audio/filters/FIRTable.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/dsp/WideLoops.h"
 #include "modules/audio/common/AudioFileChoices.h"
 #include "modules/audio/common/ModuleMath.h"
 
@@ -14,7 +15,7 @@ const char* const kNone = "        None";
 } // namespace
 
 FIRTable::FIRTable()
-    : history_(new Sample[2 * kPoints]()), source_(new std::atomic<Sample>[kPoints]()), table_(new Sample[kPoints]())
+    : history_(new Sample[2 * kRing]()), source_(new std::atomic<Sample>[kPoints]()), table_(new Sample[kPoints]())
 {
     declare(kTypeId, "FIR Table").addFlags(FlagStepByStep);
     pins(SignalSample, {"Audio Input"}, {"Audio Output", "Latency in samples"});
@@ -163,9 +164,9 @@ void FIRTable::mediaFileRemoved(const std::string& path, const std::string& uniq
 
 double FIRTable::tick(Sample x)
 {
-    writePos_ = writePos_ == 0 ? kPoints - 1 : writePos_ - 1;
+    writePos_ = writePos_ == 0 ? kRing - 1 : writePos_ - 1;
     history_[writePos_] = x;
-    history_[writePos_ + kPoints] = x;
+    history_[writePos_ + kRing] = x;
     const Sample* h = history_.get() + writePos_;
     const Sample* w = table_.get();
     const int32_t L = length_;
@@ -175,6 +176,40 @@ double FIRTable::tick(Sample x)
     return y;
 }
 
+namespace fir_table {
+
+// Four outputs at once: the four inputs enter the ring, then each output's
+// sum runs over the taps in the same order as tick's, four sums side by
+// side. h is the newest input's history; the output of input j reads it
+// from 3 - j on.
+NODLET_FORM_BODY void fourOutputs(const Sample* h, const Sample* w, int32_t L, Sample* y)
+{
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    for (int32_t k = 0; k < L; ++k) {
+        const double wk = static_cast<double>(w[k]);
+        a0 += wk * h[k];
+        a1 += wk * h[k + 1];
+        a2 += wk * h[k + 2];
+        a3 += wk * h[k + 3];
+    }
+    y[0] = static_cast<Sample>(a3);
+    y[1] = static_cast<Sample>(a2);
+    y[2] = static_cast<Sample>(a1);
+    y[3] = static_cast<Sample>(a0);
+}
+
+void fourOutputsPortable(const Sample* h, const Sample* w, int32_t L, Sample* y)
+{
+    fourOutputs(h, w, L, y);
+}
+
+NODLET_AVX2_FORM void fourOutputsAVX2(const Sample* h, const Sample* w, int32_t L, Sample* y)
+{
+    fourOutputs(h, w, L, y);
+}
+
+} // namespace fir_table
+
 void FIRTable::process()
 {
     takeChanges();
@@ -182,8 +217,27 @@ void FIRTable::process()
     const Sample* x = in(AudioIn);
     Sample* y = out(AudioOut);
     ModuleMath::writeLatency(out(Latency), n, length_ / 2);
-    for (uint32_t i = 0; i < n; ++i)
+    const bool avx2 = dsp().useAVX2Forms;
+    uint32_t i = 0;
+    while (i < n) {
+        // Four at once where the ring does not wrap inside them.
+        if (n - i >= 4 && writePos_ >= 4) {
+            for (uint32_t j = 0; j < 4; ++j) {
+                --writePos_;
+                history_[writePos_] = x[i + j];
+                history_[writePos_ + kRing] = x[i + j];
+            }
+            const Sample* h = history_.get() + writePos_;
+            if (avx2)
+                fir_table::fourOutputsAVX2(h, table_.get(), length_, y + i);
+            else
+                fir_table::fourOutputsPortable(h, table_.get(), length_, y + i);
+            i += 4;
+            continue;
+        }
         y[i] = static_cast<Sample>(tick(x[i]));
+        ++i;
+    }
 }
 
 void FIRTable::processSample()

@@ -75,6 +75,9 @@ private:
     void setSource(int32_t k, Sample v) { source_[k].store(v, std::memory_order_relaxed); }
     double tick(Sample x);
 
+    // The ring's length: four past the longest impulse, so four new samples
+    // written at once leave every older sample the four outputs still read.
+    static constexpr int32_t kRing = kPoints + 4;
     // The history twice over (newest first from the write position).
     std::unique_ptr<Sample[]> history_;
     // The points or the file's samples, without fade.

@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/GUIContainer.h"
+#include "model/dsp/WideLoops.h"
 #include "model/parameters/Control.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/common/AudioModuleText.h"
@@ -167,6 +168,58 @@ bool Mixer::steady() const
 {
     return dsp().useVectors && !rampPending_ && !changed_.pending() &&
            dsp().bufferSize % 4 == 0;
+}
+
+namespace mixer_loops {
+
+NODLET_FORM_BODY void addScaled(Sample* y, const Sample* x, double g, uint32_t B)
+{
+    for (uint32_t s = 0; s < B; ++s)
+        y[s] += static_cast<Sample>(g * x[s]);
+}
+
+NODLET_FORM_BODY void scale(Sample* y, double g, uint32_t B)
+{
+    for (uint32_t s = 0; s < B; ++s)
+        y[s] = static_cast<Sample>(y[s] * g);
+}
+
+void addScaledPortable(Sample* y, const Sample* x, double g, uint32_t B)
+{
+    addScaled(y, x, g, B);
+}
+
+NODLET_AVX2_FORM void addScaledAVX2(Sample* y, const Sample* x, double g, uint32_t B)
+{
+    addScaled(y, x, g, B);
+}
+
+void scalePortable(Sample* y, double g, uint32_t B)
+{
+    scale(y, g, B);
+}
+
+NODLET_AVX2_FORM void scaleAVX2(Sample* y, double g, uint32_t B)
+{
+    scale(y, g, B);
+}
+
+} // namespace mixer_loops
+
+void Mixer::addScaled(Sample* y, const Sample* x, double g, uint32_t B) const
+{
+    if (dsp().useAVX2Forms)
+        mixer_loops::addScaledAVX2(y, x, g, B);
+    else
+        mixer_loops::addScaledPortable(y, x, g, B);
+}
+
+void Mixer::scale(Sample* y, double g, uint32_t B) const
+{
+    if (dsp().useAVX2Forms)
+        mixer_loops::scaleAVX2(y, g, B);
+    else
+        mixer_loops::scalePortable(y, g, B);
 }
 
 void Mixer::measure(OutputMeter& meter, const Sample* block, uint32_t B, double R)

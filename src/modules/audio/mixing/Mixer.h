@@ -109,6 +109,10 @@ protected:
     void stepMaster() { masterGain_ += masterStep_; }
     // True when the block may use constant gains over whole buffers.
     bool steady() const;
+    // The steady blocks' loops, y[s] += g * x[s] and y[s] *= g, in their
+    // AVX2 forms where the settings choose them.
+    void addScaled(Sample* y, const Sample* x, double g, uint32_t B) const;
+    void scale(Sample* y, double g, uint32_t B) const;
     // The meters of every sample output, when the window is shown.
     void updateMeters();
     void renameStripPins(int32_t strip, const std::string& name);

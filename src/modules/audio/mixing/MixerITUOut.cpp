@@ -67,14 +67,9 @@ void MixerITUOut::process()
         for (int o = 0; o < 5; ++o) {
             Sample* y = out(o);
             std::fill(y, y + B, Sample(0));
-            for (uint32_t i = 0; i < numStrips_; ++i) {
-                const double g = stripGain_[i] * panCurrent_[5 * i + o];
-                const Sample* x = in(static_cast<int>(i * c));
-                for (uint32_t s = 0; s < B; ++s)
-                    y[s] += static_cast<Sample>(g * x[s]);
-            }
-            for (uint32_t s = 0; s < B; ++s)
-                y[s] = static_cast<Sample>(y[s] * masterGain_);
+            for (uint32_t i = 0; i < numStrips_; ++i)
+                addScaled(y, in(static_cast<int>(i * c)), stripGain_[i] * panCurrent_[5 * i + o], B);
+            scale(y, masterGain_, B);
         }
         updateMeters();
         return;

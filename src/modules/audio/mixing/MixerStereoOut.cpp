@@ -70,19 +70,11 @@ void MixerStereoOut::process()
         std::fill(outL, outL + B, Sample(0));
         std::fill(outR, outR + B, Sample(0));
         for (uint32_t i = 0; i < numStrips_; ++i) {
-            const double gl = stripGain_[i] * panCurrent_[2 * i];
-            const double gr = stripGain_[i] * panCurrent_[2 * i + 1];
-            const Sample* l = left(i);
-            const Sample* r = right(i);
-            for (uint32_t s = 0; s < B; ++s) {
-                outL[s] += static_cast<Sample>(gl * l[s]);
-                outR[s] += static_cast<Sample>(gr * r[s]);
-            }
+            addScaled(outL, left(i), stripGain_[i] * panCurrent_[2 * i], B);
+            addScaled(outR, right(i), stripGain_[i] * panCurrent_[2 * i + 1], B);
         }
-        for (uint32_t s = 0; s < B; ++s) {
-            outL[s] = static_cast<Sample>(outL[s] * masterGain_);
-            outR[s] = static_cast<Sample>(outR[s] * masterGain_);
-        }
+        scale(outL, masterGain_, B);
+        scale(outR, masterGain_, B);
         updateMeters();
         return;
     }

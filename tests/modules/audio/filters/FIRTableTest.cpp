@@ -70,6 +70,26 @@ TEST(FIRTable, PointsAndLengthShapeTheConvolution)
     }
 }
 
+// Blocks run four outputs at a time and steps one: over three turns of the
+// history, at every length that fills it or leaves it nearly full, both
+// give the same bits.
+TEST(FIRTable, BlocksAndStepsConvolveAlike)
+{
+    for (int length : {FIRTable::kPoints, FIRTable::kPoints - 3, 5, 1}) {
+        SCOPED_TRACE(length);
+        ModuleBench blocks(48000, 64), steps(48000, 64);
+        for (ModuleBench* b : {&blocks, &steps}) {
+            b->load(new FIRTable);
+            for (int k = 0; k < FIRTable::kPoints; ++k)
+                b->setParameter(k, double((k * 7919) % 2001 - 1000) / 1000.0);
+            b->setParameter(FIRTable::kLengthId, length);
+            b->setInput(0, firRamp(3 * 4160));
+        }
+        ModuleBench::runBoth(blocks, steps, 3 * 4160 / 64);
+        ModuleBench::expectSameOutputs(blocks, steps);
+    }
+}
+
 TEST(FIRTable, PointsAreKeptInSinglePrecision)
 {
     ModuleBench bench(44100, 64);
