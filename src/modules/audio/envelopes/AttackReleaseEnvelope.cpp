@@ -65,30 +65,13 @@ void AttackReleaseEnvelope::setAll(int32_t attackCurve, int32_t releaseCurve, bo
 }
 
 template <int32_t AttackCurve, int32_t ReleaseCurve>
-NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(Sample attackTime, Sample releaseTime,
-                                                                      Sample gateIn, Sample trigger)
+NODLET_FORM_BODY AttackReleaseEnvelope::Next AttackReleaseEnvelope::transition(bool gateOn, bool t, double& g,
+                                                                               double& endOfAttack)
 {
     using namespace ar_envelope;
     constexpr double kAttackStart = startOf(AttackCurve, true);
     constexpr double kReleaseStart = startOf(ReleaseCurve, false);
-    // "!(t >= 1)" also maps not-a-number times to one sample.
-    const double ta = attackTime >= 1 ? double(attackTime) : 1.0;
-    const double tr = releaseTime >= 1 ? double(releaseTime) : 1.0;
-
-    bool gateOn;
-    double g;
-    if (cycle_) {
-        gateOn = cycleRestart_;
-        g = gateOn ? 1.0 : 0.0;
-    } else {
-        gateOn = triggerLatch_ || gateIn > 0;
-        g = triggerLatch_ ? 1.0 : double(gateIn);
-    }
-    const bool t = trigger == 1;
-    double endOfAttack = 0.0;
-    double endOfRelease = 0.0;
-
-    enum { None, AttackStep, ReleaseStep } next = None;
+    Next next = Next::None;
     switch (state_) {
     case Idle:
         if (t || gateOn) {
@@ -96,7 +79,7 @@ NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(
             if (t)
                 triggerLatch_ = true;
             phase_ = kAttackStart;
-            next = AttackStep;
+            next = Next::Attack;
         } else {
             phase_ = 0.0;
             level_ = 0.0;
@@ -107,21 +90,21 @@ NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(
             state_ = Release;
             phase_ = kReleaseStart;
             endOfAttack = 1.0;
-            next = ReleaseStep;
+            next = Next::Release;
         } else if (g - level_ > kThreshold) {
-            next = AttackStep;
+            next = Next::Attack;
         } else {
             endOfAttack = 1.0;
             if (cycle_) {
                 cycleRestart_ = false;
                 state_ = Release;
                 phase_ = kReleaseStart;
-                next = ReleaseStep;
+                next = Next::Release;
             } else if (triggerLatch_) {
                 triggerLatch_ = false;
                 state_ = Release;
                 phase_ = kReleaseStart;
-                next = ReleaseStep;
+                next = Next::Release;
             } else {
                 state_ = Sustain;
                 reference_ = g;
@@ -136,7 +119,7 @@ NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(
         } else {
             state_ = Release;
             phase_ = kReleaseStart;
-            next = ReleaseStep;
+            next = Next::Release;
         }
         break;
     case Release:
@@ -157,17 +140,23 @@ NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(
                 triggerLatch_ = true;
                 g = 1.0;
             }
-            next = AttackStep;
+            next = Next::Attack;
         } else {
-            next = ReleaseStep;
+            next = Next::Release;
         }
         break;
     default:
         state_ = Idle;
         break;
     }
+    return next;
+}
 
-    if (next == AttackStep) {
+template <int32_t AttackCurve, int32_t ReleaseCurve>
+NODLET_FORM_BODY void AttackReleaseEnvelope::advance(Next next, double g, double ta, double tr, double& endOfRelease)
+{
+    using namespace ar_envelope;
+    if (next == Next::Attack) {
         reference_ = g;
         // The trigger sample advances the phase at a level of 0, so short
         // attacks would run past the curve's end and overshoot the target.
@@ -176,7 +165,7 @@ NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(
         if (phase_ > end)
             phase_ = end;
         level_ = curveValue<AttackCurve>(phase_, reference_);
-    } else if (next == ReleaseStep) {
+    } else if (next == Next::Release) {
         phase_ -= (ReleaseCurve == Logarithmic ? kEMinus1 : 1.0) / tr;
         level_ = curveValue<ReleaseCurve>(phase_, reference_);
         if (level_ <= kThreshold) {
@@ -186,6 +175,31 @@ NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(
                 cycleRestart_ = true;
         }
     }
+}
+
+template <int32_t AttackCurve, int32_t ReleaseCurve>
+NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(Sample attackTime, Sample releaseTime,
+                                                                      Sample gateIn, Sample trigger)
+{
+    using namespace ar_envelope;
+    // "!(t >= 1)" also maps not-a-number times to one sample.
+    const double ta = attackTime >= 1 ? double(attackTime) : 1.0;
+    const double tr = releaseTime >= 1 ? double(releaseTime) : 1.0;
+
+    bool gateOn;
+    double g;
+    if (cycle_) {
+        gateOn = cycleRestart_;
+        g = gateOn ? 1.0 : 0.0;
+    } else {
+        gateOn = triggerLatch_ || gateIn > 0;
+        g = triggerLatch_ ? 1.0 : double(gateIn);
+    }
+    const bool t = trigger == 1;
+    double endOfAttack = 0.0;
+    double endOfRelease = 0.0;
+    const Next next = transition<AttackCurve, ReleaseCurve>(gateOn, t, g, endOfAttack);
+    advance<AttackCurve, ReleaseCurve>(next, g, ta, tr, endOfRelease);
 
     if (!std::isfinite(level_)) {
         state_ = Idle;

@@ -56,6 +56,12 @@ private:
     // step with the attack and release curves fixed at compile time.
     template <int32_t AttackCurve, int32_t ReleaseCurve>
     Outputs stepWith(Sample attackTime, Sample releaseTime, Sample gate, Sample trigger);
+    // A sample's state change, then the curve's step it calls for.
+    enum class Next { None, Attack, Release };
+    template <int32_t AttackCurve, int32_t ReleaseCurve>
+    Next transition(bool gateOn, bool trigger, double& gate, double& endOfAttack);
+    template <int32_t AttackCurve, int32_t ReleaseCurve>
+    void advance(Next next, double gate, double attackTime, double releaseTime, double& endOfRelease);
     template <int32_t AttackCurve, int32_t ReleaseCurve>
     void runWith(const Sample* attackTime, const Sample* releaseTime, const Sample* gate, const Sample* trigger,
                  Sample* level, Sample* active, Sample* endOfAttack, Sample* endOfRelease, uint32_t n);
