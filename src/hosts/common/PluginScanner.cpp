@@ -110,6 +110,14 @@ bool replace(const std::string& path, const char* what,
     return true;
 }
 
+void save(const std::string& path, const char* name,
+          const std::function<void(const std::function<void(const std::string&)>&)>& write)
+{
+    Log::info("Saving %s", name);
+    replace(path, name, write);
+    Log::info("Saving %s done", name);
+}
+
 void append(const std::string& path, const std::string& line)
 {
     if (path.empty())

@@ -132,6 +132,10 @@ namespace scanfiles {
 // when that fails. An empty path writes nothing.
 bool replace(const std::string& path, const char* what,
              const std::function<void(const std::function<void(const std::string&)>&)>& write);
+// replace, between the information lines "Saving <name>" and "Saving
+// <name> done".
+void save(const std::string& path, const char* name,
+          const std::function<void(const std::function<void(const std::string&)>&)>& write);
 // Adds one line to the end of the file (made when missing). A line cut off
 // by a crash is refused by the readers, which take whole records only.
 void append(const std::string& path, const std::string& line);

@@ -53,12 +53,10 @@ void VSTFactory::readFileList(const std::string& path, char separator)
 
 void VSTFactory::saveCache()
 {
-    Log::info("Saving VST Cache");
-    scanfiles::replace(cachePath, "VST cache", [this](const auto& line) {
+    scanfiles::save(cachePath, "VST Cache", [this](const auto& line) {
         for (const auto& [path, record] : records)
             line(record.line());
     });
-    Log::info("Saving VST Cache done");
 }
 
 void VSTFactory::saveFileListCache()

@@ -12,7 +12,6 @@
 #include "util/Log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -170,26 +169,20 @@ std::string VST3Factory::fileListLine(const std::string& path, const CandidateSt
 
 void VST3Factory::writeClassCache() const
 {
-    if (classCachePath_.empty())
-        return;
-    Log::info("Saving VST3 Cache");
-    scanfiles::replace(classCachePath_, "VST3 cache", [this](const auto& line) {
-        for (const auto& [path, r] : classes_)
-            line(r.line());
-    });
-    Log::info("Saving VST3 Cache done");
+    if (!classCachePath_.empty())
+        scanfiles::save(classCachePath_, "VST3 Cache", [this](const auto& line) {
+            for (const auto& [path, r] : classes_)
+                line(r.line());
+        });
 }
 
 void VST3Factory::writeFileList() const
 {
-    if (fileListPath_.empty())
-        return;
-    Log::info("Saving VST3 Filelist Cache");
-    scanfiles::replace(fileListPath_, "VST3 file list", [this](const auto& line) {
-        for (const auto& [path, status] : fileList_)
-            line(fileListLine(path, status));
-    });
-    Log::info("Saving VST3 Filelist Cache done");
+    if (!fileListPath_.empty())
+        scanfiles::save(fileListPath_, "VST3 Filelist Cache", [this](const auto& line) {
+            for (const auto& [path, status] : fileList_)
+                line(fileListLine(path, status));
+        });
 }
 
 std::vector<std::string> VST3Factory::findCandidates(const std::vector<std::string>& folders) const
@@ -335,15 +328,8 @@ void VST3Factory::buildMenus()
         std::string palette = std::string(r.instrument == 1 ? "VST3 Instruments\t" : "VST3\t") + r.vendor + "\t" +
                               r.name;
         std::string display = r.name;
-        if (r.channelCountsKnown) {
-            char text[64];
-            if (r.inputs == -1 && r.outputs == -1)
-                std::snprintf(text, sizeof text, "default ins default outs");
-            else
-                std::snprintf(text, sizeof text, "%d ins %d outs", r.inputs, r.outputs);
-            palette += std::string("\t") + text;
-            display += std::string(" ") + text;
-        }
+        if (r.channelCountsKnown)
+            PalettePaths::addCounts(r.inputs, r.outputs, palette, display);
         if (palettePaths_.contains(palette)) {
             const int k = palettePaths_.freeSuffix(palette);
             palette = PalettePaths::suffixed(palette, k);

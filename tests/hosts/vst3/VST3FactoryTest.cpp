@@ -188,5 +188,33 @@ TEST_F(VST3FactoryTest, ABundleThatFailsItsProbeIsReportedAndStaysListed)
     EXPECT_EQ(again.probesRun(), 0);
 }
 
+TEST_F(VST3FactoryTest, AsAPluginFormatItFindsProbesAndMakesWhatItsScanDoes)
+{
+    const std::string bundle = addBundle("Alpha");
+    fs::create_directories(bundle + "/Contents/Resources/Inner.vst3");
+    fs::create_directories(plugins() + "/Broken.vst3/Contents");
+    VST3Factory factory(config());
+    PluginFormat& format = factory;
+    EXPECT_EQ(format.formatName(), "vst3");
+    EXPECT_EQ(format.defaultSearchFolders(), std::vector<std::string>{plugins()});
+    EXPECT_EQ(format.findCandidates({plugins(), plugins() + "/none"}),
+              (std::vector<std::string>{bundle, plugins() + "/Broken.vst3"}))
+        << "no bundle inside another";
+
+    const std::vector<PluginDescription> found = format.probe(bundle);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].typeId, kEffectClass);
+    EXPECT_EQ(found[0].name, "Test Effect");
+    EXPECT_EQ(found[0].vendor, "Tarvik Tests");
+    EXPECT_EQ(found[0].bundlePath, bundle);
+    EXPECT_FALSE(found[0].isInstrument);
+    EXPECT_TRUE(found[1].isInstrument);
+    EXPECT_THROW(format.probe(plugins() + "/Broken.vst3"), std::exception);
+
+    const std::unique_ptr<Nodlet> module = format.createModule(found[1]);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->getTypeId(), kSynthClass);
+}
+
 } // namespace
 } // namespace tarvik::test
