@@ -57,10 +57,7 @@ bool sameCachedUnit(const AUInfo& a, const AUComponentInfo& b)
 
 std::string AUFactory::standardFolder()
 {
-    std::string base;
-    if (wrap_FindFolder(kFolderApplicationData, kDomainUser, base) && !base.empty())
-        return base + "/Tarvik/Nodlet";
-    return "";
+    return scanfiles::applicationFolder();
 }
 
 AUFactory::AUFactory(const std::string& applicationFolder, ProbeRunner runner) : runner_(std::move(runner))

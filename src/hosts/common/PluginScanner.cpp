@@ -2,8 +2,10 @@
 
 #include "document/ProgressListener.h"
 #include "document/SafeFileWriter.h"
+#include "platform/folders/Folders.h"
 #include "util/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -160,6 +162,26 @@ bool readLines(const std::string& path, size_t maxLines, size_t maxLength,
             take(line);
     }
     return true;
+}
+
+std::string applicationFolder()
+{
+    std::string base;
+    if (wrap_FindFolder(kFolderApplicationData, kDomainUser, base) && !base.empty())
+        return base + "/Tarvik/Nodlet";
+    return {};
+}
+
+std::vector<std::string> folderList(std::string_view list)
+{
+    std::vector<std::string> out;
+    for (size_t pos = 0; pos <= list.size();) {
+        const size_t end = std::min(list.find(':', pos), list.size());
+        if (end > pos)
+            out.emplace_back(list.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
 }
 
 } // namespace scanfiles

@@ -145,6 +145,12 @@ void append(const std::string& path, const std::string& line);
 bool readLines(const std::string& path, size_t maxLines, size_t maxLength,
                const std::function<void(const std::string&)>& take);
 
+// The first application folder of the user, where the scan files lie
+// ("$XDG_DATA_HOME/Tarvik/Nodlet"); empty when there is none.
+std::string applicationFolder();
+// The folders of a colon-separated list, empty parts left out.
+std::vector<std::string> folderList(std::string_view list);
+
 } // namespace scanfiles
 
 // A probe's records in the probe program: the lines the child sent, or an

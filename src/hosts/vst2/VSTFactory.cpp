@@ -93,21 +93,11 @@ int32_t intSettingOr(const std::string& key, int32_t fallback)
 VSTFactory::Options VSTFactory::Options::standard()
 {
     Options o;
-    std::string base;
-    if (wrap_FindFolder(kFolderApplicationData, kDomainUser, base) && !base.empty())
-        o.cacheFolder = base + "/Tarvik/Nodlet";
-    // A colon-separated list in the environment replaces the system folders
-    // (tests start the program with none).
-    if (const char* folders = std::getenv(kFoldersVariable)) {
-        o.systemFolders.clear();
-        std::string list = folders;
-        for (size_t pos = 0; pos <= list.size();) {
-            const size_t end = std::min(list.find(':', pos), list.size());
-            if (end > pos)
-                o.systemFolders.push_back(list.substr(pos, end - pos));
-            pos = end + 1;
-        }
-    }
+    o.cacheFolder = scanfiles::applicationFolder();
+    // The environment's list replaces the system folders (tests start the
+    // program with none).
+    if (const char* folders = std::getenv(kFoldersVariable))
+        o.systemFolders = scanfiles::folderList(folders);
     return o;
 }
 

@@ -21,22 +21,15 @@ namespace tarvik {
 VST3Factory::Config VST3Factory::standardConfig()
 {
     Config config;
-    std::string base;
-    if (wrap_FindFolder(kFolderApplicationData, kDomainUser, base) && !base.empty())
-        config.applicationFolder = base + "/Tarvik/Nodlet";
+    config.applicationFolder = scanfiles::applicationFolder();
     const std::string home = PHomeFolder();
     if (!home.empty())
         config.searchFolders.push_back(home + "/.vst3");
-    // A colon-separated list in the environment replaces the system folders
-    // (tests start the program with none).
+    // The environment's list replaces the system folders (tests start the
+    // program with none).
     if (const char* folders = std::getenv(kFoldersVariable)) {
-        const std::string list = folders;
-        for (size_t pos = 0; pos <= list.size();) {
-            const size_t end = std::min(list.find(':', pos), list.size());
-            if (end > pos)
-                config.searchFolders.push_back(list.substr(pos, end - pos));
-            pos = end + 1;
-        }
+        for (std::string& folder : scanfiles::folderList(folders))
+            config.searchFolders.push_back(std::move(folder));
     } else {
         config.searchFolders.push_back("/usr/local/lib/vst3");
         config.searchFolders.push_back("/usr/lib/vst3");

@@ -151,6 +151,9 @@ TEST(PluginScannerTest, ScanFilesAreReplacedWholeAndReadInBoundedWholeLines)
     EXPECT_TRUE(log.contains("Test list " + lost + " not written"));
     EXPECT_FALSE(fs::exists(lost));
     EXPECT_FALSE(scanfiles::replace("", "Test list", [](const auto&) { ADD_FAILURE() << "nothing to write to"; }));
+
+    EXPECT_EQ(scanfiles::folderList("/a::/b c:"), (std::vector<std::string>{"/a", "/b c"}));
+    EXPECT_TRUE(scanfiles::folderList("").empty());
 }
 
 TEST(PluginScannerTest, FailedProbesThrowTheirSummaryText)
