@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace tarvik {
 
