@@ -1,10 +1,9 @@
 #include "hosts/au/AUFactory.h"
 
-#include "document/ProgressListener.h"
-#include "document/SafeFileWriter.h"
 #include "hosts/au/AUCodeCache.h"
 #include "hosts/au/NodletAU.h"
 #include "hosts/common/CallGuard.h"
+#include "hosts/common/PluginScanner.h"
 #include "hosts/common/ProbeReport.h"
 #include "model/context/UserMessenger.h"
 #include "platform/au/PAUComponents.h"
@@ -17,7 +16,8 @@
 #include <sys/stat.h>
 
 #include <charconv>
-#include <fstream>
+#include <cinttypes>
+#include <cstdio>
 #include <stdexcept>
 
 namespace tarvik {
@@ -32,26 +32,20 @@ const int32_t kStandardChannelCounts[] = {1, 2, 4, 6, 8, 10, 16, 24, 32};
 // The largest channel count a table entry may make us test.
 constexpr int32_t kMaxUnitTableChannels = 256;
 
-// One line of at most kMaxLineBytes (longer lines are cut and their rest
-// dropped); false at the end of the input. LF, CR or CR LF end a line.
-bool readCacheLine(std::istream& in, std::string& line)
+AUInfo withLayout(const AUInfo& base, int32_t ins, int32_t outs)
 {
-    line.clear();
-    int c = in.get();
-    if (c == EOF)
-        return false;
-    for (; c != EOF; c = in.get()) {
-        if (c == '\n')
-            break;
-        if (c == '\r') {
-            if (in.peek() == '\n')
-                in.get();
-            break;
-        }
-        if (line.size() < AUFactory::kMaxLineBytes)
-            line += static_cast<char>(c);
-    }
-    return true;
+    AUInfo r = base;
+    r.numIns = ins;
+    r.numOuts = outs;
+    return r;
+}
+
+// The standard channel counts, each made into a layout.
+template <typename Make>
+void addStandardLayouts(std::vector<std::pair<int32_t, int32_t>>& candidates, Make make)
+{
+    for (int32_t k : kStandardChannelCounts)
+        candidates.push_back(make(k));
 }
 
 bool sameCachedUnit(const AUInfo& a, const AUComponentInfo& b)
@@ -63,10 +57,7 @@ bool sameCachedUnit(const AUInfo& a, const AUComponentInfo& b)
 
 std::string AUFactory::standardFolder()
 {
-    std::string base;
-    if (wrap_FindFolder(kFolderApplicationData, kDomainUser, base) && !base.empty())
-        return base + "/Tarvik/Nodlet";
-    return "";
+    return scanfiles::applicationFolder();
 }
 
 AUFactory::AUFactory(const std::string& applicationFolder, ProbeRunner runner) : runner_(std::move(runner))
@@ -120,24 +111,20 @@ FactorySource AUFactory::source(const std::string& applicationFolder)
 
 void AUFactory::readCache()
 {
-    std::ifstream in(_cachePath, std::ios::binary);
-    std::string line;
-    for (size_t n = 0; in && n < kMaxCacheLines && readCacheLine(in, line); ++n) {
+    scanfiles::readLines(_cachePath, kMaxCacheLines, kMaxLineBytes, [this](const std::string& line) {
         AUInfo info;
         if (AUInfo::fromLine(line, info))
             _auInfos.emplace(info.unitCode, std::move(info));
-    }
+    });
 }
 
 void AUFactory::readBlacklist()
 {
-    std::ifstream in(_blacklistPath, std::ios::binary);
-    std::string line;
-    for (size_t n = 0; in && n < kMaxCacheLines && readCacheLine(in, line); ++n) {
+    scanfiles::readLines(_blacklistPath, kMaxCacheLines, kMaxLineBytes, [this](const std::string& line) {
         AUComponentInfo info;
         if (AUComponentInfo::fromLine(line, info))
             _blacklist.push_back(std::move(info));
-    }
+    });
 }
 
 void AUFactory::list(std::vector<FactoryEntry>& out)
@@ -251,43 +238,22 @@ void AUFactory::resetCache()
 void AUFactory::saveCache()
 {
     Log::info("Saving AU Cache");
-    if (_cachePath.empty())
-        return;
     // The whole file is replaced only once the new one is written.
-    SafeFileWriter writer(_cachePath);
-    std::string error;
-    if (!writer.open(error))
-        return;
-    for (const auto& [code, info] : _auInfos)
-        writer.stream() << info.toLine() << '\n';
-    if (!writer.commit(false, error)) {
-        Log::error("AU cache %s not written: %s", _cachePath.c_str(), error.c_str());
-        return;
-    }
-    Log::info("Saving AU Cache done");
+    if (scanfiles::replace(_cachePath, "AU cache", [this](const auto& line) {
+            for (const auto& [code, info] : _auInfos)
+                line(info.toLine());
+        }))
+        Log::info("Saving AU Cache done");
 }
 
 void AUFactory::saveBlacklist()
 {
-    if (!_useBlacklist || _blacklistPath.empty())
+    if (!_useBlacklist)
         return;
-    SafeFileWriter writer(_blacklistPath);
-    std::string error;
-    if (!writer.open(error))
-        return;
-    for (const AUComponentInfo& info : _blacklist)
-        writer.stream() << info.toLine() << '\n';
-    if (!writer.commit(false, error))
-        Log::error("AU blacklist %s not written: %s", _blacklistPath.c_str(), error.c_str());
-}
-
-void AUFactory::appendToCache(const AUInfo& info)
-{
-    if (_cachePath.empty())
-        return;
-    std::ofstream out(_cachePath, std::ios::binary | std::ios::app);
-    if (out)
-        out << info.toLine() << '\n' << std::flush;
+    scanfiles::replace(_blacklistPath, "AU blacklist", [this](const auto& line) {
+        for (const AUComponentInfo& info : _blacklist)
+            line(info.toLine());
+    });
 }
 
 void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
@@ -300,12 +266,11 @@ void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
     if (units.empty())
         return;
     _probeCount = 0;
-    progress_ = ProgressListener::shown();
-    if (progress_)
-        progress_->begin("Updating Audio Units cache", "", static_cast<int64_t>(units.size()), false);
-    const ProbeRunner::WhileWaiting showing(progress_);
+    ScanPass pass({"Audio Unit", "Updating Audio Units cache", ""}, units.size());
     int32_t found = 0;
     for (const AUComponentInfo& u : units) {
+        // Kept out until its probe gave a layout: a unit probed here that
+        // takes the program down is not probed again.
         _blacklist.push_back(u);
         saveBlacklist();
         Log::info("about to load AU: %s - %s - %s", AUInfo::codeText(u.manufacturer).c_str(),
@@ -313,8 +278,7 @@ void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
         PAUComponentDesc desc{u.type, u.subType, u.manufacturer, 0, 0};
         std::vector<AUInfo> results;
         if (const PAUComponent* c = PAUComponents::instance().findNext(nullptr, desc)) {
-            if (progress_)
-                progress_->update(_probeCount, "Processing: " + AUInfo::nameOf(c->name));
+            pass.next("Processing: " + AUInfo::nameOf(c->name));
             ++_probeCount;
             if (wrap_FileExists(runner_.program()))
                 probeOutside(*c, u, results);
@@ -323,7 +287,7 @@ void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
         }
         for (const AUInfo& info : results) {
             _auInfos.emplace(info.unitCode, info);
-            appendToCache(info);
+            scanfiles::append(_cachePath, info.toLine());
         }
         if (!results.empty()) {
             auto it = std::find(_blacklist.begin(), _blacklist.end(), u);
@@ -333,9 +297,7 @@ void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
             ++found;
         }
     }
-    if (progress_)
-        progress_->end();
-    progress_ = nullptr;
+    pass.finish();
     if (found > 0)
         UserMessenger::message(std::to_string(found) + " Audio Unit(s) found", UserMessenger::Information);
 }
@@ -347,6 +309,14 @@ std::string AUFactory::probeCandidate(const PAUComponent& component)
 }
 
 void AUFactory::reportProbe(const std::string& candidate, ProbeReport& report)
+{
+    std::vector<AUInfo> results;
+    probeNamed(candidate, results);
+    for (const AUInfo& info : results)
+        report.record(info.toLine());
+}
+
+void AUFactory::probeNamed(const std::string& candidate, std::vector<AUInfo>& results)
 {
     const size_t at = candidate.find('@');
     if (at == std::string::npos)
@@ -366,12 +336,73 @@ void AUFactory::reportProbe(const std::string& candidate, ProbeReport& report)
     PAUComponents::readBundle(candidate.substr(at + 1), components);
     for (const PAUComponent& c : components)
         if (c.desc.manufacturer == codes[0] && c.desc.type == codes[1] && c.desc.subType == codes[2]) {
-            std::vector<AUInfo> results;
             probeUnit(c, results);
-            for (const AUInfo& info : results)
-                report.record(info.toLine());
             return;
         }
+}
+
+std::vector<std::string> AUFactory::defaultSearchFolders() const
+{
+    return PAUComponents::defaultFolders();
+}
+
+std::vector<std::string> AUFactory::findCandidates(const std::vector<std::string>& folders) const
+{
+    std::vector<std::string> out;
+    for (const std::string& folder : folders) {
+        std::vector<PAUComponent> components;
+        PAUComponents::readFolder(folder, components);
+        for (const PAUComponent& c : components)
+            if (!c.name.empty() && c.hasVersion && !AUInfo::categoryOf(c.desc.type).empty())
+                out.push_back(probeCandidate(c));
+    }
+    return out;
+}
+
+std::vector<PluginDescription> AUFactory::probe(const std::string& candidate)
+{
+    std::vector<std::string> lines;
+    if (wrap_FileExists(runner_.program())) {
+        try {
+            lines = probeRecords(runner_, kProbeFormat, candidate);
+        } catch (const UnknownProbe&) {
+            throw std::runtime_error("Unknown exception while querying " + candidate + ". It will not be used.");
+        }
+    } else {
+        std::vector<AUInfo> here;
+        probeNamed(candidate, here);
+        for (const AUInfo& info : here)
+            lines.push_back(info.toLine());
+    }
+    std::vector<PluginDescription> out;
+    for (const std::string& line : lines) {
+        AUInfo info;
+        if (!AUInfo::fromLine(line, info))
+            continue;
+        PluginDescription d;
+        d.typeId = info.moduleId();
+        d.name = info.name;
+        d.vendor = info.company;
+        d.bundlePath = candidate.substr(candidate.find('@') + 1);
+        d.category = info.category;
+        d.inputs = info.numIns;
+        d.outputs = info.numOuts;
+        d.isInstrument = info.type == kTypeMusicDevice;
+        d.usesIOConfig = info.multiLayout;
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::unique_ptr<Nodlet> AUFactory::createModule(const PluginDescription& description)
+{
+    uint32_t manufacturer = 0, type = 0, subType = 0;
+    int32_t ins = 0, outs = 0;
+    if (std::sscanf(description.typeId.c_str(), "%" SCNu32 "_%" SCNu32 "_%" SCNu32 "_%" SCNd32 "_%" SCNd32,
+                    &manufacturer, &type, &subType, &ins, &outs) != 5)
+        return nullptr;
+    return std::make_unique<NodletAU>(description.typeId, type, subType, manufacturer, description.name, ins, outs,
+                                      this);
 }
 
 void AUFactory::probeOutside(const PAUComponent& component, const AUComponentInfo& unit, std::vector<AUInfo>& results)
@@ -395,15 +426,7 @@ void AUFactory::probeUnit(const PAUComponent& component, std::vector<AUInfo>& re
 {
     if (component.name.empty())
         return;
-    AUInfo base;
-    base.company = AUInfo::fieldText(AUInfo::companyOf(component.name));
-    base.name = AUInfo::fieldText(AUInfo::nameOf(component.name));
-    base.category = AUInfo::categoryOf(component.desc.type);
-    base.type = component.desc.type;
-    base.subType = component.desc.subType;
-    base.unitCode = component.desc.subType;
-    base.manufacturer = component.desc.manufacturer;
-    base.version = component.hasVersion ? component.version : 0;
+    const AUInfo base = unitBase(component);
     Log::info("%s by %s begin", base.name.c_str(), base.company.c_str());
 
     PBundleCode* code = component.library.empty() ? nullptr : AUCodeCache::instance()->load(component.library);
@@ -419,121 +442,12 @@ void AUFactory::probeUnit(const PAUComponent& component, std::vector<AUInfo>& re
         return;
     }
     std::vector<AUInfo> records;
-    auto record = [&](int32_t ins, int32_t outs) {
-        AUInfo r = base;
-        r.numIns = ins;
-        r.numOuts = outs;
-        records.push_back(r);
-    };
-    std::vector<std::pair<int32_t, int32_t>> candidates;
-    auto standard = [&](auto make) {
-        for (int32_t k : kStandardChannelCounts)
-            candidates.push_back(make(k));
-    };
     uint32_t size = 0;
     const int32_t sizeResult = unit->getProperty(kPropertySupportedNumChannels, kScopeGlobal, 0, nullptr, &size);
-    if (sizeResult != kNoErr || size < 4) {
-        if (base.type == kTypeMIDIProcessor) {
-            record(0, 0);
-        } else if (base.type == kTypeMusicDevice) {
-            Log::info("not implemented for MusicDevice, take current streamformat");
-            PAUStreamFormat f;
-            int32_t ins = 0, outs = 0;
-            uint32_t formatSize = sizeof f;
-            f.channelsPerFrame = 0;
-            if (unit->getProperty(kPropertyStreamFormat, kScopeInput, 0, &f, &formatSize) != kNoErr)
-                Log::error("AudioUnitGetProperty input kAudioUnitProperty_StreamFormat failed");
-            else
-                ins = static_cast<int32_t>(std::min<uint32_t>(f.channelsPerFrame, kMaxUnitTableChannels));
-            f.channelsPerFrame = 0;
-            formatSize = sizeof f;
-            const int32_t outResult = unit->getProperty(kPropertyStreamFormat, kScopeOutput, 0, &f, &formatSize);
-            if (outResult != kNoErr)
-                Log::error("AudioUnitGetProperty output kAudioUnitProperty_StreamFormat failed");
-            outs = static_cast<int32_t>(std::min<uint32_t>(f.channelsPerFrame, kMaxUnitTableChannels));
-            if (outResult != kNoErr || outs == 0) {
-                Log::error("numOuts is still 0! what the @?!#!@#, forcing it to 2");
-                outs = 2;
-            }
-            record(ins, outs);
-        } else {
-            Log::info("not implemented -> pairs of anything");
-            standard([](int32_t k) { return std::make_pair(k, k); });
-            tryLayouts(*unit, base, candidates, records);
-        }
-    } else {
-        // Tables beyond 1024 entries are cut: nobody offers that many layouts.
-        const uint32_t entries = std::min<uint32_t>(size / 4, 1024);
-        std::vector<PAUChannelInfo> table(entries);
-        uint32_t read = entries * 4;
-        if (unit->getProperty(kPropertySupportedNumChannels, kScopeGlobal, 0, table.data(), &read) != kNoErr)
-            table.clear();
-        table.resize(std::min<size_t>(table.size(), read / 4));
-        for (size_t i = 0; i < table.size(); ++i) {
-            const int32_t in = table[i].inChannels, out = table[i].outChannels;
-            const int32_t n = std::min(-in, kMaxUnitTableChannels), m = std::min(-out, kMaxUnitTableChannels);
-            candidates.clear();
-            if (in == -2) {
-                if (out == -1)
-                    standard([](int32_t k) { return std::make_pair(k, k); });
-                else if (out >= 1)
-                    record(-2, out);
-                else if (out <= -3)
-                    record(NodletAU::kUnsettled, NodletAU::kUnsettled);
-            } else if (in == -1) {
-                if (out == -1 || out == -2)
-                    standard([](int32_t k) { return std::make_pair(k, k); });
-                else if (out >= 1)
-                    standard([out](int32_t k) { return std::make_pair(k, out); });
-                else if (out <= -3)
-                    for (int32_t j = 1; j <= m; ++j)
-                        standard([j](int32_t k) { return std::make_pair(k, j); });
-            } else if (in <= -3) {
-                if (out == -1) {
-                    for (int32_t j = 1; j <= n; ++j)
-                        standard([j](int32_t k) { return std::make_pair(j, k); });
-                } else if (out >= 1) {
-                    for (int32_t j = 1; j <= n; ++j)
-                        candidates.emplace_back(j, out);
-                } else if (out <= -3) {
-                    if (n == m && n % 4 == 0 && n >= 36) {
-                        for (int32_t a = 1; a <= 32; ++a)
-                            for (int32_t b = 1; b <= 32; ++b)
-                                candidates.emplace_back(a, b);
-                        for (int32_t a = 36; a <= n; a += 4)
-                            for (int32_t b = 36; b <= n; b += 4)
-                                candidates.emplace_back(a, b);
-                    } else {
-                        for (int32_t a = 1; a <= n; ++a)
-                            for (int32_t b = 1; b <= m; ++b)
-                                candidates.emplace_back(a, b);
-                    }
-                }
-            } else if (in == 0) {
-                if (out == -1)
-                    standard([](int32_t k) { return std::make_pair(0, k); });
-                else if (out == -2) {
-                    candidates.emplace_back(0, 1);
-                    candidates.emplace_back(0, 2);
-                } else if (out >= 1)
-                    record(0, out);
-                else if (out <= -3)
-                    for (int32_t j = 1; j <= m; ++j)
-                        candidates.emplace_back(0, j);
-            } else {
-                if (out == -1)
-                    standard([in](int32_t k) { return std::make_pair(in, k); });
-                else if (out <= -3)
-                    for (int32_t j = 1; j <= m; ++j)
-                        candidates.emplace_back(in, j);
-                else
-                    record(in, out);
-            }
-            if (!candidates.empty())
-                tryLayouts(*unit, base, candidates, records);
-            Log::info("infos[ %zu] ins: %d outs: %d", i, in, out);
-        }
-    }
+    if (sizeResult != kNoErr || size < 4)
+        untabledLayouts(*unit, base, records);
+    else
+        tabledLayouts(*unit, base, size, records);
     if (records.size() > 1)
         for (AUInfo& r : records)
             r.multiLayout = true;
@@ -541,6 +455,141 @@ void AUFactory::probeUnit(const PAUComponent& component, std::vector<AUInfo>& re
     unit.reset();
     AUCodeCache::instance()->release(component.library);
     Log::info("%s by %s ok", base.name.c_str(), base.company.c_str());
+}
+
+AUInfo AUFactory::unitBase(const PAUComponent& component)
+{
+    AUInfo base;
+    base.company = AUInfo::fieldText(AUInfo::companyOf(component.name));
+    base.name = AUInfo::fieldText(AUInfo::nameOf(component.name));
+    base.category = AUInfo::categoryOf(component.desc.type);
+    base.type = component.desc.type;
+    base.subType = component.desc.subType;
+    base.unitCode = component.desc.subType;
+    base.manufacturer = component.desc.manufacturer;
+    base.version = component.hasVersion ? component.version : 0;
+    return base;
+}
+
+void AUFactory::untabledLayouts(PAUUnit& unit, const AUInfo& base, std::vector<AUInfo>& records)
+{
+    if (base.type == kTypeMIDIProcessor) {
+        records.push_back(withLayout(base, 0, 0));
+    } else if (base.type == kTypeMusicDevice) {
+        Log::info("not implemented for MusicDevice, take current streamformat");
+        PAUStreamFormat f;
+        int32_t ins = 0, outs = 0;
+        uint32_t formatSize = sizeof f;
+        f.channelsPerFrame = 0;
+        if (unit.getProperty(kPropertyStreamFormat, kScopeInput, 0, &f, &formatSize) != kNoErr)
+            Log::error("AudioUnitGetProperty input kAudioUnitProperty_StreamFormat failed");
+        else
+            ins = static_cast<int32_t>(std::min<uint32_t>(f.channelsPerFrame, kMaxUnitTableChannels));
+        f.channelsPerFrame = 0;
+        formatSize = sizeof f;
+        const int32_t outResult = unit.getProperty(kPropertyStreamFormat, kScopeOutput, 0, &f, &formatSize);
+        if (outResult != kNoErr)
+            Log::error("AudioUnitGetProperty output kAudioUnitProperty_StreamFormat failed");
+        outs = static_cast<int32_t>(std::min<uint32_t>(f.channelsPerFrame, kMaxUnitTableChannels));
+        if (outResult != kNoErr || outs == 0) {
+            Log::error("numOuts is still 0! what the @?!#!@#, forcing it to 2");
+            outs = 2;
+        }
+        records.push_back(withLayout(base, ins, outs));
+    } else {
+        Log::info("not implemented -> pairs of anything");
+        Layouts candidates;
+        addStandardLayouts(candidates, [](int32_t k) { return std::make_pair(k, k); });
+        tryLayouts(unit, base, candidates, records);
+    }
+}
+
+void AUFactory::tabledLayouts(PAUUnit& unit, const AUInfo& base, uint32_t size, std::vector<AUInfo>& records)
+{
+    // Tables beyond 1024 entries are cut: nobody offers that many layouts.
+    const uint32_t entries = std::min<uint32_t>(size / 4, 1024);
+    std::vector<PAUChannelInfo> table(entries);
+    uint32_t read = entries * 4;
+    if (unit.getProperty(kPropertySupportedNumChannels, kScopeGlobal, 0, table.data(), &read) != kNoErr)
+        table.clear();
+    table.resize(std::min<size_t>(table.size(), read / 4));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const int32_t in = table[i].inChannels, out = table[i].outChannels;
+        Layouts fixed, candidates;
+        entryLayouts(in, out, fixed, candidates);
+        for (const auto& [ins, outs] : fixed)
+            records.push_back(withLayout(base, ins, outs));
+        if (!candidates.empty())
+            tryLayouts(unit, base, candidates, records);
+        Log::info("infos[ %zu] ins: %d outs: %d", i, in, out);
+    }
+}
+
+void AUFactory::entryLayouts(int32_t in, int32_t out, Layouts& fixed, Layouts& candidates)
+{
+    const int32_t n = std::min(-in, kMaxUnitTableChannels), m = std::min(-out, kMaxUnitTableChannels);
+    const auto same = [](int32_t k) { return std::make_pair(k, k); };
+    if (in == -2) {
+        if (out == -1)
+            addStandardLayouts(candidates, same);
+        else if (out >= 1)
+            fixed.emplace_back(-2, out);
+        else if (out <= -3)
+            fixed.emplace_back(NodletAU::kUnsettled, NodletAU::kUnsettled);
+    } else if (in == -1) {
+        if (out == -1 || out == -2)
+            addStandardLayouts(candidates, same);
+        else if (out >= 1)
+            addStandardLayouts(candidates, [out](int32_t k) { return std::make_pair(k, out); });
+        else if (out <= -3)
+            for (int32_t j = 1; j <= m; ++j)
+                addStandardLayouts(candidates, [j](int32_t k) { return std::make_pair(k, j); });
+    } else if (in <= -3) {
+        wildInputLayouts(n, m, out, candidates);
+    } else if (in == 0) {
+        if (out == -1)
+            addStandardLayouts(candidates, [](int32_t k) { return std::make_pair(0, k); });
+        else if (out == -2) {
+            candidates.emplace_back(0, 1);
+            candidates.emplace_back(0, 2);
+        } else if (out >= 1)
+            fixed.emplace_back(0, out);
+        else if (out <= -3)
+            for (int32_t j = 1; j <= m; ++j)
+                candidates.emplace_back(0, j);
+    } else {
+        if (out == -1)
+            addStandardLayouts(candidates, [in](int32_t k) { return std::make_pair(in, k); });
+        else if (out <= -3)
+            for (int32_t j = 1; j <= m; ++j)
+                candidates.emplace_back(in, j);
+        else
+            fixed.emplace_back(in, out);
+    }
+}
+
+void AUFactory::wildInputLayouts(int32_t n, int32_t m, int32_t out, Layouts& candidates)
+{
+    if (out == -1) {
+        for (int32_t j = 1; j <= n; ++j)
+            addStandardLayouts(candidates, [j](int32_t k) { return std::make_pair(j, k); });
+    } else if (out >= 1) {
+        for (int32_t j = 1; j <= n; ++j)
+            candidates.emplace_back(j, out);
+    } else if (out <= -3) {
+        if (n == m && n % 4 == 0 && n >= 36) {
+            for (int32_t a = 1; a <= 32; ++a)
+                for (int32_t b = 1; b <= 32; ++b)
+                    candidates.emplace_back(a, b);
+            for (int32_t a = 36; a <= n; a += 4)
+                for (int32_t b = 36; b <= n; b += 4)
+                    candidates.emplace_back(a, b);
+        } else {
+            for (int32_t a = 1; a <= n; ++a)
+                for (int32_t b = 1; b <= m; ++b)
+                    candidates.emplace_back(a, b);
+        }
+    }
 }
 
 void AUFactory::tryLayouts(PAUUnit& unit, const AUInfo& base, const std::vector<std::pair<int32_t, int32_t>>& candidates,

@@ -1,5 +1,6 @@
 #pragma once
 #include "hosts/au/AUInfo.h"
+#include "hosts/common/PluginFormat.h"
 #include "hosts/common/ProbeRunner.h"
 #include "model/registry/FactoryEntry.h"
 #include "model/registry/FactorySetup.h"
@@ -15,7 +16,6 @@ namespace tarvik {
 class NodletAU;
 class PAUUnit;
 class ProbeReport;
-class ProgressListener;
 struct PAUComponent;
 
 // The module factory of the unit layer's units: it lists the installed
@@ -23,10 +23,11 @@ struct PAUComponent;
 // channel layouts it accepts, keeps what it learnt in "au_x64.cache" and
 // keeps units that crashed the program while probed in
 // "au_x64_blacklist.cache" (written before a probe, cleared after one that
-// gave a layout). Every layout is one palette entry and module id.
+// gave a layout). Every layout is one palette entry and module id. The
+// pass runs through PluginScanner.
 //
 // Threads: GUI thread only; no lock.
-class AUFactory : public NodletFactory {
+class AUFactory : public NodletFactory, public PluginFormat {
 public:
     // The first application folder ("$XDG_DATA_HOME/Tarvik/Nodlet").
     static std::string standardFolder();
@@ -64,10 +65,20 @@ public:
     // layout is reported as its cache line.
     static void reportProbe(const std::string& candidate, ProbeReport& report);
     static std::string probeCandidate(const PAUComponent& component);
+    // The layouts of the unit a candidate names, probed here.
+    static void probeNamed(const std::string& candidate, std::vector<AUInfo>& results);
     static constexpr const char* kProbeFormat = "au";
     static void tryLayouts(PAUUnit& unit, const AUInfo& base, const std::vector<std::pair<int32_t, int32_t>>& candidates,
                            std::vector<AUInfo>& results);
     static void listComponents(uint32_t type, std::vector<AUComponentInfo>& out);
+
+    // PluginFormat: a candidate is a component of a bundle in the unit
+    // folders (probeCandidate); a description's type id is its module id.
+    std::string formatName() const override { return kProbeFormat; }
+    std::vector<std::string> defaultSearchFolders() const override;
+    std::vector<std::string> findCandidates(const std::vector<std::string>& folders) const override;
+    std::vector<PluginDescription> probe(const std::string& candidate) override;
+    std::unique_ptr<Nodlet> createModule(const PluginDescription& description) override;
 
     const std::multimap<uint32_t, AUInfo>& infos() const { return _auInfos; }
     const std::vector<AUComponentInfo>& blacklist() const { return _blacklist; }
@@ -80,9 +91,19 @@ public:
     static constexpr size_t kMaxLineBytes = 4096;
 
 private:
+    using Layouts = std::vector<std::pair<int32_t, int32_t>>;
+    static AUInfo unitBase(const PAUComponent& component);
+    // The layouts of a unit without a channel table, and of one with a
+    // table of size bytes.
+    static void untabledLayouts(PAUUnit& unit, const AUInfo& base, std::vector<AUInfo>& records);
+    static void tabledLayouts(PAUUnit& unit, const AUInfo& base, uint32_t size, std::vector<AUInfo>& records);
+    // One table entry: layouts taken as they are, and layouts to test.
+    static void entryLayouts(int32_t in, int32_t out, Layouts& fixed, Layouts& candidates);
+    // An entry of a wildcard input count of at most n (and output count of
+    // at most m when out is a wildcard too).
+    static void wildInputLayouts(int32_t n, int32_t m, int32_t out, Layouts& candidates);
     void readCache();
     void readBlacklist();
-    void appendToCache(const AUInfo& info);
     void probeOutside(const PAUComponent& component, const AUComponentInfo& unit, std::vector<AUInfo>& results);
 
     std::map<std::string, int32_t> _instanceCounts;
@@ -93,7 +114,6 @@ private:
     std::vector<FactoryEntry> _entries;
     int64_t _probeCount = 0;
     bool _useBlacklist = true;
-    ProgressListener* progress_ = nullptr;
     ProbeRunner runner_;
 };
 

@@ -1,6 +1,7 @@
 #include "hosts/common/ScanCache.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace tarvik {
 
@@ -111,6 +112,17 @@ std::string PalettePaths::suffixed(const std::string& text, int k)
 {
     const std::string suffix = "_" + std::to_string(k);
     return text.substr(0, kMaxBytes - suffix.size()) + suffix;
+}
+
+void PalettePaths::addCounts(int32_t ins, int32_t outs, std::string& path, std::string& name)
+{
+    char counts[64];
+    if (ins == -1 && outs == -1)
+        std::snprintf(counts, sizeof counts, "default ins default outs");
+    else
+        std::snprintf(counts, sizeof counts, "%d ins %d outs", ins, outs);
+    path += std::string("\t") + counts;
+    name += std::string(" ") + counts;
 }
 
 } // namespace tarvik

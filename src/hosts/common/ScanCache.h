@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,10 @@ public:
 
     // text cut to leave room for "_<k>", then "_<k>", at most kMaxBytes.
     static std::string suffixed(const std::string& text, int k);
+    // An entry of a channel layout: "\t<counts>" after the path and
+    // " <counts>" after the name, the counts "default ins default outs"
+    // when both are -1, else "<ins> ins <outs> outs".
+    static void addCounts(int32_t ins, int32_t outs, std::string& path, std::string& name);
 
 private:
     std::unordered_set<std::string> used_;

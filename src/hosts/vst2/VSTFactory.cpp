@@ -1,6 +1,6 @@
 #include "hosts/vst2/VSTFactory.h"
 
-#include "document/ProgressListener.h"
+#include "hosts/common/PluginScanner.h"
 #include "hosts/vst2/NodletVST.h"
 #include "hosts/vst2/VSTLoadingException.h"
 #include "hosts/vst2/VSTProbe.h"
@@ -21,22 +21,9 @@ namespace tarvik {
 
 namespace {
 
-// What a probe threw that is no standard exception.
-struct UnknownProbeFailure {};
-
 constexpr size_t kMaxListedPath = 2047;
 constexpr int kMaxListedDepth = 32;
 constexpr size_t kMaxListed = 100000;
-
-bool bundleStatus(const std::string& path, VSTFileListRecord& out)
-{
-    struct stat info;
-    if (path.empty() || ::stat(path.c_str(), &info) != 0)
-        return false;
-    out.size = std::to_string(static_cast<long long>(info.st_size));
-    out.modTime = std::to_string(static_cast<long long>(info.st_mtim.tv_sec));
-    return true;
-}
 
 bool pathExists(const std::string& path)
 {
@@ -106,21 +93,11 @@ int32_t intSettingOr(const std::string& key, int32_t fallback)
 VSTFactory::Options VSTFactory::Options::standard()
 {
     Options o;
-    std::string base;
-    if (wrap_FindFolder(kFolderApplicationData, kDomainUser, base) && !base.empty())
-        o.cacheFolder = base + "/Tarvik/Nodlet";
-    // A colon-separated list in the environment replaces the system folders
-    // (tests start the program with none).
-    if (const char* folders = std::getenv(kFoldersVariable)) {
-        o.systemFolders.clear();
-        std::string list = folders;
-        for (size_t pos = 0; pos <= list.size();) {
-            const size_t end = std::min(list.find(':', pos), list.size());
-            if (end > pos)
-                o.systemFolders.push_back(list.substr(pos, end - pos));
-            pos = end + 1;
-        }
-    }
+    o.cacheFolder = scanfiles::applicationFolder();
+    // The environment's list replaces the system folders (tests start the
+    // program with none).
+    if (const char* folders = std::getenv(kFoldersVariable))
+        o.systemFolders = scanfiles::folderList(folders);
     return o;
 }
 
@@ -351,30 +328,14 @@ void VSTFactory::scanAll(const std::string& folder)
 
 bool VSTFactory::scanChanges()
 {
-    std::map<std::string, bool> seen;
-    for (const auto& [path, record] : fileList)
-        seen[path] = false;
     bundleRoots_ = listBundles(vstFolder);
-    std::set<std::string> probeSet, removeSet;
-    for (const auto& [path, root] : bundleRoots_) {
-        auto known = fileList.find(path);
-        if (known == fileList.end()) {
-            probeSet.insert(path);
-            continue;
-        }
-        seen[path] = true;
-        VSTFileListRecord now;
-        if (bundleStatus(path, now) && !(now == known->second)) {
-            removeSet.insert(path);
-            probeSet.insert(path);
-        }
-    }
-    for (const auto& [path, wasSeen] : seen)
-        if (!wasSeen)
-            removeSet.insert(path);
-    if (probeSet.empty() && removeSet.empty())
+    std::vector<std::string> found;
+    for (const auto& [path, root] : bundleRoots_)
+        found.push_back(path);
+    const ScanChanges changes = ScanChanges::between(fileList, found);
+    if (!changes.any())
         return false;
-    for (const std::string& path : removeSet) {
+    for (const std::string& path : changes.forget) {
         for (auto it = records.find(path); it != records.end(); it = records.find(path)) {
             knownTypeIds.erase(it->second.typeId);
             records.erase(it);
@@ -383,7 +344,7 @@ bool VSTFactory::scanChanges()
     }
     saveCache();
     saveFileListCache();
-    updateCache(probeSet);
+    updateCache(changes.probe);
     return true;
 }
 
@@ -393,7 +354,7 @@ void VSTFactory::queryPlugin(const std::string& path, std::vector<VSTCacheRecord
     const ProbeResult result = runner_.run(formatName(), path);
     if (!result.ok()) {
         if (!result.standardError)
-            throw UnknownProbeFailure{};
+            throw UnknownProbe{};
         throw VSTLoadingException(result.text);
     }
     auto root = bundleRoots_.find(path);
@@ -410,73 +371,46 @@ void VSTFactory::queryPlugin(const std::string& path, std::vector<VSTCacheRecord
 
 void VSTFactory::updateCache(const std::set<std::string>& bundles)
 {
-    const size_t before = records.size();
     NodletVST::loadingUniqueId = 0;
     NodletVST::loadingBundlePath.clear();
     if (bundles.empty())
         return;
-    const std::string prefix = "Processing : ";
-    ProgressListener* progress = ProgressListener::shown();
-    if (progress)
-        progress->begin("Updating VST plugins cache", prefix, static_cast<int64_t>(bundles.size()), false);
-    const ProbeRunner::WhileWaiting showing(progress);
+    ScanPass pass({"VST", "Updating VST plugins cache"}, bundles.size());
     Log::info("Updating VST cache .. in %s with %zu new entries.", cachePath.c_str(), bundles.size());
     Log::info("dll,longId,uniqueID,vendor,effname,product,numParams,numInputs,numOutputs,isSynth,canReceiveMidi,"
               "canSendMidi,canSendVstTimeInfo,canReceiveVstTimeInfo,canReplace");
-
-    std::string standardProblems, otherProblems, duplicates;
-    bool anyRecord = false;
-    int64_t i = 0;
-    for (const std::string& path : bundles) {
-        // Written before the plug-in is loaded, so that a probe that takes
-        // everything down still leaves the bundle known.
-        VSTFileListRecord status;
-        if (bundleStatus(path, status)) {
-            fileList[path] = status;
-            appendLine(fileList2Path, VSTFileListRecord::line(path, status, ','));
-            appendLine(fileListPath, VSTFileListRecord::line(path, status, ':'));
-        }
-        if (progress)
-            progress->update(i, prefix + path);
-        ++i;
-        std::vector<VSTCacheRecord> found;
-        try {
+    pass.run(
+        bundles,
+        [this](const std::string& path, const CandidateStatus& status) {
+            // Written before the plug-in is loaded, so that a probe that
+            // takes everything down still leaves the bundle known.
+            const VSTFileListRecord r{status.size, status.modTime};
+            fileList[path] = r;
+            scanfiles::append(fileList2Path, VSTFileListRecord::line(path, r, ','));
+            scanfiles::append(fileListPath, VSTFileListRecord::line(path, r, ':'));
+        },
+        [this, &pass](const std::string& path) {
+            std::vector<VSTCacheRecord> found;
             queryPlugin(path, found);
-        } catch (const std::exception& e) {
-            standardProblems += std::string(e.what()) + " in: " + path + "\n";
-        } catch (...) {
-            otherProblems += "Unknown exception while querying " + path + ". It will not be used.\n";
-        }
-        for (const VSTCacheRecord& r : found) {
-            anyRecord = true;
-            if (knownTypeIds.count(r.typeId)) {
-                duplicates += "Duplicate ID: " + r.uniqueIdText + " ( " + path + " )\n";
-                continue;
+            for (const VSTCacheRecord& r : found) {
+                pass.gaveRecords();
+                if (knownTypeIds.count(r.typeId)) {
+                    pass.duplicate(r.uniqueIdText, path);
+                    continue;
+                }
+                addRecord(r);
+                scanfiles::append(cachePath, r.line());
+                pass.added();
             }
-            addRecord(r);
-            appendLine(cachePath, r.line());
-        }
-    }
-
-    std::string summary = std::to_string(records.size() - before) + " VST plugin(s) found";
-    if (!standardProblems.empty() || !otherProblems.empty() || !duplicates.empty()) {
-        summary += "\n\nThese VST problems were encountered: \n\n" + standardProblems + otherProblems + duplicates;
-        Log::info("%s", summary.c_str());
-    }
-    lastSummary_ = shortenSummary(std::move(summary));
-    if (progress)
-        progress->end();
-    if (anyRecord)
+        });
+    lastSummary_ = shortenSummary(pass.finish());
+    if (pass.gaveAnyRecords())
         UserMessenger::message(lastSummary_, UserMessenger::Information);
 }
 
 std::string VSTFactory::shortenSummary(std::string summary)
 {
-    if (summary.size() >= 256) {
-        summary.resize(225);
-        summary += kMoreInLog;
-    }
-    return summary;
+    return ScanPass::shortened(std::move(summary));
 }
 
 std::map<std::string, FactoryAlias> VSTFactory::getIdAliases()
@@ -496,7 +430,7 @@ std::vector<PluginDescription> VSTFactory::probe(const std::string& candidate)
     std::vector<VSTCacheRecord> found;
     try {
         queryPlugin(candidate, found);
-    } catch (const UnknownProbeFailure&) {
+    } catch (const UnknownProbe&) {
         throw VSTLoadingException("Unknown exception while querying " + candidate + ". It will not be used.");
     }
     std::vector<PluginDescription> out;

@@ -22,7 +22,8 @@ namespace tarvik {
 // start with unchanged bundles loads no plug-in, offers one FactoryEntry
 // per probed plug-in configuration and makes a NodletVST for a type id.
 // A bundle whose probe failed, crashed or hung keeps its file-list line and
-// stays out of the palette until it changes or "&Scan plugins" runs.
+// stays out of the palette until it changes or "&Scan plugins" runs. The
+// scan runs through PluginScanner.
 //
 // Threads: GUI thread only (the registry's); probing blocks it while the
 // progress dialog is up.
@@ -107,7 +108,6 @@ private:
     void forgetDamagedBundles();
     void readFileList(const std::string& path, char separator);
     void addRecord(const VSTCacheRecord& record);
-    void appendLine(const std::string& path, const std::string& line);
     void rebuildMenus();
     Nodlet* create(NodletContext* context, const std::string& typeId, bool followAlias);
 

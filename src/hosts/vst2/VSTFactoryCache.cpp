@@ -1,9 +1,8 @@
 #include "hosts/vst2/VSTFactory.h"
 
-#include "document/SafeFileWriter.h"
+#include "hosts/common/PluginScanner.h"
 #include "util/Log.h"
 
-#include <cstdio>
 #include <iterator>
 
 namespace tarvik {
@@ -52,49 +51,22 @@ void VSTFactory::readFileList(const std::string& path, char separator)
     });
 }
 
-void VSTFactory::appendLine(const std::string& path, const std::string& line)
-{
-    if (path.empty())
-        return;
-    FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f)
-        return;
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fputc('\n', f);
-    std::fclose(f);
-}
-
 void VSTFactory::saveCache()
 {
-    Log::info("Saving VST Cache");
-    if (!cachePath.empty()) {
-        SafeFileWriter writer(cachePath);
-        std::string error;
-        if (writer.open(error)) {
-            for (const auto& [path, record] : records)
-                writer.stream() << record.line() << '\n';
-            if (!writer.commit(false, error))
-                Log::error("VST cache %s not written: %s", cachePath.c_str(), error.c_str());
-        }
-    }
-    Log::info("Saving VST Cache done");
+    scanfiles::save(cachePath, "VST Cache", [this](const auto& line) {
+        for (const auto& [path, record] : records)
+            line(record.line());
+    });
 }
 
 void VSTFactory::saveFileListCache()
 {
     Log::info("Saving VST Filelist Cache");
-    for (const auto& [target, separator] : {std::pair{fileList2Path, ','}, std::pair{fileListPath, ':'}}) {
-        if (target.empty())
-            continue;
-        SafeFileWriter writer(target);
-        std::string error;
-        if (!writer.open(error))
-            continue;
-        for (const auto& [path, record] : fileList)
-            writer.stream() << VSTFileListRecord::line(path, record, separator) << '\n';
-        if (!writer.commit(false, error))
-            Log::error("VST file list %s not written: %s", target.c_str(), error.c_str());
-    }
+    for (const auto& [target, separator] : {std::pair{fileList2Path, ','}, std::pair{fileListPath, ':'}})
+        scanfiles::replace(target, "VST file list", [this, separator = separator](const auto& line) {
+            for (const auto& [path, record] : fileList)
+                line(VSTFileListRecord::line(path, record, separator));
+        });
     Log::info("Saving VST Filelist Cache done");
 }
 

@@ -38,15 +38,8 @@ void VSTFactory::buildMenus()
             category += '\t';
         }
         std::string palette = std::string(r.isSynth ? "VST Instruments\t" : "VST\t") + category + name;
-        if (r.hasIOConfig == 1) {
-            char counts[64];
-            if (r.numIns == -1 && r.numOuts == -1)
-                std::snprintf(counts, sizeof counts, "default ins default outs");
-            else
-                std::snprintf(counts, sizeof counts, "%d ins %d outs", r.numIns, r.numOuts);
-            palette += std::string("\t") + counts;
-            name += std::string(" ") + counts;
-        }
+        if (r.hasIOConfig == 1)
+            PalettePaths::addCounts(r.numIns, r.numOuts, palette, name);
         if (usedPalettePaths.contains(palette)) {
             std::string uniquePalette = boundedText(128, "%s (%s)", palette, r.bundleName);
             std::string uniqueName = boundedText(128, "%s (%s)", name, r.bundleName);

@@ -1,6 +1,6 @@
 #include "hosts/vst3/VST3Factory.h"
 
-#include "document/ProgressListener.h"
+#include "hosts/common/PluginScanner.h"
 #include "hosts/common/ProbeRunner.h"
 #include "hosts/vst3/NodletVST3.h"
 #include "hosts/vst3/VST3LoadingException.h"
@@ -12,89 +12,23 @@
 #include "util/Log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sys/stat.h>
+#include <stdexcept>
 
 namespace tarvik {
-
-namespace {
-
-bool statSizeAndTime(const std::string& path, std::string& size, std::string& time)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    size = std::to_string(static_cast<long long>(st.st_size));
-    time = std::to_string(static_cast<long long>(st.st_mtim.tv_sec));
-    return true;
-}
-
-bool fileExists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-// Reads lines of a cache file, each at most kMaxLineLength bytes (a longer
-// one is skipped whole) and at most kMaxCacheLines of them.
-template <typename F>
-void readLines(const std::string& path, F&& each)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;
-    std::string line;
-    size_t lines = 0;
-    while (lines < VST3Factory::kMaxCacheLines && in.good()) {
-        line.clear();
-        bool tooLong = false;
-        char c = 0;
-        bool any = false;
-        while (in.get(c)) {
-            any = true;
-            if (c == '\n')
-                break;
-            if (c == '\r') {
-                if (in.peek() == '\n')
-                    in.get(c);
-                break;
-            }
-            if (line.size() < VST3Factory::kMaxLineLength)
-                line += c;
-            else
-                tooLong = true;
-        }
-        if (!any)
-            break;
-        ++lines;
-        if (!tooLong)
-            each(line);
-    }
-}
-
-} // namespace
 
 VST3Factory::Config VST3Factory::standardConfig()
 {
     Config config;
-    std::string base;
-    if (wrap_FindFolder(kFolderApplicationData, kDomainUser, base) && !base.empty())
-        config.applicationFolder = base + "/Tarvik/Nodlet";
+    config.applicationFolder = scanfiles::applicationFolder();
     const std::string home = PHomeFolder();
     if (!home.empty())
         config.searchFolders.push_back(home + "/.vst3");
-    // A colon-separated list in the environment replaces the system folders
-    // (tests start the program with none).
+    // The environment's list replaces the system folders (tests start the
+    // program with none).
     if (const char* folders = std::getenv(kFoldersVariable)) {
-        const std::string list = folders;
-        for (size_t pos = 0; pos <= list.size();) {
-            const size_t end = std::min(list.find(':', pos), list.size());
-            if (end > pos)
-                config.searchFolders.push_back(list.substr(pos, end - pos));
-            pos = end + 1;
-        }
+        for (std::string& folder : scanfiles::folderList(folders))
+            config.searchFolders.push_back(std::move(folder));
     } else {
         config.searchFolders.push_back("/usr/local/lib/vst3");
         config.searchFolders.push_back("/usr/lib/vst3");
@@ -154,7 +88,7 @@ VST3Factory::VST3Factory(Config config) : config_(std::move(config))
         classCachePath_ = config_.applicationFolder + "/" + kClassCacheName;
         fileListPath_ = config_.applicationFolder + "/" + kFileListName;
     }
-    if (!classCachePath_.empty() && fileExists(classCachePath_) && fileExists(fileListPath_)) {
+    if (!classCachePath_.empty() && wrap_FileExists(classCachePath_) && wrap_FileExists(fileListPath_)) {
         readClassCache();
         readFileList();
         forgetDamagedBundles();
@@ -172,7 +106,7 @@ VST3Factory::~VST3Factory()
 
 void VST3Factory::readClassCache()
 {
-    readLines(classCachePath_, [this](const std::string& line) {
+    scanfiles::readLines(classCachePath_, kMaxCacheLines, kMaxLineLength, [this](const std::string& line) {
         VST3ClassRecord r;
         if (VST3ClassRecord::parseWhole(line, r)) {
             classes_.emplace(r.bundlePath, r);
@@ -185,18 +119,22 @@ void VST3Factory::readClassCache()
     });
 }
 
+void VST3Factory::forgetBundle(const std::string& path)
+{
+    auto range = classes_.equal_range(path);
+    for (auto it = range.first; it != range.second; ++it)
+        if (auto known = classBundles_.find(it->second.classId); known != classBundles_.end() && known->second == path)
+            classBundles_.erase(known);
+    classes_.erase(range.first, range.second);
+    fileList_.erase(path);
+}
+
 void VST3Factory::forgetDamagedBundles()
 {
     // Their classes go with them: the bundle is probed again as a new one.
     for (const std::string& path : damagedBundles_) {
         Log::info("VST3 cache: a record of %s is damaged, it is probed again", path.c_str());
-        auto range = classes_.equal_range(path);
-        for (auto it = range.first; it != range.second; ++it)
-            if (auto known = classBundles_.find(it->second.classId);
-                known != classBundles_.end() && known->second == path)
-                classBundles_.erase(known);
-        classes_.erase(range.first, range.second);
-        fileList_.erase(path);
+        forgetBundle(path);
     }
     damagedBundles_.clear();
 }
@@ -204,7 +142,7 @@ void VST3Factory::forgetDamagedBundles()
 void VST3Factory::readFileList()
 {
     // The size and time are the last two fields, so a path may hold ":".
-    readLines(fileListPath_, [this](const std::string& line) {
+    scanfiles::readLines(fileListPath_, kMaxCacheLines, kMaxLineLength, [this](const std::string& line) {
         const size_t second = line.rfind(':');
         if (second == std::string::npos || second == 0)
             return;
@@ -212,56 +150,38 @@ void VST3Factory::readFileList()
         if (first == std::string::npos || first == 0)
             return;
         fileList_.emplace(line.substr(0, first),
-                          std::make_pair(line.substr(first + 1, second - first - 1), line.substr(second + 1)));
+                          CandidateStatus{line.substr(first + 1, second - first - 1), line.substr(second + 1)});
     });
+}
+
+std::string VST3Factory::fileListLine(const std::string& path, const CandidateStatus& status)
+{
+    return path + ":" + status.size + ":" + status.modTime;
 }
 
 void VST3Factory::writeClassCache() const
 {
-    if (classCachePath_.empty())
-        return;
-    Log::info("Saving VST3 Cache");
-    if (FILE* f = std::fopen(classCachePath_.c_str(), "wb")) {
-        for (const auto& [path, r] : classes_) {
-            const std::string line = r.line() + "\n";
-            std::fwrite(line.data(), 1, line.size(), f);
-        }
-        std::fclose(f);
-    }
-    Log::info("Saving VST3 Cache done");
+    if (!classCachePath_.empty())
+        scanfiles::save(classCachePath_, "VST3 Cache", [this](const auto& line) {
+            for (const auto& [path, r] : classes_)
+                line(r.line());
+        });
 }
 
 void VST3Factory::writeFileList() const
 {
-    if (fileListPath_.empty())
-        return;
-    Log::info("Saving VST3 Filelist Cache");
-    if (FILE* f = std::fopen(fileListPath_.c_str(), "wb")) {
-        for (const auto& [path, st] : fileList_) {
-            const std::string line = path + ":" + st.first + ":" + st.second + "\n";
-            std::fwrite(line.data(), 1, line.size(), f);
-        }
-        std::fclose(f);
-    }
-    Log::info("Saving VST3 Filelist Cache done");
+    if (!fileListPath_.empty())
+        scanfiles::save(fileListPath_, "VST3 Filelist Cache", [this](const auto& line) {
+            for (const auto& [path, status] : fileList_)
+                line(fileListLine(path, status));
+        });
 }
 
-void VST3Factory::appendLine(const std::string& path, const std::string& line) const
-{
-    if (path.empty())
-        return;
-    if (FILE* f = std::fopen(path.c_str(), "ab")) {
-        const std::string text = line + "\n";
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-}
-
-std::set<std::string> VST3Factory::listBundles() const
+std::vector<std::string> VST3Factory::findCandidates(const std::vector<std::string>& folders) const
 {
     std::set<std::string> out;
-    for (const std::string& folder : config_.searchFolders) {
-        if (folder.empty() || !fileExists(folder))
+    for (const std::string& folder : folders) {
+        if (folder.empty() || !wrap_FileExists(folder))
             continue;
         std::set<std::string> found;
         wrap_FileLister(folder, "*.vst3", found, false);
@@ -274,7 +194,7 @@ std::set<std::string> VST3Factory::listBundles() const
                 out.insert(path);
         }
     }
-    return out;
+    return {out.begin(), out.end()};
 }
 
 void VST3Factory::scanAll()
@@ -283,46 +203,24 @@ void VST3Factory::scanAll()
     classes_.clear();
     classBundles_.clear();
     fileList_.clear();
-    if (!config_.applicationFolder.empty() && !fileExists(config_.applicationFolder))
+    if (!config_.applicationFolder.empty() && !wrap_FileExists(config_.applicationFolder))
         wrap_CreateFolders(PFileURLFromPath(config_.applicationFolder), true);
     writeFileList();
     writeClassCache();
-    updateCache(listBundles());
+    const std::vector<std::string> found = findCandidates(defaultSearchFolders());
+    updateCache({found.begin(), found.end()});
 }
 
 bool VST3Factory::checkFolders()
 {
-    std::set<std::string> seen;
-    std::set<std::string> fresh;
-    std::set<std::string> changedOrGone;
-    for (const std::string& path : listBundles()) {
-        auto it = fileList_.find(path);
-        if (it == fileList_.end()) {
-            fresh.insert(path);
-            continue;
-        }
-        seen.insert(path);
-        std::string size, time;
-        if (statSizeAndTime(path, size, time) && (size != it->second.first || time != it->second.second)) {
-            changedOrGone.insert(path);
-            fresh.insert(path);
-        }
-    }
-    for (const auto& [path, st] : fileList_)
-        if (!seen.count(path))
-            changedOrGone.insert(path);
-    if (fresh.empty() && changedOrGone.empty())
+    const ScanChanges changes = ScanChanges::between(fileList_, findCandidates(defaultSearchFolders()));
+    if (!changes.any())
         return false;
-    for (const std::string& path : changedOrGone) {
-        auto range = classes_.equal_range(path);
-        for (auto it = range.first; it != range.second; ++it)
-            classBundles_.erase(it->second.classId);
-        classes_.erase(range.first, range.second);
-        fileList_.erase(path);
-    }
+    for (const std::string& path : changes.forget)
+        forgetBundle(path);
     writeClassCache();
     writeFileList();
-    updateCache(fresh);
+    updateCache(changes.probe);
     return true;
 }
 
@@ -330,7 +228,36 @@ void VST3Factory::addRecord(const VST3ClassRecord& record)
 {
     classes_.emplace(record.bundlePath, record);
     classBundles_[record.classId] = record.bundlePath;
-    appendLine(classCachePath_, record.line());
+    scanfiles::append(classCachePath_, record.line());
+}
+
+VST3Factory::ProbeOutcome VST3Factory::probeBundle(const std::string& path)
+{
+    ++probes_;
+    return config_.prober ? config_.prober(path) : probeInProcess(path);
+}
+
+void VST3Factory::takeProbe(const std::string& path, ScanPass& pass)
+{
+    Log::write(Log::Level::Info, path);
+    ProbeOutcome outcome = probeBundle(path);
+    if (!outcome.ok) {
+        if (!outcome.standard)
+            throw UnknownProbe{};
+        throw VST3LoadingException(outcome.problem);
+    }
+    if (!outcome.records.empty())
+        pass.gaveRecords();
+    for (VST3ClassRecord& r : outcome.records) {
+        // The probe speaks only for the bundle it was given.
+        r.bundlePath = path;
+        if (classBundles_.count(r.classId)) {
+            pass.duplicate(r.classId, path);
+            continue;
+        }
+        addRecord(r);
+        pass.added();
+    }
 }
 
 void VST3Factory::updateCache(const std::set<std::string>& paths)
@@ -339,52 +266,16 @@ void VST3Factory::updateCache(const std::set<std::string>& paths)
     if (paths.empty())
         return;
     Log::info("Updating VST3 cache .. in %s with %zu new entries.", classCachePath_.c_str(), paths.size());
-    std::string exceptions, unknown, duplicates;
-    size_t added = 0;
-    bool foundClasses = false;
-    ProgressListener* progress = ProgressListener::shown();
-    if (progress)
-        progress->begin("Updating VST3 plugins cache", "Processing : ", static_cast<int64_t>(paths.size()), false);
-    const ProbeRunner::WhileWaiting showing(progress);
-    int64_t index = 0;
-    for (const std::string& path : paths) {
-        if (progress)
-            progress->update(index++, "Processing : " + path);
-        std::string size, time;
-        if (statSizeAndTime(path, size, time)) {
-            fileList_[path] = {size, time};
-            appendLine(fileListPath_, path + ":" + size + ":" + time);
-        }
-        Log::write(Log::Level::Info, path);
-        ++probes_;
-        ProbeOutcome outcome = config_.prober ? config_.prober(path) : probeInProcess(path);
-        if (!outcome.ok) {
-            if (outcome.standard)
-                exceptions += outcome.problem + " in: " + path + "\n";
-            else
-                unknown += "Unknown exception while querying " + path + ". It will not be used.\n";
-            continue;
-        }
-        if (!outcome.records.empty())
-            foundClasses = true;
-        for (VST3ClassRecord& r : outcome.records) {
-            // The probe speaks only for the bundle it was given.
-            r.bundlePath = path;
-            if (classBundles_.count(r.classId)) {
-                duplicates += "Duplicate ID: " + r.classId + " ( " + path + " )\n";
-                continue;
-            }
-            addRecord(r);
-            ++added;
-        }
-    }
-    if (progress)
-        progress->end();
-    std::string summary = std::to_string(added) + " VST3 plugin(s) found";
-    if (!exceptions.empty() || !unknown.empty() || !duplicates.empty())
-        summary += "\n\nThese VST3 problems were encountered: \n\n" + exceptions + unknown + duplicates;
-    Log::info("%s", summary.c_str());
-    if (foundClasses) {
+    ScanPass pass({"VST3", "Updating VST3 plugins cache", "Processing : ", true}, paths.size());
+    pass.run(
+        paths,
+        [this](const std::string& path, const CandidateStatus& status) {
+            fileList_[path] = status;
+            scanfiles::append(fileListPath_, fileListLine(path, status));
+        },
+        [this, &pass](const std::string& path) { takeProbe(path, pass); });
+    const std::string summary = pass.finish();
+    if (pass.gaveAnyRecords()) {
         lastSummary_ = shownSummary(summary);
         UserMessenger::message(lastSummary_, UserMessenger::Information);
     }
@@ -392,9 +283,35 @@ void VST3Factory::updateCache(const std::set<std::string>& paths)
 
 std::string VST3Factory::shownSummary(const std::string& summary)
 {
-    if (summary.size() < 256)
-        return summary;
-    return summary.substr(0, 225) + "... [more in nodlet.log file]";
+    return ScanPass::shortened(summary);
+}
+
+std::vector<PluginDescription> VST3Factory::probe(const std::string& candidate)
+{
+    ProbeOutcome outcome = probeBundle(candidate);
+    if (!outcome.ok)
+        throw VST3LoadingException(outcome.standard ? outcome.problem
+                                                    : "Unknown exception while querying " + candidate +
+                                                          ". It will not be used.");
+    std::vector<PluginDescription> out;
+    for (const VST3ClassRecord& r : outcome.records) {
+        PluginDescription d;
+        d.typeId = r.classId;
+        d.name = r.name;
+        d.vendor = r.vendor;
+        d.bundlePath = candidate;
+        d.isInstrument = r.instrument == 1;
+        d.inputs = r.inputs;
+        d.outputs = r.outputs;
+        d.usesIOConfig = r.channelCountsKnown != 0;
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+std::unique_ptr<Nodlet> VST3Factory::createModule(const PluginDescription& d)
+{
+    return std::make_unique<NodletVST3>(d.typeId, d.name, d.vendor, d.bundlePath);
 }
 
 void VST3Factory::buildMenus()
@@ -403,15 +320,8 @@ void VST3Factory::buildMenus()
         std::string palette = std::string(r.instrument == 1 ? "VST3 Instruments\t" : "VST3\t") + r.vendor + "\t" +
                               r.name;
         std::string display = r.name;
-        if (r.channelCountsKnown) {
-            char text[64];
-            if (r.inputs == -1 && r.outputs == -1)
-                std::snprintf(text, sizeof text, "default ins default outs");
-            else
-                std::snprintf(text, sizeof text, "%d ins %d outs", r.inputs, r.outputs);
-            palette += std::string("\t") + text;
-            display += std::string(" ") + text;
-        }
+        if (r.channelCountsKnown)
+            PalettePaths::addCounts(r.inputs, r.outputs, palette, display);
         if (palettePaths_.contains(palette)) {
             const int k = palettePaths_.freeSuffix(palette);
             palette = PalettePaths::suffixed(palette, k);

@@ -1,4 +1,6 @@
 #pragma once
+#include "hosts/common/PluginFormat.h"
+#include "hosts/common/PluginScanner.h"
 #include "hosts/common/ScanCache.h"
 #include "hosts/vst3/VST3ClassRecord.h"
 #include "model/registry/FactoryEntry.h"
@@ -15,8 +17,6 @@
 
 namespace tarvik {
 
-class ProbeRunner;
-
 // The module factory of VST 3 plug-ins: every audio-module class of the
 // ".vst3" bundles in the search folders is one module type (its class id in
 // registry form), listed under "VST3\t<vendor>\t<name>" or "VST3
@@ -25,10 +25,11 @@ class ProbeRunner;
 // class) and "vst3filelist_x64.cache" (path:size:mtime per probed bundle) in
 // the application folder; later starts probe only new or changed bundles. A
 // bundle is entered in the file list before it is probed, so one that takes
-// its probe down is not probed again until it changes.
+// its probe down is not probed again until it changes. The scan runs
+// through PluginScanner; the factory is its own PluginFormat.
 //
 // Threads: GUI thread only; no lock.
-class VST3Factory : public NodletFactory {
+class VST3Factory : public NodletFactory, public PluginFormat {
 public:
     // What one probe gave: the records, or why it failed.
     struct ProbeOutcome {
@@ -80,7 +81,7 @@ public:
     const std::string& classCachePath() const { return classCachePath_; }
     const std::string& fileListPath() const { return fileListPath_; }
     const std::multimap<std::string, VST3ClassRecord>& classes() const { return classes_; }
-    const std::map<std::string, std::pair<std::string, std::string>>& fileList() const { return fileList_; }
+    const std::map<std::string, CandidateStatus>& fileList() const { return fileList_; }
     // The last scan's summary as shown to the user (empty when none was).
     const std::string& lastSummary() const { return lastSummary_; }
     int32_t probesRun() const { return probes_; }
@@ -88,6 +89,17 @@ public:
     // The shown form of a summary: from 256 characters on, its first 225 and
     // "... [more in nodlet.log file]".
     static std::string shownSummary(const std::string& summary);
+
+    // PluginFormat.
+    std::string formatName() const override { return "vst3"; }
+    std::vector<std::string> defaultSearchFolders() const override { return config_.searchFolders; }
+    // Every ".vst3" bundle below the folders (none inside another), in path
+    // order.
+    std::vector<std::string> findCandidates(const std::vector<std::string>& folders) const override;
+    // The bundle's classes through the prober; a failed probe throws its
+    // summary text.
+    std::vector<PluginDescription> probe(const std::string& candidate) override;
+    std::unique_ptr<Nodlet> createModule(const PluginDescription& description) override;
 
 private:
     // Drops the classes and file-list lines of bundles with a damaged cache
@@ -98,11 +110,13 @@ private:
     void readFileList();
     void writeClassCache() const;
     void writeFileList() const;
-    void appendLine(const std::string& path, const std::string& line) const;
-    std::set<std::string> listBundles() const;
+    static std::string fileListLine(const std::string& path, const CandidateStatus& status);
+    void forgetBundle(const std::string& path);
     bool checkFolders();
     void scanAll();
     void updateCache(const std::set<std::string>& paths);
+    ProbeOutcome probeBundle(const std::string& path);
+    void takeProbe(const std::string& path, ScanPass& pass);
     void buildMenus();
     void addRecord(const VST3ClassRecord& record);
 
@@ -112,7 +126,7 @@ private:
     std::map<FactoryEntry, std::string> entries_;
     std::multimap<std::string, VST3ClassRecord> classes_;
     std::map<std::string, std::string> classBundles_;
-    std::map<std::string, std::pair<std::string, std::string>> fileList_;
+    std::map<std::string, CandidateStatus> fileList_;
     std::map<std::string, int32_t> instanceCounts_;
     PalettePaths palettePaths_;
     std::string lastSummary_;

@@ -152,6 +152,41 @@ TEST_F(AUFactoryTest, IdsAliasesAndUnknownIds)
     delete made;
 }
 
+// Probed here or in the probe program, a unit's candidate gives the
+// layouts the factory's own scan keeps, and modules of their ids.
+TEST_F(AUFactoryTest, AsAPluginFormatItFindsProbesAndMakesWhatItsScanDoes)
+{
+    for (const bool outside : {false, true}) {
+        SCOPED_TRACE(outside ? "in the probe program" : "here");
+        AUFactory factory(folder.path(), outside ? ProbeRunner(NODLET_PROBE_PROGRAM) : ProbeRunner(""));
+        PluginFormat& format = factory;
+        EXPECT_EQ(format.formatName(), "au");
+        std::vector<std::string> gains;
+        for (const std::string& c : format.findCandidates({NODLET_TEST_UNITS}))
+            if (c.rfind(std::to_string(kTestMaker) + ":" + std::to_string(kTypeEffect) + ":" +
+                            std::to_string(fourCC("tgan")) + "@",
+                        0) == 0)
+                gains.push_back(c);
+        ASSERT_EQ(gains.size(), 1u);
+        const std::vector<PluginDescription> found = format.probe(gains[0]);
+        ASSERT_EQ(found.size(), 2u);
+        EXPECT_EQ(found[0].typeId, record(factory, "tgan", 1, 1)->moduleId());
+        EXPECT_EQ(found[1].typeId, record(factory, "tgan", 2, 2)->moduleId());
+        EXPECT_EQ(found[1].vendor, "Tarvik Tests");
+        EXPECT_TRUE(found[1].usesIOConfig);
+        EXPECT_EQ(found[1].bundlePath, gains[0].substr(gains[0].find('@') + 1));
+        EXPECT_THROW(format.probe("not a candidate"), std::exception);
+
+        const std::unique_ptr<Nodlet> module = format.createModule(found[1]);
+        ASSERT_NE(module, nullptr);
+        EXPECT_EQ(module->getTypeId(), found[1].typeId);
+        EXPECT_EQ(module->getInstanceName(), "Gain");
+        PluginDescription unknown;
+        unknown.typeId = "no id";
+        EXPECT_EQ(format.createModule(unknown), nullptr);
+    }
+}
+
 TEST_F(AUFactoryTest, ChannelTablesGiveTheirLayouts)
 {
     struct Case {

@@ -188,5 +188,60 @@ TEST_F(VST3FactoryTest, ABundleThatFailsItsProbeIsReportedAndStaysListed)
     EXPECT_EQ(again.probesRun(), 0);
 }
 
+// A cache may give one class id to two bundles (the later line holds it);
+// when the other one goes, the id stays taken, so no third bundle's class
+// of that id is offered beside it.
+TEST_F(VST3FactoryTest, AClassIdStaysTakenWhenAnotherBundleThatClaimedItGoes)
+{
+    const std::string alpha = addBundle("Alpha");
+    const std::string beta = addBundle("Beta");
+    {
+        VST3Factory first(config());
+        ASSERT_EQ(fileLines(first.classCachePath()).size(), 2u) << "Beta's classes are duplicates";
+    }
+    std::ofstream(scratch / "app/vst3_x64.cache", std::ios::app)
+        << beta + ";Test Effect;Tarvik Tests;" + kEffectClass + ";0;0;0;0;0;\n"
+        << beta + ";Test Synth;Tarvik Tests;" + kSynthClass + ";1;1;0;0;0;\n";
+    VST3Factory factory(config());
+    ASSERT_EQ(factory.probesRun(), 0);
+    fs::remove_all(alpha);
+    addBundle("Gamma");
+    EXPECT_TRUE(factory.rescan());
+    const std::vector<FactoryEntry> list = entries(factory);
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& [path, r] : factory.classes())
+        EXPECT_EQ(path, beta);
+    ASSERT_FALSE(shown.shown.empty());
+    EXPECT_NE(shown.shown.back().find("Duplicate ID: "), std::string::npos);
+}
+
+TEST_F(VST3FactoryTest, AsAPluginFormatItFindsProbesAndMakesWhatItsScanDoes)
+{
+    const std::string bundle = addBundle("Alpha");
+    fs::create_directories(bundle + "/Contents/Resources/Inner.vst3");
+    fs::create_directories(plugins() + "/Broken.vst3/Contents");
+    VST3Factory factory(config());
+    PluginFormat& format = factory;
+    EXPECT_EQ(format.formatName(), "vst3");
+    EXPECT_EQ(format.defaultSearchFolders(), std::vector<std::string>{plugins()});
+    EXPECT_EQ(format.findCandidates({plugins(), plugins() + "/none"}),
+              (std::vector<std::string>{bundle, plugins() + "/Broken.vst3"}))
+        << "no bundle inside another";
+
+    const std::vector<PluginDescription> found = format.probe(bundle);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].typeId, kEffectClass);
+    EXPECT_EQ(found[0].name, "Test Effect");
+    EXPECT_EQ(found[0].vendor, "Tarvik Tests");
+    EXPECT_EQ(found[0].bundlePath, bundle);
+    EXPECT_FALSE(found[0].isInstrument);
+    EXPECT_TRUE(found[1].isInstrument);
+    EXPECT_THROW(format.probe(plugins() + "/Broken.vst3"), std::exception);
+
+    const std::unique_ptr<Nodlet> module = format.createModule(found[1]);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->getTypeId(), kSynthClass);
+}
+
 } // namespace
 } // namespace tarvik::test
