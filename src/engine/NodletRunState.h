@@ -175,6 +175,9 @@ struct alignas(64) NodletRunState final : NodletRun {
     // The claim of a module the walk runs while workers may pull it: false
     // when done for the stamp or busy.
     bool takeWalkClaim(uint64_t stamp) { return claim(stamp); }
+    // Waits for a worker-owned module busy on another thread to finish the
+    // stamp (see awaitStamp): false when silence must be handed out.
+    bool waitForStamp(uint64_t stamp) { return awaitStamp(stamp); }
     void releaseWalkClaim()
     {
         ownerThread.store(std::thread::id{}, std::memory_order_relaxed);
@@ -232,10 +235,8 @@ private:
     // pull half stays while the walk cannot stand in for it: modules that
     // gather their inputs themselves in their block (clock-ticked, monitor
     // and parameter modules, group pins, adapters running their members at
-    // stamps of their own), worker items that read other worker items (the
-    // barrier hands items out in no order, so only a wait on the producer
-    // keeps them apart) and the pool's passes over nested worker-owned
-    // modules.
+    // stamps of their own), worker items that read a module only the pull
+    // runs, and the pool's passes over nested worker-owned modules.
     void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
     // Stable, allocation-free sort of MIDI and discrete inputs by offset.
     void sortInputEvents(bool withDiscrete);
