@@ -238,6 +238,27 @@ private:
     // stamps of their own), worker items that read a module only the pull
     // runs, and the pool's passes over nested worker-owned modules.
     void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
+    // One cable's read, by the type of its pin.
+    struct CableRead {
+        PinInfo& pin;
+        const PinInfo& out;
+        NodletRunState& producer;
+        size_t i;        // the input's index in its type
+        uint64_t stamp;
+        ReadKind kind;
+        bool several;    // the input sums or merges several cables
+        bool combined;
+        bool scheduled;
+        bool standing;   // scheduled, and the producer hands out its outputs
+        bool late;       // standing, and a worker-owned producer not done
+    };
+    void readCombined(const CableRead& r, Sample*& samples);
+    void readSampleCable(const CableRead& r);
+    void readMIDICable(const CableRead& r);
+    void readSpectralCable(const CableRead& r);
+#ifdef NODLET_DISCRETE
+    void readDiscreteCable(const CableRead& r);
+#endif
     // Stable, allocation-free sort of MIDI and discrete inputs by offset.
     void sortInputEvents(bool withDiscrete);
     void clearInputsForBlock(bool withDiscrete);
