@@ -82,6 +82,7 @@ void BlockSchedule::clear()
     entries_.clear();
     itemEntries_.clear();
     itemReads_.clear();
+    itemEarly_.clear();
     inputs_.clear();
     sources_.clear();
     accumulations_.clear();

@@ -79,7 +79,10 @@ class SyncSource;
 //   the list, or worker-owned and left to the pool's passes): only the pull
 //   runs that producer or waits for its block;
 // - a worker item that reads a module of the first kind, or one outside
-//   the list: its whole gathering stays with the pull.
+//   the list, and an item on a cycle of items (a cable back from itself or
+//   from an item it reads): its whole gathering stays with the pull;
+// - in a block where a module walked before the items was skipped (busy on
+//   a late worker), the items that read it.
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -278,14 +281,18 @@ private:
     Sample* sourceOutput(const Source& s, uint64_t stamp) const;
 
     std::vector<Entry> entries_;
-    // A worker item's entry, with the items it reads (into itemReads_).
+    // A worker item's entry, with the items it reads (into itemReads_) and
+    // the modules walked before the items that it reads (into itemEarly_).
     struct ItemEntry {
         Entry entry;
         uint32_t firstRead;
         uint32_t readCount;
+        uint32_t firstEarly;
+        uint32_t earlyCount;
     };
     std::vector<ItemEntry> itemEntries_;
     std::vector<uint32_t> itemReads_;  // indices into workerRuns_
+    std::vector<NodletRunState*> itemEarly_;
     std::vector<Input> inputs_;
     std::vector<Source> sources_;
     std::vector<Accumulation> accumulations_;

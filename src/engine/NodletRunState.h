@@ -175,6 +175,12 @@ struct alignas(64) NodletRunState final : NodletRun {
     // The claim of a module the walk runs while workers may pull it: false
     // when done for the stamp or busy.
     bool takeWalkClaim(uint64_t stamp) { return claim(stamp); }
+    // The pull evaluation of a module the caller has claimed for the stamp
+    // (takeWalkClaim); the claim is released when it ends.
+    void runClaimedEvaluation(uint64_t stamp, Prelude first, const void* arg)
+    {
+        runEvaluation(stamp, false, first, arg);
+    }
     // Waits for a worker-owned module busy on another thread to finish the
     // stamp (see awaitStamp): false when silence must be handed out.
     bool waitForStamp(uint64_t stamp) { return awaitStamp(stamp); }
