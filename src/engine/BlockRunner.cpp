@@ -35,7 +35,7 @@ void BlockRunner::runItem(void* item, uint64_t stamp)
     const auto* run = static_cast<const BlockSchedule::WorkerItem*>(item);
     NodletRunState* state = run->state;
     try {
-        state->evaluateWithPrelude(stamp, run->sourceCount ? &BlockSchedule::runItemSources : nullptr, run);
+        BlockSchedule::runItem(run, stamp);
     } catch (...) {
         // A worker thread must not end on a module's fault: reported as the
         // pool's workers report theirs. The module's claim is released by

@@ -66,17 +66,23 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     workerItemsPass(modules, plan);
     itemSourcesPass();
     sumsPass(plan);
+    itemEntriesPass(plan);
     planLending();
     for (Entry& e : entries_) {
         e.inputs = inputs_.data() + e.firstInput;
         e.accumulations = accumulations_.data() + e.firstAccumulation;
         e.bindings = bindings_.data() + e.firstBinding;
     }
+    for (ItemEntry& item : itemEntries_)
+        item.entry.inputs = inputs_.data() + item.entry.firstInput;
 }
 
 void BlockSchedule::clear()
 {
     entries_.clear();
+    itemEntries_.clear();
+    itemReads_.clear();
+    itemEarly_.clear();
     inputs_.clear();
     sources_.clear();
     accumulations_.clear();

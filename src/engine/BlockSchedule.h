@@ -43,9 +43,13 @@ class SyncSource;
 // before the walk; a sample cable from one reads its block only once it is
 // done for the stamp, silence otherwise. The modules upstream of worker
 // items are walked before the items start (each under its claim: a worker
-// late from an earlier block may still pull it), so the items' pull finds
-// them done; those among them that read a worker item, and their readers,
-// gather their inputs through the pull evaluation. Everything else runs
+// late from an earlier block may still pull it); those among them that
+// read a worker item, and their readers, gather their inputs through the
+// pull evaluation. Each item has an entry of its own, compiled as a walked
+// module's (sums in the pull's cable order, event merges), which the
+// thread the barrier hands the item to runs (runItem): the items it reads
+// are done first, run there when not yet claimed (the barrier hands items
+// out in no order) or waited for while busy elsewhere. Everything else runs
 // without claims, stamp checks or allocation (event inputs keep the room
 // they grew to).
 //
@@ -73,7 +77,12 @@ class SyncSource;
 //   have run for the stamp before the walk reaches it;
 // - a module with a cable from a producer the walk does not run (outside
 //   the list, or worker-owned and left to the pool's passes): only the pull
-//   runs that producer or waits for its block.
+//   runs that producer or waits for its block;
+// - a worker item that reads a module of the first kind, or one outside
+//   the list, and an item on a cycle of items (a cable back from itself or
+//   from an item it reads): its whole gathering stays with the pull;
+// - in a block where a module walked before the items was skipped (busy on
+//   a late worker), the items that read it.
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -102,14 +111,17 @@ public:
     // gathered inputs after the walk).
     void build(const std::vector<Nodlet*>& modules, Nodlet* collector = nullptr);
 
-    // A worker item as the helpers run it: its run state and the sources
-    // whose block routine runs first in it (runItemSources).
+    // A worker item as the helpers run it: its run state, the sources
+    // whose block routine runs first in it (runItemSources) and its compiled
+    // inputs (kPulledItem: gathered by the pull evaluation).
     struct WorkerItem {
         NodletRunState* state;
         const BlockSchedule* schedule;
         uint32_t firstSource;
         uint32_t sourceCount;
+        uint32_t entry;
     };
+    static constexpr uint32_t kPulledItem = UINT32_MAX;
 
     // One block for the stamp. Driving thread; allocation-free.
     void run(uint64_t stamp) const;
@@ -140,6 +152,14 @@ public:
     // source's block routine is left to its worker item in this block (the
     // caller then does not run it). Driving thread, before the items start.
     bool takeSource(SyncSource* source, uint64_t stamp) const;
+    // One worker item's block (item a WorkerItem), on the thread the
+    // barrier hands it to: unless busy (a worker late from the block before)
+    // or done for the stamp (run by a reader), it claims the item, runs its
+    // sources, makes sure the worker items it reads are done (running those
+    // not yet claimed itself, waiting for those busy elsewhere: silence past
+    // the deadline), gathers its inputs as the walk does and runs it.
+    // BlockScheduleItems.cpp.
+    static void runItem(const void* item, uint64_t stamp);
     // The prelude of a worker item (NodletRunState::Prelude, arg a
     // WorkerItem): the block routines of the sources left to it for the
     // stamp. On the thread that runs the item, under the item's claim.
@@ -240,6 +260,11 @@ private:
     void addEntry(Nodlet* m, Plan& plan);
     // Lending: chooses the outputs lent and their pool blocks by lifetime.
     void planLending();
+    // Item entries: the compiled inputs of each worker item whose producers
+    // are all walked before the items or are items themselves
+    // (BlockScheduleItems.cpp).
+    void itemEntriesPass(Plan& plan);
+    void runItemEntry(const WorkerItem& run, uint64_t stamp) const;
 
     // Early: the entries walked before the workers, each under its claim.
     template <bool Early>
@@ -256,6 +281,18 @@ private:
     Sample* sourceOutput(const Source& s, uint64_t stamp) const;
 
     std::vector<Entry> entries_;
+    // A worker item's entry, with the items it reads (into itemReads_) and
+    // the modules walked before the items that it reads (into itemEarly_).
+    struct ItemEntry {
+        Entry entry;
+        uint32_t firstRead;
+        uint32_t readCount;
+        uint32_t firstEarly;
+        uint32_t earlyCount;
+    };
+    std::vector<ItemEntry> itemEntries_;
+    std::vector<uint32_t> itemReads_;  // indices into workerRuns_
+    std::vector<NodletRunState*> itemEarly_;
     std::vector<Input> inputs_;
     std::vector<Source> sources_;
     std::vector<Accumulation> accumulations_;

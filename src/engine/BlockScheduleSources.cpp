@@ -17,7 +17,7 @@ namespace tarvik {
 void BlockSchedule::itemSourcesPass()
 {
     for (NodletRunState* state : workerItems_)
-        workerRuns_.push_back({state, this, 0, 0});
+        workerRuns_.push_back({state, this, 0, 0, kPulledItem});
     if (workerItems_.empty())
         return;
     NodletContext* context = workerItems_.front()->module.getContext();

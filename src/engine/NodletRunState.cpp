@@ -391,155 +391,184 @@ void NodletRunState::pullDeferredInputsCombined(uint64_t stamp)
 
 void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind kind)
 {
-    PinInfo& pin = *cable.listenerInput;
-    const PinInfo& out = *cable.producerOutput;
     NodletRunState& producer = of(*cable.producer);
-    const size_t i = static_cast<size_t>(pin.indexInType);
-    const bool several = pin.connections >= 2;
-    const uint32_t blockSize = module.dspInfo ? module.dspInfo->bufferSize : 0;
-    const uint32_t bins = module.dspInfo ? module.dspInfo->fftBins : 0;
-    const bool vectors = module.dspInfo && module.dspInfo->useVectors;
-    const bool combined = kind == ReadKind::Combined || kind == ReadKind::CombinedWaiting;
-
-    Sample* samples = nullptr;
     // The walk's read: the producer as it stands, never evaluated.
     const bool scheduled = kind == ReadKind::Scheduled;
     const bool standing = scheduled && producer.module.enabled;
-    const bool late = standing && producer.workerOwned && producer.lastStamp.load(std::memory_order_acquire) != stamp;
-    std::vector<MIDIEvent>& midiScratch = module.midiPorts().extra().scratch;
-    std::vector<float*>& magnitudeScratch = module.magnitudePorts().extra().scratchFrames;
-    std::vector<float*>& frequencyScratch = module.frequencyPorts().extra().scratchFrames;
-    auto readCombined = [&] {
-        if (kind == ReadKind::Combined)
-            producer.evaluate(out, stamp, samples, midiScratch, magnitudeScratch.data(), frequencyScratch.data());
-        else
-            producer.waitOutputsCombined(out, stamp, samples, midiScratch, magnitudeScratch.data(),
-                                         frequencyScratch.data());
-    };
-
-    switch (pin.type) {
-    case SignalSample: {
-        if (i >= module.samplePorts().inputs().size())
-            break;
-        if (scheduled)
-            break;   // the walk sets sample inputs itself
-        if (combined)
-            readCombined();
-        else if (kind == ReadKind::Waiting)
-            producer.waitSampleOutput(out, stamp, samples);
-        else
-            producer.getSampleOutput(out, stamp, samples);
-        if (!several) {
-            if (samples)
-                module.samplePorts().in(i) = samples;
-            break;
-        }
-        Sample* own = module.samplePorts().own(i);
-        if (!own)
-            break;
-        module.samplePorts().in(i) = own;
-        if (!pin.written) {
-            // A cable that hands out nothing counts as silence.
-            if (samples)
-                std::memcpy(own, samples, sizeof(Sample) * blockSize);
-            else
-                std::memset(own, 0, sizeof(Sample) * blockSize);
-            pin.written = 1;
-        } else if (samples) {
-            addInto(own, samples, blockSize, vectors);
-        }
+    const CableRead r{*cable.listenerInput,
+                      *cable.producerOutput,
+                      producer,
+                      static_cast<size_t>(cable.listenerInput->indexInType),
+                      stamp,
+                      kind,
+                      cable.listenerInput->connections >= 2,
+                      kind == ReadKind::Combined || kind == ReadKind::CombinedWaiting,
+                      scheduled,
+                      standing,
+                      standing && producer.workerOwned &&
+                          producer.lastStamp.load(std::memory_order_acquire) != stamp};
+    switch (r.pin.type) {
+    case SignalSample:
+        readSampleCable(r);
         break;
-    }
     case SignalMIDI:
-        if (i >= module.midiPorts().inputs().size())
-            break;
-        if (scheduled) {
-            if (standing && !late)
-                appendEvents(producer.module.midiPorts().outputs(), out.indexInType, module.midiPorts().in(i));
-            break;
-        }
-        if (combined)
-            readCombined();
-        else if (kind == ReadKind::Waiting)
-            producer.waitMIDIOutput(out, stamp, midiScratch);
-        else
-            producer.getMIDIOutput(out, stamp, midiScratch);
-        appendBounded(module.midiPorts().in(i), midiScratch.data(), midiScratch.size());
+        readMIDICable(r);
         break;
     case SignalMagnitude:
-    case SignalFrequency: {
-        const bool magnitude = pin.type == SignalMagnitude;
-        PortSet<SpectralPorts>& ports = magnitude ? module.magnitudePorts() : module.frequencyPorts();
-        if (i >= ports.inputs().size())
-            break;
-        std::vector<float*>& scratch = ports.extra().scratchFrames;
-        if (scheduled) {
-            if (late)
-                handOutSilence(out, samples, magnitude ? scratch.data() : nullptr, magnitude ? nullptr : scratch.data());
-            else if (standing)
-                copyFrames((magnitude ? producer.module.magnitudePorts() : producer.module.frequencyPorts()).outputs(),
-                           out.indexInType, scratch.data());
-        } else if (combined)
-            readCombined();
-        else if (magnitude)
-            kind == ReadKind::Waiting ? producer.waitMagnitudeOutput(out, stamp, scratch.data())
-                                      : producer.getMagnitudeOutput(out, stamp, scratch.data());
-        else
-            kind == ReadKind::Waiting ? producer.waitFrequencyOutput(out, stamp, scratch.data())
-                                      : producer.getFrequencyOutput(out, stamp, scratch.data());
-        std::vector<float*>& ptrs = ports.in(i);
-        const std::vector<float*>& own = ports.own(i);
-        const size_t frames = std::min(ptrs.size(), scratch.size());
-        for (size_t f = 0; f < frames; ++f) {
-            if (!several) {
-                if (scratch[f])
-                    ptrs[f] = scratch[f];
-                continue;
-            }
-            if (f >= own.size() || !own[f])
-                continue;
-            ptrs[f] = own[f];
-            if (!pin.written) {
-                if (scratch[f])
-                    std::memcpy(own[f], scratch[f], sizeof(float) * bins);
-                else
-                    std::memset(own[f], 0, sizeof(float) * bins);
-            } else if (scratch[f]) {
-                addInto(own[f], scratch[f], bins, vectors);
-            }
-        }
-        if (several)
-            pin.written = 1;
+    case SignalFrequency:
+        readSpectralCable(r);
         break;
-    }
 #ifdef NODLET_DISCRETE
-    case SignalDiscrete: {
-        PortSet<DiscretePorts>& ports = module.discretePorts();
-        if (combined || i >= ports.inputs().size())
-            break;
-        if (scheduled) {
-            if (standing && !late)
-                appendEvents(producer.module.discretePorts().outputs(), out.indexInType, ports.in(i));
-            break;
-        }
-        std::vector<DiscreteEvent>& scratch = ports.extra().scratch;
-        if (kind == ReadKind::Waiting)
-            producer.waitDiscreteOutput(out, stamp, scratch);
-        else
-            producer.getDiscreteOutput(out, stamp, scratch);
-        appendBounded(ports.in(i), scratch.data(), scratch.size());
-        scratch.clear();
+    case SignalDiscrete:
+        readDiscreteCable(r);
         break;
-    }
 #endif
     default:
         break;
     }
     // A combined read of a disabled producer may fill any scratch.
-    midiScratch.clear();
+    module.midiPorts().extra().scratch.clear();
+    std::vector<float*>& magnitudeScratch = module.magnitudePorts().extra().scratchFrames;
+    std::vector<float*>& frequencyScratch = module.frequencyPorts().extra().scratchFrames;
     std::fill(magnitudeScratch.begin(), magnitudeScratch.end(), nullptr);
     std::fill(frequencyScratch.begin(), frequencyScratch.end(), nullptr);
 }
+
+void NodletRunState::readCombined(const CableRead& r, Sample*& samples)
+{
+    std::vector<MIDIEvent>& midi = module.midiPorts().extra().scratch;
+    float** magnitude = module.magnitudePorts().extra().scratchFrames.data();
+    float** frequency = module.frequencyPorts().extra().scratchFrames.data();
+    if (r.kind == ReadKind::Combined)
+        r.producer.evaluate(r.out, r.stamp, samples, midi, magnitude, frequency);
+    else
+        r.producer.waitOutputsCombined(r.out, r.stamp, samples, midi, magnitude, frequency);
+}
+
+void NodletRunState::readSampleCable(const CableRead& r)
+{
+    // The walk sets sample inputs itself.
+    if (r.i >= module.samplePorts().inputs().size() || r.scheduled)
+        return;
+    Sample* samples = nullptr;
+    if (r.combined)
+        readCombined(r, samples);
+    else if (r.kind == ReadKind::Waiting)
+        r.producer.waitSampleOutput(r.out, r.stamp, samples);
+    else
+        r.producer.getSampleOutput(r.out, r.stamp, samples);
+    if (!r.several) {
+        if (samples)
+            module.samplePorts().in(r.i) = samples;
+        return;
+    }
+    Sample* own = module.samplePorts().own(r.i);
+    if (!own)
+        return;
+    module.samplePorts().in(r.i) = own;
+    const uint32_t blockSize = module.dspInfo ? module.dspInfo->bufferSize : 0;
+    if (!r.pin.written) {
+        // A cable that hands out nothing counts as silence.
+        if (samples)
+            std::memcpy(own, samples, sizeof(Sample) * blockSize);
+        else
+            std::memset(own, 0, sizeof(Sample) * blockSize);
+        r.pin.written = 1;
+    } else if (samples) {
+        addInto(own, samples, blockSize, module.dspInfo && module.dspInfo->useVectors);
+    }
+}
+
+void NodletRunState::readMIDICable(const CableRead& r)
+{
+    if (r.i >= module.midiPorts().inputs().size())
+        return;
+    if (r.scheduled) {
+        if (r.standing && !r.late)
+            appendEvents(r.producer.module.midiPorts().outputs(), r.out.indexInType, module.midiPorts().in(r.i));
+        return;
+    }
+    std::vector<MIDIEvent>& scratch = module.midiPorts().extra().scratch;
+    Sample* unused = nullptr;
+    if (r.combined)
+        readCombined(r, unused);
+    else if (r.kind == ReadKind::Waiting)
+        r.producer.waitMIDIOutput(r.out, r.stamp, scratch);
+    else
+        r.producer.getMIDIOutput(r.out, r.stamp, scratch);
+    appendBounded(module.midiPorts().in(r.i), scratch.data(), scratch.size());
+}
+
+void NodletRunState::readSpectralCable(const CableRead& r)
+{
+    const bool magnitude = r.pin.type == SignalMagnitude;
+    PortSet<SpectralPorts>& ports = magnitude ? module.magnitudePorts() : module.frequencyPorts();
+    if (r.i >= ports.inputs().size())
+        return;
+    std::vector<float*>& scratch = ports.extra().scratchFrames;
+    Sample* samples = nullptr;
+    if (r.scheduled) {
+        if (r.late)
+            handOutSilence(r.out, samples, magnitude ? scratch.data() : nullptr, magnitude ? nullptr : scratch.data());
+        else if (r.standing)
+            copyFrames((magnitude ? r.producer.module.magnitudePorts() : r.producer.module.frequencyPorts()).outputs(),
+                       r.out.indexInType, scratch.data());
+    } else if (r.combined) {
+        readCombined(r, samples);
+    } else if (magnitude) {
+        r.kind == ReadKind::Waiting ? r.producer.waitMagnitudeOutput(r.out, r.stamp, scratch.data())
+                                    : r.producer.getMagnitudeOutput(r.out, r.stamp, scratch.data());
+    } else {
+        r.kind == ReadKind::Waiting ? r.producer.waitFrequencyOutput(r.out, r.stamp, scratch.data())
+                                    : r.producer.getFrequencyOutput(r.out, r.stamp, scratch.data());
+    }
+    const uint32_t bins = module.dspInfo ? module.dspInfo->fftBins : 0;
+    const bool vectors = module.dspInfo && module.dspInfo->useVectors;
+    std::vector<float*>& ptrs = ports.in(r.i);
+    const std::vector<float*>& own = ports.own(r.i);
+    const size_t frames = std::min(ptrs.size(), scratch.size());
+    for (size_t f = 0; f < frames; ++f) {
+        if (!r.several) {
+            if (scratch[f])
+                ptrs[f] = scratch[f];
+            continue;
+        }
+        if (f >= own.size() || !own[f])
+            continue;
+        ptrs[f] = own[f];
+        if (!r.pin.written) {
+            if (scratch[f])
+                std::memcpy(own[f], scratch[f], sizeof(float) * bins);
+            else
+                std::memset(own[f], 0, sizeof(float) * bins);
+        } else if (scratch[f]) {
+            addInto(own[f], scratch[f], bins, vectors);
+        }
+    }
+    if (r.several)
+        r.pin.written = 1;
+}
+
+#ifdef NODLET_DISCRETE
+void NodletRunState::readDiscreteCable(const CableRead& r)
+{
+    PortSet<DiscretePorts>& ports = module.discretePorts();
+    if (r.combined || r.i >= ports.inputs().size())
+        return;
+    if (r.scheduled) {
+        if (r.standing && !r.late)
+            appendEvents(r.producer.module.discretePorts().outputs(), r.out.indexInType, ports.in(r.i));
+        return;
+    }
+    std::vector<DiscreteEvent>& scratch = ports.extra().scratch;
+    if (r.kind == ReadKind::Waiting)
+        r.producer.waitDiscreteOutput(r.out, r.stamp, scratch);
+    else
+        r.producer.getDiscreteOutput(r.out, r.stamp, scratch);
+    appendBounded(ports.in(r.i), scratch.data(), scratch.size());
+    scratch.clear();
+}
+#endif
 
 void NodletRunState::sortInputEvents(bool withDiscrete)
 {

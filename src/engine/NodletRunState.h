@@ -175,6 +175,15 @@ struct alignas(64) NodletRunState final : NodletRun {
     // The claim of a module the walk runs while workers may pull it: false
     // when done for the stamp or busy.
     bool takeWalkClaim(uint64_t stamp) { return claim(stamp); }
+    // The pull evaluation of a module the caller has claimed for the stamp
+    // (takeWalkClaim); the claim is released when it ends.
+    void runClaimedEvaluation(uint64_t stamp, Prelude first, const void* arg)
+    {
+        runEvaluation(stamp, false, first, arg);
+    }
+    // Waits for a worker-owned module busy on another thread to finish the
+    // stamp (see awaitStamp): false when silence must be handed out.
+    bool waitForStamp(uint64_t stamp) { return awaitStamp(stamp); }
     void releaseWalkClaim()
     {
         ownerThread.store(std::thread::id{}, std::memory_order_relaxed);
@@ -232,11 +241,30 @@ private:
     // pull half stays while the walk cannot stand in for it: modules that
     // gather their inputs themselves in their block (clock-ticked, monitor
     // and parameter modules, group pins, adapters running their members at
-    // stamps of their own), worker items that read other worker items (the
-    // barrier hands items out in no order, so only a wait on the producer
-    // keeps them apart) and the pool's passes over nested worker-owned
-    // modules.
+    // stamps of their own), worker items that read a module only the pull
+    // runs, and the pool's passes over nested worker-owned modules.
     void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
+    // One cable's read, by the type of its pin.
+    struct CableRead {
+        PinInfo& pin;
+        const PinInfo& out;
+        NodletRunState& producer;
+        size_t i;        // the input's index in its type
+        uint64_t stamp;
+        ReadKind kind;
+        bool several;    // the input sums or merges several cables
+        bool combined;
+        bool scheduled;
+        bool standing;   // scheduled, and the producer hands out its outputs
+        bool late;       // standing, and a worker-owned producer not done
+    };
+    void readCombined(const CableRead& r, Sample*& samples);
+    void readSampleCable(const CableRead& r);
+    void readMIDICable(const CableRead& r);
+    void readSpectralCable(const CableRead& r);
+#ifdef NODLET_DISCRETE
+    void readDiscreteCable(const CableRead& r);
+#endif
     // Stable, allocation-free sort of MIDI and discrete inputs by offset.
     void sortInputEvents(bool withDiscrete);
     void clearInputsForBlock(bool withDiscrete);

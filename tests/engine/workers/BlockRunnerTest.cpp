@@ -563,6 +563,121 @@ TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
         worker->setThreaded(false);
 }
 
+// A worker item that reads another one gets that item's block of the same
+// stamp whichever the barrier hands out first: one not yet claimed runs on
+// the reader's thread, once, and is skipped when its own turn comes.
+TEST_F(Workers, AnItemReadingAnotherGetsItsBlockInEitherOrder)
+{
+    dsp.offline = 1;
+    TestModule producer, reader, end;
+    producer.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+        std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
+                  Sample(self.blocks));
+    };
+    reader.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * 2;
+    };
+    end.pins(SignalSample, 1, 1);
+    for (TestModule* m : {&producer, &reader, &end})
+        m->init(&context, &dsp);
+    test::connectSample(producer, 0, reader, 0);
+    test::connectSample(reader, 0, end, 0);
+    producer.setThreaded(true);
+    reader.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build({&producer, &reader, &end});
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* items[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    if (&items[0]->state->module != &producer)
+        std::swap(items[0], items[1]);
+    for (int block = 1; block <= 6; ++block) {
+        const bool readerFirst = block % 2 == 0;
+        const uint64_t stamp = uint64_t(block) * 64;
+        BlockSchedule::runItem(items[readerFirst ? 1 : 0], stamp);
+        BlockSchedule::runItem(items[readerFirst ? 0 : 1], stamp);
+        EXPECT_EQ(producer.blocks, block);
+        EXPECT_EQ(reader.blocks, block);
+        EXPECT_EQ(reader.getSampleOutputBuffer(0)[63], Sample(2 * block)) << (readerFirst ? "reader first" : "producer first");
+    }
+    producer.setThreaded(false);
+    reader.setThreaded(false);
+}
+
+// An item cabled back into itself reads its own previous block, as the
+// pull gives it.
+TEST_F(Workers, AnItemReadingItselfGetsItsPreviousBlock)
+{
+    TestModule loop, end;
+    loop.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + 1;
+    };
+    end.pins(SignalSample, 1, 1);
+    loop.init(&context, &dsp);
+    end.init(&context, &dsp);
+    test::connectSample(loop, 0, loop, 0);
+    test::connectSample(loop, 0, end, 0);
+    loop.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build({&loop, &end});
+    ASSERT_EQ(schedule.workerItemCount(), 1u);
+    for (Sample expected : {Sample(1), Sample(1.5), Sample(1.75)}) {
+        const uint64_t stamp = uint64_t(loop.blocks + 1) * 64;
+        schedule.runBeforeWorkers(stamp);
+        BlockSchedule::runItem(schedule.workerRun(0), stamp);
+        EXPECT_EQ(loop.getSampleOutputBuffer(0)[0], expected);
+    }
+    loop.setThreaded(false);
+}
+
+// A module the walk skips before the items (busy on a worker late from
+// the block before) is pulled by the item that reads it once it is free:
+// the item still reads this block's output.
+TEST_F(Workers, AnItemPullsAnUpstreamModuleTheWalkHadToSkip)
+{
+    dsp.offline = 1;
+    TestModule upstream, item, end;
+    upstream.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+        std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
+                  Sample(self.blocks));
+    };
+    item.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * 2;
+    };
+    end.pins(SignalSample, 1, 1);
+    for (TestModule* m : {&upstream, &item, &end})
+        m->init(&context, &dsp);
+    test::connectSample(upstream, 0, item, 0);
+    test::connectSample(item, 0, end, 0);
+    item.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build({&upstream, &item, &end});
+    ASSERT_EQ(schedule.workerItemCount(), 1u);
+    schedule.runBeforeWorkers(64);
+    BlockSchedule::runItem(schedule.workerRun(0), 64);
+    EXPECT_EQ(item.getSampleOutputBuffer(0)[0], Sample(2));
+
+    NodletRunState& held = NodletRunState::of(upstream);
+    std::atomic<bool> taken{false};
+    std::thread late([&] {
+        ASSERT_TRUE(held.takeWalkClaim(128));
+        taken = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        held.releaseWalkClaim();
+    });
+    while (!taken)
+        std::this_thread::yield();
+    schedule.runBeforeWorkers(128);
+    EXPECT_EQ(upstream.blocks, 1) << "skipped by the walk";
+    BlockSchedule::runItem(schedule.workerRun(0), 128);
+    late.join();
+    EXPECT_EQ(upstream.blocks, 2);
+    EXPECT_EQ(item.getSampleOutputBuffer(0)[0], Sample(4));
+    item.setThreaded(false);
+}
+
 // A transport of its own: its block routine counts the blocks in its
 // record's sample position, and notes how often it ran while the module
 // `within` was claimed (inside that module's evaluation).

@@ -1,13 +1,21 @@
 #include "modules/audio/mixing/Gain.h"
 
+#include "engine/BlockSchedule.h"
+#include "model/context/DSPInfo.h"
 #include "model/registry/Generator0.h"
 #include "model/registry/Generator1.h"
 #include "model/parameters/Parameter.h"
+#include "support/FakeNodletContext.h"
+#include "support/HeavyNodlets.h"
+#include "support/LogCapture.h"
 #include "support/ModuleBench.h"
+#include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace tarvik {
 namespace {
@@ -132,6 +140,56 @@ TEST(Gain, StepsAgreeWithBlocks)
         steps.setParameter(0, 0.5);
         ModuleBench::runBoth(blocks, steps, 6);
         ModuleBench::expectSameOutputs(blocks, steps);
+    }
+}
+
+// A chain of Gains walked by a compiled schedule runs in a few shared
+// blocks, through the ramp and after it, with the pull evaluation's samples.
+TEST(Gain, AChainWalkedInLentBlocksGivesThePulledSamples)
+{
+    test::LogCapture quiet;
+    DSPInfo dsp(48000, 64, 512, 2, 0, 0);
+    test::FakeNodletContext context(&dsp);
+    struct Chain {
+        test::TestModule source, end;
+        std::vector<std::unique_ptr<Gain>> gains;
+    };
+    auto make = [&](Chain& c) {
+        c.source.pins(SignalSample, 0, 1).onProcess = [](test::TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(std::sin(0.01 * k)) + Sample(1);
+        };
+        c.end.pins(SignalSample, 1, 1).onProcess = [](test::TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k];
+        };
+        c.source.init(&context, &dsp);
+        c.end.init(&context, &dsp);
+        Nodlet* last = &c.source;
+        for (int i = 0; i < 6; ++i) {
+            c.gains.push_back(std::make_unique<Gain>(false));
+            c.gains.back()->init(&context, &dsp);
+            test::connectSample(*last, 0, *c.gains.back(), Gain::Left);
+            last = c.gains.back().get();
+        }
+        test::connectSample(*last, 0, c.end, 0);
+    };
+    Chain pulled, walked;
+    make(pulled);
+    make(walked);
+    std::vector<Nodlet*> all{&walked.source, &walked.end};
+    for (auto& g : walked.gains)
+        all.push_back(g.get());
+    BlockSchedule schedule;
+    schedule.build(all);
+    EXPECT_GE(schedule.poolBlocks(), 1u);
+    EXPECT_LE(schedule.poolBlocks(), 3u);
+    for (uint64_t stamp = 0; stamp < 10 * 64; stamp += 64) {
+        pulled.end.evaluateForStamp(stamp);
+        schedule.run(stamp);
+        for (uint32_t k = 0; k < 64; ++k)
+            ASSERT_EQ(walked.end.getSampleOutputBuffer(0)[k], pulled.end.getSampleOutputBuffer(0)[k])
+                << "sample " << k << " stamp " << stamp;
     }
 }
 
