@@ -72,20 +72,7 @@ DSPInfo::DSPInfo(int32_t requestedRate, int32_t requestedBlock, int32_t requeste
     sampleRate = rate;
     intSampleRate = static_cast<uint32_t>(rate);
     bufferSize = static_cast<uint32_t>(validBufferSize(requestedBlock));
-
-    if (bufferSize >= 4) {
-        const ProcessorFeatures& cpu = ProcessorFeatures::current();
-        hasMMX = cpu.hasMMX;
-        hasSSE = cpu.hasSSE;
-        hasSSE2 = cpu.hasSSE2;
-        hasSSE3 = cpu.hasSSE3;
-        hasAVX = cpu.hasAVX;
-        useVectors = sizeof(Sample) == 8 ? hasAVX : hasSSE;
-        useAVX2Forms = useVectors && processorRunsAVX2();
-    } else {
-        Log::info("DSPInfo buffersize is less than 4, turning off vector availability");
-        hasMMX = hasSSE = hasSSE2 = hasSSE3 = hasAVX = useVectors = useAVX2Forms = false;
-    }
+    readProcessor();
 
     const int32_t fftRequested = isPowerOfTwoIn(requestedFFTSize, 32, 131072) ? requestedFFTSize
                                                                                 : kDefaultFFTSize;
@@ -106,7 +93,38 @@ DSPInfo::DSPInfo(int32_t requestedRate, int32_t requestedBlock, int32_t requeste
         fftOverlap = fftSize;
     }
     fftHigherPrecision = higherPrecision;
+    deriveSizes();
 
+    Log::info("Using SampleRate: %d", rate);
+    Log::info("Using BufferSize: %u", bufferSize);
+    Log::info("Using FFTSize: %u", fftSize);
+    Log::info("Using FFTOverlap: %u", fftOverlap);
+
+    tableIncrement512Double = 512.0 / sampleRate;
+    tableIncrement512 = static_cast<float>(tableIncrement512Double);
+    tableIncrement65536 = static_cast<float>(65536.0 / sampleRate);
+    buildTables();
+}
+
+void DSPInfo::readProcessor()
+{
+    if (bufferSize >= 4) {
+        const ProcessorFeatures& cpu = ProcessorFeatures::current();
+        hasMMX = cpu.hasMMX;
+        hasSSE = cpu.hasSSE;
+        hasSSE2 = cpu.hasSSE2;
+        hasSSE3 = cpu.hasSSE3;
+        hasAVX = cpu.hasAVX;
+        useVectors = sizeof(Sample) == 8 ? hasAVX : hasSSE;
+        useAVX2Forms = useVectors && processorRunsAVX2();
+    } else {
+        Log::info("DSPInfo buffersize is less than 4, turning off vector availability");
+        hasMMX = hasSSE = hasSSE2 = hasSSE3 = hasAVX = useVectors = useAVX2Forms = false;
+    }
+}
+
+void DSPInfo::deriveSizes()
+{
     samplePeriod = 1.0 / sampleRate;
     samplesPerMs = sampleRate * 0.001;
     nyquist = sampleRate * 0.5;
@@ -120,16 +138,10 @@ DSPInfo::DSPInfo(int32_t requestedRate, int32_t requestedBlock, int32_t requeste
     framesPerBlock = static_cast<uint32_t>(static_cast<double>(bufferSize) / fftSize * fftOverlap);
     if (framesPerBlock < 1)
         framesPerBlock = 1;
+}
 
-    Log::info("Using SampleRate: %d", rate);
-    Log::info("Using BufferSize: %u", bufferSize);
-    Log::info("Using FFTSize: %u", fftSize);
-    Log::info("Using FFTOverlap: %u", fftOverlap);
-
-    tableIncrement512Double = 512.0 / sampleRate;
-    tableIncrement512 = static_cast<float>(tableIncrement512Double);
-    tableIncrement65536 = static_cast<float>(65536.0 / sampleRate);
-
+void DSPInfo::buildTables()
+{
     // One block per element type: windows, bin tables and the silent frame
     // in floats; windows and the fade curve in doubles.
     const size_t n = fftSize;
@@ -145,7 +157,25 @@ DSPInfo::DSPInfo(int32_t requestedRate, int32_t requestedBlock, int32_t requeste
     silentFrame = binPhaseAdvances + fftBins;
     fadeTable = doubleStore_.data() + kWindowCount * n;
     silentBlock = silentStore_.data();
+    buildWindows();
 
+    constexpr double pi = std::numbers::pi;
+    const double fadeStep = 1.0 / fadeLength;
+    for (uint32_t i = 0; i < fadeLength; ++i)
+        fadeTable[i] = std::sin(i * fadeStep * (pi / 2.0));
+
+    const uint32_t hop = fftSize / fftOverlap;
+    const double binWidth = sampleRate / static_cast<double>(n);
+    const double advance = hop * (2.0 * pi) / static_cast<double>(n);
+    for (uint32_t i = 0; i < fftBins; ++i) {
+        binFrequencies[i] = static_cast<float>(i * binWidth);
+        binPhaseAdvances[i] = static_cast<float>(i * advance);
+    }
+}
+
+void DSPInfo::buildWindows()
+{
+    const size_t n = fftSize;
     constexpr double pi = std::numbers::pi;
     const int64_t h = static_cast<int64_t>(n / 2);
     for (size_t i = 0; i < n; ++i) {
@@ -167,18 +197,6 @@ DSPInfo::DSPInfo(int32_t requestedRate, int32_t requestedBlock, int32_t requeste
         windowsFloat[Hanning][i] = static_cast<float>(hanning);
         windowsFloat[Hamming][i] = static_cast<float>(hamming);
         windowsFloat[Blackman][i] = static_cast<float>(blackman);
-    }
-
-    const double fadeStep = 1.0 / fadeLength;
-    for (uint32_t i = 0; i < fadeLength; ++i)
-        fadeTable[i] = std::sin(i * fadeStep * (pi / 2.0));
-
-    const uint32_t hop = fftSize / fftOverlap;
-    const double binWidth = sampleRate / static_cast<double>(n);
-    const double advance = hop * (2.0 * pi) / static_cast<double>(n);
-    for (uint32_t i = 0; i < fftBins; ++i) {
-        binFrequencies[i] = static_cast<float>(i * binWidth);
-        binPhaseAdvances[i] = static_cast<float>(i * advance);
     }
 }
 

@@ -83,6 +83,12 @@ public:
     Clock* clock;   // only in an adapter's record, else null
 
 private:
+    // The constructor's steps: what the processor offers, the sizes derived
+    // from rate, block and FFT, and the tables.
+    void readProcessor();
+    void deriveSizes();
+    void buildTables();
+    void buildWindows();
     std::vector<float> floatStore_;
     std::vector<double> doubleStore_;
     std::vector<Sample> silentStore_;
