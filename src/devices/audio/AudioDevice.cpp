@@ -168,6 +168,39 @@ bool AudioDevice::onPlay()
     Log::info("%s, has received Play command...", label_.c_str());
     PAudioSetSampleRateCallback(&AudioDevice::onDeviceSampleRateChanged, this);
 
+    applyRateSettings();
+    firstCallback_.store(true, std::memory_order_release);
+    crashed_.store(false, std::memory_order_release);
+    busyReported_ = false;
+    lossHandled_ = false;
+    while (startSemaphore_->tryAcquire()) {
+    }
+
+    const DSPInfo* dsp = instance_->getDSPInfo();
+    bool opened = false;
+    const AudioDeviceRecord* record = DeviceManager::instance()->getAudioDevice(deviceIndex_);
+    if (record && (record->ownJack || DeviceManager::isJackDevice(record->outputDevice))
+        && kind_ != AudioDeviceRecord::InputOnly) {
+        if (!openOwnJack(*dsp)) {
+            starting_.store(false, std::memory_order_release);
+            return false;
+        }
+        opened = true;
+    } else if (kind_ == AudioDeviceRecord::Duplex || kind_ == AudioDeviceRecord::OutputOnly) {
+        if (!openLibraryStream(*dsp)) {
+            starting_.store(false, std::memory_order_release);
+            return false;
+        }
+        opened = true;
+    } else if (kind_ == AudioDeviceRecord::InputOnly) {
+        Log::error("NOT IMPLEMENTED");
+    }
+
+    return startOpened(*dsp, opened);
+}
+
+void AudioDevice::applyRateSettings()
+{
     AudioDeviceSettings& settings = AudioDeviceSettings::shared();
     if (settings.alwaysUseDeviceSampleRate()) {
         const double rate = PAudioDeviceSampleRate(outputDevice_, false);
@@ -180,65 +213,50 @@ bool AudioDevice::onPlay()
         PAudioSetConverterComplexity(AudioDeviceSettings::complexityCode(settings.converterComplexity()));
         PAudioSetConverterQuality(AudioDeviceSettings::clampedQuality(settings.converterQuality()));
     }
-    firstCallback_.store(true, std::memory_order_release);
-    crashed_.store(false, std::memory_order_release);
-    busyReported_ = false;
-    lossHandled_ = false;
-    while (startSemaphore_->tryAcquire()) {
-    }
+}
 
-    const DSPInfo* dsp = instance_->getDSPInfo();
-    const double rate = double(dsp->intSampleRate);
-    bool opened = false;
+bool AudioDevice::openLibraryStream(const DSPInfo& dsp)
+{
+    const double rate = double(dsp.intSampleRate);
     PaStreamParameters in{}, out{};
-    const AudioDeviceRecord* record = DeviceManager::instance()->getAudioDevice(deviceIndex_);
-    if (record && (record->ownJack || DeviceManager::isJackDevice(record->outputDevice))
-        && kind_ != AudioDeviceRecord::InputOnly) {
-        if (!openOwnJack(*dsp)) {
-            starting_.store(false, std::memory_order_release);
-            return false;
-        }
-        opened = true;
-    } else if (kind_ == AudioDeviceRecord::Duplex || kind_ == AudioDeviceRecord::OutputOnly) {
-        if (kind_ == AudioDeviceRecord::Duplex) {
-            Log::info("AudioDevice inputDevId: %d", inputDevice_);
-            Log::info("AudioDevice outputDevId: %d", outputDevice_);
-        } else {
-            Log::info("AudioDevice outputDevId: %d", outputDevice_);
-        }
-        const bool withInput = kind_ == AudioDeviceRecord::Duplex && numIns_ > 0;
-        if (withInput) {
-            in.device = inputDevice_;
-            in.channelCount = int(numIns_);
-            in.sampleFormat = paFloat32;
-            const PaDeviceInfo* info = Pa_GetDeviceInfo(inputDevice_);
-            in.suggestedLatency = info ? info->defaultLowInputLatency : 0.0;
-        }
-        out.device = outputDevice_;
-        out.channelCount = int(numOuts_);
-        out.sampleFormat = paFloat32;
-        const PaDeviceInfo* info = Pa_GetDeviceInfo(outputDevice_);
-        out.suggestedLatency = info ? info->defaultLowOutputLatency : 0.0;
-        PaStream* stream = nullptr;
-        const PaError error = Pa_OpenStream(&stream, withInput ? &in : nullptr, &out, rate, dsp->bufferSize,
-                                            paDitherOff, &paCallback, this);
-        if (error != paNoError) {
-            reportPaError("Pa_OpenStream", error);
-            starting_.store(false, std::memory_order_release);
-            return false;
-        }
-        stream_ = stream;
-        opened = true;
-        if (withInput)
-            PAudioStreamOpened(inputDevice_, true, rate);
-        PAudioStreamOpened(outputDevice_, false, rate);
-    } else if (kind_ == AudioDeviceRecord::InputOnly) {
-        Log::error("NOT IMPLEMENTED");
+    if (kind_ == AudioDeviceRecord::Duplex) {
+        Log::info("AudioDevice inputDevId: %d", inputDevice_);
+        Log::info("AudioDevice outputDevId: %d", outputDevice_);
+    } else {
+        Log::info("AudioDevice outputDevId: %d", outputDevice_);
     }
+    const bool withInput = kind_ == AudioDeviceRecord::Duplex && numIns_ > 0;
+    if (withInput) {
+        in.device = inputDevice_;
+        in.channelCount = int(numIns_);
+        in.sampleFormat = paFloat32;
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(inputDevice_);
+        in.suggestedLatency = info ? info->defaultLowInputLatency : 0.0;
+    }
+    out.device = outputDevice_;
+    out.channelCount = int(numOuts_);
+    out.sampleFormat = paFloat32;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(outputDevice_);
+    out.suggestedLatency = info ? info->defaultLowOutputLatency : 0.0;
+    PaStream* stream = nullptr;
+    const PaError error = Pa_OpenStream(&stream, withInput ? &in : nullptr, &out, rate, dsp.bufferSize,
+                                        paDitherOff, &paCallback, this);
+    if (error != paNoError) {
+        reportPaError("Pa_OpenStream", error);
+        return false;
+    }
+    stream_ = stream;
+    if (withInput)
+        PAudioStreamOpened(inputDevice_, true, rate);
+    PAudioStreamOpened(outputDevice_, false, rate);
+    return true;
+}
 
+bool AudioDevice::startOpened(const DSPInfo& dsp, bool opened)
+{
     Log::info("About to call Pa_StartStream");
     std::string jackError;
-    if (jack_ && !jack_->start(dsp->bufferSize, jackError)) {
+    if (jack_ && !jack_->start(dsp.bufferSize, jackError)) {
         reportStreamError(jackError);
         if (jack_->lost())
             closeStream();
@@ -270,7 +288,7 @@ bool AudioDevice::onPlay()
     else
         Log::error("%s, has refused to start Playing", label_.c_str());
     starting_.store(false, std::memory_order_release);
-    loadFactor_ = dsp->sampleRate / dsp->bufferSize;
+    loadFactor_ = dsp.sampleRate / dsp.bufferSize;
     return playing;
 }
 

@@ -108,6 +108,11 @@ public:
     uint64_t busyBlocks() const { return busyBlocks_.load(std::memory_order_relaxed); }
 
 private:
+    // Play's steps: the rate the settings ask for, the audio library's
+    // stream, and starting what was opened.
+    void applyRateSettings();
+    bool openLibraryStream(const DSPInfo& dsp);
+    bool startOpened(const DSPInfo& dsp, bool opened);
     // BlockIO: the interface's input into the module's outputs, and the
     // module's inputs into the interface's output.
     void blockInput(uint64_t stamp) override;
