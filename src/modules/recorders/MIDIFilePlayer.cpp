@@ -468,17 +468,8 @@ void MIDIFilePlayer::endOfFile(SyncInfo& info)
     }
 }
 
-void MIDIFilePlayer::scheduleBlock()
+const SyncInfo* MIDIFilePlayer::followSyncSource()
 {
-    const DSPInfo* dsp = getDSPInfo();
-    if (!dsp)
-        return;
-    const auto B = static_cast<double>(blockSize());
-    const double R = dsp->sampleRate;
-    SyncInfo& own = getSourceSyncInfo();
-    for (auto& list : lists_)
-        list.clear();
-
     slaved_ = getSyncSource() != nullptr;
     if (slaved_ != previousSlaved_) {
         Log::info("MIDIFilePlayer slaving changed on: %s", getName().c_str());
@@ -493,6 +484,101 @@ void MIDIFilePlayer::scheduleBlock()
         if (on != playing_.load(std::memory_order_acquire))
             setPlayFromBlock(on);
     }
+    return source;
+}
+
+double MIDIFilePlayer::placeBlock(const SyncInfo* source, double B, double R, bool& loop)
+{
+    double end = file_->length;
+    loop = loop_.load(std::memory_order_relaxed);
+    double loopStart = 0.0;
+    bool closeAtWrap = false;
+    if (jumped_) {
+        closeAllNotes(0, true);
+        jumped_ = false;
+    }
+    double S = 0.0;
+    if (slaved_ && source) {
+        position_ = source->ppqPos;
+        tempo_ = source->tempo;
+        S = tempo_ / 60.0 * B / R;
+        if (source->looping) {
+            end = source->loopEnd;
+            loopStart = source->loopStart;
+            loop = true;
+            closeAtWrap = true;
+        }
+    } else {
+        const double speed = speed_.load(std::memory_order_relaxed);
+        takeLastTempo(position_, position_ + tempo_ * speed / 60.0 * B / R);
+        S = tempo_ * speed / 60.0 * B / R;
+    }
+    placeEvents(position_, position_ + S, S, 0);
+    if (loop && position_ <= end && end < position_ + S) {
+        const auto W = static_cast<int32_t>((B - 1) * (end - position_) / S);
+        const double remainder = position_ + S - end;
+        if (closeAtWrap)
+            closeAllNotes(W, false);
+        placeEvents(loopStart, loopStart + remainder, S, W);
+        takeLastTempo(loopStart, loopStart + remainder);
+    }
+    trackPlaced();
+    return S;
+}
+
+bool MIDIFilePlayer::publishOwnSync(SyncInfo& own, double S, bool loop, double B, bool playing)
+{
+    double barStart = 0.0;
+    int32_t num = 4, den = 4;
+    uint32_t barFrom = wrapped_ ? 0 : barIndex_;
+    const bool found = findBar(*file_, position_, barFrom, barStart, num, den);
+    if (found)
+        barIndex_ = barFrom;
+    wrapped_ = false;
+    if (!slaved_) {
+        own.tempo = speed_.load(std::memory_order_relaxed) * tempo_;
+        own.playing = 1;
+        own.ppqPos = position_;
+        if (loop && position_ + S > file_->length)
+            wrapped_ = true;
+        if (found) {
+            own.barStartPos = barStart;
+            own.timeSigNumerator = num;
+            own.timeSigDenominator = den;
+        } else if (!loop) {
+            endOfFile(own);
+            return false;
+        } else {
+            wrapped_ = true;
+        }
+        own.samplePosition = sampleCount_;
+        own.changed = wasPlaying_ != playing ? 1 : 0;
+        own.loopStart = 0.0;
+        own.loopEnd = 0.0;
+        own.hostTime = static_cast<double>(PHostTimeNanos());
+        if (wrapped_) {
+            position_ = position_ + S - file_->length;
+            sampleCount_ = 0.0;
+        } else {
+            position_ += S;
+            sampleCount_ += B;
+        }
+    }
+    return true;
+}
+
+void MIDIFilePlayer::scheduleBlock()
+{
+    const DSPInfo* dsp = getDSPInfo();
+    if (!dsp)
+        return;
+    const auto B = static_cast<double>(blockSize());
+    const double R = dsp->sampleRate;
+    SyncInfo& own = getSourceSyncInfo();
+    for (auto& list : lists_)
+        list.clear();
+
+    const SyncInfo* source = followSyncSource();
     bool playing = playing_.load(std::memory_order_acquire);
     if (playing && file_) {
         if (!lock_.tryLock()) {
@@ -504,76 +590,11 @@ void MIDIFilePlayer::scheduleBlock()
             previousSlaved_ = slaved_;
             return;
         }
-        double end = file_->length;
-        bool loop = loop_.load(std::memory_order_relaxed);
-        double loopStart = 0.0;
-        bool closeAtWrap = false;
-        if (jumped_) {
-            closeAllNotes(0, true);
-            jumped_ = false;
-        }
-        double S;
-        if (slaved_ && source) {
-            position_ = source->ppqPos;
-            tempo_ = source->tempo;
-            S = tempo_ / 60.0 * B / R;
-            if (source->looping) {
-                end = source->loopEnd;
-                loopStart = source->loopStart;
-                loop = true;
-                closeAtWrap = true;
-            }
-        } else {
-            const double speed = speed_.load(std::memory_order_relaxed);
-            takeLastTempo(position_, position_ + tempo_ * speed / 60.0 * B / R);
-            S = tempo_ * speed / 60.0 * B / R;
-        }
-        placeEvents(position_, position_ + S, S, 0);
-        if (loop && position_ <= end && end < position_ + S) {
-            const auto W = static_cast<int32_t>((B - 1) * (end - position_) / S);
-            const double remainder = position_ + S - end;
-            if (closeAtWrap)
-                closeAllNotes(W, false);
-            placeEvents(loopStart, loopStart + remainder, S, W);
-            takeLastTempo(loopStart, loopStart + remainder);
-        }
-        trackPlaced();
-        double barStart = 0.0;
-        int32_t num = 4, den = 4;
-        uint32_t barFrom = wrapped_ ? 0 : barIndex_;
-        const bool found = findBar(*file_, position_, barFrom, barStart, num, den);
-        if (found)
-            barIndex_ = barFrom;
-        wrapped_ = false;
-        if (!slaved_) {
-            own.tempo = speed_.load(std::memory_order_relaxed) * tempo_;
-            own.playing = 1;
-            own.ppqPos = position_;
-            if (loop && position_ + S > file_->length)
-                wrapped_ = true;
-            if (found) {
-                own.barStartPos = barStart;
-                own.timeSigNumerator = num;
-                own.timeSigDenominator = den;
-            } else if (!loop) {
-                endOfFile(own);
-                previousSlaved_ = slaved_;
-                return;
-            } else {
-                wrapped_ = true;
-            }
-            own.samplePosition = sampleCount_;
-            own.changed = wasPlaying_ != playing ? 1 : 0;
-            own.loopStart = 0.0;
-            own.loopEnd = 0.0;
-            own.hostTime = static_cast<double>(PHostTimeNanos());
-            if (wrapped_) {
-                position_ = position_ + S - file_->length;
-                sampleCount_ = 0.0;
-            } else {
-                position_ += S;
-                sampleCount_ += B;
-            }
+        bool loop = false;
+        const double S = placeBlock(source, B, R, loop);
+        if (!publishOwnSync(own, S, loop, B, playing)) {
+            previousSlaved_ = slaved_;
+            return;
         }
         playing = playing_.load(std::memory_order_acquire);
         if (!playing && wasPlaying_)

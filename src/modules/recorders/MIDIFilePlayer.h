@@ -110,6 +110,12 @@ public:
 
 private:
     void scheduleBlock();
+    // scheduleBlock's steps: following a sync source, placing the block's
+    // events (loop says whether it wraps), and the bar and sync this player
+    // gives when free running (false: the file ended and the lock is given back).
+    const SyncInfo* followSyncSource();
+    double placeBlock(const SyncInfo* source, double B, double R, bool& loop);
+    bool publishOwnSync(SyncInfo& own, double S, bool loop, double B, bool playing);
     void playBlock(double blockQuarterNotes, double end, double loopStart, bool loop, bool closeAtWrap);
     void placeEvents(double from, double to, double window, int32_t baseOffset);
     void closeAllNotes(int32_t offset, bool empty);
