@@ -28,8 +28,7 @@ HostedPluginNodlet::HostedPluginNodlet(const std::string& typeIdentifier, const 
                                        std::string vendorName, std::string path, const char* problemPrefix)
     : vendor(std::move(vendorName)), bundlePath(std::move(path)), problems_(problemPrefix)
 {
-    typeId = typeIdentifier;
-    instanceName = name;
+    declare(typeIdentifier, name);
     problems_.setName(name);
 }
 
@@ -84,7 +83,7 @@ bool HostedPluginNodlet::keepSavedPatch()
             delete p;
     }
     std::vector<std::string>& lines = absentPlugins();
-    const std::string line = instanceName + " (" + bundlePath + ")";
+    const std::string line = getInstanceName() + " (" + bundlePath + ")";
     if (std::find(lines.begin(), lines.end(), line) == lines.end())
         lines.push_back(line);
     return true;
@@ -104,7 +103,7 @@ bool HostedPluginNodlet::postLoadKeepsPatch()
 void HostedPluginNodlet::tellUserOfModule(const std::string& text)
 {
     Log::error("%s", text.c_str());
-    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
     event.setLongText(text);
     postEvent(event.kind, &event);
 }

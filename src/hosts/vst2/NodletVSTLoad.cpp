@@ -59,19 +59,19 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
 
     if (!wrap_FileExists(bundlePath)) {
         if (!keepSavedPatch()) {
-            InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+            InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
             event.setLongText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
             postEvent(event.kind, &event);
         }
         setChannels(SignalMagnitude, 0, 0);
         setChannels(SignalFrequency, 0, 0);
-        setWindowKind(GUINone);
+        changeCapabilities().window(GUINone);
         allocateConnectors();
         return false;
     }
 
-    loadingUniqueId = leadingNumber(typeId);
-    if (hasProperty("uniqueID") && getProperty("uniqueID") != typeId)
+    loadingUniqueId = leadingNumber(getTypeId());
+    if (hasProperty("uniqueID") && getProperty("uniqueID") != getTypeId())
         loadingUniqueId = leadingNumber(getProperty("uniqueID"));
 
     bundle = VSTDLLCache::instance()->load(bundlePath);
@@ -87,7 +87,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     AEffect* made = nullptr;
     char what[200] = {};
     if (!CallGuard::run([&] { made = entry(&NodletVST::hostCallback); }, what, sizeof what))
-        return failLoad("VST: " + instanceName + " crashed in its entry point " + what);
+        return failLoad("VST: " + getInstanceName() + " crashed in its entry point " + what);
     effect = made;
     if (!effect) {
         setProperty("uniqueID", "0");
@@ -101,7 +101,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     processDoubleReplacingFn = effect->processDoubleReplacing;
     effect->resvd1 = reinterpret_cast<intptr_t>(this);
     setProperty("uniqueID", std::to_string(effect->uniqueID));
-    setWindowKind((effect->flags & effFlagsHasEditor) ? GUIOwn : effect->numParams < 1 ? GUINone : GUIGeneric);
+    changeCapabilities().window((effect->flags & effFlagsHasEditor) ? GUIOwn : effect->numParams < 1 ? GUINone : GUIGeneric);
 
     // Plug-ins entered through the older "main" answer effIdentify with
     // 'NvEf' or, as the ones Linux distributions ship do, with 0.
@@ -117,11 +117,11 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         return failLoad("pEffect is 0 or not the kind we expect");
     }
     if (const std::string bad = countsProblem(*effect); !bad.empty()) {
-        std::string line = "VST: " + instanceName + " reports " + bad + ": not loaded";
+        std::string line = "VST: " + getInstanceName() + " reports " + bad + ": not loaded";
         closeEffect();
         return failLoad(line);
     }
-    Log::info("VST loaded %s by %s", instanceName.c_str(), vendor.c_str());
+    Log::info("VST loaded %s by %s", getInstanceName().c_str(), vendor.c_str());
 
     const double rate = getDSPInfo() ? this->dsp().sampleRate : 44100.0;
     const uint32_t block = getDSPInfo() ? this->dsp().bufferSize : 256;
@@ -186,7 +186,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
     const intptr_t vstVersion = dispatch(effGetVstVersion);
     const intptr_t tail = dispatch(effGetTailSize);
     std::ostringstream loaded;
-    loaded << "VSTPlugin(" << bundlePath << ") name(" << instanceName << ") version(" << vendorVersion
+    loaded << "VSTPlugin(" << bundlePath << ") name(" << getInstanceName() << ") version(" << vendorVersion
            << ") loaded using VST version " << vstVersion << " latency: " << effect->initialDelay;
     if (tail > 1)
         loaded << " tail size: " << tail;
@@ -224,7 +224,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
             Log::info("can't really do sendVstTimeInfo so turning it off");
             canSendVstTimeInfo = false;
         } else {
-            addCapabilityFlags(FlagSyncSource);
+            changeCapabilities().addFlags(FlagSyncSource);
             if (context && context->getSyncSourceManager()) {
                 context->getSyncSourceManager()->addSource(this);
                 registeredSource = true;
@@ -232,7 +232,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         }
     }
     if (canReceiveVstTimeInfo)
-        addCapabilityFlags(FlagSyncable);
+        changeCapabilities().addFlags(FlagSyncable);
     if (hasFlags(FlagSyncSource | FlagSyncable)) {
         setOwnSource(this);
         setOwnListener(this);
@@ -256,7 +256,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         reportProblem(true, "doesnt initialize variables and expect it to works?!");
         numPlugParameters = 0;
     }
-    if (typeId.find("1836019532") == std::string::npos)
+    if (getTypeId().find("1836019532") == std::string::npos)
         for (const auto& [index, value] : pendingParameterValues)
             if (index >= 0 && index < numPlugParameters)
                 setPlugParameter(index, value);
@@ -287,7 +287,7 @@ bool NodletVST::init(NodletContext* context, DSPInfo* dsp)
         dispatch(effConnectInput, static_cast<int32_t>(i), 0);
     updatePins();
     if (context) {
-        if (canSendVstTimeInfo || outputPins.empty()) {
+        if (canSendVstTimeInfo || outputPins().empty()) {
             context->addPostClockListener(this);
             registeredClock = true;
         }

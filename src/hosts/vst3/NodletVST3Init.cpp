@@ -55,7 +55,7 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
             tellUser(kMissingBundleText);
         setChannels(SignalMagnitude, 0, 0);
         setChannels(SignalFrequency, 0, 0);
-        setWindowKind(GUINone);
+        changeCapabilities().window(GUINone);
         allocateConnectors();
         return false;
     }
@@ -220,7 +220,7 @@ bool NodletVST3::init(NodletContext* context, DSPInfo* dsp)
     buildParameters();
     buildMidiTables();
     buildPresetList();
-    enabled = true;
+    switchEnabled(true);
     Log::info("_ccToParam count : %zu", ccToParam_.size());
     Log::info("_pbToParam count : %zu", pbToParam_.size());
     Log::info("_cpToParam count : %zu", cpToParam_.size());
@@ -279,7 +279,7 @@ void NodletVST3::nameConnectors()
 {
     if (static_cast<int32_t>(getNumOutputs(SignalSample)) <= latencyPin_ || latencySamples_ == 0)
         return;
-    for (PinInfo& pin : outputPins)
+    for (PinInfo& pin : outputPins())
         if (pin.type == SignalSample && pin.indexInType == latencyPin_)
             pin.name = kLatencyPinName;
 }
