@@ -125,7 +125,7 @@ void GroupConnector::processSample()
 
 void GroupConnector::pullStep(uint64_t stamp)
 {
-    if (!isEnabled() || !claimStep(*this, stamp))
+    if (!Nodlet::isEnabled() || !claimStep(*this, stamp))
         return;
     setCurrentStamp(stamp);
     std::vector<Sample>& inStep = samplePorts().extra().inStep;
