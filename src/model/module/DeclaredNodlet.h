@@ -171,6 +171,9 @@ public:
         std::vector<std::pair<std::string, std::string>> properties_;
     };
 
+    // declare() and the flags, window kind and schedule settings chained
+    // after it are the base's (Nodlet::Declared).
+
     // Pin names are applied after the pins are built; modules whose names
     // depend on the DSP settings override nameConnectors and call this first.
     void nameConnectors() override;
