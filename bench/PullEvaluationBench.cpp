@@ -24,8 +24,7 @@ class Scale : public Nodlet {
 public:
     explicit Scale(uint32_t inputs)
     {
-        typeId = "com.tarvik.BenchScale";
-        instanceName = "Scale";
+        declare("com.tarvik.BenchScale", "Scale");
         setChannels(SignalSample, inputs, 1);
     }
     void process() override

@@ -29,8 +29,7 @@ const float* cosineTable()
 
 TableOscillator::TableOscillator(double frequency) : frequency_(frequency)
 {
-    typeId = "com.tarvik.bench.TableOscillator";
-    instanceName = "Table Oscillator";
+    declare("com.tarvik.bench.TableOscillator", "Table Oscillator");
     setChannels(SignalSample, 0, 1);
 }
 
@@ -54,8 +53,7 @@ void TableOscillator::process()
 
 OnePoleLowPass::OnePoleLowPass(double cutoff) : cutoff_(cutoff)
 {
-    typeId = "com.tarvik.bench.OnePoleLowPass";
-    instanceName = "One-Pole Low-Pass";
+    declare("com.tarvik.bench.OnePoleLowPass", "One-Pole Low-Pass");
     setChannels(SignalSample, 1, 1);
 }
 
@@ -79,8 +77,7 @@ void OnePoleLowPass::process()
 
 RenderSink::RenderSink(size_t frames)
 {
-    typeId = "com.tarvik.bench.RenderSink";
-    instanceName = "Render Sink";
+    declare("com.tarvik.bench.RenderSink", "Render Sink");
     setChannels(SignalSample, 1, 0);
     interleaved_.reserve(frames * 2);
 }

@@ -36,10 +36,9 @@ class NoiseSource : public Nodlet {
 public:
     NoiseSource()
     {
-        typeId = "com.tarvik.bench.TypesNoise";
-        instanceName = "Types Noise";
+        declare("com.tarvik.bench.TypesNoise", "Types Noise");
         setChannels(SignalSample, 0, 1);
-        writesWholeBlocks = true;
+        changeCapabilities().writesWholeBlocks(true);
     }
     void process() override
     {
@@ -59,8 +58,7 @@ class NoteStream : public Nodlet {
 public:
     NoteStream()
     {
-        typeId = "com.tarvik.bench.TypesNotes";
-        instanceName = "Types Notes";
+        declare("com.tarvik.bench.TypesNotes", "Types Notes");
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override

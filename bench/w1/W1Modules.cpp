@@ -10,10 +10,9 @@ namespace tarvik::w1 {
 
 SineVoice::SineVoice(double frequency) : frequency_(frequency)
 {
-    typeId = "com.tarvik.bench.W1Sine";
-    instanceName = "W1 Sine";
+    declare("com.tarvik.bench.W1Sine", "W1 Sine");
     setChannels(SignalSample, 0, 1);
-    writesWholeBlocks = true;
+    changeCapabilities().writesWholeBlocks(true);
 }
 
 void SineVoice::initialize()
@@ -29,10 +28,9 @@ void SineVoice::process()
 
 OnePole::OnePole(double corner) : corner_(corner)
 {
-    typeId = "com.tarvik.bench.W1OnePole";
-    instanceName = "W1 One-Pole";
+    declare("com.tarvik.bench.W1OnePole", "W1 One-Pole");
     setChannels(SignalSample, 1, 1);
-    writesWholeBlocks = true;
+    changeCapabilities().writesWholeBlocks(true);
 }
 
 void OnePole::initialize()
@@ -47,10 +45,9 @@ void OnePole::process()
 
 ConstantSource::ConstantSource(Sample value) : value_(value)
 {
-    typeId = "com.tarvik.bench.W1Constant";
-    instanceName = "W1 Constant";
+    declare("com.tarvik.bench.W1Constant", "W1 Constant");
     setChannels(SignalSample, 0, 1);
-    writesWholeBlocks = true;
+    changeCapabilities().writesWholeBlocks(true);
 }
 
 namespace {
@@ -68,10 +65,9 @@ void ConstantSource::process()
 
 Capture::Capture()
 {
-    typeId = "com.tarvik.bench.W1Capture";
-    instanceName = "W1 Capture";
+    declare("com.tarvik.bench.W1Capture", "W1 Capture");
     setChannels(SignalSample, 1, 0);
-    pulledByDriver = true;
+    changeCapabilities().pulledByDriver(true);
 }
 
 void Capture::process()
@@ -83,8 +79,7 @@ void Capture::process()
 
 NoteSource::NoteSource(uint32_t seed) : seed_(seed)
 {
-    typeId = "com.tarvik.bench.W1NoteSource";
-    instanceName = "W1 Note Source";
+    declare("com.tarvik.bench.W1NoteSource", "W1 Note Source");
     setChannels(SignalMIDI, 0, 1);
 }
 
@@ -109,8 +104,7 @@ void NoteSource::process()
 
 Transpose::Transpose(int step) : step_(step)
 {
-    typeId = "com.tarvik.bench.W1Transpose";
-    instanceName = "W1 Transpose";
+    declare("com.tarvik.bench.W1Transpose", "W1 Transpose");
     setChannels(SignalMIDI, 1, 1);
 }
 
@@ -124,8 +118,7 @@ void Transpose::process()
 
 NoteValue::NoteValue()
 {
-    typeId = "com.tarvik.bench.W1NoteValue";
-    instanceName = "W1 Note Value";
+    declare("com.tarvik.bench.W1NoteValue", "W1 Note Value");
     setChannels(SignalMIDI, 1, 0);
     setChannels(SignalDiscrete, 0, 1);
 }
@@ -142,8 +135,7 @@ void NoteValue::process()
 
 ValueScale::ValueScale(double factor) : factor_(factor)
 {
-    typeId = "com.tarvik.bench.W1ValueScale";
-    instanceName = "W1 Value Scale";
+    declare("com.tarvik.bench.W1ValueScale", "W1 Value Scale");
     setChannels(SignalDiscrete, 1, 1);
 }
 
@@ -157,11 +149,10 @@ void ValueScale::process()
 
 EventCapture::EventCapture()
 {
-    typeId = "com.tarvik.bench.W1EventCapture";
-    instanceName = "W1 Event Capture";
+    declare("com.tarvik.bench.W1EventCapture", "W1 Event Capture");
     setChannels(SignalMIDI, 1, 0);
     setChannels(SignalDiscrete, 1, 0);
-    pulledByDriver = true;
+    changeCapabilities().pulledByDriver(true);
 }
 
 void EventCapture::process()

@@ -20,8 +20,8 @@ class CCSource : public MIDICCSource {
 public:
     CCSource()
     {
-        setCapabilityFlags(0);
-        setWindowKind(GUINone);
+        changeCapabilities().flags(0);
+        changeCapabilities().window(GUINone);
         createCCParameters(0);
     }
     void process() override {}
@@ -32,8 +32,8 @@ class Follower : public Nodlet {
 public:
     Follower()
     {
-        setCapabilityFlags(0);
-        setWindowKind(GUINone);
+        changeCapabilities().flags(0);
+        changeCapabilities().window(GUINone);
         addParameter(new Parameter(this, 0, "Steps", 5, 3, "", 0, 10, 0));
         addParameter(new Parameter(this, 1, "Level", 0.5, 0.0, 1.0, 0.1, 0, true, "", 2,
                                    Parameter::CurveLinear));

@@ -26,13 +26,13 @@ class SyncSource;
 // and cycle delays as pulling the patch's ends: a cable back to a module not
 // yet run in the block reads that module's previous block.
 //
-// The outputs of modules that write whole blocks (Nodlet::writesWholeBlocks)
+// The outputs of modules that write whole blocks (Nodlet::Declared::writesWholeBlocks)
 // and that only later entries of the walk read are pointed, for the
 // module's run, at the one sum they feed first (no copy) or at a small pool
 // of blocks shared by outputs not in use at once; the walk puts the
 // module's own pointers back before it returns (an exception included).
 //
-// Modules their block driver runs itself (devices, Nodlet::pulledByDriver)
+// Modules their block driver runs itself (devices, Nodlet::Declared::pulledByDriver)
 // are not run by the walk: it gathers their inputs (sums and event merges
 // included) at their place in the walk and marks them gathered for the
 // stamp, so the driver's evaluation afterwards runs them on those inputs
@@ -131,7 +131,7 @@ public:
     void runAfterWorkers(uint64_t stamp) const;
 
     // What a block of a patch runs, as its drivers pull it: the enabled
-    // modules a driver pulls itself (Nodlet::pulledByDriver) and the
+    // modules a driver pulls itself (Nodlet::Declared::pulledByDriver) and the
     // enabled worker-owned ones, with everything upstream of them among the
     // members (a disabled module pulls nothing), in the members' order.
     // With an end, only what the end reads (and the end).

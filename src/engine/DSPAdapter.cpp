@@ -130,8 +130,7 @@ DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo
     for (const ParameterLink& link : cut)
         pool.unlink(link.producer, link.listener, nullptr);
 
-    typeId = "com.tarvik.DSPAdapter";
-    instanceName = group_->getInstanceName();
+    declare("com.tarvik.DSPAdapter", group_->getInstanceName()).window(group_->getGUIType());
     setInstanceName(group_->getName());
 
     for (int32_t type : {int32_t(SignalSample), int32_t(SignalMIDI)
@@ -146,7 +145,6 @@ DSPAdapter::DSPAdapter(NodletContext* context, NodletGroup* group, const DSPInfo
             Log::error("DSP Adapter BAD! shouldn't get spectral channels");
     }
 
-    setWindowKind(group_->getGUIType());
     bodyGeometry().setBodies(group_->getGeometries());
 
     forEachChildAndPin(group_, [](Nodlet* m) { m->preDSPInfoChanged(); });
@@ -463,7 +461,7 @@ void DSPAdapter::processSteps()
     // The group runs one inner block of one sample per outer sample: a
     // cycle inside reads the previous block's output, i.e. one sample back.
     const uint32_t n = dsp().bufferSize;
-    const uint64_t s = currentStamp;
+    const uint64_t s = getCurrentStamp();
     GroupConnector* in = group_->getInputPin();
     GroupConnector* out = group_->getOutputPin();
     clearTypedBuffers(Outputs, SignalSample);

@@ -28,7 +28,7 @@ void DSPAdapter::setUID(const std::string& uid)
 
 void DSPAdapter::setParentGroup(NodletGroup* parent)
 {
-    parentGroup = parent;
+    Nodlet::setParentGroup(parent);
     if (group_)
         group_->setParentGroup(parent);
 }

@@ -93,8 +93,8 @@ void NodletRunState::applyProcessingMode(bool combined)
 
 void NodletRunState::advanceFade(int32_t mode)
 {
-    fadePosition += module.dspInfo ? module.dspInfo->bufferSize : 0;
-    if (!module.dspInfo || fadePosition >= module.dspInfo->fadeLength) {
+    fadePosition += module.getDSPInfo() ? module.getDSPInfo()->bufferSize : 0;
+    if (!module.getDSPInfo() || fadePosition >= module.getDSPInfo()->fadeLength) {
         fadePosition = 0;
         fromMode = mode;
         if (mode == Nodlet::ModeMute)
@@ -129,9 +129,9 @@ bool includes(int32_t type, int32_t one)
 
 void NodletRunState::fadeOutputs(int32_t type, bool fadeIn)
 {
-    if (!module.dspInfo)
+    if (!module.getDSPInfo())
         return;
-    const DSPInfo& dsp = *module.dspInfo;
+    const DSPInfo& dsp = *module.getDSPInfo();
     const uint32_t n = fadeSpan(dsp, fadePosition);
     const double* g = dsp.fadeTable + fadePosition;
     const double w = blockFactor(dsp, fadePosition);
@@ -164,9 +164,9 @@ void NodletRunState::fadeOutputs(int32_t type, bool fadeIn)
 
 void NodletRunState::addFadedBypass(int32_t type, bool fadeIn)
 {
-    if (!module.dspInfo)
+    if (!module.getDSPInfo())
         return;
-    const DSPInfo& dsp = *module.dspInfo;
+    const DSPInfo& dsp = *module.getDSPInfo();
     const uint32_t n = fadeSpan(dsp, fadePosition);
     const double* g = dsp.fadeTable + fadePosition;
     const double w = blockFactor(dsp, fadePosition);

@@ -18,13 +18,13 @@ using rundetail::copyFrames;
 
 void NodletRunState::handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency)
 {
-    if (!module.dspInfo)
+    if (!module.getDSPInfo())
         return;
     if (pin.type == SignalSample)
-        sample = module.dspInfo->silentBlock;
+        sample = module.getDSPInfo()->silentBlock;
     float** frames = pin.type == SignalMagnitude ? magnitude : pin.type == SignalFrequency ? frequency : nullptr;
     if (frames)
-        std::fill(frames, frames + module.dspInfo->framesPerBlock, module.dspInfo->silentFrame);
+        std::fill(frames, frames + module.getDSPInfo()->framesPerBlock, module.getDSPInfo()->silentFrame);
 }
 
 void NodletRunState::getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
@@ -203,7 +203,7 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
     };
     if (claim(stamp)) {
         NodletClaim claimed(*this);
-        for (const PinInfo& in : module.inputPins)
+        for (const PinInfo& in : module.inputPins())
             if (in.type == SignalSample && in.connections >= 2)
                 inStep[static_cast<size_t>(in.indexInType)] = 0;
         module.currentStamp = stamp;

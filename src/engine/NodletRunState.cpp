@@ -186,9 +186,9 @@ bool NodletRunState::awaitStamp(uint64_t stamp)
             return true;   // a cycle through a module this thread is evaluating
         const uint64_t now = PHostTimeNanos();
         if (deadline == 0) {
-            const uint64_t limit = !module.dspInfo ? 0
-                                 : module.dspInfo->offline ? kOfflineWaitNanos
-                                 : static_cast<uint64_t>(module.dspInfo->bufferDuration * 1e9);
+            const uint64_t limit = !module.getDSPInfo() ? 0
+                                 : module.getDSPInfo()->offline ? kOfflineWaitNanos
+                                 : static_cast<uint64_t>(module.getDSPInfo()->bufferDuration * 1e9);
             deadline = now + limit;
         }
         if (now >= deadline)
@@ -277,7 +277,7 @@ void NodletRunState::runPulled(uint64_t stamp)
 
 void NodletRunState::clearInputsForBlock(bool withDiscrete)
 {
-    for (PinInfo& pin : module.inputPins)
+    for (PinInfo& pin : module.inputPins())
         if (pin.connections >= 2)
             pin.written = 0;
     for (auto& v : module.midiPorts().inputs())
@@ -587,17 +587,17 @@ void NodletRunState::sortInputEvents(bool withDiscrete)
 
 void NodletRunState::updateMeters(bool outputsToo)
 {
-    if (!module.dspInfo)
+    if (!module.getDSPInfo())
         return;
     for (size_t i = 0; i < sampleInMeters.size() && i < module.samplePorts().inputs().size(); ++i)
-        updatePinMeter(sampleInMeters[i], module.samplePorts().in(i), *module.dspInfo);
+        updatePinMeter(sampleInMeters[i], module.samplePorts().in(i), *module.getDSPInfo());
     PortSet<MIDIPorts>& midi = module.midiPorts();
     for (size_t i = 0; i < midi.extra().inActivity.size() && i < midi.inputs().size(); ++i)
         midi.extra().inActivity[i].mark(midi.in(i));
     if (!outputsToo)
         return;
     for (size_t i = 0; i < sampleOutMeters.size() && i < module.samplePorts().outputs().size(); ++i)
-        updatePinMeter(sampleOutMeters[i], module.samplePorts().out(i), *module.dspInfo);
+        updatePinMeter(sampleOutMeters[i], module.samplePorts().out(i), *module.getDSPInfo());
     for (size_t i = 0; i < midi.extra().outActivity.size() && i < midi.outputs().size(); ++i)
         midi.extra().outActivity[i].mark(midi.out(i));
 }

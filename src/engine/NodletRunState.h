@@ -127,8 +127,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     // The line of the module's fields the walk reads every block.
     static const void* hotLine(const Nodlet& m) { return &m.dspInfo; }
     static std::vector<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
-    static bool writesWholeBlocks(const Nodlet& m) { return m.writesWholeBlocks; }
-    static bool pulledByDriver(const Nodlet& m) { return m.pulledByDriver; }
+    static bool writesWholeBlocks(const Nodlet& m) { return m.internal_->writesWholeBlocks; }
+    static bool pulledByDriver(const Nodlet& m) { return m.internal_->pulledByDriver; }
     static bool hasEventPins(const Nodlet& m) { return m.eventPins; }
     // True when this block takes the plain path: process() and nothing else
     // writes the outputs.

@@ -72,7 +72,7 @@ TEST(AudioDeviceNames, EntryNumbersCountOfferedDevicesPerKind)
 // A slave device module that drives nothing.
 class FakeSlave : public Nodlet, public DrivingDevice {
 public:
-    FakeSlave() { typeId = "SlaveDuplex_0"; }
+    FakeSlave() { declare("SlaveDuplex_0", getInstanceName()); }
     void process() override {}
     bool onPlay() override { return true; }
     bool onStop() override { return true; }

@@ -23,7 +23,7 @@ class StartCounter : public Nodlet {
 public:
     StartCounter()
     {
-        typeId = "com.tarvik.test.StartCounter";
+        declare("com.tarvik.test.StartCounter", getInstanceName());
         setChannels(SignalSample, 0, 1);
     }
     void process() override {}

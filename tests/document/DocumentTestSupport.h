@@ -33,8 +33,7 @@ class PresetModule : public Nodlet {
 public:
     explicit PresetModule(const std::string& type = "com.tarvik.test.Preset")
     {
-        typeId = type;
-        instanceName = "Preset Module";
+        declare(type, "Preset Module");
         setInstanceName("Preset Module");
         setChannels(SignalSample, 1, 1);
         addParameter(new Parameter(this, 0, "Gain", 0.5, 0.0, 1.0, 0.01, 1, true, "", 2, 0));
@@ -42,7 +41,7 @@ public:
         addParameter(new Parameter(this, 2, "On", true, 2, true));
     }
     void process() override {}
-    void setGUITypeValue(int32_t t) { setWindowKind(t); }
+    void setGUITypeValue(int32_t t) { changeCapabilities().window(t); }
 };
 
 // A DSP context with a group fixture helper.

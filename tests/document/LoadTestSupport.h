@@ -115,8 +115,8 @@ class FakePolyphonic : public Nodlet {
 public:
     FakePolyphonic(Nodlet* held, const PolyphonyAdapters::Settings& settings) : held(held), settings(settings)
     {
-        typeId = "com.tarvik.test.Polyphonic";
-        setWindowKind(GUINone);
+        declare("com.tarvik.test.Polyphonic", getInstanceName());
+        changeCapabilities().window(GUINone);
     }
     ~FakePolyphonic() override { delete held; }
     void process() override {}

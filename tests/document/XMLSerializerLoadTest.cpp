@@ -281,7 +281,7 @@ class Ranged : public Nodlet {
 public:
     Ranged()
     {
-        typeId = "com.tarvik.test.Ranged";
+        declare("com.tarvik.test.Ranged", getInstanceName());
         auto* p = new Parameter(this, 0, "Range", 1.0, 0.0, 100.0, 0.1, 1, true, "", 2, 0);
         p->setUserMax(5.0);
         addParameter(p);

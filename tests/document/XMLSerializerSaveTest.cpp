@@ -29,13 +29,13 @@ class Wide : public Nodlet {
 public:
     Wide()
     {
-        typeId = "com.tarvik.test.Wide";
+        declare("com.tarvik.test.Wide", getInstanceName());
         setInstanceName("Wide");
         setChannels(SignalSample, 1, 0);
         setChannels(SignalMIDI, 0, 1);
         addParameter(new Parameter(this, 0, "Level", 2.0, 0.0, 100.0, 0.1, 1, true, "", 2, 0));
-        setWindowKind(GUINone);
-        removeCapabilityFlags(FlagPresets);
+        changeCapabilities().window(GUINone);
+        changeCapabilities().removeFlags(FlagPresets);
     }
     void process() override {}
 };

@@ -210,7 +210,7 @@ class Adder : public tarvik::Nodlet {
 public:
     Adder()
     {
-        typeId = "com.tarvik.test.Adder";
+        declare("com.tarvik.test.Adder", getInstanceName());
         setChannels(SignalSample, 2, 1);
     }
     void process() override

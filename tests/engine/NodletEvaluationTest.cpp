@@ -29,8 +29,7 @@ class Probe : public Nodlet {
 public:
     Probe(uint32_t sampleIn, uint32_t sampleOut, uint32_t midiIn = 0, uint32_t midiOut = 0)
     {
-        typeId = "com.tarvik.Probe";
-        instanceName = "Probe";
+        declare("com.tarvik.Probe", "Probe");
         setChannels(SignalSample, sampleIn, sampleOut);
         setChannels(SignalMIDI, midiIn, midiOut);
     }

@@ -150,7 +150,7 @@ class TypedTwin : public TwinBase<Typed> {
 public:
     explicit TypedTwin(int32_t block = 16) : TwinBase(block, 8, 1) {}
 
-    // lends: the scheduled copy lends its outputs (Nodlet::writesWholeBlocks).
+    // lends: the scheduled copy lends its outputs (Nodlet::Declared::writesWholeBlocks).
     int add(uint32_t samples, uint32_t midi, uint32_t spectra, uint32_t discrete, bool lends = false)
     {
         const int id = static_cast<int>(pulled.size());

@@ -17,7 +17,7 @@ class Probe : public Nodlet, public NonGuiIdleListener {
 public:
     Probe(int32_t inputs = 1, bool midi = true)
     {
-        typeId = "com.tarvik.test.Probe";
+        declare("com.tarvik.test.Probe", getInstanceName());
         setChannels(SignalSample, static_cast<uint32_t>(inputs), 2);
         if (midi)
             setChannels(SignalMIDI, 1, 1);
@@ -39,7 +39,7 @@ public:
     {
         for (uint32_t t = 0; t < dsp().bufferSize; ++t) {
             samplePorts().out(0)[t] = samplePorts().in(0)[t] + offset;
-            samplePorts().out(1)[t] = static_cast<Sample>(currentStamp);
+            samplePorts().out(1)[t] = static_cast<Sample>(getCurrentStamp());
         }
         if (!midiPorts().inputs().empty())
             midiPorts().out(0) = midiPorts().in(0);
@@ -47,7 +47,7 @@ public:
     void processSample() override
     {
         samplePorts().extra().outStep[0] = samplePorts().extra().inStep[0] + offset;
-        samplePorts().extra().outStep[1] = static_cast<Sample>(currentStamp);
+        samplePorts().extra().outStep[1] = static_cast<Sample>(getCurrentStamp());
         if (!midiPorts().inputs().empty())
             midiPorts().out(0) = midiPorts().in(0);
     }

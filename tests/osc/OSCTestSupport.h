@@ -30,9 +30,9 @@ class OSCTestModule : public Nodlet {
 public:
     explicit OSCTestModule(const std::string& name)
     {
-        setCapabilityFlags(0);
-        setWindowKind(GUINone);
-        typeId = "com.tarvik.test.OSCTestModule";
+        changeCapabilities().flags(0);
+        changeCapabilities().window(GUINone);
+        declare("com.tarvik.test.OSCTestModule", getInstanceName());
         setInstanceName(name);
     }
     void process() override {}

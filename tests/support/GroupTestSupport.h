@@ -23,8 +23,7 @@ public:
            uint32_t midiOut = 0)
         : factor(factor)
     {
-        typeId = "com.tarvik.test.Scaler";
-        instanceName = "Scaler";
+        declare("com.tarvik.test.Scaler", "Scaler");
         setInstanceName("Scaler");
         setChannels(SignalSample, sampleIn, sampleOut);
         setChannels(SignalMIDI, midiIn, midiOut);
@@ -46,8 +45,8 @@ public:
         for (size_t o = 0; o < samplePorts().extra().outStep.size(); ++o)
             samplePorts().extra().outStep[o] = o < samplePorts().extra().inStep.size() ? samplePorts().extra().inStep[o] * factor : factor;
     }
-    void setGUITypeValue(int32_t t) { setWindowKind(t); }
-    void setFlagsValue(int32_t f) { setCapabilityFlags(f); }
+    void setGUITypeValue(int32_t t) { changeCapabilities().window(t); }
+    void setFlagsValue(int32_t f) { changeCapabilities().flags(f); }
 
     Sample factor;
     int blocks = 0;

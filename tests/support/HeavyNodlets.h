@@ -15,8 +15,7 @@ class HeavySource : public Nodlet {
 public:
     HeavySource(double seed, int passes) : seed_(seed), passes_(passes)
     {
-        typeId = "com.tarvik.test.HeavySource";
-        instanceName = "Heavy Source";
+        declare("com.tarvik.test.HeavySource", "Heavy Source");
         setChannels(SignalSample, 0, 1);
     }
     void process() override
@@ -46,8 +45,7 @@ class SumNodlet : public Nodlet {
 public:
     explicit SumNodlet(uint32_t inputs)
     {
-        typeId = "com.tarvik.test.Sum";
-        instanceName = "Sum";
+        declare("com.tarvik.test.Sum", "Sum");
         setChannels(SignalSample, inputs, 1);
     }
     void process() override

@@ -26,8 +26,7 @@ class ProbeNodlet : public Nodlet, public FFTSyncListener {
 public:
     ProbeNodlet(CallLog& log, std::string tag) : log_(log), tag_(std::move(tag))
     {
-        typeId = "com.tarvik.test.Probe";
-        instanceName = "Probe";
+        declare("com.tarvik.test.Probe", "Probe");
         setChannels(SignalSample, 1, 1);
         setInstanceName(tag_);
     }
@@ -71,8 +70,7 @@ class FakeGroup : public Nodlet, public GroupAccess {
 public:
     FakeGroup()
     {
-        typeId = "com.tarvik.test.Group";
-        instanceName = "Group";
+        declare("com.tarvik.test.Group", "Group");
     }
     void process() override {}
     Nodlet* asGroupNodlet() override { return this; }

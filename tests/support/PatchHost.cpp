@@ -111,8 +111,7 @@ bool PatchHost::link(Nodlet& from, int32_t out, Nodlet& to, int32_t in)
 
 ToneSource::ToneSource(double frequency, double amplitude) : frequency_(frequency), amplitude_(amplitude)
 {
-    typeId = "com.tarvik.test.Tone";
-    instanceName = "Tone";
+    declare("com.tarvik.test.Tone", "Tone");
     setChannels(SignalSample, 0, 1);
 }
 
@@ -130,8 +129,7 @@ void ToneSource::process()
 
 ScaleModule::ScaleModule(double factor) : factor_(factor)
 {
-    typeId = "com.tarvik.test.Scale";
-    instanceName = "Scale";
+    declare("com.tarvik.test.Scale", "Scale");
     setChannels(SignalSample, 1, 1);
 }
 
@@ -145,8 +143,7 @@ void ScaleModule::process()
 
 CaptureSink::CaptureSink(uint32_t inputs, size_t capacity)
 {
-    typeId = "com.tarvik.test.Capture";
-    instanceName = "Capture";
+    declare("com.tarvik.test.Capture", "Capture");
     setChannels(SignalSample, inputs, 0);
     recorded_.reserve(capacity);
     stamps_.reserve(capacity / 16 + 16);

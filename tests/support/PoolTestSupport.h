@@ -21,8 +21,8 @@ class PoolModule : public Nodlet {
 public:
     explicit PoolModule(const std::string& name)
     {
-        setCapabilityFlags(0);
-        setWindowKind(GUINone);
+        changeCapabilities().flags(0);
+        changeCapabilities().window(GUINone);
         setInstanceName(name);
     }
     void process() override {}

@@ -24,8 +24,7 @@ class TestModule : public Nodlet {
 public:
     explicit TestModule(const std::string& type = "com.tarvik.Test", const std::string& name = "")
     {
-        typeId = type;
-        instanceName = name;
+        declare(type, name);
     }
     // A window handed over with attachWindow belongs to the test.
     ~TestModule() override { setWindow(nullptr); }
@@ -37,20 +36,20 @@ public:
     }
     TestModule& flags(int32_t capabilities)
     {
-        setCapabilityFlags(capabilities);
+        changeCapabilities().flags(capabilities);
         return *this;
     }
     void attachWindow(GUIContainer* window) { setWindow(window); }
     // Promises that onProcess writes every output sample (see Nodlet).
     TestModule& wholeBlocks(bool on = true)
     {
-        writesWholeBlocks = on;
+        changeCapabilities().writesWholeBlocks(on);
         return *this;
     }
     // Stands for a device: the test, as its driver, runs it (see Nodlet).
     TestModule& drivenEnd(bool on = true)
     {
-        pulledByDriver = on;
+        changeCapabilities().pulledByDriver(on);
         return *this;
     }
 

@@ -67,8 +67,7 @@ AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t
       numOuts_(numOuts > 0 ? uint32_t(numOuts) : 0),
       use_(*this, playing_, &DeviceManager::acquireAudioDevice, &DeviceManager::releaseAudioDevice)
 {
-    this->typeId = typeId;
-    instanceName = typeId;
+    declare(typeId, typeId).window(GUINone).flags(FlagOffline).pulledByDriver();
     setChannels(SignalSample, numOuts_, numIns_);
     DeviceManager* devices = DeviceManager::instance();
     std::string recordName;
@@ -77,14 +76,11 @@ AudioDevice::AudioDevice(const std::string& typeId, int32_t deviceIndex, int32_t
         outputDevice_ = record->outputDevice;
         recordName = record->displayName;
     }
-    label_ = instanceName + "(" + recordName + ")";
+    label_ = getInstanceName() + "(" + recordName + ")";
     Log::info("%s id:%d ins:%u outs:%u allocated!", label_.c_str(), deviceIndex, numIns_, numOuts_);
-    instanceName = recordName;
+    declare(typeId, recordName);
     setInstanceName(recordName);
     setProperty("DeviceName", recordName);
-    setWindowKind(GUINone);
-    setCapabilityFlags(FlagOffline);
-    pulledByDriver = true;
     loads_.reserve(32);
     AudioDeviceSettings::shared().readSettings();
     differentDevices_ = numOuts_ != 0 && numIns_ != 0 && inputDevice_ != outputDevice_;

@@ -30,11 +30,13 @@ MIDIDevice::MIDIDevice(const std::string& type, int32_t deviceId, int32_t numIns
                        int32_t direction)
     : deviceId_(deviceId), numIns_(numIns), numOuts_(numOuts), direction_(direction)
 {
-    typeId = type;
     if (const MIDIDeviceInfo* info = DeviceManager::instance()->getMIDIDeviceInfo(deviceId))
         portName_ = info->name;
-    instanceName = portName_;
-    Log::info("MIDIDevice: %s id: %d ins: %d outs: %d name: %s allocated", typeId.c_str(), deviceId, numIns,
+    declare(type, portName_)
+        .window(numOuts_ > 0 ? GUINone : GUIGeneric)
+        .flags(FlagModeAndFades | FlagOffline)
+        .pulledByDriver();
+    Log::info("MIDIDevice: %s id: %d ins: %d outs: %d name: %s allocated", type.c_str(), deviceId, numIns,
               numOuts, portName_.c_str());
     setProperty("DeviceName", portName_);
     assignName(portName_);
@@ -54,10 +56,6 @@ MIDIDevice::MIDIDevice(const std::string& type, int32_t deviceId, int32_t numIns
             }
         }
     }
-    if (numOuts_ > 0)
-        setWindowKind(GUINone);
-    setCapabilityFlags(FlagModeAndFades | FlagOffline);
-    pulledByDriver = true;
     int32_t jitter = 0;
     readConfigIntValue("MIDI.reduceJitter", jitter);
     reduceJitterSetting_ = jitter == 1;
@@ -79,9 +77,9 @@ MIDIDevice::~MIDIDevice()
         if (NodletInstance* instance = dynamic_cast<NodletInstance*>(getContext()))
             manager->releaseMIDIDevice(instance, deviceId_);
         if (direction_ == 1)
-            manager->forgetOutputSubstitution(uid);
+            manager->forgetOutputSubstitution(uidRef());
         else
-            manager->forgetInputSubstitution(uid);
+            manager->forgetInputSubstitution(uidRef());
     }
     while (!attachedOutputs_.empty())
         detachModule(attachedOutputs_.back());
@@ -91,7 +89,7 @@ MIDIDevice::~MIDIDevice()
 
 bool MIDIDevice::isVirtual() const
 {
-    return contains(typeId, "MidiVirtual");
+    return contains(getTypeId(), "MidiVirtual");
 }
 
 int32_t MIDIDevice::maxEventsFor(double sampleRate, uint32_t blockSize)
@@ -200,7 +198,7 @@ void MIDIDevice::dspInfoChanged()
 void MIDIDevice::acquire()
 {
     DeviceManager::instance()->acquireMIDIDevice(dynamic_cast<NodletInstance*>(getContext()), deviceId_);
-    Log::info("MIDIDevice: %s %s is acquired", typeId.c_str(), getName().c_str());
+    Log::info("MIDIDevice: %s %s is acquired", getTypeId().c_str(), getName().c_str());
 }
 
 void MIDIDevice::release()
@@ -210,13 +208,13 @@ void MIDIDevice::release()
     while (!attachedTo_.empty())
         attachedTo_.back()->detachModule(this);
     DeviceManager::instance()->releaseMIDIDevice(dynamic_cast<NodletInstance*>(getContext()), deviceId_);
-    Log::info("MIDIDevice: %s %s is released", typeId.c_str(), getName().c_str());
+    Log::info("MIDIDevice: %s %s is released", getTypeId().c_str(), getName().c_str());
 }
 
 void MIDIDevice::start()
 {
     Log::info("MIDIDevice::start()");
-    if (enabled && driver_) {
+    if (isEnabled() && driver_) {
         driver_->setActive(true);
         lastBlockTime_ = 0;
     }
@@ -227,23 +225,23 @@ void MIDIDevice::stop()
     Log::info("MIDIDevice::stop()");
     try {
         Nodlet::stop();
-        if (enabled && driver_ && driver_->isActive())
+        if (isEnabled() && driver_ && driver_->isActive())
             driver_->setActive(false);
     } catch (...) {
-        Log::error("MidiDevice: %s unknown exception in stop", typeId.c_str());
+        Log::error("MidiDevice: %s unknown exception in stop", getTypeId().c_str());
     }
 }
 
 void MIDIDevice::setEnabled(bool on)
 {
-    enabled = on;
+    switchEnabled(on);
     if (on)
         return;
     DeviceManager* manager = DeviceManager::instance();
     if (direction_ == 1)
-        manager->addOutputSubstitution(uid, getName());
+        manager->addOutputSubstitution(uidRef(), getName());
     else
-        manager->addInputSubstitution(uid, getName());
+        manager->addInputSubstitution(uidRef(), getName());
 }
 
 const void* MIDIDevice::getPendingEvents(uint64_t& count)
@@ -262,15 +260,15 @@ void MIDIDevice::clockTick(uint64_t stamp, int preClock)
         if (!midiPorts().outputs().empty())
             midiPorts().out(0).clear();
         sysexCopyLength_ = 0;
-        if (enabled) {
+        if (isEnabled()) {
             process();
             if (getProcessingMode() != ModeProcess && !midiPorts().outputs().empty())
                 midiPorts().out(0).clear();
-            else if (monitoring && !midiPorts().extra().outActivity.empty() && !midiPorts().outputs().empty())
+            else if (isMonitoring() && !midiPorts().extra().outActivity.empty() && !midiPorts().outputs().empty())
                 midiPorts().extra().outActivity[0].mark(midiPorts().out(0));
         }
         finishStep(*this, stamp);
-    } else if (!preClock && numOuts_ > 0 && getProcessingMode() == ModeProcess && enabled) {
+    } else if (!preClock && numOuts_ > 0 && getProcessingMode() == ModeProcess && isEnabled()) {
         gatherInputs(stamp, true);
         process();
     }
@@ -323,7 +321,7 @@ void MIDIDevice::processInput()
 
 void MIDIDevice::processOutput()
 {
-    for (InputConnection* c : inputConnections) {
+    for (InputConnection* c : getInputConnections()) {
         uint64_t count = 0;
         const void* bytes = c && c->producer ? c->producer->getPendingEvents(count) : nullptr;
         if (bytes && count > 0)
@@ -432,7 +430,7 @@ void MIDIDevice::rename(const std::string& name)
 void MIDIDevice::preSave()
 {
     MIDICCSource::preSave();
-    if (getName() != instanceName)
+    if (getName() != getInstanceName())
         setProperty("displayName", getName());
     else
         ownPropertyMap().erase("displayName");

@@ -215,7 +215,7 @@ void ReWireDevice::stop()
 
 bool ReWireDevice::anyOutputConnected() const
 {
-    for (const PinInfo& pin : outputPins)
+    for (const PinInfo& pin : outputPins())
         if (pin.connections > 0 && (pin.type == SignalSample || pin.type == SignalMIDI))
             return true;
     return false;
@@ -271,7 +271,7 @@ void ReWireDevice::process()
         drive(frames);
     for (uint32_t c = 0; c < audioChannels_ && c < samplePorts().outputs().size(); ++c) {
         const bool rendered = reWireBit(out_.renderedChannels, c);
-        if (rendered && outputPins[c].connections > 0 && in_.channels[c]) {
+        if (rendered && outputPins()[c].connections > 0 && in_.channels[c]) {
             const float* from = in_.channels[c];
             Sample* to = samplePorts().out(c);
             for (uint32_t i = 0; i < frames; ++i)
@@ -380,8 +380,8 @@ void ReWireDevice::drive(uint32_t frames)
         std::memset(in_.requestedChannels, 0, sizeof in_.requestedChannels);
         std::memset(out_.renderedChannels, 0, sizeof out_.renderedChannels);
         if (isRunning())
-            for (uint32_t c = 0; c < audioChannels_ && c < outputPins.size(); ++c)
-                if (outputPins[c].connections > 0)
+            for (uint32_t c = 0; c < audioChannels_ && c < outputPins().size(); ++c)
+                if (outputPins()[c].connections > 0)
                     setReWireBit(in_.requestedChannels, c);
         gatherMIDIInput();
 

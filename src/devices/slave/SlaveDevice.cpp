@@ -101,8 +101,10 @@ SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t
       uniqueName_(uniqueName),
       use_(*this, playing_, &DeviceManager::acquireSlaveDevice, &DeviceManager::releaseSlaveDevice)
 {
-    this->typeId = typeId;
-    instanceName = typeId;
+    declare(typeId, typeId)
+        .window(GUINone)
+        .flags((getFlags() | FlagSyncSource) & ~(FlagModeAndFades | FlagRandomize | FlagPresets))
+        .pulledByDriver();
     readConfigIntValue(setting::ReWireDevice_ReWireChannels, numOuts_);
     if (numOuts_ < 0)
         numOuts_ = 0;
@@ -113,9 +115,6 @@ SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t
     }
     setChannels(SignalSample, uint32_t(numOuts_), uint32_t(numIns_));
     setChannels(SignalMIDI, uint32_t(midiPorts_), uint32_t(midiPorts_));
-    setWindowKind(GUINone);
-    setCapabilityFlags((getFlags() | FlagSyncSource) & ~(FlagModeAndFades | FlagRandomize | FlagPresets));
-    pulledByDriver = true;
     Log::info("SlaveDevice: %s id:%d master:1 ins:%d outs:%d allocated!", typeId.c_str(), deviceIndex, numIns,
               numOuts);
     Log::info("sizeof shared:%d", 262144);
@@ -195,12 +194,12 @@ void SlaveDevice::clearChannelTable()
 
 void SlaveDevice::acquire()
 {
-    use_.acquire(instance_, deviceIndex_, "SlaveDevice: " + typeId, true);
+    use_.acquire(instance_, deviceIndex_, "SlaveDevice: " + getTypeId(), true);
 }
 
 void SlaveDevice::release()
 {
-    use_.release(instance_, deviceIndex_, "SlaveDevice: " + typeId);
+    use_.release(instance_, deviceIndex_, "SlaveDevice: " + getTypeId());
 }
 
 // Start and stop
@@ -220,7 +219,7 @@ bool SlaveDevice::onPlay()
         Log::error("SlaveDevice: onPlay and SERVER RUNNING???? &&&&&&&&&&&&&&&&&&&&&&&&&&&&");
         return false;
     }
-    Log::info("SlaveDevice: %s, has received Play command...", typeId.c_str());
+    Log::info("SlaveDevice: %s, has received Play command...", getTypeId().c_str());
     resetRequested_.store(false, std::memory_order_release);
     firstCallback_.store(true, std::memory_order_release);
     loadAverage_ = 0.0;
@@ -300,7 +299,7 @@ bool SlaveDevice::onStop()
     }
     if (!killServer())
         return false;
-    Log::info("SlaveDevice: %s has Stopped!", typeId.c_str());
+    Log::info("SlaveDevice: %s has Stopped!", getTypeId().c_str());
     playing_.store(false, std::memory_order_release);
     return true;
 }
@@ -478,7 +477,7 @@ void SlaveDevice::blockInput(uint64_t stamp)
     SlaveLinkIO::readClientMidi(info_->client, midiPorts().outputs().data(), midiPorts().outputs().size(),
                                 getDSPInfo() ? int32_t(dsp().bufferSize) : 0);
     for (size_t i = 0; i < midiPorts().extra().outActivity.size() && i < midiPorts().outputs().size(); ++i)
-        if (monitoring)
+        if (isMonitoring())
             midiPorts().extra().outActivity[i].mark(midiPorts().out(i));
     finishStep(*this, stamp);
 }
@@ -496,7 +495,7 @@ void SlaveDevice::blockOutput(uint64_t stamp)
             for (uint32_t i = 0; i < frames && i < mixBuffer_.size(); ++i)
                 mixBuffer_[i] += summed[i];
         }
-        for (InputConnection* cable : inputConnections) {
+        for (InputConnection* cable : getInputConnections()) {
             if (gathered)
                 break;
             if (cable->listenerInput->type != SignalSample || cable->listenerInput->indexInType != c)
@@ -522,7 +521,7 @@ void SlaveDevice::blockOutput(uint64_t stamp)
         // Merged and sorted by the walk too, when it ran.
         const bool walked = gathered && size_t(p) < midiPorts().inputs().size();
         gathered_.clear();
-        for (InputConnection* cable : inputConnections) {
+        for (InputConnection* cable : getInputConnections()) {
             if (walked)
                 break;
             if (cable->listenerInput->type != SignalMIDI || cable->listenerInput->indexInType != p)
@@ -532,7 +531,7 @@ void SlaveDevice::blockOutput(uint64_t stamp)
         if (!walked)
             SlaveLinkIO::sortByOffset(gathered_);
         const std::vector<MIDIEvent>& events = walked ? midiPorts().in(size_t(p)) : gathered_;
-        if (monitoring && size_t(p) < midiPorts().extra().inActivity.size())
+        if (isMonitoring() && size_t(p) < midiPorts().extra().inActivity.size())
             midiPorts().extra().inActivity[size_t(p)].mark(events);
         SlaveLinkIO::appendServerMidi(server, events.data(), events.size(), uint8_t(p));
     }

@@ -30,8 +30,8 @@ NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t su
     : HostedPluginNodlet(typeIdentifier, name, "", "", "AU: "), infoInputs(ins), infoOutputs(outs),
       unitOutputChannels(static_cast<uint32_t>(std::max(outs, 0))), factory_(factory)
 {
-    setWindowKind(GUIOwn);
-    enabled = false;
+    changeCapabilities().window(GUIOwn);
+    switchEnabled(false);
     componentDescription = {type, subType, manufacturer, 0, 0};
     auto* notesOff = new Parameter(this, kOptionNotesOff, "Send Notes Off On Processing Changes", true,
                                    static_cast<int>(Control::None), false);
@@ -40,7 +40,7 @@ NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t su
     if (subType == kSubTypeSpeech)
         buildSpeechParameters();
     if (type == kTypeEffect && subType == fourCC("ampf") && manufacturer == fourCC("LSIX")) {
-        Log::info("turning off parameter list changes for: %s", instanceName.c_str());
+        Log::info("turning off parameter list changes for: %s", getInstanceName().c_str());
         ignoreParameterListChanges = true;
     }
 }
@@ -59,7 +59,7 @@ NodletAU::~NodletAU()
         context->removeGuiIdleListener(this);
     }
     eventListener.reset();
-    if (enabled) {
+    if (isEnabled()) {
         if (ParameterPool::exists())
             ParameterPool::instance()->unregisterSource(this);
         if (unit)
@@ -73,13 +73,13 @@ NodletAU::~NodletAU()
 std::string NodletAU::moduleName()
 {
     const std::string name = getName();
-    return name.empty() ? instanceName : name;
+    return name.empty() ? getInstanceName() : name;
 }
 
 void NodletAU::tellUser(const std::string& text)
 {
     Log::error("%s", text.c_str());
-    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
     event.setLongText(text);
     postEvent(event.kind, &event);
 }
@@ -122,7 +122,7 @@ void NodletAU::negotiateFormats(uint32_t& sampleIns, uint32_t& sampleOuts)
                 s.map[j] = {offset, s.perBus};
                 offset += s.perBus;
                 if (!setFormat(s.scope, j, s.perBus)) {
-                    Log::error("%s Bus:%u Error setting %s stream format: %d", instanceName.c_str(), j, s.kind,
+                    Log::error("%s Bus:%u Error setting %s stream format: %d", getInstanceName().c_str(), j, s.kind,
                                lastFormatResult_);
                     fallback = true;
                 }
@@ -130,7 +130,7 @@ void NodletAU::negotiateFormats(uint32_t& sampleIns, uint32_t& sampleOuts)
         } else if (!fallback && s.pins != 0) {
             s.map[0] = {0, s.pins};
             if (!setFormat(s.scope, 0, s.pins))
-                Log::error("%s Error setting %s stream format: %d", instanceName.c_str(), s.kind, lastFormatResult_);
+                Log::error("%s Error setting %s stream format: %d", getInstanceName().c_str(), s.kind, lastFormatResult_);
         }
         if (!fallback)
             continue;
@@ -147,11 +147,11 @@ void NodletAU::negotiateFormats(uint32_t& sampleIns, uint32_t& sampleOuts)
                 continue;
             }
             const uint32_t c = std::min(f.channelsPerFrame, kMaxChannels - std::min(offset, kMaxChannels));
-            Log::info("%s Bus:%u channels: %u", instanceName.c_str(), j, c);
+            Log::info("%s Bus:%u channels: %u", getInstanceName().c_str(), j, c);
             s.map[j] = {offset, c};
             offset += c;
             if (!setFormat(s.scope, j, c))
-                Log::error("%s Bus:%u fallback case Error setting %s stream format: %d", instanceName.c_str(), j,
+                Log::error("%s Bus:%u fallback case Error setting %s stream format: %d", getInstanceName().c_str(), j,
                            s.kind, lastFormatResult_);
         }
         s.pins = offset;
@@ -164,7 +164,7 @@ void NodletAU::readMidiOutputs(uint32_t& midiOuts)
     if (unit->getStrings(kPropertyMIDIOutputCallbackInfo, kScopeGlobal, 0, names) != kNoErr)
         return;
     if (names.size() > kMaxMidiOutputs) {
-        Log::error("%s reports %zu MIDI outputs; using the first %zu", instanceName.c_str(), names.size(),
+        Log::error("%s reports %zu MIDI outputs; using the first %zu", getInstanceName().c_str(), names.size(),
                    kMaxMidiOutputs);
         names.resize(kMaxMidiOutputs);
     }
@@ -283,7 +283,7 @@ HostedPluginNodlet::LoadStep NodletAU::loadCode()
     bundlePath = component->bundle;
     if (makerName == "Native Instruments" || componentDescription.manufacturer == fourCC("-NI-")) {
         loadWithEventLoop = true;
-        Log::info("%s will use load with eventloop", instanceName.c_str());
+        Log::info("%s will use load with eventloop", getInstanceName().c_str());
     }
     if (componentDescription.type == kTypeEffect && componentDescription.manufacturer == fourCC("Knuf") &&
         componentDescription.subType == fourCC("CKSI")) {
@@ -313,11 +313,11 @@ HostedPluginNodlet::LoadStep NodletAU::instantiateThrew(const char*)
 HostedPluginNodlet::LoadStep NodletAU::identify()
 {
     if (openResult_ != kNoErr || !unit) {
-        Log::error("Error: %d opening %s", openResult_, instanceName.c_str());
+        Log::error("Error: %d opening %s", openResult_, getInstanceName().c_str());
         keepSavedPatch();
         return LoadStep::Failed;
     }
-    Log::info("AU loaded %s by %s", instanceName.c_str(), makerName.c_str());
+    Log::info("AU loaded %s by %s", getInstanceName().c_str(), makerName.c_str());
     return LoadStep::Next;
 }
 
@@ -328,11 +328,11 @@ uint32_t NodletAU::readBusCount(uint32_t scope, const char* name, bool& writable
     if (unit->getProperty(kPropertyElementCount, scope, 0, &count, &size) != kNoErr)
         count = 0;
     if (count > kMaxBuses) {
-        Log::error("%s reports %u %s busses; using %u", instanceName.c_str(), count, name, kMaxBuses);
+        Log::error("%s reports %u %s busses; using %u", getInstanceName().c_str(), count, name, kMaxBuses);
         count = kMaxBuses;
     }
     if (count > 1)
-        Log::info("%s has %u %s busses", instanceName.c_str(), count, name);
+        Log::info("%s has %u %s busses", getInstanceName().c_str(), count, name);
     uint32_t infoSize = 0;
     writable = false;
     unit->getPropertyInfo(kPropertyElementCount, scope, 0, &infoSize, &writable);
@@ -412,20 +412,20 @@ HostedPluginNodlet::LoadStep NodletAU::initializeUnit()
     if (!CallGuard::run([&] { initResult = unit->initialize(); }))
         initResult = kErrFailedInitialization;
     if (initResult != kNoErr) {
-        Log::error("%s AudioUnitInitialize failed with : %d", instanceName.c_str(), initResult);
+        Log::error("%s AudioUnitInitialize failed with : %d", getInstanceName().c_str(), initResult);
         const std::string why = initResult == kErrUnauthorized ? std::string("because it is not authorized")
                                                                 : "Error: " + std::to_string(initResult);
-        InstanceEvent event(InstanceEvent::ErrorMessage, uid);
-        event.setLongText(instanceName + " failed to load " + why);
+        InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
+        event.setLongText(getInstanceName() + " failed to load " + why);
         postEvent(event.kind, &event);
         keepSavedPatch();
         return LoadStep::Failed;
     }
-    enabled = true;
+    switchEnabled(true);
     if (getDSPInfo() && getDSPInfo()->offline) {
         const uint32_t on = 1;
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &on, sizeof on) == kErrInitialized)
-            Log::error("kAudioUnitProperty_OfflineRender failed for: %s", instanceName.c_str());
+            Log::error("kAudioUnitProperty_OfflineRender failed for: %s", getInstanceName().c_str());
         offlineRender.store(true, std::memory_order_relaxed);
     }
     return LoadStep::Next;

@@ -12,7 +12,7 @@ void NodletAU::dspInfoChanged()
 {
     // A unit that did not come up (or failed a later re-initialisation)
     // stays out of processing.
-    if (!enabled || !unit || !getDSPInfo())
+    if (!isEnabled() || !unit || !getDSPInfo())
         return;
     const DSPInfo& dsp = *getDSPInfo();
     unit->uninitialize();
@@ -29,7 +29,7 @@ void NodletAU::dspInfoChanged()
             const int32_t written = unit->setProperty(kPropertyStreamFormat, scope, j, &f, sizeof f);
             if (written != kNoErr)
                 Log::error("%s dspInfoChanged Bus:%u fallback case Error setting %s stream format: %d",
-                           instanceName.c_str(), j, kind, written);
+                           getInstanceName().c_str(), j, kind, written);
         }
     };
     refresh(kScopeInput, inputBusCount, "in", "input");
@@ -37,15 +37,15 @@ void NodletAU::dspInfoChanged()
     const uint32_t block = dsp.bufferSize;
     unit->setProperty(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, &block, sizeof block);
     if (unit->initialize() != kNoErr) {
-        Log::error("%s AudioUnitInitialize failed on dspInfoChanged", instanceName.c_str());
-        enabled = false;
+        Log::error("%s AudioUnitInitialize failed on dspInfoChanged", getInstanceName().c_str());
+        switchEnabled(false);
         return;
     }
-    enabled = true;
+    switchEnabled(true);
     if (dsp.offline) {
         const uint32_t value = static_cast<uint32_t>(dsp.offline);
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
-            Log::error("kAudioUnitProperty_OfflineRender failed for: %s", instanceName.c_str());
+            Log::error("kAudioUnitProperty_OfflineRender failed for: %s", getInstanceName().c_str());
         offlineRender.store(true, std::memory_order_relaxed);
     }
     readLatency(true);
@@ -62,7 +62,7 @@ void NodletAU::offlineChanged()
     if (offlineRender.exchange(setting != 0, std::memory_order_relaxed) != (setting != 0)) {
         const uint32_t value = static_cast<uint32_t>(setting);
         if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
-            Log::error("kAudioUnitProperty_OfflineRender failed for: %s", instanceName.c_str());
+            Log::error("kAudioUnitProperty_OfflineRender failed for: %s", getInstanceName().c_str());
     }
 }
 
@@ -70,12 +70,12 @@ void NodletAU::nameConnectors()
 {
     Nodlet::nameConnectors();
     const uint32_t sampleOuts = getNumOutputs(SignalSample);
-    if (unitOutputChannels < sampleOuts && unitOutputChannels < outputPins.size())
-        outputPins[unitOutputChannels].name = "Latency in samples";
+    if (unitOutputChannels < sampleOuts && unitOutputChannels < outputPins().size())
+        outputPins()[unitOutputChannels].name = "Latency in samples";
     for (size_t j = 0; j < midiOutputNames.size(); ++j) {
         const size_t pin = sampleOuts + j;
-        if (pin < outputPins.size() && j < getNumOutputs(SignalMIDI) && !midiOutputNames[j].empty())
-            outputPins[pin].name = midiOutputNames[j];
+        if (pin < outputPins().size() && j < getNumOutputs(SignalMIDI) && !midiOutputNames[j].empty())
+            outputPins()[pin].name = midiOutputNames[j];
     }
 }
 

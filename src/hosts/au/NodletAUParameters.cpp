@@ -87,7 +87,7 @@ void NodletAU::buildParameterList(uint32_t scope, uint32_t element, bool relink)
             return;
         const size_t count = std::min<size_t>(size / 4, kMaxParameters);
         if (size / 4 > kMaxParameters)
-            Log::error("%s lists %u parameters; using the first %zu", instanceName.c_str(), size / 4, kMaxParameters);
+            Log::error("%s lists %u parameters; using the first %zu", getInstanceName().c_str(), size / 4, kMaxParameters);
         ids.assign(size / 4, 0);
         uint32_t read = size;
         if (unit->getProperty(kPropertyParameterList, scope, element, ids.data(), &read) != kNoErr)
@@ -200,7 +200,7 @@ void NodletAU::onUnitEvent(void* refCon, void* object, const PAUEvent& event, fl
         std::lock_guard<std::mutex> guard(self->tablesLock_);
         auto it = self->unitParamToModuleId.find(event.address.id);
         if (it == self->unitParamToModuleId.end()) {
-            Log::error("%s NOT FOUND!!!! paramId: %u", self->instanceName.c_str(), event.address.id);
+            Log::error("%s NOT FOUND!!!! paramId: %u", self->getInstanceName().c_str(), event.address.id);
             return;
         }
         moduleId = it->second.moduleId;
@@ -247,7 +247,7 @@ void NodletAU::propertyChanged(uint32_t property, uint32_t scope, uint32_t eleme
 
 void NodletAU::parameterListChanged(uint32_t scope, uint32_t element)
 {
-    Log::info("%s kAudioUnitProperty_ParameterList has changed for %u,%u", instanceName.c_str(), scope, element);
+    Log::info("%s kAudioUnitProperty_ParameterList has changed for %u,%u", getInstanceName().c_str(), scope, element);
     if (element == 0xFFFFFFFFu) {
         Log::info("received -1, let's say it's 0?");
         element = 0;
@@ -326,7 +326,7 @@ void NodletAU::parameterListChanged(uint32_t scope, uint32_t element)
 
 void NodletAU::parameterInfoChanged(uint32_t scope, uint32_t element)
 {
-    Log::info("%s kAudioUnitProperty_ParameterInfo has changed for %u,%u", instanceName.c_str(), scope, element);
+    Log::info("%s kAudioUnitProperty_ParameterInfo has changed for %u,%u", getInstanceName().c_str(), scope, element);
     int32_t moduleId = 0;
     {
         std::lock_guard<std::mutex> guard(tablesLock_);
@@ -356,7 +356,7 @@ void NodletAU::parameterInfoChanged(uint32_t scope, uint32_t element)
 
 void NodletAU::valueStringsChanged(uint32_t scope, uint32_t element)
 {
-    Log::info("%s kAudioUnitProperty_ParameterValueStrings has changed for %u,%u", instanceName.c_str(), scope,
+    Log::info("%s kAudioUnitProperty_ParameterValueStrings has changed for %u,%u", getInstanceName().c_str(), scope,
               element);
     int32_t moduleId = 0;
     {

@@ -151,7 +151,7 @@ bool NodletAU::savePresetByName(const std::string& name)
     if (name.empty())
         return true;
     if (name.find('/') != std::string::npos || name == "." || name == ".." || name.find('\0') != std::string::npos) {
-        Log::error("%s refused the preset name \"%s\"", instanceName.c_str(), name.c_str());
+        Log::error("%s refused the preset name \"%s\"", getInstanceName().c_str(), name.c_str());
         return true;
     }
     PPlistNode preset;
@@ -164,7 +164,7 @@ bool NodletAU::savePresetByName(const std::string& name)
         return true;
     const std::string path = folder + "/" + presetFileNameOf(name);
     if (const int32_t status = writeAUPresetFile(path, preset); status != kNoErr) {
-        Log::error("%s could not write the preset file %s: %d", instanceName.c_str(), path.c_str(), status);
+        Log::error("%s could not write the preset file %s: %d", getInstanceName().c_str(), path.c_str(), status);
         return false;
     }
     return true;
@@ -224,7 +224,7 @@ void NodletAU::oscMessage(const std::string& address, const std::vector<OSCArgum
     std::string resolved;
     if (!OSCPathPolicy::confine(text, resolved) || resolved.size() > 255) {
         Log::error("%s refused the impulse file \"%s\": outside the document and media folders",
-                   instanceName.c_str(), text.c_str());
+                   getInstanceName().c_str(), text.c_str());
         return;
     }
     queueCommand(kImpulseSetCommand, resolved);

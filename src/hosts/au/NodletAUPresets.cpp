@@ -50,7 +50,7 @@ void NodletAU::readPresets()
     if (!haveFactory) {
         loadPresetFiles();
         if (!presetIndexToNumber.empty()) {
-            Log::info("%s no factory but files: %zu", instanceName.c_str(), presetIndexToNumber.size());
+            Log::info("%s no factory but files: %zu", getInstanceName().c_str(), presetIndexToNumber.size());
             for (const auto& [index, name] : presetFileNames)
                 names.push_back(name);
         }
@@ -68,11 +68,11 @@ void NodletAU::readPresets()
             names.push_back(name);
             ++j;
         }
-        Log::info("%s factory: %d", instanceName.c_str(), j);
+        Log::info("%s factory: %d", getInstanceName().c_str(), j);
         factoryPresetCount = j;
         loadPresetFiles();
         if (presetIndexToNumber.size() > static_cast<size_t>(j)) {
-            Log::info("%s +files: %zu", instanceName.c_str(), presetIndexToNumber.size());
+            Log::info("%s +files: %zu", getInstanceName().c_str(), presetIndexToNumber.size());
             for (const auto& [index, name] : presetFileNames)
                 names.push_back(name);
         }
@@ -89,7 +89,7 @@ void NodletAU::readPresets()
         int32_t result = unit->getProperty(kPropertyPresentPreset, kScopeGlobal, 0, &present, &presentSize);
         if (result == kErrInvalidProperty) {
             usesCurrentPreset = true;
-            Log::info("%s uses kAudioUnitProperty_CurrentPreset", instanceName.c_str());
+            Log::info("%s uses kAudioUnitProperty_CurrentPreset", getInstanceName().c_str());
             presentSize = sizeof present;
             result = unit->getProperty(kPropertyCurrentPreset, kScopeGlobal, 0, &present, &presentSize);
         }
@@ -211,7 +211,7 @@ void NodletAU::presetNumberChanged(int32_t i)
             if (result == kNoErr)
                 tellUnitViews();
             else
-                Log::error("%s kAudioUnitProperty_PresentPreset failed: %d", instanceName.c_str(), result);
+                Log::error("%s kAudioUnitProperty_PresentPreset failed: %d", getInstanceName().c_str(), result);
         }
         currentPresetNumber = number;
         presetFromUnit = false;
@@ -219,7 +219,7 @@ void NodletAU::presetNumberChanged(int32_t i)
     }
     const auto path = presetFilePaths.find(i);
     if (path == presetFilePaths.end()) {
-        Log::error("%s can't find url for: %d", instanceName.c_str(), i);
+        Log::error("%s can't find url for: %d", getInstanceName().c_str(), i);
         presetChangeInProgress = false;
         return;
     }
@@ -227,7 +227,7 @@ void NodletAU::presetNumberChanged(int32_t i)
     if (readAUPresetFile(path->second, preset) && unit->setBytes(kPropertyClassInfo, kScopeGlobal, 0, preset.toXml()) == kNoErr)
         tellUnitViews();
     else
-        Log::error("%s could not load the preset file %s", instanceName.c_str(), path->second.c_str());
+        Log::error("%s could not load the preset file %s", getInstanceName().c_str(), path->second.c_str());
     currentPresetNumber = -2;
     presetChangeInProgress = false;
     presetFromUnit = false;
@@ -238,9 +238,9 @@ void NodletAU::presetReported(uint32_t property)
     if (property == kPropertyCurrentPreset) {
         if (!usesCurrentPreset)
             return;
-        Log::info("%s kAudioUnitProperty_CurrentPreset has changed", instanceName.c_str());
+        Log::info("%s kAudioUnitProperty_CurrentPreset has changed", getInstanceName().c_str());
     } else {
-        Log::info("%s AudioUnitProperty_PresentPreset has changed", instanceName.c_str());
+        Log::info("%s AudioUnitProperty_PresentPreset has changed", getInstanceName().c_str());
     }
     PAUPreset preset;
     uint32_t size = sizeof preset;
@@ -294,7 +294,7 @@ std::string NodletAU::adoptLoadedPresetName()
 bool NodletAU::executeCommand(const std::string& command, const std::string& argument)
 {
     if (command == "QXN_syncable_state_change" && syncRequested.load())
-        addCapabilityFlags(FlagSyncable);
+        changeCapabilities().addFlags(FlagSyncable);
     if (Nodlet::executeCommand(command, argument))
         return true;
     if (command.rfind(kSavePresetCommand, 0) == 0)

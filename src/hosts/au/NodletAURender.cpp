@@ -17,7 +17,7 @@ using namespace au;
 
 void NodletAU::process()
 {
-    if (!unit || !enabled)
+    if (!unit || !isEnabled())
         return;
     ProcessingScope scope(this);
     const uint32_t block = getDSPInfo()->bufferSize;
@@ -103,7 +103,7 @@ void NodletAU::renderOutputs(uint32_t block)
             const size_t mark = size_t(i) * kMaxChannels + j;
             if (mark < reportedNullBuffers.size() && !reportedNullBuffers[mark]) {
                 char line[ProblemReporter::kTextBytes];
-                std::snprintf(line, sizeof line, "%s Buffer %u.%u is 0", instanceName.c_str(), i, j);
+                std::snprintf(line, sizeof line, "%s Buffer %u.%u is 0", getInstanceName().c_str(), i, j);
                 problems_.errorLineFromProcessing(line);
                 reportedNullBuffers[mark] = 1;
             }
@@ -152,7 +152,7 @@ void NodletAU::markSyncRequested()
         return;
     // The flag itself changes on the GUI thread, which reads it (the command).
     postEvent(InstanceEvent::Redraw);
-    InstanceEvent event(InstanceEvent::ModuleCommand, uid);
+    InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
     event.setText("QXN_syncable_state_change");
     postEvent(event.kind, &event);
 }

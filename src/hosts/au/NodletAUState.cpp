@@ -61,7 +61,7 @@ void NodletAU::preSave()
     const int result = compress(compressed.get(), &compressedLength, reinterpret_cast<const Bytef*>(xml.data()),
                                 xml.size());
     if (result != Z_OK) {
-        Log::error("%s NodletAU::preSave() compress error:%d", instanceName.c_str(), result);
+        Log::error("%s NodletAU::preSave() compress error:%d", getInstanceName().c_str(), result);
         return;
     }
     Log::info("Nodlet compress ClassInfo to %lu in %f seconds", static_cast<unsigned long>(compressedLength),
@@ -69,7 +69,7 @@ void NodletAU::preSave()
     started = classInfoSeconds();
     std::string text;
     const int64_t sum = PBase64Encode(compressed.get(), compressedLength, text);
-    Log::info("Nodlet is encoding %s's ClassInfo to base64 ", instanceName.c_str());
+    Log::info("Nodlet is encoding %s's ClassInfo to base64 ", getInstanceName().c_str());
     Log::info("Nodlet encoded ClassInfo to base64 in %f seconds", classInfoSeconds() - started);
     setProperty("ClassInfo", text);
     setProperty("ClassInfoSum", std::to_string(sum));
@@ -103,7 +103,7 @@ void NodletAU::postLoad()
     // The stored size comes from the file: bounded before it is allocated.
     if (savedSize == 0 || savedSize > StateBlock::kMaxUncompressedSize) {
         Log::error("%s postLoad CFPropertyListCreateFromXMLData failed", name.c_str());
-        tellUser(name + ": the saved state of " + instanceName + " is damaged (its size is out of bounds); the unit "
+        tellUser(name + ": the saved state of " + getInstanceName() + " is damaged (its size is out of bounds); the unit "
                  "keeps its current state");
         return;
     }
@@ -122,7 +122,7 @@ void NodletAU::postLoad()
               static_cast<long long>(savedSum));
     if (sum != savedSum) {
         // The unit keeps its state; the user learns that the patch's was damaged.
-        tellUser(name + ": the saved state of " + instanceName + " is damaged (checksum mismatch); the unit keeps its "
+        tellUser(name + ": the saved state of " + getInstanceName() + " is damaged (checksum mismatch); the unit keeps its "
                  "current state");
         ownPropertyMap().clear();
         return;
@@ -131,7 +131,7 @@ void NodletAU::postLoad()
     std::string why;
     if (inflated != Z_OK || length != savedSize || !PPlistNode::parse(std::string_view(xml.get(), length), info, why)) {
         Log::error("%s postLoad CFPropertyListCreateFromXMLData failed", name.c_str());
-        tellUser(name + ": the saved state of " + instanceName + " is damaged; the unit keeps its current state");
+        tellUser(name + ": the saved state of " + getInstanceName() + " is damaged; the unit keeps its current state");
         return;
     }
     applyClassInfo(info);

@@ -32,8 +32,7 @@ HostedPluginNodlet::HostedPluginNodlet(const std::string& typeIdentifier, const 
                                        std::string vendorName, std::string path, const char* problemPrefix)
     : vendor(std::move(vendorName)), bundlePath(std::move(path)), problems_(problemPrefix)
 {
-    typeId = typeIdentifier;
-    instanceName = name;
+    declare(typeIdentifier, name);
     problems_.setName(name);
 }
 
@@ -69,7 +68,7 @@ HostedPluginNodlet::LoadStep HostedPluginNodlet::checkPluginFile()
         tellPluginFileMissing();
     setChannels(SignalMagnitude, 0, 0);
     setChannels(SignalFrequency, 0, 0);
-    setWindowKind(GUINone);
+    changeCapabilities().window(GUINone);
     allocateConnectors();
     return LoadStep::Failed;
 }
@@ -142,7 +141,7 @@ bool HostedPluginNodlet::keepSavedPatch()
             delete p;
     }
     std::vector<std::string>& lines = absentPlugins();
-    const std::string line = instanceName + " (" + bundlePath + ")";
+    const std::string line = getInstanceName() + " (" + bundlePath + ")";
     if (std::find(lines.begin(), lines.end(), line) == lines.end())
         lines.push_back(line);
     return true;
@@ -162,7 +161,7 @@ bool HostedPluginNodlet::postLoadKeepsPatch()
 void HostedPluginNodlet::tellUserOfModule(const std::string& text)
 {
     Log::error("%s", text.c_str());
-    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
     event.setLongText(text);
     postEvent(event.kind, &event);
 }

@@ -20,7 +20,7 @@ NodletPlug::NodletPlug(const std::string& typeIdentifier, const std::string& nam
 
 NodletPlug::~NodletPlug()
 {
-    Log::info("plugin %s dtor in", typeId.c_str());
+    Log::info("plugin %s dtor in", getTypeId().c_str());
     if (NodletContext* context = getContext()) {
         if (registeredIdle)
             context->removeNonGuiIdleListener(this);
@@ -46,7 +46,7 @@ NodletPlug::~NodletPlug()
     if (bundle)
         VSTDLLCache::instance()->release(bundlePath);
     bundle = nullptr;
-    Log::info("plugin %s dtor out", typeId.c_str());
+    Log::info("plugin %s dtor out", getTypeId().c_str());
 }
 
 int64_t NodletPlug::dispatch(int32_t opcode, void* p1, void* p2)
@@ -161,8 +161,8 @@ void NodletPlug::nameConnectors()
                 pins[i].name.assign(entry, length);
         }
     };
-    ask(NODLET_SDK_INPUT_NAMES, inputPins);
-    ask(NODLET_SDK_OUTPUT_NAMES, outputPins);
+    ask(NODLET_SDK_INPUT_NAMES, inputPins());
+    ask(NODLET_SDK_OUTPUT_NAMES, outputPins());
 }
 
 void NodletPlug::parameterChanged(int id, Parameter* p)

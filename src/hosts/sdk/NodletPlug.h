@@ -61,7 +61,7 @@ public:
     void preSave() override;
     void postLoad() override;
 
-    std::string getSourceUID() const override { return uid; }
+    std::string getSourceUID() const override { return uidRef(); }
     void connectListeners() override;
     void clockTick(uint64_t stamp, int preClock) override;
 

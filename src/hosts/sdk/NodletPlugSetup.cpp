@@ -72,7 +72,7 @@ HostedPluginNodlet::LoadStep NodletPlug::loadCode()
         if (bundle)
             VSTDLLCache::instance()->release(bundlePath);
         bundle = nullptr;
-        setWindowKind(GUINone);
+        changeCapabilities().window(GUINone);
         return LoadStep::Failed;
     }
     return LoadStep::Next;
@@ -80,7 +80,7 @@ HostedPluginNodlet::LoadStep NodletPlug::loadCode()
 
 HostedPluginNodlet::LoadStep NodletPlug::instantiate()
 {
-    instance_ = newInstanceFn(typeId.c_str(), &hostRecord);
+    instance_ = newInstanceFn(getTypeId().c_str(), &hostRecord);
     if (!instance_)
         return instantiateThrew(nullptr);
     return LoadStep::Next;
@@ -88,8 +88,8 @@ HostedPluginNodlet::LoadStep NodletPlug::instantiate()
 
 HostedPluginNodlet::LoadStep NodletPlug::instantiateThrew(const char*)
 {
-    Log::error("newInstance failed for %s", typeId.c_str());
-    setWindowKind(GUINone);
+    Log::error("newInstance failed for %s", getTypeId().c_str());
+    changeCapabilities().window(GUINone);
     return LoadStep::Failed;
 }
 
@@ -112,7 +112,7 @@ HostedPluginNodlet::LoadStep NodletPlug::layoutBuses()
     midiOut.assign(getNumOutputs(SignalMIDI), NodletSDKMIDIBuffer{});
 
     // Nothing pulls a module without outputs: its clock tick runs it.
-    if (outputPins.empty() && getContext()) {
+    if (outputPins().empty() && getContext()) {
         getContext()->addPostClockListener(this);
         registeredClock = true;
     }
@@ -126,7 +126,7 @@ HostedPluginNodlet::LoadStep NodletPlug::mirrorParameters()
     int32_t accepted = 1;
     dispatch(NODLET_SDK_ACCEPT, &accepted);
     if (accepted == 0) {
-        enabled = false;
+        switchEnabled(false);
         return LoadStep::Failed;
     }
     return LoadStep::Next;
@@ -143,9 +143,9 @@ HostedPluginNodlet::LoadStep NodletPlug::completeLoad()
             postEvent(InstanceEvent::Modified);
     }
     if (Parameter* p = getParameter(ParamUseFades)) {
-        bool on = useFades;
+        bool on = usesFades();
         p->getValue(on);
-        useFades = on;
+        setUseFades(on);
     }
     sendAllParameterChanges();
     if (NodletContext* context = getContext()) {
@@ -167,10 +167,10 @@ bool NodletPlug::readPinCounts()
     }
     for (uint32_t n : counts) {
         if (n > kMaxPins) {
-            Log::error("Nodlet SDK: %s declares %u pins of one kind (at most %u): not loaded", typeId.c_str(), n,
+            Log::error("Nodlet SDK: %s declares %u pins of one kind (at most %u): not loaded", getTypeId().c_str(), n,
                        kMaxPins);
-            enabled = false;
-            setWindowKind(GUINone);
+            switchEnabled(false);
+            changeCapabilities().window(GUINone);
             return false;
         }
     }
@@ -186,15 +186,15 @@ bool NodletPlug::createParameters()
     int64_t count = 0;
     dispatch(NODLET_SDK_PARAMETERS, nullptr, &count);
     if (count < 1) {
-        setWindowKind(GUINone);
+        changeCapabilities().window(GUINone);
         parametersCreated = true;
         return true;
     }
     if (count > kMaxParameters) {
-        Log::error("Nodlet SDK: %s declares %lld parameters (at most %lld): not loaded", typeId.c_str(),
+        Log::error("Nodlet SDK: %s declares %lld parameters (at most %lld): not loaded", getTypeId().c_str(),
                    static_cast<long long>(count), static_cast<long long>(kMaxParameters));
-        enabled = false;
-        setWindowKind(GUINone);
+        switchEnabled(false);
+        changeCapabilities().window(GUINone);
         return false;
     }
     std::vector<NodletSDKParamInfo> infos(static_cast<size_t>(count));
@@ -250,7 +250,7 @@ void NodletPlug::addParameterFrom(const NodletSDKParamInfo& info)
     case NODLET_SDK_KIND_CHOICE: {
         const int32_t choices = info.u.choice.count;
         if (choices > kMaxChoices) {
-            Log::error("Nodlet SDK: %s parameter %d declares %d choices (at most %d): skipped", typeId.c_str(), id,
+            Log::error("Nodlet SDK: %s parameter %d declares %d choices (at most %d): skipped", getTypeId().c_str(), id,
                        choices, kMaxChoices);
             return;
         }
@@ -304,13 +304,13 @@ void NodletPlug::setupSync()
     dispatch(NODLET_SDK_CAN_DO, &answer, &code);
     if (answer == 1) {
         followsSync = true;
-        addCapabilityFlags(FlagSyncable);
+        changeCapabilities().addFlags(FlagSyncable);
     }
     answer = 0;
     code = NODLET_SDK_CAN_SYNC_SOURCE;
     dispatch(NODLET_SDK_CAN_DO, &answer, &code);
     if (answer == 1) {
-        addCapabilityFlags(FlagSyncSource);
+        changeCapabilities().addFlags(FlagSyncSource);
         if (NodletContext* context = getContext(); context && context->getSyncSourceManager()) {
             context->getSyncSourceManager()->addSource(this);
             registeredSource = true;

@@ -35,7 +35,7 @@ NodletVST::NodletVST(const std::string& typeIdentifier, const std::string& name,
                      const std::string& path)
     : HostedPluginNodlet(typeIdentifier, name, vendorName, path, "VST: ")
 {
-    setWindowKind(GUIGeneric);
+    changeCapabilities().window(GUIGeneric);
     auto* option = new Parameter(this, kOptionNotesOff, "Send Notes Off On Processing Changes", true, 0, false);
     if (!addParameter(option))
         delete option;
@@ -195,7 +195,7 @@ bool NodletVST::failLoad(const std::string& errorLine)
         VSTDLLCache::instance()->release(bundlePath);
         bundle = nullptr;
     }
-    setWindowKind(GUINone);
+    changeCapabilities().window(GUINone);
     allocateConnectors();
     return false;
 }
@@ -239,7 +239,7 @@ void NodletVST::freePluginBuffers()
 void NodletVST::nameLatencyPin()
 {
     if (pluginOutputs < getNumOutputs(SignalSample))
-        for (PinInfo& pin : outputPins)
+        for (PinInfo& pin : outputPins())
             if (pin.type == SignalSample && pin.indexInType == static_cast<int32_t>(pluginOutputs))
                 pin.name = "Latency in samples";
 }
@@ -274,8 +274,8 @@ void NodletVST::updatePins()
                 pin.name = props.shortLabel;
         }
     };
-    name(inputPins, effGetInputProperties, getNumInputs(SignalSample));
-    name(outputPins, effGetOutputProperties, pluginOutputs);
+    name(inputPins(), effGetInputProperties, getNumInputs(SignalSample));
+    name(outputPins(), effGetOutputProperties, pluginOutputs);
 }
 
 void NodletVST::allocateBuffers()
@@ -302,25 +302,25 @@ void NodletVST::relinkAfterIOChange()
         return;
     if (effect->numInputs < 0 || effect->numInputs > kMaxChannels || effect->numOutputs < 0 ||
         effect->numOutputs > kMaxChannels) {
-        Log::error("VST: %s reports %d inputs and %d outputs (at most %d each): stays bypassed", instanceName.c_str(),
+        Log::error("VST: %s reports %d inputs and %d outputs (at most %d each): stays bypassed", getInstanceName().c_str(),
                    effect->numInputs, effect->numOutputs, kMaxChannels);
         return;
     }
     NodletGroup* group = getParentGroup();
     std::vector<Link> links;
     if (group) {
-        NodletGroup::getLinksOf(group->getLinks(), uid, links);
+        NodletGroup::getLinksOf(group->getLinks(), uidRef(), links);
         for (const Link& link : links)
             group->unlinkNodlets(link, true);
     }
-    const std::vector<PinInfo> oldInputs = inputPins;
-    const std::vector<PinInfo> oldOutputs = outputPins;
+    const std::vector<PinInfo> oldInputs = inputPins();
+    const std::vector<PinInfo> oldOutputs = outputPins();
     const uint32_t oldPluginOutputs = pluginOutputs;
     allocateBuffers();
     for (Link link : links) {
-        const bool produced = link.producerUID == uid;
+        const bool produced = link.producerUID == uidRef();
         const std::vector<PinInfo>& before = produced ? oldOutputs : oldInputs;
-        const std::vector<PinInfo>& after = produced ? outputPins : inputPins;
+        const std::vector<PinInfo>& after = produced ? outputPins() : inputPins();
         const int32_t at = produced ? link.producerOutput : link.listenerInput;
         if (at < 0 || static_cast<size_t>(at) >= before.size())
             continue;
@@ -346,7 +346,7 @@ void NodletVST::relinkAfterIOChange()
         (produced ? link.producerOutput : link.listenerInput) = match->index;
         group->linkNodlets(link, true);
     }
-    useFades = true;
+    setUseFades(true);
     relinkPending = false;
     setProcessingMode(ModeProcess, false);
 }
@@ -476,7 +476,7 @@ void NodletVST::parameterChanged(int id, Parameter* p)
 
 void NodletVST::connectionStateChanged(int32_t direction, int32_t channel, bool disconnected)
 {
-    const std::vector<PinInfo>& pins = direction == Outputs ? outputPins : inputPins;
+    const std::vector<PinInfo>& pins = direction == Outputs ? outputPins() : inputPins();
     if (channel < 0 || static_cast<size_t>(channel) >= pins.size() || pins[channel].type != SignalSample)
         return;
     const int32_t ch = pins[channel].indexInType;
@@ -487,7 +487,7 @@ void NodletVST::connectionStateChanged(int32_t direction, int32_t channel, bool 
             dispatch(effConnectOutput, ch, disconnected ? 0 : 1);
         if (disconnected) {
             anyOutputConnected = false;
-            for (const PinInfo& pin : outputPins)
+            for (const PinInfo& pin : outputPins())
                 anyOutputConnected = anyOutputConnected || pin.connections > 0;
         }
     } else if (effect) {

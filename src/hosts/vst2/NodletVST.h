@@ -103,7 +103,7 @@ public:
     // asks it at the block start, and the plug-in's last report becomes the
     // record its listeners read. Thread that begins the block.
     void connectListeners() override;
-    std::string getSourceUID() const override { return uid; }
+    std::string getSourceUID() const override { return uidRef(); }
     // Runs the module for the block when nobody pulls it (no output pins, or
     // a transport source with no output connected). Post-clock, block thread.
     void clockTick(uint64_t stamp, int preClock) override;

@@ -139,7 +139,7 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
             reportProblem(true, text);
             return 0;
         }
-        const std::vector<PinInfo>& pins = output ? outputPins : inputPins;
+        const std::vector<PinInfo>& pins = output ? outputPins() : inputPins();
         for (const PinInfo& pin : pins)
             if (pin.type == SignalSample && pin.indexInType == index)
                 return pin.connections > 0 ? 0 : 1;
@@ -176,7 +176,7 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
         return ioChanged();
     case audioMasterNeedIdle:
         if (needsIdle.exchange(1) == 0)
-            hostLine(false, "%s by %s needs fxIdle from now on", instanceName.c_str(), vendor.c_str());
+            hostLine(false, "%s by %s needs fxIdle from now on", getInstanceName().c_str(), vendor.c_str());
         return 1;
     case audioMasterSizeWindow:
         return sizeWindow(index, static_cast<int32_t>(value));
@@ -207,7 +207,7 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
         if (!text)
             return 0;
         if (std::strcmp(text, "AudioMulch.dynamicAudioMasterPinConnected=true") == 0) {
-            hostLine(false, "%s switches on dynamic pin answers", instanceName.c_str());
+            hostLine(false, "%s switches on dynamic pin answers", getInstanceName().c_str());
             dynamicPins = true;
             return 1;
         }
@@ -234,7 +234,7 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
 
 int64_t NodletVST::currentUniqueId()
 {
-    const std::string text = hasProperty("uniqueID") ? getProperty("uniqueID") : typeId;
+    const std::string text = hasProperty("uniqueID") ? getProperty("uniqueID") : getTypeId();
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+'))
@@ -276,7 +276,7 @@ intptr_t NodletVST::timeRequested(bool tempoOnly)
     if (isProcessingThread())
         followerPending = true;
     else
-        addCapabilityFlags(FlagSyncable);
+        changeCapabilities().addFlags(FlagSyncable);
     return 0;
 }
 
@@ -329,10 +329,10 @@ void NodletVST::queueRelink()
 {
     relinkPending = true;
     silenceOutputs();
-    useFades = false;
+    setUseFades(false);
     setProcessingMode(ModeBypass, false);
     postEvent(InstanceEvent::Redraw);
-    InstanceEvent event(InstanceEvent::PinsChanged, uid);
+    InstanceEvent event(InstanceEvent::PinsChanged, uidRef());
     const int32_t counts[4] = {static_cast<int32_t>(getNumInputs(SignalSample)), static_cast<int32_t>(pluginOutputs),
                                effect->numInputs, effect->numOutputs};
     std::memcpy(event.text, counts, sizeof counts);

@@ -211,7 +211,7 @@ void NodletVST::oscMessage(const std::string& address, const std::vector<OSCArgu
         // Any sender can name a path: only the user's own folders are reachable.
         std::string resolved;
         if (!OSCPathPolicy::confine(args[0].stringValue, resolved)) {
-            Log::error("OSC %s for %s refused: %s is outside the user's folders", m.method, uid.c_str(),
+            Log::error("OSC %s for %s refused: %s is outside the user's folders", m.method, uidRef().c_str(),
                        args[0].stringValue.c_str());
             return;
         }

@@ -63,15 +63,15 @@ HostedPluginNodlet::LoadStep NodletVST::beginLoad()
 
 void NodletVST::tellPluginFileMissing()
 {
-    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
     event.setLongText("Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!");
     postEvent(event.kind, &event);
 }
 
 HostedPluginNodlet::LoadStep NodletVST::loadCode()
 {
-    loadingUniqueId = leadingNumber(typeId);
-    if (hasProperty("uniqueID") && getProperty("uniqueID") != typeId)
+    loadingUniqueId = leadingNumber(getTypeId());
+    if (hasProperty("uniqueID") && getProperty("uniqueID") != getTypeId())
         loadingUniqueId = leadingNumber(getProperty("uniqueID"));
 
     bundle = VSTDLLCache::instance()->load(bundlePath);
@@ -94,7 +94,7 @@ HostedPluginNodlet::LoadStep NodletVST::instantiate()
 
 HostedPluginNodlet::LoadStep NodletVST::instantiateThrew(const char* what)
 {
-    return loadFailed("VST: " + instanceName + " crashed in its entry point " + what);
+    return loadFailed("VST: " + getInstanceName() + " crashed in its entry point " + what);
 }
 
 HostedPluginNodlet::LoadStep NodletVST::identify()
@@ -111,7 +111,7 @@ HostedPluginNodlet::LoadStep NodletVST::identify()
     processDoubleReplacingFn = effect->processDoubleReplacing;
     effect->resvd1 = reinterpret_cast<intptr_t>(this);
     setProperty("uniqueID", std::to_string(effect->uniqueID));
-    setWindowKind((effect->flags & effFlagsHasEditor) ? GUIOwn : effect->numParams < 1 ? GUINone : GUIGeneric);
+    changeCapabilities().window((effect->flags & effFlagsHasEditor) ? GUIOwn : effect->numParams < 1 ? GUINone : GUIGeneric);
 
     // Plug-ins entered through the older "main" answer effIdentify with
     // 'NvEf' or, as the ones Linux distributions ship do, with 0.
@@ -127,11 +127,11 @@ HostedPluginNodlet::LoadStep NodletVST::identify()
         return loadFailed("pEffect is 0 or not the kind we expect");
     }
     if (const std::string bad = countsProblem(*effect); !bad.empty()) {
-        std::string line = "VST: " + instanceName + " reports " + bad + ": not loaded";
+        std::string line = "VST: " + getInstanceName() + " reports " + bad + ": not loaded";
         closeEffect();
         return loadFailed(line);
     }
-    Log::info("VST loaded %s by %s", instanceName.c_str(), vendor.c_str());
+    Log::info("VST loaded %s by %s", getInstanceName().c_str(), vendor.c_str());
     return LoadStep::Next;
 }
 
@@ -206,7 +206,7 @@ HostedPluginNodlet::LoadStep NodletVST::layoutBuses()
     const intptr_t vstVersion = dispatch(effGetVstVersion);
     const intptr_t tail = dispatch(effGetTailSize);
     std::ostringstream loaded;
-    loaded << "VSTPlugin(" << bundlePath << ") name(" << instanceName << ") version(" << vendorVersion
+    loaded << "VSTPlugin(" << bundlePath << ") name(" << getInstanceName() << ") version(" << vendorVersion
            << ") loaded using VST version " << vstVersion << " latency: " << effect->initialDelay;
     if (tail > 1)
         loaded << " tail size: " << tail;
@@ -250,7 +250,7 @@ void NodletVST::readCapabilities()
             Log::info("can't really do sendVstTimeInfo so turning it off");
             canSendVstTimeInfo = false;
         } else {
-            addCapabilityFlags(FlagSyncSource);
+            changeCapabilities().addFlags(FlagSyncSource);
             if (NodletContext* context = getContext(); context && context->getSyncSourceManager()) {
                 context->getSyncSourceManager()->addSource(this);
                 registeredSource = true;
@@ -258,7 +258,7 @@ void NodletVST::readCapabilities()
         }
     }
     if (canReceiveVstTimeInfo)
-        addCapabilityFlags(FlagSyncable);
+        changeCapabilities().addFlags(FlagSyncable);
     if (hasFlags(FlagSyncSource | FlagSyncable)) {
         setOwnSource(this);
         setOwnListener(this);
@@ -285,7 +285,7 @@ HostedPluginNodlet::LoadStep NodletVST::mirrorParameters()
         reportProblem(true, "doesnt initialize variables and expect it to works?!");
         numPlugParameters = 0;
     }
-    if (typeId.find("1836019532") == std::string::npos)
+    if (getTypeId().find("1836019532") == std::string::npos)
         for (const auto& [index, value] : pendingParameterValues)
             if (index >= 0 && index < numPlugParameters)
                 restorePlugParameter(index, value);
@@ -324,7 +324,7 @@ HostedPluginNodlet::LoadStep NodletVST::buildPins()
 HostedPluginNodlet::LoadStep NodletVST::completeLoad()
 {
     if (NodletContext* context = getContext()) {
-        if (canSendVstTimeInfo || outputPins.empty()) {
+        if (canSendVstTimeInfo || outputPins().empty()) {
             context->addPostClockListener(this);
             registeredClock = true;
         }

@@ -244,7 +244,7 @@ void NodletVST::process()
 void NodletVST::pluginNonGuiIdle()
 {
     if (followerPending.exchange(false))
-        addCapabilityFlags(FlagSyncable);
+        changeCapabilities().addFlags(FlagSyncable);
     if (effect && needsIdle.load() != 0)
         needsIdle = static_cast<uint32_t>(dispatch(effIdle));
 }
@@ -270,7 +270,7 @@ void NodletVST::refreshProgramInWindow(int current)
 void NodletVST::pluginGuiIdle(double)
 {
     if (followerPending.exchange(false))
-        addCapabilityFlags(FlagSyncable);
+        changeCapabilities().addFlags(FlagSyncable);
     removedParameters.clear();
     pluginWindowIdle();
     checkLatencyAfterBlocks();
@@ -345,7 +345,7 @@ void NodletVST::clockTick(uint64_t stamp, int preClock)
 {
     if (preClock || !opened || !isEnabled() || getProcessingMode() != ModeProcess)
         return;
-    if (outputPins.empty() || (canSendVstTimeInfo && !anyOutputConnected))
+    if (outputPins().empty() || (canSendVstTimeInfo && !anyOutputConnected))
         evaluateForStamp(stamp);
 }
 

@@ -48,7 +48,7 @@ void NodletVST::refreshPluginParameters()
 void NodletVST::tellUser(const std::string& text)
 {
     Log::error("%s", text.c_str());
-    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
     event.setLongText(text);
     postEvent(event.kind, &event);
 }

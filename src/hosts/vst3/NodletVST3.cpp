@@ -19,9 +19,8 @@ NodletVST3::NodletVST3(const std::string& classId, const std::string& pluginName
                        const std::string& path)
     : HostedPluginNodlet(classId, pluginName, vendorName, path, "VST3: "), classId_(classId), pluginName_(pluginName)
 {
-    setWindowKind(GUIOwn);
-    enabled = false;
-    addCapabilityFlags(FlagSyncable);
+    changeCapabilities().window(GUIOwn).addFlags(FlagSyncable);
+    switchEnabled(false);
 }
 
 NodletVST3::~NodletVST3()
@@ -116,7 +115,7 @@ void NodletVST3::connectPoints(bool connect)
 
 void NodletVST3::tellUser(const std::string& text)
 {
-    InstanceEvent event(InstanceEvent::ErrorMessage, uid);
+    InstanceEvent event(InstanceEvent::ErrorMessage, uidRef());
     event.setLongText(text);
     postEvent(event.kind, &event);
 }
@@ -214,7 +213,7 @@ bool NodletVST3::executeCommand(const std::string& command, const std::string& a
 
 bool NodletVST3::setParameterValue(int id, const std::string& text)
 {
-    if (id >= 0 && !enabled && pluginIds_.empty()) {
+    if (id >= 0 && !isEnabled() && pluginIds_.empty()) {
         keepSavedParameterText(id, text);
         return true;
     }

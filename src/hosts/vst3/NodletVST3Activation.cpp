@@ -82,7 +82,7 @@ void NodletVST3::offlineChanged()
 
 void NodletVST3::dspInfoChanged()
 {
-    if (!enabled)
+    if (!isEnabled())
         return;
     allocateBusBuffers();
 }

@@ -277,7 +277,7 @@ void NodletVST3::passComponentState()
 
 HostedPluginNodlet::LoadStep NodletVST3::completeLoad()
 {
-    enabled = true;
+    switchEnabled(true);
     Log::info("_ccToParam count : %zu", ccToParam_.size());
     Log::info("_pbToParam count : %zu", pbToParam_.size());
     Log::info("_cpToParam count : %zu", cpToParam_.size());
@@ -336,7 +336,7 @@ void NodletVST3::nameConnectors()
 {
     if (static_cast<int32_t>(getNumOutputs(SignalSample)) <= latencyPin_ || latencySamples_ == 0)
         return;
-    for (PinInfo& pin : outputPins)
+    for (PinInfo& pin : outputPins())
         if (pin.type == SignalSample && pin.indexInType == latencyPin_)
             pin.name = kLatencyPinName;
 }

@@ -269,7 +269,7 @@ void NodletVST3::forwardOutputs()
 
 void NodletVST3::process()
 {
-    if (!enabled || !getDSPInfo())
+    if (!isEnabled() || !getDSPInfo())
         return;
     if (!processMutex_.tryLock())
         return;

@@ -51,10 +51,8 @@ void copyFrames(std::vector<std::vector<float*>>& out, const std::vector<std::ve
 GroupConnector::GroupConnector(bool input, NodletGroup* owner)
     : inputFlag(input), owningGroup(owner)
 {
-    typeId = "com.tarvik.GroupConnector";
-    instanceName = "GroupConnector";
-    setInstanceName(instanceName);
-    setWindowKind(GUINone);
+    declare("com.tarvik.GroupConnector", "GroupConnector").window(GUINone);
+    setInstanceName(getInstanceName());
 }
 
 bool GroupConnector::init(NodletContext* context, DSPInfo* dsp)
@@ -92,7 +90,7 @@ void GroupConnector::process()
     if (!buffersSet && owningGroup) {
         // Something inside was pulled before the group ran in this block:
         // fetch the group's inputs and run the group from here.
-        owningGroup->gatherInputs(currentStamp, true);
+        owningGroup->gatherInputs(getCurrentStamp(), true);
         if (owningGroup->lendInputs(false) == this)
             copyBlockToOutputs();
         owningGroup->process();
@@ -127,15 +125,15 @@ void GroupConnector::processSample()
 
 void GroupConnector::pullStep(uint64_t stamp)
 {
-    if (!enabled || !claimStep(*this, stamp))
+    if (!Nodlet::isEnabled() || !claimStep(*this, stamp))
         return;
-    currentStamp = stamp;
+    setCurrentStamp(stamp);
     std::vector<Sample>& inStep = samplePorts().extra().inStep;
     std::vector<MIDIEvent>& midiScratch = midiPorts().extra().scratch;
 #ifdef NODLET_DISCRETE
     std::vector<DiscreteEvent>& discreteScratch = discretePorts().extra().scratch;
 #endif
-    for (InputConnection* c : inputConnections) {
+    for (InputConnection* c : getInputConnections()) {
         const PinInfo& in = *c->listenerInput;
         const size_t i = static_cast<size_t>(in.indexInType);
         Sample value = 0;
@@ -176,7 +174,7 @@ void GroupConnector::pullStep(uint64_t stamp)
 
 void GroupConnector::resetInputsAfterBlock()
 {
-    for (PinInfo& pin : inputPins)
+    for (PinInfo& pin : inputPins())
         if (pin.connections >= 2)
             pin.written = 0;
     clearTypedBuffers(Inputs, SignalMIDI);
@@ -188,7 +186,7 @@ void GroupConnector::resetInputsAfterBlock()
 void GroupConnector::resetInputsAfterStep()
 {
     std::vector<Sample>& inStep = samplePorts().extra().inStep;
-    for (const PinInfo& pin : inputPins)
+    for (const PinInfo& pin : inputPins())
         if (pin.type == SignalSample && pin.connections >= 2 && static_cast<size_t>(pin.indexInType) < inStep.size())
             inStep[static_cast<size_t>(pin.indexInType)] = 0;
     clearTypedBuffers(Inputs, SignalMIDI);

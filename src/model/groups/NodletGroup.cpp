@@ -52,11 +52,10 @@ void NodletGroup::installAccess()
 NodletGroup::NodletGroup(NodletGroup* parent)
 {
     installAccess();
-    typeId = "com.tarvik.NodletGroup";
-    instanceName = "NodletGroup";
+    declare("com.tarvik.NodletGroup", "NodletGroup").window(GUINone);
     for (int32_t type : {SignalSample, SignalMIDI, SignalMagnitude, SignalFrequency, SignalDiscrete})
         Nodlet::setChannels(type, 0, 0);
-    parentGroup = parent;
+    Nodlet::setParentGroup(parent);
     if (parent && (getFlags() & FlagSyncable))
         if (SyncSourceManager* manager = syncManager())
             manager->addSource(this);
@@ -68,7 +67,6 @@ NodletGroup::NodletGroup(NodletGroup* parent)
     addParameter(new Parameter(this, ParamReadOnly, "Read Only", false, 0, false));
 
     keepOpenUIParameter();
-    setWindowKind(GUINone);
 }
 
 NodletGroup::~NodletGroup()
@@ -89,9 +87,9 @@ NodletGroup::~NodletGroup()
         eraseFromPresets(id);
         poolUnlinkParameter(vp);
         removeParameter(id);
-        if (parentGroup)
+        if (getParentGroup())
             if (VirtualParameter* upper = findParentExportOf(vp))
-                parentGroup->removeExportedParameter(upper->getId());
+                getParentGroup()->removeExportedParameter(upper->getId());
         delete vp;
     }
 
@@ -146,8 +144,8 @@ NodletGroup::~NodletGroup()
         if (counted->second != 0) {
             if (SyncSourceManager* manager = syncManager())
                 manager->removeSource(this);
-            if (parentGroup && isChildOf(parentGroup))
-                parentGroup->decrementSyncable();
+            if (getParentGroup() && isChildOf(getParentGroup()))
+                getParentGroup()->decrementSyncable();
         }
     }
 
@@ -555,8 +553,8 @@ void NodletGroup::incrementSyncable()
     for (NodletGroup* group = this; group;) {
         if (++group->syncableCounts[FlagSyncable] != 1)
             return;
-        group->addCapabilityFlags(FlagSyncable);
-        NodletGroup* parent = group->parentGroup;
+        group->changeCapabilities().addFlags(FlagSyncable);
+        NodletGroup* parent = group->getParentGroup();
         if (!parent)
             return;
         if (SyncSourceManager* manager = group->syncManager())
@@ -573,12 +571,12 @@ void NodletGroup::decrementSyncable()
         auto it = group->syncableCounts.find(FlagSyncable);
         if (it == group->syncableCounts.end() || --it->second != 0)
             return;
-        group->removeCapabilityFlags(FlagSyncable);
+        group->changeCapabilities().removeFlags(FlagSyncable);
         if (group->getSyncSource())
             group->setSyncSource(nullptr);
         if (SyncSourceManager* manager = group->syncManager())
             manager->removeSource(group);
-        NodletGroup* parent = group->parentGroup;
+        NodletGroup* parent = group->getParentGroup();
         if (!parent || !group->isChildOf(parent))
             return;
         group = parent;
@@ -587,7 +585,7 @@ void NodletGroup::decrementSyncable()
 
 void NodletGroup::setParentGroup(NodletGroup* parent)
 {
-    parentGroup = parent;
+    Nodlet::setParentGroup(parent);
     if (parent && (getFlags() & FlagSyncable))
         if (SyncSourceManager* manager = syncManager())
             manager->addSource(this);  // adds only when missing

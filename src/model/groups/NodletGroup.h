@@ -100,8 +100,8 @@ public:
     // The module type a group file gives the group (its "type" attribute, or
     // the group library's "com.tarvik.groups.<file name>") and the palette's
     // name for that type.
-    void setTypeId(const std::string& id) { typeId = id; }
-    void setTypeName(const std::string& name) { instanceName = name; }
+    void setTypeId(const std::string& id) { declare(id, getInstanceName()); }
+    void setTypeName(const std::string& name) { declare(getTypeId(), name); }
     void setParentGroup(NodletGroup* parent) override;
     std::string getUID() const override { return Nodlet::getUID(); }
     std::string getSourceUID() const override { return uidRef(); }

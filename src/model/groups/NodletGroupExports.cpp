@@ -42,9 +42,9 @@ void NodletGroup::poolUnregisterSource(ParameterSource* source)
 
 VirtualParameter* NodletGroup::findParentExportOf(const Parameter* target) const
 {
-    if (!parentGroup || !target)
+    if (!getParentGroup() || !target)
         return nullptr;
-    for (const auto& [id, p] : parentGroup->parameterMap())
+    for (const auto& [id, p] : getParentGroup()->parameterMap())
         if (auto* vp = dynamic_cast<VirtualParameter*>(p); vp && vp->getTarget() == target)
             return vp;
     return nullptr;
@@ -78,7 +78,7 @@ void NodletGroup::removeExportedParameter(int id)
     WindowHandle* parentWindow = nullptr;
     const bool shown = closeWindowNoting(parentWindow);
     if (VirtualParameter* upper = findParentExportOf(p))
-        parentGroup->removeExportedParameter(upper->getId());
+        getParentGroup()->removeExportedParameter(upper->getId());
     delete p;
     if (shown)
         reopenWindow(parentWindow);
@@ -135,18 +135,18 @@ void NodletGroup::replaceExportedParameter(int id, VirtualParameter* vp)
         if (index >= 0 && static_cast<size_t>(index) < presetList().size())
             presetList()[static_cast<size_t>(index)]->getValues()[vp->getId()] = value;
 
-    if (parentGroup) {
+    if (getParentGroup()) {
         std::vector<Parameter*> upper;
-        parentGroup->getParameters(upper);
+        getParentGroup()->getParameters(upper);
         for (Parameter* p : upper) {
             auto* old = dynamic_cast<VirtualParameter*>(p);
             if (!old || old->getTarget() != previous)
                 continue;
             if (ParameterSource* owner = previous->getOwner())
                 owner->removeLink(previous->getId(), old);
-            auto* renewed = new VirtualParameter(parentGroup, old->getId(), vp, old->getName(),
+            auto* renewed = new VirtualParameter(getParentGroup(), old->getId(), vp, old->getName(),
                                                  old->getGUIKind());
-            parentGroup->replaceExportedParameter(old->getId(), renewed);
+            getParentGroup()->replaceExportedParameter(old->getId(), renewed);
         }
     }
 

@@ -29,7 +29,7 @@ bool isSink(Nodlet* module)
 
 GroupConnector* NodletGroup::lendInputs(bool stepMode)
 {
-    if (!enabled || !inputPin)
+    if (!Nodlet::isEnabled() || !inputPin)
         return nullptr;
     GroupConnector::Borrowed borrowed;
     borrowed.samples = &samplePorts().inputs();
@@ -47,10 +47,10 @@ GroupConnector* NodletGroup::lendInputs(bool stepMode)
 void NodletGroup::process()
 {
     processing.store(true, std::memory_order_release);
-    if (enabled) {
+    if (Nodlet::isEnabled()) {
         lendInputs(false);
         if (GroupConnector* out = outputPin) {
-            out->gatherInputs(currentStamp, false);
+            out->gatherInputs(getCurrentStamp(), false);
             const uint32_t blockSize = getDSPInfo() ? dsp().bufferSize : 0;
             const uint32_t bins = getDSPInfo() ? dsp().fftBins : 0;
             for (size_t i = 0; i < samplePorts().outputs().size(); ++i)
@@ -79,10 +79,10 @@ void NodletGroup::process()
 void NodletGroup::processSample()
 {
     processing.store(true, std::memory_order_release);
-    if (enabled) {
+    if (Nodlet::isEnabled()) {
         lendInputs(true);
         if (GroupConnector* out = outputPin) {
-            out->pullStep(currentStamp);
+            out->pullStep(getCurrentStamp());
             std::vector<Sample>& stepIn = out->getStepInputs();
             for (size_t i = 0; i < samplePorts().extra().outStep.size() && i < stepIn.size(); ++i)
                 samplePorts().extra().outStep[i] = stepIn[i];
@@ -145,14 +145,14 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
     inputPin = nullptr;
     delete outputPin;
     outputPin = nullptr;
-    if (!inputPins.empty()) {
+    if (!inputPins().empty()) {
         inputPin = new GroupConnector(true, this);
         inputPin->init(context, getDSPInfo());
         for (int32_t type = 0; type < kSignalTypeCount; ++type)
             inputPin->setChannels(type, 0, getNumInputs(type));
         inputPin->allocateConnectors();
     }
-    if (!outputPins.empty()) {
+    if (!outputPins().empty()) {
         outputPin = new GroupConnector(false, this);
         outputPin->init(context, getDSPInfo());
         for (int32_t type = 0; type < kSignalTypeCount; ++type)
@@ -166,20 +166,20 @@ void NodletGroup::setChannels(uint32_t sampleIn, uint32_t sampleOut, uint32_t mi
 void NodletGroup::nameConnectors()
 {
     for (const auto& [index, name] : savedInputNames)
-        if (index >= 0 && static_cast<size_t>(index) < inputPins.size())
-            inputPins[index].name = name;
+        if (index >= 0 && static_cast<size_t>(index) < inputPins().size())
+            inputPins()[index].name = name;
     for (const auto& [index, name] : savedOutputNames)
-        if (index >= 0 && static_cast<size_t>(index) < outputPins.size())
-            outputPins[index].name = name;
+        if (index >= 0 && static_cast<size_t>(index) < outputPins().size())
+            outputPins()[index].name = name;
     savedInputNames.clear();
     savedOutputNames.clear();
 }
 
 bool NodletGroup::resetDSPInfo(DSPInfo* dsp)
 {
-    for (const PinInfo& pin : inputPins)
+    for (const PinInfo& pin : inputPins())
         savedInputNames[pin.index] = pin.name;
-    for (const PinInfo& pin : outputPins)
+    for (const PinInfo& pin : outputPins())
         savedOutputNames[pin.index] = pin.name;
     bool ok = Nodlet::resetDSPInfo(dsp);
     for (const auto& entry : children)
@@ -244,10 +244,7 @@ bool NodletGroup::isEnabled()
 
 void NodletGroup::setEnabled(bool on)
 {
-    const bool changed = on != enabled;
-    enabled = on;
-    if (changed)
-        notifyGraphChanged();
+    Nodlet::setEnabled(on);
     forEachChild([&](Nodlet* child) { child->setEnabled(on); });
     forEachPin([&](GroupConnector* pin) { pin->setEnabled(on); });
 }
@@ -330,9 +327,9 @@ bool NodletGroup::hasFlags(int32_t mask)
                 break;
             }
         if (all)
-            addCapabilityFlags(mask);
+            changeCapabilities().addFlags(mask);
         else
-            removeCapabilityFlags(mask);
+            changeCapabilities().removeFlags(mask);
     }
     return (getFlags() & mask) == mask;
 }
@@ -341,13 +338,13 @@ bool NodletGroup::hasFlags(int32_t mask)
 
 void NodletGroup::recomputeGUIType()
 {
-    setWindowKind(GUINone);
+    changeCapabilities().window(GUINone);
     const auto& map = parameterMap();
     if (map.size() < 2)
         return;
     for (auto it = map.lower_bound(0); it != map.end(); ++it)
         if (it->second && it->second->getGUIKind() != 0) {
-            setWindowKind(GUIGeneric);
+            changeCapabilities().window(GUIGeneric);
             return;
         }
 }

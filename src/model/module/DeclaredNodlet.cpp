@@ -208,37 +208,6 @@ DeclaredNodlet::Declaration::~Declaration()
     }
 }
 
-DeclaredNodlet::Declared DeclaredNodlet::declare(std::string typeIdentifier, std::string name)
-{
-    typeId = std::move(typeIdentifier);
-    instanceName = std::move(name);
-    return Declared(*this);
-}
-
-DeclaredNodlet::Declared& DeclaredNodlet::Declared::flags(int32_t value)
-{
-    owner_.setCapabilityFlags(value);
-    return *this;
-}
-
-DeclaredNodlet::Declared& DeclaredNodlet::Declared::addFlags(int32_t mask)
-{
-    owner_.addCapabilityFlags(mask);
-    return *this;
-}
-
-DeclaredNodlet::Declared& DeclaredNodlet::Declared::removeFlags(int32_t mask)
-{
-    owner_.removeCapabilityFlags(mask);
-    return *this;
-}
-
-DeclaredNodlet::Declared& DeclaredNodlet::Declared::window(int32_t kind)
-{
-    owner_.setWindowKind(kind);
-    return *this;
-}
-
 void DeclaredNodlet::pins(SignalType type, std::initializer_list<const char*> inputs,
                           std::initializer_list<const char*> outputs)
 {

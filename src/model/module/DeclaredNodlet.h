@@ -171,21 +171,8 @@ public:
         std::vector<std::pair<std::string, std::string>> properties_;
     };
 
-    // The rest of the module's declaration, chained after declare():
-    //     declare(kTypeId, "Clock").removeFlags(FlagRandomize).window(GUINone);
-    // Capability flags set whole (flags), or bits added or removed from
-    // what the constructors before set; the kind of window.
-    class Declared {
-    public:
-        explicit Declared(DeclaredNodlet& owner) : owner_(owner) {}
-        Declared& flags(int32_t value);
-        Declared& addFlags(int32_t mask);
-        Declared& removeFlags(int32_t mask);
-        Declared& window(int32_t kind);
-
-    private:
-        DeclaredNodlet& owner_;
-    };
+    // declare() and the flags, window kind and schedule settings chained
+    // after it are the base's (Nodlet::Declared).
 
     // Pin names are applied after the pins are built; modules whose names
     // depend on the DSP settings override nameConnectors and call this first.
@@ -205,9 +192,6 @@ public:
 protected:
     DeclaredNodlet() = default;
 
-    // The type id and the name new instances take; flags and window kind
-    // follow on the answer.
-    Declared declare(std::string typeIdentifier, std::string name);
     // Pins of one signal type by name, in enum order ("" keeps the default
     // name "Sample Input Channel 1" ...), or by count with default names.
     void pins(SignalType type, std::initializer_list<const char*> inputs, std::initializer_list<const char*> outputs);
@@ -279,7 +263,7 @@ protected:
     std::vector<DiscreteEvent>& discreteOutput(int port) { return discretePorts().out(static_cast<size_t>(port)); }
 #endif
     // Connected cables on a sample/MIDI/... input pin (by pin index).
-    int connections(int inputPin) const { return inputPins[static_cast<size_t>(inputPin)].connections; }
+    int connections(int inputPin) const { return inputPins()[static_cast<size_t>(inputPin)].connections; }
 
 private:
     const Parameter* declared(int id) const

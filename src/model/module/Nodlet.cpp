@@ -129,7 +129,7 @@ void Nodlet::registerUID()
 {
     UIDRegistry& r = uidRegistry();
     MutexLocker locker(r.lock);
-    r.modules.emplace(uid, this);  // an existing entry stays
+    r.modules.emplace(internal_->uid, this);  // an existing entry stays
 }
 
 void Nodlet::unregisterUID()
@@ -137,7 +137,7 @@ void Nodlet::unregisterUID()
     UIDRegistry& r = uidRegistry();
     MutexLocker locker(r.lock);
     // A UID taken over from a patch may be registered to another module.
-    auto it = r.modules.find(uid);
+    auto it = r.modules.find(internal_->uid);
     if (it != r.modules.end() && it->second == this)
         r.modules.erase(it);
 }
@@ -165,7 +165,8 @@ Nodlet::Nodlet()
     static_assert(offsetof(Nodlet, currentStamp) - line < 64);
     static_assert(offsetof(Nodlet, samples_) - line + sizeof(std::vector<Sample*>) + 2 * sizeof(Sample**) <= 64);
 #pragma GCC diagnostic pop
-    makeUID(uid);
+    static_assert(DefaultFlags == 124 && GUIGeneric == 0, "NodletInternal's defaults");
+    makeUID(internal_->uid);
     setContext(nullptr);
     registerUID();
     run_ = makeNodletRun(*this);
@@ -205,6 +206,49 @@ void Nodlet::notifyGraphChanged()
         context->graphChanged(this);
 }
 
+Nodlet::Declared Nodlet::declare(std::string typeIdentifier, std::string name)
+{
+    internal_->typeId = std::move(typeIdentifier);
+    internal_->instanceName = std::move(name);
+    return Declared(*this);
+}
+
+Nodlet::Declared& Nodlet::Declared::flags(int32_t value)
+{
+    owner_.internal_->capabilityFlags = value;
+    return *this;
+}
+
+Nodlet::Declared& Nodlet::Declared::addFlags(int32_t mask)
+{
+    owner_.internal_->capabilityFlags |= mask;
+    return *this;
+}
+
+Nodlet::Declared& Nodlet::Declared::removeFlags(int32_t mask)
+{
+    owner_.internal_->capabilityFlags &= ~mask;
+    return *this;
+}
+
+Nodlet::Declared& Nodlet::Declared::window(int32_t kind)
+{
+    owner_.internal_->guiType = kind;
+    return *this;
+}
+
+Nodlet::Declared& Nodlet::Declared::writesWholeBlocks(bool on)
+{
+    owner_.internal_->writesWholeBlocks = on;
+    return *this;
+}
+
+Nodlet::Declared& Nodlet::Declared::pulledByDriver(bool on)
+{
+    owner_.internal_->pulledByDriver = on;
+    return *this;
+}
+
 void Nodlet::setEnabled(bool on)
 {
     const bool changed = on != enabled;
@@ -218,18 +262,18 @@ void Nodlet::setEnabled(bool on)
 void Nodlet::setUID(const std::string& newUID)
 {
     unregisterUID();
-    uid = newUID;
+    internal_->uid = newUID;
     registerUID();
 }
 
 std::string Nodlet::getUID() const
 {
-    return uid;
+    return internal_->uid;
 }
 
 void Nodlet::requestRename(const std::string& name)
 {
-    InstanceEvent event(InstanceEvent::Rename, uid);
+    InstanceEvent event(InstanceEvent::Rename, internal_->uid);
     event.setLongText(name);
     postEvent(InstanceEvent::Rename, &event);
 }
@@ -272,15 +316,15 @@ bool Nodlet::init(NodletContext* context, DSPInfo* dsp)
 
 bool Nodlet::resetDSPInfo(DSPInfo* dsp)
 {
-    std::vector<PinInfo> oldInputs = inputPins;
-    std::vector<PinInfo> oldOutputs = outputPins;
+    std::vector<PinInfo> oldInputs = inputPins_;
+    std::vector<PinInfo> oldOutputs = outputPins_;
     freeBuffers();
     dspInfo = dsp;
     allocateConnectors();
-    for (size_t i = 0; i < oldInputs.size() && i < inputPins.size(); ++i)
-        inputPins[i].connections = oldInputs[i].connections;
-    for (size_t i = 0; i < oldOutputs.size() && i < outputPins.size(); ++i)
-        outputPins[i].connections = oldOutputs[i].connections;
+    for (size_t i = 0; i < oldInputs.size() && i < inputPins_.size(); ++i)
+        inputPins_[i].connections = oldInputs[i].connections;
+    for (size_t i = 0; i < oldOutputs.size() && i < outputPins_.size(); ++i)
+        outputPins_[i].connections = oldOutputs[i].connections;
     dspInfoChanged();
     return true;
 }
@@ -353,7 +397,7 @@ NodletGUI* Nodlet::getGUI()
 
 void Nodlet::showGUI(WindowHandle* parent)
 {
-    if (guiType == GUIGeneric && !internal_->gui) {
+    if (internal_->guiType == GUIGeneric && !internal_->gui) {
         internal_->gui = GUIContainer::create(this, internal_->geometry.window(), parent);
         if (internal_->gui)
             if (NodletContext* context = getContext())
@@ -503,7 +547,7 @@ void Nodlet::pruneBuiltinParameters()
     }
     if (!hasFlags(FlagPresets))
         drop(ParamPresetNumber);
-    if (guiType == GUINone && !internal_->windowParameterFlag)
+    if (internal_->guiType == GUINone && !internal_->windowParameterFlag)
         drop(ParamOpenUI);
 }
 
@@ -611,7 +655,7 @@ void Nodlet::refreshParameterRange(Parameter* p)
     if (!p)
         return;
     ParameterSource::refreshParameterRange(p);
-    InstanceEvent event(InstanceEvent::ModuleCommand, uid);
+    InstanceEvent event(InstanceEvent::ModuleCommand, internal_->uid);
     event.setText("UI_CONTAINED_choice_reset");
     event.setText2(std::to_string(p->getId()));
     postEvent(InstanceEvent::ModuleCommand, &event);
@@ -664,7 +708,7 @@ void Nodlet::parameterChanged(int id, Parameter* p)
     case ParamOpenUI: {
         bool on = false;
         p->getValue(on);
-        InstanceEvent event(on ? InstanceEvent::ShowWindow : InstanceEvent::HideWindow, uid);
+        InstanceEvent event(on ? InstanceEvent::ShowWindow : InstanceEvent::HideWindow, internal_->uid);
         postEvent(event.kind, &event);
         break;
     }

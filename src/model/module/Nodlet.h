@@ -129,8 +129,8 @@ public:
     // buffers. Processing thread.
     virtual void process() = 0;
 
-    virtual void setParentGroup(NodletGroup* group) { parentGroup = group; }
-    NodletGroup* getParentGroup() const { return parentGroup; }
+    virtual void setParentGroup(NodletGroup* group) { internal_->parentGroup = group; }
+    NodletGroup* getParentGroup() const { return internal_->parentGroup; }
 
     // The panel the module window hosts; the base makes the generic panel.
     virtual ContainedGUI* createGUI(WindowHandle* parent);
@@ -149,7 +149,7 @@ public:
     Nodlet* asNodlet() override { return this; }
     // Sets the instance name without a rename event (creation, loading).
     void setInstanceName(const std::string& name) { assignName(name); }
-    const std::string& uidRef() const { return uid; }
+    const std::string& uidRef() const { return internal_->uid; }
 
     // Direction 1: outputs, anything else: inputs (the lists themselves).
     virtual std::vector<PinInfo>& getConnectors(int32_t direction);
@@ -163,7 +163,7 @@ public:
     virtual const std::vector<NodletRect>& getGeometries();
     virtual void setGeometries(const std::vector<NodletRect>& rects);
 
-    virtual int32_t getGUIType() { return guiType; }
+    virtual int32_t getGUIType() { return internal_->guiType; }
     virtual void setGUIGeometry(const NodletRect& rect) { internal_->geometry.setWindow(rect); }
     virtual NodletRect getGUIGeometry() { return internal_->geometry.window(); }
 
@@ -267,6 +267,8 @@ public:
     const std::vector<DiscreteEventGroup>& getDiscreteEventGroups() const { return discrete_.extra().groups; }
 #endif
     bool isMonitoring() const { return monitoring; }
+    // The mode changes cross-fade ("Use fades").
+    bool usesFades() const { return useFades; }
     void setMonitoring(bool on) { monitoring = on; }
     const PinMeter& getSampleInputMeter(size_t i) const { return run_->inputMeter(i); }
     const PinMeter& getSampleOutputMeter(size_t i) const { return run_->outputMeter(i); }
@@ -292,8 +294,8 @@ public:
     GUIContainer* getWindow() const { return internal_->gui; }
 
     // True when every bit of mask is set in the capability flags.
-    virtual bool hasFlags(int32_t mask) { return (capabilityFlags & mask) == mask; }
-    int32_t getFlags() const { return capabilityFlags; }
+    virtual bool hasFlags(int32_t mask) { return (internal_->capabilityFlags & mask) == mask; }
+    int32_t getFlags() const { return internal_->capabilityFlags; }
 
     // Properties
     virtual void setProperty(const std::string& key, const std::string& value);
@@ -434,8 +436,8 @@ public:
     void setCustomBodyColour(float r, float g, float b, float a) { internal_->bodyColour.set(r, g, b, a); }
     const float* getCustomBodyColour() const { return internal_->bodyColour.rgba(); }
 
-    const std::string& getTypeId() const { return typeId; }
-    const std::string& getInstanceName() const { return instanceName; }
+    const std::string& getTypeId() const { return internal_->typeId; }
+    const std::string& getInstanceName() const { return internal_->instanceName; }
     DSPInfo* getDSPInfo() const { return dspInfo; }
 
     // Buffers, read by the engine, groups and tests.
@@ -468,13 +470,45 @@ protected:
     // Tells the context that the graph changed at this module.
     void notifyGraphChanged();
 
-    // The module's declaration, made in its constructor (DeclaredNodlet
-    // chains them after declare()): the capability flags, set whole or by
-    // bits, and the kind of window (GUIGeneric, GUIOwn, GUINone).
-    void setCapabilityFlags(int32_t flags) { capabilityFlags = flags; }
-    void addCapabilityFlags(int32_t mask) { capabilityFlags |= mask; }
-    void removeCapabilityFlags(int32_t mask) { capabilityFlags &= ~mask; }
-    void setWindowKind(int32_t kind) { guiType = kind; }
+    // The module's declaration in its constructor, chained: the type id and
+    // the name new instances take, then the capability flags (whole, or bits
+    // added to or removed from what the constructors before set), the kind
+    // of window and what a compiled schedule may rely on:
+    //     declare(kTypeId, "Clock").removeFlags(FlagRandomize).window(GUINone);
+    class Declared {
+    public:
+        explicit Declared(Nodlet& owner) : owner_(owner) {}
+        Declared& flags(int32_t value);
+        Declared& addFlags(int32_t mask);
+        Declared& removeFlags(int32_t mask);
+        Declared& window(int32_t kind);
+        // process() writes every sample of every sample output in every
+        // block and never reads one back: a compiled schedule may lend it
+        // blocks for its process() (its own buffers keep what it wrote
+        // outside those runs, which it hands out while disabled).
+        Declared& writesWholeBlocks(bool on = true);
+        // A device whose block driver runs it and reads its inputs itself: a
+        // compiled schedule runs what it reads, never the module, and lends
+        // no block it reads.
+        Declared& pulledByDriver(bool on = true);
+
+    private:
+        Nodlet& owner_;
+    };
+    Declared declare(std::string typeIdentifier, std::string name);
+    // The same for a host or device whose capabilities are known once loaded.
+    Declared changeCapabilities() { return Declared(*this); }
+    // The switch alone, the graph not told (construction, loading).
+    void switchEnabled(bool on) { enabled = on; }
+    // Overrides "Use fades" until the parameter changes again (a plug-in
+    // host's relink switches fades off around its bypass).
+    void setUseFades(bool on) { useFades = on; }
+    std::vector<PinInfo>& inputPins() { return inputPins_; }
+    const std::vector<PinInfo>& inputPins() const { return inputPins_; }
+    std::vector<PinInfo>& outputPins() { return outputPins_; }
+    const std::vector<PinInfo>& outputPins() const { return outputPins_; }
+    // The system exclusive messages of this block, rewritten by process().
+    std::vector<SysExMessage>& sysExOutput() { return sysExMessages; }
     // The part the block walk never reads (NodletInternal.h). GUI thread.
     NodletGeometry& bodyGeometry() { return internal_->geometry; }
     PresetList& presetList() { return internal_->presets; }
@@ -498,8 +532,6 @@ protected:
     // the offsets.
 private:
     alignas(64) DSPInfo* dspInfo = nullptr;
-
-protected:
     bool enabled = true;
     bool monitoring = false;
     bool eventPins = false;  // MIDI or discrete pins: emptied every block
@@ -510,6 +542,7 @@ protected:
     uint64_t currentStamp = INT64_MAX;
     PortSet<SamplePorts> samples_{"sample"};
 
+protected:
     // The connectors of each signal type and their buffers.
     PortSet<SamplePorts>& samplePorts() { return samples_; }
     const PortSet<SamplePorts>& samplePorts() const { return samples_; }
@@ -526,37 +559,12 @@ protected:
     // The shape the port sets are cut to, from the DSP settings.
     PortShape portShape() const;
 
+private:
     std::vector<InputConnection*> inputConnections;  // owned
     std::vector<SysExMessage> sysExMessages;  // this block's, kept by their module
-    std::vector<PinInfo> inputPins;
-    std::string uid;
-    std::string typeId;
-
-private:
-    int32_t capabilityFlags = DefaultFlags;
-
-protected:
-    // Set (in its constructor) by a module whose process() writes every
-    // sample of every sample output in every block and never reads an output
-    // back: a compiled schedule may then hand it, for its process() only,
-    // blocks it shares with modules whose outputs are not in use at the same
-    // time. Its own buffers keep what it wrote outside those runs (in fades,
-    // mute or bypass), which is what it hands out while disabled.
-    bool writesWholeBlocks = false;
-    // Set (in its constructor) by a device module whose block driver runs it
-    // and reads its inputs itself, before or after the rest of the block
-    // (audio, slave and MIDI devices): a compiled schedule runs what it
-    // reads but never the module, and lends no block it reads.
-    bool pulledByDriver = false;
-    std::string instanceName;
-
-private:
-    int32_t guiType = GUIGeneric;
-
-protected:
-    std::vector<PinInfo> outputPins;
+    std::vector<PinInfo> inputPins_;
+    std::vector<PinInfo> outputPins_;
     bool useFades = true;
-    NodletGroup* parentGroup = nullptr;
 
 private:
     friend struct NodletRunState;

@@ -60,11 +60,11 @@ bool Nodlet::queueCommand(const std::string& command, const std::string& argumen
 {
     if (command.size() > kCommandFieldChars || argument.size() > kCommandFieldChars) {
         // A cut text would name something else (another file, another name).
-        Log::error("Command %.64s for %s refused: longer than %zu bytes", command.c_str(), uid.c_str(),
+        Log::error("Command %.64s for %s refused: longer than %zu bytes", command.c_str(), internal_->uid.c_str(),
                    kCommandFieldChars);
         return false;
     }
-    InstanceEvent event(InstanceEvent::ModuleCommand, uid);
+    InstanceEvent event(InstanceEvent::ModuleCommand, internal_->uid);
     event.setText(command);
     event.setText2(argument);
     postEvent(InstanceEvent::ModuleCommand, &event);
@@ -86,7 +86,7 @@ bool Nodlet::executeCommand(const std::string& command, const std::string& argum
     if (name == "presets_save" || name == "presets_load") {
         std::string path;
         if (!PresetFiles::resolveFileName(argument, path)) {
-            Log::error("%s refused for %s: not a presets file name: %.64s", name.c_str(), uid.c_str(),
+            Log::error("%s refused for %s: not a presets file name: %.64s", name.c_str(), internal_->uid.c_str(),
                        argument.c_str());
             return false;
         }
@@ -126,8 +126,8 @@ bool Nodlet::executeCommand(const std::string& command, const std::string& argum
         if ((getNumInputs(0) > 0 || getNumOutputs(0) > 0) && !monitoring)
             MonitorWindow::open(this, getNumInputs(0), getNumOutputs(0), getNumInputs(1), getNumOutputs(1));
     } else if (name == "syncable_state_change") {
-        if (hasFlags(FlagSyncable) && parentGroup)
-            parentGroup->syncableChildAppeared();
+        if (hasFlags(FlagSyncable) && internal_->parentGroup)
+            internal_->parentGroup->syncableChildAppeared();
     } else if (name == "parameters_osc_update") {
         sendParametersOSC();
     }
@@ -173,7 +173,7 @@ void Nodlet::oscMessage(const std::string& address, const std::vector<OSCArgumen
         if (!PresetFiles::resolveFileName(args[0].stringValue, path)) {
             // The name comes from any sender on the network: only plain
             // names inside the presets folder are taken.
-            Log::error("OSC %s refused for %s: not a presets file name: %.64s", method.c_str(), uid.c_str(),
+            Log::error("OSC %s refused for %s: not a presets file name: %.64s", method.c_str(), internal_->uid.c_str(),
                        args[0].stringValue.c_str());
             return;
         }

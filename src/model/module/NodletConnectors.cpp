@@ -95,7 +95,7 @@ uint32_t Nodlet::getNumThrough(int32_t type) const
 
 std::vector<PinInfo>& Nodlet::getConnectors(int32_t direction)
 {
-    return direction == Outputs ? outputPins : inputPins;
+    return direction == Outputs ? outputPins_ : inputPins_;
 }
 
 void Nodlet::getConnectorsOfType(int32_t direction, int32_t type, std::vector<PinInfo>& out)
@@ -109,8 +109,8 @@ void Nodlet::getConnectorsOfType(int32_t direction, int32_t type, std::vector<Pi
 
 void Nodlet::allocateConnectors()
 {
-    inputPins.clear();
-    outputPins.clear();
+    inputPins_.clear();
+    outputPins_.clear();
     for (int32_t direction : {Inputs, Outputs}) {
         std::vector<PinInfo>& pins = getConnectors(direction);
         for (int32_t type : kPinOrder) {
@@ -142,8 +142,8 @@ void Nodlet::freeBuffers()
     run_->resizeMeters(0, 0);
     // Keep the pin vectors' storage: input connections point into them and
     // a rebuild with the same counts refills them in place.
-    inputPins.clear();
-    outputPins.clear();
+    inputPins_.clear();
+    outputPins_.clear();
 }
 
 void Nodlet::clearTypedBuffers(int32_t direction, int32_t type)
@@ -163,15 +163,15 @@ void Nodlet::clearTypedBuffers(int32_t direction, int32_t type)
 void Nodlet::addInputConnection(Nodlet* producer, const Link& link)
 {
     if (!producer || link.listenerInput < 0 ||
-        static_cast<size_t>(link.listenerInput) >= inputPins.size() || link.producerOutput < 0 ||
+        static_cast<size_t>(link.listenerInput) >= inputPins_.size() || link.producerOutput < 0 ||
         static_cast<size_t>(link.producerOutput) >= producer->getConnectors(Outputs).size()) {
         Log::error("addInputConnection: connector out of bounds for %s - %s", getName().c_str(),
-                   typeId.c_str());
+                   internal_->typeId.c_str());
         return;
     }
     auto* c = new InputConnection;
     c->producer = producer;
-    c->listenerInput = &inputPins[link.listenerInput];
+    c->listenerInput = &inputPins_[link.listenerInput];
     c->producerOutput = &producer->getConnectors(Outputs)[link.producerOutput];
     c->flag = 0;
     inputConnections.push_back(c);
@@ -223,7 +223,7 @@ void Nodlet::channelConnectionOperation(int32_t direction, int32_t channel, int3
     std::vector<PinInfo>& pins = getConnectors(direction);
     if (channel < 0 || static_cast<size_t>(channel) >= pins.size()) {
         Log::error("channelConnectionOperation.%s ChannelId out of bounds! for %s - %s : %d but %zu",
-                   direction == Inputs ? "input" : "output", getName().c_str(), typeId.c_str(),
+                   direction == Inputs ? "input" : "output", getName().c_str(), internal_->typeId.c_str(),
                    channel, pins.size());
         return;
     }

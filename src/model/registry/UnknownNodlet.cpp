@@ -30,28 +30,25 @@ void UnknownNodlet::setMissingMIDIDevices(MissingMIDIDevices* tables)
 
 UnknownNodlet::UnknownNodlet(const std::string& savedTypeId_) : savedTypeId(savedTypeId_)
 {
-    typeId = kTypeId;
-    instanceName = savedTypeId;
+    declare(kTypeId, savedTypeId).window(GUINone).flags(DefaultFlags & ~FlagDefault4);
     setInstanceName(savedTypeId);
-    setWindowKind(GUINone);
     // Keeps "Open UI" so a saved value of it survives.
     keepOpenUIParameter();
-    setCapabilityFlags(DefaultFlags & ~FlagDefault4);
     // Outputs are handed out as allocated (silence, no events).
-    enabled = false;
+    switchEnabled(false);
 }
 
 UnknownNodlet::~UnknownNodlet()
 {
     if (MissingMIDIDevices* tables = missingDevices.load(std::memory_order_acquire)) {
         if (isMIDIInput(savedTypeId))
-            tables->forgetMissingMIDIInput(uid);
+            tables->forgetMissingMIDIInput(uidRef());
         else if (isMIDIOutput(savedTypeId))
-            tables->forgetMissingMIDIOutput(uid);
+            tables->forgetMissingMIDIOutput(uidRef());
     }
     // Destroyed as an enabled module, like every other, so the base frees
     // whatever the patch reader allocated.
-    enabled = true;
+    switchEnabled(true);
 }
 
 bool UnknownNodlet::init(NodletContext* context, DSPInfo* dsp)
@@ -60,9 +57,9 @@ bool UnknownNodlet::init(NodletContext* context, DSPInfo* dsp)
     setDSPInfo(dsp);
     if (MissingMIDIDevices* tables = missingDevices.load(std::memory_order_acquire)) {
         if (isMIDIInput(savedTypeId))
-            tables->addMissingMIDIInput(uid, savedTypeId);
+            tables->addMissingMIDIInput(uidRef(), savedTypeId);
         else if (isMIDIOutput(savedTypeId))
-            tables->addMissingMIDIOutput(uid, savedTypeId);
+            tables->addMissingMIDIOutput(uidRef(), savedTypeId);
     }
     return true;
 }

@@ -84,8 +84,7 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
     const std::string text = writeVoiceTemplate();
     pool.unregisterGroup(group, true);
 
-    typeId = kTypeId;
-    instanceName = group->getInstanceName();
+    declare(kTypeId, group->getInstanceName()).window(group->getGUIType());
     uint32_t counts[2][kSignalTypeCount] = {};
     for (int32_t direction : {Inputs, Outputs})
         for (const PinInfo& pin : group->getConnectors(direction))
@@ -94,7 +93,6 @@ PolyphonicNodlet::PolyphonicNodlet(NodletContext* context, NodletGroup* group, u
     --counts[Outputs][SignalSample];  // the activity output stays inside
     for (int32_t type = 0; type < kSignalTypeCount; ++type)
         Nodlet::setChannels(type, counts[Inputs][type], counts[Outputs][type]);
-    setWindowKind(group->getGUIType());
     bodyGeometry().setBodies(group->getGeometries());
 
     for (Clone& clone : makeClones(text, polyphony, progress)) {
@@ -209,7 +207,7 @@ std::vector<PolyphonicNodlet::Clone> PolyphonicNodlet::makeClones(const std::str
             break;
         }
         // buildSelection ran the clone's final load step.
-        voice->setParentGroup(parentGroup);
+        voice->setParentGroup(getParentGroup());
         voice->bypassSinks();
         Clone clone;
         clone.voice = voice;
@@ -400,7 +398,7 @@ void PolyphonicNodlet::freeVoiceStates()
 
 void PolyphonicNodlet::setParentGroup(NodletGroup* group)
 {
-    parentGroup = group;
+    Nodlet::setParentGroup(group);
     for (NodletGroup* voice : voices_)
         voice->setParentGroup(group);
 }

@@ -56,7 +56,7 @@ void PolyphonicNodlet::process()
         voiceLock_.unlock();
         return;
     }
-    const uint64_t stamp = currentStamp;
+    const uint64_t stamp = getCurrentStamp();
     for (VoiceState& state : states_)
         state.midi[0].clear();
     if (!midiPorts().inputs().empty())

@@ -7,10 +7,11 @@ Change::Change(int32_t discrete) : discrete_(discrete != 0)
 #ifndef NODLET_DISCRETE
     discrete_ = false;
 #endif
-    declare(typeIdFor(kTypeIds, discrete_ ? 1 : 0), "Change").window(GUINone).removeFlags(FlagRandomize | FlagPresets);
+    declare(typeIdFor(kTypeIds, discrete_ ? 1 : 0), "Change")
+        .window(GUINone)
+        .removeFlags(FlagRandomize | FlagPresets)
+        .addFlags(discrete_ ? 0 : FlagStepByStep);
     pins(discrete_ ? SignalDiscrete : SignalSample, {"Value Input"}, {"Change Output"});
-    if (!discrete_)
-        addCapabilityFlags(FlagStepByStep);
 }
 
 Sample Change::direction(Sample x, double reference)

@@ -19,7 +19,7 @@ NodletRandom::NodletRandom()
 void NodletRandom::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().sampleRate);
+    inputPins()[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().sampleRate);
 }
 
 void NodletRandom::resetState()

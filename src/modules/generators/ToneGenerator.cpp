@@ -76,7 +76,7 @@ void ToneGenerator::initialize()
 void ToneGenerator::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
+    inputPins()[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
 }
 
 void ToneGenerator::parameterChanged(int id, Parameter* p)

@@ -19,9 +19,7 @@ constexpr const char* kBinaryLabels[BinaryOperator::kOperatorCount] = {
 
 BinaryOperator::BinaryOperator(int discrete) : discrete_(discrete)
 {
-    discrete_ = declareForm(discrete, kTypeIds, "Binary Operator", {"", ""}, {""});
-    if (!discrete_)
-        addCapabilityFlags(FlagStepByStep);
+    discrete_ = declareForm(discrete, kTypeIds, "Binary Operator", {"", ""}, {""}, {.sample = FlagStepByStep});
     param(Operator, "Operator").choices({std::begin(kBinaryChoices), std::end(kBinaryChoices)});
     if (!discrete_)
         boolParam(ClipOutput, "Clip out of [-1;1]");

@@ -6,9 +6,7 @@ namespace tarvik {
 
 Clip::Clip(int discrete) : discrete_(discrete)
 {
-    discrete_ = declareForm(discrete, kTypeIds, "Clip", {""}, {""});
-    if (!discrete_)
-        addCapabilityFlags(FlagStepByStep);
+    discrete_ = declareForm(discrete, kTypeIds, "Clip", {""}, {""}, {.sample = FlagStepByStep, .removed = FlagRandomize});
     for (const auto& [id, name, value] : {std::tuple{LowerBound, "Lower Bound", -1.0},
                                          std::tuple{HigherBound, "Higher Bound", 1.0}})
         param(id, name)
@@ -19,7 +17,6 @@ Clip::Clip(int discrete) : discrete_(discrete)
             .control(Control::TextBox)
             .userRange(-10000, 10000)
             .defaultUserRange(-10000, 10000);
-    removeCapabilityFlags(FlagRandomize);
 }
 
 void Clip::process()

@@ -36,13 +36,13 @@ Constant::Constant(int discrete) : lastSentValue_(kNothingSent), discrete_(discr
 {
 #ifdef NODLET_DISCRETE
     if (discrete_) {
-        declare(typeIdFor(kTypeIds, true), "Constant");
+        declare(typeIdFor(kTypeIds, true), "Constant").addFlags(FlagStepByStep);
         pins(SignalDiscrete, 0, 1);
     } else
 #endif
     {
         discrete_ = 0;
-        declare(typeIdFor(kTypeIds, false), "Constant");
+        declare(typeIdFor(kTypeIds, false), "Constant").addFlags(FlagStepByStep);
         pins(SignalSample, 0, 1);
     }
     param(ValueType, "Value Type")
@@ -62,7 +62,6 @@ Constant::Constant(int discrete) : lastSentValue_(kNothingSent), discrete_(discr
             pool->addUser(kKinds[k], this);
         }
     }
-    addCapabilityFlags(FlagStepByStep);
 }
 
 Constant::~Constant()

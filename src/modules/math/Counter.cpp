@@ -10,7 +10,8 @@ namespace tarvik {
 Counter::Counter(int discrete) : discrete_(discrete)
 {
     discrete_ = declareForm(discrete, kTypeIds, "Counter", {"Number of samples to increment at", "Reset Trigger Input"},
-                            {"Counter Value"});
+                            {"Counter Value"},
+                            {.sample = FlagStepByStep, .discrete = FlagStepByStep, .removed = FlagRandomize});
     // The count starts at the minimum and the first step comes after
     // period - 1 samples; the discrete form sends nothing before its first
     // step, which sends the minimum.
@@ -26,8 +27,6 @@ Counter::Counter(int discrete) : discrete_(discrete)
             .control(Control::TextBox)
             .userRange(-1000000, 1000000)
             .defaultUserRange(-1000000, 1000000);
-    removeCapabilityFlags(FlagRandomize);
-    addCapabilityFlags(FlagStepByStep);
 }
 
 void Counter::initialize()

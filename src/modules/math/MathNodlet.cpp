@@ -5,18 +5,18 @@
 namespace tarvik {
 
 int MathNodlet::declareForm(int discrete, const TypeIdFor<int> (&ids)[2], const char* name,
-                            std::vector<std::string> inputs, std::vector<std::string> outputs)
+                            std::vector<std::string> inputs, std::vector<std::string> outputs, MathFormFlags flags)
 {
 #ifdef NODLET_DISCRETE
     if (discrete) {
-        declare(typeIdFor(ids, 1), name);
+        declare(typeIdFor(ids, 1), name).addFlags(flags.discrete).removeFlags(flags.removed);
         pins(SignalDiscrete, std::move(inputs), std::move(outputs));
         return 1;
     }
 #else
     (void)discrete;
 #endif
-    declare(typeIdFor(ids, 0), name);
+    declare(typeIdFor(ids, 0), name).addFlags(flags.sample).removeFlags(flags.removed);
     pins(SignalSample, std::move(inputs), std::move(outputs));
     return 0;
 }

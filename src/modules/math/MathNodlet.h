@@ -8,6 +8,14 @@
 
 namespace tarvik {
 
+// The capability flags a math module's forms add to the defaults
+// (MathNodlet::declareForm).
+struct MathFormFlags {
+    int32_t sample = 0;
+    int32_t discrete = 0;
+    int32_t removed = 0;
+};
+
 // What the math modules share beyond DeclaredNodlet: the declaration of an
 // audio form and its discrete twin, the rename that follows choosing an
 // operator, the OSC method of an address, the [-1, 1] clip, and the discrete
@@ -25,9 +33,10 @@ protected:
     // Declares the audio form (sample pins, id 0) or, when discrete is not
     // 0 and the build has discrete signals, the discrete form (discrete pins,
     // id 1) under one display name; "" keeps a pin's default name.
-    // Returns the form made: 0 audio, 1 discrete.
+    // Returns the form made: 0 audio, 1 discrete. Each form adds its flags
+    // to the defaults; both take away removed.
     int declareForm(int discrete, const TypeIdFor<int> (&ids)[2], const char* name, std::vector<std::string> inputs,
-                    std::vector<std::string> outputs);
+                    std::vector<std::string> outputs, MathFormFlags flags = {});
     // For parameterChanged: choosing an operator (parameter 0) alone renames
     // the module to the operator's label; null keeps the name.
     void renameAfterChoice(int32_t id, const char* label);

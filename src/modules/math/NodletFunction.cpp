@@ -53,8 +53,10 @@ NodletFunction::NodletFunction(int32_t variant) : variant_(variant)
 #endif
     if (variant_ < 0 || variant_ > 3)
         variant_ = 0;
-    declare(typeIdFor(kTypeIds, variant_), recursive() ? "Function (Recursive)" : "Function").removeFlags(FlagRandomize);
     const bool discrete = variant_ >= 2;
+    declare(typeIdFor(kTypeIds, variant_), recursive() ? "Function (Recursive)" : "Function")
+        .removeFlags(FlagRandomize)
+        .addFlags(discrete ? 0 : FlagStepByStep);
 #ifdef NODLET_DISCRETE
     pins(discrete ? SignalDiscrete : SignalSample, {"Variable x input", "Variable y input", "Variable z input"},
          {"Function Output"});
@@ -66,8 +68,6 @@ NodletFunction::NodletFunction(int32_t variant) : variant_(variant)
         .control(Control::TextBox)
         .property("useLargeTextBox", "1")
         .property("useLargeTextBoxHeight", "1");
-    if (!discrete)
-        addCapabilityFlags(FlagStepByStep);
 }
 
 NodletFunction::~NodletFunction() = default;

@@ -43,11 +43,11 @@ double roundedToDigits(double x, double scale, double unit)
 
 UnaryOperator::UnaryOperator(int discrete) : discrete_(discrete)
 {
-    discrete_ = declareForm(discrete, kTypeIds, "Unary Operator", {""}, {""});
+    discrete_ = declareForm(discrete, kTypeIds, "Unary Operator", {""}, {""},
+                            {.sample = FlagStepByStep, .discrete = FlagStepByStep});
     param(Operator, "Operator").choices({std::begin(kUnaryChoices), std::end(kUnaryChoices)});
     if (!discrete_)
         boolParam(ClipOutput, "Clip out of [-1;1]");
-    addCapabilityFlags(FlagStepByStep);
 }
 
 const char* UnaryOperator::label(int op)

@@ -46,9 +46,9 @@ double midi7Of(double x)
 
 UnitConverter::UnitConverter(int discrete) : discrete_(discrete)
 {
-    discrete_ = declareForm(discrete, kTypeIds, "Unit Converter", {""}, {""});
+    discrete_ = declareForm(discrete, kTypeIds, "Unit Converter", {""}, {""},
+                            {.sample = FlagStepByStep, .discrete = FlagStepByStep});
     param(Operator, "Operator").choices({std::begin(kConverterChoices), std::end(kConverterChoices)});
-    addCapabilityFlags(FlagStepByStep);
 }
 
 const char* UnitConverter::label(int op)

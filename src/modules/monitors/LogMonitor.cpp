@@ -14,7 +14,7 @@ LogMonitor::LogMonitor(bool standalone, const Layout& layout)
         layout_.lines = kMaxLines;
     if (layout_.textLimit > kTextSize - 1)
         layout_.textLimit = kTextSize - 1;
-    removeCapabilityFlags(FlagRandomize | FlagPresets);
+    changeCapabilities().removeFlags(FlagRandomize | FlagPresets);
 }
 
 LogMonitor::~LogMonitor()

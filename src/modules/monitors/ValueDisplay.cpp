@@ -8,8 +8,7 @@ namespace tarvik {
 
 ValueDisplay::ValueDisplay(bool terminal, bool retitle) : terminal_(terminal), retitle_(retitle), sink_(*this, *this)
 {
-    setWindowKind(GUINone);
-    removeCapabilityFlags(FlagRandomize | FlagPresets);
+    changeCapabilities().window(GUINone).removeFlags(FlagRandomize | FlagPresets);
 }
 
 ValueDisplay::~ValueDisplay()

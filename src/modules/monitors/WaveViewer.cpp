@@ -62,10 +62,10 @@ WaveViewer::~WaveViewer()
 void WaveViewer::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    if (!basic_ || inputPins.size() < channels_ + 2)
+    if (!basic_ || inputPins().size() < channels_ + 2)
         return;
-    inputPins[channels_].name = "Capture Gate";
-    inputPins[channels_ + 1].name = "Clear Contents Trigger";
+    inputPins()[channels_].name = "Capture Gate";
+    inputPins()[channels_ + 1].name = "Clear Contents Trigger";
 }
 
 void WaveViewer::initialize()

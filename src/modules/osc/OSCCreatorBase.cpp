@@ -91,7 +91,7 @@ void OSCCreatorBase::connectionStateChanged(int32_t direction, int32_t channel, 
     if (direction != Inputs)
         return;
     bool any = false;
-    for (const PinInfo& pin : inputPins)
+    for (const PinInfo& pin : inputPins())
         any = any || pin.connections > 0;
     anyConnected_.store(any, std::memory_order_release);
 }

@@ -123,7 +123,7 @@ void OSCMIDI::process()
 void OSCMIDI::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
-    if (getProcessingMode() != ModeProcess || outputPins.empty() || outputPins[0].connections > 0)
+    if (getProcessingMode() != ModeProcess || outputPins().empty() || outputPins()[0].connections > 0)
         return;
     gatherInputs(stamp, true);
     blockStep(stamp);

@@ -4,11 +4,10 @@ namespace tarvik {
 
 MIDICCToParams::MIDICCToParams(bool passthrough) : driver_(*this, *this, passthrough, 0)
 {
-    typeId = typeIdFor(kTypeIds, passthrough);
-    instanceName = "CC To Params";
+    declare(typeIdFor(kTypeIds, passthrough), "CC To Params")
+        .removeFlags(FlagDefault4 | FlagRandomize | FlagPresets);
     setChannels(SignalMIDI, 1, passthrough ? 1 : 0);
     createCCParameters(0);
-    removeCapabilityFlags(FlagDefault4 | FlagRandomize | FlagPresets);
 }
 
 MIDICCToParams::~MIDICCToParams()

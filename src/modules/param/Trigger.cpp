@@ -85,7 +85,7 @@ void Trigger::clockTick(uint64_t stamp, int preClock)
 
 void Trigger::runFromClock()
 {
-    if (manual_.load(std::memory_order_relaxed) && outputPins[Output].connections == 0) {
+    if (manual_.load(std::memory_order_relaxed) && outputPins()[Output].connections == 0) {
         pending_.store(-1, std::memory_order_relaxed);
         setParameterBool(getParameter(SendTrigger), false);
         manual_.store(false, std::memory_order_relaxed);

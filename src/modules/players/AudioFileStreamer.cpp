@@ -89,7 +89,7 @@ void AudioFileStreamer::connectionStateChanged(int32_t direction, int32_t channe
     if (direction != Outputs)
         return;
     bool any = !disconnected;
-    for (const PinInfo& pin : outputPins)
+    for (const PinInfo& pin : outputPins())
         any = any || pin.connections > 0;
     anyOutputConnected_.store(any, std::memory_order_relaxed);
 }

@@ -36,7 +36,7 @@ int32_t truncatedOffset(double x, uint32_t frames)
 MIDIStepSequencer::MIDIStepSequencer() : bank_(std::make_unique<StepSequenceBank>())
 {
     declare(kTypeId, "Step Sequencer").flags((DefaultFlags | FlagSyncSource | FlagSyncable) & ~FlagPresets);
-    setInstanceName(instanceName);
+    setInstanceName(getInstanceName());
     pins(SignalMIDI, 0, 1);
     param(ParamBPM, "BPM").range(0.001, 999.999).value(120).step(0.01).decimals(3);
     param(ParamSequence, "Sequence").range(1, 64).value(1).step(1).decimals(0);

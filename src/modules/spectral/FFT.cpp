@@ -52,7 +52,7 @@ void FFT::connectionStateChanged(int32_t direction, int32_t channel, bool discon
         return;
     }
     bool anyOutput = false;
-    for (const PinInfo& pin : outputPins)
+    for (const PinInfo& pin : outputPins())
         anyOutput = anyOutput || pin.connections > 0;
     if (!anyOutput)
         clear();

@@ -36,7 +36,7 @@ void OverlapAddNodlet::connectionStateChanged(int32_t direction, int32_t, bool d
     if (!disconnected)
         return;
     bool anyInput = false;
-    for (const PinInfo& pin : inputPins)
+    for (const PinInfo& pin : inputPins())
         anyInput = anyInput || pin.connections > 0;
     if (direction == 1 || !anyInput)
         clear();

@@ -154,7 +154,7 @@ void SpectralFileLooper::connectionStateChanged(int32_t direction, int32_t, bool
 {
     if (!disconnected || direction == 0)
         return;
-    for (const PinInfo& pin : outputPins)
+    for (const PinInfo& pin : outputPins())
         if (pin.connections > 0)
             return;
     clear();

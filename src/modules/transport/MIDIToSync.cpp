@@ -28,7 +28,7 @@ constexpr double kMaxMeasuredTempo = 999.999;
 MIDIToSync::MIDIToSync()
 {
     declare(kTypeId, "MIDI Clock To Sync").flags(DefaultFlags | FlagSyncSource);
-    setInstanceName(instanceName);
+    setInstanceName(getInstanceName());
     pins(SignalMIDI, 1, 0);
     boolParam(ParamOverrideTempo, "Override tempo");
     param(ParamTempo, "Tempo")

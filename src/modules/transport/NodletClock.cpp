@@ -12,7 +12,7 @@ namespace tarvik {
 NodletClock::NodletClock()
 {
     declare(kTypeId, "Clock").flags((DefaultFlags & ~(FlagRandomize | FlagPresets)) | FlagSyncable);
-    setInstanceName(instanceName);
+    setInstanceName(getInstanceName());
     textParam(ParamTime, "Time")
         .text("00:00:00")
         .control(Control::LargeLabel)

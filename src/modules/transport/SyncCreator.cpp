@@ -34,7 +34,7 @@ bool BarPosition::takeSignature(int32_t num, int32_t den)
 SyncCreator::SyncCreator()
 {
     declare(kTypeId, "Sync Creator").flags(DefaultFlags | FlagSyncSource);
-    setInstanceName(instanceName);
+    setInstanceName(getInstanceName());
     pins(SignalSample,
          {"Playing Gate", "Tempo in BPM", "Reset to 0 at trigger", "Offset in PPQ", "Looping Gate",
           "Cycle Start Pos in PPQ", "Cycle End Pos in PPQ"},

@@ -29,7 +29,7 @@ double wholeSamples(double count)
 SyncToDINSync::SyncToDINSync()
 {
     declare(kTypeId, "Sync To DINSync").flags(DefaultFlags | FlagSyncable);
-    setInstanceName(instanceName);
+    setInstanceName(getInstanceName());
     pins(SignalSample, {}, {"Pulse for beat", "Playing gate"});
     param(ParamPulseAt, "Pulse At")
         .choices({"1/1", "1/2", "1/3", "1/4", "1/6", "1/8", "1/12", "1/16", "1/24", "1/32", "1/48", "1/64", "1/96",

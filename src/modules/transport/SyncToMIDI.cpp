@@ -28,7 +28,7 @@ constexpr double kMaxSourceTempo = 1000.0;
 SyncToMIDI::SyncToMIDI()
 {
     declare(kTypeId, "Sync To MIDI Clock").flags(DefaultFlags | FlagSyncable);
-    setInstanceName(instanceName);
+    setInstanceName(getInstanceName());
     pins(SignalMIDI, 0, 1);
     boolParam(ParamStopStartOnSongPosition, "Stop and Start on Song Position");
 }

@@ -55,7 +55,7 @@ void advanceHeld(MusicalPosition& pos, double x, double heldBarStart)
 SyncTransport::SyncTransport()
 {
     declare(kTypeId, "Sync Transport").flags((DefaultFlags & ~(FlagModeAndFades | FlagRandomize | FlagPresets)) | FlagSyncSource);
-    setInstanceName(instanceName);
+    setInstanceName(getInstanceName());
     curr_.setPPQ(0.0);
     shownCurrent_.store(curr_);
     placeRequest_.store(std::nan(""), std::memory_order_relaxed);

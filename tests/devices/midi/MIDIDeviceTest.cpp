@@ -212,7 +212,7 @@ TEST_F(MIDIDeviceTest, SendsTheSysExRecordsOfItsProducers)
             SysExMessage m;
             std::copy(bytes.begin(), bytes.end(), m.bytes.begin());
             m.bytes[63] = uint8_t(bytes.size());
-            sysExMessages.push_back(m);
+            sysExOutput().push_back(m);
         }
     };
     MIDIDevice& synthPort = make("MidiOutput_0", 0, 48000, 64);

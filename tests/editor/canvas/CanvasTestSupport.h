@@ -46,11 +46,11 @@ public:
                  uint32_t midiIn = 0, uint32_t midiOut = 0)
         : Scaler(1.0, in, out, midiIn, midiOut)
     {
-        typeId = type;
+        declare(type, getInstanceName());
         setInstanceName(name);
     }
-    void setTypeName(const std::string& name) { instanceName = name; }
-    void setFlags(int32_t flags) { setCapabilityFlags(flags); }
+    void setTypeName(const std::string& name) { declare(getTypeId(), name); }
+    void setFlags(int32_t flags) { changeCapabilities().flags(flags); }
 };
 
 // A scene without OpenGL over a root group (no instance), with fixed-width

@@ -91,7 +91,7 @@ TEST_F(AddNodletCommandTest, AGroupTakesTheReceivingGroupsSettingsWithItsChildre
 // Initialisation fails: the module it made is gone with the command.
 class RefusingModule : public Nodlet {
 public:
-    explicit RefusingModule(bool* deleted) : deleted_(deleted) { typeId = "com.tarvik.test.Refusing"; }
+    explicit RefusingModule(bool* deleted) : deleted_(deleted) { declare("com.tarvik.test.Refusing", getInstanceName()); }
     ~RefusingModule() override { *deleted_ = true; }
     bool init(NodletContext*, DSPInfo*) override { return false; }
     void process() override {}

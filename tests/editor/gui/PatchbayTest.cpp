@@ -42,7 +42,7 @@ public:
 // again it comes back as a placeholder with the same pins).
 class PinsModule : public Nodlet {
 public:
-    PinsModule(const std::string& type, const std::string& name) { typeId = type, setInstanceName(name); }
+    PinsModule(const std::string& type, const std::string& name) { declare(type, getInstanceName()), setInstanceName(name); }
     PinsModule& with(int32_t signalType, uint32_t in, uint32_t out)
     {
         setChannels(signalType, in, out);

@@ -19,8 +19,7 @@ class Events : public Nodlet {
 public:
     Events(uint32_t inputs, uint32_t outputs)
     {
-        typeId = "com.tarvik.Events";
-        instanceName = "Events";
+        declare("com.tarvik.Events", "Events");
         setChannels(SignalDiscrete, inputs, outputs);
     }
     void process() override

@@ -28,7 +28,7 @@ class NoteSource : public Nodlet {
 public:
     NoteSource()
     {
-        typeId = "com.tarvik.test.NoteSource";
+        declare("com.tarvik.test.NoteSource", getInstanceName());
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override
@@ -55,7 +55,7 @@ class MidiCapture : public Nodlet, public ClockListener {
 public:
     MidiCapture()
     {
-        typeId = "com.tarvik.test.MidiCapture";
+        declare("com.tarvik.test.MidiCapture", getInstanceName());
         setChannels(SignalMIDI, 1, 0);
         events.reserve(4096);
     }

@@ -35,8 +35,7 @@ public:
     static constexpr const char* kTypeId = "com.tarvik.test.NoteSource";
     NoteSource()
     {
-        typeId = kTypeId;
-        instanceName = "Notes";
+        declare(kTypeId, "Notes");
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override

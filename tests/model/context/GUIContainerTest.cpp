@@ -83,7 +83,7 @@ class PanelModule : public Nodlet {
 public:
     PanelModule()
     {
-        typeId = "com.tarvik.PanelTest";
+        declare("com.tarvik.PanelTest", getInstanceName());
         level = new Parameter(this, 0, "Level", 0.0, 0.0, 10.0, 0.1, 1, true, "dB", 1, Parameter::CurveLinear);
         hidden = new Parameter(this, 1, "Hidden", 0.0, 0.0, 1.0, 0.1, 1, false, "", 2, Parameter::CurveLinear);
         addParameter(level);

@@ -308,7 +308,7 @@ TEST_F(GroupLinks, SetAsCurrentAsksForTheGroupOrTheRoot)
 
 class SyncFollower : public Scaler {
 public:
-    SyncFollower() : Scaler(1.0, 1, 1) { addCapabilityFlags(FlagSyncable); }
+    SyncFollower() : Scaler(1.0, 1, 1) { changeCapabilities().addFlags(FlagSyncable); }
 };
 
 TEST_F(GroupLinks, SyncableCountsClimbAndFallThroughParents)

@@ -16,8 +16,8 @@ class CCModule : public MIDICCSource {
 public:
     explicit CCModule(bool create = true)
     {
-        setCapabilityFlags(0);
-        setWindowKind(GUINone);
+        changeCapabilities().flags(0);
+        changeCapabilities().window(GUINone);
         if (create)
             createCCParameters(0);
     }

@@ -23,7 +23,7 @@ class PresetNodlet : public Nodlet {
 public:
     PresetNodlet()
     {
-        typeId = "com.tarvik.PresetTest";
+        declare("com.tarvik.PresetTest", getInstanceName());
         gain = new Parameter(this, 0, "Gain", 1.0, 0.0, 10.0, 0.1, 1, true, "", 2, Parameter::CurveLinear);
         addParameter(gain);
         on = new Parameter(this, 1, "On", false, 2, true);

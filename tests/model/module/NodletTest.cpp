@@ -26,8 +26,7 @@ public:
                         uint32_t midiOut = 0, uint32_t magIn = 0, uint32_t magOut = 0,
                         uint32_t freqIn = 0, uint32_t freqOut = 0)
     {
-        typeId = "com.tarvik.Test";
-        instanceName = "Test";
+        declare("com.tarvik.Test", "Test");
         setChannels(SignalSample, sampleIn, sampleOut);
         setChannels(SignalMIDI, midiIn, midiOut);
         setChannels(SignalMagnitude, magIn, magOut);
@@ -45,9 +44,9 @@ public:
         stateChanges.push_back(std::to_string(direction) + ":" + std::to_string(channel) +
                                (disconnected ? " off" : " on"));
     }
-    bool useFadesValue() const { return useFades; }
-    void setGUITypeValue(int32_t t) { setWindowKind(t); }
-    void setFlagsValue(int32_t f) { setCapabilityFlags(f); }
+    bool useFadesValue() const { return usesFades(); }
+    void setGUITypeValue(int32_t t) { changeCapabilities().window(t); }
+    void setFlagsValue(int32_t f) { changeCapabilities().flags(f); }
 
     Sample value = 0;
     int blocks = 0;

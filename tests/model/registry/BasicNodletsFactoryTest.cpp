@@ -22,7 +22,7 @@ namespace basic_nodlets_factory_test {
 
 class NamedTestNodlet : public Nodlet {
 public:
-    explicit NamedTestNodlet(std::string defaultName) { instanceName = std::move(defaultName); }
+    explicit NamedTestNodlet(std::string defaultName) { declare(getTypeId(), std::move(defaultName)); }
     void process() override {}
 };
 

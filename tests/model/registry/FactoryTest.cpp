@@ -26,8 +26,8 @@ class MadeNodlet : public Nodlet {
 public:
     MadeNodlet(const std::string& type, int32_t flags)
     {
-        typeId = type;
-        setCapabilityFlags(flags);
+        declare(type, getInstanceName());
+        changeCapabilities().flags(flags);
         ++liveModules;
     }
     ~MadeNodlet() override { --liveModules; }

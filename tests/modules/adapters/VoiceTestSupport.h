@@ -31,9 +31,8 @@ public:
 
     NoteVoice()
     {
-        typeId = kType;
-        instanceName = "Note Voice";
-        setInstanceName(instanceName);
+        declare(kType, "Note Voice");
+        setInstanceName(getInstanceName());
         setChannels(SignalSample, 1, 2);
         setChannels(SignalMIDI, 1, 1);
         addParameter(new Parameter(this, 0, "Level", 1.0, 0.0, 1.0, 0.01, 1, true, "", 2, 0));

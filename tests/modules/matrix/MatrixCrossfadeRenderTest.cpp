@@ -46,8 +46,7 @@ public:
     };
     CrosspointScript(Nodlet& matrix, std::vector<Change> changes) : matrix_(matrix), changes_(std::move(changes))
     {
-        typeId = "com.tarvik.test.CrosspointScript";
-        instanceName = "Crosspoint Script";
+        declare("com.tarvik.test.CrosspointScript", "Crosspoint Script");
         setChannels(SignalSample, 0, 1);
         stamps_.reserve(changes_.size());
     }

@@ -83,8 +83,7 @@ class Script : public Nodlet {
 public:
     explicit Script(uint32_t outputs, bool discrete = false) : discrete_(discrete)
     {
-        typeId = "com.tarvik.test.Script";
-        instanceName = "Script";
+        declare("com.tarvik.test.Script", "Script");
 #ifdef NODLET_DISCRETE
         if (discrete)
             setChannels(SignalDiscrete, 0, outputs);

@@ -112,8 +112,7 @@ class NoteOnce : public Nodlet {
 public:
     NoteOnce()
     {
-        typeId = "com.tarvik.test.NoteOnce";
-        instanceName = "Note";
+        declare("com.tarvik.test.NoteOnce", "Note");
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override

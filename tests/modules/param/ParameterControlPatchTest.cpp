@@ -33,8 +33,7 @@ class ControllerFeed : public Nodlet {
 public:
     ControllerFeed()
     {
-        typeId = "com.tarvik.test.ControllerFeed";
-        instanceName = "Feed";
+        declare("com.tarvik.test.ControllerFeed", "Feed");
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override
@@ -56,8 +55,7 @@ class ParameterProbe : public Nodlet, public ClockListener {
 public:
     ParameterProbe(Parameter* a, Parameter* b) : a_(a), b_(b)
     {
-        typeId = "com.tarvik.test.ParameterProbe";
-        instanceName = "Probe";
+        declare("com.tarvik.test.ParameterProbe", "Probe");
         a_values.reserve(1 << 14);
         b_positions.reserve(1 << 14);
     }
@@ -131,8 +129,7 @@ class BlockRamp : public Nodlet {
 public:
     BlockRamp()
     {
-        typeId = "com.tarvik.test.BlockRamp";
-        instanceName = "Ramp";
+        declare("com.tarvik.test.BlockRamp", "Ramp");
         setChannels(SignalSample, 0, 1);
     }
     void process() override

@@ -44,8 +44,7 @@ class OpensAt : public Nodlet {
 public:
     explicit OpensAt(uint64_t at) : at_(at)
     {
-        typeId = "com.tarvik.test.OpensAt";
-        instanceName = "Opens At";
+        declare("com.tarvik.test.OpensAt", "Opens At");
         setChannels(SignalSample, 0, 1);
     }
     void process() override

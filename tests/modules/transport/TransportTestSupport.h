@@ -20,8 +20,7 @@ class MIDIFeed : public Nodlet {
 public:
     MIDIFeed()
     {
-        typeId = "com.tarvik.test.MIDIFeed";
-        instanceName = "Feed";
+        declare("com.tarvik.test.MIDIFeed", "Feed");
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override
@@ -48,8 +47,7 @@ class MIDICapture : public Nodlet, public ClockListener {
 public:
     MIDICapture()
     {
-        typeId = "com.tarvik.test.MIDICapture";
-        instanceName = "Capture";
+        declare("com.tarvik.test.MIDICapture", "Capture");
         setChannels(SignalMIDI, 1, 0);
         events.reserve(1 << 16);
     }

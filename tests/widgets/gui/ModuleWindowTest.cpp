@@ -527,8 +527,8 @@ class LearnSource : public MIDICCSource {
 public:
     LearnSource()
     {
-        setCapabilityFlags(0);
-        setWindowKind(GUINone);
+        changeCapabilities().flags(0);
+        changeCapabilities().window(GUINone);
         setInstanceName("Keys");
         createCCParameters(0);
     }

@@ -25,7 +25,7 @@ void CombFilter2::dspInfoChanged()
 void CombFilter2::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Cutoff].name = AudioModuleText::withRange("Filter Frequency Input (Hz)", dsp().nyquist);
+    inputPins()[Cutoff].name = AudioModuleText::withRange("Filter Frequency Input (Hz)", dsp().nyquist);
 }
 
 void CombFilter2::parameterChanged(int id, Parameter* p)

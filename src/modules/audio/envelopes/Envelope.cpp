@@ -60,8 +60,8 @@ void Envelope::nameConnectors()
     DeclaredNodlet::nameConnectors();
     if (fourChannel_) {
         for (int c = 0; c < 4; ++c) {
-            inputPins[c].name = "Envelope position #" + std::to_string(c + 1);
-            outputPins[c].name = "Envelope Output #" + std::to_string(c + 1);
+            inputPins()[c].name = "Envelope position #" + std::to_string(c + 1);
+            outputPins()[c].name = "Envelope Output #" + std::to_string(c + 1);
         }
     }
 }

@@ -9,9 +9,7 @@ namespace tarvik {
 
 EnvelopeSynced::EnvelopeSynced() : Envelope(0)
 {
-    instanceName = "Synced Graphical Envelope";
-    typeId = kTypeId;
-    addCapabilityFlags(FlagSyncable);
+    declare(kTypeId, "Synced Graphical Envelope").addFlags(FlagSyncable);
 }
 
 void EnvelopeSynced::process()

@@ -9,8 +9,7 @@ namespace tarvik {
 
 BasicFilter::BasicFilter()
 {
-    declare(kTypeId, "Basic Filter").addFlags(FlagStepByStep);
-    writesWholeBlocks = true;
+    declare(kTypeId, "Basic Filter").addFlags(FlagStepByStep).writesWholeBlocks();
     pins(SignalSample, {"Sample Input", ""}, {""});
     param(Type, "Type").choices({"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
                                  "One-Pole, One-Zero LP"});
@@ -29,7 +28,7 @@ void BasicFilter::dspInfoChanged()
 void BasicFilter::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
+    inputPins()[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
 }
 
 void BasicFilter::parameterChanged(int id, Parameter* p)

@@ -25,7 +25,7 @@ void CrossoverFilter::dspInfoChanged()
 void CrossoverFilter::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Crossover Frequency Input (Hz)", dsp().nyquist);
+    inputPins()[Frequency].name = AudioModuleText::withRange("Crossover Frequency Input (Hz)", dsp().nyquist);
 }
 
 void CrossoverFilter::stop()

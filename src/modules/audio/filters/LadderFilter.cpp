@@ -24,7 +24,7 @@ LadderFilter::LadderFilter()
 void LadderFilter::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Cutoff].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dsp().nyquist);
+    inputPins()[Cutoff].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dsp().nyquist);
 }
 
 LadderFilter::Tuning LadderFilter::tuning(double cutoffHz, double resonance) const

@@ -11,11 +11,12 @@ namespace tarvik {
 
 MoogVCF::MoogVCF(bool basic) : basic_(basic)
 {
-    declare(typeIdFor(kTypeIds, basic_), "Moog VCF").addFlags(FlagStepByStep);
+    declare(typeIdFor(kTypeIds, basic_), "Moog VCF")
+        .addFlags(FlagStepByStep)
+        .window(basic_ ? GUINone : GUIGeneric)
+        .removeFlags(basic_ ? FlagPresets : 0);
     if (basic_) {
         pins(SignalSample, {"", "", "Resonance [0, 1.0]"}, {""});
-        setWindowKind(GUINone);
-        removeCapabilityFlags(FlagPresets);
     } else {
         pins(SignalSample, 1, 1);
         param(Cutoff, "Cutoff Frequency").range(0, 1.16).value(0.58).step(0.01).decimals(3);
@@ -40,7 +41,7 @@ void MoogVCF::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
     if (basic_)
-        inputPins[CutoffHz].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dsp().nyquist);
+        inputPins()[CutoffHz].name = AudioModuleText::withRange("Cutoff Frequency Input (Hz)", dsp().nyquist);
 }
 
 void MoogVCF::setCoefficients(double f, double k)

@@ -6,10 +6,11 @@ namespace tarvik {
 
 Gain::Gain(bool unlimited) : unlimited_(unlimited)
 {
-    declare(typeIdFor(kTypeIds, unlimited), unlimited ? "Gain Unltd" : "Gain").addFlags(FlagStepByStep);
-    pins(SignalSample, 2, 2);
     // process() writes both outputs whole: a walk may lend it its blocks.
-    writesWholeBlocks = true;
+    declare(typeIdFor(kTypeIds, unlimited), unlimited ? "Gain Unltd" : "Gain")
+        .addFlags(FlagStepByStep)
+        .writesWholeBlocks();
+    pins(SignalSample, 2, 2);
     // The unlimited control spans up to +15 dB; higher factors stay
     // reachable by typing.
     const double controlMax = unlimited ? kUnlimitedRangeMax : kLimitedMax;

@@ -269,8 +269,8 @@ void Mixer::updateMeters()
 void Mixer::renameStripPins(int32_t strip, const std::string& name)
 {
     const uint32_t first = static_cast<uint32_t>(strip) * channels_;
-    for (uint32_t c = 0; c < channels_ && first + c < inputPins.size(); ++c)
-        inputPins[first + c].name = name;
+    for (uint32_t c = 0; c < channels_ && first + c < inputPins().size(); ++c)
+        inputPins()[first + c].name = name;
 }
 
 void Mixer::setStripName(int32_t strip, const std::string& name)

@@ -38,13 +38,13 @@ void MixerITUOut::gainsFor(double a, double (&g)[5])
 void MixerITUOut::nameConnectors()
 {
     char name[64];
-    for (uint32_t i = 0; i < numStrips_ * channels_ && i < inputPins.size(); ++i) {
+    for (uint32_t i = 0; i < numStrips_ * channels_ && i < inputPins().size(); ++i) {
         std::snprintf(name, sizeof name, "%s %u", "Channel Strip", i / channels_ + 1);
-        inputPins[i].name = name;
+        inputPins()[i].name = name;
     }
     static const char* const outputs[5] = {"Mix Ls", "Mix Lf", "Mix C", "Mix Rf", "Mix Rs"};
     for (int o = 0; o < 5; ++o)
-        outputPins[o].name = outputs[o];
+        outputPins()[o].name = outputs[o];
 }
 
 void MixerITUOut::updatePanGains(uint32_t strip)

@@ -26,16 +26,16 @@ void MixerStereoOut::nameConnectors()
     for (uint32_t i = 0; i < numStrips_; ++i) {
         if (channels_ == 1) {
             std::snprintf(name, sizeof name, "%s %u", "Channel Strip", i + 1);
-            inputPins[i].name = name;
+            inputPins()[i].name = name;
         } else if (channels_ == 2) {
             std::snprintf(name, sizeof name, "%s %u %s", "Channel Strip", i + 1, "Left");
-            inputPins[2 * i].name = name;
+            inputPins()[2 * i].name = name;
             std::snprintf(name, sizeof name, "%s %u %s", "Channel Strip", i + 1, "Right");
-            inputPins[2 * i + 1].name = name;
+            inputPins()[2 * i + 1].name = name;
         }
     }
-    outputPins[0].name = "Mix Left";
-    outputPins[1].name = "Mix Right";
+    outputPins()[0].name = "Mix Left";
+    outputPins()[1].name = "Mix Right";
 }
 
 void MixerStereoOut::updatePanGains(uint32_t strip)

@@ -19,18 +19,18 @@ double MixerStraightOut::stripTarget(uint32_t strip) const
 void MixerStraightOut::nameConnectors()
 {
     for (const auto& [strip, name] : stripNames_) {
-        if (strip >= 0 && static_cast<size_t>(strip) < inputPins.size())
-            inputPins[strip].name = name;
-        if (strip >= 0 && static_cast<size_t>(strip) < outputPins.size())
-            outputPins[strip].name = name;
+        if (strip >= 0 && static_cast<size_t>(strip) < inputPins().size())
+            inputPins()[strip].name = name;
+        if (strip >= 0 && static_cast<size_t>(strip) < outputPins().size())
+            outputPins()[strip].name = name;
     }
 }
 
 void MixerStraightOut::setStripName(int32_t strip, const std::string& name)
 {
     Mixer::setStripName(strip, name);
-    if (strip >= 0 && static_cast<uint32_t>(strip) < numStrips_ && static_cast<size_t>(strip) < outputPins.size())
-        outputPins[strip].name = name;
+    if (strip >= 0 && static_cast<uint32_t>(strip) < numStrips_ && static_cast<size_t>(strip) < outputPins().size())
+        outputPins()[strip].name = name;
 }
 
 void MixerStraightOut::process()

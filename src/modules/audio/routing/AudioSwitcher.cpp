@@ -109,8 +109,8 @@ void AudioSwitcher::process()
 
     // After skipped blocks (muted, bypassed) the parameters may have been
     // overwritten elsewhere: say again which output is active.
-    bool announce = lastProcessedStamp_ != 0 && lastProcessedStamp_ + n < currentStamp;
-    lastProcessedStamp_ = currentStamp;
+    bool announce = lastProcessedStamp_ != 0 && lastProcessedStamp_ + n < getCurrentStamp();
+    lastProcessedStamp_ = getCurrentStamp();
 
     for (const MIDIEvent& e : midiInput(ProgramChanges)) {
         if (e.kind() == kProgramChange) {

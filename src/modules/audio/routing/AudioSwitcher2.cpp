@@ -24,14 +24,14 @@ void AudioSwitcher2::nameConnectors()
 {
     if (!isStereo())
         return;
-    inputPins[0].name = "Left Input";
-    inputPins[1].name = "Right Input";
+    inputPins()[0].name = "Left Input";
+    inputPins()[1].name = "Right Input";
     char text[64];
     for (uint32_t k = 0; k < static_cast<uint32_t>(getOutputCount()); ++k) {
         std::snprintf(text, sizeof text, "%s %u %s", "Output ", k + 1, "Left");
-        outputPins[2 * k].name = text;
+        outputPins()[2 * k].name = text;
         std::snprintf(text, sizeof text, "%s %u %s", "Output ", k + 1, "Right");
-        outputPins[2 * k + 1].name = text;
+        outputPins()[2 * k + 1].name = text;
     }
 }
 

@@ -59,7 +59,7 @@ void OutputSelector::process()
     const uint32_t channels = stereo_ ? 2 : 1;
     const uint32_t outputs = n_ * channels;
     for (uint32_t o = 0; o < outputs; ++o) {
-        if (written_[o] && outputPins[o].connections >= 1) {
+        if (written_[o] && outputPins()[o].connections >= 1) {
             std::fill(out(o), out(o) + bs, Sample(0));
             written_[o] = 0;
         }
@@ -90,7 +90,7 @@ void OutputSelector::processSample()
     const uint32_t channels = stereo_ ? 2 : 1;
     const uint32_t outputs = n_ * channels;
     for (uint32_t o = 0; o < outputs; ++o) {
-        if (written_[o] && outputPins[o].connections >= 1) {
+        if (written_[o] && outputPins()[o].connections >= 1) {
             stepOut(o) = 0;
             written_[o] = 0;
         }

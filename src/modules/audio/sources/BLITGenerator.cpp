@@ -56,7 +56,7 @@ const double* BLITGenerator::impulseTable()
 BLITGenerator::BLITGenerator()
 {
     declare(kTypeId, "BLIT").window(GUINone);
-    setInstanceName(instanceName);
+    setInstanceName(getInstanceName());
     pins(SignalSample, {"", "Amplitude Input [0, 1]", "Impulse Width ]0, 1[ (0.5 default)"},
          {"Unipolar pulse output", "Bipolar pulse output"});
     impulseTable();
@@ -65,7 +65,7 @@ BLITGenerator::BLITGenerator()
 void BLITGenerator::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
+    inputPins()[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
 }
 
 void BLITGenerator::allocateBuffers()

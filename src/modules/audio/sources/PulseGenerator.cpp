@@ -12,14 +12,14 @@ namespace tarvik {
 PulseGenerator::PulseGenerator()
 {
     declare(kTypeId, "Pulse").window(GUINone).addFlags(FlagStepByStep);
-    setInstanceName(instanceName);
+    setInstanceName(getInstanceName());
     pins(SignalSample, {"", "Amplitude Input [0, 1]", "Number of harmonics"}, {""});
 }
 
 void PulseGenerator::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
+    inputPins()[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
 }
 
 double PulseGenerator::tick(double& phase, double f, double amplitude, double harmonics, double increment)

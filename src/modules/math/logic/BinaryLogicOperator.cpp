@@ -7,9 +7,8 @@ namespace tarvik {
 BinaryLogicOperator::BinaryLogicOperator(int discrete) : discrete_(discrete)
 {
     discrete_ = declareForm(discrete, kTypeIds, "Binary Logic Operator",
-                            {"Left-Side Argument Input", "Right-Side Argument Input"}, {"Result Output"});
-    if (!discrete_)
-        addCapabilityFlags(FlagStepByStep);
+                            {"Left-Side Argument Input", "Right-Side Argument Input"}, {"Result Output"},
+                            {.sample = FlagStepByStep});
     param(Operator, "Operator").choices(LogicCondition::choices());
 }
 

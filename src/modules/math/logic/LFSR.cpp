@@ -28,12 +28,12 @@ LFSR::LFSR()
 void LFSR::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
-    inputPins[Period].name = "Period [1, ...] in samples";
-    inputPins[Reset].name = "Reset Trigger";
+    inputPins()[Period].name = "Period [1, ...] in samples";
+    inputPins()[Reset].name = "Reset Trigger";
     char name[40];
-    for (size_t j = 0; j < outputPins.size() && j < size_t(kBits); ++j) {
+    for (size_t j = 0; j < outputPins().size() && j < size_t(kBits); ++j) {
         std::snprintf(name, sizeof name, "%s %u", "Current LFSR bit ", unsigned(j));
-        outputPins[j].name = name;
+        outputPins()[j].name = name;
     }
 }
 

@@ -37,12 +37,12 @@ void MIDISysExMessageCreator::dspInfoChanged()
 {
     // One message a sample at most.
     if (const DSPInfo* dsp = getDSPInfo())
-        sysExMessages.reserve(dsp->bufferSize);
+        sysExOutput().reserve(dsp->bufferSize);
 }
 
 void MIDISysExMessageCreator::process()
 {
-    sysExMessages.clear();
+    sysExOutput().clear();
     const int32_t n = int32_t(blockSize());
     const bool autoDetect = param(AutoDetect).flag();
     std::array<const Sample*, kMaxBytes> inputs{};
@@ -68,8 +68,8 @@ void MIDISysExMessageCreator::process()
             continue;
         m.bytes[length++] = 0xF7;
         m.bytes[SysExMessage::kMaxLength] = length;
-        if (sysExMessages.size() < sysExMessages.capacity())
-            sysExMessages.push_back(m);
+        if (sysExOutput().size() < sysExOutput().capacity())
+            sysExOutput().push_back(m);
     }
 }
 

@@ -17,13 +17,12 @@ MatrixSequencer::MatrixSequencer(uint32_t rows, uint32_t columns, uint32_t varia
     char type[64];
     std::snprintf(type, sizeof type, "%s_%u",
                   isMidi() ? "com.tarvik.MIDIMatrixSequencer" : "com.tarvik.MatrixSequencer", columns_);
-    declare(type, "Matrix Sequencer");
+    declare(type, "Matrix Sequencer").addFlags(isMidi() ? 0 : FlagStepByStep);
     if (isMidi()) {
         pins(SignalSample, {"Row Position", "Column Position"}, {});
         pins(SignalMIDI, 0, 1);
     } else {
         pins(SignalSample, {"Row Position", "Column Position"}, {"Value", "Event Trigger", "Event Gate"});
-        addCapabilityFlags(FlagStepByStep);
     }
     const double largest = std::numeric_limits<float>::max();
     const double low = isMidi() ? 0.0 : -largest;

@@ -30,7 +30,7 @@ bool isAllNotesOff(const MIDIEvent& e)
 NodletArpeggiator::NodletArpeggiator(int32_t variant) : variant_(std::clamp<int32_t>(variant, Timed, Trigger))
 {
     static const char* const names[] = {"Arpeggiator", "Arpeggiator (Basic)", "Arpeggiator (Trigger)"};
-    declare(kTypeIds[variant_].typeId, names[variant_]);
+    declare(kTypeIds[variant_].typeId, names[variant_]).addFlags(variant_ != Trigger ? FlagSyncable : 0);
     if (variant_ == Basic)
         pins(SignalSample, {"Duration in PPQ, ]0.0, ...]"}, {});
     else if (variant_ == Trigger)
@@ -61,8 +61,6 @@ NodletArpeggiator::NodletArpeggiator(int32_t variant) : variant_(std::clamp<int3
         boolParam(NoteOffOutputNotCounted, "Note off output does not count as next event");
         boolParam(NoteOffInputSteps, "Note off input generates a next event").value(1);
     }
-    if (variant_ != Trigger)
-        addCapabilityFlags(FlagSyncable);
     changed_.store(~0u, std::memory_order_relaxed);
 }
 

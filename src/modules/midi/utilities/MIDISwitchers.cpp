@@ -208,9 +208,9 @@ void MIDISwitcherBase::process()
 
     // After skipped blocks (muted, bypassed) the parameters may have been
     // overwritten elsewhere: say again which output is active.
-    if (lastStamp_ != 0 && lastStamp_ + blockSize() < currentStamp)
+    if (lastStamp_ != 0 && lastStamp_ + blockSize() < getCurrentStamp())
         queuePublish();
-    lastStamp_ = currentStamp;
+    lastStamp_ = getCurrentStamp();
 
     if (!twoPorts_) {
         for (const MIDIEvent& e : midiInput(0)) {

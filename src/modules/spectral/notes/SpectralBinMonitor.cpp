@@ -25,7 +25,7 @@ void SpectralBinMonitor::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
     const uint32_t bins = getDSPInfo() ? dsp().fftBins : 0;
-    inputPins[BinNumber].name = "Bin Number  [0, " + std::to_string(bins > 0 ? bins - 1 : 0) + "]";
+    inputPins()[BinNumber].name = "Bin Number  [0, " + std::to_string(bins > 0 ? bins - 1 : 0) + "]";
 }
 
 int32_t SpectralBinMonitor::binFor(double number, uint32_t bins)

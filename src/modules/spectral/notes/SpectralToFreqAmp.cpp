@@ -25,7 +25,7 @@ void SpectralToFreqAmp::nameConnectors()
         return;
     char name[96];
     std::snprintf(name, sizeof name, "Frequency Output (Hz) [0, %f]", dsp().sampleRate / 2.0);
-    outputPins[FrequencyOut].name = name;
+    outputPins()[FrequencyOut].name = name;
 }
 
 void SpectralToFreqAmp::process()

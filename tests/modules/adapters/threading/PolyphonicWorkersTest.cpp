@@ -21,12 +21,12 @@ class NoteSource : public Nodlet {
 public:
     NoteSource()
     {
-        typeId = "com.tarvik.test.NoteSource";
+        declare("com.tarvik.test.NoteSource", getInstanceName());
         setChannels(SignalMIDI, 0, 1);
     }
     void process() override
     {
-        const uint64_t b = currentStamp / dsp().bufferSize;
+        const uint64_t b = getCurrentStamp() / dsp().bufferSize;
         MIDIEvent e;
         e.status = 0x80;
         e.data1 = static_cast<uint8_t>(40 + (b + 21) % 24);

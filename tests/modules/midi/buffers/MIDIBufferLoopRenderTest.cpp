@@ -36,8 +36,7 @@ class PhraseSource : public Nodlet {
 public:
     PhraseSource()
     {
-        typeId = "com.tarvik.test.Phrase";
-        instanceName = "Phrase";
+        declare("com.tarvik.test.Phrase", "Phrase");
         setChannels(SignalSample, 0, 2);
     }
     void process() override

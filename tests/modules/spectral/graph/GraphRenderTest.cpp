@@ -35,8 +35,7 @@ class WhiteNoise : public Nodlet {
 public:
     WhiteNoise()
     {
-        typeId = "com.tarvik.test.WhiteNoise";
-        instanceName = "White Noise";
+        declare("com.tarvik.test.WhiteNoise", "White Noise");
         setChannels(SignalSample, 0, 1);
     }
     void process() override

@@ -31,8 +31,7 @@ class HeldNumber : public Nodlet {
 public:
     explicit HeldNumber(double value) : value_(value)
     {
-        typeId = "com.tarvik.test.HeldNumber";
-        instanceName = "Held Number";
+        declare("com.tarvik.test.HeldNumber", "Held Number");
         setChannels(SignalSample, 0, 1);
     }
     void process() override
