@@ -52,9 +52,10 @@ namespace tarvik {
 // What a change does is declared with the parameter (onChange), or, for one
 // reaction to several parameters, by onChange({A, B}, ...) after them: it
 // runs when its parameter changes and, on a full refresh (AllParameters),
-// once, in the order the reactions were declared. Override parameterChanged
-// only for logic across parameters (call the base first: the reactions run
-// there).
+// once, in the order the reactions were declared. A reaction taking the
+// Parameter* gets nullptr on the refresh: a button's tests it, so loading a
+// patch presses nothing. Override parameterChanged only for logic across
+// parameters (call the base first: the reactions run there).
 //
 // Which path a value takes into process() (nothing there may allocate, lock
 // or log):
