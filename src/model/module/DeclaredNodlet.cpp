@@ -201,11 +201,57 @@ DeclaredNodlet::Declaration::~Declaration()
     }
     // Low ids get a direct slot; the few modules with ids in the millions
     // are looked up through the source's map instead of a huge table.
-    if (id_ >= 0 && id_ < kDirectIds) {
+    if (direct(id_)) {
         if (owner_.byId_.size() <= static_cast<size_t>(id_))
-            owner_.byId_.resize(static_cast<size_t>(id_) + 1, nullptr);
-        owner_.byId_[static_cast<size_t>(id_)] = p;
+            owner_.byId_.resize(static_cast<size_t>(id_) + 1);
+        owner_.byId_[static_cast<size_t>(id_)].parameter = p;
     }
+    if (reaction_)
+        owner_.addReaction({id_}, std::move(reaction_));
+}
+
+void DeclaredNodlet::addReaction(std::initializer_list<int> ids, Reaction r)
+{
+    const auto reaction = static_cast<int32_t>(reactions_.size());
+    reactions_.push_back(std::move(r));
+    for (int id : ids) {
+        Link link{id, reaction, -1};
+        if (direct(id)) {
+            if (byId_.size() <= static_cast<size_t>(id))
+                byId_.resize(static_cast<size_t>(id) + 1);
+            // Appended to the id's chain: an id's reactions run in their order.
+            int32_t* last = &byId_[static_cast<size_t>(id)].firstLink;
+            while (*last >= 0)
+                last = &links_[static_cast<size_t>(*last)].next;
+            *last = static_cast<int32_t>(links_.size());
+        }
+        links_.push_back(link);
+    }
+}
+
+void DeclaredNodlet::parameterChanged(int id, Parameter* p)
+{
+    Nodlet::parameterChanged(id, p);
+    react(id, p);
+}
+
+void DeclaredNodlet::react(int id, Parameter* p)
+{
+    if (id == AllParameters) {
+        for (const Reaction& r : reactions_)
+            r(p);
+        return;
+    }
+    if (direct(id)) {
+        if (static_cast<size_t>(id) >= byId_.size())
+            return;
+        for (int32_t k = byId_[static_cast<size_t>(id)].firstLink; k >= 0; k = links_[static_cast<size_t>(k)].next)
+            reactions_[static_cast<size_t>(links_[static_cast<size_t>(k)].reaction)](p);
+        return;
+    }
+    for (const Link& link : links_)
+        if (link.id == id)
+            reactions_[static_cast<size_t>(link.reaction)](p);
 }
 
 void DeclaredNodlet::pins(SignalType type, std::initializer_list<const char*> inputs,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,13 +33,8 @@ namespace tarvik {
 //             declare(kTypeId, "Gain").addFlags(FlagStepByStep);
 //             pins(SignalSample, {"", ""}, {"", ""});   // "": the default name
 //             param(Amplitude, "Amplitude").range(0, 3.1622776601683795).value(1).step(0.01)
-//                 .unit("dB").decimals(3).curve(Parameter::CurveAmplitudeCube).control(Control::Slider);
-//         }
-//         void parameterChanged(int id, Parameter* p) override
-//         {
-//             DeclaredNodlet::parameterChanged(id, p);
-//             if (changed(id, Amplitude))
-//                 gain_.setTarget(param(Amplitude).value());
+//                 .unit("dB").decimals(3).curve(Parameter::CurveAmplitudeCube).control(Control::Slider)
+//                 .onChange([this] { gain_.setTarget(param(Amplitude).value()); });
 //         }
 //         void process() override
 //         {
@@ -53,13 +49,21 @@ namespace tarvik {
 // real by default; intParam, boolParam and textParam declare the others.
 // Unset settings take the Parameter constructors' defaults (see below).
 //
+// What a change does is declared with the parameter (onChange), or, for one
+// reaction to several parameters, by onChange({A, B}, ...) after them: it
+// runs when its parameter changes and, on a full refresh (AllParameters),
+// once, in the order the reactions were declared. A reaction taking the
+// Parameter* gets nullptr on the refresh: a button's tests it, so loading a
+// patch presses nothing. Override parameterChanged only for logic across
+// parameters (call the base first: the reactions run there).
+//
 // Which path a value takes into process() (nothing there may allocate, lock
 // or log):
 // - plain values: read param(Id).value()/integer()/choice()/flag() where
 //   needed (relaxed atomics; never read text parameters in process()).
 // - values that glide (gains, pans): a ParameterRamp whose target
-//   parameterChanged sets; process() takes the next block or step from it.
-// - derived state (coefficients): parameterChanged marks a ChangeFlags; the
+//   the parameter's reaction sets; process() takes the next block or step from it.
+// - derived state (coefficients): the reaction marks a ChangeFlags; the
 //   block start takes the marks and recomputes from param(Id) (Filter).
 // - heavy state (tables, taps, buffers): built on the GUI thread, handed
 //   over through a HandOver<T>; process() acquires it at the block start,
@@ -108,6 +112,8 @@ public:
         const Parameter* p_;
     };
 
+    using Reaction = std::function<void(Parameter*)>;
+
     // The chained settings of one parameter. The parameter is made and added
     // when the statement ends (the declaration's destructor), with the
     // Parameter constructor of its type, and then the settings that
@@ -147,6 +153,15 @@ public:
         Declaration& mutation(double factor);
         Declaration& defaultText(std::string t);
         Declaration& property(std::string key, std::string value);
+        // What a change of the parameter does: f() or f(Parameter*), given
+        // the parameter parameterChanged was given (nullptr on a full
+        // refresh); run on the thread that changed it.
+        template <class F>
+        Declaration& onChange(F f)
+        {
+            reaction_ = reaction(std::move(f));
+            return *this;
+        }
 
     private:
         DeclaredNodlet& owner_;
@@ -169,6 +184,7 @@ public:
         double mutation_ = 0.0;
         std::string defaultText_;
         std::vector<std::pair<std::string, std::string>> properties_;
+        Reaction reaction_;
     };
 
     // declare() and the flags, window kind and schedule settings chained
@@ -184,6 +200,10 @@ public:
         std::string help;
         std::function<void(const std::vector<OSCArgument>&)> take;
     };
+    // The base's reactions, then the declared ones: those of id, or every
+    // one in declaration order for AllParameters.
+    void parameterChanged(int id, Parameter* p) override;
+
     // The base's OSC methods, then the module's declared ones (remoteMethod).
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
@@ -225,6 +245,14 @@ protected:
     // builds the recorders' "filename_set".
     void remoteMethod(RemoteMethod method) { remoteMethods_.push_back(std::move(method)); }
 
+    // One reaction to any of several parameters, declared after them: run
+    // once on a full refresh, in its place among the parameters' own.
+    template <class F>
+    void onChange(std::initializer_list<int> ids, F f)
+    {
+        addReaction(ids, reaction(std::move(f)));
+    }
+
     // For executeCommand()
     // A command of the module's own: the base's commands run first; the one
     // named name runs action and counts as handled.
@@ -239,9 +267,9 @@ protected:
         return true;
     }
 
-    // For parameterChanged()
-    // A reaction runs when one of its parameters changed and on a full
-    // refresh (AllParameters):  if (changed(id, Attack, Release)) ...
+    // For the few parameterChanged overrides that keep a ladder: an arm runs
+    // when one of its parameters changed and on a full refresh
+    // (AllParameters):  if (changed(id, Attack, Release)) ...
     template <class... Ids>
     static constexpr bool changed(int32_t id, Ids... ids)
     {
@@ -266,16 +294,42 @@ protected:
     int connections(int inputPin) const { return inputPins()[static_cast<size_t>(inputPin)].connections; }
 
 private:
+    template <class F>
+    static Reaction reaction(F f)
+    {
+        if constexpr (std::is_invocable_v<F&, Parameter*>)
+            return Reaction(std::move(f));
+        else
+            return Reaction([f = std::move(f)](Parameter*) mutable { f(); });
+    }
+    void addReaction(std::initializer_list<int> ids, Reaction r);
+    void react(int id, Parameter* p);
+
     const Parameter* declared(int id) const
     {
-        if (id >= 0 && static_cast<size_t>(id) < byId_.size() && byId_[static_cast<size_t>(id)])
-            return byId_[static_cast<size_t>(id)];
+        if (id >= 0 && static_cast<size_t>(id) < byId_.size() && byId_[static_cast<size_t>(id)].parameter)
+            return byId_[static_cast<size_t>(id)].parameter;
         return undeclared(id);
     }
     const Parameter* undeclared(int id) const;
 
+    // A declared id: its parameter and the first of its reactions' links.
+    struct Slot {
+        Parameter* parameter = nullptr;
+        int32_t firstLink = -1;
+    };
+    // One reaction of an id, chained from its slot; those of ids outside
+    // the direct table are found by their id.
+    struct Link {
+        int32_t id;
+        int32_t reaction;
+        int32_t next;
+    };
     static constexpr int kDirectIds = 4096;
-    std::vector<Parameter*> byId_;  // ids 0 .. kDirectIds-1, as declared
+    static bool direct(int id) { return id >= 0 && id < kDirectIds; }
+    std::vector<Slot> byId_;  // ids 0 .. kDirectIds-1, as declared
+    std::vector<Reaction> reactions_;  // in declaration order
+    std::vector<Link> links_;
     std::vector<std::string> pinNames_[2][kSignalTypeCount];
     std::vector<RemoteMethod> remoteMethods_;
 };

@@ -15,7 +15,16 @@ BasicAudioBuffer::BasicAudioBuffer()
          {"Audio Input", "Play Position [0, # of samples-1]", "Play Gate", "Record Gate",
           "Record Position [0, # of samples-1]", "Clear Contents Trigger"},
          {"Audio Output", "Number of samples in buffer"});
-    param(SizeMs, "Size in ms").range(1, 360000).value(5000).step(0.01).decimals(0).control(Control::TextBox);
+    param(SizeMs, "Size in ms").range(1, 360000).value(5000).step(0.01).decimals(0).control(Control::TextBox)
+        .onChange([this](Parameter* p) {
+            // A refresh resizes now; a change waits for the next block.
+            if (!p) {
+                resizeBuffer();
+                return;
+            }
+            buffer_.keepSizeInRange(*this, *getParameter(SizeMs));
+            resizePending_.store(true, std::memory_order_release);
+        });
     param(InterpolationType, "Interpolation")
         .choices(interpolationChoices())
         .value(RecordBuffer::Spline6);
@@ -40,22 +49,6 @@ void BasicAudioBuffer::dspInfoChanged()
 {
     buffer_.release();
     resizeBuffer();
-}
-
-void BasicAudioBuffer::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (all)
-        resizeBuffer();
-    else if (id == SizeMs) {
-        buffer_.keepSizeInRange(*this, *getParameter(SizeMs));
-        resizePending_.store(true, std::memory_order_release);
-    }
-    if (changed(id, InterpolationType))
-        mode_.store(param(InterpolationType).integer(), std::memory_order_relaxed);
-    if (changed(id, ImmediateClearing))
-        immediateClearing_.store(param(ImmediateClearing).flag(), std::memory_order_relaxed);
 }
 
 void BasicAudioBuffer::resizeBuffer()
@@ -84,7 +77,7 @@ void BasicAudioBuffer::process()
     const Sample* recordGate = in(RecordGate);
     const Sample* recordPosition = in(RecordPosition);
     const Sample* clear = in(ClearTrigger);
-    const int32_t mode = mode_.load(std::memory_order_relaxed);
+    const int32_t mode = param(InterpolationType).integer();
     const Sample* y = buffer_.channel(0);
     for (uint32_t j = 0; j < n; ++j) {
         const double p = playPosition[j];
@@ -98,7 +91,7 @@ void BasicAudioBuffer::process()
             buffer_.record(0, static_cast<uint32_t>(r), input[j]);
         countOut[j] = static_cast<Sample>(count);
         if (clear[j] == Sample(1.0)) {
-            if (immediateClearing_.load(std::memory_order_relaxed))
+            if (param(ImmediateClearing).flag())
                 buffer_.clearLocked(count + RecordBuffer::kGuardSamples);
             else
                 clearPending_.store(true, std::memory_order_release);

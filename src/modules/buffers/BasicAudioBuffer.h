@@ -30,7 +30,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void onNonGuiIdle() override;
 
@@ -48,8 +47,6 @@ private:
     bool registered_ = false;
     std::atomic<bool> resizePending_{false};
     std::atomic<bool> clearPending_{false};
-    std::atomic<int32_t> mode_{RecordBuffer::Spline6};
-    std::atomic<bool> immediateClearing_{false};
 };
 
 } // namespace tarvik

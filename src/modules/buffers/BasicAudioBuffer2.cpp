@@ -51,20 +51,40 @@ BasicAudioBuffer2::BasicAudioBuffer2(uint32_t channels, bool ex)
         .value(5000)
         .step(0.01)
         .decimals(6)
-        .control(Control::TextBox);
+        .control(Control::TextBox)
+        .onChange([this](Parameter* p) {
+            // A refresh resizes now; a change waits for the next block.
+            if (!p) {
+                resizeBuffer();
+                return;
+            }
+            buffer_.keepSizeInRange(*this, *getParameter(SizeMs));
+            resizePending_.store(true, std::memory_order_release);
+        });
     param(InterpolationType, "Interpolation")
         .choices(interpolationChoices())
         .value(RecordBuffer::Hermite4);
     intParam(InPoint, "In Point").range(0, 2147483646).value(0);
     intParam(OutPoint, "Out Point").range(1, 2147483647).value(1);
+    onChange({InPoint, OutPoint}, [this] { updateLoopRange(); });
     textParam(File, "File")
         .control(Control::FileSelector)
         .visible(false)
         .remote(true)
         .property("fileOperation", "save")
         .property("fileType", "audio")
-        .property("isDisabled", "1");
-    boolParam(Save, "Save").control(Control::Button).state(false).saveable(false).trigger(true);
+        .property("isDisabled", "1")
+        .onChange([this] {
+            std::string name;
+            if (Parameter* file = getParameter(File))
+                file->getValueString(name);
+            if (Parameter* save = getParameter(Save))
+                setParameterState(save, !name.empty());
+        });
+    boolParam(Save, "Save").control(Control::Button).state(false).saveable(false).trigger(true).onChange([this](Parameter* p) {
+        if (p && param(Save).flag())
+            savePending_.store(true, std::memory_order_release);
+    });
     boolParam(SaveToMono, "Save to mono files");
     boolParam(ImmediateClearing, "Immediate buffer clearing");
     boolParam(NeverOverwrite, "Never overwrite files");
@@ -99,37 +119,6 @@ void BasicAudioBuffer2::dspInfoChanged()
     recordPosition_.store(0, std::memory_order_relaxed);
     if (provider_)
         provider_->tellDataChanged();
-}
-
-void BasicAudioBuffer2::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (all)
-        resizeBuffer();
-    else if (id == SizeMs) {
-        buffer_.keepSizeInRange(*this, *getParameter(SizeMs));
-        resizePending_.store(true, std::memory_order_release);
-    }
-    if (changed(id, InterpolationType))
-        mode_.store(param(InterpolationType).integer(), std::memory_order_relaxed);
-    if (changed(id, InPoint, OutPoint))
-        updateLoopRange();
-    if (changed(id, File)) {
-        std::string name;
-        if (Parameter* file = getParameter(File))
-            file->getValueString(name);
-        if (Parameter* save = getParameter(Save))
-            setParameterState(save, !name.empty());
-    }
-    if (id == Save && param(Save).flag())
-        savePending_.store(true, std::memory_order_release);
-    if (changed(id, SaveToMono))
-        saveToMono_.store(param(SaveToMono).flag(), std::memory_order_relaxed);
-    if (changed(id, ImmediateClearing))
-        immediateClearing_.store(param(ImmediateClearing).flag(), std::memory_order_relaxed);
-    if (changed(id, NeverOverwrite))
-        neverOverwrite_.store(param(NeverOverwrite).flag(), std::memory_order_relaxed);
 }
 
 bool BasicAudioBuffer2::setParameterValue(int id, const std::string& text)
@@ -231,7 +220,7 @@ void BasicAudioBuffer2::playAt(uint32_t j, double position, int32_t mode)
 
 bool BasicAudioBuffer2::clearAtTrigger()
 {
-    if (immediateClearing_.load(std::memory_order_relaxed)) {
+    if (param(ImmediateClearing).flag()) {
         buffer_.clearLocked(kWholeBuffer);
         return true;
     }
@@ -278,7 +267,7 @@ void BasicAudioBuffer2::processEx(uint32_t n)
     Sample* loopInOut = out(base + LoopInOut);
     Sample* loopOutOut = out(base + LoopOutOut);
     const uint32_t count = buffer_.count();
-    const int32_t mode = mode_.load(std::memory_order_relaxed);
+    const int32_t mode = param(InterpolationType).integer();
     const auto loopIn = static_cast<Sample>(loopStart()), loopOut = static_cast<Sample>(loopEnd());
     bool played = false, recorded = false;
     double p = 0.0, r = 0.0;
@@ -345,7 +334,7 @@ void BasicAudioBuffer2::processPlain(uint32_t n)
     Sample* countOut = out(base + SampleCountOut);
     const bool speedConnected = connections(base + PlainSpeed) != 0;
     const uint32_t count = buffer_.count();
-    const int32_t mode = mode_.load(std::memory_order_relaxed);
+    const int32_t mode = param(InterpolationType).integer();
     const double loopIn = static_cast<double>(loopStart()), loopOut = static_cast<double>(loopEnd());
     double position = playPosition_.load(std::memory_order_relaxed);
     auto write = static_cast<uint64_t>(recordPosition_.load(std::memory_order_relaxed));
@@ -437,7 +426,7 @@ void BasicAudioBuffer2::takeRemoteSize(const std::vector<OSCArgument>& args)
 
 void BasicAudioBuffer2::clearFromRemote()
 {
-    if (immediateClearing_.load(std::memory_order_relaxed)) {
+    if (param(ImmediateClearing).flag()) {
         buffer_.clearPolitely(kWholeBuffer);
         dataChanged_.store(true, std::memory_order_relaxed);
     } else {

@@ -87,7 +87,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     // Reading a patch (or a pasted module) sets values as text before init;
     // loop points read then are kept by the sizings of opening.
@@ -165,7 +164,6 @@ private:
     std::atomic<bool> contextChanged_{false};
     double refreshAccumulator_ = 0.0;
 
-    std::atomic<int32_t> mode_{RecordBuffer::Hermite4};
     std::atomic<int64_t> loopStart_{0};
     std::atomic<int64_t> loopEnd_{0};
     // Written by processing at the end of a block; the cursors read them.
@@ -176,9 +174,6 @@ private:
     std::atomic<float> playedFactor_{0.0f};
 
     uint64_t takeCounter_ = 0;
-    std::atomic<bool> saveToMono_{false};
-    std::atomic<bool> immediateClearing_{false};
-    std::atomic<bool> neverOverwrite_{false};
 };
 
 } // namespace tarvik

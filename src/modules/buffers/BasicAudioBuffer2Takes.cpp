@@ -124,8 +124,8 @@ void BasicAudioBuffer2::saveTakes()
         // Read once: recording may go on while the take is written.
         const int64_t first = loopStart();
         const int64_t last = std::min<int64_t>(loopEnd(), buffer_.count());
-        const bool mono = saveToMono_.load(std::memory_order_relaxed);
-        const bool keepExisting = neverOverwrite_.load(std::memory_order_relaxed);
+        const bool mono = param(SaveToMono).flag();
+        const bool keepExisting = param(NeverOverwrite).flag();
         // Takes of an earlier session keep their numbers: without "Never
         // overwrite files" numbering continues past them; with it a taken
         // name gets the time stamp below.

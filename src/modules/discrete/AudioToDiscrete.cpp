@@ -33,13 +33,6 @@ void AudioToDiscrete::start()
     lastValue_ = kStartValue;
 }
 
-void AudioToDiscrete::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, SamplingType))
-        samplingType_.store(param(SamplingType).choice(), std::memory_order_relaxed);
-}
-
 void AudioToDiscrete::emit(double value, uint32_t offset)
 {
     DiscreteEvent e;
@@ -52,7 +45,7 @@ void AudioToDiscrete::process()
 {
     if (connections(0) == 0)
         return;
-    const int32_t mode = samplingType_.load(std::memory_order_relaxed);
+    const int32_t mode = param(SamplingType).choice();
     const Sample* x = in(0);
     const uint32_t n = blockSize();
     switch (mode) {

@@ -37,12 +37,10 @@ public:
 
     void start() override;
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
 
 private:
     void emit(double value, uint32_t offset);
 
-    std::atomic<int32_t> samplingType_{AllChanges};
     double lastValue_ = kStartValue;
 };
 

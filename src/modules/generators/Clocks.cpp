@@ -9,7 +9,11 @@ SampleClock::SampleClock(const char* typeId, const char* name, const char* lengt
 {
     declare(typeId, name).addFlags(FlagStepByStep);
     pins(SignalSample, {lengthPin, "Reset Clock"}, {outputPin});
-    boolParam(Activate, "Activate");
+    boolParam(Activate, "Activate")
+        .onChange([this] {
+            if (param(Activate).flag())
+                restartPending_.store(true, std::memory_order_release);
+        });
 }
 
 int64_t SampleClock::lengthOf(Sample x)
@@ -21,13 +25,6 @@ int64_t SampleClock::lengthOf(Sample x)
     if (magnitude >= 9223372036854775808.0)
         return std::numeric_limits<int64_t>::max();
     return static_cast<int64_t>(magnitude);
-}
-
-void SampleClock::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Activate) && param(Activate).flag())
-        restartPending_.store(true, std::memory_order_release);
 }
 
 void SampleClock::stop()

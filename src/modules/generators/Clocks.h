@@ -21,7 +21,6 @@ public:
     enum OutPin { Output };
     enum Param { Activate };
 
-    void parameterChanged(int id, Parameter* p) override;
     void stop() override;
     void process() override;
     void processSample() override;

@@ -10,14 +10,8 @@ GateTriggerDivider::GateTriggerDivider()
 {
     declare(kTypeId, "Gate/Trigger Divider").addFlags(FlagStepByStep);
     pins(SignalSample, {"Gate/Trigger Input", "Counter Reset Trigger Input"}, {"Divided Output"});
-    intParam(DivideBy, "Divide by").range(1, 128).value(1).curve(Parameter::CurveIntegerSteps);
-}
-
-void GateTriggerDivider::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, DivideBy))
-        countReset_.store(true, std::memory_order_release);
+    intParam(DivideBy, "Divide by").range(1, 128).value(1).curve(Parameter::CurveIntegerSteps)
+        .onChange([this] { countReset_.store(true, std::memory_order_release); });
 }
 
 int32_t GateTriggerDivider::takeDivisor()

@@ -6,14 +6,8 @@ SampleAndHold::SampleAndHold()
 {
     declare(kTypeId, "Sample and Hold").addFlags(FlagStepByStep);
     pins(SignalSample, {"", "Trigger Input"}, {""});
-    param(TriggerType, "Trigger Type").choices({"Rising edge", "Falling edge", "Either edge"});
-}
-
-void SampleAndHold::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, TriggerType))
-        directionReset_.store(true, std::memory_order_relaxed);
+    param(TriggerType, "Trigger Type").choices({"Rising edge", "Falling edge", "Either edge"})
+        .onChange([this] { directionReset_.store(true, std::memory_order_relaxed); });
 }
 
 void SampleAndHold::takeDirectionReset()

@@ -26,7 +26,6 @@ public:
 
     SampleAndHold();
 
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void processSample() override;
 

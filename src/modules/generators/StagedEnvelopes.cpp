@@ -207,6 +207,8 @@ EnvelopeStages ParameterEnvelope::fromParameters() const
     return EnvelopeStages::from(ms(Attack), withHold() ? ms(Hold) : 0.0, ms(Decay), ms(Sustain), ms(Release), perMs);
 }
 
+// The stage ids depend on the variant (idOf, withHold); a refresh marks
+// everything.
 void ParameterEnvelope::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);

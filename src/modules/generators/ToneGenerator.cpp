@@ -53,8 +53,16 @@ ToneGenerator::ToneGenerator()
 {
     declare(kTypeId, "Oscillator").addFlags(FlagStepByStep);
     pins(SignalSample, {"Frequency Input (Hz)", "Amplitude Input [0, 1]", "Phase Reset", "Phase Offset [0, 1["}, {""});
-    param(WaveType, "Wave Type").choices({"Sine", "Triangular", "Saw", "Square", "Noise", "Ramp"});
-    boolParam(BandLimited, "Band Limited").value(1);
+    // Band limiting means nothing to sine, noise and ramp: its switch is
+    // disabled for them, its value kept.
+    param(WaveType, "Wave Type").choices({"Sine", "Triangular", "Saw", "Square", "Noise", "Ramp"})
+        .onChange([this] {
+            pathChanged_.mark();
+            Parameter* bandLimited = getParameter(BandLimited);
+            const int32_t wave = param(WaveType).choice();
+            setParameterState(bandLimited, wave == Triangular || wave == Saw || wave == Square);
+        });
+    boolParam(BandLimited, "Band Limited").value(1).onChange([this] { pathChanged_.mark(); });
     players_[SquareSet] = {nullptr, 0.0, 0.0, 1.0 / 0.94348, 1.0, 0.0};
     players_[SawSet] = {nullptr, 0.0, 0.0, 1.0 / 0.9341, 1.0, 0.0};
     players_[TriangleSet] = {nullptr, 0.75, 0.0, 1.0 / 1.23143, 1.0 / 1.23143, 0.75};
@@ -77,20 +85,6 @@ void ToneGenerator::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
     inputPins()[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
-}
-
-void ToneGenerator::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, WaveType) || changed(id, BandLimited))
-        pathChanged_.mark();
-    if (!changed(id, WaveType))
-        return;
-    // Band limiting means nothing to sine, noise and ramp: its switch is
-    // disabled for them, its value kept.
-    Parameter* bandLimited = getParameter(BandLimited);
-    const int32_t wave = param(WaveType).choice();
-    setParameterState(bandLimited, wave == Triangular || wave == Saw || wave == Square);
 }
 
 void ToneGenerator::resetPhases()

@@ -35,7 +35,6 @@ public:
 
     void initialize() override;
     void nameConnectors() override;
-    void parameterChanged(int id, Parameter* p) override;
     void stop() override;
     void process() override;
     void processSample() override;

@@ -14,8 +14,10 @@ SEGranYouL8::SEGranYouL8()
     declare(kTypeId, "Granulator");
     pins(SignalSample, 0, 2);
     poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
+    onChange({AudioFile}, [this] { chooseFile(); });
     poolShortcutParam(Shortcut);
     declareGrainParams(MinStatic, {4000, 2000, kMaxFade, 1, "", 0, ""});
+    onChange({Fade}, [this] { windowWanted_.store(std::max(param(Fade).integer(), 0), std::memory_order_release); });
     choices_ = std::make_unique<AudioFileChoices>(
         *getParameter(AudioFile),
         [this](const std::string&, const std::string& name, int) { getParameter(AudioFile)->addChoice(name); },
@@ -37,15 +39,6 @@ void SEGranYouL8::initialize()
         getContext()->addNonGuiIdleListener(this);
         idleRegistered_ = true;
     }
-}
-
-void SEGranYouL8::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, AudioFile))
-        chooseFile();
-    if (changed(id, Fade))
-        windowWanted_.store(std::max(param(Fade).integer(), 0), std::memory_order_release);
 }
 
 void SEGranYouL8::chooseFile()

@@ -47,7 +47,6 @@ public:
     ~SEGranYouL8() override;
 
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void onNonGuiIdle() override;
 

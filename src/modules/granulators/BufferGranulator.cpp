@@ -11,6 +11,7 @@ BufferGranulator::BufferGranulator()
     declare(kTypeId, "Buffer Granulator");
     pins(SignalSample, 2, 2);
     declareGrainParams(MinStatic, {10, 5, kRingBlocks, 0.01, "buffers", 3, "x"});
+    onChange({Fade}, [this] { windowWanted_.store(fadeSamples(), std::memory_order_release); });
     boolParam(Freeze, "Freeze");
 }
 
@@ -48,13 +49,6 @@ int32_t BufferGranulator::fadeSamples() const
     // holds at most the ring's samples (setWindow clamps), never fewer than 1.
     const double n = std::trunc(param(Fade).value() * blockSize());
     return n >= 1.0 ? static_cast<int32_t>(std::min(n, double(INT32_MAX))) : 1;
-}
-
-void BufferGranulator::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Fade))
-        windowWanted_.store(fadeSamples(), std::memory_order_release);
 }
 
 void BufferGranulator::stop()

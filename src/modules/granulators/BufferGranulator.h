@@ -40,7 +40,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void stop() override;
     void process() override;
 

@@ -19,8 +19,17 @@ AudioFileLooper::AudioFileLooper()
     declare(kTypeId, "Tamboro Looper").addFlags(FlagSyncable);
     pins(SignalSample, 0, 2);
     poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
+    onChange({AudioFile}, [this] {
+        const Parameter* file = getParameter(AudioFile);
+        setPendingFile(file ? holdPooledAudio(file->getStringValue()) : HeldAudioFile{});
+    });
     poolShortcutParam(Shortcut);
-    param(Speed, "Speed").range(-2, 2).value(1.0).step(0.01).unit("x").decimals(3);
+    // Following a source the speed is not used; a change then is dropped.
+    param(Speed, "Speed").range(-2, 2).value(1.0).step(0.01).unit("x").decimals(3)
+        .onChange([this](Parameter* p) {
+            if (!p || !getSyncSource())
+                speed_.store(param(Speed).value(), std::memory_order_relaxed);
+        });
     param(Amplitude, "Amplitude")
         .range(0, 3.1622776601683795)
         .value(1.0)
@@ -60,21 +69,6 @@ void AudioFileLooper::dspInfoChanged()
     DeclaredNodlet::dspInfoChanged();
     if (current_.file && getDSPInfo() && dsp().sampleRate > 0)
         rateRatio_ = current_.file->format.samplerate / dsp().sampleRate;
-}
-
-void AudioFileLooper::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (changed(id, AudioFile)) {
-        const Parameter* file = getParameter(AudioFile);
-        setPendingFile(file ? holdPooledAudio(file->getStringValue()) : HeldAudioFile{});
-    }
-    // Following a source the speed is not used; a change then is dropped.
-    if (all || (id == Speed && !getSyncSource()))
-        speed_.store(param(Speed).value(), std::memory_order_relaxed);
-    if (changed(id, Interpolation))
-        interpolation_.store(param(Interpolation).integer(), std::memory_order_relaxed);
 }
 
 void AudioFileLooper::adoptPendingFile()
@@ -147,7 +141,7 @@ void AudioFileLooper::process()
         gate_.leave();
         return;
     }
-    const int32_t mode = interpolation_.load(std::memory_order_relaxed);
+    const int32_t mode = param(Interpolation).integer();
     const Sample* left = channelData_[0];
     const Sample* right = channelData_[1];
     Sample* outLeft = out(0);

@@ -34,7 +34,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void onNonGuiIdle() override;
 
@@ -56,7 +55,6 @@ private:
     AdoptionGate gate_;
     bool idleRegistered_ = false;
     std::atomic<double> speed_{1.0};
-    std::atomic<int32_t> interpolation_{5};
 
     HeldAudioFile current_;
     const Sample* channelData_[2] = {nullptr, nullptr};

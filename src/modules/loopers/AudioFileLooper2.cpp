@@ -58,6 +58,7 @@ AudioFileLooper2::AudioFileLooper2()
     declare(kTypeId, "Looper").flags((DefaultFlags & ~FlagPresets) | FlagSyncable);
     pins(SignalSample, 0, 2);
     poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
+    onChange({AudioFile}, [this] { selectFile(); });
     poolShortcutParam(MediaPoolShortcut);
     for (auto [id, name] : {std::pair{MasterAmplitude, "Master Amplitude"}, std::pair{FileAmplitude, "File Amplitude"}})
         param(id, name)
@@ -67,24 +68,80 @@ AudioFileLooper2::AudioFileLooper2()
             .unit("dB")
             .decimals(3)
             .curve(Parameter::CurveAmplitudeCube);
+    onChange({MasterAmplitude}, [this] { rampGains(static_cast<float>(param(MasterAmplitude).value()), fileGain_.target()); });
+    onChange({FileAmplitude}, [this] {
+        const auto gain = static_cast<float>(param(FileAmplitude).value());
+        edit([&](FileLoopInfo& e) { e.fileAmplitude = gain; });
+        rampGains(masterGain_.target(), gain);
+        editChanged();
+    });
     param(Interpolation, "Interpolation")
         .choices(interpolationChoices())
-        .value(5);
+        .value(5)
+        .onChange([this] {
+            edit([&](FileLoopInfo& e) { e.interpolation = param(Interpolation).integer(); });
+            if (streamer_)
+                streamer_->setInterpolation(param(Interpolation).integer());
+            editChanged();
+        });
     {
         std::vector<std::string> numerators;
         for (int i = 1; i <= 64; ++i)
             numerators.push_back(std::to_string(i));
-        param(TimeSigNum, "time sig num").choices(std::move(numerators)).value(3);
+        param(TimeSigNum, "time sig num").choices(std::move(numerators)).value(3).onChange([this] {
+            edit([&](FileLoopInfo& e) { e.timeSigNumerator = saturated<int32_t>(int64_t(param(TimeSigNum).integer()) + 1); });
+            editChanged();
+        });
     }
-    param(TimeSigDenom, "time sig denom").choices({"1", "2", "4", "8", "16", "32"}).value(2);
-    param(NumberOfBeats, "Number of beats").range(0, 256).value(4).step(0.01).unit("beats").decimals(6);
-    param(OrigBPM, "Orig.BPM").range(1, 999).value(120).step(0.01).unit("bpm").decimals(6);
-    intParam(InPoint, "In Point").range(0, 2147483646).value(0).unit("offset");
-    intParam(OutPoint, "Out Point").range(1, 2147483647).value(1).unit("offset");
-    param(MeterAdaptation, "Meter Adaptation").choices({"None", "Trunc-n-Mute"}).value(1);
-    param(StretchType, "Stretch Type").choices({"None", "CHEAP-OLA"}).value(0);
-    param(PitchShift, "Pitch Shift").range(-1200, 1200).value(0).step(0.01).unit("cents").decimals(6);
-    param(StretchGrainSize, "Stretch Grain Size").range(10, 4000).value(800).step(0.01).unit("samples").decimals(6);
+    param(TimeSigDenom, "time sig denom").choices({"1", "2", "4", "8", "16", "32"}).value(2).onChange([this] {
+        edit([&](FileLoopInfo& e) {
+            e.timeSigDenominator = saturated<int32_t>(std::pow(2.0f, static_cast<float>(param(TimeSigDenom).value())));
+        });
+        editChanged();
+    });
+    param(NumberOfBeats, "Number of beats").range(0, 256).value(4).step(0.01).unit("beats").decimals(6).onChange([this] {
+        edit([&](FileLoopInfo& e) { e.numBeats = param(NumberOfBeats).value(); });
+        editChanged();
+    });
+    param(OrigBPM, "Orig.BPM").range(1, 999).value(120).step(0.01).unit("bpm").decimals(6).onChange([this] {
+        origBPMChanged();
+    });
+    intParam(InPoint, "In Point").range(0, 2147483646).value(0).unit("offset").onChange([this] {
+        setLoopPoints(InPoint, !loadingNow());
+    });
+    intParam(OutPoint, "Out Point").range(1, 2147483647).value(1).unit("offset").onChange([this] {
+        setLoopPoints(OutPoint, !loadingNow());
+    });
+    param(MeterAdaptation, "Meter Adaptation").choices({"None", "Trunc-n-Mute"}).value(1).onChange([this] {
+        edit([&](FileLoopInfo& e) { e.meterAdaptation = param(MeterAdaptation).integer(); });
+        editChanged();
+    });
+    param(StretchType, "Stretch Type").choices({"None", "CHEAP-OLA"}).value(0).onChange([this] {
+        const int type = param(StretchType).integer();
+        edit([&](FileLoopInfo& e) { e.stretchType = type; });
+        if (streamer_)
+            streamer_->setMode(type);
+        applyStretchState(type != StretchNone);
+        editChanged();
+    });
+    param(PitchShift, "Pitch Shift").range(-1200, 1200).value(0).step(0.01).unit("cents").decimals(6).onChange([this] {
+        edit([&](FileLoopInfo& e) { e.pitchShift = static_cast<float>(param(PitchShift).value()); });
+        if (streamer_)
+            streamer_->setPitch(static_cast<float>(param(PitchShift).value()));
+        editChanged();
+    });
+    param(StretchGrainSize, "Stretch Grain Size")
+        .range(10, 4000)
+        .value(800)
+        .step(0.01)
+        .unit("samples")
+        .decimals(6)
+        .onChange([this] {
+            edit([&](FileLoopInfo& e) { e.grainSize = static_cast<float>(param(StretchGrainSize).value()); });
+            if (streamer_)
+                streamer_->setGrainLength(saturated<int32_t>(param(StretchGrainSize).value()));
+            editChanged();
+        });
     param(UpdateLoopPoints, "Update loop points").choices({"While Draging", "On Release"}).value(0);
     // Follows a sync source; offers no presets.
     choices_ = std::make_unique<AudioFileChoices>(
@@ -302,97 +359,36 @@ void AudioFileLooper2::setLoopPoints(int id, bool rescaleBeats)
         announce(NumberOfBeats, beats);
 }
 
+bool AudioFileLooper2::loadingNow()
+{
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    return loading_;
+}
+
+void AudioFileLooper2::origBPMChanged()
+{
+    const bool loading = loadingNow();
+    double beats = -1.0;
+    edit([&](FileLoopInfo& e) {
+        e.origBPM = param(OrigBPM).value();
+        if (hasFile_.load(std::memory_order_relaxed) && !loading && chosenRate_ > 0.0)
+            e.numBeats = beats = (e.outPoint - e.inPoint) * e.origBPM / 60.0 / chosenRate_;
+    });
+    editChanged();
+    if (beats >= 0.0)
+        announce(NumberOfBeats, beats);
+}
+
 void AudioFileLooper2::parameterChanged(int id, Parameter* p)
 {
-    DeclaredNodlet::parameterChanged(id, p);
+    // A refresh of its own, not the reactions one by one: every setting
+    // again, the file's loop points without rescaling the beats.
+    if (id != AllParameters) {
+        DeclaredNodlet::parameterChanged(id, p);
+        return;
+    }
+    Nodlet::parameterChanged(id, p);
     auto value = [this](int which) { return param(which).value(); };
-    bool loading;
-    {
-        std::lock_guard<std::mutex> lock(infoMutex_);
-        loading = loading_;
-    }
-    auto edit = [this](auto&& change) {
-        std::lock_guard<std::mutex> lock(infoMutex_);
-        change(editWork_);
-    };
-    switch (id) {
-    case AudioFile:
-        selectFile();
-        return;
-    case MasterAmplitude:
-        rampGains(static_cast<float>(value(MasterAmplitude)), fileGain_.target());
-        return;
-    case FileAmplitude:
-        edit([&](FileLoopInfo& e) { e.fileAmplitude = static_cast<float>(value(FileAmplitude)); });
-        rampGains(masterGain_.target(), static_cast<float>(value(FileAmplitude)));
-        editChanged();
-        return;
-    case Interpolation:
-        edit([&](FileLoopInfo& e) { e.interpolation = param(Interpolation).integer(); });
-        if (streamer_)
-            streamer_->setInterpolation(param(Interpolation).integer());
-        editChanged();
-        return;
-    case TimeSigNum:
-        edit([&](FileLoopInfo& e) { e.timeSigNumerator = saturated<int32_t>(int64_t(param(TimeSigNum).integer()) + 1); });
-        editChanged();
-        return;
-    case TimeSigDenom:
-        edit([&](FileLoopInfo& e) {
-            e.timeSigDenominator = saturated<int32_t>(std::pow(2.0f, static_cast<float>(value(TimeSigDenom))));
-        });
-        editChanged();
-        return;
-    case NumberOfBeats:
-        edit([&](FileLoopInfo& e) { e.numBeats = value(NumberOfBeats); });
-        editChanged();
-        return;
-    case OrigBPM: {
-        double beats = -1.0;
-        edit([&](FileLoopInfo& e) {
-            e.origBPM = value(OrigBPM);
-            if (hasFile_.load(std::memory_order_relaxed) && !loading && chosenRate_ > 0.0)
-                e.numBeats = beats = (e.outPoint - e.inPoint) * e.origBPM / 60.0 / chosenRate_;
-        });
-        editChanged();
-        if (beats >= 0.0)
-            announce(NumberOfBeats, beats);
-        return;
-    }
-    case InPoint:
-    case OutPoint:
-        setLoopPoints(id, !loading);
-        return;
-    case MeterAdaptation:
-        edit([&](FileLoopInfo& e) { e.meterAdaptation = param(MeterAdaptation).integer(); });
-        editChanged();
-        return;
-    case StretchType: {
-        const int type = param(StretchType).integer();
-        edit([&](FileLoopInfo& e) { e.stretchType = type; });
-        if (streamer_)
-            streamer_->setMode(type);
-        applyStretchState(type != StretchNone);
-        editChanged();
-        return;
-    }
-    case PitchShift:
-        edit([&](FileLoopInfo& e) { e.pitchShift = static_cast<float>(value(PitchShift)); });
-        if (streamer_)
-            streamer_->setPitch(static_cast<float>(value(PitchShift)));
-        editChanged();
-        return;
-    case StretchGrainSize:
-        edit([&](FileLoopInfo& e) { e.grainSize = static_cast<float>(value(StretchGrainSize)); });
-        if (streamer_)
-            streamer_->setGrainLength(saturated<int32_t>(value(StretchGrainSize)));
-        editChanged();
-        return;
-    case AllParameters:
-        break;
-    default:
-        return;
-    }
     // Everything again from the parameters; nothing goes into the file map.
     {
         std::lock_guard<std::mutex> lock(infoMutex_);

@@ -142,6 +142,15 @@ private:
     void setLoopPoints(int id, bool rescaleBeats);
     void setLoopPointMaxima(uint32_t frames);
     void editChanged();
+    // A change to the description being edited, under the lock.
+    template <class Change>
+    void edit(Change&& change)
+    {
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        change(editWork_);
+    }
+    bool loadingNow();
+    void origBPMChanged();
     void applyStretchState(bool enabled);
     void announce(int id, double value);
     // Restarts both gain ramps from where they stand, towards these targets.

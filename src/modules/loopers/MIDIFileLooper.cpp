@@ -33,8 +33,14 @@ MIDIFileLooper::MIDIFileLooper(int32_t outputs) : outputs_(std::clamp(outputs, 1
     declare(midi_file_looper::typeIdOf(outputs_), "MIDI File Looper").addFlags(FlagSyncSource | FlagSyncable);
     pins(SignalMIDI, 0, static_cast<uint32_t>(outputs_));
     poolFileParam(FileChoice, "MIDI File", "isMediaPoolMIDI");
+    onChange({FileChoice}, [this] { chooseFile(); });
     poolShortcutParam(MediaPoolShortcut);
-    param(Speed, "Speed").range(0.001, 32).value(1.0).step(0.01).unit("x").decimals(3);
+    // A speed change while following a source is dropped.
+    param(Speed, "Speed").range(0.001, 32).value(1.0).step(0.01).unit("x").decimals(3)
+        .onChange([this](Parameter* p) {
+            if (!p || !getSyncSource())
+                speed_.store(param(Speed).value(), std::memory_order_relaxed);
+        });
     boolParam(KeepPosition, "Keep current PPQ position on file changes");
     events_.reserve(midi_file_looper::kEventRoom);
     choices_ = std::make_unique<AudioFileChoices>(
@@ -76,19 +82,6 @@ void MIDIFileLooper::chooseFile()
     pending_.offer(p ? holdPooledMIDI(p->getStringValue()) : HeldAudioFile{});
 }
 
-void MIDIFileLooper::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (changed(id, FileChoice))
-        chooseFile();
-    // A speed change while following a source is dropped.
-    if (all || (id == Speed && !getSyncSource()))
-        speed_.store(param(Speed).value(), std::memory_order_relaxed);
-    if (changed(id, KeepPosition))
-        keepPosition_.store(param(KeepPosition).flag(), std::memory_order_relaxed);
-}
-
 void MIDIFileLooper::closeAllNotes()
 {
     for (uint8_t c = 0; c < 16; ++c)
@@ -111,7 +104,7 @@ void MIDIFileLooper::adoptPendingFile(bool fromBlock)
     tempo_ = 120.0;
     if (!currentFile_)
         return;
-    if (!keepPosition_.load(std::memory_order_relaxed) || position_ >= currentFile_->length)
+    if (!param(KeepPosition).flag() || position_ >= currentFile_->length)
         position_ = 0.0;
     if (!currentFile_->tempoMap.empty())
         tempo_ = currentFile_->tempoMap.begin()->second;

@@ -43,7 +43,6 @@ public:
     std::string getSourceUID() const override { return uidRef(); }
 
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void onNonGuiIdle() override;
     // The block's events, then the record handed to the followers.
@@ -73,7 +72,6 @@ private:
     bool idleRegistered_ = false;
     std::atomic<double> speed_{1.0};
     std::atomic<bool> closeNotesPending_{false};
-    std::atomic<bool> keepPosition_{false};
     // What a block took over or noticed, logged by the idle pass (a block
     // never logs).
     std::atomic<bool> fileNews_{false};

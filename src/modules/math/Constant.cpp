@@ -140,6 +140,8 @@ void Constant::dspInfoChanged()
     outputValue_.store(value_.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
+// The type decides what the value is: a computed one overwrites the value
+// parameter, a typed one follows it; both end in the output.
 void Constant::parameterChanged(int32_t id, Parameter* p)
 {
     MathNodlet::parameterChanged(id, p);

@@ -44,6 +44,8 @@ void Counter::dspInfoChanged()
     initialize();
 }
 
+// The bounds keep the count inside them, and a refresh starts a new
+// counter at the minimum.
 void Counter::parameterChanged(int32_t id, Parameter* p)
 {
     MathNodlet::parameterChanged(id, p);

@@ -67,7 +67,8 @@ NodletFunction::NodletFunction(int32_t variant) : variant_(variant)
         .text("x+y+z")
         .control(Control::TextBox)
         .property("useLargeTextBox", "1")
-        .property("useLargeTextBoxHeight", "1");
+        .property("useLargeTextBoxHeight", "1")
+        .onChange([this] { queueCommand(kCompileCommand, ""); });
 }
 
 NodletFunction::~NodletFunction() = default;
@@ -143,13 +144,6 @@ void NodletFunction::allocateArrays()
 void NodletFunction::dspInfoChanged()
 {
     allocateArrays();
-}
-
-void NodletFunction::parameterChanged(int32_t id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Formula))
-        queueCommand(kCompileCommand, "");
 }
 
 bool NodletFunction::executeCommand(const std::string& command, const std::string& argument)

@@ -52,7 +52,6 @@ public:
     // the module then stays silent.
     bool init(NodletContext* context, DSPInfo* dsp) override;
     void dspInfoChanged() override;
-    void parameterChanged(int32_t id, Parameter* p) override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void process() override;
     void beginSampleRun() override;

@@ -80,6 +80,7 @@ PHIDToMIDI::PHIDToMIDI()
         param(FirstButton + k, name).range(0, 1).step(0.01).decimals(3).control(Control::None);
     }
     boolParam(ButtonsAreTriggers, "Buttons Are Triggers");
+    onChange({HIDDevice, AxisOnePitchBend, ButtonsAreTriggers}, [this] { selectDevice(param(HIDDevice).integer()); });
 }
 
 PHIDToMIDI::~PHIDToMIDI()
@@ -135,16 +136,6 @@ void PHIDToMIDI::announceMapping(const std::string& text)
     }
 }
 
-void PHIDToMIDI::parameterChanged(int id, Parameter* parameter)
-{
-    DeclaredNodlet::parameterChanged(id, parameter);
-    if (!changed(id, HIDDevice, AxisOnePitchBend, ButtonsAreTriggers))
-        return;
-    pitchBend_.store(param(AxisOnePitchBend).flag(), std::memory_order_relaxed);
-    triggers_.store(param(ButtonsAreTriggers).flag(), std::memory_order_relaxed);
-    selectDevice(param(HIDDevice).integer());
-}
-
 void PHIDToMIDI::selectDevice(int position)
 {
     leaveDevice();
@@ -176,7 +167,7 @@ void PHIDToMIDI::selectDevice(int position)
 
     device_ = d;
     deviceIdentity_ = PHIDManager::identityOf(d);
-    const bool pitchBend = pitchBend_.load(std::memory_order_relaxed);
+    const bool pitchBend = param(AxisOnePitchBend).flag();
     std::string text;
     char line[256];
     for (const auto& [cookie, e] : d->elements()) {
@@ -246,7 +237,7 @@ void PHIDToMIDI::elementUpdated(const PHIDElement& e, int32_t, int64_t value)
     } else if (e.kind == PHIDElement::Button) {
         Parameter* p = e.index < kButtons ? getParameter(FirstButton + int(e.index)) : nullptr;
         const float r = fraction(value, e.minimum, e.maximum);
-        if (p && (r != 0.0f || !triggers_.load(std::memory_order_relaxed))) {
+        if (p && (r != 0.0f || !param(ButtonsAreTriggers).flag())) {
             setParameterFloat(p, r);
             fireParameterUpdate(p, true);
         }
@@ -324,7 +315,7 @@ bool PHIDToMIDI::translate(const Entry& e, MIDIEvent& event)
             event.data2 = 127;
             return true;
         }
-        if (triggers_.load(std::memory_order_relaxed))
+        if (param(ButtonsAreTriggers).flag())
             return false;
         event.status = 0x80;
         event.data1 = note;
@@ -333,7 +324,7 @@ bool PHIDToMIDI::translate(const Entry& e, MIDIEvent& event)
     }
     if (e.kind != PHIDElement::Axis)
         return false;
-    if (e.index == 0 && pitchBend_.load(std::memory_order_relaxed)) {
+    if (e.index == 0 && param(AxisOnePitchBend).flag()) {
         int32_t b = 0;
         if (e.absolute) {
             b = int32_t(fraction(e.value, e.minimum, e.maximum) * kPitchBendTop);

@@ -58,7 +58,6 @@ public:
     bool init(NodletContext* context, DSPInfo* dsp) override;
     void initialize() override { reserveOutput(); }
     void dspInfoChanged() override { reserveOutput(); }
-    void parameterChanged(int id, Parameter* parameter) override;
     void prepareSave() override;
     void start() override;
     void stop() override;
@@ -106,8 +105,6 @@ private:
 
     // Copies of the flag parameters: written on the GUI thread, read by
     // process (relaxed: each is one independent flag).
-    std::atomic<bool> pitchBend_{true};
-    std::atomic<bool> triggers_{false};
     // Values beyond one per sample, for the idle pass to log.
     std::atomic<uint32_t> tooMany_{0};
 

@@ -23,7 +23,15 @@ AudioMonitor::AudioMonitor() : sink_(*this, *this), minimum_(kNoMinimum), maximu
     boolParam(Freeze, "Freeze").control(Control::Checkbox).saveable(false);
     textParam(Activity, "Audio Activity").text(kHeader).control(Control::TextArea).visible(false).remote(true)
         .saveable(false);
-    boolParam(ResetMinMax, "Reset min/max").control(Control::Button).saveable(false);
+    boolParam(ResetMinMax, "Reset min/max").control(Control::Button).saveable(false)
+        .onChange([this](Parameter* p) {
+            bool on = false;
+            if (p && p->getValue(on) && on) {
+                minimum_.store(kNoMinimum, std::memory_order_relaxed);
+                maximum_.store(kNoMaximum, std::memory_order_relaxed);
+                resetRequested_.store(true, std::memory_order_relaxed);
+            }
+        });
 }
 
 AudioMonitor::~AudioMonitor()
@@ -67,21 +75,6 @@ void AudioMonitor::reset()
     owner_.store(Free, std::memory_order_release);
 }
 
-void AudioMonitor::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    bool on = false;
-    if (changed(id, Freeze)) {
-        param(Freeze).parameter()->getValue(on);
-        frozen_.store(on, std::memory_order_relaxed);
-    }
-    if (id == ResetMinMax && p->getValue(on) && on) {
-        minimum_.store(kNoMinimum, std::memory_order_relaxed);
-        maximum_.store(kNoMaximum, std::memory_order_relaxed);
-        resetRequested_.store(true, std::memory_order_relaxed);
-    }
-}
-
 void AudioMonitor::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
@@ -108,7 +101,7 @@ void AudioMonitor::clockTick(uint64_t stamp, int preClock)
     minimum_.store(lo, std::memory_order_relaxed);
     maximum_.store(hi, std::memory_order_relaxed);
 
-    if (frozen_.load(std::memory_order_relaxed))
+    if (param(Freeze).flag())
         return;
     int expected = Free;
     if (!owner_.compare_exchange_strong(expected, Writing, std::memory_order_acquire))

@@ -40,7 +40,6 @@ public:
     void process() override {}
     void preDSPInfoChanged() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
     void clockTick(uint64_t stamp, int preClock) override;
     void onNonGuiIdle() override;
 
@@ -63,7 +62,6 @@ private:
     char log_[2048] = {};
     size_t logLength_ = 0;
     std::atomic<int> owner_{Free};
-    std::atomic<bool> frozen_{false};
     std::atomic<bool> resetRequested_{false};
     bool registeredIdle_ = false;
 };

@@ -15,6 +15,8 @@ LogMonitor::LogMonitor(bool standalone, const Layout& layout)
     if (layout_.textLimit > kTextSize - 1)
         layout_.textLimit = kTextSize - 1;
     changeCapabilities().removeFlags(FlagRandomize | FlagPresets);
+    // The monitors declare the switch; the request is taken by the idle side.
+    onChange({ClearBuffer}, [this] { clearRequested_.store(param(ClearBuffer).flag(), std::memory_order_relaxed); });
 }
 
 LogMonitor::~LogMonitor()
@@ -44,15 +46,6 @@ void LogMonitor::dspInfoChanged()
 {
     if (standalone_)
         sink_.afterSettingsChange();
-}
-
-void LogMonitor::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Freeze))
-        frozen_.store(param(Freeze).flag(), std::memory_order_relaxed);
-    if (changed(id, ClearBuffer))
-        clearRequested_.store(param(ClearBuffer).flag(), std::memory_order_relaxed);
 }
 
 void LogMonitor::process()

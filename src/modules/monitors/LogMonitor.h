@@ -40,7 +40,6 @@ public:
     void process() override;
     void preDSPInfoChanged() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
     void clockTick(uint64_t stamp, int preClock) override;
     void onNonGuiIdle() override;
 
@@ -65,7 +64,7 @@ protected:
     // A pending clear: empties the log unless frozen; in both cases the
     // request is used up.
     void takeClear();
-    bool frozen() const { return frozen_.load(std::memory_order_relaxed); }
+    bool frozen() const { return param(Freeze).flag(); }
     // Rewrites the oldest line with text (cut to 63 characters) and moves it
     // to the newest place.
     void addLine(const char* text);
@@ -85,7 +84,6 @@ private:
     size_t head_ = 0;  // index of the oldest line
     bool changed_ = false;
     TextHandOver<kTextSize> text_;
-    std::atomic<bool> frozen_{false};
     std::atomic<bool> clearRequested_{false};
     std::atomic<bool> clearUsed_{false};
     bool registeredIdle_ = false;

@@ -18,13 +18,6 @@ MIDIValueDisplay::MIDIValueDisplay(int32_t terminal) : ValueDisplay(terminal == 
         open->setVisible(false);
 }
 
-void MIDIValueDisplay::parameterChanged(int id, Parameter* p)
-{
-    ValueDisplay::parameterChanged(id, p);
-    if (changed(id, UserFriendly))
-        userFriendly_.store(param(UserFriendly).flag(), std::memory_order_relaxed);
-}
-
 void MIDIValueDisplay::runBlock()
 {
     bool changed = false;
@@ -42,7 +35,7 @@ void MIDIValueDisplay::runBlock()
     if (!changed)
         return;
     char* out = name_.buffer();
-    if (userFriendly_.load(std::memory_order_relaxed)) {
+    if (param(UserFriendly).flag()) {
         // A status without words keeps the text shown before.
         MIDIMessageText::spelled(valueText_, sizeof valueText_, lastStatus_, lastData1_, lastData2_);
         std::memcpy(out, valueText_, sizeof valueText_);

@@ -22,7 +22,6 @@ public:
 
     explicit MIDIValueDisplay(int32_t terminal = 0);
 
-    void parameterChanged(int id, Parameter* p) override;
 
 protected:
     void runBlock() override;
@@ -32,7 +31,6 @@ private:
     uint8_t lastStatus_ = 0;
     uint8_t lastData1_ = 0;
     uint8_t lastData2_ = 0;
-    std::atomic<bool> userFriendly_{false};
     char valueText_[512] = {};
     TextHandOver<512> name_;
 };

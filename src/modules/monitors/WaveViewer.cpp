@@ -42,7 +42,15 @@ WaveViewer::WaveViewer(uint32_t channels, bool basic) : channels_(std::max(1u, c
     declare(id, "WaveViewer").removeFlags(FlagRandomize);
     pins(SignalSample, channels_ + (basic ? 2 : 0), channels_);
     param(SizeMs, "Size in ms").range(kMinMs, kMaxMs).value(kDefaultMs).step(0.01).decimals(6)
-        .control(Control::TextBox).visible(true).remote(true);
+        .control(Control::TextBox).visible(true).remote(true)
+        .onChange([this](Parameter* p) {
+            if (p) {
+                keepSizeInRange();
+                resizePending_.store(true, std::memory_order_release);
+            } else {
+                resize();
+            }
+        });
 }
 
 AudioDataProvider* WaveViewer::provider() const
@@ -170,17 +178,6 @@ void WaveViewer::dspInfoChanged()
     freeBuffer();
     resize();
     notifyView();
-}
-
-void WaveViewer::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id == SizeMs) {
-        keepSizeInRange();
-        resizePending_.store(true, std::memory_order_release);
-    }
-    else if (id == AllParameters)
-        resize();
 }
 
 void WaveViewer::captureRing(uint32_t n)

@@ -57,7 +57,6 @@ public:
     void nameConnectors() override;
     void process() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
     void onNonGuiIdle() override;
     void OnIdle(double elapsedMs) override;
 

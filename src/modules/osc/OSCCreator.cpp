@@ -14,19 +14,12 @@ OSCCreator::~OSCCreator()
     leaveClock();
 }
 
-void OSCCreator::parameterChanged(int id, Parameter* p)
-{
-    OSCCreatorBase::parameterChanged(id, p);
-    if (changed(id, ForceInt))
-        forceInt_.store(param(ForceInt).flag(), std::memory_order_relaxed);
-}
-
 bool OSCCreator::makeArgument(uint32_t k, double x, bool hasValue, OSCSendArgument& out)
 {
     (void)k;
     if (!hasValue)
         return false;
-    out = forceInt_.load(std::memory_order_relaxed) ? OSCSendArgument::ofInt(toInt(x))
+    out = param(ForceInt).flag() ? OSCSendArgument::ofInt(toInt(x))
                                                      : OSCSendArgument::ofFloat(toFloat(x));
     return true;
 }

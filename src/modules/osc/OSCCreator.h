@@ -33,13 +33,11 @@ public:
     explicit OSCCreator(uint32_t n = 8, int32_t discrete = 0);
     ~OSCCreator() override;
 
-    void parameterChanged(int id, Parameter* p) override;
 
 protected:
     bool makeArgument(uint32_t k, double x, bool hasValue, OSCSendArgument& out) override;
 
 private:
-    std::atomic<bool> forceInt_{false};
 };
 
 } // namespace tarvik

@@ -46,6 +46,7 @@ void OSCCreator2::initialize()
         types_[k].store(FloatInput, std::memory_order_relaxed);
 }
 
+// A refresh reads every value text in one pass; a change reads its own.
 void OSCCreator2::parameterChanged(int id, Parameter* p)
 {
     OSCCreatorBase::parameterChanged(id, p);

@@ -47,7 +47,15 @@ OSCCreatorBase::OSCCreatorBase(uint32_t n, int32_t discrete, uint32_t maxSize)
     else
 #endif
         pins(SignalSample, creatorInputNames(n_), {});
-    textParam(Address, "OSC Address").visible(true).remote(true).property("useLargeTextBox400", "1");
+    textParam(Address, "OSC Address").visible(true).remote(true).property("useLargeTextBox400", "1")
+        .onChange([this] {
+            const Parameter* a = getParameter(Address);
+            const std::string text = a ? a->getStringValue() : std::string();
+            auto address = std::make_shared<std::string>();
+            if (!text.empty())
+                *address = text.front() == '/' ? text : "/" + text;
+            address_.store(std::move(address));
+        });
     arguments_.reserve(n_);
     address_.store(std::make_shared<const std::string>());
 }
@@ -94,19 +102,6 @@ void OSCCreatorBase::connectionStateChanged(int32_t direction, int32_t channel, 
     for (const PinInfo& pin : inputPins())
         any = any || pin.connections > 0;
     anyConnected_.store(any, std::memory_order_release);
-}
-
-void OSCCreatorBase::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (!changed(id, Address))
-        return;
-    const Parameter* a = getParameter(Address);
-    const std::string text = a ? a->getStringValue() : std::string();
-    auto address = std::make_shared<std::string>();
-    if (!text.empty())
-        *address = text.front() == '/' ? text : "/" + text;
-    address_.store(std::move(address));
 }
 
 std::string OSCCreatorBase::sendAddress() const

@@ -41,7 +41,6 @@ public:
     void dspInfoChanged() override;
     void process() override {}
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
-    void parameterChanged(int id, Parameter* p) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;

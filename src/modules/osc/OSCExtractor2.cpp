@@ -18,11 +18,15 @@ OSCExtractor2::OSCExtractor2(uint32_t n, int32_t discrete)
         const std::string number = std::to_string(k);
         param(typeParamId(k), "OSC Parameter " + number + " Type")
             .choices({"As is", "Format string with float output", "Format string with int output",
-                      "Index from string list"});
+                      "Index from string list"})
+            .onChange([this, k] {
+                modes_[k - 1].store(std::clamp(param(typeParamId(k)).integer(), 0, 3), std::memory_order_relaxed);
+            });
         textParam(valueParamId(k), "OSC Parameter " + number + " Value")
             .visible(true)
             .remote(true)
-            .property("useLargeTextBox", "1");
+            .property("useLargeTextBox", "1")
+            .onChange([this, k] { readValueText(k); });
         modes_[k - 1].store(AsIs, std::memory_order_relaxed);
     }
 }
@@ -40,17 +44,6 @@ void OSCExtractor2::initialize()
     MutexLocker hold(settingsLock());
     for (Conversion& c : conversions_)
         c = Conversion();
-}
-
-void OSCExtractor2::parameterChanged(int id, Parameter* p)
-{
-    OSCExtractorBase::parameterChanged(id, p);
-    for (uint32_t k = 1; k <= n_; ++k) {
-        if (changed(id, typeParamId(k)))
-            modes_[k - 1].store(std::clamp(param(typeParamId(k)).integer(), 0, 3), std::memory_order_relaxed);
-        if (changed(id, valueParamId(k)))
-            readValueText(k);
-    }
 }
 
 void OSCExtractor2::readValueText(uint32_t k)

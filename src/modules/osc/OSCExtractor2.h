@@ -41,7 +41,6 @@ public:
     ~OSCExtractor2() override;
 
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     // The parameter ids of argument k (1 .. N).
     static int typeParamId(uint32_t k) { return static_cast<int>(2 * k); }

@@ -37,7 +37,9 @@ OSCExtractorBase::OSCExtractorBase(uint32_t n, int32_t discrete, uint32_t maxSiz
     else
 #endif
         pins(SignalSample, {}, extractorOutputNames(n_));
-    textParam(Address, "OSC Address").visible(true).remote(true).property("useLargeTextBox400", "1");
+    // The registration takes the server's lock: always on the GUI thread.
+    textParam(Address, "OSC Address").visible(true).remote(true).property("useLargeTextBox400", "1")
+        .onChange([this] { queueCommand(kSetAddressCommand, ""); });
     if (!discrete_)
         boolParam(ForceDistinct, "Force distinct triggers");
 }
@@ -60,16 +62,6 @@ void OSCExtractorBase::stopListening()
 void OSCExtractorBase::initialize()
 {
     clearHeld_.store(true, std::memory_order_release);
-}
-
-void OSCExtractorBase::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    // The registration takes the server's lock: always on the GUI thread.
-    if (changed(id, Address))
-        queueCommand(kSetAddressCommand, "");
-    if (!discrete_ && changed(id, ForceDistinct))
-        forceDistinct_.store(param(ForceDistinct).flag(), std::memory_order_relaxed);
 }
 
 bool OSCExtractorBase::executeCommand(const std::string& command, const std::string& argument)
@@ -193,7 +185,7 @@ void OSCExtractorBase::processSamples()
     const uint32_t b = blockSize();
     if (clearHeld_.exchange(false, std::memory_order_acq_rel))
         std::fill(held_.begin(), held_.end(), Sample(0));
-    const bool distinct = forceDistinct_.load(std::memory_order_relaxed);
+    const bool distinct = !discrete_ && param(ForceDistinct).flag();
     if (!distinct)
         gapPending_ = false;
     Sample* trigger = out(static_cast<int>(n_));

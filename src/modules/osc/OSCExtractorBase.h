@@ -47,7 +47,6 @@ public:
 
     void initialize() override;
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
@@ -97,7 +96,6 @@ private:
     bool dropping_ = false;        // receive thread, under lock_
     std::vector<Sample> held_;     // processing thread
     bool gapPending_ = false;      // processing thread
-    std::atomic<bool> forceDistinct_{false};
     // Set where the held values must return to 0 (initialize, a new
     // address); the processing thread clears them at its next block.
     std::atomic<bool> clearHeld_{true};

@@ -54,13 +54,6 @@ void OSCMIDI::stop()
     running_.store(false, std::memory_order_release);
 }
 
-void OSCMIDI::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, SendDetune))
-        sendDetune_.store(param(SendDetune).flag(), std::memory_order_relaxed);
-}
-
 void OSCMIDI::getOSCMethods(std::vector<std::string>& methods)
 {
     DeclaredNodlet::getOSCMethods(methods);
@@ -135,7 +128,7 @@ void OSCMIDI::blockStep(uint64_t stamp)
 {
     if (stamp != lastSent_) {
         OSCClient* client = OSCClient::existing();
-        const bool detune = sendDetune_.load(std::memory_order_relaxed);
+        const bool detune = param(SendDetune).flag();
         for (const MIDIEvent& e : midiInput(0)) {
             if (!client)
                 break;

@@ -49,7 +49,6 @@ public:
     // Only stops taking messages: what the output holds stays.
     void stop() override;
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
@@ -70,7 +69,6 @@ private:
     bool dropping_ = false;  // under producers_
     std::atomic<uint64_t> dropped_{0};
     std::atomic<bool> running_{false};
-    std::atomic<bool> sendDetune_{true};
     uint64_t lastSent_ = INT64_MAX;  // processing thread
 };
 

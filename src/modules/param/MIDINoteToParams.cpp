@@ -51,13 +51,6 @@ void MIDINoteNumberToParam::dspInfoChanged()
     driver_.afterSettingsChange();
 }
 
-void MIDINoteNumberToParam::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id == ResetToZero || id == AllParameters)
-        resetToZero_.store(param(ResetToZero).flag(), std::memory_order_relaxed);
-}
-
 void MIDINoteNumberToParam::setValue(float v)
 {
     Parameter* p = getParameter(Value);
@@ -72,7 +65,7 @@ void MIDINoteNumberToParam::handleEvents(const std::vector<MIDIEvent>& events)
             continue;
         if (isNoteMessageStart(e))
             setValue(static_cast<float>(e.data1 & 0x7F) * (1.0f / 127.0f));
-        else if (resetToZero_.load(std::memory_order_relaxed))
+        else if (param(ResetToZero).flag())
             setValue(0.0f);
     }
 }
@@ -120,13 +113,6 @@ void MIDINoteVelocityToParams::dspInfoChanged()
     driver_.afterSettingsChange();
 }
 
-void MIDINoteVelocityToParams::parameterChanged(int id, Parameter* p)
-{
-    MIDIParamsSource::parameterChanged(id, p);
-    if (changed(id, ResetToZero))
-        resetToZero_.store(param(ResetToZero).flag(), std::memory_order_relaxed);
-}
-
 void MIDINoteVelocityToParams::set(int note, float v)
 {
     Parameter* p = getParameter(note + 1);
@@ -145,7 +131,7 @@ void MIDINoteVelocityToParams::handleEvents(const std::vector<MIDIEvent>& events
         if (isNoteMessageStart(e)) {
             recordLearnedParameter(n + 1);
             set(n, static_cast<float>(e.data2 & 0x7F) * (1.0f / 127.0f));
-        } else if (resetToZero_.load(std::memory_order_relaxed)) {
+        } else if (param(ResetToZero).flag()) {
             set(n, 0.0f);
         }
     }

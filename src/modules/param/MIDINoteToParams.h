@@ -30,7 +30,6 @@ public:
     void initialize() override;
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
 
@@ -40,7 +39,6 @@ private:
     void setValue(float v);
 
     ToParamDriver driver_;
-    std::atomic<bool> resetToZero_{false};
 };
 
 // "Note Velocity To Params": parameter note + 1 ("Note_%03d <name>") takes
@@ -61,7 +59,6 @@ public:
     void initialize() override;
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
 
@@ -72,7 +69,6 @@ private:
     void set(int note, float v);
 
     ToParamDriver driver_;
-    std::atomic<bool> resetToZero_{false};
 };
 
 } // namespace tarvik

@@ -48,13 +48,6 @@ void MIDIParameterNumberToParams::dspInfoChanged()
     driver_.afterSettingsChange();
 }
 
-void MIDIParameterNumberToParams::parameterChanged(int id, Parameter* p)
-{
-    MIDIParamsSource::parameterChanged(id, p);
-    if (changed(id, kValuesAre7Bit))
-        valuesAre7Bit_.store(param(kValuesAre7Bit).flag(), std::memory_order_relaxed);
-}
-
 int32_t MIDIParameterNumberToParams::currentNumber() const
 {
     return current_ ? current_->getId() : -1;
@@ -88,7 +81,7 @@ void MIDIParameterNumberToParams::handleEvents(const std::vector<MIDIEvent>& eve
                 raw = v * 128 + (next->data2 & 0x7F);
                 ++i;
             } else {
-                raw = v * (valuesAre7Bit_.load(std::memory_order_relaxed) ? 129 : 128);
+                raw = v * (param(kValuesAre7Bit).flag() ? 129 : 128);
             }
             if (current_) {
                 setParameterDouble(current_, raw / 16383.0);

@@ -31,7 +31,6 @@ public:
     void initialize() override;
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
 
@@ -51,7 +50,6 @@ private:
     ToParamDriver driver_;
     uint8_t first_, second_;
     Parameter* current_ = nullptr;
-    std::atomic<bool> valuesAre7Bit_{false};
 };
 
 class MIDIRPNToParams : public MIDIParameterNumberToParams {

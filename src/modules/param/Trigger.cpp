@@ -29,7 +29,13 @@ Trigger::Trigger(int discrete) : clock_(*this, *this, ClockAttachment::Side::Pre
     param(TriggerAt, "Trigger at")
         .choices({"Manual only", "Start of Processing", "Start of each measure", "At Load"})
         .decimals(0);
-    boolParam(SendTrigger, "Send Trigger").control(Control::Button).saveable(false).trigger(true);
+    boolParam(SendTrigger, "Send Trigger").control(Control::Button).saveable(false).trigger(true)
+        .onChange([this](Parameter* p) {
+            if (p && param(SendTrigger).flag()) {
+                manual_.store(true, std::memory_order_relaxed);
+                pending_.store(0, std::memory_order_relaxed);
+            }
+        });
 }
 
 Trigger::~Trigger()
@@ -54,26 +60,15 @@ void Trigger::dspInfoChanged()
 
 void Trigger::start()
 {
-    if (mode_.load(std::memory_order_relaxed) == StartOfProcessing)
+    if (param(TriggerAt).integer() == StartOfProcessing)
         pending_.store(0, std::memory_order_relaxed);
 }
 
 void Trigger::postLoad()
 {
     DeclaredNodlet::postLoad();
-    if (mode_.load(std::memory_order_relaxed) == AtLoad)
+    if (param(TriggerAt).integer() == AtLoad)
         pending_.store(0, std::memory_order_relaxed);
-}
-
-void Trigger::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id == SendTrigger && param(SendTrigger).flag()) {
-        manual_.store(true, std::memory_order_relaxed);
-        pending_.store(0, std::memory_order_relaxed);
-    }
-    if (id == TriggerAt || id == AllParameters)
-        mode_.store(param(TriggerAt).integer(), std::memory_order_relaxed);
 }
 
 void Trigger::clockTick(uint64_t stamp, int preClock)
@@ -108,7 +103,7 @@ void Trigger::release()
 void Trigger::process()
 {
     const uint32_t n = blockSize();
-    if (mode_.load(std::memory_order_relaxed) == EachMeasure && getSyncSource()) {
+    if (param(TriggerAt).integer() == EachMeasure && getSyncSource()) {
         const SyncInfo* info = getSyncInfo();
         if (info && info->playing && info->samplesToNextBar != kTriggerNoBarStart && info->samplesToNextBar >= 0
             && static_cast<uint32_t>(info->samplesToNextBar) < n)

@@ -36,7 +36,6 @@ public:
     void dspInfoChanged() override;
     void start() override;
     void postLoad() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void processSample() override;
     void clockTick(uint64_t stamp, int preClock) override;
@@ -48,7 +47,6 @@ private:
     void release();
 
     ClockAttachment clock_;
-    std::atomic<int32_t> mode_{ManualOnly};
     std::atomic<int32_t> pending_{-1};
     std::atomic<bool> manual_{false};
     bool outputWritten_ = false;

@@ -39,17 +39,43 @@ AudioFileStreamer::AudioFileStreamer(int32_t outputs)
 {
     declare(typeIdOf(static_cast<int32_t>(outputs_)), "Audio File Player").removeFlags(FlagRandomize);
     pins(SignalSample, 0, outputs_);
+    // A refresh stops and opens the file now; a new name goes through the GUI thread.
     textParam(AudioFile, "Audio File")
         .control(Control::FileSelector)
         .visible(false)
         .remote(true)
         .property("fileOperation", "load")
         .property("fileType", "audio")
-        .property("isFilename", "1");
-    boolParam(Play, "Play").control(Control::ToggleButton).choices({"Start", "Stop"}).trigger(true);
-    boolParam(Home, "Home").control(Control::Button).saveable(false).trigger(true);
+        .property("isFilename", "1")
+        .onChange([this](Parameter* p) {
+            if (p) {
+                queueModuleCommand(*this, kSetFileCommand);
+                return;
+            }
+            playing_.store(false, std::memory_order_release);
+            const Parameter* file = getParameter(AudioFile);
+            if (file && !file->getStringValue().empty())
+                openFile(file->getStringValue());
+        });
+    boolParam(Play, "Play").control(Control::ToggleButton).choices({"Start", "Stop"}).trigger(true)
+        .onChange([this](Parameter* p) {
+            if (!p)
+                return;
+            if (param(Play).flag())
+                startPlaying();
+            else
+                playing_.store(false, std::memory_order_release);
+        });
+    boolParam(Home, "Home").control(Control::Button).saveable(false).trigger(true)
+        .onChange([this](Parameter* p) {
+            if (p && param(Home).flag())
+                seek(0);
+        });
     boolParam(LoopMode, "Loop Mode").trigger(true);
-    param(Speed, "Speed").range(0, 2).value(1).step(0.01).unit("x").decimals(3);
+    param(Speed, "Speed").range(0, 2).value(1).step(0.01).unit("x").decimals(3)
+        .onChange([this] {
+            speed_.store(std::max(param(Speed).value(), 0.1), std::memory_order_relaxed);
+        });
     param(Frames, "Number of frames in file")
         .range(0, DBL_MAX)
         .decimals(0)
@@ -110,43 +136,6 @@ void AudioFileStreamer::dspInfoChanged()
     const Parameter* file = getParameter(AudioFile);
     if (getStreamedFile() && file && !file->getStringValue().empty())
         openFile(file->getStringValue());
-}
-
-void AudioFileStreamer::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    switch (id) {
-    case AudioFile:
-        queueModuleCommand(*this, kSetFileCommand);
-        break;
-    case Play:
-        if (param(Play).flag())
-            startPlaying();
-        else
-            playing_.store(false, std::memory_order_release);
-        break;
-    case Home:
-        if (param(Home).flag())
-            seek(0);
-        break;
-    case LoopMode:
-        loop_.store(param(LoopMode).flag(), std::memory_order_relaxed);
-        break;
-    case Speed:
-        speed_.store(std::max(param(Speed).value(), 0.1), std::memory_order_relaxed);
-        break;
-    case AllParameters: {
-        playing_.store(false, std::memory_order_release);
-        const Parameter* file = getParameter(AudioFile);
-        if (file && !file->getStringValue().empty())
-            openFile(file->getStringValue());
-        loop_.store(param(LoopMode).flag(), std::memory_order_relaxed);
-        speed_.store(std::max(param(Speed).value(), 0.1), std::memory_order_relaxed);
-        break;
-    }
-    default:
-        break;
-    }
 }
 
 void AudioFileStreamer::startPlaying()
@@ -424,7 +413,7 @@ void AudioFileStreamer::process()
     }
     double position = position_.load(std::memory_order_relaxed);
     const double end = position + 2.0 + span;
-    const bool looped = loop_.load(std::memory_order_relaxed);
+    const bool looped = param(LoopMode).flag();
     uint32_t k = 0;
     uint32_t m = n;
     bool ends = false;

@@ -68,7 +68,6 @@ public:
     void dspInfoChanged() override;
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
     void clockTick(uint64_t stamp, int preClock) override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
@@ -102,7 +101,6 @@ private:
     std::mutex lock_;  // "NAFS": the reader, the position and the block
     std::atomic<StreamedAudioFileRead*> reader_{nullptr};
     std::atomic<bool> playing_{false};
-    std::atomic<bool> loop_{false};
     std::atomic<double> speed_{1.0};
     std::atomic<int32_t> windowFileState_{0};
     bool showRateWarning_ = true;

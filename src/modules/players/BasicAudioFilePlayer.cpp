@@ -53,8 +53,10 @@ BasicAudioFilePlayer::BasicAudioFilePlayer(int32_t variant, uint32_t channels)
 {
     declare(playerTypeId(player2_, channels_), player2_ ? "Basic Audio File Player 2" : "Basic Audio File Player");
     pins(SignalSample, playerInputs(player2_), playerOutputs(channels_));
-    if (!player2_)
+    if (!player2_) {
         poolFileParam(AudioFile, "Audio File", "isMediaPoolAudio");
+        onChange({AudioFile}, [this] { chooseByName(); });
+    }
     poolShortcutParam(Shortcut);
     param(Interpolation, "Interpolation")
         .choices(interpolationChoices())
@@ -90,13 +92,6 @@ void BasicAudioFilePlayer::dspInfoChanged()
     DeclaredNodlet::dspInfoChanged();
     if (getDSPInfo() && !current_.file)
         fileRate_ = dsp().sampleRate;
-}
-
-void BasicAudioFilePlayer::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (!player2_ && changed(id, AudioFile))
-        chooseByName();
 }
 
 void BasicAudioFilePlayer::fileAdded(const std::string&, const std::string& name, int)

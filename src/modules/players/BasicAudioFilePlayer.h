@@ -47,7 +47,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void onNonGuiIdle() override;
 

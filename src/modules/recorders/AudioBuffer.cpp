@@ -18,30 +18,77 @@ AudioBuffer::AudioBuffer()
 {
     declare(kTypeId, "Audio Buffer");
     pins(SignalSample, 2, 2);
-    param(BufferMode, "Buffer Mode").choices({"Bypass", "Capture", "Playback"});
-    param(BufferSize, "Buffer Size").range(0, kSeconds).value(kSeconds).step(0.01).unit("s").decimals(3);
-    param(BitDepth, "Bit depth").choices({"16 bits", "24 bits", "32 bits float"});
+    param(BufferMode, "Buffer Mode").choices({"Bypass", "Capture", "Playback"})
+        .onChange([this] {
+            mode_.store(std::clamp(param(BufferMode).choice(), 0, 2), std::memory_order_relaxed);
+        });
+    param(BufferSize, "Buffer Size").range(0, kSeconds).value(kSeconds).step(0.01).unit("s").decimals(3)
+        .onChange([this] {
+            // A size outside the range (a remote value, an old patch) keeps the
+            // blocks inside the tables.
+            const double seconds = std::clamp(param(BufferSize).value(), 0.0, kSeconds);
+            const auto blocks = saturated<int32_t>(seconds * (1.0 / kSeconds) * blockCount_);
+            activeBlocks_.store(std::clamp(blocks, 0, blockCount_), std::memory_order_relaxed);
+        });
+    param(BitDepth, "Bit depth").choices({"16 bits", "24 bits", "32 bits float"})
+        .onChange([this] {
+            static constexpr int32_t kDepths[] = {16, 24, 32};
+            const int choice = param(BitDepth).choice();
+            if (choice >= 0 && choice < 3)
+                bitDepth_.store(kDepths[choice], std::memory_order_relaxed);
+        });
     textParam(File, "File")
         .control(Control::FileSelector)
         // Remote peers cannot name the file a take is written to.
         .remote(false)
         .property("fileOperation", "save")
         .property("fileType", "audio")
-        .property("isDisabled", "1");
+        .property("isDisabled", "1")
+        .onChange([this](Parameter* p) {
+            std::string name;
+            if (Parameter* file = getParameter(File))
+                file->getValueString(name);
+            nameLock_.lock();
+            name_ = name;
+            nameLock_.unlock();
+            hasName_.store(!name.empty(), std::memory_order_release);
+            if (p)
+                setParameterState(getParameter(Recording), !name.empty());
+        });
     boolParam(Recording, "Recording")
         .control(Control::ToggleButton)
         .choices({"Start", "Stop"})
         .saveable(false)
         .trigger(true)
-        .state(false);
+        .state(false)
+        .onChange([this](Parameter* p) {
+            if (!p)
+                return;  // switched, not a refresh
+            const bool on = param(Recording).flag();
+            recordRequest_.store(on, std::memory_order_release);
+            if (!on) {
+                stopRequest_.store(true, std::memory_order_release);
+                int32_t expected = Writing;
+                takeState_.compare_exchange_strong(expected, Ready, std::memory_order_acq_rel);
+            }
+        });
+    // A refresh starts the playback gain from silence.
     param(PlaybackAmplitude, "Playback Amplitude")
         .range(0, 3.1622776601683795)
         .value(1)
         .step(0.01)
         .unit("dB")
         .decimals(3)
-        .curve(Parameter::CurveDecibel);
-    boolParam(ClearBuffer, "Clear Buffer").control(Control::Button).saveable(false).trigger(true);
+        .curve(Parameter::CurveDecibel)
+        .onChange([this](Parameter* p) {
+            if (!p)
+                gain_ = 0.0;
+        });
+    boolParam(ClearBuffer, "Clear Buffer").control(Control::Button).saveable(false).trigger(true)
+        .onChange([this](Parameter* p) {
+            if (p)
+                clearRequest_.store(true, std::memory_order_release);
+        });
 }
 
 AudioBuffer::~AudioBuffer()
@@ -123,51 +170,6 @@ std::string AudioBuffer::fileName()
     std::string name = name_;
     nameLock_.unlock();
     return name;
-}
-
-void AudioBuffer::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (changed(id, BufferMode))
-        mode_.store(std::clamp(param(BufferMode).choice(), 0, 2), std::memory_order_relaxed);
-    if (changed(id, BufferSize)) {
-        // A size outside the range (a remote value, an old patch) keeps the
-        // blocks inside the tables.
-        const double seconds = std::clamp(param(BufferSize).value(), 0.0, kSeconds);
-        const auto blocks = saturated<int32_t>(seconds * (1.0 / kSeconds) * blockCount_);
-        activeBlocks_.store(std::clamp(blocks, 0, blockCount_), std::memory_order_relaxed);
-    }
-    if (changed(id, BitDepth)) {
-        static constexpr int32_t kDepths[] = {16, 24, 32};
-        const int choice = param(BitDepth).choice();
-        if (choice >= 0 && choice < 3)
-            bitDepth_.store(kDepths[choice], std::memory_order_relaxed);
-    }
-    if (changed(id, File)) {
-        std::string name;
-        if (Parameter* file = getParameter(File))
-            file->getValueString(name);
-        nameLock_.lock();
-        name_ = name;
-        nameLock_.unlock();
-        hasName_.store(!name.empty(), std::memory_order_release);
-        if (id == File)
-            setParameterState(getParameter(Recording), !name.empty());
-    }
-    if (id == Recording) {
-        const bool on = param(Recording).flag();
-        recordRequest_.store(on, std::memory_order_release);
-        if (!on) {
-            stopRequest_.store(true, std::memory_order_release);
-            int32_t expected = Writing;
-            takeState_.compare_exchange_strong(expected, Ready, std::memory_order_acq_rel);
-        }
-    }
-    if (id == ClearBuffer)
-        clearRequest_.store(true, std::memory_order_release);
-    if (all)
-        gain_ = 0.0;
 }
 
 void AudioBuffer::clearTables()

@@ -48,7 +48,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     // Writes a take that has ended.
     void onNonGuiIdle() override;

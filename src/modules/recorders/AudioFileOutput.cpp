@@ -55,7 +55,12 @@ AudioFileOutput::AudioFileOutput(int32_t channels)
     declare(typeIdOf(channels_), "Audio File Recorder").removeFlags(FlagRandomize);
     remoteMethod(takes::fileNameMethod(*this, File, kRecordingsFolder));
     pins(SignalSample, static_cast<uint32_t>(channels_), 0);
-    param(BitDepth, "Bit depth").choices({"16 bits", "24 bits", "32 bits float"});
+    param(BitDepth, "Bit depth").choices({"16 bits", "24 bits", "32 bits float"}).onChange([this] {
+        static constexpr int32_t kDepths[] = {16, 24, 32};
+        const int choice = param(BitDepth).choice();
+        if (choice >= 0 && choice < 3)
+            bitDepth_ = kDepths[choice];
+    });
     textParam(File, "File")
         .control(Control::FileSelector)
         // Remote peers name files only through "filename_set", which keeps
@@ -65,14 +70,31 @@ AudioFileOutput::AudioFileOutput(int32_t channels)
         .property("fileOperation", "save")
         .property("fileType", "audio")
         .property("isDisabled", "1")
-        .property("isMutableSaveable", "1");
+        .property("isMutableSaveable", "1")
+        .onChange([this](Parameter* p) {
+            if (!p)
+                return;  // a name chosen, not a refresh
+            stampAdded_ = false;
+            queueModuleCommand(*this, kSetFilename);
+        });
     boolParam(Recording, "Recording")
         .control(Control::ToggleButton)
         .choices({"Start", "Stop"})
         .saveable(false)
         .trigger(true)
-        .state(false);
-    boolParam(NewFilePerRecord, "Create new files for each record");
+        .state(false)
+        .onChange([this](Parameter* p) {
+            if (!p)
+                return;  // pressed, not a refresh
+            if (param(Recording).flag())
+                startTake();
+            else
+                stopTake();
+        });
+    boolParam(NewFilePerRecord, "Create new files for each record").onChange([this] {
+        if (param(NewFilePerRecord).flag())
+            takeNumber_ = 1;
+    });
     textParam(CurrentTake, "Current take").control(Control::Label).remote(true).saveable(false);
     textParam(ElapsedTime, "Elapsed time")
         .control(Control::Label)
@@ -89,8 +111,17 @@ AudioFileOutput::AudioFileOutput(int32_t channels)
         param(ChannelsPerFile, "Channels per file").choices({"mono", "stereo"});
     else
         param(ChannelsPerFile, "Channels per file").choices({"mono"});
-    boolParam(NeverOverwrite, "Never overwrite files");
-    boolParam(SaveFilename, "Save filename");
+    boolParam(NeverOverwrite, "Never overwrite files").onChange([this](Parameter* p) {
+        if (p)
+            stampAdded_ = false;
+    });
+    boolParam(SaveFilename, "Save filename").onChange([this](Parameter* p) {
+        const bool save = param(SaveFilename).flag();
+        if (Parameter* file = getParameter(File))
+            file->setSaveable(save);
+        if (!p && save)
+            queueModuleCommand(*this, kSetFilename);
+    });
     boolParam(NeverAppend, "Never append to files");
 }
 
@@ -174,7 +205,7 @@ std::string AudioFileOutput::makeFileName(const std::string& base, bool newFileP
     std::string result = newFilePerRecord ? takes::numbered(name, static_cast<uint64_t>(takeNumber_), index)
                                           : takes::plain(name, index);
     lastBase = takes::plain(name);
-    if (checkExisting && neverOverwrite_ && wrap_FileExists(result)) {
+    if (checkExisting && param(NeverOverwrite).flag() && wrap_FileExists(result)) {
         result = takes::stamped(name, newFilePerRecord ? takeNumber_ : -1, index);
         if (!newFilePerRecord)
             lastBase = takes::stamped(name, -1);
@@ -194,7 +225,7 @@ void AudioFileOutput::takeFileName()
     reservedName_.clear();
     setParameterState(getParameter(BitDepth), true);
     std::string unused;
-    const std::string candidate = makeFileName(name, newFilePerRecord_, multipleFiles_ ? 0 : -1, false, unused);
+    const std::string candidate = makeFileName(name, param(NewFilePerRecord).flag(), multipleFiles_ ? 0 : -1, false, unused);
     const bool writing = streamer->isFileOpenedInWrite(candidate);
     if (writing || streamer->isFileOpenedInRead(candidate)) {
         showError(writing ? "File is already opened for writing" : "File is already opened for reading");
@@ -206,7 +237,7 @@ void AudioFileOutput::takeFileName()
     streamer->addFileToOpenWriteList(candidate);
     reservedName_ = candidate;
     setParameterState(getParameter(Recording), true);
-    if (newFilePerRecord_)
+    if (param(NewFilePerRecord).flag())
         takeNumber_ = 1;
     setText(ElapsedTime, "");
     setText(SizeOnDisk, "");
@@ -233,10 +264,10 @@ void AudioFileOutput::startTake()
     }
     bool append = false;
     if (!lastBaseName_.empty() && lastBaseName_ == base) {
-        if (newFilePerRecord_)
+        if (param(NewFilePerRecord).flag())
             ++takeNumber_;
         else
-            append = !neverAppend_ && !stampAdded_;
+            append = !param(NeverAppend).flag() && !stampAdded_;
     }
     closeFiles();
     // The reserved candidate is released first, so that a take does not
@@ -247,7 +278,7 @@ void AudioFileOutput::startTake()
         reservedName_.clear();
     }
     // Numbered takes continue past the takes already on disk.
-    if (newFilePerRecord_)
+    if (param(NewFilePerRecord).flag())
         takeNumber_ = static_cast<int32_t>(
             takes::firstFreeCounter(takes::splitName(base, extension), static_cast<uint64_t>(takeNumber_),
                                     multipleFiles_));
@@ -260,7 +291,7 @@ void AudioFileOutput::startTake()
     try {
         for (size_t i = 0; i < slots_.size(); ++i) {
             const int index = multipleFiles_ ? static_cast<int>(i) : -1;
-            made = makeFileName(base, newFilePerRecord_, index, !append, lastBaseName_);
+            made = makeFileName(base, param(NewFilePerRecord).flag(), index, !append, lastBaseName_);
             std::string path;
             localToFileSystem(made, path);
             slots_[i].writer = Streamer::instance()->openFileForWrite(path, format, wavex, rate, bitDepth_,
@@ -272,7 +303,7 @@ void AudioFileOutput::startTake()
         lock_.unlock();
         return;
     }
-    if (newFilePerRecord_)
+    if (param(NewFilePerRecord).flag())
         setText(CurrentTake, made);
     for (int id : {BitDepth, File, MultipleFiles, ChannelsPerFile})
         setParameterState(getParameter(id), false);
@@ -337,31 +368,11 @@ void AudioFileOutput::layoutChanged(bool wasMultiple, int32_t wasPerFile)
     lock_.unlock();
 }
 
+// The file layout follows two parameters together, and a change during a
+// take waits for its end.
 void AudioFileOutput::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (changed(id, BitDepth)) {
-        static constexpr int32_t kDepths[] = {16, 24, 32};
-        const int choice = param(BitDepth).choice();
-        if (choice >= 0 && choice < 3)
-            bitDepth_ = kDepths[choice];
-    }
-    if (id == File) {
-        stampAdded_ = false;
-        queueModuleCommand(*this, kSetFilename);
-    }
-    if (id == Recording) {
-        if (param(Recording).flag())
-            startTake();
-        else
-            stopTake();
-    }
-    if (changed(id, NewFilePerRecord)) {
-        newFilePerRecord_ = param(NewFilePerRecord).flag();
-        if (newFilePerRecord_)
-            takeNumber_ = 1;
-    }
     const bool wasMultiple = multipleFiles_;
     const int32_t wasPerFile = channelsPerFile_;
     if (changed(id, MultipleFiles))
@@ -372,7 +383,7 @@ void AudioFileOutput::parameterChanged(int id, Parameter* p)
         Log::info("Diff state.");
     if (id == ChannelsPerFile && multipleFiles_ && channelsPerFile_ != wasPerFile)
         Log::info("Diff channels");
-    if (all) {
+    if (id == AllParameters) {
         lock_.lock();
         if (recording_.load(std::memory_order_acquire))
             layoutPending_ = true;
@@ -382,20 +393,6 @@ void AudioFileOutput::parameterChanged(int id, Parameter* p)
     } else if (id == MultipleFiles || id == ChannelsPerFile) {
         layoutChanged(wasMultiple, wasPerFile);
     }
-    if (changed(id, NeverOverwrite)) {
-        neverOverwrite_ = param(NeverOverwrite).flag();
-        if (!all)
-            stampAdded_ = false;
-    }
-    if (changed(id, SaveFilename)) {
-        const bool save = param(SaveFilename).flag();
-        if (Parameter* file = getParameter(File))
-            file->setSaveable(save);
-        if (all && save)
-            queueModuleCommand(*this, kSetFilename);
-    }
-    if (changed(id, NeverAppend))
-        neverAppend_ = param(NeverAppend).flag();
 }
 
 bool AudioFileOutput::executeCommand(const std::string& command, const std::string& argument)

@@ -122,12 +122,9 @@ private:
     bool layoutPending_ = false;
     std::string reservedName_;
     std::string lastBaseName_;
-    bool newFilePerRecord_ = false;
     int32_t takeNumber_ = 1;
     int64_t shownSeconds_ = -1;
-    bool neverOverwrite_ = false;
     bool stampAdded_ = false;
-    bool neverAppend_ = false;
 };
 
 } // namespace tarvik

@@ -36,10 +36,28 @@ MIDIFilePlayer::MIDIFilePlayer(int32_t outputs)
     declare(typeIdOf(outputs_), "MIDI File Player").flags((getFlags() & ~FlagRandomize) | FlagSyncSource | FlagSyncable);
     pins(SignalMIDI, 0, static_cast<uint32_t>(outputs_));
     textParam(FilePath, "MIDI File").control(Control::FileSelector).visible(false).remote(false).saveable(false);
-    boolParam(Play, "Play").control(Control::ToggleButton).choices({"Start", "Stop"}).trigger(true);
+    // First on a refresh: the file loads before the play and loop states are
+    // taken.
+    onChange({FileChoice}, [this](Parameter* p) {
+        if (p)
+            loadFromChoice();
+        else
+            loadFromParameters();
+    });
+    // "Play" only sets the flag: the next block start takes it (a running
+    // block is never waited for here, since this may be that block's thread).
+    boolParam(Play, "Play").control(Control::ToggleButton).choices({"Start", "Stop"}).trigger(true).onChange([this] {
+        playing_.store(param(Play).flag(), std::memory_order_release);
+    });
     param(Speed, "Speed").range(0.001, 32).value(1.0).step(0.01).unit("x").decimals(3);
-    boolParam(LoopMode, "Loop Mode");
-    boolParam(Home, "Home").control(Control::None).trigger(true).saveable(false);
+    boolParam(LoopMode, "Loop Mode").onChange([this] { loop_.store(param(LoopMode).flag(), std::memory_order_relaxed); });
+    boolParam(Home, "Home").control(Control::None).trigger(true).saveable(false).onChange([this](Parameter* p) {
+        if (p && param(Home).flag()) {
+            seekTo(0.0);
+            setParameterBool(getParameter(Home), false);
+            panel_.refreshAfterHome.store(true);
+        }
+    });
     poolFileParam(FileChoice, "MIDI File", "isMediaPoolMIDI");
     poolShortcutParam(MediaPoolShortcut);
     boolParam(FollowTransport, "Follow Sync Source transport state");
@@ -191,33 +209,6 @@ void MIDIFilePlayer::loadFromParameters()
 
 // Parameters
 
-void MIDIFilePlayer::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (all)
-        loadFromParameters();
-    else if (id == FileChoice)
-        loadFromChoice();
-    // "Play" only sets the flag: the next block start takes it (a running
-    // block is never waited for here, since this may be that block's thread).
-    if (changed(id, Play))
-        playing_.store(param(Play).flag(), std::memory_order_release);
-    if (changed(id, Speed))
-        speed_.store(param(Speed).value(), std::memory_order_relaxed);
-    if (changed(id, LoopMode))
-        loop_.store(param(LoopMode).flag(), std::memory_order_relaxed);
-    if (changed(id, FollowTransport))
-        followTransport_.store(param(FollowTransport).flag(), std::memory_order_relaxed);
-    if (changed(id, ResetAtEnd))
-        resetAtEnd_.store(param(ResetAtEnd).flag(), std::memory_order_relaxed);
-    if (id == Home && param(Home).flag()) {
-        seekTo(0.0);
-        setParameterBool(getParameter(Home), false);
-        panel_.refreshAfterHome.store(true);
-    }
-}
-
 // From the block's thread: the flag and the parameter change now, the
 // parameter's listeners hear of it from the GUI thread.
 void MIDIFilePlayer::setPlayFromBlock(bool on)
@@ -301,7 +292,7 @@ std::string MIDIFilePlayer::getInfoText()
         info_ = "no info yet";
     } else {
         const SyncInfo* source = getSyncSource() ? getSyncInfo() : nullptr;
-        const double bpm = source ? tempo_ : tempo_ * speed_.load(std::memory_order_relaxed);
+        const double bpm = source ? tempo_ : tempo_ * param(Speed).value();
         const SyncInfo& signature = source ? *source : getSourceSyncInfo();
         char text[160];
         std::snprintf(text, sizeof(text), "trks:%llu bpm:%.2f %d/%d ppq:%.2f/%.2f",
@@ -461,7 +452,7 @@ void MIDIFilePlayer::endOfFile(SyncInfo& info)
     wasPlaying_ = false;
     lock_.unlock();
     setPlayFromBlock(false);
-    if (resetAtEnd_.load(std::memory_order_relaxed)) {
+    if (param(ResetAtEnd).flag()) {
         position_ = 0.0;
         panel_.refreshPending.store(true);
         barIndex_ = 0;
@@ -479,7 +470,7 @@ const SyncInfo* MIDIFilePlayer::followSyncSource()
         Log::info(slaved_ ? "Now slaved" : "Now free running");
     }
     const SyncInfo* source = slaved_ ? getSyncInfo() : nullptr;
-    if (slaved_ && followTransport_.load(std::memory_order_relaxed)) {
+    if (slaved_ && param(FollowTransport).flag()) {
         const bool on = source && source->playing == 1;
         if (on != playing_.load(std::memory_order_acquire))
             setPlayFromBlock(on);
@@ -509,7 +500,7 @@ double MIDIFilePlayer::placeBlock(const SyncInfo* source, double B, double R, bo
             closeAtWrap = true;
         }
     } else {
-        const double speed = speed_.load(std::memory_order_relaxed);
+        const double speed = param(Speed).value();
         takeLastTempo(position_, position_ + tempo_ * speed / 60.0 * B / R);
         S = tempo_ * speed / 60.0 * B / R;
     }
@@ -536,7 +527,7 @@ bool MIDIFilePlayer::publishOwnSync(SyncInfo& own, double S, bool loop, double B
         barIndex_ = barFrom;
     wrapped_ = false;
     if (!slaved_) {
-        own.tempo = speed_.load(std::memory_order_relaxed) * tempo_;
+        own.tempo = param(Speed).value() * tempo_;
         own.playing = 1;
         own.ppqPos = position_;
         if (loop && position_ + S > file_->length)

@@ -68,7 +68,6 @@ public:
     std::string getSourceUID() const override { return uidRef(); }
 
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
@@ -141,7 +140,6 @@ private:
     bool wasPlaying_ = false;
     bool slaved_ = false;
     bool previousSlaved_ = false;
-    std::atomic<double> speed_{1.0};
     double tempo_ = 120.0;
     double position_ = 0.0;
     double sampleCount_ = 0.0;
@@ -149,8 +147,6 @@ private:
     bool wrapped_ = false;
     uint32_t barIndex_ = 0;
     bool jumped_ = false;
-    std::atomic<bool> followTransport_{false};
-    std::atomic<bool> resetAtEnd_{false};
     std::vector<std::vector<MIDIEvent>> lists_;
     std::vector<MIDINoteMonitor> monitors_;
     MusicalPosition musical_;

@@ -36,24 +36,45 @@ MIDIFileRecorder::MIDIFileRecorder() : sink_(*this, *this)
         .property("fileOperation", "save")
         .property("fileType", "MIDI")
         .property("isDisabled", "1")
-        .property("isMutableSaveable", "1");
+        .property("isMutableSaveable", "1")
+        .onChange([this](Parameter* p) {
+            if (p)
+                fileChosen();  // a name chosen, not a refresh
+        });
     boolParam(Recording, "Recording")
         .control(Control::ToggleButton)
         .choices({"Start", "Stop"})
         .saveable(false)
         .trigger(true)
-        .state(false);
+        .state(false)
+        .onChange([this](Parameter* p) {
+            const bool on = param(Recording).flag();
+            if (p && on != armed_.load(std::memory_order_acquire)) {
+                if (on)
+                    startTake();
+                else
+                    stopTake();
+            }
+        });
     textParam(ElapsedTime, "Elapsed time")
         .control(Control::Label)
         .visible(false)
         .remote(true)
         .saveable(false)
         .property("isDisabled", "1");
-    boolParam(NewFilePerTake, "Create new file for each record");
+    boolParam(NewFilePerTake, "Create new file for each record").onChange([this] {
+        if (param(NewFilePerTake).flag())
+            takeNumber_ = 0;
+    });
     textParam(CurrentTake, "Current take").control(Control::Label).visible(false).remote(true).saveable(false);
     boolParam(AddToMediaPool, "Add recorded file to Mediapool");
     boolParam(NeverOverwrite, "Never overwrite files");
-    boolParam(SaveFilename, "Save filename");
+    boolParam(SaveFilename, "Save filename").onChange([this](Parameter* p) {
+        Parameter* file = getParameter(File);
+        file->setSaveable(param(SaveFilename).flag());
+        if (!p && param(SaveFilename).flag())
+            fireParameterUpdate(file, true);
+    });
     boolParam(Type1, "Save as Type 1 file").value(1);
     events_.reserve(kMaxEvents);
     tempos_.reserve(kMaxTempos);
@@ -93,48 +114,18 @@ void MIDIFileRecorder::dspInfoChanged()
     sink_.afterSettingsChange();
 }
 
-void MIDIFileRecorder::parameterChanged(int id, Parameter* p)
+void MIDIFileRecorder::fileChosen()
 {
-    DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (id == File) {
-        const std::string name = getParameter(File)->getStringValue();
-        if (!name.empty()) {
-            if (newFilePerTake_ && name != fileName_)
-                takeNumber_ = 0;
-            fileName_ = name;
-            setParameterState(getParameter(Recording), true);
-            if (Parameter* elapsed = getParameter(ElapsedTime)) {
-                setParameterString(elapsed, "");
-                fireParameterUpdate(elapsed, false);
-            }
-        }
-    }
-    if (id == Recording) {
-        const bool on = param(Recording).flag();
-        if (on != armed_.load(std::memory_order_acquire)) {
-            if (on)
-                startTake();
-            else
-                stopTake();
-        }
-    }
-    if (changed(id, NewFilePerTake)) {
-        newFilePerTake_ = param(NewFilePerTake).flag();
-        if (newFilePerTake_)
-            takeNumber_ = 0;
-    }
-    if (changed(id, AddToMediaPool))
-        addToPool_.store(param(AddToMediaPool).flag(), std::memory_order_relaxed);
-    if (changed(id, NeverOverwrite))
-        neverOverwrite_ = param(NeverOverwrite).flag();
-    if (changed(id, Type1))
-        type1_.store(param(Type1).flag(), std::memory_order_relaxed);
-    if (changed(id, SaveFilename)) {
-        Parameter* file = getParameter(File);
-        file->setSaveable(param(SaveFilename).flag());
-        if (all && param(SaveFilename).flag())
-            fireParameterUpdate(file, true);
+    const std::string name = getParameter(File)->getStringValue();
+    if (name.empty())
+        return;
+    if (param(NewFilePerTake).flag() && name != fileName_)
+        takeNumber_ = 0;
+    fileName_ = name;
+    setParameterState(getParameter(Recording), true);
+    if (Parameter* elapsed = getParameter(ElapsedTime)) {
+        setParameterString(elapsed, "");
+        fireParameterUpdate(elapsed, false);
     }
 }
 
@@ -145,7 +136,7 @@ void MIDIFileRecorder::startTake()
         setParameterBool(getParameter(Recording), false);
         return;
     }
-    if (newFilePerTake_) {
+    if (param(NewFilePerTake).flag()) {
         // Numbered takes continue past the takes already on disk.
         const takes::SplitName name = takes::splitName(fileName_, "mid");
         takeNumber_ = static_cast<int32_t>(takes::firstFreeCounter(name, static_cast<uint64_t>(takeNumber_) + 1, false));
@@ -201,7 +192,7 @@ void MIDIFileRecorder::stopTake()
     pendingTempos_.swap(tempos_);
     pendingDropped_ = dropped_;
     pendingPath_ = fileName_;
-    pendingTake_ = newFilePerTake_ ? takeNumber_ : -1;
+    pendingTake_ = param(NewFilePerTake).flag() ? takeNumber_ : -1;
     pending_ = true;
     lock_.unlock();
     queueModuleCommand(*this, kEndRecording);
@@ -218,7 +209,7 @@ void MIDIFileRecorder::endRecording()
     if (!pendingPath_.empty()) {
         const takes::SplitName name = takes::splitName(pendingPath_, "mid");
         std::string path = pendingTake_ >= 0 ? takes::numbered(name, static_cast<uint64_t>(pendingTake_)) : pendingPath_;
-        if (neverOverwrite_ && wrap_FileExists(path))
+        if (param(NeverOverwrite).flag() && wrap_FileExists(path))
             path = takes::stamped(name, pendingTake_);
         SMFWriter::EventList events;
         // Equal times keep their arrival order.
@@ -231,9 +222,9 @@ void MIDIFileRecorder::endRecording()
             Log::error("%s: %zu events past the take's room were left out", getName().c_str(), pendingDropped_);
         std::string fsPath;
         localToFileSystem(path, fsPath);
-        if (SMFWriter::writeToPath(fsPath, events, tempos, type1_.load() ? 1 : 0)) {
+        if (SMFWriter::writeToPath(fsPath, events, tempos, param(Type1).flag() ? 1 : 0)) {
             lastWritten_ = path;
-            if (addToPool_.load(std::memory_order_relaxed)) {
+            if (param(AddToMediaPool).flag()) {
                 if (path.size() > 511) {
                     Log::error("MIDIFileRecorder::endRecording, filename is too long!!");
                 } else {

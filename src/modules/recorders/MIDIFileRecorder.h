@@ -67,7 +67,6 @@ public:
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
     void process() override {}
-    void parameterChanged(int id, Parameter* p) override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
 
     // Pulls the inputs for the block, then records it.
@@ -86,6 +85,7 @@ public:
     const std::string& lastWritten() const { return lastWritten_; }
 
 private:
+    void fileChosen();
     void startTake();
     void stopTake();
     void startRecording();
@@ -96,10 +96,6 @@ private:
     MutexOLD lock_{"NMFR"};
     std::string fileName_;
     int32_t takeNumber_ = 0;
-    bool newFilePerTake_ = false;
-    std::atomic<bool> addToPool_{false};
-    bool neverOverwrite_ = false;
-    std::atomic<bool> type1_{true};
     std::atomic<bool> armed_{false};
     std::atomic<bool> recording_{false};
 

@@ -17,9 +17,15 @@ FrameClockedNodlet::FrameClockedNodlet(const char* typeId, const char* name, int
         param(windowId, "Window Type")
             .choices({"Rectangular", "Bartlett", "Hamming", "Hanning", "Blackman"})
             .value(3)
-            .unit("");
+            .unit("")
+            .onChange([this] {
+                windowType_ = std::clamp(param(windowId_).choice(), 0, DSPInfo::kWindowCount - 1);
+            });
     if (resetId >= 0)
-        boolParam(resetId, "Reset").control(Control::Button).saveable(false).trigger(true);
+        boolParam(resetId, "Reset").control(Control::Button).saveable(false).trigger(true).onChange([this](Parameter* p) {
+            if (p)
+                resetRequested_ = param(resetId_).flag();
+        });
 }
 
 FrameClockedNodlet::~FrameClockedNodlet()
@@ -91,15 +97,6 @@ void FrameClockedNodlet::dspInfoChanged()
         allocate();
     clear();
     lastStamp_ = 0;
-}
-
-void FrameClockedNodlet::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (resetId_ >= 0 && id == resetId_)
-        resetRequested_ = param(resetId_).flag();
-    if (windowId_ >= 0 && changed(id, windowId_))
-        windowType_ = std::clamp(param(windowId_).choice(), 0, DSPInfo::kWindowCount - 1);
 }
 
 void FrameClockedNodlet::clockTick(uint64_t stamp, int)

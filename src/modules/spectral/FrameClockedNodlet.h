@@ -33,7 +33,6 @@ public:
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
     void start() override { clear(); }
-    void parameterChanged(int id, Parameter* p) override;
     void clockTick(uint64_t stamp, int preClock) override;
 
 protected:

@@ -37,6 +37,7 @@ SpectralFileLooper::SpectralFileLooper() : FrameClockedNodlet(kTypeId, "Spectral
     pins(SignalFrequency, 0, 1);
     pins(SignalMagnitude, 0, 1);
     poolFileParam(ParamFile, "PVOC File", "isMediaPoolPVOC");
+    onChange({ParamFile}, [this] { chooseFile(); });
     poolShortcutParam(ParamShortcut);
     choices_ = std::make_unique<AudioFileChoices>(
         *getParameter(ParamFile),
@@ -66,13 +67,6 @@ void SpectralFileLooper::dspInfoChanged()
 {
     FrameClockedNodlet::dspInfoChanged();
     chooseFile();
-}
-
-void SpectralFileLooper::parameterChanged(int id, Parameter* p)
-{
-    FrameClockedNodlet::parameterChanged(id, p);
-    if (changed(id, ParamFile))
-        chooseFile();
 }
 
 void SpectralFileLooper::mediaFileAdded(const std::string&, const std::string& name, int)

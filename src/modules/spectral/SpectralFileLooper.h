@@ -39,7 +39,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void connectionStateChanged(int32_t direction, int32_t channel, bool disconnected) override;
     void process() override;
     void onNonGuiIdle() override;

@@ -21,8 +21,14 @@ SpectralFreeze::SpectralFreeze()
     pins(SignalSample, {"Gate Input", "Trigger Input"}, {});
     pins(SignalFrequency, 1, 1);
     pins(SignalMagnitude, 1, 1);
-    boolParam(ParamFreezeFrequencies, "Freeze Frequencies").value(1);
-    boolParam(ParamFreezeMagnitudes, "Freeze Magnitudes").value(1);
+    boolParam(ParamFreezeFrequencies, "Freeze Frequencies").value(1).onChange([this] {
+        if (!param(ParamFreezeFrequencies).flag())
+            frequenciesFrozen_ = false;
+    });
+    boolParam(ParamFreezeMagnitudes, "Freeze Magnitudes").value(1).onChange([this] {
+        if (!param(ParamFreezeMagnitudes).flag())
+            magnitudesFrozen_ = false;
+    });
     boolParam(ParamForceGate, "Force Gate");
     textParam(ParamFile, "PVOC File")
         .control(Control::FileSelector)
@@ -33,7 +39,14 @@ SpectralFreeze::SpectralFreeze()
         .property("fileType", "PVOC")
         .property("isFilename", "1")
         .property("isDisabled", "1");
-    boolParam(ParamSave, "Save").control(Control::Button).saveable(false).trigger(true);
+    // Pressed only: a refresh (no parameter) saves nothing.
+    boolParam(ParamSave, "Save").control(Control::Button).saveable(false).trigger(true).onChange([this](Parameter* p) {
+        if (!p || !param(ParamSave).flag())
+            return;
+        InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
+        event.setText(kSaveCommand);
+        postEvent(InstanceEvent::ModuleCommand, &event);
+    });
     boolParam(ParamNeverOverwrite, "Never overwrite files");
 }
 
@@ -55,30 +68,6 @@ void SpectralFreeze::allocateHeld()
     heldMagnitudes_.assign(size, 0.0f);
     heldFrequencies_.assign(size, 0.0f);
     frequenciesFrozen_ = magnitudesFrozen_ = false;
-}
-
-void SpectralFreeze::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamFreezeFrequencies)) {
-        freezeFrequencies_ = param(ParamFreezeFrequencies).flag();
-        if (!freezeFrequencies_)
-            frequenciesFrozen_ = false;
-    }
-    if (changed(id, ParamFreezeMagnitudes)) {
-        freezeMagnitudes_ = param(ParamFreezeMagnitudes).flag();
-        if (!freezeMagnitudes_)
-            magnitudesFrozen_ = false;
-    }
-    if (changed(id, ParamForceGate))
-        forceGate_ = param(ParamForceGate).flag();
-    if (changed(id, ParamNeverOverwrite))
-        neverOverwrite_ = param(ParamNeverOverwrite).flag();
-    if (id == ParamSave && param(ParamSave).flag()) {
-        InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
-        event.setText(kSaveCommand);
-        postEvent(InstanceEvent::ModuleCommand, &event);
-    }
 }
 
 bool SpectralFreeze::executeCommand(const std::string& command, const std::string& argument)
@@ -107,7 +96,7 @@ void SpectralFreeze::save()
     if (!text.empty() && getDSPInfo()) {
         std::string path;
         localToFileSystem(text, path);
-        if (neverOverwrite_ && wrap_FileExists(path))
+        if (param(ParamNeverOverwrite).flag() && wrap_FileExists(path))
             path = uniquePath(path, takes::localStamp());
         const uint32_t frames = dsp().framesPerBlock, bins = dsp().fftBins;
         std::vector<const float*> magnitudes(frames), frequencies(frames);
@@ -174,7 +163,7 @@ void SpectralFreeze::process()
     for (uint32_t t = 0; t < b && !triggerOn; ++t)
         triggerOn = !(trigger[t] < 1.0 || trigger[t] > 1.0);
     captureNow_ = triggerOn;
-    gateOpen_ = gateOn || forceGate_;
+    gateOpen_ = gateOn || param(ParamForceGate).flag();
     if (!gateOpen_) {
         frequenciesFrozen_ = magnitudesFrozen_ = false;
     } else if (!wasOpen) {
@@ -182,9 +171,9 @@ void SpectralFreeze::process()
         if (Parameter* p = getParameter(ParamSave))
             setParameterState(p, true);
     }
-    passOrHold(magnitudePorts().out(0), magnitudePorts().in(0), heldMagnitudes_, freezeMagnitudes_,
+    passOrHold(magnitudePorts().out(0), magnitudePorts().in(0), heldMagnitudes_, param(ParamFreezeMagnitudes).flag(),
                magnitudesFrozen_);
-    passOrHold(frequencyPorts().out(0), frequencyPorts().in(0), heldFrequencies_, freezeFrequencies_,
+    passOrHold(frequencyPorts().out(0), frequencyPorts().in(0), heldFrequencies_, param(ParamFreezeFrequencies).flag(),
                frequenciesFrozen_);
 }
 

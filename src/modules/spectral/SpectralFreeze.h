@@ -37,7 +37,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void process() override;
 
@@ -57,15 +56,11 @@ private:
 
     std::vector<float> heldMagnitudes_;   // F frames of M
     std::vector<float> heldFrequencies_;
-    // Set where parameters change, read by processing.
-    std::atomic<bool> freezeFrequencies_{true};
-    std::atomic<bool> freezeMagnitudes_{true};
+    // Cleared where a freeze is switched off, read by processing.
     std::atomic<bool> frequenciesFrozen_{false};
     std::atomic<bool> magnitudesFrozen_{false};
     bool captureNow_ = false;
     bool gateOpen_ = false;
-    std::atomic<bool> forceGate_{false};
-    std::atomic<bool> neverOverwrite_{false};
 };
 
 } // namespace tarvik

@@ -14,15 +14,11 @@ SpectralResynthesizer::SpectralResynthesizer()
     pins(SignalFrequency, 1, 0);
     pins(SignalMagnitude, 1, 0);
     pins(SignalSample, 0, 1);
-    param(ParamWaveType, "Wave Type").choices({"Sine", "Triangular", "Saw", "Square", "Noise", "Ramp"}).unit("");
+    param(ParamWaveType, "Wave Type").choices({"Sine", "Triangular", "Saw", "Square", "Noise", "Ramp"}).unit("")
+        .onChange([this] {
+            waveType_ = std::clamp(param(ParamWaveType).choice(), 0, spectral_wavetables::kCount - 1);
+        });
     spectral_wavetables::table(0);
-}
-
-void SpectralResynthesizer::parameterChanged(int id, Parameter* p)
-{
-    OverlapAddNodlet::parameterChanged(id, p);
-    if (changed(id, ParamWaveType))
-        waveType_ = std::clamp(param(ParamWaveType).choice(), 0, spectral_wavetables::kCount - 1);
 }
 
 void SpectralResynthesizer::allocate()

@@ -23,7 +23,6 @@ public:
     SpectralResynthesizer();
 
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
 
 protected:
     void allocate() override;

@@ -17,17 +17,10 @@ SpectralVariable::SpectralVariable(const char* typeId, const char* name, SignalT
         Parameter::CurveLinear);
 }
 
-void SpectralVariable::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamValue))
-        value_ = param(ParamValue).value();
-}
-
 void SpectralVariable::process()
 {
     auto& frames = output_ == SignalFrequency ? frequencyPorts().out(0) : magnitudePorts().out(0);
-    const double v = value_;
+    const double v = param(ParamValue).value();
     if (frames.empty() || !frames[0] || std::isnan(v) || static_cast<double>(frames[0][0]) == v)
         return;
     const float f = static_cast<float>(v);

@@ -16,13 +16,11 @@ public:
     enum Param : int32_t { ParamValue = 0 };
 
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
 
 protected:
     SpectralVariable(const char* typeId, const char* name, SignalType output);
 
 private:
-    std::atomic<double> value_{0.0};  // set where parameters change, read by processing
     SignalType output_;
 };
 

@@ -30,7 +30,12 @@ MIDIToSync::MIDIToSync()
     declare(kTypeId, "MIDI Clock To Sync").flags(DefaultFlags | FlagSyncSource);
     setInstanceName(getInstanceName());
     pins(SignalMIDI, 1, 0);
-    boolParam(ParamOverrideTempo, "Override tempo");
+    // The measured tempo written into "Tempo" must not mark the patch
+    // modified; a tempo the user sets to override it must.
+    boolParam(ParamOverrideTempo, "Override tempo").onChange([this] {
+        if (Parameter* tempo = getParameter(ParamTempo))
+            tempo->setSaveable(param(ParamOverrideTempo).flag());
+    });
     param(ParamTempo, "Tempo")
         .range(0.001, 999.999)
         .step(0.001)
@@ -39,17 +44,26 @@ MIDIToSync::MIDIToSync()
         .decimals(3)
         .control(Control::TextBox)
         .saveable(false);
+    // The shown tempo is taken over when the override is switched on.
+    onChange({ParamTempo, ParamOverrideTempo}, [this] { tempoValue_ = param(ParamTempo).value(); });
     std::vector<std::string> numbers;
     for (int i = 1; i <= 64; ++i)
         numbers.push_back(std::to_string(i));
     param(ParamNumerator, "Time signature numerator")
         .choices(std::move(numbers))
         .value(3)
-        .property("useCachedChoice", "1");
-    param(ParamDenominator, "Time signature denominator").choices({"1", "2", "4", "8", "16", "32"}).value(2);
+        .property("useCachedChoice", "1")
+        .onChange([this] { numerator_ = std::clamp(param(ParamNumerator).choice(), 0, 63) + 1; });
+    param(ParamDenominator, "Time signature denominator").choices({"1", "2", "4", "8", "16", "32"}).value(2).onChange([this] {
+        denominator_ = 1 << std::clamp(param(ParamDenominator).choice(), 0, 5);
+    });
     param(ParamResync, "Hard Clock Resynch")
         .choices({"each measure", "each 2 measure", "each 4 measure", "each 8 measure", "never"})
-        .value(0);
+        .value(0)
+        .onChange([this] {
+            const int index = std::clamp(param(ParamResync).choice(), 0, 4);
+            measures_ = index == 4 ? 0 : 1 << index;
+        });
     param(ParamWindow, "Use last n values")
         .range(1, 50)
         .step(1)
@@ -57,7 +71,8 @@ MIDIToSync::MIDIToSync()
         .decimals(0)
         .control(Control::TextBox)
         .visible(false)
-        .remote(true);
+        .remote(true)
+        .onChange([this] { window_ = std::clamp(param(ParamWindow).integer(), 1, 50); });
     boolParam(ParamRoundTempo, "Round tempo");
 }
 
@@ -85,33 +100,6 @@ void MIDIToSync::initialize()
     }
     if (const DSPInfo* dsp = getDSPInfo())
         info.prepare(static_cast<int32_t>(dsp->bufferSize), dsp->sampleRate, getName());
-}
-
-void MIDIToSync::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamOverrideTempo)) {
-        override_ = param(ParamOverrideTempo).flag();
-        // The measured tempo written into "Tempo" must not mark the patch
-        // modified; a tempo the user sets to override it must.
-        if (Parameter* tempo = getParameter(ParamTempo))
-            tempo->setSaveable(override_);
-    }
-    // The shown tempo is taken over when the override is switched on.
-    if (changed(id, ParamTempo, ParamOverrideTempo))
-        tempoValue_ = param(ParamTempo).value();
-    if (changed(id, ParamNumerator))
-        numerator_ = std::clamp(param(ParamNumerator).choice(), 0, 63) + 1;
-    if (changed(id, ParamDenominator))
-        denominator_ = 1 << std::clamp(param(ParamDenominator).choice(), 0, 5);
-    if (changed(id, ParamResync)) {
-        const int index = std::clamp(param(ParamResync).choice(), 0, 4);
-        measures_ = index == 4 ? 0 : 1 << index;
-    }
-    if (changed(id, ParamWindow))
-        window_ = std::clamp(param(ParamWindow).integer(), 1, 50);
-    if (changed(id, ParamRoundTempo))
-        round_ = param(ParamRoundTempo).flag();
 }
 
 int64_t MIDIToSync::resyncClocks() const
@@ -211,11 +199,11 @@ void MIDIToSync::clockTick(uint64_t stamp, int preClock)
     }
 
     double tempo;
-    if (override_.load(std::memory_order_relaxed)) {
+    if (param(ParamOverrideTempo).flag()) {
         tempo = tempoValue_.load(std::memory_order_relaxed);
     } else {
         tempo = estimate_;
-        if (round_.load(std::memory_order_relaxed))
+        if (param(ParamRoundTempo).flag())
             tempo = std::max(1.0, std::floor(tempo + 0.5));
         shownTempo_.store(tempo, std::memory_order_relaxed);
     }
@@ -246,7 +234,7 @@ void MIDIToSync::clockTick(uint64_t stamp, int preClock)
 
 void MIDIToSync::onNonGuiIdle()
 {
-    if (override_.load(std::memory_order_relaxed))
+    if (param(ParamOverrideTempo).flag())
         return;
     Parameter* p = getParameter(ParamTempo);
     const double tempo = shownTempo_.load(std::memory_order_relaxed);

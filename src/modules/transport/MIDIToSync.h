@@ -48,7 +48,6 @@ public:
 
     void process() override {}
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
     void clockTick(uint64_t stamp, int preClock) override;
     void onNonGuiIdle() override;
 
@@ -63,13 +62,11 @@ private:
     int64_t resyncClocks() const;
 
     // Copies of the parameters, any thread.
-    std::atomic<bool> override_{false};
     std::atomic<double> tempoValue_{120.0};
     std::atomic<int32_t> numerator_{4};
     std::atomic<int32_t> denominator_{4};
     std::atomic<int32_t> measures_{1};
     std::atomic<int32_t> window_{30};
-    std::atomic<bool> round_{false};
 
     // Block thread only.
     int32_t intervals_ = 0;

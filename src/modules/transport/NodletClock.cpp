@@ -25,7 +25,11 @@ NodletClock::NodletClock()
         .visible(false)
         .remote(true)
         .saveable(false);
-    boolParam(ParamReset, "Reset clock").control(Control::Button).saveable(false).trigger(true);
+    boolParam(ParamReset, "Reset clock").control(Control::Button).saveable(false).trigger(true)
+        .onChange([this](Parameter* p) {
+            if (p && param(ParamReset).flag())
+                sampleCount_ = 0;
+        });
 }
 
 NodletClock::~NodletClock()
@@ -50,13 +54,6 @@ void NodletClock::preDSPInfoChanged()
 void NodletClock::dspInfoChanged()
 {
     placement_.afterChange(*this, this);
-}
-
-void NodletClock::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id == ParamReset && param(ParamReset).flag())
-        sampleCount_ = 0;
 }
 
 void NodletClock::computeMusical(double p)

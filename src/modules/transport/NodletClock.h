@@ -32,7 +32,6 @@ public:
     void initialize() override;
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     void clockTick(uint64_t stamp, int preClock) override;
     void onNonGuiIdle() override;

@@ -42,8 +42,14 @@ SyncCreator::SyncCreator()
     std::vector<std::string> numbers;
     for (int i = 1; i <= 64; ++i)
         numbers.push_back(std::to_string(i));
-    param(ParamNumerator, "Time signature numerator").choices(std::move(numbers)).value(3);
-    param(ParamDenominator, "Time signature denominator").choices({"1", "2", "4", "8", "16", "32"}).value(2);
+    param(ParamNumerator, "Time signature numerator").choices(std::move(numbers)).value(3)
+        .onChange([this] {
+            requestedNumerator_ = std::clamp(param(ParamNumerator).choice(), 0, 63) + 1;
+        });
+    param(ParamDenominator, "Time signature denominator").choices({"1", "2", "4", "8", "16", "32"}).value(2)
+        .onChange([this] {
+            requestedDenominator_ = 1 << std::clamp(param(ParamDenominator).choice(), 0, 5);
+        });
 }
 
 SyncCreator::~SyncCreator()
@@ -70,15 +76,6 @@ void SyncCreator::preDSPInfoChanged()
 void SyncCreator::dspInfoChanged()
 {
     placement_.afterChange(*this, this);
-}
-
-void SyncCreator::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamNumerator))
-        requestedNumerator_ = std::clamp(param(ParamNumerator).choice(), 0, 63) + 1;
-    if (changed(id, ParamDenominator))
-        requestedDenominator_ = 1 << std::clamp(param(ParamDenominator).choice(), 0, 5);
 }
 
 void SyncCreator::takeRequestedSignature()

@@ -62,7 +62,6 @@ public:
     void initialize() override;
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void clockTick(uint64_t stamp, int preClock) override;
     // Fills the record from the last computed block, then hands it on.
     void connectListeners() override;

@@ -79,6 +79,8 @@ double SyncToDINSync::periodOf(int index)
     return index >= 0 && index < 16 ? kDINPeriods[index] : 0.0;
 }
 
+// The pulse length is taken only while the override is on, and every
+// change recomputes the period.
 void SyncToDINSync::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);

@@ -52,13 +52,6 @@ void SyncToMIDI::reserveOutput()
     midiOutput(0).reserve(static_cast<size_t>(clocks) + 8);
 }
 
-void SyncToMIDI::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamStopStartOnSongPosition))
-        stopStartOnSongPosition_ = param(ParamStopStartOnSongPosition).flag();
-}
-
 void SyncToMIDI::send(uint8_t status, uint64_t hostTime, uint8_t data1, uint8_t data2, int32_t offset)
 {
     std::vector<MIDIEvent>& out = midiOutput(0);
@@ -103,7 +96,7 @@ void SyncToMIDI::process()
     const double threshold = 1.01 * dsp->bufferSize * info->tempo / 60.0 / dsp->sampleRate;
     const uint64_t now = static_cast<uint64_t>(runningTimeNs_);
     if (delta > threshold || !(delta >= 0)) {
-        const bool restart = stopStartOnSongPosition_.load(std::memory_order_relaxed);
+        const bool restart = param(ParamStopStartOnSongPosition).flag();
         if (restart)
             send(kStop, now);
         const int32_t v = static_cast<int32_t>(position * 4.0);

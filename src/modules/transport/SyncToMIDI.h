@@ -24,7 +24,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
 private:
@@ -33,7 +32,6 @@ private:
     void reserveOutput();
     void send(uint8_t status, uint64_t hostTime, uint8_t data1 = 0, uint8_t data2 = 0, int32_t offset = 0);
 
-    std::atomic<bool> stopStartOnSongPosition_{false};
     // Processing thread only.
     uint8_t lastPlaying_ = 255;
     double lastPosition_ = 0.0;

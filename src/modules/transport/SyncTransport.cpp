@@ -71,19 +71,39 @@ SyncTransport::SyncTransport()
         .choices({"Pause", "Restart"})
         .trigger(false)
         .saveable(false);
-    boolParam(ParamHome, "Home").control(Control::Button).trigger(true).saveable(false);
-    boolParam(ParamRewind, "Rewind").control(Control::Button).trigger(true).saveable(false);
-    boolParam(ParamFF, "FF").control(Control::Button).trigger(true).saveable(false);
-    boolParam(ParamEnd, "End").control(Control::Button).trigger(true).saveable(false);
+    boolParam(ParamHome, "Home").control(Control::Button).trigger(true).saveable(false).onChange([this](Parameter* p) {
+        seekPressed(ParamHome, p, inPPQ_);
+    });
+    boolParam(ParamRewind, "Rewind").control(Control::Button).trigger(true).saveable(false).onChange([this](Parameter* p) {
+        jumpPressed(ParamRewind, p, -1);
+    });
+    boolParam(ParamFF, "FF").control(Control::Button).trigger(true).saveable(false).onChange([this](Parameter* p) {
+        jumpPressed(ParamFF, p, 1);
+    });
+    boolParam(ParamEnd, "End").control(Control::Button).trigger(true).saveable(false).onChange([this](Parameter* p) {
+        seekPressed(ParamEnd, p, outPPQ_);
+    });
     param(ParamBPM, "BPM").range(0.001, 999.999).value(120).step(0.01).decimals(3);
     std::vector<std::string> numbers;
     for (int i = 1; i <= 64; ++i)
         numbers.push_back(std::to_string(i));
-    param(ParamNumerator, "Time signature numerator").choices(std::move(numbers)).value(3);
-    param(ParamDenominator, "Time signature denominator").choices({"1", "2", "4", "8", "16", "32"}).value(2);
+    param(ParamNumerator, "Time signature numerator").choices(std::move(numbers)).value(3).onChange([this] {
+        requestSignature(numeratorIndex() + 1, 0);
+        if (!running_)
+            applyWhenStopped();
+    });
+    param(ParamDenominator, "Time signature denominator").choices({"1", "2", "4", "8", "16", "32"}).value(2).onChange([this] {
+        requestSignature(0, 1 << denominatorIndex());
+        if (!running_)
+            applyWhenStopped();
+    });
     boolParam(ParamLoopMode, "Loop Mode").trigger(true).saveable(true);
-    param(ParamInPPQ, "InPPQ").range(0, 999999.999).value(0).step(0.01).decimals(3).visible(false).remote(true);
-    param(ParamOutPPQ, "OutPPQ").range(0, 999999.999).value(512).step(0.01).decimals(3).visible(false).remote(true);
+    param(ParamInPPQ, "InPPQ").range(0, 999999.999).value(0).step(0.01).decimals(3).visible(false).remote(true).onChange([this] {
+        pointParameterChanged(true);
+    });
+    param(ParamOutPPQ, "OutPPQ").range(0, 999999.999).value(512).step(0.01).decimals(3).visible(false).remote(true).onChange([this] {
+        pointParameterChanged(false);
+    });
     // A sync source without mode, randomize or presets.
 }
 
@@ -181,73 +201,56 @@ void SyncTransport::seekTo(double target)
     }
 }
 
+// The signature parameters hold choice indices, but texts, patches and OSC
+// can set any number: clamped to the choices before any arithmetic.
+int SyncTransport::numeratorIndex() const
+{
+    return std::clamp(param(ParamNumerator).choice(), 0, 63);
+}
+
+int SyncTransport::denominatorIndex() const
+{
+    return std::clamp(param(ParamDenominator).choice(), 0, 5);
+}
+
+void SyncTransport::seekPressed(int id, Parameter* p, const std::atomic<double>& point)
+{
+    if (param(id).flag() && p) {
+        seekTo(point.load(std::memory_order_acquire));
+        setParameterBool(p, false);
+    }
+}
+
+void SyncTransport::jumpPressed(int id, Parameter* p, int direction)
+{
+    if (param(id).flag()) {
+        // A move below 0 is dropped where it is taken.
+        jumpDelta_ = direction * barLength();
+        if (!running_)
+            applyWhenStopped();
+    }
+    if (p)
+        setParameterBool(p, false);
+}
+
 void SyncTransport::parameterChanged(int id, Parameter* p)
 {
-    DeclaredNodlet::parameterChanged(id, p);
-    // The signature parameters hold choice indices, but texts, patches and
-    // OSC can set any number: clamp to the choices before any arithmetic.
-    auto indexOf = [this](int q, int last) { return std::clamp(param(q).choice(), 0, last); };
-    switch (id) {
-    case AllParameters: {
-        bpm_ = param(ParamBPM).value();
-        requestSignature(indexOf(ParamNumerator, 63) + 1, 1 << indexOf(ParamDenominator, 5));
-        loopMode_ = param(ParamLoopMode).flag();
-        // A refused point keeps the one there was.
-        for (auto [id, point] : {std::pair{ParamInPPQ, &inPPQ_}, std::pair{ParamOutPPQ, &outPPQ_}}) {
-            MusicalPosition checked;
-            if (checked.fromQuarterNotes(param(id).value()))
-                point->store(checked.getPPQ(), std::memory_order_release);
-        }
-        if (!running_)
-            applyWhenStopped();
-        break;
+    // A refresh of its own: the signature in one request, and the points as
+    // they are, without moving one for the other.
+    if (id != AllParameters) {
+        DeclaredNodlet::parameterChanged(id, p);
+        return;
     }
-    case ParamPlay:
-        play_ = param(ParamPlay).flag();
-        break;
-    case ParamPause:
-        pause_ = param(ParamPause).flag();
-        break;
-    case ParamHome:
-    case ParamEnd:
-        if (param(id).flag() && p) {
-            seekTo((id == ParamHome ? inPPQ_ : outPPQ_).load(std::memory_order_acquire));
-            setParameterBool(p, false);
-        }
-        break;
-    case ParamRewind:
-    case ParamFF:
-        if (param(id).flag()) {
-            // A move below 0 is dropped where it is taken.
-            jumpDelta_ = id == ParamRewind ? -barLength() : barLength();
-            if (!running_)
-                applyWhenStopped();
-        }
-        if (p)
-            setParameterBool(p, false);
-        break;
-    case ParamBPM:
-        bpm_ = param(ParamBPM).value();
-        break;
-    case ParamNumerator:
-    case ParamDenominator:
-        if (id == ParamNumerator)
-            requestSignature(indexOf(ParamNumerator, 63) + 1, 0);
-        else
-            requestSignature(0, 1 << indexOf(ParamDenominator, 5));
-        if (!running_)
-            applyWhenStopped();
-        break;
-    case ParamLoopMode:
-        loopMode_ = param(ParamLoopMode).flag();
-        break;
-    case ParamInPPQ:
-    case ParamOutPPQ:
-        pointParameterChanged(id == ParamInPPQ);
-        break;
-    default:
-        break;
+    Nodlet::parameterChanged(id, p);
+    requestSignature(numeratorIndex() + 1, 1 << denominatorIndex());
+    // A refused point keeps the one there was.
+    for (auto [which, point] : {std::pair{ParamInPPQ, &inPPQ_}, std::pair{ParamOutPPQ, &outPPQ_}}) {
+        MusicalPosition checked;
+        if (checked.fromQuarterNotes(param(which).value()))
+            point->store(checked.getPPQ(), std::memory_order_release);
     }
+    if (!running_)
+        applyWhenStopped();
 }
 
 std::string SyncTransport::setIn(const char* musicText, const char* positionText,
@@ -386,11 +389,11 @@ void SyncTransport::update()
         takePendingSignature();
         sigChangeDue_ = false;
     }
-    const double bpm = bpm_.load(std::memory_order_relaxed);
+    const double bpm = param(ParamBPM).value();
     const double inc = dsp->bufferDuration * (1.0 / 60.0) * bpm;
-    const bool running = play_.load(std::memory_order_relaxed) && !pause_.load(std::memory_order_relaxed);
+    const bool running = param(ParamPlay).flag() && !param(ParamPause).flag();
     running_ = running;
-    const bool loopMode = loopMode_.load(std::memory_order_relaxed);
+    const bool loopMode = param(ParamLoopMode).flag();
 
     if (!running) {
         applyStoppedRequests();

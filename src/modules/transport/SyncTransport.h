@@ -106,6 +106,12 @@ private:
     static int32_t denominatorOf(uint32_t packed) { return static_cast<int32_t>(packed & 0xFF); }
     // Quarter notes per bar of the signature in force. Any thread.
     double barLength() const;
+    int numeratorIndex() const;
+    int denominatorIndex() const;
+    // Home and End: a seek to the point; Rewind and FF: a bar's move. The
+    // button goes back up.
+    void seekPressed(int id, Parameter* p, const std::atomic<double>& point);
+    void jumpPressed(int id, Parameter* p, int direction);
     // Position x (clamped as MusicalPosition does; 0 when refused) in the
     // signature in force. Any thread.
     MusicalPosition pointAt(double x) const;
@@ -163,10 +169,6 @@ private:
     // The next record is marked changed.
     std::atomic<bool> changeNoted_{false};
     std::atomic<bool> inOutChanged_{false};
-    std::atomic<bool> loopMode_{false};
-    std::atomic<double> bpm_{120.0};
-    std::atomic<bool> play_{false};
-    std::atomic<bool> pause_{false};
     // Inconsistencies seen by the block thread and not yet logged.
     std::atomic<uint32_t> inconsistencies_{0};
     std::atomic<double> refusedPoint_{0.0};

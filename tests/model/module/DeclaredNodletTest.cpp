@@ -48,6 +48,7 @@ public:
     using DeclaredNodlet::blockSize;
     using DeclaredNodlet::boolParam;
     using DeclaredNodlet::intParam;
+    using DeclaredNodlet::onChange;
     using DeclaredNodlet::textParam;
     using DeclaredNodlet::declare;
     using DeclaredNodlet::in;
@@ -186,6 +187,50 @@ TEST(DeclaredNodlet, TypedReadsFollowTheParameters)
     EXPECT_EQ(m.param(42).value(), 0.0);
     EXPECT_FALSE(m.param(42).flag());
     EXPECT_EQ(m.param(42).parameter(), nullptr);
+}
+
+// A reaction runs once for its own id (with the changed parameter), once on
+// a full refresh in declaration order, and never for other ids; a reaction
+// to several ids runs once on the refresh too.
+TEST(DeclaredNodlet, ReactionsRunForTheirIdsAndOnceOnAFullRefresh)
+{
+    enum Param { Level, Mode, On };
+    constexpr int kFar = 5000000;  // past the direct table
+    Declared m;
+    std::vector<std::string> ran;
+    std::vector<const Parameter*> given;
+    m.param(Level, "Level").onChange([&] { ran.push_back("level"); });
+    m.param(Mode, "Mode").choices({"a", "b"}).onChange([&](Parameter* p) {
+        ran.push_back("mode");
+        given.push_back(p);
+    });
+    m.boolParam(On, "On");
+    m.param(kFar, "Far").onChange([&] { ran.push_back("far"); });
+    m.onChange({Level, kFar}, [&] { ran.push_back("level or far"); });
+
+    using Ran = std::vector<std::string>;
+    auto set = [&m](int id, double v) {
+        m.setParameterDouble(m.getParameter(id), v);
+        m.fireParameterUpdate(m.getParameter(id), true);
+    };
+    set(Level, 0.5);
+    EXPECT_EQ(ran, (Ran{"level", "level or far"}));
+    ran.clear();
+    set(Mode, 1);
+    EXPECT_EQ(ran, (Ran{"mode"}));
+    EXPECT_EQ(given, (std::vector<const Parameter*>{m.getParameter(Mode)}));
+    ran.clear();
+    set(On, 1);
+    m.parameterChanged(42, nullptr);
+    m.parameterChanged(Nodlet::ParamMode, nullptr);
+    EXPECT_EQ(ran, Ran{});
+    m.parameterChanged(kFar, m.getParameter(kFar));
+    EXPECT_EQ(ran, (Ran{"far", "level or far"}));
+    ran.clear();
+    given.clear();
+    m.parameterChanged(Nodlet::AllParameters, nullptr);
+    EXPECT_EQ(ran, (Ran{"level", "mode", "far", "level or far"}));
+    EXPECT_EQ(given, (std::vector<const Parameter*>{nullptr}));
 }
 
 TEST(DeclaredNodlet, IdentityAndPinsAreDeclaredOnce)

@@ -21,6 +21,13 @@ CrossFader::CrossFader(const char* typeId, const char* display, bool fanOut) : f
         .step(0.01)
         .decimals(3);
     param(CrossfadeType, "Crossfade Type").choices(CrossfadeCurves::typeNames());
+    onChange({Fader, CrossfadeType}, [this] {
+        double a = 0.0;
+        double b = 0.0;
+        CrossfadeCurves::gains(param(CrossfadeType).choice(), param(Fader).value() / CrossfadeCurves::kHalfPi, a, b);
+        gainA_.setTarget(a);
+        gainB_.setTarget(b);
+    });
 }
 
 void CrossFader::initialize()
@@ -37,18 +44,6 @@ void CrossFader::dspInfoChanged()
     const uint32_t length = ParameterRamp::lengthFor(dsp().sampleRate);
     gainA_.setLength(length, true);
     gainB_.setLength(length, true);
-}
-
-void CrossFader::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (!changed(id, Fader, CrossfadeType))
-        return;
-    double a = 0.0;
-    double b = 0.0;
-    CrossfadeCurves::gains(param(CrossfadeType).choice(), param(Fader).value() / CrossfadeCurves::kHalfPi, a, b);
-    gainA_.setTarget(a);
-    gainB_.setTarget(b);
 }
 
 void CrossFader::formatValue(Parameter* p, std::string& out)

@@ -27,7 +27,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     // "Left Signal", "Both Signals", "Right Signal" at the ends and the
     // middle, else the position from -1 to +1.
     void formatValue(Parameter* p, std::string& out) override;

@@ -10,6 +10,7 @@ CombFilter::CombFilter()
     pins(SignalSample, {"", "delay time (ms) [0, 1000]"}, {""});
     param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
     param(Dampening, "Dampening").range(0, 1).value(0.5).step(0.01).unit("%").decimals(3);
+    onChange({Feedback, Dampening}, [this] { changed_.mark(); });
 }
 
 void CombFilter::initialize()
@@ -20,13 +21,6 @@ void CombFilter::initialize()
 void CombFilter::dspInfoChanged()
 {
     comb_.setSampleRate(dsp().intSampleRate, dsp().sampleRate);
-}
-
-void CombFilter::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Feedback, Dampening))
-        changed_.mark();
 }
 
 void CombFilter::takeParameters()

@@ -24,7 +24,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void start() override;
     void process() override;
     void processSample() override;

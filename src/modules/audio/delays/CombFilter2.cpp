@@ -9,7 +9,8 @@ CombFilter2::CombFilter2()
 {
     declare(kTypeId, "Comb Filter 2").addFlags(FlagStepByStep);
     pins(SignalSample, {"", "Delay Length (in samples) [0, 65535]", ""}, {""});
-    param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("x").decimals(3);
+    param(Feedback, "Feedback").range(0, 1).value(0.5).step(0.01).unit("x").decimals(3)
+        .onChange([this] { changed_.mark(); });
 }
 
 void CombFilter2::initialize()
@@ -26,13 +27,6 @@ void CombFilter2::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
     inputPins()[Cutoff].name = AudioModuleText::withRange("Filter Frequency Input (Hz)", dsp().nyquist);
-}
-
-void CombFilter2::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Feedback))
-        changed_.mark();
 }
 
 void CombFilter2::takeParameters()

@@ -27,7 +27,6 @@ public:
     void initialize() override;
     void dspInfoChanged() override;
     void nameConnectors() override;
-    void parameterChanged(int id, Parameter* p) override;
     void start() override;
     void stop() override;
     void process() override;

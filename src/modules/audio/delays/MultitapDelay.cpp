@@ -52,7 +52,13 @@ MultitapDelay::MultitapDelay()
         .step(0.01)
         .decimals(0)
         .control(Control::TextBox)
-        .visible(false);
+        .visible(false)
+        .onChange([this](Parameter* p) {
+            if (p)
+                resizePending_.store(true, std::memory_order_release);
+            else
+                resizeBuffer();
+        });
     param(InterpolationType, "Interpolation")
         .choices(interpolationChoices())
         .value(Linear);
@@ -136,15 +142,6 @@ bool MultitapDelay::offerSilentRing()
         return false;
     ring_.publish(std::make_unique<Ring>(fresh, offeredLength_));
     return true;
-}
-
-void MultitapDelay::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id == SizeMs)
-        resizePending_.store(true, std::memory_order_release);
-    else if (id == AllParameters)
-        resizeBuffer();
 }
 
 void MultitapDelay::zeroRing(Ring& ring)

@@ -49,7 +49,6 @@ public:
     void processSample() override;
     void endSampleRun() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;
     void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;

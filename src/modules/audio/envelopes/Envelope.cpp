@@ -66,6 +66,8 @@ void Envelope::nameConnectors()
     }
 }
 
+// The two variants share one zero flag from different switches, and a
+// refresh reads the points back too.
 void Envelope::parameterChanged(int32_t id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);

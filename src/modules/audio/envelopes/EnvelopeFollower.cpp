@@ -11,8 +11,16 @@ EnvelopeFollower::EnvelopeFollower()
 {
     declare(kTypeId, "Envelope Follower").addFlags(FlagStepByStep);
     pins(SignalSample, {""}, {"Envelope Output", "Activity gate"});
-    param(Attack, "Attack").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);
-    param(Release, "Release").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3);
+    param(Attack, "Attack").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3)
+        .onChange([this] {
+            if (getDSPInfo())
+                attack_.store(coefficientOf(Attack), std::memory_order_relaxed);
+        });
+    param(Release, "Release").range(1, 60000).value(500).step(0.01).unit("ms").decimals(3)
+        .onChange([this] {
+            if (getDSPInfo())
+                release_.store(coefficientOf(Release), std::memory_order_relaxed);
+        });
 }
 
 double EnvelopeFollower::coefficientOf(int id) const
@@ -65,17 +73,6 @@ void EnvelopeFollower::processSample()
     stepOut(Level) = static_cast<Sample>(y);
     stepOut(Gate) = y > ModuleMath::kActivityThreshold ? Sample(1) : Sample(0);
     envelope_ = ModuleMath::flushState(envelope_);
-}
-
-void EnvelopeFollower::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (!getDSPInfo())
-        return;
-    if (changed(id, Attack))
-        attack_.store(coefficientOf(Attack), std::memory_order_relaxed);
-    if (changed(id, Release))
-        release_.store(coefficientOf(Release), std::memory_order_relaxed);
 }
 
 } // namespace tarvik

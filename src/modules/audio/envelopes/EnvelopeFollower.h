@@ -27,7 +27,6 @@ public:
     void process() override;
     void stop() override;
     void processSample() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     double attackCoefficient() const { return attack_.load(std::memory_order_relaxed); }
     double releaseCoefficient() const { return release_.load(std::memory_order_relaxed); }

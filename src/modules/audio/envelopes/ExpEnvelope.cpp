@@ -8,7 +8,11 @@ ExpEnvelope::ExpEnvelope()
 {
     declare(kTypeId, "Exponential Envelope").addFlags(FlagStepByStep);
     pins(SignalSample, {"Trigger Input"}, {"Envelope Output", "Activity Gate"});
-    param(Decay, "Decay").range(0, 60000).value(100).step(0.01).unit("ms").decimals(3);
+    param(Decay, "Decay").range(0, 60000).value(100).step(0.01).unit("ms").decimals(3)
+        .onChange([this] {
+            if (getDSPInfo())
+                updateCoefficient();
+        });
 }
 
 void ExpEnvelope::updateCoefficient()
@@ -35,13 +39,6 @@ void ExpEnvelope::start()
 void ExpEnvelope::processSample()
 {
     envelope_.step(stepIn(Trigger), stepOut(Level), stepOut(Gate));
-}
-
-void ExpEnvelope::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Decay) && getDSPInfo())
-        updateCoefficient();
 }
 
 } // namespace tarvik

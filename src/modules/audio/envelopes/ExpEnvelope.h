@@ -25,7 +25,6 @@ public:
     void process() override;
     void start() override;
     void processSample() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     const DecayEnvelope& envelope() const { return envelope_; }
 

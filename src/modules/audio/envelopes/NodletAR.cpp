@@ -15,6 +15,7 @@ NodletAR::NodletAR()
     boolParam(CycleMode, "Cycle Mode");
 }
 
+// A refresh sets the three settings at once (setAll), not one by one.
 void NodletAR::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);

@@ -11,7 +11,11 @@ Smoother::Smoother()
 {
     declare(kTypeId, "Smoother").addFlags(FlagStepByStep);
     pins(SignalSample, 1, 1);
-    param(Time, "Time").range(1, 60000).value(10).step(0.01).unit("ms").decimals(3);
+    param(Time, "Time").range(1, 60000).value(10).step(0.01).unit("ms").decimals(3)
+        .onChange([this] {
+            if (getDSPInfo())
+                updateCoefficient();
+        });
 }
 
 void Smoother::updateCoefficient()
@@ -54,13 +58,6 @@ void Smoother::processSample()
     const double y = (state_ - v) * coefficient() + v;
     stepOut(Output) = static_cast<Sample>(y);
     state_ = ModuleMath::flushState(y);
-}
-
-void Smoother::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Time) && getDSPInfo())
-        updateCoefficient();
 }
 
 } // namespace tarvik

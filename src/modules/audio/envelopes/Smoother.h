@@ -25,7 +25,6 @@ public:
     void process() override;
     void stop() override;
     void processSample() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     double coefficient() const { return coefficient_.load(std::memory_order_relaxed); }
     double state() const { return state_; }

@@ -12,7 +12,8 @@ BasicFilter::BasicFilter()
     declare(kTypeId, "Basic Filter").addFlags(FlagStepByStep).writesWholeBlocks();
     pins(SignalSample, {"Sample Input", ""}, {""});
     param(Type, "Type").choices({"One-Pole HP", "One-Pole LP", "One-Zero HP", "One-Zero LP", "One-Pole, One-Zero HP",
-                                 "One-Pole, One-Zero LP"});
+                                 "One-Pole, One-Zero LP"})
+        .onChange([this] { typeChanged_.mark(); });
 }
 
 void BasicFilter::initialize()
@@ -29,13 +30,6 @@ void BasicFilter::nameConnectors()
 {
     DeclaredNodlet::nameConnectors();
     inputPins()[Frequency].name = AudioModuleText::withRange("Frequency Input (Hz)", dsp().nyquist);
-}
-
-void BasicFilter::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Type))
-        typeChanged_.mark();
 }
 
 void BasicFilter::takeType()

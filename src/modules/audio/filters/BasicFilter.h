@@ -25,7 +25,6 @@ public:
     void initialize() override;
     void dspInfoChanged() override;
     void nameConnectors() override;
-    void parameterChanged(int id, Parameter* p) override;
     void start() override;
     void process() override;
     void processSample() override;

@@ -23,26 +23,21 @@ FIR::FIR()
     param(IntendedRate, "Intented SR")
         .choices({"Any", "8000", "9600", "11025", "12000", "16000", "19200", "22050", "24000", "32000", "38400",
                   "44100", "48000", "64000", "88200", "96000", "192000"});
-    textParam(Zeroes, "Zeroes").control(Control::TextArea).visible(false);
+    textParam(Zeroes, "Zeroes").control(Control::TextArea).visible(false)
+        .onChange([this] {
+            InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
+            event.setText(kSetZeroes);
+            postEvent(InstanceEvent::ModuleCommand, &event);
+        });
     param(Gain, "Gain")
         .range(static_cast<double>(0.1f), 500000.0)
         .value(1)
         .decimals(5)
-        .userRange(static_cast<double>(0.1f), 100.0);
-}
-
-void FIR::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Zeroes)) {
-        InstanceEvent event(InstanceEvent::ModuleCommand, uidRef());
-        event.setText(kSetZeroes);
-        postEvent(InstanceEvent::ModuleCommand, &event);
-    }
-    if (changed(id, Gain)) {
-        const double gain = param(Gain).value();
-        inverseGain_.store(gain != 0.0 ? 1.0 / gain : 1.0, std::memory_order_relaxed);
-    }
+        .userRange(static_cast<double>(0.1f), 100.0)
+        .onChange([this] {
+            const double gain = param(Gain).value();
+            inverseGain_.store(gain != 0.0 ? 1.0 / gain : 1.0, std::memory_order_relaxed);
+        });
 }
 
 bool FIR::executeCommand(const std::string& name, const std::string& argument)

@@ -35,7 +35,6 @@ public:
     void stop() override;
     void beginSampleRun() override;
     void processSample() override;
-    void parameterChanged(int id, Parameter* p) override;
     bool executeCommand(const std::string& name, const std::string& argument) override;
     void getOSCMethods(std::vector<std::string>& methods) override;
     bool getOSCMethodHelp(const std::string& method, std::string& help) override;

@@ -15,7 +15,8 @@ Filter::Filter()
     pins(SignalSample, {"Sample Input", "", "Q/Bandwidth Input [0, 10]", "Gain Input (dB)"}, {""});
     param(FilterType, "Filter Type")
         .choices({"Low pass", "High pass", "Band pass", "Notch", "Peaking band", "Low shelf", "High shelf", "Allpass"})
-        .decimals(0);
+        .decimals(0)
+        .onChange([this] { changed_.mark(kType); });
 }
 
 void Filter::initialize()
@@ -103,13 +104,6 @@ bool Filter::computeCoefficients(int32_t type, double fc, double bw, double g, d
         return false;
     out = c;
     return true;
-}
-
-void Filter::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, FilterType))
-        changed_.mark(kType);
 }
 
 void Filter::readControls(double fc, double bw, double g)

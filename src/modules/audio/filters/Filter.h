@@ -50,7 +50,6 @@ public:
     void setProcessingMode(int32_t mode, bool notify) override;
     void processSample() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     // Coefficients for a frequency fc (Hz), bandwidth bw (octaves) and gain g
     // (dB) at sample rate fs, divided by a0. fc is kept inside

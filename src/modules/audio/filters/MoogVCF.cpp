@@ -21,6 +21,7 @@ MoogVCF::MoogVCF(bool basic) : basic_(basic)
         pins(SignalSample, 1, 1);
         param(Cutoff, "Cutoff Frequency").range(0, 1.16).value(0.58).step(0.01).decimals(3);
         param(Resonance, "Resonance").range(0, 4).value(2).step(0.01).decimals(3);
+        onChange({Cutoff, Resonance}, [this] { changed_.mark(); });
     }
 }
 
@@ -53,13 +54,6 @@ void MoogVCF::setCoefficients(double f, double k)
     k_ = k;
     fb_ = (1.0 - 0.15 * f2) * k;
     g_ = f2 * f2 * 0.35013;
-}
-
-void MoogVCF::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Cutoff, Resonance))
-        changed_.mark();
 }
 
 void MoogVCF::takeParameters()

@@ -30,7 +30,6 @@ public:
     void stop() override;
     void processSample() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     bool isBasic() const { return basic_; }
     // Processing thread (or tests between blocks).

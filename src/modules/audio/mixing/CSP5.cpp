@@ -23,7 +23,12 @@ CSP5::CSP5()
 {
     declare(kTypeId, "Continuous Surround Panner").addFlags(FlagStepByStep);
     pins(SignalSample, {""}, {"Ls", "Lf", "C", "Rf", "Rs"});
-    param(Angle, "angle").range(-180, 180).value(0).step(0.01).decimals(3);
+    param(Angle, "angle").range(-180, 180).value(0).step(0.01).decimals(3)
+        .onChange([this] {
+            double gains[5];
+            gainsFor(param(Angle).value(), gains);
+            glide_.setTargets(gains);
+        });
 }
 
 void CSP5::gainsFor(double degrees, double (&gains)[5])
@@ -54,16 +59,6 @@ void CSP5::initialize()
 void CSP5::dspInfoChanged()
 {
     initialize();
-}
-
-void CSP5::parameterChanged(int32_t id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (!changed(id, Angle))
-        return;
-    double gains[5];
-    gainsFor(param(Angle).value(), gains);
-    glide_.setTargets(gains);
 }
 
 void CSP5::process()

@@ -27,7 +27,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int32_t id, Parameter* p) override;
     void process() override;
     void processSample() override;
 

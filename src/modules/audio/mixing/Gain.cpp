@@ -23,7 +23,8 @@ Gain::Gain(bool unlimited) : unlimited_(unlimited)
         .curve(unlimited ? Parameter::CurveDecibel : Parameter::CurveAmplitudeCube)
         .control(Control::Slider)
         .userRange(0, controlMax)
-        .defaultUserRange(0, controlMax);
+        .defaultUserRange(0, controlMax)
+        .onChange([this] { ramp_.setTarget(param(Amplitude).value()); });
 }
 
 void Gain::applyRampLength()
@@ -39,13 +40,6 @@ void Gain::initialize()
 void Gain::dspInfoChanged()
 {
     applyRampLength();
-}
-
-void Gain::parameterChanged(int32_t id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Amplitude))
-        ramp_.setTarget(param(Amplitude).value());
 }
 
 void Gain::process()

@@ -11,7 +11,12 @@ Pan::Pan()
 {
     declare(kTypeId, "Pan").addFlags(FlagStepByStep);
     pins(SignalSample, 1, 2);
-    param(Position, "Pan").range(0, kHalfPi).value(kQuarterPi).step(0.01).decimals(3);
+    param(Position, "Pan").range(0, kHalfPi).value(kQuarterPi).step(0.01).decimals(3)
+        .onChange([this] {
+            const double v = param(Position).value();
+            const double targets[2] = {std::cos(v), std::sin(v)};
+            glide_.setTargets(targets);
+        });
 }
 
 void Pan::initialize()
@@ -22,16 +27,6 @@ void Pan::initialize()
 void Pan::dspInfoChanged()
 {
     initialize();
-}
-
-void Pan::parameterChanged(int32_t id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (!changed(id, Position))
-        return;
-    const double v = param(Position).value();
-    const double targets[2] = {std::cos(v), std::sin(v)};
-    glide_.setTargets(targets);
 }
 
 void Pan::process()

@@ -28,7 +28,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int32_t id, Parameter* p) override;
     void process() override;
     void processSample() override;
     // "Left Signal", "Both Signals", "Right Signal" at the exact ends and

@@ -73,6 +73,8 @@ bool AudioSwitcher::executeCommand(const std::string& command, const std::string
     return moduleCommand(command, argument, kPublish, [this] { publish(); });
 }
 
+// The selection and the per-output modes are one choice seen from both
+// sides; the fade switch goes with the selection on a refresh.
 void AudioSwitcher::parameterChanged(int32_t id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);

@@ -12,6 +12,7 @@ Deconcrisseur::Deconcrisseur()
     pins(SignalSample, 2, 2);
     param(SampleRate, "Sample Rate").range(0, 1).value(1).step(0.01).decimals(3);
     param(BitDepth, "Bit Depth").range(0, 1).value(1).step(0.01).decimals(3);
+    onChange({SampleRate, BitDepth}, [this] { changed_.mark(); });
 }
 
 int32_t Deconcrisseur::holdCountOf(double sampleRate)
@@ -26,13 +27,6 @@ int32_t Deconcrisseur::levelsOf(double bitDepth)
     const int32_t e = static_cast<int32_t>(std::trunc(v * 10.0));
     const int32_t q = static_cast<int32_t>(std::trunc(std::pow(2.0, e)));
     return q == 0 ? 1 : q;
-}
-
-void Deconcrisseur::parameterChanged(int32_t id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, SampleRate, BitDepth))
-        changed_.mark();
 }
 
 void Deconcrisseur::process()

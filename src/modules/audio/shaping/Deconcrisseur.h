@@ -22,7 +22,6 @@ public:
 
     Deconcrisseur();
 
-    void parameterChanged(int32_t id, Parameter* p) override;
     void process() override;
 
     int32_t getHoldCount() const { return holdCountOf(param(SampleRate).value()); }

@@ -14,15 +14,20 @@ LFSR::LFSR()
     char name[32];
     for (int t = 0; t < kBits; ++t) {
         std::snprintf(name, sizeof name, "Tap Active %2d", t);
-        boolParam(t, name);
+        boolParam(t, name).onChange([this] { changes_.mark(TapsChanged); });
     }
-    intParam(Length, "Length").range(1, 32).value(32).unit("").curve(Parameter::CurveIntegerSteps);
-    intParam(Direction, "Direction").range(0, 1).value(0).unit("").curve(Parameter::CurveIntegerSteps);
+    intParam(Length, "Length").range(1, 32).value(32).unit("").curve(Parameter::CurveIntegerSteps).onChange([this] {
+        changes_.mark(LengthChanged);
+    });
+    intParam(Direction, "Direction").range(0, 1).value(0).unit("").curve(Parameter::CurveIntegerSteps).onChange([this] {
+        changes_.mark(DirectionChanged);
+    });
     intParam(LeftResetValue, "LeftResetVal")
         .range(1, 2147483647)
         .value(8388600)
         .unit("")
-        .curve(Parameter::CurveIntegerSteps);
+        .curve(Parameter::CurveIntegerSteps)
+        .onChange([this] { changes_.mark(ResetChanged); });
 }
 
 void LFSR::nameConnectors()
@@ -35,21 +40,6 @@ void LFSR::nameConnectors()
         std::snprintf(name, sizeof name, "%s %u", "Current LFSR bit ", unsigned(j));
         outputPins()[j].name = name;
     }
-}
-
-void LFSR::parameterChanged(int32_t id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id == AllParameters)
-        changes_.mark(LengthChanged | DirectionChanged | ResetChanged | TapsChanged);
-    else if (id == Length)
-        changes_.mark(LengthChanged);
-    else if (id == Direction)
-        changes_.mark(DirectionChanged);
-    else if (id == LeftResetValue)
-        changes_.mark(ResetChanged);
-    else if (id >= 0 && id < kBits)
-        changes_.mark(TapsChanged);
 }
 
 void LFSR::applyChanges()

@@ -34,7 +34,6 @@ public:
     LFSR();
 
     void nameConnectors() override;
-    void parameterChanged(int32_t id, Parameter* p) override;
     void process() override;
     void processSample() override;
 

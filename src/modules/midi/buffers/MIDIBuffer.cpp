@@ -12,7 +12,11 @@ MIDIBuffer::MIDIBuffer() : MIDILoopBuffer("NMB", File)
     declare(kTypeId, "MIDI Buffer");
     pins(SignalMIDI, 1, 1);
     declareLoopParams(2000, "ms", 10000);
-    param(Speed, "Speed").range(0.001, 32).value(1).step(0.001).unit("x").decimals(3);
+    onChange({BufferLength, LoopIn, LoopOut}, [this] { recomputeLoop(); });
+    param(Speed, "Speed").range(0.001, 32).value(1).step(0.001).unit("x").decimals(3)
+        .onChange([this] {
+            speed_.store(std::max(param(Speed).value(), 0.001), std::memory_order_relaxed);
+        });
     declareFileParams();
 }
 
@@ -26,15 +30,6 @@ void MIDIBuffer::start()
 {
     MIDILoopBuffer::start();
     playPosition_ = loopStart();
-}
-
-void MIDIBuffer::parameterChanged(int id, Parameter* p)
-{
-    MIDILoopBuffer::parameterChanged(id, p);
-    if (changed(id, BufferLength, LoopIn, LoopOut))
-        recomputeLoop();
-    if (changed(id, Speed))
-        speed_.store(std::max(param(Speed).value(), 0.001), std::memory_order_relaxed);
 }
 
 void MIDIBuffer::recomputeLoop()

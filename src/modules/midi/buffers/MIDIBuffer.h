@@ -25,7 +25,6 @@ public:
 
     void dspInfoChanged() override;
     void start() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
     // The timeline in samples (any thread).

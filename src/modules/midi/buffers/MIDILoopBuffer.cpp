@@ -31,7 +31,12 @@ MIDILoopBuffer::~MIDILoopBuffer()
 
 void MIDILoopBuffer::declareLoopParams(double lengthDefault, const char* unit, double userMaximum)
 {
-    param(BufferMode, "Buffer Mode").choices({"Bypass", "Capture", "Playback"}).value(Bypass);
+    param(BufferMode, "Buffer Mode").choices({"Bypass", "Capture", "Playback"}).value(Bypass)
+        .onChange([this](Parameter* p) {
+            mode_.store(std::clamp(param(BufferMode).integer(), 0, 2), std::memory_order_relaxed);
+            if (p && mode() != Bypass)
+                restart_.store(true, std::memory_order_release);
+        });
     param(BufferLength, "Buffer Length")
         .range(1, 300000)
         .value(lengthDefault)
@@ -41,7 +46,11 @@ void MIDILoopBuffer::declareLoopParams(double lengthDefault, const char* unit, d
         .userRange(1, userMaximum);
     param(LoopIn, "Loop In").range(0, 100).value(0).step(0.001).unit("%").decimals(3);
     param(LoopOut, "Loop Out").range(0, 100).value(100).step(0.001).unit("%").decimals(3);
-    boolParam(ClearBuffer, "Clear Buffer").control(Control::Button).saveable(false).trigger(true);
+    boolParam(ClearBuffer, "Clear Buffer").control(Control::Button).saveable(false).trigger(true)
+        .onChange([this](Parameter* p) {
+            if (p)
+                clearRequested_.store(param(ClearBuffer).flag(), std::memory_order_release);
+        });
 }
 
 void MIDILoopBuffer::declareFileParams()
@@ -53,9 +62,20 @@ void MIDILoopBuffer::declareFileParams()
         .saveable(false)
         .property("fileOperation", "save")
         .property("fileType", "MIDI")
-        .property("isDisabled", "1");
-    boolParam(fileParam(RowSave), "Save").control(Control::Button).state(false).saveable(false).trigger(true);
-    boolParam(fileParam(RowNewFilePerRecord), "Create new file for each record");
+        .property("isDisabled", "1")
+        .onChange([this] { setSaveState(); });
+    boolParam(fileParam(RowSave), "Save").control(Control::Button).state(false).saveable(false).trigger(true)
+        .onChange([this](Parameter* p) {
+            if (p)
+                saveRequested_.store(param(fileParam(RowSave)).flag(), std::memory_order_release);
+        });
+    boolParam(fileParam(RowNewFilePerRecord), "Create new file for each record")
+        .onChange([this](Parameter* p) {
+            const bool on = param(fileParam(RowNewFilePerRecord)).flag();
+            if (on && p && !newFilePerRecord_.load(std::memory_order_relaxed))
+                takeCounter_.store(0, std::memory_order_relaxed);
+            newFilePerRecord_.store(on, std::memory_order_relaxed);
+        });
     textParam(fileParam(RowCurrentTake), "Current take")
         .control(Control::Label)
         .visible(false)
@@ -82,33 +102,6 @@ void MIDILoopBuffer::dspInfoChanged()
 void MIDILoopBuffer::start()
 {
     heldNotes_.forgetNotes();
-}
-
-void MIDILoopBuffer::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    const bool all = id == AllParameters;
-    if (changed(id, BufferMode)) {
-        mode_.store(std::clamp(param(BufferMode).integer(), 0, 2), std::memory_order_relaxed);
-        if (!all && mode() != Bypass)
-            restart_.store(true, std::memory_order_release);
-    }
-    if (id == ClearBuffer)
-        clearRequested_.store(param(ClearBuffer).flag(), std::memory_order_release);
-    if (changed(id, fileParam(RowFile)))
-        setSaveState();
-    if (id == fileParam(RowSave))
-        saveRequested_.store(param(fileParam(RowSave)).flag(), std::memory_order_release);
-    if (changed(id, fileParam(RowNewFilePerRecord))) {
-        const bool on = param(fileParam(RowNewFilePerRecord)).flag();
-        if (on && !all && !newFilePerRecord_.load(std::memory_order_relaxed))
-            takeCounter_.store(0, std::memory_order_relaxed);
-        newFilePerRecord_.store(on, std::memory_order_relaxed);
-    }
-    if (changed(id, fileParam(RowNeverOverwrite)))
-        neverOverwrite_.store(param(fileParam(RowNeverOverwrite)).flag(), std::memory_order_relaxed);
-    if (changed(id, fileParam(RowSaveAsType1)))
-        saveAsType1_.store(param(fileParam(RowSaveAsType1)).flag(), std::memory_order_relaxed);
 }
 
 void MIDILoopBuffer::setSaveState()
@@ -212,9 +205,9 @@ void MIDILoopBuffer::exportFile()
         const uint64_t from = static_cast<uint64_t>(std::max<int64_t>(0, takeCounter_.load()));
         take = static_cast<int64_t>(takes::firstFreeCounter(name, from, false));
         path = takes::numbered(name, static_cast<uint64_t>(take));
-        if (neverOverwrite_.load(std::memory_order_relaxed) && wrap_FileExists(path))
+        if (param(fileParam(RowNeverOverwrite)).flag() && wrap_FileExists(path))
             path = takes::stamped(name, take);
-    } else if (neverOverwrite_.load(std::memory_order_relaxed) && wrap_FileExists(path)) {
+    } else if (param(fileParam(RowNeverOverwrite)).flag() && wrap_FileExists(path)) {
         path = takes::stamped(name, -1);
     }
 
@@ -227,7 +220,7 @@ void MIDILoopBuffer::exportFile()
     bufferLock_.unlock();
 
     const SMFWriter::TempoList tempo{{0.0, TempoSignature{}}};
-    if (!SMFWriter::writeToPath(path, events, tempo, saveAsType1_.load(std::memory_order_relaxed) ? 1 : 0)) {
+    if (!SMFWriter::writeToPath(path, events, tempo, param(fileParam(RowSaveAsType1)).flag() ? 1 : 0)) {
         report(getName() + ": cannot write the MIDI file " + path);
         return;
     }

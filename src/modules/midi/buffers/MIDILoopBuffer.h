@@ -55,7 +55,6 @@ public:
     void initialize() override;
     void dspInfoChanged() override;
     void start() override;
-    void parameterChanged(int id, Parameter* p) override;
     void onNonGuiIdle() override;
 
     // The recording as a saved file holds it: quarter notes -> event (waits
@@ -164,8 +163,6 @@ private:
     std::atomic<bool> storeFull_{false};
     std::atomic<bool> saveRequested_{false};
     std::atomic<bool> newFilePerRecord_{false};
-    std::atomic<bool> neverOverwrite_{false};
-    std::atomic<bool> saveAsType1_{true};
     std::atomic<int64_t> takeCounter_{0};
     // GUI thread.
     std::string lastBaseName_;

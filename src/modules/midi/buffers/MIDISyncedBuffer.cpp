@@ -12,6 +12,7 @@ MIDISyncedBuffer::MIDISyncedBuffer() : MIDILoopBuffer("NMSB", File)
     declare(kTypeId, "MIDI Synced Buffer").addFlags(FlagSyncable);
     pins(SignalMIDI, 1, 1);
     declareLoopParams(8, "quarternotes", 100);
+    onChange({BufferLength, LoopIn, LoopOut}, [this] { recomputeLoop(); });
     declareFileParams();
 }
 
@@ -19,13 +20,6 @@ void MIDISyncedBuffer::start()
 {
     MIDILoopBuffer::start();
     playPosition_ = loopStart();
-}
-
-void MIDISyncedBuffer::parameterChanged(int id, Parameter* p)
-{
-    MIDILoopBuffer::parameterChanged(id, p);
-    if (changed(id, BufferLength, LoopIn, LoopOut))
-        recomputeLoop();
 }
 
 void MIDISyncedBuffer::recomputeLoop()

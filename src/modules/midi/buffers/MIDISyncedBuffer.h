@@ -24,7 +24,6 @@ public:
     MIDISyncedBuffer();
 
     void start() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
     double loopStart() const { return loopStart_.load(std::memory_order_relaxed); }

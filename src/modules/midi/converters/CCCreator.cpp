@@ -52,19 +52,13 @@ MIDICCCreator::MIDICCCreator(int discrete) : MIDIDiscreteTwin(discrete)
     pins(SignalMIDI, 0, 1);
     boolParam(FourteenBit, "14bit CCs Mode");
     boolParam(AutoDetect, "Auto-detect value changes in inputs").value(1);
+    onChange({FourteenBit, AutoDetect}, [this] { tableReset_.store(true, std::memory_order_release); });
     resetTable();
 }
 
 void MIDICCCreator::resetTable()
 {
     last_.fill(isDiscrete() ? -1 : 0);
-}
-
-void MIDICCCreator::parameterChanged(int id, Parameter* p)
-{
-    MIDIDiscreteTwin::parameterChanged(id, p);
-    if (changed(id, FourteenBit, AutoDetect))
-        tableReset_.store(true, std::memory_order_release);
 }
 
 void MIDICCCreator::initialize()

@@ -29,7 +29,6 @@ public:
 
     explicit MIDICCCreator(int discrete = 0);
 
-    void parameterChanged(int id, Parameter* p) override;
     void initialize() override;
     void dspInfoChanged() override;
     void process() override;

@@ -56,14 +56,8 @@ MIDIProgramChangeCreator::MIDIProgramChangeCreator(int discrete) : MIDIDiscreteT
     declare(typeIdFor(kTypeIds, isDiscrete() ? 1 : 0), "Program Change Creator").removeFlags(FlagRandomize);
     pins(valueSignal(), {"Program Change Number [0,127]", "Trigger"}, {});
     pins(SignalMIDI, 0, 1);
-    boolParam(AutoDetect, "Auto-detect value changes in inputs").value(1);
-}
-
-void MIDIProgramChangeCreator::parameterChanged(int id, Parameter* p)
-{
-    MIDIDiscreteTwin::parameterChanged(id, p);
-    if (changed(id, AutoDetect))
-        resetPending_.store(true, std::memory_order_release);
+    boolParam(AutoDetect, "Auto-detect value changes in inputs").value(1)
+        .onChange([this] { resetPending_.store(true, std::memory_order_release); });
 }
 
 void MIDIProgramChangeCreator::step(double program, int trigger, int32_t offset, bool autoDetect)

@@ -62,7 +62,6 @@ public:
 
     explicit MIDIProgramChangeCreator(int discrete = 0);
 
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
 private:

@@ -30,19 +30,15 @@ MIDIToValue::MIDIToValue()
     pins(SignalMIDI, 1, 0);
     pins(SignalSample, {}, {"Value Output [0, 1]"});
     param(Controller, "CC #").choices(midi_to_value::numbers(0, 128));
-    boolParam(UseNotes, "Use Notes");
+    boolParam(UseNotes, "Use Notes")
+        .onChange([this](Parameter* p) {
+            if (p && !param(UseNotes).flag())
+                targetReset_.store(true, std::memory_order_release);
+        });
     param(Channel, "Channel #").choices(midi_to_value::numbers(1, 16));
-    param(Smoothing, "Smoothing").range(1, 60000).step(0.01).value(500).unit("ms").decimals(3);
+    param(Smoothing, "Smoothing").range(1, 60000).step(0.01).value(500).unit("ms").decimals(3)
+        .onChange([this] { updateCoefficient(); });
     boolParam(Learn, "Learn");
-}
-
-void MIDIToValue::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id == UseNotes && !param(UseNotes).flag())
-        targetReset_.store(true, std::memory_order_release);
-    if (changed(id, Smoothing))
-        updateCoefficient();
 }
 
 void MIDIToValue::dspInfoChanged()

@@ -24,7 +24,6 @@ public:
 
     MIDIToValue();
 
-    void parameterChanged(int id, Parameter* p) override;
     void dspInfoChanged() override;
     void process() override;
     bool executeCommand(const std::string& command, const std::string& argument) override;

@@ -15,13 +15,6 @@ NodletMIDINoteCreator::NodletMIDINoteCreator()
     boolParam(Microtonal, "Add Microtonal info to notes");
 }
 
-void NodletMIDINoteCreator::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Microtonal))
-        microtonal_.store(param(Microtonal).flag(), std::memory_order_relaxed);
-}
-
 int NodletMIDINoteCreator::noteOfFrequency(double f)
 {
     if (!(f > 0.0))
@@ -55,7 +48,7 @@ bool NodletMIDINoteCreator::startNote(double f, double a, int32_t offset)
         return false;
     note_ = uint8_t(note);
     cents_ = 0.0f;
-    if (microtonal_.load(std::memory_order_relaxed))
+    if (param(Microtonal).flag())
         cents_ = static_cast<float>(std::log10(f / double(noteFrequencyTable()[size_t(note)])) * 3986.313713864835);
     write(velocityOf(a), offset);
     return true;

@@ -23,7 +23,6 @@ public:
 
     NodletMIDINoteCreator();
 
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
     // The equal-tempered note nearest to f Hz (A 440 Hz at 69, halves
@@ -40,7 +39,6 @@ private:
     uint8_t note_ = 255;
     float cents_ = 0.0f;
     uint8_t channel_ = 0;
-    std::atomic<bool> microtonal_{false};
 };
 
 } // namespace tarvik

@@ -16,7 +16,11 @@ NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
     pins(SignalMIDI, 1, 0);
     pins(SignalSample, {},
          {"Frequency Output (Hz) [7.943, 12911.417]", "Amplitude Output [0, 1]", "Gate", "Trigger"});
-    param(StealingMode, "Stealing Mode").choices({"Always Steal", "Use Lowest", "Use Highest", "Use Newest"});
+    param(StealingMode, "Stealing Mode").choices({"Always Steal", "Use Lowest", "Use Highest", "Use Newest"})
+        .onChange([this] {
+            if (Parameter* retrig = getParameter(AlwaysRetrig))
+                setParameterState(retrig, param(StealingMode).integer() != AlwaysSteal);
+        });
     param(GlideTime, "Glide Time").range(0, 60000).step(0).value(1).unit("ms").decimals(3).control(Control::Slider);
     param(WheelRange, "Wheel Range").range(0, 14400).step(0.01).value(1200).unit("cents").decimals(5)
         .control(Control::TextBox);
@@ -26,15 +30,6 @@ NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
     slices_.reserve(kSliceListCapacity);
     injected_.reserve(64);
     resetVoice();
-}
-
-void NodletMIDIToFreqAmp::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, StealingMode)) {
-        if (Parameter* retrig = getParameter(AlwaysRetrig))
-            setParameterState(retrig, param(StealingMode).integer() != AlwaysSteal);
-    }
 }
 
 void NodletMIDIToFreqAmp::setProcessingMode(int32_t mode, bool notify)

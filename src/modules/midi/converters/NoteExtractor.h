@@ -32,7 +32,6 @@ public:
 
     NodletMIDIToFreqAmp();
 
-    void parameterChanged(int id, Parameter* p) override;
     void setProcessingMode(int32_t mode, bool notify) override;
     void initialize() override;
     void start() override;

@@ -18,7 +18,8 @@ MIDIPressureCreator::MIDIPressureCreator(int discrete, const TypeIdFor<int> (&id
     else
         pins(valueSignal(), {"Channel Pressure Normalized Value [0,1]", "Trigger"}, {});
     pins(SignalMIDI, 0, 1);
-    boolParam(AutoDetectParam, "Auto-detect value changes in inputs").value(1);
+    boolParam(AutoDetectParam, "Auto-detect value changes in inputs").value(1)
+        .onChange([this] { resetPending_.store(true, std::memory_order_release); });
     reset();
 }
 
@@ -27,13 +28,6 @@ void MIDIPressureCreator::reset()
     // Channel pressure starts from 0 in both forms, aftertouch twins from
     // "nothing sent".
     last_.fill(perNote_ && isDiscrete() ? -1 : 0);
-}
-
-void MIDIPressureCreator::parameterChanged(int id, Parameter* p)
-{
-    MIDIDiscreteTwin::parameterChanged(id, p);
-    if (changed(id, AutoDetectParam))
-        resetPending_.store(true, std::memory_order_release);
 }
 
 void MIDIPressureCreator::initialize()

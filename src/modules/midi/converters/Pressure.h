@@ -20,7 +20,6 @@ namespace tarvik {
 // values; parameterChanged anywhere marks them for reset (atomic).
 class MIDIPressureCreator : public MIDIDiscreteTwin {
 public:
-    void parameterChanged(int id, Parameter* p) override;
     void initialize() override;
     void dspInfoChanged() override;
     void process() override;

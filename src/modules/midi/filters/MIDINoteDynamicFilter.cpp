@@ -20,17 +20,12 @@ MIDINoteDynamicFilter::MIDINoteDynamicFilter()
 {
     declare(kTypeId, "Note Filter (Dynamic)");
     pins(SignalMIDI, {""}, {"Filtered note", "Other notes"});
-    param(FilterMode, "Filter mode").choices({"Lowest Note", "Highest Note", "Quietest Note", "Loudest Note"}).value(0);
+    param(FilterMode, "Filter mode").choices({"Lowest Note", "Highest Note", "Quietest Note", "Loudest Note"}).value(0)
+        .onChange([this] {
+            mode_.store(param(FilterMode).choice(), std::memory_order_relaxed);
+            modeChanged_.store(true, std::memory_order_release);
+        });
     others_.reserve(kCapacity);
-}
-
-void MIDINoteDynamicFilter::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (!changed(id, FilterMode))
-        return;
-    mode_.store(param(FilterMode).choice(), std::memory_order_relaxed);
-    modeChanged_.store(true, std::memory_order_release);
 }
 
 int MIDINoteDynamicFilter::preference(int mode, const MIDIEvent& a, const MIDIEvent& b)

@@ -35,7 +35,6 @@ public:
     static constexpr size_t kCapacity = 2048;
 
     MIDINoteDynamicFilter();
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
     size_t otherNotes() const { return others_.size(); }

@@ -39,10 +39,14 @@ MIDIKeySwitch::MIDIKeySwitch() : MIDINoteMonitor(16)
             .step(0.01)
             .decimals(0)
             .control(Control::Choice)
-            .value(kNotUsed);
+            .value(kNotUsed)
+            .onChange([this, c] { assignKeySwitch(c); });
     }
     boolParam(CloseNotes, "Close Notes On Key Switch");
-    boolParam(CloseSustain, "Close Sustain Pedal On Key Switch");
+    boolParam(CloseSustain, "Close Sustain Pedal On Key Switch").onChange([this](Parameter* p) {
+        if (p && !param(CloseSustain).flag())
+            pedalMask_.fetch_and(~uint64_t(0xFFFF), std::memory_order_relaxed);
+    });
     boolParam(SendAllNotesOff, "Send All Notes Off On Key Switch").value(1);
 }
 
@@ -79,29 +83,6 @@ void MIDIKeySwitch::assignKeySwitch(int channel)
     channelToNote_[size_t(channel)] = uint8_t(d);
 }
 
-void MIDIKeySwitch::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id >= FirstChannel && id < FirstChannel + kChannels) {
-        assignKeySwitch(id - FirstChannel);
-    } else if (id == CloseNotes) {
-        closeNotes_.store(param(CloseNotes).flag(), std::memory_order_relaxed);
-    } else if (id == CloseSustain) {
-        const bool on = param(CloseSustain).flag();
-        closeSustain_.store(on, std::memory_order_relaxed);
-        if (!on)
-            pedalMask_.fetch_and(~uint64_t(0xFFFF), std::memory_order_relaxed);
-    } else if (id == SendAllNotesOff) {
-        sendAllNotesOff_.store(param(SendAllNotesOff).flag(), std::memory_order_relaxed);
-    } else if (id == AllParameters) {
-        for (int c = 0; c < kChannels; ++c)
-            assignKeySwitch(c);
-        closeNotes_.store(param(CloseNotes).flag(), std::memory_order_relaxed);
-        closeSustain_.store(param(CloseSustain).flag(), std::memory_order_relaxed);
-        sendAllNotesOff_.store(param(SendAllNotesOff).flag(), std::memory_order_relaxed);
-    }
-}
-
 void MIDIKeySwitch::reserveOutput()
 {
     midiOutput(0).reserve(kOutputRoom);
@@ -129,11 +110,11 @@ void MIDIKeySwitch::switchChannel(uint8_t to, const MIDIEvent& at, std::vector<M
 {
     const uint8_t old = current_;
     current_ = to;
-    if (closeNotes_.load(std::memory_order_relaxed))
+    if (param(CloseNotes).flag())
         closeNotes(out, at.offset, old);
     else
         forgetNotes(old);
-    if (closeSustain_.load(std::memory_order_relaxed)) {
+    if (param(CloseSustain).flag()) {
         if (pedalMask_.load(std::memory_order_relaxed) & (uint64_t(1) << old)) {
             MIDIEvent release;
             release.status = uint8_t(0xB0 | old);
@@ -144,7 +125,7 @@ void MIDIKeySwitch::switchChannel(uint8_t to, const MIDIEvent& at, std::vector<M
         }
         pedalMask_.fetch_and(~uint64_t(0xFFFF), std::memory_order_relaxed);
     }
-    if (sendAllNotesOff_.load(std::memory_order_relaxed)) {
+    if (param(SendAllNotesOff).flag()) {
         MIDIEvent allOff = at;
         allOff.status = uint8_t(0xB0 | old);
         allOff.data1 = 123;
@@ -161,7 +142,7 @@ void MIDIKeySwitch::process()
         allOff.status = uint8_t(0xB0 | current_);
         allOff.data1 = 123;
         out.push_back(allOff);
-        if (closeNotes_.load(std::memory_order_relaxed))
+        if (param(CloseNotes).flag())
             closeNotes(out, 0, current_);
         else
             forgetNotes(current_);
@@ -182,7 +163,7 @@ void MIDIKeySwitch::process()
                 continue;
             }
         }
-        if (kind == 0xB0 && note == 64 && closeSustain_.load(std::memory_order_relaxed)) {
+        if (kind == 0xB0 && note == 64 && param(CloseSustain).flag()) {
             const uint64_t bit = uint64_t(1) << current_;
             if ((e.data2 & 0x7F) >= 64)
                 pedalMask_.fetch_or(bit, std::memory_order_relaxed);

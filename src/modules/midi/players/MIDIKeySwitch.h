@@ -37,7 +37,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void stop() override;
     void process() override;
 
@@ -69,9 +68,6 @@ private:
     std::array<std::atomic<uint8_t>, 128> noteToChannel_;
     std::array<uint8_t, kChannels> channelToNote_;
     std::atomic<uint64_t> pedalMask_{0};
-    std::atomic<bool> closeNotes_{false};
-    std::atomic<bool> closeSustain_{false};
-    std::atomic<bool> sendAllNotesOff_{true};
 };
 
 } // namespace tarvik

@@ -52,14 +52,8 @@ MIDIDelay::MIDIDelay()
 {
     declare(kTypeId, "MIDI Delay");
     pins(SignalMIDI, 1, 1);
-    param(DelayTime, "Delay time").range(0, 300000).userRange(0, 10000).step(0.001).decimals(3).unit("ms");
-}
-
-void MIDIDelay::parameterChanged(int id, Parameter* p)
-{
-    SampleDelayBase::parameterChanged(id, p);
-    if (changed(id, DelayTime))
-        computeDelay();
+    param(DelayTime, "Delay time").range(0, 300000).userRange(0, 10000).step(0.001).decimals(3).unit("ms")
+        .onChange([this] { computeDelay(); });
 }
 
 void MIDIDelay::dspInfoChanged()
@@ -125,13 +119,6 @@ void MIDISyncedDelay::dspInfoChanged()
         midiOutput(0).reserve(TimedEventQueue<double>::kOutputRoom);
 }
 
-void MIDISyncedDelay::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, DelayTime))
-        delay_.store(param(DelayTime).value(), std::memory_order_relaxed);
-}
-
 void MIDISyncedDelay::process()
 {
     const double frames = blockSize();
@@ -147,7 +134,7 @@ void MIDISyncedDelay::process()
         q = 0.0;
     const double p0 = position_;
     position_ = p0 + q;
-    const double delay = delay_.load(std::memory_order_relaxed);
+    const double delay = param(DelayTime).value();
     if (playing && q > 0.0)
         for (const MIDIEvent& e : midiInput(0))
             pending_.push(p0 + delay + e.offset * q / frames, e);

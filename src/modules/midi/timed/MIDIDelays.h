@@ -45,7 +45,6 @@ public:
     enum Param { DelayTime };
 
     MIDIDelay();
-    void parameterChanged(int id, Parameter* p) override;
     void dspInfoChanged() override;
     void process() override;
 
@@ -81,13 +80,11 @@ public:
     void start() override;
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
     double position() const { return position_; }
 
 private:
-    std::atomic<double> delay_{0.0};
     double position_ = 0.0;
     TimedEventQueue<double> pending_;
     SentNotes sounding_;

@@ -41,7 +41,12 @@ MIDIQuantizer::MIDIQuantizer(bool basic) : basic_(basic)
             .step(1)
             .decimals(0)
             .value(3)
-            .control(Control::Choice);
+            .control(Control::Choice)
+            .onChange([this] {
+                const double g = gridOfChoice(param(QuantizeTo).choice());
+                if (g > 0.0)
+                    grid_.store(g, std::memory_order_relaxed);
+            });
     boolParam(QuantizeStart, "Quantize Note Start").value(1);
     boolParam(QuantizeEnd, "Quantize Note End");
     open_.reserve(kOpenNoteRoom);
@@ -69,20 +74,6 @@ void MIDIQuantizer::dspInfoChanged()
 {
     if (getNumOutputs(SignalMIDI) > 0)
         midiOutput(0).reserve(TimedEventQueue<double>::kOutputRoom);
-}
-
-void MIDIQuantizer::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (!basic_ && changed(id, QuantizeTo)) {
-        const double g = gridOfChoice(param(QuantizeTo).choice());
-        if (g > 0.0)
-            grid_.store(g, std::memory_order_relaxed);
-    }
-    if (changed(id, QuantizeStart))
-        quantizeStart_.store(param(QuantizeStart).flag(), std::memory_order_relaxed);
-    if (changed(id, QuantizeEnd))
-        quantizeEnd_.store(param(QuantizeEnd).flag(), std::memory_order_relaxed);
 }
 
 MIDIQuantizer::OpenNote* MIDIQuantizer::findOpen(const MIDIEvent& e)
@@ -133,8 +124,8 @@ void MIDIQuantizer::process()
     if (!(q > 0.0) || !std::isfinite(q))
         q = 0.0;
     const double p0 = position_;
-    const bool start = quantizeStart_.load(std::memory_order_relaxed);
-    const bool end = quantizeEnd_.load(std::memory_order_relaxed);
+    const bool start = param(QuantizeStart).flag();
+    const bool end = param(QuantizeEnd).flag();
     const Sample* gridIn = basic_ ? in(GridInput) : nullptr;
     const int32_t last = static_cast<int32_t>(frames) - 1;
     double grid = grid_.load(std::memory_order_relaxed);

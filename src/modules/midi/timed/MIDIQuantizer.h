@@ -34,7 +34,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
     // The first grid line strictly after x.
@@ -59,8 +58,6 @@ private:
 
     bool basic_;
     std::atomic<double> grid_{0.0};
-    std::atomic<bool> quantizeStart_{true};
-    std::atomic<bool> quantizeEnd_{false};
     double position_ = 0.0;
     TimedEventQueue<double> pending_;
     std::vector<OpenNote> open_;

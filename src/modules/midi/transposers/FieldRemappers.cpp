@@ -95,6 +95,7 @@ MIDICCTypeRemapper::MIDICCTypeRemapper()
     current_ = getParameter(CurrentValue);
 }
 
+// A value set by hand is sent; one read with the rest is only reloaded.
 void MIDICCTypeRemapper::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);

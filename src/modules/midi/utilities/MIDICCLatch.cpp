@@ -6,20 +6,17 @@ MIDICCLatch::MIDICCLatch()
 {
     declare(kTypeId, "CC Latch").removeFlags(FlagRandomize | FlagPresets);
     pins(SignalMIDI, 1, 1);
-    boolParam(ResetAll, "Reset all CCs").control(Control::Button).visible(true).remote(true).saveable(false).trigger(true);
+    // A full refresh (a patch loading) never resets.
+    boolParam(ResetAll, "Reset all CCs").control(Control::Button).visible(true).remote(true).saveable(false).trigger(true)
+        .onChange([this](Parameter* p) {
+            if (p && param(ResetAll).flag())
+                resetPending_.store(true, std::memory_order_release);
+        });
 }
 
 void MIDICCLatch::initialize()
 {
     latched_.fill(0);
-}
-
-void MIDICCLatch::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    // A full refresh (a patch loading) never resets.
-    if (id == ResetAll && param(ResetAll).flag())
-        resetPending_.store(true, std::memory_order_release);
 }
 
 void MIDICCLatch::process()

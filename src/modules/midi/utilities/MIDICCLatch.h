@@ -25,7 +25,6 @@ public:
     MIDICCLatch();
 
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
 private:

@@ -6,25 +6,22 @@ MIDISplitter::MIDISplitter()
 {
     declare(kTypeId, "MIDI Splitter");
     pins(SignalMIDI, 1, kOutputs);
-    param(SplitBy, "Split By").choices({"Channel", "Program Change", "Note"});
+    // Leaving program mode forgets its held notes without ending them.
+    param(SplitBy, "Split By").choices({"Channel", "Program Change", "Note"})
+        .onChange([this] {
+            const int32_t mode = param(SplitBy).choice();
+            if (mode_.exchange(mode, std::memory_order_acq_rel) == ByProgram && mode != ByProgram)
+                forgetHeld_.store(true, std::memory_order_release);
+        });
     boolParam(CloseNotes, "Close Notes on Program Changes").value(1);
-    boolParam(CloseSustain, "Close Sustain Pedal on Program Changes");
+    boolParam(CloseSustain, "Close Sustain Pedal on Program Changes")
+        .onChange([this] {
+            if (!param(CloseSustain).flag())
+                clearSustain_.store(true, std::memory_order_release);
+        });
     outputOfNote_.fill(-1);
     noteOfOutput_.fill(-1);
     pending_.reserve(kOutputs);
-}
-
-void MIDISplitter::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, SplitBy)) {
-        const int32_t mode = param(SplitBy).choice();
-        // Leaving program mode forgets its held notes without ending them.
-        if (mode_.exchange(mode, std::memory_order_acq_rel) == ByProgram && mode != ByProgram)
-            forgetHeld_.store(true, std::memory_order_release);
-    }
-    if (changed(id, CloseSustain) && !param(CloseSustain).flag())
-        clearSustain_.store(true, std::memory_order_release);
 }
 
 void MIDISplitter::initialize()

@@ -36,7 +36,6 @@ public:
 
     MIDISplitter();
 
-    void parameterChanged(int id, Parameter* p) override;
     void initialize() override;
     void start() override;
     void process() override;

@@ -86,6 +86,8 @@ void MIDISwitcherBase::setFlag(int32_t id, bool on)
     }
 }
 
+// The selection and the per-output modes are one choice seen from both
+// sides, and the two closing switches exclude each other.
 void MIDISwitcherBase::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);

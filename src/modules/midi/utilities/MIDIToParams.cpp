@@ -116,13 +116,6 @@ void MIDIAftertouchToParams::dspInfoChanged()
     driver_.afterSettingsChange();
 }
 
-void MIDIAftertouchToParams::parameterChanged(int id, Parameter* p)
-{
-    MIDIParamsSource::parameterChanged(id, p);
-    if (changed(id, ResetOnZero))
-        resetOnZero_.store(param(ResetOnZero).flag(), std::memory_order_relaxed);
-}
-
 bool MIDIAftertouchToParams::executeCommand(const std::string& command, const std::string& argument)
 {
     const bool handled = MIDIParamsSource::executeCommand(command, argument);
@@ -131,7 +124,7 @@ bool MIDIAftertouchToParams::executeCommand(const std::string& command, const st
 
 void MIDIAftertouchToParams::convert(const std::vector<MIDIEvent>& events)
 {
-    const bool resetOnZero = resetOnZero_.load(std::memory_order_relaxed);
+    const bool resetOnZero = param(ResetOnZero).flag();
     for (const MIDIEvent& e : events) {
         if ((e.status & 0xF0) != 0xA0)
             continue;

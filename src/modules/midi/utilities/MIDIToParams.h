@@ -86,7 +86,6 @@ public:
     void initialize() override;
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     bool executeCommand(const std::string& command, const std::string& argument) override;
     void process() override;
     void clockTick(uint64_t stamp, int preClock) override;
@@ -95,7 +94,6 @@ private:
     void convert(const std::vector<MIDIEvent>& events);
 
     ToParamDriver driver_;
-    std::atomic<bool> resetOnZero_{false};
     std::vector<Parameter*> notes_;
 };
 

@@ -92,15 +92,6 @@ void KeySender::dspInfoChanged()
     sink_.afterSettingsChange();
 }
 
-void KeySender::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, Modifier, Key)) {
-        modifierIndex_.store(param(Modifier).integer(), std::memory_order_relaxed);
-        keyIndex_.store(param(Key).integer(), std::memory_order_relaxed);
-    }
-}
-
 void KeySender::clockTick(uint64_t stamp, int preClock)
 {
     (void)preClock;
@@ -141,8 +132,8 @@ size_t KeySender::queuedTransitions() const
 
 void KeySender::press()
 {
-    const int32_t modifier = modifierCode(modifierIndex_.load(std::memory_order_relaxed));
-    const int32_t key = keyCode(keyIndex_.load(std::memory_order_relaxed));
+    const int32_t modifier = modifierCode(param(Modifier).integer());
+    const int32_t key = keyCode(param(Key).integer());
     // A different key or modifier first lets go of what is down.
     if ((heldKey_ >= 0 && heldKey_ != key) || (heldModifier_ >= 0 && heldModifier_ != modifier))
         release();

@@ -36,7 +36,6 @@ public:
     void initialize() override;
     void preDSPInfoChanged() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override {}
     void clockTick(uint64_t stamp, int preClock) override;
     void OnIdle(double elapsedMs) override;
@@ -62,8 +61,6 @@ private:
     BoundedSpscQueue<uint8_t> pending_{kQueued};
     std::atomic<size_t> queued_{0};
     std::atomic<uint64_t> dropped_{0};
-    std::atomic<int> modifierIndex_{0};
-    std::atomic<int> keyIndex_{0};
     bool registeredIdle_ = false;
     // GUI thread: what is down now, to be released exactly.
     int32_t heldModifier_ = -1;

@@ -11,23 +11,18 @@ XY::XY()
     declare(kTypeId, "XY").removeFlags(FlagPresets).addFlags(FlagStepByStep);
     pins(SignalSample, std::vector<std::string>{}, std::vector<std::string>{"X [0,1]", "Y [0,1]"});
     param(X, "X").range(0, 1).value(0.5).step(0.01).decimals(3).control(Control::Slider);
-    param(Y, "Y").range(0, 1).value(0.5).step(0.01).decimals(3).control(Control::Slider);
-    boolParam(OriginAtBottom, "Origin at bottom left");
-}
-
-void XY::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, X))
-        x_.store(param(X).value(), std::memory_order_relaxed);
-    if (id == Y)
-        y_.store(param(Y).value(), std::memory_order_relaxed);
+    param(Y, "Y").range(0, 1).value(0.5).step(0.01).decimals(3).control(Control::Slider)
+        .onChange([this](Parameter* p) {
+            if (p)
+                y_.store(param(Y).value(), std::memory_order_relaxed);
+        });
     // Switching the origin (or reading it with the rest) turns the output
     // over; "Y" itself keeps its value, and so does the cursor.
-    if (changed(id, OriginAtBottom)) {
-        const double y = param(Y).value();
-        y_.store(param(OriginAtBottom).flag() ? 1.0 - y : y, std::memory_order_relaxed);
-    }
+    boolParam(OriginAtBottom, "Origin at bottom left")
+        .onChange([this] {
+            const double y = param(Y).value();
+            y_.store(param(OriginAtBottom).flag() ? 1.0 - y : y, std::memory_order_relaxed);
+        });
 }
 
 void XY::process()

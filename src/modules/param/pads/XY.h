@@ -21,12 +21,11 @@ public:
 
     XY();
 
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
     void processSample() override;
 
     // The values the outputs carry.
-    double x() const { return x_.load(std::memory_order_relaxed); }
+    double x() const { return param(X).value(); }
     double y() const { return y_.load(std::memory_order_relaxed); }
     // The parameters, for the panel.
     double parameterX() const { return param(X).value(); }
@@ -34,7 +33,6 @@ public:
     bool originAtBottom() const { return param(OriginAtBottom).flag(); }
 
 private:
-    std::atomic<double> x_{0.5};
     std::atomic<double> y_{0.5};
 };
 

@@ -17,16 +17,14 @@ public:
     enum Param { StackType };
     enum Type { FIFO = 0, LIFO = 1 };
 
-    void parameterChanged(int id, Parameter* p) override;
 
-    bool pushesToFront() const { return type_.load(std::memory_order_relaxed) != FIFO; }
+    bool pushesToFront() const { return param(StackType).integer() != FIFO; }
 
 protected:
     StackNodlet() = default;
     void declareStackType();
 
 private:
-    std::atomic<int32_t> type_{FIFO};
 };
 
 } // namespace tarvik

@@ -23,7 +23,8 @@ SpectralGraph::SpectralGraph() : SpectralUsingGraph(1, 1, 1, 1.0)
         .control(Control::Choice)
         .choices({kNoFile})
         .property("isMediaPoolPVOC", "1")
-        .property("isFilename", "1");
+        .property("isFilename", "1")
+        .onChange([this] { loadPVOCFile(); });
     param(ParamShortcut, "MediaPool Shortcut")
         .range(0, 1)
         .step(0.01)
@@ -55,13 +56,6 @@ void SpectralGraph::dspInfoChanged()
     initialize();
     loadPVOCFile();
     SpectralUsingGraph::postLoad();
-}
-
-void SpectralGraph::parameterChanged(int id, Parameter* p)
-{
-    SpectralUsingGraph::parameterChanged(id, p);
-    if (changed(id, ParamPVOCFile))
-        loadPVOCFile();
 }
 
 void SpectralGraph::mediaFileAdded(const std::string&, const std::string& name, int)

@@ -26,7 +26,6 @@ public:
 
     void initialize() override;
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
     void mediaFileAdded(const std::string& path, const std::string& name, int kind);

@@ -16,23 +16,6 @@ SpectralToMIDI::SpectralToMIDI()
     boolParam(Microtonal, "Add Microtonal info to notes");
 }
 
-void SpectralToMIDI::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (id == DetectionThreshold && p) {
-        double t = 0.0;
-        if (p->getValue(t))
-            threshold_.store(t, std::memory_order_relaxed);
-    } else if (id == Microtonal && p) {
-        bool on = false;
-        if (p->getValue(on))
-            microtonal_.store(on, std::memory_order_relaxed);
-    } else if (id == AllParameters) {
-        threshold_.store(param(DetectionThreshold).value(), std::memory_order_relaxed);
-        microtonal_.store(param(Microtonal).flag(), std::memory_order_relaxed);
-    }
-}
-
 void SpectralToMIDI::send(uint8_t note, uint8_t velocity, int32_t offset, float cents)
 {
     MIDIEvent e;
@@ -46,8 +29,8 @@ void SpectralToMIDI::send(uint8_t note, uint8_t velocity, int32_t offset, float 
 
 void SpectralToMIDI::process()
 {
-    float t = static_cast<float>(threshold_.load(std::memory_order_relaxed));
-    const bool microtonal = microtonal_.load(std::memory_order_relaxed);
+    float t = static_cast<float>(param(DetectionThreshold).value());
+    const bool microtonal = param(Microtonal).flag();
     int32_t best = -1;
     float c = 0.0f;
     const auto& magnitude = magnitudePorts().in(Magnitude);

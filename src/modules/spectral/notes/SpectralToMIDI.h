@@ -27,7 +27,6 @@ public:
 
     SpectralToMIDI();
 
-    void parameterChanged(int id, Parameter* p) override;
     void process() override;
 
     // Processing thread (or while stopped): the note sounding, -1 for none.
@@ -36,8 +35,6 @@ public:
 private:
     void send(uint8_t note, uint8_t velocity, int32_t offset, float cents);
 
-    std::atomic<double> threshold_{0.5};
-    std::atomic<bool> microtonal_{false};
     int32_t note_ = -1;
     float noteCents_ = 0.0f;
 };

@@ -58,6 +58,8 @@ void SpectralBinaryOperator::dspInfoChanged()
     join(true);
 }
 
+// A refresh makes the operator active at once; a change waits for the
+// next frame and renames the module.
 void SpectralBinaryOperator::parameterChanged(int id, Parameter* p)
 {
     DeclaredNodlet::parameterChanged(id, p);

@@ -20,15 +20,6 @@ SpectralBreeder::SpectralBreeder(const char* typeId, const char* name, SignalTyp
     boolParam(ParamCrazy, "Crazy Genetics").value(0);
 }
 
-void SpectralBreeder::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamRatio))
-        ratio_ = param(ParamRatio).value();
-    if (changed(id, ParamCrazy))
-        crazy_ = param(ParamCrazy).flag();
-}
-
 void SpectralBreeder::process()
 {
     auto& ports = type_ == SignalFrequency ? frequencyPorts() : magnitudePorts();
@@ -36,8 +27,8 @@ void SpectralBreeder::process()
     const auto& b = ports.in(1);
     auto& out = ports.out(0);
     const uint32_t n = dsp().fftBins;
-    if (!crazy_) {
-        const float r = static_cast<float>(ratio_.load());
+    if (!param(ParamCrazy).flag()) {
+        const float r = static_cast<float>(param(ParamRatio).value());
         const float q = 1.0f - r;
         for (size_t i = 0; i < out.size(); ++i)
             for (uint32_t j = 0; j < n; ++j)

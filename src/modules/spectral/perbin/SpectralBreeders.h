@@ -15,15 +15,12 @@ public:
     enum Param : int32_t { ParamRatio = 0, ParamCrazy = 1 };
 
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
 
 protected:
     SpectralBreeder(const char* typeId, const char* name, SignalType type);
 
 private:
     SignalType type_;
-    std::atomic<double> ratio_{0.0};
-    std::atomic<bool> crazy_{false};
 };
 
 class FrequencyBreeder : public SpectralBreeder {

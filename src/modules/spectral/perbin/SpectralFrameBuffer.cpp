@@ -14,7 +14,8 @@ SpectralFrameBuffer::SpectralFrameBuffer(const char* typeId, const char* name, S
     declare(typeId, name);
     pins(type, 1, 1);
     param(ParamMode, "Buffer Mode").choices({"Bypass", "Capture", "Playback"}).value(0).unit("");
-    param(ParamSize, "Buffer Size").range(0, 5).value(5).step(0.01).unit("s").decimals(3).control(Control::Slider);
+    param(ParamSize, "Buffer Size").range(0, 5).value(5).step(0.01).unit("s").decimals(3).control(Control::Slider)
+        .onChange([this] { deriveLength(); });
 }
 
 void SpectralFrameBuffer::initialize()
@@ -55,18 +56,9 @@ void SpectralFrameBuffer::dspInfoChanged()
     position_ = 0;
 }
 
-void SpectralFrameBuffer::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamMode))
-        mode_ = param(ParamMode).integer();
-    if (changed(id, ParamSize))
-        deriveLength();
-}
-
 void SpectralFrameBuffer::process()
 {
-    const int32_t m = mode_;
+    const int32_t m = param(ParamMode).integer();
     const int32_t l = length_;
     if (m != previousMode_ || position_ >= l || position_ >= capacity_)
         position_ = 0;

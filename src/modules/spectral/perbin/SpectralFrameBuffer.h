@@ -22,7 +22,6 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     int32_t capacity() const { return capacity_; }
     int32_t length() const { return length_; }
@@ -42,7 +41,6 @@ private:
     uint32_t storeBins_ = 0;
     uint32_t storeFrames_ = 0;
     std::vector<float> store_;  // [frame][slot][bin]; empty when it could not be made
-    std::atomic<int32_t> mode_{Bypass};
     int32_t previousMode_ = NoMode;
 };
 

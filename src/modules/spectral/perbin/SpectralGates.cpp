@@ -47,8 +47,20 @@ FrequencyGate::FrequencyGate()
     pins(SignalFrequency, 1, 1);
     param(ParamBound1, "Bound 1").range(0, 96000).value(0).step(0.01).unit("Hz").decimals(3).control(
         Control::Slider);
-    param(ParamBound2, "Bound 2").range(0, 96000).value(96000).step(0.01).unit("Hz").decimals(3).control(
-        Control::Slider);
+    // A bound set past the Nyquist frequency is put back to it and shown.
+    param(ParamBound2, "Bound 2")
+        .range(0, 96000)
+        .value(96000)
+        .step(0.01)
+        .unit("Hz")
+        .decimals(3)
+        .control(Control::Slider)
+        .onChange([this](Parameter* p) {
+            if (p && lowerBound2ToNyquist()) {
+                refreshWindow(ParamBound2);
+                fireParameterUpdate(getParameter(ParamBound2), false);
+            }
+        });
 }
 
 void FrequencyGate::initialize()
@@ -79,15 +91,6 @@ bool FrequencyGate::lowerBound2ToNyquist()
         return false;
     bound2->setValue(nyquist);
     return true;
-}
-
-void FrequencyGate::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamBound2) && id != AllParameters && lowerBound2ToNyquist()) {
-        refreshWindow(ParamBound2);
-        fireParameterUpdate(getParameter(ParamBound2), false);
-    }
 }
 
 void FrequencyGate::dspInfoChanged()

@@ -37,7 +37,6 @@ public:
     void process() override;
     void initialize() override;
     // Any thread that sets a bound.
-    void parameterChanged(int id, Parameter* p) override;
 
 private:
     // "Bound 2" lowered to the Nyquist frequency when above it; true when it

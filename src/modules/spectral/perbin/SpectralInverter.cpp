@@ -14,7 +14,11 @@ SpectralInverter::SpectralInverter()
     pins(SignalFrequency, 1, 1);
     pins(SignalMagnitude, 1, 1);
     param(ParamRatio, "Invert ratio").range(0, 1.0).value(0.5).step(0.01).unit("").decimals(3).control(
-        Control::Slider);
+        Control::Slider)
+        .onChange([this] {
+            const double k = (getDSPInfo() ? dsp().fftBins : 0) * param(ParamRatio).value();
+            count_ = k >= 1.0 ? static_cast<int32_t>(std::min(k, 2147483647.0)) : 0;
+        });
     param(ParamMinimum, "Min mag value").range(0, 0.05).value(0.001).step(0.01).unit("").decimals(6).control(
         Control::Slider);
 }
@@ -37,21 +41,10 @@ void SpectralInverter::dspInfoChanged()
     reserve();
 }
 
-void SpectralInverter::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamRatio)) {
-        const double k = (getDSPInfo() ? dsp().fftBins : 0) * param(ParamRatio).value();
-        count_ = k >= 1.0 ? static_cast<int32_t>(std::min(k, 2147483647.0)) : 0;
-    }
-    if (changed(id, ParamMinimum))
-        minimumRatio_ = param(ParamMinimum).value();
-}
-
 void SpectralInverter::process()
 {
     const uint32_t n = dsp().fftBins;
-    const float threshold = static_cast<float>(loudest_ * minimumRatio_);
+    const float threshold = static_cast<float>(loudest_ * param(ParamMinimum).value());
     const auto& freqIn = frequencyPorts().in(0);
     const auto& magIn = magnitudePorts().in(0);
     auto& freqOut = frequencyPorts().out(0);

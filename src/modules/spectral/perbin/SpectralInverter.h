@@ -21,7 +21,6 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     int32_t inverted() const { return count_; }
     double loudest() const { return loudest_; }
@@ -34,7 +33,6 @@ private:
     void reserve();
 
     std::atomic<int32_t> count_{0};
-    std::atomic<double> minimumRatio_{0.0};
     double loudest_ = 0.0;  // processing thread only
     std::vector<Bin> ascending_, descending_, below_;
 };

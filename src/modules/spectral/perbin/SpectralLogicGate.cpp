@@ -73,16 +73,9 @@ bool SpectralLogicGate::decide(int32_t op, float l, float r)
     }
 }
 
-void SpectralLogicGate::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamOperator))
-        operator_ = param(ParamOperator).integer();
-}
-
 void SpectralLogicGate::process()
 {
-    const int32_t op = operator_;
+    const int32_t op = param(ParamOperator).integer();
     if (op < 0 || op >= OperatorCount)
         return;
     const bool freqArgs = arguments_ == SignalFrequency;

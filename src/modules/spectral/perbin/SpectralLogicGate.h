@@ -24,14 +24,12 @@ public:
     static bool decide(int32_t op, float l, float r);
 
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
 
 protected:
     SpectralLogicGate(const char* typeId, const char* name, SignalType argumentType);
 
 private:
     SignalType arguments_;
-    std::atomic<int32_t> operator_{0};
 };
 
 class FrequencyLogicGate : public SpectralLogicGate {

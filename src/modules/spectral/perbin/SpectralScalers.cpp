@@ -20,16 +20,9 @@ FrequencyScaler::FrequencyScaler()
     declareScale(param(ParamScale, "Scale"));
 }
 
-void FrequencyScaler::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamScale))
-        scale_ = param(ParamScale).value();
-}
-
 void FrequencyScaler::process()
 {
-    const float s = static_cast<float>(scale_.load());
+    const float s = static_cast<float>(param(ParamScale).value());
     const float r = s > 0.0f ? 1.0f / s : 10000.0f;
     const uint32_t n = dsp().fftBins;
     const float limit = static_cast<float>(n);
@@ -69,16 +62,9 @@ MagnitudeScaler::MagnitudeScaler()
     declareScale(param(ParamScale, "Scale"));
 }
 
-void MagnitudeScaler::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamScale))
-        scale_ = param(ParamScale).value();
-}
-
 void MagnitudeScaler::process()
 {
-    const float s = static_cast<float>(scale_.load());
+    const float s = static_cast<float>(param(ParamScale).value());
     const uint32_t n = dsp().fftBins;
     const auto& in = magnitudePorts().in(0);
     auto& out = magnitudePorts().out(0);

@@ -16,10 +16,8 @@ public:
 
     FrequencyScaler();
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
 
 private:
-    std::atomic<double> scale_{1.0};
 };
 
 // "Magnitude Scaler": every magnitude times Scale, unclamped.
@@ -30,10 +28,8 @@ public:
 
     MagnitudeScaler();
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
 
 private:
-    std::atomic<double> scale_{1.0};
 };
 
 } // namespace tarvik

@@ -11,9 +11,11 @@ SpectralShifter::SpectralShifter(const char* typeId, const char* name, SignalTyp
     declare(typeId, name);
     pins(type, 1, 1);
     param(ParamHorizontal, "Horizontal Shift").range(-1.0, 1.0).value(0).step(0.01).unit("x").decimals(3).curve(
-        Parameter::CurveLinear).control(Control::Slider);
+        Parameter::CurveLinear).control(Control::Slider)
+        .onChange([this] { deriveShift(); });
     param(ParamVertical, "Vertical Shift").range(-1.0, 1.0).value(0).step(0.01).unit("").decimals(3).curve(
-        Parameter::CurveLinear).control(Control::Slider);
+        Parameter::CurveLinear).control(Control::Slider)
+        .onChange([this] { deriveOffset(); });
 }
 
 void SpectralShifter::deriveShift()
@@ -37,15 +39,6 @@ void SpectralShifter::dspInfoChanged()
 {
     deriveShift();
     deriveOffset();
-}
-
-void SpectralShifter::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamHorizontal))
-        deriveShift();
-    if (changed(id, ParamVertical))
-        deriveOffset();
 }
 
 void SpectralShifter::process()

@@ -17,7 +17,6 @@ public:
 
     void dspInfoChanged() override;
     void process() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     float binShift() const { return binShift_; }
     float offset() const { return offset_; }

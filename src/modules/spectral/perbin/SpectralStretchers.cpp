@@ -11,7 +11,8 @@ SpectralStretcher::SpectralStretcher(const char* typeId, const char* name, Signa
     declare(typeId, name);
     pins(type, 1, 1);
     param(ParamStretch, "Stretch").range(0, 1.0).value(1.0).step(0.01).unit("x").decimals(3).curve(
-        Parameter::CurveLinear).control(Control::Slider);
+        Parameter::CurveLinear).control(Control::Slider)
+        .onChange([this] { derive(); });
 }
 
 void SpectralStretcher::derive()
@@ -25,13 +26,6 @@ void SpectralStretcher::derive()
 void SpectralStretcher::dspInfoChanged()
 {
     derive();
-}
-
-void SpectralStretcher::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamStretch))
-        derive();
 }
 
 void FrequencyStretcher::process()

@@ -15,7 +15,6 @@ public:
     enum Param : int32_t { ParamStretch = 0 };
 
     void dspInfoChanged() override;
-    void parameterChanged(int id, Parameter* p) override;
 
     int32_t points() const { return points_; }
 

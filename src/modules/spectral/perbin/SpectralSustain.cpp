@@ -44,15 +44,6 @@ void SpectralSustain::dspInfoChanged()
     makeTable();
 }
 
-void SpectralSustain::parameterChanged(int id, Parameter* p)
-{
-    DeclaredNodlet::parameterChanged(id, p);
-    if (changed(id, ParamMagnitude))
-        magnitudeMultiplier_ = param(ParamMagnitude).value();
-    if (changed(id, ParamFrequency))
-        frequencyMultiplier_ = param(ParamFrequency).value();
-}
-
 void SpectralSustain::process()
 {
     const uint32_t b = dsp().bufferSize;
@@ -63,8 +54,8 @@ void SpectralSustain::process()
         gate = gate && gateIn[t] == 1.0;
         reset = reset || resetIn[t] == 1.0;
     }
-    const float mm = static_cast<float>(magnitudeMultiplier_.load());
-    const float fm = static_cast<float>(frequencyMultiplier_.load());
+    const float mm = static_cast<float>(param(ParamMagnitude).value());
+    const float fm = static_cast<float>(param(ParamFrequency).value());
     const uint32_t n = dsp().fftBins;
     const auto& freqIn = frequencyPorts().in(0);
     const auto& magIn = magnitudePorts().in(0);

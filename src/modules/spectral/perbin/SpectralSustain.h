@@ -24,13 +24,10 @@ public:
     void dspInfoChanged() override;
     void process() override;
     void initialize() override;
-    void parameterChanged(int id, Parameter* p) override;
 
 private:
     void makeTable();
 
-    std::atomic<double> magnitudeMultiplier_{0.965};
-    std::atomic<double> frequencyMultiplier_{1.0};
     std::vector<float> held_;  // [frame][bin]; empty when it could not be made
     uint32_t heldFrames_ = 0, heldBins_ = 0;
 };
