@@ -24,6 +24,7 @@
 #include "document/PresetFileStore.h"
 #include "document/media/MediaPool.h"
 #include "engine/NodletInstance.h"
+#include "engine/idle/GuiIdleList.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/queues/MainDispatchQueue.h"
 #include "engine/services/CommandProcessor.h"
@@ -47,6 +48,7 @@
 #include "widgets/skin/Skin.h"
 #include "widgets/windows/FloatingFrames.h"
 
+#include <glib.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filesys.h>
@@ -126,7 +128,6 @@ NodletApp::NodletApp() : commandLine()
     if (std::getenv("NODLET_DEBUG_LOG"))
         Log::setDebugEnabled(true);
     SystemInfo::raiseOpenFileLimit(openFilesRequested, openFilesActual);
-    guiTimer_.Bind(wxEVT_TIMER, &NodletApp::onGuiTimer, this);
     FloatingFrames::attach(*this, floatingFrames);
 }
 
@@ -142,6 +143,11 @@ NodletApp::~NodletApp()
 NodletApp* NodletApp::current()
 {
     return theApp;
+}
+
+double NodletApp::guiTicksPerSecond() const
+{
+    return guiTickSource_ != 0 ? 1.0 / HostGUITimer::kTickSeconds : 0.0;
 }
 
 NodletInstance* NodletApp::instance()
@@ -345,7 +351,7 @@ bool NodletApp::startServices()
         timer->setup();
     if (showsWindows_) {
         watchCloseRequests();
-        guiTimer_.Start(int(HostGUITimer::kTickSeconds * 1000));
+        guiTickSource_ = g_timeout_add(guint(HostGUITimer::kTickSeconds * 1000), &NodletApp::onGuiTick, this);
     }
     OSCMonitor::instance();
     timer->addGuiIdleListener(MainDispatchQueue::instance());
@@ -478,11 +484,21 @@ void NodletApp::closeSplash()
     }
 }
 
-void NodletApp::onGuiTimer(wxTimerEvent&)
+int NodletApp::onGuiTick(void* data)
 {
-    carryOutCloseRequest();
-    if (HostGUITimer* timer = HostGUITimer::existing())
-        timer->onTimer();
+    try {
+        static_cast<NodletApp*>(data)->carryOutCloseRequest();
+        if (HostGUITimer* timer = HostGUITimer::existing())
+            timer->onTimer();
+        // The canvas, meters and module windows: what the idle pass after a
+        // toolkit timer's tick ran.
+        if (theInstance)
+            if (GuiIdleList* group = theInstance->getGuiIdleList())
+                group->run();
+    } catch (const std::exception& error) {
+        Log::error("GUI tick: %s", error.what());
+    }
+    return G_SOURCE_CONTINUE;
 }
 
 } // namespace tarvik

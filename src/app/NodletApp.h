@@ -50,6 +50,9 @@ public:
     // The exit hook registered with the C library.
     static void atExitGuard();
     static NodletApp* current();
+    // How often a second the GUI tick runs the instance's GUI group; 0
+    // while it does not run.
+    double guiTicksPerSecond() const;
     static NodletInstance* instance();
 
     // The first steps (folders, log, command line, params file), also used
@@ -101,7 +104,7 @@ private:
     bool openMainWindow();
     void showSplash();
     void closeSplash();
-    void onGuiTimer(wxTimerEvent& event);
+    static int onGuiTick(void* app);
     // Close requests: SIGINT, SIGTERM, and the window manager's close of the
     // main window while an alert is up. A request ends the modal dialogs
     // that run and is carried out by the next GUI tick in the main loop: the
@@ -124,7 +127,10 @@ private:
 
     wxwxSplashScreen* splash_ = nullptr;
     wxFrame* mainWindow_ = nullptr;
-    wxTimer guiTimer_;
+    // The GUI tick: a plain main-loop source rather than a toolkit timer, so
+    // a tick that changes nothing is not followed by the toolkit's idle pass
+    // over every window.
+    unsigned guiTickSource_ = 0;
     std::unique_ptr<DesktopRequests> desktop_;
     bool showsWindows_ = true;
     // Set by the first OnExit; the exit work runs once.

@@ -141,7 +141,10 @@ int NodletApp::OnExit()
     // Processing and every device callback end before anything they use
     // goes: the instance stops and leaves the devices, then the devices
     // close, before the worker pool, the registry and the rest are deleted.
-    guiTimer_.Stop();
+    if (guiTickSource_ != 0) {
+        g_source_remove(guiTickSource_);
+        guiTickSource_ = 0;
+    }
     if (signalSource_ != 0) {
         g_source_remove(signalSource_);
         signalSource_ = 0;

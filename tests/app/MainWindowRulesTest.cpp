@@ -102,6 +102,12 @@ TEST(MainWindowRules, RefreshRateAndStatusWidths)
     const std::pair<int, int> rates[] = {{-5, 10}, {9, 10}, {10, 10}, {35, 35}, {60, 60}, {61, 60}};
     for (auto [setting, rate] : rates)
         EXPECT_EQ(MainWindowRules::refreshRate(setting), rate) << setting;
+    // The 50 ticks a second of the GUI timer already redraw at 10..50;
+    // without them, or above them, the redraw timer wakes the loop itself.
+    EXPECT_FALSE(MainWindowRules::redrawTimerNeeded(35, 50.0));
+    EXPECT_FALSE(MainWindowRules::redrawTimerNeeded(50, 50.0));
+    EXPECT_TRUE(MainWindowRules::redrawTimerNeeded(60, 50.0));
+    EXPECT_TRUE(MainWindowRules::redrawTimerNeeded(10, 0.0));
     using W = std::array<int, 4>;
     EXPECT_EQ(MainWindowRules::statusWidths(3), (W{-3, -2, -1, -2}));
     EXPECT_EQ(MainWindowRules::statusWidths(4), (W{-3, -3, -1, -2}));

@@ -87,6 +87,11 @@ int MainWindowRules::refreshRate(int32_t setting)
     return int(setting);
 }
 
+bool MainWindowRules::redrawTimerNeeded(int refreshRate, double guiTicksPerSecond)
+{
+    return double(refreshRate) > guiTicksPerSecond;
+}
+
 std::array<int, 4> MainWindowRules::statusWidths(int workers)
 {
     std::array<int, 4> widths{-3, -2, -1, -2};

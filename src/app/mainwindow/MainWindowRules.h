@@ -56,6 +56,10 @@ struct MainWindowRules {
 
     // "Application.refreshRate" brought into 10..60.
     static int refreshRate(int32_t setting);
+    // Whether the redraw timer must wake the main loop itself: the GUI tick
+    // already runs the instance's GUI group (guiTicksPerSecond, 0 without
+    // it), so a redraw timer no faster adds wake-ups and no redraw.
+    static bool redrawTimerNeeded(int refreshRate, double guiTicksPerSecond);
     // The relative widths of the four status fields for a worker count.
     static std::array<int, 4> statusWidths(int workers);
     // The same with the load fields (1 and 2) fixed at the width of their

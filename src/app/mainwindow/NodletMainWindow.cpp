@@ -172,7 +172,9 @@ void NodletMainWindow::buildGUI()
     Log::info("GUI Refresh in use:%d Hz.", refreshRate_);
 
     flushTimer_ = std::make_unique<wxTimer>(this, kFlushTimerId);
-    flushTimer_->Start(100);
+    // A timer with nothing to flush would only wake the loop.
+    if (parts_.flushDeletions)
+        flushTimer_->Start(100);
 
     if (Patchbay* view = canvas())
         view->Refresh(true);
@@ -181,7 +183,9 @@ void NodletMainWindow::buildGUI()
     if (Patchbay* view = canvas(); view && view->getCurrentGroup() && parentButton_)
         parentButton_->Enable(view->getCurrentGroup()->getParentGroup() != nullptr);
     showProcessingState();
-    redrawTimer_.Start(int(1000.0f / float(refreshRate_)));
+    const NodletApp* app = NodletApp::current();
+    if (MainWindowRules::redrawTimerNeeded(refreshRate_, app ? app->guiTicksPerSecond() : 0.0))
+        redrawTimer_.Start(int(1000.0f / float(refreshRate_)));
     Log::info("NodletMainWindow::buildGUI() out");
 }
 

@@ -1,5 +1,11 @@
 #include "widgets/windows/ChangedParameterIds.h"
 
+#include "model/module/Nodlet.h"
+#include "model/parameters/Parameter.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace tarvik {
 
 ChangedParameterIds::ChangedParameterIds(int capacity)
@@ -57,6 +63,30 @@ bool ChangedParameterIds::empty() const
         if (moduleBits_[w].load(std::memory_order_acquire))
             return false;
     return true;
+}
+
+void ChangedParameterIds::takeFor(Nodlet* module, std::set<int>& builtIn, std::set<int>& modules)
+{
+    bool beyond = false;
+    bool all = false;
+    take(builtIn, modules, beyond, all);
+    if (!beyond && !all)
+        return;
+    std::vector<Parameter*> parameters;
+    module->getParameters(parameters);
+    for (Parameter* p : parameters)
+        if (p->getId() >= 0 && (all || p->getId() >= capacity_))
+            modules.insert(p->getId());
+}
+
+int ChangedParameterIds::capacityFor(Nodlet* module)
+{
+    std::vector<Parameter*> parameters;
+    module->getParameters(parameters);
+    int highest = 0;
+    for (Parameter* p : parameters)
+        highest = std::max(highest, p->getId());
+    return highest + 1;
 }
 
 } // namespace tarvik

@@ -6,6 +6,8 @@
 
 namespace tarvik {
 
+class Nodlet;
+
 // The parameter ids a module window must refresh on its next GUI tick.
 // Producers mark ids from any thread without waiting, locking or
 // allocating (one atomic OR per id), so no change is ever dropped; the GUI
@@ -25,8 +27,14 @@ public:
     // clears it. beyondCapacity is set when an id at or past the capacity
     // was marked; allModules when -1 was.
     void take(std::set<int>& builtIn, std::set<int>& modules, bool& beyondCapacity, bool& allModules);
+    // take, with the module ids past the capacity (or every one, after -1)
+    // listed from the module's parameters.
+    void takeFor(Nodlet* module, std::set<int>& builtIn, std::set<int>& modules);
     bool empty() const;
     int capacity() const { return capacity_; }
+
+    // Room for a bit per parameter id the module has now.
+    static int capacityFor(Nodlet* module);
 
 private:
     int capacity_;

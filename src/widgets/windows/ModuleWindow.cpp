@@ -10,6 +10,7 @@
 #include "model/sync/SyncSourceManager.h"
 #include "platform/preferences/Settings.h"
 #include "widgets/windows/FloatingFrames.h"
+#include "widgets/windows/ModuleWindowParts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PPullUpButton.h"
@@ -33,18 +34,6 @@ namespace tarvik {
 
 namespace {
 
-// Room for a bit per module parameter id (ids past it are reported as a
-// group, see ChangedParameterIds).
-int idCapacity(Nodlet* module)
-{
-    std::vector<Parameter*> parameters;
-    module->getParameters(parameters);
-    int highest = 0;
-    for (Parameter* p : parameters)
-        highest = std::max(highest, p->getId());
-    return highest + 1;
-}
-
 std::string uidOf(SyncSource* source)
 {
     return source ? source->getSourceUID() : std::string();
@@ -64,7 +53,7 @@ void ModuleWindow::registerFactories()
 
 ModuleWindow::ModuleWindow(Nodlet* module, const NodletRect& saved, wxWindow* parent)
     : module_(module)
-    , changedIds_(idCapacity(module))
+    , changedIds_(ChangedParameterIds::capacityFor(module))
     , parent_(parent)
 {
     int32_t floatOnParent = 0;
@@ -163,14 +152,7 @@ void ModuleWindow::buildToolsBar()
         toolsBar_->addControl(new StaticText(toolsBar_, wxID_ANY, _("Mode")));
         modeChoice_ = new Choice(toolsBar_, ModeId);
         modeChoice_->listener = this;
-        if (Parameter* mode = getControlParameter(ModeId)) {
-            for (const std::string& text : mode->getChoices())
-                modeChoice_->Append(wxString::FromUTF8(text));
-            int value = 0;
-            mode->getValue(value);
-            if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
-                modeChoice_->SetSelection(value);
-        }
+        ModuleWindowParts::fillModeChoice(modeChoice_, getControlParameter(ModeId));
         toolsBar_->addControl(modeChoice_);
     }
 
@@ -403,18 +385,8 @@ void ModuleWindow::OnIdle(double elapsedMs)
 {
     std::set<int> builtIn;
     std::set<int> modules;
-    if (!closing_ && !changedIds_.empty()) {
-        bool beyond = false;
-        bool all = false;
-        changedIds_.take(builtIn, modules, beyond, all);
-        if (beyond || all) {
-            std::vector<Parameter*> parameters;
-            module_->getParameters(parameters);
-            for (Parameter* p : parameters)
-                if (p->getId() >= 0 && (all || p->getId() >= changedIds_.capacity()))
-                    modules.insert(p->getId());
-        }
-    }
+    if (!closing_ && !changedIds_.empty())
+        changedIds_.takeFor(module_, builtIn, modules);
     for (int id : builtIn)
         if (module_->getParameter(id))
             handleBuiltInChange(id);
@@ -443,8 +415,7 @@ void ModuleWindow::handleBuiltInChange(int id)
         if (Parameter* mode = getControlParameter(ModeId)) {
             int value = 0;
             mode->getValue(value);
-            if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
-                modeChoice_->SetSelection(value);
+            ModuleWindowParts::selectEntry(modeChoice_, value);
         }
     } else if (id == Nodlet::ParamPresetNumber && presetChoice_) {
         int value = 0;
@@ -477,10 +448,7 @@ void ModuleWindow::onClose(wxCloseEvent& event)
             learnButton_->toggle();
         stopLearning();
     }
-    if (Parameter* openUI = module_->getParameter(Nodlet::ParamOpenUI)) {
-        module_->setParameterBool(openUI, false);
-        module_->fireParameterUpdate(openUI, true);
-    }
+    ModuleWindowParts::closedByUser(module_);
     // Hidden here as well: the instance's hide may only come later (or,
     // without an instance, never).
     show(false);
@@ -490,11 +458,7 @@ void ModuleWindow::onClose(wxCloseEvent& event)
 
 void ModuleWindow::onMove(wxMoveEvent& event)
 {
-    NodletRect rect = module_->getGUIGeometry();
-    const wxPoint at = GetPosition();
-    rect.x = static_cast<float>(at.x);
-    rect.y = static_cast<float>(at.y);
-    module_->setGUIGeometry(rect);
+    ModuleWindowParts::moved(module_, GetPosition());
     event.Skip();
 }
 

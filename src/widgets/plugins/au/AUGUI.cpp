@@ -2,34 +2,23 @@
 
 #include "hosts/au/NodletAU.h"
 #include "hosts/common/PluginEditorGeometry.h"
-#include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
-#include "model/names/NameChangeBroadcaster.h"
 #include "model/parameters/Parameter.h"
-#include "model/sync/SyncSource.h"
-#include "model/sync/SyncSourceManager.h"
 #include "platform/au/PAUTypes.h"
 #include "platform/au/PAUUnit.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
-#include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PPullUpButton.h"
 #include "widgets/buttons/PToggleButton.h"
 #include "widgets/buttons/PToolBar.h"
-#include "widgets/controls/Choice.h"
-#include "widgets/controls/text/StaticText.h"
 #include "widgets/dialogs/RenameDialog.h"
 #include "widgets/generic/GUIGeneric.h"
-#include "widgets/parameters/LockedParametersDialog.h"
-#include "widgets/parameters/ParameterPropertiesDialog.h"
-#include "widgets/plugins/common/EditorFrameLayout.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/windows/FloatingFrames.h"
 
 #include <wx/intl.h>
 #include <wx/menu.h>
-#include <wx/sizer.h>
 
 #include <algorithm>
 #include <utility>
@@ -72,28 +61,29 @@ AUGUI* AUGUI::open(NodletAU& module, wxWindow* parent)
 
 AUGUI::AUGUI(NodletAU* module, wxWindow* parent, const wxString& title, const wxPoint& position, long style)
     : module_(module)
-    , learn_(this, [this](const std::string& text) { showStatus(text); })
 {
     Create(parent, wxID_ANY, title, position, wxSize(100, 100), style, "frame");
-    auto* sizer = new wxFlexGridSizer(1, 0, 0);
-    sizer->AddGrowableCol(0);
-    buildPresetRow();
-    sizer->Add(presetRow_, 0, wxEXPAND, 0);
-    buildModuleRow();
-    sizer->Add(moduleRow_, 0, wxEXPAND, 0);
-    SetSizer(sizer);
-    sizer->SetSizeHints(this);
+    RowLook look;
+    look.presetRowId = 0;
+    look.moduleRowId = 0;
+    look.presetLearnable = false;
+    buildRows(module, look, [this](PToolBar* row) {
+        presetButton_ = new PPullUpButton(row, PresetButtonId, wxSize(150, 22), wxEmptyString);
+        return presetButton_;
+    });
+    SetSizer(mainSizer_);
+    mainSizer_->SetSizeHints(this);
 
     presetButton_->Enable(false);
-    presetRenameButton_->Enable(false);
-    loadButton_->Enable(false);
+    getPresetRenameButton()->Enable(false);
+    getLoadButton()->Enable(false);
 
     for (int id : {PresetRenameId, LoadId, SaveId, ParamsId, LockId, RandomId, MutateId, RenameId, LearnId})
         Bind(wxEVT_MENU, &AUGUI::onCommand, this, id);
     for (int id : {ModeId, SyncId})
         Bind(wxEVT_CHOICE, &AUGUI::onCommand, this, id);
     Bind(wxEVT_CLOSE_WINDOW, &AUGUI::onClose, this);
-    Bind(wxEVT_MOVE, &AUGUI::onMove, this);
+    bindMove();
 
     FloatingFrames::add(this);
     remembered = {static_cast<float>(GetPosition().x), static_cast<float>(GetPosition().y),
@@ -117,8 +107,7 @@ void AUGUI::detach(bool tellModule)
     FloatingFrames::remove(this);
     if (!module_)
         return;
-    NodletRect last{static_cast<float>(GetPosition().x), static_cast<float>(GetPosition().y), 0.0f, 0.0f};
-    module_->setGUIGeometry(last);
+    rememberClosedAt();
     // The unit's view goes while the panel it lives in still exists.
     if (ownView_) {
         if (PAUUnit* unit = module_->getUnit()) {
@@ -127,69 +116,14 @@ void AUGUI::detach(bool tellModule)
         }
         ownView_ = false;
     }
-    if (NodletContext* context = module_->getContext()) {
+    if (NodletContext* context = module_->getContext())
         context->removeGuiIdleListener(this);
-        if (listenersRegistered_)
-            if (SyncSourceManager* manager = context->getSyncSourceManager())
-                manager->removeSyncSourceListener(this);
-    }
-    if (listenersRegistered_)
-        NameChangeBroadcaster::instance()->removeListener(this);
-    listenersRegistered_ = false;
-    learn_.end();
+    releaseModule();
     if (module_->getLearnCallback() == this)
         module_->setLearnCallback(nullptr);
     if (tellModule && module_->getAUWindow() == this)
         module_->windowClosed();
     module_ = nullptr;
-}
-
-void AUGUI::buildPresetRow()
-{
-    presetRow_ = new PToolBar(this, 0, wxSize(20, 24));
-    presetButton_ = new PPullUpButton(presetRow_, PresetButtonId, wxSize(150, 22), wxEmptyString);
-    presetRow_->addControl(presetButton_);
-    presetRenameButton_ = new PButton(presetRow_, PresetRenameId, _("Rename"));
-    presetRow_->addControl(presetRenameButton_);
-    loadButton_ = new PButton(presetRow_, LoadId, _("Load"));
-    presetRow_->addControl(loadButton_);
-    saveButton_ = new PButton(presetRow_, SaveId, _("Save"));
-    presetRow_->addControl(saveButton_);
-    presetRow_->addControl(new PButton(presetRow_, ParamsId, _("Params")));
-    presetRow_->addControl(new PButton(presetRow_, LockId, _("Lock")));
-    presetRow_->addControl(new PButton(presetRow_, RandomId, _("Random")));
-    presetRow_->addControl(new PButton(presetRow_, MutateId, _("Mutate")));
-    presetRow_->fitToRow();
-}
-
-void AUGUI::buildModuleRow()
-{
-    moduleRow_ = new PToolBar(this, 0, wxSize(20, 24));
-    moduleRow_->addControl(new PButton(moduleRow_, RenameId, _("Rename")));
-    learnButton_ = new PToggleButton(moduleRow_, LearnId, _("MIDI Learn"), _("Learning"));
-    moduleRow_->addControl(learnButton_);
-    wxSizer* row = moduleRow_->GetSizer();
-    row->Add(2, 2);
-    moduleRow_->addControl(new StaticText(moduleRow_, wxID_ANY, _("Mode")));
-    modeChoice_ = new Choice(moduleRow_, ModeId);
-    modeChoice_->listener = this;
-    if (Parameter* mode = module_->getParameter(Nodlet::ParamMode)) {
-        for (const std::string& text : mode->getChoices())
-            modeChoice_->Append(wxString::FromUTF8(text));
-        int value = 0;
-        mode->getValue(value);
-        if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
-            modeChoice_->SetSelection(value);
-    }
-    moduleRow_->addControl(modeChoice_);
-    row->Add(2, 2);
-    syncLabel_ = new StaticText(moduleRow_, wxID_ANY, _("Sync"));
-    moduleRow_->addControl(syncLabel_);
-    syncChoice_ = new Choice(moduleRow_, SyncId, wxSize(150, -1));
-    moduleRow_->addControl(syncChoice_);
-    syncList_ = SyncSourceList(syncChoice_, module_);
-    fillSyncChoice();
-    moduleRow_->fitToRow();
 }
 
 int AUGUI::viewTop() const
@@ -263,10 +197,7 @@ void AUGUI::resizeToView(int width, int height)
     viewWidth_ = width;
     viewHeight_ = height;
     const wxPoint at = GetPosition();
-    // Rows wider than the view break into lines above it.
-    presetRow_->wrapTo(width);
-    moduleRow_->wrapTo(width);
-    const EditorFrameLayout::Layout layout = EditorFrameLayout::forView(width, height, GetSizer()->GetMinSize().y);
+    const EditorFrameLayout::Layout layout = wrapRows(width, height);
     const int frameWidth = layout.clientWidth;
     SetMinSize(wxDefaultSize);
     // The client area's size: a window manager's title bar is added outside
@@ -278,9 +209,7 @@ void AUGUI::resizeToView(int width, int height)
         genericView_->SetSize(0, 0, width, height);
     if (editorPanel_)
         editorPanel_->moveViewToOrigin();
-    presetRow_->SetSize(frameWidth, wxDefaultCoord);
-    moduleRow_->SetSize(frameWidth, wxDefaultCoord);
-    Layout();
+    stretchRows(frameWidth);
     resizing_ = false;
 }
 
@@ -332,7 +261,7 @@ void AUGUI::OnIdle(double elapsedMs)
         bool all = false;
         changedIds_.take(ids, all);
         for (int32_t id : ids)
-            if (id < 0 && module_->getParameter(id))
+            if (id < 0)
                 refreshBuiltIn(id);
         refreshView(ids, all || std::exchange(refreshAll_, false));
     }
@@ -342,7 +271,7 @@ void AUGUI::OnIdle(double elapsedMs)
         X11EditorErrors::reassert();
         followView();
     }
-    learn_.poll();
+    pollLearn();
 }
 
 void AUGUI::refreshView(const std::set<int32_t>& ids, bool all)
@@ -365,35 +294,6 @@ void AUGUI::refreshView(const std::set<int32_t>& ids, bool all)
         genericView_->parametersChanged(moduleIds);
 }
 
-void AUGUI::refreshBuiltIn(int32_t id)
-{
-    Parameter* p = module_->getParameter(id);
-    int value = 0;
-    p->getValue(value);
-    if (id == Nodlet::ParamSyncSource) {
-        if (p->getState() && !syncChoice_->IsShown()) {
-            syncChoice_->Show();
-            syncLabel_->Show();
-            refitRows();
-        }
-        syncList_.selectCurrent();
-    } else if (id == Nodlet::ParamMode) {
-        if (value >= 0 && value < static_cast<int>(modeChoice_->GetCount()))
-            modeChoice_->SetSelection(value);
-    } else if (id == Nodlet::ParamPresetNumber) {
-        selectPreset(value);
-    }
-}
-
-void AUGUI::commit(Parameter* parameter)
-{
-    if (!parameter)
-        return;
-    if (learn_.isLearning())
-        learn_.touch(parameter);
-    module_->fireParameterUpdate(parameter, true);
-}
-
 void AUGUI::onCommand(wxCommandEvent& event)
 {
     if (!module_)
@@ -403,64 +303,18 @@ void AUGUI::onCommand(wxCommandEvent& event)
     case LoadId:
         loadPreset();
         break;
-    case PresetRenameId: {
-        RenameDialog dialog(this, wxString::FromUTF8(presetLabel_));
-        if (dialog.ShowModal() != wxID_OK)
-            break;
-        const std::string name = dialog.value.utf8_string();
-        setPresetLabel(name);
-        module_->renameUserPreset(name);
+    case PresetRenameId:
+        renamePreset();
         break;
-    }
     case SaveId:
         savePreset();
         break;
-    case RandomId:
-    case MutateId: {
-        const int parameterId = id == RandomId ? Nodlet::ParamRandomize : Nodlet::ParamMutate;
-        Parameter* p = module_->getParameter(parameterId);
-        if (!p)
-            break;
-        module_->setParameterBool(p, true);
-        queueParameterChange(parameterId);
-        commit(p);
-        break;
-    }
-    case LockId: {
-        LockedParametersDialog dialog(this, module_);
-        dialog.ShowModal();
-        break;
-    }
-    case ParamsId: {
-        ParameterPropertiesDialog dialog(this, module_);
-        dialog.ShowModal();
-        break;
-    }
-    case RenameId: {
-        RenameDialog dialog(this, wxString::FromUTF8(module_->getName()));
-        if (dialog.ShowModal() == wxID_OK)
-            module_->requestRename(dialog.value.utf8_string());
-        break;
-    }
-    case LearnId:
-        if (learn_.isLearning())
-            stopLearning();
-        else
-            startLearning();
-        break;
-    case ModeId: {
-        Parameter* mode = module_->getParameter(Nodlet::ParamMode);
-        if (!mode || modeChoice_->GetSelection() == wxNOT_FOUND)
-            break;
-        mode->setValue(modeChoice_->GetSelection());
-        commit(mode);
-        break;
-    }
-    case SyncId: {
-        syncList_.followChosen();
-        break;
-    }
     default:
+        // The tools' own switches show as soon as they are set.
+        if (id == RandomId || id == MutateId)
+            queueParameterChange(id == RandomId ? Nodlet::ParamRandomize : Nodlet::ParamMutate);
+        if (rowCommand(event))
+            break;
         if (std::find(presetItemIds_.begin(), presetItemIds_.end(), id) != presetItemIds_.end())
             choosePreset(id);
         else
@@ -469,11 +323,14 @@ void AUGUI::onCommand(wxCommandEvent& event)
     }
 }
 
-Parameter* AUGUI::getControlParameter(int controlId)
+void AUGUI::renamePreset()
 {
-    if (controlId == ModeId && module_)
-        return module_->getParameter(Nodlet::ParamMode);
-    return nullptr;
+    RenameDialog dialog(this, wxString::FromUTF8(presetLabel_));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::string name = dialog.value.utf8_string();
+    setPresetLabel(name);
+    module_->renameUserPreset(name);
 }
 
 void AUGUI::onClose(wxCloseEvent&)
@@ -484,16 +341,21 @@ void AUGUI::onClose(wxCloseEvent&)
     Destroy();
 }
 
-void AUGUI::onMove(wxMoveEvent& event)
+void AUGUI::learnTargets(bool learning)
 {
-    if (module_) {
-        NodletRect rect = module_->getGUIGeometry();
-        const wxPoint at = GetPosition();
-        rect.x = static_cast<float>(at.x);
-        rect.y = static_cast<float>(at.y);
-        module_->setGUIGeometry(rect);
-    }
-    event.Skip();
+    if (!module_)
+        return;
+    module_->setLearnCallback(learning ? this : nullptr);
+    if (genericView_)
+        genericView_->setParameterUpdateCallback(learning ? this : nullptr);
+}
+
+void AUGUI::showLearnStatus(const std::string& text)
+{
+    // The window has no status line: the learn button tells what it learns.
+    statusText_ = text;
+    if (getLearnButton())
+        getLearnButton()->SetToolTip(wxString::FromUTF8(text));
 }
 
 } // namespace tarvik

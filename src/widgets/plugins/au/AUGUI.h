@@ -2,38 +2,26 @@
 #include "hosts/au/AUPresetFiles.h"
 #include "hosts/au/AUWindow.h"
 #include "model/context/GUIContainer.h"
-#include "model/midi/MIDIParamsSourceLifeListener.h"
-#include "model/names/NameChangeListener.h"
-#include "model/sync/SyncSourceListener.h"
-#include "widgets/controls/ControlListener.h"
 #include "widgets/plugins/au/AUChangedIds.h"
-#include "widgets/plugins/common/MIDILearnSession.h"
 #include "widgets/plugins/common/PluginWindowFrame.h"
-#include "widgets/plugins/common/SyncSourceList.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
-class Choice;
-class StaticText;
 class wxMenu;
-class wxMoveEvent;
 
 namespace tarvik {
 
 class GUIGeneric;
 class NodletAU;
-class PButton;
 class PPullUpButton;
-class PToggleButton;
-class PToolBar;
 class PluginEditorPanel;
 
 // The window of one unit module: two tool rows (the preset pull-up menu,
 // "Rename", "Load", "Save", "Params", "Lock", "Random", "Mutate"; then the
-// module's "Rename", "MIDI Learn", "Mode" and "Sync") above a panel that
+// module's "Rename", "MIDI Learn", "Mode" and "Sync": PluginWindowRows) above a panel that
 // holds the unit's own view (an X11 child window the unit makes in the
 // panel) or our generic view of its parameters. The frame follows the
 // view's size. The module keeps the window until it closes; closing tells
@@ -44,26 +32,9 @@ class PluginEditorPanel;
 // GUI thread.
 class AUGUI : public PluginWindowFrame<NodletGUI, AUWindow>,
               public GuiIdleListener,
-              public ParameterUpdateCallback,
-              public SyncSourceListener,
-              public NameChangeListener,
-              public MIDIParamsSourceLifeListener,
-              public ControlListener {
+              public ParameterUpdateCallback {
 public:
-    enum Id {
-        RandomId = 200,
-        PresetRenameId = 201,
-        LockId = 202,
-        ParamsId = 203,
-        MutateId = 204,
-        SyncId = 205,
-        PresetButtonId = 9999,
-        LoadId = 10000,
-        SaveId = 10001,
-        RenameId = 10002,
-        LearnId = 10003,
-        ModeId = 10004,
-    };
+    enum Id { PresetButtonId = PresetControlId };
     // Room the generic view keeps for its scroll bars.
     static constexpr int kScrollBarRoom = 20;
 
@@ -111,28 +82,14 @@ public:
     void OnIdle(double elapsedMs) override;
 
     // Listeners
-    void parameterUpdated(Parameter* parameter) override;
-    void sourceAdded(SyncSource* source) override;
-    void sourceRemoved(SyncSource* source) override;
-    void nameChanged(NamedObject* object, const std::string& formerName, const std::string& newName) override;
-    void sourceDestroyed() override;
-    Parameter* getControlParameter(int controlId) override;
+    void parameterUpdated(Parameter* parameter) override { learnTouched(parameter); }
 
     // The actions by id (also for tests, which press them).
     void onCommand(wxCommandEvent& event);
-    // Learning from the source (the start dialogs answered; also for tests).
-    void learnFrom(MIDIParamsSource* source, int ccType);
 
     NodletAU* getModule() const { return module_; }
     PPullUpButton* getPresetButton() const { return presetButton_; }
     const std::string& presetLabel() const { return presetLabel_; }
-    PButton* getPresetRenameButton() const { return presetRenameButton_; }
-    PButton* getLoadButton() const { return loadButton_; }
-    PButton* getSaveButton() const { return saveButton_; }
-    PToggleButton* getLearnButton() const { return learnButton_; }
-    Choice* getModeChoice() const { return modeChoice_; }
-    Choice* getSyncChoice() const { return syncChoice_; }
-    StaticText* getSyncLabel() const { return syncLabel_; }
     wxMenu* getPresetMenu() const { return presetMenu_; }
     wxWindow* getViewPanel() const { return viewPanel_; }
     GUIGeneric* getGenericView() const { return genericView_; }
@@ -140,46 +97,29 @@ public:
     int32_t getCurrentPresetIndex() const { return currentPresetIndex_; }
     const std::map<std::string, int32_t>& getPresetPaths() const { return presetPaths_; }
     const std::vector<int>& getPresetItemIds() const { return presetItemIds_; }
-    const MIDILearnSession& learn() const { return learn_; }
     const std::string& statusText() const { return statusText_; }
     AUChangedIds& changedIds() { return changedIds_; }
 
 private:
-    void buildPresetRow();
-    void buildModuleRow();
-    void fillSyncChoice();
-    void refreshBuiltIn(int32_t id);
     void refreshView(const std::set<int32_t>& ids, bool all);
     void followView();
     void setPresetLabel(const std::string& label);
     void enableUserButtons(int32_t index);
     void choosePreset(int id);
+    void renamePreset();
     void loadPreset();
     void savePreset();
-    void startLearning();
-    void stopLearning();
-    void setLearnTargets(bool learning);
-    void showStatus(const std::string& text);
-    void commit(Parameter* parameter);
-    void refitRows();
+    void learnTargets(bool learning) override;
+    void showLearnStatus(const std::string& text) override;
+    void presetNumberChanged(int value) override { selectPreset(value); }
+    void refitRows() override;
     int rowsWidth() const;
     void onClose(wxCloseEvent& event);
-    void onMove(wxMoveEvent& event);
     // Lets go of the module, the unit's view and every listener; once.
     void detach(bool tellModule);
 
     NodletAU* module_;
-    PToolBar* presetRow_ = nullptr;
-    PToolBar* moduleRow_ = nullptr;
     PPullUpButton* presetButton_ = nullptr;
-    PButton* presetRenameButton_ = nullptr;
-    PButton* loadButton_ = nullptr;
-    PButton* saveButton_ = nullptr;
-    PToggleButton* learnButton_ = nullptr;
-    Choice* modeChoice_ = nullptr;
-    Choice* syncChoice_ = nullptr;
-    StaticText* syncLabel_ = nullptr;
-    SyncSourceList syncList_{nullptr, nullptr};
     wxWindow* viewPanel_ = nullptr;
     PluginEditorPanel* editorPanel_ = nullptr;
     GUIGeneric* genericView_ = nullptr;
@@ -197,9 +137,7 @@ private:
     std::string presetLabel_;
 
     AUChangedIds changedIds_;
-    MIDILearnSession learn_;
     std::string statusText_;
-    bool listenersRegistered_ = false;
     bool detached_ = false;
 
     static AUPresetPanel loadPanel_;

@@ -104,8 +104,8 @@ void AUGUI::setPresetLabel(const std::string& label)
 void AUGUI::enableUserButtons(int32_t index)
 {
     const bool user = AUPresetMenuTree::isUserSlot(index, presetPaths_.size());
-    presetRenameButton_->Enable(user);
-    loadButton_->Enable(user);
+    getPresetRenameButton()->Enable(user);
+    getLoadButton()->Enable(user);
 }
 
 void AUGUI::selectPreset(int32_t index)

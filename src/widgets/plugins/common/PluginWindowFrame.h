@@ -1,16 +1,15 @@
 #pragma once
 #include "model/context/GUIContainer.h"
 #include "model/module/look/NodletRect.h"
-
-#include <wx/frame.h>
+#include "widgets/plugins/common/PluginWindowRows.h"
 
 #include <string>
 
 namespace tarvik {
 
-// The frame side of a plug-in window: the module-window interfaces it
-// implements (Interfaces, which together declare NodletGUI and setTitle)
-// answered by the toolkit frame. Size and position are the frame's; a
+// A plug-in window: its tool rows (PluginWindowRows) and the module-window
+// interfaces it implements (Interfaces, which together declare NodletGUI
+// and setTitle) answered by the toolkit frame. Size and position are the frame's; a
 // geometry NodletGUI accepts moves and sizes it; showing raises and focuses
 // it; the title is the UTF-8 name. placeFrame puts a new frame at its
 // remembered rectangle when usable, else centres it (centreByDefault) and
@@ -18,7 +17,7 @@ namespace tarvik {
 //
 // Threads: GUI thread only.
 template <class... Interfaces>
-class PluginWindowFrame : public wxFrame, public Interfaces... {
+class PluginWindowFrame : public PluginWindowRows, public Interfaces... {
 public:
     int getWidth() override { return GetSize().x; }
     int getHeight() override { return GetSize().y; }

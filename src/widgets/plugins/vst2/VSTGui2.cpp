@@ -2,8 +2,6 @@
 
 #include "hosts/common/PluginEditorGeometry.h"
 #include "hosts/vst2/NodletVST.h"
-#include "widgets/buttons/PToolBar.h"
-#include "widgets/plugins/common/EditorFrameLayout.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst2/VSTKeyMap.h"
@@ -82,16 +80,10 @@ uintptr_t VSTGui2::editorParent()
 
 void VSTGui2::sizeView(int width, int height)
 {
-    // Rows wider than the editor break into lines above it.
-    getPluginBar()->wrapTo(width);
-    getModuleBar()->wrapTo(width);
-    const EditorFrameLayout::Layout layout =
-        EditorFrameLayout::forView(width, height, mainSizer_->GetMinSize().y);
+    const EditorFrameLayout::Layout layout = wrapRows(width, height);
     SetClientSize(layout.clientWidth, layout.clientHeight);
     editorPanel_->SetSize(0, layout.viewTop, width, height);
-    getPluginBar()->SetSize(layout.clientWidth, wxDefaultCoord);
-    getModuleBar()->SetSize(layout.clientWidth, wxDefaultCoord);
-    Layout();
+    stretchRows(layout.clientWidth);
 }
 
 void VSTGui2::fitToView(int fallbackWidth, int fallbackHeight)
@@ -111,7 +103,7 @@ void VSTGui2::sizeToRequest(int width, int height)
     sizeView(width, height);
 }
 
-void VSTGui2::refitBars()
+void VSTGui2::refitRows()
 {
     const wxSize view = editorPanel_->GetSize();
     sizeView(view.x, view.y);
@@ -129,7 +121,7 @@ void VSTGui2::editorSize(int& width, int& height)
     height = size.y;
 }
 
-void VSTGui2::learningChanged(bool learning)
+void VSTGui2::learnTargets(bool learning)
 {
     module_->setLearnListener(learning ? static_cast<VSTGUIBase*>(this) : nullptr);
 }

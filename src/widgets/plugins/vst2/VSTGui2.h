@@ -49,9 +49,9 @@ public:
     void onKey(wxKeyEvent& event);
 
 protected:
-    void learningChanged(bool learning) override;
+    void learnTargets(bool learning) override;
     // The rows refitted keep the editor below them and the frame around it.
-    void refitBars() override;
+    void refitRows() override;
 
 private:
     // The panel to the view's size and the client area exactly around it

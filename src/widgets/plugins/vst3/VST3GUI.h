@@ -1,35 +1,23 @@
 #pragma once
 #include "hosts/vst3/VST3EditorWindow.h"
-#include "model/midi/MIDIParamsSourceLifeListener.h"
-#include "model/names/NameChangeListener.h"
-#include "model/sync/SyncSourceListener.h"
-#include "widgets/controls/ControlListener.h"
-#include "widgets/plugins/common/MIDILearnSession.h"
 #include "widgets/plugins/common/PluginWindowFrame.h"
-#include "widgets/plugins/common/SyncSourceList.h"
 #include "widgets/windows/ChangedParameterIds.h"
 
 #include <atomic>
 #include <map>
 #include <string>
 
-class Choice;
-class StaticText;
-class wxFlexGridSizer;
 class wxMenu;
 
 namespace tarvik {
 
 class NodletVST3;
-class PButton;
 class PluginEditorPanel;
 class PPullUpButton;
-class PToggleButton;
-class PToolBar;
 
 // The window of a VST 3 module: two tool rows (presets menu, "Rename",
 // "Load", "Save", "Params", "Lock", "Random", "Mutate"; "Rename",
-// "MIDI Learn", "Mode", "Sync") above the view host at (0, 50) (lower when
+// "MIDI Learn", "Mode", "Sync": PluginWindowRows) above the view host at (0, 50) (lower when
 // the rows' controls need more height), the panel the plug-in's editor view
 // is attached to as an X11 child; the client area fits the view
 // (EditorFrameLayout). The preset
@@ -44,26 +32,9 @@ class PToolBar;
 // so none is lost however busy the window is.
 //
 // Threads: parameterChanged from any thread; everything else GUI thread.
-class VST3GUI : public PluginWindowFrame<VST3EditorWindow>,
-                public SyncSourceListener,
-                public NameChangeListener,
-                public MIDIParamsSourceLifeListener,
-                public ControlListener {
+class VST3GUI : public PluginWindowFrame<VST3EditorWindow> {
 public:
-    enum Id {
-        RandomId = 200,
-        PresetRenameId = 201,
-        LockId = 202,
-        ParamsId = 203,
-        MutateId = 204,
-        SyncId = 205,
-        PresetButtonId = 9999,
-        LoadId = 10000,
-        SaveId = 10001,
-        RenameId = 10002,
-        LearnId = 10003,
-        ModeId = 10004,
-    };
+    enum Id { PresetButtonId = PresetControlId };
 
     VST3GUI(NodletVST3* module, wxWindow* parent, const Frame& frame);
     ~VST3GUI() override;
@@ -90,47 +61,29 @@ public:
     void addPreset(const std::string& menuName, int index) override;
     void rebuildPresetMenu() override;
     // MIDI learn: the parameter the user (or the plug-in's editor) moved.
-    void parameterUpdated(Parameter* parameter) override;
-
-    // Listeners
-    void sourceAdded(SyncSource* source) override;
-    void sourceRemoved(SyncSource* source) override;
-    void nameChanged(NamedObject* object, const std::string& formerName, const std::string& newName) override;
-    void sourceDestroyed() override;
-    Parameter* getControlParameter(int controlId) override;
+    void parameterUpdated(Parameter* parameter) override { learnTouched(parameter); }
 
     // The one handler of every button, menu item and choice (also for
     // tests, which press them).
     void onCommand(wxCommandEvent& event);
-    // Learning from the source (the start dialogs answered; also for tests).
-    void learnFrom(MIDIParamsSource* source, int ccType);
-    void stopLearning();
 
     NodletVST3* getModule() const { return module_; }
     PluginEditorPanel* getViewHost() const { return viewHost_; }
     PPullUpButton* getPresetButton() const { return presetButton_; }
     wxMenu* getPresetMenu() const;
-    Choice* getModeChoice() const { return modeChoice_; }
-    Choice* getSyncChoice() const { return syncChoice_; }
-    StaticText* getSyncLabel() const { return syncLabel_; }
-    PToggleButton* getLearnButton() const { return learnButton_; }
-    PToolBar* getPresetBar() const { return presetBar_; }
-    PToolBar* getModuleBar() const { return moduleBar_; }
-    const MIDILearnSession& learn() const { return learn_; }
+    PToolBar* getPresetBar() const { return presetRow_; }
+    PToolBar* getModuleBar() const { return moduleRow_; }
     int currentPreset() const { return currentPreset_; }
     // The preset button's text.
     std::string presetLabel() const;
 
 private:
-    void buildPresetBar();
-    void buildModuleBar();
-    void fillSyncChoice();
-    void refreshBuiltIn(int id);
-    void commit(Parameter* parameter);
+    void refitRows() override;
+    void presetNumberChanged(int value) override;
+    void learnTargets(bool learning) override;
     void showMenuItemLabel(int id);
     // A preset menu item: its label on the button, "Preset Number" set.
     void choosePreset(int id);
-    void startLearning();
     void loadPreset();
     void savePreset();
     void onClose(wxCloseEvent& event);
@@ -139,22 +92,11 @@ private:
     NodletVST3* module_;
     wxWindow* parent_;
     ChangedParameterIds changedIds_{1};
-    MIDILearnSession learn_;
-    wxFlexGridSizer* mainSizer_ = nullptr;
-    PToolBar* presetBar_ = nullptr;
-    PToolBar* moduleBar_ = nullptr;
     PPullUpButton* presetButton_ = nullptr;
-    PButton* presetRenameButton_ = nullptr;
-    PToggleButton* learnButton_ = nullptr;
-    Choice* modeChoice_ = nullptr;
-    Choice* syncChoice_ = nullptr;
-    StaticText* syncLabel_ = nullptr;
     PluginEditorPanel* viewHost_ = nullptr;
     std::map<std::string, int> presetIndices_;
     int currentPreset_ = -1;
     bool resizing_ = false;
-    bool listenersRegistered_ = false;
-    SyncSourceList syncList_{nullptr, nullptr};
     bool detached_ = false;
     // Set once destruction begins; read by parameterChanged on any thread.
     std::atomic<bool> closing_{false};
