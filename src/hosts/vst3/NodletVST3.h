@@ -175,7 +175,6 @@ private:
     LoadStep identify() override;
     LoadStep layoutBuses() override;
     LoadStep mirrorParameters() override;
-    bool lateParametersApply() const override { return false; }
     LoadStep completeLoad() override;
     void readWavesVersion();
     void setUpProcessing();
