@@ -198,6 +198,11 @@ private:
     void addProgramChangePresets(std::vector<std::string>& choices);
     void addPresetFiles(std::vector<std::string>& choices);
     void refreshPluginParameters(bool onlyChanged, bool notifyOwner);
+    // Edits still waiting for the controller and the processor reach both
+    // before their states are read: the processor's in a block of no
+    // samples, the plug-in activated for it when processing is stopped.
+    // GUI thread.
+    void flushEdits();
     void renameParameters();
     void connectPoints(bool connect);
     void releasePlugin();
@@ -293,6 +298,8 @@ private:
     uint32_t latencySamples_ = 0;
     Sample latency_ = 0;
     bool offline_ = false;
+    // Between start and stop: the component is active and processing.
+    bool active_ = false;
     bool process32_ = false;
     MutexOLD processMutex_{"VST3P", false};
     BlockGuard blockGuard_;
