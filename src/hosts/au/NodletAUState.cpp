@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <charconv>
+#include <cmath>
 #include <new>
 #include <vector>
 
@@ -167,7 +168,8 @@ void NodletAU::readParametersFromUnit()
     for (const UnitParam& address : addresses) {
         float value = 0.0f;
         Parameter* p = getParameter(address.moduleId);
-        if (!p || unit->getParameter(address.id, address.scope, address.element, &value) != kNoErr)
+        if (!p || unit->getParameter(address.id, address.scope, address.element, &value) != kNoErr ||
+            !std::isfinite(value))
             continue;
         // The unit holds single precision: a value it holds already stays
         // as the module has it.
