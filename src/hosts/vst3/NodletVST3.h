@@ -199,9 +199,9 @@ private:
     void addPresetFiles(std::vector<std::string>& choices);
     void refreshPluginParameters(bool onlyChanged, bool notifyOwner);
     // Edits still waiting for the controller and the processor reach both
-    // before their states are read: the processor's in a block of no
-    // samples, the plug-in activated for it when processing is stopped.
-    // GUI thread.
+    // before their states are read: the processor's in a block of one
+    // sample of silence, the plug-in activated for it when processing is
+    // stopped. GUI thread.
     void flushEdits();
     void renameParameters();
     void connectPoints(bool connect);

@@ -8,6 +8,8 @@
 #include "util/Log.h"
 #include "util/threads/MutexLocker.h"
 
+#include <algorithm>
+
 namespace tarvik {
 
 using namespace vst3;
@@ -114,10 +116,23 @@ void NodletVST3::flushEdits()
         component_->setActive(1);
         audioProcessor_->setProcessing(1);
     }
-    ProcessData flush{};
-    flush.processMode = processData_.processMode;
-    flush.symbolicSampleSize = processData_.symbolicSampleSize;
-    flush.inputParameterChanges = &inputParameterChanges_;
+    // One sample of silence: plug-ins may ignore the changes of a block of
+    // none. What it sends goes to lists of its own and is dropped: the
+    // module's output lists may still be read after the last block.
+    ProcessData flush = processData_;
+    flush.numSamples = 1;
+    if (!getDSPInfo() || getDSPInfo()->bufferSize == 0) {
+        flush.numInputs = flush.numOutputs = 0;
+        flush.inputs = flush.outputs = nullptr;
+    }
+    std::fill(sampleStore_.begin(), sampleStore_.end(), uint8_t(0));
+    NodletVST3EventList noEvents;
+    NodletVST3EventList eventsOut;
+    NodletVST3ParameterChanges changesOut;
+    changesOut.prepare(16, kPointRoom);
+    flush.inputEvents = &noEvents;
+    flush.outputEvents = &eventsOut;
+    flush.outputParameterChanges = &changesOut;
     char what[200] = {};
     if (!CallGuard::run([&] { audioProcessor_->process(flush); }, what, sizeof what))
         Log::error("%s failed while taking its edits: %s", moduleName().c_str(), what);
