@@ -180,6 +180,30 @@ bool sameParameterValue(double a, double b)
     return (a == b && std::signbit(a) == std::signbit(b)) || (std::isnan(a) && std::isnan(b));
 }
 
+// A parameter the module makes later (a plug-in host's, in init): its saved
+// value and attributes go to the module to keep. A number the reader refuses
+// is logged and kept as 0, as for a parameter that exists.
+void handOverLateParameter(Nodlet& module, int id, const XMLElement& e, const std::string& value)
+{
+    module.keepLateParameter(id, "value", value);
+    static const struct {
+        const char* name;
+        const char* line;
+    } kNumbers[] = {{"userMin", "XML PStringToDouble uMin"},
+                    {"userMax", "XML PStringToDouble uMax"},
+                    {"mutationFactor", "XML mutationFactor"}};
+    for (const auto& number : kNumbers)
+        if (const char* text = e.Attribute(number.name)) {
+            double read = 0.0;
+            const bool taken = PStringToStoredDouble(text, read);
+            if (!taken)
+                Log::error("%s", number.line);
+            module.keepLateParameter(id, number.name, taken ? std::string(text) : std::string("0"));
+        }
+    if (const char* locked = e.Attribute("lockedForRandom"))
+        module.keepLateParameter(id, "lockedForRandom", locked);
+}
+
 } // namespace
 
 void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
@@ -210,8 +234,10 @@ void XMLSerializer::setParams(Nodlet* module, const XMLElement& element)
             if (!module->setParameterValue(id, value))
                 Log::error("Failed to setParameter(%d, %s)", id, value.c_str());
             p = module->getParameter(id);
-            if (!p)
+            if (!p) {
+                handOverLateParameter(*module, id, *e, value);
                 continue;
+            }
             const bool isNumber = p->getType() == Parameter::RealType || p->getType() == Parameter::IntType;
             double read = 0.0;
             p->getValue(read);

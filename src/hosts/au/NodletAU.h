@@ -276,6 +276,9 @@ private:
     std::string moduleName();
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread_; }
     void applyClassInfo(const PPlistNode& info);
+    // The mirror takes every parameter's value from the unit (after the unit
+    // took a state). GUI thread.
+    void readParametersFromUnit();
     int32_t readClassInfo(PPlistNode& out);
     void enterSavedPreset(const std::string& path);
     // Writes the state as "<name>.aupreset" in the user preset folder; false

@@ -1,6 +1,7 @@
 // The unit's class info as the module's state in the patch: its XML
 // property-list text compressed, base64-encoded, with its size and sum.
 #include "hosts/au/NodletAU.h"
+#include "model/parameters/Parameter.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Base64.h"
 #include "util/Log.h"
@@ -9,7 +10,9 @@
 #include <zlib.h>
 
 #include <charconv>
+#include <cmath>
 #include <new>
+#include <vector>
 
 namespace tarvik {
 
@@ -147,7 +150,37 @@ void NodletAU::applyClassInfo(const PPlistNode& info)
         Log::error("%s postLoad kAudioUnitProperty_ClassInfo failed: %d", moduleName().c_str(), result);
         return;
     }
+    readParametersFromUnit();
     tellUnitViews();
+}
+
+void NodletAU::readParametersFromUnit()
+{
+    if (!unit)
+        return;
+    std::vector<UnitParam> addresses;
+    {
+        std::lock_guard<std::mutex> guard(tablesLock_);
+        for (const auto& [moduleId, address] : moduleIdToUnitParam)
+            addresses.push_back(address);
+    }
+    // The unit may call back while asked: no lock is held meanwhile.
+    for (const UnitParam& address : addresses) {
+        float value = 0.0f;
+        Parameter* p = getParameter(address.moduleId);
+        if (!p || unit->getParameter(address.id, address.scope, address.element, &value) != kNoErr ||
+            !std::isfinite(value))
+            continue;
+        // The unit holds single precision: a value it holds already stays
+        // as the module has it.
+        double current = 0.0;
+        p->getValue(current);
+        if (static_cast<float>(current) == value)
+            continue;
+        p->setValue(static_cast<double>(value));
+        refreshWindow(address.moduleId);
+        fireParameterUpdate(p, false);
+    }
 }
 
 void NodletAU::tellUnitViews()

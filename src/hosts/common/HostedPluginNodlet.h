@@ -61,6 +61,12 @@ public:
     // A plug-in id the module has no parameter for yet keeps the patch's
     // text until init knows whether the plug-in loads.
     bool setParameterValue(int id, const std::string& text) override;
+    // The patch reader's saved items for parameters the plug-in makes in
+    // init: kept for the load sequence's late-parameters step.
+    void keepLateParameter(int32_t id, const char* attribute, const std::string& text) override
+    {
+        addSaved(id, attribute ? attribute : "", text);
+    }
     // True when the plug-in did not load and the module holds what its
     // patch saved (properties and parameter texts), to write it back as it
     // was read.

@@ -2,6 +2,7 @@
 
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterSource.h"
+#include "util/StringTools.h"
 
 namespace tarvik {
 
@@ -23,6 +24,25 @@ void LateParameters::applyLateParameters(ParameterSource& owner, bool applyValue
     each(lockedForRandom, [](Parameter& p, bool v) { p.setLockedForRandom(v); });
     each(mutationFactors, [](Parameter& p, double v) { p.setMutationFactor(v); });
     clearLateParameters();
+}
+
+void LateParameters::addSaved(int32_t id, const std::string& attribute, const std::string& text)
+{
+    auto room = [id](const auto& map) { return map.size() < kMaxIds || map.count(id) != 0; };
+    auto number = [&text] {
+        double value = 0.0;
+        return PStringToStoredDouble(text, value) ? value : 0.0;
+    };
+    if (attribute == "value" && room(values))
+        addValue(id, text);
+    else if (attribute == "userMin" && room(userMins))
+        addUserMin(id, number());
+    else if (attribute == "userMax" && room(userMaxs))
+        addUserMax(id, number());
+    else if (attribute == "mutationFactor" && room(mutationFactors))
+        addMutationFactor(id, number());
+    else if (attribute == "lockedForRandom" && room(lockedForRandom))
+        addLockedForRandom(id, text);
 }
 
 void LateParameters::clearLateParameters()

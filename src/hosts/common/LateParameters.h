@@ -26,6 +26,12 @@ public:
     void addLockedForRandom(int32_t id, const std::string& text) { addLockedForRandom(id, text == "true"); }
     void addMutationFactor(int32_t id, double value) { mutationFactors.emplace(id, value); }
     void addValue(int32_t id, const std::string& text) { values.emplace(id, text); }
+    // One saved item by its name in the patch: "value" (the text), "userMin",
+    // "userMax", "mutationFactor" (numbers; one that does not read is 0) or
+    // "lockedForRandom"; any other name is ignored. The ids come from files:
+    // past kMaxIds ids in a map, further ids are not recorded.
+    void addSaved(int32_t id, const std::string& attribute, const std::string& text);
+    static constexpr size_t kMaxIds = 65536;
 
     // Applies the attributes to the owner's parameters (ids without one are
     // skipped): user minimums, maximums, minimums again (so whichever end

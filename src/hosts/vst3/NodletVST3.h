@@ -175,7 +175,6 @@ private:
     LoadStep identify() override;
     LoadStep layoutBuses() override;
     LoadStep mirrorParameters() override;
-    bool lateParametersApply() const override { return false; }
     LoadStep completeLoad() override;
     void readWavesVersion();
     void setUpProcessing();
@@ -199,6 +198,11 @@ private:
     void addProgramChangePresets(std::vector<std::string>& choices);
     void addPresetFiles(std::vector<std::string>& choices);
     void refreshPluginParameters(bool onlyChanged, bool notifyOwner);
+    // Edits still waiting for the controller and the processor reach both
+    // before their states are read: the processor's in a block of one
+    // sample of silence, the plug-in activated for it when processing is
+    // stopped. GUI thread.
+    void flushEdits();
     void renameParameters();
     void connectPoints(bool connect);
     void releasePlugin();
@@ -294,6 +298,8 @@ private:
     uint32_t latencySamples_ = 0;
     Sample latency_ = 0;
     bool offline_ = false;
+    // Between start and stop: the component is active and processing.
+    bool active_ = false;
     bool process32_ = false;
     MutexOLD processMutex_{"VST3P", false};
     BlockGuard blockGuard_;

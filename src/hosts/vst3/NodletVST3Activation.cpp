@@ -1,10 +1,14 @@
 // Keeping the plug-in's processing set up with the module's DSP settings:
-// start, stop, the offline switch and new block sizes.
+// start, stop, the offline switch and new block sizes; edits taken before
+// the plug-in's state is read.
 #include "hosts/vst3/NodletVST3.h"
 
+#include "hosts/common/CallGuard.h"
 #include "model/context/DSPInfo.h"
 #include "util/Log.h"
 #include "util/threads/MutexLocker.h"
+
+#include <algorithm>
 
 namespace tarvik {
 
@@ -29,6 +33,7 @@ void NodletVST3::start()
     const tresult r = audioProcessor_->setProcessing(1);
     if (r != kResultOk && r != kNotImplemented)
         Log::error("setProcessing failed %s :%d", pluginName_.c_str(), r);
+    active_ = true;
     const uint32_t latency = audioProcessor_->getLatencySamples();
     if (latency != latencySamples_) {
         Log::info("latency changed to %u", latency);
@@ -42,6 +47,7 @@ void NodletVST3::stop()
     Nodlet::stop();
     if (!audioProcessor_ || !component_)
         return;
+    active_ = false;
     const tresult r = audioProcessor_->setProcessing(0);
     if (r != kResultOk && r != kNotImplemented)
         Log::error("setProcessing(false) failed : %s", pluginName_.c_str());
@@ -85,6 +91,56 @@ void NodletVST3::dspInfoChanged()
     if (!isEnabled())
         return;
     allocateBusBuffers();
+}
+
+void NodletVST3::flushEdits()
+{
+    toController_.take([this](ParamID id, double value) {
+        if (editController_)
+            editController_->setParamNormalized(id, value);
+    });
+    if (!audioProcessor_ || !component_)
+        return;
+    MutexLocker lock(processMutex_);
+    bool any = false;
+    toProcessor_.take([&](ParamID id, double value) {
+        inputParameterChanges_.addPoint(id, 0, value);
+        any = true;
+    });
+    if (!any)
+        return;
+    const bool wasActive = active_;
+    if (!wasActive) {
+        ProcessSetup setup = makeSetup();
+        audioProcessor_->setupProcessing(setup);
+        component_->setActive(1);
+        audioProcessor_->setProcessing(1);
+    }
+    // One sample of silence: plug-ins may ignore the changes of a block of
+    // none. What it sends goes to lists of its own and is dropped: the
+    // module's output lists may still be read after the last block.
+    ProcessData flush = processData_;
+    flush.numSamples = 1;
+    if (!getDSPInfo() || getDSPInfo()->bufferSize == 0) {
+        flush.numInputs = flush.numOutputs = 0;
+        flush.inputs = flush.outputs = nullptr;
+    }
+    std::fill(sampleStore_.begin(), sampleStore_.end(), uint8_t(0));
+    NodletVST3EventList noEvents;
+    NodletVST3EventList eventsOut;
+    NodletVST3ParameterChanges changesOut;
+    changesOut.prepare(16, kPointRoom);
+    flush.inputEvents = &noEvents;
+    flush.outputEvents = &eventsOut;
+    flush.outputParameterChanges = &changesOut;
+    char what[200] = {};
+    if (!CallGuard::run([&] { audioProcessor_->process(flush); }, what, sizeof what))
+        Log::error("%s failed while taking its edits: %s", moduleName().c_str(), what);
+    inputParameterChanges_.clear();
+    if (!wasActive) {
+        audioProcessor_->setProcessing(0);
+        component_->setActive(0);
+    }
 }
 
 } // namespace tarvik

@@ -50,6 +50,7 @@ void NodletVST3::preSave()
 {
     if (keepsSavedPatch())
         return;
+    flushEdits();
     if (component_) {
         PVst3MemoryStream stream;
         const tresult r = component_->getState(&stream);
@@ -172,6 +173,7 @@ bool NodletVST3::savePresetFile(const std::string& name)
     PVst3PresetFile::Contents contents;
     if (!PVst3ClassId::parseRegistryString(classId_, contents.classId))
         return false;
+    flushEdits();
     if (component_) {
         PVst3MemoryStream stream;
         if (component_->getState(&stream) == kResultOk) {

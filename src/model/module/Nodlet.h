@@ -112,6 +112,17 @@ public:
     virtual void postLoad();
     virtual void savePresetExtras() {}
     virtual void loadPresetExtras() {}
+    // What the patch reader saved for a parameter the module does not have
+    // yet: attribute is "value" (the value text), "userMin", "userMax",
+    // "lockedForRandom" or "mutationFactor", text as the patch holds it. A
+    // plug-in host keeps it until its plug-in has made its parameters; by
+    // default it is not kept.
+    virtual void keepLateParameter(int32_t id, const char* attribute, const std::string& text)
+    {
+        (void)id;
+        (void)attribute;
+        (void)text;
+    }
     // Presets (NodletPresets.cpp). Main thread, or the thread that changed
     // "Preset Number"; the list has no lock of its own. Indexes at or past
     // the end make an operation do nothing.

@@ -150,6 +150,27 @@ TEST(LateParametersTest, FirstEntryWinsAndTheMinimumIsAppliedAroundTheMaximum)
     EXPECT_TRUE(late.lateParametersEmpty());
 }
 
+TEST(LateParametersTest, SavedItemsByNameWithinTheirBound)
+{
+    LateParameters late;
+    late.addSaved(1, "value", "0.25");
+    late.addSaved(1, "userMin", "0.125");
+    late.addSaved(1, "userMax", "not a number");
+    late.addSaved(1, "mutationFactor", "0.5");
+    late.addSaved(1, "lockedForRandom", "true");
+    late.addSaved(1, "colour", "red");
+    EXPECT_EQ(late.values.at(1), "0.25");
+    EXPECT_DOUBLE_EQ(late.userMins.at(1), 0.125);
+    EXPECT_DOUBLE_EQ(late.userMaxs.at(1), 0.0);
+    EXPECT_DOUBLE_EQ(late.mutationFactors.at(1), 0.5);
+    EXPECT_TRUE(late.lockedForRandom.at(1));
+
+    for (int32_t id = 2; id < static_cast<int32_t>(LateParameters::kMaxIds) + 10; ++id)
+        late.addSaved(id, "userMin", "0.5");
+    EXPECT_EQ(late.userMins.size(), LateParameters::kMaxIds);
+    EXPECT_EQ(late.values.size(), 1u);
+}
+
 TEST(HostTransportTest, DefaultFollowedSourceAndThePluginsBarStart)
 {
     const HostTransport none = HostTransport::forBlock(nullptr, 48000, 5.0, 120);

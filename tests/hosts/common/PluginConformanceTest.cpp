@@ -1,8 +1,9 @@
 // The same cases over every plug-in format, each with our own test plug-in
 // scanned from a scratch folder the way the application scans it (every
 // candidate probed in the probe program): what the palette lists, the module
-// it makes, a block through it, its state through a saved and reopened
-// patch, and the saved attributes of its plug-in parameters.
+// it makes, a block through it, and through a saved and reopened patch its
+// state, an edit of a patch that never played and the saved attributes of its
+// plug-in parameters.
 #include "document/NodletDocument.h"
 #include "document/xml/XMLSerializer.h"
 #include "hosts/au/AUFactory.h"
@@ -49,11 +50,12 @@ struct FormatKit {
     std::function<std::unique_ptr<NodletFactory>(const std::string& folder)> scan;
     const char* displayName;  // the start of the plug-in's (first) palette entry
     int32_t parameter;        // a plug-in parameter of the module
-    // Why the format applies no saved parameter attributes; null when it does.
-    const char* noLateParameters;
     // Why the plug-in's parameter values may differ after reopening while
     // its state is the same bytes; null when they come back too.
     const char* valuesApart;
+    // The plug-in holds its values in single precision: they come back
+    // rounded to it, so their texts differ from the saved ones.
+    bool singlePrecision;
 };
 
 void PrintTo(const FormatKit& k, std::ostream* os)
@@ -111,13 +113,17 @@ std::unique_ptr<NodletFactory> scanSdk(const std::string& folder)
 }
 
 const FormatKit kFormats[] = {
-    {"VST2", &scanVst2, "TestGain", 0, nullptr, "the test plug-in's chunk is a fixed pattern, not its parameters"},
-    {"VST3", &scanVst3, "Test Effect", 0,
-     "a VST 3 module makes its parameters in init and takes their values back from the plug-in's state", nullptr},
-    {"AU", &scanUnits, "Gain", 0, nullptr,
-     "the reopened module's parameters are not read back from the unit that took the class info"},
-    {"SDK", &scanSdk, "Stereo Gain", 0, nullptr, nullptr},
+    {"VST2", &scanVst2, "TestGain", 0, "the test plug-in's chunk is a fixed pattern, not its parameters", false},
+    {"VST3", &scanVst3, "Test Effect", 0, nullptr, false},
+    {"AU", &scanUnits, "Gain", 0, nullptr, true},
+    {"SDK", &scanSdk, "Stereo Gain", 0, nullptr, false},
 };
+
+// How far a value that came back may be from the one saved.
+double tolerance(const FormatKit& k)
+{
+    return k.singlePrecision ? 1e-6 : 1e-12;
+}
 
 // The text without the lines of the plug-in's parameters (ids from 0).
 std::string withoutPluginValues(const std::string& element)
@@ -151,6 +157,7 @@ protected:
     }
     void TearDown() override
     {
+        again.reset();
         if (registered)
             Factory::instance()->removeEntry(entry);
         factory.reset();
@@ -158,6 +165,68 @@ protected:
         writeConfigStringValue(setting::VST_path, "");
         writeConfigStringValue(setting::Application_baseDir, "");
     }
+    // The plug-in's module, made through the registry as the patch reader
+    // makes it, in host's patch.
+    Nodlet* addToPatch(PatchHost& host)
+    {
+        if (!registered)
+            Factory::instance()->addEntry(factory.get(), entry);
+        registered = true;
+        Nodlet* m = Factory::instance()->newInstance(&host.instance(), typeId, "");
+        if (!m)
+            return nullptr;
+        host.add(m);
+        EXPECT_TRUE(m->isEnabled());
+        return m;
+    }
+    // The plug-in parameter of a fresh module m in host's patch.
+    Parameter* freshParameter(PatchHost& host, Nodlet*& m)
+    {
+        m = addToPatch(host);
+        Parameter* p = m ? m->getParameter(GetParam().parameter) : nullptr;
+        EXPECT_NE(p, nullptr) << "the plug-in's parameters are the module's";
+        return p;
+    }
+    // The value a fraction of the way through p's range.
+    static double within(const Parameter& p, double fraction)
+    {
+        return p.getMin() + fraction * (p.getMax() - p.getMin());
+    }
+    // Saves host's patch to patchPath; the module's element as written.
+    std::string save(PatchHost& host)
+    {
+        host.root().prepareSave();
+        XMLSerializer writer;
+        EXPECT_TRUE(writer.save(&host.root(), patchPath(), &host.instance(), false));
+        std::ostringstream text;
+        EXPECT_TRUE(writer.save(&host.root(), text, &host.instance(), false));
+        return moduleElement(text.str(), typeId);
+    }
+    // Opens patchPath in a fresh document; its module of the plug-in.
+    Nodlet* reopen()
+    {
+        again = std::make_unique<DocumentHost>(44100, 64);
+        if (!again->open(patchPath()))
+            return nullptr;
+        auto* document = dynamic_cast<NodletDocument*>(again->instance().getDocument());
+        if (!document || !document->getRoot())
+            return nullptr;
+        for (const auto& [uid, m] : document->getRoot()->getChildMap())
+            if (m->getTypeId() == typeId)
+                return m;
+        return nullptr;
+    }
+    // The reopened module's element as a new save writes it.
+    std::string savedElement(Nodlet& m)
+    {
+        auto* document = dynamic_cast<NodletDocument*>(again->instance().getDocument());
+        document->getRoot()->prepareSave();
+        std::ostringstream text;
+        XMLSerializer writer;
+        EXPECT_TRUE(writer.save(document->getRoot(), text, &again->instance(), false));
+        return moduleElement(text.str(), m.getTypeId());
+    }
+    std::string patchPath() const { return scratch.path() + "/song.nodlet"; }
     Nodlet* make(NodletContext* context)
     {
         Nodlet* m = factory->create(context, typeId);
@@ -180,6 +249,7 @@ protected:
     ShownTexts shown;
     LogCapture log;
     std::unique_ptr<NodletFactory> factory;
+    std::unique_ptr<DocumentHost> again;
     std::vector<std::string> names;
     std::string typeId;
     FactoryEntry entry;
@@ -213,19 +283,15 @@ TEST_P(PluginConformanceTest, TheScanListsThePluginAndCreatesAWorkingModule)
 TEST_P(PluginConformanceTest, AStateComesBackByteForByteThroughASavedAndReopenedPatch)
 {
     ASSERT_FALSE(typeId.empty());
-    Factory::instance()->addEntry(factory.get(), entry);
-    registered = true;
-    const std::string path = scratch.path() + "/song.nodlet";
     std::string first;
+    double edited = 0.0;
     {
         PatchHost host(44100, 64);
-        Nodlet* m = Factory::instance()->newInstance(&host.instance(), typeId, "");
-        ASSERT_NE(m, nullptr);
-        host.add(m);
-        ASSERT_TRUE(m->isEnabled());
-        Parameter* p = m->getParameter(GetParam().parameter);
+        Nodlet* m = nullptr;
+        Parameter* p = freshParameter(host, m);
         ASSERT_NE(p, nullptr);
-        PatchHost::setAndTell(*m, GetParam().parameter, p->getMin() + 0.3 * (p->getMax() - p->getMin()));
+        edited = within(*p, 0.3);
+        PatchHost::setAndTell(*m, GetParam().parameter, edited);
         // A GUI tick and a played patch, so that the edit reached the plug-in
         // in every format.
         dynamic_cast<HostedPluginNodlet&>(*m).OnIdle(0);
@@ -233,60 +299,86 @@ TEST_P(PluginConformanceTest, AStateComesBackByteForByteThroughASavedAndReopened
         ASSERT_TRUE(host.link(*m, 0, sink, 0));
         ASSERT_TRUE(host.renderOffline(1024));
         dynamic_cast<HostedPluginNodlet&>(*m).OnIdle(0);
-        host.root().prepareSave();
-        XMLSerializer writer;
-        ASSERT_TRUE(writer.save(&host.root(), path, &host.instance(), false));
-        std::ostringstream text;
-        ASSERT_TRUE(writer.save(&host.root(), text, &host.instance(), false));
-        first = moduleElement(text.str(), typeId);
+        first = save(host);
     }
     ASSERT_FALSE(first.empty());
 
-    DocumentHost again(44100, 64);
-    ASSERT_TRUE(again.open(path));
-    auto* document = dynamic_cast<NodletDocument*>(again.instance().getDocument());
-    ASSERT_TRUE(document && document->getRoot());
-    Nodlet* reopened = nullptr;
-    for (const auto& [uid, m] : document->getRoot()->getChildMap())
-        if (m->getTypeId() == typeId)
-            reopened = m;
+    Nodlet* reopened = reopen();
     ASSERT_NE(reopened, nullptr);
     EXPECT_TRUE(reopened->isEnabled());
     dynamic_cast<HostedPluginNodlet&>(*reopened).OnIdle(0);
-    document->getRoot()->prepareSave();
-    std::ostringstream second;
-    XMLSerializer writer;
-    ASSERT_TRUE(writer.save(document->getRoot(), second, &again.instance(), false));
-    const std::string reopenedElement = moduleElement(second.str(), typeId);
+    const std::string reopenedElement = savedElement(*reopened);
     EXPECT_NE(first.find("<CustomData"), std::string::npos) << "the module holds its plug-in's state";
-    if (!GetParam().valuesApart)
-        EXPECT_EQ(reopenedElement, first);
-    else
+    if (GetParam().valuesApart) {
         EXPECT_EQ(withoutPluginValues(reopenedElement), withoutPluginValues(first)) << GetParam().valuesApart;
+        return;
+    }
+    if (GetParam().singlePrecision)
+        EXPECT_EQ(withoutPluginValues(reopenedElement), withoutPluginValues(first));
+    else
+        EXPECT_EQ(reopenedElement, first);
+    double value = 0.0;
+    ASSERT_TRUE(reopened->getParameter(GetParam().parameter));
+    reopened->getParameter(GetParam().parameter)->getValue(value);
+    EXPECT_NEAR(value, edited, tolerance(GetParam())) << "the module shows what its plug-in holds";
 }
 
-TEST_P(PluginConformanceTest, SavedParameterAttributesApplyOnceThePluginIsOpen)
+// Edits of a patch that never played: what is saved is what the user set.
+TEST_P(PluginConformanceTest, AnEditOfAPatchThatNeverPlayedComesBackAfterReopening)
 {
-    if (GetParam().noLateParameters)
-        GTEST_SKIP() << GetParam().noLateParameters;
+    if (GetParam().valuesApart)
+        GTEST_SKIP() << GetParam().valuesApart;
     ASSERT_FALSE(typeId.empty());
-    ModuleBench bench(44100, 64);
-    Nodlet* m = make(&bench.context());
-    auto* late = dynamic_cast<LateParameters*>(m);
-    ASSERT_NE(late, nullptr);
     const int32_t id = GetParam().parameter;
-    late->addUserMax(id, 0.8);
-    late->addUserMin(id, 0.2);
-    late->addMutationFactor(id, 0.25);
-    late->addLockedForRandom(id, std::string("true"));
-    late->addUserMin(id + 1000, 0.5);  // no such parameter: skipped
-    bench.load(m);
-    Parameter* p = m->getParameter(id);
+    double edited = 0.0;
+    {
+        PatchHost host(44100, 64);
+        Nodlet* m = nullptr;
+        Parameter* p = freshParameter(host, m);
+        ASSERT_NE(p, nullptr);
+        edited = within(*p, 0.7);
+        PatchHost::setAndTell(*m, id, edited);
+        save(host);
+    }
+    Nodlet* reopened = reopen();
+    ASSERT_NE(reopened, nullptr);
+    dynamic_cast<HostedPluginNodlet&>(*reopened).OnIdle(0);
+    Parameter* p = reopened->getParameter(id);
     ASSERT_NE(p, nullptr);
-    EXPECT_DOUBLE_EQ(p->getUserMin(), 0.2);
-    EXPECT_DOUBLE_EQ(p->getUserMax(), 0.8);
+    double value = 0.0;
+    p->getValue(value);
+    EXPECT_NEAR(value, edited, tolerance(GetParam()));
+}
+
+TEST_P(PluginConformanceTest, SavedParameterAttributesComeBackAfterReopening)
+{
+    ASSERT_FALSE(typeId.empty());
+    const int32_t id = GetParam().parameter;
+    double low = 0.0;
+    double high = 0.0;
+    {
+        PatchHost host(44100, 64);
+        Nodlet* m = nullptr;
+        Parameter* p = freshParameter(host, m);
+        ASSERT_NE(p, nullptr);
+        low = within(*p, 0.2);
+        high = within(*p, 0.8);
+        ASSERT_TRUE(p->setUserMax(high));
+        ASSERT_TRUE(p->setUserMin(low));
+        p->setMutationFactor(0.25);
+        p->setLockedForRandom(true);
+        save(host);
+    }
+    Nodlet* reopened = reopen();
+    ASSERT_NE(reopened, nullptr);
+    Parameter* p = reopened->getParameter(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->getUserMin(), low, 1e-6);
+    EXPECT_NEAR(p->getUserMax(), high, 1e-6);
     EXPECT_DOUBLE_EQ(p->getMutationFactor(), 0.25);
     EXPECT_TRUE(p->isLockedForRandom());
+    auto* late = dynamic_cast<LateParameters*>(reopened);
+    ASSERT_NE(late, nullptr);
     EXPECT_TRUE(late->lateParametersEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "hosts/vst3/VST3Factory.h"
 #include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
+#include "support/PatchHost.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,41 @@ TEST(DebianVst3Plugin, AProbedCompressorLoadsProcessesAndKeepsItsState)
     EXPECT_EQ(bench.processingAllocations(), 0u);
     m.preSave();
     EXPECT_TRUE(m.hasProperty("VST3ComponentState"));
+}
+
+TEST(DebianVst3Plugin, AnEditWhileProcessingIsStoppedIsInTheSavedState)
+{
+    if (!std::filesystem::exists(kCompressor))
+        GTEST_SKIP() << kCompressor << " is not installed (zam-plugins)";
+    ScratchFolder home;
+    ScopedEnv homeEnv("HOME", home.path());
+    const VST3Factory::ProbeOutcome probe = VST3Factory::probeInProcess(kCompressor);
+    ASSERT_TRUE(probe.ok && !probe.records.empty()) << probe.problem;
+    const VST3ClassRecord& r = probe.records[0];
+    // The compressor's "Attack"; the first two are its hidden buffer size
+    // and rate, which its state does not hold.
+    constexpr int kAttack = 3;
+    ModuleBench bench(48000, 64);
+    auto& m = bench.load(new NodletVST3(r.classId, r.name, r.vendor, kCompressor));
+    ASSERT_TRUE(m.isEnabled());
+    m.stop();
+    Parameter* p = m.getParameter(kAttack);
+    ASSERT_NE(p, nullptr);
+    double before = 0.0;
+    p->getValue(before);
+    const double edited = before < 0.5 ? 0.75 : 0.25;
+    PatchHost::setAndTell(m, kAttack, edited);
+    m.preSave();
+
+    ModuleBench again(48000, 64);
+    auto& reopened = again.load(new NodletVST3(r.classId, r.name, r.vendor, kCompressor));
+    for (const std::string& key : m.getPropertyKeys())
+        reopened.setProperty(key, m.getProperty(key));
+    reopened.postLoad();
+    double value = 0.0;
+    ASSERT_NE(reopened.getParameter(kAttack), nullptr);
+    reopened.getParameter(kAttack)->getValue(value);
+    EXPECT_NEAR(value, edited, 0.02);
 }
 
 TEST(DebianVst3Plugin, EveryInstalledBundleLoadsProcessesAndCloses)
