@@ -91,6 +91,7 @@ void BlockSchedule::clear()
     poolMemory_.clear();
     pool_ = nullptr;
     poolBlocks_ = 0;
+    sinkBlocks_ = 0;
     poolBlockSize_ = 0;
     lent_.clear();
     order_.clear();
@@ -390,6 +391,10 @@ void BlockSchedule::planLending()
     std::vector<Busy> busy;
     std::vector<uint32_t> idle;
     constexpr uint32_t kNoBlock = UINT32_MAX;
+    // Outputs nobody reads write into sink blocks after the pool: the k-th
+    // unread output of a module takes sink k, so a module's outputs stay
+    // apart from each other within its run.
+    constexpr uint32_t kSink = 0x80000000u;
     std::vector<uint32_t> poolIndex;  // by binding; kNoBlock: a sum
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
@@ -405,6 +410,7 @@ void BlockSchedule::planLending()
                 ++b;
             }
         }
+        uint32_t unread = 0;
         for (const PinInfo& pin : e.module->getConnectors(Nodlet::Outputs)) {
             if (pin.type != SignalSample)
                 continue;
@@ -412,6 +418,13 @@ void BlockSchedule::planLending()
             const auto r = reads.find({e.module, output});
             const Reads none;
             const Reads& seen = r == reads.end() ? none : r->second;
+            if (pin.connections == 0 && seen.cables == 0) {
+                sinkBlocks_ = std::max(sinkBlocks_, unread + 1);
+                poolIndex.resize(bindings_.size(), kNoBlock);
+                poolIndex.push_back(kSink | unread++);
+                bindings_.push_back({nullptr, nullptr, output, 0});
+                continue;
+            }
             // A reader this walk does not know of (outside the list, or
             // through the pull evaluation) keeps the module's own buffer.
             if (seen.early || seen.cables != static_cast<uint32_t>(pin.connections))
@@ -434,16 +447,19 @@ void BlockSchedule::planLending()
         }
         e.bindingCount = static_cast<uint32_t>(bindings_.size()) - e.firstBinding;
     }
-    if (poolBlocks_ > 0) {
+    if (poolBlocks_ + sinkBlocks_ > 0) {
         // Whole cache lines per block, the first one aligned.
         constexpr uint32_t kLine = 64 / sizeof(Sample);
         poolBlockSize_ = (dspInfo_->bufferSize + kLine - 1) / kLine * kLine;
-        poolMemory_.assign(size_t(poolBlocks_) * poolBlockSize_ + kLine, Sample(0));
+        poolMemory_.assign(size_t(poolBlocks_ + sinkBlocks_) * poolBlockSize_ + kLine, Sample(0));
         const uintptr_t at = reinterpret_cast<uintptr_t>(poolMemory_.data());
         pool_ = poolMemory_.data() + (((64 - at % 64) % 64) / sizeof(Sample));
-        for (size_t k = 0; k < poolIndex.size(); ++k)
-            if (poolIndex[k] != kNoBlock)
-                bindings_[k].block = pool_ + size_t(poolIndex[k]) * poolBlockSize_;
+        for (size_t k = 0; k < poolIndex.size(); ++k) {
+            if (poolIndex[k] == kNoBlock)
+                continue;
+            const uint32_t block = poolIndex[k] & kSink ? poolBlocks_ + (poolIndex[k] & ~kSink) : poolIndex[k];
+            bindings_[k].block = pool_ + size_t(block) * poolBlockSize_;
+        }
     }
     lent_.assign(bindings_.size(), Lent{nullptr, nullptr});
 }
@@ -556,7 +572,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
 {
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
     // Blocks of new settings not yet compiled for keep the own buffers.
-    const bool lend = poolBlocks_ == 0 || n <= poolBlockSize_;
+    const bool lend = poolBlocks_ + sinkBlocks_ == 0 || n <= poolBlockSize_;
     Lent* lent = lent_.data();
     GiveBack giveBack(lent, lent);
     for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {

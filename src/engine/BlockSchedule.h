@@ -29,8 +29,12 @@ class SyncSource;
 // The outputs of modules that write whole blocks (Nodlet::writesWholeBlocks)
 // and that only later entries of the walk read are pointed, for the
 // module's run, at the one sum they feed first (no copy) or at a small pool
-// of blocks shared by outputs not in use at once; the walk puts the
-// module's own pointers back before it returns (an exception included).
+// of blocks shared by outputs not in use at once; their outputs no cable
+// reads all write into a few sink blocks of the schedule (the n-th unread
+// output of a module the n-th sink), so a voice's unused outputs cost no
+// memory of their own. A cable added later builds a new schedule, which
+// hands the output its block again. The walk puts the module's own
+// pointers back before it returns (an exception included).
 //
 // Modules their block driver runs itself (devices, Nodlet::pulledByDriver)
 // are not run by the walk: it gathers their inputs (sums and event merges
@@ -166,6 +170,9 @@ public:
     static void runItemSources(const void* item, uint64_t stamp);
     // Blocks shared by the outputs lent in a walk.
     uint32_t poolBlocks() const { return poolBlocks_; }
+    // Blocks the outputs no cable reads write into in a walk (of modules
+    // that write whole blocks), shared by all of them.
+    uint32_t sinkBlocks() const { return sinkBlocks_; }
     // The settings of the scheduled modules (null when empty).
     const DSPInfo* dspInfo() const { return dspInfo_; }
 
@@ -301,6 +308,7 @@ private:
     std::vector<Sample> poolMemory_;
     Sample* pool_ = nullptr;   // poolBlocks_ blocks of poolBlockSize_ samples
     uint32_t poolBlocks_ = 0;
+    uint32_t sinkBlocks_ = 0;  // after the pool's blocks
     uint32_t poolBlockSize_ = 0;
     mutable std::vector<Lent> lent_;  // room for every binding, filled in a walk
     std::vector<Nodlet*> order_;

@@ -55,6 +55,8 @@ ToneGenerator::ToneGenerator()
     pins(SignalSample, {"Frequency Input (Hz)", "Amplitude Input [0, 1]", "Phase Reset", "Phase Offset [0, 1["}, {""});
     param(WaveType, "Wave Type").choices({"Sine", "Triangular", "Saw", "Square", "Noise", "Ramp"});
     boolParam(BandLimited, "Band Limited").value(1);
+    // Every path writes each sample of the output from the inputs alone.
+    writesWholeBlocks = true;
     players_[SquareSet] = {nullptr, 0.0, 0.0, 1.0 / 0.94348, 1.0, 0.0};
     players_[SawSet] = {nullptr, 0.0, 0.0, 1.0 / 0.9341, 1.0, 0.0};
     players_[TriangleSet] = {nullptr, 0.75, 0.0, 1.0 / 1.23143, 1.0 / 1.23143, 0.75};

@@ -13,6 +13,8 @@ NodletAR::NodletAR()
     param(AttackCurve, "Attack Curve Type").choices(curves);
     param(ReleaseCurve, "Release Curve Type").choices(curves);
     boolParam(CycleMode, "Cycle Mode");
+    // Every step writes all four outputs and reads none back.
+    writesWholeBlocks = true;
 }
 
 void NodletAR::parameterChanged(int id, Parameter* p)

@@ -23,6 +23,8 @@ NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
     boolParam(AlwaysRetrig, "Always Retrig");
     boolParam(SmoothAmplitude, "Smooth amplitude changes").value(1);
     newest_.reserve(32);
+    // Every run writes each output at every sample of the block.
+    writesWholeBlocks = true;
     slices_.reserve(kSliceListCapacity);
     injected_.reserve(64);
     resetVoice();
