@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -267,6 +269,32 @@ private:
     void addEntry(Nodlet* m, Plan& plan);
     // Lending: chooses the outputs lent and their pool blocks by lifetime.
     void planLending();
+    // Every read of each output in this walk: how many cables, the last
+    // entry that reads it, and whether a read comes before the producer
+    // (a feedback edge, which wants the previous block).
+    struct OutputReads {
+        uint32_t cables = 0;
+        uint32_t last = 0;
+        bool early = false;
+        const Accumulation* onlySum = nullptr;  // the first cable of an eager sum
+    };
+    struct OutputKey {
+        Nodlet* module;
+        uint32_t output;
+        bool operator==(const OutputKey& o) const { return module == o.module && output == o.output; }
+    };
+    struct OutputKeyHash {
+        size_t operator()(const OutputKey& k) const
+        {
+            return std::hash<Nodlet*>()(k.module) ^ (size_t(k.output) << 1);
+        }
+    };
+    using ReadsByOutput = std::unordered_map<OutputKey, OutputReads, OutputKeyHash>;
+    void countLendReads(ReadsByOutput& reads) const;
+    // Allocates the pool and the sinks after it and points the bindings at
+    // their blocks (poolIndex by binding: a pool block, a sink, or none for
+    // a sum).
+    void placePool(const std::vector<uint32_t>& poolIndex);
     // Item entries: the compiled inputs of each worker item whose producers
     // are all walked before the items or are items themselves
     // (BlockScheduleItems.cpp).
