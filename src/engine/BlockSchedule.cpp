@@ -28,6 +28,13 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
 // How far ahead the walk fetches the lines of the entries to come.
 constexpr ptrdiff_t kPrefetchAhead = 2;
 
+// A lent output's block while lending is planned: none (a sum), a block of
+// the pool, or kSinkLendBlock plus a sink. Outputs nobody reads write into
+// sink blocks after the pool: the k-th unread output of a module takes sink
+// k, so a module's outputs stay apart from each other within its run.
+constexpr uint32_t kNoLendBlock = UINT32_MAX;
+constexpr uint32_t kSinkLendBlock = 0x80000000u;
+
 } // namespace
 
 BlockSchedule::BlockSchedule() = default;
@@ -91,6 +98,7 @@ void BlockSchedule::clear()
     poolMemory_.clear();
     pool_ = nullptr;
     poolBlocks_ = 0;
+    sinkBlocks_ = 0;
     poolBlockSize_ = 0;
     lent_.clear();
     order_.clear();
@@ -322,35 +330,13 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
     plan.after.emplace_back();
 }
 
-void BlockSchedule::planLending()
+void BlockSchedule::countLendReads(ReadsByOutput& reads) const
 {
-    // Lending costs a few stores per output and block; below 32 samples that
-    // costs more than the cache misses of one block per output it saves.
-    if (!dspInfo_ || dspInfo_->bufferSize < kLendFromBlock)
-        return;
-    // Every read of each output in this walk: how many cables, the last
-    // entry that reads it, and whether a read comes before the producer
-    // (a feedback edge, which wants the previous block).
-    struct Reads {
-        uint32_t cables = 0;
-        uint32_t last = 0;
-        bool early = false;
-        const Accumulation* onlySum = nullptr;  // the first cable of an eager sum
-    };
-    struct Key {
-        Nodlet* module;
-        uint32_t output;
-        bool operator==(const Key& o) const { return module == o.module && output == o.output; }
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const { return std::hash<Nodlet*>()(k.module) ^ (size_t(k.output) << 1); }
-    };
     std::unordered_map<Nodlet*, uint32_t> position;
     for (uint32_t i = 0; i < entries_.size(); ++i)
         position[entries_[i].module] = i;
-    std::unordered_map<Key, Reads, KeyHash> reads;
     auto readAt = [&](Nodlet* producer, uint32_t output, uint32_t at) {
-        Reads& r = reads[{producer, output}];
+        OutputReads& r = reads[{producer, output}];
         ++r.cables;
         auto p = position.find(producer);
         if (p == position.end() || p->second >= at)
@@ -374,12 +360,22 @@ void BlockSchedule::planLending()
         }
         for (uint32_t k = 0; k < e.accumulationCount; ++k) {
             const Accumulation& a = accumulations_[e.firstAccumulation + k];
-            Reads& r = reads[{a.producer, a.output}];
+            OutputReads& r = reads[{a.producer, a.output}];
             ++r.cables;
             r.last = std::max(r.last, i);
             r.onlySum = a.first ? &a : nullptr;
         }
     }
+}
+
+void BlockSchedule::planLending()
+{
+    // Lending costs a few stores per output and block; below 32 samples that
+    // costs more than the cache misses of one block per output it saves.
+    if (!dspInfo_ || dspInfo_->bufferSize < kLendFromBlock)
+        return;
+    ReadsByOutput reads;
+    countLendReads(reads);
 
     // Blocks by lifetime: a block is free again for producers after the
     // entry that reads it last.
@@ -389,8 +385,7 @@ void BlockSchedule::planLending()
     };
     std::vector<Busy> busy;
     std::vector<uint32_t> idle;
-    constexpr uint32_t kNoBlock = UINT32_MAX;
-    std::vector<uint32_t> poolIndex;  // by binding; kNoBlock: a sum
+    std::vector<uint32_t> poolIndex;  // by binding; kNoLendBlock: a sum
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.firstBinding = static_cast<uint32_t>(bindings_.size());
@@ -405,13 +400,21 @@ void BlockSchedule::planLending()
                 ++b;
             }
         }
+        uint32_t unread = 0;
         for (const PinInfo& pin : e.module->getConnectors(Nodlet::Outputs)) {
             if (pin.type != SignalSample)
                 continue;
             const uint32_t output = static_cast<uint32_t>(pin.indexInType);
             const auto r = reads.find({e.module, output});
-            const Reads none;
-            const Reads& seen = r == reads.end() ? none : r->second;
+            const OutputReads none;
+            const OutputReads& seen = r == reads.end() ? none : r->second;
+            if (pin.connections == 0 && seen.cables == 0) {
+                sinkBlocks_ = std::max(sinkBlocks_, unread + 1);
+                poolIndex.resize(bindings_.size(), kNoLendBlock);
+                poolIndex.push_back(kSinkLendBlock | unread++);
+                bindings_.push_back({nullptr, nullptr, output, 0});
+                continue;
+            }
             // A reader this walk does not know of (outside the list, or
             // through the pull evaluation) keeps the module's own buffer.
             if (seen.early || seen.cables != static_cast<uint32_t>(pin.connections))
@@ -428,24 +431,33 @@ void BlockSchedule::planLending()
                 block = poolBlocks_++;
             }
             busy.push_back({std::max(seen.last, i), block});
-            poolIndex.resize(bindings_.size(), kNoBlock);
+            poolIndex.resize(bindings_.size(), kNoLendBlock);
             poolIndex.push_back(block);
             bindings_.push_back({nullptr, nullptr, output, 0});
         }
         e.bindingCount = static_cast<uint32_t>(bindings_.size()) - e.firstBinding;
     }
-    if (poolBlocks_ > 0) {
-        // Whole cache lines per block, the first one aligned.
-        constexpr uint32_t kLine = 64 / sizeof(Sample);
-        poolBlockSize_ = (dspInfo_->bufferSize + kLine - 1) / kLine * kLine;
-        poolMemory_.assign(size_t(poolBlocks_) * poolBlockSize_ + kLine, Sample(0));
-        const uintptr_t at = reinterpret_cast<uintptr_t>(poolMemory_.data());
-        pool_ = poolMemory_.data() + (((64 - at % 64) % 64) / sizeof(Sample));
-        for (size_t k = 0; k < poolIndex.size(); ++k)
-            if (poolIndex[k] != kNoBlock)
-                bindings_[k].block = pool_ + size_t(poolIndex[k]) * poolBlockSize_;
-    }
+    placePool(poolIndex);
     lent_.assign(bindings_.size(), Lent{nullptr, nullptr});
+}
+
+void BlockSchedule::placePool(const std::vector<uint32_t>& poolIndex)
+{
+    if (poolBlocks_ + sinkBlocks_ == 0)
+        return;
+    // Whole cache lines per block, the first one aligned.
+    constexpr uint32_t kLine = 64 / sizeof(Sample);
+    poolBlockSize_ = (dspInfo_->bufferSize + kLine - 1) / kLine * kLine;
+    poolMemory_.assign(size_t(poolBlocks_ + sinkBlocks_) * poolBlockSize_ + kLine, Sample(0));
+    const uintptr_t at = reinterpret_cast<uintptr_t>(poolMemory_.data());
+    pool_ = poolMemory_.data() + (((64 - at % 64) % 64) / sizeof(Sample));
+    for (size_t k = 0; k < poolIndex.size(); ++k) {
+        if (poolIndex[k] == kNoLendBlock)
+            continue;
+        const uint32_t index = poolIndex[k];
+        const uint32_t block = index & kSinkLendBlock ? poolBlocks_ + (index & ~kSinkLendBlock) : index;
+        bindings_[k].block = pool_ + size_t(block) * poolBlockSize_;
+    }
 }
 
 // Puts every lent output back when the walk ends, an exception included, so
@@ -556,7 +568,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
 {
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
     // Blocks of new settings not yet compiled for keep the own buffers.
-    const bool lend = poolBlocks_ == 0 || n <= poolBlockSize_;
+    const bool lend = poolBlocks_ + sinkBlocks_ == 0 || n <= poolBlockSize_;
     Lent* lent = lent_.data();
     GiveBack giveBack(lent, lent);
     for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {

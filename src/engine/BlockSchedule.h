@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,8 +31,12 @@ class SyncSource;
 // The outputs of modules that write whole blocks (Nodlet::Declared::writesWholeBlocks)
 // and that only later entries of the walk read are pointed, for the
 // module's run, at the one sum they feed first (no copy) or at a small pool
-// of blocks shared by outputs not in use at once; the walk puts the
-// module's own pointers back before it returns (an exception included).
+// of blocks shared by outputs not in use at once; their outputs no cable
+// reads all write into a few sink blocks of the schedule (the n-th unread
+// output of a module the n-th sink), so a voice's unused outputs cost no
+// memory of their own. A cable added later builds a new schedule, which
+// hands the output its block again. The walk puts the module's own
+// pointers back before it returns (an exception included).
 //
 // Modules their block driver runs itself (devices, Nodlet::Declared::pulledByDriver)
 // are not run by the walk: it gathers their inputs (sums and event merges
@@ -166,6 +172,9 @@ public:
     static void runItemSources(const void* item, uint64_t stamp);
     // Blocks shared by the outputs lent in a walk.
     uint32_t poolBlocks() const { return poolBlocks_; }
+    // Blocks the outputs no cable reads write into in a walk (of modules
+    // that write whole blocks), shared by all of them.
+    uint32_t sinkBlocks() const { return sinkBlocks_; }
     // The settings of the scheduled modules (null when empty).
     const DSPInfo* dspInfo() const { return dspInfo_; }
 
@@ -260,6 +269,32 @@ private:
     void addEntry(Nodlet* m, Plan& plan);
     // Lending: chooses the outputs lent and their pool blocks by lifetime.
     void planLending();
+    // Every read of each output in this walk: how many cables, the last
+    // entry that reads it, and whether a read comes before the producer
+    // (a feedback edge, which wants the previous block).
+    struct OutputReads {
+        uint32_t cables = 0;
+        uint32_t last = 0;
+        bool early = false;
+        const Accumulation* onlySum = nullptr;  // the first cable of an eager sum
+    };
+    struct OutputKey {
+        Nodlet* module;
+        uint32_t output;
+        bool operator==(const OutputKey& o) const { return module == o.module && output == o.output; }
+    };
+    struct OutputKeyHash {
+        size_t operator()(const OutputKey& k) const
+        {
+            return std::hash<Nodlet*>()(k.module) ^ (size_t(k.output) << 1);
+        }
+    };
+    using ReadsByOutput = std::unordered_map<OutputKey, OutputReads, OutputKeyHash>;
+    void countLendReads(ReadsByOutput& reads) const;
+    // Allocates the pool and the sinks after it and points the bindings at
+    // their blocks (poolIndex by binding: a pool block, a sink, or none for
+    // a sum).
+    void placePool(const std::vector<uint32_t>& poolIndex);
     // Item entries: the compiled inputs of each worker item whose producers
     // are all walked before the items or are items themselves
     // (BlockScheduleItems.cpp).
@@ -301,6 +336,7 @@ private:
     std::vector<Sample> poolMemory_;
     Sample* pool_ = nullptr;   // poolBlocks_ blocks of poolBlockSize_ samples
     uint32_t poolBlocks_ = 0;
+    uint32_t sinkBlocks_ = 0;  // after the pool's blocks
     uint32_t poolBlockSize_ = 0;
     mutable std::vector<Lent> lent_;  // room for every binding, filled in a walk
     std::vector<Nodlet*> order_;

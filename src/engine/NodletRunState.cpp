@@ -26,6 +26,25 @@ using rundetail::copyFrames;
 namespace {
 
 constexpr uint32_t kWaitSliceNanos = 5000;
+
+// Empties event lanes, writing only those that hold events: most lanes of
+// a large patch are empty in most blocks, and a line left unwritten is not
+// written back when the cache drops it.
+template <class Lanes>
+void emptyEventLanes(Lanes& lanes)
+{
+    for (auto& events : lanes)
+        if (!events.empty())
+            events.clear();
+}
+
+// Restarts the sums of event inputs with several cables (written counts
+// how many cables wrote), leaving pins at zero untouched.
+void restartPinSum(PinInfo& pin)
+{
+    if (pin.connections >= 2 && pin.written != 0)
+        pin.written = 0;
+}
 constexpr uint64_t kOfflineWaitNanos = 1000000000;
 
 // Sums run four values at a time when the settings allow the vector path.
@@ -243,26 +262,23 @@ void NodletRunState::evaluateWithPrelude(uint64_t stamp, Prelude first, const vo
 void NodletRunState::clearEventOutputs()
 {
     Nodlet& m = module;
-    if (!m.midiPorts().outputs().empty())
-        m.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
+    // What clearTypedBuffers(Outputs, ...) empties, system exclusive
+    // records included.
+    emptyEventLanes(m.midiPorts().outputs());
+    if (!m.sysExMessages.empty())
+        m.sysExMessages.clear();
 #ifdef NODLET_DISCRETE
-    if (!m.discretePorts().outputs().empty())
-        m.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
+    emptyEventLanes(m.discretePorts().outputs());
 #endif
 }
 
 void NodletRunState::gatherScheduledCables(InputConnection* const* cables, uint32_t count, uint64_t stamp)
 {
-    for (uint32_t k = 0; k < count; ++k) {
-        PinInfo& pin = *cables[k]->listenerInput;
-        if (pin.connections >= 2)
-            pin.written = 0;
-    }
-    for (auto& v : module.midiPorts().inputs())
-        v.clear();
+    for (uint32_t k = 0; k < count; ++k)
+        restartPinSum(*cables[k]->listenerInput);
+    emptyEventLanes(module.midiPorts().inputs());
 #ifdef NODLET_DISCRETE
-    for (auto& v : module.discretePorts().inputs())
-        v.clear();
+    emptyEventLanes(module.discretePorts().inputs());
 #endif
     for (uint32_t k = 0; k < count; ++k)
         readCable(*cables[k], stamp, ReadKind::Scheduled);
@@ -278,14 +294,11 @@ void NodletRunState::runPulled(uint64_t stamp)
 void NodletRunState::clearInputsForBlock(bool withDiscrete)
 {
     for (PinInfo& pin : module.inputPins())
-        if (pin.connections >= 2)
-            pin.written = 0;
-    for (auto& v : module.midiPorts().inputs())
-        v.clear();
+        restartPinSum(pin);
+    emptyEventLanes(module.midiPorts().inputs());
 #ifdef NODLET_DISCRETE
     if (withDiscrete)
-        for (auto& v : module.discretePorts().inputs())
-            v.clear();
+        emptyEventLanes(module.discretePorts().inputs());
 #else
     (void)withDiscrete;
 #endif

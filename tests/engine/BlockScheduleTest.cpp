@@ -38,12 +38,13 @@ public:
     // A module with `inputs` sample inputs and one output:
     // out[k] = sum of inputs[n - 1 - k] * 0.5 + its sample count * 0.001. A module that
     // lends its outputs to the schedule is compared through its readers.
-    int add(uint32_t inputs, uint32_t midiIn = 0, uint32_t midiOut = 0, bool lends = false)
+    // Outputs past the first hold their index plus the first output's samples.
+    int add(uint32_t inputs, uint32_t midiIn = 0, uint32_t midiOut = 0, bool lends = false, uint32_t outputs = 1)
     {
         lending.push_back(lends);
         for (auto* side : {&pulled, &scheduled}) {
             auto m = std::make_unique<TestModule>();
-            m->pins(SignalSample, inputs, 1).pins(SignalMIDI, midiIn, midiOut);
+            m->pins(SignalSample, inputs, outputs).pins(SignalMIDI, midiIn, midiOut);
             auto count = std::make_shared<double>(0);
             m->onProcess = [count](TestModule& self) {
                 const uint32_t n = self.dsp().bufferSize;
@@ -59,6 +60,12 @@ public:
                     self.getMIDIOutputEvents(0).push_back(MIDIEvent{});
                 if (self.getNumInputs(SignalMIDI) > 0)
                     self.samplePorts().out(0)[0] += static_cast<Sample>(self.getMIDIInputEvents(0).size());
+                // Written last: a block shared with an input or an output
+                // still to be read changes what its readers see.
+                const std::vector<Sample*>& outs = self.samplePorts().outputs();
+                for (size_t j = 1; j < outs.size(); ++j)
+                    for (uint32_t k = 0; k < n; ++k)
+                        outs[j][k] = outs[0][k] + static_cast<Sample>(j);
             };
             m->init(&context, &dsp);
             m->wholeBlocks(lends && side == &scheduled);
@@ -196,6 +203,49 @@ TEST(BlockSchedule, LentOutputsShareFewBlocksAndGiveThePullEvaluationsSamples)
     // Between walks every module has its own buffers back.
     for (size_t i = 0; i < t.scheduled.size(); ++i)
         EXPECT_EQ(t.scheduled[i]->getSampleOutputBuffer(0), own[i]) << "module " << i;
+}
+
+// Outputs no cable reads write into the schedule's sink blocks: voices of
+// two modules with three outputs each, of which only the first is read (and
+// one second output, by a tap). No read output may change, and a cable
+// added to an unread output later gets it a block of its own in the new
+// schedule.
+TEST(BlockSchedule, UnreadOutputsWriteIntoSinksThatNoReaderSees)
+{
+    Twin t(BlockSchedule::kLendFromBlock);
+    const bool lend = true;
+    const int end = t.add(2);
+    std::vector<int> sources, filters;
+    for (int v = 0; v < 3; ++v) {
+        const int source = t.add(0, 0, 0, lend, 3), filter = t.add(1, 0, 0, lend, 3);
+        t.connect(source, 0, filter, 0);
+        t.connect(filter, 0, end, 0);
+        sources.push_back(source);
+        filters.push_back(filter);
+    }
+    const int tap = t.add(1);
+    t.connect(sources[0], 1, tap, 0);
+    t.connect(tap, 0, end, 1);
+    t.build({end});
+    EXPECT_EQ(t.schedule.sinkBlocks(), 2u);
+    std::vector<Sample*> own;
+    for (auto& m : t.scheduled)
+        own.push_back(m->getSampleOutputBuffer(2));
+    uint64_t stamp = 0;
+    for (int k = 0; k < 4; ++k, stamp += t.dsp.bufferSize)
+        t.block(stamp);
+    for (size_t i = 1; i < t.scheduled.size() - 1; ++i)
+        EXPECT_EQ(t.scheduled[i]->getSampleOutputBuffer(2), own[i]) << "module " << i;
+
+    // A reader of the last filter's third output, and a new schedule.
+    const int late = t.add(1);
+    t.connect(filters[2], 2, late, 0);
+    t.connect(late, 0, end, 1);
+    t.build({end});
+    for (int k = 0; k < 4; ++k, stamp += t.dsp.bufferSize)
+        t.block(stamp);
+    for (size_t i = 0; i < t.pulled.size(); ++i)
+        EXPECT_EQ(t.scheduled[i]->blocks, t.pulled[i]->blocks) << "module " << i;
 }
 
 // A module that throws in the middle of a walk: the lent outputs of the

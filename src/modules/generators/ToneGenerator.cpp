@@ -51,7 +51,8 @@ bool silentAmplitude(double a)
 
 ToneGenerator::ToneGenerator()
 {
-    declare(kTypeId, "Oscillator").addFlags(FlagStepByStep);
+    // Every path writes each sample of the output from the inputs alone.
+    declare(kTypeId, "Oscillator").addFlags(FlagStepByStep).writesWholeBlocks();
     pins(SignalSample, {"Frequency Input (Hz)", "Amplitude Input [0, 1]", "Phase Reset", "Phase Offset [0, 1["}, {""});
     // Band limiting means nothing to sine, noise and ramp: its switch is
     // disabled for them, its value kept.

@@ -6,7 +6,8 @@ namespace tarvik {
 
 NodletAR::NodletAR()
 {
-    declare(kTypeId, "Attack Release").addFlags(FlagStepByStep);
+    // Every step writes all four outputs and reads none back.
+    declare(kTypeId, "Attack Release").addFlags(FlagStepByStep).writesWholeBlocks();
     pins(SignalSample, {"Attack time in samples", "Release time in samples", "Gate", "Trigger Input"},
          {"Envelope Output", "Activity Gate", "End Of Attack Trigger", "End Of Release Trigger"});
     const std::vector<std::string> curves = {"Linear", "Logarithmic", "Exponential"};

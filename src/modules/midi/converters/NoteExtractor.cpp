@@ -12,7 +12,8 @@ namespace tarvik {
 
 NodletMIDIToFreqAmp::NodletMIDIToFreqAmp()
 {
-    declare(kTypeId, "Note Extractor");
+    // Every run writes each output at every sample of the block.
+    declare(kTypeId, "Note Extractor").writesWholeBlocks();
     pins(SignalMIDI, 1, 0);
     pins(SignalSample, {},
          {"Frequency Output (Hz) [7.943, 12911.417]", "Amplitude Output [0, 1]", "Gate", "Trigger"});
