@@ -44,6 +44,7 @@ BlockSchedule::~BlockSchedule() = default;
 struct BlockSchedule::Plan {
     Nodlet* collector = nullptr;
     std::unordered_set<Nodlet*> listed;
+    std::unordered_set<Nodlet*> read;      // producers of listed modules
     std::unordered_set<Nodlet*> items;     // the worker items
     std::unordered_set<Nodlet*> shared;    // what a worker item may pull
     std::unordered_set<Nodlet*> deferred;  // read after the others by the pull evaluation
@@ -53,6 +54,15 @@ struct BlockSchedule::Plan {
     std::unordered_map<Nodlet*, uint32_t> position;
     std::vector<std::vector<Accumulation>> after;  // by entry
     std::vector<const InputConnection*> cables;    // of the entry being built
+
+    // Gathered for by the walk, and run after it: by its driver, by its
+    // tick after the block (an end only: a module read in the walk is run
+    // there), or by the group that collects it.
+    bool gatheredOnly(Nodlet* m) const
+    {
+        return NodletRunState::pulledByDriver(*m) || m == collector ||
+               (NodletRunState::ticksAfterBlock(*m) && !read.count(m));
+    }
 
     // A cable the walk can read itself: from a listed module that is a
     // worker item or not worker-owned at all.
@@ -69,6 +79,9 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     Plan plan;
     plan.collector = collector;
     plan.listed.insert(modules.begin(), modules.end());
+    for (Nodlet* m : modules)
+        for (const InputConnection* c : m->getInputConnections())
+            plan.read.insert(c->producer);
     orderPass(modules, plan);
     workerItemsPass(modules, plan);
     itemSourcesPass();
@@ -113,11 +126,6 @@ void BlockSchedule::clear()
 
 void BlockSchedule::orderPass(const std::vector<Nodlet*>& modules, const Plan& plan)
 {
-    std::unordered_set<Nodlet*> read;
-    for (Nodlet* m : modules)
-        for (const InputConnection* c : m->getInputConnections())
-            read.insert(c->producer);
-
     // Depth first from the patch's ends, as a driver pulling them would; a
     // disabled module is never run and pulls nothing.
     enum Mark : uint8_t { Unseen, Visiting, Done };
@@ -149,7 +157,7 @@ void BlockSchedule::orderPass(const std::vector<Nodlet*>& modules, const Plan& p
         }
     };
     for (Nodlet* m : modules)
-        if (!read.count(m))
+        if (!plan.read.count(m))
             visit(m);
     // A module its driver runs pulls from itself even when it is read (a
     // cable back from a module that reads the device).
@@ -261,7 +269,7 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
     const bool early = plan.early.count(m) > 0;
     Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                 static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
-                NodletRunState::pulledByDriver(*m) || m == plan.collector, early,
+                plan.gatheredOnly(m), early,
                 (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early, true};
     if (entry.early)
         ++firstMain_;
@@ -512,7 +520,7 @@ std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& membe
     std::vector<Nodlet*> pending;
     for (Nodlet* m : members)
         if (m->isEnabled() &&
-            (end ? m == end : NodletRunState::pulledByDriver(*m) || NodletRunState::of(*m).workerOwned) &&
+            (end ? m == end : NodletRunState::runAfterWalk(*m) || NodletRunState::of(*m).workerOwned) &&
             kept.insert(m).second)
             pending.push_back(m);
     while (!pending.empty()) {

@@ -42,7 +42,12 @@ class SyncSource;
 // are not run by the walk: it gathers their inputs (sums and event merges
 // included) at their place in the walk and marks them gathered for the
 // stamp, so the driver's evaluation afterwards runs them on those inputs
-// without pulling anything (NodletRunState::inputsGathered).
+// without pulling anything (NodletRunState::inputsGathered). The same holds
+// for the patch's ends that gather their inputs in their tick after the
+// block (NodletRunState::ticksAfterBlock: monitors, parameter and
+// clock-ticked modules): the walk runs what they read and gathers for
+// them, and their tick takes the inputs as they stand. One read by a
+// module of the walk is run by the walk, and its tick finds the block done.
 //
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
@@ -137,7 +142,8 @@ public:
     void runAfterWorkers(uint64_t stamp) const;
 
     // What a block of a patch runs, as its drivers pull it: the enabled
-    // modules a driver pulls itself (Nodlet::Declared::pulledByDriver) and the
+    // modules a driver pulls itself (Nodlet::Declared::pulledByDriver) or their
+    // tick after the block gathers for (NodletRunState::ticksAfterBlock) and the
     // enabled worker-owned ones, with everything upstream of them among the
     // members (a disabled module pulls nothing), in the members' order.
     // With an end, only what the end reads (and the end).

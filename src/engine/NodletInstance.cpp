@@ -2,6 +2,7 @@
 
 #include "engine/BlockRunner.h"
 #include "engine/GroupWalks.h"
+#include "engine/NodletRunState.h"
 #include "engine/services/CanvasLink.h"
 #include "model/dsp/ProcessorFeatures.h"
 #include "model/context/Clock.h"
@@ -218,10 +219,15 @@ void NodletInstance::addPreClockListener(ClockListener* listener)
         clock_->addPreClockListener(listener);
 }
 
+// A module ticked after the block gathers its inputs there: the walk gathers
+// them for it (NodletRunState::ticksAfterBlock), so the tick pulls nothing.
 void NodletInstance::addPostClockListener(ClockListener* listener)
 {
-    if (clock_)
-        clock_->addPostClockListener(listener);
+    if (!clock_)
+        return;
+    clock_->addPostClockListener(listener);
+    if (auto* module = dynamic_cast<Nodlet*>(listener))
+        NodletRunState::of(*module).ticksAfter = true;
 }
 
 bool NodletInstance::removePreClockListener(ClockListener* listener)
@@ -231,7 +237,11 @@ bool NodletInstance::removePreClockListener(ClockListener* listener)
 
 bool NodletInstance::removePostClockListener(ClockListener* listener)
 {
-    return clock_ && clock_->removePostClockListener(listener);
+    if (!clock_ || !clock_->removePostClockListener(listener))
+        return false;
+    if (auto* module = dynamic_cast<Nodlet*>(listener))
+        NodletRunState::of(*module).ticksAfter = false;
+    return true;
 }
 
 SyncSourceManager* NodletInstance::getSyncSourceManager()

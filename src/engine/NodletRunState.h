@@ -129,6 +129,13 @@ struct alignas(64) NodletRunState final : NodletRun {
     static std::vector<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
     static bool writesWholeBlocks(const Nodlet& m) { return m.internal_->writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.internal_->pulledByDriver; }
+    // Ticked after the block on the instance's clock, where it gathers its
+    // inputs (monitors, parameter and clock-ticked modules): read by no
+    // module, it is an end whose inputs the walk gathers, as for a module
+    // its driver runs.
+    static bool ticksAfterBlock(const Nodlet& m) { return static_cast<const NodletRunState&>(m.run()).ticksAfter; }
+    // Run or gathered for by something other than the walk after it.
+    static bool runAfterWalk(const Nodlet& m) { return pulledByDriver(m) || ticksAfterBlock(m); }
     static bool hasEventPins(const Nodlet& m) { return m.eventPins; }
     // True when this block takes the plain path: process() and nothing else
     // writes the outputs.
@@ -221,6 +228,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     bool workerOwned = false;
     // The module may run its block at the block start (markRunsAhead).
     bool runsAhead = false;
+    // On the instance's post-clock list (NodletInstance): ticksAfterBlock.
+    bool ticksAfter = false;
     std::atomic<bool> waitsOnWorker{false};
     int32_t workerIndexValue = -1;
     std::vector<InputConnection*> deferredConnections;  // not owned
@@ -239,10 +248,12 @@ private:
     void gatherConnections(uint64_t stamp, bool combined);
     // The one reader of a cable for the pull evaluation and the walk. The
     // pull half stays while the walk cannot stand in for it: modules that
-    // gather their inputs themselves in their block (clock-ticked, monitor
-    // and parameter modules, group pins, adapters running their members at
-    // stamps of their own), worker items that read a module only the pull
-    // runs, and the pool's passes over nested worker-owned modules.
+    // gather their inputs in their own tick where no walk gathers for them
+    // (inside groups, where only the output pin's upstream is walked, or on
+    // a DSP adapter's own clock; an end of the patch ticked after the block
+    // is gathered for by the walk), group pins, adapters running their
+    // members at stamps of their own, worker items that read a module only
+    // the pull runs, and the pool's passes over nested worker-owned modules.
     void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
     // One cable's read, by the type of its pin.
     struct CableRead {

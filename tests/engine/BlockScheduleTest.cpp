@@ -6,6 +6,7 @@
 #include "engine/idle/HostGUITimer.h"
 #include "engine/services/CommandProcessor.h"
 #include "engine/services/PatchDocument.h"
+#include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Link.h"
@@ -565,6 +566,83 @@ TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
     for (size_t i = 0; i < sides[0].modules.size(); ++i)
         EXPECT_EQ(sides[0].modules[i]->blocks, sides[1].modules[i]->blocks) << "module " << i;
     EXPECT_EQ(sides[0].modules[size_t(h2)]->blocks, 4);   // not once nothing reads it
+}
+
+// An end ticked after the block that gathers its inputs in its tick, as
+// monitors, parameter and clock-ticked modules do: the walk runs what it
+// reads and gathers its inputs (a sum of two cables and a MIDI cable here),
+// so the tick pulls nothing and finds this block's samples and events,
+// neither the last block's nor silence.
+class TickedEnd : public TestModule, public ClockListener {
+public:
+    ~TickedEnd() override { getContext()->removePostClockListener(this); }
+    void clockTick(uint64_t stamp, int preClock) override
+    {
+        if (preClock)
+            return;
+        gatherInputs(stamp, true);
+        const Sample* in = samplePorts().in(0);
+        seen.assign(in, in + dsp().bufferSize);
+        events = getMIDIInputEvents(0);
+    }
+    std::vector<Sample> seen;
+    std::vector<MIDIEvent> events;
+};
+
+TEST(BlockSchedule, AnEndTickedAfterTheBlockHasItsInputsGatheredByTheWalk)
+{
+    EditedTwin twin;
+    NodletGroup& root = twin.root(0);
+    uint64_t now = 0;
+    bool ticking = false;
+    int pulledInTick = 0;
+    auto source = [&](Sample offset) {
+        auto* m = new TestModule();
+        m->pins(SignalSample, 0, 1);
+        m->onProcess = [&, offset](TestModule& self) {
+            pulledInTick += ticking;
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(now + k) + offset;
+        };
+        m->init(root.getContext(), root.getDSPInfo());
+        root.addNodlet(m);
+        return m;
+    };
+    TestModule* a = source(0);
+    TestModule* b = source(Sample(0.5));
+    auto* notes = new TestModule();
+    notes->pins(SignalMIDI, 0, 1);
+    notes->onProcess = [&](TestModule& self) {
+        pulledInTick += ticking;
+        self.getMIDIOutputEvents(0).push_back(MIDIEvent{0x90, uint8_t(now / 16), 100, 0, 3});
+    };
+    notes->init(root.getContext(), root.getDSPInfo());
+    root.addNodlet(notes);
+    auto* end = new TickedEnd();
+    end->pins(SignalSample, 1, 0).pins(SignalMIDI, 1, 0);
+    end->init(root.getContext(), root.getDSPInfo());
+    twin.instance->addPostClockListener(end);
+    root.addNodlet(end);
+    ASSERT_TRUE(root.linkNodlets(Link{a->getUID(), 0, end->getUID(), 0}, true));
+    ASSERT_TRUE(root.linkNodlets(Link{b->getUID(), 0, end->getUID(), 0}, true));
+    ASSERT_TRUE(root.linkNodlets(Link{notes->getUID(), 0, end->getUID(), 1}, true));
+
+    for (; now < 4 * 16; now += 16) {
+        twin.instance->OnIdle(0);
+        twin.instance->getBlockRunner()->runBlock(now);
+        ticking = true;
+        twin.instance->getClock()->postClock(now);
+        ticking = false;
+        ASSERT_EQ(end->seen.size(), 16u);
+        for (uint32_t k = 0; k < 16; ++k)
+            ASSERT_EQ(end->seen[k], Sample(2 * (now + k)) + Sample(0.5)) << "sample " << k << " stamp " << now;
+        ASSERT_EQ(end->events.size(), 1u) << "stamp " << now;
+        EXPECT_EQ(end->events[0].data1, now / 16);
+        EXPECT_EQ(end->events[0].offset, 3);
+    }
+    EXPECT_EQ(pulledInTick, 0);
+    EXPECT_EQ(a->blocks, 4);
+    EXPECT_EQ(end->blocks, 0);   // its tick does its work, not the walk
 }
 
 } // namespace
