@@ -107,6 +107,10 @@ private:
     void copyMidiOut();
     void runInstance();
     int64_t answer(int32_t opcode, int64_t parameterId, void* ptr);
+    // answer's parameter opcodes: reading a value into the plug-in's buffer,
+    // and setting one from it.
+    void readForPlugin(int32_t opcode, Parameter* p, void* ptr);
+    void setFromPlugin(int32_t opcode, int32_t id, Parameter* p, const void* ptr);
     void fillMediaInfo(int64_t id, NodletSDKMediaFileInfo& info);
     void announceFromProcessing();
     void pluginNonGuiIdle() override;

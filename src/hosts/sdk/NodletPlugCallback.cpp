@@ -38,17 +38,42 @@ int64_t NodletPlug::answer(int32_t opcode, int64_t parameterId, void* ptr)
     Parameter* p = getParameter(id);
     if (!p)
         return 0;
-    // From inside processing a value is set at once and announced (links,
-    // OSC, windows) by the next idle pass.
-    const bool processing = isProcessingThread();
-    auto announce = [&] {
-        if (processing) {
-            mirror_.queueFromPlugin(id);
-        } else {
-            refreshWindow(id);
-            fireParameterUpdate(p, id < 0);
-        }
-    };
+    switch (opcode) {
+    case NODLET_SDK_HOST_GET_DOUBLE:
+    case NODLET_SDK_HOST_GET_TEXT:
+    case NODLET_SDK_HOST_GET_INT:
+        readForPlugin(opcode, p, ptr);
+        break;
+    case NODLET_SDK_HOST_SET_DOUBLE:
+    case NODLET_SDK_HOST_SET_TEXT:
+    case NODLET_SDK_HOST_SET_INT:
+    case NODLET_SDK_HOST_SET_ENABLED:
+        setFromPlugin(opcode, id, p, ptr);
+        break;
+    case NODLET_SDK_HOST_MEDIA_FILE:
+        if (std::find(mediaParameterIds.begin(), mediaParameterIds.end(), parameterId) != mediaParameterIds.end())
+            fillMediaInfo(parameterId, *static_cast<NodletSDKMediaFileInfo*>(ptr));
+        break;
+    case NODLET_SDK_HOST_USER_RANGE: {
+        const double* range = static_cast<const double*>(ptr);
+        const bool minimumTook = p->setUserMin(range[0]);
+        p->setUserMax(range[1]);
+        if (!minimumTook)
+            p->setUserMin(range[0]);
+        double value = 0.0;
+        p->getValue(value);
+        setParameterDouble(p, value);
+        fireParameterUpdate(p, true);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+void NodletPlug::readForPlugin(int32_t opcode, Parameter* p, void* ptr)
+{
     switch (opcode) {
     case NODLET_SDK_HOST_GET_DOUBLE: {
         double value = 0.0;
@@ -73,6 +98,25 @@ int64_t NodletPlug::answer(int32_t opcode, int64_t parameterId, void* ptr)
         *static_cast<int32_t*>(ptr) = value;
         break;
     }
+    default:
+        break;
+    }
+}
+
+void NodletPlug::setFromPlugin(int32_t opcode, int32_t id, Parameter* p, const void* ptr)
+{
+    // From inside processing a value is set at once and announced (links,
+    // OSC, windows) by the next idle pass.
+    const bool processing = isProcessingThread();
+    auto announce = [&] {
+        if (processing) {
+            mirror_.queueFromPlugin(id);
+        } else {
+            refreshWindow(id);
+            fireParameterUpdate(p, id < 0);
+        }
+    };
+    switch (opcode) {
     case NODLET_SDK_HOST_SET_DOUBLE: {
         const double value = *static_cast<const double*>(ptr);
         if (processing)
@@ -111,26 +155,9 @@ int64_t NodletPlug::answer(int32_t opcode, int64_t parameterId, void* ptr)
         }
         break;
     }
-    case NODLET_SDK_HOST_MEDIA_FILE:
-        if (std::find(mediaParameterIds.begin(), mediaParameterIds.end(), parameterId) != mediaParameterIds.end())
-            fillMediaInfo(parameterId, *static_cast<NodletSDKMediaFileInfo*>(ptr));
-        break;
-    case NODLET_SDK_HOST_USER_RANGE: {
-        const double* range = static_cast<const double*>(ptr);
-        const bool minimumTook = p->setUserMin(range[0]);
-        p->setUserMax(range[1]);
-        if (!minimumTook)
-            p->setUserMin(range[0]);
-        double value = 0.0;
-        p->getValue(value);
-        setParameterDouble(p, value);
-        fireParameterUpdate(p, true);
-        break;
-    }
     default:
         break;
     }
-    return 0;
 }
 
 void NodletPlug::fillMediaInfo(int64_t id, NodletSDKMediaFileInfo& info)
