@@ -568,47 +568,14 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
             pool->loadFile(std::string(event.longText()));  // runs on into text2
         return;
     case InstanceEvent::ShowWindow:
-        if (Nodlet* m = module())
-            m->showGUI(mainWindow_ ? mainWindow_->getWindowHandle() : nullptr);
-        return;
     case InstanceEvent::HideWindow:
-        if (Nodlet* m = module())
-            m->hideGUI();
-        return;
     case InstanceEvent::Rename:
-        if (Nodlet* m = module()) {
-            m->rename(std::string(event.longText()));
-            if (canvas_ && canvas_->showsParentOf(m))
-                pushEvent(InstanceEvent::Redraw, nullptr);
-            pushEvent(InstanceEvent::Modified, nullptr);
-        }
-        return;
     case InstanceEvent::ReplaceDevice:
-        if (Nodlet* m = module()) {
-            GroupAccess* group = GroupAccess::parentOf(m);
-            if (commands_ && group)
-                commands_->submitReplaceNodlet(group->asGroupNodlet(), m, textOf(event.text, sizeof event.text));
-        }
-        return;
     case InstanceEvent::ModuleCommand:
-        if (Nodlet* m = module())
-            m->executeCommand(textOf(event.text, sizeof event.text), textOf(event.text2, sizeof event.text2));
-        return;
     case InstanceEvent::PinsChanged:
-        if (Nodlet* m = module()) {
-            if (canvas_)
-                canvas_->rebuildNodlet(m, eventInt(event, 0), eventInt(event, 1), eventInt(event, 2),
-                                       eventInt(event, 3));
-            else if (auto* relinker = dynamic_cast<IOChangeRelinker*>(m))
-                relinker->relinkAfterIOChange();
-        }
-        return;
     case InstanceEvent::ShowGroup:
-        if (Nodlet* m = module()) {
-            auto* group = dynamic_cast<GroupAccess*>(m);
-            if (group && canvas_ && commands_ && !group->isReadOnly())
-                commands_->submitChangeGroup(canvas_->getShownGroup(), group->asGroupNodlet());
-        }
+        if (Nodlet* m = module())
+            carryOutOn(m, event);
         return;
     case InstanceEvent::ShowRootGroup: {
         // At once only while no patch is loading; from the queue always.
@@ -630,19 +597,9 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
     }
     case InstanceEvent::MIDIDeviceAdded:
     case InstanceEvent::MIDIDeviceRemoved:
-    case InstanceEvent::MIDIDeviceRenamed: {
-        DeviceControl* devices = DeviceControl::installed();
-        if (!devices)
-            return;
-        int32_t number = eventInt(event, 0);
-        if (kind == InstanceEvent::MIDIDeviceAdded)
-            devices->addMIDIDevice(number);
-        else if (kind == InstanceEvent::MIDIDeviceRemoved)
-            devices->removeMIDIDevice(number);
-        else
-            devices->renameMIDIDevice(number, textOf(event.text + sizeof(int32_t), 255));
+    case InstanceEvent::MIDIDeviceRenamed:
+        carryOutDeviceChange(event);
         return;
-    }
     case InstanceEvent::ErrorLine:
         Log::error("%s", textOf(event.text, sizeof event.text).c_str());
         return;
@@ -650,6 +607,64 @@ void NodletInstance::carryOut(const InstanceEvent& event, bool queued)
         Log::error("Unknown event! (%u)", kind);
         return;
     }
+}
+
+// The events about one module, found by its uid.
+void NodletInstance::carryOutOn(Nodlet* m, const InstanceEvent& event)
+{
+    switch (event.kind) {
+    case InstanceEvent::ShowWindow:
+        m->showGUI(mainWindow_ ? mainWindow_->getWindowHandle() : nullptr);
+        return;
+    case InstanceEvent::HideWindow:
+        m->hideGUI();
+        return;
+    case InstanceEvent::Rename:
+        m->rename(std::string(event.longText()));
+        if (canvas_ && canvas_->showsParentOf(m))
+            pushEvent(InstanceEvent::Redraw, nullptr);
+        pushEvent(InstanceEvent::Modified, nullptr);
+        return;
+    case InstanceEvent::ReplaceDevice: {
+        GroupAccess* group = GroupAccess::parentOf(m);
+        if (commands_ && group)
+            commands_->submitReplaceNodlet(group->asGroupNodlet(), m, textOf(event.text, sizeof event.text));
+        return;
+    }
+    case InstanceEvent::ModuleCommand:
+        m->executeCommand(textOf(event.text, sizeof event.text), textOf(event.text2, sizeof event.text2));
+        return;
+    case InstanceEvent::PinsChanged:
+        if (canvas_)
+            canvas_->rebuildNodlet(m, eventInt(event, 0), eventInt(event, 1), eventInt(event, 2),
+                                   eventInt(event, 3));
+        else if (auto* relinker = dynamic_cast<IOChangeRelinker*>(m))
+            relinker->relinkAfterIOChange();
+        return;
+    case InstanceEvent::ShowGroup: {
+        auto* group = dynamic_cast<GroupAccess*>(m);
+        if (group && canvas_ && commands_ && !group->isReadOnly())
+            commands_->submitChangeGroup(canvas_->getShownGroup(), group->asGroupNodlet());
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void NodletInstance::carryOutDeviceChange(const InstanceEvent& event)
+{
+    DeviceControl* devices = DeviceControl::installed();
+    if (!devices)
+        return;
+    const unsigned kind = event.kind;
+    int32_t number = eventInt(event, 0);
+    if (kind == InstanceEvent::MIDIDeviceAdded)
+        devices->addMIDIDevice(number);
+    else if (kind == InstanceEvent::MIDIDeviceRemoved)
+        devices->removeMIDIDevice(number);
+    else
+        devices->renameMIDIDevice(number, textOf(event.text + sizeof(int32_t), 255));
 }
 
 } // namespace tarvik

@@ -159,6 +159,8 @@ private:
     // Carries one event out on the GUI thread; queued says it came through
     // the event pass.
     void carryOut(const InstanceEvent& event, bool queued);
+    void carryOutOn(Nodlet* m, const InstanceEvent& event);
+    void carryOutDeviceChange(const InstanceEvent& event);
     void startStop(bool play, bool queued);
     void handleCrash();
     bool isPlaying();
