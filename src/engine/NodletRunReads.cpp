@@ -176,6 +176,34 @@ void NodletRunState::waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sam
 
 // Step-by-step evaluation
 
+// One sample in the mode asked for, from the gathered inputs.
+void NodletRunState::runStep(const std::vector<Sample>& inStep, std::vector<Sample>& outStep)
+{
+    switch (module.requestedMode.load(std::memory_order_relaxed)) {
+    case Nodlet::ModeBypass:
+        module.clearBuffers(SignalMIDI);
+#ifdef NODLET_DISCRETE
+        module.clearBuffers(SignalDiscrete);
+#endif
+        std::fill(outStep.begin(), outStep.end(), Sample(0));
+        for (uint32_t i = 0; i < module.samplePorts().numThrough() && i < outStep.size(); ++i)
+            outStep[i] = inStep[i];
+        break;
+    case Nodlet::ModeMute:
+        std::fill(outStep.begin(), outStep.end(), Sample(0));
+        module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
+#ifdef NODLET_DISCRETE
+        module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
+#endif
+        break;
+    case Nodlet::ModeProcess:
+        module.processSample();
+        break;
+    default:
+        break;
+    }
+}
+
 void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& value,
                             std::vector<MIDIEvent>& midi
 #ifdef NODLET_DISCRETE
@@ -237,29 +265,7 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
             discreteScratch.clear();
 #endif
         }
-        switch (module.requestedMode.load(std::memory_order_relaxed)) {
-        case Nodlet::ModeBypass:
-            module.clearBuffers(SignalMIDI);
-#ifdef NODLET_DISCRETE
-            module.clearBuffers(SignalDiscrete);
-#endif
-            std::fill(outStep.begin(), outStep.end(), Sample(0));
-            for (uint32_t i = 0; i < module.samplePorts().numThrough() && i < outStep.size(); ++i)
-                outStep[i] = inStep[i];
-            break;
-        case Nodlet::ModeMute:
-            std::fill(outStep.begin(), outStep.end(), Sample(0));
-            module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
-#ifdef NODLET_DISCRETE
-            module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
-#endif
-            break;
-        case Nodlet::ModeProcess:
-            module.processSample();
-            break;
-        default:
-            break;
-        }
+        runStep(inStep, outStep);
         claimed.finish(stamp);
     }
     const int32_t index = pin.indexInType;

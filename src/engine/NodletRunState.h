@@ -294,6 +294,8 @@ private:
     void applyProcessingMode(bool combined);
     void advanceFade(int32_t mode);
     void updateMeters(bool outputsToo);
+    // One sample in the mode asked for, from the gathered inputs.
+    void runStep(const std::vector<Sample>& inStep, std::vector<Sample>& outStep);
     void handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency);
 };
 
