@@ -253,14 +253,52 @@ bool NodletApp::startServices()
 {
     Streamer::instance();
     OSCServer::instance();
-    if (showsWindows_) {
-        wxFileSystem::AddHandler(new wxArchiveFSHandler);
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
-            wxImage::AddHandler(new wxGIFHandler);
-    }
+    if (showsWindows_)
+        addImageHandlers();
     Log::info("Your message directory is: %s", (resourcesDir + "/messages").c_str());
+    applyLocale();
+    readInterfaceSettings();
+    logSplashText();
+
+    std::string skinName = "default";
+    readConfigStringValue("Application.skinName", skinName);
+    if (showsWindows_)
+        Skin::instance()->load(skinName);
+    int32_t sampleRate = 44100, blockSize = 256;
+    readConfigIntValue("DSP.sampleRate", sampleRate);
+    readConfigIntValue("DSP.bufferSize", blockSize);
+    startProcessingServices();
+
+    // Without an audio-file back end the user has been told so; the start
+    // ends here, with the services shut down in order.
+    if (!RUVO::Factory::startUp())
+        return false;
+    MediaPool::instance();
+    logDashes();
+
+    configureMIDI();
+    DeviceManager* devices = DeviceManager::instance();
+    devices->setSlaveMode(slaveMode);
+    devices->init();
+    startGuiIdle();
+
+    ReWireManager::startUp(sampleRate, blockSize, slaveMode);
+    PresetFileStore::install();
+    loadFactories();
+    return true;
+}
+
+void NodletApp::addImageHandlers()
+{
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_GIF))
+        wxImage::AddHandler(new wxGIFHandler);
+}
+
+void NodletApp::applyLocale()
+{
     int32_t userLocale = 0;
     readConfigIntValue("Application.userLocale", userLocale);
     const wxLanguageInfo* language = wxLocale::GetLanguageInfo(wxLocale::GetSystemLanguage());
@@ -273,6 +311,10 @@ bool NodletApp::startServices()
             now = setlocale(LC_ALL, "C.UTF-8");
         Log::info("Locale reverted to: %s", now ? now : "");
     }
+}
+
+void NodletApp::readInterfaceSettings()
+{
     int32_t flag = 1;
     readConfigIntValue("UI.showProgressDialogs", flag);
     if (flag == 0) {
@@ -285,7 +327,10 @@ bool NodletApp::startServices()
         manualPluginResize = true;
         Log::info("enabling manual resize of plugins");
     }
+}
 
+void NodletApp::logSplashText()
+{
     const std::string splashText = StartupTexts::splashText(StartupTexts::buildDate(), StartupTexts::is64Bit(), false);
     Log::info("%s", splashText.c_str());
     if (StartupTexts::is64Bit())
@@ -293,15 +338,10 @@ bool NodletApp::startServices()
     if (showsWindows_)
         showSplash();
     logDashes();
+}
 
-    std::string skinName = "default";
-    readConfigStringValue("Application.skinName", skinName);
-    if (showsWindows_)
-        Skin::instance()->load(skinName);
-    int32_t sampleRate = 44100, blockSize = 256;
-    readConfigIntValue("DSP.sampleRate", sampleRate);
-    readConfigIntValue("DSP.bufferSize", blockSize);
-
+void NodletApp::startProcessingServices()
+{
     SystemInfo::fill();
     SharedTables::fill();
     DSPWorkerThreadPool::instance()->createWorkers(
@@ -311,14 +351,10 @@ bool NodletApp::startServices()
         Log::info("Current Resolution: %dx%d", screen.width, screen.height);
     }
     logDashes();
+}
 
-    // Without an audio-file back end the user has been told so; the start
-    // ends here, with the services shut down in order.
-    if (!RUVO::Factory::startUp())
-        return false;
-    MediaPool::instance();
-    logDashes();
-
+void NodletApp::configureMIDI()
+{
     int32_t ports = 4;
     readConfigIntValue("MIDI.virtualPorts", ports);
     int32_t createPorts = 1;
@@ -341,11 +377,10 @@ bool NodletApp::startServices()
         midi.numVirtualSources = midi.numVirtualDestinations = ports;
     }
     MIDIDriver::configure(midi);
+}
 
-    DeviceManager* devices = DeviceManager::instance();
-    devices->setSlaveMode(slaveMode);
-    devices->init();
-
+void NodletApp::startGuiIdle()
+{
     HostGUITimer* timer = HostGUITimer::instance();
     if (!timer->getGuiIdleList())
         timer->setup();
@@ -353,14 +388,15 @@ bool NodletApp::startServices()
         watchCloseRequests();
         guiTickSource_ = g_timeout_add(guint(HostGUITimer::kTickSeconds * 1000), &NodletApp::onGuiTick, this);
     }
+    // The OSC monitor adds itself as the first idle listener.
     OSCMonitor::instance();
     timer->addGuiIdleListener(MainDispatchQueue::instance());
     if (desktop_)
         timer->addGuiIdleListener(desktop_.get());
+}
 
-    ReWireManager::startUp(sampleRate, blockSize, slaveMode);
-    PresetFileStore::install();
-
+void NodletApp::loadFactories()
+{
     registerBuiltinModules();
     FactorySetup setup = FactorySetup::standard();
     setup.slaveMode = slaveMode;
@@ -377,7 +413,6 @@ bool NodletApp::startServices()
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());
-    return true;
 }
 
 bool NodletApp::failStart()

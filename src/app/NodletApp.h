@@ -97,6 +97,15 @@ public:
 
 private:
     bool startServices();
+    // startServices' steps, in the order it runs them.
+    void addImageHandlers();
+    void applyLocale();
+    void readInterfaceSettings();
+    void logSplashText();
+    void startProcessingServices();
+    void configureMIDI();
+    void startGuiIdle();
+    void loadFactories();
     // Shuts down what a start that cannot go on has started; OnInit returns
     // its false, so the program ends with a failure status.
     bool failStart();

@@ -111,8 +111,12 @@ protected:
 
 TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
 {
+    writeConfigIntValue("UI.showProgressDialogs", 0);
+    writeConfigIntValue("UI.hostedPluginWindowManualResize", 1);
     const std::string log = run({"Nodlet64", "-sr", "0", "-bs", "128", nullptr}, [&](NodletApp& app) {
         EXPECT_FALSE(app.slaveMode);
+        EXPECT_FALSE(app.progressDialogs);
+        EXPECT_TRUE(app.manualPluginResize);
         EXPECT_EQ(app.options.sampleRate, -1);
         EXPECT_EQ(app.options.blockSize, 128);
         EXPECT_EQ(app.appFolders[0], root / "data/Tarvik/Nodlet");
@@ -157,6 +161,15 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
     EXPECT_EQ(log.find("Command line sampling rate"), std::string::npos);
     EXPECT_NE(log.find("closing RewireManager..."), std::string::npos);
     EXPECT_NE(log.find("Nodlet successful exit"), std::string::npos);
+    // The services start in a fixed order.
+    size_t at = 0;
+    for (const char* line : {"Your message directory is: ", "locale guessed system language: ",
+                             "No catalog loaded using default locale", "Locale reverted to: ",
+                             "disabling progress dialogs", "enabling manual resize of plugins",
+                             " [64-bit processing version]", "after load factories "}) {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line;
+    }
     // Processing and the devices stop before what their callbacks use goes
     // (the worker pool goes with the OSC server).
     const size_t devicesClosed = log.find("closing DeviceManager...");

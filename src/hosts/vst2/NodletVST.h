@@ -181,6 +181,15 @@ public:
 
 private:
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    // The answers by group; each takes only the opcodes answer() hands it.
+    // Time and process-level questions come from processing threads too.
+    intptr_t pinConnected(int32_t index, intptr_t value);
+    intptr_t answerTime(int32_t opcode, void* ptr);
+    intptr_t answerProcessing(int32_t opcode);
+    intptr_t answerIdentity(int32_t opcode, void* ptr);
+    intptr_t answerWindow(int32_t opcode, int32_t index, intptr_t value);
+    intptr_t answerFiles(int32_t opcode, void* ptr);
+    intptr_t answerCanDo(const char* text);
     intptr_t processEventsFromPlugin(const vst2::VstEvents* events);
     intptr_t ioChanged();
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr);

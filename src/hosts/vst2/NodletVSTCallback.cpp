@@ -118,44 +118,90 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
     switch (opcode) {
     case audioMasterAutomate:
         return automate(index, opt);
-    case audioMasterVersion:
-        return kHostVersion;
-    case audioMasterCurrentId:
-        return static_cast<intptr_t>(currentUniqueId());
-    case audioMasterIdle:
-        return 1;
-    case audioMasterPinConnected: {
-        const bool output = value == 1;
-        const uint32_t count = output ? pluginOutputs : getNumInputs(SignalSample);
-        if (usesIOConfig)
-            return (value == 0 || value == 1) && index >= 0 && static_cast<uint32_t>(index) < count ? 0 : 1;
-        if (!dynamicPins || !isEnabled())
-            return 0;
-        if (value != 0 && value != 1)
-            return 0;
-        if (index < 0 || static_cast<uint32_t>(index) >= count) {
-            char text[64];
-            std::snprintf(text, sizeof text, "SHOULD NOT ASK FOR idx:%d val:%d", index, output ? 1 : 0);
-            reportProblem(true, text);
-            return 0;
-        }
-        const std::vector<PinInfo>& pins = output ? outputPins() : inputPins();
-        for (const PinInfo& pin : pins)
-            if (pin.type == SignalSample && pin.indexInType == index)
-                return pin.connections > 0 ? 0 : 1;
-        return 1;
-    }
-    case audioMasterUnnamed5:
-        hostLine(true, "VST Opcode unknown:%d", opcode);
-        return 0;
+    case audioMasterPinConnected:
+        return pinConnected(index, value);
     case audioMasterWantMidi:
         wantsMidi = true;
         return 1;
+    case audioMasterProcessEvents:
+        return processEventsFromPlugin(static_cast<const VstEvents*>(ptr));
+    case audioMasterGetTime:
+    case audioMasterSetTime:
+    case audioMasterTempoAt:
+        return answerTime(opcode, ptr);
+    case audioMasterGetSampleRate:
+    case audioMasterGetBlockSize:
+    case audioMasterGetInputLatency:
+    case audioMasterGetOutputLatency:
+    case audioMasterGetCurrentProcessLevel:
+        return answerProcessing(opcode);
+    case audioMasterVersion:
+    case audioMasterCurrentId:
+    case audioMasterGetVendorString:
+    case audioMasterGetProductString:
+    case audioMasterGetVendorVersion:
+    case audioMasterGetLanguage:
+    case audioMasterGetDirectory:
+        return answerIdentity(opcode, ptr);
+    case audioMasterIdle:
+    case audioMasterNeedIdle:
+    case audioMasterSizeWindow:
+    case audioMasterUpdateDisplay:
+        return answerWindow(opcode, index, value);
+    case audioMasterOpenFileSelector:
+    case audioMasterCloseFileSelector:
+        return answerFiles(opcode, ptr);
+    case audioMasterCanDo:
+        return answerCanDo(static_cast<const char*>(ptr));
+    case audioMasterGetNumAutomatableParameters:
+        return 32760;
+    case audioMasterGetParameterQuantization:
+    case audioMasterWillReplaceOrAccumulate:
+    case audioMasterGetAutomationState:
+        return 1;
+    case audioMasterIOChanged:
+        return ioChanged();
+    case audioMasterVendorSpecific:
+        return vendorSpecific(index, value, ptr);
+    case audioMasterUnnamed5:
+        hostLine(true, "VST Opcode unknown:%d", opcode);
+        return 0;
+    default:
+        if (opcode < 0 || opcode >= kHostOpcodeCount)
+            hostLine(true, "VST Opcode unknown:%d", opcode);
+        return 0;
+    }
+}
+
+intptr_t NodletVST::pinConnected(int32_t index, intptr_t value)
+{
+    const bool output = value == 1;
+    const uint32_t count = output ? pluginOutputs : getNumInputs(SignalSample);
+    if (usesIOConfig)
+        return (value == 0 || value == 1) && index >= 0 && static_cast<uint32_t>(index) < count ? 0 : 1;
+    if (!dynamicPins || !isEnabled())
+        return 0;
+    if (value != 0 && value != 1)
+        return 0;
+    if (index < 0 || static_cast<uint32_t>(index) >= count) {
+        char text[64];
+        std::snprintf(text, sizeof text, "SHOULD NOT ASK FOR idx:%d val:%d", index, output ? 1 : 0);
+        reportProblem(true, text);
+        return 0;
+    }
+    const std::vector<PinInfo>& pins = output ? outputPins() : inputPins();
+    for (const PinInfo& pin : pins)
+        if (pin.type == SignalSample && pin.indexInType == index)
+            return pin.connections > 0 ? 0 : 1;
+    return 1;
+}
+
+intptr_t NodletVST::answerTime(int32_t opcode, void* ptr)
+{
+    switch (opcode) {
     case audioMasterGetTime:
         timeRequested(false);
         return reinterpret_cast<intptr_t>(hostTimeInfo.get());
-    case audioMasterProcessEvents:
-        return processEventsFromPlugin(static_cast<const VstEvents*>(ptr));
     case audioMasterSetTime:
         pluginTimeInfo.store(static_cast<VstTimeInfo*>(ptr), std::memory_order_release);
         if (!canSendVstTimeInfo) {
@@ -168,30 +214,34 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
     case audioMasterTempoAt:
         timeRequested(true);
         return static_cast<intptr_t>(static_cast<int32_t>(currentTempo.load(std::memory_order_relaxed) * 10000.0f));
-    case audioMasterGetNumAutomatableParameters:
-        return 32760;
-    case audioMasterGetParameterQuantization:
-        return 1;
-    case audioMasterIOChanged:
-        return ioChanged();
-    case audioMasterNeedIdle:
-        if (needsIdle.exchange(1) == 0)
-            hostLine(false, "%s by %s needs fxIdle from now on", getInstanceName().c_str(), vendor.c_str());
-        return 1;
-    case audioMasterSizeWindow:
-        return sizeWindow(index, static_cast<int32_t>(value));
+    default:
+        return 0;
+    }
+}
+
+intptr_t NodletVST::answerProcessing(int32_t opcode)
+{
+    switch (opcode) {
     case audioMasterGetSampleRate:
         return getDSPInfo() ? static_cast<intptr_t>(dsp().sampleRate) : 44100;
     case audioMasterGetBlockSize:
     case audioMasterGetInputLatency:
     case audioMasterGetOutputLatency:
         return getDSPInfo() ? static_cast<intptr_t>(dsp().bufferSize) : 256;
-    case audioMasterWillReplaceOrAccumulate:
-        return 1;
     case audioMasterGetCurrentProcessLevel:
         return getDSPInfo() && dsp().offline ? kVstProcessLevelOffline : kVstProcessLevelRealtime;
-    case audioMasterGetAutomationState:
-        return 1;
+    default:
+        return 0;
+    }
+}
+
+intptr_t NodletVST::answerIdentity(int32_t opcode, void* ptr)
+{
+    switch (opcode) {
+    case audioMasterVersion:
+        return kHostVersion;
+    case audioMasterCurrentId:
+        return static_cast<intptr_t>(currentUniqueId());
     case audioMasterGetVendorString:
         copyText(ptr, 32, kVendor);
         return 1;
@@ -200,36 +250,57 @@ intptr_t NodletVST::answer(int32_t opcode, int32_t index, intptr_t value, void* 
         return 1;
     case audioMasterGetVendorVersion:
         return 1;
-    case audioMasterVendorSpecific:
-        return vendorSpecific(index, value, ptr);
-    case audioMasterCanDo: {
-        const char* text = static_cast<const char*>(ptr);
-        if (!text)
-            return 0;
-        if (std::strcmp(text, "AudioMulch.dynamicAudioMasterPinConnected=true") == 0) {
-            hostLine(false, "%s switches on dynamic pin answers", getInstanceName().c_str());
-            dynamicPins = true;
-            return 1;
-        }
-        return hostCanDo(text) ? 1 : 0;
-    }
     case audioMasterGetLanguage:
         return kVstLangEnglish;
     case audioMasterGetDirectory:
         return reinterpret_cast<intptr_t>(bundlePath.c_str());
+    default:
+        return 0;
+    }
+}
+
+intptr_t NodletVST::answerWindow(int32_t opcode, int32_t index, intptr_t value)
+{
+    switch (opcode) {
+    case audioMasterIdle:
+        return 1;
+    case audioMasterNeedIdle:
+        if (needsIdle.exchange(1) == 0)
+            hostLine(false, "%s by %s needs fxIdle from now on", getInstanceName().c_str(), vendor.c_str());
+        return 1;
+    case audioMasterSizeWindow:
+        return sizeWindow(index, static_cast<int32_t>(value));
     case audioMasterUpdateDisplay:
         displayRefreshPending = true;
         return 1;
+    default:
+        return 0;
+    }
+}
+
+intptr_t NodletVST::answerFiles(int32_t opcode, void* ptr)
+{
+    switch (opcode) {
     case audioMasterOpenFileSelector:
         // A modal dialog never runs on a processing thread.
         return isProcessingThread() ? 0 : openFileSelector(static_cast<VstFileSelect*>(ptr));
     case audioMasterCloseFileSelector:
         return closeFileSelector(static_cast<VstFileSelect*>(ptr));
     default:
-        if (opcode < 0 || opcode >= kHostOpcodeCount)
-            hostLine(true, "VST Opcode unknown:%d", opcode);
         return 0;
     }
+}
+
+intptr_t NodletVST::answerCanDo(const char* text)
+{
+    if (!text)
+        return 0;
+    if (std::strcmp(text, "AudioMulch.dynamicAudioMasterPinConnected=true") == 0) {
+        hostLine(false, "%s switches on dynamic pin answers", getInstanceName().c_str());
+        dynamicPins = true;
+        return 1;
+    }
+    return hostCanDo(text) ? 1 : 0;
 }
 
 int64_t NodletVST::currentUniqueId()

@@ -79,6 +79,48 @@ TEST_F(AttachedCallbackTest, IdentityTempoAndSettingsComeFromTheModule)
     EXPECT_STREQ(reinterpret_cast<const char*>(call(e, audioMasterGetDirectory)), NODLET_TEST_VST);
 }
 
+TEST_F(AttachedCallbackTest, FixedAnswersCapabilitiesAndPinQuestions)
+{
+    load();
+    AEffect* e = module->getEffect();
+    for (const auto& [opcode, answer] : {std::pair<int32_t, intptr_t>{audioMasterVersion, 2400},
+                                        {audioMasterIdle, 1},
+                                        {audioMasterGetNumAutomatableParameters, 32760},
+                                        {audioMasterGetParameterQuantization, 1},
+                                        {audioMasterWillReplaceOrAccumulate, 1},
+                                        {audioMasterGetAutomationState, 1},
+                                        {audioMasterGetVendorVersion, 1},
+                                        {audioMasterGetLanguage, kVstLangEnglish},
+                                        {audioMasterGetInputLatency, 64},
+                                        {audioMasterGetOutputLatency, 64},
+                                        {audioMasterGetCurrentProcessLevel, kVstProcessLevelRealtime},
+                                        {audioMasterUpdateDisplay, 1},
+                                        {audioMasterWantMidi, 1},
+                                        {audioMasterEditFile, 0}})
+        EXPECT_EQ(call(e, opcode), answer) << opcode;
+    char vendor[64] = {};
+    EXPECT_EQ(call(e, audioMasterGetVendorString, 0, 0, vendor), 1);
+    EXPECT_STREQ(vendor, NodletVST::kVendor);
+
+    for (auto [text, answer] : {std::pair{"offline", 0}, std::pair{"sizeWindow", 1}, std::pair{"receiveVstTimeInfo", 1}})
+        EXPECT_EQ(call(e, audioMasterCanDo, 0, 0, const_cast<char*>(text)), answer) << text;
+    EXPECT_EQ(call(e, audioMasterCanDo), 0);
+
+    // Pin answers are 0 ("connected") until the plug-in asks for real ones.
+    EXPECT_EQ(call(e, audioMasterPinConnected, 0, 0), 0);
+    char dynamic[] = "AudioMulch.dynamicAudioMasterPinConnected=true";
+    EXPECT_EQ(call(e, audioMasterCanDo, 0, 0, dynamic), 1);
+    EXPECT_EQ(call(e, audioMasterPinConnected, 0, 0), 1);
+    EXPECT_EQ(call(e, audioMasterPinConnected, 1, 1), 1);
+    EXPECT_EQ(call(e, audioMasterPinConnected, 0, 2), 0);
+    EXPECT_EQ(call(e, audioMasterPinConnected, 9, 0), 0);
+
+    log.clear();
+    call(e, 5);
+    call(e, 50);
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{"VST Opcode unknown:5", "VST Opcode unknown:50"}));
+}
+
 TEST_F(AttachedCallbackTest, MidiFromThePluginIsClampedIntoTheBlockAndSysExSkipped)
 {
     load();
