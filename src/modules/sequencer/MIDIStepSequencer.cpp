@@ -279,123 +279,152 @@ void MIDIStepSequencer::generateBlock()
         signaturePending_ = false;
         publishSignature(pendingSteps_);
     }
+    followSlaving(source);
+    own.changed = 0;
+    applyPlayRequests(source, frames, seconds);
+    if (running_ && (!slaved_ || source))
+        playBlock(source, frames, seconds);
+    wasSlaved_ = slaved_;
+    own.prepare(static_cast<int32_t>(frames), dsp->sampleRate, getName());
+}
+
+void MIDIStepSequencer::requestFromBlock(bool on)
+{
+    startRequested_ = on;
+    stopRequested_ = !on;
+    playing_ = on;
+    playShown_ = on ? 1 : 0;
+}
+
+void MIDIStepSequencer::followSlaving(const SyncInfo* source)
+{
     if (slaved_ != wasSlaved_) {
         slavingNews_.store(1u | (slaved_ ? 2u : 0u), std::memory_order_release);
-        if (!slaved_) {
-            startRequested_ = false;
-            stopRequested_ = true;
-            playing_ = false;
-            playShown_ = 0;
-        }
+        if (!slaved_)
+            requestFromBlock(false);
     }
     if (slaved_ && source) {
-        if (running_ && !source->playing) {
-            startRequested_ = false;
-            stopRequested_ = true;
-            playing_ = false;
-            playShown_ = 0;
-        } else if (!running_ && source->playing) {
-            startRequested_ = true;
-            stopRequested_ = false;
-            playing_ = true;
-            playShown_ = 1;
-        }
+        if (running_ && !source->playing)
+            requestFromBlock(false);
+        else if (!running_ && source->playing)
+            requestFromBlock(true);
     }
-    own.changed = 0;
+}
 
+void MIDIStepSequencer::applyPlayRequests(const SyncInfo* source, uint32_t frames, double seconds)
+{
     // Most blocks find neither request: a plain load spares them the
     // locked exchanges.
     const bool stopNow = stopRequested_.load(std::memory_order_relaxed) && stopRequested_.exchange(false);
     const bool startNow = startRequested_.load(std::memory_order_relaxed) && startRequested_.exchange(false);
-    if (running_ && stopNow) {
-        running_ = false;
-        if (!slaved_) {
-            own.playing = 0;
-            own.changed = 1;
-        }
-        for (uint8_t c = 0; c < StepSequenceBank::kChannels; ++c)
-            for (uint8_t controller : {uint8_t(123), uint8_t(120)}) {
-                MIDIEvent e;
-                e.status = static_cast<uint8_t>(0xB0 | c);
-                e.data1 = controller;
-                push(e);
-            }
-        sounding_.fill(0);
-        soundingCount_ = 0;
-    } else if (!running_ && startNow) {
-        double tempo = ownTempo();
-        if (slaved_) {
-            if (source && source->tempo > 0.0)
-                tempo = source->tempo;
-        } else {
-            own.init();
-            own.playing = 1;
-            own.changed = 1;
-        }
-        running_ = true;
-        quarterNotesPerSample_ = tempo / 60.0 * seconds / frames;
-        scheduleCycle(true);
-    }
+    if (running_ && stopNow)
+        stopPlaying();
+    else if (!running_ && startNow)
+        startPlaying(source, frames, seconds);
+}
 
-    if (running_ && (!slaved_ || source)) {
-        double start = 0.0;
-        if (slaved_) {
-            cyclePosition_ = source->ppqPos;
-            if (source->tempo > 0.0 && std::isfinite(source->tempo))
-                tempo_ = source->tempo;
-            start = source->ppqPos - source->barStartPos;
-            if (source->timeSigDenominator > 0 && source->timeSigNumerator > 0)
-                barLength_ = 4.0 * source->timeSigNumerator / source->timeSigDenominator;
-        } else {
-            tempo_ = ownTempo();
-            start = cyclePosition_;
-            own.samplePosition = sampleCounter_;
-            own.tempo = tempo_;
-            own.ppqPos = cyclePosition_ + barStart_;
-            own.barStartPos = barStart_;
-            own.loopStart = own.loopEnd = 0.0;
-            own.hostTime = static_cast<double>(PHostTimeNanos());
-        }
-        barPosition_.store(start, std::memory_order_relaxed);
-        const double perBlock = tempo_ / 60.0 * seconds;
-        quarterNotesPerSample_ = perBlock / frames;
-        const double end = start + perBlock;
-        const bool shortLoop = slaved_ && source->looping;
-        double cycle = barLength_;
-        if (shortLoop && source->loopEnd <= 4.0)
-            cycle = source->loopEnd;
-        // A block's window maps onto samples 0 .. B - 1, so that an entry
-        // just before the window's end still lands inside the block.
-        const double lastSample = double(frames - 1);
-        const auto sampleOf = [&](double fromStart) {
-            return truncatedOffset(fromStart / perBlock * lastSample, frames);
-        };
-        double overflow = 0.0;
-        if (end - cycle > kBoundarySlack) {
-            emit(start - kBoundarySlack, cycle, [&](double p) { return sampleOf(p - start); });
-            overflow = end - cycle;
-            // The samples before the wrap, and the rest of the block that
-            // the new cycle's entries share.
-            const int32_t wrap = truncatedOffset((cycle - start) / perBlock * frames, frames);
-            const double rest = std::max(0.0, lastSample - wrap);
-            // Notes the old cycle left sounding (their note-offs lay beyond
-            // its end) end where it ends.
-            endSoundingNotes(wrap);
-            scheduleCycle(false);
-            const double s0 = shortLoop && source->loopStart <= 4.0 ? source->loopStart : 0.0;
-            emit(s0, s0 + overflow - kBoundarySlack, [&](double p) {
-                return std::min(wrap + truncatedOffset((p - s0) / overflow * rest, frames), int32_t(frames - 1));
-            });
-        } else {
-            emit(start - kBoundarySlack, end - kBoundarySlack, [&](double p) { return sampleOf(p - start); });
-        }
-        if (!slaved_) {
-            cyclePosition_ = overflow > 0.0 ? overflow : cyclePosition_ + perBlock;
-            sampleCounter_ += frames;
-        }
+void MIDIStepSequencer::stopPlaying()
+{
+    running_ = false;
+    if (!slaved_) {
+        SyncInfo& own = getSourceSyncInfo();
+        own.playing = 0;
+        own.changed = 1;
     }
-    wasSlaved_ = slaved_;
-    own.prepare(static_cast<int32_t>(frames), dsp->sampleRate, getName());
+    for (uint8_t c = 0; c < StepSequenceBank::kChannels; ++c)
+        for (uint8_t controller : {uint8_t(123), uint8_t(120)}) {
+            MIDIEvent e;
+            e.status = static_cast<uint8_t>(0xB0 | c);
+            e.data1 = controller;
+            push(e);
+        }
+    sounding_.fill(0);
+    soundingCount_ = 0;
+}
+
+void MIDIStepSequencer::startPlaying(const SyncInfo* source, uint32_t frames, double seconds)
+{
+    double tempo = ownTempo();
+    if (slaved_) {
+        if (source && source->tempo > 0.0)
+            tempo = source->tempo;
+    } else {
+        SyncInfo& own = getSourceSyncInfo();
+        own.init();
+        own.playing = 1;
+        own.changed = 1;
+    }
+    running_ = true;
+    quarterNotesPerSample_ = tempo / 60.0 * seconds / frames;
+    scheduleCycle(true);
+}
+
+void MIDIStepSequencer::playBlock(const SyncInfo* source, uint32_t frames, double seconds)
+{
+    const double start = slaved_ ? followSource(*source) : runOwnClock();
+    barPosition_.store(start, std::memory_order_relaxed);
+    const double perBlock = tempo_ / 60.0 * seconds;
+    quarterNotesPerSample_ = perBlock / frames;
+    const double overflow = emitBlock(source, start, perBlock, frames);
+    if (!slaved_) {
+        cyclePosition_ = overflow > 0.0 ? overflow : cyclePosition_ + perBlock;
+        sampleCounter_ += frames;
+    }
+}
+
+double MIDIStepSequencer::followSource(const SyncInfo& source)
+{
+    cyclePosition_ = source.ppqPos;
+    if (source.tempo > 0.0 && std::isfinite(source.tempo))
+        tempo_ = source.tempo;
+    if (source.timeSigDenominator > 0 && source.timeSigNumerator > 0)
+        barLength_ = 4.0 * source.timeSigNumerator / source.timeSigDenominator;
+    return source.ppqPos - source.barStartPos;
+}
+
+double MIDIStepSequencer::runOwnClock()
+{
+    SyncInfo& own = getSourceSyncInfo();
+    tempo_ = ownTempo();
+    own.samplePosition = sampleCounter_;
+    own.tempo = tempo_;
+    own.ppqPos = cyclePosition_ + barStart_;
+    own.barStartPos = barStart_;
+    own.loopStart = own.loopEnd = 0.0;
+    own.hostTime = static_cast<double>(PHostTimeNanos());
+    return cyclePosition_;
+}
+
+double MIDIStepSequencer::emitBlock(const SyncInfo* source, double start, double perBlock, uint32_t frames)
+{
+    const double end = start + perBlock;
+    const bool shortLoop = slaved_ && source->looping;
+    double cycle = barLength_;
+    if (shortLoop && source->loopEnd <= 4.0)
+        cycle = source->loopEnd;
+    // A block's window maps onto samples 0 .. B - 1, so that an entry
+    // just before the window's end still lands inside the block.
+    const double lastSample = double(frames - 1);
+    const auto sampleOf = [&](double p) { return truncatedOffset((p - start) / perBlock * lastSample, frames); };
+    if (!(end - cycle > kBoundarySlack)) {
+        emit(start - kBoundarySlack, end - kBoundarySlack, sampleOf);
+        return 0.0;
+    }
+    emit(start - kBoundarySlack, cycle, sampleOf);
+    const double overflow = end - cycle;
+    // The samples before the wrap, and the rest of the block that the new
+    // cycle's entries share.
+    const int32_t wrap = truncatedOffset((cycle - start) / perBlock * frames, frames);
+    const double rest = std::max(0.0, lastSample - wrap);
+    // Notes the old cycle left sounding (their note-offs lay beyond its
+    // end) end where it ends.
+    endSoundingNotes(wrap);
+    scheduleCycle(false);
+    const double s0 = shortLoop && source->loopStart <= 4.0 ? source->loopStart : 0.0;
+    emit(s0, s0 + overflow - kBoundarySlack, [&](double p) {
+        return std::min(wrap + truncatedOffset((p - s0) / overflow * rest, frames), int32_t(frames - 1));
+    });
+    return overflow;
 }
 
 void MIDIStepSequencer::onNonGuiIdle()

@@ -121,6 +121,23 @@ private:
     void push(const MIDIEvent& e);
     // Ends every note the last cycle left sounding, at offset.
     void endSoundingNotes(int32_t offset);
+    // A source gained or lost, or a source that started or stopped, turns
+    // into a start or stop request (and the Play switch to show).
+    void followSlaving(const SyncInfo* source);
+    void requestFromBlock(bool on);
+    void applyPlayRequests(const SyncInfo* source, uint32_t frames, double seconds);
+    // Ends every note on every channel.
+    void stopPlaying();
+    void startPlaying(const SyncInfo* source, uint32_t frames, double seconds);
+    // Advances the running cycle by one block and emits its entries.
+    void playBlock(const SyncInfo* source, uint32_t frames, double seconds);
+    // The block's start within the cycle: from the source's record, or from
+    // the module's own clock (which also fills its record).
+    double followSource(const SyncInfo& source);
+    double runOwnClock();
+    // Emits the window start .. start + perBlock, wrapping into the next
+    // cycle where it runs past this one; returns the part past the wrap.
+    double emitBlock(const SyncInfo* source, double start, double perBlock, uint32_t frames);
     void publishSignature(int32_t steps);
     double ownTempo() const;
     // A play list handed over by the GUI thread is taken at the block start.

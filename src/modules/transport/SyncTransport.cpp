@@ -395,81 +395,12 @@ void SyncTransport::update()
     running_ = running;
     const bool loopMode = param(ParamLoopMode).flag();
 
-    if (!running) {
+    if (!running)
         applyStoppedRequests();
-    } else {
-        if (changeNoted_.exchange(false, std::memory_order_acq_rel))
-            positionChanged_ = true;
-        double seek = seekTarget_.exchange(-1.0, std::memory_order_acq_rel);
-        // A move asked for just as the transport started counts as a seek.
-        const double place = placeRequest_.exchange(std::nan(""), std::memory_order_acq_rel);
-        if ((seek == -1.0 || std::isnan(seek)) && !std::isnan(place))
-            seek = place;
-        const double jump = jumpDelta_.exchange(0.0, std::memory_order_acq_rel);
-        if (seek != -1.0 && !std::isnan(seek)) {
-            curr_.setPPQ(seek);
-            samplePos_ = curr_.getPPQ() * dsp->sampleRate * (60.0 / bpm);
-            positionChanged_ = true;
-        } else if (jump != 0.0 && curr_.getPPQ() + jump >= 0) {
-            curr_.setPPQ(curr_.getPPQ() + jump);
-            samplePos_ = curr_.getPPQ() * dsp->sampleRate * (60.0 / bpm);
-            positionChanged_ = true;
-        } else {
-            if (positionChanged_)
-                curr_.setPPQ(curr_.getPPQ() + inc * blocks);
-            else
-                advanceHeld(curr_, curr_.getPPQ() + inc * blocks, heldBarStart_);
-            samplePos_ += dsp->bufferSize * blocks;
-            if (loopMode) {
-                const double in = inPPQ_.load(std::memory_order_acquire);
-                const double out = outPPQ_.load(std::memory_order_acquire);
-                if (curr_.getPPQ() < in) {
-                    curr_.setPPQ(in);
-                    heldBarStart_ = curr_.getPPQLastBar();
-                }
-                if (curr_.getPPQ() > out) {
-                    curr_.setPPQ(curr_.getPPQ() + in - out);
-                    heldBarStart_ = curr_.getPPQLastBar();
-                }
-            }
-        }
-    }
-
-    const double bar = 4.0 * numerator_ / denominator_;
-    if (curr_.getPPQ() + inc >= curr_.getPPQLastBar() + bar) {
-        sigChangeDue_ = true;
-        heldBarStart_ = curr_.getPPQLastBar() + bar;
-    }
-    if (curr_.getPPQ() > curr_.getPPQLastBar() + bar)
-        reportInconsistency(kPastBar);
-
-    SyncInfo& info = getSourceSyncInfo();
-    info.ppqPos = curr_.getPPQ();
-    info.barStartPos = curr_.getPPQLastBar();
-    info.playing = running ? 1 : 0;
-    info.samplePosition = samplePos_;
-    if (info.barStartPos > info.ppqPos)
-        reportInconsistency(kBarAfterPosition);
-    bool changed = positionChanged_;
-    if (loopMode) {
-        info.loopStart = inPPQ_.load(std::memory_order_acquire);
-        info.loopEnd = outPPQ_.load(std::memory_order_acquire);
-        info.looping = 1;
-        if (info.loopStart != lastLoopIn_ || info.loopEnd != lastLoopOut_)
-            changed = positionChanged_ = true;
-        lastLoopIn_ = info.loopStart;
-        lastLoopOut_ = info.loopEnd;
-    } else {
-        info.looping = 0;
-        info.loopStart = info.loopEnd = 0;
-    }
-    info.reserved72 = 0;
-    info.tempo = bpm;
-    info.timeSigNumerator = numerator_;
-    info.timeSigDenominator = denominator_;
-    info.changed = (running != lastRunning_ || changed || loopMode != lastLoopMode_) ? 1 : 0;
-    info.hostTime = static_cast<double>(PHostTimeNanos());
-    info.prepare(static_cast<int32_t>(dsp->bufferSize), dsp->sampleRate, getName());
+    else
+        advanceRunning(*dsp, bpm, inc, blocks, loopMode);
+    checkBarLine(inc);
+    publishRecord(*dsp, bpm, running, loopMode);
 
     lastRunning_ = running;
     lastLoopMode_ = loopMode;
@@ -479,6 +410,101 @@ void SyncTransport::update()
     shownCurrent_.store(curr_);
     state.unlock();
     SyncSource::connectListeners();
+}
+
+void SyncTransport::advanceRunning(const DSPInfo& dsp, double bpm, double inc, double blocks, bool loopMode)
+{
+    if (changeNoted_.exchange(false, std::memory_order_acq_rel))
+        positionChanged_ = true;
+    if (takeMoveRequest(dsp, bpm))
+        return;
+    if (positionChanged_)
+        curr_.setPPQ(curr_.getPPQ() + inc * blocks);
+    else
+        advanceHeld(curr_, curr_.getPPQ() + inc * blocks, heldBarStart_);
+    samplePos_ += dsp.bufferSize * blocks;
+    if (loopMode)
+        keepInLoop();
+}
+
+bool SyncTransport::takeMoveRequest(const DSPInfo& dsp, double bpm)
+{
+    double seek = seekTarget_.exchange(-1.0, std::memory_order_acq_rel);
+    // A move asked for just as the transport started counts as a seek.
+    const double place = placeRequest_.exchange(std::nan(""), std::memory_order_acq_rel);
+    if ((seek == -1.0 || std::isnan(seek)) && !std::isnan(place))
+        seek = place;
+    const double jump = jumpDelta_.exchange(0.0, std::memory_order_acq_rel);
+    if (seek != -1.0 && !std::isnan(seek))
+        curr_.setPPQ(seek);
+    else if (jump != 0.0 && curr_.getPPQ() + jump >= 0)
+        curr_.setPPQ(curr_.getPPQ() + jump);
+    else
+        return false;
+    samplePos_ = curr_.getPPQ() * dsp.sampleRate * (60.0 / bpm);
+    positionChanged_ = true;
+    return true;
+}
+
+void SyncTransport::keepInLoop()
+{
+    const double in = inPPQ_.load(std::memory_order_acquire);
+    const double out = outPPQ_.load(std::memory_order_acquire);
+    if (curr_.getPPQ() < in) {
+        curr_.setPPQ(in);
+        heldBarStart_ = curr_.getPPQLastBar();
+    }
+    if (curr_.getPPQ() > out) {
+        curr_.setPPQ(curr_.getPPQ() + in - out);
+        heldBarStart_ = curr_.getPPQLastBar();
+    }
+}
+
+void SyncTransport::checkBarLine(double inc)
+{
+    const double bar = 4.0 * numerator_ / denominator_;
+    if (curr_.getPPQ() + inc >= curr_.getPPQLastBar() + bar) {
+        sigChangeDue_ = true;
+        heldBarStart_ = curr_.getPPQLastBar() + bar;
+    }
+    if (curr_.getPPQ() > curr_.getPPQLastBar() + bar)
+        reportInconsistency(kPastBar);
+}
+
+void SyncTransport::publishRecord(const DSPInfo& dsp, double bpm, bool running, bool loopMode)
+{
+    SyncInfo& info = getSourceSyncInfo();
+    info.ppqPos = curr_.getPPQ();
+    info.barStartPos = curr_.getPPQLastBar();
+    info.playing = running ? 1 : 0;
+    info.samplePosition = samplePos_;
+    if (info.barStartPos > info.ppqPos)
+        reportInconsistency(kBarAfterPosition);
+    publishLoop(info, loopMode);
+    info.reserved72 = 0;
+    info.tempo = bpm;
+    info.timeSigNumerator = numerator_;
+    info.timeSigDenominator = denominator_;
+    info.changed = (running != lastRunning_ || positionChanged_ || loopMode != lastLoopMode_) ? 1 : 0;
+    info.hostTime = static_cast<double>(PHostTimeNanos());
+    info.prepare(static_cast<int32_t>(dsp.bufferSize), dsp.sampleRate, getName());
+}
+
+void SyncTransport::publishLoop(SyncInfo& info, bool loopMode)
+{
+    if (!loopMode) {
+        info.looping = 0;
+        info.loopStart = info.loopEnd = 0;
+        return;
+    }
+    info.loopStart = inPPQ_.load(std::memory_order_acquire);
+    info.loopEnd = outPPQ_.load(std::memory_order_acquire);
+    info.looping = 1;
+    // Moved points mark the record changed.
+    if (info.loopStart != lastLoopIn_ || info.loopEnd != lastLoopOut_)
+        positionChanged_ = true;
+    lastLoopIn_ = info.loopStart;
+    lastLoopOut_ = info.loopEnd;
 }
 
 void SyncTransport::reportInconsistency(uint32_t kind)

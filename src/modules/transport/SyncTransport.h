@@ -134,6 +134,17 @@ private:
     // In (isIn) or Out changed through its parameter. Any thread; never
     // logs, announces or allocates.
     void pointParameterChanged(bool isIn);
+    // The steps of update(), under stateLock_. Running: the position moves
+    // by a requested seek or jump, or else by the blocks elapsed.
+    void advanceRunning(const DSPInfo& dsp, double bpm, double inc, double blocks, bool loopMode);
+    // Takes a waiting seek, place or jump; false when none moved.
+    bool takeMoveRequest(const DSPInfo& dsp, double bpm);
+    // A position before In moves to In, one past Out wraps back by the loop.
+    void keepInLoop();
+    // A block reaching the bar line lets a new signature in at the next.
+    void checkBarLine(double inc);
+    void publishRecord(const DSPInfo& dsp, double bpm, bool running, bool loopMode);
+    void publishLoop(SyncInfo& info, bool loopMode);
 
     // The state: under stateLock_.
     std::mutex stateLock_;

@@ -259,6 +259,34 @@ TEST_F(Slaved, NotesBeyondAShorterBarAreEndedWhenTheBarEnds)
     EXPECT_FALSE(b.seq.isRunning()) << "the source stopped it";
 }
 
+TEST_F(Slaved, ShortSourceLoopRestartsTheCycleAtTheLoopStart)
+{
+    // The source loops 1 .. 3 QN (48000 samples) in 4/4: each pass plays
+    // the steps at 1 QN and 2 QN, none of those outside the loop.
+    b.seq.bank().setCell(0, 0, 50, 100);
+    b.seq.bank().setCell(0, 8, 70, 100);
+    b.seq.bank().setCell(0, 16, 71, 100);
+    b.seq.bank().setCell(0, 24, 72, 100);
+    follow();
+    record.looping = 1;
+    record.loopStart = 1.0;
+    record.loopEnd = 3.0;
+    const double perBlock = 512 * 2.0 / 48000;
+    double ppq = 1.0;
+    for (int i = 0; i < 290; ++i) {
+        sourceBlock(ppq, 4);
+        ppq += perBlock;
+        if (ppq >= 3.0)
+            ppq -= 2.0;
+    }
+    // The loop start lands on the wrap sample itself; entries inside a
+    // block spread as usual.
+    EXPECT_EQ(b.times(70, true), (std::vector<int64_t>{0, 48000, 96000, 144000}));
+    EXPECT_EQ(b.times(71, true), (std::vector<int64_t>{spread(24000), spread(72000), spread(120000)}));
+    EXPECT_TRUE(b.times(50, true).empty());
+    EXPECT_TRUE(b.times(72, true).empty());
+}
+
 TEST(StepSequencer, StoredValuesOutsideTheTableStaySilent)
 {
     SequencerBench b;
