@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,11 +163,15 @@ TEST_F(NodletAppHeadless, MasterStartWiresEveryServiceAndExitsOnce)
     EXPECT_NE(log.find("closing RewireManager..."), std::string::npos);
     EXPECT_NE(log.find("Nodlet successful exit"), std::string::npos);
     // The services start in a fixed order.
+    // Only the 64-bit program says which processing it runs.
+    std::vector<const char*> order{"Your message directory is: ", "locale guessed system language: ",
+                                   "No catalog loaded using default locale", "Locale reverted to: ",
+                                   "disabling progress dialogs", "enabling manual resize of plugins"};
+    if (sizeof(Sample) == sizeof(double))
+        order.push_back(" [64-bit processing version]");
+    order.push_back("after load factories ");
     size_t at = 0;
-    for (const char* line : {"Your message directory is: ", "locale guessed system language: ",
-                             "No catalog loaded using default locale", "Locale reverted to: ",
-                             "disabling progress dialogs", "enabling manual resize of plugins",
-                             " [64-bit processing version]", "after load factories "}) {
+    for (const char* line : order) {
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line;
     }

@@ -231,7 +231,7 @@ TEST(BlockSchedule, UnreadOutputsWriteIntoSinksThatNoReaderSees)
     EXPECT_EQ(t.schedule.sinkBlocks(), 2u);
     std::vector<Sample*> own;
     for (auto& m : t.scheduled)
-        own.push_back(m->getSampleOutputBuffer(2));
+        own.push_back(m->getNumOutputs(SignalSample) > 2 ? m->getSampleOutputBuffer(2) : nullptr);
     uint64_t stamp = 0;
     for (int k = 0; k < 4; ++k, stamp += t.dsp.bufferSize)
         t.block(stamp);
