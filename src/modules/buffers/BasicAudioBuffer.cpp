@@ -17,13 +17,8 @@ BasicAudioBuffer::BasicAudioBuffer()
          {"Audio Output", "Number of samples in buffer"});
     param(SizeMs, "Size in ms").range(1, 360000).value(5000).step(0.01).decimals(0).control(Control::TextBox)
         .onChange([this](Parameter* p) {
-            // A refresh resizes now; a change waits for the next block.
-            if (!p) {
+            if (buffer_.sizeChanged(*this, p, *getParameter(SizeMs), resizePending_))
                 resizeBuffer();
-                return;
-            }
-            buffer_.keepSizeInRange(*this, *getParameter(SizeMs));
-            resizePending_.store(true, std::memory_order_release);
         });
     param(InterpolationType, "Interpolation")
         .choices(interpolationChoices())

@@ -53,13 +53,8 @@ BasicAudioBuffer2::BasicAudioBuffer2(uint32_t channels, bool ex)
         .decimals(6)
         .control(Control::TextBox)
         .onChange([this](Parameter* p) {
-            // A refresh resizes now; a change waits for the next block.
-            if (!p) {
+            if (buffer_.sizeChanged(*this, p, *getParameter(SizeMs), resizePending_))
                 resizeBuffer();
-                return;
-            }
-            buffer_.keepSizeInRange(*this, *getParameter(SizeMs));
-            resizePending_.store(true, std::memory_order_release);
         });
     param(InterpolationType, "Interpolation")
         .choices(interpolationChoices())

@@ -80,6 +80,16 @@ bool RecordBuffer::keepSizeInRange(Nodlet& module, Parameter& size) const
     return true;
 }
 
+bool RecordBuffer::sizeChanged(Nodlet& module, const Parameter* changed, Parameter& size,
+                               std::atomic<bool>& pending) const
+{
+    if (!changed)
+        return true;
+    keepSizeInRange(module, size);
+    pending.store(true, std::memory_order_release);
+    return false;
+}
+
 bool RecordBuffer::resizeFrom(Nodlet& module, Parameter& size, double samplesPerMs)
 {
     keepSizeInRange(module, size);

@@ -57,6 +57,10 @@ public:
     // follows brings the buffer to it within its memory. True when it was
     // set back. Any thread that sets the parameter.
     bool keepSizeInRange(Nodlet& module, Parameter& size) const;
+    // A buffer module's reaction to its "Size in ms": true on a refresh of
+    // all parameters (changed null), when the caller resizes at once; a
+    // change is kept in range and waits for the next block (pending set).
+    bool sizeChanged(Nodlet& module, const Parameter* changed, Parameter& size, std::atomic<bool>& pending) const;
     // Drops the block without taking the mutex (no block runs: DSP change).
     void release();
     // Zeroes `samples` samples of every channel (at most the stride) under
