@@ -56,9 +56,10 @@ public:
     // next block. GUI thread.
     void publish(const std::vector<Nodlet*>& modules);
     // The walk of a group's members (with its pin modules) that feed its
-    // output pin module, which collects them (BlockSchedule::build). Left
-    // empty, so the group pulls them, when worker-owned modules are among
-    // them. GUI thread.
+    // output pin module, which collects them (BlockSchedule::build), or that
+    // its members ticked after the block read (BlockSchedule::drivenPart;
+    // outputPin null: the group has none). Left empty, so the group pulls
+    // them, when worker-owned modules are among them. GUI thread.
     void publishGroup(const std::vector<Nodlet*>& members, Nodlet* outputPin);
     // Frees a schedule the driver has retired. GUI thread.
     void collect();

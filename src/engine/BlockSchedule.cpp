@@ -1,5 +1,6 @@
 #include "engine/BlockSchedule.h"
 
+#include "engine/BlockRunner.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
@@ -273,6 +274,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
                 (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early, true};
     if (entry.early)
         ++firstMain_;
+    if (auto* group = dynamic_cast<GroupAccess*>(m))
+        entry.members = !group->getOutputPinModule();
     std::vector<const InputConnection*>& cables = plan.cables;
     cables.clear();
     for (bool late : {false, true})
@@ -513,15 +516,33 @@ inline void BlockSchedule::pointDirectInputs(const Entry& e) const
             NodletRunState::inputPointer(m, in->index) = buffer;
 }
 
+bool BlockSchedule::holdsAfterWalkMember(Nodlet& group)
+{
+    auto* access = dynamic_cast<GroupAccess*>(&group);
+    if (!access)
+        return false;
+    std::vector<Nodlet*> children;
+    access->getChildren(children);
+    for (Nodlet* child : children)
+        if (child->isEnabled() && !NodletRunState::of(*child).workerOwned &&
+            (NodletRunState::runAfterWalk(*child) || holdsAfterWalkMember(*child)))
+            return true;
+    return false;
+}
+
 std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members, Nodlet* end)
 {
     std::unordered_set<Nodlet*> listed(members.begin(), members.end());
     std::unordered_set<Nodlet*> kept;
     std::vector<Nodlet*> pending;
+    auto seed = [end](Nodlet& m) {
+        const bool worker = NodletRunState::of(m).workerOwned;
+        if (&m == end || (!end && worker))
+            return true;
+        return !worker && (NodletRunState::runAfterWalk(m) || holdsAfterWalkMember(m));
+    };
     for (Nodlet* m : members)
-        if (m->isEnabled() &&
-            (end ? m == end : NodletRunState::runAfterWalk(*m) || NodletRunState::of(*m).workerOwned) &&
-            kept.insert(m).second)
+        if (m->isEnabled() && seed(*m) && kept.insert(m).second)
             pending.push_back(m);
     while (!pending.empty()) {
         Nodlet* m = pending.back();
@@ -613,6 +634,8 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             if (plain && e.bindingCount && lend)
                 lendOutputs(e, lent);
             e.state->runScheduled(stamp, plain);
+            if (e.members)
+                runMembers(e, stamp);
         }
         for (const Accumulation* a = e.accumulations, *end = a + e.accumulationCount; a != end;
              ++a) {
@@ -634,6 +657,14 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             }
         }
     }
+}
+
+void BlockSchedule::runMembers(const Entry& e, uint64_t stamp)
+{
+    if (e.state->appliedMode() != Nodlet::ModeProcess)
+        return;
+    if (BlockRunner* walk = e.state->groupWalk.load(std::memory_order_acquire))
+        walk->runBlock(stamp);
 }
 
 // A worker item late for the stamp reads as silence (null: a sum counts it

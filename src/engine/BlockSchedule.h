@@ -143,11 +143,17 @@ public:
 
     // What a block of a patch runs, as its drivers pull it: the enabled
     // modules a driver pulls itself (Nodlet::Declared::pulledByDriver) or their
-    // tick after the block gathers for (NodletRunState::ticksAfterBlock) and the
-    // enabled worker-owned ones, with everything upstream of them among the
-    // members (a disabled module pulls nothing), in the members' order.
-    // With an end, only what the end reads (and the end).
+    // tick after the block gathers for (NodletRunState::ticksAfterBlock), the
+    // groups holding such a module at any depth (their walks gather for it),
+    // and the enabled worker-owned ones, with everything upstream of them
+    // among the members (a disabled module pulls nothing), in the members'
+    // order. With an end (a group's output pin module), the end in place of
+    // the worker-owned ones: a group's walk runs what its output pin reads
+    // and what its members ticked after the block read.
     static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members, Nodlet* end = nullptr);
+    // True when an enabled member of the group (at any depth, not below a
+    // worker-owned one) is run or gathered for after the walk.
+    static bool holdsAfterWalkMember(Nodlet& group);
     // True when worker-owned modules are left to the worker pool's own
     // passes: nested in listed groups, or past kMaxWorkerItems.
     bool needsWorkerPasses() const { return workerPasses_; }
@@ -237,6 +243,7 @@ private:
         bool early;            // read by worker items: walked before them, claimed
         bool pulled;           // inputs gathered by the pull evaluation
         bool direct;           // every sample input one cable from a module walked here
+        bool members = false;  // a group without an output pin: its members' walk runs after it
         // The entry's slices of the lists, set once they are complete.
         const Input* inputs = nullptr;
         const Accumulation* accumulations = nullptr;
@@ -319,6 +326,9 @@ private:
     // Gives the entry's outputs their blocks of this walk, recording each
     // at lent (which it advances).
     void lendOutputs(const Entry& e, Lent*& lent) const;
+    // The walk of a group without an output pin, which its process() cannot
+    // reach, run once the group has processed.
+    static void runMembers(const Entry& e, uint64_t stamp);
     Sample* sourceOutput(const Source& s, uint64_t stamp) const;
 
     std::vector<Entry> entries_;

@@ -1,42 +1,60 @@
 #include "engine/GroupWalks.h"
 
 #include "engine/BlockRunner.h"
+#include "engine/DSPAdapter.h"
 #include "engine/NodletRunState.h"
 #include "model/context/GroupAccess.h"
+#include "model/groups/NodletGroup.h"
 
 #include <vector>
 
 namespace tarvik {
+
+namespace {
+
+// The run state that keeps a group's walk: its output pin module's, or the
+// group's own when it has none (the schedule that runs the group runs it).
+NodletRunState& walkHolder(GroupAccess& group)
+{
+    Nodlet* outputPin = group.getOutputPinModule();
+    return NodletRunState::of(outputPin ? *outputPin : *group.asGroupNodlet());
+}
+
+} // namespace
 
 void publishGroupWalks(GroupAccess& group)
 {
     std::vector<Nodlet*> members;
     group.getChildren(members);
     for (Nodlet* child : members)
-        if (auto* nested = dynamic_cast<GroupAccess*>(child))
-            publishGroupWalks(*nested);
+        publishNestedWalks(*child);
     Nodlet* outputPin = group.getOutputPinModule();
-    if (!outputPin)
-        return;
     if (Nodlet* inputPin = group.getInputPinModule())
         members.push_back(inputPin);
-    members.push_back(outputPin);
-    NodletRunState& pin = NodletRunState::of(*outputPin);
-    BlockRunner* walk = pin.groupWalk.load(std::memory_order_acquire);
+    if (outputPin)
+        members.push_back(outputPin);
+    NodletRunState& holder = walkHolder(group);
+    BlockRunner* walk = holder.groupWalk.load(std::memory_order_acquire);
     if (!walk) {
         walk = new BlockRunner();
-        pin.groupWalk.store(walk, std::memory_order_release);
+        holder.groupWalk.store(walk, std::memory_order_release);
     }
     walk->publishGroup(members, outputPin);
 }
 
+void publishNestedWalks(Nodlet& module)
+{
+    if (auto* group = dynamic_cast<GroupAccess*>(&module))
+        publishGroupWalks(*group);
+    else if (auto* adapter = dynamic_cast<DSPAdapter*>(&module))
+        if (NodletGroup* inner = adapter->getGroup())
+            publishGroupWalks(*inner);
+}
+
 void clearGroupWalk(GroupAccess& group)
 {
-    Nodlet* outputPin = group.getOutputPinModule();
-    if (!outputPin)
-        return;
-    if (BlockRunner* walk = NodletRunState::of(*outputPin).groupWalk.load(std::memory_order_acquire))
-        walk->publishGroup({}, outputPin);
+    if (BlockRunner* walk = walkHolder(group).groupWalk.load(std::memory_order_acquire))
+        walk->publishGroup({}, group.getOutputPinModule());
 }
 
 } // namespace tarvik
