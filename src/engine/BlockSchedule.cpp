@@ -659,6 +659,21 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     }
 }
 
+void BlockSchedule::gatheredForBlock(uint64_t stamp) const
+{
+    for (const Entry& e : entries_) {
+        if (e.driven && NodletRunState::ticksAfterBlock(*e.module))
+            e.state->gatheredStamp = stamp;
+        auto* group = dynamic_cast<GroupAccess*>(e.module);
+        if (!group)
+            continue;
+        Nodlet* holder = group->getOutputPinModule() ? group->getOutputPinModule() : e.module;
+        if (BlockRunner* walk = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire))
+            if (const BlockSchedule* nested = walk->current())
+                nested->gatheredForBlock(stamp);
+    }
+}
+
 void BlockSchedule::runMembers(const Entry& e, uint64_t stamp)
 {
     if (e.state->appliedMode() != Nodlet::ModeProcess)

@@ -154,6 +154,12 @@ public:
     // True when an enabled member of the group (at any depth, not below a
     // worker-owned one) is run or gathered for after the walk.
     static bool holdsAfterWalkMember(Nodlet& group);
+    // A group run in steps of one sample (a 1-sample DSP adapter's) gathers
+    // for its ends ticked after the block at each step's stamp, while their
+    // tick comes once after the outer block, with its stamp: marks what the
+    // last step gathered as gathered for that stamp (in the walks of nested
+    // groups too), so the tick reads it and pulls nothing. Driving thread.
+    void gatheredForBlock(uint64_t stamp) const;
     // True when worker-owned modules are left to the worker pool's own
     // passes: nested in listed groups, or past kMaxWorkerItems.
     bool needsWorkerPasses() const { return workerPasses_; }

@@ -3,6 +3,8 @@
 #include "engine/BlockRunner.h"
 #include "engine/DSPAdapter.h"
 #include "engine/NodletRunState.h"
+#include "model/context/Clock.h"
+#include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
 #include "model/groups/NodletGroup.h"
 
@@ -18,6 +20,21 @@ NodletRunState& walkHolder(GroupAccess& group)
 {
     Nodlet* outputPin = group.getOutputPinModule();
     return NodletRunState::of(outputPin ? *outputPin : *group.asGroupNodlet());
+}
+
+// Members of a DSP adapter's group ticked after the inner block on the
+// inner settings' clock: the group's walk gathers for them, as the instance's
+// list marks its own (NodletInstance::addPostClockListener).
+void markInnerTicks(GroupAccess& group, Clock& clock)
+{
+    std::vector<Nodlet*> members;
+    group.getChildren(members);
+    for (Nodlet* m : members) {
+        if (auto* listener = dynamic_cast<ClockListener*>(m))
+            NodletRunState::of(*m).ticksAfter = clock.hasPostClockListener(listener);
+        if (auto* nested = dynamic_cast<GroupAccess*>(m))
+            markInnerTicks(*nested, clock);
+    }
 }
 
 } // namespace
@@ -47,8 +64,11 @@ void publishNestedWalks(Nodlet& module)
     if (auto* group = dynamic_cast<GroupAccess*>(&module))
         publishGroupWalks(*group);
     else if (auto* adapter = dynamic_cast<DSPAdapter*>(&module))
-        if (NodletGroup* inner = adapter->getGroup())
+        if (NodletGroup* inner = adapter->getGroup()) {
+            if (Clock* clock = adapter->getInnerSettings() ? adapter->getInnerSettings()->clock : nullptr)
+                markInnerTicks(*inner, *clock);
             publishGroupWalks(*inner);
+        }
 }
 
 void clearGroupWalk(GroupAccess& group)
