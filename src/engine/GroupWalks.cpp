@@ -7,6 +7,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
 #include "model/groups/NodletGroup.h"
+#include "model/module/WrapperNodlet.h"
 
 #include <vector>
 
@@ -61,14 +62,20 @@ void publishGroupWalks(GroupAccess& group)
 
 void publishNestedWalks(Nodlet& module)
 {
-    if (auto* group = dynamic_cast<GroupAccess*>(&module))
+    if (auto* group = dynamic_cast<GroupAccess*>(&module)) {
         publishGroupWalks(*group);
-    else if (auto* adapter = dynamic_cast<DSPAdapter*>(&module))
-        if (NodletGroup* inner = adapter->getGroup()) {
-            if (Clock* clock = adapter->getInnerSettings() ? adapter->getInnerSettings()->clock : nullptr)
-                markInnerTicks(*inner, *clock);
-            publishGroupWalks(*inner);
-        }
+        return;
+    }
+    auto* wrapper = dynamic_cast<WrapperNodlet*>(&module);
+    if (!wrapper)
+        return;
+    auto* adapter = dynamic_cast<DSPAdapter*>(wrapper);
+    if (adapter && adapter->getGroup() && adapter->getInnerSettings() && adapter->getInnerSettings()->clock)
+        markInnerTicks(*adapter->getGroup(), *adapter->getInnerSettings()->clock);
+    std::vector<Nodlet*> groups;
+    wrapper->getRunGroups(groups);
+    for (Nodlet* group : groups)
+        publishNestedWalks(*group);
 }
 
 void clearGroupWalk(GroupAccess& group)

@@ -15,11 +15,12 @@ class Nodlet;
 // members, the members are pulled.
 //
 // Publishes the walks of the group and of every group nested in it (in
-// DSP adapters too), as they are now. GUI thread, under the graph lock while
+// adapters too), as they are now. GUI thread, under the graph lock while
 // processing runs (as every graph change).
 void publishGroupWalks(GroupAccess& group);
 // The same for a module of a patch: the walks of the group it is, or of the
-// group a DSP adapter runs; nothing for other modules.
+// groups a wrapper runs (WrapperNodlet::getRunGroups: a DSP adapter's group,
+// a polyphony adapter's voices); nothing for other modules.
 void publishNestedWalks(Nodlet& module);
 // Empties the group's own walk, so the group pulls its members until the
 // next publish: a member removed from it may be freed at once. Cheap, as a
