@@ -78,6 +78,10 @@ public:
     // False when there was no schedule to run.
     bool runBlock(uint64_t stamp, void (*wakePasses)(uint64_t) = nullptr);
 
+    // Takes over the newest published schedule and returns it, for a driver
+    // that runs parts of it itself (a group's steps). Driving thread.
+    const BlockSchedule* adoptNewest();
+
     // Worker-owned modules that missed their deadline, since construction.
     uint64_t overloads() const { return overloads_.load(std::memory_order_relaxed); }
     // The schedule the driver runs (null before its first block).

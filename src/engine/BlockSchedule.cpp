@@ -121,50 +121,73 @@ void BlockSchedule::clear()
     itemSources_.reset();
     sourceIndex_.clear();
     firstMain_ = 0;
+    stepOrder_.clear();
     dspInfo_ = nullptr;
     workerPasses_ = false;
 }
 
-void BlockSchedule::orderPass(const std::vector<Nodlet*>& modules, const Plan& plan)
+namespace {
+
+// Depth first from root over the listed modules, each after its producers
+// in cable order, as a pull from root runs them; a cable into a module
+// being visited is a feedback edge. A disabled module is never run and
+// pulls nothing.
+enum class PullMark : uint8_t { Unseen, Visiting, Done };
+
+void pullOrderFrom(Nodlet* root, const std::unordered_set<Nodlet*>& listed,
+                   std::unordered_map<Nodlet*, PullMark>& marks, std::vector<Nodlet*>& order)
 {
-    // Depth first from the patch's ends, as a driver pulling them would; a
-    // disabled module is never run and pulls nothing.
-    enum Mark : uint8_t { Unseen, Visiting, Done };
-    std::unordered_map<Nodlet*, Mark> marks;
     struct Frame {
         Nodlet* module;
         size_t next;
     };
-    std::vector<Frame> stack;
-    auto visit = [&](Nodlet* root) {
-        if (marks[root] != Unseen || !root->isEnabled())
-            return;
-        marks[root] = Visiting;
-        stack.push_back({root, 0});
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            const auto& cables = f.module->getInputConnections();
-            if (f.next < cables.size()) {
-                Nodlet* producer = cables[f.next++]->producer;
-                if (plan.listed.count(producer) && marks[producer] == Unseen && producer->isEnabled()) {
-                    marks[producer] = Visiting;
-                    stack.push_back({producer, 0});
-                }
-                continue;
+    if (marks[root] != PullMark::Unseen || !root->isEnabled())
+        return;
+    marks[root] = PullMark::Visiting;
+    std::vector<Frame> stack{{root, 0}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const auto& cables = f.module->getInputConnections();
+        if (f.next < cables.size()) {
+            Nodlet* producer = cables[f.next++]->producer;
+            if (listed.count(producer) && marks[producer] == PullMark::Unseen && producer->isEnabled()) {
+                marks[producer] = PullMark::Visiting;
+                stack.push_back({producer, 0});
             }
-            marks[f.module] = Done;
-            order_.push_back(f.module);
-            stack.pop_back();
+            continue;
         }
-    };
+        marks[f.module] = PullMark::Done;
+        order.push_back(f.module);
+        stack.pop_back();
+    }
+}
+
+} // namespace
+
+void BlockSchedule::orderPass(const std::vector<Nodlet*>& modules, const Plan& plan)
+{
+    // From the patch's ends, as a driver pulling them would.
+    std::unordered_map<Nodlet*, PullMark> marks;
     for (Nodlet* m : modules)
         if (!plan.read.count(m))
-            visit(m);
+            pullOrderFrom(m, plan.listed, marks, order_);
     // A module its driver runs pulls from itself even when it is read (a
     // cable back from a module that reads the device).
     for (Nodlet* m : modules)
         if (NodletRunState::pulledByDriver(*m) || m == plan.collector)
-            visit(m);
+            pullOrderFrom(m, plan.listed, marks, order_);
+}
+
+void BlockSchedule::buildSteps(const std::vector<Nodlet*>& members, Nodlet* end)
+{
+    stepOrder_.clear();
+    const std::unordered_set<Nodlet*> listed(members.begin(), members.end());
+    std::unordered_map<Nodlet*, PullMark> marks;
+    std::vector<Nodlet*> order;
+    pullOrderFrom(end, listed, marks, order);
+    for (Nodlet* m : order)
+        if (m != end)
+            stepOrder_.push_back(&NodletRunState::of(*m));
 }
 
 void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& plan)

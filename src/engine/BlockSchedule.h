@@ -48,6 +48,9 @@ class SyncSource;
 // clock-ticked modules): the walk runs what they read and gathers for
 // them, and their tick takes the inputs as they stand. One read by a
 // module of the walk is run by the walk, and its tick finds the block done.
+// A group's walk does the same for such ends among its members, and a group
+// holding one at any depth is run by the walk of its parent, read or not (a
+// group without an output pin has its own walk run right after its entry).
 //
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
@@ -160,6 +163,14 @@ public:
     // last step gathered as gathered for that stamp (in the walks of nested
     // groups too), so the tick reads it and pulls nothing. Driving thread.
     void gatheredForBlock(uint64_t stamp) const;
+    // A group's steps (a step-by-step run, one sample a step): the members
+    // that end (its output pin module) reads, in the order a pull from it
+    // runs them, the end left out. The pin module's step gathering runs them
+    // in this order first (runMemberSteps), each reading its producers as
+    // they stand: one run earlier in the order gives this step's value, one
+    // later (a feedback edge) the previous step's, as the pull gives them.
+    void buildSteps(const std::vector<Nodlet*>& members, Nodlet* end);
+    const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
     // passes: nested in listed groups, or past kMaxWorkerItems.
     bool needsWorkerPasses() const { return workerPasses_; }
@@ -362,6 +373,7 @@ private:
     uint32_t poolBlockSize_ = 0;
     mutable std::vector<Lent> lent_;  // room for every binding, filled in a walk
     std::vector<Nodlet*> order_;
+    std::vector<NodletRunState*> stepOrder_;
     std::vector<NodletRunState*> workerItems_;
     std::vector<WorkerItem> workerRuns_;
     std::unique_ptr<ItemSource[]> itemSources_;
