@@ -80,8 +80,15 @@ void publishNestedWalks(Nodlet& module)
 
 void clearGroupWalk(GroupAccess& group)
 {
-    if (BlockRunner* walk = walkHolder(group).groupWalk.load(std::memory_order_acquire))
-        walk->publishGroup({}, group.getOutputPinModule());
+    // Both places: a group that gained an output pin since its walk was
+    // published still has the walk it kept itself.
+    Nodlet* outputPin = group.getOutputPinModule();
+    for (Nodlet* holder : {outputPin, group.asGroupNodlet()}) {
+        if (!holder)
+            continue;
+        if (BlockRunner* walk = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire))
+            walk->publishGroup({}, holder == outputPin ? outputPin : nullptr);
+    }
 }
 
 } // namespace tarvik
