@@ -67,6 +67,8 @@ void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outp
     compiled->schedule.build(BlockSchedule::drivenPart(members, outputPin), outputPin);
     if (compiled->schedule.workerItemCount() > 0 || compiled->schedule.needsWorkerPasses())
         compiled->schedule.build({});
+    else if (outputPin)
+        compiled->schedule.buildSteps(members, outputPin);
     delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
     collect();
 }
@@ -99,6 +101,12 @@ void BlockRunner::adopt()
             current_ = next;
         }
     }
+}
+
+const BlockSchedule* BlockRunner::adoptNewest()
+{
+    adopt();
+    return current();
 }
 
 void BlockRunner::connectSources(const std::vector<SyncSource*>& sources, uint64_t stamp)

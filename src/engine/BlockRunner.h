@@ -56,9 +56,10 @@ public:
     // next block. GUI thread.
     void publish(const std::vector<Nodlet*>& modules);
     // The walk of a group's members (with its pin modules) that feed its
-    // output pin module, which collects them (BlockSchedule::build). Left
-    // empty, so the group pulls them, when worker-owned modules are among
-    // them. GUI thread.
+    // output pin module, which collects them (BlockSchedule::build), or that
+    // its members ticked after the block read (BlockSchedule::drivenPart;
+    // outputPin null: the group has none). Left empty, so the group pulls
+    // them, when worker-owned modules are among them. GUI thread.
     void publishGroup(const std::vector<Nodlet*>& members, Nodlet* outputPin);
     // Frees a schedule the driver has retired. GUI thread.
     void collect();
@@ -76,6 +77,10 @@ public:
     // leaves worker-owned modules to them (BlockSchedule::needsWorkerPasses).
     // False when there was no schedule to run.
     bool runBlock(uint64_t stamp, void (*wakePasses)(uint64_t) = nullptr);
+
+    // Takes over the newest published schedule and returns it, for a driver
+    // that runs parts of it itself (a group's steps). Driving thread.
+    const BlockSchedule* adoptNewest();
 
     // Worker-owned modules that missed their deadline, since construction.
     uint64_t overloads() const { return overloads_.load(std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
 #include "engine/BlockSchedule.h"
 
+#include "engine/BlockRunner.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
@@ -120,50 +121,73 @@ void BlockSchedule::clear()
     itemSources_.reset();
     sourceIndex_.clear();
     firstMain_ = 0;
+    stepOrder_.clear();
     dspInfo_ = nullptr;
     workerPasses_ = false;
 }
 
-void BlockSchedule::orderPass(const std::vector<Nodlet*>& modules, const Plan& plan)
+namespace {
+
+// Depth first from root over the listed modules, each after its producers
+// in cable order, as a pull from root runs them; a cable into a module
+// being visited is a feedback edge. A disabled module is never run and
+// pulls nothing.
+enum class PullMark : uint8_t { Unseen, Visiting, Done };
+
+void pullOrderFrom(Nodlet* root, const std::unordered_set<Nodlet*>& listed,
+                   std::unordered_map<Nodlet*, PullMark>& marks, std::vector<Nodlet*>& order)
 {
-    // Depth first from the patch's ends, as a driver pulling them would; a
-    // disabled module is never run and pulls nothing.
-    enum Mark : uint8_t { Unseen, Visiting, Done };
-    std::unordered_map<Nodlet*, Mark> marks;
     struct Frame {
         Nodlet* module;
         size_t next;
     };
-    std::vector<Frame> stack;
-    auto visit = [&](Nodlet* root) {
-        if (marks[root] != Unseen || !root->isEnabled())
-            return;
-        marks[root] = Visiting;
-        stack.push_back({root, 0});
-        while (!stack.empty()) {
-            Frame& f = stack.back();
-            const auto& cables = f.module->getInputConnections();
-            if (f.next < cables.size()) {
-                Nodlet* producer = cables[f.next++]->producer;
-                if (plan.listed.count(producer) && marks[producer] == Unseen && producer->isEnabled()) {
-                    marks[producer] = Visiting;
-                    stack.push_back({producer, 0});
-                }
-                continue;
+    if (marks[root] != PullMark::Unseen || !root->isEnabled())
+        return;
+    marks[root] = PullMark::Visiting;
+    std::vector<Frame> stack{{root, 0}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const auto& cables = f.module->getInputConnections();
+        if (f.next < cables.size()) {
+            Nodlet* producer = cables[f.next++]->producer;
+            if (listed.count(producer) && marks[producer] == PullMark::Unseen && producer->isEnabled()) {
+                marks[producer] = PullMark::Visiting;
+                stack.push_back({producer, 0});
             }
-            marks[f.module] = Done;
-            order_.push_back(f.module);
-            stack.pop_back();
+            continue;
         }
-    };
+        marks[f.module] = PullMark::Done;
+        order.push_back(f.module);
+        stack.pop_back();
+    }
+}
+
+} // namespace
+
+void BlockSchedule::orderPass(const std::vector<Nodlet*>& modules, const Plan& plan)
+{
+    // From the patch's ends, as a driver pulling them would.
+    std::unordered_map<Nodlet*, PullMark> marks;
     for (Nodlet* m : modules)
         if (!plan.read.count(m))
-            visit(m);
+            pullOrderFrom(m, plan.listed, marks, order_);
     // A module its driver runs pulls from itself even when it is read (a
     // cable back from a module that reads the device).
     for (Nodlet* m : modules)
         if (NodletRunState::pulledByDriver(*m) || m == plan.collector)
-            visit(m);
+            pullOrderFrom(m, plan.listed, marks, order_);
+}
+
+void BlockSchedule::buildSteps(const std::vector<Nodlet*>& members, Nodlet* end)
+{
+    stepOrder_.clear();
+    const std::unordered_set<Nodlet*> listed(members.begin(), members.end());
+    std::unordered_map<Nodlet*, PullMark> marks;
+    std::vector<Nodlet*> order;
+    pullOrderFrom(end, listed, marks, order);
+    for (Nodlet* m : order)
+        if (m != end)
+            stepOrder_.push_back(&NodletRunState::of(*m));
 }
 
 void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& plan)
@@ -273,6 +297,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
                 (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early, true};
     if (entry.early)
         ++firstMain_;
+    if (auto* group = dynamic_cast<GroupAccess*>(m))
+        entry.members = !group->getOutputPinModule();
     std::vector<const InputConnection*>& cables = plan.cables;
     cables.clear();
     for (bool late : {false, true})
@@ -513,15 +539,33 @@ inline void BlockSchedule::pointDirectInputs(const Entry& e) const
             NodletRunState::inputPointer(m, in->index) = buffer;
 }
 
+bool BlockSchedule::holdsAfterWalkMember(Nodlet& group)
+{
+    auto* access = dynamic_cast<GroupAccess*>(&group);
+    if (!access)
+        return false;
+    std::vector<Nodlet*> children;
+    access->getChildren(children);
+    for (Nodlet* child : children)
+        if (child->isEnabled() && !NodletRunState::of(*child).workerOwned &&
+            (NodletRunState::runAfterWalk(*child) || holdsAfterWalkMember(*child)))
+            return true;
+    return false;
+}
+
 std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members, Nodlet* end)
 {
     std::unordered_set<Nodlet*> listed(members.begin(), members.end());
     std::unordered_set<Nodlet*> kept;
     std::vector<Nodlet*> pending;
+    auto seed = [end](Nodlet& m) {
+        const bool worker = NodletRunState::of(m).workerOwned;
+        if (&m == end || (!end && worker))
+            return true;
+        return !worker && (NodletRunState::runAfterWalk(m) || holdsAfterWalkMember(m));
+    };
     for (Nodlet* m : members)
-        if (m->isEnabled() &&
-            (end ? m == end : NodletRunState::runAfterWalk(*m) || NodletRunState::of(*m).workerOwned) &&
-            kept.insert(m).second)
+        if (m->isEnabled() && seed(*m) && kept.insert(m).second)
             pending.push_back(m);
     while (!pending.empty()) {
         Nodlet* m = pending.back();
@@ -613,6 +657,8 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             if (plain && e.bindingCount && lend)
                 lendOutputs(e, lent);
             e.state->runScheduled(stamp, plain);
+            if (e.members)
+                runMembers(e, stamp);
         }
         for (const Accumulation* a = e.accumulations, *end = a + e.accumulationCount; a != end;
              ++a) {
@@ -634,6 +680,29 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             }
         }
     }
+}
+
+void BlockSchedule::gatheredForBlock(uint64_t stamp) const
+{
+    for (const Entry& e : entries_) {
+        if (e.driven && NodletRunState::ticksAfterBlock(*e.module))
+            e.state->gatheredStamp = stamp;
+        auto* group = dynamic_cast<GroupAccess*>(e.module);
+        if (!group)
+            continue;
+        Nodlet* holder = group->getOutputPinModule() ? group->getOutputPinModule() : e.module;
+        if (BlockRunner* walk = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire))
+            if (const BlockSchedule* nested = walk->current())
+                nested->gatheredForBlock(stamp);
+    }
+}
+
+void BlockSchedule::runMembers(const Entry& e, uint64_t stamp)
+{
+    if (e.state->appliedMode() != Nodlet::ModeProcess)
+        return;
+    if (BlockRunner* walk = e.state->groupWalk.load(std::memory_order_acquire))
+        walk->runBlock(stamp);
 }
 
 // A worker item late for the stamp reads as silence (null: a sum counts it

@@ -48,6 +48,9 @@ class SyncSource;
 // clock-ticked modules): the walk runs what they read and gathers for
 // them, and their tick takes the inputs as they stand. One read by a
 // module of the walk is run by the walk, and its tick finds the block done.
+// A group's walk does the same for such ends among its members, and a group
+// holding one at any depth is run by the walk of its parent, read or not (a
+// group without an output pin has its own walk run right after its entry).
 //
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
@@ -143,11 +146,31 @@ public:
 
     // What a block of a patch runs, as its drivers pull it: the enabled
     // modules a driver pulls itself (Nodlet::Declared::pulledByDriver) or their
-    // tick after the block gathers for (NodletRunState::ticksAfterBlock) and the
-    // enabled worker-owned ones, with everything upstream of them among the
-    // members (a disabled module pulls nothing), in the members' order.
-    // With an end, only what the end reads (and the end).
+    // tick after the block gathers for (NodletRunState::ticksAfterBlock), the
+    // groups holding such a module at any depth (their walks gather for it),
+    // and the enabled worker-owned ones, with everything upstream of them
+    // among the members (a disabled module pulls nothing), in the members'
+    // order. With an end (a group's output pin module), the end in place of
+    // the worker-owned ones: a group's walk runs what its output pin reads
+    // and what its members ticked after the block read.
     static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members, Nodlet* end = nullptr);
+    // True when an enabled member of the group (at any depth, not below a
+    // worker-owned one) is run or gathered for after the walk.
+    static bool holdsAfterWalkMember(Nodlet& group);
+    // A group run in steps of one sample (a 1-sample DSP adapter's) gathers
+    // for its ends ticked after the block at each step's stamp, while their
+    // tick comes once after the outer block, with its stamp: marks what the
+    // last step gathered as gathered for that stamp (in the walks of nested
+    // groups too), so the tick reads it and pulls nothing. Driving thread.
+    void gatheredForBlock(uint64_t stamp) const;
+    // A group's steps (a step-by-step run, one sample a step): the members
+    // that end (its output pin module) reads, in the order a pull from it
+    // runs them, the end left out. The pin module's step gathering runs them
+    // in this order first (runMemberSteps), each reading its producers as
+    // they stand: one run earlier in the order gives this step's value, one
+    // later (a feedback edge) the previous step's, as the pull gives them.
+    void buildSteps(const std::vector<Nodlet*>& members, Nodlet* end);
+    const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
     // passes: nested in listed groups, or past kMaxWorkerItems.
     bool needsWorkerPasses() const { return workerPasses_; }
@@ -237,6 +260,7 @@ private:
         bool early;            // read by worker items: walked before them, claimed
         bool pulled;           // inputs gathered by the pull evaluation
         bool direct;           // every sample input one cable from a module walked here
+        bool members = false;  // a group without an output pin: its members' walk runs after it
         // The entry's slices of the lists, set once they are complete.
         const Input* inputs = nullptr;
         const Accumulation* accumulations = nullptr;
@@ -319,6 +343,9 @@ private:
     // Gives the entry's outputs their blocks of this walk, recording each
     // at lent (which it advances).
     void lendOutputs(const Entry& e, Lent*& lent) const;
+    // The walk of a group without an output pin, which its process() cannot
+    // reach, run once the group has processed.
+    static void runMembers(const Entry& e, uint64_t stamp);
     Sample* sourceOutput(const Source& s, uint64_t stamp) const;
 
     std::vector<Entry> entries_;
@@ -346,6 +373,7 @@ private:
     uint32_t poolBlockSize_ = 0;
     mutable std::vector<Lent> lent_;  // room for every binding, filled in a walk
     std::vector<Nodlet*> order_;
+    std::vector<NodletRunState*> stepOrder_;
     std::vector<NodletRunState*> workerItems_;
     std::vector<WorkerItem> workerRuns_;
     std::unique_ptr<ItemSource[]> itemSources_;

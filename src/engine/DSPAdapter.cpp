@@ -1,7 +1,12 @@
 #include "engine/DSPAdapter.h"
 
+#include "engine/BlockRunner.h"
+#include "engine/GroupWalks.h"
+#include "engine/NodletRunState.h"
+
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
+#include "model/context/NodletContext.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/GroupConnector.h"
 #include "model/registry/InstantiationException.h"
@@ -271,6 +276,9 @@ void DSPAdapter::buildResamplingState()
 
 void DSPAdapter::applyInnerSettings(std::unique_ptr<DSPInfo> settings)
 {
+    // The group's walk was compiled for the old settings: the group pulls
+    // its members until the walk is compiled again.
+    clearGroupWalk(*group_);
     std::unique_ptr<DSPInfo> old = std::move(inner_);
     inner_ = std::move(settings);
     if (resampling_)
@@ -278,6 +286,8 @@ void DSPAdapter::applyInnerSettings(std::unique_ptr<DSPInfo> settings)
     forEachChildAndPin(group_, [](Nodlet* m) { m->preDSPInfoChanged(); });
     group_->resetDSPInfo(inner_.get());
     innerStamp_ = 0;
+    if (NodletContext* context = getContext())
+        context->graphChanged(group_);
     // old goes now: nothing inside points at it any more.
 }
 
@@ -501,6 +511,9 @@ void DSPAdapter::processSteps()
             }
         out->resetInputsAfterBlock();
     }
+    if (BlockRunner* walk = NodletRunState::of(*out).groupWalk.load(std::memory_order_acquire))
+        if (const BlockSchedule* steps = walk->current())
+            steps->gatheredForBlock(s);
     cleanUp();
 }
 

@@ -3,17 +3,25 @@
 namespace tarvik {
 
 class GroupAccess;
+class Nodlet;
 
-// A group runs the members that feed its output pin module through a
-// compiled walk of its own (BlockRunner::publishGroup), kept by that pin
-// module's run state and run when the group (or a polyphony adapter's voice)
-// gathers the pin's inputs; without one, or with worker-owned members, the
-// pin's gathering pulls them.
+// A group runs its members through a compiled walk of its own
+// (BlockRunner::publishGroup): what feeds its output pin module and what its
+// members ticked after the block read (BlockSchedule::drivenPart). The walk
+// is kept by that pin module's run state and run when the group (a DSP
+// adapter, or a polyphony adapter's voice) gathers the pin's inputs; a group
+// without an output pin keeps it on its own run state, and the schedule that
+// runs the group runs it after the group. Without one, or with worker-owned
+// members, the members are pulled.
 //
-// Publishes the walks of the group and of every group nested in it, as
-// they are now. GUI thread, under the graph lock while processing runs (as
-// every graph change).
+// Publishes the walks of the group and of every group nested in it (in
+// adapters too), as they are now. GUI thread, under the graph lock while
+// processing runs (as every graph change).
 void publishGroupWalks(GroupAccess& group);
+// The same for a module of a patch: the walks of the group it is, or of the
+// groups a wrapper runs (WrapperNodlet::getRunGroups: a DSP adapter's group,
+// a polyphony adapter's voices); nothing for other modules.
+void publishNestedWalks(Nodlet& module);
 // Empties the group's own walk, so the group pulls its members until the
 // next publish: a member removed from it may be freed at once. Cheap, as a
 // change while a patch closes needs. Same threads.

@@ -444,8 +444,7 @@ void NodletInstance::publishWalks()
     std::vector<Nodlet*> members;
     collectRootMembers(members, false);
     for (Nodlet* m : members)
-        if (auto* group = dynamic_cast<GroupAccess*>(m))
-            publishGroupWalks(*group);
+        publishNestedWalks(*m);
 }
 
 void NodletInstance::OnIdle(double)

@@ -211,63 +211,95 @@ void NodletRunState::evaluateSample(const PinInfo& pin, uint64_t stamp, Sample& 
 #endif
 )
 {
+    if (module.enabled && claim(stamp))
+        runClaimedStep(stamp, false);
+#ifdef NODLET_DISCRETE
+    handOutStep(pin, value, midi, discrete);
+#else
+    handOutStep(pin, value, midi);
+#endif
+}
+
+void NodletRunState::runCompiledStep(uint64_t stamp)
+{
+    if (module.enabled && claim(stamp))
+        runClaimedStep(stamp, true);
+}
+
+void NodletRunState::runClaimedStep(uint64_t stamp, bool compiled)
+{
+    NodletClaim claimed(*this);
+    std::vector<Sample>& inStep = module.samplePorts().extra().inStep;
+    std::vector<MIDIEvent>& midiScratch = module.midiPorts().extra().scratch;
+#ifdef NODLET_DISCRETE
+    std::vector<DiscreteEvent>& discreteScratch = module.discretePorts().extra().scratch;
+#endif
+    // A compiled step reads producers as they stand (run earlier in the
+    // order, or a feedback edge's previous step); the pull evaluates them.
+    auto read = [&, stamp, compiled](InputConnection* c, Sample& step) {
+        NodletRunState& producer = of(*c->producer);
+#ifdef NODLET_DISCRETE
+        if (compiled)
+            producer.handOutStep(*c->producerOutput, step, midiScratch, discreteScratch);
+        else
+            c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch, discreteScratch);
+#else
+        if (compiled)
+            producer.handOutStep(*c->producerOutput, step, midiScratch);
+        else
+            c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch);
+#endif
+    };
+    for (const PinInfo& in : module.inputPins())
+        if (in.type == SignalSample && in.connections >= 2)
+            inStep[static_cast<size_t>(in.indexInType)] = 0;
+    module.currentStamp = stamp;
+    for (InputConnection* c : module.inputConnections) {
+        const PinInfo& in = *c->listenerInput;
+        const size_t i = static_cast<size_t>(in.indexInType);
+        Sample step = 0;
+        switch (in.type) {
+        case SignalSample:
+            read(c, step);
+            if (i < inStep.size())
+                inStep[i] = in.connections >= 2 ? inStep[i] + step : step;
+            break;
+        case SignalMIDI:
+            read(c, step);
+            if (i < module.midiPorts().inputs().size())
+                appendBounded(module.midiPorts().in(i), midiScratch.data(), midiScratch.size());
+            break;
+#ifdef NODLET_DISCRETE
+        case SignalDiscrete:
+            read(c, step);
+            if (i < module.discretePorts().inputs().size())
+                appendBounded(module.discretePorts().in(i), discreteScratch.data(), discreteScratch.size());
+            break;
+#endif
+        default:
+            break;   // spectral cables carry nothing step by step
+        }
+        midiScratch.clear();
+#ifdef NODLET_DISCRETE
+        discreteScratch.clear();
+#endif
+    }
+    runStep(inStep, module.samplePorts().extra().outStep);
+    claimed.finish(stamp);
+}
+
+void NodletRunState::handOutStep(const PinInfo& pin, Sample& value, std::vector<MIDIEvent>& midi
+#ifdef NODLET_DISCRETE
+                                 , std::vector<DiscreteEvent>& discrete
+#endif
+)
+{
     if (!module.enabled) {
         if (!module.samplePorts().outputs().empty())
             value = 0;
         return;
     }
-    std::vector<Sample>& inStep = module.samplePorts().extra().inStep;
-    std::vector<Sample>& outStep = module.samplePorts().extra().outStep;
-    std::vector<MIDIEvent>& midiScratch = module.midiPorts().extra().scratch;
-#ifdef NODLET_DISCRETE
-    std::vector<DiscreteEvent>& discreteScratch = module.discretePorts().extra().scratch;
-#endif
-    auto pull = [&, stamp](InputConnection* c, Sample& step) {
-#ifdef NODLET_DISCRETE
-        c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch, discreteScratch);
-#else
-        c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch);
-#endif
-    };
-    if (claim(stamp)) {
-        NodletClaim claimed(*this);
-        for (const PinInfo& in : module.inputPins())
-            if (in.type == SignalSample && in.connections >= 2)
-                inStep[static_cast<size_t>(in.indexInType)] = 0;
-        module.currentStamp = stamp;
-        for (InputConnection* c : module.inputConnections) {
-            const PinInfo& in = *c->listenerInput;
-            const size_t i = static_cast<size_t>(in.indexInType);
-            Sample step = 0;
-            switch (in.type) {
-            case SignalSample:
-                pull(c, step);
-                if (i < inStep.size())
-                    inStep[i] = in.connections >= 2 ? inStep[i] + step : step;
-                break;
-            case SignalMIDI:
-                pull(c, step);
-                if (i < module.midiPorts().inputs().size())
-                    appendBounded(module.midiPorts().in(i), midiScratch.data(), midiScratch.size());
-                break;
-#ifdef NODLET_DISCRETE
-            case SignalDiscrete:
-                pull(c, step);
-                if (i < module.discretePorts().inputs().size())
-                    appendBounded(module.discretePorts().in(i), discreteScratch.data(), discreteScratch.size());
-                break;
-#endif
-            default:
-                break;   // spectral cables carry nothing step by step
-            }
-            midiScratch.clear();
-#ifdef NODLET_DISCRETE
-            discreteScratch.clear();
-#endif
-        }
-        runStep(inStep, outStep);
-        claimed.finish(stamp);
-    }
+    const std::vector<Sample>& outStep = module.samplePorts().extra().outStep;
     const int32_t index = pin.indexInType;
     switch (pin.type) {
     case SignalSample:

@@ -108,6 +108,14 @@ void finishStep(Nodlet& module, uint64_t stamp)
     state.busy.store(0, std::memory_order_release);
 }
 
+void runMemberSteps(Nodlet& outputPin, uint64_t stamp)
+{
+    BlockRunner* walk = NodletRunState::of(outputPin).groupWalk.load(std::memory_order_acquire);
+    if (const BlockSchedule* schedule = walk ? walk->adoptNewest() : nullptr)
+        for (NodletRunState* member : schedule->stepOrder())
+            member->runCompiledStep(stamp);
+}
+
 bool runSettledStep(Nodlet& module, uint64_t stamp)
 {
     NodletRunState& state = NodletRunState::of(module);

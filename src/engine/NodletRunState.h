@@ -179,6 +179,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     // Gathers through the pull evaluation and runs, unless done or busy.
     void runPulled(uint64_t stamp);
+    // One step of a group's compiled steps (BlockSchedule::stepOrder): as
+    // evaluateSample, with the producers read as they stand, never
+    // evaluated. Nothing when disabled, done for the stamp or busy.
+    void runCompiledStep(uint64_t stamp);
     // The claim of a module the walk runs while workers may pull it: false
     // when done for the stamp or busy.
     bool takeWalkClaim(uint64_t stamp) { return claim(stamp); }
@@ -247,13 +251,13 @@ private:
     // producers; then the deferred ones.
     void gatherConnections(uint64_t stamp, bool combined);
     // The one reader of a cable for the pull evaluation and the walk. The
-    // pull half stays while the walk cannot stand in for it: modules that
-    // gather their inputs in their own tick where no walk gathers for them
-    // (inside groups, where only the output pin's upstream is walked, or on
-    // a DSP adapter's own clock; an end of the patch ticked after the block
-    // is gathered for by the walk), group pins, adapters running their
-    // members at stamps of their own, worker items that read a module only
-    // the pull runs, and the pool's passes over nested worker-owned modules.
+    // pull half stays while the walk cannot stand in for it: worker items
+    // that read a module only the pull runs, the pool's passes over nested
+    // worker-owned modules and groups whose walks they leave empty (with the
+    // group input pin's own gathering of the group's inputs, for a member
+    // run before its group), and ends ticked after a block in which their
+    // group's walk did not run (a muted or bypassed group, an idle voice).
+    // Groups, DSP adapters and voices run their members through walks.
     void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
     // One cable's read, by the type of its pin.
     struct CableRead {
@@ -296,6 +300,18 @@ private:
     void updateMeters(bool outputsToo);
     // One sample in the mode asked for, from the gathered inputs.
     void runStep(const std::vector<Sample>& inStep, std::vector<Sample>& outStep);
+    // A step of the module claimed for the stamp: its inputs from its
+    // producers (compiled: as they stand; else through their evaluateSample),
+    // then runStep; the claim is released when it ends.
+    void runClaimedStep(uint64_t stamp, bool compiled);
+    // What a reader of the pin takes of the last step: the value of a sample
+    // pin (0 from a disabled module with sample outputs), the events of an
+    // event pin appended.
+    void handOutStep(const PinInfo& pin, Sample& value, std::vector<MIDIEvent>& midi
+#ifdef NODLET_DISCRETE
+                     , std::vector<DiscreteEvent>& discrete
+#endif
+    );
     void handOutSilence(const PinInfo& pin, Sample*& sample, float** magnitude, float** frequency);
 };
 

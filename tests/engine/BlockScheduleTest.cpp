@@ -645,5 +645,106 @@ TEST(BlockSchedule, AnEndTickedAfterTheBlockHasItsInputsGatheredByTheWalk)
     EXPECT_EQ(end->blocks, 0);   // its tick does its work, not the walk
 }
 
+
+// The same ends inside groups: one in a group whose output a driven end
+// reads (it sums a member the output pin reads and one only it reads, and
+// takes a MIDI cable), one in a group without outputs that nothing reads,
+// behind a member that reads the group's input pin. The groups' walks run
+// what they read and gather for them, so no tick pulls across the group
+// boundary or inside it, and both see this block.
+TEST(BlockSchedule, EndsTickedAfterTheBlockInsideGroupsHaveTheirInputsGatheredByTheGroupsWalks)
+{
+    EditedTwin twin;
+    NodletGroup& root = twin.root(0);
+    uint64_t now = 0;
+    bool ticking = false;
+    int pulledInTick = 0;
+    auto made = [&](NodletGroup& into, TestModule* m) {
+        m->init(into.getContext(), into.getDSPInfo());
+        into.addNodlet(m);
+        return m;
+    };
+    auto add = [&](NodletGroup& into, uint32_t inputs, Sample offset) {
+        auto* m = new TestModule();
+        m->pins(SignalSample, inputs, 1);
+        m->onProcess = [&, inputs, offset](TestModule& self) {
+            pulledInTick += ticking;
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] =
+                    (inputs ? self.samplePorts().in(0)[k] * Sample(0.5) : Sample(now + k)) + offset;
+        };
+        return made(into, m);
+    };
+    auto ticked = [&](NodletGroup& into) {
+        auto* m = new TickedEnd();
+        m->pins(SignalSample, 1, 0).pins(SignalMIDI, 1, 0);
+        made(into, m);
+        twin.instance->addPostClockListener(m);
+        return m;
+    };
+    auto group = [&](uint32_t outputs) {
+        auto* g = new NodletGroup(&root);
+        g->init(root.getContext(), root.getDSPInfo());
+        root.addNodlet(g);
+        g->setChannels(1, outputs, 0, 0, 0, 0, 0, 0, 0, 0);
+        return g;
+    };
+    auto link = [](NodletGroup& in, Nodlet& from, Nodlet& to, int32_t pin = 0) {
+        ASSERT_TRUE(in.linkNodlets(Link{from.getUID(), 0, to.getUID(), pin}, true));
+    };
+    TestModule* source = add(root, 0, 0);
+    NodletGroup* withOutput = group(1);
+    NodletGroup* withoutOutput = group(0);
+    TestModule* end = add(root, 1, 0);
+    end->drivenEnd();
+    link(root, *source, *withOutput);
+    link(root, *source, *withoutOutput);
+    link(root, *withOutput, *end);
+
+    TestModule* half = add(*withOutput, 1, 0);
+    TestModule* aside = add(*withOutput, 0, Sample(0.25));
+    auto* notes = new TestModule();
+    notes->pins(SignalMIDI, 0, 1);
+    notes->onProcess = [&](TestModule& self) {
+        pulledInTick += ticking;
+        self.getMIDIOutputEvents(0).push_back(MIDIEvent{0x90, uint8_t(now / 16), 100, 0, 5});
+    };
+    made(*withOutput, notes);
+    TickedEnd* inside = ticked(*withOutput);
+    link(*withOutput, *withOutput, *half);
+    link(*withOutput, *half, *withOutput);
+    link(*withOutput, *half, *inside);
+    link(*withOutput, *aside, *inside);
+    link(*withOutput, *notes, *inside, 1);
+
+    TestModule* reader = add(*withoutOutput, 1, Sample(0.125));
+    TickedEnd* alone = ticked(*withoutOutput);
+    link(*withoutOutput, *withoutOutput, *reader);
+    link(*withoutOutput, *reader, *alone);
+
+    for (; now < 4 * 16; now += 16) {
+        twin.instance->OnIdle(0);
+        twin.instance->getBlockRunner()->runBlock(now);
+        end->evaluateForStamp(now);
+        ticking = true;
+        twin.instance->getClock()->postClock(now);
+        ticking = false;
+        ASSERT_EQ(inside->seen.size(), 16u);
+        ASSERT_EQ(alone->seen.size(), 16u);
+        for (uint32_t k = 0; k < 16; ++k) {
+            const Sample x = Sample(now + k);
+            ASSERT_EQ(inside->seen[k], x * Sample(0.5) + x + Sample(0.25)) << "sample " << k << " stamp " << now;
+            ASSERT_EQ(alone->seen[k], x * Sample(0.5) + Sample(0.125)) << "sample " << k << " stamp " << now;
+            ASSERT_EQ(end->getSampleOutputBuffer(0)[k], x * Sample(0.25)) << "sample " << k << " stamp " << now;
+        }
+        ASSERT_EQ(inside->events.size(), 1u) << "stamp " << now;
+        EXPECT_EQ(inside->events[0].data1, now / 16);
+    }
+    EXPECT_EQ(pulledInTick, 0);
+    EXPECT_EQ(source->blocks, 4);
+    EXPECT_EQ(aside->blocks, 4);
+    EXPECT_EQ(reader->blocks, 4);
+}
+
 } // namespace
 } // namespace tarvik

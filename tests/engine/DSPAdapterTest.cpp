@@ -1,5 +1,10 @@
 #include "engine/DSPAdapter.h"
 
+#include "engine/BlockRunner.h"
+#include "engine/GroupWalks.h"
+#include "engine/NodletRunState.h"
+#include "model/context/Clock.h"
+
 #include "model/context/DSPInfo.h"
 #include "model/parameters/ParameterPool.h"
 #include "support/GroupTestSupport.h"
@@ -464,4 +469,164 @@ TEST_F(Adapter, PresetsListsAndGeometryAreTheGroups)
     EXPECT_EQ(group->getGeometries().size(), rects + 1);
     adapter->setGUIGeometry({5, 6, 70, 80});
     EXPECT_EQ(group->getGUIGeometry().x, 5);
+}
+
+namespace dsp_adapter_test {
+
+// A source counting its samples, and an end gathering its inputs in its
+// tick after the block, as monitors do; both count what runs inside a tick.
+struct TickCounts {
+    bool ticking = false;
+    int pulledInTick = 0;
+};
+
+class CountingSource : public tarvik::Nodlet {
+public:
+    explicit CountingSource(TickCounts& counts) : counts_(counts)
+    {
+        declare("com.tarvik.test.CountingSource", "CountingSource");
+        setChannels(SignalSample, 0, 1);
+    }
+    void process() override
+    {
+        ++blocks;
+        counts_.pulledInTick += counts_.ticking;
+        for (uint32_t k = 0; k < dsp().bufferSize; ++k)
+            samplePorts().out(0)[k] = Sample(count++) * Sample(0.001);
+    }
+    int blocks = 0;
+    uint64_t count = 0;
+
+private:
+    TickCounts& counts_;
+};
+
+class TickedMonitor : public tarvik::Nodlet, public tarvik::ClockListener {
+public:
+    explicit TickedMonitor(TickCounts& counts) : counts_(counts)
+    {
+        declare("com.tarvik.test.TickedMonitor", "TickedMonitor");
+        setChannels(SignalSample, 1, 0);
+    }
+    ~TickedMonitor() override
+    {
+        if (getDSPInfo() && getDSPInfo()->clock)
+            getDSPInfo()->clock->removePostClockListener(this);
+    }
+    void attach()
+    {
+        if (getDSPInfo()->clock)
+            getDSPInfo()->clock->addPostClockListener(this);
+        else   // ticked on the instance's clock, which marks it so
+            tarvik::NodletRunState::of(*this).ticksAfter = true;
+    }
+    void clockTick(uint64_t stamp, int preClock) override
+    {
+        if (preClock)
+            return;
+        counts_.ticking = true;
+        gatherInputs(stamp, true);
+        counts_.ticking = false;
+        const Sample* in = samplePorts().in(0);
+        seen.insert(seen.end(), in, in + dsp().bufferSize);
+    }
+    void process() override {}
+    std::vector<Sample> seen;
+
+private:
+    TickCounts& counts_;
+};
+
+// One adapter around input -> Scaler -> output, with a monitor reading the
+// Scaler plus a source only the monitor reads.
+struct MonitoredAdapter {
+    TickCounts counts;
+    CountingSource* source = nullptr;
+    TickedMonitor* monitor = nullptr;
+    std::unique_ptr<DSPAdapter> adapter;
+    std::vector<Sample> input;
+
+    void make(GroupContext& context, DSPInfo& outer, bool resampling, double factor)
+    {
+        auto* group = new NodletGroup(nullptr);
+        group->init(&context, &outer);
+        group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        auto* scaler = new Scaler(0.5, 1, 1);
+        source = new CountingSource(counts);
+        monitor = new TickedMonitor(counts);
+        for (tarvik::Nodlet* m : std::initializer_list<tarvik::Nodlet*>{scaler, source, monitor}) {
+            m->init(&context, &outer);
+            group->addNodlet(m);
+        }
+        const std::string g = group->uidRef();
+        for (const tarvik::Link& l : {tarvik::Link{g, 0, scaler->uidRef(), 0},
+                                      tarvik::Link{scaler->uidRef(), 0, g, 0},
+                                      tarvik::Link{scaler->uidRef(), 0, monitor->uidRef(), 0},
+                                      tarvik::Link{source->uidRef(), 0, monitor->uidRef(), 0}})
+            ASSERT_TRUE(group->linkNodlets(l, true));
+        std::string message;
+        auto settings = DSPAdapter::makeInnerSettings(outer, resampling, factor, message);
+        ASSERT_TRUE(settings) << message;
+        adapter = std::make_unique<DSPAdapter>(&context, group, settings.get(), resampling, factor);
+        ASSERT_TRUE(adapter->init(&context, &outer));
+        monitor->attach();
+        input.assign(outer.bufferSize, 0);
+        adapter->setSampleInputPointer(0, input.data());
+    }
+    // One outer block, and the instance clock's tick after it.
+    std::vector<Sample> block(uint64_t stamp)
+    {
+        for (size_t k = 0; k < input.size(); ++k)
+            input[k] = Sample(std::sin(double(stamp + k) * 0.01));
+        adapter->setCurrentStamp(stamp);
+        adapter->process();
+        if (!adapter->getInnerSettings()->clock)
+            monitor->clockTick(stamp, 0);
+        const Sample* out = adapter->getSampleOutputBuffer(0);
+        return std::vector<Sample>(out, out + input.size());
+    }
+};
+
+} // namespace dsp_adapter_test
+
+// The group inside an adapter runs through a walk of its own in both modes
+// (published as the instance publishes its groups' walks): the same outputs
+// as the pulled group, bit for bit, and its monitor, ticked after the inner
+// block (resampling: on the inner clock) or after the outer one (1-sample
+// mode), reads what the walk gathered, so its tick runs nothing and the
+// source only it reads runs once per inner block.
+TEST(AdapterWalks, AnAdaptersGroupRunsThroughItsWalkAndItsMonitorPullsNothing)
+{
+    tarvik::test::LogCapture quiet;
+    DSPInfo outer{44100, 64, 512, 2, 0, 0};
+    GroupContext context{&outer};
+    struct Mode {
+        bool resampling;
+        double factor;
+    };
+    for (const Mode mode : {Mode{true, 2.0}, Mode{true, 0.5}, Mode{false, 1.0}}) {
+        MonitoredAdapter walked, pulled;
+        walked.make(context, outer, mode.resampling, mode.factor);
+        pulled.make(context, outer, mode.resampling, mode.factor);
+        tarvik::publishNestedWalks(*walked.adapter);
+        tarvik::Nodlet* pin = walked.adapter->getGroup()->getOutputPinModule();
+        tarvik::BlockRunner* walk = tarvik::NodletRunState::of(*pin).groupWalk.load();
+        ASSERT_NE(walk, nullptr);
+        const int blocks = 6;
+        for (int b = 0; b < blocks; ++b) {
+            const uint64_t stamp = uint64_t(b) * outer.bufferSize;
+            ASSERT_EQ(walked.block(stamp), pulled.block(stamp)) << "factor " << mode.factor << " block " << b;
+        }
+        ASSERT_NE(walk->current(), nullptr);
+        EXPECT_EQ(walk->current()->order().size(), 5u);   // both pins, scaler, source, monitor
+        EXPECT_EQ(walked.counts.pulledInTick, 0) << "factor " << mode.factor;
+        const uint32_t inner = walked.adapter->getInnerSettings()->bufferSize;
+        const int innerBlocks = mode.resampling ? blocks : blocks * int(outer.bufferSize);
+        EXPECT_EQ(walked.source->blocks, innerBlocks) << "factor " << mode.factor;
+        EXPECT_EQ(walked.source->count, uint64_t(innerBlocks) * inner);
+        ASSERT_EQ(walked.monitor->seen.size(), size_t(blocks) * (mode.resampling ? inner : 1));
+        if (mode.resampling) {
+            EXPECT_EQ(walked.monitor->seen, pulled.monitor->seen);
+        }
+    }
 }

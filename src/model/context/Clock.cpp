@@ -65,6 +65,12 @@ bool Clock::removePostClockListener(ClockListener* listener)
     return removeFrom(postLock_, postListeners_, listener);
 }
 
+bool Clock::hasPostClockListener(const ClockListener* listener)
+{
+    std::lock_guard guard(postLock_);
+    return std::find(postListeners_.begin(), postListeners_.end(), listener) != postListeners_.end();
+}
+
 void Clock::preClock(uint64_t stamp)
 {
     tick(preLock_, preListeners_, stamp, 1);

@@ -39,6 +39,8 @@ public:
     // Takes the list's lock (not for null).
     bool removePreClockListener(ClockListener* listener);
     bool removePostClockListener(ClockListener* listener);
+    // True when the listener is on the post-clock list. Takes its lock.
+    bool hasPostClockListener(const ClockListener* listener);
 
     // Ticks every listener of the list with (stamp, 1) or (stamp, 0). A
     // throwing listener ends the pass: the lock is released and the

@@ -128,6 +128,7 @@ void GroupConnector::pullStep(uint64_t stamp)
     if (!Nodlet::isEnabled() || !claimStep(*this, stamp))
         return;
     setCurrentStamp(stamp);
+    runMemberSteps(*this, stamp);
     std::vector<Sample>& inStep = samplePorts().extra().inStep;
     std::vector<MIDIEvent>& midiScratch = midiPorts().extra().scratch;
 #ifdef NODLET_DISCRETE

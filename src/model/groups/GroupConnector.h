@@ -54,10 +54,11 @@ public:
     // (stepMode false) or step (true) and marks them set.
     void lend(const Borrowed& borrowed, bool stepMode);
 
-    // Output pin module, step by step: pulls one step from every producer
-    // into the per-step input values and input event vectors (summing
-    // several cables on one sample input). Does nothing when disabled, done
-    // for the stamp or busy.
+    // Output pin module, step by step: runs the group's members for the step
+    // in their compiled order (runMemberSteps; without one they are pulled),
+    // then reads one step from every producer into the per-step input values
+    // and input event vectors (summing several cables on one sample input).
+    // Does nothing when disabled, done for the stamp or busy.
     void pullStep(uint64_t stamp);
     // Readies the inputs for the next block or step: the per-block marks of
     // inputs with several cables (block) or their step values (step) are

@@ -15,6 +15,12 @@ bool nodletRunBusy(Nodlet& module);
 // stamp or busy. finishStep records the stamp and releases it.
 bool claimStep(Nodlet& module, uint64_t stamp);
 void finishStep(Nodlet& module, uint64_t stamp);
+// A group's output pin module at a step of the stamp, claimed: runs the
+// members it reads in the compiled order of the group's walk, each reading
+// its producers as they stand, so the pin's gathering afterwards finds them
+// done and pulls nothing. Nothing without a compiled walk (the gathering
+// then pulls them).
+void runMemberSteps(Nodlet& outputPin, uint64_t stamp);
 // A module that runs its own block ahead of the pull (at the block start):
 // when its processing mode is settled at process, claims it, runs process(),
 // updates its meters when monitored and records the stamp, as an evaluation

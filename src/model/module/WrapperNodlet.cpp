@@ -8,6 +8,12 @@
 
 namespace tarvik {
 
+void WrapperNodlet::getRunGroups(std::vector<Nodlet*>& out) const
+{
+    if (Nodlet* w = wrapped(); w && dynamic_cast<NodletGroup*>(w))
+        out.push_back(w);
+}
+
 bool WrapperNodlet::isKept(int id)
 {
     return id == ParamMode || id == ParamRandomize || id == ParamMutate || id == ParamUseFades ||

@@ -32,6 +32,10 @@ class WrapperNodlet : public Nodlet {
 public:
     // The module this one stands for; null when it holds none.
     virtual Nodlet* wrapped() const = 0;
+    // The groups the wrapper runs itself (a DSP adapter's group, a polyphony
+    // adapter's voices), whose walks the engine compiles with the patch's.
+    // Base: the wrapped module when it is a group. GUI thread.
+    virtual void getRunGroups(std::vector<Nodlet*>& out) const;
 
     static bool isKept(int id);
     static bool isKeptNoFades(int id);

@@ -117,6 +117,8 @@ public:
 
     // The first voice's side (WrapperNodlet forwards the rest)
     Nodlet* wrapped() const override;
+    // Every voice: each runs through a walk of its own.
+    void getRunGroups(std::vector<Nodlet*>& out) const override;
     void setUID(const std::string& uid) override;
     // Kept-no-fades ids on the adapter's own link table, the rest on the
     // first voice's.

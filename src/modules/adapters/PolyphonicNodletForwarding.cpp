@@ -15,6 +15,11 @@ Nodlet* PolyphonicNodlet::wrapped() const
     return first();
 }
 
+void PolyphonicNodlet::getRunGroups(std::vector<Nodlet*>& out) const
+{
+    out.insert(out.end(), voices_.begin(), voices_.end());
+}
+
 bool PolyphonicNodlet::firesOwnUpdate(int id) const
 {
     return id == NodletGroup::ParamSetAsCurrent || isKept(id);

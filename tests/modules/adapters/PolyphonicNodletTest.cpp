@@ -3,6 +3,7 @@
 #include "document/PolyphonyAdapters.h"
 #include "document/xml/XMLSerializer.h"
 #include "engine/BlockRunner.h"
+#include "engine/GroupWalks.h"
 #include "engine/NodletRunState.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/registry/InstantiationException.h"
@@ -136,6 +137,16 @@ TEST_F(Adapter, VoicesWalkTheirMembersAsTheyWouldPullThem)
     dropWalks(*pulled);
     play(2);
     EXPECT_EQ(walkSize(*walked, 5), 3u);
+    // An edit empties the walk of the voice it touched; the instance's next
+    // pass over the patch's walks compiles every voice's again.
+    for (size_t d = 0; d < walked->getVoiceCount(); ++d)
+        clearGroupWalk(*walked->getVoice(d));
+    play(1);
+    EXPECT_EQ(walkSize(*walked, 0), 0u);
+    publishNestedWalks(*walked);
+    play(1);
+    for (size_t d = 0; d < walked->getVoiceCount(); ++d)
+        EXPECT_EQ(walkSize(*walked, d), 3u) << "voice " << d;
 }
 
 TEST_F(Adapter, NameAndUseFadesSplitBetweenTheAdapterAndItsFirstVoice)
