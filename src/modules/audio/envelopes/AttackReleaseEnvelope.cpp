@@ -3,6 +3,7 @@
 #include "model/dsp/WideLoops.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tarvik {
 
@@ -217,19 +218,75 @@ NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(
     return out;
 }
 
+NODLET_FORM_BODY uint32_t AttackReleaseEnvelope::sustainSpan(const Sample* gate, const OutputBlocks* out, uint32_t k,
+                                                            uint32_t n)
+{
+    // A step of Sustain with an open, finite gate only follows it: a span of
+    // them is a copy and a compare, without the state machine.
+    uint32_t end = k;
+    while (end < n && gate[end] > 0 && double(gate[end]) <= std::numeric_limits<double>::max())
+        ++end;
+    Sample* level = out->level;
+    for (uint32_t i = k; i < end; ++i) {
+        level[i] = gate[i];
+        out->active[i] = double(gate[i]) > kThreshold ? Sample(1) : Sample(0);
+        out->endOfAttack[i] = 0;
+        out->endOfRelease[i] = 0;
+    }
+    if (end > k)
+        reference_ = level_ = double(gate[end - 1]);
+    return end;
+}
+
+NODLET_FORM_BODY uint32_t AttackReleaseEnvelope::idleSpan(const Sample* gate, const Sample* trigger,
+                                                         const OutputBlocks* out, uint32_t k, uint32_t n)
+{
+    // Idle with a closed gate and no trigger stays idle at 0.
+    uint32_t end = k;
+    while (end < n && !(gate[end] > 0) && !(trigger[end] == 1))
+        ++end;
+    for (uint32_t i = k; i < end; ++i) {
+        out->level[i] = 0;
+        out->active[i] = 0;
+        out->endOfAttack[i] = 0;
+        out->endOfRelease[i] = 0;
+    }
+    if (end > k)
+        phase_ = level_ = 0.0;
+    return end;
+}
+
 template <int32_t AttackCurve, int32_t ReleaseCurve>
 NODLET_FORM_BODY void AttackReleaseEnvelope::runSteps(const Sample* attackTime, const Sample* releaseTime,
                                                       const Sample* gate, const Sample* trigger, Sample* level,
                                                       Sample* active, Sample* endOfAttack, Sample* endOfRelease,
                                                       uint32_t n)
 {
-    for (uint32_t k = 0; k < n; ++k) {
-        const Outputs o = stepWith<AttackCurve, ReleaseCurve>(attackTime[k], releaseTime[k], gate[k], trigger[k]);
+    // The state in a local copy: the output stores cannot alias it, so it
+    // stays in registers for the block.
+    AttackReleaseEnvelope e = *this;
+    const OutputBlocks out{level, active, endOfAttack, endOfRelease};
+    uint32_t k = 0;
+    while (k < n) {
+        // Sustain and Idle spans, where a step only holds or follows the
+        // gate; the rest one step at a time.
+        if (!e.cycle_ && !e.triggerLatch_) {
+            const uint32_t end = e.state_ == Sustain ? e.sustainSpan(gate, &out, k, n)
+                                 : e.state_ == Idle  ? e.idleSpan(gate, trigger, &out, k, n)
+                                                     : k;
+            if (end > k) {
+                k = end;
+                continue;
+            }
+        }
+        const Outputs o = e.stepWith<AttackCurve, ReleaseCurve>(attackTime[k], releaseTime[k], gate[k], trigger[k]);
         level[k] = o.level;
         active[k] = o.active;
         endOfAttack[k] = o.endOfAttack;
         endOfRelease[k] = o.endOfRelease;
+        ++k;
     }
+    *this = e;
 }
 
 template <int32_t AttackCurve, int32_t ReleaseCurve>
