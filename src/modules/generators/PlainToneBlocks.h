@@ -92,8 +92,11 @@ NODLET_FORM_BODY double steadyBlock(const Block& b, const BasicWaveTable& table,
         phase = wrapToTable(phase + f[i] * increment);
         // A phase that is not a number reads point 0 until a reset.
         const double m = phase == phase ? phase : 0.0;
-        const auto k = static_cast<size_t>(m);
-        y[i] = static_cast<Sample>((table[k].value + (m - static_cast<double>(k)) * table[k].step) * a[i]);
+        // 0 <= m < 512: the 32-bit truncation is the same point, without the
+        // unsigned conversion's range test.
+        const int32_t k = static_cast<int32_t>(m);
+        const SharedTables::SmallEntry& e = table[static_cast<size_t>(k)];
+        y[i] = static_cast<Sample>((e.value + (m - static_cast<double>(k)) * e.step) * a[i]);
     }
     return phase;
 }
