@@ -256,6 +256,39 @@ NODLET_FORM_BODY uint32_t AttackReleaseEnvelope::idleSpan(const Sample* gate, co
     return end;
 }
 
+template <int32_t ReleaseCurve>
+NODLET_FORM_BODY uint32_t AttackReleaseEnvelope::releaseSpan(const Sample* releaseTime, const Sample* gate,
+                                                            const Sample* trigger, const OutputBlocks* out,
+                                                            uint32_t k, uint32_t n)
+{
+    // A release with a closed gate and no trigger that stays above the
+    // threshold: the curve's step alone. The sample that ends it (or meets
+    // a gate or trigger) is left to the full step, which starts again from
+    // the same phase.
+    constexpr double kDrop = ReleaseCurve == Logarithmic ? kEMinus1 : 1.0;
+    double phase = phase_, level = level_;
+    const double reference = reference_;
+    uint32_t i = k;
+    for (; i < n; ++i) {
+        if (gate[i] > 0 || trigger[i] == 1)
+            break;
+        const double tr = releaseTime[i] >= 1 ? double(releaseTime[i]) : 1.0;
+        const double p = phase - kDrop / tr;
+        const double l = ar_envelope::curveValue<ReleaseCurve>(p, reference);
+        if (!(l > kThreshold && l <= std::numeric_limits<double>::max()))
+            break;
+        phase = p;
+        level = l;
+        out->level[i] = static_cast<Sample>(l);
+        out->active[i] = 1;
+        out->endOfAttack[i] = 0;
+        out->endOfRelease[i] = 0;
+    }
+    phase_ = phase;
+    level_ = level;
+    return i;
+}
+
 template <int32_t AttackCurve, int32_t ReleaseCurve>
 NODLET_FORM_BODY void AttackReleaseEnvelope::runSteps(const Sample* attackTime, const Sample* releaseTime,
                                                       const Sample* gate, const Sample* trigger, Sample* level,
@@ -268,12 +301,14 @@ NODLET_FORM_BODY void AttackReleaseEnvelope::runSteps(const Sample* attackTime, 
     const OutputBlocks out{level, active, endOfAttack, endOfRelease};
     uint32_t k = 0;
     while (k < n) {
-        // Sustain and Idle spans, where a step only holds or follows the
-        // gate; the rest one step at a time.
+        // Sustain, Idle and Release spans, where a step only holds, follows
+        // the gate or steps the curve; the rest one step at a time.
         if (!e.cycle_ && !e.triggerLatch_) {
-            const uint32_t end = e.state_ == Sustain ? e.sustainSpan(gate, &out, k, n)
-                                 : e.state_ == Idle  ? e.idleSpan(gate, trigger, &out, k, n)
-                                                     : k;
+            const uint32_t end = e.state_ == Sustain   ? e.sustainSpan(gate, &out, k, n)
+                                 : e.state_ == Idle    ? e.idleSpan(gate, trigger, &out, k, n)
+                                 : e.state_ == Release ? e.releaseSpan<ReleaseCurve>(releaseTime, gate, trigger,
+                                                                                      &out, k, n)
+                                                       : k;
             if (end > k) {
                 k = end;
                 continue;
