@@ -180,8 +180,8 @@ double MIDIStepSequencer::ownTempo() const
 
 double MIDIStepSequencer::blockTempo()
 {
-    // The play list's tempo follows its playing event; the BPM only a
-    // change of the two parameters.
+    // The play list's tempo is read every block (its playing event moves),
+    // the BPM only after one of the two parameters changed.
     if (tempoChanged_.take()) {
         listTempo_ = param(ParamPlaylistMode).flag();
         fixedTempo_ = ownTempo();
