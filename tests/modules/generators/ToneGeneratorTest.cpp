@@ -226,7 +226,7 @@ TEST(ToneGenerator, SteadyBlocksGiveTheGeneralLoopsBits)
             }
         }
     // A reset or any offset but a zero leaves the block to the general loop.
-    for (const auto& [pin, value] : {std::pair{2, 1.0}, std::pair{3, 1e-300}, std::pair{3, -0.5}}) {
+    for (const auto& [pin, value] : {std::pair{2, 1.0}, std::pair{3, 1e-30}, std::pair{3, -0.5}}) {
         std::vector<Sample> r(kN, 0), o(kN, 0);
         (pin == 2 ? r : o)[63] = static_cast<Sample>(value);
         EXPECT_FALSE(steady(Block{f.data(), a.data(), r.data(), o.data(), general.data(), kN})) << value;
