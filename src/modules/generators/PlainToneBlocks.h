@@ -102,11 +102,14 @@ NODLET_FORM_BODY double steadyBlock(const Block& b, const BasicWaveTable& table,
 }
 
 // Whether a block has no reset (a sample of 1) and only zero offsets; a
-// count without an early exit, so the loop vectorises.
+// count without an early exit, so the loop vectorises. The first sample
+// answers at once for an offset or reset signal that moves.
 NODLET_FORM_BODY bool steady(const Block& b)
 {
     const Sample* r = b.r;
     const Sample* o = b.o;
+    if (b.n == 0 || r[0] == Sample(1) || o[0] != Sample(0))
+        return b.n == 0;
     uint32_t hits = 0;
     for (uint32_t i = 0; i < b.n; ++i)
         hits += uint32_t(r[i] == Sample(1)) + uint32_t(o[i] != Sample(0));

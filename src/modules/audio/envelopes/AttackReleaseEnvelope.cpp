@@ -218,76 +218,80 @@ NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(
     return out;
 }
 
-NODLET_FORM_BODY uint32_t AttackReleaseEnvelope::sustainSpan(const Sample* gate, const OutputBlocks* out, uint32_t k,
-                                                            uint32_t n)
+namespace ar_envelope {
+
+struct OutputBlocks {
+    Sample* level;
+    Sample* active;
+    Sample* endOfAttack;
+    Sample* endOfRelease;
+};
+
+// Spans of samples k up to the returned end that run as their steps would
+// (neither in cycle mode nor latched), with the state in the caller's
+// locals. A step of Sustain with an open, finite gate only follows it: a
+// span of them is a copy and a compare; the caller takes the last gate as
+// the level.
+NODLET_FORM_BODY uint32_t sustainSpan(const Sample* gate, const OutputBlocks& out, uint32_t k, uint32_t n)
 {
-    // A step of Sustain with an open, finite gate only follows it: a span of
-    // them is a copy and a compare, without the state machine.
     uint32_t end = k;
     while (end < n && gate[end] > 0 && double(gate[end]) <= std::numeric_limits<double>::max())
         ++end;
-    Sample* level = out->level;
     for (uint32_t i = k; i < end; ++i) {
-        level[i] = gate[i];
-        out->active[i] = double(gate[i]) > kThreshold ? Sample(1) : Sample(0);
-        out->endOfAttack[i] = 0;
-        out->endOfRelease[i] = 0;
+        out.level[i] = gate[i];
+        out.active[i] = double(gate[i]) > AttackReleaseEnvelope::kThreshold ? Sample(1) : Sample(0);
+        out.endOfAttack[i] = 0;
+        out.endOfRelease[i] = 0;
     }
-    if (end > k)
-        reference_ = level_ = double(gate[end - 1]);
     return end;
 }
 
-NODLET_FORM_BODY uint32_t AttackReleaseEnvelope::idleSpan(const Sample* gate, const Sample* trigger,
-                                                         const OutputBlocks* out, uint32_t k, uint32_t n)
+// Idle with a closed gate and no trigger stays idle at 0.
+NODLET_FORM_BODY uint32_t idleSpan(const Sample* gate, const Sample* trigger, const OutputBlocks& out, uint32_t k,
+                                   uint32_t n)
 {
-    // Idle with a closed gate and no trigger stays idle at 0.
     uint32_t end = k;
     while (end < n && !(gate[end] > 0) && !(trigger[end] == 1))
         ++end;
     for (uint32_t i = k; i < end; ++i) {
-        out->level[i] = 0;
-        out->active[i] = 0;
-        out->endOfAttack[i] = 0;
-        out->endOfRelease[i] = 0;
+        out.level[i] = 0;
+        out.active[i] = 0;
+        out.endOfAttack[i] = 0;
+        out.endOfRelease[i] = 0;
     }
-    if (end > k)
-        phase_ = level_ = 0.0;
     return end;
 }
 
+// A release with a closed gate and no trigger that stays above the
+// threshold: the curve's step alone. The sample that ends it (or meets a
+// gate or trigger) is left to the full step, which starts again from the
+// same phase.
 template <int32_t ReleaseCurve>
-NODLET_FORM_BODY uint32_t AttackReleaseEnvelope::releaseSpan(const Sample* releaseTime, const Sample* gate,
-                                                            const Sample* trigger, const OutputBlocks* out,
-                                                            uint32_t k, uint32_t n)
+NODLET_FORM_BODY uint32_t releaseSpan(const Sample* releaseTime, const Sample* gate, const Sample* trigger,
+                                      const OutputBlocks& out, uint32_t k, uint32_t n, double& phase,
+                                      double& level, double reference)
 {
-    // A release with a closed gate and no trigger that stays above the
-    // threshold: the curve's step alone. The sample that ends it (or meets
-    // a gate or trigger) is left to the full step, which starts again from
-    // the same phase.
-    constexpr double kDrop = ReleaseCurve == Logarithmic ? kEMinus1 : 1.0;
-    double phase = phase_, level = level_;
-    const double reference = reference_;
+    constexpr double kDrop = ReleaseCurve == AttackReleaseEnvelope::Logarithmic ? kEMinus1 : 1.0;
     uint32_t i = k;
     for (; i < n; ++i) {
         if (gate[i] > 0 || trigger[i] == 1)
             break;
         const double tr = releaseTime[i] >= 1 ? double(releaseTime[i]) : 1.0;
         const double p = phase - kDrop / tr;
-        const double l = ar_envelope::curveValue<ReleaseCurve>(p, reference);
-        if (!(l > kThreshold && l <= std::numeric_limits<double>::max()))
+        const double l = curveValue<ReleaseCurve>(p, reference);
+        if (!(l > AttackReleaseEnvelope::kThreshold && l <= std::numeric_limits<double>::max()))
             break;
         phase = p;
         level = l;
-        out->level[i] = static_cast<Sample>(l);
-        out->active[i] = 1;
-        out->endOfAttack[i] = 0;
-        out->endOfRelease[i] = 0;
+        out.level[i] = static_cast<Sample>(l);
+        out.active[i] = 1;
+        out.endOfAttack[i] = 0;
+        out.endOfRelease[i] = 0;
     }
-    phase_ = phase;
-    level_ = level;
     return i;
 }
+
+} // namespace ar_envelope
 
 template <int32_t AttackCurve, int32_t ReleaseCurve>
 NODLET_FORM_BODY void AttackReleaseEnvelope::runSteps(const Sample* attackTime, const Sample* releaseTime,
@@ -298,28 +302,44 @@ NODLET_FORM_BODY void AttackReleaseEnvelope::runSteps(const Sample* attackTime, 
     // The state in a local copy: the output stores cannot alias it, so it
     // stays in registers for the block.
     AttackReleaseEnvelope e = *this;
-    const OutputBlocks out{level, active, endOfAttack, endOfRelease};
+    const ar_envelope::OutputBlocks out{level, active, endOfAttack, endOfRelease};
+    // Where no span starts, a few steps run before the next try, so that a
+    // signal changing at every sample pays little for the tries.
+    constexpr uint32_t kSteps = 8;
     uint32_t k = 0;
     while (k < n) {
         // Sustain, Idle and Release spans, where a step only holds, follows
         // the gate or steps the curve; the rest one step at a time.
         if (!e.cycle_ && !e.triggerLatch_) {
-            const uint32_t end = e.state_ == Sustain   ? e.sustainSpan(gate, &out, k, n)
-                                 : e.state_ == Idle    ? e.idleSpan(gate, trigger, &out, k, n)
-                                 : e.state_ == Release ? e.releaseSpan<ReleaseCurve>(releaseTime, gate, trigger,
-                                                                                      &out, k, n)
-                                                       : k;
+            uint32_t end = k;
+            if (e.state_ == Sustain) {
+                end = ar_envelope::sustainSpan(gate, out, k, n);
+                if (end > k)
+                    e.reference_ = e.level_ = double(gate[end - 1]);
+            } else if (e.state_ == Idle) {
+                end = ar_envelope::idleSpan(gate, trigger, out, k, n);
+                if (end > k)
+                    e.phase_ = e.level_ = 0.0;
+            } else if (e.state_ == Release) {
+                double phase = e.phase_, reached = e.level_;
+                end = ar_envelope::releaseSpan<ReleaseCurve>(releaseTime, gate, trigger, out, k, n, phase, reached,
+                                                             e.reference_);
+                e.phase_ = phase;
+                e.level_ = reached;
+            }
             if (end > k) {
                 k = end;
                 continue;
             }
         }
-        const Outputs o = e.stepWith<AttackCurve, ReleaseCurve>(attackTime[k], releaseTime[k], gate[k], trigger[k]);
-        level[k] = o.level;
-        active[k] = o.active;
-        endOfAttack[k] = o.endOfAttack;
-        endOfRelease[k] = o.endOfRelease;
-        ++k;
+        for (const uint32_t stop = n - k < kSteps ? n : k + kSteps; k < stop; ++k) {
+            const Outputs o =
+                e.stepWith<AttackCurve, ReleaseCurve>(attackTime[k], releaseTime[k], gate[k], trigger[k]);
+            level[k] = o.level;
+            active[k] = o.active;
+            endOfAttack[k] = o.endOfAttack;
+            endOfRelease[k] = o.endOfRelease;
+        }
     }
     *this = e;
 }

@@ -53,20 +53,6 @@ public:
     double phase() const { return phase_; }
 
 private:
-    struct OutputBlocks {
-        Sample* level;
-        Sample* active;
-        Sample* endOfAttack;
-        Sample* endOfRelease;
-    };
-    // Samples k up to the returned end run as a span of Sustain, Idle or Release
-    // (neither in cycle mode nor latched): the same outputs and state as
-    // their steps.
-    uint32_t sustainSpan(const Sample* gate, const OutputBlocks* out, uint32_t k, uint32_t n);
-    uint32_t idleSpan(const Sample* gate, const Sample* trigger, const OutputBlocks* out, uint32_t k, uint32_t n);
-    template <int32_t ReleaseCurve>
-    uint32_t releaseSpan(const Sample* releaseTime, const Sample* gate, const Sample* trigger,
-                         const OutputBlocks* out, uint32_t k, uint32_t n);
     // step with the attack and release curves fixed at compile time.
     template <int32_t AttackCurve, int32_t ReleaseCurve>
     Outputs stepWith(Sample attackTime, Sample releaseTime, Sample gate, Sample trigger);
