@@ -291,6 +291,39 @@ NODLET_FORM_BODY uint32_t releaseSpan(const Sample* releaseTime, const Sample* g
     return i;
 }
 
+// An attack with an open gate still above the level by more than the
+// threshold: the curve's step alone, the gate the reference; the sample
+// that ends it (or would not be finite) is left to the full step.
+template <int32_t AttackCurve>
+NODLET_FORM_BODY uint32_t attackSpan(const Sample* attackTime, const Sample* gate, const OutputBlocks& out,
+                                     uint32_t k, uint32_t n, double& phase, double& level, double& reference)
+{
+    constexpr bool kLog = AttackCurve == AttackReleaseEnvelope::Logarithmic;
+    constexpr double kEnd = kLog ? kE : 1.0;
+    constexpr double kRise = kLog ? kEMinus1 : 1.0;
+    uint32_t i = k;
+    for (; i < n; ++i) {
+        const double g = double(gate[i]);
+        if (!(gate[i] > 0) || !(g - level > AttackReleaseEnvelope::kThreshold))
+            break;
+        const double ta = attackTime[i] >= 1 ? double(attackTime[i]) : 1.0;
+        double p = phase + kRise / ta;
+        if (p > kEnd)
+            p = kEnd;
+        const double l = curveValue<AttackCurve>(p, g);
+        if (!(std::fabs(l) <= std::numeric_limits<double>::max()))
+            break;
+        phase = p;
+        level = l;
+        reference = g;
+        out.level[i] = static_cast<Sample>(l);
+        out.active[i] = l > AttackReleaseEnvelope::kThreshold ? Sample(1) : Sample(0);
+        out.endOfAttack[i] = 0;
+        out.endOfRelease[i] = 0;
+    }
+    return i;
+}
+
 } // namespace ar_envelope
 
 template <int32_t AttackCurve, int32_t ReleaseCurve>
@@ -308,8 +341,8 @@ NODLET_FORM_BODY void AttackReleaseEnvelope::runSteps(const Sample* attackTime, 
     constexpr uint32_t kSteps = 8;
     uint32_t k = 0;
     while (k < n) {
-        // Sustain, Idle and Release spans, where a step only holds, follows
-        // the gate or steps the curve; the rest one step at a time.
+        // Spans of each state, where a step only holds, follows the gate or
+        // steps the curve; the rest one step at a time.
         if (!e.cycle_ && !e.triggerLatch_) {
             uint32_t end = k;
             if (e.state_ == Sustain) {
@@ -326,6 +359,12 @@ NODLET_FORM_BODY void AttackReleaseEnvelope::runSteps(const Sample* attackTime, 
                                                              e.reference_);
                 e.phase_ = phase;
                 e.level_ = reached;
+            } else if (e.state_ == Attack) {
+                double phase = e.phase_, reached = e.level_, reference = e.reference_;
+                end = ar_envelope::attackSpan<AttackCurve>(attackTime, gate, out, k, n, phase, reached, reference);
+                e.phase_ = phase;
+                e.level_ = reached;
+                e.reference_ = reference;
             }
             if (end > k) {
                 k = end;
