@@ -3,6 +3,7 @@
 #include "modules/audio/mixing/MixerITUOut.h"
 #include "modules/audio/mixing/MixerStereoOut.h"
 #include "modules/generators/ToneGenerator.h"
+#include "modules/midi/converters/NoteExtractor.h"
 
 #include "model/dsp/WideLoops.h"
 #include "support/ModuleBench.h"
@@ -95,6 +96,20 @@ void feedFIR(ModuleBench& b)
     b.setInput(FIRTable::AudioIn, signal(20, -1, 1));
 }
 
+// Notes that start, overlap and end inside and across blocks, with glides
+// and amplitude ramps between held stretches.
+void feedExtractor(ModuleBench& b)
+{
+    b.setParameter(NodletMIDIToFreqAmp::GlideTime, 2);
+    const uint64_t at = b.position();
+    for (uint64_t k = 0; k < 12; ++k) {
+        const uint64_t on = at + k * 101;
+        b.addMIDI(0, on, 0x90, uint8_t(40 + (k * 7) % 40), uint8_t(20 + k * 9));
+        if (k % 3 != 1)
+            b.addMIDI(0, on + 77, 0x80, uint8_t(40 + (k * 7) % 40));
+    }
+}
+
 const Case kCases[] = {
     {"sine", [] { return new ToneGenerator; }, [](ModuleBench& b) { feedOscillator(b, ToneGenerator::Sine, false); }},
     {"ramp", [] { return new ToneGenerator; }, [](ModuleBench& b) { feedOscillator(b, ToneGenerator::Ramp, false); }},
@@ -107,6 +122,7 @@ const Case kCases[] = {
      [](ModuleBench& b) { feedEnvelope(b, 1, 2); }},
     {"attack release, exponential / logarithmic", [] { return new NodletAR; },
      [](ModuleBench& b) { feedEnvelope(b, 2, 1); }},
+    {"note extractor", [] { return new NodletMIDIToFreqAmp; }, feedExtractor},
     {"FIR table", [] { return new FIRTable; }, feedFIR},
     {"ITU mixer", [] { return new MixerITUOut(3, 1); }, [](ModuleBench& b) { feedMixer(b, 3); }},
     {"stereo mixer", [] { return new MixerStereoOut(3, 2); }, [](ModuleBench& b) { feedMixer(b, 6); }},

@@ -13,22 +13,6 @@ namespace tarvik {
 
 namespace tone_generator {
 
-constexpr double kTableSize = SharedTables::kSmallSize;
-
-// x brought into 0 <= x < 512 by whole periods; NaN stays NaN. A phase
-// inside the table or one period past it (every sample of a frequency up to
-// the sampling rate) skips the division and floor: x / 512 is exact, so the
-// general form gives the same there.
-inline double wrapToTable(double x)
-{
-    if (x >= 0.0 && x < kTableSize)
-        return x;
-    if (x >= kTableSize && x < 2.0 * kTableSize)
-        return x - kTableSize;
-    const double y = x - kTableSize * std::floor(x / kTableSize);
-    return y >= kTableSize ? 0.0 : y;
-}
-
 // The set a wave plays with "Band Limited" on.
 int32_t setOfWave(int32_t wave)
 {
@@ -113,54 +97,19 @@ ToneGenerator::Path ToneGenerator::path(int32_t& wave) const
 
 namespace tone_generator {
 
-// One sample of the plain path at a phase already advanced: the table read
-// at the phase plus the offset, times the amplitude.
-inline double plainRead(const BasicWaveTable& table, double phase, double a, double o)
-{
-    double m = wrapToTable(phase + o * kTableSize);
-    // A phase that is not a number reads point 0 until a reset.
-    if (!(m >= 0.0 && m < kTableSize))
-        m = 0.0;
-    const auto k = static_cast<size_t>(m);
-    return (table[k].value + (m - static_cast<double>(k)) * table[k].step) * a;
-}
-
-// One block's signals.
-struct Block {
-    const Sample* f;
-    const Sample* a;
-    const Sample* r;
-    const Sample* o;
-    Sample* y;
-    uint32_t n;
-};
-
-// The plain path's block: the phase stays in a register and comes back.
-NODLET_FORM_BODY double plainBlock(const Block& b, const BasicWaveTable& table, double increment, double nyquist,
-                                   double phase)
-{
-    for (uint32_t i = 0; i < b.n; ++i) {
-        if (b.r[i] == Sample(1))
-            phase = 0.0;
-        if (static_cast<double>(b.f[i]) > nyquist) {
-            b.y[i] = 0;
-            continue;
-        }
-        phase = wrapToTable(phase + b.f[i] * increment);
-        b.y[i] = static_cast<Sample>(plainRead(table, phase, b.a[i], b.o[i]));
-    }
-    return phase;
-}
-
 double plainBlockPortable(const Block& b, const BasicWaveTable& table, double increment, double nyquist,
                           double phase)
 {
+    if (steady(b))
+        return steadyBlock(b, table, increment, nyquist, phase);
     return plainBlock(b, table, increment, nyquist, phase);
 }
 
 NODLET_AVX2_FORM double plainBlockAVX2(const Block& b, const BasicWaveTable& table, double increment,
                                        double nyquist, double phase)
 {
+    if (steady(b))
+        return steadyBlock(b, table, increment, nyquist, phase);
     return plainBlock(b, table, increment, nyquist, phase);
 }
 

@@ -2,15 +2,12 @@
 #include "model/module/DeclaredNodlet.h"
 #include "model/tables/SharedTables.h"
 #include "modules/generators/BandLimitedWavetables.h"
+#include "modules/generators/PlainToneBlocks.h"
 
 #include <array>
 #include <cstdint>
 
 namespace tarvik {
-
-// One of the six single-cycle tables of 512 points (value and step to the
-// next point) that start-up fills, by wave type.
-using BasicWaveTable = std::array<SharedTables::SmallEntry, SharedTables::kSmallSize>;
 
 // "Oscillator": sine, triangular, saw, square, noise or ramp at the
 // frequency, amplitude, phase reset and phase offset of its inputs. Sine and

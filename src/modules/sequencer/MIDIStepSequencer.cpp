@@ -38,11 +38,12 @@ MIDIStepSequencer::MIDIStepSequencer() : bank_(std::make_unique<StepSequenceBank
     declare(kTypeId, "Step Sequencer").flags((DefaultFlags | FlagSyncSource | FlagSyncable) & ~FlagPresets);
     setInstanceName(getInstanceName());
     pins(SignalMIDI, 0, 1);
-    param(ParamBPM, "BPM").range(0.001, 999.999).value(120).step(0.01).decimals(3);
+    param(ParamBPM, "BPM").range(0.001, 999.999).value(120).step(0.01).decimals(3)
+        .onChange([this] { tempoChanged_.mark(); });
     param(ParamSequence, "Sequence").range(1, 64).value(1).step(1).decimals(0);
     param(ParamSteps, "Steps").range(1, 32).value(32).step(1).decimals(0);
     param(ParamChannel, "Channel").range(1, 16).value(1).step(1).decimals(0);
-    boolParam(ParamPlaylistMode, "Playlist Mode").remote(false);
+    boolParam(ParamPlaylistMode, "Playlist Mode").remote(false).onChange([this] { tempoChanged_.mark(); });
     boolParam(ParamPlay, "Play").saveable(false);
     for (int c = 1; c <= StepSequenceBank::kChannels; ++c)
         param(ParamSequenceForChannel1 + c - 1, "Sequence for Channel " + std::to_string(c))
@@ -177,6 +178,17 @@ double MIDIStepSequencer::ownTempo() const
     return t > 0.0 && std::isfinite(t) ? t : 120.0;
 }
 
+double MIDIStepSequencer::blockTempo()
+{
+    // The play list's tempo is read every block (its playing event moves),
+    // the BPM only after one of the two parameters changed.
+    if (tempoChanged_.take()) {
+        listTempo_ = param(ParamPlaylistMode).flag();
+        fixedTempo_ = ownTempo();
+    }
+    return listTempo_ ? ownTempo() : fixedTempo_;
+}
+
 void MIDIStepSequencer::takePendingPlayList()
 {
     if (!pending_.load(std::memory_order_acquire) || retired_.load(std::memory_order_acquire))
@@ -228,7 +240,8 @@ template <class OffsetOf>
 void MIDIStepSequencer::emit(double from, double to, OffsetOf offsetOf)
 {
     const std::vector<ScheduledNote>& entries = schedule_.entries();
-    for (size_t i = schedule_.firstAtOrAfter(from); i < entries.size() && entries[i].position < to; ++i) {
+    size_t i = schedule_.firstAtOrAfter(from, nextEntry_);
+    for (; i < entries.size() && entries[i].position < to; ++i) {
         const ScheduledNote& note = entries[i];
         MIDIEvent e;
         e.status = note.status;
@@ -245,6 +258,8 @@ void MIDIStepSequencer::emit(double from, double to, OffsetOf offsetOf)
             --soundingCount_;
         }
     }
+    // The next block's window starts where this one ended.
+    nextEntry_ = i;
 }
 
 void MIDIStepSequencer::endSoundingNotes(int32_t offset)
@@ -385,7 +400,7 @@ double MIDIStepSequencer::followSource(const SyncInfo& source)
 double MIDIStepSequencer::runOwnClock()
 {
     SyncInfo& own = getSourceSyncInfo();
-    tempo_ = ownTempo();
+    tempo_ = blockTempo();
     own.samplePosition = sampleCounter_;
     own.tempo = tempo_;
     own.ppqPos = cyclePosition_ + barStart_;

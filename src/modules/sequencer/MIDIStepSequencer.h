@@ -140,6 +140,8 @@ private:
     double emitBlock(const SyncInfo* source, double start, double perBlock, uint32_t frames);
     void publishSignature(int32_t steps);
     double ownTempo() const;
+    // ownTempo, read again only after the BPM or the play list mode changed.
+    double blockTempo();
     // A play list handed over by the GUI thread is taken at the block start.
     void takePendingPlayList();
     // GUI thread: frees the list the block thread gave back.
@@ -152,6 +154,11 @@ private:
     bool wasSlaved_ = false;
     bool running_ = false;
     double tempo_ = 120.0;
+    ChangeFlags tempoChanged_;
+    double fixedTempo_ = 120.0;
+    bool listTempo_ = false;
+    // Where the last window's entries ended: the next window's first.
+    size_t nextEntry_ = 0;
     double cyclePosition_ = 0.0;
     std::atomic<double> barPosition_{0.0};
     double sampleCounter_ = 0.0;

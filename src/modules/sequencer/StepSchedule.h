@@ -41,6 +41,16 @@ public:
     const std::vector<ScheduledNote>& entries() const { return entries_; }
     // The first entry at or after position.
     size_t firstAtOrAfter(double position) const;
+    // The same, found at once where hint is it (the entry after the last
+    // window's, as a running cycle's next window asks).
+    size_t firstAtOrAfter(double position, size_t hint) const
+    {
+        const size_t n = entries_.size();
+        if (hint <= n && (hint == n || !(entries_[hint].position < position)) &&
+            (hint == 0 || entries_[hint - 1].position < position))
+            return hint;
+        return firstAtOrAfter(position);
+    }
 
 private:
     std::vector<ScheduledNote> entries_;

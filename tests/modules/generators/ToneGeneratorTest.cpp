@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace tarvik {
@@ -189,6 +191,46 @@ TEST(ToneGenerator, BlockAndStepPathsAgree)
             ModuleBench::runBoth(blocks, steps, 10);
             ModuleBench::expectSameOutputs(blocks, steps, 1e-4);
         }
+}
+
+// A block without resets and offsets takes the steady loop, which must give
+// the general loop's bits and phase: frequencies that wrap, past the Nyquist
+// frequency, negative, infinite and NaN (which stops the phase until the
+// next block with a reset), for every basic table.
+TEST(ToneGenerator, SteadyBlocksGiveTheGeneralLoopsBits)
+{
+    using namespace tone_generator;
+    if (!SharedTables::filled())
+        SharedTables::fill();
+    constexpr uint32_t kN = 64;
+    std::vector<Sample> f(kN), a(kN), zeros(kN, 0), general(kN), steadyOut(kN);
+    for (uint32_t i = 0; i < kN; ++i) {
+        f[i] = static_cast<Sample>(std::fmod(i * 2731.0, 60000.0) - 9000.0);
+        a[i] = static_cast<Sample>(std::sin(i * 0.37));
+    }
+    f[5] = static_cast<Sample>(std::numeric_limits<double>::infinity());
+    f[40] = static_cast<Sample>(std::numeric_limits<double>::quiet_NaN());
+    zeros[7] = static_cast<Sample>(-0.0);
+    const double increment = 512.0 / kRate, nyquist = double(float(kRate / 2));
+    for (const BasicWaveTable& table : SharedTables::smallWaveTables)
+        for (double start : {0.0, 3.25, 511.9}) {
+            for (uint32_t to : {4u, 39u, kN}) {
+                SCOPED_TRACE(testing::Message() << start << " " << to);
+                const Block g{f.data(), a.data(), zeros.data(), zeros.data(), general.data(), to};
+                const Block s{f.data(), a.data(), zeros.data(), zeros.data(), steadyOut.data(), to};
+                ASSERT_TRUE(steady(s));
+                const double pg = plainBlock(g, table, increment, nyquist, start);
+                const double ps = steadyBlock(s, table, increment, nyquist, start);
+                EXPECT_EQ(std::memcmp(&pg, &ps, sizeof pg), 0) << pg << " " << ps;
+                EXPECT_EQ(std::memcmp(general.data(), steadyOut.data(), to * sizeof(Sample)), 0);
+            }
+        }
+    // A reset or any offset but a zero leaves the block to the general loop.
+    for (const auto& [pin, value] : {std::pair{2, 1.0}, std::pair{3, 1e-30}, std::pair{3, -0.5}}) {
+        std::vector<Sample> r(kN, 0), o(kN, 0);
+        (pin == 2 ? r : o)[63] = static_cast<Sample>(value);
+        EXPECT_FALSE(steady(Block{f.data(), a.data(), r.data(), o.data(), general.data(), kN})) << value;
+    }
 }
 
 // A phase run off to NaN or infinity (a bad input) reads point 0 of the

@@ -166,6 +166,29 @@ TEST(StepSequencer, PlayListLoopsFromItsStartToItsEndEvent)
     EXPECT_EQ(own.timeSigNumerator * 100 + own.timeSigDenominator, 116);
 }
 
+// The running clock's tempo: a BPM change, the play list mode switched on
+// (the playing event's tempo) and off again, each from the next block.
+TEST(StepSequencer, TempoFollowsTheBPMAndThePlayListModeFromTheNextBlock)
+{
+    SequencerBench b;
+    for (PlayListEvent& e : b.seq.playListEvents())
+        e.bpm = 150.0f;
+    b.play(true);
+    b.blocks(2);
+    const SyncInfo& own = b.seq.getSourceSyncInfo();
+    EXPECT_DOUBLE_EQ(own.tempo, 120.0);
+    b.bench.setParameter(MIDIStepSequencer::ParamBPM, 90);
+    EXPECT_DOUBLE_EQ(own.tempo, 120.0);
+    b.blocks(1);
+    EXPECT_DOUBLE_EQ(own.tempo, 90.0);
+    b.bench.setParameter(MIDIStepSequencer::ParamPlaylistMode, 1);
+    b.blocks(1);
+    EXPECT_DOUBLE_EQ(own.tempo, 150.0);
+    b.bench.setParameter(MIDIStepSequencer::ParamPlaylistMode, 0);
+    b.blocks(1);
+    EXPECT_DOUBLE_EQ(own.tempo, 90.0);
+}
+
 TEST(StepSequencer, SequenceForChannelMovesTheShownSequence)
 {
     SequencerBench b;

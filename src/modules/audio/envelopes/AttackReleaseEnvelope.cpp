@@ -3,6 +3,7 @@
 #include "model/dsp/WideLoops.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tarvik {
 
@@ -217,19 +218,169 @@ NODLET_FORM_BODY AttackReleaseEnvelope::Outputs AttackReleaseEnvelope::stepWith(
     return out;
 }
 
+namespace ar_envelope {
+
+struct OutputBlocks {
+    Sample* level;
+    Sample* active;
+    Sample* endOfAttack;
+    Sample* endOfRelease;
+};
+
+// Spans of samples k up to the returned end that run as their steps would
+// (neither in cycle mode nor latched), with the state in the caller's
+// locals. A step of Sustain with an open, finite gate only follows it: a
+// span of them is a copy and a compare; the caller takes the last gate as
+// the level.
+NODLET_FORM_BODY uint32_t sustainSpan(const Sample* gate, const OutputBlocks& out, uint32_t k, uint32_t n)
+{
+    uint32_t end = k;
+    while (end < n && gate[end] > 0 && double(gate[end]) <= std::numeric_limits<double>::max())
+        ++end;
+    for (uint32_t i = k; i < end; ++i) {
+        out.level[i] = gate[i];
+        out.active[i] = double(gate[i]) > AttackReleaseEnvelope::kThreshold ? Sample(1) : Sample(0);
+        out.endOfAttack[i] = 0;
+        out.endOfRelease[i] = 0;
+    }
+    return end;
+}
+
+// Idle with a closed gate and no trigger stays idle at 0.
+NODLET_FORM_BODY uint32_t idleSpan(const Sample* gate, const Sample* trigger, const OutputBlocks& out, uint32_t k,
+                                   uint32_t n)
+{
+    uint32_t end = k;
+    while (end < n && !(gate[end] > 0) && !(trigger[end] == 1))
+        ++end;
+    for (uint32_t i = k; i < end; ++i) {
+        out.level[i] = 0;
+        out.active[i] = 0;
+        out.endOfAttack[i] = 0;
+        out.endOfRelease[i] = 0;
+    }
+    return end;
+}
+
+// A release with a closed gate and no trigger that stays above the
+// threshold: the curve's step alone. The sample that ends it (or meets a
+// gate or trigger) is left to the full step, which starts again from the
+// same phase.
+template <int32_t ReleaseCurve>
+NODLET_FORM_BODY uint32_t releaseSpan(const Sample* releaseTime, const Sample* gate, const Sample* trigger,
+                                      const OutputBlocks& out, uint32_t k, uint32_t n, double& phase,
+                                      double& level, double reference)
+{
+    constexpr double kDrop = ReleaseCurve == AttackReleaseEnvelope::Logarithmic ? kEMinus1 : 1.0;
+    uint32_t i = k;
+    for (; i < n; ++i) {
+        if (gate[i] > 0 || trigger[i] == 1)
+            break;
+        const double tr = releaseTime[i] >= 1 ? double(releaseTime[i]) : 1.0;
+        const double p = phase - kDrop / tr;
+        const double l = curveValue<ReleaseCurve>(p, reference);
+        if (!(l > AttackReleaseEnvelope::kThreshold && l <= std::numeric_limits<double>::max()))
+            break;
+        phase = p;
+        level = l;
+        out.level[i] = static_cast<Sample>(l);
+        out.active[i] = 1;
+        out.endOfAttack[i] = 0;
+        out.endOfRelease[i] = 0;
+    }
+    return i;
+}
+
+// An attack with an open gate still above the level by more than the
+// threshold: the curve's step alone, the gate the reference; the sample
+// that ends it (or would not be finite) is left to the full step.
+template <int32_t AttackCurve>
+NODLET_FORM_BODY uint32_t attackSpan(const Sample* attackTime, const Sample* gate, const OutputBlocks& out,
+                                     uint32_t k, uint32_t n, double& phase, double& level, double& reference)
+{
+    constexpr bool kLog = AttackCurve == AttackReleaseEnvelope::Logarithmic;
+    constexpr double kEnd = kLog ? kE : 1.0;
+    constexpr double kRise = kLog ? kEMinus1 : 1.0;
+    uint32_t i = k;
+    for (; i < n; ++i) {
+        const double g = double(gate[i]);
+        if (!(gate[i] > 0) || !(g - level > AttackReleaseEnvelope::kThreshold))
+            break;
+        const double ta = attackTime[i] >= 1 ? double(attackTime[i]) : 1.0;
+        double p = phase + kRise / ta;
+        if (p > kEnd)
+            p = kEnd;
+        const double l = curveValue<AttackCurve>(p, g);
+        if (!(std::fabs(l) <= std::numeric_limits<double>::max()))
+            break;
+        phase = p;
+        level = l;
+        reference = g;
+        out.level[i] = static_cast<Sample>(l);
+        out.active[i] = l > AttackReleaseEnvelope::kThreshold ? Sample(1) : Sample(0);
+        out.endOfAttack[i] = 0;
+        out.endOfRelease[i] = 0;
+    }
+    return i;
+}
+
+} // namespace ar_envelope
+
 template <int32_t AttackCurve, int32_t ReleaseCurve>
 NODLET_FORM_BODY void AttackReleaseEnvelope::runSteps(const Sample* attackTime, const Sample* releaseTime,
                                                       const Sample* gate, const Sample* trigger, Sample* level,
                                                       Sample* active, Sample* endOfAttack, Sample* endOfRelease,
                                                       uint32_t n)
 {
-    for (uint32_t k = 0; k < n; ++k) {
-        const Outputs o = stepWith<AttackCurve, ReleaseCurve>(attackTime[k], releaseTime[k], gate[k], trigger[k]);
-        level[k] = o.level;
-        active[k] = o.active;
-        endOfAttack[k] = o.endOfAttack;
-        endOfRelease[k] = o.endOfRelease;
+    // The state in a local copy: the output stores cannot alias it, so it
+    // stays in registers for the block.
+    AttackReleaseEnvelope e = *this;
+    const ar_envelope::OutputBlocks out{level, active, endOfAttack, endOfRelease};
+    // Where no span starts, a few steps run before the next try, so that a
+    // signal changing at every sample pays little for the tries.
+    constexpr uint32_t kSteps = 8;
+    uint32_t k = 0;
+    while (k < n) {
+        // Spans of each state, where a step only holds, follows the gate or
+        // steps the curve; the rest one step at a time.
+        if (!e.cycle_ && !e.triggerLatch_) {
+            uint32_t end = k;
+            if (e.state_ == Sustain) {
+                end = ar_envelope::sustainSpan(gate, out, k, n);
+                if (end > k)
+                    e.reference_ = e.level_ = double(gate[end - 1]);
+            } else if (e.state_ == Idle) {
+                end = ar_envelope::idleSpan(gate, trigger, out, k, n);
+                if (end > k)
+                    e.phase_ = e.level_ = 0.0;
+            } else if (e.state_ == Release) {
+                double phase = e.phase_, reached = e.level_;
+                end = ar_envelope::releaseSpan<ReleaseCurve>(releaseTime, gate, trigger, out, k, n, phase, reached,
+                                                             e.reference_);
+                e.phase_ = phase;
+                e.level_ = reached;
+            } else if (e.state_ == Attack) {
+                double phase = e.phase_, reached = e.level_, reference = e.reference_;
+                end = ar_envelope::attackSpan<AttackCurve>(attackTime, gate, out, k, n, phase, reached, reference);
+                e.phase_ = phase;
+                e.level_ = reached;
+                e.reference_ = reference;
+            }
+            if (end > k) {
+                k = end;
+                continue;
+            }
+        }
+        for (const uint32_t stop = n - k < kSteps ? n : k + kSteps; k < stop; ++k) {
+            const Outputs o =
+                e.stepWith<AttackCurve, ReleaseCurve>(attackTime[k], releaseTime[k], gate[k], trigger[k]);
+            level[k] = o.level;
+            active[k] = o.active;
+            endOfAttack[k] = o.endOfAttack;
+            endOfRelease[k] = o.endOfRelease;
+        }
     }
+    *this = e;
 }
 
 template <int32_t AttackCurve, int32_t ReleaseCurve>

@@ -2,6 +2,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "model/context/OSCArgument.h"
+#include "model/dsp/WideLoops.h"
 #include "model/tables/NoteFrequencyTable.h"
 #include "util/ConvertClamped.h"
 
@@ -216,42 +217,70 @@ void NodletMIDIToFreqAmp::handle(const MIDIEvent& e)
     }
 }
 
+namespace note_extractor {
+
+// Held values: plain fills, the trigger's first sample written after.
+NODLET_FORM_BODY void fillHeld(Sample* f, Sample* a, Sample* g, Sample* t, int32_t n, Sample fv, Sample av,
+                               Sample gv)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        f[i] = fv;
+        a[i] = av;
+        g[i] = gv;
+        t[i] = 0;
+    }
+}
+
+void fillHeldPortable(Sample* f, Sample* a, Sample* g, Sample* t, int32_t n, Sample fv, Sample av, Sample gv)
+{
+    fillHeld(f, a, g, t, n, fv, av, gv);
+}
+
+NODLET_AVX2_FORM void fillHeldAVX2(Sample* f, Sample* a, Sample* g, Sample* t, int32_t n, Sample fv, Sample av,
+                                   Sample gv)
+{
+    fillHeld(f, a, g, t, n, fv, av, gv);
+}
+
+} // namespace note_extractor
+
 void NodletMIDIToFreqAmp::writeRun(uint32_t at, int32_t length)
 {
     Sample* f = out(Frequency) + at;
     Sample* a = out(Amplitude) + at;
     Sample* g = out(Gate) + at;
     Sample* t = out(Trigger) + at;
-    const bool ramping = frequency_.step != 0.0 || amplitude_.step != 0.0;
-    if (!ramping) {
-        // Held values: plain fills.
+    if (length <= 0)
+        return;
+    if (frequency_.step == 0.0 && amplitude_.step == 0.0) {
         const Sample fv = Sample(frequency_.value * bend_), av = Sample(amplitude_.value), gv = Sample(gate_);
-        for (int32_t i = 0; i < length; ++i) {
-            f[i] = fv;
-            a[i] = av;
-            g[i] = gv;
-            t[i] = 0;
-        }
-        if (length > 0) {
-            t[0] = Sample(trigger_);
-            trigger_ = 0.0;
-        }
+        const DSPInfo* dsp = getDSPInfo();
+        if (dsp && dsp->useAVX2Forms)
+            note_extractor::fillHeldAVX2(f, a, g, t, length, fv, av, gv);
+        else
+            note_extractor::fillHeldPortable(f, a, g, t, length, fv, av, gv);
+        t[0] = Sample(trigger_);
+        trigger_ = 0.0;
         return;
     }
+    // The ramps in locals: the output stores cannot alias them.
+    Ramp frequency = frequency_, amplitude = amplitude_;
+    const double bend = bend_;
+    const Sample gv = Sample(gate_);
     for (int32_t i = 0; i < length; ++i) {
-        if (ramping) {
-            if (amplitude_.step != 0.0)
-                amplitude_.advance();
-            if (frequency_.step != 0.0)
-                frequency_.advance();
-        }
-        f[i] = Sample(frequency_.value * bend_);
-        a[i] = Sample(amplitude_.value);
-        g[i] = Sample(gate_);
-        t[i] = Sample(i == 0 ? trigger_ : 0.0);
+        if (amplitude.step != 0.0)
+            amplitude.advance();
+        if (frequency.step != 0.0)
+            frequency.advance();
+        f[i] = Sample(frequency.value * bend);
+        a[i] = Sample(amplitude.value);
+        g[i] = gv;
+        t[i] = 0;
     }
-    if (length > 0)
-        trigger_ = 0.0;
+    t[0] = Sample(trigger_);
+    trigger_ = 0.0;
+    frequency_ = frequency;
+    amplitude_ = amplitude;
 }
 
 void NodletMIDIToFreqAmp::takeParameters()

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace tarvik::test {
@@ -152,6 +155,46 @@ TEST(AttackReleaseModule, ParameterChanges)
     bench.setParameter(1, 2);
     bench.runSamples(1);
     EXPECT_EQ(ar.envelope().phase(), 1.0 - 1.0 / 100);
+}
+
+// Blocks run held gates and idle stretches as spans; they must give what
+// single steps give, through gate changes inside a sustain, triggers while
+// idle and held, an infinite gate, a NaN gate and cycle mode.
+TEST(AttackReleaseModule, BlocksGiveTheStepsSamplesThroughHeldAndIdleStretches)
+{
+    constexpr size_t kLength = 1024;
+    std::vector<Sample> gate(kLength, 0), trigger(kLength, 0), attack(kLength, 30), release(kLength, 90);
+    for (size_t k = 50; k < 250; ++k)
+        gate[k] = 0.8f;
+    for (size_t k = 250; k < 330; ++k)
+        gate[k] = 0.5f;
+    gate[300] = static_cast<Sample>(std::numeric_limits<double>::infinity());
+    gate[301] = static_cast<Sample>(std::numeric_limits<double>::quiet_NaN());
+    for (size_t k = 600; k < 700; ++k)
+        gate[k] = k % 64 == 10 ? Sample(0) : Sample(0.3f);
+    for (size_t k : {150u, 520u, 640u, 900u})
+        trigger[k] = 1;
+    attack[640] = 0;
+    release[520] = -5;
+    const std::pair<int, int> curves[] = {{0, 0}, {1, 2}, {2, 1}, {1, 1}};
+    for (const auto& [a, r] : curves)
+        for (bool cycle : {false, true}) {
+            SCOPED_TRACE(testing::Message() << a << " " << r << " cycle " << cycle);
+            ModuleBench blocks(44100, 64), steps(44100, 64);
+            for (ModuleBench* b : {&blocks, &steps}) {
+                b->load(new NodletAR());
+                b->setParameter(NodletAR::AttackCurve, a);
+                b->setParameter(NodletAR::ReleaseCurve, r);
+                b->setParameter(NodletAR::CycleMode, cycle);
+                b->setInput(NodletAR::AttackTime, attack);
+                b->setInput(NodletAR::ReleaseTime, release);
+                b->setInput(NodletAR::GateIn, gate);
+                b->setInput(NodletAR::Trigger, trigger);
+            }
+            ModuleBench::runBoth(blocks, steps, kLength / 64);
+            ModuleBench::expectSameOutputs(blocks, steps);
+            EXPECT_GT(*std::max_element(blocks.output(0).begin(), blocks.output(0).end()), Sample(0.5));
+        }
 }
 
 TEST(EnvelopeFollowerModule, CoefficientsAndStepResponse)
