@@ -26,8 +26,21 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
         dst[k] += src[k];
 }
 
-// How far ahead the walk fetches the lines of the entries to come.
+// Small blocks are added in place: the clone's call and its vector loop's
+// set-up cost as much as the additions.
+inline void addSmallBlock(Sample* __restrict dst, const Sample* __restrict src, uint32_t n)
+{
+    for (uint32_t k = 0; k < n; ++k)
+        dst[k] += src[k];
+}
+
+// How far ahead the walk fetches the lines of the entries to come: the
+// module's hot line and run state; in small blocks, whose arithmetic is too
+// short to hide the waits, also its first line (the vtable pointer) and,
+// nearer, what the hot line points at.
 constexpr ptrdiff_t kPrefetchAhead = 2;
+constexpr ptrdiff_t kPrefetchSmallAhead = 4;
+constexpr ptrdiff_t kPrefetchLanes = 2;
 
 // A lent output's block while lending is planned: none (a sum), a block of
 // the pool, or kSinkLendBlock plus a sink. Outputs nobody reads write into
@@ -587,15 +600,28 @@ void BlockSchedule::run(uint64_t stamp) const
     runAfterWorkers(stamp);
 }
 
+bool BlockSchedule::smallBlocks() const
+{
+    return dspInfo_ && dspInfo_->bufferSize <= kSmallBlock;
+}
+
 void BlockSchedule::runBeforeWorkers(uint64_t stamp) const
 {
-    if (firstMain_ > 0)
-        runEntries<true>(0, firstMain_, stamp);
+    if (firstMain_ > 0) {
+        if (smallBlocks())
+            runEntries<true, true>(0, firstMain_, stamp);
+        else
+            runEntries<true, false>(0, firstMain_, stamp);
+    }
 }
 
 void BlockSchedule::runAfterWorkers(uint64_t stamp) const
 {
-    runEntries<false>(firstMain_, static_cast<uint32_t>(entries_.size()), stamp);
+    const auto to = static_cast<uint32_t>(entries_.size());
+    if (smallBlocks())
+        runEntries<false, true>(firstMain_, to, stamp);
+    else
+        runEntries<false, false>(firstMain_, to, stamp);
 }
 
 // Holds the claim of a module walked before the workers: a worker late from
@@ -615,7 +641,7 @@ private:
     NodletRunState* state_;
 };
 
-template <bool Early>
+template <bool Early, bool Small>
 void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
 {
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
@@ -625,11 +651,21 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     GiveBack giveBack(lent, lent);
     for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
         const Entry& e = *at;
-        // The module's and run state's hot lines of an entry a few ahead:
-        // a walk of hundreds of modules otherwise waits on each.
-        if (at + kPrefetchAhead < last) {
-            __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
-            __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
+        // The lines of the entries a few ahead: a walk of hundreds of
+        // modules otherwise waits on each.
+        if (!Small) {
+            if (at + kPrefetchAhead < last) {
+                __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
+                __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
+            }
+        } else {
+            if (at + kPrefetchSmallAhead < last) {
+                __builtin_prefetch(at[kPrefetchSmallAhead].module, 0, 3);
+                __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchSmallAhead].module), 0, 3);
+                __builtin_prefetch(at[kPrefetchSmallAhead].state, 1, 3);
+            }
+            if (at + kPrefetchLanes < last)
+                NodletRunState::prefetchLanes(*at[kPrefetchLanes].module);
         }
         // Busy on a late worker: this block's workers pull it once it is free.
         if (Early && !e.state->takeWalkClaim(stamp))
@@ -676,7 +712,10 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 else
                     std::memset(own, 0, sizeof(Sample) * n);
             } else if (src) {
-                addBlock(own, src, n);
+                if (Small)
+                    addSmallBlock(own, src, n);
+                else
+                    addBlock(own, src, n);
             }
         }
     }

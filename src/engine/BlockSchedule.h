@@ -332,8 +332,13 @@ private:
     void runItemEntry(const WorkerItem& run, uint64_t stamp) const;
 
     // Early: the entries walked before the workers, each under its claim.
-    template <bool Early>
+    // Small: blocks of kSmallBlock samples or fewer, whose arithmetic is
+    // too short to hide the walk's waits on each module's lines: the walk
+    // asks for more of them, further ahead.
+    template <bool Early, bool Small>
     void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
+    static constexpr uint32_t kSmallBlock = 16;
+    bool smallBlocks() const;
 
     // Points the entry's sample inputs at their blocks, summing the sums
     // not added up as the walk goes.

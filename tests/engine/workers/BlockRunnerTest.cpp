@@ -487,7 +487,7 @@ TEST_F(Workers, ALateGroupIsAnOverloadAndReadsAsSilence)
 // walked on the driver before they start (their pull finds it done, never
 // runs it on a worker), and the block comes out as the same patch pulled
 // without workers gives it.
-TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
+void walkBeforeItems(DSPInfo& dsp, test::FakeNodletContext& context)
 {
     // Offline settings: the workers' deadline is a second, not the block
     // period, so a busy machine (a sanitizer run beside other work) does
@@ -547,13 +547,13 @@ TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
     runner.publish(scheduled);
     for (uint64_t block = 0; block < 500; ++block) {
         const uint64_t overloads = runner.overloads();
-        runner.runBlock(block * 64);
-        sides[1].sum->evaluateForStamp(block * 64);
+        runner.runBlock(block * dsp.bufferSize);
+        sides[1].sum->evaluateForStamp(block * dsp.bufferSize);
         // A worker late even so is read as silence in its block: that block
         // says nothing about the order of the walk.
         if (runner.overloads() != overloads)
             continue;
-        for (uint32_t k = 0; k < 64; ++k)
+        for (uint32_t k = 0; k < dsp.bufferSize; ++k)
             ASSERT_EQ(sides[0].sum->getSampleOutputBuffer(0)[k], sides[1].sum->getSampleOutputBuffer(0)[k])
                 << "block " << block << " sample " << k;
     }
@@ -561,6 +561,16 @@ TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
     EXPECT_EQ(sides[0].source->blocks, 500);
     for (TestModule* worker : sides[0].workers)
         worker->setThreaded(false);
+}
+
+// Small blocks take a walk of their own (it fetches more ahead).
+TEST_F(Workers, WhatWorkerItemsReadIsWalkedBeforeThem)
+{
+    walkBeforeItems(dsp, context);
+    DSPInfo small(44100, 16, 512, 2, 0, 0);
+    test::FakeNodletContext smallContext(&small);
+    SCOPED_TRACE("block 16");
+    walkBeforeItems(small, smallContext);
 }
 
 // A worker item that reads another one gets that item's block of the same
