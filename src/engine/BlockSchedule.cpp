@@ -25,8 +25,10 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
         dst[k] += src[k];
 }
 
-// How far ahead the walk fetches the lines of the entries to come.
-constexpr ptrdiff_t kPrefetchAhead = 2;
+// How far ahead the walk fetches the lines of the entries to come, and
+// (once those have arrived) the pointer arrays they lead to.
+constexpr ptrdiff_t kPrefetchAhead = 4;
+constexpr ptrdiff_t kLanesAhead = 2;
 
 // A lent output's block while lending is planned: none (a sum), a block of
 // the pool, or kSinkLendBlock plus a sink. Outputs nobody reads write into
@@ -95,6 +97,9 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     }
     for (ItemEntry& item : itemEntries_)
         item.entry.inputs = inputs_.data() + item.entry.firstInput;
+    eventCables_.reserve(cables_.size());
+    for (InputConnection* c : cables_)
+        eventCables_.push_back(NodletRunState::scheduledCable(*c));
 }
 
 void BlockSchedule::clear()
@@ -107,6 +112,7 @@ void BlockSchedule::clear()
     sources_.clear();
     accumulations_.clear();
     cables_.clear();
+    eventCables_.clear();
     bindings_.clear();
     poolMemory_.clear();
     pool_ = nullptr;
@@ -581,12 +587,15 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     GiveBack giveBack(lent, lent);
     for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
         const Entry& e = *at;
-        // The module's and run state's hot lines of an entry a few ahead:
-        // a walk of hundreds of modules otherwise waits on each.
+        // The lines of the entries a few ahead: a walk of hundreds of
+        // modules otherwise waits on each of them.
         if (at + kPrefetchAhead < last) {
-            __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
-            __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
+            const Entry& far = at[kPrefetchAhead];
+            NodletRunState::fetchAhead(*far.module, far.events);
+            __builtin_prefetch(far.state, 1, 3);
         }
+        if (at + kLanesAhead < last)
+            NodletRunState::fetchLanesAhead(*at[kLanesAhead].module, at[kLanesAhead].events);
         // Busy on a late worker: this block's workers pull it once it is free.
         if (Early && !e.state->takeWalkClaim(stamp))
             continue;
@@ -600,7 +609,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             else
                 gather(e, stamp, n);
             if (e.events)
-                e.state->gatherScheduledCables(cables_.data() + e.firstCable, e.cableCount, stamp);
+                e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
             if (e.driven) {
                 // Its driver runs it after the walk, on these inputs.
                 e.state->gatheredStamp = stamp;
