@@ -12,7 +12,7 @@ StepSchedule::StepSchedule()
 void StepSchedule::build(const StepSequenceBank& bank, const std::array<int32_t, 16>& sequences, int32_t steps,
                          double samplePosition)
 {
-    entries_.clear();
+    clear();
     on_.fill(0);
     steps = std::clamp(steps, 0, StepSequenceBank::kSteps);
     size_t rows = 0;
@@ -50,11 +50,24 @@ void StepSchedule::build(const StepSequenceBank& bank, const std::array<int32_t,
     }
 }
 
-size_t StepSchedule::firstAtOrAfter(double position) const
+size_t StepSchedule::firstAtOrAfter(double position)
 {
-    return static_cast<size_t>(std::lower_bound(entries_.begin(), entries_.end(), position,
-                                                [](const ScheduledNote& e, double p) { return e.position < p; }) -
-                               entries_.begin());
+    constexpr size_t kLookAhead = 4;
+    const size_t n = entries_.size();
+    auto before = [position](const ScheduledNote& e, double p) { return e.position < p; };
+    // Every entry before the last answer lies before the position: the
+    // answer is at or after it.
+    size_t from = 0;
+    if (next_ <= n && (next_ == 0 || entries_[next_ - 1].position < position))
+        from = next_;
+    size_t i = from;
+    while (i < n && i - from < kLookAhead && entries_[i].position < position)
+        ++i;
+    if (i < n && entries_[i].position < position)
+        i = static_cast<size_t>(std::lower_bound(entries_.begin() + std::ptrdiff_t(i), entries_.end(), position, before) -
+                                entries_.begin());
+    next_ = i;
+    return i;
 }
 
 } // namespace tarvik

@@ -36,14 +36,22 @@ public:
     // sequences[c] (outside 0 .. 64: nothing).
     void build(const StepSequenceBank& bank, const std::array<int32_t, 16>& sequences, int32_t steps,
                double samplePosition);
-    void clear() { entries_.clear(); }
+    void clear()
+    {
+        entries_.clear();
+        next_ = 0;
+    }
 
     const std::vector<ScheduledNote>& entries() const { return entries_; }
-    // The first entry at or after position.
-    size_t firstAtOrAfter(double position) const;
+    // The first entry at or after position. Blocks ask for positions that
+    // move forward, so it looks a few entries on from its last answer
+    // before it searches the whole cycle: a voice's block then reads one
+    // line of the schedule instead of a binary search's several.
+    size_t firstAtOrAfter(double position);
 
 private:
     std::vector<ScheduledNote> entries_;
+    size_t next_ = 0;  // the last answer
     // Per channel and note: a note is sounding at the step being built.
     std::array<uint8_t, size_t(StepSequenceBank::kChannels) * StepSequenceBank::kNotes> on_{};
     // The rows a build visits (channel * 128 + note, in that order): the
