@@ -187,7 +187,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.samplePorts().in(i); }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.samplePorts().own(i); }
-    // The walk's record of an event cable (ScheduledEventCable, below).
+    // The walk's record of an event cable (ScheduledEventCable, above).
     static ScheduledEventCable scheduledCable(InputConnection& cable);
     // The walk's reading of the module's MIDI, spectral and discrete cables,
     // given in the order the pull evaluation reads them (cable order, cables
