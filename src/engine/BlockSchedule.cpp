@@ -94,7 +94,6 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         e.inputs = inputs_.data() + e.firstInput;
         e.accumulations = accumulations_.data() + e.firstAccumulation;
         e.bindings = bindings_.data() + e.firstBinding;
-        e.releases = releases_.data() + e.firstRelease;
     }
     for (ItemEntry& item : itemEntries_)
         item.entry.inputs = inputs_.data() + item.entry.firstInput;
@@ -121,7 +120,6 @@ void BlockSchedule::clear()
     sinkBlocks_ = 0;
     poolBlockSize_ = 0;
     lent_.clear();
-    releases_.clear();
     order_.clear();
     workerItems_.clear();
     workerRuns_.clear();
@@ -428,7 +426,7 @@ void BlockSchedule::planLending()
                 sinkBlocks_ = std::max(sinkBlocks_, unread + 1);
                 poolIndex.resize(bindings_.size(), kNoLendBlock);
                 poolIndex.push_back(kSinkLendBlock | unread++);
-                bindings_.push_back({nullptr, nullptr, output, 0, i});
+                bindings_.push_back({nullptr, nullptr, output, 0});
                 continue;
             }
             // A reader this walk does not know of (outside the list, or
@@ -436,7 +434,7 @@ void BlockSchedule::planLending()
             if (seen.early || seen.cables != static_cast<uint32_t>(pin.connections))
                 continue;
             if (seen.cables == 1 && seen.onlySum) {
-                bindings_.push_back({nullptr, seen.onlySum->listener, output, seen.onlySum->input, i});
+                bindings_.push_back({nullptr, seen.onlySum->listener, output, seen.onlySum->input});
                 continue;
             }
             uint32_t block;
@@ -449,26 +447,12 @@ void BlockSchedule::planLending()
             busy.push_back({std::max(seen.last, i), block});
             poolIndex.resize(bindings_.size(), kNoLendBlock);
             poolIndex.push_back(block);
-            bindings_.push_back({nullptr, nullptr, output, 0, std::max(seen.last, i)});
+            bindings_.push_back({nullptr, nullptr, output, 0});
         }
         e.bindingCount = static_cast<uint32_t>(bindings_.size()) - e.firstBinding;
     }
     placePool(poolIndex);
     lent_.assign(bindings_.size(), Lent{nullptr, nullptr});
-    planReleases();
-}
-
-void BlockSchedule::planReleases()
-{
-    std::vector<std::vector<uint32_t>> at(entries_.size());
-    for (uint32_t k = 0; k < bindings_.size(); ++k)
-        at[bindings_[k].release].push_back(k);
-    releases_.clear();
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
-        entries_[i].firstRelease = static_cast<uint32_t>(releases_.size());
-        entries_[i].releaseCount = static_cast<uint32_t>(at[i].size());
-        releases_.insert(releases_.end(), at[i].begin(), at[i].end());
-    }
 }
 
 void BlockSchedule::placePool(const std::vector<uint32_t>& poolIndex)
@@ -490,54 +474,41 @@ void BlockSchedule::placePool(const std::vector<uint32_t>& poolIndex)
     }
 }
 
-// Puts back the lent outputs of the walk's bindings that are still out when
-// it ends: none after a whole walk, those past the entry that threw after an
-// exception. No module keeps a pointer into the pool between blocks.
+// Puts every lent output back when the walk ends, an exception included, so
+// no module keeps a pointer into the pool between blocks.
 class BlockSchedule::GiveBack {
 public:
-    GiveBack(Lent* first, Lent* end) : first_(first), end_(end) {}
+    GiveBack(Lent* first, Lent*& next) : first_(first), next_(next) {}
     ~GiveBack()
     {
-        for (Lent* l = first_; l != end_; ++l)
-            giveBack(*l);
+        for (Lent* l = next_; l != first_;) {
+            --l;
+            *l->slot = l->own;
+        }
     }
     GiveBack(const GiveBack&) = delete;
     GiveBack& operator=(const GiveBack&) = delete;
 
-    static void giveBack(Lent& l)
-    {
-        if (l.slot) {
-            *l.slot = l.own;
-            l.slot = nullptr;
-        }
-    }
-
 private:
     Lent* first_;
-    Lent* end_;
+    Lent*& next_;
 };
 
-inline void BlockSchedule::lendOutputs(const Entry& e) const
+inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
 {
     std::vector<Sample*>& out = NodletRunState::outputs(*e.module);
     Sample** slots = out.data();
     const size_t count = out.size();
-    Lent* lent = lent_.data() + e.firstBinding;
-    for (const Binding* b = e.bindings, *end = b + e.bindingCount; b != end; ++b, ++lent) {
+    for (const Binding* b = e.bindings, *end = b + e.bindingCount; b != end; ++b) {
         Sample* target = b->block ? b->block : NodletRunState::inputSumBuffer(*b->listener, b->input);
         if (b->output >= count || !target)
             continue;
         Sample*& slot = slots[b->output];
         lent->slot = &slot;
         lent->own = slot;
+        ++lent;
         slot = target;
     }
-}
-
-inline void BlockSchedule::giveBackAfter(const Entry& e) const
-{
-    for (const uint32_t* r = e.releases, *end = r + e.releaseCount; r != end; ++r)
-        GiveBack::giveBack(lent_[*r]);
 }
 
 inline void BlockSchedule::pointDirectInputs(const Entry& e) const
@@ -612,12 +583,8 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
     // Blocks of new settings not yet compiled for keep the own buffers.
     const bool lend = poolBlocks_ + sinkBlocks_ == 0 || n <= poolBlockSize_;
-    // The bindings of these entries (the entries' first bindings are in
-    // walk order); each lent output goes back once its last reader in the
-    // walk has read it, while its line is still in the cache.
-    const uint32_t firstBinding = from < to ? entries_[from].firstBinding : 0;
-    const uint32_t endBinding = to < entries_.size() ? entries_[to].firstBinding : static_cast<uint32_t>(lent_.size());
-    GiveBack giveBack(lent_.data() + firstBinding, lent_.data() + std::max(firstBinding, endBinding));
+    Lent* lent = lent_.data();
+    GiveBack giveBack(lent, lent);
     for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
         const Entry& e = *at;
         // The lines of the entries a few ahead: a walk of hundreds of
@@ -646,7 +613,6 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             if (e.driven) {
                 // Its driver runs it after the walk, on these inputs.
                 e.state->gatheredStamp = stamp;
-                giveBackAfter(e);
                 continue;
             }
             // Only the plain path writes outputs through the module's
@@ -654,7 +620,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             // (a mute clears them once and counts on them staying so).
             const bool plain = e.state->processesPlainly();
             if (plain && e.bindingCount && lend)
-                lendOutputs(e);
+                lendOutputs(e, lent);
             e.state->runScheduled(stamp, plain);
         }
         for (const Accumulation* a = e.accumulations, *end = a + e.accumulationCount; a != end;
@@ -676,7 +642,6 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 addBlock(own, src, n);
             }
         }
-        giveBackAfter(e);
     }
 }
 

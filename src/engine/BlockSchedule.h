@@ -37,10 +37,7 @@ class SyncSource;
 // output of a module the n-th sink), so a voice's unused outputs cost no
 // memory of their own. A cable added later builds a new schedule, which
 // hands the output its block again. The walk puts the module's own
-// pointer back right after the output's last reader in the walk has taken
-// it (the producer's own entry for unread outputs and those lent a sum),
-// while the pointer's line is still in the cache, and puts back whatever
-// is still out when it returns (an exception).
+// pointers back before it returns (an exception included).
 //
 // Modules their block driver runs itself (devices, Nodlet::Declared::pulledByDriver)
 // are not run by the walk: it gathers their inputs (sums and event merges
@@ -223,7 +220,6 @@ private:
         Nodlet* listener;   // null block: the module and input of the sum
         uint32_t output;
         uint32_t input;
-        uint32_t release;   // the entry after which the output goes back
     };
     // What the walk needs of a module, without going through its run state.
     struct Entry {
@@ -246,14 +242,8 @@ private:
         const Input* inputs = nullptr;
         const Accumulation* accumulations = nullptr;
         const Binding* bindings = nullptr;
-        // The bindings (into lent_) whose outputs go back after the entry:
-        // those it is the last reader of, and its own no later entry reads.
-        const uint32_t* releases = nullptr;
-        uint32_t firstRelease = 0;  // into releases_
-        uint32_t releaseCount = 0;
     };
-    // An output pointed elsewhere in this walk (by binding), with the pointer
-    // to put back; slot null when it is not out.
+    // Outputs pointed elsewhere in this walk, with the pointers to put back.
     struct Lent {
         Sample** slot;
         Sample* own;
@@ -286,8 +276,6 @@ private:
     void addEntry(Nodlet* m, Plan& plan);
     // Lending: chooses the outputs lent and their pool blocks by lifetime.
     void planLending();
-    // The entry after which each binding's output goes back (releases_).
-    void planReleases();
     // Every read of each output in this walk: how many cables, the last
     // entry that reads it, and whether a read comes before the producer
     // (a feedback edge, which wants the previous block).
@@ -330,10 +318,8 @@ private:
     // gather() for a direct entry: points each input at its producer's block.
     void pointDirectInputs(const Entry& e) const;
     // Gives the entry's outputs their blocks of this walk, recording each
-    // in lent_ by binding.
-    void lendOutputs(const Entry& e) const;
-    // Puts back the outputs whose last reader in the walk is the entry.
-    void giveBackAfter(const Entry& e) const;
+    // at lent (which it advances).
+    void lendOutputs(const Entry& e, Lent*& lent) const;
     Sample* sourceOutput(const Source& s, uint64_t stamp) const;
 
     std::vector<Entry> entries_;
@@ -360,8 +346,7 @@ private:
     uint32_t poolBlocks_ = 0;
     uint32_t sinkBlocks_ = 0;  // after the pool's blocks
     uint32_t poolBlockSize_ = 0;
-    mutable std::vector<Lent> lent_;  // by binding, filled in a walk
-    std::vector<uint32_t> releases_;  // by entry: bindings given back after it
+    mutable std::vector<Lent> lent_;  // room for every binding, filled in a walk
     std::vector<Nodlet*> order_;
     std::vector<NodletRunState*> workerItems_;
     std::vector<WorkerItem> workerRuns_;
