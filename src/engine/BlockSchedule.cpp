@@ -25,10 +25,8 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
         dst[k] += src[k];
 }
 
-// How far ahead the walk fetches the lines of the entries to come, and
-// (once those have arrived) the pointer arrays they lead to.
-constexpr ptrdiff_t kPrefetchAhead = 4;
-constexpr ptrdiff_t kLanesAhead = 2;
+// How far ahead the walk fetches the lines of the entries to come.
+constexpr ptrdiff_t kPrefetchAhead = 2;
 
 // A lent output's block while lending is planned: none (a sum), a block of
 // the pool, or kSinkLendBlock plus a sink. Outputs nobody reads write into
@@ -587,15 +585,12 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     GiveBack giveBack(lent, lent);
     for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
         const Entry& e = *at;
-        // The lines of the entries a few ahead: a walk of hundreds of
-        // modules otherwise waits on each of them.
+        // The module's and run state's hot lines of an entry a few ahead:
+        // a walk of hundreds of modules otherwise waits on each.
         if (at + kPrefetchAhead < last) {
-            const Entry& far = at[kPrefetchAhead];
-            NodletRunState::fetchAhead(*far.module, far.events);
-            __builtin_prefetch(far.state, 1, 3);
+            __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
+            __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
         }
-        if (at + kLanesAhead < last)
-            NodletRunState::fetchLanesAhead(*at[kLanesAhead].module, at[kLanesAhead].events);
         // Busy on a late worker: this block's workers pull it once it is free.
         if (Early && !e.state->takeWalkClaim(stamp))
             continue;

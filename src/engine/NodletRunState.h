@@ -139,33 +139,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     Sample* scheduledOutput(uint32_t j) const { return scheduledOutput(module, j); }
     static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
-    // The walk fetches what a module's block touches ahead of it, in two
-    // steps: a few entries ahead the object's first line (the virtual
-    // table's pointer), the line of its block fields and, for a module with
-    // event pins, the lines of its event lanes' heads and system exclusive
-    // list; once those have arrived, the pointer arrays its inputs and
-    // outputs are pointed through, and its event lanes.
-    static void fetchAhead(const Nodlet& m, bool events)
-    {
-        __builtin_prefetch(&m, 0, 3);
-        __builtin_prefetch(&m.dspInfo, 1, 3);
-        if (events) {
-            __builtin_prefetch(&m.midi_, 1, 3);
-            __builtin_prefetch(&m.sysExMessages, 1, 3);
-#ifdef NODLET_DISCRETE
-            __builtin_prefetch(&m.discrete_, 1, 3);
-#endif
-        }
-    }
-    static void fetchLanesAhead(const Nodlet& m, bool events)
-    {
-        __builtin_prefetch(m.samples_.inputs().data(), 1, 3);
-        __builtin_prefetch(m.samples_.outputs().data(), 1, 3);
-        if (events) {
-            __builtin_prefetch(m.midi_.inputs().data(), 1, 3);
-            __builtin_prefetch(m.midi_.outputs().data(), 1, 3);
-        }
-    }
+    // The line of the module's fields the walk reads every block.
+    static const void* hotLine(const Nodlet& m) { return &m.dspInfo; }
     static std::vector<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
     static bool writesWholeBlocks(const Nodlet& m) { return m.internal_->writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.internal_->pulledByDriver; }
