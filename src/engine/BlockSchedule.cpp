@@ -109,6 +109,9 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     }
     for (ItemEntry& item : itemEntries_)
         item.entry.inputs = inputs_.data() + item.entry.firstInput;
+    eventCables_.reserve(cables_.size());
+    for (InputConnection* c : cables_)
+        eventCables_.push_back(NodletRunState::scheduledCable(*c));
 }
 
 void BlockSchedule::clear()
@@ -121,6 +124,7 @@ void BlockSchedule::clear()
     sources_.clear();
     accumulations_.clear();
     cables_.clear();
+    eventCables_.clear();
     bindings_.clear();
     poolMemory_.clear();
     pool_ = nullptr;
@@ -680,7 +684,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             else
                 gather(e, stamp, n);
             if (e.events)
-                e.state->gatherScheduledCables(cables_.data() + e.firstCable, e.cableCount, stamp);
+                e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
             if (e.driven) {
                 // Its driver runs it after the walk, on these inputs.
                 e.state->gatheredStamp = stamp;

@@ -15,6 +15,7 @@ class DSPInfo;
 struct InputConnection;
 class Nodlet;
 struct NodletRunState;
+struct ScheduledEventCable;
 class SyncSource;
 
 // A compiled block schedule: the modules of a patch in the order the pull
@@ -370,6 +371,7 @@ private:
     std::vector<Source> sources_;
     std::vector<Accumulation> accumulations_;
     std::vector<InputConnection*> cables_;  // by entry, in the pull's order
+    std::vector<ScheduledEventCable> eventCables_;  // cables_ as the walk reads them
     std::vector<Binding> bindings_;
     std::vector<Sample> poolMemory_;
     Sample* pool_ = nullptr;   // poolBlocks_ blocks of poolBlockSize_ samples

@@ -139,7 +139,7 @@ void BlockSchedule::runItemEntry(const WorkerItem& run, uint64_t stamp) const
     else
         gather(e, stamp, dsp ? dsp->bufferSize : 0);
     if (e.events)
-        state.gatherScheduledCables(cables_.data() + e.firstCable, e.cableCount, stamp);
+        state.gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
     state.runScheduled(stamp, state.processesPlainly());
     claimed.finish(stamp);
 }

@@ -280,16 +280,42 @@ void NodletRunState::clearEventOutputs()
 #endif
 }
 
-void NodletRunState::gatherScheduledCables(InputConnection* const* cables, uint32_t count, uint64_t stamp)
+ScheduledEventCable NodletRunState::scheduledCable(InputConnection& cable)
 {
+    NodletRunState& producer = of(*cable.producer);
+    return {&cable, &producer, cable.listenerInput->type, cable.producerOutput->indexInType,
+            static_cast<uint32_t>(cable.listenerInput->indexInType), producer.workerOwned};
+}
+
+void NodletRunState::gatherScheduledCables(const ScheduledEventCable* cables, uint32_t count, uint64_t stamp)
+{
+    // Only spectral sums count written cables on their pins.
     for (uint32_t k = 0; k < count; ++k)
-        restartPinSum(*cables[k]->listenerInput);
-    emptyEventLanes(module.midiPorts().inputs());
+        if (cables[k].type == SignalMagnitude || cables[k].type == SignalFrequency)
+            restartPinSum(*cables[k].cable->listenerInput);
+    std::vector<std::vector<MIDIEvent>>& midi = module.midiPorts().inputs();
+    emptyEventLanes(midi);
 #ifdef NODLET_DISCRETE
-    emptyEventLanes(module.discretePorts().inputs());
+    std::vector<std::vector<DiscreteEvent>>& discrete = module.discretePorts().inputs();
+    emptyEventLanes(discrete);
 #endif
-    for (uint32_t k = 0; k < count; ++k)
-        readCable(*cables[k], stamp, ReadKind::Scheduled);
+    for (const ScheduledEventCable* c = cables, *end = cables + count; c != end; ++c) {
+        const Nodlet& from = c->producer->module;
+        // A disabled producer, or a worker-owned one not done, hands out nothing.
+        const bool standing = from.enabled && !(c->workerOwned &&
+                                                c->producer->lastStamp.load(std::memory_order_acquire) != stamp);
+        if (c->type == SignalMIDI) {
+            if (standing && c->input < midi.size())
+                appendEvents(from.midiPorts().outputs(), c->output, midi[c->input]);
+#ifdef NODLET_DISCRETE
+        } else if (c->type == SignalDiscrete) {
+            if (standing && c->input < discrete.size())
+                appendEvents(from.discretePorts().outputs(), c->output, discrete[c->input]);
+#endif
+        } else {
+            readCable(*c->cable, stamp, ReadKind::Scheduled);
+        }
+    }
     sortInputEvents(true);
 }
 

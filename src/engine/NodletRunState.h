@@ -13,6 +13,21 @@ namespace tarvik {
 
 class BlockRunner;
 class Condition;
+struct NodletRunState;
+
+// An event cable as the block walk reads it, taken from the cable and its
+// pins when the schedule is built: a MIDI or discrete read then touches the
+// producer's and the listener's lanes only, not the cable record, the pins
+// or the run state's scratch lists. Spectral cables go through the cable
+// record (their sums count on the pin).
+struct ScheduledEventCable {
+    InputConnection* cable;
+    NodletRunState* producer;
+    int32_t type;
+    int32_t output;    // the producer's output, by index in type
+    uint32_t input;    // the listener's input, by index in type
+    bool workerOwned;  // read only once done for the stamp
+};
 
 // The engine's per-block state of one module and the pull evaluation that
 // runs on it: the once-per-stamp claim, typed and combined reads, cable
@@ -163,6 +178,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     }
     static Sample*& inputPointer(Nodlet& m, uint32_t i) { return m.samplePorts().in(i); }
     static Sample* inputSumBuffer(const Nodlet& m, uint32_t i) { return m.samplePorts().own(i); }
+    // The walk's record of an event cable (ScheduledEventCable, above).
+    static ScheduledEventCable scheduledCable(InputConnection& cable);
     // The walk's reading of the module's MIDI, spectral and discrete cables,
     // given in the order the pull evaluation reads them (cable order, cables
     // from worker-owned producers and their readers last): empties the event
@@ -171,7 +188,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     // evaluation does. Producers are read as they stand (run earlier in the
     // walk, or a feedback edge's previous block) and never evaluated; a
     // worker-owned one not done for the stamp hands out silence.
-    void gatherScheduledCables(InputConnection* const* cables, uint32_t count, uint64_t stamp);
+    void gatherScheduledCables(const ScheduledEventCable* cables, uint32_t count, uint64_t stamp);
     // With the inputs gathered: empties the event outputs the module has,
     // runs the processing mode, meters, and records the stamp. plain:
     // processesPlainly(), read once by the caller for the whole block.
