@@ -54,6 +54,16 @@ struct BlockSchedule::Plan {
     std::unordered_map<Nodlet*, uint32_t> position;
     std::vector<std::vector<Accumulation>> after;  // by entry
     std::vector<const InputConnection*> cables;    // of the entry being built
+    // Item entries: each module's place in the walk's order. A cable from
+    // an item at or after its listener's place is a cable back (the item
+    // is on a cycle of items): read as it stands, the block before.
+    std::unordered_map<Nodlet*, uint32_t> orderAt;
+    bool readsBack(Nodlet* producer, Nodlet* listener) const
+    {
+        const auto p = orderAt.find(producer);
+        const auto l = orderAt.find(listener);
+        return p != orderAt.end() && l != orderAt.end() && p->second >= l->second;
+    }
 
     // Gathered for by the walk, and run after it: by its driver, by its
     // tick after the block (an end only: a module read in the walk is run
@@ -300,7 +310,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
             for (const InputConnection* c : cables)
                 if (c->listenerInput == &pin) {
                     const bool item = plan.items.count(c->producer) > 0;
-                    sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), item});
+                    const bool waits = item && !plan.readsBack(c->producer, m);
+                    sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), waits});
                     // A module walked before the workers may be skipped
                     // (busy on a late worker): its readers sum it themselves.
                     auto at = plan.position.find(c->producer);

@@ -13,50 +13,25 @@
 
 namespace tarvik {
 
-namespace {
-
-// Which items reach themselves through cables between items.
-std::vector<bool> itemsOnCycles(const std::unordered_map<Nodlet*, uint32_t>& itemIndex)
-{
-    const size_t count = itemIndex.size();
-    std::vector<std::vector<uint32_t>> reads(count);
-    for (const auto& [module, i] : itemIndex)
-        for (const InputConnection* c : module->getInputConnections())
-            if (const auto at = itemIndex.find(c->producer); at != itemIndex.end())
-                reads[i].push_back(at->second);
-    std::vector<bool> cyclic(count, false);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::vector<bool> seen(count, false);
-        std::vector<uint32_t> pending(reads[i]);
-        while (!pending.empty() && !cyclic[i]) {
-            const uint32_t j = pending.back();
-            pending.pop_back();
-            cyclic[i] = j == i;
-            if (!seen[j]) {
-                seen[j] = true;
-                pending.insert(pending.end(), reads[j].begin(), reads[j].end());
-            }
-        }
-    }
-    return cyclic;
-}
-
-} // namespace
-
 void BlockSchedule::itemEntriesPass(Plan& plan)
 {
     std::unordered_map<Nodlet*, uint32_t> itemIndex;
     for (uint32_t i = 0; i < workerRuns_.size(); ++i)
         itemIndex[&workerRuns_[i].state->module] = i;
-    const std::vector<bool> cyclic = itemsOnCycles(itemIndex);
+    for (uint32_t k = 0; k < order_.size(); ++k)
+        plan.orderAt[order_[k]] = k;
     for (uint32_t i = 0; i < workerRuns_.size(); ++i) {
         WorkerItem& run = workerRuns_[i];
         Nodlet* m = &run.state->module;
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
-        // Items on a cycle of items read each other's previous block, which
-        // only the pull's wait on a producer busy on the same thread gives.
-        if (cyclic[i])
+        // An event cable back keeps the pull, which hands over the events
+        // its producer holds from the block before.
+        bool eventsBack = false;
+        for (const InputConnection* c : m->getInputConnections())
+            eventsBack = eventsBack || (itemIndex.count(c->producer) && plan.readsBack(c->producer, m) &&
+                                        c->listenerInput->type != SignalSample);
+        if (eventsBack)
             continue;
         // Built as a walked entry would be, then kept apart: the walk never
         // runs it, and no sum is added up after it.
@@ -82,6 +57,12 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
                 }
                 continue;
             }
+            // A cable back from an item on a cycle of items reads the block
+            // before: its producer is not waited for. The items it closes
+            // the cycle through wait for this one, so that block stays put
+            // while it is read.
+            if (plan.readsBack(c->producer, m))
+                continue;
             const auto first = itemReads_.begin() + item.firstRead;
             if (std::find(first, itemReads_.end(), at->second) == itemReads_.end()) {
                 itemReads_.push_back(at->second);

@@ -1,0 +1,104 @@
+#include "engine/BlockRunner.h"
+#include "engine/BlockSchedule.h"
+#include "engine/NodletRunState.h"
+
+#include "model/context/DSPInfo.h"
+#include "support/FakeNodletContext.h"
+#include "support/HeavyNodlets.h"
+#include "support/LogCapture.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+using test::TestModule;
+
+// A source walked before the items, two items on a cycle (the first reads
+// the second, which reads the first back and itself), and an end reading
+// the first. Each output depends on the block count, so a block read from
+// the wrong side of a run shows.
+struct CyclePatch {
+    CyclePatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        source.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
+                      Sample(self.blocks) / Sample(8));
+        };
+        first.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(self.blocks);
+        };
+        second.pins(SignalSample, 2, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] =
+                    self.samplePorts().in(0)[k] + self.samplePorts().in(1)[k] * Sample(0.25) + Sample(k) / Sample(64);
+        };
+        end.pins(SignalSample, 1, 1);
+        end.onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (TestModule* m : {&source, &first, &second, &end})
+            m->init(&context, &dsp);
+        test::connectSample(second, 0, first, 0);
+        test::connectSample(source, 0, second, 0);
+        test::connectSample(first, 0, second, 1);   // back: the block before
+        test::connectSample(second, 0, second, 1);  // itself: the block before
+        test::connectSample(first, 0, end, 0);
+    }
+    std::vector<Nodlet*> all() { return {&source, &first, &second, &end}; }
+    TestModule source, first, second, end;
+};
+
+class ItemCycles : public ::testing::Test {
+protected:
+    ItemCycles() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) { dsp.offline = 1; }
+    DSPInfo dsp;
+    test::FakeNodletContext context;
+    test::LogCapture quiet;
+};
+
+// Items on a cycle of items are compiled like any item: the cable back
+// reads the block before without waiting, the other cables wait for their
+// producer, so in either order the items come out as the one walk gives.
+TEST_F(ItemCycles, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
+{
+    CyclePatch one(context, dsp), items(context, dsp);
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.first.setThreaded(true);
+    items.second.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    for (const BlockSchedule::WorkerItem* run : runs)
+        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    for (int block = 1; block <= 8; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        schedule.runBeforeWorkers(stamp);
+        if (block % 2 == 0)
+            std::swap(runs[0], runs[1]);
+        BlockSchedule::runItem(runs[0], stamp);
+        BlockSchedule::runItem(runs[1], stamp);
+        schedule.runAfterWorkers(stamp);
+        EXPECT_EQ(items.first.blocks, block);
+        EXPECT_EQ(items.second.blocks, block);
+        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
+                              sizeof(Sample) * dsp.bufferSize),
+                  0)
+            << "block " << block;
+    }
+    items.first.setThreaded(false);
+    items.second.setThreaded(false);
+}
+
+} // namespace
+} // namespace tarvik
