@@ -58,9 +58,9 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
                 continue;
             }
             // A cable back from an item on a cycle of items reads the block
-            // before: its producer is not waited for. The items it closes
-            // the cycle through wait for this one, so that block stays put
-            // while it is read.
+            // before: its producer is not waited for. That producer waits
+            // for this item through the cycle, so its block stays put while
+            // it is read.
             if (plan.readsBack(c->producer, m))
                 continue;
             const auto first = itemReads_.begin() + item.firstRead;
