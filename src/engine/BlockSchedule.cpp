@@ -49,6 +49,9 @@ struct BlockSchedule::Plan {
     std::unordered_set<Nodlet*> shared;    // what a worker item may pull
     std::unordered_set<Nodlet*> deferred;  // read after the others by the pull evaluation
     std::unordered_set<Nodlet*> early;     // walked before the workers
+    std::unordered_set<Nodlet*> nodes;     // the rest of what items read, compiled
+    std::unordered_map<Nodlet*, uint32_t> nodeAt;  // into nodeEntries_
+    bool compilingNode = false;            // addEntry builds a node's entry
     // Sums pass: each walked module's entry, and the cables of eager sums
     // to add up after it.
     std::unordered_map<Nodlet*, uint32_t> position;
@@ -105,6 +108,8 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     }
     for (ItemEntry& item : itemEntries_)
         item.entry.inputs = inputs_.data() + item.entry.firstInput;
+    for (ItemEntry& node : nodeEntries_)
+        node.entry.inputs = inputs_.data() + node.entry.firstInput;
 }
 
 void BlockSchedule::clear()
@@ -113,6 +118,8 @@ void BlockSchedule::clear()
     itemEntries_.clear();
     itemReads_.clear();
     itemEarly_.clear();
+    nodeEntries_.clear();
+    nodeReads_.clear();
     inputs_.clear();
     sources_.clear();
     accumulations_.clear();
@@ -249,6 +256,7 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
             }
         }
     }
+    nodesPlan(plan);
 }
 
 void BlockSchedule::sumsPass(Plan& plan)
@@ -280,7 +288,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
     Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                 static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
                 plan.gatheredOnly(m), early,
-                (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early, true};
+                !plan.compilingNode && (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early,
+                true};
     if (entry.early)
         ++firstMain_;
     std::vector<const InputConnection*>& cables = plan.cables;
@@ -290,7 +299,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
             if (plan.deferred.count(c->producer) == late)
                 cables.push_back(c);
     for (const InputConnection* c : cables)
-        if (!plan.walkable(c) || (plan.shared.count(c->producer) && !plan.early.count(c->producer)))
+        if (!plan.walkable(c) ||
+            (plan.shared.count(c->producer) && !plan.early.count(c->producer) && !plan.nodes.count(c->producer)))
             entry.pulled = true;
     const uint32_t self = static_cast<uint32_t>(entries_.size());
     if (!entry.pulled) {
@@ -602,7 +612,9 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
         if (Early && !e.state->takeWalkClaim(stamp))
             continue;
         EarlyClaim claim(Early ? e.state : nullptr);
-        if (e.pulled) {
+        if (e.node != kNoNode) {
+            runNode(e.node, stamp);
+        } else if (e.pulled) {
             if (!e.driven)
                 e.state->runPulled(stamp);
         } else if (NodletRunState::scheduledEnabled(*e.module)) {

@@ -1,6 +1,7 @@
 #include "engine/BlockRunner.h"
 #include "engine/BlockSchedule.h"
 #include "engine/NodletRunState.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
 
 #include "model/context/DSPInfo.h"
 #include "support/FakeNodletContext.h"
@@ -56,18 +57,20 @@ struct CyclePatch {
     TestModule source, first, second, end;
 };
 
-class ItemCycles : public ::testing::Test {
+class CompiledItems : public ::testing::Test {
 protected:
-    ItemCycles() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) { dsp.offline = 1; }
+    CompiledItems() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) { dsp.offline = 1; }
     DSPInfo dsp;
     test::FakeNodletContext context;
     test::LogCapture quiet;
+    // The pool's workers end with each test.
+    void TearDown() override { DSPWorkerThreadPool::destroy(); }
 };
 
 // Items on a cycle of items are compiled like any item: the cable back
 // reads the block before without waiting, the other cables wait for their
 // producer, so in either order the items come out as the one walk gives.
-TEST_F(ItemCycles, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
+TEST_F(CompiledItems, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
 {
     CyclePatch one(context, dsp), items(context, dsp);
     BlockRunner oneRunner(0);
@@ -98,6 +101,86 @@ TEST_F(ItemCycles, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
     }
     items.first.setThreaded(false);
     items.second.setThreaded(false);
+}
+
+// Item X, a module reading it, a module reading that one, item Y reading
+// the last, and an end reading Y and the first module: the modules between
+// the items are compiled nodes, run once a block by whichever thread needs
+// them first (Y, or the walk at their place), never pulled.
+struct BetweenPatch {
+    BetweenPatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+        };
+        auto scale = [](Sample by) {
+            return [by](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
+            };
+        };
+        near.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.75));
+        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(1.5));
+        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        end.pins(SignalSample, 1, 1);
+        end.onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (TestModule* m : {&x, &near, &far, &y, &end})
+            m->init(&context, &dsp);
+        test::connectSample(x, 0, near, 0);
+        test::connectSample(near, 0, far, 0);
+        test::connectSample(far, 0, y, 0);
+        test::connectSample(y, 0, end, 0);
+        test::connectSample(near, 0, end, 0);  // a sum: Y's cable first, as the pull reads it
+    }
+    std::vector<Nodlet*> all() { return {&x, &near, &far, &y, &end}; }
+    void threaded(bool on)
+    {
+        x.setThreaded(on);
+        y.setThreaded(on);
+    }
+    TestModule x, near, far, y, end;
+};
+
+TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
+{
+    BetweenPatch one(context, dsp), items(context, dsp), helped(context, dsp);
+    BlockRunner oneRunner(0), helpedRunner(2);
+    oneRunner.publish(one.all());
+    items.threaded(true);
+    helped.threaded(true);
+    helpedRunner.publish(helped.all());
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    for (const BlockSchedule::WorkerItem* run : runs)
+        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    auto same = [&](TestModule& a, TestModule& b) {
+        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
+               0;
+    };
+    for (int block = 1; block <= 200; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        helpedRunner.runBlock(stamp);
+        // Either item first: Y first runs X and the modules between there.
+        schedule.runBeforeWorkers(stamp);
+        if (block % 2 == 0)
+            std::swap(runs[0], runs[1]);
+        BlockSchedule::runItem(runs[0], stamp);
+        BlockSchedule::runItem(runs[1], stamp);
+        schedule.runAfterWorkers(stamp);
+        for (TestModule* m : {&items.near, &items.far, &helped.near, &helped.far})
+            ASSERT_EQ(m->blocks, block);
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+        ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
+    }
+    EXPECT_EQ(helpedRunner.overloads(), 0u);
+    items.threaded(false);
+    helped.threaded(false);
 }
 
 } // namespace
