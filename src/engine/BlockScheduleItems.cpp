@@ -57,8 +57,10 @@ void BlockSchedule::runItem(const void* item, uint64_t stamp)
 {
     const auto& run = *static_cast<const WorkerItem*>(item);
     NodletRunState& state = *run.state;
+    // Claimed for the stamp: an item a reader ran first is done here.
     if (run.entry == kPulledItem || !NodletRunState::scheduledEnabled(state.module)) {
-        state.evaluateWithPrelude(stamp, run.sourceCount ? &BlockSchedule::runItemSources : nullptr, &run);
+        if (state.takeWalkClaim(stamp))
+            state.runClaimedEvaluation(stamp, run.sourceCount ? &BlockSchedule::runItemSources : nullptr, &run);
         return;
     }
     run.schedule->runItemEntry(run, stamp);

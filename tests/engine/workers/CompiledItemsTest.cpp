@@ -183,5 +183,45 @@ TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
     helped.threaded(false);
 }
 
+// An item the pull gathers for (it reads a module outside the list) read
+// by a compiled item that a thread starts first: the reader runs it there
+// and hears its block, not silence.
+TEST_F(CompiledItems, AnItemReadsAPulledItemNoThreadHadStarted)
+{
+    TestModule outside, pulled, reader;
+    outside.pins(SignalSample, 0, 1).outputLevel = Sample(2);
+    pulled.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] + Sample(self.blocks);
+    };
+    reader.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+        std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+    };
+    for (TestModule* m : {&outside, &pulled, &reader})
+        m->init(&context, &dsp);
+    test::connectSample(outside, 0, pulled, 0);
+    test::connectSample(pulled, 0, reader, 0);
+    pulled.setThreaded(true);
+    reader.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build({&pulled, &reader});
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    if (&runs[0]->state->module != &reader)
+        std::swap(runs[0], runs[1]);
+    ASSERT_EQ(runs[1]->entry, BlockSchedule::kPulledItem);
+    ASSERT_NE(runs[0]->entry, BlockSchedule::kPulledItem);
+    for (int block = 1; block <= 3; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        schedule.runBeforeWorkers(stamp);
+        BlockSchedule::runItem(runs[0], stamp);
+        BlockSchedule::runItem(runs[1], stamp);
+        EXPECT_EQ(pulled.blocks, block);
+        EXPECT_EQ(reader.getSampleOutputBuffer(0)[0], Sample(2 + block)) << "block " << block;
+    }
+    pulled.setThreaded(false);
+    reader.setThreaded(false);
+}
+
 } // namespace
 } // namespace tarvik
