@@ -63,11 +63,24 @@ struct BlockSchedule::Plan {
     std::unordered_set<Nodlet*> shared;    // what a worker item may pull
     std::unordered_set<Nodlet*> deferred;  // read after the others by the pull evaluation
     std::unordered_set<Nodlet*> early;     // walked before the workers
+    std::unordered_set<Nodlet*> nodes;     // the rest of what items read, compiled
+    std::unordered_map<Nodlet*, uint32_t> nodeAt;  // into nodeEntries_
+    bool compilingNode = false;            // addEntry builds a node's entry
     // Sums pass: each walked module's entry, and the cables of eager sums
     // to add up after it.
     std::unordered_map<Nodlet*, uint32_t> position;
     std::vector<std::vector<Accumulation>> after;  // by entry
     std::vector<const InputConnection*> cables;    // of the entry being built
+    // Item entries: each module's place in the walk's order. A cable from
+    // an item at or after its listener's place is a cable back (the item
+    // is on a cycle of items): read as it stands, the block before.
+    std::unordered_map<Nodlet*, uint32_t> orderAt;
+    bool readsBack(Nodlet* producer, Nodlet* listener) const
+    {
+        const auto p = orderAt.find(producer);
+        const auto l = orderAt.find(listener);
+        return p != orderAt.end() && l != orderAt.end() && p->second >= l->second;
+    }
 
     // Gathered for by the walk, and run after it: by its driver, by its
     // tick after the block (an end only: a module read in the walk is run
@@ -109,6 +122,8 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     }
     for (ItemEntry& item : itemEntries_)
         item.entry.inputs = inputs_.data() + item.entry.firstInput;
+    for (ItemEntry& node : nodeEntries_)
+        node.entry.inputs = inputs_.data() + node.entry.firstInput;
     eventCables_.reserve(cables_.size());
     for (InputConnection* c : cables_)
         eventCables_.push_back(NodletRunState::scheduledCable(*c));
@@ -120,6 +135,8 @@ void BlockSchedule::clear()
     itemEntries_.clear();
     itemReads_.clear();
     itemEarly_.clear();
+    nodeEntries_.clear();
+    nodeReads_.clear();
     inputs_.clear();
     sources_.clear();
     accumulations_.clear();
@@ -280,6 +297,7 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
             }
         }
     }
+    nodesPlan(plan);
 }
 
 void BlockSchedule::sumsPass(Plan& plan)
@@ -311,7 +329,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
     Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                 static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
                 plan.gatheredOnly(m), early,
-                (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early, true};
+                !plan.compilingNode && (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early,
+                true};
     if (entry.early)
         ++firstMain_;
     if (auto* group = dynamic_cast<GroupAccess*>(m))
@@ -323,7 +342,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
             if (plan.deferred.count(c->producer) == late)
                 cables.push_back(c);
     for (const InputConnection* c : cables)
-        if (!plan.walkable(c) || (plan.shared.count(c->producer) && !plan.early.count(c->producer)))
+        if (!plan.walkable(c) ||
+            (plan.shared.count(c->producer) && !plan.early.count(c->producer) && !plan.nodes.count(c->producer)))
             entry.pulled = true;
     const uint32_t self = static_cast<uint32_t>(entries_.size());
     if (!entry.pulled) {
@@ -343,7 +363,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
             for (const InputConnection* c : cables)
                 if (c->listenerInput == &pin) {
                     const bool item = plan.items.count(c->producer) > 0;
-                    sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), item});
+                    const bool waits = item && !plan.readsBack(c->producer, m);
+                    sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), waits});
                     // A module walked before the workers may be skipped
                     // (busy on a late worker): its readers sum it themselves.
                     auto at = plan.position.find(c->producer);
@@ -675,7 +696,9 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
         if (Early && !e.state->takeWalkClaim(stamp))
             continue;
         EarlyClaim claim(Early ? e.state : nullptr);
-        if (e.pulled) {
+        if (e.node != kNoNode) {
+            runNode(e.node, stamp);
+        } else if (e.pulled) {
             if (!e.driven)
                 e.state->runPulled(stamp);
         } else if (NodletRunState::scheduledEnabled(*e.module)) {

@@ -59,14 +59,19 @@ class SyncSource;
 // done for the stamp, silence otherwise. The modules upstream of worker
 // items are walked before the items start (each under its claim: a worker
 // late from an earlier block may still pull it); those among them that
-// read a worker item, and their readers, gather their inputs through the
-// pull evaluation. Each item has an entry of its own, compiled as a walked
+// read a worker item, and their readers, are nodes: compiled as items are
+// and run by the first thread that needs them (an item or node reading
+// them, or the walk at their place) under their claim, waited for while
+// busy elsewhere (BlockScheduleNodes.cpp). Each item has an entry of its own, compiled as a walked
 // module's (sums in the pull's cable order, event merges), which the
 // thread the barrier hands the item to runs (runItem): the items it reads
 // are done first, run there when not yet claimed (the barrier hands items
-// out in no order) or waited for while busy elsewhere. Everything else runs
-// without claims, stamp checks or allocation (event inputs keep the room
-// they grew to).
+// out in no order) or waited for while busy elsewhere, except over a sample
+// cable back from an item on a cycle of items (at or after the reader in
+// the walk's order), read as it stands: the block before, which stays put
+// because that producer waits for its reader through the cycle. Everything
+// else runs without claims, stamp checks or allocation (event inputs keep
+// the room they grew to).
 //
 // A registered sync source inside a worker item (the item itself or a
 // member of its group, not below a nested worker-owned module) whose
@@ -85,17 +90,18 @@ class SyncSource;
 // Reads that still fall back to pulling (the entry runs through the pull
 // evaluation, which gathers its inputs under claims and stamp checks):
 // - a module upstream of a worker item that is not walked before the items
-//   start, because it reads a worker-owned module (directly or through
-//   others) or is run by its driver: a helper may pull it at any moment,
-//   so only its claim keeps it to one run per stamp;
+//   start and is no node: it is run by its driver, or reads a module only
+//   the pull runs, or has a cable back; only its claim keeps it to one run
+//   per stamp;
 // - a module marked to run ahead at the block start (markRunsAhead): it may
 //   have run for the stamp before the walk reaches it;
 // - a module with a cable from a producer the walk does not run (outside
 //   the list, or worker-owned and left to the pool's passes): only the pull
 //   runs that producer or waits for its block;
 // - a worker item that reads a module of the first kind, or one outside
-//   the list, and an item on a cycle of items (a cable back from itself or
-//   from an item it reads): its whole gathering stays with the pull;
+//   the list, and an item with an event cable back from an item of its
+//   cycle (the pull hands over the events that item holds from the block
+//   before): its whole gathering stays with the pull;
 // - in a block where a module walked before the items was skipped (busy on
 //   a late worker), the items that read it.
 //
@@ -266,7 +272,11 @@ private:
         const Input* inputs = nullptr;
         const Accumulation* accumulations = nullptr;
         const Binding* bindings = nullptr;
+        // A module upstream of worker items that reads one: its node (into
+        // nodeEntries_), run by the first thread that needs it.
+        uint32_t node = kNoNode;
     };
+    static constexpr uint32_t kNoNode = UINT32_MAX;
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
     struct Lent {
         Sample** slot;
@@ -363,10 +373,36 @@ private:
         uint32_t readCount;
         uint32_t firstEarly;
         uint32_t earlyCount;
+        uint32_t firstNode = 0;  // into nodeReads_
+        uint32_t nodeCount = 0;
     };
     std::vector<ItemEntry> itemEntries_;
     std::vector<uint32_t> itemReads_;  // indices into workerRuns_
     std::vector<NodletRunState*> itemEarly_;
+    // Nodes: modules upstream of worker items that read a worker item
+    // (directly or through other nodes), compiled as items are and run on
+    // the first thread that needs them (an item or node reading them, or the
+    // walk at their place) under their claim.
+    std::vector<ItemEntry> nodeEntries_;
+    std::vector<uint32_t> nodeReads_;  // indices into nodeEntries_, by ItemEntry::firstNode
+    // The items' and nodes' reads of items, nodes and modules walked before
+    // the items (BlockScheduleNodes.cpp).
+    void compileReads(Nodlet* m, const Plan& plan, const std::unordered_map<Nodlet*, uint32_t>& itemIndex,
+                      ItemEntry& item);
+    void nodeEntriesPass(Plan& plan, const std::unordered_map<Nodlet*, uint32_t>& itemIndex);
+    // Which of what items read are nodes (workerItemsPass).
+    void nodesPlan(Plan& plan) const;
+    // Runs node k for the stamp unless done, or waits for it while busy
+    // elsewhere (silence past the deadline).
+    void runNode(uint32_t k, uint64_t stamp) const;
+    // Makes sure the items and nodes an entry reads are done for the stamp:
+    // run here when not yet claimed, waited for while busy elsewhere.
+    void runReads(const ItemEntry& item, uint64_t stamp) const;
+    // True when every module walked before the items that it reads ran for
+    // the stamp (one busy on a late worker is skipped by the walk).
+    bool earlyReadsDone(const ItemEntry& item, uint64_t stamp) const;
+    // Gathers a compiled entry's inputs and runs it.
+    void runCompiled(const Entry& e, uint64_t stamp) const;
     std::vector<Input> inputs_;
     std::vector<Source> sources_;
     std::vector<Accumulation> accumulations_;

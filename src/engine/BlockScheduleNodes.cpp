@@ -1,0 +1,172 @@
+// The nodes of a compiled schedule: the modules upstream of worker items
+// that read a worker item, run on the first thread that needs them.
+#include "engine/BlockSchedule.h"
+
+#include "engine/NodletRunDetail.h"
+#include "engine/NodletRunState.h"
+#include "model/context/DSPInfo.h"
+#include "model/module/InputConnection.h"
+#include "model/module/Nodlet.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace tarvik {
+
+void BlockSchedule::nodesPlan(Plan& plan) const
+{
+    // Every producer an item, a module walked before the items or another
+    // node, and no cable back: a node's reads are done before it runs.
+    std::unordered_map<Nodlet*, uint32_t> at;
+    for (uint32_t k = 0; k < order_.size(); ++k)
+        at[order_[k]] = k;
+    for (Nodlet* m : order_) {
+        const NodletRunState& state = NodletRunState::of(*m);
+        if (plan.shared.count(m) && !plan.early.count(m) && !plan.items.count(m) && !state.workerOwned &&
+            !state.runsAhead && !NodletRunState::runAfterWalk(*m) && m != plan.collector)
+            plan.nodes.insert(m);
+    }
+    for (bool shrank = true; shrank;) {
+        shrank = false;
+        for (auto it = plan.nodes.begin(); it != plan.nodes.end();) {
+            bool keep = true;
+            for (const InputConnection* c : (*it)->getInputConnections()) {
+                Nodlet* p = c->producer;
+                const auto from = at.find(p);
+                keep = keep && plan.walkable(c) && from != at.end() && from->second < at[*it] &&
+                       (plan.items.count(p) || plan.early.count(p) || plan.nodes.count(p));
+            }
+            if (keep) {
+                ++it;
+            } else {
+                it = plan.nodes.erase(it);
+                shrank = true;
+            }
+        }
+    }
+}
+
+void BlockSchedule::compileReads(Nodlet* m, const Plan& plan, const std::unordered_map<Nodlet*, uint32_t>& itemIndex,
+                                 ItemEntry& item)
+{
+    item.firstRead = static_cast<uint32_t>(itemReads_.size());
+    item.firstEarly = static_cast<uint32_t>(itemEarly_.size());
+    item.firstNode = static_cast<uint32_t>(nodeReads_.size());
+    for (const InputConnection* c : m->getInputConnections()) {
+        NodletRunState& p = NodletRunState::of(*c->producer);
+        if (const auto node = plan.nodeAt.find(c->producer); node != plan.nodeAt.end()) {
+            if (std::find(nodeReads_.begin() + item.firstNode, nodeReads_.end(), node->second) == nodeReads_.end()) {
+                nodeReads_.push_back(node->second);
+                ++item.nodeCount;
+            }
+            continue;
+        }
+        const auto at = itemIndex.find(c->producer);
+        if (at == itemIndex.end()) {
+            if (std::find(itemEarly_.begin() + item.firstEarly, itemEarly_.end(), &p) == itemEarly_.end()) {
+                itemEarly_.push_back(&p);
+                ++item.earlyCount;
+            }
+            continue;
+        }
+        // A cable back from an item on a cycle of items reads the block
+        // before: its producer is not waited for. That producer waits for
+        // this item through the cycle, so its block stays put while it is
+        // read.
+        if (plan.readsBack(c->producer, m))
+            continue;
+        if (std::find(itemReads_.begin() + item.firstRead, itemReads_.end(), at->second) == itemReads_.end()) {
+            itemReads_.push_back(at->second);
+            ++item.readCount;
+        }
+    }
+}
+
+void BlockSchedule::nodeEntriesPass(Plan& plan, const std::unordered_map<Nodlet*, uint32_t>& itemIndex)
+{
+    std::vector<Nodlet*> nodes;
+    for (Nodlet* m : order_)
+        if (plan.nodes.count(m))
+            nodes.push_back(m);
+    for (uint32_t k = 0; k < nodes.size(); ++k)
+        plan.nodeAt[nodes[k]] = k;
+    plan.compilingNode = true;
+    for (Nodlet* m : nodes) {
+        // Built as a walked entry would be, then kept apart.
+        addEntry(m, plan);
+        ItemEntry node{entries_.back(), 0, 0, 0, 0};
+        entries_.pop_back();
+        plan.after.pop_back();
+        plan.position.erase(m);
+        compileReads(m, plan, itemIndex, node);
+        nodeEntries_.push_back(node);
+    }
+    plan.compilingNode = false;
+    for (Entry& e : entries_)
+        if (const auto node = plan.nodeAt.find(e.module); node != plan.nodeAt.end())
+            e.node = node->second;
+}
+
+bool BlockSchedule::earlyReadsDone(const ItemEntry& item, uint64_t stamp) const
+{
+    for (uint32_t k = 0; k < item.earlyCount; ++k)
+        if (itemEarly_[item.firstEarly + k]->lastStamp.load(std::memory_order_acquire) != stamp)
+            return false;
+    return true;
+}
+
+void BlockSchedule::runReads(const ItemEntry& item, uint64_t stamp) const
+{
+    for (uint32_t k = 0; k < item.nodeCount; ++k)
+        runNode(nodeReads_[item.firstNode + k], stamp);
+    // The barrier hands items out in no order: an item read here and not
+    // yet claimed runs here first, one busy elsewhere is waited for.
+    for (uint32_t k = 0; k < item.readCount; ++k) {
+        const WorkerItem& producer = workerRuns_[itemReads_[item.firstRead + k]];
+        NodletRunState& p = *producer.state;
+        if (p.lastStamp.load(std::memory_order_acquire) == stamp)
+            continue;
+        if (NodletRunState::scheduledEnabled(p.module))
+            runItem(&producer, stamp);
+        if (p.lastStamp.load(std::memory_order_acquire) != stamp)
+            p.waitForStamp(stamp);
+    }
+}
+
+void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp) const
+{
+    NodletRunState& state = *e.state;
+    const DSPInfo* dsp = state.module.getDSPInfo();
+    if (e.direct)
+        pointDirectInputs(e);
+    else
+        gather(e, stamp, dsp ? dsp->bufferSize : 0);
+    if (e.events)
+        state.gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
+    state.runScheduled(stamp, state.processesPlainly());
+}
+
+void BlockSchedule::runNode(uint32_t k, uint64_t stamp) const
+{
+    const ItemEntry& node = nodeEntries_[k];
+    NodletRunState& state = *node.entry.state;
+    if (state.lastStamp.load(std::memory_order_acquire) == stamp || !NodletRunState::scheduledEnabled(state.module))
+        return;
+    if (!state.takeWalkClaim(stamp)) {
+        if (state.lastStamp.load(std::memory_order_acquire) != stamp)
+            state.waitForStamp(stamp);
+        return;
+    }
+    // A module walked before the items skips a block while a worker late
+    // from the block before still has it: this block's pull runs it then.
+    if (!earlyReadsDone(node, stamp)) {
+        state.runClaimedEvaluation(stamp, nullptr, nullptr);
+        return;
+    }
+    NodletClaim claimed(state);
+    runReads(node, stamp);
+    runCompiled(node.entry, stamp);
+    claimed.finish(stamp);
+}
+
+} // namespace tarvik

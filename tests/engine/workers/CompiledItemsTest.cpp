@@ -1,0 +1,227 @@
+#include "engine/BlockRunner.h"
+#include "engine/BlockSchedule.h"
+#include "engine/NodletRunState.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+
+#include "model/context/DSPInfo.h"
+#include "support/FakeNodletContext.h"
+#include "support/HeavyNodlets.h"
+#include "support/LogCapture.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+using test::TestModule;
+
+// A source walked before the items, two items on a cycle (the first reads
+// the second, which reads the first back and itself), and an end reading
+// the first. Each output depends on the block count, so a block read from
+// the wrong side of a run shows.
+struct CyclePatch {
+    CyclePatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        source.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
+                      Sample(self.blocks) / Sample(8));
+        };
+        first.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(self.blocks);
+        };
+        second.pins(SignalSample, 2, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] =
+                    self.samplePorts().in(0)[k] + self.samplePorts().in(1)[k] * Sample(0.25) + Sample(k) / Sample(64);
+        };
+        end.pins(SignalSample, 1, 1);
+        end.onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (TestModule* m : {&source, &first, &second, &end})
+            m->init(&context, &dsp);
+        test::connectSample(second, 0, first, 0);
+        test::connectSample(source, 0, second, 0);
+        test::connectSample(first, 0, second, 1);   // back: the block before
+        test::connectSample(second, 0, second, 1);  // itself: the block before
+        test::connectSample(first, 0, end, 0);
+    }
+    std::vector<Nodlet*> all() { return {&source, &first, &second, &end}; }
+    TestModule source, first, second, end;
+};
+
+class CompiledItems : public ::testing::Test {
+protected:
+    CompiledItems() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) { dsp.offline = 1; }
+    DSPInfo dsp;
+    test::FakeNodletContext context;
+    test::LogCapture quiet;
+    // The pool's workers end with each test.
+    void TearDown() override { DSPWorkerThreadPool::destroy(); }
+};
+
+// Items on a cycle of items are compiled like any item: the cable back
+// reads the block before without waiting, the other cables wait for their
+// producer, so in either order the items come out as the one walk gives.
+TEST_F(CompiledItems, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
+{
+    CyclePatch one(context, dsp), items(context, dsp);
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.first.setThreaded(true);
+    items.second.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    for (const BlockSchedule::WorkerItem* run : runs)
+        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    for (int block = 1; block <= 8; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        schedule.runBeforeWorkers(stamp);
+        if (block % 2 == 0)
+            std::swap(runs[0], runs[1]);
+        BlockSchedule::runItem(runs[0], stamp);
+        BlockSchedule::runItem(runs[1], stamp);
+        schedule.runAfterWorkers(stamp);
+        EXPECT_EQ(items.first.blocks, block);
+        EXPECT_EQ(items.second.blocks, block);
+        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
+                              sizeof(Sample) * dsp.bufferSize),
+                  0)
+            << "block " << block;
+    }
+    items.first.setThreaded(false);
+    items.second.setThreaded(false);
+}
+
+// Item X, a module reading it, a module reading that one, item Y reading
+// the last, and an end reading Y and the first module: the modules between
+// the items are compiled nodes, run once a block by whichever thread needs
+// them first (Y, or the walk at their place), never pulled.
+struct BetweenPatch {
+    BetweenPatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+        };
+        auto scale = [](Sample by) {
+            return [by](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
+            };
+        };
+        near.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.75));
+        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(1.5));
+        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        end.pins(SignalSample, 1, 1);
+        end.onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (TestModule* m : {&x, &near, &far, &y, &end})
+            m->init(&context, &dsp);
+        test::connectSample(x, 0, near, 0);
+        test::connectSample(near, 0, far, 0);
+        test::connectSample(far, 0, y, 0);
+        test::connectSample(y, 0, end, 0);
+        test::connectSample(near, 0, end, 0);  // a sum: Y's cable first, as the pull reads it
+    }
+    std::vector<Nodlet*> all() { return {&x, &near, &far, &y, &end}; }
+    void threaded(bool on)
+    {
+        x.setThreaded(on);
+        y.setThreaded(on);
+    }
+    TestModule x, near, far, y, end;
+};
+
+TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
+{
+    BetweenPatch one(context, dsp), items(context, dsp), helped(context, dsp);
+    BlockRunner oneRunner(0), helpedRunner(2);
+    oneRunner.publish(one.all());
+    items.threaded(true);
+    helped.threaded(true);
+    helpedRunner.publish(helped.all());
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    for (const BlockSchedule::WorkerItem* run : runs)
+        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    auto same = [&](TestModule& a, TestModule& b) {
+        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
+               0;
+    };
+    for (int block = 1; block <= 200; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        helpedRunner.runBlock(stamp);
+        // Either item first: Y first runs X and the modules between there.
+        schedule.runBeforeWorkers(stamp);
+        if (block % 2 == 0)
+            std::swap(runs[0], runs[1]);
+        BlockSchedule::runItem(runs[0], stamp);
+        BlockSchedule::runItem(runs[1], stamp);
+        schedule.runAfterWorkers(stamp);
+        for (TestModule* m : {&items.near, &items.far, &helped.near, &helped.far})
+            ASSERT_EQ(m->blocks, block);
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+        ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
+    }
+    EXPECT_EQ(helpedRunner.overloads(), 0u);
+    items.threaded(false);
+    helped.threaded(false);
+}
+
+// An item the pull gathers for (it reads a module outside the list) read
+// by a compiled item that a thread starts first: the reader runs it there
+// and hears its block, not silence.
+TEST_F(CompiledItems, AnItemReadsAPulledItemNoThreadHadStarted)
+{
+    TestModule outside, pulled, reader;
+    outside.pins(SignalSample, 0, 1).outputLevel = Sample(2);
+    pulled.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] + Sample(self.blocks);
+    };
+    reader.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+        std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+    };
+    for (TestModule* m : {&outside, &pulled, &reader})
+        m->init(&context, &dsp);
+    test::connectSample(outside, 0, pulled, 0);
+    test::connectSample(pulled, 0, reader, 0);
+    pulled.setThreaded(true);
+    reader.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build({&pulled, &reader});
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    if (&runs[0]->state->module != &reader)
+        std::swap(runs[0], runs[1]);
+    ASSERT_EQ(runs[1]->entry, BlockSchedule::kPulledItem);
+    ASSERT_NE(runs[0]->entry, BlockSchedule::kPulledItem);
+    for (int block = 1; block <= 3; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        schedule.runBeforeWorkers(stamp);
+        BlockSchedule::runItem(runs[0], stamp);
+        BlockSchedule::runItem(runs[1], stamp);
+        EXPECT_EQ(pulled.blocks, block);
+        EXPECT_EQ(reader.getSampleOutputBuffer(0)[0], Sample(2 + block)) << "block " << block;
+    }
+    pulled.setThreaded(false);
+    reader.setThreaded(false);
+}
+
+} // namespace
+} // namespace tarvik
