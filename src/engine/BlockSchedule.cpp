@@ -1,6 +1,7 @@
 #include "engine/BlockSchedule.h"
 
 #include "engine/BlockRunner.h"
+#include "engine/BlockSchedulePlan.h"
 #include "engine/NodletRunState.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
@@ -53,52 +54,6 @@ constexpr uint32_t kSinkLendBlock = 0x80000000u;
 
 BlockSchedule::BlockSchedule() = default;
 BlockSchedule::~BlockSchedule() = default;
-
-// What the passes of build() hand on to the next.
-struct BlockSchedule::Plan {
-    Nodlet* collector = nullptr;
-    std::unordered_set<Nodlet*> listed;
-    std::unordered_set<Nodlet*> read;      // producers of listed modules
-    std::unordered_set<Nodlet*> items;     // the worker items
-    std::unordered_set<Nodlet*> shared;    // what a worker item may pull
-    std::unordered_set<Nodlet*> deferred;  // read after the others by the pull evaluation
-    std::unordered_set<Nodlet*> early;     // walked before the workers
-    std::unordered_set<Nodlet*> nodes;     // the rest of what items read, compiled
-    std::unordered_map<Nodlet*, uint32_t> nodeAt;  // into nodeEntries_
-    bool compilingNode = false;            // addEntry builds a node's entry
-    // Sums pass: each walked module's entry, and the cables of eager sums
-    // to add up after it.
-    std::unordered_map<Nodlet*, uint32_t> position;
-    std::vector<std::vector<Accumulation>> after;  // by entry
-    std::vector<const InputConnection*> cables;    // of the entry being built
-    // Item entries: each module's place in the walk's order. A cable from
-    // an item at or after its listener's place is a cable back (the item
-    // is on a cycle of items): read as it stands, the block before.
-    std::unordered_map<Nodlet*, uint32_t> orderAt;
-    bool readsBack(Nodlet* producer, Nodlet* listener) const
-    {
-        const auto p = orderAt.find(producer);
-        const auto l = orderAt.find(listener);
-        return p != orderAt.end() && l != orderAt.end() && p->second >= l->second;
-    }
-
-    // Gathered for by the walk, and run after it: by its driver, by its
-    // tick after the block (an end only: a module read in the walk is run
-    // there), or by the group that collects it.
-    bool gatheredOnly(Nodlet* m) const
-    {
-        return NodletRunState::pulledByDriver(*m) || m == collector ||
-               (NodletRunState::ticksAfterBlock(*m) && !read.count(m));
-    }
-
-    // A cable the walk can read itself: from a listed module that is a
-    // worker item or not worker-owned at all.
-    bool walkable(const InputConnection* c) const
-    {
-        return listed.count(c->producer) &&
-               (items.count(c->producer) || !NodletRunState::of(*c->producer).workerOwned);
-    }
-};
 
 void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector)
 {

@@ -1,6 +1,7 @@
 // The worker items' part of a compiled schedule: each item's inputs as an
 // entry of its own, and the item's block on the thread that runs it.
 #include "engine/BlockSchedule.h"
+#include "engine/BlockSchedulePlan.h"
 
 #include "engine/NodletRunDetail.h"
 #include "engine/NodletRunState.h"
