@@ -49,6 +49,8 @@ struct ScheduledEventCable {
 // Threads: evaluation on processing threads and DSP workers; mode requests
 // and worker assignment on the GUI thread (as Nodlet's forwarders say).
 struct alignas(64) NodletRunState final : NodletRun {
+    NODLET_IN_MODULE_HEAP
+
     explicit NodletRunState(Nodlet& owner);
     ~NodletRunState() override;
 

@@ -17,6 +17,7 @@
 #include "model/presets/PresetList.h"
 #include "model/module/Sample.h"
 #include "model/sync/SyncListener.h"
+#include "util/ModuleHeap.h"
 
 #include <atomic>
 #include <cstdint>
@@ -69,6 +70,8 @@ void getAllNodletUIDs(std::vector<std::string>& out);
 // parameter. The base takes no lock of its own except the UID registry's.
 class Nodlet : public SyncListener, public ParameterSource, public OSCCallback {
 public:
+    NODLET_IN_MODULE_HEAP
+
     // Capability flags (hasFlags).
     enum Flags : int32_t {
         FlagSyncSource = 1,

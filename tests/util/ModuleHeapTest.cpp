@@ -1,0 +1,73 @@
+#include "util/ModuleHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+struct Held {
+    unsigned char* block;
+    std::size_t size;
+    std::size_t alignment;
+    unsigned char mark;
+};
+
+bool intact(const Held& h)
+{
+    for (std::size_t k = 0; k < h.size; ++k)
+        if (h.block[k] != h.mark)
+            return false;
+    return true;
+}
+
+// Blocks of every size a module or run state has (and the ones past what
+// the shared regions take) never overlap, keep the alignment asked for,
+// survive the release and reuse of their neighbours, and a released block
+// of one size comes back for that size only.
+TEST(ModuleHeap, BlocksStayApartAlignedAndIntactThroughReuse)
+{
+    const std::size_t sizes[] = {1, 48, 64, 65, 200, 1000, 4096, 5000, 70000, 131072, 131073, 400000};
+    const std::size_t alignments[] = {alignof(std::max_align_t), 64, 128};
+    std::vector<Held> held;
+    unsigned char mark = 1;
+    auto take = [&](std::size_t size, std::size_t alignment) {
+        auto* p = static_cast<unsigned char*>(moduleheap::allocate(size, alignment));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment, 0u) << size << " at " << alignment;
+        std::memset(p, mark, size);
+        held.push_back({p, size, alignment, mark});
+        mark = static_cast<unsigned char>(mark % 250 + 1);
+    };
+    for (int round = 0; round < 4; ++round)
+        for (std::size_t size : sizes)
+            for (std::size_t alignment : alignments)
+                take(size, alignment);
+    for (const Held& h : held)
+        ASSERT_TRUE(intact(h)) << h.size;
+
+    // Every other block goes back and is taken again, at its own size.
+    std::vector<Held> kept;
+    std::vector<Held> released;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        (i % 2 ? released : kept).push_back(held[i]);
+    for (const Held& h : released)
+        moduleheap::release(h.block, h.size, h.alignment);
+    held.clear();
+    for (const Held& h : released)
+        take(h.size, h.alignment);
+    for (const Held& h : kept)
+        ASSERT_TRUE(intact(h)) << h.size;
+    for (const Held& h : held)
+        ASSERT_TRUE(intact(h)) << h.size;
+    for (const Held& h : kept)
+        moduleheap::release(h.block, h.size, h.alignment);
+    for (const Held& h : held)
+        moduleheap::release(h.block, h.size, h.alignment);
+}
+
+} // namespace
+} // namespace tarvik
