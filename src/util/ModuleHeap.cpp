@@ -9,6 +9,10 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define NODLET_MODULE_HEAP_GENERAL 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define NODLET_MODULE_HEAP_GENERAL 1
+#endif
 #endif
 
 namespace tarvik {
