@@ -524,14 +524,6 @@ inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
     }
 }
 
-inline void BlockSchedule::pointDirectInputs(const Entry& e) const
-{
-    Nodlet& m = *e.module;
-    for (const Input* in = e.inputs, *end = in + e.inputCount; in != end; ++in)
-        if (Sample* buffer = NodletRunState::scheduledOutput(*in->producer, in->output))
-            NodletRunState::inputPointer(m, in->index) = buffer;
-}
-
 bool BlockSchedule::holdsAfterWalkMember(Nodlet& group)
 {
     auto* access = dynamic_cast<GroupAccess*>(&group);

@@ -1,6 +1,6 @@
 #pragma once
-// What the passes of a schedule's build hand on to each other; shared by
-// the build's files only.
+// What the passes of a schedule's build hand on to each other, and the
+// steps its walks share; for the schedule's own files only.
 #include "engine/BlockSchedule.h"
 #include "engine/NodletRunState.h"
 #include "model/module/InputConnection.h"
@@ -58,5 +58,13 @@ struct BlockSchedule::Plan {
                (items.count(c->producer) || !NodletRunState::of(*c->producer).workerOwned);
     }
 };
+
+inline void BlockSchedule::pointDirectInputs(const Entry& e) const
+{
+    Nodlet& m = *e.module;
+    for (const Input* in = e.inputs, *end = in + e.inputCount; in != end; ++in)
+        if (Sample* buffer = NodletRunState::scheduledOutput(*in->producer, in->output))
+            NodletRunState::inputPointer(m, in->index) = buffer;
+}
 
 } // namespace tarvik
