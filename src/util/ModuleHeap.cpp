@@ -7,14 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define NODLET_MODULE_HEAP_GENERAL 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define NODLET_MODULE_HEAP_GENERAL 1
-#endif
-#endif
-
 namespace tarvik {
 namespace moduleheap {
 namespace {
@@ -31,7 +23,7 @@ std::size_t rounded(std::size_t size)
 
 bool general(std::size_t size, std::size_t alignment)
 {
-#ifdef NODLET_MODULE_HEAP_GENERAL
+#ifdef NODLET_SANITIZED
     (void)size;
     (void)alignment;
     return true;
@@ -106,26 +98,50 @@ Heap& heap()
     return *h;
 }
 
+// The line before each block: what was taken, and from where.
+struct Header {
+    std::size_t bytes;      // the whole block, this line included
+    std::size_t alignment;  // general heap: its alignment, the lead before the block; 0: a region
+};
+static_assert(sizeof(Header) <= kLine, "the header fits its line");
+
 } // namespace
 
 void* allocate(std::size_t size, std::size_t alignment)
 {
-    if (general(size, alignment))
-        return ::operator new(size, std::align_val_t(alignment < alignof(std::max_align_t) ? alignof(std::max_align_t) : alignment));
-    if (void* block = heap().take(rounded(size)))
-        return block;
-    throw std::bad_alloc();
+    // A stricter alignment than a line takes a lead of that alignment's
+    // size before the block, the header in its last line.
+    const std::size_t lead = alignment > kLine ? alignment : kLine;
+    if (size > SIZE_MAX - 2 * lead)
+        throw std::bad_alloc();
+    const std::size_t bytes = rounded(size + lead);
+    void* raw = nullptr;
+    std::size_t from = 0;
+    if (general(bytes, alignment)) {
+        from = lead;
+        raw = ::operator new(bytes, std::align_val_t(from));
+    } else if (!(raw = heap().take(bytes))) {
+        throw std::bad_alloc();
+    }
+    auto* block = static_cast<char*>(raw) + lead;
+    auto* header = reinterpret_cast<Header*>(block - kLine);
+    header->bytes = bytes;
+    header->alignment = from;
+    return block;
 }
 
-void release(void* block, std::size_t size, std::size_t alignment) noexcept
+void release(void* block) noexcept
 {
     if (!block)
         return;
-    if (general(size, alignment)) {
-        ::operator delete(block, std::align_val_t(alignment < alignof(std::max_align_t) ? alignof(std::max_align_t) : alignment));
+    const auto* header = reinterpret_cast<const Header*>(static_cast<char*>(block) - kLine);
+    const std::size_t bytes = header->bytes;
+    const std::size_t from = header->alignment;
+    if (from) {
+        ::operator delete(static_cast<char*>(block) - from, std::align_val_t(from));
         return;
     }
-    heap().give(block, rounded(size));
+    heap().give(static_cast<char*>(block) - kLine, bytes);
 }
 
 } // namespace moduleheap

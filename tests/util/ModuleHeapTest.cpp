@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace tarvik {
@@ -26,8 +27,8 @@ bool intact(const Held& h)
 
 // Blocks of every size a module or run state has (and the ones past what
 // the shared regions take) never overlap, keep the alignment asked for,
-// survive the release and reuse of their neighbours, and a released block
-// of one size comes back for that size only.
+// survive the release and reuse of their neighbours, and go back without
+// their size being named.
 TEST(ModuleHeap, BlocksStayApartAlignedAndIntactThroughReuse)
 {
     const std::size_t sizes[] = {1, 48, 64, 65, 200, 1000, 4096, 5000, 70000, 131072, 131073, 400000};
@@ -55,7 +56,7 @@ TEST(ModuleHeap, BlocksStayApartAlignedAndIntactThroughReuse)
     for (std::size_t i = 0; i < held.size(); ++i)
         (i % 2 ? released : kept).push_back(held[i]);
     for (const Held& h : released)
-        moduleheap::release(h.block, h.size, h.alignment);
+        moduleheap::release(h.block);
     held.clear();
     for (const Held& h : released)
         take(h.size, h.alignment);
@@ -64,9 +65,54 @@ TEST(ModuleHeap, BlocksStayApartAlignedAndIntactThroughReuse)
     for (const Held& h : held)
         ASSERT_TRUE(intact(h)) << h.size;
     for (const Held& h : kept)
-        moduleheap::release(h.block, h.size, h.alignment);
+        moduleheap::release(h.block);
     for (const Held& h : held)
-        moduleheap::release(h.block, h.size, h.alignment);
+        moduleheap::release(h.block);
+}
+
+struct Plain {
+    NODLET_IN_MODULE_HEAP
+    explicit Plain(bool fail)
+    {
+        if (fail)
+            throw std::runtime_error("refused");
+    }
+    char body[1000];
+};
+
+struct alignas(64) Lined {
+    NODLET_IN_MODULE_HEAP
+    explicit Lined(bool fail)
+    {
+        if (fail)
+            throw std::runtime_error("refused");
+    }
+    char body[1000];
+};
+
+template <class T>
+void throwingConstructorGivesBack()
+{
+    T* made = new T(false);
+    void* freed = made;
+    delete made;
+    EXPECT_THROW(new T(true), std::runtime_error);
+    T* next = new T(false);
+#ifndef NODLET_SANITIZED
+    // The block the throwing constructor took is free again: the next
+    // object of the size gets it.
+    EXPECT_EQ(static_cast<void*>(next), freed);
+#endif
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(next) % alignof(T), 0u);
+    delete next;
+}
+
+// A constructor that throws (a module refused at creation) gives its block
+// back, for classes of ordinary and of line alignment.
+TEST(ModuleHeap, AConstructorThatThrowsGivesItsBlockBack)
+{
+    throwingConstructorGivesBack<Plain>();
+    throwingConstructorGivesBack<Lined>();
 }
 
 } // namespace
