@@ -21,6 +21,19 @@ namespace {
 
 using test::TestModule;
 
+// One block of a schedule with two worker items, both run on this thread
+// in turn (the second first when swapped, as the barrier may hand them out).
+void runTwoItems(const BlockSchedule& schedule, const BlockSchedule::WorkerItem* (&runs)[2], uint64_t stamp,
+                 bool swap)
+{
+    schedule.runBeforeWorkers(stamp);
+    if (swap)
+        std::swap(runs[0], runs[1]);
+    BlockSchedule::runItem(runs[0], stamp);
+    BlockSchedule::runItem(runs[1], stamp);
+    schedule.runAfterWorkers(stamp);
+}
+
 // A source walked before the items, two items on a cycle (the first reads
 // the second, which reads the first back and itself), and an end reading
 // the first. Each output depends on the block count, so a block read from
@@ -86,12 +99,7 @@ TEST_F(CompiledItems, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
     for (int block = 1; block <= 8; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         oneRunner.runBlock(stamp);
-        schedule.runBeforeWorkers(stamp);
-        if (block % 2 == 0)
-            std::swap(runs[0], runs[1]);
-        BlockSchedule::runItem(runs[0], stamp);
-        BlockSchedule::runItem(runs[1], stamp);
-        schedule.runAfterWorkers(stamp);
+        runTwoItems(schedule, runs, stamp, block % 2 == 0);
         EXPECT_EQ(items.first.blocks, block);
         EXPECT_EQ(items.second.blocks, block);
         ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
@@ -167,12 +175,7 @@ TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
         oneRunner.runBlock(stamp);
         helpedRunner.runBlock(stamp);
         // Either item first: Y first runs X and the modules between there.
-        schedule.runBeforeWorkers(stamp);
-        if (block % 2 == 0)
-            std::swap(runs[0], runs[1]);
-        BlockSchedule::runItem(runs[0], stamp);
-        BlockSchedule::runItem(runs[1], stamp);
-        schedule.runAfterWorkers(stamp);
+        runTwoItems(schedule, runs, stamp, block % 2 == 0);
         for (TestModule* m : {&items.near, &items.far, &helped.near, &helped.far})
             ASSERT_EQ(m->blocks, block);
         ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
