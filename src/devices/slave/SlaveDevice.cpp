@@ -516,9 +516,11 @@ void SlaveDevice::blockOutput(uint64_t stamp)
 
     link::SlaveServerHalf& server = info_->server;
     server.midiStreamOutNumEvents = 0;
-    Sample* unusedSamples = nullptr;
     for (int32_t p = 0; p < midiPorts_; ++p) {
-        // Merged and sorted by the walk too, when it ran.
+        // Merged and sorted by the walk too, when it ran. Otherwise (the
+        // module disabled, or its gathering left to the pull) each cable is
+        // read as the audio ones are: a producer run here sees all its inputs,
+        // discrete ones included.
         const bool walked = gathered && size_t(p) < midiPorts().inputs().size();
         gathered_.clear();
         for (InputConnection* cable : getInputConnections()) {
@@ -526,7 +528,7 @@ void SlaveDevice::blockOutput(uint64_t stamp)
                 break;
             if (cable->listenerInput->type != SignalMIDI || cable->listenerInput->indexInType != p)
                 continue;
-            cable->producer->evaluate(*cable->producerOutput, stamp, unusedSamples, gathered_, nullptr, nullptr);
+            NodletRunState::of(*cable->producer).getMIDIOutput(*cable->producerOutput, stamp, gathered_);
         }
         if (!walked)
             SlaveLinkIO::sortByOffset(gathered_);

@@ -239,6 +239,57 @@ TEST_F(SlaveDeviceTest, EachRequestRunsABlockWithTheHostsMidiTransportAndSummedI
     EXPECT_TRUE(side.client.waitDetached(3000));
 }
 
+// A device the block walk does not gather for (here: disabled) reads each
+// of its MIDI cables with the producer's typed read: a producer that runs
+// for it gathers every input of its own, discrete cables included, so the
+// note it sends counts the discrete event of the block.
+TEST_F(SlaveDeviceTest, AMIDIProducerReadOnlyByTheDeviceGathersAllItsInputs)
+{
+    SlaveDevice& device = addDevice();
+    auto* made = new TestModule();
+    made->pins(SignalMIDI, 0, 1);
+#ifdef NODLET_DISCRETE
+    made->pins(SignalDiscrete, 1, 0);
+    auto* value = new TestModule();
+    value->pins(SignalDiscrete, 0, 1);
+    value->onProcess = [](TestModule& self) {
+        self.getDiscreteOutputEvents(0).clear();
+        self.getDiscreteOutputEvents(0).push_back(DiscreteEvent{});
+    };
+    host->add(value);
+#endif
+    made->onProcess = [](TestModule& self) {
+        uint8_t heard = 0;
+#ifdef NODLET_DISCRETE
+        heard = uint8_t(self.getDiscreteInputEvents(0).size());
+#endif
+        self.getMIDIOutputEvents(0).push_back(MIDIEvent{0x90, uint8_t(60 + heard), 100, 0, 3});
+    };
+    TestModule& notes = host->add(made);
+#ifdef NODLET_DISCRETE
+    ASSERT_TRUE(host->link(*value, 0, notes, 0));
+#endif
+    ASSERT_TRUE(host->link(notes, 0, device, 2));
+    device.setEnabled(false);
+
+    HostSide side(folder.path(), 44100, 64);
+    ASSERT_TRUE(side.opened);
+    ASSERT_TRUE(devices().playStop(instance(), true));
+    for (int i = 0; i < 100 && devices().getProcessCount(instance()) < 3u * 64u; ++i)
+        ASSERT_TRUE(side.waitMoreReplies(1));
+    ASSERT_TRUE(side.waitMoreReplies(1));
+    const HostSide::Result r = side.last();
+    ASSERT_EQ(r.midi.size(), 1u);
+    EXPECT_EQ(r.midi[0].frameOffset, 3);
+#ifdef NODLET_DISCRETE
+    EXPECT_EQ(r.midi[0].data1, 61);
+#else
+    EXPECT_EQ(r.midi[0].data1, 60);
+#endif
+    ASSERT_TRUE(devices().playStop(instance(), false));
+    EXPECT_TRUE(side.client.waitDetached(3000));
+}
+
 TEST_F(SlaveDeviceTest, WithoutAMasterTheUserIsToldAndNothingPlays)
 {
     RecordingMessenger messenger;
