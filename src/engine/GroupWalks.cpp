@@ -58,6 +58,14 @@ void publishGroupWalks(GroupAccess& group)
         holder.groupWalk.store(walk, std::memory_order_release);
     }
     walk->publishGroup(members, outputPin);
+    BlockRunner* ends = holder.endsWalk.load(std::memory_order_acquire);
+    const bool holdsEnds = BlockSchedule::holdsAfterWalkMember(*group.asGroupNodlet());
+    if (!ends && holdsEnds) {
+        ends = new BlockRunner();
+        holder.endsWalk.store(ends, std::memory_order_release);
+    }
+    if (ends)
+        ends->publishGroup(holdsEnds ? members : std::vector<Nodlet*>{}, nullptr);
 }
 
 void publishNestedWalks(Nodlet& module)
@@ -88,7 +96,26 @@ void clearGroupWalk(GroupAccess& group)
             continue;
         if (BlockRunner* walk = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire))
             walk->publishGroup({}, holder == outputPin ? outputPin : nullptr);
+        if (BlockRunner* ends = NodletRunState::of(*holder).endsWalk.load(std::memory_order_acquire))
+            ends->publishGroup({}, nullptr);
     }
+}
+
+void gatherForEnd(Nodlet& end, uint64_t stamp)
+{
+    NodletGroup* group = end.getParentGroup();
+    if (!group)
+        return;
+    NodletRunState& holder = walkHolder(*group);
+    BlockRunner* ends = holder.endsWalk.load(std::memory_order_acquire);
+    if (!ends || holder.endsWalkStamp == stamp)
+        return;
+    holder.endsWalkStamp = stamp;
+    // The inputs as they stand (the parent's gathering of this block; an
+    // idle voice's own), as the group lends them before its walk: its input
+    // pin then does not run the group from inside this walk.
+    group->lendInputs(false);
+    ends->runBlock(stamp);
 }
 
 } // namespace tarvik

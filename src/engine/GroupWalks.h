@@ -22,9 +22,19 @@ void publishGroupWalks(GroupAccess& group);
 // groups a wrapper runs (WrapperNodlet::getRunGroups: a DSP adapter's group,
 // a polyphony adapter's voices); nothing for other modules.
 void publishNestedWalks(Nodlet& module);
-// Empties the group's own walk, so the group pulls its members until the
+// Empties the group's own walks, so the group pulls its members until the
 // next publish: a member removed from it may be freed at once. Cheap, as a
 // change while a patch closes needs. Same threads.
 void clearGroupWalk(GroupAccess& group);
+// A group holding ends ticked after the block also keeps their walk (what
+// they read, in the pull's order, and their gathering; beside the group's
+// walk), for blocks in which the group's walk does not run: the group muted,
+// bypassed or disabled, or an idle voice. An end of such a block that its
+// group's walk did not gather for calls this from its tick: the group lends
+// its inputs as they stand to its input pin and the ends walk of the group
+// runs, once a stamp, gathering for every end of the group, so their ticks
+// read what a pull would have run (each module once) and pull nothing.
+// A group whose members are pulled (no walk) has none. Driving thread.
+void gatherForEnd(Nodlet& end, uint64_t stamp);
 
 } // namespace tarvik

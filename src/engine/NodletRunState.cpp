@@ -4,6 +4,7 @@
 // included: NodletRunReads.cpp; processing modes and fades: NodletRunFades.cpp).
 #include "engine/NodletRunState.h"
 #include "engine/BlockRunner.h"
+#include "engine/GroupWalks.h"
 #include "engine/NodletRunDetail.h"
 #include "model/module/NodletStepClaim.h"
 
@@ -140,6 +141,7 @@ NodletRunState::NodletRunState(Nodlet& owner) : module(owner)
 NodletRunState::~NodletRunState()
 {
     delete groupWalk.load(std::memory_order_acquire);
+    delete endsWalk.load(std::memory_order_acquire);
 }
 
 void NodletRunState::setThreaded(bool threaded)
@@ -366,7 +368,12 @@ void NodletRunState::runEvaluation(uint64_t stamp, bool combined, Prelude first,
 
 void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
 {
-    if (!module.enabled || lastStamp.load(std::memory_order_acquire) == stamp || !claim(stamp))
+    if (!module.enabled || lastStamp.load(std::memory_order_acquire) == stamp)
+        return;
+    // An end its group's walk did not gather for: its group's ends walk does.
+    if (ticksAfter && gatheredStamp != stamp)
+        gatherForEnd(module, stamp);
+    if (!claim(stamp))
         return;
     NodletClaim claimed(*this);
     module.currentStamp = stamp;

@@ -279,6 +279,12 @@ struct alignas(64) NodletRunState final : NodletRun {
     // Meters, written while the module is monitored.
     std::vector<PinMeter> sampleInMeters;
     std::vector<PinMeter> sampleOutMeters;
+    // Beside groupWalk, on the same run state: the walk of what the group's
+    // ends ticked after the block read, for a block in which the group's
+    // walk did not run (engine/GroupWalks.h), and the stamp it last ran for
+    // (driving thread). Made on the GUI thread, owned.
+    std::atomic<BlockRunner*> endsWalk{nullptr};
+    uint64_t endsWalkStamp = INT64_MAX;
 
 private:
     enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting, Scheduled };

@@ -89,11 +89,17 @@ void GroupConnector::process()
 {
     if (!buffersSet && owningGroup) {
         // Something inside was pulled before the group ran in this block:
-        // fetch the group's inputs and run the group from here.
+        // fetch the group's inputs and run the group from here. A group that
+        // ran in this block muted or bypassed (an end inside read through
+        // this pin in its tick) hands out its inputs only: running it would
+        // write its outputs after the mode had set them.
         owningGroup->gatherInputs(getCurrentStamp(), true);
         if (owningGroup->lendInputs(false) == this)
             copyBlockToOutputs();
-        owningGroup->process();
+        const bool ranUnprocessed = owningGroup->getCurrentStamp() == getCurrentStamp() &&
+                                    owningGroup->run().appliedMode() != ModeProcess;
+        if (!ranUnprocessed)
+            owningGroup->process();
     }
     copyBlockToOutputs();
     buffersSet = false;

@@ -149,6 +149,109 @@ TEST_F(Adapter, VoicesWalkTheirMembersAsTheyWouldPullThem)
         EXPECT_EQ(walkSize(*walked, d), 3u) << "voice " << d;
 }
 
+// An end ticked after the block inside each voice (as a monitor of the
+// voice's sound is), offered to the registry so that voices clone it.
+class VoiceMonitor : public Nodlet {
+public:
+    static constexpr const char* kType = "com.tarvik.test.VoiceMonitor";
+    VoiceMonitor()
+    {
+        declare(kType, "Voice Monitor");
+        setChannels(SignalSample, 2, 0);
+    }
+    void process() override {}
+};
+
+class MonitorFactory : public NodletFactory {
+public:
+    void list(std::vector<FactoryEntry>& out) override { out.push_back(entry()); }
+    Nodlet* create(NodletContext* context, const std::string& typeId) override
+    {
+        if (typeId != VoiceMonitor::kType)
+            return nullptr;
+        auto* monitor = new VoiceMonitor;
+        monitor->setContext(context);
+        return monitor;
+    }
+    void clear() override {}
+    static FactoryEntry entry() { return FactoryEntry(VoiceMonitor::kType, "Voice Monitor", "Test\tVoice Monitor"); }
+};
+
+// A monitor in every voice reads the voice's sound and activity. An idle
+// voice's walk does not run, so its monitor's tick runs the voice's ends
+// walk: every monitor reads what the pull of the adapter without walks gives
+// it, with as many voice runs, and none of them pulls.
+TEST_F(Adapter, AMonitorInAnIdleVoiceReadsAsPulledAndPullsNothing)
+{
+    LogCapture quiet;
+    static MonitorFactory factory;
+    Factory::instance()->addEntry(&factory, MonitorFactory::entry());
+    auto make = [&](bool walked) {
+        NodletGroup* group = makeVoiceGroup();
+        Nodlet* voice = nullptr;
+        std::vector<Nodlet*> members;
+        group->getChildren(members);
+        for (Nodlet* m : members)
+            if (m->getTypeId() == NoteVoice::kType)
+                voice = m;
+        Nodlet* monitor = Factory::instance()->newInstance(&context, VoiceMonitor::kType, "");
+        monitor->init(&context, &dsp);
+        group->addNodlet(monitor);
+        EXPECT_TRUE(group->linkNodlets(Link{voice->uidRef(), 0, monitor->uidRef(), 0}, true));
+        EXPECT_TRUE(group->linkNodlets(Link{voice->uidRef(), 1, monitor->uidRef(), 1}, true));
+        auto adapter = std::make_unique<PolyphonicNodlet>(&context, group, 3);
+        adapter->init(&context, &dsp);
+        adapter->setSampleInputPointer(0, input.data());
+        std::vector<Nodlet*> monitors;
+        for (size_t d = 0; d < adapter->getVoiceCount(); ++d) {
+            NodletRunState& pin = NodletRunState::of(*adapter->getVoice(d)->getOutputPinModule());
+            delete pin.groupWalk.exchange(nullptr);
+            std::vector<Nodlet*> inside;
+            adapter->getVoice(d)->getChildren(inside);
+            for (Nodlet* m : inside)
+                if (m->getTypeId() == VoiceMonitor::kType) {
+                    NodletRunState::of(*m).ticksAfter = true;  // as the instance's post-clock list marks it
+                    monitors.push_back(m);
+                }
+        }
+        if (walked)
+            publishNestedWalks(*adapter);
+        return std::make_pair(std::move(adapter), monitors);
+    };
+    auto [walked, walkedMonitors] = make(true);
+    auto [pulled, pulledMonitors] = make(false);
+    ASSERT_EQ(walkedMonitors.size(), walked->getVoiceCount());
+    ASSERT_EQ(pulledMonitors.size(), pulled->getVoiceCount());
+    auto tick = [](const std::vector<Nodlet*>& monitors, uint64_t at, std::vector<Sample>& seen) {
+        for (Nodlet* m : monitors) {
+            m->gatherInputs(at, true);
+            for (size_t i = 0; i < 2; ++i)
+                seen.insert(seen.end(), m->getSampleInput(i), m->getSampleInput(i) + 64);
+        }
+    };
+    const std::vector<std::vector<MIDIEvent>> notes = {{on(60, 100, 3)}, {}, {off(60, 5)}, {}, {}, {},
+                                                       {on(64, 90, 17), on(67, 80, 20)}, {}, {off(64, 1)}, {}};
+    int gatheredByWalks = 0;
+    for (const auto& events : notes) {
+        const uint64_t at = stamp;
+        const uint64_t before = NoteVoice::processed().load();
+        const std::vector<Sample> a = block(*walked, events);
+        std::vector<Sample> seenWalked, seenPulled;
+        tick(walkedMonitors, at, seenWalked);
+        const uint64_t walkedRuns = NoteVoice::processed().load() - before;
+        stamp = at;
+        const std::vector<Sample> b = block(*pulled, events);
+        tick(pulledMonitors, at, seenPulled);
+        const uint64_t pulledRuns = NoteVoice::processed().load() - before - walkedRuns;
+        ASSERT_EQ(a, b) << "stamp " << at;
+        ASSERT_EQ(seenWalked, seenPulled) << "stamp " << at;
+        EXPECT_EQ(walkedRuns, pulledRuns) << "stamp " << at;
+        for (Nodlet* m : walkedMonitors)
+            gatheredByWalks += NodletRunState::inputsGathered(*m, at);
+    }
+    EXPECT_EQ(gatheredByWalks, int(notes.size() * walkedMonitors.size()));
+}
+
 TEST_F(Adapter, NameAndUseFadesSplitBetweenTheAdapterAndItsFirstVoice)
 {
     auto adapter = makeAdapter(2);

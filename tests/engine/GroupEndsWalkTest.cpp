@@ -1,0 +1,135 @@
+#include "engine/BlockRunner.h"
+#include "engine/GroupWalks.h"
+#include "engine/NodletRunState.h"
+#include "model/context/DSPInfo.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/NodletStepClaim.h"
+#include "support/GroupTestSupport.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvik::test {
+namespace {
+
+// A group (input -> Half -> output) holding an end ticked after the block
+// that reads a counting source only it reads and Half: what the end's tick
+// runs while the end is claimed for its gathering is what it pulled.
+struct EndInGroup {
+    NodletGroup* group = nullptr;
+    TestModule* end = nullptr;
+    TestModule* counter = nullptr;
+    TestModule* half = nullptr;
+    std::unique_ptr<NodletGroup> owner;
+    std::vector<Sample> input;
+    std::vector<Sample> seen;
+    int pulled = 0;
+
+    void make(GroupContext& context, DSPInfo& dsp, bool walked)
+    {
+        owner = std::make_unique<NodletGroup>(nullptr);
+        group = owner.get();
+        group->init(&context, &dsp);
+        group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        auto count = std::make_shared<uint64_t>(0);
+        counter = module(context, dsp, 0, [this, count](TestModule& self) {
+            pulled += nodletRunBusy(*end);
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample((*count)++);
+        });
+        half = module(context, dsp, 1, [this](TestModule& self) {
+            pulled += nodletRunBusy(*end);
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5);
+        });
+        end = new TestModule();
+        end->pins(SignalSample, 2, 0);
+        end->init(&context, &dsp);
+        group->addNodlet(end);
+        NodletRunState::of(*end).ticksAfter = true;  // as the instance's post-clock list marks it
+        const std::string g = group->uidRef();
+        for (const Link& l : {Link{g, 0, half->uidRef(), 0}, Link{half->uidRef(), 0, g, 0},
+                              Link{counter->uidRef(), 0, end->uidRef(), 0},
+                              Link{half->uidRef(), 0, end->uidRef(), 1}})
+            ASSERT_TRUE(group->linkNodlets(l, true));
+        input.assign(dsp.bufferSize, 0);
+        group->setSampleInputPointer(0, input.data());
+        if (walked)
+            publishNestedWalks(*group);
+    }
+    TestModule* module(GroupContext& context, DSPInfo& dsp, uint32_t inputs, std::function<void(TestModule&)> body)
+    {
+        auto* m = new TestModule();
+        m->pins(SignalSample, inputs, 1);
+        m->onProcess = std::move(body);
+        m->init(&context, &dsp);
+        group->addNodlet(m);
+        return m;
+    }
+    // The group's block as its parent runs it, then the end's tick.
+    std::vector<Sample> block(uint64_t stamp, int32_t mode)
+    {
+        for (size_t k = 0; k < input.size(); ++k)
+            input[k] = Sample(stamp + k) * Sample(0.25);
+        if (group->getProcessingMode() != mode) {
+            // At once, as after loading: a fade would still run the group.
+            group->setProcessingMode(mode, false);
+            NodletRunState::of(*group).settleMode();
+        }
+        NodletRunState::of(*group).evaluateForStamp(stamp);
+        end->gatherInputs(stamp, true);
+        for (uint32_t i = 0; i < 2; ++i)
+            seen.insert(seen.end(), end->getSampleInput(i), end->getSampleInput(i) + input.size());
+        const Sample* out = group->getSampleOutputBuffer(0);
+        return std::vector<Sample>(out, out + input.size());
+    }
+};
+
+// A muted or bypassed group does not run its walk: its end's tick then
+// runs the group's ends walk, which gives the end what the pull gives it
+// (the source and Half run once for it, Half reading the group's input
+// through the input pin) and pulls nothing. The input pin hands out the
+// group's inputs without running the group again, so the group's outputs
+// stay as its mode set them (silence, or its inputs).
+TEST(GroupEndsWalk, AnEndOfAGroupWhoseWalkDidNotRunReadsWhatThePullGaveIt)
+{
+    DSPInfo dsp{44100, 64, 512, 2, 0, 0};
+    GroupContext context{&dsp};
+    struct Case {
+        const char* name;
+        int32_t mode;
+    };
+    for (const Case& c : {Case{"muted", Nodlet::ModeMute}, Case{"bypassed", Nodlet::ModeBypass}}) {
+        EndInGroup walked, pulled;
+        walked.make(context, dsp, true);
+        pulled.make(context, dsp, false);
+        BlockRunner* ends = NodletRunState::of(*walked.group->getOutputPinModule()).endsWalk.load();
+        ASSERT_NE(ends, nullptr);
+        const int32_t modes[] = {Nodlet::ModeProcess, c.mode, c.mode, Nodlet::ModeProcess, c.mode, c.mode};
+        for (int b = 0; b < 6; ++b) {
+            const uint64_t stamp = uint64_t(b) * dsp.bufferSize;
+            const std::vector<Sample> out = walked.block(stamp, modes[b]);
+            ASSERT_EQ(out, pulled.block(stamp, modes[b])) << c.name << " block " << b;
+            // The mode's outputs stand after the tick: silence, or the input.
+            if (modes[b] != Nodlet::ModeProcess) {
+                const std::vector<Sample> expected =
+                    modes[b] == Nodlet::ModeMute ? std::vector<Sample>(out.size(), 0) : walked.input;
+                EXPECT_EQ(out, expected) << c.name << " block " << b;
+            }
+            ASSERT_EQ(walked.seen, pulled.seen) << c.name << " block " << b;
+        }
+        ASSERT_NE(ends->current(), nullptr) << c.name;
+        EXPECT_EQ(ends->current()->order().size(), 4u) << c.name;  // input pin, Half, the source, the end
+        EXPECT_EQ(walked.pulled, 0) << c.name;
+        EXPECT_GT(pulled.pulled, 0) << c.name;
+        EXPECT_EQ(walked.counter->blocks, pulled.counter->blocks) << c.name;
+        EXPECT_EQ(walked.half->blocks, pulled.half->blocks) << c.name;
+    }
+}
+
+} // namespace
+} // namespace tarvik::test
