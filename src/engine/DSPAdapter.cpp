@@ -438,6 +438,12 @@ void DSPAdapter::processResampled(bool stepRun)
         out->gatherInputs(t, false);
         if (inner_->clock)
             inner_->clock->postClock(t);
+        // Members ticked on the instance's clock tick after the outer block,
+        // with its stamp: they read what this inner block's walk gathered.
+        if (!stepRun)
+            if (BlockRunner* walk = NodletRunState::of(*out).groupWalk.load(std::memory_order_acquire))
+                if (const BlockSchedule* inner = walk->current())
+                    inner->gatheredForBlock(getCurrentStamp());
         for (size_t c = 0; c < outputLanes_.size(); ++c) {
             const Sample* src = out->getSampleInput(c);
             for (uint32_t k = 0; k < m; ++k)

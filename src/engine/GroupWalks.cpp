@@ -2,6 +2,7 @@
 
 #include "engine/BlockRunner.h"
 #include "engine/DSPAdapter.h"
+#include "engine/NodletInstance.h"
 #include "engine/NodletRunState.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
@@ -24,17 +25,19 @@ NodletRunState& walkHolder(GroupAccess& group)
 }
 
 // Members of a DSP adapter's group ticked after the inner block on the
-// inner settings' clock: the group's walk gathers for them, as the instance's
-// list marks its own (NodletInstance::addPostClockListener).
-void markInnerTicks(GroupAccess& group, Clock& clock)
+// inner settings' clock, or after the outer block on the instance's (outer,
+// may be null): the group's walk gathers for them, as the instance's list
+// marks its own (NodletInstance::addPostClockListener).
+void markInnerTicks(GroupAccess& group, Clock& clock, Clock* outer)
 {
     std::vector<Nodlet*> members;
     group.getChildren(members);
     for (Nodlet* m : members) {
         if (auto* listener = dynamic_cast<ClockListener*>(m))
-            NodletRunState::of(*m).ticksAfter = clock.hasPostClockListener(listener);
+            NodletRunState::of(*m).ticksAfter =
+                clock.hasPostClockListener(listener) || (outer && outer->hasPostClockListener(listener));
         if (auto* nested = dynamic_cast<GroupAccess*>(m))
-            markInnerTicks(*nested, clock);
+            markInnerTicks(*nested, clock, outer);
     }
 }
 
@@ -78,8 +81,11 @@ void publishNestedWalks(Nodlet& module)
     if (!wrapper)
         return;
     auto* adapter = dynamic_cast<DSPAdapter*>(wrapper);
-    if (adapter && adapter->getGroup() && adapter->getInnerSettings() && adapter->getInnerSettings()->clock)
-        markInnerTicks(*adapter->getGroup(), *adapter->getInnerSettings()->clock);
+    if (adapter && adapter->getGroup() && adapter->getInnerSettings() && adapter->getInnerSettings()->clock) {
+        auto* instance = dynamic_cast<NodletInstance*>(adapter->getContext());
+        markInnerTicks(*adapter->getGroup(), *adapter->getInnerSettings()->clock,
+                       instance ? instance->getClock() : nullptr);
+    }
     std::vector<Nodlet*> groups;
     wrapper->getRunGroups(groups);
     for (Nodlet* group : groups)

@@ -9,6 +9,7 @@
 #include "model/parameters/ParameterPool.h"
 #include "support/GroupTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/PatchHost.h"
 
 #include <gtest/gtest.h>
 
@@ -629,4 +630,77 @@ TEST(AdapterWalks, AnAdaptersGroupRunsThroughItsWalkAndItsMonitorPullsNothing)
             EXPECT_EQ(walked.monitor->seen, pulled.monitor->seen);
         }
     }
+}
+
+// A member of a resampling adapter's group ticked on the instance's clock
+// ticks after the outer block, with the outer stamp: it reads the block the
+// inner walk gathered for it, so its tick runs nothing and the adapter sounds
+// as it does without it (a pulled tick ran the source again, which also
+// feeds the output).
+TEST(AdapterWalks, AnEndOnTheInstancesClockReadsTheInnerBlockAndRunsNothing)
+{
+    tarvik::test::LogCapture quiet;
+    tarvik::test::PatchHost host(44100, 64);
+    DSPInfo& outer = *host.instance().getDSPInfo();
+    struct Side {
+        dsp_adapter_test::TickCounts counts;
+        dsp_adapter_test::CountingSource* source = nullptr;
+        dsp_adapter_test::TickedMonitor* monitor = nullptr;
+        std::unique_ptr<DSPAdapter> adapter;
+        std::vector<Sample> input;
+    };
+    auto make = [&](Side& side, bool ticked) {
+        auto* group = new NodletGroup(nullptr);
+        group->init(&host.instance(), &outer);
+        group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        auto* scaler = new Scaler(0.5, 1, 1);
+        side.source = new dsp_adapter_test::CountingSource(side.counts);
+        side.monitor = new dsp_adapter_test::TickedMonitor(side.counts);
+        for (tarvik::Nodlet* m : std::initializer_list<tarvik::Nodlet*>{scaler, side.source, side.monitor}) {
+            m->init(&host.instance(), &outer);
+            group->addNodlet(m);
+        }
+        const std::string g = group->uidRef();
+        for (const tarvik::Link& l : {tarvik::Link{g, 0, scaler->uidRef(), 0}, tarvik::Link{scaler->uidRef(), 0, g, 0},
+                                      tarvik::Link{side.source->uidRef(), 0, g, 0},
+                                      tarvik::Link{side.source->uidRef(), 0, side.monitor->uidRef(), 0}})
+            ASSERT_TRUE(group->linkNodlets(l, true));
+        std::string message;
+        auto settings = DSPAdapter::makeInnerSettings(outer, true, 2.0, message);
+        ASSERT_TRUE(settings) << message;
+        side.adapter = std::make_unique<DSPAdapter>(&host.instance(), group, settings.get(), true, 2.0);
+        ASSERT_TRUE(side.adapter->init(&host.instance(), &outer));
+        if (ticked)
+            host.instance().addPostClockListener(side.monitor);
+        tarvik::publishNestedWalks(*side.adapter);
+        side.input.assign(outer.bufferSize, 0);
+        side.adapter->setSampleInputPointer(0, side.input.data());
+    };
+    Side withEnd, without;
+    make(withEnd, true);
+    make(without, false);
+    EXPECT_TRUE(tarvik::NodletRunState::ticksAfterBlock(*withEnd.monitor));
+    const uint32_t inner = withEnd.adapter->getInnerSettings()->bufferSize;
+    const int blocks = 6;
+    for (int b = 0; b < blocks; ++b) {
+        const uint64_t stamp = uint64_t(b) * outer.bufferSize;
+        std::vector<Sample> outs[2];
+        int i = 0;
+        for (Side* side : {&withEnd, &without}) {
+            for (size_t k = 0; k < side->input.size(); ++k)
+                side->input[k] = Sample(std::sin(double(stamp + k) * 0.01));
+            side->adapter->setCurrentStamp(stamp);
+            side->adapter->process();
+            const Sample* out = side->adapter->getSampleOutputBuffer(0);
+            outs[i++].assign(out, out + outer.bufferSize);
+        }
+        withEnd.monitor->clockTick(stamp, 0);
+        ASSERT_EQ(outs[0], outs[1]) << "block " << b;
+    }
+    host.instance().removePostClockListener(withEnd.monitor);
+    EXPECT_EQ(withEnd.counts.pulledInTick, 0);
+    EXPECT_EQ(withEnd.source->blocks, blocks);
+    ASSERT_EQ(withEnd.monitor->seen.size(), size_t(blocks) * inner);
+    for (size_t k = 0; k < withEnd.monitor->seen.size(); ++k)
+        ASSERT_EQ(withEnd.monitor->seen[k], Sample(k) * Sample(0.001)) << k;
 }
