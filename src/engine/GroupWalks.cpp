@@ -117,10 +117,14 @@ void gatherForEnd(Nodlet& end, uint64_t stamp)
     if (!ends || holder.endsWalkStamp == stamp)
         return;
     holder.endsWalkStamp = stamp;
-    // The inputs as they stand (the parent's gathering of this block; an
-    // idle voice's own), as the group lends them before its walk: its input
-    // pin then does not run the group from inside this walk.
-    group->lendInputs(false);
+    // The inputs as they stand, as the group lends them before its walk, so
+    // its input pin does not run the group from inside this walk: gathered
+    // by the parent for this block (the group ran, muted or bypassed), or
+    // none to gather (an idle voice's). Otherwise (a group in one whose walk
+    // did not run) the pin gathers them.
+    if (NodletRunState::of(*group).lastStamp.load(std::memory_order_acquire) == stamp ||
+        group->getInputConnections().empty())
+        group->lendInputs(false);
     ends->runBlock(stamp);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace tarvik {
 
@@ -31,9 +32,11 @@ void clearGroupWalk(GroupAccess& group);
 // walk), for blocks in which the group's walk does not run: the group muted,
 // bypassed or disabled, or an idle voice. An end of such a block that its
 // group's walk did not gather for calls this from its tick: the group lends
-// its inputs as they stand to its input pin and the ends walk of the group
-// runs, once a stamp, gathering for every end of the group, so their ticks
-// read what a pull would have run (each module once) and pull nothing.
+// its inputs as they stand to its input pin (unless they were not gathered
+// for the block: a group in one whose walk did not run, whose pin gathers
+// them) and the ends walk of the group runs, once a stamp, gathering for
+// every end of the group, so their ticks read what a pull would have run
+// (each module once) and pull nothing.
 // A group whose members are pulled (no walk) has none. Driving thread.
 void gatherForEnd(Nodlet& end, uint64_t stamp);
 

@@ -296,9 +296,11 @@ private:
     // that read a module only the pull runs, the pool's passes over nested
     // worker-owned modules and groups whose walks they leave empty (with the
     // group input pin's own gathering of the group's inputs, for a member
-    // run before its group), and ends ticked after a block in which their
-    // group's walk did not run (a muted or bypassed group, an idle voice).
-    // Groups, DSP adapters and voices run their members through walks.
+    // run before its group, as for an end of a group nested in one whose
+    // walk did not run), and device modules the walk did not gather for.
+    // Groups, DSP adapters and voices run their members through walks; ends
+    // ticked after a block in which their group's walk did not run, through
+    // the group's ends walk (endsWalk).
     void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
     // One cable's read, by the type of its pin.
     struct CableRead {
