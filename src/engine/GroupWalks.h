@@ -29,8 +29,8 @@ void publishNestedWalks(Nodlet& module);
 void clearGroupWalk(GroupAccess& group);
 // A group holding ends ticked after the block also keeps their walk (what
 // they read, in the pull's order, and their gathering; beside the group's
-// walk), for blocks in which the group's walk does not run: the group muted,
-// bypassed or disabled, or an idle voice. An end of such a block that its
+// walk), for blocks in which the group's walk does not run: the group muted
+// or bypassed, or an idle voice. An end of such a block that its
 // group's walk did not gather for calls this from its tick: the group lends
 // its inputs as they stand to its input pin (unless they were not gathered
 // for the block: a group in one whose walk did not run, whose pin gathers
