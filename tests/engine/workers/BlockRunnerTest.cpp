@@ -875,5 +875,45 @@ TEST_F(Workers, SourcesFollowedOnlyInsideAGroupRunInTheGroupsWork)
     g2->setThreaded(false);
 }
 
+// However many sources a schedule leaves to its items, the driver's pass
+// finds each of them, and one it holds no entry for still runs there.
+TEST_F(Workers, EveryOfManySourcesInAGroupRunsInTheGroupsWork)
+{
+    dsp.offline = 1;
+    NodletGroup group(nullptr);
+    group.init(&context, &dsp);
+    group.setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    std::vector<CountingSource*> inside;
+    for (int k = 0; k < 40; ++k) {
+        auto* s = new CountingSource();
+        s->init(&context, &dsp);
+        context.syncSources.addSource(s);
+        s->within = &group;
+        group.addNodlet(s);
+        inside.push_back(s);
+    }
+    CountingSource outside;
+    outside.init(&context, &dsp);
+    context.syncSources.addSource(&outside);
+    TestModule end;
+    end.pins(SignalSample, 1, 0);
+    end.init(&context, &dsp);
+    test::connectSample(group, 0, end, 0);
+    group.setThreaded(true);
+    BlockRunner runner(2);
+    runner.publish({&group, &outside, &end});
+    std::vector<SyncSource*> registered;
+    context.syncSources.getSources(registered);
+    for (int b = 0; b < 20; ++b) {
+        runner.connectSources(registered, uint64_t(b) * 64);
+        runner.runBlock(uint64_t(b) * 64);
+    }
+    ASSERT_EQ(runner.overloads(), 0u);
+    for (CountingSource* s : inside)
+        EXPECT_EQ(s->routinesWithin.load(), 20);
+    EXPECT_EQ(outside.routines.load(), 20);
+    group.setThreaded(false);
+}
+
 } // namespace
 } // namespace tarvik
