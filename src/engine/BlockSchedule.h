@@ -420,7 +420,7 @@ private:
     std::vector<NodletRunState*> workerItems_;
     std::vector<WorkerItem> workerRuns_;
     std::unique_ptr<ItemSource[]> itemSources_;
-    std::vector<std::pair<SyncSource*, uint32_t>> sourceIndex_;  // sorted: into itemSources_
+    std::vector<std::pair<SyncSource*, uint32_t>> sourceIndex_;  // hashed: into itemSources_
     uint32_t firstMain_ = 0;  // entries before it are walked before the workers
     const DSPInfo* dspInfo_ = nullptr;
     bool workerPasses_ = false;

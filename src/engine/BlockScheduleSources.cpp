@@ -9,10 +9,22 @@
 #include "model/sync/SyncSourceManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 // The sync sources a block schedule leaves to its worker items.
 namespace tarvik {
+
+namespace {
+
+// Where a source's entry starts its search in the index (a power of two
+// in size, at most half full).
+size_t itemSourceSlot(const SyncSource* source, size_t mask)
+{
+    return static_cast<size_t>(((reinterpret_cast<uintptr_t>(source) >> 4) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+} // namespace
 
 void BlockSchedule::itemSourcesPass()
 {
@@ -85,9 +97,19 @@ void BlockSchedule::itemSourcesPass()
         if (run.sourceCount == 0)
             run.firstSource = k;
         ++run.sourceCount;
-        sourceIndex_.emplace_back(placed[k].source, k);
     }
-    std::sort(sourceIndex_.begin(), sourceIndex_.end());
+    // Open addressing: the driver looks up every source it passes each
+    // block, in a few nanoseconds where a search of a sorted list took tens.
+    size_t size = 2;
+    while (size < 2 * placed.size())
+        size *= 2;
+    sourceIndex_.assign(size, {nullptr, 0});
+    for (uint32_t k = 0; k < placed.size(); ++k) {
+        size_t slot = itemSourceSlot(placed[k].source, size - 1);
+        while (sourceIndex_[slot].first)
+            slot = (slot + 1) & (size - 1);
+        sourceIndex_[slot] = {placed[k].source, k};
+    }
 }
 
 std::vector<SyncSource*> BlockSchedule::itemSources(uint32_t i) const
@@ -101,12 +123,16 @@ std::vector<SyncSource*> BlockSchedule::itemSources(uint32_t i) const
 
 bool BlockSchedule::takeSource(SyncSource* source, uint64_t stamp) const
 {
-    if (sourceIndex_.empty())
+    if (sourceIndex_.empty() || !source)
         return false;
-    const auto at = std::lower_bound(sourceIndex_.begin(), sourceIndex_.end(), std::make_pair(source, uint32_t(0)));
-    if (at == sourceIndex_.end() || at->first != source)
-        return false;
-    ItemSource& s = itemSources_[at->second];
+    const size_t mask = sourceIndex_.size() - 1;
+    size_t slot = itemSourceSlot(source, mask);
+    while (sourceIndex_[slot].first != source) {
+        if (!sourceIndex_[slot].first)
+            return false;
+        slot = (slot + 1) & mask;
+    }
+    ItemSource& s = itemSources_[sourceIndex_[slot].second];
     if (source->listenerGeneration() != s.generation)
         return false;
     s.takenFor.store(stamp, std::memory_order_relaxed);

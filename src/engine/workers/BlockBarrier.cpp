@@ -11,9 +11,9 @@ namespace {
 // Run times are measured in one block of this many (two clock reads per
 // item), enough to follow a patch whose load moves.
 constexpr uint64_t kMeasureEvery = 4;
-// A new assignment must shorten the longest thread's share by this
-// fraction (in 1/64) to replace the one whose data the caches hold.
-constexpr uint64_t kBalanceGain = 3;
+// A move must shorten the longest thread's share by this fraction (in
+// 1/64) to be worth moving an item's data to another core.
+constexpr uint64_t kMoveGain = 8;
 // A helper that spins starts its list within a microsecond of the block's
 // start: a list not started after this is late, and so is an item not
 // claimed this long (and an eighth more) after its list's earlier items
@@ -151,11 +151,10 @@ bool BlockBarrier::followTakers(uint32_t count)
 
 void BlockBarrier::balance(uint32_t count, bool force, bool keep)
 {
-    // Longest first, each to the thread that would finish it first. Once
-    // every item's cost is known, a helper starts with the hand-off's cost:
-    // items too short to be worth it stay with the driver (and helpers with
-    // nothing to do are not woken). Until then one nanosecond per item
-    // spreads them evenly.
+    // Once every item's cost is known, a helper starts with the hand-off's
+    // cost: items too short to be worth it stay with the driver (and
+    // helpers with nothing to do are not woken). Until then one nanosecond
+    // per item spreads them evenly.
     const uint32_t threads = threads_.load(std::memory_order_relaxed);
     uint8_t order[kMaxItems];
     uint64_t cost[kMaxItems];
@@ -165,6 +164,7 @@ void BlockBarrier::balance(uint32_t count, bool force, bool keep)
         const uint64_t c = items_[i].cost.load(std::memory_order_relaxed);
         measured = measured && c > 0;
         cost[i] = c + 1;
+        force = force || items_[i].owner.load(std::memory_order_relaxed) >= threads;
     }
     const uint64_t handOff = measured ? kHandOffNanos : 0;
     // Insertion sort: stable, in place, no allocation.
@@ -175,40 +175,80 @@ void BlockBarrier::balance(uint32_t count, bool force, bool keep)
             order[j] = order[j - 1];
         order[j] = i;
     }
+    if (force || (measured && !assignedByCost_)) {
+        assignLongestFirst(count, order, cost, handOff);
+        assignedByCost_ = measured;
+    } else if (!keep) {
+        moveFromLongest(count, cost, handOff);
+    }
+    writeLists(count, order, cost, measured);
+}
+
+void BlockBarrier::assignLongestFirst(uint32_t count, const uint8_t* order, const uint64_t* cost, uint64_t handOff)
+{
+    // Longest first, each to the thread that would finish it first.
+    const uint32_t threads = threads_.load(std::memory_order_relaxed);
     uint64_t load[kMaxThreads] = {};
-    uint64_t current[kMaxThreads] = {};
     for (uint32_t t = 1; t < threads; ++t)
-        load[t] = current[t] = handOff;
-    uint32_t used = 0;
-    uint32_t usedNow = 0;
-    uint32_t owner[kMaxItems];
+        load[t] = handOff;
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t i = order[k];
         const uint32_t least = static_cast<uint32_t>(std::min_element(load, load + threads) - load);
-        owner[i] = least;
+        items_[i].owner.store(least, std::memory_order_relaxed);
         load[least] += cost[i];
-        used |= 1u << least;
-        const uint32_t was = items_[i].owner.load(std::memory_order_relaxed);
-        if (was < threads) {
-            current[was] += cost[i];
-            usedNow |= 1u << was;
-        } else {
-            force = true;
+    }
+}
+
+void BlockBarrier::moveFromLongest(uint32_t count, const uint64_t* cost, uint64_t handOff)
+{
+    // One item at a time off the longest list, to the list that ends it
+    // first, while a move shortens the longest list by kMoveGain: an item
+    // moved runs its next block on a core without its data, and what it
+    // measures differs from core to core, so lists of near-equal items
+    // (and a measure's noise) never move anything.
+    const uint32_t threads = threads_.load(std::memory_order_relaxed);
+    uint64_t load[kMaxThreads] = {};
+    uint32_t owner[kMaxItems];
+    for (uint32_t t = 1; t < threads; ++t)
+        load[t] = handOff;
+    for (uint32_t i = 0; i < count; ++i) {
+        owner[i] = items_[i].owner.load(std::memory_order_relaxed);
+        load[owner[i]] += cost[i];
+    }
+    for (uint32_t step = 0; step < count; ++step) {
+        const uint32_t longest = static_cast<uint32_t>(std::max_element(load, load + threads) - load);
+        uint64_t others = 0;
+        for (uint32_t t = 0; t < threads; ++t)
+            if (t != longest)
+                others = std::max(others, load[t]);
+        uint32_t item = kMaxItems;
+        uint32_t to = 0;
+        uint64_t best = load[longest];
+        for (uint32_t i = 0; i < count; ++i) {
+            if (owner[i] != longest)
+                continue;
+            for (uint32_t t = 0; t < threads; ++t) {
+                const uint64_t span = std::max({others, load[longest] - cost[i], load[t] + cost[i]});
+                if (t != longest && span < best) {
+                    best = span;
+                    item = i;
+                    to = t;
+                }
+            }
         }
+        if (item == kMaxItems || best * 64 > load[longest] * (64 - kMoveGain))
+            break;
+        owner[item] = to;
+        load[longest] -= cost[item];
+        load[to] += cost[item];
+        items_[item].owner.store(to, std::memory_order_relaxed);
     }
-    uint64_t span = 0;
-    uint64_t currentSpan = 0;
-    for (uint32_t t = 0; t < threads; ++t) {
-        if (used & (1u << t))
-            span = std::max(span, load[t]);
-        if (usedNow & (1u << t))
-            currentSpan = std::max(currentSpan, current[t]);
-    }
-    if (!keep && (force || span * 64 < currentSpan * (64 - kBalanceGain))) {
-        for (uint32_t i = 0; i < count; ++i)
-            items_[i].owner.store(owner[i], std::memory_order_relaxed);
-    }
+}
+
+void BlockBarrier::writeLists(uint32_t count, const uint8_t* order, const uint64_t* cost, bool measured)
+{
     // The lists, each in the order of the costs, with when each item is due.
+    const uint32_t threads = threads_.load(std::memory_order_relaxed);
     uint32_t next = 0;
     for (uint32_t t = 0; t < kMaxThreads; ++t) {
         const uint32_t first = next;

@@ -19,9 +19,13 @@ namespace tarvik {
 // Every thread (the driver and each helper) has a list of items, assigned
 // by the items' measured run times: longest first, each to the thread with
 // the least load, so the threads finish together (items too short to be
-// worth a hand-off stay with the driver); the lists change only when that
-// shortens the longest one noticeably, so an item's data stays in one
-// core's cache. Each item is claimed on its own, in one atomic carrying the
+// worth a hand-off stay with the driver), for a new list of items and once
+// their costs are first known. After that an item moves only off the
+// longest list and only where that shortens it by an eighth, so an item's
+// data stays in one core's cache: a moved item runs about twice as long in
+// its first blocks, and near-equal items, whose measured costs differ from
+// core to core and block to block, would otherwise trade places at every
+// balance. Each item is claimed on its own, in one atomic carrying the
 // block's epoch, and marked done in another. A thread runs its own list
 // from the front; the driver, done with its own, takes items of a helper's
 // list from its back once the helper is late for them: not started a short
@@ -164,10 +168,14 @@ private:
     // Items taken from a slower owner join the taker's list (where that
     // list stays no longer than the owner's); true when one moved.
     bool followTakers(uint32_t count);
-    // Assigns the items by their costs (force: whether or not that shortens
-    // the longest list; keep: leaves the owners as they are) and rewrites
-    // the lists.
+    // Assigns the items by their costs and rewrites the lists: longest first
+    // for a new list of items (force) and once all are first measured;
+    // otherwise single moves off the longest list where that shortens it
+    // noticeably (keep: leaves the owners as they are).
     void balance(uint32_t count, bool force, bool keep = false);
+    void assignLongestFirst(uint32_t count, const uint8_t* order, const uint64_t* cost, uint64_t handOff);
+    void moveFromLongest(uint32_t count, const uint64_t* cost, uint64_t handOff);
+    void writeLists(uint32_t count, const uint8_t* order, const uint64_t* cost, bool measured);
     static void relax();
     static uint64_t now();
 
@@ -199,6 +207,8 @@ private:
     uint64_t sinceBalance_ = 0;
     bool wokeSleepers_ = false;
     bool helpersHaveWork_ = false;
+    // Whether the owners were last assigned by measured costs.
+    bool assignedByCost_ = false;
     uint64_t driverRan_ = 0;
     uint64_t nextLate_ = 0;  // when the driver looks for late items next
     // The block's items as the driver gave them (for arrived): it need not

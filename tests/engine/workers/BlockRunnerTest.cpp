@@ -161,6 +161,50 @@ TEST_F(PoolBarrier, ItemsAreAssignedByTheirMeasuredLoad)
     EXPECT_GT(pool->getWorker(0)->getAverageLoad(), 0.0);
 }
 
+// Eight items of near-equal cost whose costs wander by a tenth from one
+// balance to the next (as a patch's voices do) keep their threads once
+// assigned by cost: a move would send an item's data to another core for no
+// real gain. No helper serves this barrier, so the driver runs every list
+// and only the balance decides the owners.
+TEST(BlockBarrier, NearEqualItemsKeepTheirThreadsThroughBalances)
+{
+    BlockBarrier barrier;
+    barrier.setHelperCount(4);
+    barrier.setMeasureClock(&readItemClock);
+    ASSERT_TRUE(barrier.acquireDriver());
+    constexpr uint32_t kItems = 8;
+    uint64_t nanos[kItems];
+    void* items[kItems];
+    for (uint32_t i = 0; i < kItems; ++i)
+        items[i] = &nanos[i];
+    const auto owners = [&] {
+        std::vector<uint32_t> out;
+        for (uint32_t i = 0; i < kItems; ++i)
+            out.push_back(barrier.ownerOf(i));
+        return out;
+    };
+    std::vector<uint32_t> settled;
+    uint32_t changes = 0;
+    for (uint64_t period = 0, block = 0; period < 16; ++period) {
+        for (uint32_t i = 0; i < kItems; ++i)
+            nanos[i] = 90000 + 5000 * ((i * 3 + period * 2) % 5);
+        for (const uint64_t end = block + BlockBarrier::kBalanceEvery; block < end; ++block) {
+            barrier.begin(kItems, &takeNanos, items, block);
+            barrier.help();
+            ASSERT_EQ(barrier.waitUntil(PHostTimeNanos() + 5000000000ull), 0u);
+        }
+        if (period >= 2 && owners() != settled)
+            changes += !settled.empty();
+        if (period >= 2)
+            settled = owners();
+    }
+    barrier.releaseDriver();
+    barrier.setMeasureClock(nullptr);
+    EXPECT_EQ(changes, 0u);
+    for (uint32_t t = 0; t < 5; ++t)
+        EXPECT_LE(std::count(settled.begin(), settled.end(), t), 2) << "thread " << t;
+}
+
 // Runs blocks of takeNanos until the items' measured costs have been
 // balanced a few times; block counts on.
 void settle(BlockBarrier& barrier, void* const* items, uint32_t count, uint64_t& block)
@@ -829,6 +873,46 @@ TEST_F(Workers, SourcesFollowedOnlyInsideAGroupRunInTheGroupsWork)
     late.setSyncSource(nullptr);
     g1->setThreaded(false);
     g2->setThreaded(false);
+}
+
+// However many sources a schedule leaves to its items, the driver's pass
+// finds each of them, and one it holds no entry for still runs there.
+TEST_F(Workers, EveryOfManySourcesInAGroupRunsInTheGroupsWork)
+{
+    dsp.offline = 1;
+    NodletGroup group(nullptr);
+    group.init(&context, &dsp);
+    group.setChannels(0, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    std::vector<CountingSource*> inside;
+    for (int k = 0; k < 40; ++k) {
+        auto* s = new CountingSource();
+        s->init(&context, &dsp);
+        context.syncSources.addSource(s);
+        s->within = &group;
+        group.addNodlet(s);
+        inside.push_back(s);
+    }
+    CountingSource outside;
+    outside.init(&context, &dsp);
+    context.syncSources.addSource(&outside);
+    TestModule end;
+    end.pins(SignalSample, 1, 0);
+    end.init(&context, &dsp);
+    test::connectSample(group, 0, end, 0);
+    group.setThreaded(true);
+    BlockRunner runner(2);
+    runner.publish({&group, &outside, &end});
+    std::vector<SyncSource*> registered;
+    context.syncSources.getSources(registered);
+    for (int b = 0; b < 20; ++b) {
+        runner.connectSources(registered, uint64_t(b) * 64);
+        runner.runBlock(uint64_t(b) * 64);
+    }
+    ASSERT_EQ(runner.overloads(), 0u);
+    for (CountingSource* s : inside)
+        EXPECT_EQ(s->routinesWithin.load(), 20);
+    EXPECT_EQ(outside.routines.load(), 20);
+    group.setThreaded(false);
 }
 
 } // namespace
