@@ -6,6 +6,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
 #include "model/dsp/WideLoops.h"
+#include "model/module/DeclaredNodlet.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
 
@@ -28,11 +29,37 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
 }
 
 // Small blocks are added in place: the clone's call and its vector loop's
-// set-up cost as much as the additions.
+// set-up cost as much as the additions. 16 bytes a step, the width every
+// x86-64 has (the build does not vectorise loops of unknown count): each
+// lane is the one addition of the plain loop.
+typedef Sample SumLanes __attribute__((vector_size(16)));
+constexpr uint32_t kSumLanes = sizeof(SumLanes) / sizeof(Sample);
+
 inline void addSmallBlock(Sample* __restrict dst, const Sample* __restrict src, uint32_t n)
 {
-    for (uint32_t k = 0; k < n; ++k)
+    uint32_t k = 0;
+    for (; k + kSumLanes <= n; k += kSumLanes) {
+        SumLanes a, b;
+        std::memcpy(&a, dst + k, sizeof a);
+        std::memcpy(&b, src + k, sizeof b);
+        a += b;
+        std::memcpy(dst + k, &a, sizeof a);
+    }
+    for (; k < n; ++k)
         dst[k] += src[k];
+}
+
+// A small block's first cable into its sum, copied as the additions go.
+inline void copySmallBlock(Sample* __restrict dst, const Sample* __restrict src, uint32_t n)
+{
+    uint32_t k = 0;
+    for (; k + kSumLanes <= n; k += kSumLanes) {
+        SumLanes a;
+        std::memcpy(&a, src + k, sizeof a);
+        std::memcpy(dst + k, &a, sizeof a);
+    }
+    for (; k < n; ++k)
+        dst[k] = src[k];
 }
 
 // How far ahead the walk fetches the lines of the entries to come: the
@@ -49,6 +76,16 @@ constexpr ptrdiff_t kPrefetchLanes = 2;
 // k, so a module's outputs stay apart from each other within its run.
 constexpr uint32_t kNoLendBlock = UINT32_MAX;
 constexpr uint32_t kSinkLendBlock = 0x80000000u;
+
+// Where a module type's own fields start: past the declared module's base
+// when it has one (its tables are not read per block), else past the
+// module base.
+const char* ownFieldsOf(const Nodlet& m)
+{
+    if (const auto* declared = dynamic_cast<const DeclaredNodlet*>(&m))
+        return reinterpret_cast<const char*>(declared) + sizeof(DeclaredNodlet);
+    return reinterpret_cast<const char*>(&m) + sizeof(Nodlet);
+}
 
 } // namespace
 
@@ -288,6 +325,7 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
                 true};
     if (entry.early)
         ++firstMain_;
+    entry.ownFields = ownFieldsOf(*m);
     if (auto* group = dynamic_cast<GroupAccess*>(m))
         entry.members = !group->getOutputPinModule();
     std::vector<const InputConnection*>& cables = plan.cables;
@@ -637,7 +675,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 __builtin_prefetch(at[kPrefetchSmallAhead].state, 1, 3);
             }
             if (at + kPrefetchLanes < last)
-                NodletRunState::prefetchLanes(*at[kPrefetchLanes].module);
+                NodletRunState::prefetchLanes(*at[kPrefetchLanes].module, at[kPrefetchLanes].ownFields);
         }
         // Busy on a late worker: this block's workers pull it once it is free.
         if (Early && !e.state->takeWalkClaim(stamp))
@@ -681,7 +719,9 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 // output lent the sum itself has written it already.
                 if (src == own)
                     continue;
-                if (src)
+                if (src && Small)
+                    copySmallBlock(own, src, n);
+                else if (src)
                     std::memcpy(own, src, sizeof(Sample) * n);
                 else
                     std::memset(own, 0, sizeof(Sample) * n);

@@ -275,6 +275,9 @@ private:
         // A module upstream of worker items that reads one: its node (into
         // nodeEntries_), run by the first thread that needs it.
         uint32_t node = kNoNode;
+        // The first line of the module type's own fields, past the bases
+        // the engine knows: fetched ahead in small blocks.
+        const char* ownFields = nullptr;
     };
     static constexpr uint32_t kNoNode = UINT32_MAX;
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
