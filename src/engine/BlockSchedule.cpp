@@ -65,7 +65,7 @@ inline void copySmallBlock(Sample* __restrict dst, const Sample* __restrict src,
 // How far ahead the walk fetches the lines of the entries to come: the
 // module's hot line and run state; in small blocks, whose arithmetic is too
 // short to hide the waits, also its first line (the vtable pointer) and,
-// nearer, what the hot line points at.
+// nearer, what the hot line points at and the module type's own fields.
 constexpr ptrdiff_t kPrefetchAhead = 2;
 constexpr ptrdiff_t kPrefetchSmallAhead = 4;
 constexpr ptrdiff_t kPrefetchLanes = 2;
@@ -77,14 +77,15 @@ constexpr ptrdiff_t kPrefetchLanes = 2;
 constexpr uint32_t kNoLendBlock = UINT32_MAX;
 constexpr uint32_t kSinkLendBlock = 0x80000000u;
 
-// Where a module type's own fields start: past the declared module's base
-// when it has one (its tables are not read per block), else past the
-// module base.
-const char* ownFieldsOf(const Nodlet& m)
+// Where a module type's own fields start, from the module's address: past
+// the declared module's base when it has one (its tables are not read per
+// block), else past the module base.
+uint32_t ownFieldsOf(const Nodlet& m)
 {
+    const char* own = reinterpret_cast<const char*>(&m) + sizeof(Nodlet);
     if (const auto* declared = dynamic_cast<const DeclaredNodlet*>(&m))
-        return reinterpret_cast<const char*>(declared) + sizeof(DeclaredNodlet);
-    return reinterpret_cast<const char*>(&m) + sizeof(Nodlet);
+        own = reinterpret_cast<const char*>(declared) + sizeof(DeclaredNodlet);
+    return static_cast<uint32_t>(own - reinterpret_cast<const char*>(&m));
 }
 
 } // namespace
@@ -111,6 +112,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         e.inputs = inputs_.data() + e.firstInput;
         e.accumulations = accumulations_.data() + e.firstAccumulation;
         e.bindings = bindings_.data() + e.firstBinding;
+        e.ownFields = ownFieldsOf(*e.module);
     }
     for (ItemEntry& item : itemEntries_)
         item.entry.inputs = inputs_.data() + item.entry.firstInput;
@@ -325,7 +327,6 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
                 true};
     if (entry.early)
         ++firstMain_;
-    entry.ownFields = ownFieldsOf(*m);
     if (auto* group = dynamic_cast<GroupAccess*>(m))
         entry.members = !group->getOutputPinModule();
     std::vector<const InputConnection*>& cables = plan.cables;

@@ -275,9 +275,9 @@ private:
         // A module upstream of worker items that reads one: its node (into
         // nodeEntries_), run by the first thread that needs it.
         uint32_t node = kNoNode;
-        // The first line of the module type's own fields, past the bases
-        // the engine knows: fetched ahead in small blocks.
-        const char* ownFields = nullptr;
+        // Where the module type's own fields start, past the bases the
+        // engine knows: small blocks fetch their first lines ahead.
+        uint32_t ownFields = 0;
     };
     static constexpr uint32_t kNoNode = UINT32_MAX;
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
