@@ -29,37 +29,11 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
 }
 
 // Small blocks are added in place: the clone's call and its vector loop's
-// set-up cost as much as the additions. 16 bytes a step, the width every
-// x86-64 has (the build does not vectorise loops of unknown count): each
-// lane is the one addition of the plain loop.
-typedef Sample SumLanes __attribute__((vector_size(16)));
-constexpr uint32_t kSumLanes = sizeof(SumLanes) / sizeof(Sample);
-
+// set-up cost as much as the additions.
 inline void addSmallBlock(Sample* __restrict dst, const Sample* __restrict src, uint32_t n)
 {
-    uint32_t k = 0;
-    for (; k + kSumLanes <= n; k += kSumLanes) {
-        SumLanes a, b;
-        std::memcpy(&a, dst + k, sizeof a);
-        std::memcpy(&b, src + k, sizeof b);
-        a += b;
-        std::memcpy(dst + k, &a, sizeof a);
-    }
-    for (; k < n; ++k)
+    for (uint32_t k = 0; k < n; ++k)
         dst[k] += src[k];
-}
-
-// A small block's first cable into its sum, copied as the additions go.
-inline void copySmallBlock(Sample* __restrict dst, const Sample* __restrict src, uint32_t n)
-{
-    uint32_t k = 0;
-    for (; k + kSumLanes <= n; k += kSumLanes) {
-        SumLanes a;
-        std::memcpy(&a, src + k, sizeof a);
-        std::memcpy(dst + k, &a, sizeof a);
-    }
-    for (; k < n; ++k)
-        dst[k] = src[k];
 }
 
 // How far ahead the walk fetches the lines of the entries to come: the
@@ -720,9 +694,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 // output lent the sum itself has written it already.
                 if (src == own)
                     continue;
-                if (src && Small)
-                    copySmallBlock(own, src, n);
-                else if (src)
+                if (src)
                     std::memcpy(own, src, sizeof(Sample) * n);
                 else
                     std::memset(own, 0, sizeof(Sample) * n);

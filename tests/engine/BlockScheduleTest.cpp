@@ -133,27 +133,6 @@ TEST(BlockSchedule, MatchesPullEvaluationOnSumsCyclesModesAndEvents)
     EXPECT_EQ(t.scheduled[midiSink]->blocks, t.pulled[midiSink]->blocks);
 }
 
-// Small blocks add their sums a few samples a step: every size up to the
-// small-block limit, odd ones included, sums as the pull does.
-TEST(BlockSchedule, SmallBlocksOfEverySizeSumAsThePullDoes)
-{
-    for (int32_t block : {1, 2, 3, 5, 7, 15, 16}) {
-        Twin t(block);
-        const int a = t.add(0), b = t.add(0), c = t.add(0, 0, 0, true);
-        const int sum = t.add(1, 0, 0, true);
-        const int end = t.add(1);
-        t.connect(a, 0, sum, 0);
-        t.connect(b, 0, sum, 0);
-        t.connect(c, 0, sum, 0);
-        t.connect(sum, 0, end, 0);
-        t.build({end});
-        for (uint64_t stamp = 0; stamp < 4u * static_cast<uint64_t>(block); stamp += static_cast<uint64_t>(block)) {
-            SCOPED_TRACE(block);
-            t.block(stamp);
-        }
-    }
-}
-
 TEST(BlockSchedule, RunsEveryModuleOncePerBlockWithoutClaimsLeftBehind)
 {
     Twin t;
