@@ -6,6 +6,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
 #include "model/dsp/WideLoops.h"
+#include "model/module/DeclaredNodlet.h"
 #include "model/module/InputConnection.h"
 #include "model/module/Nodlet.h"
 
@@ -38,7 +39,7 @@ inline void addSmallBlock(Sample* __restrict dst, const Sample* __restrict src, 
 // How far ahead the walk fetches the lines of the entries to come: the
 // module's hot line and run state; in small blocks, whose arithmetic is too
 // short to hide the waits, also its first line (the vtable pointer) and,
-// nearer, what the hot line points at.
+// nearer, what the hot line points at and the module type's own fields.
 constexpr ptrdiff_t kPrefetchAhead = 2;
 constexpr ptrdiff_t kPrefetchSmallAhead = 4;
 constexpr ptrdiff_t kPrefetchLanes = 2;
@@ -49,6 +50,17 @@ constexpr ptrdiff_t kPrefetchLanes = 2;
 // k, so a module's outputs stay apart from each other within its run.
 constexpr uint32_t kNoLendBlock = UINT32_MAX;
 constexpr uint32_t kSinkLendBlock = 0x80000000u;
+
+// Where a module type's own fields start, from the module's address: past
+// the declared module's base when it has one (its tables are not read per
+// block), else past the module base.
+uint32_t ownFieldsOf(const Nodlet& m)
+{
+    const char* own = reinterpret_cast<const char*>(&m) + sizeof(Nodlet);
+    if (const auto* declared = dynamic_cast<const DeclaredNodlet*>(&m))
+        own = reinterpret_cast<const char*>(declared) + sizeof(DeclaredNodlet);
+    return static_cast<uint32_t>(own - reinterpret_cast<const char*>(&m));
+}
 
 } // namespace
 
@@ -74,6 +86,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         e.inputs = inputs_.data() + e.firstInput;
         e.accumulations = accumulations_.data() + e.firstAccumulation;
         e.bindings = bindings_.data() + e.firstBinding;
+        e.ownFields = ownFieldsOf(*e.module);
     }
     for (ItemEntry& item : itemEntries_)
         item.entry.inputs = inputs_.data() + item.entry.firstInput;
@@ -637,7 +650,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 __builtin_prefetch(at[kPrefetchSmallAhead].state, 1, 3);
             }
             if (at + kPrefetchLanes < last)
-                NodletRunState::prefetchLanes(*at[kPrefetchLanes].module);
+                NodletRunState::prefetchLanes(*at[kPrefetchLanes].module, at[kPrefetchLanes].ownFields);
         }
         // Busy on a late worker: this block's workers pull it once it is free.
         if (Early && !e.state->takeWalkClaim(stamp))

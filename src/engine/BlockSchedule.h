@@ -275,6 +275,9 @@ private:
         // A module upstream of worker items that reads one: its node (into
         // nodeEntries_), run by the first thread that needs it.
         uint32_t node = kNoNode;
+        // Where the module type's own fields start, past the bases the
+        // engine knows: small blocks fetch their first lines ahead.
+        uint32_t ownFields = 0;
     };
     static constexpr uint32_t kNoNode = UINT32_MAX;
     // Outputs pointed elsewhere in this walk, with the pointers to put back.

@@ -145,18 +145,17 @@ struct alignas(64) NodletRunState final : NodletRun {
     static const void* hotLine(const Nodlet& m) { return &m.dspInfo; }
     static std::vector<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
     // Asks for the module's lane arrays (the walk points its inputs,
-    // process() reads both) and its first own fields; the walk calls it a
-    // few entries after asking for the hot line, which holds the arrays'
-    // addresses.
-    static void prefetchLanes(const Nodlet& m)
+    // process() reads both) and the first two lines of the module type's own
+    // fields (ownFields bytes into the module), which its process() reads
+    // first; the walk calls it a few entries after asking for the hot line,
+    // which holds the arrays' addresses.
+    static void prefetchLanes(const Nodlet& m, uint32_t ownFields)
     {
         const std::vector<Sample*>& in = m.samplePorts().inputs();
         const std::vector<Sample*>& out = m.samplePorts().outputs();
         __builtin_prefetch(in.data(), 1, 3);
         __builtin_prefetch(out.data(), 0, 3);
-        // The first lines past the base: a module type's own fields, which
-        // its process() reads first, usually start there.
-        const char* body = reinterpret_cast<const char*>(&m) + sizeof(Nodlet);
+        const char* body = reinterpret_cast<const char*>(&m) + ownFields;
         __builtin_prefetch(body, 0, 3);
         __builtin_prefetch(body + 64, 0, 3);
     }

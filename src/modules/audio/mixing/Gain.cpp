@@ -1,6 +1,7 @@
 #include "modules/audio/mixing/Gain.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/dsp/WideLoops.h"
 
 namespace tarvik {
 
@@ -42,14 +43,51 @@ void Gain::dspInfoChanged()
     applyRampLength();
 }
 
+namespace gain_loops {
+
+// One factor over a block; y may be x. The pair's left output is written
+// whole before the right input is read, which gives the interleaved loop's
+// samples whichever of the blocks are the same.
+NODLET_FORM_BODY void scalePair(Sample* y0, Sample* y1, const Sample* x0, const Sample* x1, double g,
+                                uint32_t n)
+{
+    for (uint32_t i = 0; i < n; ++i)
+        y0[i] = static_cast<Sample>(g * x0[i]);
+    for (uint32_t i = 0; i < n; ++i)
+        y1[i] = static_cast<Sample>(g * x1[i]);
+}
+
+void scalePairPortable(Sample* y0, Sample* y1, const Sample* x0, const Sample* x1, double g, uint32_t n)
+{
+    scalePair(y0, y1, x0, x1, g, n);
+}
+
+NODLET_AVX2_FORM void scalePairAVX2(Sample* y0, Sample* y1, const Sample* x0, const Sample* x1, double g,
+                                    uint32_t n)
+{
+    scalePair(y0, y1, x0, x1, g, n);
+}
+
+} // namespace gain_loops
+
 void Gain::process()
 {
-    const uint32_t n = blockSize();
+    const DSPInfo* settings = getDSPInfo();
+    const uint32_t n = settings ? settings->bufferSize : 0;
     const Sample* x0 = in(Left);
     const Sample* x1 = in(Right);
     Sample* y0 = out(Left);
     Sample* y1 = out(Right);
 
+    // A steady factor: the whole block in the settings' form.
+    if (!ramp_.isRamping()) {
+        const double g = ramp_.current();
+        if (settings && settings->useAVX2Forms)
+            gain_loops::scalePairAVX2(y0, y1, x0, x1, g, n);
+        else
+            gain_loops::scalePairPortable(y0, y1, x0, x1, g, n);
+        return;
+    }
     const ParameterRamp::Block b = ramp_.nextBlock(n);
     double g = b.start;
     for (uint32_t i = 0; i < b.count; ++i) {

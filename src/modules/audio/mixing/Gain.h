@@ -41,7 +41,8 @@ private:
     void applyRampLength();
 
     bool unlimited_;
-    ParameterRamp ramp_;
+    // All that process() reads of its own, on one cache line.
+    alignas(64) ParameterRamp ramp_;
 };
 
 } // namespace tarvik

@@ -2,6 +2,7 @@
 
 #include "engine/BlockSchedule.h"
 #include "model/context/DSPInfo.h"
+#include "model/dsp/WideLoops.h"
 #include "model/registry/Generator0.h"
 #include "model/registry/Generator1.h"
 #include "model/parameters/Parameter.h"
@@ -140,6 +141,69 @@ TEST(Gain, StepsAgreeWithBlocks)
         steps.setParameter(0, 0.5);
         ModuleBench::runBoth(blocks, steps, 6);
         ModuleBench::expectSameOutputs(blocks, steps);
+    }
+}
+
+// A Gain whose lanes the test points at blocks of its own.
+class PointedGain : public Gain {
+public:
+    void point(Sample* x0, Sample* x1, Sample* y0, Sample* y1)
+    {
+        samplePorts().in(Left) = x0;
+        samplePorts().in(Right) = x1;
+        samplePorts().outputs()[Left] = y0;
+        samplePorts().outputs()[Right] = y1;
+    }
+    std::vector<Sample*> lanes()
+    {
+        return {samplePorts().in(Left), samplePorts().in(Right), samplePorts().out(Left), samplePorts().out(Right)};
+    }
+};
+
+// A steady factor runs in the settings' form: whichever blocks the lanes
+// share (in place, crossed, both outputs on one), each form gives the
+// samples of the loop that writes a left and a right sample in turn.
+TEST(Gain, SteadyBlocksGiveTheInterleavedLoopsSamplesWhateverBlocksTheLanesShare)
+{
+    test::LogCapture quiet;
+    // Blocks 0 and 1 hold the inputs; outputs go to the blocks named.
+    const struct {
+        int left, right;
+    } lanes[] = {{2, 3}, {0, 1}, {1, 0}, {1, 3}, {2, 0}, {2, 2}};
+    for (int32_t size : {8, 64}) {
+        DSPInfo dsp(48000, size, 512, 2, 0, 0);
+        test::FakeNodletContext context(&dsp);
+        PointedGain gain;
+        gain.init(&context, &dsp);
+        Parameter* amplitude = gain.getParameter(Gain::Amplitude);
+        gain.setParameterDouble(amplitude, 0.3);
+        gain.fireParameterUpdate(amplitude, true);
+        for (int k = 0; k < 100; ++k)
+            gain.process();
+        ASSERT_EQ(gain.currentGain(), 0.3);
+        const std::vector<Sample*> own = gain.lanes();
+        for (bool avx2 : {false, true}) {
+            dsp.useAVX2Forms = avx2 && processorRunsAVX2();
+            for (const auto& l : lanes) {
+                const auto n = static_cast<size_t>(size);
+                std::vector<std::vector<Sample>> blocks(4, std::vector<Sample>(n));
+                for (size_t k = 0; k < n; ++k) {
+                    blocks[0][k] = Sample(std::sin(0.3 * double(k))) / 3;
+                    blocks[1][k] = Sample(1) / Sample(k + 7);
+                }
+                std::vector<std::vector<Sample>> expected = blocks;
+                for (size_t k = 0; k < n; ++k) {
+                    expected[size_t(l.left)][k] = static_cast<Sample>(0.3 * expected[0][k]);
+                    expected[size_t(l.right)][k] = static_cast<Sample>(0.3 * expected[1][k]);
+                }
+                gain.point(blocks[0].data(), blocks[1].data(), blocks[size_t(l.left)].data(),
+                           blocks[size_t(l.right)].data());
+                gain.process();
+                EXPECT_EQ(blocks, expected) << "block " << size << " lanes " << l.left << "," << l.right
+                                            << (avx2 ? " AVX2" : "");
+            }
+        }
+        gain.point(own[0], own[1], own[2], own[3]);
     }
 }
 
