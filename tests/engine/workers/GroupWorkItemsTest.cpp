@@ -189,5 +189,68 @@ TEST_F(GroupWorkItems, WorkerOwnedMembersAreTheirGroupsWalkItemsAndGiveTheOneThr
     }
 }
 
+// A group without outputs on a worker, holding a member that reads its
+// input pin and an end ticked after the block that reads that member: the
+// item runs the group's walk where it runs the group, so the tick finds its
+// inputs gathered for this block and pulls nothing.
+TEST_F(GroupWorkItems, AGroupWithoutOutputsOnAWorkerRunsItsMembersWalkThere)
+{
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(1);
+    test::FakeNodletContext context(&dsp);
+    NodletGroup root(nullptr);
+    root.init(&context, &dsp);
+    bool ticking = false;
+    int pulledInTick = 0;
+    auto* source = new TestModule();
+    source->pins(SignalSample, 0, 1).onProcess = [&](TestModule& self) {
+        pulledInTick += ticking;
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = Sample(self.blocks * 100 + int(k));
+    };
+    source->init(&context, &dsp);
+    root.addNodlet(source);
+    auto* group = new NodletGroup(&root);
+    group->init(&context, &dsp);
+    root.addNodlet(group);
+    group->setChannels(1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    auto* half = new TestModule();
+    half->pins(SignalSample, 1, 1).onProcess = [&](TestModule& self) {
+        pulledInTick += ticking;
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5);
+    };
+    auto* end = new TestModule();
+    end->pins(SignalSample, 1, 0);
+    for (TestModule* m : {half, end}) {
+        m->init(&context, &dsp);
+        group->addNodlet(m);
+    }
+    NodletRunState::of(*end).ticksAfter = true;
+    NestedPatch::link(root, *source, *group);
+    NestedPatch::link(*group, *group, *half);
+    NestedPatch::link(*group, *half, *end);
+    ASSERT_GE(pool->assignWorker(group, 0), 0);
+    BlockRunner runner(0);
+    std::vector<Nodlet*> members;
+    root.getChildren(members);
+    runner.publish(BlockSchedule::drivenPart(members));
+    publishNestedWalks(*group);
+    for (int block = 1; block <= 4; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        ASSERT_TRUE(runner.runBlock(stamp));
+        ASSERT_EQ(runner.current()->workerItemCount(), 1u);
+        ticking = true;
+        end->gatherInputs(stamp, true);
+        ticking = false;
+        for (uint32_t k = 0; k < dsp.bufferSize; ++k)
+            ASSERT_EQ(end->samplePorts().in(0)[k], Sample(block * 100 + int(k)) * Sample(0.5))
+                << "sample " << k << " block " << block;
+    }
+    EXPECT_EQ(pulledInTick, 0);
+    EXPECT_EQ(half->blocks, 4);
+    pool->removeFromWorker(0, group);
+}
+
 } // namespace
 } // namespace tarvik
