@@ -33,9 +33,7 @@ void countGroupPassWake(uint64_t)
 // its input pin, a group nested there reading that member, and a second
 // member: the group's output sums the nested group and that member; the
 // nested group sums one member reading its input pin and one source. Each
-// module keeps a running count (out = inputs / 2 + count / 1000), so a
-// module run twice, not at all, or reading a block from the wrong side of
-// a run shows in every later block.
+// module keeps a running count (TestModule::halfSumCounting).
 struct NestedPatch {
     NestedPatch(DSPInfo& dsp) : context(&dsp), root(nullptr)
     {
@@ -69,16 +67,7 @@ struct NestedPatch {
     static TestModule* add(NodletGroup& into, uint32_t inputs)
     {
         auto* m = new TestModule();
-        m->pins(SignalSample, inputs, 1);
-        auto count = std::make_shared<double>(0);
-        m->onProcess = [count](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k) {
-                Sample x = 0;
-                for (Sample* in : self.samplePorts().inputs())
-                    x += in[k];
-                self.samplePorts().out(0)[k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
-            }
-        };
+        m->pins(SignalSample, inputs, 1).halfSumCounting();
         m->init(into.getContext(), into.getDSPInfo());
         into.addNodlet(m);
         return m;
