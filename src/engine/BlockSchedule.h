@@ -55,8 +55,9 @@ class SyncSource;
 //
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
-// before the walk (in a group's walk, those among the group's members); a sample cable from one reads its block only once it is
-// done for the stamp, silence otherwise. The modules upstream of worker
+// before the walk (in a group's walk, those among the group's members); a
+// sample cable from one reads its block only once it is done for the
+// stamp, silence otherwise. The modules upstream of worker
 // items are walked before the items start (each under its claim: a worker
 // late from an earlier block may still pull it); those among them that
 // read a worker item, and their readers, are nodes: compiled as items are
