@@ -61,14 +61,26 @@ void BlockRunner::fetchOutputs(void* item)
                 __builtin_prefetch(reinterpret_cast<const char*>(out) + at, 0, 3);
 }
 
+void BlockRunner::handOutItems(Compiled& compiled, const std::vector<Nodlet*>& modules)
+{
+    // The worker-owned modules this walk hands out leave the pool's passes.
+    for (Nodlet* m : modules)
+        NodletRunState::of(*m).walkedItem.store(false, std::memory_order_release);
+    for (uint32_t i = 0; i < compiled.schedule.workerItemCount(); ++i) {
+        compiled.schedule.workerItem(i)->walkedItem.store(true, std::memory_order_release);
+        compiled.items.push_back(const_cast<BlockSchedule::WorkerItem*>(compiled.schedule.workerRun(i)));
+    }
+    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing(); pool && pool->workerCount() > 0)
+        compiled.barrier = pool->getBlockBarrier();
+}
+
 void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outputPin)
 {
     auto compiled = std::make_unique<Compiled>();
     compiled->schedule.build(BlockSchedule::drivenPart(members, outputPin), outputPin);
-    if (compiled->schedule.workerItemCount() > 0 || compiled->schedule.needsWorkerPasses())
-        compiled->schedule.build({});
-    else if (outputPin)
+    if (outputPin && compiled->schedule.workerItemCount() == 0)
         compiled->schedule.buildSteps(members, outputPin);
+    handOutItems(*compiled, members);
     delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
     collect();
 }
@@ -77,10 +89,7 @@ void BlockRunner::publish(const std::vector<Nodlet*>& modules)
 {
     auto compiled = std::make_unique<Compiled>();
     compiled->schedule.build(modules);
-    for (uint32_t i = 0; i < compiled->schedule.workerItemCount(); ++i)
-        compiled->items.push_back(const_cast<BlockSchedule::WorkerItem*>(compiled->schedule.workerRun(i)));
-    if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing(); pool && pool->workerCount() > 0)
-        compiled->barrier = pool->getBlockBarrier();
+    handOutItems(*compiled, modules);
     // A schedule the driver never took over is simply replaced.
     delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
     collect();

@@ -58,8 +58,9 @@ public:
     // The walk of a group's members (with its pin modules) that feed its
     // output pin module, which collects them (BlockSchedule::build), or that
     // its members ticked after the block read (BlockSchedule::drivenPart;
-    // outputPin null: the group has none). Left empty, so the group pulls
-    // them, when worker-owned modules are among them. GUI thread.
+    // outputPin null: the group has none). Its worker-owned members are its
+    // worker items, handed out on the pool's block barrier when the thread
+    // running the group can take it (else run there). GUI thread.
     void publishGroup(const std::vector<Nodlet*>& members, Nodlet* outputPin);
     // Frees a schedule the driver has retired. GUI thread.
     void collect();
@@ -74,7 +75,9 @@ public:
     // One block for the stamp (see above). Driving thread. wakePasses (may
     // be null) is called with the stamp before anything runs when the
     // worker pool's own passes are wanted: no schedule yet, or one that
-    // leaves worker-owned modules to them (BlockSchedule::needsWorkerPasses).
+    // leaves worker-owned modules to them (BlockSchedule::needsWorkerPasses:
+    // past the items it hands out, or nested in a group whose walk does not
+    // hand them out now).
     // False when there was no schedule to run.
     bool runBlock(uint64_t stamp, void (*wakePasses)(uint64_t) = nullptr);
 
@@ -96,6 +99,10 @@ private:
     };
     // Takes over the newest published schedule. Driving thread.
     void adopt();
+    // The schedule's worker items and the barrier to hand them out on;
+    // marks them, and only them among the modules, as left by the pool's
+    // passes (NodletRunState::walkedItem). GUI thread.
+    static void handOutItems(Compiled& compiled, const std::vector<Nodlet*>& modules);
     static void runItem(void* item, uint64_t stamp);
     static void fetchOutputs(void* item);
 

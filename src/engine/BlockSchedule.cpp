@@ -126,6 +126,7 @@ void BlockSchedule::clear()
     stepOrder_.clear();
     dspInfo_ = nullptr;
     workerPasses_ = false;
+    nestedWorkers_.clear();
 }
 
 namespace {
@@ -201,7 +202,9 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
         }
     }
     // Worker-owned modules the barrier does not hand out are left to the
-    // pool's passes: past the limit, or inside a listed group.
+    // pool's passes: past the limit. Those inside a listed group are its
+    // walk's items, left to the passes only while that walk is not there
+    // (needsWorkerPasses).
     std::vector<Nodlet*> inside;
     for (Nodlet* m : modules) {
         if (m->isEnabled() && NodletRunState::of(*m).workerOwned && !plan.items.count(m))
@@ -209,12 +212,12 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
         if (auto* group = dynamic_cast<GroupAccess*>(m))
             group->getChildren(inside);
     }
-    while (!inside.empty() && !workerPasses_) {
+    while (!inside.empty()) {
         Nodlet* m = inside.back();
         inside.pop_back();
         if (NodletRunState::of(*m).workerOwned)
-            workerPasses_ = true;
-        else if (auto* group = dynamic_cast<GroupAccess*>(m))
+            nestedWorkers_.push_back(&NodletRunState::of(*m));
+        if (auto* group = dynamic_cast<GroupAccess*>(m))
             group->getChildren(inside);
     }
 
@@ -577,6 +580,16 @@ std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& membe
         if (kept.count(m))
             out.push_back(m);
     return out;
+}
+
+bool BlockSchedule::needsWorkerPasses() const
+{
+    if (workerPasses_)
+        return true;
+    for (const NodletRunState* state : nestedWorkers_)
+        if (!state->walkedItem.load(std::memory_order_acquire))
+            return true;
+    return false;
 }
 
 void BlockSchedule::run(uint64_t stamp) const

@@ -55,8 +55,9 @@ class SyncSource;
 //
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
-// before the walk; a sample cable from one reads its block only once it is
-// done for the stamp, silence otherwise. The modules upstream of worker
+// before the walk (in a group's walk, those among the group's members); a
+// sample cable from one reads its block only once it is done for the
+// stamp, silence otherwise. The modules upstream of worker
 // items are walked before the items start (each under its claim: a worker
 // late from an earlier block may still pull it); those among them that
 // read a worker item, and their readers, are nodes: compiled as items are
@@ -96,8 +97,8 @@ class SyncSource;
 // - a module marked to run ahead at the block start (markRunsAhead): it may
 //   have run for the stamp before the walk reaches it;
 // - a module with a cable from a producer the walk does not run (outside
-//   the list, or worker-owned and left to the pool's passes): only the pull
-//   runs that producer or waits for its block;
+//   the list, or worker-owned past kMaxWorkerItems and left to the pool's
+//   passes): only the pull runs that producer or waits for its block;
 // - a worker item that reads a module of the first kind, or one outside
 //   the list, and an item with an event cable back from an item of its
 //   cycle (the pull hands over the events that item holds from the block
@@ -179,8 +180,10 @@ public:
     void buildSteps(const std::vector<Nodlet*>& members, Nodlet* end);
     const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
-    // passes: nested in listed groups, or past kMaxWorkerItems.
-    bool needsWorkerPasses() const { return workerPasses_; }
+    // passes: past kMaxWorkerItems, or nested in a listed group whose walk
+    // does not hand them out now (NodletRunState::walkedItem: a walk emptied
+    // by an edit until the next publish). Driving thread.
+    bool needsWorkerPasses() const;
 
     // The modules in run order (worker items included, where they fall).
     const std::vector<Nodlet*>& order() const { return order_; }
@@ -427,6 +430,7 @@ private:
     uint32_t firstMain_ = 0;  // entries before it are walked before the workers
     const DSPInfo* dspInfo_ = nullptr;
     bool workerPasses_ = false;
+    std::vector<const NodletRunState*> nestedWorkers_;  // worker-owned, inside listed groups
 };
 
 } // namespace tarvik

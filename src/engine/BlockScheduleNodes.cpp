@@ -145,6 +145,9 @@ void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp) const
     if (e.events)
         state.gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
     state.runScheduled(stamp, state.processesPlainly());
+    // A group without an output pin on a worker: its members' walk, there.
+    if (e.members)
+        runMembers(e, stamp);
 }
 
 void BlockSchedule::runNode(uint32_t k, uint64_t stamp) const

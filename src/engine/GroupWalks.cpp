@@ -94,6 +94,11 @@ void publishNestedWalks(Nodlet& module)
 
 void clearGroupWalk(GroupAccess& group)
 {
+    // Its worker-owned members go back to the pool's passes with the walk.
+    std::vector<Nodlet*> members;
+    group.getChildren(members);
+    for (Nodlet* m : members)
+        NodletRunState::of(*m).walkedItem.store(false, std::memory_order_release);
     // Both places: a group that gained an output pin since its walk was
     // published still has the walk it kept itself.
     Nodlet* outputPin = group.getOutputPinModule();

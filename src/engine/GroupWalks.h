@@ -12,8 +12,10 @@ class Nodlet;
 // is kept by that pin module's run state and run when the group (a DSP
 // adapter, or a polyphony adapter's voice) gathers the pin's inputs; a group
 // without an output pin keeps it on its own run state, and the schedule that
-// runs the group runs it after the group. Without one, or with worker-owned
-// members, the members are pulled.
+// runs the group runs it after the group. Its worker-owned members are the
+// walk's worker items, run on the DSP workers or on the thread that runs the
+// group, from inputs the walk gathers. Without a walk the members are pulled
+// and the worker-owned ones run in the worker pool's passes.
 //
 // Publishes the walks of the group and of every group nested in it (in
 // adapters too), as they are now. GUI thread, under the graph lock while
@@ -23,8 +25,9 @@ void publishGroupWalks(GroupAccess& group);
 // groups a wrapper runs (WrapperNodlet::getRunGroups: a DSP adapter's group,
 // a polyphony adapter's voices); nothing for other modules.
 void publishNestedWalks(Nodlet& module);
-// Empties the group's own walks, so the group pulls its members until the
-// next publish: a member removed from it may be freed at once. Cheap, as a
+// Empties the group's own walks, so the group pulls its members (and the
+// pool's passes run its worker-owned ones) until the next publish: a member
+// removed from it may be freed at once. Cheap, as a
 // change while a patch closes needs. Same threads.
 void clearGroupWalk(GroupAccess& group);
 // A group holding ends ticked after the block also keeps their walk (what

@@ -9,6 +9,7 @@
 #include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/context/GroupAccess.h"
 #include "model/context/NodletContext.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/threads/Condition.h"
@@ -154,11 +155,16 @@ void NodletRunState::setThreaded(bool threaded)
     } else {
         outputsReady.reset();
     }
-    // Worker-owned modules are the schedule's worker items, or left to the
-    // pool's passes when nested: the patch's whole schedule changes.
+    // Worker-owned modules are the worker items of the schedule or of their
+    // group's walk: the patch's whole schedule changes, and the group's walk
+    // is emptied until it is compiled again (its passes run the module
+    // meanwhile).
+    walkedItem.store(false, std::memory_order_release);
     if (changed)
-        if (NodletContext* context = module.getContext())
-            context->graphChanged(nullptr);
+        if (NodletContext* context = module.getContext()) {
+            GroupAccess* parent = GroupAccess::parentOf(&module);
+            context->graphChanged(parent ? parent->asGroupNodlet() : nullptr);
+        }
 }
 
 int32_t NodletRunState::takeModeRequest()

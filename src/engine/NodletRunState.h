@@ -269,6 +269,11 @@ struct alignas(64) NodletRunState final : NodletRun {
     // On the instance's post-clock list (NodletInstance): ticksAfterBlock.
     bool ticksAfter = false;
     std::atomic<bool> waitsOnWorker{false};
+    // A worker-owned module a compiled walk (the patch's or its group's)
+    // hands out as a worker item: the worker pool's passes leave it. Written
+    // on the GUI thread under the graph lock (BlockRunner::publish,
+    // publishGroup, clearGroupWalk, setThreaded).
+    std::atomic<bool> walkedItem{false};
     int32_t workerIndexValue = -1;
     std::vector<InputConnection*> deferredConnections;  // not owned
     std::unique_ptr<Condition> outputsReady;            // only while worker-owned
@@ -292,14 +297,15 @@ private:
     void gatherConnections(uint64_t stamp, bool combined);
     // The one reader of a cable for the pull evaluation and the walk. The
     // pull half stays while the walk cannot stand in for it: worker items
-    // that read a module only the pull runs, the pool's passes over nested
-    // worker-owned modules and groups whose walks they leave empty (with the
-    // group input pin's own gathering of the group's inputs, for a member
-    // run before its group, as for an end of a group nested in one whose
-    // walk did not run), and device modules the walk did not gather for.
-    // Groups, DSP adapters and voices run their members through walks; ends
-    // ticked after a block in which their group's walk did not run, through
-    // the group's ends walk (endsWalk).
+    // that read a module only the pull runs, the pool's passes over worker
+    // items past those a schedule hands out and over worker-owned members of
+    // a group whose walk an edit emptied (with the group input pin's own
+    // gathering of the group's inputs, for a member run before its group,
+    // as for an end of a group nested in one whose walk did not run), and
+    // device modules the walk did not gather for. Groups, DSP adapters and
+    // voices run their members (worker-owned ones as their walks' worker
+    // items) through walks; ends ticked after a block in which their group's
+    // walk did not run, through the group's ends walk (endsWalk).
     void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
     // One cable's read, by the type of its pin.
     struct CableRead {

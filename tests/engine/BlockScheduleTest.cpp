@@ -347,16 +347,7 @@ public:
     static TestModule* counting(uint32_t inputs, NodletGroup& into)
     {
         auto* m = new TestModule();
-        m->pins(SignalSample, inputs, 1);
-        auto count = std::make_shared<double>(0);
-        m->onProcess = [count](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k) {
-                Sample x = 0;
-                for (Sample* in : self.samplePorts().inputs())
-                    x += in[k];
-                self.samplePorts().out(0)[k] = x * Sample(0.5) + (*count)++ * Sample(0.001);
-            }
-        };
+        m->pins(SignalSample, inputs, 1).halfSumCounting();
         m->init(into.getContext(), into.getDSPInfo());
         into.addNodlet(m);
         return m;

@@ -53,6 +53,22 @@ public:
         return *this;
     }
 
+    // Each output sample: the sum of the inputs / 2 + the samples run so far
+    // / 1000, so a module run twice, not at all or out of turn shows in every
+    // later block.
+    TestModule& halfSumCounting()
+    {
+        onProcess = [count = 0.0](TestModule& self) mutable {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k) {
+                Sample x = 0;
+                for (Sample* in : self.samplePorts().inputs())
+                    x += in[k];
+                self.samplePorts().out(0)[k] = x * Sample(0.5) + count++ * Sample(0.001);
+            }
+        };
+        return *this;
+    }
+
     Parameter* addReal(const std::string& name, double value, double minimum, double maximum,
                        double step = 0.1, uint16_t decimals = 2)
     {

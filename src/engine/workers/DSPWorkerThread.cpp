@@ -1,5 +1,6 @@
 #include "engine/workers/DSPWorkerThread.h"
 
+#include "engine/NodletRunState.h"
 #include "engine/workers/BlockBarrier.h"
 #include "engine/workers/FlushDenormals.h"
 #include "model/context/GroupAccess.h"
@@ -137,6 +138,12 @@ void DSPWorkerThread::runPass()
         uint64_t start = PHostTimeNanos();
         try {
             for (Nodlet* module : modules_) {
+                // A compiled walk hands it out (an item of the patch's or of
+                // its group's walk), or it has run for the stamp: not again.
+                const NodletRunState& state = NodletRunState::of(*module);
+                if (state.walkedItem.load(std::memory_order_acquire) ||
+                    state.lastStamp.load(std::memory_order_acquire) == stamp)
+                    continue;
                 current = module;
                 module->evaluateForStamp(stamp);
             }

@@ -14,7 +14,9 @@ class BlockBarrier;
 class Nodlet;
 
 // One DSP worker: each pass evaluates its assigned modules for the stamp
-// that the driver handed over, with flush-to-zero and denormals-are-zero
+// that the driver handed over (those a compiled walk hands out as worker
+// items, and those already run for the stamp, left out), with
+// flush-to-zero and denormals-are-zero
 // set, and measures the pass as a fraction of one block period. With the
 // pool's block barrier, the worker also serves the barrier's blocks (block
 // runners hand their worker-owned modules out there) and sleeps on the

@@ -1,0 +1,245 @@
+#include "engine/BlockRunner.h"
+#include "engine/BlockSchedule.h"
+#include "engine/GroupWalks.h"
+#include "engine/NodletRunState.h"
+#include "engine/workers/DSPWorkerThreadPool.h"
+
+#include "model/context/DSPInfo.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Link.h"
+#include "support/FakeNodletContext.h"
+#include "support/LogCapture.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+using test::TestModule;
+
+std::atomic<int> groupPassWakes{0};
+void countGroupPassWake(uint64_t)
+{
+    groupPassWakes.fetch_add(1);
+}
+
+// A source, a group and an end in the root; in the group a member reading
+// its input pin, a group nested there reading that member, and a second
+// member: the group's output sums the nested group and that member; the
+// nested group sums one member reading its input pin and one source. Each
+// module keeps a running count (TestModule::halfSumCounting).
+struct NestedPatch {
+    NestedPatch(DSPInfo& dsp) : context(&dsp), root(nullptr)
+    {
+        root.init(&context, &dsp);
+        outer = group(root);
+        inner = group(*outer);
+        end = add(root, 1);
+        source = add(root, 0);
+        a = add(*outer, 1);
+        b = add(*outer, 0);
+        h1 = add(*inner, 1);
+        h2 = add(*inner, 0);
+        link(root, *source, *outer);
+        link(root, *outer, *end);
+        link(*outer, *outer, *a);
+        link(*outer, *a, *inner);
+        link(*outer, *inner, *outer);
+        link(*outer, *b, *outer);
+        link(*inner, *inner, *h1);
+        link(*inner, *h1, *inner);
+        link(*inner, *h2, *inner);
+    }
+    static NodletGroup* group(NodletGroup& parent)
+    {
+        auto* g = new NodletGroup(&parent);
+        g->init(parent.getContext(), parent.getDSPInfo());
+        parent.addNodlet(g);
+        g->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        return g;
+    }
+    static TestModule* add(NodletGroup& into, uint32_t inputs)
+    {
+        auto* m = new TestModule();
+        m->pins(SignalSample, inputs, 1).halfSumCounting();
+        m->init(into.getContext(), into.getDSPInfo());
+        into.addNodlet(m);
+        return m;
+    }
+    static void link(NodletGroup& in, Nodlet& from, Nodlet& to)
+    {
+        ASSERT_TRUE(in.linkNodlets(Link{from.getUID(), 0, to.getUID(), 0}, true));
+    }
+    // The walked side: the root's schedule and every group's walk, as the
+    // instance publishes them.
+    void publish(BlockRunner& runner)
+    {
+        std::vector<Nodlet*> members;
+        root.getChildren(members);
+        runner.publish(BlockSchedule::drivenPart(members));
+        for (Nodlet* m : members)
+            publishNestedWalks(*m);
+    }
+    static const BlockSchedule* walkOf(NodletGroup& group)
+    {
+        BlockRunner* walk = NodletRunState::of(*group.getOutputPinModule()).groupWalk.load();
+        return walk ? walk->current() : nullptr;
+    }
+    std::vector<Nodlet*> compared() { return {end, source, outer, a, b, inner, h1, h2}; }
+
+    test::FakeNodletContext context;
+    NodletGroup root;
+    NodletGroup* outer;
+    NodletGroup* inner;
+    TestModule *end, *source, *a, *b, *h1, *h2;
+};
+
+class GroupWorkItems : public ::testing::Test {
+protected:
+    GroupWorkItems() : dsp(44100, 64, 512, 2, 0, 0) { dsp.offline = 1; }
+    void TearDown() override { DSPWorkerThreadPool::destroy(); }
+    DSPInfo dsp;
+    test::LogCapture quiet;
+};
+
+// Worker-owned members of groups, at either depth: a group on a worker
+// inside a plain group, that group on a worker too (a worker-owned group
+// inside a worker-owned group), and plain members on workers. Each group's
+// walk hands its worker-owned members out as its worker items, compiled
+// (their inputs gathered by the walk, nothing pulled), so the pool's own
+// passes are never wanted, and every module gives the one thread's samples
+// and runs once a block.
+TEST_F(GroupWorkItems, WorkerOwnedMembersAreTheirGroupsWalkItemsAndGiveTheOneThreadsSamples)
+{
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(2);
+    struct Case {
+        const char* name;
+        std::vector<int> onWorkers;  // indices into compared()
+        uint32_t outerItems;
+        uint32_t innerItems;
+    };
+    const Case cases[] = {
+        {"nested group", {5}, 1, 0},
+        {"both groups", {2, 5}, 1, 0},
+        {"plain members", {3, 7}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NestedPatch one(dsp), walked(dsp);
+        std::vector<Nodlet*> modules = walked.compared();
+        for (int i : c.onWorkers)
+            ASSERT_GE(pool->assignWorker(modules[size_t(i)], i % 2), 0);
+        walked.end->drivenEnd();
+        BlockRunner runner(0);
+        walked.publish(runner);
+        groupPassWakes = 0;
+        for (int block = 1; block <= 8; ++block) {
+            const uint64_t stamp = uint64_t(block) * 64;
+            ASSERT_TRUE(runner.runBlock(stamp, &countGroupPassWake));
+            walked.end->evaluateForStamp(stamp);
+            one.end->evaluateForStamp(stamp);
+            const std::vector<Nodlet*> reference = one.compared();
+            for (size_t m = 0; m < modules.size(); ++m)
+                for (uint32_t k = 0; k < dsp.bufferSize; ++k)
+                    ASSERT_EQ(modules[m]->getSampleOutputBuffer(0)[k], reference[m]->getSampleOutputBuffer(0)[k])
+                        << "module " << m << " sample " << k << " block " << block;
+        }
+        EXPECT_EQ(groupPassWakes.load(), 0);
+        EXPECT_FALSE(runner.current()->needsWorkerPasses());
+        EXPECT_EQ(runner.overloads(), 0u);
+        for (TestModule* m : {walked.a, walked.b, walked.h1, walked.h2, walked.source})
+            EXPECT_EQ(m->blocks, 8);
+        const std::pair<NodletGroup*, uint32_t> walks[] = {{walked.outer, c.outerItems},
+                                                           {walked.inner, c.innerItems}};
+        for (const auto& [group, items] : walks) {
+            const BlockSchedule* walk = NestedPatch::walkOf(*group);
+            ASSERT_NE(walk, nullptr);
+            ASSERT_EQ(walk->workerItemCount(), items) << group->getUID();
+            for (uint32_t i = 0; i < items; ++i) {
+                EXPECT_NE(walk->workerRun(i)->entry, BlockSchedule::kPulledItem);
+                EXPECT_TRUE(walk->workerItem(i)->walkedItem.load());
+            }
+        }
+        // A walk emptied by an edit leaves its worker-owned members to the
+        // pool's passes until it is compiled again.
+        clearGroupWalk(*walked.outer);
+        EXPECT_TRUE(runner.current()->needsWorkerPasses());
+        walked.publish(runner);
+        EXPECT_FALSE(runner.current()->needsWorkerPasses());
+        for (int i : c.onWorkers)
+            pool->removeFromWorker(i % 2, modules[size_t(i)]);
+    }
+}
+
+// A group without outputs on a worker, holding a member that reads its
+// input pin and an end ticked after the block that reads that member: the
+// item runs the group's walk where it runs the group, so the tick finds its
+// inputs gathered for this block and pulls nothing.
+TEST_F(GroupWorkItems, AGroupWithoutOutputsOnAWorkerRunsItsMembersWalkThere)
+{
+    DSPWorkerThreadPool* pool = DSPWorkerThreadPool::instance();
+    pool->createWorkers(1);
+    test::FakeNodletContext context(&dsp);
+    NodletGroup root(nullptr);
+    root.init(&context, &dsp);
+    bool ticking = false;
+    int pulledInTick = 0;
+    auto* source = new TestModule();
+    source->pins(SignalSample, 0, 1).onProcess = [&](TestModule& self) {
+        pulledInTick += ticking;
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = Sample(self.blocks * 100 + int(k));
+    };
+    source->init(&context, &dsp);
+    root.addNodlet(source);
+    auto* group = new NodletGroup(&root);
+    group->init(&context, &dsp);
+    root.addNodlet(group);
+    group->setChannels(1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    auto* half = new TestModule();
+    half->pins(SignalSample, 1, 1).onProcess = [&](TestModule& self) {
+        pulledInTick += ticking;
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5);
+    };
+    auto* end = new TestModule();
+    end->pins(SignalSample, 1, 0);
+    for (TestModule* m : {half, end}) {
+        m->init(&context, &dsp);
+        group->addNodlet(m);
+    }
+    NodletRunState::of(*end).ticksAfter = true;
+    NestedPatch::link(root, *source, *group);
+    NestedPatch::link(*group, *group, *half);
+    NestedPatch::link(*group, *half, *end);
+    ASSERT_GE(pool->assignWorker(group, 0), 0);
+    BlockRunner runner(0);
+    std::vector<Nodlet*> members;
+    root.getChildren(members);
+    runner.publish(BlockSchedule::drivenPart(members));
+    publishNestedWalks(*group);
+    for (int block = 1; block <= 4; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        ASSERT_TRUE(runner.runBlock(stamp));
+        ASSERT_EQ(runner.current()->workerItemCount(), 1u);
+        ticking = true;
+        end->gatherInputs(stamp, true);
+        ticking = false;
+        for (uint32_t k = 0; k < dsp.bufferSize; ++k)
+            ASSERT_EQ(end->samplePorts().in(0)[k], Sample(block * 100 + int(k)) * Sample(0.5))
+                << "sample " << k << " block " << block;
+    }
+    EXPECT_EQ(pulledInTick, 0);
+    EXPECT_EQ(half->blocks, 4);
+    pool->removeFromWorker(0, group);
+}
+
+} // namespace
+} // namespace tarvik
