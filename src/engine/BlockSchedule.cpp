@@ -82,6 +82,8 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     eventCables_.reserve(cables_.size());
     for (InputConnection* c : cables_)
         eventCables_.push_back(NodletRunState::scheduledCable(*c));
+    for (uint32_t k : plan.cablesBack)
+        eventCables_[k].workerOwned = false;
 }
 
 void BlockSchedule::clear()

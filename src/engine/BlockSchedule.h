@@ -66,10 +66,11 @@ class SyncSource;
 // module's (sums in the pull's cable order, event merges), which the
 // thread the barrier hands the item to runs (runItem): the items it reads
 // are done first, run there when not yet claimed (the barrier hands items
-// out in no order) or waited for while busy elsewhere, except over a sample
-// cable back from an item on a cycle of items (at or after the reader in
-// the walk's order), read as it stands: the block before, which stays put
-// because that producer waits for its reader through the cycle. Everything
+// out in no order) or waited for while busy elsewhere, except over a cable
+// back from an item on a cycle of items (at or after the reader in the
+// walk's order), read as it stands: the block before (its samples, or the
+// events it holds), which stays put because that producer waits for its
+// reader through the cycle. Everything
 // else runs without claims, stamp checks or allocation (event inputs keep
 // the room they grew to).
 //
@@ -99,9 +100,7 @@ class SyncSource;
 //   the list, or worker-owned and left to the pool's passes): only the pull
 //   runs that producer or waits for its block;
 // - a worker item that reads a module of the first kind, or one outside
-//   the list, and an item with an event cable back from an item of its
-//   cycle (the pull hands over the events that item holds from the block
-//   before): its whole gathering stays with the pull;
+//   the list: its whole gathering stays with the pull;
 // - in a block where a module walked before the items was skipped (busy on
 //   a late worker), the items that read it.
 //
@@ -341,6 +340,9 @@ private:
     // (BlockScheduleItems.cpp).
     void itemEntriesPass(Plan& plan);
     void runItemEntry(const WorkerItem& run, uint64_t stamp) const;
+    // Records the entry's event cables back from items at or after it in
+    // the walk's order (Plan::cablesBack).
+    void markCablesBack(const Entry& entry, Plan& plan) const;
 
     // Early: the entries walked before the workers, each under its claim.
     // Small: blocks of kSmallBlock samples or fewer, whose arithmetic is

@@ -27,14 +27,6 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
         Nodlet* m = &run.state->module;
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
-        // An event cable back keeps the pull, which hands over the events
-        // its producer holds from the block before.
-        bool eventsBack = false;
-        for (const InputConnection* c : m->getInputConnections())
-            eventsBack = eventsBack || (itemIndex.count(c->producer) && plan.readsBack(c->producer, m) &&
-                                        c->listenerInput->type != SignalSample);
-        if (eventsBack)
-            continue;
         // Built as a walked entry would be, then kept apart: the walk never
         // runs it, and no sum is added up after it.
         addEntry(m, plan);
@@ -49,9 +41,21 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
             continue;
         ItemEntry item{entry, 0, 0, 0, 0};
         compileReads(m, plan, itemIndex, item);
+        markCablesBack(entry, plan);
         run.entry = static_cast<uint32_t>(itemEntries_.size());
         itemEntries_.push_back(item);
     }
+}
+
+void BlockSchedule::markCablesBack(const Entry& entry, Plan& plan) const
+{
+    // An event cable back from an item on a cycle of items hands over the
+    // events its producer holds from the block before, as a sample cable
+    // back does: that producer waits for this entry through the cycle, so
+    // its lanes stay put while they are read.
+    for (uint32_t k = entry.firstCable; k < entry.firstCable + entry.cableCount; ++k)
+        if (plan.readsBack(cables_[k]->producer, entry.module))
+            plan.cablesBack.push_back(k);
 }
 
 void BlockSchedule::runItem(const void* item, uint64_t stamp)

@@ -34,6 +34,9 @@ struct BlockSchedule::Plan {
     // an item at or after its listener's place is a cable back (the item
     // is on a cycle of items): read as it stands, the block before.
     std::unordered_map<Nodlet*, uint32_t> orderAt;
+    // Event cables back into items and nodes (into cables_): their records
+    // read the producer as it stands, done for the stamp or not.
+    std::vector<uint32_t> cablesBack;
     bool readsBack(Nodlet* producer, Nodlet* listener) const
     {
         const auto p = orderAt.find(producer);

@@ -34,6 +34,16 @@ void runTwoItems(const BlockSchedule& schedule, const BlockSchedule::WorkerItem*
     schedule.runAfterWorkers(stamp);
 }
 
+// The index among all of the module's pins of its direction of the first
+// pin of the type.
+int itemPinIndex(Nodlet& m, int32_t direction, int32_t type)
+{
+    for (const PinInfo& p : m.getConnectors(direction))
+        if (p.type == type && p.indexInType == 0)
+            return p.index;
+    return -1;
+}
+
 // A source walked before the items, two items on a cycle (the first reads
 // the second, which reads the first back and itself), and an end reading
 // the first. Each output depends on the block count, so a block read from
@@ -107,6 +117,70 @@ TEST_F(CompiledItems, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
                   0)
             << "block " << block;
     }
+    items.first.setThreaded(false);
+    items.second.setThreaded(false);
+}
+
+// The same with an event cable back: the second item takes the first's
+// notes, which the first makes after it in the walk's order. The record
+// hands over the notes the first holds from the block before, whichever
+// item a thread starts first (the pull's wait found the first not started
+// and handed over none).
+TEST_F(CompiledItems, AnEventCableBackHandsOverTheBlockBeforesEventsInEitherOrder)
+{
+    auto makeNotes = [](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(self.blocks);
+        self.getMIDIOutputEvents(0).push_back(
+            MIDIEvent{0x90, uint8_t(self.blocks % 128), 100, 0, int32_t(self.blocks % 4)});
+    };
+    auto takeNotes = [](TestModule& self) {
+        Sample heard = 0;
+        for (const MIDIEvent& e : self.getMIDIInputEvents(0))
+            heard += Sample(e.data1) + Sample(e.offset) / Sample(16);
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] + heard;
+    };
+    struct Patch {
+        TestModule source, first, second, end;
+        std::vector<Nodlet*> all() { return {&source, &first, &second, &end}; }
+    };
+    Patch one, items;
+    for (Patch* p : {&one, &items}) {
+        p->source.pins(SignalSample, 0, 1).outputLevel = Sample(0.25);
+        p->first.pins(SignalSample, 1, 1).pins(SignalMIDI, 0, 1).onProcess = makeNotes;
+        p->second.pins(SignalSample, 1, 1).pins(SignalMIDI, 1, 0).onProcess = takeNotes;
+        p->end.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (Nodlet* m : p->all())
+            static_cast<TestModule*>(m)->init(&context, &dsp);
+        test::connectSample(p->second, 0, p->first, 0);
+        test::connectSample(p->source, 0, p->second, 0);
+        test::connectSample(p->first, itemPinIndex(p->first, Nodlet::Outputs, SignalMIDI), p->second,
+                            itemPinIndex(p->second, Nodlet::Inputs, SignalMIDI));   // back: the block before
+        test::connectSample(p->first, 0, p->end, 0);
+    }
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.first.setThreaded(true);
+    items.second.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    for (const BlockSchedule::WorkerItem* run : runs)
+        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    for (int block = 1; block <= 8; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        runTwoItems(schedule, runs, stamp, block % 2 == 0);
+        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
+                              sizeof(Sample) * dsp.bufferSize),
+                  0)
+            << "block " << block;
+    }
+    EXPECT_EQ(one.end.getSampleOutputBuffer(0)[0], Sample(0.25 * 0.5 + 8) + Sample(0.5 * 7 + 0.5 * 3 / 16.0));
     items.first.setThreaded(false);
     items.second.setThreaded(false);
 }
