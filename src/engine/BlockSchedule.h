@@ -62,7 +62,10 @@ class SyncSource;
 // read a worker item, and their readers, are nodes: compiled as items are
 // and run by the first thread that needs them (an item or node reading
 // them, or the walk at their place) under their claim, waited for while
-// busy elsewhere (BlockScheduleNodes.cpp). Each item has an entry of its own, compiled as a walked
+// busy elsewhere (BlockScheduleNodes.cpp). A node or item reads a cable
+// back (from a node or item at or after it in the walk's order, on a
+// cycle through it) and a module its driver runs as they stand, as the
+// walk reads them: the block before. Each item has an entry of its own, compiled as a walked
 // module's (sums in the pull's cable order, event merges), which the
 // thread the barrier hands the item to runs (runItem): the items it reads
 // are done first, run there when not yet claimed (the barrier hands items
@@ -91,9 +94,10 @@ class SyncSource;
 // Reads that still fall back to pulling (the entry runs through the pull
 // evaluation, which gathers its inputs under claims and stamp checks):
 // - a module upstream of a worker item that is not walked before the items
-//   start and is no node: it is run by its driver, or reads a module only
-//   the pull runs, or has a cable back; only its claim keeps it to one run
-//   per stamp;
+//   start and is no node: one its driver runs or ticked after the block,
+//   one that reads a module outside the list or a worker-owned module left
+//   to the pool's passes, or one that reads a module of this kind; only its
+//   claim keeps it to one run per stamp;
 // - a module marked to run ahead at the block start (markRunsAhead): it may
 //   have run for the stamp before the walk reaches it;
 // - a module with a cable from a producer the walk does not run (outside

@@ -19,8 +19,6 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
     std::unordered_map<Nodlet*, uint32_t> itemIndex;
     for (uint32_t i = 0; i < workerRuns_.size(); ++i)
         itemIndex[&workerRuns_[i].state->module] = i;
-    for (uint32_t k = 0; k < order_.size(); ++k)
-        plan.orderAt[order_[k]] = k;
     nodeEntriesPass(plan, itemIndex);
     for (uint32_t i = 0; i < workerRuns_.size(); ++i) {
         WorkerItem& run = workerRuns_[i];

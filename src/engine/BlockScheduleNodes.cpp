@@ -16,11 +16,12 @@ namespace tarvik {
 
 void BlockSchedule::nodesPlan(Plan& plan) const
 {
-    // Every producer an item, a module walked before the items or another
-    // node, and no cable back: a node's reads are done before it runs.
-    std::unordered_map<Nodlet*, uint32_t> at;
+    // Every producer read as it stands (a cable back, or a module its
+    // driver runs after the walk) or an item, a module walked before the
+    // items or another node earlier in the walk's order: a node's reads are
+    // done before it runs.
     for (uint32_t k = 0; k < order_.size(); ++k)
-        at[order_[k]] = k;
+        plan.orderAt[order_[k]] = k;
     for (Nodlet* m : order_) {
         const NodletRunState& state = NodletRunState::of(*m);
         if (plan.shared.count(m) && !plan.early.count(m) && !plan.items.count(m) && !state.workerOwned &&
@@ -33,9 +34,9 @@ void BlockSchedule::nodesPlan(Plan& plan) const
             bool keep = true;
             for (const InputConnection* c : (*it)->getInputConnections()) {
                 Nodlet* p = c->producer;
-                const auto from = at.find(p);
-                keep = keep && plan.walkable(c) && from != at.end() && from->second < at[*it] &&
-                       (plan.items.count(p) || plan.early.count(p) || plan.nodes.count(p));
+                keep = keep && plan.walkable(c) && plan.orderAt.count(p) &&
+                       (plan.readsBack(p, *it) || plan.gatheredOnly(p) || plan.items.count(p) ||
+                        plan.early.count(p) || plan.nodes.count(p));
             }
             if (keep) {
                 ++it;
@@ -55,6 +56,13 @@ void BlockSchedule::compileReads(Nodlet* m, const Plan& plan, const std::unorder
     item.firstNode = static_cast<uint32_t>(nodeReads_.size());
     for (const InputConnection* c : m->getInputConnections()) {
         NodletRunState& p = NodletRunState::of(*c->producer);
+        // Read as it stands, never waited for: a cable back from a module on
+        // a cycle through this one (an item or node at or after it in the
+        // walk's order: the block before, which stays put because that
+        // producer waits for this one through the cycle), or a module its
+        // driver runs after the walk, as the walk reads it.
+        if (plan.readsBack(c->producer, m) || plan.gatheredOnly(c->producer))
+            continue;
         if (const auto node = plan.nodeAt.find(c->producer); node != plan.nodeAt.end()) {
             if (std::find(nodeReads_.begin() + item.firstNode, nodeReads_.end(), node->second) == nodeReads_.end()) {
                 nodeReads_.push_back(node->second);
@@ -70,12 +78,6 @@ void BlockSchedule::compileReads(Nodlet* m, const Plan& plan, const std::unorder
             }
             continue;
         }
-        // A cable back from an item on a cycle of items reads the block
-        // before: its producer is not waited for. That producer waits for
-        // this item through the cycle, so its block stays put while it is
-        // read.
-        if (plan.readsBack(c->producer, m))
-            continue;
         if (std::find(itemReads_.begin() + item.firstRead, itemReads_.end(), at->second) == itemReads_.end()) {
             itemReads_.push_back(at->second);
             ++item.readCount;
@@ -100,6 +102,7 @@ void BlockSchedule::nodeEntriesPass(Plan& plan, const std::unordered_map<Nodlet*
         plan.after.pop_back();
         plan.position.erase(m);
         compileReads(m, plan, itemIndex, node);
+        markCablesBack(node.entry, plan);
         nodeEntries_.push_back(node);
     }
     plan.compilingNode = false;

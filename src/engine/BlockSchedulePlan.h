@@ -30,9 +30,10 @@ struct BlockSchedule::Plan {
     std::unordered_map<Nodlet*, uint32_t> position;
     std::vector<std::vector<Accumulation>> after;  // by entry
     std::vector<const InputConnection*> cables;    // of the entry being built
-    // Item entries: each module's place in the walk's order. A cable from
-    // an item at or after its listener's place is a cable back (the item
-    // is on a cycle of items): read as it stands, the block before.
+    // Each module's place in the walk's order (filled by nodesPlan). A
+    // cable from an item or node at or after its listener's place is a
+    // cable back (both are on one cycle): read as it stands, the block
+    // before.
     std::unordered_map<Nodlet*, uint32_t> orderAt;
     // Event cables back into items and nodes (into cables_): their records
     // read the producer as it stands, done for the stamp or not.

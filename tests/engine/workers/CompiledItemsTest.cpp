@@ -260,6 +260,96 @@ TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
     helped.threaded(false);
 }
 
+// Item X, a module reading it, the device D (run by its driver after the
+// block) and a module further on whose cable comes back into it, item Y
+// reading that one, and an end reading Y. Both modules between the items
+// are nodes: the cable back reads the block before, D is read as it stands
+// (its block before), as one thread's walk reads them. Gathered through
+// the pull, Y's reads ran D inside the block, on the item's thread, and
+// heard this block's D.
+struct FeedbackPatch {
+    FeedbackPatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+        };
+        device.pins(SignalSample, 0, 1).drivenEnd().onProcess = [](TestModule& self) {
+            std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
+                      Sample(self.blocks) / Sample(8));
+        };
+        near.pins(SignalSample, 2, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.75) + self.samplePorts().in(1)[k];
+        };
+        auto scale = [](Sample by) {
+            return [by](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
+            };
+        };
+        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.5));
+        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        end.pins(SignalSample, 1, 1);
+        end.onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (TestModule* m : {&x, &device, &near, &far, &y, &end})
+            m->init(&context, &dsp);
+        test::connectSample(x, 0, near, 0);
+        test::connectSample(far, 0, near, 0);   // back: the block before
+        test::connectSample(device, 0, near, 1);
+        test::connectSample(near, 0, far, 0);
+        test::connectSample(far, 0, y, 0);
+        test::connectSample(y, 0, end, 0);
+    }
+    std::vector<Nodlet*> all() { return {&x, &device, &near, &far, &y, &end}; }
+    void threaded(bool on)
+    {
+        x.setThreaded(on);
+        y.setThreaded(on);
+    }
+    TestModule x, device, near, far, y, end;
+};
+
+TEST_F(CompiledItems, ModulesBetweenItemsWithACableBackOrADeviceReadAreNodes)
+{
+    FeedbackPatch one(context, dsp), items(context, dsp), helped(context, dsp);
+    BlockRunner oneRunner(0), helpedRunner(2);
+    oneRunner.publish(one.all());
+    items.threaded(true);
+    helped.threaded(true);
+    helpedRunner.publish(helped.all());
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    for (const BlockSchedule::WorkerItem* run : runs)
+        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    auto same = [&](TestModule& a, TestModule& b) {
+        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
+               0;
+    };
+    for (int block = 1; block <= 40; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        helpedRunner.runBlock(stamp);
+        runTwoItems(schedule, runs, stamp, block % 2 == 0);
+        // Each device by its driver, after the block.
+        for (FeedbackPatch* p : {&one, &items, &helped}) {
+            p->device.evaluateForStamp(stamp);
+            ASSERT_EQ(p->device.blocks, block);
+        }
+        for (TestModule* m : {&items.near, &items.far, &helped.near, &helped.far})
+            ASSERT_EQ(m->blocks, block);
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+        ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
+    }
+    EXPECT_EQ(helpedRunner.overloads(), 0u);
+    items.threaded(false);
+    helped.threaded(false);
+}
+
 // An item the pull gathers for (it reads a module outside the list) read
 // by a compiled item that a thread starts first: the reader runs it there
 // and hears its block, not silence.
