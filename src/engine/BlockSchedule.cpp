@@ -184,13 +184,13 @@ void BlockSchedule::buildSteps(const std::vector<Nodlet*>& members, Nodlet* end)
 void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& plan)
 {
     for (Nodlet* m : order_) {
-        if (NodletRunState::of(*m).workerOwned && plan.items.size() < kMaxWorkerItems) {
+        if (NodletRunState::of(*m).workerOwned) {
             plan.items.insert(m);
             workerItems_.push_back(&NodletRunState::of(*m));
         }
     }
-    // Worker-owned modules the barrier does not hand out are left to the
-    // pool's passes: past the limit, or inside a listed group.
+    // Worker-owned modules no entry runs are left to the pool's passes:
+    // inside a listed group, or listed and reached by no pull.
     std::vector<Nodlet*> inside;
     for (Nodlet* m : modules) {
         if (m->isEnabled() && NodletRunState::of(*m).workerOwned && !plan.items.count(m))
@@ -642,9 +642,15 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             if (at + kPrefetchLanes < last)
                 NodletRunState::prefetchLanes(*at[kPrefetchLanes].module);
         }
-        // Busy on a late worker: this block's workers pull it once it is free.
-        if (Early && !e.state->takeWalkClaim(stamp))
+        // Done for the stamp (run ahead), or busy on a late worker: the
+        // walk stops there, and the items that read what it left run that
+        // part once the module is free (catchUpEarly), so none of it runs
+        // on the late module's block before.
+        if (Early && !e.state->takeWalkClaim(stamp)) {
+            if (e.state->lastStamp.load(std::memory_order_acquire) != stamp)
+                break;
             continue;
+        }
         EarlyClaim claim(Early ? e.state : nullptr);
         if (e.node != kNoNode) {
             runNode(e.node, stamp);

@@ -55,10 +55,13 @@ class SyncSource;
 //
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
-// before the walk; a sample cable from one reads its block only once it is
+// before the walk (past kMaxWorkerItems, the driver runs the rest itself
+// through their entries); a sample cable from one reads its block only once it is
 // done for the stamp, silence otherwise. The modules upstream of worker
 // items are walked before the items start (each under its claim: a worker
-// late from an earlier block may still pull it); those among them that
+// late from an earlier block may still pull it; the walk stops at one busy
+// so, and the first item or node that reads what it left runs that part,
+// catchUpEarly); those among them that
 // read a worker item, and their readers, are nodes: compiled as items are
 // and run by the first thread that needs them (an item or node reading
 // them, or the walk at their place) under their claim, waited for while
@@ -98,22 +101,25 @@ class SyncSource;
 //   one that reads a module outside the list or a worker-owned module left
 //   to the pool's passes, or one that reads a module of this kind; only its
 //   claim keeps it to one run per stamp;
-// - a module marked to run ahead at the block start (markRunsAhead): it may
-//   have run for the stamp before the walk reaches it;
+// - a module marked to run ahead at the block start (markRunsAhead) that no
+//   worker item reads: it may have run for the stamp before the walk
+//   reaches it (upstream of items it is walked before them or a node, and
+//   both find it done);
 // - a module with a cable from a producer the walk does not run (outside
 //   the list, or worker-owned and left to the pool's passes): only the pull
 //   runs that producer or waits for its block;
 // - a worker item that reads a module of the first kind, or one outside
 //   the list: its whole gathering stays with the pull;
-// - in a block where a module walked before the items was skipped (busy on
-//   a late worker), the items that read it.
+// - in a block where a module walked before the items is still busy on a
+//   late worker past the deadline, the items and nodes that read it.
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
 // built: a graph change builds a new one (BlockRunner swaps it in).
 class BlockSchedule {
 public:
-    // Worker items past this many are walked by the driver like the rest.
+    // The worker items a block hands to the helpers; the driver runs those
+    // past this many through their compiled entries, after helping.
     static constexpr uint32_t kMaxWorkerItems = 64;
     // Outputs are lent from this block size up.
     static constexpr uint32_t kLendFromBlock = 32;
@@ -182,7 +188,7 @@ public:
     void buildSteps(const std::vector<Nodlet*>& members, Nodlet* end);
     const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
-    // passes: nested in listed groups, or past kMaxWorkerItems.
+    // passes: nested in listed groups, or listed and reached by no pull.
     bool needsWorkerPasses() const { return workerPasses_; }
 
     // The modules in run order (worker items included, where they fall).
@@ -407,6 +413,11 @@ private:
     // True when every module walked before the items that it reads ran for
     // the stamp (one busy on a late worker is skipped by the walk).
     bool earlyReadsDone(const ItemEntry& item, uint64_t stamp) const;
+    // The walk before the items stops at a module busy on a worker late
+    // from the block before; an item or node that reads what it left runs
+    // the rest of that part here, in the walk's order, each module under
+    // its claim and waited for while busy elsewhere (up to the deadline).
+    void catchUpEarly(uint64_t stamp) const;
     // Gathers a compiled entry's inputs and runs it.
     void runCompiled(const Entry& e, uint64_t stamp) const;
     std::vector<Input> inputs_;

@@ -75,8 +75,10 @@ void BlockSchedule::runItemEntry(const WorkerItem& run, uint64_t stamp) const
     if (!state.takeWalkClaim(stamp))
         return;
     const ItemEntry& item = itemEntries_[run.entry];
-    // A module walked before the items skips a block while a worker late
-    // from the block before still has it: this block's pull runs it then.
+    if (!earlyReadsDone(item, stamp))
+        catchUpEarly(stamp);
+    // Still not done past the deadline: the pull waits for it or hands out
+    // silence.
     if (!earlyReadsDone(item, stamp)) {
         state.runClaimedEvaluation(stamp, run.sourceCount ? &BlockSchedule::runItemSources : nullptr, &run);
         return;

@@ -25,7 +25,7 @@ void BlockSchedule::nodesPlan(Plan& plan) const
     for (Nodlet* m : order_) {
         const NodletRunState& state = NodletRunState::of(*m);
         if (plan.shared.count(m) && !plan.early.count(m) && !plan.items.count(m) && !state.workerOwned &&
-            !state.runsAhead && !NodletRunState::runAfterWalk(*m) && m != plan.collector)
+            !NodletRunState::runAfterWalk(*m) && m != plan.collector)
             plan.nodes.insert(m);
     }
     for (bool shrank = true; shrank;) {
@@ -119,6 +119,26 @@ bool BlockSchedule::earlyReadsDone(const ItemEntry& item, uint64_t stamp) const
     return true;
 }
 
+void BlockSchedule::catchUpEarly(uint64_t stamp) const
+{
+    for (const Entry* e = entries_.data(), *end = e + firstMain_; e != end; ++e) {
+        NodletRunState& state = *e->state;
+        if (!NodletRunState::scheduledEnabled(*e->module))
+            continue;
+        while (state.lastStamp.load(std::memory_order_acquire) != stamp) {
+            if (state.takeWalkClaim(stamp)) {
+                NodletClaim claimed(state);
+                runCompiled(*e, stamp);
+                claimed.finish(stamp);
+                break;
+            }
+            // Still busy past the deadline: its readers fall back to the pull.
+            if (!state.waitForStamp(stamp) && state.busy.load(std::memory_order_acquire) != 0)
+                return;
+        }
+    }
+}
+
 void BlockSchedule::runReads(const ItemEntry& item, uint64_t stamp) const
 {
     for (uint32_t k = 0; k < item.nodeCount; ++k)
@@ -161,8 +181,10 @@ void BlockSchedule::runNode(uint32_t k, uint64_t stamp) const
             state.waitForStamp(stamp);
         return;
     }
-    // A module walked before the items skips a block while a worker late
-    // from the block before still has it: this block's pull runs it then.
+    if (!earlyReadsDone(node, stamp))
+        catchUpEarly(stamp);
+    // Still not done past the deadline: the pull waits for it or hands out
+    // silence.
     if (!earlyReadsDone(node, stamp)) {
         state.runClaimedEvaluation(stamp, nullptr, nullptr);
         return;

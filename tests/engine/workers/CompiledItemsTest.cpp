@@ -4,6 +4,7 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/module/NodletStepClaim.h"
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
 #include "support/LogCapture.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -348,6 +350,193 @@ TEST_F(CompiledItems, ModulesBetweenItemsWithACableBackOrADeviceReadAreNodes)
     EXPECT_EQ(helpedRunner.overloads(), 0u);
     items.threaded(false);
     helped.threaded(false);
+}
+
+// More worker items than a block hands to the helpers: a chain of 70, each
+// reading the one before, and an end summing the last and an early one.
+// Those past the barrier's share are run by the driver through their
+// compiled entries, as the helpers run the rest (they were left to the
+// pool's passes, which this runner does not wake: the end heard silence).
+TEST_F(CompiledItems, ItemsPastTheBarriersShareRunThroughTheirEntriesOnTheDriver)
+{
+    constexpr int kItems = int(BlockSchedule::kMaxWorkerItems) + 6;
+    struct Chain {
+        std::vector<std::unique_ptr<TestModule>> items;
+        TestModule end;
+        std::vector<Nodlet*> all()
+        {
+            std::vector<Nodlet*> out;
+            for (auto& m : items)
+                out.push_back(m.get());
+            out.push_back(&end);
+            return out;
+        }
+    };
+    auto make = [&](Chain& c) {
+        for (int i = 0; i < kItems; ++i) {
+            auto m = std::make_unique<TestModule>();
+            m->pins(SignalSample, i > 0 ? 1 : 0, 1).onProcess = [i](TestModule& self) {
+                const Sample* in = i > 0 ? self.samplePorts().in(0) : nullptr;
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] =
+                        (in ? in[k] * Sample(0.5) : Sample(k) / Sample(64)) + Sample(self.blocks) + Sample(i) / Sample(32);
+            };
+            m->init(&context, &dsp);
+            if (i > 0)
+                test::connectSample(*c.items.back(), 0, *m, 0);
+            c.items.push_back(std::move(m));
+        }
+        c.end.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        c.end.init(&context, &dsp);
+        test::connectSample(*c.items.back(), 0, c.end, 0);
+        test::connectSample(*c.items[5], 0, c.end, 0);
+    };
+    Chain one, helped;
+    make(one);
+    make(helped);
+    BlockRunner oneRunner(0), helpedRunner(2);
+    oneRunner.publish(one.all());
+    for (auto& m : helped.items)
+        m->setThreaded(true);
+    helpedRunner.publish(helped.all());
+    for (int block = 1; block <= 20; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        helpedRunner.runBlock(stamp);
+        if (block == 1) {
+            const BlockSchedule& schedule = *helpedRunner.current();
+            ASSERT_EQ(schedule.workerItemCount(), uint32_t(kItems));
+            EXPECT_FALSE(schedule.needsWorkerPasses());
+            for (uint32_t i = 0; i < schedule.workerItemCount(); ++i)
+                EXPECT_NE(schedule.workerRun(i)->entry, BlockSchedule::kPulledItem) << "item " << i;
+        }
+        for (auto& m : helped.items)
+            ASSERT_EQ(m->blocks, block);
+        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), helped.end.getSampleOutputBuffer(0),
+                              sizeof(Sample) * dsp.bufferSize),
+                  0)
+            << "block " << block;
+    }
+    EXPECT_EQ(helpedRunner.overloads(), 0u);
+    for (auto& m : helped.items)
+        m->setThreaded(false);
+}
+
+// Two items with modules between them: X, then R reading X, then Y reading
+// R. R may run its block ahead of the walk at the block start, as a file
+// player does (it then reads X as it stands). R is a node like any other:
+// done for the stamp when run ahead, run where first needed otherwise, and
+// Y reads it without the pull in either case.
+TEST_F(CompiledItems, AModuleThatRunsAheadBetweenItemsIsANode)
+{
+    struct Patch {
+        TestModule x, r, y, end;
+        std::vector<Nodlet*> all() { return {&x, &r, &y, &end}; }
+    };
+    Patch one, items;
+    for (Patch* p : {&one, &items}) {
+        p->x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+        };
+        for (TestModule* m : {&p->r, &p->y, &p->end})
+            m->pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(self.blocks);
+            };
+        for (Nodlet* m : p->all())
+            static_cast<TestModule*>(m)->init(&context, &dsp);
+        markRunsAhead(p->r);
+        test::connectSample(p->x, 0, p->r, 0);
+        test::connectSample(p->r, 0, p->y, 0);
+        test::connectSample(p->y, 0, p->end, 0);
+    }
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.x.setThreaded(true);
+    items.y.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
+    for (const BlockSchedule::WorkerItem* run : runs)
+        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    for (int block = 1; block <= 8; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        if (block % 3 == 0) {
+            for (Patch* p : {&one, &items})
+                ASSERT_TRUE(runSettledStep(p->r, stamp));
+        }
+        oneRunner.runBlock(stamp);
+        runTwoItems(schedule, runs, stamp, block % 2 == 0);
+        ASSERT_EQ(items.r.blocks, block);
+        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
+                              sizeof(Sample) * dsp.bufferSize),
+                  0)
+            << "block " << block;
+    }
+    items.x.setThreaded(false);
+    items.y.setThreaded(false);
+}
+
+// E, then F reading E, walked before the item I that reads F. In the third
+// block E is busy on a worker late from the block before when the walk
+// reaches it: the walk stops there, and I, once E is free, runs E and then
+// F for this block before it reads F (the walk used to run F on E's block
+// before, and I heard that).
+TEST_F(CompiledItems, AnItemRunsWhatTheWalkLeftBehindABusyModule)
+{
+    struct Patch {
+        TestModule e, f, i, end;
+        std::vector<Nodlet*> all() { return {&e, &f, &i, &end}; }
+    };
+    Patch one, items;
+    for (Patch* p : {&one, &items}) {
+        p->e.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+        };
+        for (TestModule* m : {&p->f, &p->i, &p->end})
+            m->pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.75) + Sample(1);
+            };
+        for (Nodlet* m : p->all())
+            static_cast<TestModule*>(m)->init(&context, &dsp);
+        test::connectSample(p->e, 0, p->f, 0);
+        test::connectSample(p->f, 0, p->i, 0);
+        test::connectSample(p->i, 0, p->end, 0);
+    }
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.i.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 1u);
+    ASSERT_NE(schedule.workerRun(0)->entry, BlockSchedule::kPulledItem);
+    NodletRunState& held = NodletRunState::of(items.e);
+    for (int block = 1; block <= 5; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        if (block == 3)
+            std::thread([&] { ASSERT_TRUE(held.takeWalkClaim(stamp)); }).join();
+        schedule.runBeforeWorkers(stamp);
+        if (block == 3) {
+            EXPECT_EQ(items.f.blocks, 2) << "run on E's block before";
+            held.releaseWalkClaim();
+        }
+        BlockSchedule::runItem(schedule.workerRun(0), stamp);
+        schedule.runAfterWorkers(stamp);
+        ASSERT_EQ(items.e.blocks, block);
+        ASSERT_EQ(items.f.blocks, block);
+        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
+                              sizeof(Sample) * dsp.bufferSize),
+                  0)
+            << "block " << block;
+    }
+    items.i.setThreaded(false);
 }
 
 // An item the pull gathers for (it reads a module outside the list) read
