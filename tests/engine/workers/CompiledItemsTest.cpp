@@ -88,6 +88,24 @@ protected:
     DSPInfo dsp;
     test::FakeNodletContext context;
     test::LogCapture quiet;
+    // The same samples in the block's first output.
+    bool same(TestModule& a, TestModule& b) const
+    {
+        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
+               0;
+    }
+    // Builds the schedule of a patch with two worker items, each with a
+    // compiled entry, and hands out both.
+    static void compileTwoItems(BlockSchedule& schedule, const std::vector<Nodlet*>& patch,
+                                const BlockSchedule::WorkerItem* (&runs)[2])
+    {
+        schedule.build(patch);
+        ASSERT_EQ(schedule.workerItemCount(), 2u);
+        for (uint32_t i = 0; i < 2; ++i) {
+            runs[i] = schedule.workerRun(i);
+            EXPECT_NE(runs[i]->entry, BlockSchedule::kPulledItem) << runs[i]->state->module.getUID();
+        }
+    }
     // The pool's workers end with each test.
     void TearDown() override { DSPWorkerThreadPool::destroy(); }
 };
@@ -103,21 +121,15 @@ TEST_F(CompiledItems, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
     items.first.setThreaded(true);
     items.second.setThreaded(true);
     BlockSchedule schedule;
-    schedule.build(items.all());
-    ASSERT_EQ(schedule.workerItemCount(), 2u);
-    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
-    for (const BlockSchedule::WorkerItem* run : runs)
-        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    const BlockSchedule::WorkerItem* runs[2] = {};
+    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
     for (int block = 1; block <= 8; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         oneRunner.runBlock(stamp);
         runTwoItems(schedule, runs, stamp, block % 2 == 0);
         EXPECT_EQ(items.first.blocks, block);
         EXPECT_EQ(items.second.blocks, block);
-        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
-                              sizeof(Sample) * dsp.bufferSize),
-                  0)
-            << "block " << block;
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
     }
     items.first.setThreaded(false);
     items.second.setThreaded(false);
@@ -168,19 +180,13 @@ TEST_F(CompiledItems, AnEventCableBackHandsOverTheBlockBeforesEventsInEitherOrde
     items.first.setThreaded(true);
     items.second.setThreaded(true);
     BlockSchedule schedule;
-    schedule.build(items.all());
-    ASSERT_EQ(schedule.workerItemCount(), 2u);
-    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
-    for (const BlockSchedule::WorkerItem* run : runs)
-        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    const BlockSchedule::WorkerItem* runs[2] = {};
+    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
     for (int block = 1; block <= 8; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         oneRunner.runBlock(stamp);
         runTwoItems(schedule, runs, stamp, block % 2 == 0);
-        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
-                              sizeof(Sample) * dsp.bufferSize),
-                  0)
-            << "block " << block;
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
     }
     EXPECT_EQ(one.end.getSampleOutputBuffer(0)[0], Sample(0.25 * 0.5 + 8) + Sample(0.5 * 7 + 0.5 * 3 / 16.0));
     items.first.setThreaded(false);
@@ -237,15 +243,8 @@ TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
     helped.threaded(true);
     helpedRunner.publish(helped.all());
     BlockSchedule schedule;
-    schedule.build(items.all());
-    ASSERT_EQ(schedule.workerItemCount(), 2u);
-    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
-    for (const BlockSchedule::WorkerItem* run : runs)
-        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
-    auto same = [&](TestModule& a, TestModule& b) {
-        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
-               0;
-    };
+    const BlockSchedule::WorkerItem* runs[2] = {};
+    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
     for (int block = 1; block <= 200; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         oneRunner.runBlock(stamp);
@@ -323,15 +322,8 @@ TEST_F(CompiledItems, ModulesBetweenItemsWithACableBackOrADeviceReadAreNodes)
     helped.threaded(true);
     helpedRunner.publish(helped.all());
     BlockSchedule schedule;
-    schedule.build(items.all());
-    ASSERT_EQ(schedule.workerItemCount(), 2u);
-    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
-    for (const BlockSchedule::WorkerItem* run : runs)
-        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
-    auto same = [&](TestModule& a, TestModule& b) {
-        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
-               0;
-    };
+    const BlockSchedule::WorkerItem* runs[2] = {};
+    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
     for (int block = 1; block <= 40; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         oneRunner.runBlock(stamp);
@@ -414,10 +406,7 @@ TEST_F(CompiledItems, ItemsPastTheBarriersShareRunThroughTheirEntriesOnTheDriver
         }
         for (auto& m : helped.items)
             ASSERT_EQ(m->blocks, block);
-        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), helped.end.getSampleOutputBuffer(0),
-                              sizeof(Sample) * dsp.bufferSize),
-                  0)
-            << "block " << block;
+        ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
     }
     EXPECT_EQ(helpedRunner.overloads(), 0u);
     for (auto& m : helped.items)
@@ -458,11 +447,8 @@ TEST_F(CompiledItems, AModuleThatRunsAheadBetweenItemsIsANode)
     items.x.setThreaded(true);
     items.y.setThreaded(true);
     BlockSchedule schedule;
-    schedule.build(items.all());
-    ASSERT_EQ(schedule.workerItemCount(), 2u);
-    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
-    for (const BlockSchedule::WorkerItem* run : runs)
-        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    const BlockSchedule::WorkerItem* runs[2] = {};
+    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
     for (int block = 1; block <= 8; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         if (block % 3 == 0) {
@@ -472,10 +458,7 @@ TEST_F(CompiledItems, AModuleThatRunsAheadBetweenItemsIsANode)
         oneRunner.runBlock(stamp);
         runTwoItems(schedule, runs, stamp, block % 2 == 0);
         ASSERT_EQ(items.r.blocks, block);
-        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
-                              sizeof(Sample) * dsp.bufferSize),
-                  0)
-            << "block " << block;
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
     }
     items.x.setThreaded(false);
     items.y.setThreaded(false);
@@ -531,10 +514,7 @@ TEST_F(CompiledItems, AnItemRunsWhatTheWalkLeftBehindABusyModule)
         schedule.runAfterWorkers(stamp);
         ASSERT_EQ(items.e.blocks, block);
         ASSERT_EQ(items.f.blocks, block);
-        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
-                              sizeof(Sample) * dsp.bufferSize),
-                  0)
-            << "block " << block;
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
     }
     items.i.setThreaded(false);
 }
