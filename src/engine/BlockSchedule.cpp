@@ -582,6 +582,7 @@ bool BlockSchedule::smallBlocks() const
 
 void BlockSchedule::runBeforeWorkers(uint64_t stamp) const
 {
+    earlyStopped_ = false;
     if (firstMain_ > 0) {
         if (smallBlocks())
             runEntries<true, true>(0, firstMain_, stamp);
@@ -592,6 +593,10 @@ void BlockSchedule::runBeforeWorkers(uint64_t stamp) const
 
 void BlockSchedule::runAfterWorkers(uint64_t stamp) const
 {
+    // What no item ran of the part the walk left (an item still running it
+    // late is waited for), so the rest of the walk reads it done.
+    if (earlyStopped_)
+        catchUpEarly(stamp);
     const auto to = static_cast<uint32_t>(entries_.size());
     if (smallBlocks())
         runEntries<false, true>(firstMain_, to, stamp);
@@ -647,8 +652,10 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
         // part once the module is free (catchUpEarly), so none of it runs
         // on the late module's block before.
         if (Early && !e.state->takeWalkClaim(stamp)) {
-            if (e.state->lastStamp.load(std::memory_order_acquire) != stamp)
+            if (e.state->lastStamp.load(std::memory_order_acquire) != stamp) {
+                earlyStopped_ = true;
                 break;
+            }
             continue;
         }
         EarlyClaim claim(Early ? e.state : nullptr);

@@ -439,6 +439,9 @@ private:
     std::unique_ptr<ItemSource[]> itemSources_;
     std::vector<std::pair<SyncSource*, uint32_t>> sourceIndex_;  // sorted: into itemSources_
     uint32_t firstMain_ = 0;  // entries before it are walked before the workers
+    // The driver's: this block's walk before the workers stopped at a busy
+    // module (catchUpEarly).
+    mutable bool earlyStopped_ = false;
     const DSPInfo* dspInfo_ = nullptr;
     bool workerPasses_ = false;
 };
