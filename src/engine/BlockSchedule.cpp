@@ -298,10 +298,11 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
         for (const InputConnection* c : m->getInputConnections())
             if (plan.deferred.count(c->producer) == late)
                 cables.push_back(c);
-    // A module its driver runs after the walk is read as it stands.
+    // A module its driver runs after the walk is read as it stands while
+    // nothing upstream of the items pulls (nodesPlan).
     for (const InputConnection* c : cables)
         if (!plan.walkable(c) || (plan.shared.count(c->producer) && !plan.early.count(c->producer) &&
-                                  !plan.nodes.count(c->producer) && !plan.gatheredOnly(c->producer)))
+                                  !plan.nodes.count(c->producer) && !plan.readsStanding(c->producer)))
             entry.pulled = true;
     const uint32_t self = static_cast<uint32_t>(entries_.size());
     if (!entry.pulled) {

@@ -404,6 +404,9 @@ private:
     void nodeEntriesPass(Plan& plan, const std::unordered_map<Nodlet*, uint32_t>& itemIndex);
     // Which of what items read are nodes (workerItemsPass).
     void nodesPlan(Plan& plan) const;
+    // Drops the nodes that read a module neither read as it stands nor done
+    // before them, until none does.
+    static void shrinkNodes(Plan& plan);
     // Runs node k for the stamp unless done, or waits for it while busy
     // elsewhere (silence past the deadline).
     void runNode(uint32_t k, uint64_t stamp) const;

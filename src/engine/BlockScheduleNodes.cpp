@@ -16,18 +16,32 @@ namespace tarvik {
 
 void BlockSchedule::nodesPlan(Plan& plan) const
 {
+    for (uint32_t k = 0; k < order_.size(); ++k)
+        plan.orderAt[order_[k]] = k;
+    // A module its driver runs is read as it stands only while nothing
+    // upstream of the items pulls: a pull would run it there, on the thread
+    // of that item, while a node or item reads it.
+    for (bool standing : {true, false}) {
+        plan.driversStand = standing;
+        plan.nodes.clear();
+        for (Nodlet* m : order_) {
+            const NodletRunState& state = NodletRunState::of(*m);
+            if (plan.shared.count(m) && !plan.early.count(m) && !plan.items.count(m) && !state.workerOwned &&
+                !NodletRunState::runAfterWalk(*m) && m != plan.collector)
+                plan.nodes.insert(m);
+        }
+        shrinkNodes(plan);
+        if (!plan.pullsUpstream(order_))
+            return;
+    }
+}
+
+void BlockSchedule::shrinkNodes(Plan& plan)
+{
     // Every producer read as it stands (a cable back, or a module its
     // driver runs after the walk) or an item, a module walked before the
     // items or another node earlier in the walk's order: a node's reads are
     // done before it runs.
-    for (uint32_t k = 0; k < order_.size(); ++k)
-        plan.orderAt[order_[k]] = k;
-    for (Nodlet* m : order_) {
-        const NodletRunState& state = NodletRunState::of(*m);
-        if (plan.shared.count(m) && !plan.early.count(m) && !plan.items.count(m) && !state.workerOwned &&
-            !NodletRunState::runAfterWalk(*m) && m != plan.collector)
-            plan.nodes.insert(m);
-    }
     for (bool shrank = true; shrank;) {
         shrank = false;
         for (auto it = plan.nodes.begin(); it != plan.nodes.end();) {
@@ -35,7 +49,7 @@ void BlockSchedule::nodesPlan(Plan& plan) const
             for (const InputConnection* c : (*it)->getInputConnections()) {
                 Nodlet* p = c->producer;
                 keep = keep && plan.walkable(c) && plan.orderAt.count(p) &&
-                       (plan.readsBack(p, *it) || plan.gatheredOnly(p) || plan.items.count(p) ||
+                       (plan.readsBack(p, *it) || plan.readsStanding(p) || plan.items.count(p) ||
                         plan.early.count(p) || plan.nodes.count(p));
             }
             if (keep) {
@@ -61,7 +75,7 @@ void BlockSchedule::compileReads(Nodlet* m, const Plan& plan, const std::unorder
         // walk's order: the block before, which stays put because that
         // producer waits for this one through the cycle), or a module its
         // driver runs after the walk, as the walk reads it.
-        if (plan.readsBack(c->producer, m) || plan.gatheredOnly(c->producer))
+        if (plan.readsBack(c->producer, m) || plan.readsStanding(c->producer))
             continue;
         if (const auto node = plan.nodeAt.find(c->producer); node != plan.nodeAt.end()) {
             if (std::find(nodeReads_.begin() + item.firstNode, nodeReads_.end(), node->second) == nodeReads_.end()) {

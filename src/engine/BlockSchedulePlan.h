@@ -54,6 +54,29 @@ struct BlockSchedule::Plan {
                (NodletRunState::ticksAfterBlock(*m) && !read.count(m));
     }
 
+    // Nodes and items read a module its driver runs as it stands, as the
+    // walk does, unless something upstream of the items pulls (nodesPlan).
+    bool driversStand = true;
+    bool readsStanding(Nodlet* m) const { return driversStand && gatheredOnly(m); }
+
+    // True when a module upstream of the items or an item still gathers
+    // through the pull (its entry's test in addEntry).
+    bool pullsUpstream(const std::vector<Nodlet*>& order) const
+    {
+        for (Nodlet* m : order) {
+            const bool item = items.count(m) > 0;
+            if (!item && !shared.count(m))
+                continue;
+            if (!item && !early.count(m) && !nodes.count(m) && !gatheredOnly(m))
+                return true;
+            for (const InputConnection* c : m->getInputConnections())
+                if (!walkable(c) || (shared.count(c->producer) && !early.count(c->producer) &&
+                                     !nodes.count(c->producer) && !readsStanding(c->producer)))
+                    return true;
+        }
+        return false;
+    }
+
     // A cable the walk can read itself: from a listed module that is a
     // worker item or not worker-owned at all.
     bool walkable(const InputConnection* c) const
