@@ -94,6 +94,43 @@ protected:
         return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
                0;
     }
+    // A patch with the items X and Y and modules near and far between
+    // them, three times: walked on one thread, with its two items compiled
+    // and run on this thread in turn (either first: Y first runs X and the
+    // modules between there), and on a runner with two helpers. After each
+    // block and afterBlock(patch, block) for each, the modules between have
+    // run once and both ends hear what the one thread's end hears.
+    template <class Patch>
+    void runThreeWays(int blocks, void (*afterBlock)(Patch&, int) = nullptr)
+    {
+        Patch one(context, dsp), items(context, dsp), helped(context, dsp);
+        BlockRunner oneRunner(0), helpedRunner(2);
+        oneRunner.publish(one.all());
+        items.threaded(true);
+        helped.threaded(true);
+        helpedRunner.publish(helped.all());
+        BlockSchedule schedule;
+        const BlockSchedule::WorkerItem* runs[2] = {};
+        ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
+        for (int block = 1; block <= blocks; ++block) {
+            const uint64_t stamp = uint64_t(block) * 64;
+            oneRunner.runBlock(stamp);
+            helpedRunner.runBlock(stamp);
+            runTwoItems(schedule, runs, stamp, block % 2 == 0);
+            if (afterBlock) {
+                for (Patch* p : {&one, &items, &helped}) {
+                    ASSERT_NO_FATAL_FAILURE(afterBlock(*p, block));
+                }
+            }
+            for (TestModule* m : {&items.near, &items.far, &helped.near, &helped.far})
+                ASSERT_EQ(m->blocks, block);
+            ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+            ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
+        }
+        EXPECT_EQ(helpedRunner.overloads(), 0u);
+        items.threaded(false);
+        helped.threaded(false);
+    }
     // Builds the schedule of a patch with two worker items, each with a
     // compiled entry, and hands out both.
     static void compileTwoItems(BlockSchedule& schedule, const std::vector<Nodlet*>& patch,
@@ -236,29 +273,7 @@ struct BetweenPatch {
 
 TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
 {
-    BetweenPatch one(context, dsp), items(context, dsp), helped(context, dsp);
-    BlockRunner oneRunner(0), helpedRunner(2);
-    oneRunner.publish(one.all());
-    items.threaded(true);
-    helped.threaded(true);
-    helpedRunner.publish(helped.all());
-    BlockSchedule schedule;
-    const BlockSchedule::WorkerItem* runs[2] = {};
-    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
-    for (int block = 1; block <= 200; ++block) {
-        const uint64_t stamp = uint64_t(block) * 64;
-        oneRunner.runBlock(stamp);
-        helpedRunner.runBlock(stamp);
-        // Either item first: Y first runs X and the modules between there.
-        runTwoItems(schedule, runs, stamp, block % 2 == 0);
-        for (TestModule* m : {&items.near, &items.far, &helped.near, &helped.far})
-            ASSERT_EQ(m->blocks, block);
-        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
-        ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
-    }
-    EXPECT_EQ(helpedRunner.overloads(), 0u);
-    items.threaded(false);
-    helped.threaded(false);
+    runThreeWays<BetweenPatch>(200);
 }
 
 // Item X, a module reading it, the device D (run by its driver after the
@@ -315,33 +330,11 @@ struct FeedbackPatch {
 
 TEST_F(CompiledItems, ModulesBetweenItemsWithACableBackOrADeviceReadAreNodes)
 {
-    FeedbackPatch one(context, dsp), items(context, dsp), helped(context, dsp);
-    BlockRunner oneRunner(0), helpedRunner(2);
-    oneRunner.publish(one.all());
-    items.threaded(true);
-    helped.threaded(true);
-    helpedRunner.publish(helped.all());
-    BlockSchedule schedule;
-    const BlockSchedule::WorkerItem* runs[2] = {};
-    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
-    for (int block = 1; block <= 40; ++block) {
-        const uint64_t stamp = uint64_t(block) * 64;
-        oneRunner.runBlock(stamp);
-        helpedRunner.runBlock(stamp);
-        runTwoItems(schedule, runs, stamp, block % 2 == 0);
-        // Each device by its driver, after the block.
-        for (FeedbackPatch* p : {&one, &items, &helped}) {
-            p->device.evaluateForStamp(stamp);
-            ASSERT_EQ(p->device.blocks, block);
-        }
-        for (TestModule* m : {&items.near, &items.far, &helped.near, &helped.far})
-            ASSERT_EQ(m->blocks, block);
-        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
-        ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
-    }
-    EXPECT_EQ(helpedRunner.overloads(), 0u);
-    items.threaded(false);
-    helped.threaded(false);
+    // Each device by its driver, after the block.
+    runThreeWays<FeedbackPatch>(40, [](FeedbackPatch& p, int block) {
+        p.device.evaluateForStamp(uint64_t(block) * 64);
+        ASSERT_EQ(p.device.blocks, block);
+    });
 }
 
 // More worker items than a block hands to the helpers: a chain of 70, each
