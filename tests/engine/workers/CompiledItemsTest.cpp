@@ -406,93 +406,79 @@ TEST_F(CompiledItems, ItemsPastTheBarriersShareRunThroughTheirEntriesOnTheDriver
         m->setThreaded(false);
 }
 
-// Two items with modules between them: X, then R reading X, then Y reading
-// R. R may run its block ahead of the walk at the block start, as a file
-// player does (it then reads X as it stands). R is a node like any other:
-// done for the stamp when run ahead, run where first needed otherwise, and
-// Y reads it without the pull in either case.
-TEST_F(CompiledItems, AModuleThatRunsAheadBetweenItemsIsANode)
-{
-    struct Patch {
-        TestModule x, r, y, end;
-        std::vector<Nodlet*> all() { return {&x, &r, &y, &end}; }
-    };
-    Patch one, items;
-    for (Patch* p : {&one, &items}) {
-        p->x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+// A chain: a source, a module reading it, one reading that, and the end.
+// Each output depends on the block count, so a block read from the wrong
+// side of a run shows.
+struct ChainPatch {
+    ChainPatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        source.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
             for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
                 self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
         };
-        for (TestModule* m : {&p->r, &p->y, &p->end})
+        for (TestModule* m : {&a, &b, &end})
             m->pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
                 for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
                     self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(self.blocks);
             };
-        for (Nodlet* m : p->all())
-            static_cast<TestModule*>(m)->init(&context, &dsp);
-        markRunsAhead(p->r);
-        test::connectSample(p->x, 0, p->r, 0);
-        test::connectSample(p->r, 0, p->y, 0);
-        test::connectSample(p->y, 0, p->end, 0);
+        for (TestModule* m : {&source, &a, &b, &end})
+            m->init(&context, &dsp);
+        test::connectSample(source, 0, a, 0);
+        test::connectSample(a, 0, b, 0);
+        test::connectSample(b, 0, end, 0);
     }
+    std::vector<Nodlet*> all() { return {&source, &a, &b, &end}; }
+    TestModule source, a, b, end;
+};
+
+// Items X (the chain's source) and Y (its second module) with R (the first)
+// between them. R may run its block ahead of the walk at the block start,
+// as a file player does (it then reads X as it stands). R is a node like
+// any other: done for the stamp when run ahead, run where first needed
+// otherwise, and Y reads it without the pull in either case.
+TEST_F(CompiledItems, AModuleThatRunsAheadBetweenItemsIsANode)
+{
+    ChainPatch one(context, dsp), items(context, dsp);
+    for (ChainPatch* p : {&one, &items})
+        markRunsAhead(p->a);
     BlockRunner oneRunner(0);
     oneRunner.publish(one.all());
-    items.x.setThreaded(true);
-    items.y.setThreaded(true);
+    items.source.setThreaded(true);
+    items.b.setThreaded(true);
     BlockSchedule schedule;
     const BlockSchedule::WorkerItem* runs[2] = {};
     ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
     for (int block = 1; block <= 8; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         if (block % 3 == 0) {
-            for (Patch* p : {&one, &items})
-                ASSERT_TRUE(runSettledStep(p->r, stamp));
+            for (ChainPatch* p : {&one, &items})
+                ASSERT_TRUE(runSettledStep(p->a, stamp));
         }
         oneRunner.runBlock(stamp);
         runTwoItems(schedule, runs, stamp, block % 2 == 0);
-        ASSERT_EQ(items.r.blocks, block);
+        ASSERT_EQ(items.a.blocks, block);
         ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
     }
-    items.x.setThreaded(false);
-    items.y.setThreaded(false);
+    items.source.setThreaded(false);
+    items.b.setThreaded(false);
 }
 
-// E, then F reading E, walked before the item I that reads F. In the third
-// block E is busy on a worker late from the block before when the walk
-// reaches it: the walk stops there, and I, once E is free, runs E and then
-// F for this block before it reads F (the walk used to run F on E's block
-// before, and I heard that).
+// E (the chain's source), then F reading E, walked before the item I that
+// reads F. In the third block E is busy on a worker late from the block
+// before when the walk reaches it: the walk stops there, and I, once E is
+// free, runs E and then F for this block before it reads F (the walk used
+// to run F on E's block before, and I heard that).
 TEST_F(CompiledItems, AnItemRunsWhatTheWalkLeftBehindABusyModule)
 {
-    struct Patch {
-        TestModule e, f, i, end;
-        std::vector<Nodlet*> all() { return {&e, &f, &i, &end}; }
-    };
-    Patch one, items;
-    for (Patch* p : {&one, &items}) {
-        p->e.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
-        };
-        for (TestModule* m : {&p->f, &p->i, &p->end})
-            m->pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
-                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.75) + Sample(1);
-            };
-        for (Nodlet* m : p->all())
-            static_cast<TestModule*>(m)->init(&context, &dsp);
-        test::connectSample(p->e, 0, p->f, 0);
-        test::connectSample(p->f, 0, p->i, 0);
-        test::connectSample(p->i, 0, p->end, 0);
-    }
+    ChainPatch one(context, dsp), items(context, dsp);
     BlockRunner oneRunner(0);
     oneRunner.publish(one.all());
-    items.i.setThreaded(true);
+    items.b.setThreaded(true);
     BlockSchedule schedule;
     schedule.build(items.all());
     ASSERT_EQ(schedule.workerItemCount(), 1u);
     ASSERT_NE(schedule.workerRun(0)->entry, BlockSchedule::kPulledItem);
-    NodletRunState& held = NodletRunState::of(items.e);
+    NodletRunState& held = NodletRunState::of(items.source);
     for (int block = 1; block <= 5; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         oneRunner.runBlock(stamp);
@@ -500,16 +486,16 @@ TEST_F(CompiledItems, AnItemRunsWhatTheWalkLeftBehindABusyModule)
             std::thread([&] { ASSERT_TRUE(held.takeWalkClaim(stamp)); }).join();
         schedule.runBeforeWorkers(stamp);
         if (block == 3) {
-            EXPECT_EQ(items.f.blocks, 2) << "run on E's block before";
+            EXPECT_EQ(items.a.blocks, 2) << "run on E's block before";
             held.releaseWalkClaim();
         }
         BlockSchedule::runItem(schedule.workerRun(0), stamp);
         schedule.runAfterWorkers(stamp);
-        ASSERT_EQ(items.e.blocks, block);
-        ASSERT_EQ(items.f.blocks, block);
+        ASSERT_EQ(items.source.blocks, block);
+        ASSERT_EQ(items.a.blocks, block);
         ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
     }
-    items.i.setThreaded(false);
+    items.b.setThreaded(false);
 }
 
 // An item the pull gathers for (it reads a module outside the list) read
