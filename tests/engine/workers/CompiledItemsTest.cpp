@@ -498,6 +498,54 @@ TEST_F(CompiledItems, AnItemRunsWhatTheWalkLeftBehindABusyModule)
     items.b.setThreaded(false);
 }
 
+// An item X on a cycle through the node N it reads back (N reads X, the end
+// reads N): X reads N's block before as it stands, and N then runs on X's
+// block (X used to run N first, on X's block before).
+TEST_F(CompiledItems, AnItemReadsANodeOnItsCycleAsItStands)
+{
+    struct Patch {
+        TestModule source, x, n, end;
+        std::vector<Nodlet*> all() { return {&source, &x, &n, &end}; }
+    };
+    Patch one, items;
+    for (Patch* p : {&one, &items}) {
+        p->source.pins(SignalSample, 0, 1).outputLevel = Sample(0.5);
+        p->x.pins(SignalSample, 2, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] =
+                    self.samplePorts().in(0)[k] + self.samplePorts().in(1)[k] * Sample(0.25) + Sample(self.blocks);
+        };
+        for (TestModule* m : {&p->n, &p->end})
+            m->pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(k) / Sample(64);
+            };
+        for (Nodlet* m : p->all())
+            static_cast<TestModule*>(m)->init(&context, &dsp);
+        test::connectSample(p->source, 0, p->x, 0);
+        test::connectSample(p->n, 0, p->x, 1);   // back: the block before
+        test::connectSample(p->x, 0, p->n, 0);
+        test::connectSample(p->n, 0, p->end, 0);
+    }
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.x.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 1u);
+    ASSERT_NE(schedule.workerRun(0)->entry, BlockSchedule::kPulledItem);
+    for (int block = 1; block <= 5; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        schedule.runBeforeWorkers(stamp);
+        BlockSchedule::runItem(schedule.workerRun(0), stamp);
+        schedule.runAfterWorkers(stamp);
+        ASSERT_EQ(items.n.blocks, block);
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+    }
+    items.x.setThreaded(false);
+}
+
 // An item the pull gathers for (it reads a module outside the list) read
 // by a compiled item that a thread starts first: the reader runs it there
 // and hears its block, not silence.
