@@ -7,6 +7,8 @@
 #include "model/sync/SyncSource.h"
 #include "platform/hosttime/PHostTime.h"
 
+#include <algorithm>
+
 namespace tarvik {
 
 namespace {
@@ -151,8 +153,13 @@ bool BlockRunner::runBlock(uint64_t stamp, void (*wakePasses)(uint64_t))
             const uint64_t period = !dsp ? 0
                                   : dsp->offline ? kOfflineDeadlineNanos
                                   : static_cast<uint64_t>(dsp->bufferDuration * 1e9);
-            barrier->begin(items, &BlockRunner::runItem, compiled->items.data(), stamp);
+            const uint32_t handed = std::min(items, BlockSchedule::kMaxWorkerItems);
+            barrier->begin(handed, &BlockRunner::runItem, compiled->items.data(), stamp);
             barrier->help();
+            // Items past what the barrier holds run here, each once its own
+            // reads are done (an item that reads one runs it first itself).
+            for (uint32_t i = handed; i < items; ++i)
+                runItem(compiled->items[i], stamp);
             const uint32_t late = barrier->waitUntil(start + period, &BlockRunner::fetchOutputs);
             barrier->releaseDriver();
             if (late)

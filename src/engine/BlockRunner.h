@@ -24,8 +24,10 @@ class SyncSource;
 //      (BlockSchedule::runBeforeWorkers);
 //   2. wake the workers: publish the block of worker-owned modules on the
 //      DSP worker pool's block barrier (workers and the driver claim them
-//      one by one);
-//   3. help with unclaimed worker-owned modules, then wait for all of them
+//      one by one; past the barrier's BlockSchedule::kMaxWorkerItems, the
+//      driver runs the rest in step 3);
+//   3. help with unclaimed worker-owned modules, run those the barrier does
+//      not hold, then wait for all of them
 //      with a deadline of one block period (offline: one second); each one
 //      late is counted as an overload and its outputs read as silence in this
 //      block (an on-time module is never read as silence). Without workers,

@@ -95,6 +95,8 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
     eventCables_.reserve(cables_.size());
     for (InputConnection* c : cables_)
         eventCables_.push_back(NodletRunState::scheduledCable(*c));
+    for (uint32_t k : plan.cablesBack)
+        eventCables_[k].workerOwned = false;
 }
 
 void BlockSchedule::clear()
@@ -196,13 +198,13 @@ void BlockSchedule::buildSteps(const std::vector<Nodlet*>& members, Nodlet* end)
 void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& plan)
 {
     for (Nodlet* m : order_) {
-        if (NodletRunState::of(*m).workerOwned && plan.items.size() < kMaxWorkerItems) {
+        if (NodletRunState::of(*m).workerOwned) {
             plan.items.insert(m);
             workerItems_.push_back(&NodletRunState::of(*m));
         }
     }
-    // Worker-owned modules the barrier does not hand out are left to the
-    // pool's passes: past the limit. Those inside a listed group are its
+    // Worker-owned modules no entry runs are left to the pool's passes:
+    // listed and reached by no pull. Those inside a listed group are its
     // walk's items, left to the passes only while that walk is not there
     // (needsWorkerPasses).
     std::vector<Nodlet*> inside;
@@ -312,9 +314,11 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
         for (const InputConnection* c : m->getInputConnections())
             if (plan.deferred.count(c->producer) == late)
                 cables.push_back(c);
+    // A module its driver runs after the walk is read as it stands while
+    // nothing upstream of the items pulls (nodesPlan).
     for (const InputConnection* c : cables)
-        if (!plan.walkable(c) ||
-            (plan.shared.count(c->producer) && !plan.early.count(c->producer) && !plan.nodes.count(c->producer)))
+        if (!plan.walkable(c) || (plan.shared.count(c->producer) && !plan.early.count(c->producer) &&
+                                  !plan.nodes.count(c->producer) && !plan.readsStanding(c->producer)))
             entry.pulled = true;
     const uint32_t self = static_cast<uint32_t>(entries_.size());
     if (!entry.pulled) {
@@ -605,6 +609,7 @@ bool BlockSchedule::smallBlocks() const
 
 void BlockSchedule::runBeforeWorkers(uint64_t stamp) const
 {
+    earlyStopped_ = false;
     if (firstMain_ > 0) {
         if (smallBlocks())
             runEntries<true, true>(0, firstMain_, stamp);
@@ -615,6 +620,10 @@ void BlockSchedule::runBeforeWorkers(uint64_t stamp) const
 
 void BlockSchedule::runAfterWorkers(uint64_t stamp) const
 {
+    // What no item ran of the part the walk left (an item still running it
+    // late is waited for), so the rest of the walk reads it done.
+    if (earlyStopped_)
+        catchUpEarly(stamp);
     const auto to = static_cast<uint32_t>(entries_.size());
     if (smallBlocks())
         runEntries<false, true>(firstMain_, to, stamp);
@@ -665,9 +674,17 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             if (at + kPrefetchLanes < last)
                 NodletRunState::prefetchLanes(*at[kPrefetchLanes].module, at[kPrefetchLanes].ownFields);
         }
-        // Busy on a late worker: this block's workers pull it once it is free.
-        if (Early && !e.state->takeWalkClaim(stamp))
+        // Done for the stamp (run ahead), or busy on a late worker: the
+        // walk stops there, and the items that read what it left run that
+        // part once the module is free (catchUpEarly), so none of it runs
+        // on the late module's block before.
+        if (Early && !e.state->takeWalkClaim(stamp)) {
+            if (e.state->lastStamp.load(std::memory_order_acquire) != stamp) {
+                earlyStopped_ = true;
+                break;
+            }
             continue;
+        }
         EarlyClaim claim(Early ? e.state : nullptr);
         if (e.node != kNoNode) {
             runNode(e.node, stamp);

@@ -55,22 +55,29 @@ class SyncSource;
 //
 // Worker-owned modules (DSP worker groups) are not walked: they are the
 // schedule's worker items, which BlockRunner hands to its helper threads
-// before the walk (in a group's walk, those among the group's members); a
-// sample cable from one reads its block only once it is done for the
-// stamp, silence otherwise. The modules upstream of worker
+// before the walk (in a group's walk, those among the group's members;
+// past kMaxWorkerItems, the driver runs the rest itself through their
+// entries); a sample cable from one reads its block only once it is done
+// for the stamp, silence otherwise. The modules upstream of worker
 // items are walked before the items start (each under its claim: a worker
-// late from an earlier block may still pull it); those among them that
+// late from an earlier block may still pull it; the walk stops at one busy
+// so, and the first item or node that reads what it left runs that part,
+// catchUpEarly); those among them that
 // read a worker item, and their readers, are nodes: compiled as items are
 // and run by the first thread that needs them (an item or node reading
 // them, or the walk at their place) under their claim, waited for while
-// busy elsewhere (BlockScheduleNodes.cpp). Each item has an entry of its own, compiled as a walked
+// busy elsewhere (BlockScheduleNodes.cpp). A node or item reads a cable
+// back (from a node or item at or after it in the walk's order, on a
+// cycle through it) and a module its driver runs as they stand, as the
+// walk reads them: the block before. Each item has an entry of its own, compiled as a walked
 // module's (sums in the pull's cable order, event merges), which the
 // thread the barrier hands the item to runs (runItem): the items it reads
 // are done first, run there when not yet claimed (the barrier hands items
-// out in no order) or waited for while busy elsewhere, except over a sample
-// cable back from an item on a cycle of items (at or after the reader in
-// the walk's order), read as it stands: the block before, which stays put
-// because that producer waits for its reader through the cycle. Everything
+// out in no order) or waited for while busy elsewhere, except over a cable
+// back from an item on a cycle of items (at or after the reader in the
+// walk's order), read as it stands: the block before (its samples, or the
+// events it holds), which stays put because that producer waits for its
+// reader through the cycle. Everything
 // else runs without claims, stamp checks or allocation (event inputs keep
 // the room they grew to).
 //
@@ -91,27 +98,29 @@ class SyncSource;
 // Reads that still fall back to pulling (the entry runs through the pull
 // evaluation, which gathers its inputs under claims and stamp checks):
 // - a module upstream of a worker item that is not walked before the items
-//   start and is no node: it is run by its driver, or reads a module only
-//   the pull runs, or has a cable back; only its claim keeps it to one run
-//   per stamp;
-// - a module marked to run ahead at the block start (markRunsAhead): it may
-//   have run for the stamp before the walk reaches it;
+//   start and is no node: one its driver runs or ticked after the block,
+//   one that reads a module outside the list or a worker-owned module left
+//   to the pool's passes, or one that reads a module of this kind; only its
+//   claim keeps it to one run per stamp;
+// - a module marked to run ahead at the block start (markRunsAhead) that no
+//   worker item reads: it may have run for the stamp before the walk
+//   reaches it (upstream of items it is walked before them or a node, and
+//   both find it done);
 // - a module with a cable from a producer the walk does not run (outside
-//   the list, or worker-owned past kMaxWorkerItems and left to the pool's
+//   the list, or worker-owned, reached by no pull and left to the pool's
 //   passes): only the pull runs that producer or waits for its block;
 // - a worker item that reads a module of the first kind, or one outside
-//   the list, and an item with an event cable back from an item of its
-//   cycle (the pull hands over the events that item holds from the block
-//   before): its whole gathering stays with the pull;
-// - in a block where a module walked before the items was skipped (busy on
-//   a late worker), the items that read it.
+//   the list: its whole gathering stays with the pull;
+// - in a block where a module walked before the items is still busy on a
+//   late worker past the deadline, the items and nodes that read it.
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
 // built: a graph change builds a new one (BlockRunner swaps it in).
 class BlockSchedule {
 public:
-    // Worker items past this many are walked by the driver like the rest.
+    // The worker items a block hands to the helpers; the driver runs those
+    // past this many through their compiled entries, after helping.
     static constexpr uint32_t kMaxWorkerItems = 64;
     // Outputs are lent from this block size up.
     static constexpr uint32_t kLendFromBlock = 32;
@@ -180,9 +189,9 @@ public:
     void buildSteps(const std::vector<Nodlet*>& members, Nodlet* end);
     const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
-    // passes: past kMaxWorkerItems, or nested in a listed group whose walk
-    // does not hand them out now (NodletRunState::walkedItem: a walk emptied
-    // by an edit until the next publish). Driving thread.
+    // passes: listed and reached by no pull, or nested in a listed group
+    // whose walk does not hand them out now (NodletRunState::walkedItem: a
+    // walk emptied by an edit until the next publish). Driving thread.
     bool needsWorkerPasses() const;
 
     // The modules in run order (worker items included, where they fall).
@@ -347,6 +356,9 @@ private:
     // (BlockScheduleItems.cpp).
     void itemEntriesPass(Plan& plan);
     void runItemEntry(const WorkerItem& run, uint64_t stamp) const;
+    // Records the entry's event cables back from items at or after it in
+    // the walk's order (Plan::cablesBack).
+    void markCablesBack(const Entry& entry, Plan& plan) const;
 
     // Early: the entries walked before the workers, each under its claim.
     // Small: blocks of kSmallBlock samples or fewer, whose arithmetic is
@@ -398,6 +410,9 @@ private:
     void nodeEntriesPass(Plan& plan, const std::unordered_map<Nodlet*, uint32_t>& itemIndex);
     // Which of what items read are nodes (workerItemsPass).
     void nodesPlan(Plan& plan) const;
+    // Drops the nodes that read a module neither read as it stands nor done
+    // before them, until none does.
+    static void shrinkNodes(Plan& plan);
     // Runs node k for the stamp unless done, or waits for it while busy
     // elsewhere (silence past the deadline).
     void runNode(uint32_t k, uint64_t stamp) const;
@@ -407,6 +422,11 @@ private:
     // True when every module walked before the items that it reads ran for
     // the stamp (one busy on a late worker is skipped by the walk).
     bool earlyReadsDone(const ItemEntry& item, uint64_t stamp) const;
+    // The walk before the items stops at a module busy on a worker late
+    // from the block before; an item or node that reads what it left runs
+    // the rest of that part here, in the walk's order, each module under
+    // its claim and waited for while busy elsewhere (up to the deadline).
+    void catchUpEarly(uint64_t stamp) const;
     // Gathers a compiled entry's inputs and runs it.
     void runCompiled(const Entry& e, uint64_t stamp) const;
     std::vector<Input> inputs_;
@@ -428,6 +448,9 @@ private:
     std::unique_ptr<ItemSource[]> itemSources_;
     std::vector<std::pair<SyncSource*, uint32_t>> sourceIndex_;  // hashed: into itemSources_
     uint32_t firstMain_ = 0;  // entries before it are walked before the workers
+    // The driver's: this block's walk before the workers stopped at a busy
+    // module (catchUpEarly).
+    mutable bool earlyStopped_ = false;
     const DSPInfo* dspInfo_ = nullptr;
     bool workerPasses_ = false;
     std::vector<const NodletRunState*> nestedWorkers_;  // worker-owned, inside listed groups

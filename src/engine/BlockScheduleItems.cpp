@@ -19,22 +19,12 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
     std::unordered_map<Nodlet*, uint32_t> itemIndex;
     for (uint32_t i = 0; i < workerRuns_.size(); ++i)
         itemIndex[&workerRuns_[i].state->module] = i;
-    for (uint32_t k = 0; k < order_.size(); ++k)
-        plan.orderAt[order_[k]] = k;
     nodeEntriesPass(plan, itemIndex);
     for (uint32_t i = 0; i < workerRuns_.size(); ++i) {
         WorkerItem& run = workerRuns_[i];
         Nodlet* m = &run.state->module;
         if (!dspInfo_)
             dspInfo_ = m->getDSPInfo();
-        // An event cable back keeps the pull, which hands over the events
-        // its producer holds from the block before.
-        bool eventsBack = false;
-        for (const InputConnection* c : m->getInputConnections())
-            eventsBack = eventsBack || (itemIndex.count(c->producer) && plan.readsBack(c->producer, m) &&
-                                        c->listenerInput->type != SignalSample);
-        if (eventsBack)
-            continue;
         // Built as a walked entry would be, then kept apart: the walk never
         // runs it, and no sum is added up after it.
         addEntry(m, plan);
@@ -49,9 +39,21 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
             continue;
         ItemEntry item{entry, 0, 0, 0, 0};
         compileReads(m, plan, itemIndex, item);
+        markCablesBack(entry, plan);
         run.entry = static_cast<uint32_t>(itemEntries_.size());
         itemEntries_.push_back(item);
     }
+}
+
+void BlockSchedule::markCablesBack(const Entry& entry, Plan& plan) const
+{
+    // An event cable back from an item on a cycle of items hands over the
+    // events its producer holds from the block before, as a sample cable
+    // back does: that producer waits for this entry through the cycle, so
+    // its lanes stay put while they are read.
+    for (uint32_t k = entry.firstCable; k < entry.firstCable + entry.cableCount; ++k)
+        if (plan.readsBack(cables_[k]->producer, entry.module))
+            plan.cablesBack.push_back(k);
 }
 
 void BlockSchedule::runItem(const void* item, uint64_t stamp)
@@ -73,8 +75,10 @@ void BlockSchedule::runItemEntry(const WorkerItem& run, uint64_t stamp) const
     if (!state.takeWalkClaim(stamp))
         return;
     const ItemEntry& item = itemEntries_[run.entry];
-    // A module walked before the items skips a block while a worker late
-    // from the block before still has it: this block's pull runs it then.
+    if (!earlyReadsDone(item, stamp))
+        catchUpEarly(stamp);
+    // Still not done past the deadline: the pull waits for it or hands out
+    // silence.
     if (!earlyReadsDone(item, stamp)) {
         state.runClaimedEvaluation(stamp, run.sourceCount ? &BlockSchedule::runItemSources : nullptr, &run);
         return;

@@ -16,26 +16,41 @@ namespace tarvik {
 
 void BlockSchedule::nodesPlan(Plan& plan) const
 {
-    // Every producer an item, a module walked before the items or another
-    // node, and no cable back: a node's reads are done before it runs.
-    std::unordered_map<Nodlet*, uint32_t> at;
     for (uint32_t k = 0; k < order_.size(); ++k)
-        at[order_[k]] = k;
-    for (Nodlet* m : order_) {
-        const NodletRunState& state = NodletRunState::of(*m);
-        if (plan.shared.count(m) && !plan.early.count(m) && !plan.items.count(m) && !state.workerOwned &&
-            !state.runsAhead && !NodletRunState::runAfterWalk(*m) && m != plan.collector)
-            plan.nodes.insert(m);
+        plan.orderAt[order_[k]] = k;
+    // A module its driver runs is read as it stands only while nothing
+    // upstream of the items pulls: a pull would run it there, on the thread
+    // of that item, while a node or item reads it.
+    for (bool standing : {true, false}) {
+        plan.driversStand = standing;
+        plan.nodes.clear();
+        for (Nodlet* m : order_) {
+            const NodletRunState& state = NodletRunState::of(*m);
+            if (plan.shared.count(m) && !plan.early.count(m) && !plan.items.count(m) && !state.workerOwned &&
+                !NodletRunState::runAfterWalk(*m) && m != plan.collector)
+                plan.nodes.insert(m);
+        }
+        shrinkNodes(plan);
+        if (!plan.pullsUpstream(order_))
+            return;
     }
+}
+
+void BlockSchedule::shrinkNodes(Plan& plan)
+{
+    // Every producer read as it stands (a cable back, or a module its
+    // driver runs after the walk) or an item, a module walked before the
+    // items or another node earlier in the walk's order: a node's reads are
+    // done before it runs.
     for (bool shrank = true; shrank;) {
         shrank = false;
         for (auto it = plan.nodes.begin(); it != plan.nodes.end();) {
             bool keep = true;
             for (const InputConnection* c : (*it)->getInputConnections()) {
                 Nodlet* p = c->producer;
-                const auto from = at.find(p);
-                keep = keep && plan.walkable(c) && from != at.end() && from->second < at[*it] &&
-                       (plan.items.count(p) || plan.early.count(p) || plan.nodes.count(p));
+                keep = keep && plan.walkable(c) && plan.orderAt.count(p) &&
+                       (plan.readsBack(p, *it) || plan.readsStanding(p) || plan.items.count(p) ||
+                        plan.early.count(p) || plan.nodes.count(p));
             }
             if (keep) {
                 ++it;
@@ -55,6 +70,13 @@ void BlockSchedule::compileReads(Nodlet* m, const Plan& plan, const std::unorder
     item.firstNode = static_cast<uint32_t>(nodeReads_.size());
     for (const InputConnection* c : m->getInputConnections()) {
         NodletRunState& p = NodletRunState::of(*c->producer);
+        // Read as it stands, never waited for: a cable back from a module on
+        // a cycle through this one (an item or node at or after it in the
+        // walk's order: the block before, which stays put because that
+        // producer waits for this one through the cycle), or a module its
+        // driver runs after the walk, as the walk reads it.
+        if (plan.readsBack(c->producer, m) || plan.readsStanding(c->producer))
+            continue;
         if (const auto node = plan.nodeAt.find(c->producer); node != plan.nodeAt.end()) {
             if (std::find(nodeReads_.begin() + item.firstNode, nodeReads_.end(), node->second) == nodeReads_.end()) {
                 nodeReads_.push_back(node->second);
@@ -70,12 +92,6 @@ void BlockSchedule::compileReads(Nodlet* m, const Plan& plan, const std::unorder
             }
             continue;
         }
-        // A cable back from an item on a cycle of items reads the block
-        // before: its producer is not waited for. That producer waits for
-        // this item through the cycle, so its block stays put while it is
-        // read.
-        if (plan.readsBack(c->producer, m))
-            continue;
         if (std::find(itemReads_.begin() + item.firstRead, itemReads_.end(), at->second) == itemReads_.end()) {
             itemReads_.push_back(at->second);
             ++item.readCount;
@@ -100,6 +116,7 @@ void BlockSchedule::nodeEntriesPass(Plan& plan, const std::unordered_map<Nodlet*
         plan.after.pop_back();
         plan.position.erase(m);
         compileReads(m, plan, itemIndex, node);
+        markCablesBack(node.entry, plan);
         nodeEntries_.push_back(node);
     }
     plan.compilingNode = false;
@@ -114,6 +131,26 @@ bool BlockSchedule::earlyReadsDone(const ItemEntry& item, uint64_t stamp) const
         if (itemEarly_[item.firstEarly + k]->lastStamp.load(std::memory_order_acquire) != stamp)
             return false;
     return true;
+}
+
+void BlockSchedule::catchUpEarly(uint64_t stamp) const
+{
+    for (const Entry* e = entries_.data(), *end = e + firstMain_; e != end; ++e) {
+        NodletRunState& state = *e->state;
+        if (!NodletRunState::scheduledEnabled(*e->module))
+            continue;
+        while (state.lastStamp.load(std::memory_order_acquire) != stamp) {
+            if (state.takeWalkClaim(stamp)) {
+                NodletClaim claimed(state);
+                runCompiled(*e, stamp);
+                claimed.finish(stamp);
+                break;
+            }
+            // Still busy past the deadline: its readers fall back to the pull.
+            if (!state.waitForStamp(stamp) && state.busy.load(std::memory_order_acquire) != 0)
+                return;
+        }
+    }
 }
 
 void BlockSchedule::runReads(const ItemEntry& item, uint64_t stamp) const
@@ -161,8 +198,10 @@ void BlockSchedule::runNode(uint32_t k, uint64_t stamp) const
             state.waitForStamp(stamp);
         return;
     }
-    // A module walked before the items skips a block while a worker late
-    // from the block before still has it: this block's pull runs it then.
+    if (!earlyReadsDone(node, stamp))
+        catchUpEarly(stamp);
+    // Still not done past the deadline: the pull waits for it or hands out
+    // silence.
     if (!earlyReadsDone(node, stamp)) {
         state.runClaimedEvaluation(stamp, nullptr, nullptr);
         return;

@@ -30,10 +30,14 @@ struct BlockSchedule::Plan {
     std::unordered_map<Nodlet*, uint32_t> position;
     std::vector<std::vector<Accumulation>> after;  // by entry
     std::vector<const InputConnection*> cables;    // of the entry being built
-    // Item entries: each module's place in the walk's order. A cable from
-    // an item at or after its listener's place is a cable back (the item
-    // is on a cycle of items): read as it stands, the block before.
+    // Each module's place in the walk's order (filled by nodesPlan). A
+    // cable from an item or node at or after its listener's place is a
+    // cable back (both are on one cycle): read as it stands, the block
+    // before.
     std::unordered_map<Nodlet*, uint32_t> orderAt;
+    // Event cables back into items and nodes (into cables_): their records
+    // read the producer as it stands, done for the stamp or not.
+    std::vector<uint32_t> cablesBack;
     bool readsBack(Nodlet* producer, Nodlet* listener) const
     {
         const auto p = orderAt.find(producer);
@@ -48,6 +52,29 @@ struct BlockSchedule::Plan {
     {
         return NodletRunState::pulledByDriver(*m) || m == collector ||
                (NodletRunState::ticksAfterBlock(*m) && !read.count(m));
+    }
+
+    // Nodes and items read a module its driver runs as it stands, as the
+    // walk does, unless something upstream of the items pulls (nodesPlan).
+    bool driversStand = true;
+    bool readsStanding(Nodlet* m) const { return driversStand && gatheredOnly(m); }
+
+    // True when a module upstream of the items or an item still gathers
+    // through the pull (its entry's test in addEntry).
+    bool pullsUpstream(const std::vector<Nodlet*>& order) const
+    {
+        for (Nodlet* m : order) {
+            const bool item = items.count(m) > 0;
+            if (!item && !shared.count(m))
+                continue;
+            if (!item && !early.count(m) && !nodes.count(m) && !gatheredOnly(m))
+                return true;
+            for (const InputConnection* c : m->getInputConnections())
+                if (!walkable(c) || (shared.count(c->producer) && !early.count(c->producer) &&
+                                     !nodes.count(c->producer) && !readsStanding(c->producer)))
+                    return true;
+        }
+        return false;
     }
 
     // A cable the walk can read itself: from a listed module that is a

@@ -4,6 +4,7 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
 
 #include "model/context/DSPInfo.h"
+#include "model/module/NodletStepClaim.h"
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
 #include "support/LogCapture.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,16 @@ void runTwoItems(const BlockSchedule& schedule, const BlockSchedule::WorkerItem*
     BlockSchedule::runItem(runs[0], stamp);
     BlockSchedule::runItem(runs[1], stamp);
     schedule.runAfterWorkers(stamp);
+}
+
+// The index among all of the module's pins of its direction of the first
+// pin of the type.
+int itemPinIndex(Nodlet& m, int32_t direction, int32_t type)
+{
+    for (const PinInfo& p : m.getConnectors(direction))
+        if (p.type == type && p.indexInType == 0)
+            return p.index;
+    return -1;
 }
 
 // A source walked before the items, two items on a cycle (the first reads
@@ -76,6 +88,61 @@ protected:
     DSPInfo dsp;
     test::FakeNodletContext context;
     test::LogCapture quiet;
+    // The same samples in the block's first output.
+    bool same(TestModule& a, TestModule& b) const
+    {
+        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
+               0;
+    }
+    // A patch with the items X and Y and modules near and far between
+    // them, three times: walked on one thread, with its two items compiled
+    // and run on this thread in turn (either first: Y first runs X and the
+    // modules between there), and on a runner with two helpers. After each
+    // block and afterBlock(patch, block) for each, the modules between have
+    // run once and both ends hear what the one thread's end hears.
+    template <class Patch>
+    void runThreeWays(int blocks, void (*afterBlock)(Patch&, int) = nullptr)
+    {
+        Patch one(context, dsp), items(context, dsp), helped(context, dsp);
+        BlockRunner oneRunner(0), helpedRunner(2);
+        oneRunner.publish(one.all());
+        items.threaded(true);
+        helped.threaded(true);
+        helpedRunner.publish(helped.all());
+        BlockSchedule schedule;
+        const BlockSchedule::WorkerItem* runs[2] = {};
+        ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
+        for (int block = 1; block <= blocks; ++block) {
+            const uint64_t stamp = uint64_t(block) * 64;
+            oneRunner.runBlock(stamp);
+            helpedRunner.runBlock(stamp);
+            runTwoItems(schedule, runs, stamp, block % 2 == 0);
+            if (afterBlock) {
+                for (Patch* p : {&one, &items, &helped}) {
+                    ASSERT_NO_FATAL_FAILURE(afterBlock(*p, block));
+                }
+            }
+            for (TestModule* m : {&items.near, &items.far, &helped.near, &helped.far})
+                ASSERT_EQ(m->blocks, block);
+            ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+            ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
+        }
+        EXPECT_EQ(helpedRunner.overloads(), 0u);
+        items.threaded(false);
+        helped.threaded(false);
+    }
+    // Builds the schedule of a patch with two worker items, each with a
+    // compiled entry, and hands out both.
+    static void compileTwoItems(BlockSchedule& schedule, const std::vector<Nodlet*>& patch,
+                                const BlockSchedule::WorkerItem* (&runs)[2])
+    {
+        schedule.build(patch);
+        ASSERT_EQ(schedule.workerItemCount(), 2u);
+        for (uint32_t i = 0; i < 2; ++i) {
+            runs[i] = schedule.workerRun(i);
+            EXPECT_NE(runs[i]->entry, BlockSchedule::kPulledItem) << runs[i]->state->module.getUID();
+        }
+    }
     // The pool's workers end with each test.
     void TearDown() override { DSPWorkerThreadPool::destroy(); }
 };
@@ -91,22 +158,74 @@ TEST_F(CompiledItems, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
     items.first.setThreaded(true);
     items.second.setThreaded(true);
     BlockSchedule schedule;
-    schedule.build(items.all());
-    ASSERT_EQ(schedule.workerItemCount(), 2u);
-    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
-    for (const BlockSchedule::WorkerItem* run : runs)
-        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
+    const BlockSchedule::WorkerItem* runs[2] = {};
+    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
     for (int block = 1; block <= 8; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         oneRunner.runBlock(stamp);
         runTwoItems(schedule, runs, stamp, block % 2 == 0);
         EXPECT_EQ(items.first.blocks, block);
         EXPECT_EQ(items.second.blocks, block);
-        ASSERT_EQ(std::memcmp(one.end.getSampleOutputBuffer(0), items.end.getSampleOutputBuffer(0),
-                              sizeof(Sample) * dsp.bufferSize),
-                  0)
-            << "block " << block;
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
     }
+    items.first.setThreaded(false);
+    items.second.setThreaded(false);
+}
+
+// The same with an event cable back: the second item takes the first's
+// notes, which the first makes after it in the walk's order. The record
+// hands over the notes the first holds from the block before, whichever
+// item a thread starts first (the pull's wait found the first not started
+// and handed over none).
+TEST_F(CompiledItems, AnEventCableBackHandsOverTheBlockBeforesEventsInEitherOrder)
+{
+    auto makeNotes = [](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(self.blocks);
+        self.getMIDIOutputEvents(0).push_back(
+            MIDIEvent{0x90, uint8_t(self.blocks % 128), 100, 0, int32_t(self.blocks % 4)});
+    };
+    auto takeNotes = [](TestModule& self) {
+        Sample heard = 0;
+        for (const MIDIEvent& e : self.getMIDIInputEvents(0))
+            heard += Sample(e.data1) + Sample(e.offset) / Sample(16);
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] + heard;
+    };
+    struct Patch {
+        TestModule source, first, second, end;
+        std::vector<Nodlet*> all() { return {&source, &first, &second, &end}; }
+    };
+    Patch one, items;
+    for (Patch* p : {&one, &items}) {
+        p->source.pins(SignalSample, 0, 1).outputLevel = Sample(0.25);
+        p->first.pins(SignalSample, 1, 1).pins(SignalMIDI, 0, 1).onProcess = makeNotes;
+        p->second.pins(SignalSample, 1, 1).pins(SignalMIDI, 1, 0).onProcess = takeNotes;
+        p->end.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (Nodlet* m : p->all())
+            static_cast<TestModule*>(m)->init(&context, &dsp);
+        test::connectSample(p->second, 0, p->first, 0);
+        test::connectSample(p->source, 0, p->second, 0);
+        test::connectSample(p->first, itemPinIndex(p->first, Nodlet::Outputs, SignalMIDI), p->second,
+                            itemPinIndex(p->second, Nodlet::Inputs, SignalMIDI));   // back: the block before
+        test::connectSample(p->first, 0, p->end, 0);
+    }
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.first.setThreaded(true);
+    items.second.setThreaded(true);
+    BlockSchedule schedule;
+    const BlockSchedule::WorkerItem* runs[2] = {};
+    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
+    for (int block = 1; block <= 8; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        runTwoItems(schedule, runs, stamp, block % 2 == 0);
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+    }
+    EXPECT_EQ(one.end.getSampleOutputBuffer(0)[0], Sample(0.25 * 0.5 + 8) + Sample(0.5 * 7 + 0.5 * 3 / 16.0));
     items.first.setThreaded(false);
     items.second.setThreaded(false);
 }
@@ -154,36 +273,277 @@ struct BetweenPatch {
 
 TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
 {
-    BetweenPatch one(context, dsp), items(context, dsp), helped(context, dsp);
+    runThreeWays<BetweenPatch>(200);
+}
+
+// Item X, a module reading it, the device D (run by its driver after the
+// block) and a module further on whose cable comes back into it, item Y
+// reading that one, and an end reading Y. Both modules between the items
+// are nodes: the cable back reads the block before, D is read as it stands
+// (its block before), as one thread's walk reads them. Gathered through
+// the pull, Y's reads ran D inside the block, on the item's thread, and
+// heard this block's D.
+struct FeedbackPatch {
+    FeedbackPatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+        };
+        device.pins(SignalSample, 0, 1).drivenEnd().onProcess = [](TestModule& self) {
+            std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
+                      Sample(self.blocks) / Sample(8));
+        };
+        near.pins(SignalSample, 2, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.75) + self.samplePorts().in(1)[k];
+        };
+        auto scale = [](Sample by) {
+            return [by](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
+            };
+        };
+        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.5));
+        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        end.pins(SignalSample, 1, 1);
+        end.onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (TestModule* m : {&x, &device, &near, &far, &y, &end})
+            m->init(&context, &dsp);
+        test::connectSample(x, 0, near, 0);
+        test::connectSample(far, 0, near, 0);   // back: the block before
+        test::connectSample(device, 0, near, 1);
+        test::connectSample(near, 0, far, 0);
+        test::connectSample(far, 0, y, 0);
+        test::connectSample(y, 0, end, 0);
+    }
+    std::vector<Nodlet*> all() { return {&x, &device, &near, &far, &y, &end}; }
+    void threaded(bool on)
+    {
+        x.setThreaded(on);
+        y.setThreaded(on);
+    }
+    TestModule x, device, near, far, y, end;
+};
+
+TEST_F(CompiledItems, ModulesBetweenItemsWithACableBackOrADeviceReadAreNodes)
+{
+    // Each device by its driver, after the block.
+    runThreeWays<FeedbackPatch>(40, [](FeedbackPatch& p, int block) {
+        p.device.evaluateForStamp(uint64_t(block) * 64);
+        ASSERT_EQ(p.device.blocks, block);
+    });
+}
+
+// More worker items than a block hands to the helpers: a chain of 70, each
+// reading the one before, and an end summing the last and an early one.
+// Those past the barrier's share are run by the driver through their
+// compiled entries, as the helpers run the rest (they were left to the
+// pool's passes, which this runner does not wake: the end heard silence).
+TEST_F(CompiledItems, ItemsPastTheBarriersShareRunThroughTheirEntriesOnTheDriver)
+{
+    constexpr int kItems = int(BlockSchedule::kMaxWorkerItems) + 6;
+    struct Chain {
+        std::vector<std::unique_ptr<TestModule>> items;
+        TestModule end;
+        std::vector<Nodlet*> all()
+        {
+            std::vector<Nodlet*> out;
+            for (auto& m : items)
+                out.push_back(m.get());
+            out.push_back(&end);
+            return out;
+        }
+    };
+    auto make = [&](Chain& c) {
+        for (int i = 0; i < kItems; ++i) {
+            auto m = std::make_unique<TestModule>();
+            m->pins(SignalSample, i > 0 ? 1 : 0, 1).onProcess = [i](TestModule& self) {
+                const Sample* in = i > 0 ? self.samplePorts().in(0) : nullptr;
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] =
+                        (in ? in[k] * Sample(0.5) : Sample(k) / Sample(64)) + Sample(self.blocks) + Sample(i) / Sample(32);
+            };
+            m->init(&context, &dsp);
+            if (i > 0)
+                test::connectSample(*c.items.back(), 0, *m, 0);
+            c.items.push_back(std::move(m));
+        }
+        c.end.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        c.end.init(&context, &dsp);
+        test::connectSample(*c.items.back(), 0, c.end, 0);
+        test::connectSample(*c.items[5], 0, c.end, 0);
+    };
+    Chain one, helped;
+    make(one);
+    make(helped);
     BlockRunner oneRunner(0), helpedRunner(2);
     oneRunner.publish(one.all());
-    items.threaded(true);
-    helped.threaded(true);
+    for (auto& m : helped.items)
+        m->setThreaded(true);
     helpedRunner.publish(helped.all());
-    BlockSchedule schedule;
-    schedule.build(items.all());
-    ASSERT_EQ(schedule.workerItemCount(), 2u);
-    const BlockSchedule::WorkerItem* runs[2] = {schedule.workerRun(0), schedule.workerRun(1)};
-    for (const BlockSchedule::WorkerItem* run : runs)
-        EXPECT_NE(run->entry, BlockSchedule::kPulledItem) << run->state->module.getUID();
-    auto same = [&](TestModule& a, TestModule& b) {
-        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
-               0;
-    };
-    for (int block = 1; block <= 200; ++block) {
+    for (int block = 1; block <= 20; ++block) {
         const uint64_t stamp = uint64_t(block) * 64;
         oneRunner.runBlock(stamp);
         helpedRunner.runBlock(stamp);
-        // Either item first: Y first runs X and the modules between there.
-        runTwoItems(schedule, runs, stamp, block % 2 == 0);
-        for (TestModule* m : {&items.near, &items.far, &helped.near, &helped.far})
+        if (block == 1) {
+            const BlockSchedule& schedule = *helpedRunner.current();
+            ASSERT_EQ(schedule.workerItemCount(), uint32_t(kItems));
+            EXPECT_FALSE(schedule.needsWorkerPasses());
+            for (uint32_t i = 0; i < schedule.workerItemCount(); ++i)
+                EXPECT_NE(schedule.workerRun(i)->entry, BlockSchedule::kPulledItem) << "item " << i;
+        }
+        for (auto& m : helped.items)
             ASSERT_EQ(m->blocks, block);
-        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
         ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
     }
     EXPECT_EQ(helpedRunner.overloads(), 0u);
-    items.threaded(false);
-    helped.threaded(false);
+    for (auto& m : helped.items)
+        m->setThreaded(false);
+}
+
+// A chain: a source, a module reading it, one reading that, and the end.
+// Each output depends on the block count, so a block read from the wrong
+// side of a run shows.
+struct ChainPatch {
+    ChainPatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        source.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+        };
+        for (TestModule* m : {&a, &b, &end})
+            m->pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(self.blocks);
+            };
+        for (TestModule* m : {&source, &a, &b, &end})
+            m->init(&context, &dsp);
+        test::connectSample(source, 0, a, 0);
+        test::connectSample(a, 0, b, 0);
+        test::connectSample(b, 0, end, 0);
+    }
+    std::vector<Nodlet*> all() { return {&source, &a, &b, &end}; }
+    TestModule source, a, b, end;
+};
+
+// Items X (the chain's source) and Y (its second module) with R (the first)
+// between them. R may run its block ahead of the walk at the block start,
+// as a file player does (it then reads X as it stands). R is a node like
+// any other: done for the stamp when run ahead, run where first needed
+// otherwise, and Y reads it without the pull in either case.
+TEST_F(CompiledItems, AModuleThatRunsAheadBetweenItemsIsANode)
+{
+    ChainPatch one(context, dsp), items(context, dsp);
+    for (ChainPatch* p : {&one, &items})
+        markRunsAhead(p->a);
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.source.setThreaded(true);
+    items.b.setThreaded(true);
+    BlockSchedule schedule;
+    const BlockSchedule::WorkerItem* runs[2] = {};
+    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
+    for (int block = 1; block <= 8; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        if (block % 3 == 0) {
+            for (ChainPatch* p : {&one, &items})
+                ASSERT_TRUE(runSettledStep(p->a, stamp));
+        }
+        oneRunner.runBlock(stamp);
+        runTwoItems(schedule, runs, stamp, block % 2 == 0);
+        ASSERT_EQ(items.a.blocks, block);
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+    }
+    items.source.setThreaded(false);
+    items.b.setThreaded(false);
+}
+
+// E (the chain's source), then F reading E, walked before the item I that
+// reads F. In the third block E is busy on a worker late from the block
+// before when the walk reaches it: the walk stops there, and I, once E is
+// free, runs E and then F for this block before it reads F (the walk used
+// to run F on E's block before, and I heard that).
+TEST_F(CompiledItems, AnItemRunsWhatTheWalkLeftBehindABusyModule)
+{
+    ChainPatch one(context, dsp), items(context, dsp);
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.b.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 1u);
+    ASSERT_NE(schedule.workerRun(0)->entry, BlockSchedule::kPulledItem);
+    NodletRunState& held = NodletRunState::of(items.source);
+    for (int block = 1; block <= 5; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        if (block == 3)
+            std::thread([&] { ASSERT_TRUE(held.takeWalkClaim(stamp)); }).join();
+        schedule.runBeforeWorkers(stamp);
+        if (block == 3) {
+            EXPECT_EQ(items.a.blocks, 2) << "run on E's block before";
+            held.releaseWalkClaim();
+        }
+        BlockSchedule::runItem(schedule.workerRun(0), stamp);
+        schedule.runAfterWorkers(stamp);
+        ASSERT_EQ(items.source.blocks, block);
+        ASSERT_EQ(items.a.blocks, block);
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+    }
+    items.b.setThreaded(false);
+}
+
+// An item X on a cycle through the node N it reads back (N reads X, the end
+// reads N): X reads N's block before as it stands, and N then runs on X's
+// block (X used to run N first, on X's block before).
+TEST_F(CompiledItems, AnItemReadsANodeOnItsCycleAsItStands)
+{
+    struct Patch {
+        TestModule source, x, n, end;
+        std::vector<Nodlet*> all() { return {&source, &x, &n, &end}; }
+    };
+    Patch one, items;
+    for (Patch* p : {&one, &items}) {
+        p->source.pins(SignalSample, 0, 1).outputLevel = Sample(0.5);
+        p->x.pins(SignalSample, 2, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] =
+                    self.samplePorts().in(0)[k] + self.samplePorts().in(1)[k] * Sample(0.25) + Sample(self.blocks);
+        };
+        for (TestModule* m : {&p->n, &p->end})
+            m->pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(k) / Sample(64);
+            };
+        for (Nodlet* m : p->all())
+            static_cast<TestModule*>(m)->init(&context, &dsp);
+        test::connectSample(p->source, 0, p->x, 0);
+        test::connectSample(p->n, 0, p->x, 1);   // back: the block before
+        test::connectSample(p->x, 0, p->n, 0);
+        test::connectSample(p->n, 0, p->end, 0);
+    }
+    BlockRunner oneRunner(0);
+    oneRunner.publish(one.all());
+    items.x.setThreaded(true);
+    BlockSchedule schedule;
+    schedule.build(items.all());
+    ASSERT_EQ(schedule.workerItemCount(), 1u);
+    ASSERT_NE(schedule.workerRun(0)->entry, BlockSchedule::kPulledItem);
+    for (int block = 1; block <= 5; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        oneRunner.runBlock(stamp);
+        schedule.runBeforeWorkers(stamp);
+        BlockSchedule::runItem(schedule.workerRun(0), stamp);
+        schedule.runAfterWorkers(stamp);
+        ASSERT_EQ(items.n.blocks, block);
+        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
+    }
+    items.x.setThreaded(false);
 }
 
 // An item the pull gathers for (it reads a module outside the list) read
