@@ -121,14 +121,21 @@ void gatherForEnd(Nodlet& end, uint64_t stamp)
     BlockRunner* ends = holder.endsWalk.load(std::memory_order_acquire);
     if (!ends || holder.endsWalkStamp == stamp)
         return;
+    NodletRunState& state = NodletRunState::of(*group);
+    // A group in one whose walk did not run: the outer group's ends walk
+    // runs it (it holds an end), and the group's own walk gathers for the end.
+    if (state.lastStamp.load(std::memory_order_acquire) != stamp && !group->getInputConnections().empty()) {
+        gatherForEnd(*group, stamp);
+        if (NodletRunState::of(end).gatheredStamp == stamp)
+            return;
+    }
     holder.endsWalkStamp = stamp;
     // The inputs as they stand, as the group lends them before its walk, so
     // its input pin does not run the group from inside this walk: gathered
     // by the parent for this block (the group ran, muted or bypassed), or
-    // none to gather (an idle voice's). Otherwise (a group in one whose walk
-    // did not run) the pin gathers them.
-    if (NodletRunState::of(*group).lastStamp.load(std::memory_order_acquire) == stamp ||
-        group->getInputConnections().empty())
+    // none to gather (an idle voice's). Otherwise (the outer group has no
+    // ends walk) the pin gathers them.
+    if (state.lastStamp.load(std::memory_order_acquire) == stamp || group->getInputConnections().empty())
         group->lendInputs(false);
     ends->runBlock(stamp);
 }

@@ -29,11 +29,18 @@ struct EndInGroup {
     std::vector<Sample> seen;
     int pulled = 0;
 
-    void make(GroupContext& context, DSPInfo& dsp, bool walked)
+    // Inside parent when given (the caller then publishes the walks).
+    void make(GroupContext& context, DSPInfo& dsp, bool walked, NodletGroup* parent = nullptr)
     {
-        owner = std::make_unique<NodletGroup>(nullptr);
-        group = owner.get();
-        group->init(&context, &dsp);
+        if (parent) {
+            group = new NodletGroup(parent);
+            group->init(&context, &dsp);
+            parent->addNodlet(group);
+        } else {
+            owner = std::make_unique<NodletGroup>(nullptr);
+            group = owner.get();
+            group->init(&context, &dsp);
+        }
         group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
         auto count = std::make_shared<uint64_t>(0);
         counter = module(context, dsp, 0, [this, count](TestModule& self) {
@@ -57,6 +64,8 @@ struct EndInGroup {
                               Link{half->uidRef(), 0, end->uidRef(), 1}})
             ASSERT_TRUE(group->linkNodlets(l, true));
         input.assign(dsp.bufferSize, 0);
+        if (parent)
+            return;
         group->setSampleInputPointer(0, input.data());
         if (walked)
             publishNestedWalks(*group);
@@ -128,6 +137,82 @@ TEST(GroupEndsWalk, AnEndOfAGroupWhoseWalkDidNotRunReadsWhatThePullGaveIt)
         EXPECT_GT(pulled.pulled, 0) << c.name;
         EXPECT_EQ(walked.counter->blocks, pulled.counter->blocks) << c.name;
         EXPECT_EQ(walked.half->blocks, pulled.half->blocks) << c.name;
+    }
+}
+
+// The group of EndInGroup inside an outer group (input -> Quarter -> the
+// group -> output) whose walk does not run: what runs while the inner
+// group's input pin is claimed is what the pin pulled for the end's tick.
+struct EndInNestedGroup {
+    std::unique_ptr<NodletGroup> outer;
+    EndInGroup inner;
+    TestModule* quarter = nullptr;
+    std::vector<Sample> input;
+    int pulled = 0;
+
+    void make(GroupContext& context, DSPInfo& dsp, bool walked)
+    {
+        outer = std::make_unique<NodletGroup>(nullptr);
+        outer->init(&context, &dsp);
+        outer->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        inner.make(context, dsp, false, outer.get());
+        quarter = new TestModule();
+        quarter->pins(SignalSample, 1, 1);
+        quarter->onProcess = [this](TestModule& self) {
+            pulled += nodletRunBusy(*inner.group->getInputPinModule());
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.25);
+        };
+        quarter->init(&context, &dsp);
+        outer->addNodlet(quarter);
+        const std::string o = outer->uidRef();
+        const std::string g = inner.group->uidRef();
+        for (const Link& l : {Link{o, 0, quarter->uidRef(), 0}, Link{quarter->uidRef(), 0, g, 0}, Link{g, 0, o, 0}})
+            ASSERT_TRUE(outer->linkNodlets(l, true));
+        input.assign(dsp.bufferSize, 0);
+        outer->setSampleInputPointer(0, input.data());
+        if (walked)
+            publishNestedWalks(*outer);
+    }
+    void block(uint64_t stamp, int32_t mode)
+    {
+        for (size_t k = 0; k < input.size(); ++k)
+            input[k] = Sample(stamp + k) * Sample(0.5);
+        if (outer->getProcessingMode() != mode) {
+            outer->setProcessingMode(mode, false);
+            NodletRunState::of(*outer).settleMode();
+        }
+        NodletRunState::of(*outer).evaluateForStamp(stamp);
+        inner.end->gatherInputs(stamp, true);
+        for (uint32_t i = 0; i < 2; ++i)
+            inner.seen.insert(inner.seen.end(), inner.end->getSampleInput(i), inner.end->getSampleInput(i) + input.size());
+    }
+};
+
+// An end in a group nested in a muted or bypassed group: the outer group's
+// ends walk runs Quarter and the inner group, whose walk gathers for the end,
+// so the inner group's input pin pulls nothing and every module runs once.
+TEST(GroupEndsWalk, AnEndInAGroupNestedInOneWhoseWalkDidNotRunIsGatheredForByTheOuterEndsWalk)
+{
+    DSPInfo dsp{44100, 64, 512, 2, 0, 0};
+    GroupContext context{&dsp};
+    for (int32_t mode : {int32_t(Nodlet::ModeMute), int32_t(Nodlet::ModeBypass)}) {
+        EndInNestedGroup walked, pulled;
+        walked.make(context, dsp, true);
+        pulled.make(context, dsp, false);
+        ASSERT_NE(NodletRunState::of(*walked.outer->getOutputPinModule()).endsWalk.load(), nullptr);
+        const int32_t modes[] = {Nodlet::ModeProcess, mode, mode, Nodlet::ModeProcess, mode};
+        for (int b = 0; b < 5; ++b) {
+            const uint64_t stamp = uint64_t(b) * dsp.bufferSize;
+            walked.block(stamp, modes[b]);
+            pulled.block(stamp, modes[b]);
+            ASSERT_EQ(walked.inner.seen, pulled.inner.seen) << mode << " block " << b;
+        }
+        EXPECT_EQ(walked.pulled, 0) << mode;
+        EXPECT_GT(pulled.pulled, 0) << mode;
+        EXPECT_EQ(walked.quarter->blocks, pulled.quarter->blocks) << mode;
+        EXPECT_EQ(walked.inner.counter->blocks, pulled.inner.counter->blocks) << mode;
+        EXPECT_EQ(walked.inner.half->blocks, pulled.inner.half->blocks) << mode;
     }
 }
 
