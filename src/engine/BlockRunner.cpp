@@ -80,7 +80,8 @@ void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outp
 {
     auto compiled = std::make_unique<Compiled>();
     compiled->schedule.build(BlockSchedule::drivenPart(members, outputPin), outputPin);
-    if (outputPin && compiled->schedule.workerItemCount() == 0)
+    // Worker-owned members too: a step run stays on its thread, as the pull runs it.
+    if (outputPin)
         compiled->schedule.buildSteps(members, outputPin);
     handOutItems(*compiled, members);
     delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);

@@ -182,7 +182,9 @@ public:
     void gatheredForBlock(uint64_t stamp) const;
     // A group's steps (a step-by-step run, one sample a step): the members
     // that end (its output pin module) reads, in the order a pull from it
-    // runs them, the end left out. The pin module's step gathering runs them
+    // runs them, the end left out, worker-owned members among them (a step
+    // run stays on the thread that runs the group, as the pull runs it). The
+    // pin module's step gathering runs them
     // in this order first (runMemberSteps), each reading its producers as
     // they stand: one run earlier in the order gives this step's value, one
     // later (a feedback edge) the previous step's, as the pull gives them.

@@ -1,4 +1,5 @@
 #include "engine/GroupWalks.h"
+#include "engine/NodletRunState.h"
 
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
@@ -57,14 +58,9 @@ private:
     const std::vector<Nodlet*>& peers_;
 };
 
-// A group with a feedback cycle, a sum of two cables and a MIDI cable, run
-// one step at a time twice: with its compiled walk, whose output pin runs the
-// members in the walk's order first, and pulled from its output pin. Each
-// step gives the same value on both, every member runs once a step (the
-// cycle reads the previous step), and with the walk no member's step is
-// pulled from inside another's.
-TEST(GroupSteps, AGroupsStepsRunInItsCompiledOrderAsThePullRunsThem)
+void runSteps(bool threaded)
 {
+    SCOPED_TRACE(threaded ? "a worker-owned member" : "one thread");
     test::LogCapture quiet;
     DSPInfo dsp(44100, 16, 512, 2, 0, 0);
     test::GroupContext context(&dsp);
@@ -92,6 +88,8 @@ TEST(GroupSteps, AGroupsStepsRunInItsCompiledOrderAsThePullRunsThem)
         for (const Link& l : {Link{g, 0, a, 0}, Link{a, 0, b, 0}, Link{b, 0, c, 0}, Link{c, 0, b, 0},
                               Link{a, 0, c, 1}, Link{d, 0, c, 1}, Link{notes, 1, c, 2}, Link{c, 0, g, 0}})
             ASSERT_TRUE(side.group->linkNodlets(l, true));
+        if (threaded)
+            NodletRunState::of(*side.steppers[1]).setThreaded(true);
     }
     publishGroupWalks(*sides[0].group);
 
@@ -118,6 +116,19 @@ TEST(GroupSteps, AGroupsStepsRunInItsCompiledOrderAsThePullRunsThem)
     for (Stepper* m : sides[1].steppers)
         pulledNested += m->nested;
     EXPECT_GT(pulledNested, 0);   // the pull evaluates producers inside their readers' steps
+}
+
+// A group with a feedback cycle, a sum of two cables and a MIDI cable, run
+// one step at a time twice: with its compiled walk, whose output pin runs the
+// members in the walk's order first, and pulled from its output pin. Each
+// step gives the same value on both, every member runs once a step (the
+// cycle reads the previous step), and with the walk no member's step is
+// pulled from inside another's. Alike when a member of the cycle is
+// worker-owned: a step run stays on the thread that runs the group.
+TEST(GroupSteps, AGroupsStepsRunInItsCompiledOrderAsThePullRunsThem)
+{
+    for (bool threaded : {false, true})
+        runSteps(threaded);
 }
 
 } // namespace
