@@ -27,8 +27,9 @@ void publishGroupWalks(GroupAccess& group);
 void publishNestedWalks(Nodlet& module);
 // Empties the group's own walks, so the group pulls its members (and the
 // pool's passes run its worker-owned ones) until the next publish: a member
-// removed from it may be freed at once. Cheap, as a
-// change while a patch closes needs. Same threads.
+// removed from it may be freed at once. The instance publishes the group's
+// walks again right after on the GUI thread (NodletInstance::graphChanged);
+// a change made elsewhere waits for the idle pass. Same threads.
 void clearGroupWalk(GroupAccess& group);
 // A group holding ends ticked after the block also keeps their walk (what
 // they read, in the pull's order, and their gathering; beside the group's
@@ -36,8 +37,10 @@ void clearGroupWalk(GroupAccess& group);
 // or bypassed, or an idle voice. An end of such a block that its
 // group's walk did not gather for calls this from its tick: the group lends
 // its inputs as they stand to its input pin (unless they were not gathered
-// for the block: a group in one whose walk did not run, whose pin gathers
-// them) and the ends walk of the group runs, once a stamp, gathering for
+// for the block: a group in one whose walk did not run, which the outer
+// group's ends walk runs first, its own walk gathering for the end; only
+// where the outer group has none its pin gathers them) and the ends walk of
+// the group runs, once a stamp, gathering for
 // every end of the group, so their ticks read what a pull would have run
 // (each module once) and pull nothing.
 // A group whose members are pulled (no walk) has none. Driving thread.

@@ -405,17 +405,22 @@ void NodletInstance::graphChanged(Nodlet* where)
         schedulePending_.store(true, std::memory_order_release);
         return;
     }
-    // The walk of the group that changed (or holds the module that did) is
-    // emptied at once, also where the patch's schedule does not reach it (a
-    // group that a polyphony or DSP adapter runs): the group pulls its
-    // members until the next idle pass compiles the walks again. So a patch
-    // that closes costs one step per change, not a compile.
+    // The walks of the group that changed (or holds the module that did) are
+    // compiled again at once, as the patch's schedule is, also where that
+    // schedule does not reach them (a group that a polyphony or DSP adapter
+    // runs): the next block runs the group's members, its worker-owned ones
+    // included, through the walk of its members as they are now, so nothing
+    // removed stays named. The idle pass compiles the other walks again.
     GroupAccess* group = where ? dynamic_cast<GroupAccess*>(where) : nullptr;
     if (where && !group)
         group = GroupAccess::parentOf(where);
     GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
-    if (group && group != root)
+    // Emptied first in both places a walk is kept: one that gained or lost
+    // its output pin leaves none behind in the other.
+    if (group && group != root) {
         clearGroupWalk(*group);
+        publishGroupWalks(*group);
+    }
     publishSchedule();
 }
 

@@ -156,9 +156,9 @@ void NodletRunState::setThreaded(bool threaded)
         outputsReady.reset();
     }
     // Worker-owned modules are the worker items of the schedule or of their
-    // group's walk: the patch's whole schedule changes, and the group's walk
-    // is emptied until it is compiled again (its passes run the module
-    // meanwhile).
+    // group's walk: the patch's whole schedule changes, and so does the
+    // group's walk (emptied until the idle pass where the change is made off
+    // the GUI thread; the pool's passes run the module meanwhile).
     walkedItem.store(false, std::memory_order_release);
     if (changed)
         if (NodletContext* context = module.getContext()) {

@@ -9,10 +9,12 @@
 #include "model/module/Link.h"
 #include "support/FakeNodletContext.h"
 #include "support/LogCapture.h"
+#include "support/PatchHost.h"
 #include "support/TestModule.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -239,6 +241,55 @@ TEST_F(GroupWorkItems, AGroupWithoutOutputsOnAWorkerRunsItsMembersWalkThere)
     EXPECT_EQ(pulledInTick, 0);
     EXPECT_EQ(half->blocks, 4);
     pool->removeFromWorker(0, group);
+}
+
+// An edit inside a group compiles the group's walk again at once: the block
+// right after it hands the group's worker-owned member out as the walk's item
+// (no pool here: the driver runs it), where an emptied walk left it to the
+// pool's passes, and runs the member the edit added; one removed is no
+// longer named.
+TEST_F(GroupWorkItems, AnEditInsideAGroupKeepsItsWorkerOwnedMembersOnItsWalk)
+{
+    test::PatchHost host(44100, 64);
+    NodletGroup& root = host.root();
+    NodletGroup* group = NestedPatch::group(root);
+    TestModule* source = NestedPatch::add(root, 0);
+    TestModule* end = NestedPatch::add(root, 1);
+    end->drivenEnd();
+    TestModule* worked = NestedPatch::add(*group, 1);
+    NestedPatch::link(root, *source, *group);
+    NestedPatch::link(root, *group, *end);
+    NestedPatch::link(*group, *group, *worked);
+    NestedPatch::link(*group, *worked, *group);
+    NodletRunState::of(*worked).setThreaded(true);
+    NodletInstance& instance = host.instance();
+    instance.OnIdle(0);
+    uint64_t stamp = 0;
+    auto block = [&] {
+        stamp += 64;
+        ASSERT_TRUE(instance.getBlockRunner()->runBlock(stamp));
+        end->evaluateForStamp(stamp);
+    };
+    block();
+    ASSERT_EQ(worked->blocks, 1);
+
+    TestModule* added = NestedPatch::add(*group, 0);
+    NestedPatch::link(*group, *added, *group);
+    EXPECT_TRUE(NodletRunState::of(*worked).walkedItem.load());
+    block();
+    EXPECT_EQ(worked->blocks, 2);
+    EXPECT_EQ(added->blocks, 1);
+    const BlockSchedule* walk = NestedPatch::walkOf(*group);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->workerItemCount(), 1u);
+
+    std::unique_ptr<Nodlet> removed(group->removeNodlet(added->getUID(), true, true));
+    ASSERT_EQ(removed.get(), added);
+    block();
+    EXPECT_EQ(worked->blocks, 3);
+    walk = NestedPatch::walkOf(*group);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(std::count(walk->order().begin(), walk->order().end(), added), 0);
 }
 
 } // namespace
