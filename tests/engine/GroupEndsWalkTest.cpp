@@ -79,20 +79,25 @@ struct EndInGroup {
         group->addNodlet(m);
         return m;
     }
-    // The group's block as its parent runs it, then the end's tick.
+    // The block of runs (this group or one holding it) as its parent runs
+    // it, then the end's tick.
+    void tick(NodletGroup& runs, uint64_t stamp, int32_t mode)
+    {
+        if (runs.getProcessingMode() != mode) {
+            // At once, as after loading: a fade would still run the group.
+            runs.setProcessingMode(mode, false);
+            NodletRunState::of(runs).settleMode();
+        }
+        NodletRunState::of(runs).evaluateForStamp(stamp);
+        end->gatherInputs(stamp, true);
+        for (uint32_t i = 0; i < 2; ++i)
+            seen.insert(seen.end(), end->getSampleInput(i), end->getSampleInput(i) + input.size());
+    }
     std::vector<Sample> block(uint64_t stamp, int32_t mode)
     {
         for (size_t k = 0; k < input.size(); ++k)
             input[k] = Sample(stamp + k) * Sample(0.25);
-        if (group->getProcessingMode() != mode) {
-            // At once, as after loading: a fade would still run the group.
-            group->setProcessingMode(mode, false);
-            NodletRunState::of(*group).settleMode();
-        }
-        NodletRunState::of(*group).evaluateForStamp(stamp);
-        end->gatherInputs(stamp, true);
-        for (uint32_t i = 0; i < 2; ++i)
-            seen.insert(seen.end(), end->getSampleInput(i), end->getSampleInput(i) + input.size());
+        tick(*group, stamp, mode);
         const Sample* out = group->getSampleOutputBuffer(0);
         return std::vector<Sample>(out, out + input.size());
     }
@@ -178,14 +183,7 @@ struct EndInNestedGroup {
     {
         for (size_t k = 0; k < input.size(); ++k)
             input[k] = Sample(stamp + k) * Sample(0.5);
-        if (outer->getProcessingMode() != mode) {
-            outer->setProcessingMode(mode, false);
-            NodletRunState::of(*outer).settleMode();
-        }
-        NodletRunState::of(*outer).evaluateForStamp(stamp);
-        inner.end->gatherInputs(stamp, true);
-        for (uint32_t i = 0; i < 2; ++i)
-            inner.seen.insert(inner.seen.end(), inner.end->getSampleInput(i), inner.end->getSampleInput(i) + input.size());
+        inner.tick(*outer, stamp, mode);
     }
 };
 
