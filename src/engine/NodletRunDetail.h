@@ -40,7 +40,7 @@ public:
         module.ownerThread.store(std::thread::id{}, std::memory_order_relaxed);
         module.busy.store(0, std::memory_order_release);
         // Without the condition's lock: a wake-up lost here only costs the
-        // waiter the rest of its 5 us slice.
+        // waiter the rest of its slice (at most 160 us).
         if (module.workerOwned && module.outputsReady)
             module.outputsReady->broadcast();
     }

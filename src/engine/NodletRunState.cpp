@@ -27,7 +27,12 @@ using rundetail::copyFrames;
 
 namespace {
 
+// A wait starts with short slices and doubles them up to the longest: a
+// waiter that wakes every few microseconds on a core it shares with the
+// thread it waits for takes that thread's time (helpers past the free
+// cores), while the release's wake-up ends most waits at once anyway.
 constexpr uint32_t kWaitSliceNanos = 5000;
+constexpr uint32_t kLongestWaitSliceNanos = 160000;
 
 // Empties event lanes, writing only those that hold events: most lanes of
 // a large patch are empty in most blocks, and a line left unwritten is not
@@ -212,6 +217,7 @@ bool NodletRunState::claim(uint64_t stamp)
 bool NodletRunState::awaitStamp(uint64_t stamp)
 {
     uint64_t deadline = 0;
+    uint32_t slice = kWaitSliceNanos;
     for (;;) {
         if (lastStamp.load(std::memory_order_acquire) == stamp)
             return true;
@@ -231,12 +237,13 @@ bool NodletRunState::awaitStamp(uint64_t stamp)
         if (Condition* ready = outputsReady.get()) {
             if (ready->lock()) {
                 if (busy.load(std::memory_order_acquire) != 0)
-                    ready->timedWaitNanos(kWaitSliceNanos);
+                    ready->timedWaitNanos(slice);
                 ready->unlock();
             }
         } else {
-            std::this_thread::sleep_for(std::chrono::nanoseconds(kWaitSliceNanos));
+            std::this_thread::sleep_for(std::chrono::nanoseconds(slice));
         }
+        slice = std::min(slice * 2, kLongestWaitSliceNanos);
     }
 }
 
