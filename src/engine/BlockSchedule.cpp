@@ -302,8 +302,9 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
     Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                 static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
                 plan.gatheredOnly(m), early,
-                !plan.compilingNode && (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early,
-                true};
+                !plan.compilingNode && plan.shared.count(m) && !early, true};
+    // Run ahead at the block start, or at its place under its claim.
+    entry.ahead = NodletRunState::of(*m).runsAhead && !early;
     if (entry.early)
         ++firstMain_;
     if (auto* group = dynamic_cast<GroupAccess*>(m))
@@ -396,7 +397,8 @@ void BlockSchedule::countLendReads(ReadsByOutput& reads) const
         // inside it, pulled by its driver): a block a group reads in place
         // is never lent. Sums are its own blocks.
         // The same holds for a module its driver runs after the walk.
-        const bool afterWalk = e.driven || dynamic_cast<GroupAccess*>(e.module) != nullptr;
+        // So does a module that runs ahead, at the next block's start.
+        const bool afterWalk = e.driven || e.ahead || dynamic_cast<GroupAccess*>(e.module) != nullptr;
         for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
             if (in->kind == InputKind::Eager || (afterWalk && in->kind == InputKind::Single))
                 continue;   // counted with the accumulations, or never lent
@@ -436,7 +438,7 @@ void BlockSchedule::planLending()
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.firstBinding = static_cast<uint32_t>(bindings_.size());
-        if (e.pulled || e.driven || e.early || !NodletRunState::writesWholeBlocks(*e.module))
+        if (e.pulled || e.driven || e.early || e.ahead || !NodletRunState::writesWholeBlocks(*e.module))
             continue;
         for (size_t b = 0; b < busy.size();) {
             if (busy[b].until < i) {
@@ -691,6 +693,8 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
         } else if (e.pulled) {
             if (!e.driven)
                 e.state->runPulled(stamp);
+        } else if (e.ahead) {
+            runUnlessAhead(e, stamp);
         } else if (NodletRunState::scheduledEnabled(*e.module)) {
             if (e.direct)
                 pointDirectInputs(e);

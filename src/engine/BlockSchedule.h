@@ -81,6 +81,11 @@ class SyncSource;
 // else runs without claims, stamp checks or allocation (event inputs keep
 // the room they grew to).
 //
+// A module that may run its block ahead of the walk at the block start
+// (markRunsAhead) is run at its place under its claim: done for the stamp
+// (run ahead) or busy, it is read as it stands. Upstream of worker items it
+// is walked before them or is a node, and both find it done alike.
+//
 // A registered sync source inside a worker item (the item itself or a
 // member of its group, not below a nested worker-owned module) whose
 // listeners are all members of that item too, and none of them a source,
@@ -102,10 +107,6 @@ class SyncSource;
 //   one that reads a module outside the list or a worker-owned module left
 //   to the pool's passes, or one that reads a module of this kind; only its
 //   claim keeps it to one run per stamp;
-// - a module marked to run ahead at the block start (markRunsAhead) that no
-//   worker item reads: it may have run for the stamp before the walk
-//   reaches it (upstream of items it is walked before them or a node, and
-//   both find it done);
 // - a module with a cable from a producer the walk does not run (outside
 //   the list, or worker-owned, reached by no pull and left to the pool's
 //   passes): only the pull runs that producer or waits for its block;
@@ -280,6 +281,7 @@ private:
         bool pulled;           // inputs gathered by the pull evaluation
         bool direct;           // every sample input one cable from a module walked here
         bool members = false;  // a group without an output pin: its members' walk runs after it
+        bool ahead = false;    // may run ahead at the block start (markRunsAhead): run under its claim
         // The entry's slices of the lists, set once they are complete.
         const Input* inputs = nullptr;
         const Accumulation* accumulations = nullptr;
@@ -429,6 +431,9 @@ private:
     void catchUpEarly(uint64_t stamp) const;
     // Gathers a compiled entry's inputs and runs it.
     void runCompiled(const Entry& e, uint64_t stamp) const;
+    // An entry that may run ahead at the block start: run as compiled under
+    // its claim unless done for the stamp (run ahead) or busy.
+    void runUnlessAhead(const Entry& e, uint64_t stamp) const;
     std::vector<Input> inputs_;
     std::vector<Source> sources_;
     std::vector<Accumulation> accumulations_;

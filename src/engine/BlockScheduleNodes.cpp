@@ -187,6 +187,16 @@ void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp) const
         runMembers(e, stamp);
 }
 
+void BlockSchedule::runUnlessAhead(const Entry& e, uint64_t stamp) const
+{
+    NodletRunState& state = *e.state;
+    if (!NodletRunState::scheduledEnabled(*e.module) || !state.takeWalkClaim(stamp))
+        return;
+    NodletClaim claimed(state);
+    runCompiled(e, stamp);
+    claimed.finish(stamp);
+}
+
 void BlockSchedule::runNode(uint32_t k, uint64_t stamp) const
 {
     const ItemEntry& node = nodeEntries_[k];
