@@ -97,6 +97,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         eventCables_.push_back(NodletRunState::scheduledCable(*c));
     for (uint32_t k : plan.cablesBack)
         eventCables_[k].workerOwned = false;
+    lateCablesPass(plan);
 }
 
 void BlockSchedule::clear()
@@ -112,6 +113,7 @@ void BlockSchedule::clear()
     accumulations_.clear();
     cables_.clear();
     eventCables_.clear();
+    lateCables_.clear();
     bindings_.clear();
     poolMemory_.clear();
     pool_ = nullptr;
@@ -340,7 +342,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
                 if (c->listenerInput == &pin) {
                     const bool item = plan.items.count(c->producer) > 0;
                     const bool waits = item && !plan.readsBack(c->producer, m);
-                    sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), waits});
+                    sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), waits,
+                                        plan.checkedWhenLate(c->producer, m)});
                     // A module walked before the workers may be skipped
                     // (busy on a late worker): its readers sum it themselves.
                     auto at = plan.position.find(c->producer);

@@ -62,7 +62,9 @@ class SyncSource;
 // items are walked before the items start (each under its claim: a worker
 // late from an earlier block may still pull it; the walk stops at one busy
 // so, and the first item or node that reads what it left runs that part,
-// catchUpEarly); those among them that
+// catchUpEarly, going on past one still busy after the deadline: what reads
+// that one, there and in the item or node, hears silence for it, as for a
+// late item); those among them that
 // read a worker item, and their readers, are nodes: compiled as items are
 // and run by the first thread that needs them (an item or node reading
 // them, or the walk at their place) under their claim, waited for while
@@ -111,9 +113,7 @@ class SyncSource;
 //   the list, or worker-owned, reached by no pull and left to the pool's
 //   passes): only the pull runs that producer or waits for its block;
 // - a worker item that reads a module of the first kind, or one outside
-//   the list: its whole gathering stays with the pull;
-// - in a block where a module walked before the items is still busy on a
-//   late worker past the deadline, the items and nodes that read it.
+//   the list: its whole gathering stays with the pull.
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -232,6 +232,11 @@ private:
         Nodlet* producer;
         uint32_t output;
         bool workerOwned;  // read only once done for the stamp
+        // A module walked before the items or a node, read by an item, a
+        // node or a module walked before the items (no cable back): in a
+        // block one of those is late past the deadline (gatherLate), read
+        // only once done for the stamp.
+        bool checkedWhenLate;
     };
     enum class InputKind : uint8_t {
         Single,  // one cable: the producer's buffer
@@ -428,9 +433,21 @@ private:
     // from the block before; an item or node that reads what it left runs
     // the rest of that part here, in the walk's order, each module under
     // its claim and waited for while busy elsewhere (up to the deadline).
-    void catchUpEarly(uint64_t stamp) const;
-    // Gathers a compiled entry's inputs and runs it.
-    void runCompiled(const Entry& e, uint64_t stamp) const;
+    // One still busy past it ends the driver's catch-up (pastBusy false);
+    // an item's or node's goes on past it, the rest reading it as silence.
+    void catchUpEarly(uint64_t stamp, bool pastBusy = false) const;
+    // Gathers a compiled entry's inputs and runs it; late: in a block in
+    // which a module walked before the items is still busy on a late worker
+    // past the deadline (gatherLate, lateCables_).
+    void runCompiled(const Entry& e, uint64_t stamp, bool late = false) const;
+    // gather() of a late block: a module walked before the items or a node
+    // not done for the stamp reads as silence, as a worker item does
+    // (BlockScheduleLate.cpp).
+    void gatherLate(const Entry& e, uint64_t stamp, uint32_t n) const;
+    // The event records of a late block: eventCables_, with the cables from
+    // modules walked before the items and nodes read only once done.
+    void lateCablesPass(const Plan& plan);
+    std::vector<ScheduledEventCable> lateCables_;
     // An entry that may run ahead at the block start: run as compiled under
     // its claim unless done for the stamp (run ahead) or busy.
     void runUnlessAhead(const Entry& e, uint64_t stamp) const;

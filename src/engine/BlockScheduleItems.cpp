@@ -76,18 +76,14 @@ void BlockSchedule::runItemEntry(const WorkerItem& run, uint64_t stamp) const
         return;
     const ItemEntry& item = itemEntries_[run.entry];
     if (!earlyReadsDone(item, stamp))
-        catchUpEarly(stamp);
-    // Still not done past the deadline: the pull waits for it or hands out
-    // silence.
-    if (!earlyReadsDone(item, stamp)) {
-        state.runClaimedEvaluation(stamp, run.sourceCount ? &BlockSchedule::runItemSources : nullptr, &run);
-        return;
-    }
+        catchUpEarly(stamp, true);
+    // One still busy on a late worker past the deadline reads as silence.
+    const bool late = !earlyReadsDone(item, stamp);
     NodletClaim claimed(state);
     if (run.sourceCount)
         runItemSources(&run, stamp);
     runReads(item, stamp);
-    runCompiled(item.entry, stamp);
+    runCompiled(item.entry, stamp, late);
     claimed.finish(stamp);
 }
 
