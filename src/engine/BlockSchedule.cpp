@@ -769,25 +769,27 @@ void BlockSchedule::runMembers(const Entry& e, uint64_t stamp)
 }
 
 // A worker item late for the stamp reads as silence (null: a sum counts it
-// as silence too).
-Sample* BlockSchedule::sourceOutput(const Source& s, uint64_t stamp) const
+// as silence too), and so, in a late block, does a module walked before the
+// items or a node.
+Sample* BlockSchedule::sourceOutput(const Source& s, uint64_t stamp, bool late) const
 {
-    if (s.workerOwned && NodletRunState::of(*s.producer).lastStamp.load(std::memory_order_acquire) != stamp)
+    if ((s.workerOwned || (late && s.checkedWhenLate)) &&
+        NodletRunState::of(*s.producer).lastStamp.load(std::memory_order_acquire) != stamp)
         return nullptr;
     return NodletRunState::scheduledOutput(*s.producer, s.output);
 }
 
-void BlockSchedule::gather(const Entry& e, uint64_t stamp, uint32_t n) const
+void BlockSchedule::gather(const Entry& e, uint64_t stamp, uint32_t n, bool late) const
 {
     Nodlet& m = *e.module;
     const Source* sources = sources_.data();
     for (const Input* in = e.inputs, *end = in + e.inputCount; in != end; ++in) {
         switch (in->kind) {
         case InputKind::Single:
-            if (!in->workerOwned) {
+            if (!in->workerOwned && !(late && sources[in->firstSource].checkedWhenLate)) {
                 if (Sample* buffer = NodletRunState::scheduledOutput(*in->producer, in->output))
                     NodletRunState::inputPointer(m, in->index) = buffer;
-            } else if (Sample* buffer = sourceOutput(sources[in->firstSource], stamp)) {
+            } else if (Sample* buffer = sourceOutput(sources[in->firstSource], stamp, late)) {
                 NodletRunState::inputPointer(m, in->index) = buffer;
             } else if (dspInfo_) {
                 NodletRunState::inputPointer(m, in->index) = dspInfo_->silentBlock;
@@ -804,12 +806,12 @@ void BlockSchedule::gather(const Entry& e, uint64_t stamp, uint32_t n) const
             NodletRunState::inputPointer(m, in->index) = own;
             const Source* s = sources + in->firstSource;
             // A cable that hands out nothing counts as silence.
-            if (const Sample* first = sourceOutput(*s, stamp))
+            if (const Sample* first = sourceOutput(*s, stamp, late))
                 std::memcpy(own, first, sizeof(Sample) * n);
             else
                 std::memset(own, 0, sizeof(Sample) * n);
             for (const Source* t = s + 1, *last = s + in->sourceCount; t != last; ++t)
-                if (const Sample* src = sourceOutput(*t, stamp))
+                if (const Sample* src = sourceOutput(*t, stamp, late))
                     addBlock(own, src, n);
             break;
         }

@@ -234,8 +234,8 @@ private:
         bool workerOwned;  // read only once done for the stamp
         // A module walked before the items or a node, read by an item, a
         // node or a module walked before the items (no cable back): in a
-        // block one of those is late past the deadline (gatherLate), read
-        // only once done for the stamp.
+        // block one of those is late past the deadline, read only once done
+        // for the stamp.
         bool checkedWhenLate;
     };
     enum class InputKind : uint8_t {
@@ -377,8 +377,11 @@ private:
     bool smallBlocks() const;
 
     // Points the entry's sample inputs at their blocks, summing the sums
-    // not added up as the walk goes.
-    void gather(const Entry& e, uint64_t stamp, uint32_t n) const;
+    // not added up as the walk goes. late: in a block in which a module
+    // walked before the items is still busy on a late worker past the
+    // deadline, one of those or a node not done for the stamp reads as
+    // silence, as a worker item does (Source::checkedWhenLate).
+    void gather(const Entry& e, uint64_t stamp, uint32_t n, bool late = false) const;
     // gather() for a direct entry: points each input at its producer's block.
     void pointDirectInputs(const Entry& e) const;
     // Gives the entry's outputs their blocks of this walk, recording each
@@ -387,7 +390,7 @@ private:
     // The walk of a group without an output pin, which its process() cannot
     // reach, run once the group has processed.
     static void runMembers(const Entry& e, uint64_t stamp);
-    Sample* sourceOutput(const Source& s, uint64_t stamp) const;
+    Sample* sourceOutput(const Source& s, uint64_t stamp, bool late) const;
 
     std::vector<Entry> entries_;
     // A worker item's entry, with the items it reads (into itemReads_) and
@@ -438,14 +441,11 @@ private:
     void catchUpEarly(uint64_t stamp, bool pastBusy = false) const;
     // Gathers a compiled entry's inputs and runs it; late: in a block in
     // which a module walked before the items is still busy on a late worker
-    // past the deadline (gatherLate, lateCables_).
+    // past the deadline (gather, lateCables_).
     void runCompiled(const Entry& e, uint64_t stamp, bool late = false) const;
-    // gather() of a late block: a module walked before the items or a node
-    // not done for the stamp reads as silence, as a worker item does
-    // (BlockScheduleLate.cpp).
-    void gatherLate(const Entry& e, uint64_t stamp, uint32_t n) const;
     // The event records of a late block: eventCables_, with the cables from
-    // modules walked before the items and nodes read only once done.
+    // modules walked before the items and nodes read only once done
+    // (BlockScheduleItems.cpp).
     void lateCablesPass(const Plan& plan);
     std::vector<ScheduledEventCable> lateCables_;
     // An entry that may run ahead at the block start: run as compiled under

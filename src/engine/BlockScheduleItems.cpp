@@ -56,6 +56,23 @@ void BlockSchedule::markCablesBack(const Entry& entry, Plan& plan) const
             plan.cablesBack.push_back(k);
 }
 
+void BlockSchedule::lateCablesPass(const Plan& plan)
+{
+    lateCables_ = eventCables_;
+    auto mark = [&](const Entry& e) {
+        for (uint32_t k = e.firstCable; k < e.firstCable + e.cableCount; ++k)
+            if (plan.checkedWhenLate(cables_[k]->producer, e.module))
+                lateCables_[k].workerOwned = true;
+    };
+    for (const Entry& e : entries_)
+        if (e.early)
+            mark(e);
+    for (const ItemEntry& item : itemEntries_)
+        mark(item.entry);
+    for (const ItemEntry& node : nodeEntries_)
+        mark(node.entry);
+}
+
 void BlockSchedule::runItem(const void* item, uint64_t stamp)
 {
     const auto& run = *static_cast<const WorkerItem*>(item);

@@ -180,12 +180,10 @@ void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late) const
 {
     NodletRunState& state = *e.state;
     const DSPInfo* dsp = state.module.getDSPInfo();
-    if (late)
-        gatherLate(e, stamp, dsp ? dsp->bufferSize : 0);
-    else if (e.direct)
+    if (e.direct && !late)
         pointDirectInputs(e);
     else
-        gather(e, stamp, dsp ? dsp->bufferSize : 0);
+        gather(e, stamp, dsp ? dsp->bufferSize : 0, late);
     if (e.events)
         state.gatherScheduledCables((late ? lateCables_ : eventCables_).data() + e.firstCable, e.cableCount, stamp);
     state.runScheduled(stamp, state.processesPlainly());
