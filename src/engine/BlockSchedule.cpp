@@ -97,6 +97,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         eventCables_.push_back(NodletRunState::scheduledCable(*c));
     for (uint32_t k : plan.cablesBack)
         eventCables_[k].workerOwned = false;
+    lateCablesPass(plan);
 }
 
 void BlockSchedule::clear()
@@ -112,6 +113,7 @@ void BlockSchedule::clear()
     accumulations_.clear();
     cables_.clear();
     eventCables_.clear();
+    lateCables_.clear();
     bindings_.clear();
     poolMemory_.clear();
     pool_ = nullptr;
@@ -302,8 +304,9 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
     Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                 static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
                 plan.gatheredOnly(m), early,
-                !plan.compilingNode && (plan.shared.count(m) || NodletRunState::of(*m).runsAhead) && !early,
-                true};
+                !plan.compilingNode && plan.shared.count(m) && !early, true};
+    // Run ahead at the block start, or at its place under its claim.
+    entry.ahead = NodletRunState::of(*m).runsAhead && !early;
     if (entry.early)
         ++firstMain_;
     if (auto* group = dynamic_cast<GroupAccess*>(m))
@@ -339,7 +342,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
                 if (c->listenerInput == &pin) {
                     const bool item = plan.items.count(c->producer) > 0;
                     const bool waits = item && !plan.readsBack(c->producer, m);
-                    sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), waits});
+                    sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), waits,
+                                        plan.checkedWhenLate(c->producer, m)});
                     // A module walked before the workers may be skipped
                     // (busy on a late worker): its readers sum it themselves.
                     auto at = plan.position.find(c->producer);
@@ -396,7 +400,8 @@ void BlockSchedule::countLendReads(ReadsByOutput& reads) const
         // inside it, pulled by its driver): a block a group reads in place
         // is never lent. Sums are its own blocks.
         // The same holds for a module its driver runs after the walk.
-        const bool afterWalk = e.driven || dynamic_cast<GroupAccess*>(e.module) != nullptr;
+        // So does a module that runs ahead, at the next block's start.
+        const bool afterWalk = e.driven || e.ahead || dynamic_cast<GroupAccess*>(e.module) != nullptr;
         for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
             if (in->kind == InputKind::Eager || (afterWalk && in->kind == InputKind::Single))
                 continue;   // counted with the accumulations, or never lent
@@ -436,7 +441,7 @@ void BlockSchedule::planLending()
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.firstBinding = static_cast<uint32_t>(bindings_.size());
-        if (e.pulled || e.driven || e.early || !NodletRunState::writesWholeBlocks(*e.module))
+        if (e.pulled || e.driven || e.early || e.ahead || !NodletRunState::writesWholeBlocks(*e.module))
             continue;
         for (size_t b = 0; b < busy.size();) {
             if (busy[b].until < i) {
@@ -691,6 +696,8 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
         } else if (e.pulled) {
             if (!e.driven)
                 e.state->runPulled(stamp);
+        } else if (e.ahead) {
+            runUnlessAhead(e, stamp);
         } else if (NodletRunState::scheduledEnabled(*e.module)) {
             if (e.direct)
                 pointDirectInputs(e);
@@ -762,25 +769,27 @@ void BlockSchedule::runMembers(const Entry& e, uint64_t stamp)
 }
 
 // A worker item late for the stamp reads as silence (null: a sum counts it
-// as silence too).
-Sample* BlockSchedule::sourceOutput(const Source& s, uint64_t stamp) const
+// as silence too), and so, in a late block, does a module walked before the
+// items or a node.
+Sample* BlockSchedule::sourceOutput(const Source& s, uint64_t stamp, bool late) const
 {
-    if (s.workerOwned && NodletRunState::of(*s.producer).lastStamp.load(std::memory_order_acquire) != stamp)
+    if ((s.workerOwned || (late && s.checkedWhenLate)) &&
+        NodletRunState::of(*s.producer).lastStamp.load(std::memory_order_acquire) != stamp)
         return nullptr;
     return NodletRunState::scheduledOutput(*s.producer, s.output);
 }
 
-void BlockSchedule::gather(const Entry& e, uint64_t stamp, uint32_t n) const
+void BlockSchedule::gather(const Entry& e, uint64_t stamp, uint32_t n, bool late) const
 {
     Nodlet& m = *e.module;
     const Source* sources = sources_.data();
     for (const Input* in = e.inputs, *end = in + e.inputCount; in != end; ++in) {
         switch (in->kind) {
         case InputKind::Single:
-            if (!in->workerOwned) {
+            if (!in->workerOwned && !(late && sources[in->firstSource].checkedWhenLate)) {
                 if (Sample* buffer = NodletRunState::scheduledOutput(*in->producer, in->output))
                     NodletRunState::inputPointer(m, in->index) = buffer;
-            } else if (Sample* buffer = sourceOutput(sources[in->firstSource], stamp)) {
+            } else if (Sample* buffer = sourceOutput(sources[in->firstSource], stamp, late)) {
                 NodletRunState::inputPointer(m, in->index) = buffer;
             } else if (dspInfo_) {
                 NodletRunState::inputPointer(m, in->index) = dspInfo_->silentBlock;
@@ -797,12 +806,12 @@ void BlockSchedule::gather(const Entry& e, uint64_t stamp, uint32_t n) const
             NodletRunState::inputPointer(m, in->index) = own;
             const Source* s = sources + in->firstSource;
             // A cable that hands out nothing counts as silence.
-            if (const Sample* first = sourceOutput(*s, stamp))
+            if (const Sample* first = sourceOutput(*s, stamp, late))
                 std::memcpy(own, first, sizeof(Sample) * n);
             else
                 std::memset(own, 0, sizeof(Sample) * n);
             for (const Source* t = s + 1, *last = s + in->sourceCount; t != last; ++t)
-                if (const Sample* src = sourceOutput(*t, stamp))
+                if (const Sample* src = sourceOutput(*t, stamp, late))
                     addBlock(own, src, n);
             break;
         }

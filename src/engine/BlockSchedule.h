@@ -62,7 +62,9 @@ class SyncSource;
 // items are walked before the items start (each under its claim: a worker
 // late from an earlier block may still pull it; the walk stops at one busy
 // so, and the first item or node that reads what it left runs that part,
-// catchUpEarly); those among them that
+// catchUpEarly, going on past one still busy after the deadline: what reads
+// that one, there and in the item or node, hears silence for it, as for a
+// late item); those among them that
 // read a worker item, and their readers, are nodes: compiled as items are
 // and run by the first thread that needs them (an item or node reading
 // them, or the walk at their place) under their claim, waited for while
@@ -80,6 +82,11 @@ class SyncSource;
 // reader through the cycle. Everything
 // else runs without claims, stamp checks or allocation (event inputs keep
 // the room they grew to).
+//
+// A module that may run its block ahead of the walk at the block start
+// (markRunsAhead) is run at its place under its claim: done for the stamp
+// (run ahead) or busy, it is read as it stands. Upstream of worker items it
+// is walked before them or is a node, and both find it done alike.
 //
 // A registered sync source inside a worker item (the item itself or a
 // member of its group, not below a nested worker-owned module) whose
@@ -102,17 +109,11 @@ class SyncSource;
 //   one that reads a module outside the list or a worker-owned module left
 //   to the pool's passes, or one that reads a module of this kind; only its
 //   claim keeps it to one run per stamp;
-// - a module marked to run ahead at the block start (markRunsAhead) that no
-//   worker item reads: it may have run for the stamp before the walk
-//   reaches it (upstream of items it is walked before them or a node, and
-//   both find it done);
 // - a module with a cable from a producer the walk does not run (outside
 //   the list, or worker-owned, reached by no pull and left to the pool's
 //   passes): only the pull runs that producer or waits for its block;
 // - a worker item that reads a module of the first kind, or one outside
-//   the list: its whole gathering stays with the pull;
-// - in a block where a module walked before the items is still busy on a
-//   late worker past the deadline, the items and nodes that read it.
+//   the list: its whole gathering stays with the pull.
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -233,6 +234,11 @@ private:
         Nodlet* producer;
         uint32_t output;
         bool workerOwned;  // read only once done for the stamp
+        // A module walked before the items or a node, read by an item, a
+        // node or a module walked before the items (no cable back): in a
+        // block one of those is late past the deadline, read only once done
+        // for the stamp.
+        bool checkedWhenLate;
     };
     enum class InputKind : uint8_t {
         Single,  // one cable: the producer's buffer
@@ -282,6 +288,7 @@ private:
         bool pulled;           // inputs gathered by the pull evaluation
         bool direct;           // every sample input one cable from a module walked here
         bool members = false;  // a group without an output pin: its members' walk runs after it
+        bool ahead = false;    // may run ahead at the block start (markRunsAhead): run under its claim
         // The entry's slices of the lists, set once they are complete.
         const Input* inputs = nullptr;
         const Accumulation* accumulations = nullptr;
@@ -372,8 +379,11 @@ private:
     bool smallBlocks() const;
 
     // Points the entry's sample inputs at their blocks, summing the sums
-    // not added up as the walk goes.
-    void gather(const Entry& e, uint64_t stamp, uint32_t n) const;
+    // not added up as the walk goes. late: in a block in which a module
+    // walked before the items is still busy on a late worker past the
+    // deadline, one of those or a node not done for the stamp reads as
+    // silence, as a worker item does (Source::checkedWhenLate).
+    void gather(const Entry& e, uint64_t stamp, uint32_t n, bool late = false) const;
     // gather() for a direct entry: points each input at its producer's block.
     void pointDirectInputs(const Entry& e) const;
     // Gives the entry's outputs their blocks of this walk, recording each
@@ -382,7 +392,7 @@ private:
     // The walk of a group without an output pin, which its process() cannot
     // reach, run once the group has processed.
     static void runMembers(const Entry& e, uint64_t stamp);
-    Sample* sourceOutput(const Source& s, uint64_t stamp) const;
+    Sample* sourceOutput(const Source& s, uint64_t stamp, bool late) const;
 
     std::vector<Entry> entries_;
     // A worker item's entry, with the items it reads (into itemReads_) and
@@ -428,9 +438,21 @@ private:
     // from the block before; an item or node that reads what it left runs
     // the rest of that part here, in the walk's order, each module under
     // its claim and waited for while busy elsewhere (up to the deadline).
-    void catchUpEarly(uint64_t stamp) const;
-    // Gathers a compiled entry's inputs and runs it.
-    void runCompiled(const Entry& e, uint64_t stamp) const;
+    // One still busy past it ends the driver's catch-up (pastBusy false);
+    // an item's or node's goes on past it, the rest reading it as silence.
+    void catchUpEarly(uint64_t stamp, bool pastBusy = false) const;
+    // Gathers a compiled entry's inputs and runs it; late: in a block in
+    // which a module walked before the items is still busy on a late worker
+    // past the deadline (gather, lateCables_).
+    void runCompiled(const Entry& e, uint64_t stamp, bool late = false) const;
+    // The event records of a late block: eventCables_, with the cables from
+    // modules walked before the items and nodes read only once done
+    // (BlockScheduleItems.cpp).
+    void lateCablesPass(const Plan& plan);
+    std::vector<ScheduledEventCable> lateCables_;
+    // An entry that may run ahead at the block start: run as compiled under
+    // its claim unless done for the stamp (run ahead) or busy.
+    void runUnlessAhead(const Entry& e, uint64_t stamp) const;
     std::vector<Input> inputs_;
     std::vector<Source> sources_;
     std::vector<Accumulation> accumulations_;

@@ -56,6 +56,23 @@ void BlockSchedule::markCablesBack(const Entry& entry, Plan& plan) const
             plan.cablesBack.push_back(k);
 }
 
+void BlockSchedule::lateCablesPass(const Plan& plan)
+{
+    lateCables_ = eventCables_;
+    auto mark = [&](const Entry& e) {
+        for (uint32_t k = e.firstCable; k < e.firstCable + e.cableCount; ++k)
+            if (plan.checkedWhenLate(cables_[k]->producer, e.module))
+                lateCables_[k].workerOwned = true;
+    };
+    for (const Entry& e : entries_)
+        if (e.early)
+            mark(e);
+    for (const ItemEntry& item : itemEntries_)
+        mark(item.entry);
+    for (const ItemEntry& node : nodeEntries_)
+        mark(node.entry);
+}
+
 void BlockSchedule::runItem(const void* item, uint64_t stamp)
 {
     const auto& run = *static_cast<const WorkerItem*>(item);
@@ -76,18 +93,14 @@ void BlockSchedule::runItemEntry(const WorkerItem& run, uint64_t stamp) const
         return;
     const ItemEntry& item = itemEntries_[run.entry];
     if (!earlyReadsDone(item, stamp))
-        catchUpEarly(stamp);
-    // Still not done past the deadline: the pull waits for it or hands out
-    // silence.
-    if (!earlyReadsDone(item, stamp)) {
-        state.runClaimedEvaluation(stamp, run.sourceCount ? &BlockSchedule::runItemSources : nullptr, &run);
-        return;
-    }
+        catchUpEarly(stamp, true);
+    // One still busy on a late worker past the deadline reads as silence.
+    const bool late = !earlyReadsDone(item, stamp);
     NodletClaim claimed(state);
     if (run.sourceCount)
         runItemSources(&run, stamp);
     runReads(item, stamp);
-    runCompiled(item.entry, stamp);
+    runCompiled(item.entry, stamp, late);
     claimed.finish(stamp);
 }
 

@@ -133,8 +133,9 @@ bool BlockSchedule::earlyReadsDone(const ItemEntry& item, uint64_t stamp) const
     return true;
 }
 
-void BlockSchedule::catchUpEarly(uint64_t stamp) const
+void BlockSchedule::catchUpEarly(uint64_t stamp, bool pastBusy) const
 {
+    bool late = false;
     for (const Entry* e = entries_.data(), *end = e + firstMain_; e != end; ++e) {
         NodletRunState& state = *e->state;
         if (!NodletRunState::scheduledEnabled(*e->module))
@@ -142,13 +143,17 @@ void BlockSchedule::catchUpEarly(uint64_t stamp) const
         while (state.lastStamp.load(std::memory_order_acquire) != stamp) {
             if (state.takeWalkClaim(stamp)) {
                 NodletClaim claimed(state);
-                runCompiled(*e, stamp);
+                runCompiled(*e, stamp, late);
                 claimed.finish(stamp);
                 break;
             }
-            // Still busy past the deadline: its readers fall back to the pull.
-            if (!state.waitForStamp(stamp) && state.busy.load(std::memory_order_acquire) != 0)
-                return;
+            // Still busy past the deadline: what reads it hears silence.
+            if (!state.waitForStamp(stamp) && state.busy.load(std::memory_order_acquire) != 0) {
+                if (!pastBusy)
+                    return;
+                late = true;
+                break;
+            }
         }
     }
 }
@@ -171,20 +176,30 @@ void BlockSchedule::runReads(const ItemEntry& item, uint64_t stamp) const
     }
 }
 
-void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp) const
+void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late) const
 {
     NodletRunState& state = *e.state;
     const DSPInfo* dsp = state.module.getDSPInfo();
-    if (e.direct)
+    if (e.direct && !late)
         pointDirectInputs(e);
     else
-        gather(e, stamp, dsp ? dsp->bufferSize : 0);
+        gather(e, stamp, dsp ? dsp->bufferSize : 0, late);
     if (e.events)
-        state.gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
+        state.gatherScheduledCables((late ? lateCables_ : eventCables_).data() + e.firstCable, e.cableCount, stamp);
     state.runScheduled(stamp, state.processesPlainly());
     // A group without an output pin on a worker: its members' walk, there.
     if (e.members)
         runMembers(e, stamp);
+}
+
+void BlockSchedule::runUnlessAhead(const Entry& e, uint64_t stamp) const
+{
+    NodletRunState& state = *e.state;
+    if (!NodletRunState::scheduledEnabled(*e.module) || !state.takeWalkClaim(stamp))
+        return;
+    NodletClaim claimed(state);
+    runCompiled(e, stamp);
+    claimed.finish(stamp);
 }
 
 void BlockSchedule::runNode(uint32_t k, uint64_t stamp) const
@@ -199,16 +214,12 @@ void BlockSchedule::runNode(uint32_t k, uint64_t stamp) const
         return;
     }
     if (!earlyReadsDone(node, stamp))
-        catchUpEarly(stamp);
-    // Still not done past the deadline: the pull waits for it or hands out
-    // silence.
-    if (!earlyReadsDone(node, stamp)) {
-        state.runClaimedEvaluation(stamp, nullptr, nullptr);
-        return;
-    }
+        catchUpEarly(stamp, true);
+    // One still busy on a late worker past the deadline reads as silence.
+    const bool late = !earlyReadsDone(node, stamp);
     NodletClaim claimed(state);
     runReads(node, stamp);
-    runCompiled(node.entry, stamp);
+    runCompiled(node.entry, stamp, late);
     claimed.finish(stamp);
 }
 

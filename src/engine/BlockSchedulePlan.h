@@ -77,6 +77,13 @@ struct BlockSchedule::Plan {
         return false;
     }
 
+    // Read only once done in a block that is late past the deadline
+    // (Source::checkedWhenLate).
+    bool checkedWhenLate(Nodlet* producer, Nodlet* listener) const
+    {
+        return (early.count(producer) || nodes.count(producer)) && !readsBack(producer, listener);
+    }
+
     // A cable the walk can read itself: from a listed module that is a
     // worker item or not worker-owned at all.
     bool walkable(const InputConnection* c) const

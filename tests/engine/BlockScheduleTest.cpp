@@ -10,6 +10,7 @@
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Link.h"
+#include "model/module/NodletStepClaim.h"
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
 #include "support/LogCapture.h"
@@ -151,6 +152,34 @@ TEST(BlockSchedule, RunsEveryModuleOncePerBlockWithoutClaimsLeftBehind)
     Sample* out = nullptr;
     t.scheduled[end]->getSampleOutput(t.scheduled[end]->getConnectors(Nodlet::Outputs)[0], 64, out);
     EXPECT_EQ(t.scheduled[end]->blocks, 5);
+}
+
+// A module that may run ahead at the block start (as a file player does),
+// reading a cable back from the module after it on a cycle. Run ahead, it
+// reads its inputs as they stand; at its place in the walk, the cable back
+// gives the block before, as pulling the end gives it. Either way every
+// module runs once a block (pulled at its place, it ran the module after it
+// first, which the walk then ran again).
+TEST(BlockSchedule, AModuleThatRunsAheadRunsOnceABlockAsThePullRunsIt)
+{
+    Twin t;
+    const int src = t.add(0), ahead = t.add(2), after = t.add(1), end = t.add(2);
+    t.connect(src, 0, ahead, 0);
+    t.connect(after, 0, ahead, 1);  // back: the block before
+    t.connect(ahead, 0, after, 0);
+    t.connect(after, 0, end, 0);
+    t.connect(src, 0, end, 1);  // pulled in the blocks the module ran ahead
+    t.each(ahead, [](Nodlet& m) { markRunsAhead(m); });
+    t.build({end});
+    ASSERT_EQ(t.schedule.order()[1], t.scheduled[ahead].get());
+    int blocks = 0;
+    for (uint64_t s = 16; s <= 12 * 16; s += 16, ++blocks) {
+        if (s % 48 == 0)
+            t.each(ahead, [s](Nodlet& m) { ASSERT_TRUE(runSettledStep(m, s)); });
+        ASSERT_NO_FATAL_FAILURE(t.block(s));
+    }
+    for (int m : {src, ahead, after, end})
+        EXPECT_EQ(t.scheduled[m]->blocks, blocks) << "module " << m;
 }
 
 // Modules that lend their outputs: voices summed into one input (the first

@@ -29,8 +29,8 @@ void runMemberSteps(Nodlet& outputPin, uint64_t stamp);
 // disabled, done for the stamp or busy.
 bool runSettledStep(Nodlet& module, uint64_t stamp);
 // Marks, in its constructor, a module that runs ahead with runSettledStep: a
-// compiled schedule then pulls it (which finds the block done) instead of
-// running it again.
+// compiled schedule then runs it under its claim (which finds the block
+// done) instead of running it again.
 void markRunsAhead(Nodlet& module);
 
 } // namespace tarvik

@@ -498,6 +498,67 @@ TEST_F(CompiledItems, AnItemRunsWhatTheWalkLeftBehindABusyModule)
     items.b.setThreaded(false);
 }
 
+// E, then F reading E, walked before the items; the node N reads the item
+// X and F, and the item Y reads N and E. In the third block E is still busy
+// on a worker late from the block before when Y, run first, needs N: past
+// the deadline F and Y read E as silence, and N runs X there first and
+// hears it (the pull N fell back to heard X, which no thread had started,
+// as silence too). E runs for the block once it is free.
+TEST_F(CompiledItems, ANodePastALateModulesDeadlineHearsWhatIsDone)
+{
+    dsp.offline = 0;  // the deadline of one block, not the offline renderer's
+    TestModule e, f, x, n, y, end;
+    e.pins(SignalSample, 0, 1).outputLevel = Sample(100);
+    x.pins(SignalSample, 0, 1).outputLevel = Sample(1);
+    f.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5);
+    };
+    for (TestModule* m : {&n, &y})
+        m->pins(SignalSample, 2, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] + self.samplePorts().in(1)[k];
+        };
+    end.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+        std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+    };
+    for (TestModule* m : {&e, &f, &x, &n, &y, &end})
+        m->init(&context, &dsp);
+    test::connectSample(e, 0, f, 0);
+    test::connectSample(x, 0, n, 0);
+    test::connectSample(f, 0, n, 1);
+    test::connectSample(n, 0, y, 0);
+    test::connectSample(e, 0, y, 1);
+    test::connectSample(y, 0, end, 0);
+    x.setThreaded(true);
+    y.setThreaded(true);
+    BlockSchedule schedule;
+    const BlockSchedule::WorkerItem* runs[2] = {};
+    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, {&e, &f, &x, &n, &y, &end}, runs));
+    if (&runs[0]->state->module != &y)
+        std::swap(runs[0], runs[1]);
+    NodletRunState& held = NodletRunState::of(e);
+    for (int block = 1; block <= 4; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        const bool late = block == 3;
+        if (late)
+            std::thread([&] { ASSERT_TRUE(held.takeWalkClaim(stamp)); }).join();
+        schedule.runBeforeWorkers(stamp);
+        BlockSchedule::runItem(runs[0], stamp);
+        if (late)
+            held.releaseWalkClaim();
+        BlockSchedule::runItem(runs[1], stamp);
+        schedule.runAfterWorkers(stamp);
+        for (TestModule* m : {&e, &f, &x, &n, &y, &end})
+            ASSERT_EQ(m->blocks, block);
+        const Sample expected = late ? Sample(1) : Sample(151);
+        for (uint32_t k = 0; k < dsp.bufferSize; ++k)
+            ASSERT_EQ(end.getSampleOutputBuffer(0)[k], expected) << "block " << block << " sample " << k;
+    }
+    x.setThreaded(false);
+    y.setThreaded(false);
+}
+
 // An item X on a cycle through the node N it reads back (N reads X, the end
 // reads N): X reads N's block before as it stands, and N then runs on X's
 // block (X used to run N first, on X's block before).
