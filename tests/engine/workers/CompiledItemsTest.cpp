@@ -131,6 +131,32 @@ protected:
         items.threaded(false);
         helped.threaded(false);
     }
+    // Walks `one` on one thread beside `items` with `first` and `second` as
+    // its two compiled items, run on this thread in turn (either first), for
+    // `blocks` blocks; before(stamp, block) ahead of each block, and after
+    // each block after(block) and the ends compared.
+    template <class Patch, class Before, class After>
+    void runTwoItemsBeside(Patch& one, Patch& items, TestModule& first, TestModule& second, int blocks,
+                           Before before, After after)
+    {
+        BlockRunner oneRunner(0);
+        oneRunner.publish(one.all());
+        first.setThreaded(true);
+        second.setThreaded(true);
+        BlockSchedule schedule;
+        const BlockSchedule::WorkerItem* runs[2] = {};
+        compileTwoItems(schedule, items.all(), runs);
+        for (int block = 1; block <= blocks && !HasFatalFailure(); ++block) {
+            const uint64_t stamp = uint64_t(block) * 64;
+            before(stamp, block);
+            oneRunner.runBlock(stamp);
+            runTwoItems(schedule, runs, stamp, block % 2 == 0);
+            after(block);
+            EXPECT_TRUE(same(one.end, items.end)) << "block " << block;
+        }
+        first.setThreaded(false);
+        second.setThreaded(false);
+    }
     // Builds the schedule of a patch with two worker items, each with a
     // compiled entry, and hands out both.
     static void compileTwoItems(BlockSchedule& schedule, const std::vector<Nodlet*>& patch,
@@ -153,23 +179,10 @@ protected:
 TEST_F(CompiledItems, ACycleOfItemsReadsTheBlockBeforeInEitherOrder)
 {
     CyclePatch one(context, dsp), items(context, dsp);
-    BlockRunner oneRunner(0);
-    oneRunner.publish(one.all());
-    items.first.setThreaded(true);
-    items.second.setThreaded(true);
-    BlockSchedule schedule;
-    const BlockSchedule::WorkerItem* runs[2] = {};
-    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
-    for (int block = 1; block <= 8; ++block) {
-        const uint64_t stamp = uint64_t(block) * 64;
-        oneRunner.runBlock(stamp);
-        runTwoItems(schedule, runs, stamp, block % 2 == 0);
+    runTwoItemsBeside(one, items, items.first, items.second, 8, [](uint64_t, int) {}, [&](int block) {
         EXPECT_EQ(items.first.blocks, block);
         EXPECT_EQ(items.second.blocks, block);
-        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
-    }
-    items.first.setThreaded(false);
-    items.second.setThreaded(false);
+    });
 }
 
 // The same with an event cable back: the second item takes the first's
@@ -212,22 +225,8 @@ TEST_F(CompiledItems, AnEventCableBackHandsOverTheBlockBeforesEventsInEitherOrde
                             itemPinIndex(p->second, Nodlet::Inputs, SignalMIDI));   // back: the block before
         test::connectSample(p->first, 0, p->end, 0);
     }
-    BlockRunner oneRunner(0);
-    oneRunner.publish(one.all());
-    items.first.setThreaded(true);
-    items.second.setThreaded(true);
-    BlockSchedule schedule;
-    const BlockSchedule::WorkerItem* runs[2] = {};
-    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
-    for (int block = 1; block <= 8; ++block) {
-        const uint64_t stamp = uint64_t(block) * 64;
-        oneRunner.runBlock(stamp);
-        runTwoItems(schedule, runs, stamp, block % 2 == 0);
-        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
-    }
+    runTwoItemsBeside(one, items, items.first, items.second, 8, [](uint64_t, int) {}, [](int) {});
     EXPECT_EQ(one.end.getSampleOutputBuffer(0)[0], Sample(0.25 * 0.5 + 8) + Sample(0.5 * 7 + 0.5 * 3 / 16.0));
-    items.first.setThreaded(false);
-    items.second.setThreaded(false);
 }
 
 // Item X, a module reading it, a module reading that one, item Y reading
@@ -441,26 +440,14 @@ TEST_F(CompiledItems, AModuleThatRunsAheadBetweenItemsIsANode)
     ChainPatch one(context, dsp), items(context, dsp);
     for (ChainPatch* p : {&one, &items})
         markRunsAhead(p->a);
-    BlockRunner oneRunner(0);
-    oneRunner.publish(one.all());
-    items.source.setThreaded(true);
-    items.b.setThreaded(true);
-    BlockSchedule schedule;
-    const BlockSchedule::WorkerItem* runs[2] = {};
-    ASSERT_NO_FATAL_FAILURE(compileTwoItems(schedule, items.all(), runs));
-    for (int block = 1; block <= 8; ++block) {
-        const uint64_t stamp = uint64_t(block) * 64;
+    auto runAheadEveryThird = [&](uint64_t stamp, int block) {
         if (block % 3 == 0) {
             for (ChainPatch* p : {&one, &items})
-                ASSERT_TRUE(runSettledStep(p->a, stamp));
+                EXPECT_TRUE(runSettledStep(p->a, stamp));
         }
-        oneRunner.runBlock(stamp);
-        runTwoItems(schedule, runs, stamp, block % 2 == 0);
-        ASSERT_EQ(items.a.blocks, block);
-        ASSERT_TRUE(same(one.end, items.end)) << "block " << block;
-    }
-    items.source.setThreaded(false);
-    items.b.setThreaded(false);
+    };
+    runTwoItemsBeside(one, items, items.source, items.b, 8, runAheadEveryThird,
+                      [&](int block) { EXPECT_EQ(items.a.blocks, block); });
 }
 
 // E (the chain's source), then F reading E, walked before the item I that
