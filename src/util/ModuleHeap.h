@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <new>
 
 // A build with a sanitizer keeps every module on the general heap, which
@@ -32,6 +33,53 @@ void* allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_
 void release(void* block) noexcept;
 
 } // namespace moduleheap
+
+// A container allocator that keeps the elements in the module heap, so a
+// module's small arrays sit in its regions instead of on the general heap
+// (on the general heap, element for element, in a build with a sanitizer).
+// Same thread rules as the heap: never allocate through it on a real-time
+// thread.
+template <typename T>
+struct ModuleHeapAllocator {
+    using value_type = T;
+
+    ModuleHeapAllocator() noexcept = default;
+    template <typename U>
+    ModuleHeapAllocator(const ModuleHeapAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+#ifdef NODLET_SANITIZED
+        return std::allocator<T>().allocate(n);
+#else
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return static_cast<T*>(moduleheap::allocate(n * sizeof(T), alignof(T)));
+#endif
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+#ifdef NODLET_SANITIZED
+        std::allocator<T>().deallocate(p, n);
+#else
+        (void)n;
+        moduleheap::release(p);
+#endif
+    }
+
+    template <typename U>
+    bool operator==(const ModuleHeapAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const ModuleHeapAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
 
 // The allocation functions of a class kept in the module heap.
 #ifdef NODLET_SANITIZED

@@ -38,7 +38,7 @@ void* allocateLanes(uint32_t count, const PortShape& shape, const char* name, co
 
 // Cuts a block into `count` lanes (null lanes when the block is missing).
 template <PortLayout layout, typename Lane>
-void cutLanes(void* block, uint32_t count, const PortShape& shape, std::vector<Lane>& lanes)
+void cutLanes(void* block, uint32_t count, const PortShape& shape, LaneArray<Lane>& lanes)
 {
     using Element = ElementOf<layout>;
     auto* base = static_cast<Element*>(block);
@@ -61,7 +61,7 @@ void cutLanes(void* block, uint32_t count, const PortShape& shape, std::vector<L
 template <typename Ports>
 void PortSet<Ports>::build(const PortShape& shape)
 {
-    static_assert(offsetof(PortSet, in_) == 0 && offsetof(PortSet, out_) == sizeof(std::vector<Lane>),
+    static_assert(offsetof(PortSet, in_) == 0 && offsetof(PortSet, out_) == sizeof(Lanes),
                   "the lanes open the set (Nodlet keeps the sample lanes on its hot line)");
     through_ = std::min(inputs_, outputs_);
     if constexpr (kLayout == PortLayout::Events) {
