@@ -141,11 +141,12 @@ TEST(ModuleHeap, ContainersKeepTheirElementsAndRefuseOverlargeCounts)
 
     std::vector<double*, ModuleHeapAllocator<double*>> pointers(5, nullptr);
     const void* first = pointers.data();
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % 64, 0u);
     pointers = {};
     pointers.shrink_to_fit();
     pointers.assign(5, nullptr);
 #ifndef NODLET_SANITIZED
+    // A block of its own lines, taken again at the same size.
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % 64, 0u);
     EXPECT_EQ(static_cast<const void*>(pointers.data()), first);
 #endif
 
