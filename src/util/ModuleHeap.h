@@ -18,10 +18,11 @@ namespace tarvik {
 // Where modules and their run states live: side by side in 2 MiB regions
 // the kernel is asked to back with huge pages, so a block walk over
 // thousands of modules touches a few address translations instead of one
-// page per module. Each block starts with a line that records its size,
-// so a block goes back without the caller naming it (as a constructor that
-// throws gives its memory back). Freed blocks are kept by size and handed
-// out again; the regions stay with the process. Blocks are 64-byte
+// page per module. Each block of allocate() starts with a line that
+// records its size, so a block goes back without the caller naming it (as
+// a constructor that throws gives its memory back); allocateSized() blocks
+// have no such line. Freed blocks are kept by size and handed out again;
+// the regions stay with the process. allocate() blocks are 64-byte
 // aligned; larger blocks and stricter alignments come from the general
 // heap, and so does everything in a build with a sanitizer.
 //
@@ -31,6 +32,13 @@ namespace moduleheap {
 
 void* allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t));
 void release(void* block) noexcept;
+
+// Blocks without the size line, for callers that give the size back (a
+// container's storage): up to a line they take the next power of two from
+// 16 bytes, aligned to it, so small arrays share lines; past a line, whole
+// lines. Aligned for any type of fundamental alignment.
+void* allocateSized(std::size_t size);
+void releaseSized(void* block, std::size_t size) noexcept;
 
 } // namespace moduleheap
 
@@ -56,7 +64,8 @@ struct ModuleHeapAllocator {
 #else
         if (n > std::size_t(-1) / sizeof(T))
             throw std::bad_alloc();
-        return static_cast<T*>(moduleheap::allocate(n * sizeof(T), alignof(T)));
+        static_assert(alignof(T) <= alignof(std::max_align_t), "fundamental alignments only");
+        return static_cast<T*>(moduleheap::allocateSized(n * sizeof(T)));
 #endif
     }
     void deallocate(T* p, std::size_t n) noexcept
@@ -64,8 +73,7 @@ struct ModuleHeapAllocator {
 #ifdef NODLET_SANITIZED
         std::allocator<T>().deallocate(p, n);
 #else
-        (void)n;
-        moduleheap::release(p);
+        moduleheap::releaseSized(p, n * sizeof(T));
 #endif
     }
 

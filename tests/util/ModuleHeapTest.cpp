@@ -140,15 +140,33 @@ TEST(ModuleHeap, ContainersKeepTheirElementsAndRefuseOverlargeCounts)
     EXPECT_EQ(copy[2], std::vector<int>{-1});
 
     std::vector<double*, ModuleHeapAllocator<double*>> pointers(5, nullptr);
-    const void* first = pointers.data();
+    [[maybe_unused]] const void* first = pointers.data();
     pointers = {};
     pointers.shrink_to_fit();
     pointers.assign(5, nullptr);
 #ifndef NODLET_SANITIZED
-    // A block of its own lines, taken again at the same size.
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % 64, 0u);
     EXPECT_EQ(static_cast<const void*>(pointers.data()), first);
 #endif
+
+    // Blocks without a size line: apart, intact and taken again at their size.
+    std::vector<Held> sized;
+    unsigned char mark = 1;
+    for (std::size_t size : {1, 8, 16, 17, 32, 33, 64, 65, 200, 131072, 131073}) {
+        auto* p = static_cast<unsigned char*>(moduleheap::allocateSized(size));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u) << size;
+        std::memset(p, mark, size);
+        sized.push_back({p, size, 0, mark++});
+    }
+    for (const Held& h : sized) {
+        ASSERT_TRUE(intact(h)) << h.size;
+        moduleheap::releaseSized(h.block, h.size);
+        void* again = moduleheap::allocateSized(h.size);
+#ifndef NODLET_SANITIZED
+        if (h.size <= 131072)
+            EXPECT_EQ(again, static_cast<void*>(h.block)) << h.size;
+#endif
+        moduleheap::releaseSized(again, h.size);
+    }
 
     ModuleHeapAllocator<std::vector<int>> allocator;
     EXPECT_THROW(allocator.allocate(std::size_t(-1) / sizeof(std::vector<int>) + 1), std::bad_alloc);

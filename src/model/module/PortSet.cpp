@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace tarvik {
 
@@ -23,14 +24,20 @@ size_t laneLength(const PortShape& shape)
 template <PortLayout layout>
 using ElementOf = std::conditional_t<layout == PortLayout::Block, Sample, float>;
 
-// One zeroed allocation for `count` lanes; null (with a log line) on failure.
+// One zeroed allocation for `count` lanes, in the module heap beside the
+// module; null (with a log line) on failure.
 template <PortLayout layout>
 void* allocateLanes(uint32_t count, const PortShape& shape, const char* name, const char* direction)
 {
     const size_t n = static_cast<size_t>(count) * laneLength<layout>(shape);
     if (n == 0)
         return nullptr;
-    void* p = std::calloc(n, sizeof(ElementOf<layout>));
+    void* p = nullptr;
+    try {
+        p = moduleheap::allocate(n * sizeof(ElementOf<layout>), 64);
+        std::memset(p, 0, n * sizeof(ElementOf<layout>));
+    } catch (const std::bad_alloc&) {
+    }
     if (!p)
         Log::error("BAD _%s%s ALLOC!", name, direction);
     return p;
@@ -87,9 +94,9 @@ void PortSet<Ports>::build(const PortShape& shape)
 template <typename Ports>
 void PortSet<Ports>::free()
 {
-    std::free(inBlock_);
+    moduleheap::release(inBlock_);
     inBlock_ = nullptr;
-    std::free(outBlock_);
+    moduleheap::release(outBlock_);
     outBlock_ = nullptr;
     in_.clear();
     out_.clear();

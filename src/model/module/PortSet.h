@@ -29,14 +29,15 @@ struct PortShape {
 
 // The lanes of one direction of a port set. The array lives in the module
 // heap, so a module's lane arrays sit near each other and near the module
-// on its huge pages; the event lists and sample blocks they point at do not.
+// on its huge pages (as do its sample and frame blocks; its event lists do
+// not).
 template <typename Lane>
 using LaneArray = std::vector<Lane, ModuleHeapAllocator<Lane>>;
 
 // How the connectors of one signal type hold their data. A lane is what one
 // connector hands process():
 // - Block: one block of samples, a slice of one zeroed allocation per
-//   direction. An input's lane points at its own slice (two or more cables
+//   direction (from the module heap). An input's lane points at its own slice (two or more cables
 //   are summed there), at a producer's output or at the silent block.
 // - Frames: per spectral frame a pointer to `bins` floats, cut and pointed
 //   like blocks.
