@@ -3,7 +3,7 @@
 #include "util/Log.h"
 
 #include <cstddef>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -33,10 +33,12 @@ void* allocateLanes(uint32_t count, const PortShape& shape, const char* name, co
     if (n == 0)
         return nullptr;
     void* p = nullptr;
-    try {
-        p = moduleheap::allocate(n * sizeof(ElementOf<layout>), 64);
-        std::memset(p, 0, n * sizeof(ElementOf<layout>));
-    } catch (const std::bad_alloc&) {
+    if (n <= SIZE_MAX / sizeof(ElementOf<layout>)) {
+        try {
+            p = moduleheap::allocate(n * sizeof(ElementOf<layout>), 64);
+            std::memset(p, 0, n * sizeof(ElementOf<layout>));
+        } catch (const std::bad_alloc&) {
+        }
     }
     if (!p)
         Log::error("BAD _%s%s ALLOC!", name, direction);
