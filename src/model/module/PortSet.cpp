@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -24,22 +25,41 @@ size_t laneLength(const PortShape& shape)
 template <PortLayout layout>
 using ElementOf = std::conditional_t<layout == PortLayout::Block, Sample, float>;
 
-// One zeroed allocation for `count` lanes, in the module heap beside the
-// module; null (with a log line) on failure.
+// A zeroed block in the module heap beside the module, or null. A build
+// with a sanitizer keeps it at its exact size on the general heap, for the
+// sanitizer's bounds.
+void* zeroedLaneBlock(size_t bytes)
+{
+#ifdef NODLET_SANITIZED
+    return std::calloc(bytes, 1);
+#else
+    try {
+        void* p = moduleheap::allocate(bytes, 64);
+        std::memset(p, 0, bytes);
+        return p;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+#endif
+}
+
+void releaseLaneBlock(void* block) noexcept
+{
+#ifdef NODLET_SANITIZED
+    std::free(block);
+#else
+    moduleheap::release(block);
+#endif
+}
+
+// One zeroed allocation for `count` lanes; null (with a log line) on failure.
 template <PortLayout layout>
 void* allocateLanes(uint32_t count, const PortShape& shape, const char* name, const char* direction)
 {
     const size_t n = static_cast<size_t>(count) * laneLength<layout>(shape);
     if (n == 0)
         return nullptr;
-    void* p = nullptr;
-    if (n <= SIZE_MAX / sizeof(ElementOf<layout>)) {
-        try {
-            p = moduleheap::allocate(n * sizeof(ElementOf<layout>), 64);
-            std::memset(p, 0, n * sizeof(ElementOf<layout>));
-        } catch (const std::bad_alloc&) {
-        }
-    }
+    void* p = n <= SIZE_MAX / sizeof(ElementOf<layout>) ? zeroedLaneBlock(n * sizeof(ElementOf<layout>)) : nullptr;
     if (!p)
         Log::error("BAD _%s%s ALLOC!", name, direction);
     return p;
@@ -96,9 +116,9 @@ void PortSet<Ports>::build(const PortShape& shape)
 template <typename Ports>
 void PortSet<Ports>::free()
 {
-    moduleheap::release(inBlock_);
+    releaseLaneBlock(inBlock_);
     inBlock_ = nullptr;
-    moduleheap::release(outBlock_);
+    releaseLaneBlock(outBlock_);
     outBlock_ = nullptr;
     in_.clear();
     out_.clear();
