@@ -162,8 +162,9 @@ TEST(ModuleHeap, ContainersKeepTheirElementsAndRefuseOverlargeCounts)
         moduleheap::releaseSized(h.block, h.size);
         void* again = moduleheap::allocateSized(h.size);
 #ifndef NODLET_SANITIZED
-        if (h.size <= 131072)
+        if (h.size <= 131072) {
             EXPECT_EQ(again, static_cast<void*>(h.block)) << h.size;
+        }
 #endif
         moduleheap::releaseSized(again, h.size);
     }
