@@ -534,7 +534,7 @@ private:
 
 inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
 {
-    std::vector<Sample*>& out = NodletRunState::outputs(*e.module);
+    LaneArray<Sample*>& out = NodletRunState::outputs(*e.module);
     Sample** slots = out.data();
     const size_t count = out.size();
     for (const Binding* b = e.bindings, *end = b + e.bindingCount; b != end; ++b) {

@@ -143,8 +143,8 @@ private:
     bool resampling_;
     double factor_;
     std::vector<Sample> innerInputBlock_;
-    std::vector<Sample*> innerInputs_;
-    std::vector<std::vector<MIDIEvent>> innerMIDI_;
+    LaneArray<Sample*> innerInputs_;
+    LaneArray<std::vector<MIDIEvent>> innerMIDI_;
     MutexOLD lock_{"DSPA"};
     int32_t quality_ = 4;
     std::vector<float> innerScratch_;
@@ -154,8 +154,8 @@ private:
     std::vector<Lane> inputLanes_;
     std::vector<Lane> outputLanes_;
     // 1-sample mode: the outer sample and events of the current step.
-    std::vector<Sample*> stepInputs_;
-    std::vector<std::vector<MIDIEvent>> stepMIDI_;
+    LaneArray<Sample*> stepInputs_;
+    LaneArray<std::vector<MIDIEvent>> stepMIDI_;
 };
 
 } // namespace tarvik

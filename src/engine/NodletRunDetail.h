@@ -52,8 +52,8 @@ private:
 
 namespace rundetail {
 
-template <class Event>
-void appendEvents(const std::vector<std::vector<Event>>& outputs, int32_t index, std::vector<Event>& out)
+template <class Event, class Lanes>
+void appendEvents(const std::vector<std::vector<Event>, Lanes>& outputs, int32_t index, std::vector<Event>& out)
 {
     if (index < 0 || static_cast<size_t>(index) >= outputs.size())
         return;
@@ -61,7 +61,7 @@ void appendEvents(const std::vector<std::vector<Event>>& outputs, int32_t index,
     appendBounded(out, events.data(), events.size());
 }
 
-inline void copyFrames(const std::vector<std::vector<float*>>& outputs, int32_t index, float** frames)
+inline void copyFrames(const LaneArray<std::vector<float*>>& outputs, int32_t index, float** frames)
 {
     if (!frames || index < 0 || static_cast<size_t>(index) >= outputs.size())
         return;
@@ -69,8 +69,8 @@ inline void copyFrames(const std::vector<std::vector<float*>>& outputs, int32_t 
     std::copy(src.begin(), src.end(), frames);
 }
 
-template <class T>
-T* at(const std::vector<T*>& v, int32_t i)
+template <class T, class Lanes>
+T* at(const std::vector<T*, Lanes>& v, int32_t i)
 {
     return i >= 0 && static_cast<size_t>(i) < v.size() ? v[static_cast<size_t>(i)] : nullptr;
 }

@@ -308,10 +308,10 @@ void NodletRunState::gatherScheduledCables(const ScheduledEventCable* cables, ui
     for (uint32_t k = 0; k < count; ++k)
         if (cables[k].type == SignalMagnitude || cables[k].type == SignalFrequency)
             restartPinSum(*cables[k].cable->listenerInput);
-    std::vector<std::vector<MIDIEvent>>& midi = module.midiPorts().inputs();
+    LaneArray<std::vector<MIDIEvent>>& midi = module.midiPorts().inputs();
     emptyEventLanes(midi);
 #ifdef NODLET_DISCRETE
-    std::vector<std::vector<DiscreteEvent>>& discrete = module.discretePorts().inputs();
+    LaneArray<std::vector<DiscreteEvent>>& discrete = module.discretePorts().inputs();
     emptyEventLanes(discrete);
 #endif
     for (const ScheduledEventCable* c = cables, *end = cables + count; c != end; ++c) {

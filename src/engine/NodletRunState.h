@@ -134,7 +134,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     // first output; null when there is nothing to hand out).
     static Sample* scheduledOutput(const Nodlet& m, uint32_t j)
     {
-        const std::vector<Sample*>& out = m.samplePorts().outputs();
+        const LaneArray<Sample*>& out = m.samplePorts().outputs();
         if (!m.enabled)
             return out.empty() ? nullptr : out[0];
         return j < out.size() ? out[j] : nullptr;
@@ -143,7 +143,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
     // The line of the module's fields the walk reads every block.
     static const void* hotLine(const Nodlet& m) { return &m.dspInfo; }
-    static std::vector<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
+    static LaneArray<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
     // Asks for the module's lane arrays (the walk points its inputs,
     // process() reads both) and the first two lines of the module type's own
     // fields (ownFields bytes into the module), which its process() reads
@@ -151,8 +151,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     // which holds the arrays' addresses.
     static void prefetchLanes(const Nodlet& m, uint32_t ownFields)
     {
-        const std::vector<Sample*>& in = m.samplePorts().inputs();
-        const std::vector<Sample*>& out = m.samplePorts().outputs();
+        const LaneArray<Sample*>& in = m.samplePorts().inputs();
+        const LaneArray<Sample*>& out = m.samplePorts().outputs();
         __builtin_prefetch(in.data(), 1, 3);
         __builtin_prefetch(out.data(), 0, 3);
         const char* body = reinterpret_cast<const char*>(&m) + ownFields;

@@ -34,7 +34,8 @@ bool general(std::size_t size, std::size_t alignment)
 
 class Heap {
 public:
-    void* take(std::size_t size)
+    // alignment: a power of two up to a line; blocks of one size share it.
+    void* take(std::size_t size, std::size_t alignment = kLine)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<void*>& kept = free_[size];
@@ -43,11 +44,12 @@ public:
             kept.pop_back();
             return block;
         }
-        if (next_ + size > end_ && !newRegion())
+        char* at = aligned(next_, alignment);
+        if ((!next_ || at + size > end_) && !newRegion())
             return nullptr;
-        void* block = next_;
-        next_ += size;
-        return block;
+        at = aligned(next_, alignment);
+        next_ = at + size;
+        return at;
     }
 
     void give(void* block, std::size_t size)
@@ -62,6 +64,12 @@ public:
     }
 
 private:
+    static char* aligned(char* p, std::size_t alignment)
+    {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        return reinterpret_cast<char*>((at + alignment - 1) & ~(alignment - 1));
+    }
+
     // A region aligned to its size, so the kernel can back it with one
     // huge page where it has them.
     bool newRegion()
@@ -105,6 +113,17 @@ struct Header {
 };
 static_assert(sizeof(Header) <= kLine, "the header fits its line");
 
+// What a block without a size line takes; 0 for the general heap.
+std::size_t sizedBytes(std::size_t size)
+{
+    if (general(size > kLargest ? size : rounded(size), 0))
+        return 0;
+    std::size_t bytes = 16;
+    while (bytes < size && bytes < kLine)
+        bytes *= 2;
+    return bytes < size ? rounded(size) : bytes;
+}
+
 } // namespace
 
 void* allocate(std::size_t size, std::size_t alignment)
@@ -142,6 +161,28 @@ void release(void* block) noexcept
         return;
     }
     heap().give(static_cast<char*>(block) - kLine, bytes);
+}
+
+void* allocateSized(std::size_t size)
+{
+    const std::size_t bytes = sizedBytes(size);
+    if (!bytes)
+        return ::operator new(size);
+    void* block = heap().take(bytes, bytes < kLine ? bytes : kLine);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void releaseSized(void* block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+    const std::size_t bytes = sizedBytes(size);
+    if (!bytes)
+        ::operator delete(block);
+    else
+        heap().give(block, bytes);
 }
 
 } // namespace moduleheap

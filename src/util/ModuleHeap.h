@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <new>
 
 // A build with a sanitizer keeps every module on the general heap, which
@@ -17,10 +18,11 @@ namespace tarvik {
 // Where modules and their run states live: side by side in 2 MiB regions
 // the kernel is asked to back with huge pages, so a block walk over
 // thousands of modules touches a few address translations instead of one
-// page per module. Each block starts with a line that records its size,
-// so a block goes back without the caller naming it (as a constructor that
-// throws gives its memory back). Freed blocks are kept by size and handed
-// out again; the regions stay with the process. Blocks are 64-byte
+// page per module. Each block of allocate() starts with a line that
+// records its size, so a block goes back without the caller naming it (as
+// a constructor that throws gives its memory back); allocateSized() blocks
+// have no such line. Freed blocks are kept by size and handed out again;
+// the regions stay with the process. allocate() blocks are 64-byte
 // aligned; larger blocks and stricter alignments come from the general
 // heap, and so does everything in a build with a sanitizer.
 //
@@ -31,7 +33,61 @@ namespace moduleheap {
 void* allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_t));
 void release(void* block) noexcept;
 
+// Blocks without the size line, for callers that give the size back (a
+// container's storage): up to a line they take the next power of two from
+// 16 bytes, aligned to it, so small arrays share lines; past a line, whole
+// lines. Aligned for any type of fundamental alignment.
+void* allocateSized(std::size_t size);
+void releaseSized(void* block, std::size_t size) noexcept;
+
 } // namespace moduleheap
+
+// A container allocator that keeps the elements in the module heap, so a
+// module's small arrays sit in its regions instead of on the general heap
+// (on the general heap, element for element, in a build with a sanitizer).
+// Same thread rules as the heap: never allocate through it on a real-time
+// thread.
+template <typename T>
+struct ModuleHeapAllocator {
+    using value_type = T;
+
+    ModuleHeapAllocator() noexcept = default;
+    template <typename U>
+    ModuleHeapAllocator(const ModuleHeapAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(std::size_t n)
+    {
+#ifdef NODLET_SANITIZED
+        return std::allocator<T>().allocate(n);
+#else
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        static_assert(alignof(T) <= alignof(std::max_align_t), "fundamental alignments only");
+        return static_cast<T*>(moduleheap::allocateSized(n * sizeof(T)));
+#endif
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+#ifdef NODLET_SANITIZED
+        std::allocator<T>().deallocate(p, n);
+#else
+        moduleheap::releaseSized(p, n * sizeof(T));
+#endif
+    }
+
+    template <typename U>
+    bool operator==(const ModuleHeapAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const ModuleHeapAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
 
 // The allocation functions of a class kept in the module heap.
 #ifdef NODLET_SANITIZED

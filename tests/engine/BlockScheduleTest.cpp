@@ -64,7 +64,7 @@ public:
                     self.samplePorts().out(0)[0] += static_cast<Sample>(self.getMIDIInputEvents(0).size());
                 // Written last: a block shared with an input or an output
                 // still to be read changes what its readers see.
-                const std::vector<Sample*>& outs = self.samplePorts().outputs();
+                const LaneArray<Sample*>& outs = self.samplePorts().outputs();
                 for (size_t j = 1; j < outs.size(); ++j)
                     for (uint32_t k = 0; k < n; ++k)
                         outs[j][k] = outs[0][k] + static_cast<Sample>(j);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -113,6 +114,63 @@ TEST(ModuleHeap, AConstructorThatThrowsGivesItsBlockBack)
 {
     throwingConstructorGivesBack<Plain>();
     throwingConstructorGivesBack<Lined>();
+}
+
+// Containers on the module heap (a module's lane arrays, each lane an
+// event list of its own) keep their elements through growth, copies, moves
+// and swaps, give their blocks back, and refuse a count whose bytes do not
+// fit a size instead of taking a wrapped-around small block.
+TEST(ModuleHeap, ContainersKeepTheirElementsAndRefuseOverlargeCounts)
+{
+    using Lanes = std::vector<std::vector<int>, ModuleHeapAllocator<std::vector<int>>>;
+    Lanes lanes;
+    for (int i = 0; i < 300; ++i)
+        lanes.push_back(std::vector<int>(static_cast<std::size_t>(i % 7), i));
+    Lanes copy = lanes;
+    Lanes moved = std::move(lanes);
+    Lanes other(3, std::vector<int>{-1});
+    other.swap(copy);
+    ASSERT_EQ(moved.size(), 300u);
+    ASSERT_EQ(other.size(), 300u);
+    ASSERT_EQ(copy.size(), 3u);
+    for (int i = 0; i < 300; ++i) {
+        EXPECT_EQ(moved[static_cast<std::size_t>(i)], std::vector<int>(static_cast<std::size_t>(i % 7), i)) << i;
+        EXPECT_EQ(other[static_cast<std::size_t>(i)], moved[static_cast<std::size_t>(i)]) << i;
+    }
+    EXPECT_EQ(copy[2], std::vector<int>{-1});
+
+    std::vector<double*, ModuleHeapAllocator<double*>> pointers(5, nullptr);
+    [[maybe_unused]] const void* first = pointers.data();
+    pointers = {};
+    pointers.shrink_to_fit();
+    pointers.assign(5, nullptr);
+#ifndef NODLET_SANITIZED
+    EXPECT_EQ(static_cast<const void*>(pointers.data()), first);
+#endif
+
+    // Blocks without a size line: apart, intact and taken again at their size.
+    std::vector<Held> sized;
+    unsigned char mark = 1;
+    for (std::size_t size : {1, 8, 16, 17, 32, 33, 64, 65, 200, 131072, 131073}) {
+        auto* p = static_cast<unsigned char*>(moduleheap::allocateSized(size));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u) << size;
+        std::memset(p, mark, size);
+        sized.push_back({p, size, 0, mark++});
+    }
+    for (const Held& h : sized) {
+        ASSERT_TRUE(intact(h)) << h.size;
+        moduleheap::releaseSized(h.block, h.size);
+        void* again = moduleheap::allocateSized(h.size);
+#ifndef NODLET_SANITIZED
+        if (h.size <= 131072) {
+            EXPECT_EQ(again, static_cast<void*>(h.block)) << h.size;
+        }
+#endif
+        moduleheap::releaseSized(again, h.size);
+    }
+
+    ModuleHeapAllocator<std::vector<int>> allocator;
+    EXPECT_THROW(allocator.allocate(std::size_t(-1) / sizeof(std::vector<int>) + 1), std::bad_alloc);
 }
 
 } // namespace

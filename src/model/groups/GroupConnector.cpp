@@ -12,7 +12,7 @@ namespace tarvik {
 namespace {
 
 template <class Event>
-void assignAll(std::vector<std::vector<Event>>& out, const std::vector<std::vector<Event>>* from)
+void assignAll(LaneArray<std::vector<Event>>& out, const LaneArray<std::vector<Event>>* from)
 {
     if (!from)
         return;
@@ -22,8 +22,8 @@ void assignAll(std::vector<std::vector<Event>>& out, const std::vector<std::vect
 
 // The events of the borrowed vectors that fall on one sample of the block.
 template <class Event>
-void assignAtOffset(std::vector<std::vector<Event>>& out,
-                    const std::vector<std::vector<Event>>* from, uint32_t offset)
+void assignAtOffset(LaneArray<std::vector<Event>>& out,
+                    const LaneArray<std::vector<Event>>* from, uint32_t offset)
 {
     for (size_t i = 0; i < out.size(); ++i) {
         out[i].clear();
@@ -35,7 +35,7 @@ void assignAtOffset(std::vector<std::vector<Event>>& out,
     }
 }
 
-void copyFrames(std::vector<std::vector<float*>>& out, const std::vector<std::vector<float*>>* from,
+void copyFrames(LaneArray<std::vector<float*>>& out, const LaneArray<std::vector<float*>>* from,
                 uint32_t bins)
 {
     if (!from)

@@ -24,14 +24,14 @@ public:
     // nothing of that type. The vectors belong to the group and keep their
     // addresses over connector rebuilds.
     struct Borrowed {
-        std::vector<Sample*>* samples = nullptr;
+        LaneArray<Sample*>* samples = nullptr;
         std::vector<Sample>* steps = nullptr;
-        std::vector<std::vector<MIDIEvent>>* midi = nullptr;
+        LaneArray<std::vector<MIDIEvent>>* midi = nullptr;
 #ifdef NODLET_DISCRETE
-        std::vector<std::vector<DiscreteEvent>>* discrete = nullptr;
+        LaneArray<std::vector<DiscreteEvent>>* discrete = nullptr;
 #endif
-        std::vector<std::vector<float*>>* magnitude = nullptr;
-        std::vector<std::vector<float*>>* frequency = nullptr;
+        LaneArray<std::vector<float*>>* magnitude = nullptr;
+        LaneArray<std::vector<float*>>* frequency = nullptr;
     };
 
     GroupConnector(bool input, NodletGroup* owner);

@@ -3,8 +3,10 @@
 #include "util/Log.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace tarvik {
 
@@ -23,6 +25,33 @@ size_t laneLength(const PortShape& shape)
 template <PortLayout layout>
 using ElementOf = std::conditional_t<layout == PortLayout::Block, Sample, float>;
 
+// A zeroed block in the module heap beside the module, or null. A build
+// with a sanitizer keeps it at its exact size on the general heap, for the
+// sanitizer's bounds.
+void* zeroedLaneBlock(size_t bytes)
+{
+#ifdef NODLET_SANITIZED
+    return std::calloc(bytes, 1);
+#else
+    try {
+        void* p = moduleheap::allocate(bytes, 64);
+        std::memset(p, 0, bytes);
+        return p;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+#endif
+}
+
+void releaseLaneBlock(void* block) noexcept
+{
+#ifdef NODLET_SANITIZED
+    std::free(block);
+#else
+    moduleheap::release(block);
+#endif
+}
+
 // One zeroed allocation for `count` lanes; null (with a log line) on failure.
 template <PortLayout layout>
 void* allocateLanes(uint32_t count, const PortShape& shape, const char* name, const char* direction)
@@ -30,7 +59,7 @@ void* allocateLanes(uint32_t count, const PortShape& shape, const char* name, co
     const size_t n = static_cast<size_t>(count) * laneLength<layout>(shape);
     if (n == 0)
         return nullptr;
-    void* p = std::calloc(n, sizeof(ElementOf<layout>));
+    void* p = n <= SIZE_MAX / sizeof(ElementOf<layout>) ? zeroedLaneBlock(n * sizeof(ElementOf<layout>)) : nullptr;
     if (!p)
         Log::error("BAD _%s%s ALLOC!", name, direction);
     return p;
@@ -38,7 +67,7 @@ void* allocateLanes(uint32_t count, const PortShape& shape, const char* name, co
 
 // Cuts a block into `count` lanes (null lanes when the block is missing).
 template <PortLayout layout, typename Lane>
-void cutLanes(void* block, uint32_t count, const PortShape& shape, std::vector<Lane>& lanes)
+void cutLanes(void* block, uint32_t count, const PortShape& shape, LaneArray<Lane>& lanes)
 {
     using Element = ElementOf<layout>;
     auto* base = static_cast<Element*>(block);
@@ -61,7 +90,7 @@ void cutLanes(void* block, uint32_t count, const PortShape& shape, std::vector<L
 template <typename Ports>
 void PortSet<Ports>::build(const PortShape& shape)
 {
-    static_assert(offsetof(PortSet, in_) == 0 && offsetof(PortSet, out_) == sizeof(std::vector<Lane>),
+    static_assert(offsetof(PortSet, in_) == 0 && offsetof(PortSet, out_) == sizeof(Lanes),
                   "the lanes open the set (Nodlet keeps the sample lanes on its hot line)");
     through_ = std::min(inputs_, outputs_);
     if constexpr (kLayout == PortLayout::Events) {
@@ -87,9 +116,9 @@ void PortSet<Ports>::build(const PortShape& shape)
 template <typename Ports>
 void PortSet<Ports>::free()
 {
-    std::free(inBlock_);
+    releaseLaneBlock(inBlock_);
     inBlock_ = nullptr;
-    std::free(outBlock_);
+    releaseLaneBlock(outBlock_);
     outBlock_ = nullptr;
     in_.clear();
     out_.clear();

@@ -3,6 +3,7 @@
 #include "model/events/MIDIActivityFlags.h"
 #include "model/events/MIDIEvent.h"
 #include "model/module/Sample.h"
+#include "util/ModuleHeap.h"
 #ifdef NODLET_DISCRETE
 #include "model/events/DiscreteEvent.h"
 #include "model/events/DiscreteEventGroup.h"
@@ -26,10 +27,17 @@ struct PortShape {
     float* silentFrame = nullptr;
 };
 
+// The lanes of one direction of a port set. The array lives in the module
+// heap, so a module's lane arrays sit near each other and near the module
+// on its huge pages (as do its sample and frame blocks; its event lists do
+// not).
+template <typename Lane>
+using LaneArray = std::vector<Lane, ModuleHeapAllocator<Lane>>;
+
 // How the connectors of one signal type hold their data. A lane is what one
 // connector hands process():
 // - Block: one block of samples, a slice of one zeroed allocation per
-//   direction. An input's lane points at its own slice (two or more cables
+//   direction (from the module heap). An input's lane points at its own slice (two or more cables
 //   are summed there), at a producer's output or at the silent block.
 // - Frames: per spectral frame a pointer to `bins` floats, cut and pointed
 //   like blocks.
@@ -136,6 +144,7 @@ class PortSet {
 public:
     using Lane = typename Ports::Lane;
     using Extra = typename Ports::Extra;
+    using Lanes = LaneArray<Lane>;
     static constexpr PortLayout kLayout = Ports::kLayout;
 
     // name: the type in allocation failure lines ("BAD _<name>In ALLOC!").
@@ -154,11 +163,11 @@ public:
     const Lane& own(size_t i) const { return own_[i]; }
     // Every lane of a direction, for walks over all of them and for lending
     // them (a group's connectors borrow its inputs).
-    std::vector<Lane>& inputs() { return in_; }
-    const std::vector<Lane>& inputs() const { return in_; }
-    std::vector<Lane>& outputs() { return out_; }
-    const std::vector<Lane>& outputs() const { return out_; }
-    const std::vector<Lane>& owned() const { return own_; }
+    Lanes& inputs() { return in_; }
+    const Lanes& inputs() const { return in_; }
+    Lanes& outputs() { return out_; }
+    const Lanes& outputs() const { return out_; }
+    const Lanes& owned() const { return own_; }
     Extra& extra() { return extra_; }
     const Extra& extra() const { return extra_; }
 
@@ -193,9 +202,9 @@ public:
 private:
     // The lanes first: a module keeps the sample set's in_ and out_ on the
     // cache line the block walk reads (Nodlet.h).
-    std::vector<Lane> in_;
-    std::vector<Lane> out_;
-    std::vector<Lane> own_;
+    Lanes in_;
+    Lanes out_;
+    Lanes own_;
     void* inBlock_ = nullptr;
     void* outBlock_ = nullptr;
     uint32_t inputs_ = 0;

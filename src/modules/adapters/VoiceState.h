@@ -1,5 +1,6 @@
 #pragma once
 #include "model/events/MIDIEvent.h"
+#include "model/module/PortSet.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,7 +23,7 @@ struct VoiceState {
     bool free = false;       // on the free-voice stack
     // Exactly one vector: the voice's input pin module borrows it as the
     // group's MIDI inputs. Room for 32 events; grows only for busier blocks.
-    std::vector<std::vector<MIDIEvent>> midi;
+    LaneArray<std::vector<MIDIEvent>> midi;
     // Scratch while the voice is a steal candidate.
     int32_t index = 0;
     float distance = 0.0f;

@@ -145,9 +145,9 @@ TEST_F(GroupProcessing, PinModuleHandsOutOneStepAtATime)
     pin.allocateConnectors();
 
     std::vector<Sample> block = ramp(10);
-    std::vector<Sample*> samples{block.data()};
+    LaneArray<Sample*> samples{block.data()};
     std::vector<Sample> steps{42};
-    std::vector<std::vector<MIDIEvent>> midi{{note(0, 60), note(5, 62)}};
+    LaneArray<std::vector<MIDIEvent>> midi{{note(0, 60), note(5, 62)}};
     GroupConnector::Borrowed borrowed;
     borrowed.samples = &samples;
     borrowed.steps = &steps;
