@@ -113,15 +113,14 @@ struct Header {
 };
 static_assert(sizeof(Header) <= kLine, "the header fits its line");
 
-// What a block without a size line takes; 0 for the general heap.
+// What a block without a size line takes (whole lines: small blocks of two
+// modules on one line would be written by two worker threads); 0 for the
+// general heap.
 std::size_t sizedBytes(std::size_t size)
 {
     if (general(size > kLargest ? size : rounded(size), 0))
         return 0;
-    std::size_t bytes = 16;
-    while (bytes < size && bytes < kLine)
-        bytes *= 2;
-    return bytes < size ? rounded(size) : bytes;
+    return rounded(size);
 }
 
 } // namespace
@@ -168,7 +167,7 @@ void* allocateSized(std::size_t size)
     const std::size_t bytes = sizedBytes(size);
     if (!bytes)
         return ::operator new(size);
-    void* block = heap().take(bytes, bytes < kLine ? bytes : kLine);
+    void* block = heap().take(bytes, kLine);
     if (!block)
         throw std::bad_alloc();
     return block;

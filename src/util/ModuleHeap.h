@@ -34,9 +34,8 @@ void* allocate(std::size_t size, std::size_t alignment = alignof(std::max_align_
 void release(void* block) noexcept;
 
 // Blocks without the size line, for callers that give the size back (a
-// container's storage): up to a line they take the next power of two from
-// 16 bytes, aligned to it, so small arrays share lines; past a line, whole
-// lines. Aligned for any type of fundamental alignment.
+// container's storage): whole lines, aligned to a line, so no two
+// modules' arrays share one (two worker threads would write it).
 void* allocateSized(std::size_t size);
 void releaseSized(void* block, std::size_t size) noexcept;
 
