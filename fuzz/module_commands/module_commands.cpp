@@ -21,6 +21,7 @@
 // Commands that OSC queues for the GUI thread run after each step. Blocks
 // run under the allocation guard: processing never allocates.
 #include "FuzzSupport.h"
+#include "files/media/PxAudioFile.h"
 #include "model/context/DSPInfo.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
@@ -154,6 +155,10 @@ Catalogue& catalogue()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     tarvik::fuzz::quietLog();
+    // Buffers and files hold at most 64 MB of samples here: a buffer as long
+    // as the machine's memory allows is the module's to take, the fuzzer's
+    // limit is 2 GB, and the refusal is a path to run too.
+    tarvik::PxAudioFile::setSampleMemoryLimit(uint64_t(64) << 20);
     // No input device of the machine is read while fuzzing.
     tarvik::PHIDSystem::install(std::make_unique<tarvik::PHIDMemorySystem>());
     tarvik::registerBuiltinModules();
