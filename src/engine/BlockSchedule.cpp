@@ -197,84 +197,6 @@ void BlockSchedule::buildSteps(const std::vector<Nodlet*>& members, Nodlet* end)
             stepOrder_.push_back(&NodletRunState::of(*m));
 }
 
-void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& plan)
-{
-    for (Nodlet* m : order_) {
-        if (NodletRunState::of(*m).workerOwned) {
-            plan.items.insert(m);
-            workerItems_.push_back(&NodletRunState::of(*m));
-        }
-    }
-    // Worker-owned modules no entry runs are left to the pool's passes:
-    // listed and reached by no pull. Those inside a listed group are its
-    // walk's items, left to the passes only while that walk is not there
-    // (needsWorkerPasses).
-    std::vector<Nodlet*> inside;
-    for (Nodlet* m : modules) {
-        if (m->isEnabled() && NodletRunState::of(*m).workerOwned && !plan.items.count(m))
-            workerPasses_ = true;
-        if (auto* group = dynamic_cast<GroupAccess*>(m))
-            group->getChildren(inside);
-    }
-    while (!inside.empty()) {
-        Nodlet* m = inside.back();
-        inside.pop_back();
-        if (NodletRunState::of(*m).workerOwned)
-            nestedWorkers_.push_back(&NodletRunState::of(*m));
-        if (auto* group = dynamic_cast<GroupAccess*>(m))
-            group->getChildren(inside);
-    }
-
-    // Everything a worker item may pull.
-    std::vector<Nodlet*> pending(plan.items.begin(), plan.items.end());
-    while (!pending.empty()) {
-        Nodlet* m = pending.back();
-        pending.pop_back();
-        for (const InputConnection* c : m->getInputConnections())
-            if (!plan.items.count(c->producer) && plan.shared.insert(c->producer).second)
-                pending.push_back(c->producer);
-    }
-
-    // The pull evaluation reads cables from worker-owned producers, and from
-    // modules that read such cables themselves, after the others: sums and
-    // event merges here take the cables in the same order.
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (Nodlet* m : order_) {
-            if (plan.deferred.count(m))
-                continue;
-            bool waits = NodletRunState::of(*m).workerOwned;
-            for (const InputConnection* c : m->getInputConnections())
-                waits = waits || plan.deferred.count(c->producer) || NodletRunState::of(*c->producer).workerOwned;
-            if (waits)
-                grew = plan.deferred.insert(m).second;
-        }
-    }
-
-    // What the worker items read is walked before they start, so their pull
-    // finds it done: the modules upstream of them that read no worker item,
-    // directly or through others. The rest of that part is pulled.
-    for (Nodlet* m : order_)
-        if (plan.shared.count(m) && !plan.deferred.count(m) && !NodletRunState::pulledByDriver(*m) &&
-            m != plan.collector)
-            plan.early.insert(m);
-    for (bool shrank = true; shrank;) {
-        shrank = false;
-        for (auto it = plan.early.begin(); it != plan.early.end();) {
-            bool keep = true;
-            for (const InputConnection* c : (*it)->getInputConnections())
-                keep = keep && plan.walkable(c) && (!plan.shared.count(c->producer) || plan.early.count(c->producer));
-            if (keep) {
-                ++it;
-            } else {
-                it = plan.early.erase(it);
-                shrank = true;
-            }
-        }
-    }
-    nodesPlan(plan);
-}
-
 void BlockSchedule::sumsPass(Plan& plan)
 {
     // Entries in walk order, those walked before the workers first; a
@@ -589,16 +511,6 @@ std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& membe
         if (kept.count(m))
             out.push_back(m);
     return out;
-}
-
-bool BlockSchedule::needsWorkerPasses() const
-{
-    if (workerPasses_)
-        return true;
-    for (const NodletRunState* state : nestedWorkers_)
-        if (!state->walkedItem.load(std::memory_order_acquire))
-            return true;
-    return false;
 }
 
 void BlockSchedule::run(uint64_t stamp) const
