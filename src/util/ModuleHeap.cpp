@@ -1,4 +1,5 @@
 #include "util/ModuleHeap.h"
+#include "util/ModuleHeapGroup.h"
 
 #include <sys/mman.h>
 
@@ -55,12 +56,41 @@ public:
     void give(void* block, std::size_t size)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        // A block whose list cannot grow is left unused rather than lost to
-        // an exception in a deallocation.
+        keep(block, size);
+    }
+
+    // A line for a group to pack, held once by the group.
+    char* takePackedLine()
+    {
+        auto* line = static_cast<char*>(take(kLine));
+        if (!line)
+            return nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
         try {
-            free_[size].push_back(block);
+            packed_[line] = 1;
         } catch (...) {
+            keep(line, kLine);
+            return nullptr;
         }
+        return line;
+    }
+    void holdPacked(char* line)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++packed_[line];
+    }
+    // Drops one hold of a packed line; false when `line` is not one.
+    bool dropPacked(char* line)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto at = packed_.find(line);
+        if (at == packed_.end())
+            return false;
+        if (--at->second == 0) {
+            packed_.erase(at);
+            keep(line, kLine);
+        }
+        return true;
     }
 
 private:
@@ -92,8 +122,20 @@ private:
         return true;
     }
 
+    // A block whose list cannot grow is left unused rather than lost to an
+    // exception in a deallocation.
+    void keep(void* block, std::size_t size) noexcept
+    {
+        try {
+            free_[size].push_back(block);
+        } catch (...) {
+        }
+    }
+
     std::mutex mutex_;
     std::unordered_map<std::size_t, std::vector<void*>> free_;
+    // Packed lines: the blocks on each and its group's hold.
+    std::unordered_map<char*, std::size_t> packed_;
     char* next_ = nullptr;
     char* end_ = nullptr;
 };
@@ -113,15 +155,21 @@ struct Header {
 };
 static_assert(sizeof(Header) <= kLine, "the header fits its line");
 
-// What a block without a size line takes (whole lines: small blocks of two
-// modules on one line would be written by two worker threads); 0 for the
-// general heap.
+// What a block without a size line takes outside a line group (whole
+// lines: small blocks of two modules on one line would be written by two
+// worker threads); 0 for the general heap.
 std::size_t sizedBytes(std::size_t size)
 {
     if (general(size > kLargest ? size : rounded(size), 0))
         return 0;
     return rounded(size);
 }
+
+// Blocks a group packs: small enough that two or more share a line.
+constexpr std::size_t kPackedLargest = 48;
+constexpr std::size_t kPackedStep = 16;
+
+thread_local LineGroup* currentGroup = nullptr;
 
 } // namespace
 
@@ -162,11 +210,55 @@ void release(void* block) noexcept
     heap().give(static_cast<char*>(block) - kLine, bytes);
 }
 
+LineGroup::LineGroup() noexcept : outer_(currentGroup)
+{
+#ifndef NODLET_SANITIZED
+    currentGroup = this;
+#endif
+}
+
+LineGroup::~LineGroup()
+{
+#ifndef NODLET_SANITIZED
+    currentGroup = outer_;
+    if (line_)
+        heap().dropPacked(line_);
+#endif
+}
+
+LineGroup* LineGroup::current() noexcept
+{
+    return currentGroup;
+}
+
+void* LineGroup::take(std::size_t bytes)
+{
+    if (!line_ || used_ + bytes > kLine) {
+        char* line = heap().takePackedLine();
+        if (!line)
+            return nullptr;
+        if (line_)
+            heap().dropPacked(line_);
+        line_ = line;
+        used_ = 0;
+    }
+    heap().holdPacked(line_);
+    void* block = line_ + used_;
+    used_ += bytes;
+    return block;
+}
+
 void* allocateSized(std::size_t size)
 {
     const std::size_t bytes = sizedBytes(size);
     if (!bytes)
         return ::operator new(size);
+    if (LineGroup* group = LineGroup::current(); group && size <= kPackedLargest) {
+        void* block = group->take((size + kPackedStep - 1) & ~(kPackedStep - 1));
+        if (!block)
+            throw std::bad_alloc();
+        return block;
+    }
     void* block = heap().take(bytes, kLine);
     if (!block)
         throw std::bad_alloc();
@@ -178,10 +270,14 @@ void releaseSized(void* block, std::size_t size) noexcept
     if (!block)
         return;
     const std::size_t bytes = sizedBytes(size);
-    if (!bytes)
+    if (!bytes) {
         ::operator delete(block);
-    else
-        heap().give(block, bytes);
+        return;
+    }
+    const auto line = reinterpret_cast<std::uintptr_t>(block) & ~std::uintptr_t(kLine - 1);
+    if (size <= kPackedLargest && heap().dropPacked(reinterpret_cast<char*>(line)))
+        return;
+    heap().give(block, bytes);
 }
 
 } // namespace moduleheap

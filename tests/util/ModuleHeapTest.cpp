@@ -1,10 +1,12 @@
 #include "util/ModuleHeap.h"
+#include "util/ModuleHeapGroup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -171,6 +173,95 @@ TEST(ModuleHeap, ContainersKeepTheirElementsAndRefuseOverlargeCounts)
 
     ModuleHeapAllocator<std::vector<int>> allocator;
     EXPECT_THROW(allocator.allocate(std::size_t(-1) / sizeof(std::vector<int>) + 1), std::bad_alloc);
+}
+
+std::uintptr_t lineOf(const void* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p) / 64;
+}
+
+// Small blocks taken inside a line group (one module's lane arrays) share
+// lines with the group's own blocks only, never with another group's or
+// with blocks taken outside a group, stay intact while their neighbours
+// come and go, and a packed line is whole again once its blocks and its
+// group are gone.
+TEST(ModuleHeap, ALineGroupPacksItsSmallBlocksOnLinesOfItsOwn)
+{
+    const std::size_t sizes[] = {24, 8, 16, 48, 1, 32, 64, 24, 200, 8};
+    std::vector<std::vector<Held>> groups(3);
+    std::vector<Held> outside;
+    unsigned char mark = 1;
+    auto take = [&mark](std::vector<Held>& into, std::size_t size) {
+        auto* p = static_cast<unsigned char*>(moduleheap::allocateSized(size));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u) << size;
+        std::memset(p, mark, size);
+        into.push_back({p, size, 0, mark});
+        mark = static_cast<unsigned char>(mark % 250 + 1);
+    };
+    for (std::vector<Held>& group : groups) {
+        moduleheap::LineGroup lines;
+        for (std::size_t size : sizes)
+            take(group, size);
+        {
+            moduleheap::LineGroup inner;
+            take(outside, 8);  // a nested group's block: its own line
+        }
+        take(group, 16);
+    }
+    take(outside, 8);
+    take(outside, 24);
+
+    std::vector<std::set<std::uintptr_t>> lines(groups.size() + outside.size());
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (const Held& h : groups[g])
+            for (std::uintptr_t l = lineOf(h.block); l <= lineOf(h.block + h.size - 1); ++l)
+                lines[g].insert(l);
+    for (std::size_t k = 0; k < outside.size(); ++k)
+        lines[groups.size() + k].insert(lineOf(outside[k].block));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        for (std::size_t j = i + 1; j < lines.size(); ++j)
+            for (std::uintptr_t l : lines[i])
+                EXPECT_EQ(lines[j].count(l), 0u) << "sets " << i << " and " << j << " share a line";
+#ifndef NODLET_SANITIZED
+    // The 9 blocks of up to 48 bytes of a group (224 bytes, each rounded to
+    // 16) fill 4 lines, not 9.
+    std::set<std::uintptr_t> small;
+    for (const Held& h : groups[0])
+        if (h.size <= 48)
+            small.insert(lineOf(h.block));
+    EXPECT_EQ(small.size(), 4u);
+#endif
+
+    // Half of the first group goes back and is taken again outside a group.
+    std::vector<Held> again;
+    for (std::size_t i = 0; i < groups[0].size(); i += 2)
+        moduleheap::releaseSized(groups[0][i].block, groups[0][i].size);
+    for (std::size_t i = 0; i < groups[0].size(); i += 2)
+        take(again, groups[0][i].size);
+    for (std::size_t i = 1; i < groups[0].size(); i += 2)
+        for (const Held& h : again)
+            EXPECT_NE(lineOf(h.block), lineOf(groups[0][i].block)) << h.size;
+    for (const auto& held : {groups[1], groups[2], outside, again})
+        for (const Held& h : held)
+            ASSERT_TRUE(intact(h)) << h.size;
+    for (std::size_t i = 1; i < groups[0].size(); i += 2)
+        ASSERT_TRUE(intact(groups[0][i])) << groups[0][i].size;
+
+    // A group's lines go back whole: after the last group's blocks, a
+    // line-sized block outside a group takes one of its lines.
+    for (std::size_t i = 1; i < groups[0].size(); i += 2)
+        moduleheap::releaseSized(groups[0][i].block, groups[0][i].size);
+    for (const auto& held : {groups[1], outside, again, groups[2]})
+        for (const Held& h : held)
+            moduleheap::releaseSized(h.block, h.size);
+    void* line = moduleheap::allocateSized(64);
+#ifndef NODLET_SANITIZED
+    bool reused = false;
+    for (std::uintptr_t l : lines[2])
+        reused = reused || lineOf(line) == l;
+    EXPECT_TRUE(reused);
+#endif
+    moduleheap::releaseSized(line, 64);
 }
 
 } // namespace

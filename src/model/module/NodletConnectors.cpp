@@ -5,6 +5,7 @@
 
 #include "model/context/DSPInfo.h"
 #include "util/Log.h"
+#include "util/ModuleHeapGroup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +127,11 @@ void Nodlet::allocateConnectors()
         }
     }
     const PortShape shape = portShape();
-    forEachPortSet(*this, [&](int32_t, auto& set) { set.build(shape); });
+    {
+        // The module's small lane arrays on lines of their own, together.
+        moduleheap::LineGroup lines;
+        forEachPortSet(*this, [&](int32_t, auto& set) { set.build(shape); });
+    }
     eventPins = !midi_.inputs().empty() || !midi_.outputs().empty();
 #ifdef NODLET_DISCRETE
     eventPins = eventPins || !discrete_.inputs().empty() || !discrete_.outputs().empty();
