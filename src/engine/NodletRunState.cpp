@@ -195,6 +195,19 @@ void NodletRunState::resizeMeters(size_t inputs, size_t outputs)
 {
     sampleInMeters.assign(inputs, PinMeter{});
     sampleOutMeters.assign(outputs, PinMeter{});
+    const Nodlet& m = module;
+    uint8_t lanes = 0;
+    if (!m.midiPorts().inputs().empty())
+        lanes |= MIDIIn;
+    if (!m.midiPorts().outputs().empty())
+        lanes |= MIDIOut;
+#ifdef NODLET_DISCRETE
+    if (!m.discretePorts().inputs().empty())
+        lanes |= DiscreteIn;
+    if (!m.discretePorts().outputs().empty())
+        lanes |= DiscreteOut;
+#endif
+    eventLanes = lanes;
 }
 
 // Claim and readiness
@@ -286,12 +299,16 @@ void NodletRunState::clearEventOutputs()
 {
     Nodlet& m = module;
     // What clearTypedBuffers(Outputs, ...) empties, system exclusive
-    // records included.
-    emptyEventLanes(m.midiPorts().outputs());
-    if (!m.sysExMessages.empty())
-        m.sysExMessages.clear();
+    // records included (no reader takes those of a module without MIDI
+    // outputs).
+    if (eventLanes & MIDIOut) {
+        emptyEventLanes(m.midiPorts().outputs());
+        if (!m.sysExMessages.empty())
+            m.sysExMessages.clear();
+    }
 #ifdef NODLET_DISCRETE
-    emptyEventLanes(m.discretePorts().outputs());
+    if (eventLanes & DiscreteOut)
+        emptyEventLanes(m.discretePorts().outputs());
 #endif
 }
 
@@ -309,10 +326,12 @@ void NodletRunState::gatherScheduledCables(const ScheduledEventCable* cables, ui
         if (cables[k].type == SignalMagnitude || cables[k].type == SignalFrequency)
             restartPinSum(*cables[k].cable->listenerInput);
     LaneArray<std::vector<MIDIEvent>>& midi = module.midiPorts().inputs();
-    emptyEventLanes(midi);
+    if (eventLanes & MIDIIn)
+        emptyEventLanes(midi);
 #ifdef NODLET_DISCRETE
     LaneArray<std::vector<DiscreteEvent>>& discrete = module.discretePorts().inputs();
-    emptyEventLanes(discrete);
+    if (eventLanes & DiscreteIn)
+        emptyEventLanes(discrete);
 #endif
     for (const ScheduledEventCable* c = cables, *end = cables + count; c != end; ++c) {
         const Nodlet& from = c->producer->module;
@@ -639,10 +658,11 @@ void NodletRunState::readDiscreteCable(const CableRead& r)
 
 void NodletRunState::sortInputEvents(bool withDiscrete)
 {
-    for (auto& v : module.midiPorts().inputs())
-        insertionSort(v, [](const MIDIEvent& a, const MIDIEvent& b) { return a.offset < b.offset; });
+    if (eventLanes & MIDIIn)
+        for (auto& v : module.midiPorts().inputs())
+            insertionSort(v, [](const MIDIEvent& a, const MIDIEvent& b) { return a.offset < b.offset; });
 #ifdef NODLET_DISCRETE
-    if (withDiscrete)
+    if (withDiscrete && (eventLanes & DiscreteIn))
         for (auto& v : module.discretePorts().inputs())
             insertionSort(v, [](const DiscreteEvent& a, const DiscreteEvent& b) {
                 return a.offset < b.offset;

@@ -258,6 +258,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     // owned.
     std::atomic<BlockRunner*> groupWalk{nullptr};
     std::atomic<bool> modeSettles{false};
+    // Which event lanes the module has (EventLanes bits), taken whenever its
+    // connectors are built or freed (resizeMeters follows both): the walk's
+    // clears and reads then leave the port sets of the others unread.
+    uint8_t eventLanes = 0;
 
     // Claim.
     std::atomic<int32_t> busy{0};
@@ -291,6 +295,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     uint64_t endsWalkStamp = INT64_MAX;
 
 private:
+    enum EventLanes : uint8_t { MIDIIn = 1, MIDIOut = 2, DiscreteIn = 4, DiscreteOut = 8 };
     enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting, Scheduled };
     // Reads every input connection, deferring those of worker-owned
     // producers; then the deferred ones.
