@@ -288,5 +288,35 @@ TEST(BlockSchedule, TheWalkGathersTheInputsOfAModuleItsDriverRuns)
         EXPECT_EQ(t.scheduled[i]->blocks, t.pulled[i]->blocks) << "module " << i;
 }
 
+// A module built without event inputs and rebuilt with them (its counts
+// changed, as a module whose pins follow a setting does): the walk empties
+// and merges the new lanes every block, as the pull evaluation does.
+TEST(BlockSchedule, EventInputsAddedByARebuildAreWalkedAsPulled)
+{
+    TypedTwin t;
+    const int a = t.add(0, 0, 0, 0), b = t.add(0, 0, 0, 0);
+    const int grown = t.add(0, 0, 0, 0);
+    t.each(grown, [](Nodlet& m) {
+        m.freeBuffers();
+        m.setChannels(SignalMIDI, 2, 1);
+#ifdef NODLET_DISCRETE
+        m.setChannels(SignalDiscrete, 2, 1);
+#endif
+        m.allocateConnectors();
+    });
+    std::vector<int32_t> types = {SignalMIDI};
+#ifdef NODLET_DISCRETE
+    types.push_back(SignalDiscrete);
+#endif
+    for (int32_t type : types) {
+        t.connect(type, a, grown, 0);
+        t.connect(type, b, grown, 1);
+        t.connect(type, a, grown, 1);
+    }
+    t.build({grown});
+    t.blocks(8);
+    EXPECT_EQ(t.scheduled[grown]->blocks, t.pulled[grown]->blocks);
+}
+
 } // namespace
 } // namespace tarvik
