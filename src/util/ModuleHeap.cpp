@@ -74,10 +74,11 @@ public:
         }
         return line;
     }
+    // One more hold of a line takePackedLine handed out.
     void holdPacked(char* line)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        ++packed_[line];
+        ++packed_.find(line)->second;
     }
     // Drops one hold of a packed line; false when `line` is not one.
     bool dropPacked(char* line)

@@ -218,11 +218,12 @@ TEST(ModuleHeap, ALineGroupPacksItsSmallBlocksOnLinesOfItsOwn)
                 lines[g].insert(l);
     for (std::size_t k = 0; k < outside.size(); ++k)
         lines[groups.size() + k].insert(lineOf(outside[k].block));
+#ifndef NODLET_SANITIZED
+    // (The general heap of a sanitizer build packs small blocks as it likes.)
     for (std::size_t i = 0; i < lines.size(); ++i)
         for (std::size_t j = i + 1; j < lines.size(); ++j)
             for (std::uintptr_t l : lines[i])
                 EXPECT_EQ(lines[j].count(l), 0u) << "sets " << i << " and " << j << " share a line";
-#ifndef NODLET_SANITIZED
     // The 9 blocks of up to 48 bytes of a group (224 bytes, each rounded to
     // 16) fill 4 lines, not 9.
     std::set<std::uintptr_t> small;
@@ -238,9 +239,11 @@ TEST(ModuleHeap, ALineGroupPacksItsSmallBlocksOnLinesOfItsOwn)
         moduleheap::releaseSized(groups[0][i].block, groups[0][i].size);
     for (std::size_t i = 0; i < groups[0].size(); i += 2)
         take(again, groups[0][i].size);
+#ifndef NODLET_SANITIZED
     for (std::size_t i = 1; i < groups[0].size(); i += 2)
         for (const Held& h : again)
             EXPECT_NE(lineOf(h.block), lineOf(groups[0][i].block)) << h.size;
+#endif
     for (const auto& held : {groups[1], groups[2], outside, again})
         for (const Held& h : held)
             ASSERT_TRUE(intact(h)) << h.size;
