@@ -478,23 +478,26 @@ bool BlockSchedule::holdsAfterWalkMember(Nodlet& group)
         return false;
     std::vector<Nodlet*> children;
     access->getChildren(children);
+    // A worker-owned group's ends count: its walk, run where its item runs,
+    // gathers for them.
     for (Nodlet* child : children)
-        if (child->isEnabled() && !NodletRunState::of(*child).workerOwned &&
-            (NodletRunState::runAfterWalk(*child) || holdsAfterWalkMember(*child)))
+        if (child->isEnabled() &&
+            ((!NodletRunState::of(*child).workerOwned && NodletRunState::runAfterWalk(*child)) ||
+             holdsAfterWalkMember(*child)))
             return true;
     return false;
 }
 
-std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members, Nodlet* end)
+std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members, Nodlet* end, bool endsOnly)
 {
     std::unordered_set<Nodlet*> listed(members.begin(), members.end());
     std::unordered_set<Nodlet*> kept;
     std::vector<Nodlet*> pending;
-    auto seed = [end](Nodlet& m) {
+    auto seed = [end, endsOnly](Nodlet& m) {
         const bool worker = NodletRunState::of(m).workerOwned;
-        if (&m == end || (!end && worker))
+        if (&m == end || (!end && !endsOnly && worker))
             return true;
-        return !worker && (NodletRunState::runAfterWalk(m) || holdsAfterWalkMember(m));
+        return (!worker && NodletRunState::runAfterWalk(m)) || holdsAfterWalkMember(m);
     };
     for (Nodlet* m : members)
         if (m->isEnabled() && seed(*m) && kept.insert(m).second)

@@ -170,10 +170,13 @@ public:
     // among the members (a disabled module pulls nothing), in the members'
     // order. With an end (a group's output pin module), the end in place of
     // the worker-owned ones: a group's walk runs what its output pin reads
-    // and what its members ticked after the block read.
-    static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members, Nodlet* end = nullptr);
-    // True when an enabled member of the group (at any depth, not below a
-    // worker-owned one) is run or gathered for after the walk.
+    // and what its members ticked after the block read. endsOnly: neither
+    // (a group's ends walk: what those members read).
+    static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members, Nodlet* end = nullptr,
+                                           bool endsOnly = false);
+    // True when an enabled member of the group (at any depth, worker-owned
+    // groups included, though not a worker-owned member itself) is run or
+    // gathered for after the walk.
     static bool holdsAfterWalkMember(Nodlet& group);
     // A group run in steps of one sample (a 1-sample DSP adapter's) gathers
     // for its ends ticked after the block at each step's stamp, while their

@@ -301,8 +301,7 @@ private:
     // items past those a schedule hands out and over worker-owned members of
     // a group whose walk a change off the GUI thread emptied (with the group
     // input pin's own gathering of the group's inputs, for a member run
-    // before its group, as for an end of a worker-owned group nested in one
-    // whose walk did not run), and
+    // before its group), and
     // device modules the walk did not gather for. Groups, DSP adapters and
     // voices run their members (worker-owned ones as their walks' worker
     // items) through walks; ends ticked after a block in which their group's
