@@ -167,7 +167,8 @@ public:
     // tick after the block gathers for (NodletRunState::ticksAfterBlock), the
     // groups holding such a module at any depth (their walks gather for it),
     // and the enabled worker-owned ones, with everything upstream of them
-    // among the members (a disabled module pulls nothing), in the members'
+    // among the members (a disabled module pulls nothing, except a device
+    // whose driver reads its cables anyway: NodletRunState::walkedFrom), in the members'
     // order. With an end (a group's output pin module), the end in place of
     // the worker-owned ones: a group's walk runs what its output pin reads
     // and what its members ticked after the block read. endsOnly: neither

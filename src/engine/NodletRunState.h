@@ -168,6 +168,12 @@ struct alignas(64) NodletRunState final : NodletRun {
     static bool ticksAfterBlock(const Nodlet& m) { return static_cast<const NodletRunState&>(m.run()).ticksAfter; }
     // Run or gathered for by something other than the walk after it.
     static bool runAfterWalk(const Nodlet& m) { return pulledByDriver(m) || ticksAfterBlock(m); }
+    // Gathered for by the walk while enabled, or while disabled a module its
+    // driver reads the cables of all the same (readsWhileDisabled).
+    static bool walkedFrom(const Nodlet& m)
+    {
+        return m.enabled || (pulledByDriver(m) && static_cast<const NodletRunState&>(m.run()).readsWhileDisabled);
+    }
     static bool hasEventPins(const Nodlet& m) { return m.eventPins; }
     // True when this block takes the plain path: process() and nothing else
     // writes the outputs.
@@ -268,6 +274,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     bool runsAhead = false;
     // On the instance's post-clock list (NodletInstance): ticksAfterBlock.
     bool ticksAfter = false;
+    // A module its driver runs whose driver reads its input cables while it
+    // is disabled too (the slave device): the walk gathers for it then as
+    // well, and runs what it reads. Set before it joins a patch.
+    bool readsWhileDisabled = false;
     std::atomic<bool> waitsOnWorker{false};
     // A worker-owned module a compiled walk (the patch's or its group's)
     // hands out as a worker item: the worker pool's passes leave it. Written
