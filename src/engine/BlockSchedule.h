@@ -197,8 +197,8 @@ public:
     const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
     // passes: listed and reached by no pull, or nested in a listed group
-    // whose walk does not hand them out now (NodletRunState::walkedItem: a
-    // walk emptied by an edit until the next publish). Driving thread.
+    // whose walk does not hand them out (NodletRunState::walkedItem: read by
+    // nothing in the group). Driving thread.
     bool needsWorkerPasses() const;
 
     // The modules in run order (worker items included, where they fall).

@@ -309,9 +309,8 @@ private:
     // pull half stays while the walk cannot stand in for it: worker items
     // that read a module only the pull runs, the pool's passes over worker
     // items past those a schedule hands out and over worker-owned members of
-    // a group whose walk a change off the GUI thread emptied (with the group
-    // input pin's own gathering of the group's inputs, for a member run
-    // before its group), and
+    // a group that its walk does not reach (with the group input pin's own
+    // gathering of the group's inputs, for a member run before its group), and
     // device modules the walk did not gather for. Groups, DSP adapters and
     // voices run their members (worker-owned ones as their walks' worker
     // items) through walks; ends ticked after a block in which their group's
