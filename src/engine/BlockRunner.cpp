@@ -68,10 +68,15 @@ void BlockRunner::handOutItems(Compiled& compiled, const std::vector<Nodlet*>& m
     // The worker-owned modules this walk hands out leave the pool's passes.
     for (Nodlet* m : modules)
         NodletRunState::of(*m).walkedItem.store(false, std::memory_order_release);
-    for (uint32_t i = 0; i < compiled.schedule.workerItemCount(); ++i) {
+    for (uint32_t i = 0; i < compiled.schedule.workerItemCount(); ++i)
         compiled.schedule.workerItem(i)->walkedItem.store(true, std::memory_order_release);
+    listItems(compiled);
+}
+
+void BlockRunner::listItems(Compiled& compiled)
+{
+    for (uint32_t i = 0; i < compiled.schedule.workerItemCount(); ++i)
         compiled.items.push_back(const_cast<BlockSchedule::WorkerItem*>(compiled.schedule.workerRun(i)));
-    }
     if (DSPWorkerThreadPool* pool = DSPWorkerThreadPool::existing(); pool && pool->workerCount() > 0)
         compiled.barrier = pool->getBlockBarrier();
 }
@@ -84,6 +89,16 @@ void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outp
     if (outputPin)
         compiled->schedule.buildSteps(members, outputPin);
     handOutItems(*compiled, members);
+    delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
+    collect();
+}
+
+void BlockRunner::publishEnds(const std::vector<Nodlet*>& members)
+{
+    auto compiled = std::make_unique<Compiled>();
+    compiled->schedule.build(BlockSchedule::drivenPart(members, nullptr, true), nullptr);
+    // Its worker items are among the group's walk's, which marks them.
+    listItems(*compiled);
     delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
     collect();
 }

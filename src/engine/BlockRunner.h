@@ -64,6 +64,12 @@ public:
     // worker items, handed out on the pool's block barrier when the thread
     // running the group can take it (else run there). GUI thread.
     void publishGroup(const std::vector<Nodlet*>& members, Nodlet* outputPin);
+    // The walk of what a group's members ticked after the block read
+    // (BlockSchedule::drivenPart, ends only: a worker-owned member only
+    // where they read it or it holds such a member), for blocks in which the
+    // group's walk does not run (GroupWalks.h). Its worker items are among
+    // the group's walk's, which leaves them off the pool's passes. GUI thread.
+    void publishEnds(const std::vector<Nodlet*>& members);
     // Frees a schedule the driver has retired. GUI thread.
     void collect();
 
@@ -105,6 +111,8 @@ private:
     // marks them, and only them among the modules, as left by the pool's
     // passes (NodletRunState::walkedItem). GUI thread.
     static void handOutItems(Compiled& compiled, const std::vector<Nodlet*>& modules);
+    // The schedule's worker items and the barrier, marking none.
+    static void listItems(Compiled& compiled);
     static void runItem(void* item, uint64_t stamp);
     static void fetchOutputs(void* item);
 

@@ -138,7 +138,8 @@ namespace {
 // Depth first from root over the listed modules, each after its producers
 // in cable order, as a pull from root runs them; a cable into a module
 // being visited is a feedback edge. A disabled module is never run and
-// pulls nothing.
+// pulls nothing (a device its driver reads anyway is still gathered for:
+// NodletRunState::walkedFrom).
 enum class PullMark : uint8_t { Unseen, Visiting, Done };
 
 void pullOrderFrom(Nodlet* root, const std::unordered_set<Nodlet*>& listed,
@@ -148,7 +149,7 @@ void pullOrderFrom(Nodlet* root, const std::unordered_set<Nodlet*>& listed,
         Nodlet* module;
         size_t next;
     };
-    if (marks[root] != PullMark::Unseen || !root->isEnabled())
+    if (marks[root] != PullMark::Unseen || !NodletRunState::walkedFrom(*root))
         return;
     marks[root] = PullMark::Visiting;
     std::vector<Frame> stack{{root, 0}};
@@ -478,26 +479,29 @@ bool BlockSchedule::holdsAfterWalkMember(Nodlet& group)
         return false;
     std::vector<Nodlet*> children;
     access->getChildren(children);
+    // A worker-owned group's ends count: its walk, run where its item runs,
+    // gathers for them.
     for (Nodlet* child : children)
-        if (child->isEnabled() && !NodletRunState::of(*child).workerOwned &&
-            (NodletRunState::runAfterWalk(*child) || holdsAfterWalkMember(*child)))
+        if (child->isEnabled() &&
+            ((!NodletRunState::of(*child).workerOwned && NodletRunState::runAfterWalk(*child)) ||
+             holdsAfterWalkMember(*child)))
             return true;
     return false;
 }
 
-std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members, Nodlet* end)
+std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& members, Nodlet* end, bool endsOnly)
 {
     std::unordered_set<Nodlet*> listed(members.begin(), members.end());
     std::unordered_set<Nodlet*> kept;
     std::vector<Nodlet*> pending;
-    auto seed = [end](Nodlet& m) {
+    auto seed = [end, endsOnly](Nodlet& m) {
         const bool worker = NodletRunState::of(m).workerOwned;
-        if (&m == end || (!end && worker))
+        if (&m == end || (!end && !endsOnly && worker))
             return true;
-        return !worker && (NodletRunState::runAfterWalk(m) || holdsAfterWalkMember(m));
+        return (!worker && NodletRunState::runAfterWalk(m)) || holdsAfterWalkMember(m);
     };
     for (Nodlet* m : members)
-        if (m->isEnabled() && seed(*m) && kept.insert(m).second)
+        if (NodletRunState::walkedFrom(*m) && seed(*m) && kept.insert(m).second)
             pending.push_back(m);
     while (!pending.empty()) {
         Nodlet* m = pending.back();
@@ -610,7 +614,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 e.state->runPulled(stamp);
         } else if (e.ahead) {
             runUnlessAhead(e, stamp);
-        } else if (NodletRunState::scheduledEnabled(*e.module)) {
+        } else if (NodletRunState::scheduledEnabled(*e.module) || e.state->readsWhileDisabled) {
             if (e.direct)
                 pointDirectInputs(e);
             else

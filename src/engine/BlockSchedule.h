@@ -167,13 +167,17 @@ public:
     // tick after the block gathers for (NodletRunState::ticksAfterBlock), the
     // groups holding such a module at any depth (their walks gather for it),
     // and the enabled worker-owned ones, with everything upstream of them
-    // among the members (a disabled module pulls nothing), in the members'
+    // among the members (a disabled module pulls nothing, except a device
+    // whose driver reads its cables anyway: NodletRunState::walkedFrom), in the members'
     // order. With an end (a group's output pin module), the end in place of
     // the worker-owned ones: a group's walk runs what its output pin reads
-    // and what its members ticked after the block read.
-    static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members, Nodlet* end = nullptr);
-    // True when an enabled member of the group (at any depth, not below a
-    // worker-owned one) is run or gathered for after the walk.
+    // and what its members ticked after the block read. endsOnly: neither
+    // (a group's ends walk: what those members read).
+    static std::vector<Nodlet*> drivenPart(const std::vector<Nodlet*>& members, Nodlet* end = nullptr,
+                                           bool endsOnly = false);
+    // True when an enabled member of the group (at any depth, worker-owned
+    // groups included, though not a worker-owned member itself) is run or
+    // gathered for after the walk.
     static bool holdsAfterWalkMember(Nodlet& group);
     // A group run in steps of one sample (a 1-sample DSP adapter's) gathers
     // for its ends ticked after the block at each step's stamp, while their
@@ -193,8 +197,8 @@ public:
     const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
     // passes: listed and reached by no pull, or nested in a listed group
-    // whose walk does not hand them out now (NodletRunState::walkedItem: a
-    // walk emptied by an edit until the next publish). Driving thread.
+    // whose walk does not hand them out (NodletRunState::walkedItem: read by
+    // nothing in the group). Driving thread.
     bool needsWorkerPasses() const;
 
     // The modules in run order (worker items included, where they fall).

@@ -68,7 +68,7 @@ void publishGroupWalks(GroupAccess& group)
         holder.endsWalk.store(ends, std::memory_order_release);
     }
     if (ends)
-        ends->publishGroup(holdsEnds ? members : std::vector<Nodlet*>{}, nullptr);
+        ends->publishEnds(holdsEnds ? members : std::vector<Nodlet*>{});
 }
 
 void publishNestedWalks(Nodlet& module)
@@ -108,7 +108,7 @@ void clearGroupWalk(GroupAccess& group)
         if (BlockRunner* walk = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire))
             walk->publishGroup({}, holder == outputPin ? outputPin : nullptr);
         if (BlockRunner* ends = NodletRunState::of(*holder).endsWalk.load(std::memory_order_acquire))
-            ends->publishGroup({}, nullptr);
+            ends->publishEnds({});
     }
 }
 

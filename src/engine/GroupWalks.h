@@ -27,14 +27,18 @@ void publishGroupWalks(GroupAccess& group);
 void publishNestedWalks(Nodlet& module);
 // Empties the group's own walks, so the group pulls its members (and the
 // pool's passes run its worker-owned ones) until the next publish: a member
-// removed from it may be freed at once. The instance publishes the group's
-// walks again right after on the GUI thread (NodletInstance::graphChanged);
-// a change made elsewhere waits for the idle pass. Same threads.
+// removed from it may be freed at once. Only the GUI thread empties a walk,
+// and publishes the group's walks again right after
+// (NodletInstance::graphChanged); a change made on another thread or while
+// a document loads leaves the walks as compiled until the idle pass or the
+// load's end. Same threads.
 void clearGroupWalk(GroupAccess& group);
-// A group holding ends ticked after the block also keeps their walk (what
-// they read, in the pull's order, and their gathering; beside the group's
-// walk), for blocks in which the group's walk does not run: the group muted
-// or bypassed, or an idle voice. An end of such a block that its
+// A group holding ends ticked after the block (at any depth, in a
+// worker-owned group too) also keeps their walk (what they read, in the
+// pull's order, and their gathering, worker-owned members only where they
+// read them: BlockRunner::publishEnds; beside the group's walk), for blocks
+// in which the group's walk does not run: the group muted or bypassed, or an
+// idle voice. An end of such a block that its
 // group's walk did not gather for calls this from its tick: the group lends
 // its inputs as they stand to its input pin (unless they were not gathered
 // for the block: a group in one whose walk did not run, which the outer

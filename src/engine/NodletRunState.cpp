@@ -162,8 +162,8 @@ void NodletRunState::setThreaded(bool threaded)
     }
     // Worker-owned modules are the worker items of the schedule or of their
     // group's walk: the patch's whole schedule changes, and so does the
-    // group's walk (emptied until the idle pass where the change is made off
-    // the GUI thread; the pool's passes run the module meanwhile).
+    // group's walk (compiled again at once on the GUI thread; while a
+    // document loads, at its end).
     walkedItem.store(false, std::memory_order_release);
     if (changed)
         if (NodletContext* context = module.getContext()) {

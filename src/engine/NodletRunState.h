@@ -168,6 +168,12 @@ struct alignas(64) NodletRunState final : NodletRun {
     static bool ticksAfterBlock(const Nodlet& m) { return static_cast<const NodletRunState&>(m.run()).ticksAfter; }
     // Run or gathered for by something other than the walk after it.
     static bool runAfterWalk(const Nodlet& m) { return pulledByDriver(m) || ticksAfterBlock(m); }
+    // Gathered for by the walk while enabled, or while disabled a module its
+    // driver reads the cables of all the same (readsWhileDisabled).
+    static bool walkedFrom(const Nodlet& m)
+    {
+        return m.enabled || (pulledByDriver(m) && static_cast<const NodletRunState&>(m.run()).readsWhileDisabled);
+    }
     static bool hasEventPins(const Nodlet& m) { return m.eventPins; }
     // True when this block takes the plain path: process() and nothing else
     // writes the outputs.
@@ -272,6 +278,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     bool runsAhead = false;
     // On the instance's post-clock list (NodletInstance): ticksAfterBlock.
     bool ticksAfter = false;
+    // A module its driver runs whose driver reads its input cables while it
+    // is disabled too (the slave device): the walk gathers for it then as
+    // well, and runs what it reads. Set before it joins a patch.
+    bool readsWhileDisabled = false;
     std::atomic<bool> waitsOnWorker{false};
     // A worker-owned module a compiled walk (the patch's or its group's)
     // hands out as a worker item: the worker pool's passes leave it. Written
@@ -304,10 +314,8 @@ private:
     // pull half stays while the walk cannot stand in for it: worker items
     // that read a module only the pull runs, the pool's passes over worker
     // items past those a schedule hands out and over worker-owned members of
-    // a group whose walk a change off the GUI thread emptied (with the group
-    // input pin's own gathering of the group's inputs, for a member run
-    // before its group, as for an end of a worker-owned group nested in one
-    // whose walk did not run), and
+    // a group that its walk does not reach (with the group input pin's own
+    // gathering of the group's inputs, for a member run before its group), and
     // device modules the walk did not gather for. Groups, DSP adapters and
     // voices run their members (worker-owned ones as their walks' worker
     // items) through walks; ends ticked after a block in which their group's

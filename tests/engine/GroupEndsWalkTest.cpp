@@ -155,7 +155,8 @@ struct EndInNestedGroup {
     std::vector<Sample> input;
     int pulled = 0;
 
-    void make(GroupContext& context, DSPInfo& dsp, bool walked)
+    // threaded: the inner group is worker-owned (its parent's walks' item).
+    void make(GroupContext& context, DSPInfo& dsp, bool walked, bool threaded = false)
     {
         outer = std::make_unique<NodletGroup>(nullptr);
         outer->init(&context, &dsp);
@@ -176,6 +177,8 @@ struct EndInNestedGroup {
             ASSERT_TRUE(outer->linkNodlets(l, true));
         input.assign(dsp.bufferSize, 0);
         outer->setSampleInputPointer(0, input.data());
+        if (threaded)
+            NodletRunState::of(*inner.group).setThreaded(true);
         if (walked)
             publishNestedWalks(*outer);
     }
@@ -190,28 +193,63 @@ struct EndInNestedGroup {
 // An end in a group nested in a muted or bypassed group: the outer group's
 // ends walk runs Quarter and the inner group, whose walk gathers for the end,
 // so the inner group's input pin pulls nothing and every module runs once.
+// The same where the inner group is worker-owned (the outer walks' item),
+// against one thread's pull.
 TEST(GroupEndsWalk, AnEndInAGroupNestedInOneWhoseWalkDidNotRunIsGatheredForByTheOuterEndsWalk)
 {
     DSPInfo dsp{44100, 64, 512, 2, 0, 0};
     GroupContext context{&dsp};
-    for (int32_t mode : {int32_t(Nodlet::ModeMute), int32_t(Nodlet::ModeBypass)}) {
-        EndInNestedGroup walked, pulled;
-        walked.make(context, dsp, true);
-        pulled.make(context, dsp, false);
-        ASSERT_NE(NodletRunState::of(*walked.outer->getOutputPinModule()).endsWalk.load(), nullptr);
-        const int32_t modes[] = {Nodlet::ModeProcess, mode, mode, Nodlet::ModeProcess, mode};
-        for (int b = 0; b < 5; ++b) {
-            const uint64_t stamp = uint64_t(b) * dsp.bufferSize;
-            walked.block(stamp, modes[b]);
-            pulled.block(stamp, modes[b]);
-            ASSERT_EQ(walked.inner.seen, pulled.inner.seen) << mode << " block " << b;
+    for (bool threaded : {false, true})
+        for (int32_t mode : {int32_t(Nodlet::ModeMute), int32_t(Nodlet::ModeBypass)}) {
+            EndInNestedGroup walked, pulled;
+            walked.make(context, dsp, true, threaded);
+            pulled.make(context, dsp, false);
+            ASSERT_NE(NodletRunState::of(*walked.outer->getOutputPinModule()).endsWalk.load(), nullptr)
+                << threaded;
+            const int32_t modes[] = {Nodlet::ModeProcess, mode, mode, Nodlet::ModeProcess, mode};
+            for (int b = 0; b < 5; ++b) {
+                const uint64_t stamp = uint64_t(b) * dsp.bufferSize;
+                walked.block(stamp, modes[b]);
+                pulled.block(stamp, modes[b]);
+                ASSERT_EQ(walked.inner.seen, pulled.inner.seen) << threaded << " " << mode << " block " << b;
+            }
+            EXPECT_EQ(walked.pulled, 0) << threaded << " " << mode;
+            EXPECT_GT(pulled.pulled, 0) << mode;
+            EXPECT_EQ(walked.quarter->blocks, pulled.quarter->blocks) << threaded << " " << mode;
+            EXPECT_EQ(walked.inner.counter->blocks, pulled.inner.counter->blocks) << threaded << " " << mode;
+            EXPECT_EQ(walked.inner.half->blocks, pulled.inner.half->blocks) << threaded << " " << mode;
         }
-        EXPECT_EQ(walked.pulled, 0) << mode;
-        EXPECT_GT(pulled.pulled, 0) << mode;
-        EXPECT_EQ(walked.quarter->blocks, pulled.quarter->blocks) << mode;
-        EXPECT_EQ(walked.inner.counter->blocks, pulled.inner.counter->blocks) << mode;
-        EXPECT_EQ(walked.inner.half->blocks, pulled.inner.half->blocks) << mode;
+}
+
+// A worker-owned member of a muted group that only the output pin reads
+// (here beside Half) does not run in a muted block, as with one thread:
+// the ends walk runs what the ends read, not every worker item.
+TEST(GroupEndsWalk, TheEndsWalkLeavesAWorkerOwnedMemberNoEndReads)
+{
+    DSPInfo dsp{44100, 64, 512, 2, 0, 0};
+    GroupContext context{&dsp};
+    EndInGroup walked, pulled;
+    walked.make(context, dsp, true);
+    pulled.make(context, dsp, false);
+    TestModule* worker[2] = {};
+    for (EndInGroup* side : {&walked, &pulled}) {
+        TestModule* w = side->module(context, dsp, 1, {});
+        w->halfSumCounting();
+        const std::string g = side->group->uidRef();
+        for (const Link& l : {Link{g, 0, w->uidRef(), 0}, Link{w->uidRef(), 0, g, 0}})
+            ASSERT_TRUE(side->group->linkNodlets(l, true));
+        worker[side == &pulled] = w;
     }
+    NodletRunState::of(*worker[0]).setThreaded(true);
+    publishNestedWalks(*walked.group);
+    const int32_t modes[] = {Nodlet::ModeProcess, Nodlet::ModeMute, Nodlet::ModeMute, Nodlet::ModeProcess};
+    for (int b = 0; b < 4; ++b) {
+        const uint64_t stamp = uint64_t(b) * dsp.bufferSize;
+        ASSERT_EQ(walked.block(stamp, modes[b]), pulled.block(stamp, modes[b])) << "block " << b;
+        ASSERT_EQ(worker[0]->blocks, worker[1]->blocks) << "block " << b;
+        ASSERT_EQ(walked.seen, pulled.seen) << "block " << b;
+    }
+    EXPECT_EQ(worker[1]->blocks, 2);
 }
 
 } // namespace

@@ -105,6 +105,9 @@ SlaveDevice::SlaveDevice(const std::string& typeId, int32_t deviceIndex, int32_t
         .window(GUINone)
         .flags((getFlags() | FlagSyncSource) & ~(FlagModeAndFades | FlagRandomize | FlagPresets))
         .pulledByDriver();
+    // Each request reads the cables into the device, enabled or not: the
+    // patch's walk gathers them either way.
+    NodletRunState::of(*this).readsWhileDisabled = true;
     readConfigIntValue(setting::ReWireDevice_ReWireChannels, numOuts_);
     if (numOuts_ < 0)
         numOuts_ = 0;
@@ -517,9 +520,9 @@ void SlaveDevice::blockOutput(uint64_t stamp)
     link::SlaveServerHalf& server = info_->server;
     server.midiStreamOutNumEvents = 0;
     for (int32_t p = 0; p < midiPorts_; ++p) {
-        // Merged and sorted by the walk too, when it ran. Otherwise (the
-        // module disabled, or its gathering left to the pull) each cable is
-        // read as the audio ones are: a producer run here sees all its inputs,
+        // Merged and sorted by the walk too, when it ran (disabled or not).
+        // Otherwise (no schedule has the device yet) each cable is read as
+        // the audio ones are: a producer run here sees all its inputs,
         // discrete ones included.
         const bool walked = gathered && size_t(p) < midiPorts().inputs().size();
         gathered_.clear();

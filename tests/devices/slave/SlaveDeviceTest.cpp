@@ -239,10 +239,10 @@ TEST_F(SlaveDeviceTest, EachRequestRunsABlockWithTheHostsMidiTransportAndSummedI
     EXPECT_TRUE(side.client.waitDetached(3000));
 }
 
-// A device the block walk does not gather for (here: disabled) reads each
-// of its MIDI cables with the producer's typed read: a producer that runs
-// for it gathers every input of its own, discrete cables included, so the
-// note it sends counts the discrete event of the block.
+// A disabled device's requests read its cables all the same, and the block
+// walk gathers for it: a producer only it reads gathers every input of its
+// own, discrete cables included, so the note it sends counts the discrete
+// event of the block.
 TEST_F(SlaveDeviceTest, AMIDIProducerReadOnlyByTheDeviceGathersAllItsInputs)
 {
     SlaveDevice& device = addDevice();
