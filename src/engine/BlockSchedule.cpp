@@ -86,8 +86,8 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         e.inputs = inputs_.data() + e.firstInput;
         e.accumulations = accumulations_.data() + e.firstAccumulation;
         e.bindings = bindings_.data() + e.firstBinding;
-        e.ownFields = ownFieldsOf(*e.module);
     }
+    buildHotEntries();
     for (ItemEntry& item : itemEntries_)
         item.entry.inputs = inputs_.data() + item.entry.firstInput;
     for (ItemEntry& node : nodeEntries_)
@@ -103,6 +103,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
 void BlockSchedule::clear()
 {
     entries_.clear();
+    hot_.clear();
     itemEntries_.clear();
     itemReads_.clear();
     itemEarly_.clear();
@@ -131,6 +132,27 @@ void BlockSchedule::clear()
     dspInfo_ = nullptr;
     workerPasses_ = false;
     nestedWorkers_.clear();
+}
+
+void BlockSchedule::buildHotEntries()
+{
+    hot_.reserve(entries_.size());
+    for (const Entry& e : entries_) {
+        HotEntry h{};
+        h.module = e.module;
+        h.state = e.state;
+        h.inputs = e.inputs;
+        h.accumulations = e.accumulations;
+        h.lanes[0] = NodletRunState::inputLanes(*e.module);
+        h.lanes[1] = NodletRunState::outputLanes(*e.module);
+        h.ownFields = ownFieldsOf(*e.module);
+        h.inputCount = e.inputCount;
+        h.accumulationCount = e.accumulationCount;
+        h.plain = e.node == kNoNode && !e.pulled && !e.ahead && !e.events && !e.driven && !e.members;
+        h.direct = e.direct;
+        h.lends = e.bindingCount > 0;
+        hot_.push_back(h);
+    }
 }
 
 namespace {
@@ -565,6 +587,51 @@ private:
     NodletRunState* state_;
 };
 
+namespace {
+
+// Points each input at its producer's block (every input one cable from a
+// module walked here).
+template <class Input>
+inline void pointInputs(Nodlet& m, const Input* in, uint32_t count)
+{
+    for (const Input* end = in + count; in != end; ++in)
+        if (Sample* buffer = NodletRunState::scheduledOutput(*in->producer, in->output))
+            NodletRunState::inputPointer(m, in->index) = buffer;
+}
+
+// The lines of the entries a few ahead, from their hot records alone: a walk
+// of hundreds of modules otherwise waits on each. Small blocks also ask for
+// the module's first line (the vtable pointer) and, nearer, its lane arrays
+// and the first lines of its type's own fields. Always inline: a call that
+// only asks for memory counts as one without effect and is dropped.
+template <bool Small, class Hot>
+[[gnu::always_inline]] inline void fetchAhead(const Hot* at, const Hot* last)
+{
+    if (!Small) {
+        if (at + kPrefetchAhead < last) {
+            __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
+            __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
+        }
+        return;
+    }
+    if (at + kPrefetchSmallAhead < last) {
+        const Hot& h = at[kPrefetchSmallAhead];
+        __builtin_prefetch(h.module, 0, 3);
+        __builtin_prefetch(NodletRunState::hotLine(*h.module), 0, 3);
+        __builtin_prefetch(h.state, 1, 3);
+    }
+    if (at + kPrefetchLanes < last) {
+        const Hot& h = at[kPrefetchLanes];
+        __builtin_prefetch(h.lanes[0], 1, 3);
+        __builtin_prefetch(h.lanes[1], 0, 3);
+        const char* body = reinterpret_cast<const char*>(h.module) + h.ownFields;
+        __builtin_prefetch(body, 0, 3);
+        __builtin_prefetch(body + 64, 0, 3);
+    }
+}
+
+} // namespace
+
 template <bool Early, bool Small>
 void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
 {
@@ -573,86 +640,95 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     const bool lend = poolBlocks_ + sinkBlocks_ == 0 || n <= poolBlockSize_;
     Lent* lent = lent_.data();
     GiveBack giveBack(lent, lent);
-    for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
-        const Entry& e = *at;
-        // The lines of the entries a few ahead: a walk of hundreds of
-        // modules otherwise waits on each.
-        if (!Small) {
-            if (at + kPrefetchAhead < last) {
-                __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
-                __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
-            }
-        } else {
-            if (at + kPrefetchSmallAhead < last) {
-                __builtin_prefetch(at[kPrefetchSmallAhead].module, 0, 3);
-                __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchSmallAhead].module), 0, 3);
-                __builtin_prefetch(at[kPrefetchSmallAhead].state, 1, 3);
-            }
-            if (at + kPrefetchLanes < last)
-                NodletRunState::prefetchLanes(*at[kPrefetchLanes].module, at[kPrefetchLanes].ownFields);
-        }
+    const HotEntry* first = hot_.data();
+    for (const HotEntry* at = first + from, *last = first + to; at != last; ++at) {
+        const HotEntry& h = *at;
+        fetchAhead<Small>(at, last);
         // Done for the stamp (run ahead), or busy on a late worker: the
         // walk stops there, and the items that read what it left run that
         // part once the module is free (catchUpEarly), so none of it runs
         // on the late module's block before.
-        if (Early && !e.state->takeWalkClaim(stamp)) {
-            if (e.state->lastStamp.load(std::memory_order_acquire) != stamp) {
+        if (Early && !h.state->takeWalkClaim(stamp)) {
+            if (h.state->lastStamp.load(std::memory_order_acquire) != stamp) {
                 earlyStopped_ = true;
                 break;
             }
             continue;
         }
-        EarlyClaim claim(Early ? e.state : nullptr);
-        if (e.node != kNoNode) {
-            runNode(e.node, stamp);
-        } else if (e.pulled) {
-            if (!e.driven)
-                e.state->runPulled(stamp);
-        } else if (e.ahead) {
-            runUnlessAhead(e, stamp);
-        } else if (NodletRunState::scheduledEnabled(*e.module)) {
-            if (e.direct)
-                pointDirectInputs(e);
-            else
-                gather(e, stamp, n);
-            if (e.events)
-                e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
-            if (e.driven) {
-                // Its driver runs it after the walk, on these inputs.
-                e.state->gatheredStamp = stamp;
+        EarlyClaim claim(Early ? h.state : nullptr);
+        if (!h.plain) {
+            if (!runOther(entries_[at - first], stamp, n, lend, lent))
                 continue;
-            }
+        } else if (NodletRunState::scheduledEnabled(*h.module)) {
+            if (h.direct)
+                pointInputs(*h.module, h.inputs, h.inputCount);
+            else
+                gather(entries_[at - first], stamp, n);
             // Only the plain path writes outputs through the module's
             // pointers alone; fades, mute and bypass use its own buffers
             // (a mute clears them once and counts on them staying so).
-            const bool plain = e.state->processesPlainly();
-            if (plain && e.bindingCount && lend)
-                lendOutputs(e, lent);
-            e.state->runScheduled(stamp, plain);
-            if (e.members)
-                runMembers(e, stamp);
+            const bool plain = h.state->processesPlainly();
+            if (plain && h.lends && lend)
+                lendOutputs(entries_[at - first], lent);
+            h.state->runScheduled(stamp, plain);
         }
-        for (const Accumulation* a = e.accumulations, *end = a + e.accumulationCount; a != end;
-             ++a) {
-            Sample* own = NodletRunState::inputSumBuffer(*a->listener, a->input);
-            if (!own)
+        addAfter<Small>(h, n);
+    }
+}
+
+bool BlockSchedule::runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const
+{
+    if (e.node != kNoNode) {
+        runNode(e.node, stamp);
+    } else if (e.pulled) {
+        if (!e.driven)
+            e.state->runPulled(stamp);
+    } else if (e.ahead) {
+        runUnlessAhead(e, stamp);
+    } else if (NodletRunState::scheduledEnabled(*e.module)) {
+        if (e.direct)
+            pointInputs(*e.module, e.inputs, e.inputCount);
+        else
+            gather(e, stamp, n);
+        if (e.events)
+            e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
+        if (e.driven) {
+            // Its driver runs it after the walk, on these inputs.
+            e.state->gatheredStamp = stamp;
+            return false;
+        }
+        const bool plain = e.state->processesPlainly();
+        if (plain && e.bindingCount && lend)
+            lendOutputs(e, lent);
+        e.state->runScheduled(stamp, plain);
+        if (e.members)
+            runMembers(e, stamp);
+    }
+    return true;
+}
+
+template <bool Small>
+inline void BlockSchedule::addAfter(const HotEntry& h, uint32_t n) const
+{
+    for (const Accumulation* a = h.accumulations, *end = a + h.accumulationCount; a != end; ++a) {
+        Sample* own = NodletRunState::inputSumBuffer(*a->listener, a->input);
+        if (!own)
+            continue;
+        const Sample* src = NodletRunState::scheduledOutput(*a->producer, a->output);
+        if (a->first) {
+            // A cable that hands out nothing counts as silence; an output
+            // lent the sum itself has written it already.
+            if (src == own)
                 continue;
-            const Sample* src = NodletRunState::scheduledOutput(*a->producer, a->output);
-            if (a->first) {
-                // A cable that hands out nothing counts as silence; an
-                // output lent the sum itself has written it already.
-                if (src == own)
-                    continue;
-                if (src)
-                    std::memcpy(own, src, sizeof(Sample) * n);
-                else
-                    std::memset(own, 0, sizeof(Sample) * n);
-            } else if (src) {
-                if (Small)
-                    addSmallBlock(own, src, n);
-                else
-                    addBlock(own, src, n);
-            }
+            if (src)
+                std::memcpy(own, src, sizeof(Sample) * n);
+            else
+                std::memset(own, 0, sizeof(Sample) * n);
+        } else if (src) {
+            if (Small)
+                addSmallBlock(own, src, n);
+            else
+                addBlock(own, src, n);
         }
     }
 }

@@ -296,11 +296,31 @@ private:
         // A module upstream of worker items that reads one: its node (into
         // nodeEntries_), run by the first thread that needs it.
         uint32_t node = kNoNode;
-        // Where the module type's own fields start, past the bases the
-        // engine knows: small blocks fetch their first lines ahead.
-        uint32_t ownFields = 0;
     };
     static constexpr uint32_t kNoNode = UINT32_MAX;
+    // What the walk reads of an entry every block, on one line: the module,
+    // its run state, its inputs and the sums after it, and where its lines
+    // lie, to ask for them ahead without loading through the module (an
+    // address gone stale since the build is only asked for, never read).
+    // A plain one (no node, pull, run ahead, event cables, driver or
+    // members' walk) runs from this record alone, but for its gathered sums
+    // and lent outputs, which read the entry.
+    struct alignas(64) HotEntry {
+        Nodlet* module;
+        NodletRunState* state;
+        const Input* inputs;
+        const Accumulation* accumulations;
+        const void* lanes[2];  // the sample port set's input and output lane arrays
+        // Where the module type's own fields start, past the bases the
+        // engine knows (small blocks ask for their first lines).
+        uint32_t ownFields;
+        uint32_t inputCount;
+        uint32_t accumulationCount;
+        bool plain;
+        bool direct;
+        bool lends;
+    };
+    static_assert(sizeof(HotEntry) == 64);
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
     struct Lent {
         Sample** slot;
@@ -375,6 +395,13 @@ private:
     // asks for more of them, further ahead.
     template <bool Early, bool Small>
     void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
+    // An entry off the plain path (a node, pulled, run ahead, with event
+    // cables, run by its driver or followed by its members' walk): false
+    // when the sums after it are left out (its driver runs it later).
+    bool runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const;
+    // The sums added up after the entry's module, from the hot record.
+    template <bool Small>
+    void addAfter(const HotEntry& h, uint32_t n) const;
     static constexpr uint32_t kSmallBlock = 16;
     bool smallBlocks() const;
 
@@ -395,6 +422,8 @@ private:
     Sample* sourceOutput(const Source& s, uint64_t stamp, bool late) const;
 
     std::vector<Entry> entries_;
+    std::vector<HotEntry> hot_;  // by entry
+    void buildHotEntries();
     // A worker item's entry, with the items it reads (into itemReads_) and
     // the modules walked before the items that it reads (into itemEarly_).
     struct ItemEntry {
