@@ -136,6 +136,7 @@ void BlockSchedule::clear()
 
 void BlockSchedule::buildHotEntries()
 {
+    constexpr uint32_t kMost = UINT16_MAX;
     hot_.reserve(entries_.size());
     for (const Entry& e : entries_) {
         HotEntry h{};
@@ -145,12 +146,18 @@ void BlockSchedule::buildHotEntries()
         h.accumulations = e.accumulations;
         h.lanes[0] = NodletRunState::inputLanes(*e.module);
         h.lanes[1] = NodletRunState::outputLanes(*e.module);
-        h.ownFields = ownFieldsOf(*e.module);
-        h.inputCount = e.inputCount;
-        h.accumulationCount = e.accumulationCount;
-        h.plain = e.node == kNoNode && !e.pulled && !e.ahead && !e.events && !e.driven && !e.members;
+        h.firstCable = e.firstCable;
+        const uint32_t own = ownFieldsOf(*e.module);
+        h.ownFields = static_cast<uint16_t>(own <= kMost ? own : 0);
+        h.inputCount = static_cast<uint16_t>(std::min(e.inputCount, kMost));
+        h.accumulationCount = static_cast<uint16_t>(std::min(e.accumulationCount, kMost));
+        h.cableCount = static_cast<uint16_t>(std::min(e.cableCount, kMost));
+        // Counts past the record's range take the entry's path.
+        const bool fits = e.inputCount <= kMost && e.accumulationCount <= kMost && e.cableCount <= kMost;
+        h.plain = fits && e.node == kNoNode && !e.pulled && !e.ahead && !e.driven && !e.members;
         h.direct = e.direct;
         h.lends = e.bindingCount > 0;
+        h.events = e.events;
         hot_.push_back(h);
     }
 }
@@ -632,50 +639,6 @@ template <bool Small, class Hot>
 
 } // namespace
 
-template <bool Early, bool Small>
-void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
-{
-    const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
-    // Blocks of new settings not yet compiled for keep the own buffers.
-    const bool lend = poolBlocks_ + sinkBlocks_ == 0 || n <= poolBlockSize_;
-    Lent* lent = lent_.data();
-    GiveBack giveBack(lent, lent);
-    const HotEntry* first = hot_.data();
-    for (const HotEntry* at = first + from, *last = first + to; at != last; ++at) {
-        const HotEntry& h = *at;
-        fetchAhead<Small>(at, last);
-        // Done for the stamp (run ahead), or busy on a late worker: the
-        // walk stops there, and the items that read what it left run that
-        // part once the module is free (catchUpEarly), so none of it runs
-        // on the late module's block before.
-        if (Early && !h.state->takeWalkClaim(stamp)) {
-            if (h.state->lastStamp.load(std::memory_order_acquire) != stamp) {
-                earlyStopped_ = true;
-                break;
-            }
-            continue;
-        }
-        EarlyClaim claim(Early ? h.state : nullptr);
-        if (!h.plain) {
-            if (!runOther(entries_[at - first], stamp, n, lend, lent))
-                continue;
-        } else if (NodletRunState::scheduledEnabled(*h.module)) {
-            if (h.direct)
-                pointInputs(*h.module, h.inputs, h.inputCount);
-            else
-                gather(entries_[at - first], stamp, n);
-            // Only the plain path writes outputs through the module's
-            // pointers alone; fades, mute and bypass use its own buffers
-            // (a mute clears them once and counts on them staying so).
-            const bool plain = h.state->processesPlainly();
-            if (plain && h.lends && lend)
-                lendOutputs(entries_[at - first], lent);
-            h.state->runScheduled(stamp, plain);
-        }
-        addAfter<Small>(h, n);
-    }
-}
-
 bool BlockSchedule::runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const
 {
     if (e.node != kNoNode) {
@@ -707,10 +670,59 @@ bool BlockSchedule::runOther(const Entry& e, uint64_t stamp, uint32_t n, bool le
     return true;
 }
 
-template <bool Small>
-inline void BlockSchedule::addAfter(const HotEntry& h, uint32_t n) const
+template <bool Early, bool Small>
+void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
 {
-    for (const Accumulation* a = h.accumulations, *end = a + h.accumulationCount; a != end; ++a) {
+    const uint32_t n = dspInfo_ ? dspInfo_->bufferSize : 0;
+    // Blocks of new settings not yet compiled for keep the own buffers.
+    const bool lend = poolBlocks_ + sinkBlocks_ == 0 || n <= poolBlockSize_;
+    Lent* lent = lent_.data();
+    GiveBack giveBack(lent, lent);
+    const HotEntry* first = hot_.data();
+    for (const HotEntry* at = first + from, *last = first + to; at != last; ++at) {
+        const HotEntry& h = *at;
+        fetchAhead<Small>(at, last);
+        // Done for the stamp (run ahead), or busy on a late worker: the
+        // walk stops there, and the items that read what it left run that
+        // part once the module is free (catchUpEarly), so none of it runs
+        // on the late module's block before.
+        if (Early && !h.state->takeWalkClaim(stamp)) {
+            if (h.state->lastStamp.load(std::memory_order_acquire) != stamp) {
+                earlyStopped_ = true;
+                break;
+            }
+            continue;
+        }
+        EarlyClaim claim(Early ? h.state : nullptr);
+        if (!h.plain) {
+            const Entry& e = entries_[at - first];
+            if (runOther(e, stamp, n, lend, lent))
+                addAfter<Small>(e.accumulations, e.accumulationCount, n);
+            continue;
+        }
+        if (NodletRunState::scheduledEnabled(*h.module)) {
+            if (h.direct)
+                pointInputs(*h.module, h.inputs, h.inputCount);
+            else
+                gather(entries_[at - first], stamp, n);
+            if (h.events)
+                h.state->gatherScheduledCables(eventCables_.data() + h.firstCable, h.cableCount, stamp);
+            // Only the plain path writes outputs through the module's
+            // pointers alone; fades, mute and bypass use its own buffers
+            // (a mute clears them once and counts on them staying so).
+            const bool plain = h.state->processesPlainly();
+            if (plain && h.lends && lend)
+                lendOutputs(entries_[at - first], lent);
+            h.state->runScheduled(stamp, plain);
+        }
+        addAfter<Small>(h.accumulations, h.accumulationCount, n);
+    }
+}
+
+template <bool Small>
+inline void BlockSchedule::addAfter(const Accumulation* first, uint32_t count, uint32_t n) const
+{
+    for (const Accumulation* a = first, *end = a + count; a != end; ++a) {
         Sample* own = NodletRunState::inputSumBuffer(*a->listener, a->input);
         if (!own)
             continue;

@@ -299,26 +299,30 @@ private:
     };
     static constexpr uint32_t kNoNode = UINT32_MAX;
     // What the walk reads of an entry every block, on one line: the module,
-    // its run state, its inputs and the sums after it, and where its lines
-    // lie, to ask for them ahead without loading through the module (an
-    // address gone stale since the build is only asked for, never read).
-    // A plain one (no node, pull, run ahead, event cables, driver or
-    // members' walk) runs from this record alone, but for its gathered sums
-    // and lent outputs, which read the entry.
+    // its run state, its inputs, event cables and the sums after it, and
+    // where its lines lie, to ask for them ahead without loading through the
+    // module (an address gone stale since the build is only asked for, never
+    // read). A plain one (no node, pull, run ahead, driver or members' walk,
+    // and counts that fit) runs from this record alone, but for its
+    // gathered sums and lent outputs, which read the entry.
     struct alignas(64) HotEntry {
         Nodlet* module;
         NodletRunState* state;
         const Input* inputs;
         const Accumulation* accumulations;
         const void* lanes[2];  // the sample port set's input and output lane arrays
+        uint32_t firstCable;   // into eventCables_
         // Where the module type's own fields start, past the bases the
-        // engine knows (small blocks ask for their first lines).
-        uint32_t ownFields;
-        uint32_t inputCount;
-        uint32_t accumulationCount;
+        // engine knows (small blocks ask for their first lines); 0 past
+        // the range.
+        uint16_t ownFields;
+        uint16_t inputCount;
+        uint16_t accumulationCount;
+        uint16_t cableCount;
         bool plain;
         bool direct;
         bool lends;
+        bool events;
     };
     static_assert(sizeof(HotEntry) == 64);
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
@@ -399,9 +403,9 @@ private:
     // cables, run by its driver or followed by its members' walk): false
     // when the sums after it are left out (its driver runs it later).
     bool runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const;
-    // The sums added up after the entry's module, from the hot record.
+    // The sums added up after an entry's module.
     template <bool Small>
-    void addAfter(const HotEntry& h, uint32_t n) const;
+    void addAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
     static constexpr uint32_t kSmallBlock = 16;
     bool smallBlocks() const;
 
