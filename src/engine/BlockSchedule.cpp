@@ -39,7 +39,7 @@ inline void addSmallBlock(Sample* __restrict dst, const Sample* __restrict src, 
 // How far ahead the walk fetches the lines of the entries to come: the
 // module's hot line and run state; in small blocks, whose arithmetic is too
 // short to hide the waits, also its first line (the vtable pointer) and,
-// nearer, what the hot line points at and the module type's own fields.
+// nearer, its output lane array and the module type's own fields.
 constexpr ptrdiff_t kPrefetchAhead = 2;
 constexpr ptrdiff_t kPrefetchSmallAhead = 4;
 constexpr ptrdiff_t kPrefetchLanes = 2;
@@ -144,19 +144,19 @@ void BlockSchedule::buildHotEntries()
         h.state = e.state;
         h.inputs = e.inputs;
         h.accumulations = e.accumulations;
-        h.lanes[0] = NodletRunState::inputLanes(*e.module);
-        h.lanes[1] = NodletRunState::outputLanes(*e.module);
+        h.bindings = e.bindings;
+        h.outputLanes = NodletRunState::outputLanes(*e.module);
         h.firstCable = e.firstCable;
         const uint32_t own = ownFieldsOf(*e.module);
         h.ownFields = static_cast<uint16_t>(own <= kMost ? own : 0);
         h.inputCount = static_cast<uint16_t>(std::min(e.inputCount, kMost));
         h.accumulationCount = static_cast<uint16_t>(std::min(e.accumulationCount, kMost));
         h.cableCount = static_cast<uint16_t>(std::min(e.cableCount, kMost));
+        h.bindingCount = static_cast<uint16_t>(std::min(e.bindingCount, kMost));
         // Counts past the record's range take the entry's path.
-        const bool fits = e.inputCount <= kMost && e.accumulationCount <= kMost && e.cableCount <= kMost;
+        const bool fits = std::max({e.inputCount, e.accumulationCount, e.cableCount, e.bindingCount}) <= kMost;
         h.plain = fits && e.node == kNoNode && !e.pulled && !e.ahead && !e.driven && !e.members;
         h.direct = e.direct;
-        h.lends = e.bindingCount > 0;
         h.events = e.events;
         hot_.push_back(h);
     }
@@ -483,14 +483,14 @@ private:
     Lent*& next_;
 };
 
-inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
+inline void BlockSchedule::lendOutputs(Nodlet& m, const Binding* b, uint32_t count, Lent*& lent) const
 {
-    LaneArray<Sample*>& out = NodletRunState::outputs(*e.module);
+    LaneArray<Sample*>& out = NodletRunState::outputs(m);
     Sample** slots = out.data();
-    const size_t count = out.size();
-    for (const Binding* b = e.bindings, *end = b + e.bindingCount; b != end; ++b) {
+    const size_t outputs = out.size();
+    for (const Binding* end = b + count; b != end; ++b) {
         Sample* target = b->block ? b->block : NodletRunState::inputSumBuffer(*b->listener, b->input);
-        if (b->output >= count || !target)
+        if (b->output >= outputs || !target)
             continue;
         Sample*& slot = slots[b->output];
         lent->slot = &slot;
@@ -608,8 +608,9 @@ inline void pointInputs(Nodlet& m, const Input* in, uint32_t count)
 
 // The lines of the entries a few ahead, from their hot records alone: a walk
 // of hundreds of modules otherwise waits on each. Small blocks also ask for
-// the module's first line (the vtable pointer) and, nearer, its lane arrays
-// and the first lines of its type's own fields. Always inline: a call that
+// the module's first line (the vtable pointer) and, nearer, its output lane
+// array and the first lines of its type's own fields (the input lane array
+// the walk only writes). Always inline: a call that
 // only asks for memory counts as one without effect and is dropped.
 template <bool Small, class Hot>
 [[gnu::always_inline]] inline void fetchAhead(const Hot* at, const Hot* last)
@@ -629,8 +630,7 @@ template <bool Small, class Hot>
     }
     if (at + kPrefetchLanes < last) {
         const Hot& h = at[kPrefetchLanes];
-        __builtin_prefetch(h.lanes[0], 1, 3);
-        __builtin_prefetch(h.lanes[1], 0, 3);
+        __builtin_prefetch(h.outputLanes, 0, 3);
         const char* body = reinterpret_cast<const char*>(h.module) + h.ownFields;
         __builtin_prefetch(body, 0, 3);
         __builtin_prefetch(body + 64, 0, 3);
@@ -662,7 +662,7 @@ bool BlockSchedule::runOther(const Entry& e, uint64_t stamp, uint32_t n, bool le
         }
         const bool plain = e.state->processesPlainly();
         if (plain && e.bindingCount && lend)
-            lendOutputs(e, lent);
+            lendOutputs(*e.module, e.bindings, e.bindingCount, lent);
         e.state->runScheduled(stamp, plain);
         if (e.members)
             runMembers(e, stamp);
@@ -711,8 +711,8 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
             // pointers alone; fades, mute and bypass use its own buffers
             // (a mute clears them once and counts on them staying so).
             const bool plain = h.state->processesPlainly();
-            if (plain && h.lends && lend)
-                lendOutputs(entries_[at - first], lent);
+            if (plain && h.bindingCount && lend)
+                lendOutputs(*h.module, h.bindings, h.bindingCount, lent);
             h.state->runScheduled(stamp, plain);
         }
         addAfter<Small>(h.accumulations, h.accumulationCount, n);

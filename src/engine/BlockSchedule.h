@@ -299,18 +299,20 @@ private:
     };
     static constexpr uint32_t kNoNode = UINT32_MAX;
     // What the walk reads of an entry every block, on one line: the module,
-    // its run state, its inputs, event cables and the sums after it, and
-    // where its lines lie, to ask for them ahead without loading through the
-    // module (an address gone stale since the build is only asked for, never
-    // read). A plain one (no node, pull, run ahead, driver or members' walk,
-    // and counts that fit) runs from this record alone, but for its
-    // gathered sums and lent outputs, which read the entry.
+    // its run state, its inputs, event cables, lent outputs and the sums
+    // after it, and where its lines lie, to ask for them ahead without
+    // loading through the module (an address gone stale since the build is
+    // only asked for, never read). A plain one (no node, pull, run ahead,
+    // driver or members' walk, and counts that fit) runs from this record
+    // alone, but for its gathered sums (gather reads the entry); the others
+    // run through their entry.
     struct alignas(64) HotEntry {
         Nodlet* module;
         NodletRunState* state;
         const Input* inputs;
         const Accumulation* accumulations;
-        const void* lanes[2];  // the sample port set's input and output lane arrays
+        const Binding* bindings;
+        const void* outputLanes;  // the sample port set's output lane array
         uint32_t firstCable;   // into eventCables_
         // Where the module type's own fields start, past the bases the
         // engine knows (small blocks ask for their first lines); 0 past
@@ -319,10 +321,10 @@ private:
         uint16_t inputCount;
         uint16_t accumulationCount;
         uint16_t cableCount;
-        bool plain;
-        bool direct;
-        bool lends;
-        bool events;
+        uint16_t bindingCount;
+        bool plain : 1;
+        bool direct : 1;
+        bool events : 1;
     };
     static_assert(sizeof(HotEntry) == 64);
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
@@ -417,9 +419,9 @@ private:
     void gather(const Entry& e, uint64_t stamp, uint32_t n, bool late = false) const;
     // gather() for a direct entry: points each input at its producer's block.
     void pointDirectInputs(const Entry& e) const;
-    // Gives the entry's outputs their blocks of this walk, recording each
-    // at lent (which it advances).
-    void lendOutputs(const Entry& e, Lent*& lent) const;
+    // Gives the outputs of module m their blocks of this walk (count
+    // bindings from b), recording each at lent (which it advances).
+    void lendOutputs(Nodlet& m, const Binding* b, uint32_t count, Lent*& lent) const;
     // The walk of a group without an output pin, which its process() cannot
     // reach, run once the group has processed.
     static void runMembers(const Entry& e, uint64_t stamp);

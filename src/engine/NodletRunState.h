@@ -144,9 +144,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     // The line of the module's fields the walk reads every block.
     static const void* hotLine(const Nodlet& m) { return &m.dspInfo; }
     static LaneArray<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
-    // Where the module's sample lane arrays lie (the walk points its inputs,
-    // process() reads both): the walk keeps them to ask for them ahead.
-    static const void* inputLanes(const Nodlet& m) { return m.samplePorts().inputs().data(); }
+    // Where the module's sample output lane array lies (process() reads it):
+    // the walk keeps it to ask for it ahead.
     static const void* outputLanes(const Nodlet& m) { return m.samplePorts().outputs().data(); }
     static bool writesWholeBlocks(const Nodlet& m) { return m.internal_->writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.internal_->pulledByDriver; }
