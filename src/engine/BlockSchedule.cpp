@@ -610,8 +610,8 @@ inline void pointInputs(Nodlet& m, const Input* in, uint32_t count)
 // of hundreds of modules otherwise waits on each. Small blocks also ask for
 // the module's first line (the vtable pointer) and, nearer, its output lane
 // array and the first lines of its type's own fields (the input lane array
-// the walk only writes). Always inline: a call that
-// only asks for memory counts as one without effect and is dropped.
+// the walk only writes). Always inline: a call that only asks for memory
+// counts as one without effect and is dropped.
 template <bool Small, class Hot>
 [[gnu::always_inline]] inline void fetchAhead(const Hot* at, const Hot* last)
 {
