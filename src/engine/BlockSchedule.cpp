@@ -39,7 +39,7 @@ inline void addSmallBlock(Sample* __restrict dst, const Sample* __restrict src, 
 // How far ahead the walk fetches the lines of the entries to come: the
 // module's hot line and run state; in small blocks, whose arithmetic is too
 // short to hide the waits, also its first line (the vtable pointer) and,
-// nearer, what the hot line points at and the module type's own fields.
+// nearer, its output lane array and the module type's own fields.
 constexpr ptrdiff_t kPrefetchAhead = 2;
 constexpr ptrdiff_t kPrefetchSmallAhead = 4;
 constexpr ptrdiff_t kPrefetchLanes = 2;
@@ -86,8 +86,8 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         e.inputs = inputs_.data() + e.firstInput;
         e.accumulations = accumulations_.data() + e.firstAccumulation;
         e.bindings = bindings_.data() + e.firstBinding;
-        e.ownFields = ownFieldsOf(*e.module);
     }
+    buildHotEntries();
     for (ItemEntry& item : itemEntries_)
         item.entry.inputs = inputs_.data() + item.entry.firstInput;
     for (ItemEntry& node : nodeEntries_)
@@ -103,6 +103,7 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
 void BlockSchedule::clear()
 {
     entries_.clear();
+    hot_.clear();
     itemEntries_.clear();
     itemReads_.clear();
     itemEarly_.clear();
@@ -131,6 +132,35 @@ void BlockSchedule::clear()
     dspInfo_ = nullptr;
     workerPasses_ = false;
     nestedWorkers_.clear();
+}
+
+void BlockSchedule::buildHotEntries()
+{
+    constexpr uint32_t kMost = UINT16_MAX;
+    hot_.reserve(entries_.size());
+    for (const Entry& e : entries_) {
+        HotEntry h{};
+        h.module = e.module;
+        h.state = e.state;
+        h.inputs = e.inputs;
+        h.accumulations = e.accumulations;
+        h.bindings = e.bindings;
+        h.outputLanes = NodletRunState::outputLanes(*e.module);
+        h.firstCable = e.firstCable;
+        const uint32_t own = ownFieldsOf(*e.module);
+        h.ownFields = static_cast<uint16_t>(own <= kMost ? own : 0);
+        h.inputCount = static_cast<uint16_t>(std::min(e.inputCount, kMost));
+        h.accumulationCount = static_cast<uint16_t>(std::min(e.accumulationCount, kMost));
+        h.cableCount = static_cast<uint16_t>(std::min(e.cableCount, kMost));
+        h.bindingCount = static_cast<uint16_t>(std::min(e.bindingCount, kMost));
+        // Counts past the record's range take the entry's path.
+        const bool fits = std::max({e.inputCount, e.accumulationCount, e.cableCount, e.bindingCount}) <= kMost;
+        h.plain = fits && e.node == kNoNode && !e.pulled && !e.ahead && !e.driven && !e.members &&
+                  !e.state->readsWhileDisabled;
+        h.direct = e.direct;
+        h.events = e.events;
+        hot_.push_back(h);
+    }
 }
 
 namespace {
@@ -455,14 +485,14 @@ private:
     Lent*& next_;
 };
 
-inline void BlockSchedule::lendOutputs(const Entry& e, Lent*& lent) const
+inline void BlockSchedule::lendOutputs(Nodlet& m, const Binding* b, uint32_t count, Lent*& lent) const
 {
-    LaneArray<Sample*>& out = NodletRunState::outputs(*e.module);
+    LaneArray<Sample*>& out = NodletRunState::outputs(m);
     Sample** slots = out.data();
-    const size_t count = out.size();
-    for (const Binding* b = e.bindings, *end = b + e.bindingCount; b != end; ++b) {
+    const size_t outputs = out.size();
+    for (const Binding* end = b + count; b != end; ++b) {
         Sample* target = b->block ? b->block : NodletRunState::inputSumBuffer(*b->listener, b->input);
-        if (b->output >= count || !target)
+        if (b->output >= outputs || !target)
             continue;
         Sample*& slot = slots[b->output];
         lent->slot = &slot;
@@ -569,6 +599,82 @@ private:
     NodletRunState* state_;
 };
 
+namespace {
+
+// Points each input at its producer's block (every input one cable from a
+// module walked here).
+template <class Input>
+inline void pointInputs(Nodlet& m, const Input* in, uint32_t count)
+{
+    for (const Input* end = in + count; in != end; ++in)
+        if (Sample* buffer = NodletRunState::scheduledOutput(*in->producer, in->output))
+            NodletRunState::inputPointer(m, in->index) = buffer;
+}
+
+// The lines of the entries a few ahead, from their hot records alone: a walk
+// of hundreds of modules otherwise waits on each. Small blocks also ask for
+// the module's first line (the vtable pointer) and, nearer, its output lane
+// array and the first lines of its type's own fields (the input lane array
+// the walk only writes). Always inline: a call that only asks for memory
+// counts as one without effect and is dropped.
+template <bool Small, class Hot>
+[[gnu::always_inline]] inline void fetchAhead(const Hot* at, const Hot* last)
+{
+    if (!Small) {
+        if (at + kPrefetchAhead < last) {
+            __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
+            __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
+        }
+        return;
+    }
+    if (at + kPrefetchSmallAhead < last) {
+        const Hot& h = at[kPrefetchSmallAhead];
+        __builtin_prefetch(h.module, 0, 3);
+        __builtin_prefetch(NodletRunState::hotLine(*h.module), 0, 3);
+        __builtin_prefetch(h.state, 1, 3);
+    }
+    if (at + kPrefetchLanes < last) {
+        const Hot& h = at[kPrefetchLanes];
+        __builtin_prefetch(h.outputLanes, 0, 3);
+        const char* body = reinterpret_cast<const char*>(h.module) + h.ownFields;
+        __builtin_prefetch(body, 0, 3);
+        __builtin_prefetch(body + 64, 0, 3);
+    }
+}
+
+} // namespace
+
+bool BlockSchedule::runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const
+{
+    if (e.node != kNoNode) {
+        runNode(e.node, stamp);
+    } else if (e.pulled) {
+        if (!e.driven)
+            e.state->runPulled(stamp);
+    } else if (e.ahead) {
+        runUnlessAhead(e, stamp);
+    } else if (NodletRunState::scheduledEnabled(*e.module) || e.state->readsWhileDisabled) {
+        if (e.direct)
+            pointInputs(*e.module, e.inputs, e.inputCount);
+        else
+            gather(e, stamp, n);
+        if (e.events)
+            e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
+        if (e.driven) {
+            // Its driver runs it after the walk, on these inputs.
+            e.state->gatheredStamp = stamp;
+            return false;
+        }
+        const bool plain = e.state->processesPlainly();
+        if (plain && e.bindingCount && lend)
+            lendOutputs(*e.module, e.bindings, e.bindingCount, lent);
+        e.state->runScheduled(stamp, plain);
+        if (e.members)
+            runMembers(e, stamp);
+    }
+    return true;
+}
+
 template <bool Early, bool Small>
 void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
 {
@@ -577,86 +683,69 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     const bool lend = poolBlocks_ + sinkBlocks_ == 0 || n <= poolBlockSize_;
     Lent* lent = lent_.data();
     GiveBack giveBack(lent, lent);
-    for (const Entry* at = entries_.data() + from, *last = entries_.data() + to; at != last; ++at) {
-        const Entry& e = *at;
-        // The lines of the entries a few ahead: a walk of hundreds of
-        // modules otherwise waits on each.
-        if (!Small) {
-            if (at + kPrefetchAhead < last) {
-                __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
-                __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
-            }
-        } else {
-            if (at + kPrefetchSmallAhead < last) {
-                __builtin_prefetch(at[kPrefetchSmallAhead].module, 0, 3);
-                __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchSmallAhead].module), 0, 3);
-                __builtin_prefetch(at[kPrefetchSmallAhead].state, 1, 3);
-            }
-            if (at + kPrefetchLanes < last)
-                NodletRunState::prefetchLanes(*at[kPrefetchLanes].module, at[kPrefetchLanes].ownFields);
-        }
+    const HotEntry* first = hot_.data();
+    for (const HotEntry* at = first + from, *last = first + to; at != last; ++at) {
+        const HotEntry& h = *at;
+        fetchAhead<Small>(at, last);
         // Done for the stamp (run ahead), or busy on a late worker: the
         // walk stops there, and the items that read what it left run that
         // part once the module is free (catchUpEarly), so none of it runs
         // on the late module's block before.
-        if (Early && !e.state->takeWalkClaim(stamp)) {
-            if (e.state->lastStamp.load(std::memory_order_acquire) != stamp) {
+        if (Early && !h.state->takeWalkClaim(stamp)) {
+            if (h.state->lastStamp.load(std::memory_order_acquire) != stamp) {
                 earlyStopped_ = true;
                 break;
             }
             continue;
         }
-        EarlyClaim claim(Early ? e.state : nullptr);
-        if (e.node != kNoNode) {
-            runNode(e.node, stamp);
-        } else if (e.pulled) {
-            if (!e.driven)
-                e.state->runPulled(stamp);
-        } else if (e.ahead) {
-            runUnlessAhead(e, stamp);
-        } else if (NodletRunState::scheduledEnabled(*e.module) || e.state->readsWhileDisabled) {
-            if (e.direct)
-                pointDirectInputs(e);
+        EarlyClaim claim(Early ? h.state : nullptr);
+        if (!h.plain) {
+            const Entry& e = entries_[at - first];
+            if (runOther(e, stamp, n, lend, lent))
+                addAfter<Small>(e.accumulations, e.accumulationCount, n);
+            continue;
+        }
+        if (NodletRunState::scheduledEnabled(*h.module)) {
+            if (h.direct)
+                pointInputs(*h.module, h.inputs, h.inputCount);
             else
-                gather(e, stamp, n);
-            if (e.events)
-                e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
-            if (e.driven) {
-                // Its driver runs it after the walk, on these inputs.
-                e.state->gatheredStamp = stamp;
-                continue;
-            }
+                gather(entries_[at - first], stamp, n);
+            if (h.events)
+                h.state->gatherScheduledCables(eventCables_.data() + h.firstCable, h.cableCount, stamp);
             // Only the plain path writes outputs through the module's
             // pointers alone; fades, mute and bypass use its own buffers
             // (a mute clears them once and counts on them staying so).
-            const bool plain = e.state->processesPlainly();
-            if (plain && e.bindingCount && lend)
-                lendOutputs(e, lent);
-            e.state->runScheduled(stamp, plain);
-            if (e.members)
-                runMembers(e, stamp);
+            const bool plain = h.state->processesPlainly();
+            if (plain && h.bindingCount && lend)
+                lendOutputs(*h.module, h.bindings, h.bindingCount, lent);
+            h.state->runScheduled(stamp, plain);
         }
-        for (const Accumulation* a = e.accumulations, *end = a + e.accumulationCount; a != end;
-             ++a) {
-            Sample* own = NodletRunState::inputSumBuffer(*a->listener, a->input);
-            if (!own)
+        addAfter<Small>(h.accumulations, h.accumulationCount, n);
+    }
+}
+
+template <bool Small>
+inline void BlockSchedule::addAfter(const Accumulation* first, uint32_t count, uint32_t n) const
+{
+    for (const Accumulation* a = first, *end = a + count; a != end; ++a) {
+        Sample* own = NodletRunState::inputSumBuffer(*a->listener, a->input);
+        if (!own)
+            continue;
+        const Sample* src = NodletRunState::scheduledOutput(*a->producer, a->output);
+        if (a->first) {
+            // A cable that hands out nothing counts as silence; an output
+            // lent the sum itself has written it already.
+            if (src == own)
                 continue;
-            const Sample* src = NodletRunState::scheduledOutput(*a->producer, a->output);
-            if (a->first) {
-                // A cable that hands out nothing counts as silence; an
-                // output lent the sum itself has written it already.
-                if (src == own)
-                    continue;
-                if (src)
-                    std::memcpy(own, src, sizeof(Sample) * n);
-                else
-                    std::memset(own, 0, sizeof(Sample) * n);
-            } else if (src) {
-                if (Small)
-                    addSmallBlock(own, src, n);
-                else
-                    addBlock(own, src, n);
-            }
+            if (src)
+                std::memcpy(own, src, sizeof(Sample) * n);
+            else
+                std::memset(own, 0, sizeof(Sample) * n);
+        } else if (src) {
+            if (Small)
+                addSmallBlock(own, src, n);
+            else
+                addBlock(own, src, n);
         }
     }
 }

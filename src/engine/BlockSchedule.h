@@ -300,11 +300,37 @@ private:
         // A module upstream of worker items that reads one: its node (into
         // nodeEntries_), run by the first thread that needs it.
         uint32_t node = kNoNode;
-        // Where the module type's own fields start, past the bases the
-        // engine knows: small blocks fetch their first lines ahead.
-        uint32_t ownFields = 0;
     };
     static constexpr uint32_t kNoNode = UINT32_MAX;
+    // What the walk reads of an entry every block, on one line: the module,
+    // its run state, its inputs, event cables, lent outputs and the sums
+    // after it, and where its lines lie, to ask for them ahead without
+    // loading through the module (an address gone stale since the build is
+    // only asked for, never read). A plain one (no node, pull, run ahead,
+    // driver or members' walk, and counts that fit) runs from this record
+    // alone, but for its gathered sums (gather reads the entry); the others
+    // run through their entry.
+    struct alignas(64) HotEntry {
+        Nodlet* module;
+        NodletRunState* state;
+        const Input* inputs;
+        const Accumulation* accumulations;
+        const Binding* bindings;
+        const void* outputLanes;  // the sample port set's output lane array
+        uint32_t firstCable;   // into eventCables_
+        // Where the module type's own fields start, past the bases the
+        // engine knows (small blocks ask for their first lines); 0 past
+        // the range.
+        uint16_t ownFields;
+        uint16_t inputCount;
+        uint16_t accumulationCount;
+        uint16_t cableCount;
+        uint16_t bindingCount;
+        bool plain : 1;
+        bool direct : 1;
+        bool events : 1;
+    };
+    static_assert(sizeof(HotEntry) == 64);
     // Outputs pointed elsewhere in this walk, with the pointers to put back.
     struct Lent {
         Sample** slot;
@@ -379,6 +405,13 @@ private:
     // asks for more of them, further ahead.
     template <bool Early, bool Small>
     void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
+    // An entry off the plain path (a node, pulled, run ahead, with event
+    // cables, run by its driver or followed by its members' walk): false
+    // when the sums after it are left out (its driver runs it later).
+    bool runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const;
+    // The sums added up after an entry's module.
+    template <bool Small>
+    void addAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
     static constexpr uint32_t kSmallBlock = 16;
     bool smallBlocks() const;
 
@@ -390,15 +423,17 @@ private:
     void gather(const Entry& e, uint64_t stamp, uint32_t n, bool late = false) const;
     // gather() for a direct entry: points each input at its producer's block.
     void pointDirectInputs(const Entry& e) const;
-    // Gives the entry's outputs their blocks of this walk, recording each
-    // at lent (which it advances).
-    void lendOutputs(const Entry& e, Lent*& lent) const;
+    // Gives the outputs of module m their blocks of this walk (count
+    // bindings from b), recording each at lent (which it advances).
+    void lendOutputs(Nodlet& m, const Binding* b, uint32_t count, Lent*& lent) const;
     // The walk of a group without an output pin, which its process() cannot
     // reach, run once the group has processed.
     static void runMembers(const Entry& e, uint64_t stamp);
     Sample* sourceOutput(const Source& s, uint64_t stamp, bool late) const;
 
     std::vector<Entry> entries_;
+    std::vector<HotEntry> hot_;  // by entry
+    void buildHotEntries();
     // A worker item's entry, with the items it reads (into itemReads_) and
     // the modules walked before the items that it reads (into itemEarly_).
     struct ItemEntry {

@@ -144,21 +144,9 @@ struct alignas(64) NodletRunState final : NodletRun {
     // The line of the module's fields the walk reads every block.
     static const void* hotLine(const Nodlet& m) { return &m.dspInfo; }
     static LaneArray<Sample*>& outputs(Nodlet& m) { return m.samplePorts().outputs(); }
-    // Asks for the module's lane arrays (the walk points its inputs,
-    // process() reads both) and the first two lines of the module type's own
-    // fields (ownFields bytes into the module), which its process() reads
-    // first; the walk calls it a few entries after asking for the hot line,
-    // which holds the arrays' addresses.
-    static void prefetchLanes(const Nodlet& m, uint32_t ownFields)
-    {
-        const LaneArray<Sample*>& in = m.samplePorts().inputs();
-        const LaneArray<Sample*>& out = m.samplePorts().outputs();
-        __builtin_prefetch(in.data(), 1, 3);
-        __builtin_prefetch(out.data(), 0, 3);
-        const char* body = reinterpret_cast<const char*>(&m) + ownFields;
-        __builtin_prefetch(body, 0, 3);
-        __builtin_prefetch(body + 64, 0, 3);
-    }
+    // Where the module's sample output lane array lies (process() reads it):
+    // the walk keeps it to ask for it ahead.
+    static const void* outputLanes(const Nodlet& m) { return m.samplePorts().outputs().data(); }
     static bool writesWholeBlocks(const Nodlet& m) { return m.internal_->writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.internal_->pulledByDriver; }
     // Ticked after the block on the instance's clock, where it gathers its
