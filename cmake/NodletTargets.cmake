@@ -148,6 +148,13 @@ function(nodlet_add_test_binary name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()
 
+# Has CTest start the longest tests of this folder first (tests/LongTests.cmake);
+# called at the end of each folder that lists tests, after their discovery.
+function(nodlet_order_long_tests)
+  include(${PROJECT_SOURCE_DIR}/tests/LongTests.cmake)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/tests/LongTests.cmake)
+endfunction()
+
 # Drops the precompiled header of every target that compiles fewer than
 # NODLET_PCH_MIN_SOURCES files itself; called once the project is configured.
 function(nodlet_prune_small_pch)
