@@ -73,8 +73,14 @@ function(nodlet_test_pch target)
     set(layer model)
   endif()
   nodlet_pch(${target} LAYER ${layer} TEST)
-  # The test code itself is compiled at -O1 in optimised builds: it compiles
-  # faster, and the code under test keeps the build's own level.
+  nodlet_test_optimisation(${target})
+endfunction()
+
+# The test code itself is compiled at -O1 in optimised builds: it compiles
+# faster, and the code under test keeps the build's own level. (At -O0 the
+# inline code of the headers under test that the test files instantiate would
+# be linked unoptimised into the code under test as well.)
+function(nodlet_test_optimisation target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
