@@ -73,8 +73,14 @@ function(nodlet_test_pch target)
     set(layer model)
   endif()
   nodlet_pch(${target} LAYER ${layer} TEST)
-  # The test code itself is compiled at -O1 in optimised builds: it compiles
-  # faster, and the code under test keeps the build's own level.
+  nodlet_test_optimisation(${target})
+endfunction()
+
+# The test code itself is compiled at -O1 in optimised builds: it compiles
+# faster, and the code under test keeps the build's own level. (At -O0 the
+# inline code of the headers under test that the test files instantiate would
+# be linked unoptimised into the code under test as well.)
+function(nodlet_test_optimisation target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
@@ -146,6 +152,13 @@ function(nodlet_add_test_binary name)
        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
+endfunction()
+
+# Has CTest start the longest tests of this folder first (tests/LongTests.cmake);
+# called at the end of each folder that lists tests, after their discovery.
+function(nodlet_order_long_tests)
+  include(${PROJECT_SOURCE_DIR}/tests/LongTests.cmake)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${PROJECT_SOURCE_DIR}/tests/LongTests.cmake)
 endfunction()
 
 # Drops the precompiled header of every target that compiles fewer than

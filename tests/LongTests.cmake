@@ -1,0 +1,76 @@
+# The tests that take longest, with their seconds in a cold run on two cores
+# (the sanitizer trees' own seconds where those are longer). CTest starts the
+# costliest tests first; a fresh tree has no timings of an earlier run, and
+# without these it would start tests in the order they are listed, leaving the
+# program's own starts (one at a time) and the long window suites to run
+# nearly alone at the end of a stage. Only the order changes.
+#
+# Read when each test folder is configured, for the tests it adds itself, and
+# by CTest after the folder's discovered tests are listed (TEST_INCLUDE_FILES);
+# see nodlet_order_long_tests. Names go without their variant prefix ("v64."
+# and "v32." are tried); a name a tree lacks is passed over.
+set(_nodlet_long_tests
+  44 ModuleActionsWalkthroughTest
+  35 CatalogueParameterSweepThreading.EveryTypeReadsWhatAnotherThreadSetsWithoutRaces
+  35 Nodlet64.PlaysEditsSavesReopensStopsAndQuits
+  23 MIDITablePanelsTest
+  21 HostileValues.EveryTypeProcessesHostileValuesWithoutAllocating
+  20 Nodlet64.ASecondStartHandsItsFileOver
+  20 Nodlet32.ASecondStartHandsItsFileOver
+  16 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/1
+  15 Nodlet64.ItsFolderIsTheBaseFolderOfBundlesAndDevice
+  15 Nodlet64.StartsShowsItsDefaultPatchAndQuits
+  15 Nodlet32.StartsShowsItsDefaultPatchAndQuits
+  15 PatchbayWalkthroughTest
+  14 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/2
+  13 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/3
+  12 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/5
+  11 LoadTest.WriteReadWriteGivesIdenticalBytes
+  10 ModuleAllocation.NoBuiltinModuleAllocatesWhileProcessing
+  10 ModuleAllocation.NoBuiltinModuleAllocatesWithDenseBlocks
+  10 Values/HostileRoundTrip.SaveReadSaveGivesIdenticalBytesForEveryType/InRange
+  10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/0
+  10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/4
+  10 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/6
+  10 PagesTest
+  10 PrefDialogTest
+  9 DialogsTest
+  8 fuzz.FixedExplorationRepeats.midi_cc
+  7 DSPPageTest
+  7 LooperWindow
+  7 MainWindowCommandsTest
+  7 MediaDropsTest
+  7 Nodlet64.ServerLossNoticeClosesItself
+  7 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/7
+  7 SplashTest
+  6 PatchbayTest.AtBackingScale2
+  6 ViewsTest
+  5 Nodlet64.EndsInOrderOnSIGTERM
+  5 Nodlet64.EndsInOrderOnSIGINT
+  5 Nodlet32.EndsInOrderOnSIGTERM
+  5 Nodlet32.EndsInOrderOnSIGINT
+  5 ParameterPadPanelsTest
+  3 Nodlet64.ServerLossCloseWhileTheNoticeIsUpEndsTheProgram
+  3 Nodlet64.ServerLossSIGTERMWhileTheNoticeIsUpEndsTheProgram
+  1 Nodlet64.WithoutAudioFileBackEndSaysSoAndFails
+  1 Nodlet32.WithoutAudioFileBackEndSaysSoAndFails)
+
+list(LENGTH _nodlet_long_tests _nodlet_count)
+math(EXPR _nodlet_last "${_nodlet_count} - 1")
+foreach(_nodlet_i RANGE 0 ${_nodlet_last} 2)
+  math(EXPR _nodlet_j "${_nodlet_i} + 1")
+  list(GET _nodlet_long_tests ${_nodlet_i} _nodlet_seconds)
+  list(GET _nodlet_long_tests ${_nodlet_j} _nodlet_name)
+  set(_nodlet_names "${_nodlet_name}" "v64.${_nodlet_name}" "v32.${_nodlet_name}")
+  if(COMMAND nodlet_order_long_tests)
+    # Configuring: the tests this folder adds itself (add_test), which CTest
+    # lists after its include files.
+    foreach(_nodlet_test IN LISTS _nodlet_names)
+      if(TEST "${_nodlet_test}")
+        set_tests_properties("${_nodlet_test}" PROPERTIES COST ${_nodlet_seconds})
+      endif()
+    endforeach()
+  else()
+    set_tests_properties(${_nodlet_names} PROPERTIES COST ${_nodlet_seconds})
+  endif()
+endforeach()
