@@ -138,7 +138,8 @@ namespace {
 // Depth first from root over the listed modules, each after its producers
 // in cable order, as a pull from root runs them; a cable into a module
 // being visited is a feedback edge. A disabled module is never run and
-// pulls nothing.
+// pulls nothing; a group runs by its own flag, as the pull runs it, whatever
+// its members' (NodletGroup::isEnabled asks them).
 enum class PullMark : uint8_t { Unseen, Visiting, Done };
 
 void pullOrderFrom(Nodlet* root, const std::unordered_set<Nodlet*>& listed,
@@ -148,7 +149,7 @@ void pullOrderFrom(Nodlet* root, const std::unordered_set<Nodlet*>& listed,
         Nodlet* module;
         size_t next;
     };
-    if (marks[root] != PullMark::Unseen || !root->isEnabled())
+    if (marks[root] != PullMark::Unseen || !NodletRunState::scheduledEnabled(*root))
         return;
     marks[root] = PullMark::Visiting;
     std::vector<Frame> stack{{root, 0}};
@@ -157,7 +158,8 @@ void pullOrderFrom(Nodlet* root, const std::unordered_set<Nodlet*>& listed,
         const auto& cables = f.module->getInputConnections();
         if (f.next < cables.size()) {
             Nodlet* producer = cables[f.next++]->producer;
-            if (listed.count(producer) && marks[producer] == PullMark::Unseen && producer->isEnabled()) {
+            if (listed.count(producer) && marks[producer] == PullMark::Unseen &&
+                NodletRunState::scheduledEnabled(*producer)) {
                 marks[producer] = PullMark::Visiting;
                 stack.push_back({producer, 0});
             }
@@ -479,7 +481,7 @@ bool BlockSchedule::holdsAfterWalkMember(Nodlet& group)
     std::vector<Nodlet*> children;
     access->getChildren(children);
     for (Nodlet* child : children)
-        if (child->isEnabled() && !NodletRunState::of(*child).workerOwned &&
+        if (NodletRunState::scheduledEnabled(*child) && !NodletRunState::of(*child).workerOwned &&
             (NodletRunState::runAfterWalk(*child) || holdsAfterWalkMember(*child)))
             return true;
     return false;
@@ -497,13 +499,14 @@ std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& membe
         return !worker && (NodletRunState::runAfterWalk(m) || holdsAfterWalkMember(m));
     };
     for (Nodlet* m : members)
-        if (m->isEnabled() && seed(*m) && kept.insert(m).second)
+        if (NodletRunState::scheduledEnabled(*m) && seed(*m) && kept.insert(m).second)
             pending.push_back(m);
     while (!pending.empty()) {
         Nodlet* m = pending.back();
         pending.pop_back();
         for (const InputConnection* c : m->getInputConnections())
-            if (listed.count(c->producer) && c->producer->isEnabled() && kept.insert(c->producer).second)
+            if (listed.count(c->producer) && NodletRunState::scheduledEnabled(*c->producer) &&
+                kept.insert(c->producer).second)
                 pending.push_back(c->producer);
     }
     std::vector<Nodlet*> out;

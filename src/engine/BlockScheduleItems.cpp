@@ -121,7 +121,7 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
     // (needsWorkerPasses).
     std::vector<Nodlet*> inside;
     for (Nodlet* m : modules) {
-        if (m->isEnabled() && NodletRunState::of(*m).workerOwned && !plan.items.count(m))
+        if (NodletRunState::scheduledEnabled(*m) && NodletRunState::of(*m).workerOwned && !plan.items.count(m))
             workerPasses_ = true;
         if (auto* group = dynamic_cast<GroupAccess*>(m))
             group->getChildren(inside);
@@ -160,6 +160,11 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
                 grew = plan.deferred.insert(m).second;
         }
     }
+    // So are a disabled worker-owned module's, which no walk lists.
+    for (Nodlet* m : order_)
+        for (const InputConnection* c : m->getInputConnections())
+            if (NodletRunState::of(*c->producer).workerOwned)
+                plan.deferred.insert(c->producer);
 
     // What the worker items read is walked before they start, so their pull
     // finds it done: the modules upstream of them that read no worker item,
@@ -173,7 +178,9 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
         for (auto it = plan.early.begin(); it != plan.early.end();) {
             bool keep = true;
             for (const InputConnection* c : (*it)->getInputConnections())
-                keep = keep && plan.walkable(c) && (!plan.shared.count(c->producer) || plan.early.count(c->producer));
+                keep = keep && plan.walkable(c) &&
+                       (!plan.shared.count(c->producer) || plan.early.count(c->producer) ||
+                        !NodletRunState::scheduledEnabled(*c->producer));
             if (keep) {
                 ++it;
             } else {

@@ -336,6 +336,80 @@ TEST_F(CompiledItems, ModulesBetweenItemsWithACableBackOrADeviceReadAreNodes)
     });
 }
 
+// Item X, a module N reading it, a module F reading N, item Y reading F,
+// and an end reading Y. N also sums a disabled module D into its input,
+// which hands out the block it holds as it stands (D in the list or, as a
+// group's walk leaves a disabled member, outside it), or N is ticked after
+// the block (a parameter module read by F, which the walk runs at its
+// place). Either way N and F are nodes and Y runs its compiled entry: the
+// pull gathered for Y and N on the item's thread.
+struct StandingPatch {
+    enum Shape { DisabledListed, DisabledOutside, TickedAfter };
+    static inline Shape shape = DisabledListed;
+    StandingPatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+        };
+        auto scale = [](Sample by) {
+            return [by](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
+            };
+        };
+        disabled.pins(SignalSample, 0, 1);
+        near.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.75));
+        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(1.5));
+        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        end.pins(SignalSample, 1, 1);
+        end.onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (TestModule* m : {&x, &disabled, &near, &far, &y, &end})
+            m->init(&context, &dsp);
+        test::connectSample(x, 0, near, 0);
+        if (shape == TickedAfter) {
+            NodletRunState::of(near).ticksAfter = true;
+        } else {
+            test::connectSample(disabled, 0, near, 0);
+            std::fill(disabled.getSampleOutputBuffer(0), disabled.getSampleOutputBuffer(0) + dsp.bufferSize,
+                      Sample(0.375));
+            disabled.setEnabled(false);
+        }
+        test::connectSample(near, 0, far, 0);
+        test::connectSample(far, 0, y, 0);
+        test::connectSample(y, 0, end, 0);
+    }
+    std::vector<Nodlet*> all()
+    {
+        if (shape == DisabledListed)
+            return {&x, &disabled, &near, &far, &y, &end};
+        return {&x, &near, &far, &y, &end};
+    }
+    void threaded(bool on)
+    {
+        x.setThreaded(on);
+        y.setThreaded(on);
+    }
+    TestModule x, disabled, near, far, y, end;
+};
+
+TEST_F(CompiledItems, ModulesBetweenItemsReadingADisabledModuleOrTickedAfterTheBlockAreNodes)
+{
+    for (StandingPatch::Shape shape :
+         {StandingPatch::DisabledListed, StandingPatch::DisabledOutside, StandingPatch::TickedAfter}) {
+        SCOPED_TRACE(shape);
+        StandingPatch::shape = shape;
+        // A ticked module's tick after the block finds it done.
+        runThreeWays<StandingPatch>(40, [](StandingPatch& p, int block) {
+            NodletRunState::of(p.near).gatherInputs(uint64_t(block) * 64, true);
+            ASSERT_EQ(p.near.blocks, block);
+        });
+    }
+    StandingPatch::shape = StandingPatch::DisabledListed;
+}
+
 // More worker items than a block hands to the helpers: a chain of 70, each
 // reading the one before, and an end summing the last and an early one.
 // Those past the barrier's share are run by the driver through their
