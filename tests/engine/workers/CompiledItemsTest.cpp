@@ -336,13 +336,14 @@ TEST_F(CompiledItems, ModulesBetweenItemsWithACableBackOrADeviceReadAreNodes)
     });
 }
 
-// Item X, a module N reading it, a module F reading N, item Y reading F,
-// and an end reading Y. N also sums a disabled module D into its input,
-// which hands out the block it holds as it stands (D in the list or, as a
-// group's walk leaves a disabled member, outside it), or N is ticked after
-// the block (a parameter module read by F, which the walk runs at its
-// place). Either way N and F are nodes and Y runs its compiled entry: the
-// pull gathered for Y and N on the item's thread.
+// Item X, a module N reading it, a module F reading N, item Y summing F
+// and a module P, and an end reading Y. N also sums a disabled module D
+// into its input, and P reads D: D hands out the block it holds as it
+// stands (D in the list or, as a group's walk leaves a disabled member,
+// outside it), so N and F are nodes and P is walked before the items. Or D
+// plays and N is ticked after the block (a parameter module F reads, which
+// the walk runs at its place): N and F are nodes. Either way Y runs its
+// compiled entry: the pull gathered for Y and N on the item's thread.
 struct StandingPatch {
     enum Shape { DisabledListed, DisabledOutside, TickedAfter };
     static inline Shape shape = DisabledListed;
@@ -358,41 +359,43 @@ struct StandingPatch {
                     self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
             };
         };
-        disabled.pins(SignalSample, 0, 1);
+        d.pins(SignalSample, 0, 1).outputLevel = Sample(0.625);
         near.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.75));
         far.pins(SignalSample, 1, 1).onProcess = scale(Sample(1.5));
+        pre.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.25));
         y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
         end.pins(SignalSample, 1, 1);
         end.onProcess = [](TestModule& self) {
             std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
         };
-        for (TestModule* m : {&x, &disabled, &near, &far, &y, &end})
+        for (TestModule* m : {&x, &d, &near, &far, &pre, &y, &end})
             m->init(&context, &dsp);
         test::connectSample(x, 0, near, 0);
         if (shape == TickedAfter) {
             NodletRunState::of(near).ticksAfter = true;
         } else {
-            test::connectSample(disabled, 0, near, 0);
-            std::fill(disabled.getSampleOutputBuffer(0), disabled.getSampleOutputBuffer(0) + dsp.bufferSize,
-                      Sample(0.375));
-            disabled.setEnabled(false);
+            test::connectSample(d, 0, near, 0);
+            std::fill(d.getSampleOutputBuffer(0), d.getSampleOutputBuffer(0) + dsp.bufferSize, Sample(0.375));
+            d.setEnabled(false);
         }
+        test::connectSample(d, 0, pre, 0);
         test::connectSample(near, 0, far, 0);
         test::connectSample(far, 0, y, 0);
+        test::connectSample(pre, 0, y, 0);
         test::connectSample(y, 0, end, 0);
     }
     std::vector<Nodlet*> all()
     {
-        if (shape == DisabledListed)
-            return {&x, &disabled, &near, &far, &y, &end};
-        return {&x, &near, &far, &y, &end};
+        if (shape == DisabledOutside)
+            return {&x, &near, &far, &pre, &y, &end};
+        return {&x, &d, &near, &far, &pre, &y, &end};
     }
     void threaded(bool on)
     {
         x.setThreaded(on);
         y.setThreaded(on);
     }
-    TestModule x, disabled, near, far, y, end;
+    TestModule x, d, near, far, pre, y, end;
 };
 
 TEST_F(CompiledItems, ModulesBetweenItemsReadingADisabledModuleOrTickedAfterTheBlockAreNodes)
