@@ -270,8 +270,11 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
                                         plan.checkedWhenLate(c->producer, m)});
                     // A module walked before the workers may be skipped
                     // (busy on a late worker): its readers sum it themselves.
+                    // So do the readers of one gathered for and run after
+                    // the walk, whose entry runs nothing after it.
                     auto at = plan.position.find(c->producer);
                     if (item || plan.early.count(c->producer) || at == plan.position.end() ||
+                        plan.gatheredOnly(c->producer) ||
                         (input.sourceCount > 0 && at->second < last))
                         inOrder = false;
                     else

@@ -117,8 +117,11 @@ class SyncSource;
 //   and while one is left nodes and items pull a module its driver runs
 //   too (Plan::pullsUpstream);
 // - a worker item that reads a module of that kind, or one its driver runs
-//   or an end ticked after the block: its whole gathering stays with the
-//   pull.
+//   (or a group's collector): its whole gathering stays with the pull.
+//
+// A worker item that is an end ticked after the block (a monitor given a
+// worker) is gathered for by its entry, as the walk gathers for such an
+// end, and its tick's part is done there, so the tick runs nothing.
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -448,8 +451,10 @@ private:
     void catchUpEarly(uint64_t stamp, bool pastBusy = false) const;
     // Gathers a compiled entry's inputs and runs it; late: in a block in
     // which a module walked before the items is still busy on a late worker
-    // past the deadline (gather, lateCables_).
-    void runCompiled(const Entry& e, uint64_t stamp, bool late = false) const;
+    // past the deadline (gather, lateCables_). gathersOnly: an end ticked
+    // after the block, whose tick runs it: its tick's gathering is done
+    // instead (NodletRunState::closeGathering).
+    void runCompiled(const Entry& e, uint64_t stamp, bool late = false, bool gathersOnly = false) const;
     // The event records of a late block: eventCables_, with the cables from
     // modules walked before the items and nodes read only once done
     // (BlockScheduleItems.cpp).

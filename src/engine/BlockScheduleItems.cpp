@@ -35,10 +35,11 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
         entries_.pop_back();
         plan.after.pop_back();
         plan.position.erase(m);
-        // An item that reads a module only the pull runs (one its driver
-        // runs, or one upstream of items that is no node) or one outside
-        // the list keeps gathering through the pull.
-        if (entry.pulled || entry.driven)
+        // An item that reads a module only the pull runs (one outside the
+        // list, or one upstream of items that reads such a one), or that its
+        // driver runs, keeps gathering through the pull. An end ticked after
+        // the block is gathered for (runItemEntry).
+        if (entry.pulled || (entry.driven && (NodletRunState::pulledByDriver(*m) || m == plan.collector)))
             continue;
         ItemEntry item{entry, 0, 0, 0, 0};
         compileReads(m, plan, itemIndex, item);
@@ -103,7 +104,7 @@ void BlockSchedule::runItemEntry(const WorkerItem& run, uint64_t stamp) const
     if (run.sourceCount)
         runItemSources(&run, stamp);
     runReads(item, stamp);
-    runCompiled(item.entry, stamp, late);
+    runCompiled(item.entry, stamp, late, item.entry.driven);
     claimed.finish(stamp);
 }
 

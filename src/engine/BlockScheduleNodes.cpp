@@ -177,7 +177,7 @@ void BlockSchedule::runReads(const ItemEntry& item, uint64_t stamp) const
     }
 }
 
-void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late) const
+void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late, bool gathersOnly) const
 {
     NodletRunState& state = *e.state;
     const DSPInfo* dsp = state.module.getDSPInfo();
@@ -187,6 +187,10 @@ void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late) const
         gather(e, stamp, dsp ? dsp->bufferSize : 0, late);
     if (e.events)
         state.gatherScheduledCables((late ? lateCables_ : eventCables_).data() + e.firstCable, e.cableCount, stamp);
+    if (gathersOnly) {
+        state.closeGathering(stamp);
+        return;
+    }
     state.runScheduled(stamp, state.processesPlainly());
     // A group without an output pin on a worker: its members' walk, there.
     if (e.members)

@@ -211,6 +211,22 @@ struct alignas(64) NodletRunState final : NodletRun {
             updateMeters(true);
         lastStamp.store(stamp, std::memory_order_release);
     }
+    // The tick's part of an end ticked after the block whose inputs a
+    // compiled entry has gathered (a worker item's, on its thread, under
+    // its claim), as gatherInputs does it for gathered inputs: meters, event
+    // outputs emptied, inputs sorted. Once the caller records the stamp, the
+    // tick finds the block done and runs nothing.
+    void closeGathering(uint64_t stamp)
+    {
+        module.currentStamp = stamp;
+        if (module.monitoring)
+            updateMeters(false);
+        module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
+#ifdef NODLET_DISCRETE
+        module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
+#endif
+        sortInputEvents(true);
+    }
     // Gathers through the pull evaluation and runs, unless done or busy.
     void runPulled(uint64_t stamp);
     // One step of a group's compiled steps (BlockSchedule::stepOrder): as

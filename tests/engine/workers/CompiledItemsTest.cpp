@@ -413,6 +413,64 @@ TEST_F(CompiledItems, ModulesBetweenItemsReadingADisabledModuleOrTickedAfterTheB
     StandingPatch::shape = StandingPatch::DisabledListed;
 }
 
+// An end ticked after the block on a worker (a monitor given a worker)
+// reading the device D and the item X: its item gathers its inputs as the
+// walk gathers for such an end, reading D as it stands (its block before,
+// as one thread hears it), and its tick takes them and runs nothing. The
+// pull ran D inside the block on the item's thread, so the end heard this
+// block's D and the driver found D done; it also ran the end's process().
+TEST_F(CompiledItems, ATickedEndOnAWorkerIsGatheredForAsOneThreadGathersForIt)
+{
+    struct Patch {
+        TestModule device, x, monitor;
+        std::vector<Nodlet*> all() { return {&device, &x, &monitor}; }
+    };
+    Patch one, helped;
+    for (Patch* p : {&one, &helped}) {
+        p->device.pins(SignalSample, 0, 1).drivenEnd().onProcess = [](TestModule& self) {
+            std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
+                      Sample(self.blocks) / Sample(8));
+        };
+        p->x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+        };
+        p->monitor.pins(SignalSample, 1, 0);
+        for (Nodlet* m : p->all())
+            static_cast<TestModule*>(m)->init(&context, &dsp);
+        NodletRunState::of(p->monitor).ticksAfter = true;
+        test::connectSample(p->device, 0, p->monitor, 0);
+        test::connectSample(p->x, 0, p->monitor, 0);
+    }
+    BlockRunner oneRunner(0), helpedRunner(2);
+    oneRunner.publish(one.all());
+    helped.x.setThreaded(true);
+    helped.monitor.setThreaded(true);
+    helpedRunner.publish(helped.all());
+    for (int block = 1; block <= 8 && !HasFatalFailure(); ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        for (auto [runner, p] : {std::pair{&oneRunner, &one}, std::pair{&helpedRunner, &helped}}) {
+            ASSERT_TRUE(runner->runBlock(stamp));
+            p->monitor.gatherInputs(stamp, true);
+            p->device.evaluateForStamp(stamp);
+        }
+        if (block == 1) {
+            ASSERT_EQ(helpedRunner.current()->workerItemCount(), 2u);
+            for (uint32_t i = 0; i < 2; ++i)
+                EXPECT_NE(helpedRunner.current()->workerRun(i)->entry, BlockSchedule::kPulledItem) << "item " << i;
+        }
+        for (uint32_t k = 0; k < dsp.bufferSize; ++k)
+            ASSERT_EQ(helped.monitor.samplePorts().in(0)[k], one.monitor.samplePorts().in(0)[k])
+                << "block " << block << " sample " << k;
+        EXPECT_EQ(helped.device.blocks, block);
+    }
+    EXPECT_EQ(one.monitor.samplePorts().in(0)[0], Sample(7) / Sample(8) + Sample(8));
+    EXPECT_EQ(helped.monitor.blocks, one.monitor.blocks);
+    EXPECT_EQ(helpedRunner.overloads(), 0u);
+    helped.x.setThreaded(false);
+    helped.monitor.setThreaded(false);
+}
+
 // More worker items than a block hands to the helpers: a chain of 70, each
 // reading the one before, and an end summing the last and an early one.
 // Those past the barrier's share are run by the driver through their
