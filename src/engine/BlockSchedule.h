@@ -43,7 +43,9 @@ class SyncSource;
 // are not run by the walk: it gathers their inputs (sums and event merges
 // included) at their place in the walk and marks them gathered for the
 // stamp, so the driver's evaluation afterwards runs them on those inputs
-// without pulling anything (NodletRunState::inputsGathered). The same holds
+// without pulling anything (NodletRunState::inputsGathered); a sum with a
+// cable from one is taken at its reader's entry (its block before), as that
+// entry runs nothing after it. The same holds
 // for the patch's ends that gather their inputs in their tick after the
 // block (NodletRunState::ticksAfterBlock: monitors, parameter and
 // clock-ticked modules): the walk runs what they read and gathers for
