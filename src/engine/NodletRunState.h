@@ -211,11 +211,11 @@ struct alignas(64) NodletRunState final : NodletRun {
             updateMeters(true);
         lastStamp.store(stamp, std::memory_order_release);
     }
-    // The tick's part of an end ticked after the block whose inputs a
-    // compiled entry has gathered (a worker item's, on its thread, under
-    // its claim), as gatherInputs does it for gathered inputs: meters, event
-    // outputs emptied, inputs sorted. Once the caller records the stamp, the
-    // tick finds the block done and runs nothing.
+    // What gatherInputs does once the inputs are gathered: meters, event
+    // outputs emptied, inputs sorted. Also a worker item's for an end ticked
+    // after the block whose inputs its compiled entry gathered (on its
+    // thread, under its claim): once the stamp is recorded, the tick finds
+    // the block done and runs nothing.
     void closeGathering(uint64_t stamp)
     {
         module.currentStamp = stamp;
