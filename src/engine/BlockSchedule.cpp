@@ -97,6 +97,9 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         eventCables_.push_back(NodletRunState::scheduledCable(*c));
     for (uint32_t k : plan.cablesBack)
         eventCables_[k].workerOwned = false;
+    for (ScheduledEventCable& c : eventCables_)
+        if (plan.readsStanding(&c.producer->module))
+            c.workerOwned = false;
     lateCablesPass(plan);
 }
 
@@ -265,7 +268,9 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
             for (const InputConnection* c : cables)
                 if (c->listenerInput == &pin) {
                     const bool item = plan.items.count(c->producer) > 0;
-                    const bool waits = item && !plan.readsBack(c->producer, m);
+                    // An item its driver runs after the block is read as
+                    // it stands, as any module its driver runs.
+                    const bool waits = item && !plan.readsBack(c->producer, m) && !plan.readsStanding(c->producer);
                     sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), waits,
                                         plan.checkedWhenLate(c->producer, m)});
                     // A module walked before the workers may be skipped

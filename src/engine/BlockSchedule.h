@@ -118,12 +118,15 @@ class SyncSource;
 //   that reads such a one; only its claim keeps it to one run per stamp,
 //   and while one is left nodes and items pull a module its driver runs
 //   too (Plan::pullsUpstream);
-// - a worker item that reads a module of that kind, or one its driver runs
-//   (or a group's collector): its whole gathering stays with the pull.
+// - a worker item that reads a module of that kind: its whole gathering
+//   stays with the pull.
 //
 // A worker item that is an end ticked after the block (a monitor given a
 // worker) is gathered for by its entry, as the walk gathers for such an
-// end, and its tick's part is done there, so the tick runs nothing.
+// end, and its tick's part is done there, so the tick runs nothing. One its
+// driver runs (a device given a worker) is gathered for alike and left
+// claimable without the stamp (gatheredStamp), so its driver runs it once,
+// after the block, on those inputs; its readers read it as it stands.
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -453,9 +456,8 @@ private:
     void catchUpEarly(uint64_t stamp, bool pastBusy = false) const;
     // Gathers a compiled entry's inputs and runs it; late: in a block in
     // which a module walked before the items is still busy on a late worker
-    // past the deadline (gather, lateCables_). gathersOnly: an end ticked
-    // after the block, whose tick runs it: its tick's gathering is done
-    // instead (NodletRunState::closeGathering).
+    // past the deadline (gather, lateCables_). gathersOnly: a module run
+    // after the block (by its driver or its tick): gathered for, not run.
     void runCompiled(const Entry& e, uint64_t stamp, bool late = false, bool gathersOnly = false) const;
     // The event records of a late block: eventCables_, with the cables from
     // modules walked before the items and nodes read only once done

@@ -36,10 +36,10 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
         plan.after.pop_back();
         plan.position.erase(m);
         // An item that reads a module only the pull runs (one outside the
-        // list, or one upstream of items that reads such a one), or that its
-        // driver runs, keeps gathering through the pull. An end ticked after
-        // the block is gathered for (runItemEntry).
-        if (entry.pulled || (entry.driven && (NodletRunState::pulledByDriver(*m) || m == plan.collector)))
+        // list, or one upstream of items that reads such a one) keeps
+        // gathering through the pull. One its driver runs or an end ticked
+        // after the block is gathered for (runItemEntry).
+        if (entry.pulled || m == plan.collector)
             continue;
         ItemEntry item{entry, 0, 0, 0, 0};
         compileReads(m, plan, itemIndex, item);
@@ -105,6 +105,15 @@ void BlockSchedule::runItemEntry(const WorkerItem& run, uint64_t stamp) const
         runItemSources(&run, stamp);
     runReads(item, stamp);
     runCompiled(item.entry, stamp, late, item.entry.driven);
+    if (item.entry.driven && NodletRunState::pulledByDriver(state.module)) {
+        // Its driver runs it after the block on these inputs; the claim is
+        // released without the stamp (written before the release, so the
+        // driver's claim sees it).
+        state.gatheredStamp = stamp;
+        return;
+    }
+    if (item.entry.driven)
+        state.closeGathering(stamp);
     claimed.finish(stamp);
 }
 

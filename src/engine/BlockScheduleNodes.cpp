@@ -187,10 +187,8 @@ void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late, bool 
         gather(e, stamp, dsp ? dsp->bufferSize : 0, late);
     if (e.events)
         state.gatherScheduledCables((late ? lateCables_ : eventCables_).data() + e.firstCable, e.cableCount, stamp);
-    if (gathersOnly) {
-        state.closeGathering(stamp);
+    if (gathersOnly)
         return;
-    }
     state.runScheduled(stamp, state.processesPlainly());
     // A group without an output pin on a worker: its members' walk, there.
     if (e.members)
