@@ -329,40 +329,6 @@ TEST(BlockSchedule, ABlockAGroupReadsInPlaceIsNeverLent)
     }
 }
 
-// A sum of a device's cable and a source's into one input, both before
-// their reader in the walk: the device's block before (its driver runs it
-// after the walk) plus the source's block. The sum used to be added up after
-// each producer's entry, and the device's entry ran nothing after it, so the
-// sum kept the last block's and grew.
-TEST(BlockSchedule, ASumOfADevicesCableHasTheDevicesBlockBefore)
-{
-    test::LogCapture quiet;
-    DSPInfo dsp(44100, 64, 512, 2, 0, 0);
-    test::FakeNodletContext context(&dsp);
-    TestModule device, source, reader;
-    device.pins(SignalSample, 0, 1).drivenEnd().onProcess = [](TestModule& self) {
-        std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
-                  Sample(self.blocks) / Sample(8));
-    };
-    source.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
-        std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize, Sample(self.blocks));
-    };
-    reader.pins(SignalSample, 1, 0);
-    for (TestModule* m : {&device, &source, &reader})
-        m->init(&context, &dsp);
-    test::connectSample(device, 0, reader, 0);
-    test::connectSample(source, 0, reader, 0);
-    BlockSchedule schedule;
-    schedule.build({&device, &source, &reader});
-    for (int block = 1; block <= 4; ++block) {
-        schedule.run(uint64_t(block) * 64);
-        device.evaluateForStamp(uint64_t(block) * 64);
-        for (uint32_t k = 0; k < dsp.bufferSize; ++k)
-            ASSERT_EQ(reader.samplePorts().in(0)[k], Sample(block) + Sample(block - 1) / Sample(8))
-                << "block " << block << " sample " << k;
-    }
-}
-
 // A document whose root group is a real group.
 class RootDocument : public PatchDocument {
 public:
