@@ -36,6 +36,23 @@ void runTwoItems(const BlockSchedule& schedule, const BlockSchedule::WorkerItem*
     schedule.runAfterWorkers(stamp);
 }
 
+// A source's block: its block count plus a ramp, so a block read from the
+// wrong side of a run shows.
+void countedRamp(TestModule& self)
+{
+    for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+        self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+}
+
+// A module's block: its input scaled, plus a third of its block count.
+auto scaledBy(Sample by)
+{
+    return [by](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
+    };
+}
+
 // The index among all of the module's pins of its direction of the first
 // pin of the type.
 int itemPinIndex(Nodlet& m, int32_t direction, int32_t type)
@@ -236,19 +253,10 @@ TEST_F(CompiledItems, AnEventCableBackHandsOverTheBlockBeforesEventsInEitherOrde
 struct BetweenPatch {
     BetweenPatch(test::FakeNodletContext& context, DSPInfo& dsp)
     {
-        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
-        };
-        auto scale = [](Sample by) {
-            return [by](TestModule& self) {
-                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
-            };
-        };
-        near.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.75));
-        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(1.5));
-        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        x.pins(SignalSample, 0, 1).onProcess = countedRamp;
+        near.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(0.75));
+        far.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(1.5));
+        y.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(-0.5));
         end.pins(SignalSample, 1, 1);
         end.onProcess = [](TestModule& self) {
             std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
@@ -285,10 +293,7 @@ TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
 struct FeedbackPatch {
     FeedbackPatch(test::FakeNodletContext& context, DSPInfo& dsp)
     {
-        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
-        };
+        x.pins(SignalSample, 0, 1).onProcess = countedRamp;
         device.pins(SignalSample, 0, 1).drivenEnd().onProcess = [](TestModule& self) {
             std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
                       Sample(self.blocks) / Sample(8));
@@ -297,14 +302,8 @@ struct FeedbackPatch {
             for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
                 self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.75) + self.samplePorts().in(1)[k];
         };
-        auto scale = [](Sample by) {
-            return [by](TestModule& self) {
-                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
-            };
-        };
-        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.5));
-        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        far.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(0.5));
+        y.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(-0.5));
         end.pins(SignalSample, 1, 1);
         end.onProcess = [](TestModule& self) {
             std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
@@ -349,21 +348,12 @@ struct StandingPatch {
     static inline Shape shape = DisabledListed;
     StandingPatch(test::FakeNodletContext& context, DSPInfo& dsp)
     {
-        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
-        };
-        auto scale = [](Sample by) {
-            return [by](TestModule& self) {
-                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
-            };
-        };
+        x.pins(SignalSample, 0, 1).onProcess = countedRamp;
         d.pins(SignalSample, 0, 1).outputLevel = Sample(0.625);
-        near.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.75));
-        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(1.5));
-        pre.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.25));
-        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        near.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(0.75));
+        far.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(1.5));
+        pre.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(0.25));
+        y.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(-0.5));
         end.pins(SignalSample, 1, 1);
         end.onProcess = [](TestModule& self) {
             std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
