@@ -57,11 +57,13 @@ struct BlockSchedule::Plan {
     // Nodes and items read a module its driver runs as it stands, as the
     // walk does, unless something upstream of the items pulls (nodesPlan).
     // A disabled module is read as it stands by every walk and every pull
-    // (its first output, no events): nothing runs it.
+    // (its first output, no events): nothing runs it. So is a worker item
+    // its driver runs, which its item only gathers for (runItemEntry).
     bool driversStand = true;
     bool readsStanding(Nodlet* m) const
     {
-        return (driversStand && gatheredOnly(m)) || !NodletRunState::scheduledEnabled(*m);
+        return (driversStand && gatheredOnly(m)) || !NodletRunState::scheduledEnabled(*m) ||
+               (items.count(m) && NodletRunState::pulledByDriver(*m));
     }
 
     // True when a module upstream of the items or an item still gathers

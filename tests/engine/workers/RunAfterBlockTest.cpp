@@ -133,52 +133,60 @@ TEST_F(RunAfterBlock, ATickedEndOnAWorkerIsGatheredForAsOneThreadGathersForIt)
 // its driver ran it again.
 TEST_F(RunAfterBlock, ADeviceOnAWorkerIsGatheredForAndRunOnceByItsDriver)
 {
-    struct Patch {
-        TestModule x, device, end;
-        std::vector<Nodlet*> all() { return {&x, &device, &end}; }
-    };
-    Patch one, helped;
-    for (Patch* p : {&one, &helped}) {
-        p->x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+    // The end read by the walk, or on a worker too: an item reading D.
+    for (bool endOnWorker : {false, true}) {
+        SCOPED_TRACE(endOnWorker ? "end on a worker" : "end walked");
+        struct Patch {
+            TestModule x, device, end;
+            std::vector<Nodlet*> all() { return {&x, &device, &end}; }
         };
-        p->device.pins(SignalSample, 1, 1).drivenEnd().onProcess = [](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(self.blocks);
-        };
-        p->end.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
-            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
-        };
-        for (Nodlet* m : p->all())
-            static_cast<TestModule*>(m)->init(&context, &dsp);
-        test::connectSample(p->x, 0, p->device, 0);
-        test::connectSample(p->device, 0, p->end, 0);
-    }
-    BlockRunner oneRunner(0), helpedRunner(2);
-    oneRunner.publish(one.all());
-    helped.x.setThreaded(true);
-    helped.device.setThreaded(true);
-    helpedRunner.publish(helped.all());
-    for (int block = 1; block <= 8 && !HasFatalFailure(); ++block) {
-        const uint64_t stamp = uint64_t(block) * 64;
-        for (auto [runner, p] : {std::pair{&oneRunner, &one}, std::pair{&helpedRunner, &helped}}) {
-            ASSERT_TRUE(runner->runBlock(stamp));
-            p->device.evaluateForStamp(stamp);
+        Patch one, helped;
+        for (Patch* p : {&one, &helped}) {
+            p->x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+            };
+            p->device.pins(SignalSample, 1, 1).drivenEnd().onProcess = [](TestModule& self) {
+                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.5) + Sample(self.blocks);
+            };
+            p->end.pins(SignalSample, 1, 1).onProcess = [](TestModule& self) {
+                std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0),
+                            sizeof(Sample) * self.dsp().bufferSize);
+            };
+            for (Nodlet* m : p->all())
+                static_cast<TestModule*>(m)->init(&context, &dsp);
+            test::connectSample(p->x, 0, p->device, 0);
+            test::connectSample(p->device, 0, p->end, 0);
         }
-        if (block == 1) {
-            ASSERT_EQ(helpedRunner.current()->workerItemCount(), 2u);
-            for (uint32_t i = 0; i < 2; ++i)
-                EXPECT_NE(helpedRunner.current()->workerRun(i)->entry, BlockSchedule::kPulledItem) << "item " << i;
+        BlockRunner oneRunner(0), helpedRunner(2);
+        oneRunner.publish(one.all());
+        helped.x.setThreaded(true);
+        helped.device.setThreaded(true);
+        helped.end.setThreaded(endOnWorker);
+        helpedRunner.publish(helped.all());
+        for (int block = 1; block <= 8 && !HasFatalFailure(); ++block) {
+            const uint64_t stamp = uint64_t(block) * 64;
+            for (auto [runner, p] : {std::pair{&oneRunner, &one}, std::pair{&helpedRunner, &helped}}) {
+                ASSERT_TRUE(runner->runBlock(stamp));
+                p->device.evaluateForStamp(stamp);
+            }
+            if (block == 1) {
+                const uint32_t items = endOnWorker ? 3 : 2;
+                ASSERT_EQ(helpedRunner.current()->workerItemCount(), items);
+                for (uint32_t i = 0; i < items; ++i)
+                    EXPECT_NE(helpedRunner.current()->workerRun(i)->entry, BlockSchedule::kPulledItem) << "item " << i;
+            }
+            ASSERT_EQ(helped.device.blocks, block);
+            ASSERT_TRUE(same(one.device, helped.device)) << "block " << block;
+            ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
         }
-        ASSERT_EQ(helped.device.blocks, block);
-        ASSERT_TRUE(same(one.device, helped.device)) << "block " << block;
-        ASSERT_TRUE(same(one.end, helped.end)) << "block " << block;
+        EXPECT_EQ(one.end.getSampleOutputBuffer(0)[0], Sample(7) * Sample(0.5) + Sample(7));
+        EXPECT_EQ(helpedRunner.overloads(), 0u);
+        helped.x.setThreaded(false);
+        helped.device.setThreaded(false);
+        helped.end.setThreaded(false);
     }
-    EXPECT_EQ(one.end.getSampleOutputBuffer(0)[0], Sample(7) * Sample(0.5) + Sample(7));
-    EXPECT_EQ(helpedRunner.overloads(), 0u);
-    helped.x.setThreaded(false);
-    helped.device.setThreaded(false);
 }
 
 } // namespace
