@@ -97,6 +97,9 @@ void BlockSchedule::build(const std::vector<Nodlet*>& modules, Nodlet* collector
         eventCables_.push_back(NodletRunState::scheduledCable(*c));
     for (uint32_t k : plan.cablesBack)
         eventCables_[k].workerOwned = false;
+    for (ScheduledEventCable& c : eventCables_)
+        if (plan.readsStanding(&c.producer->module))
+            c.workerOwned = false;
     lateCablesPass(plan);
 }
 
@@ -169,7 +172,8 @@ namespace {
 // in cable order, as a pull from root runs them; a cable into a module
 // being visited is a feedback edge. A disabled module is never run and
 // pulls nothing (a device its driver reads anyway is still gathered for:
-// NodletRunState::walkedFrom).
+// NodletRunState::walkedFrom); a group runs by its own flag, as the pull
+// runs it, whatever its members' (NodletGroup::isEnabled asks them).
 enum class PullMark : uint8_t { Unseen, Visiting, Done };
 
 void pullOrderFrom(Nodlet* root, const std::unordered_set<Nodlet*>& listed,
@@ -188,7 +192,8 @@ void pullOrderFrom(Nodlet* root, const std::unordered_set<Nodlet*>& listed,
         const auto& cables = f.module->getInputConnections();
         if (f.next < cables.size()) {
             Nodlet* producer = cables[f.next++]->producer;
-            if (listed.count(producer) && marks[producer] == PullMark::Unseen && producer->isEnabled()) {
+            if (listed.count(producer) && marks[producer] == PullMark::Unseen &&
+                NodletRunState::scheduledEnabled(*producer)) {
                 marks[producer] = PullMark::Visiting;
                 stack.push_back({producer, 0});
             }
@@ -294,13 +299,18 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
             for (const InputConnection* c : cables)
                 if (c->listenerInput == &pin) {
                     const bool item = plan.items.count(c->producer) > 0;
-                    const bool waits = item && !plan.readsBack(c->producer, m);
+                    // An item its driver runs after the block is read as
+                    // it stands, as any module its driver runs.
+                    const bool waits = item && !plan.readsBack(c->producer, m) && !plan.readsStanding(c->producer);
                     sources_.push_back({c->producer, static_cast<uint32_t>(c->producerOutput->indexInType), waits,
                                         plan.checkedWhenLate(c->producer, m)});
                     // A module walked before the workers may be skipped
                     // (busy on a late worker): its readers sum it themselves.
+                    // So do the readers of one gathered for and run after
+                    // the walk, whose entry runs nothing after it.
                     auto at = plan.position.find(c->producer);
                     if (item || plan.early.count(c->producer) || at == plan.position.end() ||
+                        plan.gatheredOnly(c->producer) ||
                         (input.sourceCount > 0 && at->second < last))
                         inOrder = false;
                     else
@@ -512,7 +522,7 @@ bool BlockSchedule::holdsAfterWalkMember(Nodlet& group)
     // A worker-owned group's ends count: its walk, run where its item runs,
     // gathers for them.
     for (Nodlet* child : children)
-        if (child->isEnabled() &&
+        if (NodletRunState::scheduledEnabled(*child) &&
             ((!NodletRunState::of(*child).workerOwned && NodletRunState::runAfterWalk(*child)) ||
              holdsAfterWalkMember(*child)))
             return true;
@@ -537,7 +547,8 @@ std::vector<Nodlet*> BlockSchedule::drivenPart(const std::vector<Nodlet*>& membe
         Nodlet* m = pending.back();
         pending.pop_back();
         for (const InputConnection* c : m->getInputConnections())
-            if (listed.count(c->producer) && c->producer->isEnabled() && kept.insert(c->producer).second)
+            if (listed.count(c->producer) && NodletRunState::scheduledEnabled(*c->producer) &&
+                kept.insert(c->producer).second)
                 pending.push_back(c->producer);
     }
     std::vector<Nodlet*> out;

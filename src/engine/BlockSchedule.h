@@ -43,7 +43,9 @@ class SyncSource;
 // are not run by the walk: it gathers their inputs (sums and event merges
 // included) at their place in the walk and marks them gathered for the
 // stamp, so the driver's evaluation afterwards runs them on those inputs
-// without pulling anything (NodletRunState::inputsGathered). The same holds
+// without pulling anything (NodletRunState::inputsGathered); a sum with a
+// cable from one is taken at its reader's entry (its block before), as that
+// entry runs nothing after it. The same holds
 // for the patch's ends that gather their inputs in their tick after the
 // block (NodletRunState::ticksAfterBlock: monitors, parameter and
 // clock-ticked modules): the walk runs what they read and gathers for
@@ -65,7 +67,8 @@ class SyncSource;
 // catchUpEarly, going on past one still busy after the deadline: what reads
 // that one, there and in the item or node, hears silence for it, as for a
 // late item); those among them that
-// read a worker item, and their readers, are nodes: compiled as items are
+// read a worker item, and their readers (one ticked after the block that
+// others read among them: its tick finds it done), are nodes: compiled as items are
 // and run by the first thread that needs them (an item or node reading
 // them, or the walk at their place) under their claim, waited for while
 // busy elsewhere (BlockScheduleNodes.cpp). A node or item reads a cable
@@ -102,18 +105,28 @@ class SyncSource;
 // busy on a worker late from the block before skips the block (its
 // outputs read as silence) together with its sources.
 //
+// A disabled producer, in the list or not, is read as it stands by every
+// entry (its first output, no events), as the pull reads it: nothing runs
+// it, so it is never waited for. The order and drivenPart take a module's
+// own flag, so a group with a disabled member is walked.
+//
 // Reads that still fall back to pulling (the entry runs through the pull
 // evaluation, which gathers its inputs under claims and stamp checks):
-// - a module upstream of a worker item that is not walked before the items
-//   start and is no node: one its driver runs or ticked after the block,
-//   one that reads a module outside the list or a worker-owned module left
-//   to the pool's passes, or one that reads a module of this kind; only its
-//   claim keeps it to one run per stamp;
-// - a module with a cable from a producer the walk does not run (outside
-//   the list, or worker-owned, reached by no pull and left to the pool's
-//   passes): only the pull runs that producer or waits for its block;
-// - a worker item that reads a module of the first kind, or one outside
-//   the list: its whole gathering stays with the pull.
+// - a module with a cable from an enabled producer outside the list (only
+//   a list built by hand: drivenPart keeps every enabled producer), which
+//   the walk has no entry for, and upstream of a worker item every module
+//   that reads such a one; only its claim keeps it to one run per stamp,
+//   and while one is left nodes and items pull a module its driver runs
+//   too (Plan::pullsUpstream);
+// - a worker item that reads a module of that kind: its whole gathering
+//   stays with the pull.
+//
+// A worker item that is an end ticked after the block (a monitor given a
+// worker) is gathered for by its entry, as the walk gathers for such an
+// end, and its tick's part is done there, so the tick runs nothing. One its
+// driver runs (a device given a worker) is gathered for alike and left
+// claimable without the stamp (gatheredStamp), so its driver runs it once,
+// after the block, on those inputs; its readers read it as it stands.
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -482,8 +495,9 @@ private:
     void catchUpEarly(uint64_t stamp, bool pastBusy = false) const;
     // Gathers a compiled entry's inputs and runs it; late: in a block in
     // which a module walked before the items is still busy on a late worker
-    // past the deadline (gather, lateCables_).
-    void runCompiled(const Entry& e, uint64_t stamp, bool late = false) const;
+    // past the deadline (gather, lateCables_). gathersOnly: a module run
+    // after the block (by its driver or its tick): gathered for, not run.
+    void runCompiled(const Entry& e, uint64_t stamp, bool late = false, bool gathersOnly = false) const;
     // The event records of a late block: eventCables_, with the cables from
     // modules walked before the items and nodes read only once done
     // (BlockScheduleItems.cpp).

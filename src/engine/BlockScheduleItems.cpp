@@ -35,10 +35,11 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
         entries_.pop_back();
         plan.after.pop_back();
         plan.position.erase(m);
-        // An item that reads a module only the pull runs (one its driver
-        // runs, or one upstream of items that is no node) or one outside
-        // the list keeps gathering through the pull.
-        if (entry.pulled || entry.driven)
+        // An item that reads a module only the pull runs (one outside the
+        // list, or one upstream of items that reads such a one) keeps
+        // gathering through the pull. One its driver runs or an end ticked
+        // after the block is gathered for (runItemEntry).
+        if (entry.pulled || m == plan.collector)
             continue;
         ItemEntry item{entry, 0, 0, 0, 0};
         compileReads(m, plan, itemIndex, item);
@@ -103,7 +104,16 @@ void BlockSchedule::runItemEntry(const WorkerItem& run, uint64_t stamp) const
     if (run.sourceCount)
         runItemSources(&run, stamp);
     runReads(item, stamp);
-    runCompiled(item.entry, stamp, late);
+    runCompiled(item.entry, stamp, late, item.entry.driven);
+    if (item.entry.driven && NodletRunState::pulledByDriver(state.module)) {
+        // Its driver runs it after the block on these inputs; the claim is
+        // released without the stamp (written before the release, so the
+        // driver's claim sees it).
+        state.gatheredStamp = stamp;
+        return;
+    }
+    if (item.entry.driven)
+        state.closeGathering(stamp);
     claimed.finish(stamp);
 }
 
@@ -121,7 +131,7 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
     // (needsWorkerPasses).
     std::vector<Nodlet*> inside;
     for (Nodlet* m : modules) {
-        if (m->isEnabled() && NodletRunState::of(*m).workerOwned && !plan.items.count(m))
+        if (NodletRunState::scheduledEnabled(*m) && NodletRunState::of(*m).workerOwned && !plan.items.count(m))
             workerPasses_ = true;
         if (auto* group = dynamic_cast<GroupAccess*>(m))
             group->getChildren(inside);
@@ -160,6 +170,11 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
                 grew = plan.deferred.insert(m).second;
         }
     }
+    // So are a disabled worker-owned module's, which no walk lists.
+    for (Nodlet* m : order_)
+        for (const InputConnection* c : m->getInputConnections())
+            if (NodletRunState::of(*c->producer).workerOwned)
+                plan.deferred.insert(c->producer);
 
     // What the worker items read is walked before they start, so their pull
     // finds it done: the modules upstream of them that read no worker item,
@@ -173,7 +188,9 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
         for (auto it = plan.early.begin(); it != plan.early.end();) {
             bool keep = true;
             for (const InputConnection* c : (*it)->getInputConnections())
-                keep = keep && plan.walkable(c) && (!plan.shared.count(c->producer) || plan.early.count(c->producer));
+                keep = keep && plan.walkable(c) &&
+                       (!plan.shared.count(c->producer) || plan.early.count(c->producer) ||
+                        !NodletRunState::scheduledEnabled(*c->producer));
             if (keep) {
                 ++it;
             } else {

@@ -27,7 +27,7 @@ void BlockSchedule::nodesPlan(Plan& plan) const
         for (Nodlet* m : order_) {
             const NodletRunState& state = NodletRunState::of(*m);
             if (plan.shared.count(m) && !plan.early.count(m) && !plan.items.count(m) && !state.workerOwned &&
-                !NodletRunState::runAfterWalk(*m) && m != plan.collector)
+                !plan.gatheredOnly(m))
                 plan.nodes.insert(m);
         }
         shrinkNodes(plan);
@@ -38,19 +38,20 @@ void BlockSchedule::nodesPlan(Plan& plan) const
 
 void BlockSchedule::shrinkNodes(Plan& plan)
 {
-    // Every producer read as it stands (a cable back, or a module its
-    // driver runs after the walk) or an item, a module walked before the
-    // items or another node earlier in the walk's order: a node's reads are
-    // done before it runs.
+    // Every producer read as it stands (a cable back, a module its driver
+    // runs after the walk, a disabled module) or an item, a module walked
+    // before the items or another node earlier in the walk's order: a
+    // node's reads are done before it runs.
     for (bool shrank = true; shrank;) {
         shrank = false;
         for (auto it = plan.nodes.begin(); it != plan.nodes.end();) {
             bool keep = true;
             for (const InputConnection* c : (*it)->getInputConnections()) {
                 Nodlet* p = c->producer;
-                keep = keep && plan.walkable(c) && plan.orderAt.count(p) &&
-                       (plan.readsBack(p, *it) || plan.readsStanding(p) || plan.items.count(p) ||
-                        plan.early.count(p) || plan.nodes.count(p));
+                keep = keep && plan.walkable(c) &&
+                       (plan.readsStanding(p) ||
+                        (plan.orderAt.count(p) && (plan.readsBack(p, *it) || plan.items.count(p) ||
+                                                   plan.early.count(p) || plan.nodes.count(p))));
             }
             if (keep) {
                 ++it;
@@ -176,7 +177,7 @@ void BlockSchedule::runReads(const ItemEntry& item, uint64_t stamp) const
     }
 }
 
-void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late) const
+void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late, bool gathersOnly) const
 {
     NodletRunState& state = *e.state;
     const DSPInfo* dsp = state.module.getDSPInfo();
@@ -186,6 +187,8 @@ void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late) const
         gather(e, stamp, dsp ? dsp->bufferSize : 0, late);
     if (e.events)
         state.gatherScheduledCables((late ? lateCables_ : eventCables_).data() + e.firstCable, e.cableCount, stamp);
+    if (gathersOnly)
+        return;
     state.runScheduled(stamp, state.processesPlainly());
     // A group without an output pin on a worker: its members' walk, there.
     if (e.members)

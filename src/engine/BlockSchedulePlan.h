@@ -56,11 +56,20 @@ struct BlockSchedule::Plan {
 
     // Nodes and items read a module its driver runs as it stands, as the
     // walk does, unless something upstream of the items pulls (nodesPlan).
+    // A disabled module is read as it stands by every walk and every pull
+    // (its first output, no events): nothing runs it. So is a worker item
+    // its driver runs, which its item only gathers for (runItemEntry).
     bool driversStand = true;
-    bool readsStanding(Nodlet* m) const { return driversStand && gatheredOnly(m); }
+    bool readsStanding(Nodlet* m) const
+    {
+        return (driversStand && gatheredOnly(m)) || !NodletRunState::scheduledEnabled(*m) ||
+               (items.count(m) && NodletRunState::pulledByDriver(*m));
+    }
 
     // True when a module upstream of the items or an item still gathers
-    // through the pull (its entry's test in addEntry).
+    // through the pull (its entry's test in addEntry): one that reads an
+    // enabled module outside the list, which the walk has no entry for and
+    // the pull runs, or one that reads such a reader.
     bool pullsUpstream(const std::vector<Nodlet*>& order) const
     {
         for (Nodlet* m : order) {
@@ -85,11 +94,13 @@ struct BlockSchedule::Plan {
     }
 
     // A cable the walk can read itself: from a listed module that is a
-    // worker item or not worker-owned at all.
+    // worker item or not worker-owned at all, or from a disabled module
+    // (listed or, as drivenPart leaves it, not), read as it stands.
     bool walkable(const InputConnection* c) const
     {
-        return listed.count(c->producer) &&
-               (items.count(c->producer) || !NodletRunState::of(*c->producer).workerOwned);
+        Nodlet* p = c->producer;
+        return !NodletRunState::scheduledEnabled(*p) ||
+               (listed.count(p) && (items.count(p) || !NodletRunState::of(*p).workerOwned));
     }
 };
 

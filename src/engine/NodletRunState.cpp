@@ -417,13 +417,7 @@ void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
         clearInputsForBlock(true);
     if (!gathered)
         gatherConnections(stamp, false);
-    if (module.monitoring)
-        updateMeters(false);
-    module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
-#ifdef NODLET_DISCRETE
-    module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
-#endif
-    sortInputEvents(true);
+    closeGathering(stamp);
     claimed.finish(stamp);
 }
 

@@ -205,6 +205,22 @@ struct alignas(64) NodletRunState final : NodletRun {
             updateMeters(true);
         lastStamp.store(stamp, std::memory_order_release);
     }
+    // What gatherInputs does once the inputs are gathered: meters, event
+    // outputs emptied, inputs sorted. Also a worker item's for an end ticked
+    // after the block whose inputs its compiled entry gathered (on its
+    // thread, under its claim): once the stamp is recorded, the tick finds
+    // the block done and runs nothing.
+    void closeGathering(uint64_t stamp)
+    {
+        module.currentStamp = stamp;
+        if (module.monitoring)
+            updateMeters(false);
+        module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
+#ifdef NODLET_DISCRETE
+        module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
+#endif
+        sortInputEvents(true);
+    }
     // Gathers through the pull evaluation and runs, unless done or busy.
     void runPulled(uint64_t stamp);
     // One step of a group's compiled steps (BlockSchedule::stepOrder): as

@@ -36,6 +36,23 @@ void runTwoItems(const BlockSchedule& schedule, const BlockSchedule::WorkerItem*
     schedule.runAfterWorkers(stamp);
 }
 
+// A source's block: its block count plus a ramp, so a block read from the
+// wrong side of a run shows.
+void countedRamp(TestModule& self)
+{
+    for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+        self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
+}
+
+// A module's block: its input scaled, plus a third of its block count.
+auto scaledBy(Sample by)
+{
+    return [by](TestModule& self) {
+        for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
+            self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
+    };
+}
+
 // The index among all of the module's pins of its direction of the first
 // pin of the type.
 int itemPinIndex(Nodlet& m, int32_t direction, int32_t type)
@@ -236,19 +253,10 @@ TEST_F(CompiledItems, AnEventCableBackHandsOverTheBlockBeforesEventsInEitherOrde
 struct BetweenPatch {
     BetweenPatch(test::FakeNodletContext& context, DSPInfo& dsp)
     {
-        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
-        };
-        auto scale = [](Sample by) {
-            return [by](TestModule& self) {
-                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
-            };
-        };
-        near.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.75));
-        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(1.5));
-        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        x.pins(SignalSample, 0, 1).onProcess = countedRamp;
+        near.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(0.75));
+        far.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(1.5));
+        y.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(-0.5));
         end.pins(SignalSample, 1, 1);
         end.onProcess = [](TestModule& self) {
             std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
@@ -285,10 +293,7 @@ TEST_F(CompiledItems, ModulesBetweenItemsRunOnceABlockWhereFirstNeeded)
 struct FeedbackPatch {
     FeedbackPatch(test::FakeNodletContext& context, DSPInfo& dsp)
     {
-        x.pins(SignalSample, 0, 1).onProcess = [](TestModule& self) {
-            for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                self.samplePorts().out(0)[k] = Sample(self.blocks) + Sample(k) / Sample(128);
-        };
+        x.pins(SignalSample, 0, 1).onProcess = countedRamp;
         device.pins(SignalSample, 0, 1).drivenEnd().onProcess = [](TestModule& self) {
             std::fill(self.samplePorts().out(0), self.samplePorts().out(0) + self.dsp().bufferSize,
                       Sample(self.blocks) / Sample(8));
@@ -297,14 +302,8 @@ struct FeedbackPatch {
             for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
                 self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * Sample(0.75) + self.samplePorts().in(1)[k];
         };
-        auto scale = [](Sample by) {
-            return [by](TestModule& self) {
-                for (uint32_t k = 0; k < self.dsp().bufferSize; ++k)
-                    self.samplePorts().out(0)[k] = self.samplePorts().in(0)[k] * by + Sample(self.blocks) / Sample(3);
-            };
-        };
-        far.pins(SignalSample, 1, 1).onProcess = scale(Sample(0.5));
-        y.pins(SignalSample, 1, 1).onProcess = scale(Sample(-0.5));
+        far.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(0.5));
+        y.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(-0.5));
         end.pins(SignalSample, 1, 1);
         end.onProcess = [](TestModule& self) {
             std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
@@ -334,6 +333,74 @@ TEST_F(CompiledItems, ModulesBetweenItemsWithACableBackOrADeviceReadAreNodes)
         p.device.evaluateForStamp(uint64_t(block) * 64);
         ASSERT_EQ(p.device.blocks, block);
     });
+}
+
+// Item X, a module N reading it, a module F reading N, item Y summing F
+// and a module P, and an end reading Y. N also sums a disabled module D
+// into its input, and P reads D: D hands out the block it holds as it
+// stands (D in the list or, as a group's walk leaves a disabled member,
+// outside it), so N and F are nodes and P is walked before the items. Or D
+// plays and N is ticked after the block (a parameter module F reads, which
+// the walk runs at its place): N and F are nodes. Either way Y runs its
+// compiled entry: the pull gathered for Y and N on the item's thread.
+struct StandingPatch {
+    enum Shape { DisabledListed, DisabledOutside, TickedAfter };
+    static inline Shape shape = DisabledListed;
+    StandingPatch(test::FakeNodletContext& context, DSPInfo& dsp)
+    {
+        x.pins(SignalSample, 0, 1).onProcess = countedRamp;
+        d.pins(SignalSample, 0, 1).outputLevel = Sample(0.625);
+        near.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(0.75));
+        far.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(1.5));
+        pre.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(0.25));
+        y.pins(SignalSample, 1, 1).onProcess = scaledBy(Sample(-0.5));
+        end.pins(SignalSample, 1, 1);
+        end.onProcess = [](TestModule& self) {
+            std::memcpy(self.samplePorts().out(0), self.samplePorts().in(0), sizeof(Sample) * self.dsp().bufferSize);
+        };
+        for (TestModule* m : {&x, &d, &near, &far, &pre, &y, &end})
+            m->init(&context, &dsp);
+        test::connectSample(x, 0, near, 0);
+        if (shape == TickedAfter) {
+            NodletRunState::of(near).ticksAfter = true;
+        } else {
+            test::connectSample(d, 0, near, 0);
+            std::fill(d.getSampleOutputBuffer(0), d.getSampleOutputBuffer(0) + dsp.bufferSize, Sample(0.375));
+            d.setEnabled(false);
+        }
+        test::connectSample(d, 0, pre, 0);
+        test::connectSample(near, 0, far, 0);
+        test::connectSample(far, 0, y, 0);
+        test::connectSample(pre, 0, y, 0);
+        test::connectSample(y, 0, end, 0);
+    }
+    std::vector<Nodlet*> all()
+    {
+        if (shape == DisabledOutside)
+            return {&x, &near, &far, &pre, &y, &end};
+        return {&x, &d, &near, &far, &pre, &y, &end};
+    }
+    void threaded(bool on)
+    {
+        x.setThreaded(on);
+        y.setThreaded(on);
+    }
+    TestModule x, d, near, far, pre, y, end;
+};
+
+TEST_F(CompiledItems, ModulesBetweenItemsReadingADisabledModuleOrTickedAfterTheBlockAreNodes)
+{
+    for (StandingPatch::Shape shape :
+         {StandingPatch::DisabledListed, StandingPatch::DisabledOutside, StandingPatch::TickedAfter}) {
+        SCOPED_TRACE(shape);
+        StandingPatch::shape = shape;
+        // A ticked module's tick after the block finds it done.
+        runThreeWays<StandingPatch>(40, [](StandingPatch& p, int block) {
+            NodletRunState::of(p.near).gatherInputs(uint64_t(block) * 64, true);
+            ASSERT_EQ(p.near.blocks, block);
+        });
+    }
+    StandingPatch::shape = StandingPatch::DisabledListed;
 }
 
 // More worker items than a block hands to the helpers: a chain of 70, each

@@ -180,6 +180,73 @@ TEST_F(GroupWorkItems, WorkerOwnedMembersAreTheirGroupsWalkItemsAndGiveTheOneThr
     }
 }
 
+// Items X and Y with a group G between them whose second member is
+// disabled: G runs (its own flag is on) and is walked like any module
+// between items, a node Y's compiled entry reads, where it was left out of
+// the walks and pulled, on the item's thread. The same patch on one thread
+// is the reference.
+TEST_F(GroupWorkItems, AGroupWithADisabledMemberBetweenItemsIsWalked)
+{
+    struct Patch {
+        explicit Patch(DSPInfo& dsp) : context(&dsp), root(nullptr)
+        {
+            root.init(&context, &dsp);
+            x = NestedPatch::add(root, 0);
+            group = NestedPatch::group(root);
+            y = NestedPatch::add(root, 1);
+            end = NestedPatch::add(root, 1);
+            end->drivenEnd();
+            a = NestedPatch::add(*group, 1);
+            off = NestedPatch::add(*group, 0);
+            off->setEnabled(false);
+            NestedPatch::link(root, *x, *group);
+            NestedPatch::link(root, *group, *y);
+            NestedPatch::link(root, *y, *end);
+            NestedPatch::link(*group, *group, *a);
+            NestedPatch::link(*group, *a, *group);
+        }
+        void publish(BlockRunner& runner)
+        {
+            std::vector<Nodlet*> members;
+            root.getChildren(members);
+            runner.publish(BlockSchedule::drivenPart(members));
+            publishNestedWalks(*group);
+        }
+        std::vector<Nodlet*> compared() { return {x, group, a, y, end}; }
+        test::FakeNodletContext context;
+        NodletGroup root;
+        NodletGroup* group;
+        TestModule *x, *y, *end, *a, *off;
+    };
+    Patch one(dsp), helped(dsp);
+    BlockRunner oneRunner(0), helpedRunner(2);
+    one.publish(oneRunner);
+    helped.x->setThreaded(true);
+    helped.y->setThreaded(true);
+    helped.publish(helpedRunner);
+    for (int block = 1; block <= 8; ++block) {
+        const uint64_t stamp = uint64_t(block) * 64;
+        ASSERT_TRUE(oneRunner.runBlock(stamp));
+        ASSERT_TRUE(helpedRunner.runBlock(stamp));
+        one.end->evaluateForStamp(stamp);
+        helped.end->evaluateForStamp(stamp);
+        const std::vector<Nodlet*> reference = one.compared();
+        const std::vector<Nodlet*> modules = helped.compared();
+        for (size_t m = 0; m < modules.size(); ++m)
+            for (uint32_t k = 0; k < dsp.bufferSize; ++k)
+                ASSERT_EQ(modules[m]->getSampleOutputBuffer(0)[k], reference[m]->getSampleOutputBuffer(0)[k])
+                    << "module " << m << " sample " << k << " block " << block;
+        ASSERT_EQ(helped.a->blocks, block);
+    }
+    const BlockSchedule& schedule = *helpedRunner.current();
+    ASSERT_EQ(schedule.workerItemCount(), 2u);
+    for (uint32_t i = 0; i < 2; ++i)
+        EXPECT_NE(schedule.workerRun(i)->entry, BlockSchedule::kPulledItem) << "item " << i;
+    EXPECT_EQ(helpedRunner.overloads(), 0u);
+    helped.x->setThreaded(false);
+    helped.y->setThreaded(false);
+}
+
 // A group without outputs on a worker, holding a member that reads its
 // input pin and an end ticked after the block that reads that member: the
 // item runs the group's walk where it runs the group, so the tick finds its
