@@ -8,6 +8,7 @@
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
 #include "support/LogCapture.h"
+#include "support/OfflineBlocks.h"
 #include "support/TestModule.h"
 
 #include <gtest/gtest.h>
@@ -99,18 +100,8 @@ struct CyclePatch {
     TestModule source, first, second, end;
 };
 
-class CompiledItems : public ::testing::Test {
+class CompiledItems : public test::OfflineBlocks {
 protected:
-    CompiledItems() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) { dsp.offline = 1; }
-    DSPInfo dsp;
-    test::FakeNodletContext context;
-    test::LogCapture quiet;
-    // The same samples in the block's first output.
-    bool same(TestModule& a, TestModule& b) const
-    {
-        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
-               0;
-    }
     // A patch with the items X and Y and modules near and far between
     // them, three times: walked on one thread, with its two items compiled
     // and run on this thread in turn (either first: Y first runs X and the
@@ -186,8 +177,6 @@ protected:
             EXPECT_NE(runs[i]->entry, BlockSchedule::kPulledItem) << runs[i]->state->module.getUID();
         }
     }
-    // The pool's workers end with each test.
-    void TearDown() override { DSPWorkerThreadPool::destroy(); }
 };
 
 // Items on a cycle of items are compiled like any item: the cable back

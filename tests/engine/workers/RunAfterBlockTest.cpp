@@ -7,6 +7,7 @@
 #include "support/FakeNodletContext.h"
 #include "support/HeavyNodlets.h"
 #include "support/LogCapture.h"
+#include "support/OfflineBlocks.h"
 #include "support/TestModule.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +24,7 @@ using test::TestModule;
 
 // Modules run after the block, by their driver or their tick, as walks and
 // worker items gather for them.
-class RunAfterBlock : public ::testing::Test {
-protected:
-    RunAfterBlock() : dsp(44100, 64, 512, 2, 0, 0), context(&dsp) { dsp.offline = 1; }
-    DSPInfo dsp;
-    test::FakeNodletContext context;
-    test::LogCapture quiet;
-    bool same(TestModule& a, TestModule& b) const
-    {
-        return std::memcmp(a.getSampleOutputBuffer(0), b.getSampleOutputBuffer(0), sizeof(Sample) * dsp.bufferSize) ==
-               0;
-    }
-    void TearDown() override { DSPWorkerThreadPool::destroy(); }
-};
+class RunAfterBlock : public test::OfflineBlocks {};
 
 // A sum of a device's cable and a source's into one input, both before
 // their reader in the walk: the device's block before (its driver runs it
