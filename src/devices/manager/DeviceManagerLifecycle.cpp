@@ -126,7 +126,10 @@ void DeviceManager::close()
         audioLibraryStarted_ = false;
         // A JACK client whose server went away cannot be ended: the library
         // would wait for the server or end the process. It goes with the
-        // process.
+        // process. A server killed just now may not have been noticed yet:
+        // one that no longer answers counts as lost too.
+        if (!jackLost_ && Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 && JackStream::serverRate(jackClientName_) == 0)
+            jackLost_ = true;
         if (jackLost_) {
             Log::info("DeviceManager: the audio library is left as it is (its JACK client lost its server)");
         } else {
