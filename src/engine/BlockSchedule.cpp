@@ -664,7 +664,7 @@ bool BlockSchedule::runOther(const Entry& e, uint64_t stamp, uint32_t n, bool le
             e.state->runPulled(stamp);
     } else if (e.ahead) {
         runUnlessAhead(e, stamp);
-    } else if (NodletRunState::scheduledEnabled(*e.module) || e.state->readsWhileDisabled) {
+    } else if (NodletRunState::walkedFrom(*e.module)) {
         if (e.direct)
             pointInputs(*e.module, e.inputs, e.inputCount);
         else
