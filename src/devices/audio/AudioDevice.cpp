@@ -53,6 +53,8 @@ bool closeWithin(PaStream* stream, uint32_t ms, PaError& error)
     return true;
 }
 
+static_assert(JackStream::kCloseTimeoutMs == AudioDevice::kCloseTimeoutMs);
+
 } // namespace
 
 const char* const AudioDevice::kServerLostText =
@@ -319,6 +321,7 @@ bool AudioDevice::openOwnJack(const DSPInfo& dsp)
     if (stream->sampleRate() != dsp.intSampleRate) {
         reportStreamError("the JACK server runs at " + std::to_string(stream->sampleRate()) + " Hz, the patch at "
                           + std::to_string(dsp.intSampleRate) + " Hz");
+        closeJack(std::move(stream));
         return false;
     }
     Log::info("%s plays through the JACK client %s", label_.c_str(), stream->clientName().c_str());
@@ -336,11 +339,19 @@ void AudioDevice::reportStreamError(const std::string& text)
     instance_->pushEvent(InstanceEvent::ErrorMessage, &event);
 }
 
+void AudioDevice::closeJack(std::unique_ptr<JackStream> stream)
+{
+    if (JackStream::close(std::move(stream)))
+        return;
+    Log::error("%s: the JACK client did not close within %u ms and was abandoned", label_.c_str(), kCloseTimeoutMs);
+    if (DeviceManager* devices = DeviceManager::existing())
+        devices->audioLibraryLost();
+}
+
 void AudioDevice::closeStream()
 {
     if (jack_) {
-        jack_->close();
-        jack_.reset();
+        closeJack(std::move(jack_));
         return;
     }
     if (!stream_)

@@ -125,6 +125,9 @@ private:
     // A JACK device plays through a client of its own, kept from Play to
     // Play while the module holds the device (JackStream).
     bool openOwnJack(const DSPInfo& dsp);
+    // Closes it within kCloseTimeoutMs, else abandons it as closeStream()
+    // does the audio library's.
+    void closeJack(std::unique_ptr<JackStream> stream);
     void reportStreamError(const std::string& text);
     // GUI idle round while playing: notices a stream that stopped running.
     void OnIdle(double elapsedMs) override;

@@ -1,6 +1,7 @@
 #include "devices/audio/JackStream.h"
 
 #include "util/Log.h"
+#include "util/threads/Semaphore.h"
 
 #include <jack/jack.h>
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -25,11 +27,40 @@ std::map<std::string, JackConnections>& rememberedJackConnections()
     return remembered;
 }
 
+JackConnections connectionsOf(jack_client_t* client, const std::vector<jack_port_t*>& inputs,
+                              const std::vector<jack_port_t*>& outputs)
+{
+    JackConnections now;
+    for (const auto* ports : {&inputs, &outputs}) {
+        for (jack_port_t* port : *ports) {
+            const char** peers = jack_port_get_all_connections(client, port);
+            if (!peers)
+                continue;
+            for (const char** peer = peers; *peer; ++peer)
+                now.emplace_back(jack_port_short_name(port), *peer);
+            jack_free(peers);
+        }
+    }
+    return now;
+}
+
+// What the helper thread of a close shares with the closing thread. The
+// one that moves state from Running decides: the helper (Finished) or the
+// closing thread giving up (Abandoned, handing over orphan first).
+struct JackCloseJob {
+    enum State : int { Running, Finished, Abandoned };
+    Semaphore done{"JackStream close", 0, 1};
+    std::atomic<int> state{Running};
+    std::atomic<bool> read{false};
+    JackConnections connections;  // the helper's until read is set
+    JackStream* orphan = nullptr;  // the closing thread's until Abandoned
+};
+
 } // namespace
 
 JackStream::~JackStream()
 {
-    close();
+    closeClient(false);
 }
 
 bool JackStream::blockFits(uint32_t blockFrames, std::string& error) const
@@ -51,7 +82,7 @@ bool JackStream::blockFits(uint32_t blockFrames, std::string& error) const
 bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs, uint32_t blockFrames,
                       Callback callback, void* user, std::string& error)
 {
-    close();
+    closeClient(false);
     lost_.store(false, std::memory_order_release);
     jack_status_t status{};
     client_ = jack_client_open(clientName.c_str(), jack_options_t(JackNoStartServer | JackUseExactName), &status);
@@ -70,7 +101,7 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
     }
     name_ = jack_get_client_name(client_);
     if (!blockFits(blockFrames, error)) {
-        close();
+        closeClient(false);
         return false;
     }
     callback_ = callback;
@@ -93,12 +124,13 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
         if (!port)
             error = "the JACK ports could not be registered";
     if (!error.empty()) {
-        close();
+        closeClient(false);
         return false;
     }
     jack_set_process_callback(client_, &JackStream::process, this);
     jack_set_port_connect_callback(client_, &JackStream::portConnected, this);
     jack_on_shutdown(client_, &JackStream::shutdown, this);
+    callbacksSet_ = true;
     return true;
 }
 
@@ -175,18 +207,7 @@ void JackStream::rememberConnections()
 {
     if (!client_ || !active_ || lost() || !changed_.exchange(false, std::memory_order_acq_rel))
         return;
-    JackConnections now;
-    for (const auto* ports : {&inputs_, &outputs_}) {
-        for (jack_port_t* port : *ports) {
-            const char** peers = jack_port_get_all_connections(client_, port);
-            if (!peers)
-                continue;
-            for (const char** peer = peers; *peer; ++peer)
-                now.emplace_back(jack_port_short_name(port), *peer);
-            jack_free(peers);
-        }
-    }
-    rememberedJackConnections()[name_] = std::move(now);
+    rememberedJackConnections()[name_] = connectionsOf(client_, inputs_, outputs_);
 }
 
 void JackStream::stop()
@@ -197,22 +218,68 @@ void JackStream::stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void JackStream::close()
+bool JackStream::close(std::unique_ptr<JackStream> stream)
+{
+    if (!stream || stream->closeClient(true))
+        return true;
+    // The helper thread frees it once the library returns: never, when the
+    // server never answers, and that leak is meant (a late callback of the
+    // client may still come).
+    stream.release();
+    return false;
+}
+
+bool JackStream::closeClient(bool handOver)
 {
     if (!client_)
-        return;
+        return true;
     stop();
-    changed_.store(true, std::memory_order_release);
-    rememberConnections();
-    // Both return at once when the server is gone (with an error we have no
-    // use for).
-    if (!lost() && active_)
-        jack_deactivate(client_);
-    jack_client_close(client_);
+    // The connections are read as rememberConnections() does; deactivating
+    // returns at once when the server is gone (with an error we have no use
+    // for), closing does not always.
+    const bool live = active_ && !lost();
+    auto job = std::make_shared<JackCloseJob>();
+    std::thread([job, client = client_, inputs = inputs_, outputs = outputs_, live] {
+        if (live) {
+            job->connections = connectionsOf(client, inputs, outputs);
+            job->read.store(true, std::memory_order_release);
+            jack_deactivate(client);
+        }
+        jack_client_close(client);
+        int running = JackCloseJob::Running;
+        if (!job->state.compare_exchange_strong(running, JackCloseJob::Finished, std::memory_order_acq_rel))
+            delete job->orphan;
+        job->done.release();
+    }).detach();
+    const std::string name = name_;
+    const bool mayAbandon = handOver || !callbacksSet_;
+    const bool returned = mayAbandon ? job->done.timedAcquire(kCloseTimeoutMs) : job->done.acquire();
     client_ = nullptr;
     active_ = false;
+    callbacksSet_ = false;
+    if (!returned) {
+        lost_.store(true, std::memory_order_release);
+        // A late callback may still read the ports: they stay while handed
+        // over.
+        if (handOver) {
+            job->orphan = this;
+        } else {
+            inputs_.clear();
+            outputs_.clear();
+        }
+        int running = JackCloseJob::Running;
+        if (job->state.compare_exchange_strong(running, JackCloseJob::Abandoned, std::memory_order_acq_rel)) {
+            // Handed over, this may be gone from here on.
+            if (job->read.load(std::memory_order_acquire))
+                rememberedJackConnections()[name] = job->connections;
+            return false;
+        }
+    }
+    if (job->read.load(std::memory_order_acquire))
+        rememberedJackConnections()[name] = std::move(job->connections);
     inputs_.clear();
     outputs_.clear();
+    return true;
 }
 
 uint32_t JackStream::sampleRate() const
@@ -222,14 +289,22 @@ uint32_t JackStream::sampleRate() const
 
 uint32_t JackStream::serverRate(const std::string& clientName)
 {
-    jack_status_t status{};
-    const std::string probe = clientName + "-probe";
-    jack_client_t* client = jack_client_open(probe.c_str(), JackNoStartServer, &status);
-    if (!client)
-        return 0;
-    const uint32_t rate = uint32_t(jack_get_sample_rate(client));
-    jack_client_close(client);
-    return rate;
+    // A server that is going away may hold the open or the close: the probe
+    // is then left to the helper thread (it has no callbacks to keep).
+    struct Probe {
+        Semaphore done{"JackStream probe", 0, 1};
+        std::atomic<uint32_t> rate{0};
+    };
+    auto probe = std::make_shared<Probe>();
+    std::thread([probe, name = clientName + "-probe"] {
+        jack_status_t status{};
+        if (jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status)) {
+            probe->rate.store(uint32_t(jack_get_sample_rate(client)), std::memory_order_release);
+            jack_client_close(client);
+        }
+        probe->done.release();
+    }).detach();
+    return probe->done.timedAcquire(kCloseTimeoutMs) ? probe->rate.load(std::memory_order_acquire) : 0;
 }
 
 int JackStream::process(uint32_t frames, void* arg)

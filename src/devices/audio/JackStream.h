@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@ namespace tarvik {
 // Threads: open, start, stop, rememberConnections and close on the GUI
 // thread; the callback on the server's process thread (preallocated buffers
 // only); lost() on any thread (the server's shutdown notice sets it,
-// release/acquire).
+// release/acquire). The library calls of a close and of serverRate() that
+// wait for the server run on a helper thread, waited for at most
+// kCloseTimeoutMs: a server that is going away (or stopped) may never answer
+// them.
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
@@ -38,8 +42,13 @@ public:
     // common divisor of latency, none when the period is whole blocks).
     static constexpr uint32_t kQueueFrames = 4 * kMaxFrames;
     static constexpr uint32_t kStopWaitMs = 1000;
+    // As the audio device's for the audio library's streams.
+    static constexpr uint32_t kCloseTimeoutMs = 1000;
 
     JackStream() = default;
+    // A stream still open is closed, waiting for the library as long as it
+    // takes once its callbacks are set (nothing may reach it once it is
+    // gone): close(stream) is the bounded way.
     ~JackStream();
     JackStream(const JackStream&) = delete;
     JackStream& operator=(const JackStream&) = delete;
@@ -59,16 +68,20 @@ public:
     // Remembers the connections of the ports when they changed since the
     // last time.
     void rememberConnections();
-    // Remembers the connections, then deactivates and closes; returns at
-    // once when the server is gone.
-    void close();
+    // Remembers the connections, then deactivates and closes the client and
+    // frees the stream; at once when the server is gone. False when the
+    // library did not return within kCloseTimeoutMs: the client is abandoned
+    // and its stream with it (a late callback of the client may still reach
+    // it), freed should the library ever return. Connections read in time
+    // are remembered either way.
+    static bool close(std::unique_ptr<JackStream> stream);
     bool isOpen() const { return client_ != nullptr; }
     const std::string& clientName() const { return name_; }
     uint32_t sampleRate() const;
     bool lost() const { return lost_.load(std::memory_order_acquire); }
 
     // The rate of the server that a client of that name reaches, 0 when no
-    // server runs.
+    // server runs or it does not answer within kCloseTimeoutMs.
     static uint32_t serverRate(const std::string& clientName);
 
 private:
@@ -79,6 +92,9 @@ private:
     bool blockFits(uint32_t blockFrames, std::string& error) const;
     void connectRemembered();
     void connectPhysical();
+    // False when abandoned; handOver gives the stream to the helper thread
+    // then (its callbacks are set and the owner lets go of it).
+    bool closeClient(bool handOver);
 
     jack_client_t* client_ = nullptr;
     std::vector<jack_port_t*> inputs_;
@@ -93,6 +109,7 @@ private:
     void* user_ = nullptr;
     std::string name_;
     bool active_ = false;
+    bool callbacksSet_ = false;
     std::atomic<uint32_t> block_{0};  // written only while stopped
     std::atomic<bool> running_{false};
     std::atomic<bool> inside_{false};  // the process thread is in the callback

@@ -92,18 +92,22 @@ public:
         return false;
     }
     // Ends the server at once (SIGKILL: no goodbye to its clients) or in
-    // order (SIGTERM), and reaps it.
+    // order (SIGTERM), and reaps it, frozen or not.
     void kill(int signal)
     {
         if (pid_ <= 0)
             return;
         ::kill(pid_, signal);
+        ::kill(pid_, SIGCONT);
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
         killedHard_ = signal == SIGKILL;
     }
     bool running() const { return pid_ > 0; }
+    // Stops the server where it is (SIGSTOP: its clients' requests wait for
+    // an answer), or lets it go on.
+    bool freeze(bool frozen) { return pid_ > 0 && ::kill(pid_, frozen ? SIGSTOP : SIGCONT) == 0; }
 
 private:
     bool answers() const

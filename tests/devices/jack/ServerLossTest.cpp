@@ -1,9 +1,11 @@
 // A JACK server of the test's own at 48 kHz: a patch whose stored rate the
-// server does not run at still plays (at the server's rate), and a server
-// that dies while the patch plays is noticed, stopping returns at once, and
-// Play sounds again once a server runs.
+// server does not run at still plays (at the server's rate), a server that
+// dies while the patch plays is noticed, stopping returns at once, and Play
+// sounds again once a server runs; a server that stops answering cannot hold
+// the close of the program's client.
 #include "devices/audio/AudioDevice.h"
 #include "devices/audio/AudioDeviceFactory.h"
+#include "devices/audio/JackStream.h"
 #include "devices/jack/JackDeviceFixture.h"
 #include "devices/jack/JackProbe.h"
 #include "devices/jack/PrivateJackServer.h"
@@ -51,25 +53,92 @@ double levelHeard(Probe& probe, const std::string& clientName, size_t frames)
     return recordedPeak(probe, frames);
 }
 
+bool connectedTo(jack_client_t* observer, const std::string& port, const std::string& peer)
+{
+    jack_port_t* ours = jack_port_by_name(observer, port.c_str());
+    return ours && jack_port_connected_to(ours, peer.c_str());
+}
+
 class ServerLossTest : public JackDeviceFixture {
 protected:
     ServerLossTest() : JackDeviceFixture("loss") {}
-    // Runs the call on another thread and answers whether it returned
-    // within the time; a call that hangs is left behind.
+    // Runs the call on another thread; a call that hangs is left behind.
     template <class F>
-    static bool returnsWithin(double seconds, F call)
+    static std::future<void> runAside(F call)
     {
         auto task = std::make_shared<std::packaged_task<void()>>(call);
         std::future<void> done = task->get_future();
         std::thread([task] { (*task)(); }).detach();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready)
-                return true;
-        }
-        return false;
+        return done;
+    }
+    template <class F>
+    static bool returnsWithin(double seconds, F call)
+    {
+        return runAside(call).wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
     }
 };
+
+// The server frozen while playing makes the library's deactivate and close
+// wait for an answer that does not come, before any notice of a loss.
+TEST_F(ServerLossTest, AFrozenServerCannotHoldTheCloseAndItsConnectionsAreRememberedAnyway)
+{
+    LogCapture log;
+    PatchHost host(kServerRate, 256);
+    AudioDevice* device = makeDevice(host);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(devices_->playStop(&host.instance(), true));
+    Probe probe(16, kServerRate);
+    std::string error;
+    ASSERT_TRUE(probe.open(error)) << error;
+    const std::string ours = clientName_ + ":out_0";
+    const std::string rec = std::string(jack_get_client_name(probe.client())) + ":rec";
+    // No idle round after it, only the server's next cycle that shows it:
+    // only the close reads this connection.
+    ASSERT_EQ(jack_connect(probe.client(), ours.c_str(), rec.c_str()), 0);
+    for (int i = 0; i < 2000 && !connectedTo(probe.client(), ours, rec); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(connectedTo(probe.client(), ours, rec));
+
+    ASSERT_TRUE(server_->freeze(true));
+    std::future<void> closed = runAside([&] {
+        devices_->playStop(&host.instance(), false);
+        device->release();
+    });
+    EXPECT_EQ(closed.wait_for(std::chrono::milliseconds(2500)), std::future_status::ready);
+    ASSERT_TRUE(server_->freeze(false));
+    // Whatever waited goes on now.
+    ASSERT_EQ(closed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(log.contains("did not close within 1000 ms and was abandoned")) << joined(log);
+    EXPECT_TRUE(devices_->isJackLost());
+    EXPECT_FALSE(device->isPlaying());
+
+    // The abandoned client ends once its server answers again; a client of
+    // the same name makes the connection again.
+    const std::string pattern = "^" + clientName_ + ":";
+    ASSERT_TRUE(GuiTimerPump::runUntil([&] { return portsOf(probe.client(), pattern.c_str(), 0).empty(); }, 10.0));
+    device->acquire();
+    ASSERT_TRUE(devices_->playStop(&host.instance(), true)) << joined(log);
+    EXPECT_TRUE(GuiTimerPump::runUntil([&] { return connectedTo(probe.client(), ours, rec); }, 2.0));
+    EXPECT_TRUE(returnsWithin(2.0, [&] { devices_->playStop(&host.instance(), false); }));
+    device->release();
+}
+
+// Quitting just as the server stops answering, with no stream open: the
+// check whether it still runs gives up, and the audio library is left as it
+// is rather than ended against it.
+TEST_F(ServerLossTest, QuittingWithTheServerFrozenReturnsAndLeavesTheAudioLibrary)
+{
+    LogCapture log;
+    ASSERT_TRUE(server_->freeze(true));
+    std::future<void> closed = runAside([] { DeviceManager::destroy(); });
+    EXPECT_EQ(closed.wait_for(std::chrono::milliseconds(2500)), std::future_status::ready);
+    ASSERT_TRUE(server_->freeze(false));
+    ASSERT_EQ(closed.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(log.contains("the audio library is left as it is")) << joined(log);
+    // Answered again (after the check left behind, which a server ended
+    // under it would wait for).
+    EXPECT_EQ(JackStream::serverRate(clientName_), uint32_t(kServerRate));
+}
 
 TEST_F(ServerLossTest, APatchStoredAtAnotherRatePlaysAtTheServersRate)
 {
