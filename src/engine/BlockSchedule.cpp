@@ -509,16 +509,16 @@ inline void BlockSchedule::lendOutputs(Nodlet& m, const Binding* b, uint32_t cou
     LaneArray<Sample*>& out = NodletRunState::outputs(m);
     Sample** slots = out.data();
     const size_t outputs = out.size();
-    for (const Binding* end = b + count; b != end; ++b) {
+    Lent* next = lent;
+    for (; count; --count, ++b) {
         Sample* target = b->block ? b->block : NodletRunState::inputSumBuffer(*b->listener, b->input);
         if (b->output >= outputs || !target)
             continue;
         Sample*& slot = slots[b->output];
-        lent->slot = &slot;
-        lent->own = slot;
-        ++lent;
+        *next++ = {&slot, slot};
         slot = target;
     }
+    lent = next;
 }
 
 bool BlockSchedule::holdsAfterWalkMember(Nodlet& group)

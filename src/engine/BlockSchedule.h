@@ -447,7 +447,9 @@ private:
     Sample* sourceOutput(const Source& s, uint64_t stamp, bool late) const;
 
     std::vector<Entry> entries_;
-    std::vector<HotEntry> hot_;  // by entry
+    // By entry, then a few copies of the last one, which only the fetches
+    // ahead read (they need no test of where the walk ends).
+    std::vector<HotEntry> hot_;
     void buildHotEntries();
     // A worker item's entry, with the items it reads (into itemReads_) and
     // the modules walked before the items that it reads (into itemEarly_).
