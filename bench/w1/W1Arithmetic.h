@@ -43,9 +43,9 @@ inline Sample onePoleCoefficient(double corner, double sampleRate)
 }
 
 // Table lookup with linear interpolation: 9 bits of index, 23 of fraction.
-inline void sineBlock(uint32_t& phase, uint32_t increment, Sample* out, uint32_t n)
+// t: cosineTable()'s values.
+inline void sineBlock(const Sample* t, uint32_t& phase, uint32_t increment, Sample* out, uint32_t n)
 {
-    const Sample* t = cosineTable().values.data();
     constexpr Sample kFraction = Sample(1.0 / 8388608.0);
     uint32_t p = phase;
     for (uint32_t k = 0; k < n; ++k) {
@@ -55,6 +55,11 @@ inline void sineBlock(uint32_t& phase, uint32_t increment, Sample* out, uint32_t
         p += increment;
     }
     phase = p;
+}
+
+inline void sineBlock(uint32_t& phase, uint32_t increment, Sample* out, uint32_t n)
+{
+    sineBlock(cosineTable().values.data(), phase, increment, out, n);
 }
 
 // y = c x + (1 - c) y.

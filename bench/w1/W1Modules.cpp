@@ -18,12 +18,12 @@ SineVoice::SineVoice(double frequency) : frequency_(frequency)
 void SineVoice::initialize()
 {
     increment_ = phaseIncrement(frequency_, dsp().sampleRate);
-    cosineTable();
+    table_ = cosineTable().values.data();
 }
 
 void SineVoice::process()
 {
-    sineBlock(phase_, increment_, samplePorts().out(0), dsp().bufferSize);
+    sineBlock(table_, phase_, increment_, samplePorts().out(0), dsp().bufferSize);
 }
 
 OnePole::OnePole(double corner) : corner_(corner)

@@ -19,6 +19,9 @@ public:
 
 private:
     double frequency_;
+    // Taken once: a look-up of the shared table in process() would test its
+    // guard every block and keep the table's construction in the prologue.
+    const Sample* table_ = nullptr;
     uint32_t phase_ = 0;
     uint32_t increment_ = 0;
 };

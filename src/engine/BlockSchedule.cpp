@@ -29,9 +29,11 @@ NODLET_WIDE_LOOP void addBlock(Sample* __restrict dst, const Sample* __restrict 
 }
 
 // Small blocks are added in place: the clone's call and its vector loop's
-// set-up cost as much as the additions.
+// set-up cost as much as the additions. Four scalar steps a turn: the loop's
+// own count and branch are most of its instructions otherwise.
 inline void addSmallBlock(Sample* __restrict dst, const Sample* __restrict src, uint32_t n)
 {
+#pragma GCC unroll 4
     for (uint32_t k = 0; k < n; ++k)
         dst[k] += src[k];
 }
@@ -140,7 +142,7 @@ void BlockSchedule::clear()
 void BlockSchedule::buildHotEntries()
 {
     constexpr uint32_t kMost = UINT16_MAX;
-    hot_.reserve(entries_.size());
+    hot_.reserve(entries_.size() + kPrefetchSmallAhead);
     for (const Entry& e : entries_) {
         HotEntry h{};
         h.module = e.module;
@@ -163,6 +165,13 @@ void BlockSchedule::buildHotEntries()
         h.direct = e.direct;
         h.events = e.events;
         hot_.push_back(h);
+    }
+    // Copies of the last record past the end, so the fetches ahead need no
+    // test of where the walk ends (they ask for the last entry's lines again).
+    static_assert(kPrefetchSmallAhead >= kPrefetchAhead && kPrefetchSmallAhead >= kPrefetchLanes);
+    if (!hot_.empty()) {
+        const HotEntry last = hot_.back();
+        hot_.insert(hot_.end(), kPrefetchSmallAhead, last);
     }
 }
 
@@ -500,16 +509,16 @@ inline void BlockSchedule::lendOutputs(Nodlet& m, const Binding* b, uint32_t cou
     LaneArray<Sample*>& out = NodletRunState::outputs(m);
     Sample** slots = out.data();
     const size_t outputs = out.size();
-    for (const Binding* end = b + count; b != end; ++b) {
+    Lent* next = lent;
+    for (; count; --count, ++b) {
         Sample* target = b->block ? b->block : NodletRunState::inputSumBuffer(*b->listener, b->input);
         if (b->output >= outputs || !target)
             continue;
         Sample*& slot = slots[b->output];
-        lent->slot = &slot;
-        lent->own = slot;
-        ++lent;
+        *next++ = {&slot, slot};
         slot = target;
     }
+    lent = next;
 }
 
 bool BlockSchedule::holdsAfterWalkMember(Nodlet& group)
@@ -628,29 +637,25 @@ inline void pointInputs(Nodlet& m, const Input* in, uint32_t count)
 // array and the first lines of its type's own fields (the input lane array
 // the walk only writes). Always inline: a call that only asks for memory
 // counts as one without effect and is dropped.
+// The records run on past the walk's last entry (buildHotEntries), so no
+// test of the end is needed.
 template <bool Small, class Hot>
-[[gnu::always_inline]] inline void fetchAhead(const Hot* at, const Hot* last)
+[[gnu::always_inline]] inline void fetchAhead(const Hot* at)
 {
     if (!Small) {
-        if (at + kPrefetchAhead < last) {
-            __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
-            __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
-        }
+        __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
+        __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
         return;
     }
-    if (at + kPrefetchSmallAhead < last) {
-        const Hot& h = at[kPrefetchSmallAhead];
-        __builtin_prefetch(h.module, 0, 3);
-        __builtin_prefetch(NodletRunState::hotLine(*h.module), 0, 3);
-        __builtin_prefetch(h.state, 1, 3);
-    }
-    if (at + kPrefetchLanes < last) {
-        const Hot& h = at[kPrefetchLanes];
-        __builtin_prefetch(h.outputLanes, 0, 3);
-        const char* body = reinterpret_cast<const char*>(h.module) + h.ownFields;
-        __builtin_prefetch(body, 0, 3);
-        __builtin_prefetch(body + 64, 0, 3);
-    }
+    const Hot& ahead = at[kPrefetchSmallAhead];
+    __builtin_prefetch(ahead.module, 0, 3);
+    __builtin_prefetch(NodletRunState::hotLine(*ahead.module), 0, 3);
+    __builtin_prefetch(ahead.state, 1, 3);
+    const Hot& near = at[kPrefetchLanes];
+    __builtin_prefetch(near.outputLanes, 0, 3);
+    const char* body = reinterpret_cast<const char*>(near.module) + near.ownFields;
+    __builtin_prefetch(body, 0, 3);
+    __builtin_prefetch(body + 64, 0, 3);
 }
 
 } // namespace
@@ -697,7 +702,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     const HotEntry* first = hot_.data();
     for (const HotEntry* at = first + from, *last = first + to; at != last; ++at) {
         const HotEntry& h = *at;
-        fetchAhead<Small>(at, last);
+        fetchAhead<Small>(at);
         // Done for the stamp (run ahead), or busy on a late worker: the
         // walk stops there, and the items that read what it left run that
         // part once the module is free (catchUpEarly), so none of it runs
@@ -716,22 +721,24 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
                 addAfter<Small>(e.accumulations, e.accumulationCount, n);
             continue;
         }
-        if (NodletRunState::scheduledEnabled(*h.module)) {
-            if (h.direct)
-                pointInputs(*h.module, h.inputs, h.inputCount);
-            else
+        Nodlet& m = *h.module;
+        if (NodletRunState::scheduledEnabled(m)) {
+            if (!h.direct)
                 gather(entries_[at - first], stamp, n);
+            else if (h.inputCount)
+                pointInputs(m, h.inputs, h.inputCount);
             if (h.events)
                 h.state->gatherScheduledCables(eventCables_.data() + h.firstCable, h.cableCount, stamp);
             // Only the plain path writes outputs through the module's
             // pointers alone; fades, mute and bypass use its own buffers
             // (a mute clears them once and counts on them staying so).
-            const bool plain = h.state->processesPlainly();
+            const bool plain = h.state->processesPlainly(m);
             if (plain && h.bindingCount && lend)
-                lendOutputs(*h.module, h.bindings, h.bindingCount, lent);
-            h.state->runScheduled(stamp, plain);
+                lendOutputs(m, h.bindings, h.bindingCount, lent);
+            h.state->runScheduled(m, stamp, plain);
         }
-        addAfter<Small>(h.accumulations, h.accumulationCount, n);
+        if (h.accumulationCount)
+            addAfter<Small>(h.accumulations, h.accumulationCount, n);
     }
 }
 

@@ -416,8 +416,10 @@ private:
     // Small: blocks of kSmallBlock samples or fewer, whose arithmetic is
     // too short to hide the walk's waits on each module's lines: the walk
     // asks for more of them, further ahead.
+    // On a line of its own, so the walk's loop lies on the same lines
+    // whatever code comes before it in the program.
     template <bool Early, bool Small>
-    void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
+    [[gnu::aligned(64)]] void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
     // An entry off the plain path (a node, pulled, run ahead, with event
     // cables, run by its driver or followed by its members' walk): false
     // when the sums after it are left out (its driver runs it later).
@@ -445,7 +447,9 @@ private:
     Sample* sourceOutput(const Source& s, uint64_t stamp, bool late) const;
 
     std::vector<Entry> entries_;
-    std::vector<HotEntry> hot_;  // by entry
+    // By entry, then a few copies of the last one, which only the fetches
+    // ahead read (they need no test of where the walk ends).
+    std::vector<HotEntry> hot_;
     void buildHotEntries();
     // A worker item's entry, with the items it reads (into itemReads_) and
     // the modules walked before the items that it reads (into itemEarly_).

@@ -135,9 +135,9 @@ struct alignas(64) NodletRunState final : NodletRun {
     static Sample* scheduledOutput(const Nodlet& m, uint32_t j)
     {
         const LaneArray<Sample*>& out = m.samplePorts().outputs();
-        if (!m.enabled)
-            return out.empty() ? nullptr : out[0];
-        return j < out.size() ? out[j] : nullptr;
+        // One bounds test for both cases (a select, not a branch).
+        const size_t k = m.enabled ? j : 0;
+        return k < out.size() ? out[k] : nullptr;
     }
     Sample* scheduledOutput(uint32_t j) const { return scheduledOutput(module, j); }
     static bool scheduledEnabled(const Nodlet& m) { return m.enabled; }
@@ -165,9 +165,12 @@ struct alignas(64) NodletRunState final : NodletRun {
     static bool hasEventPins(const Nodlet& m) { return m.eventPins; }
     // True when this block takes the plain path: process() and nothing else
     // writes the outputs.
-    bool processesPlainly() const
+    bool processesPlainly() const { return processesPlainly(module); }
+    // The same, given the module (the walk's record holds it: one load less
+    // on the way to process()).
+    bool processesPlainly(const Nodlet& m) const
     {
-        return module.requestedMode.load(std::memory_order_relaxed) == Nodlet::ModeProcess &&
+        return m.requestedMode.load(std::memory_order_relaxed) == Nodlet::ModeProcess &&
                fromMode == Nodlet::ModeProcess &&
                modeRequests.load(std::memory_order_relaxed) == takenRequests;
     }
@@ -189,9 +192,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     // processesPlainly(), read once by the caller for the whole block.
     // Inline: a module without event pins that processes costs a few loads
     // of one cache line and its process() call.
-    void runScheduled(uint64_t stamp, bool plain)
+    void runScheduled(uint64_t stamp, bool plain) { runScheduled(module, stamp, plain); }
+    // The same, given the module (m is module).
+    void runScheduled(Nodlet& m, uint64_t stamp, bool plain)
     {
-        Nodlet& m = module;
         m.currentStamp = stamp;
         if (m.eventPins)
             clearEventOutputs();

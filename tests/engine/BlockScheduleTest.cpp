@@ -134,6 +134,31 @@ TEST(BlockSchedule, MatchesPullEvaluationOnSumsCyclesModesAndEvents)
     EXPECT_EQ(t.scheduled[midiSink]->blocks, t.pulled[midiSink]->blocks);
 }
 
+// Small blocks add their eager sums in place, four samples a turn: sizes
+// that leave one, two and three samples over, and a one-entry walk.
+TEST(BlockSchedule, SmallBlocksOfAnySizeSumAsThePullDoes)
+{
+    for (int32_t block : {1, 6, 15}) {
+        SCOPED_TRACE(block);
+        Twin t(block);
+        const int end = t.add(1);
+        for (int v = 0; v < 3; ++v) {
+            const int source = t.add(0), filter = t.add(1);
+            t.connect(source, 0, filter, 0);
+            t.connect(filter, 0, end, 0);
+        }
+        t.build({end});
+        for (uint64_t s = 0; s < 6u * uint32_t(block); s += uint32_t(block))
+            ASSERT_NO_FATAL_FAILURE(t.block(s));
+    }
+    Twin lone;
+    const int only = lone.add(0);
+    lone.build({only});
+    for (uint64_t s = 0; s < 3 * 16; s += 16)
+        ASSERT_NO_FATAL_FAILURE(lone.block(s));
+    EXPECT_EQ(lone.scheduled[only]->blocks, 3);
+}
+
 TEST(BlockSchedule, RunsEveryModuleOncePerBlockWithoutClaimsLeftBehind)
 {
     Twin t;
