@@ -299,12 +299,15 @@ void NodletRunState::clearEventOutputs()
 {
     Nodlet& m = module;
     // What clearTypedBuffers(Outputs, ...) empties, system exclusive
-    // records included (no reader takes those of a module without MIDI
-    // outputs).
+    // records included once the module asked for them (no reader takes
+    // those of a module without MIDI outputs): the flag lies on the
+    // module's per-block line, the record on a line no block reads.
     if (eventLanes & MIDIOut) {
         emptyEventLanes(m.midiPorts().outputs());
-        if (!m.sysExMessages.empty())
+        if (m.sysExHeld) {
             m.sysExMessages.clear();
+            m.sysExHeld = false;
+        }
     }
 #ifdef NODLET_DISCRETE
     if (eventLanes & DiscreteOut)

@@ -327,6 +327,43 @@ TEST(BlockSchedule, AnExceptionInTheWalkGivesLentOutputsBack)
     EXPECT_EQ(t.scheduled[filter]->getSampleOutputBuffer(0), ownFilter);
 }
 
+// A module that writes a system exclusive record in the blocks it is told
+// to, as the system exclusive creator does.
+class SysExModule : public TestModule {
+public:
+    bool writes = false;
+    void process() override
+    {
+        if (writes)
+            sysExOutput().push_back(SysExMessage{});
+        TestModule::process();
+    }
+};
+
+// The walk empties a module's system exclusive records in the block after
+// it wrote some, as the pull evaluation does, and leaves them empty in the
+// blocks it writes none.
+TEST(BlockSchedule, SystemExclusiveRecordsLastOneBlock)
+{
+    test::TwinBase<SysExModule> t(16, 512, 2);
+    for (auto* side : {&t.pulled, &t.scheduled}) {
+        auto m = std::make_unique<SysExModule>();
+        m->pins(SignalMIDI, 0, 1);
+        m->init(&t.context, &t.dsp);
+        side->push_back(std::move(m));
+    }
+    t.build({0});
+    for (const bool writes : {true, false, false, true, true, false}) {
+        t.each(0, [writes](Nodlet& m) { static_cast<SysExModule&>(m).writes = writes; });
+        const uint64_t stamp = t.scheduled[0]->blocks * uint64_t(t.dsp.bufferSize);
+        t.pulled[0]->evaluateForStamp(stamp);
+        t.schedule.run(stamp);
+        EXPECT_EQ(t.scheduled[0]->getSysExMessages().size(), writes ? 1u : 0u) << "stamp " << stamp;
+        EXPECT_EQ(t.pulled[0]->getSysExMessages().size(), writes ? 1u : 0u) << "stamp " << stamp;
+    }
+    EXPECT_EQ(t.scheduled[0]->blocks, 6);
+}
+
 // A group's children may read its inputs after the walk (a device inside
 // it, pulled by its driver), so a block a group reads in place is not lent;
 // the same cable into a plain module is.

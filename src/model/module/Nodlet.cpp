@@ -164,6 +164,8 @@ Nodlet::Nodlet()
     static_assert(line % 64 == 0);
     static_assert(offsetof(Nodlet, currentStamp) - line < 64);
     static_assert(offsetof(Nodlet, samples_) - line + sizeof(std::vector<Sample*>) + 2 * sizeof(Sample**) <= 64);
+    // The MIDI set's input and output lanes (its first fields) on one line.
+    static_assert(offsetof(Nodlet, midi_) % 64 + 2 * sizeof(LaneArray<MIDIPorts::Lane>) <= 64);
 #pragma GCC diagnostic pop
     static_assert(DefaultFlags == 124 && GUIGeneric == 0, "NodletInternal's defaults");
     makeUID(internal_->uid);

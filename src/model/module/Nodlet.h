@@ -521,8 +521,14 @@ protected:
     const std::vector<PinInfo>& inputPins() const { return inputPins_; }
     std::vector<PinInfo>& outputPins() { return outputPins_; }
     const std::vector<PinInfo>& outputPins() const { return outputPins_; }
-    // The system exclusive messages of this block, rewritten by process().
-    std::vector<SysExMessage>& sysExOutput() { return sysExMessages; }
+    // The system exclusive messages of this block, rewritten by process(),
+    // which asks for them in every block it writes some: the walk empties
+    // them with the MIDI outputs only once they were asked for.
+    std::vector<SysExMessage>& sysExOutput()
+    {
+        sysExHeld = true;
+        return sysExMessages;
+    }
     // The part the block walk never reads (NodletInternal.h). GUI thread.
     NodletGeometry& bodyGeometry() { return internal_->geometry; }
     PresetList& presetList() { return internal_->presets; }
@@ -542,13 +548,15 @@ protected:
     // requested mode and the stamp, then the sample lanes process() reads and
     // writes (the port set starts with them; the inputs' own buffers follow
     // on the next line). A patch of hundreds of modules then touches two
-    // lines of each per block instead of one per field. Nodlet.cpp checks
-    // the offsets.
+    // lines of each per block instead of one per field; a module with event
+    // pins one more, which holds the MIDI set's lanes. Nodlet.cpp checks the
+    // offsets.
 private:
     alignas(64) DSPInfo* dspInfo = nullptr;
     bool enabled = true;
     bool monitoring = false;
     bool eventPins = false;  // MIDI or discrete pins: emptied every block
+    bool sysExHeld = false;  // sysExOutput() asked for since the MIDI outputs were emptied
     // The processing mode asked for: any thread stores it, then counts the
     // request on the run state (release); the block walk takes both at the
     // block start.
@@ -577,8 +585,6 @@ private:
     std::vector<InputConnection*> inputConnections;  // owned
     std::vector<SysExMessage> sysExMessages;  // this block's, kept by their module
     std::vector<PinInfo> inputPins_;
-    std::vector<PinInfo> outputPins_;
-    bool useFades = true;
 
 private:
     friend struct NodletRunState;
@@ -588,6 +594,8 @@ private:
 #ifdef NODLET_DISCRETE
     PortSet<DiscretePorts> discrete_{"discrete"};
 #endif
+    std::vector<PinInfo> outputPins_;
+    bool useFades = true;
     // Calls f(type code, set) for each signal type's port set of self.
     template <typename Self, typename F>
     static void forEachPortSet(Self& self, F&& f)

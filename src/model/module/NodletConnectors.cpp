@@ -161,8 +161,10 @@ void Nodlet::clearTypedBuffers(int32_t direction, int32_t type)
             set.clear(direction == Inputs, shape);
     });
     // System exclusive records are MIDI output too.
-    if (direction == Outputs && (type == kAllSignalTypes || type == SignalMIDI))
+    if (direction == Outputs && (type == kAllSignalTypes || type == SignalMIDI)) {
         sysExMessages.clear();
+        sysExHeld = false;
+    }
 }
 
 void Nodlet::addInputConnection(Nodlet* producer, const Link& link)
@@ -260,8 +262,10 @@ void Nodlet::clearBuffers(int32_t type)
         if (type == kAllSignalTypes || t == type)
             set.copyThrough(shape);
     });
-    if (type == kAllSignalTypes || type == SignalMIDI)
+    if (type == kAllSignalTypes || type == SignalMIDI) {
         sysExMessages.clear();
+        sysExHeld = false;
+    }
 }
 
 #ifdef NODLET_DISCRETE
