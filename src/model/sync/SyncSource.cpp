@@ -11,12 +11,16 @@ namespace tarvik {
 namespace {
 std::atomic<int32_t> nextSourceNumber{0};
 // Written only where listeners change; read by every block's source pass.
-alignas(64) std::atomic<uint32_t> anyGeneration{0};
+// A whole line: no other variable's writes move it between cores.
+struct alignas(64) CommonGeneration {
+    std::atomic<uint32_t> value{0};
+};
+CommonGeneration commonGeneration;
 }
 
 uint32_t SyncSource::anyListenerGeneration()
 {
-    return anyGeneration.load(std::memory_order_acquire);
+    return commonGeneration.value.load(std::memory_order_acquire);
 }
 
 void SyncSource::moveGenerationOn()
@@ -24,7 +28,7 @@ void SyncSource::moveGenerationOn()
     // This source's first: a schedule that sees the common one moved sees
     // this one moved too.
     listenerGeneration_.fetch_add(1, std::memory_order_acq_rel);
-    anyGeneration.fetch_add(1, std::memory_order_acq_rel);
+    commonGeneration.value.fetch_add(1, std::memory_order_acq_rel);
 }
 
 SyncSource::SyncSource() : sourceNumber_(nextSourceNumber.fetch_add(1)), lock_("SS", false) {}
