@@ -358,6 +358,8 @@ private:
     struct ItemSource {
         SyncSource* source = nullptr;
         uint32_t generation = 0;
+        // SyncSource::anyListenerGeneration before generation was read.
+        uint32_t anyGeneration = 0;
         std::atomic<uint64_t> takenFor{UINT64_MAX};
     };
 

@@ -65,6 +65,8 @@ void BlockSchedule::itemSourcesPass()
         uint32_t generation;
     };
     std::vector<Placed> placed;
+    // Read before any source's generation: a change after it moves it on.
+    const uint32_t anyGeneration = SyncSource::anyListenerGeneration();
     for (SyncSource* source : registered) {
         auto* m = dynamic_cast<Nodlet*>(source);
         // A source that follows another reads that one's record, which the
@@ -93,6 +95,7 @@ void BlockSchedule::itemSourcesPass()
     for (uint32_t k = 0; k < placed.size(); ++k) {
         itemSources_[k].source = placed[k].source;
         itemSources_[k].generation = placed[k].generation;
+        itemSources_[k].anyGeneration = anyGeneration;
         WorkerItem& run = workerRuns_[placed[k].item];
         if (run.sourceCount == 0)
             run.firstSource = k;
@@ -133,7 +136,9 @@ bool BlockSchedule::takeSource(SyncSource* source, uint64_t stamp) const
         slot = (slot + 1) & mask;
     }
     ItemSource& s = itemSources_[sourceIndex_[slot].second];
-    if (source->listenerGeneration() != s.generation)
+    // No listener of any source changed since the build: this source's own
+    // generation (on a line the worker running it writes) need not be read.
+    if (SyncSource::anyListenerGeneration() != s.anyGeneration && source->listenerGeneration() != s.generation)
         return false;
     s.takenFor.store(stamp, std::memory_order_relaxed);
     return true;

@@ -10,6 +10,25 @@ namespace tarvik {
 
 namespace {
 std::atomic<int32_t> nextSourceNumber{0};
+// Written only where listeners change; read by every block's source pass.
+// A whole line: no other variable's writes move it between cores.
+struct alignas(64) CommonGeneration {
+    std::atomic<uint32_t> value{0};
+};
+CommonGeneration commonGeneration;
+}
+
+uint32_t SyncSource::anyListenerGeneration()
+{
+    return commonGeneration.value.load(std::memory_order_acquire);
+}
+
+void SyncSource::moveGenerationOn()
+{
+    // This source's first: a schedule that sees the common one moved sees
+    // this one moved too.
+    listenerGeneration_.fetch_add(1, std::memory_order_acq_rel);
+    commonGeneration.value.fetch_add(1, std::memory_order_acq_rel);
 }
 
 SyncSource::SyncSource() : sourceNumber_(nextSourceNumber.fetch_add(1)), lock_("SS", false) {}
@@ -64,7 +83,7 @@ void SyncSource::addListener(SyncListener* listener)
         return;
     if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
         listeners_.push_back(listener);
-        listenerGeneration_.fetch_add(1, std::memory_order_acq_rel);
+        moveGenerationOn();
     }
 }
 
@@ -87,7 +106,7 @@ std::vector<SyncListener*> SyncSource::getListeners()
 void SyncSource::setOwnListener(SyncListener* listener)
 {
     ownListener_ = listener;
-    listenerGeneration_.fetch_add(1, std::memory_order_acq_rel);
+    moveGenerationOn();
 }
 
 } // namespace tarvik

@@ -49,6 +49,11 @@ public:
     // block schedule that placed this source by its listeners can tell that
     // it was placed on an older list. Any thread.
     uint32_t listenerGeneration() const { return listenerGeneration_.load(std::memory_order_acquire); }
+    // Moves on after any source's listener generation, on a line of its own:
+    // a schedule that finds it where it was when it read its sources'
+    // generations need not read them again (a block's source pass then reads
+    // no line of a source that a worker runs). Any thread.
+    static uint32_t anyListenerGeneration();
 
     // The source's own record; written only by its producer.
     SyncInfo& getSourceSyncInfo() { return syncInfo_; }
@@ -69,6 +74,8 @@ private:
     void passOn(const SyncInfo* info);
     // Removes the first entry of the listener; true when found. Takes the lock.
     bool removeListener(SyncListener* listener);
+    // Moves this source's generation on, then the one of all sources.
+    void moveGenerationOn();
 
     std::vector<SyncListener*> listeners_;
     SyncInfo syncInfo_;
