@@ -9,12 +9,14 @@
 #include "platform/audio/PAudioRates.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/Log.h"
+#include "util/threads/CallWithin.h"
 #include "util/threads/Semaphore.h"
 
 #include <portaudio.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace tarvik {
@@ -30,26 +32,15 @@ int paCallback(const void* input, void* output, unsigned long frames, const PaSt
 
 const char* const kDashes = "-------------------------------------------------------------------------------";
 
-// What a close on the helper thread hands back.
-struct CloseResult {
-    Semaphore done{"AudioDevice close", 0, 1};
-    std::atomic<int> error{paNoError};
-};
-
-// Pa_CloseStream on a helper thread, waited for at most ms: a driver whose
-// server died may never return from it, and the GUI thread must not hang
-// with it. False when the close did not return in time (the helper thread
-// is left to it).
+// Pa_CloseStream within ms: a driver whose server died may never return
+// from it, and the GUI thread must not hang with it. False when the close
+// did not return in time (the helper thread is left to it).
 bool closeWithin(PaStream* stream, uint32_t ms, PaError& error)
 {
-    auto result = std::make_shared<CloseResult>();
-    std::thread([result, stream] {
-        result->error.store(Pa_CloseStream(stream), std::memory_order_release);
-        result->done.release();
-    }).detach();
-    if (!result->done.timedAcquire(ms))
+    const std::optional<int> closed = callWithin<int>(ms, [stream] { return int(Pa_CloseStream(stream)); });
+    if (!closed)
         return false;
-    error = result->error.load(std::memory_order_acquire);
+    error = PaError(*closed);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "devices/audio/JackStream.h"
 
 #include "util/Log.h"
+#include "util/threads/CallWithin.h"
 #include "util/threads/Semaphore.h"
 
 #include <jack/jack.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -291,20 +293,16 @@ uint32_t JackStream::serverRate(const std::string& clientName)
 {
     // A server that is going away may hold the open or the close: the probe
     // is then left to the helper thread (it has no callbacks to keep).
-    struct Probe {
-        Semaphore done{"JackStream probe", 0, 1};
-        std::atomic<uint32_t> rate{0};
-    };
-    auto probe = std::make_shared<Probe>();
-    std::thread([probe, name = clientName + "-probe"] {
+    const std::optional<uint32_t> rate = callWithin<uint32_t>(kCloseTimeoutMs, [name = clientName + "-probe"] {
         jack_status_t status{};
-        if (jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status)) {
-            probe->rate.store(uint32_t(jack_get_sample_rate(client)), std::memory_order_release);
-            jack_client_close(client);
-        }
-        probe->done.release();
-    }).detach();
-    return probe->done.timedAcquire(kCloseTimeoutMs) ? probe->rate.load(std::memory_order_acquire) : 0;
+        jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (!client)
+            return uint32_t(0);
+        const uint32_t rate = uint32_t(jack_get_sample_rate(client));
+        jack_client_close(client);
+        return rate;
+    });
+    return rate.value_or(0);
 }
 
 int JackStream::process(uint32_t frames, void* arg)
