@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -109,6 +110,7 @@ void BlockSchedule::clear()
 {
     entries_.clear();
     hot_.clear();
+    eventLanes_.clear();
     itemEntries_.clear();
     itemReads_.clear();
     itemEarly_.clear();
@@ -143,6 +145,7 @@ void BlockSchedule::buildHotEntries()
 {
     constexpr uint32_t kMost = UINT16_MAX;
     hot_.reserve(entries_.size() + kPrefetchSmallAhead);
+    eventLanes_.reserve(entries_.size() + kPrefetchSmallAhead);
     for (const Entry& e : entries_) {
         HotEntry h{};
         h.module = e.module;
@@ -165,6 +168,10 @@ void BlockSchedule::buildHotEntries()
         h.direct = e.direct;
         h.events = e.events;
         hot_.push_back(h);
+        EventLanes lanes{};
+        if (e.events)
+            std::tie(lanes.first, lanes.second) = NodletRunState::eventLaneLines(*e.module);
+        eventLanes_.push_back(lanes);
     }
     // Copies of the last record past the end, so the fetches ahead need no
     // test of where the walk ends (they ask for the last entry's lines again).
@@ -172,6 +179,8 @@ void BlockSchedule::buildHotEntries()
     if (!hot_.empty()) {
         const HotEntry last = hot_.back();
         hot_.insert(hot_.end(), kPrefetchSmallAhead, last);
+        const EventLanes lastLanes = eventLanes_.back();
+        eventLanes_.insert(eventLanes_.end(), kPrefetchSmallAhead, lastLanes);
     }
 }
 
@@ -632,19 +641,29 @@ inline void pointInputs(Nodlet& m, const Input* in, uint32_t count)
 }
 
 // The lines of the entries a few ahead, from their hot records alone: a walk
-// of hundreds of modules otherwise waits on each. Small blocks also ask for
-// the module's first line (the vtable pointer) and, nearer, its output lane
-// array and the first lines of its type's own fields (the input lane array
-// the walk only writes). Always inline: a call that only asks for memory
-// counts as one without effect and is dropped.
+// of hundreds of modules otherwise waits on each. An entry with event pins
+// also has its event lane arrays asked for (past the module, reached only
+// through it), which a walk too long for the cache otherwise waits on in
+// every clear and gathering. Small blocks instead ask for the module's first
+// line (the vtable pointer) and, nearer, its output lane array and the first
+// lines of its type's own fields (the input lane array the walk only
+// writes). Always inline: a call that only asks for memory counts as one
+// without effect and is dropped.
 // The records run on past the walk's last entry (buildHotEntries), so no
 // test of the end is needed.
-template <bool Small, class Hot>
-[[gnu::always_inline]] inline void fetchAhead(const Hot* at)
+template <bool Small, class Hot, class Lanes>
+[[gnu::always_inline]] inline void fetchAhead(const Hot* at, const Lanes* lanes)
 {
     if (!Small) {
-        __builtin_prefetch(NodletRunState::hotLine(*at[kPrefetchAhead].module), 0, 3);
-        __builtin_prefetch(at[kPrefetchAhead].state, 1, 3);
+        const Hot& ahead = at[kPrefetchAhead];
+        __builtin_prefetch(NodletRunState::hotLine(*ahead.module), 0, 3);
+        __builtin_prefetch(ahead.state, 1, 3);
+        if (ahead.events) {
+            const Lanes& l = lanes[kPrefetchAhead];
+            __builtin_prefetch(l.first, 1, 3);
+            if (l.second)
+                __builtin_prefetch(l.second, 1, 3);
+        }
         return;
     }
     const Hot& ahead = at[kPrefetchSmallAhead];
@@ -702,7 +721,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     const HotEntry* first = hot_.data();
     for (const HotEntry* at = first + from, *last = first + to; at != last; ++at) {
         const HotEntry& h = *at;
-        fetchAhead<Small>(at);
+        fetchAhead<Small>(at, eventLanes_.data() + (at - first));
         // Done for the stamp (run ahead), or busy on a late worker: the
         // walk stops there, and the items that read what it left run that
         // part once the module is free (catchUpEarly), so none of it runs

@@ -315,6 +315,27 @@ void NodletRunState::clearEventOutputs()
 #endif
 }
 
+std::pair<const void*, const void*> NodletRunState::eventLaneLines(Nodlet& m)
+{
+    const uint8_t lanes = of(m).eventLanes;
+    const void* in = nullptr;
+    const void* out = nullptr;
+    if (lanes & MIDIIn)
+        in = m.midiPorts().inputs().data();
+    if (lanes & MIDIOut)
+        out = m.midiPorts().outputs().data();
+#ifdef NODLET_DISCRETE
+    if (!in && (lanes & DiscreteIn))
+        in = m.discretePorts().inputs().data();
+    if (!out && (lanes & DiscreteOut))
+        out = m.discretePorts().outputs().data();
+#endif
+    if (!in)
+        return {out, nullptr};
+    const auto line = [](const void* p) { return reinterpret_cast<uintptr_t>(p) / 64; };
+    return {in, out && line(out) != line(in) ? out : nullptr};
+}
+
 ScheduledEventCable NodletRunState::scheduledCable(InputConnection& cable)
 {
     NodletRunState& producer = of(*cable.producer);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tarvik {
@@ -147,6 +148,10 @@ struct alignas(64) NodletRunState final : NodletRun {
     // Where the module's sample output lane array lies (process() reads it):
     // the walk keeps it to ask for it ahead.
     static const void* outputLanes(const Nodlet& m) { return m.samplePorts().outputs().data(); }
+    // Where the event lane arrays the walk empties and fills lie: the
+    // inputs' first, then the outputs' when on another line (none for the
+    // sets the module lacks), for the walk to ask for them ahead.
+    static std::pair<const void*, const void*> eventLaneLines(Nodlet& m);
     static bool writesWholeBlocks(const Nodlet& m) { return m.internal_->writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.internal_->pulledByDriver; }
     // Ticked after the block on the instance's clock, where it gathers its

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace tarvik {
@@ -226,6 +227,7 @@ void MIDIStepSequencer::scheduleCycle(bool reset)
     for (size_t c = 0; c < sequences.size(); ++c)
         sequences[c] = fromList ? event.sequence[c] : bank_->seqsPlaying[c];
     schedule_.build(*bank_, sequences, currentSteps_, quarterNotesPerSample_);
+    beforeNext_ = std::numeric_limits<double>::quiet_NaN();
     playingEvent_ = currentEvent_;
     ++currentEvent_;
 }
@@ -239,6 +241,11 @@ void MIDIStepSequencer::push(const MIDIEvent& e)
 template <class OffsetOf>
 void MIDIStepSequencer::emit(double from, double to, OffsetOf offsetOf)
 {
+    // Most windows hold no entry: the last window ended before this one
+    // starts and its next entry lies past this one's end, so the hint
+    // stands and the schedule's list stays unread.
+    if (beforeNext_ < from && !(atNext_ < from) && !(atNext_ < to))
+        return;
     const std::vector<ScheduledNote>& entries = schedule_.entries();
     size_t i = schedule_.firstAtOrAfter(from, nextEntry_);
     for (; i < entries.size() && entries[i].position < to; ++i) {
@@ -260,6 +267,8 @@ void MIDIStepSequencer::emit(double from, double to, OffsetOf offsetOf)
     }
     // The next block's window starts where this one ended.
     nextEntry_ = i;
+    beforeNext_ = i > 0 ? entries[i - 1].position : -std::numeric_limits<double>::infinity();
+    atNext_ = i < entries.size() ? entries[i].position : std::numeric_limits<double>::infinity();
 }
 
 void MIDIStepSequencer::endSoundingNotes(int32_t offset)

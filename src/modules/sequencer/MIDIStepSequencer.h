@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,8 +158,13 @@ private:
     ChangeFlags tempoChanged_;
     double fixedTempo_ = 120.0;
     bool listTempo_ = false;
-    // Where the last window's entries ended: the next window's first.
+    // Where the last window's entries ended: the next window's first, and
+    // the positions of the entries either side of it (the one before NaN
+    // until a window after the schedule's build sets them), so that a
+    // window holding no entry reads nothing of the schedule.
     size_t nextEntry_ = 0;
+    double beforeNext_ = std::numeric_limits<double>::quiet_NaN();
+    double atNext_ = 0.0;
     double cyclePosition_ = 0.0;
     std::atomic<double> barPosition_{0.0};
     double sampleCounter_ = 0.0;
