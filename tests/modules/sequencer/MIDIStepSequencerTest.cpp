@@ -310,6 +310,26 @@ TEST_F(Slaved, ShortSourceLoopRestartsTheCycleAtTheLoopStart)
     EXPECT_TRUE(b.times(72, true).empty());
 }
 
+TEST_F(Slaved, AStepSetWhileStoppedPlaysWhenTheSourceRestartsJustBeforeIt)
+{
+    // Played to 1 QN with steps 0 and 24 only, stopped, a step set at 1.5
+    // QN: the source restarting at 1.49 QN plays it in its first block.
+    b.seq.bank().setCell(0, 0, 50, 100);
+    b.seq.bank().setCell(0, 24, 52, 100);
+    follow();
+    const double perBlock = 512 * 2.0 / 48000;
+    for (int i = 0; i * perBlock < 1.0; ++i)
+        sourceBlock(i * perBlock, 4);
+    record.playing = 0;
+    source.connectListeners();
+    b.blocks(1);
+    ASSERT_FALSE(b.seq.isRunning());
+    b.seq.bank().setCell(0, 12, 60, 100);
+    sourceBlock(1.49, 4);
+    ASSERT_TRUE(b.seq.isRunning());
+    EXPECT_EQ(b.times(60, true).size(), 1u);
+}
+
 TEST(StepSequencer, StoredValuesOutsideTheTableStaySilent)
 {
     SequencerBench b;
