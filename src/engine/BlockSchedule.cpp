@@ -719,9 +719,10 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     Lent* lent = lent_.data();
     GiveBack giveBack(lent, lent);
     const HotEntry* first = hot_.data();
-    for (const HotEntry* at = first + from, *last = first + to; at != last; ++at) {
+    const EventLanes* lanes = eventLanes_.data() + from;
+    for (const HotEntry* at = first + from, *last = first + to; at != last; ++at, ++lanes) {
         const HotEntry& h = *at;
-        fetchAhead<Small>(at, eventLanes_.data() + (at - first));
+        fetchAhead<Small>(at, lanes);
         // Done for the stamp (run ahead), or busy on a late worker: the
         // walk stops there, and the items that read what it left run that
         // part once the module is free (catchUpEarly), so none of it runs
