@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -168,10 +167,7 @@ void BlockSchedule::buildHotEntries()
         h.direct = e.direct;
         h.events = e.events;
         hot_.push_back(h);
-        EventLanes lanes{};
-        if (e.events)
-            std::tie(lanes.first, lanes.second) = NodletRunState::eventLaneLines(*e.module);
-        eventLanes_.push_back(lanes);
+        eventLanes_.push_back(e.events ? NodletRunState::eventLaneLines(*e.module) : EventLaneLines{});
     }
     // Copies of the last record past the end, so the fetches ahead need no
     // test of where the walk ends (they ask for the last entry's lines again).
@@ -179,7 +175,7 @@ void BlockSchedule::buildHotEntries()
     if (!hot_.empty()) {
         const HotEntry last = hot_.back();
         hot_.insert(hot_.end(), kPrefetchSmallAhead, last);
-        const EventLanes lastLanes = eventLanes_.back();
+        const EventLaneLines lastLanes = eventLanes_.back();
         eventLanes_.insert(eventLanes_.end(), kPrefetchSmallAhead, lastLanes);
     }
 }
@@ -719,7 +715,7 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
     Lent* lent = lent_.data();
     GiveBack giveBack(lent, lent);
     const HotEntry* first = hot_.data();
-    const EventLanes* lanes = eventLanes_.data() + from;
+    const EventLaneLines* lanes = eventLanes_.data() + from;
     for (const HotEntry* at = first + from, *last = first + to; at != last; ++at, ++lanes) {
         const HotEntry& h = *at;
         fetchAhead<Small>(at, lanes);

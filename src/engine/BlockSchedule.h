@@ -12,6 +12,7 @@
 namespace tarvik {
 
 class DSPInfo;
+struct EventLaneLines;
 struct InputConnection;
 class Nodlet;
 struct NodletRunState;
@@ -453,14 +454,9 @@ private:
     // ahead read (they need no test of where the walk ends).
     std::vector<HotEntry> hot_;
     // By hot record: where an entry with event pins keeps its event lane
-    // arrays (the inputs it empties and fills, the outputs it empties; the
-    // second none when on the first's line), asked for ahead at block
-    // sizes whose walk does not read them through the module first.
-    struct EventLanes {
-        const void* first;
-        const void* second;
-    };
-    std::vector<EventLanes> eventLanes_;
+    // arrays (none for the others), asked for ahead at block sizes whose
+    // walk does not read them through the module first.
+    std::vector<EventLaneLines> eventLanes_;
     void buildHotEntries();
     // A worker item's entry, with the items it reads (into itemReads_) and
     // the modules walked before the items that it reads (into itemEarly_).

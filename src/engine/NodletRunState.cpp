@@ -315,7 +315,7 @@ void NodletRunState::clearEventOutputs()
 #endif
 }
 
-std::pair<const void*, const void*> NodletRunState::eventLaneLines(Nodlet& m)
+EventLaneLines NodletRunState::eventLaneLines(Nodlet& m)
 {
     const uint8_t lanes = of(m).eventLanes;
     const void* in = nullptr;

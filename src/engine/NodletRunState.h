@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace tarvik {
@@ -28,6 +27,13 @@ struct ScheduledEventCable {
     int32_t output;    // the producer's output, by index in type
     uint32_t input;    // the listener's input, by index in type
     bool workerOwned;  // read only once done for the stamp
+};
+
+// Where a module's event lane arrays lie (the walk asks for them ahead):
+// the inputs' first, then the outputs' when on another line.
+struct EventLaneLines {
+    const void* first = nullptr;
+    const void* second = nullptr;
 };
 
 // The engine's per-block state of one module and the pull evaluation that
@@ -151,7 +157,7 @@ struct alignas(64) NodletRunState final : NodletRun {
     // Where the event lane arrays the walk empties and fills lie: the
     // inputs' first, then the outputs' when on another line (none for the
     // sets the module lacks), for the walk to ask for them ahead.
-    static std::pair<const void*, const void*> eventLaneLines(Nodlet& m);
+    static EventLaneLines eventLaneLines(Nodlet& m);
     static bool writesWholeBlocks(const Nodlet& m) { return m.internal_->writesWholeBlocks; }
     static bool pulledByDriver(const Nodlet& m) { return m.internal_->pulledByDriver; }
     // Ticked after the block on the instance's clock, where it gathers its
