@@ -13,17 +13,18 @@
 // pull evaluation, alternating, and compares every event.
 //
 //   nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers]
-//                   [--helpers H] [--case N B] [--basic|--chain] [--normal-priority]
+//                   [--helpers H] [--case N B] [--basic|--chain] [--portable] [--normal-priority]
 //
 // --only runs one half: the one-thread cases (pin them to one core) or the
 // worker cases (give them every core). --helpers sets the DSP workers
 // (default: one fewer than the processors the bench may run on). --case runs only the one-thread
 // schedule case of N voices and block B (for profiling); with --basic that
 // case uses the project's Basic Filter as the low-pass, with --chain it is
-// the chain of N Gain modules instead. The worker cases run
-// their driver at real-time priority (SCHED_FIFO 70), as a device's callback
-// runs, where the system allows it (the helpers copy it);
-// --normal-priority keeps the normal policy.
+// the chain of N Gain modules instead. --portable keeps the modules'
+// portable block loops where the settings would choose their AVX2 forms.
+// The worker cases run their driver at real-time priority (SCHED_FIFO 70),
+// as a device's callback runs, where the system allows it (the helpers copy
+// it); --normal-priority keeps the normal policy.
 // The main case (N 256, block 64) runs S seconds of audio (default 60) and
 // writes the engine's output as a stereo float file (default w1.wav in the
 // working folder); the other sizes run a sixth of that.
@@ -483,12 +484,14 @@ int main(int argc, char** argv)
             caseBasic = true;
         else if (a == "--chain")
             caseChain = true;
+        else if (a == "--portable")
+            portableForms = true;
         else if (a == "--normal-priority")
             realTimeDriver = false;
         else if (a == "--quick")
             audio = 6.0, repeats = 1;
         else {
-            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic|--chain] [--normal-priority]\n");
+            std::fprintf(stderr, "usage: nodlet_w1 [--seconds S] [--repeats R] [--out FILE.wav] [--quick] [--only single|workers] [--helpers H] [--case N B] [--basic|--chain] [--portable] [--normal-priority]\n");
             return 2;
         }
     }
@@ -544,6 +547,7 @@ int main(int argc, char** argv)
     NodletInstance instance;
     instance.init(static_cast<int>(kSampleRate), 64, "", false);
     instance.getDSPInfo()->offline = 1;   // a busy machine must not turn blocks silent
+    instance.getDSPInfo()->useAVX2Forms = instance.getDSPInfo()->useAVX2Forms && !portableForms;
     ThreadPolicy before;
     const bool readBefore = ThreadPolicy::readCallingThread(before);
     ThreadPolicy driver;

@@ -8,6 +8,37 @@
 
 namespace tarvik::w1 {
 
+// The voices' loops in two forms, as the project's own oscillators and
+// filters have them: the portable one and an AVX2 one (no fused products,
+// so both give the same bits), chosen by the DSP settings.
+namespace {
+NODLET_FORM_BODY void sineBody(const Sample* t, uint32_t& phase, uint32_t increment, Sample* out, uint32_t n)
+{
+    sineBlock(t, phase, increment, out, n);
+}
+void sinePortable(const Sample* t, uint32_t& phase, uint32_t increment, Sample* out, uint32_t n)
+{
+    sineBody(t, phase, increment, out, n);
+}
+NODLET_AVX2_FORM void sineAVX2(const Sample* t, uint32_t& phase, uint32_t increment, Sample* out, uint32_t n)
+{
+    sineBody(t, phase, increment, out, n);
+}
+
+NODLET_FORM_BODY void onePoleBody(Sample c, Sample& state, const Sample* in, Sample* out, uint32_t n)
+{
+    onePoleBlock(c, state, in, out, n);
+}
+void onePolePortable(Sample c, Sample& state, const Sample* in, Sample* out, uint32_t n)
+{
+    onePoleBody(c, state, in, out, n);
+}
+NODLET_AVX2_FORM void onePoleAVX2(Sample c, Sample& state, const Sample* in, Sample* out, uint32_t n)
+{
+    onePoleBody(c, state, in, out, n);
+}
+} // namespace
+
 SineVoice::SineVoice(double frequency) : frequency_(frequency)
 {
     declare("com.tarvik.bench.W1Sine", "W1 Sine");
@@ -23,7 +54,11 @@ void SineVoice::initialize()
 
 void SineVoice::process()
 {
-    sineBlock(table_, phase_, increment_, samplePorts().out(0), dsp().bufferSize);
+    const DSPInfo& d = dsp();
+    if (d.useAVX2Forms)
+        sineAVX2(table_, phase_, increment_, samplePorts().out(0), d.bufferSize);
+    else
+        sinePortable(table_, phase_, increment_, samplePorts().out(0), d.bufferSize);
 }
 
 OnePole::OnePole(double corner) : corner_(corner)
@@ -40,7 +75,11 @@ void OnePole::initialize()
 
 void OnePole::process()
 {
-    onePoleBlock(c_, state_, samplePorts().in(0), samplePorts().out(0), dsp().bufferSize);
+    const DSPInfo& d = dsp();
+    if (d.useAVX2Forms)
+        onePoleAVX2(c_, state_, samplePorts().in(0), samplePorts().out(0), d.bufferSize);
+    else
+        onePolePortable(c_, state_, samplePorts().in(0), samplePorts().out(0), d.bufferSize);
 }
 
 ConstantSource::ConstantSource(Sample value) : value_(value)

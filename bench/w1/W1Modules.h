@@ -64,10 +64,17 @@ private:
     std::vector<Sample> kept_;
 };
 
+// Set from the command line (--portable): the modules keep their portable
+// block loops even where the processor runs the AVX2 ones.
+inline bool portableForms = false;
+
 // A patch of a workload: its DSP settings (48 kHz), its modules and the
 // end its driver runs; all() lists them for a schedule, the end last.
 struct BenchPatch {
-    explicit BenchPatch(uint32_t block) : dsp(48000, static_cast<int32_t>(block), 512, 2, 0, 0) {}
+    explicit BenchPatch(uint32_t block) : dsp(48000, static_cast<int32_t>(block), 512, 2, 0, 0)
+    {
+        dsp.useAVX2Forms = dsp.useAVX2Forms && !portableForms;
+    }
     std::vector<Nodlet*> all()
     {
         std::vector<Nodlet*> out;

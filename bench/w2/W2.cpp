@@ -65,9 +65,6 @@ namespace {
 using w1::BenchPatch;
 using w1::Capture;
 
-// --portable: the modules' portable block loops even where AVX2 runs.
-bool portableForms = false;
-
 void connect(Nodlet& producer, int out, Nodlet& listener, int in)
 {
     listener.addInputConnection(&producer, Link{producer.getUID(), out, listener.getUID(), in});
@@ -139,7 +136,6 @@ struct Patch : BenchPatch {
     Patch(uint32_t block, uint32_t voiceCount)
         : BenchPatch(block)
     {
-        dsp.useAVX2Forms = dsp.useAVX2Forms && !portableForms;
         capture = std::make_unique<Capture>();
         capture->init(nullptr, &dsp);
         std::vector<Nodlet*> made;
@@ -420,7 +416,7 @@ int main(int argc, char** argv)
         else if (a == "--voices" && i + 1 < argc)
             voiceCount = static_cast<uint32_t>(std::clamp(std::atoi(argv[++i]), 1, int(kMaxVoices)));
         else if (a == "--portable")
-            portableForms = true;
+            w1::portableForms = true;
         else if (a == "--normal-priority")
             realTimeDriver = false;
         else {
@@ -450,6 +446,7 @@ int main(int argc, char** argv)
     NodletInstance instance;
     instance.init(static_cast<int>(kSampleRate), 64, "", false);
     instance.getDSPInfo()->offline = 1;
+    instance.getDSPInfo()->useAVX2Forms = instance.getDSPInfo()->useAVX2Forms && !w1::portableForms;
     ThreadPolicy before;
     const bool readBefore = ThreadPolicy::readCallingThread(before);
     ThreadPolicy driver;
