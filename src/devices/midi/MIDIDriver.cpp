@@ -34,6 +34,7 @@ bool MIDIDriver::openInput(int32_t id)
     readIndex_.store(0, std::memory_order_relaxed);
     sysexWritten_.store(0, std::memory_order_relaxed);
     sysexRead_.store(0, std::memory_order_relaxed);
+    sysexEnded_.store(0, std::memory_order_relaxed);
     connection_ = PMIDIBackend::installed()->connectSource(source, "Input port" + std::to_string(id),
                                                            &MIDIDriver::readProc, this);
     return connection_ != 0;
@@ -59,7 +60,10 @@ void MIDIDriver::readProc(const PMIDIPacket* packets, size_t count, void* driver
 
 // The parser keeps the pending short message (status and at most three
 // data bytes: further data bytes before the next status byte are dropped)
-// and follows system exclusive across packets. Any byte stream is safe.
+// and follows system exclusive across packets: its data bytes go to the
+// sysex buffer up to F7, real-time bytes among them are messages of their
+// own, and any other status byte cuts the message off (left as it is, with
+// no F7) and is then read as usual. Any byte stream is safe.
 void MIDIDriver::readPackets(const PMIDIPacket* packets, size_t count)
 {
     if (!packets || !isInput_)
@@ -74,35 +78,16 @@ void MIDIDriver::readPackets(const PMIDIPacket* packets, size_t count)
         uint8_t pending[4] = {0, 0, 0, 0};
         size_t dataIndex = 1;
         size_t i = 0;
-        if (sysexInProgress_) {
-            size_t end = 0;
-            while (end < n && b[end] != 0xF7)
-                ++end;
-            if (end < n) {
-                appendSysex(b, end + 1);
-                sysexInProgress_ = false;
-                i = end + 1;
-            } else {
-                appendSysex(b, n);
-                continue;
-            }
-        }
         while (i < n) {
             const uint8_t byte = b[i];
-            if (byte == 0xF0) {
+            if (byte == 0xF0 || (sysexInProgress_ && (byte < 0x80 || byte == 0xF7))) {
+                if (byte == 0xF0)
+                    endSysex();  // a new F0 cuts off the message before it
                 sysexInProgress_ = true;
-                size_t end = i + 1;
-                while (end < n && b[end] != 0xF7)
-                    ++end;
-                if (end < n) {
-                    appendSysex(b + i, end + 1 - i);
-                    sysexInProgress_ = false;
-                    i = end + 1;
-                } else {
-                    appendSysex(b + i, n - i);
-                    i = n;
-                }
+                i = scanSysex(b, i, n);
             } else if (byte & 0x80) {
+                if (byte < 0xF8)
+                    endSysex();  // a real-time byte leaves the message going
                 if (pending[0])
                     store(pending, timeNs);
                 pending[0] = byte;
@@ -118,6 +103,31 @@ void MIDIDriver::readPackets(const PMIDIPacket* packets, size_t count)
         if (pending[0])
             store(pending, timeNs);
     }
+}
+
+// Appends the run from b[from] (F0, F7 or a data byte) over the data bytes
+// that follow, with the F7 that ends it; the index of the first byte left.
+size_t MIDIDriver::scanSysex(const uint8_t* b, size_t from, size_t n)
+{
+    size_t end = b[from] == 0xF7 ? from : from + 1;
+    while (end < n && b[end] < 0x80)
+        ++end;
+    if (end < n && b[end] == 0xF7) {
+        appendSysex(b + from, end + 1 - from);
+        endSysex();
+        return end + 1;
+    }
+    appendSysex(b + from, end - from);
+    return end;
+}
+
+void MIDIDriver::endSysex()
+{
+    if (!sysexInProgress_)
+        return;
+    sysexInProgress_ = false;
+    // Published after the bytes: a take that sees the end sees them too.
+    sysexEnded_.store(sysexWritten_.load(std::memory_order_relaxed), std::memory_order_release);
 }
 
 void MIDIDriver::store(const uint8_t pending[4], uint64_t timeNs)
@@ -179,9 +189,15 @@ size_t MIDIDriver::takeSysex(uint8_t* out, size_t capacity)
 {
     if (!sysex_)
         return 0;
+    // Only ended messages go, so that a message arriving over several takes
+    // is handed out whole; the unfinished one stays for a later take unless
+    // it alone fills the capacity (it could never go whole then).
     const uint64_t r = sysexRead_.load(std::memory_order_relaxed);
+    const uint64_t ended = sysexEnded_.load(std::memory_order_acquire);
     const uint64_t w = sysexWritten_.load(std::memory_order_acquire);
-    size_t n = size_t(w - r);
+    size_t n = ended > r ? size_t(ended - r) : 0;
+    if (n == 0 && w - r >= capacity)
+        n = capacity;
     if (n > capacity)
         n = capacity;
     for (size_t k = 0; k < n; ++k)
@@ -236,16 +252,16 @@ void MIDIDriver::sendBytes(const uint8_t* bytes, size_t count)
     const uint64_t now = PHostTimeNanos();
     // The service copies what it is given before send returns, so the
     // caller's buffer (rewritten every block) may change at once. A run is
-    // cut into its messages: system exclusive up to its F7, others by
-    // their length.
+    // cut into its messages: system exclusive up to its F7 (or up to the
+    // status byte that cut it off on the way in), others by their length.
     size_t i = 0;
     while (i < count) {
         size_t length = 0;
         if (bytes[i] == 0xF0) {
             size_t end = i + 1;
-            while (end < count && bytes[end] != 0xF7)
+            while (end < count && (bytes[end] < 0x80 || bytes[end] >= 0xF8))
                 ++end;
-            length = (end < count ? end + 1 : count) - i;
+            length = (end < count && bytes[end] == 0xF7 ? end + 1 : end) - i;
         } else if (bytes[i] & 0x80) {
             length = messageLength(bytes[i]);
         } else {

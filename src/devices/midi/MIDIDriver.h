@@ -106,7 +106,9 @@ public:
     bool takeEntry(MIDIRingEntry& out);
     // Drops everything waiting in the ring (offline rendering).
     void drainRing();
-    // Moves the held sysex bytes (at most capacity) into out; their count.
+    // Moves the held sysex bytes of ended messages (at most capacity) into
+    // out; their count. An unfinished message waits for its end, unless it
+    // fills the capacity by itself.
     size_t takeSysex(uint8_t* out, size_t capacity);
     // Messages the full ring refused since the last call (any thread).
     uint64_t takeDropped() { return dropped_.exchange(0, std::memory_order_relaxed); }
@@ -134,6 +136,8 @@ public:
 private:
     void store(const uint8_t pending[4], uint64_t timeNs);
     void appendSysex(const uint8_t* bytes, size_t count);
+    size_t scanSysex(const uint8_t* b, size_t from, size_t n);
+    void endSysex();
     bool out(const uint8_t* bytes, size_t count, uint64_t timeNs);
 
     const bool isInput_;
@@ -149,6 +153,7 @@ private:
     std::unique_ptr<uint8_t[]> sysex_;
     std::atomic<uint64_t> sysexWritten_{0};  // running byte counts of the sysex ring
     std::atomic<uint64_t> sysexRead_{0};
+    std::atomic<uint64_t> sysexEnded_{0};  // written count at the end of the last ended message
     std::atomic<uint64_t> dropped_{0};
     std::atomic<uint64_t> sysexOverflows_{0};
     std::mutex activeLock_;  // "MCM"

@@ -231,6 +231,29 @@ TEST_F(MIDIDeviceTest, SendsTheSysExRecordsOfItsProducers)
     synthPort.removeInputConnection(Link{producer.getUID(), 0, synthPort.getUID(), 0});
 }
 
+// A dump arriving over several blocks, forwarded from an input module to an
+// output module, goes out once and whole.
+TEST_F(MIDIDeviceTest, ForwardsASysExThatSpansBlocksWhole)
+{
+    MIDIDevice& in = make("MidiInput_0", 1);
+    MIDIDevice& synthPort = make("MidiOutput_0", 0);
+    in.start();
+    const Link link{in.getUID(), 0, synthPort.getUID(), 0};
+    synthPort.addInputConnection(&in, link);
+    const std::vector<Bytes> chunks = {{0xF0, 0x43, 0x10}, {0x4C, 0x00, 0x00}, {0x7E, 0xF7}};
+    uint64_t stamp = 1;
+    for (const Bytes& chunk : chunks) {
+        service.deliver(keys, chunk, 0);
+        in.clockTick(stamp++, 1);
+        synthPort.process();
+    }
+    std::vector<Bytes> sent;
+    for (const auto& s : service.sentTo(synth))
+        sent.push_back(s.bytes);
+    EXPECT_EQ(sent, (std::vector<Bytes>{{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0xF7}}));
+    synthPort.removeInputConnection(link);
+}
+
 TEST_F(MIDIDeviceTest, OfflineDeliversNothingAndSendsOnlySystemExclusive)
 {
     MIDIDevice& in = make("MidiInput_0", 1);

@@ -51,7 +51,22 @@ TEST(MIDIDriverParser, ShortMessagesAndSystemExclusive)
         {"sysex over three packets", {{0xF0, 0x01}, {0x02, 0x03}, {0x04, 0xF7}}, {}, {0xF0, 1, 2, 3, 4, 0xF7}, false},
         {"F7 first in a packet ends the sysex", {{0xF0, 0x01}, {0xF7, 0x90, 0x40, 0x7F}},
          {{0x90, 0x40, 0x7F, 0}}, {0xF0, 0x01, 0xF7}, false},
-        {"unfinished sysex keeps going", {{0xB0, 0x07, 0x10, 0xF0, 0x01}}, {{0xB0, 0x07, 0x10, 0}}, {0xF0, 0x01}, true},
+        // Held back until it ends (see SysexComesOutWholeOverSeveralTakes).
+        {"unfinished sysex keeps going", {{0xB0, 0x07, 0x10, 0xF0, 0x01}}, {{0xB0, 0x07, 0x10, 0}}, {}, true},
+        // A status byte other than a real-time one cuts the message off and
+        // is read as usual; real-time bytes inside are messages of their own.
+        {"note cuts off an unfinished sysex", {{0xF0, 0x7E, 0x01}, {0x90, 0x3C, 0x64}, {0xB0, 0x07, 0x10}},
+         {{0x90, 0x3C, 0x64, 0}, {0xB0, 0x07, 0x10, 0}}, {0xF0, 0x7E, 0x01}, false},
+        {"status inside the packet that began it", {{0xF0, 0x01, 0x02, 0xC0, 0x05, 0x06}},
+         {{0xC0, 0x05, 0x06, 0}}, {0xF0, 0x01, 0x02}, false},
+        {"clock between chunks of a dump", {{0xF0, 0x01}, {0xF8, 0x02, 0xF8}, {0x03, 0xFE, 0xF7, 0x80, 0x3C, 0x00}},
+         {{0xF8, 0, 0, 0}, {0xF8, 0, 0, 0}, {0xFE, 0, 0, 0}, {0x80, 0x3C, 0x00, 0}}, {0xF0, 1, 2, 3, 0xF7}, false},
+        {"real-time inside one packet", {{0x90, 0x40, 0x7F, 0xF0, 0x01, 0xFA, 0x02, 0xF7}},
+         {{0x90, 0x40, 0x7F, 0}, {0xFA, 0, 0, 0}}, {0xF0, 0x01, 0x02, 0xF7}, false},
+        {"real-time then F7", {{0xF0, 0x01, 0xF8}, {0xF7}}, {{0xF8, 0, 0, 0}}, {0xF0, 0x01, 0xF7}, false},
+        {"F0 cuts off the one before", {{0xF0, 0x01}, {0xF0, 0x02, 0xF7}}, {}, {0xF0, 0x01, 0xF0, 0x02, 0xF7}, false},
+        {"cut off by a status that stays open", {{0xF0, 0x01, 0xF0, 0x02, 0xB0, 0x07}},
+         {{0xB0, 0x07, 0, 0}}, {0xF0, 0x01, 0xF0, 0x02}, false},
         // Data bytes past the fourth and without any status byte are dropped.
         {"running data is bounded", {{0x90, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0x10, 0x20}}, {{0x90, 1, 2, 3}}, {}, false},
         {"empty packet", {{}}, {}, {}, false},
@@ -132,6 +147,34 @@ TEST(MIDIDriverParser, SysexDumpKeepsTheRunsThatFit)
     EXPECT_EQ(held.back(), 0xF7);
 }
 
+// A take hands out ended messages only: the unfinished one waits for its
+// end, unless it fills the take by itself.
+TEST(MIDIDriverParser, SysexComesOutWholeOverSeveralTakes)
+{
+    MIDIDriver d(true);
+    d.setActive(true);
+    feed(d, {{0xF0, 0x43, 0x10}});
+    EXPECT_TRUE(sysexOf(d).empty());
+    feed(d, {{0x4C, 0x00}});
+    EXPECT_TRUE(sysexOf(d).empty());
+    feed(d, {{0x7F, 0xF7, 0xF0, 0x7E}});
+    EXPECT_EQ(sysexOf(d), (DriverBytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x7F, 0xF7}));
+    // Cut off by a note, it goes as it came.
+    feed(d, {{0x01, 0x90, 0x3C, 0x40}});
+    EXPECT_EQ(sysexOf(d), (DriverBytes{0xF0, 0x7E, 0x01}));
+
+    // One too long for the take moves on in pieces the size of the take.
+    feed(d, {{0xF0, 1, 2, 3, 4, 5, 6}});
+    DriverBytes piece(4);
+    EXPECT_EQ(d.takeSysex(piece.data(), piece.size()), 4u);
+    EXPECT_EQ(piece, (DriverBytes{0xF0, 1, 2, 3}));
+    EXPECT_EQ(d.takeSysex(piece.data(), piece.size()), 0u);
+    feed(d, {{7, 0xF7, 0xF0, 0x05}});
+    EXPECT_EQ(sysexOf(d), (DriverBytes{4, 5, 6, 7, 0xF7}));
+    feed(d, {{0xF7}});
+    EXPECT_EQ(sysexOf(d), (DriverBytes{0xF0, 0x05, 0xF7}));
+}
+
 class MIDIDriverService : public MIDIServiceFixture {};
 
 TEST_F(MIDIDriverService, MessageLengthAndTimeStampOfSentMessages)
@@ -168,6 +211,17 @@ TEST_F(MIDIDriverService, MessageLengthAndTimeStampOfSentMessages)
     EXPECT_EQ(sent[0].bytes, (DriverBytes{0xF0, 0x01, 0xF7}));
     EXPECT_EQ(sent[1].bytes, (DriverBytes{0xC1, 0x02}));
     EXPECT_EQ(sent[2].bytes, (DriverBytes{0xF8}));
+
+    // A system exclusive that was cut off on the way in ends where the
+    // next message starts.
+    service.clearSent();
+    const DriverBytes cut{0xF0, 0x7E, 0x01, 0xF0, 0x02, 0xF7, 0xF0, 0x03, 0x90, 0x3C, 0x40};
+    out.sendBytes(cut.data(), cut.size());
+    std::vector<DriverBytes> messages;
+    for (const auto& s : service.sentTo(synth))
+        messages.push_back(s.bytes);
+    EXPECT_EQ(messages,
+              (std::vector<DriverBytes>{{0xF0, 0x7E, 0x01}, {0xF0, 0x02, 0xF7}, {0xF0, 0x03}, {0x90, 0x3C, 0x40}}));
 }
 
 TEST_F(MIDIDriverService, RegistryOrderNamesAndUniqueIdsOfVirtualPorts)
