@@ -59,6 +59,15 @@ PolyphonicNodlet* adapterIn(CommandFixture& f, NodletGroup* g)
     return dynamic_cast<PolyphonicNodlet*>(g->getNodlet(made.getPolyphonicUID()));
 }
 
+// Two new modules of the group linked after the links already there: an
+// undo that puts those back at the end of the list changes the saved order.
+void linkTwoOthers(CommandFixture& f, NodletGroup* g)
+{
+    Nodlet* x = f.make("com.tarvik.Gain", g, 300, 200);
+    Nodlet* y = f.make("com.tarvik.Gain", g, 450, 200);
+    EXPECT_TRUE(g->linkNodlets(CommandFixture::link(x, 0, y, 0), true));
+}
+
 } // namespace
 
 std::vector<RoundTripCase> roundTripCases()
@@ -118,7 +127,10 @@ std::vector<RoundTripCase> roundTripCases()
                                                           }));
                      }});
     cases.push_back({"EditGroup", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
-                         return new EditGroupCommand(fourInputGroup(f, g), f.instance.get(),
+                         NodletGroup* edited = fourInputGroup(f, g);
+                         linkTwoOthers(f, g);
+                         linkTwoOthers(f, edited);
+                         return new EditGroupCommand(edited, f.instance.get(),
                                                      answer([](GroupSettings& s) {
                                                          s.inputs[SignalSample] = 3;
                                                          s.outputs[SignalMIDI] = 1;
@@ -126,21 +138,28 @@ std::vector<RoundTripCase> roundTripCases()
                                                      }));
                      }});
     cases.push_back({"Polyphonize", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
-                         return new PolyphonizeCommand(g, voiceGroup(f, g), f.instance.get(), 4, 0, 1, false);
+                         NodletGroup* voice = voiceGroup(f, g);
+                         linkTwoOthers(f, g);
+                         return new PolyphonizeCommand(g, voice, f.instance.get(), 4, 0, 1, false);
                      }});
     cases.push_back({"UnPolyphonize", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
-                         return new UnPolyphonizeCommand(g, adapterIn(f, g), f.instance.get());
+                         PolyphonicNodlet* adapter = adapterIn(f, g);
+                         linkTwoOthers(f, g);
+                         return new UnPolyphonizeCommand(g, adapter, f.instance.get());
                      }});
     cases.push_back({"EditPolyphony", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
                          return new EditPolyphonyCommand(adapterIn(f, g), f.instance.get(), 1, 2, 3, true);
                      }});
     cases.push_back({"DSPAdapt", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
-                         return new DSPAdaptCommand(g, voiceGroup(f, g), f.instance.get(), true, 2.0);
+                         NodletGroup* voice = voiceGroup(f, g);
+                         linkTwoOthers(f, g);
+                         return new DSPAdaptCommand(g, voice, f.instance.get(), true, 2.0);
                      }});
     cases.push_back({"DSPUnAdapt", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {
                          DSPAdaptCommand made(g, voiceGroup(f, g), f.instance.get(), false, 1.0);
                          EXPECT_TRUE(made.Do());
                          auto* adapter = dynamic_cast<DSPAdapter*>(g->getNodlet(made.getAdapterUID()));
+                         linkTwoOthers(f, g);
                          return new DSPUnAdaptCommand(g, adapter, f.instance.get(), false, 1.0);
                      }});
     cases.push_back({"Replace", [](CommandFixture& f, NodletGroup* g) -> wxCommand* {

@@ -115,6 +115,34 @@ TEST_F(CutPasteTest, CutThenPasteComesBackInPlaceWithTheOldUIDs)
     EXPECT_EQ(canvas->pasteCount, 1);
 }
 
+// The caller counts the paste after it: a redo still lands where the
+// first Do did, not one step further.
+TEST_F(CutPasteTest, RedoPastesWhereTheFirstDoDid)
+{
+    LogCapture quiet;
+    ASSERT_TRUE(submitCut(CutSelectionCommand::Copy));
+    std::vector<Nodlet*> pasted = paste();
+    ASSERT_EQ(pasted.size(), 2u);
+    std::vector<std::string> uids;
+    std::vector<NodletRect> places;
+    for (Nodlet* m : pasted) {
+        uids.push_back(m->getUID());
+        places.push_back(place(m));
+    }
+    const std::string done = patchText();
+    ASSERT_TRUE(history->undo());
+    ASSERT_EQ(canvas->pasteCount, 2);
+    ASSERT_TRUE(history->redo());
+    for (size_t i = 0; i < uids.size(); ++i) {
+        SCOPED_TRACE(uids[i]);
+        Nodlet* m = root->getNodlet(uids[i]);
+        ASSERT_NE(m, nullptr);
+        EXPECT_FLOAT_EQ(place(m).x, places[i].x);
+        EXPECT_FLOAT_EQ(place(m).y, places[i].y);
+    }
+    EXPECT_EQ(patchText(), done);
+}
+
 TEST_F(CutPasteTest, PasteAtAPositionPutsTheAnchorThere)
 {
     LogCapture quiet;

@@ -55,6 +55,7 @@ bool DSPAdaptCommandBase::wrap()
         UserMessenger::message(message, UserMessenger::Error);
         return false;
     }
+    const std::vector<Link> before = parent->getLinks();
     savedLinks_.clear();
     NodletGroup::getLinksOf(parent->getLinks(), groupUID_, savedLinks_);
     const std::vector<PinInfo> groupOutputs = group->getConnectors(1);
@@ -106,6 +107,7 @@ bool DSPAdaptCommandBase::wrap()
         moved.push_back(link);
     }
     relink(parent, moved);
+    restoreLinkOrder(parent, before);
     if (instance_ && instance_->getPlayState() == 1) {
         std::vector<Nodlet*> inside;
         group->getChildren(inside);
@@ -122,6 +124,7 @@ bool DSPAdaptCommandBase::unwrap()
     NodletGroup* parent = findGroup(parentUID_);
     if (!adapter || !parent || adapter->getParentGroup() != parent || !adapter->getGroup())
         return false;
+    const std::vector<Link> before = parent->getLinks();
     ParameterPool::instance()->unregisterSource(adapter);
     std::vector<Link> links;
     NodletGroup::getLinksOf(parent->getLinks(), adapterUID_, links);
@@ -154,8 +157,15 @@ bool DSPAdaptCommandBase::unwrap()
     registerModule(group);
     placeBody(group, place);
     relink(parent, savedLinks_);
+    restoreLinkOrder(parent, before);
     requestRedraw();
     return true;
+}
+
+void DSPAdaptCommandBase::restoreLinkOrder(NodletGroup* parent, const std::vector<Link>& before)
+{
+    parent->orderLinksAs(linkOrder_);
+    linkOrder_ = before;
 }
 
 } // namespace tarvik

@@ -23,11 +23,16 @@ public:
 protected:
     bool wrap();
     bool unwrap();
+    // Either step may be the Do, the other its undo: each puts the
+    // parent's links in the order they had before the step it follows
+    // (relinking appends), then keeps `before`, the order it found.
+    void restoreLinkOrder(NodletGroup* parent, const std::vector<Link>& before);
 
     std::string parentUID_;
     std::string groupUID_;
     std::string adapterUID_;
     std::vector<Link> savedLinks_;
+    std::vector<Link> linkOrder_;  // the parent's links before the last step
     bool resampling_;
     double factor_;
 };

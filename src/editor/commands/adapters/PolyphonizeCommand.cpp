@@ -30,6 +30,7 @@ bool PolyphonizeCommand::Do()
         Log::error("Group to polyphonise is wrong! %s", why.c_str());
         return false;
     }
+    linkOrder_ = parent->getLinks();
     savedLinks_.clear();
     NodletGroup::getLinksOf(parent->getLinks(), groupUID_, savedLinks_);
     const std::vector<PinInfo> groupOutputs = group->getConnectors(1);
@@ -87,6 +88,7 @@ bool PolyphonizeCommand::Undo()
     registerModule(group);
     placeBody(group, place);
     relink(parent, savedLinks_);
+    parent->orderLinksAs(linkOrder_);
     requestRedraw();
     moveParameterLinks(parameterLinks, polyphonicUID_, group);
     return undone(true);

@@ -30,6 +30,8 @@ private:
     int32_t protection_;
     bool retrigger_;
     std::vector<Link> savedLinks_;
+    // The parent's links before Do: Undo puts them back in this order.
+    std::vector<Link> linkOrder_;
 };
 
 } // namespace tarvik

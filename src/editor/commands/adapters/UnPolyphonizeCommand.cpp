@@ -30,6 +30,7 @@ bool UnPolyphonizeCommand::Do()
     NodletGroup* parent = findGroup(parentUID_);
     if (!poly || !parent || poly->getParentGroup() != parent)
         return false;
+    linkOrder_ = parent->getLinks();
     savedLinks_.clear();
     NodletGroup::getLinksOf(parent->getLinks(), polyphonicUID_, savedLinks_);
     if (!parent->removeNodlet(polyphonicUID_, true, true))
@@ -91,6 +92,7 @@ bool UnPolyphonizeCommand::Undo()
     ParameterPool::instance()->registerSource(poly);
     placeBody(poly, place);
     relink(parent, savedLinks_);
+    parent->orderLinksAs(linkOrder_);
     requestRedraw();
     return undone(true);
 }

@@ -24,6 +24,8 @@ private:
     std::string polyphonicUID_;
     std::string groupUID_;
     std::vector<Link> savedLinks_;
+    // The parent's links before Do: Undo puts them back in this order.
+    std::vector<Link> linkOrder_;
     uint64_t voices_ = 0;
     int32_t protection_ = 0;
     int32_t stealing_ = 0;

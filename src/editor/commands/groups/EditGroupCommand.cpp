@@ -109,6 +109,8 @@ bool EditGroupCommand::Do()
     }
     NodletGroup* owner = group->getParentGroup();
     if (!root_ && owner) {
+        ownerOrder_ = owner->getLinks();
+        groupOrder_ = group->getLinks();
         setEnabledInside(group, false);
         for (const Link& link : innerLinks_)
             group->unlinkNodlets(link, true);
@@ -165,6 +167,9 @@ bool EditGroupCommand::Undo()
             group->linkNodlets(link, true);
         for (const Link& link : outerLinks_)
             owner->linkNodlets(link, true);
+        // Relinking appends: the saved patch lists the links in their old order.
+        group->orderLinksAs(groupOrder_);
+        owner->orderLinksAs(ownerOrder_);
         remappedInner_.clear();
         remappedOuter_.clear();
         setEnabledInside(group, true);

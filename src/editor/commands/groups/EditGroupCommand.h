@@ -50,6 +50,9 @@ private:
     std::vector<PinInfo> oldOutputs_;
     std::vector<Link> remappedOuter_;
     std::vector<Link> remappedInner_;
+    // The owner's and the group's links as they were before Do.
+    std::vector<Link> ownerOrder_;
+    std::vector<Link> groupOrder_;
 };
 
 } // namespace tarvik

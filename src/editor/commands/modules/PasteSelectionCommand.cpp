@@ -48,10 +48,15 @@ bool PasteSelectionCommand::Do()
     pastedLinks_ = loaded.addedLinks;
     if (!loaded.ok)
         return false;
-    if (done_)
+    if (done_) {
         takeFirstUIDs(group, loaded.replaced);
-    else
+    } else {
         firstUIDs_ = loaded.replaced;
+        // Callers count the paste after the first Do: a redo must not read
+        // the count again.
+        CommandCanvas* c = canvas();
+        offset_ = 10.0f * float(c ? c->currentPasteCount() : 0);
+    }
     done_ = true;
     if (Scene* s = scene())
         s->deselectAll();
@@ -127,8 +132,7 @@ void PasteSelectionCommand::place(const std::vector<Nodlet*>& modules) const
         dx = x_ - anchorX;
         dy = y_ - anchorY;
     } else {
-        CommandCanvas* c = canvas();
-        dx = dy = 10.0f * float(c ? c->currentPasteCount() : 0);
+        dx = dy = offset_;
     }
     for (Nodlet* module : modules) {
         NodletRect r = module->getGeometry(0);

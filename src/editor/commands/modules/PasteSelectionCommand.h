@@ -9,8 +9,8 @@ namespace tarvik {
 // when the command is made inside a group; every redo pastes the same text.
 // The pasted modules are placed so that the upper-left one lands on the
 // paste position when one is given, otherwise shifted by 10 units per the
-// canvas's paste count; they come out selected. Undo removes exactly what
-// the paste added.
+// canvas's paste count at the first Do; they come out selected. Undo
+// removes exactly what the paste added.
 //
 // The text may come from any program: it is checked like a file (bounded
 // size and module count, a well-formed selection document) and a text that
@@ -45,6 +45,7 @@ private:
     // Saved UID -> UID the first paste gave.
     std::map<std::string, std::string> firstUIDs_;
     bool done_ = false;
+    float offset_ = 0.0f;  // shift without a paste position, from the first Do
 };
 
 } // namespace tarvik
