@@ -2,6 +2,10 @@
 #include "editor/commands/groups/EditGroupCommand.h"
 #include "editor/commands/groups/GroupSelectionCommand.h"
 #include "editor/commands/GroupSettingsAnswers.h"
+#include "editor/commands/modules/CutSelectionCommand.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/VirtualParameter.h"
+#include "model/presets/Preset.h"
 
 #include <algorithm>
 
@@ -91,6 +95,79 @@ TEST_F(GroupSelectionCommandTest, CancelledDialogChangesNothingAndNoAskerIsACanc
     EXPECT_EQ(patchText(), before);
     EXPECT_EQ(children().size(), 1u);
     EXPECT_FALSE(history->canUndo());
+}
+
+// Removing a module takes the exports of it with it (and their exports
+// upward); the commands that remove modules give them back on Undo.
+class PrunedExportsTest : public CommandFixture {
+protected:
+    // root > outer > group > {a, b}. The group exports a's gain (id 0) and
+    // outer exports that again (id 5); the group's two presets hold
+    // different values of it; the group's export drives b's gain and a
+    // module of outer drives outer's export.
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        outer = makeInner();
+        group = new NodletGroup(outer);
+        group->init(instance.get(), outer->getDSPInfo());
+        outer->addNodlet(group);
+        a = make("com.tarvik.Gain", group, 0, 0);
+        b = make("com.tarvik.Gain", group, 150, 0);
+        Nodlet* driver = make("com.tarvik.Gain", outer, 0, 200);
+        auto* inner = new VirtualParameter(group, 0, a->getParameter(0), "Level", 14);
+        group->addExportedParameter(inner);
+        auto* upper = new VirtualParameter(outer, 5, inner, "Outer Level", 1);
+        outer->addExportedParameter(upper);
+        a->setParameterFloat(a->getParameter(0), 0.5f);
+        group->addPreset(false, true);
+        a->setParameterFloat(a->getParameter(0), 0.25f);
+        group->addPreset(false, true);
+        ParameterPool* pool = ParameterPool::instance();
+        ASSERT_TRUE(pool->link(inner, b->getParameter(0), nullptr, true));
+        ASSERT_TRUE(pool->link(driver->getParameter(0), upper, nullptr, true));
+        canvas->showGroup(group);
+        for (Nodlet* m : {a, b})
+            Body::create(canvas->scene.get(), m, {}, 100.0, 20.0);
+    }
+
+    NodletGroup* outer = nullptr;
+    NodletGroup* group = nullptr;
+    Nodlet* a = nullptr;
+    Nodlet* b = nullptr;
+};
+
+TEST_F(PrunedExportsTest, DeleteCutAndGroupSelectionGiveTheExportsBackOnUndo)
+{
+    LogCapture quiet;
+    const std::string before = patchText();
+    ASSERT_NE(before.find("Outer Level"), std::string::npos);
+    const std::string aUID = a->getUID();
+    auto selection = [&] { return std::vector<GLObject*>{bodyOf(group->getNodlet(aUID))}; };
+    const auto asker = [](NodletGroup*, GroupSettings&) { return true; };
+    using Mode = CutSelectionCommand::Mode;
+    const std::vector<std::function<wxCommand*()>> commands{
+        [&] { return new CutSelectionCommand(group, selection(), instance.get(), Mode::Delete, "Delete"); },
+        [&] { return new CutSelectionCommand(group, selection(), instance.get(), Mode::Cut, "Cut"); },
+        [&] { return new GroupSelectionCommand(group, selection(), instance.get(), {}, asker); },
+    };
+    for (size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(history->submit(commands[i]()));
+        EXPECT_EQ(group->getParameter(0), nullptr);
+        EXPECT_EQ(outer->getParameter(5), nullptr);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(history->undo());
+            EXPECT_EQ(patchText(), before);
+            auto* back = dynamic_cast<VirtualParameter*>(outer->getParameter(5));
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->getTarget(), group->getParameter(0));
+            if (round == 0) {
+                ASSERT_TRUE(history->redo());
+            }
+        }
+        ASSERT_NE(group->getNodlet(aUID), nullptr);
+    }
 }
 
 class EditGroupCommandTest : public CommandFixture {};

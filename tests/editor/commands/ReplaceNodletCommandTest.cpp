@@ -94,6 +94,46 @@ TEST_F(ReplaceNodletCommandTest, UndoBringsBackTheReplacedModuleItselfAndRedoThe
     EXPECT_EQ(patchText(), done);
 }
 
+// The new module has one sample output: the cable from the second output
+// cannot follow it, yet Undo and every redo after it give it back in place.
+TEST_F(ReplaceNodletCommandTest, UndoBringsBackTheCablesTheNewModuleCouldNotTake)
+{
+    LogCapture quiet;
+    Nodlet* a = make("com.tarvik.Gain", root, -200, 0);
+    Nodlet* m = make("com.tarvik.Gain", root, 0, 0);
+    Nodlet* x = make("com.tarvik.Gain", root, 200, 0);
+    Nodlet* y = make("com.tarvik.Gain", root, 200, 100);
+    Scene* scene = canvas->scene.get();
+    for (Nodlet* n : {a, m, x, y})
+        Body::create(scene, n, {}, 100.0, 20.0);
+    const Link dropped = link(m, 1, x, 0);
+    for (const Link& l : {link(a, 0, m, 0), dropped, link(m, 0, y, 0), link(a, 1, x, 1)}) {
+        ASSERT_TRUE(root->linkNodlets(l, true));
+        new Cable(scene, l);
+    }
+    const std::string before = patchText();
+    auto* command = new ReplaceNodletCommand(root, m, "com.tarvik.Sanitizer", instance.get());
+    ASSERT_TRUE(history->submit(command));
+    Nodlet* mixer = root->getNodlet(command->getNewUID());
+    ASSERT_NE(mixer, nullptr);
+    const auto& outputs = mixer->getConnectors(1);
+    ASSERT_EQ(std::count_if(outputs.begin(), outputs.end(), [](const PinInfo& p) { return p.type == SignalSample; }),
+              1);
+    EXPECT_EQ(root->getLinks().size(), 3u);
+    const std::string done = patchText();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(history->undo());
+        EXPECT_EQ(root->getNodlet(m->getUID()), m);
+        EXPECT_EQ(std::count(root->getLinks().begin(), root->getLinks().end(), dropped), 1);
+        EXPECT_EQ(cables(), 4u);
+        EXPECT_EQ(patchText(), before);
+        ASSERT_TRUE(history->redo());
+        EXPECT_EQ(patchText(), done);
+        EXPECT_EQ(cables(), 3u);
+    }
+}
+
 TEST_F(ReplaceNodletCommandTest, TheInstancesReplaceRequestIsUndoable)
 {
     LogCapture quiet;
@@ -123,6 +163,40 @@ TEST_F(ReplaceNodletCommandTest, AGroupMadeInThePatchRenewsItsChildrenAndUndoBri
     ASSERT_TRUE(history->undo());
     EXPECT_EQ(children(inner), before);
     EXPECT_EQ(patchText(), text);
+}
+
+// A redo renews the children into the modules the first Do made, so that a
+// later command naming them still finds them.
+TEST_F(ReplaceNodletCommandTest, RedoOfAGroupsRenewalBringsBackTheSameModules)
+{
+    LogCapture quiet;
+    NodletGroup* inner = makeInner();
+    NodletGroup* nested = new NodletGroup(inner);
+    nested->init(instance.get(), inner->getDSPInfo());
+    inner->addNodlet(nested);
+    make("com.tarvik.Gain", inner, 0, 0);
+    make("com.tarvik.Gain", nested, 0, 0);
+    const std::string before = patchText();
+    ASSERT_TRUE(history->submit(new ReplaceNodletCommand(root, inner, inner->getTypeId(), instance.get())));
+    const std::vector<std::string> renewed = children(inner), renewedNested = children(nested);
+    const std::string done = patchText();
+    ASSERT_NE(done, before);
+    auto* later = new ReplaceNodletCommand(nested, nested->getNodlet(renewedNested[0]), "com.tarvik.Gain",
+                                           instance.get());
+    ASSERT_TRUE(history->submit(later));
+    const std::string replaced = patchText();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(history->undo());
+        ASSERT_TRUE(history->undo());
+        EXPECT_EQ(patchText(), before);
+        ASSERT_TRUE(history->redo());
+        EXPECT_EQ(children(inner), renewed);
+        EXPECT_EQ(children(nested), renewedNested);
+        EXPECT_EQ(patchText(), done);
+        ASSERT_TRUE(history->redo());
+        EXPECT_EQ(patchText(), replaced);
+    }
 }
 
 TEST_F(ReplaceNodletCommandTest, TheClipboardsModuleTakesThePlace)

@@ -87,9 +87,13 @@ bool GroupSelectionCommand::Do()
         removeCable(link);
         parent->unlinkNodlets(link, true);
     }
+    std::vector<Nodlet*> removed;
     for (const std::string& uid : moduleUIDs_)
         if (Nodlet* module = parent->getNodlet(uid))
-            removeModule(module);
+            removed.push_back(module);
+    pruned_ = prunedExportsOf(removed);
+    for (Nodlet* module : removed)
+        removeModule(module);
 
     SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(snapshot_, group, instance_, false);
     registerModule(group);
@@ -112,6 +116,7 @@ bool GroupSelectionCommand::Undo()
         removeCable(link);
     removeModule(group);
     restoreSnapshot(snapshot_, parent, moduleUIDs_, links_, linkOrder_);
+    restoreExports(pruned_);
     requestRedraw();
     return undone(true);
 }

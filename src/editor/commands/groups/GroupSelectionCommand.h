@@ -15,7 +15,7 @@ class GLObject;
 // to modules outside the selection are dropped. The group's properties are
 // asked for once, by the first Do; every redo makes the same group (UID,
 // name, author, path, version, pins) again. Undo deletes the new group and
-// rebuilds the modules in the parent with all their links.
+// rebuilds the modules in the parent with all their links and exports.
 //
 // GUI thread only.
 class GroupSelectionCommand : public CommandBase {
@@ -37,6 +37,7 @@ private:
     std::vector<std::string> moduleUIDs_;
     std::vector<Link> links_;
     std::vector<Link> linkOrder_;  // the group's links before Do
+    PrunedExports pruned_;         // what taking the modules out took, for Undo
     NodletRect position_;
     bool dialogDone_ = false;
     GroupSettings settings_;

@@ -8,10 +8,15 @@
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
 #include "engine/services/CanvasLink.h"
+#include "model/context/GUIContainer.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
+#include "model/parameters/VirtualParameter.h"
+#include "model/presets/Preset.h"
+
+#include <set>
 
 namespace tarvik {
 
@@ -30,6 +35,125 @@ bool CommandBase::Undo()
 {
     restoreModified();
     return true;
+}
+
+namespace {
+
+// The first export of the parameter in the group's parent: the one that
+// removing the parameter's export takes along.
+VirtualParameter* parentExportOf(NodletGroup* group, const Parameter* target)
+{
+    NodletGroup* parent = group->getParentGroup();
+    if (!parent)
+        return nullptr;
+    std::vector<Parameter*> all;
+    parent->getParameters(all);
+    for (Parameter* p : all)
+        if (auto* vp = dynamic_cast<VirtualParameter*>(p); vp && vp->getTarget() == target)
+            return vp;
+    return nullptr;
+}
+
+std::string ownerUIDOf(const Parameter* p)
+{
+    ParameterSource* owner = p ? p->getOwner() : nullptr;
+    return owner ? owner->getUID() : std::string();
+}
+
+Parameter* parameterOf(const std::string& ownerUID, int32_t id)
+{
+    Nodlet* owner = findNodletByUID(ownerUID);
+    return owner ? owner->getParameter(id) : nullptr;
+}
+
+} // namespace
+
+CommandBase::PrunedExports CommandBase::prunedExportsOf(const std::vector<Nodlet*>& modules)
+{
+    PrunedExports pruned;
+    std::set<const Parameter*> taken;
+    auto record = [&](NodletGroup* group, VirtualParameter* vp) {
+        PrunedExports::Export e;
+        e.groupUID = group->uidRef();
+        e.id = vp->getId();
+        e.targetUID = ownerUIDOf(vp->getTarget());
+        e.targetId = vp->getTarget()->getId();
+        e.name = vp->getName();
+        e.guiKind = vp->getGUIKind();
+        const auto& presets = group->getPresets();
+        for (size_t i = 0; i < presets.size(); ++i)
+            if (auto it = presets[i]->getValues().find(e.id); it != presets[i]->getValues().end())
+                e.presetValues[i] = it->second;
+        pruned.exports.push_back(std::move(e));
+        taken.insert(vp);
+    };
+    // As NodletGroup::removeNodlet prunes: the exports whose target's owner
+    // has the module's UID, each with its parents' exports upward.
+    for (Nodlet* module : modules) {
+        NodletGroup* group = module ? module->getParentGroup() : nullptr;
+        if (!group)
+            continue;
+        std::vector<Parameter*> all;
+        group->getParameters(all);
+        for (Parameter* p : all) {
+            auto* vp = dynamic_cast<VirtualParameter*>(p);
+            if (!vp || !vp->getTarget() || ownerUIDOf(vp->getTarget()) != module->uidRef() || taken.count(vp))
+                continue;
+            NodletGroup* at = group;
+            for (VirtualParameter* e = vp; e && !taken.count(e);) {
+                record(at, e);
+                VirtualParameter* upper = parentExportOf(at, e);
+                at = at->getParentGroup();
+                e = upper;
+            }
+        }
+    }
+    if (ParameterPool* pool = ParameterPool::existing())
+        for (const ParameterLink& link : pool->getLinks())
+            if (link.producer && link.listener && (taken.count(link.producer) || taken.count(link.listener)))
+                pruned.links.push_back({ownerUIDOf(link.producer), link.producer->getId(), ownerUIDOf(link.listener),
+                                        link.listener->getId()});
+    return pruned;
+}
+
+void CommandBase::restoreExports(const PrunedExports& pruned)
+{
+    // A shown group window is built again once its exports are back.
+    std::vector<std::pair<NodletGroup*, WindowHandle*>> reopen;
+    for (const PrunedExports::Export& e : pruned.exports) {
+        NodletGroup* group = findGroup(e.groupUID);
+        Parameter* target = parameterOf(e.targetUID, e.targetId);
+        if (!group || !target || group->getParameter(e.id))
+            continue;
+        if (GUIContainer* window = group->getWindow(); window && window->isShown()) {
+            reopen.emplace_back(group, window->getParentWindow());
+            group->closeGUI();
+        }
+        auto* vp = new VirtualParameter(group, e.id, target, e.name, e.guiKind);
+        // As registerGroup does: a group's own parameters only inside another.
+        if (group->getParentGroup())
+            ParameterPool::instance()->registerParameter(vp);
+        group->addExportedParameter(vp);
+        const auto& presets = group->getPresets();
+        for (size_t i = 0; i < presets.size(); ++i) {
+            auto& values = presets[i]->getValues();
+            if (auto it = e.presetValues.find(i); it != e.presetValues.end())
+                values[e.id] = it->second;
+            else
+                values.erase(e.id);
+        }
+    }
+    if (!pruned.links.empty()) {
+        ParameterPool* pool = ParameterPool::instance();
+        for (const PrunedExports::ParameterLinkIds& link : pruned.links) {
+            Parameter* producer = parameterOf(link.producerUID, link.producerId);
+            Parameter* listener = parameterOf(link.listenerUID, link.listenerId);
+            if (producer && listener)
+                pool->link(producer, listener, nullptr, true);
+        }
+    }
+    for (const auto& [group, parent] : reopen)
+        group->showGUI(parent);
 }
 
 void CommandBase::markModified()

@@ -1,10 +1,12 @@
 #pragma once
 #include "model/module/Link.h"
+#include "model/presets/PresetValue.h"
 
 #include <wx/cmdproc.h>
 #include <wx/intl.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,35 @@ public:
     static void reopenWindows(const std::vector<Nodlet*>& modules);
 
 protected:
+    // The exports that removing modules takes with them (a group drops its
+    // exports of a module it loses, and the exports of those upward), with
+    // what makes them again as they were.
+    struct PrunedExports {
+        struct Export {
+            std::string groupUID;   // the exporting group
+            int32_t id = 0;
+            std::string targetUID;  // the owner of the exported parameter
+            int32_t targetId = 0;
+            std::string name;
+            int32_t guiKind = 0;
+            std::map<size_t, PresetValue> presetValues;  // by preset index
+        };
+        struct ParameterLinkIds {
+            std::string producerUID;
+            int32_t producerId = 0;
+            std::string listenerUID;
+            int32_t listenerId = 0;
+        };
+        std::vector<Export> exports;          // each before the exports of it
+        std::vector<ParameterLinkIds> links;  // with an export at one end, as made
+    };
+    // Read before the modules leave their group.
+    static PrunedExports prunedExportsOf(const std::vector<Nodlet*>& modules);
+    // After the modules are back: the exports, their preset values and
+    // their parameter links again. Exports whose group or target is gone,
+    // or whose id is taken, are left out.
+    static void restoreExports(const PrunedExports& pruned);
+
     void markModified();
     void restoreModified();
     // The flag as it was before the edit began, when making what the

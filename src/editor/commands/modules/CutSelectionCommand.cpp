@@ -54,9 +54,13 @@ bool CutSelectionCommand::Do()
         removeCable(link);
         group->unlinkNodlets(link, true);
     }
+    std::vector<Nodlet*> removed;
     for (const std::string& uid : moduleUIDs_)
         if (Nodlet* module = group->getNodlet(uid))
-            removeModule(module);
+            removed.push_back(module);
+    pruned_ = prunedExportsOf(removed);
+    for (Nodlet* module : removed)
+        removeModule(module);
     requestRedraw();
     return true;
 }
@@ -75,6 +79,7 @@ bool CutSelectionCommand::Undo()
         if (!group)
             return undone(false);
         restoreSnapshot(snapshot_, group, moduleUIDs_, links_, linkOrder_);
+        restoreExports(pruned_);
     }
     requestRedraw();
     return undone(true);

@@ -9,7 +9,7 @@ class GLObject;
 // The selection's document is taken when the command is made; cut and copy
 // put it on the clipboard, cut and delete remove the selected modules and
 // every link they have. Undo builds the removed modules again under their
-// UIDs with their links, and takes the document off the clipboard only
+// UIDs with their links and the groups' exports of them, and takes the document off the clipboard only
 // while the clipboard still holds it (another program's data stays).
 //
 // GUI thread only.
@@ -32,6 +32,7 @@ private:
     std::vector<Link> links_;
     std::vector<Link> linkOrder_;  // the group's links before Do
     std::vector<std::string> moduleUIDs_;
+    PrunedExports pruned_;  // what removing the modules took, for Undo
     std::string snapshot_;
     int32_t mode_;
 };

@@ -217,6 +217,7 @@ void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* in
         group->unlinkNodlets(link, true);
         removeCable(link);
     }
+    links_[outgoing->uidRef()] = HeldLinks{saved, order};
     parameterLinks_[outgoing->uidRef()] = parameterLinksOf(outgoing);
     controllers_[outgoing->uidRef()] = controllers;
     if (auto* inner = dynamic_cast<NodletGroup*>(outgoing))
@@ -259,6 +260,15 @@ void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* in
     }
     if (instance_ && instance_->getPlayState() == 1 && !(fresh && fromClipboard_))
         incoming->start();
+    // A held module gets all its own cables back where they stood.
+    auto held = fresh ? links_.end() : links_.find(incoming->uidRef());
+    if (held != links_.end()) {
+        relink(group, held->second.own);
+        group->orderLinksAs(held->second.order);
+        links_.erase(held);
+        requestRedraw();
+        return;
+    }
     relink(group, carryLinks(saved, outgoing, incoming));
     // The carried links stand where the old ones stood.
     std::vector<Link> carriedOrder;
@@ -272,6 +282,7 @@ void ReplaceNodletCommand::swap(NodletGroup* group, Nodlet* outgoing, Nodlet* in
 bool ReplaceNodletCommand::renewChildren(NodletGroup* group)
 {
     Log::info("Attempt to re-init newly created group");
+    renewed_ = true;
     std::vector<std::unique_ptr<ReplaceNodletCommand>>& list = sink_ ? *sink_ : subCommands_;
     std::vector<std::string> uids;
     group->getChildUIDs(uids);
@@ -297,6 +308,13 @@ bool ReplaceNodletCommand::Do()
     Nodlet* old = group ? group->getNodlet(oldUID_) : nullptr;
     if (!old)
         return false;
+    if (renewed_) {
+        // Children renewed into a parent's list are redone from there.
+        for (auto& sub : subCommands_)
+            sub->Do();
+        requestRedraw();
+        return true;
+    }
     if (auto* inner = dynamic_cast<NodletGroup*>(old);
         inner && !fromClipboard_ && !heldNew_ && !Factory::instance()->findEntry(newTypeId_))
         return renewChildren(inner);
@@ -328,11 +346,10 @@ bool ReplaceNodletCommand::Do()
 bool ReplaceNodletCommand::Undo()
 {
     restoreModified();
-    sink_ = nullptr;
-    if (!subCommands_.empty()) {
-        for (auto& sub : subCommands_)
-            sub->Undo();
-        subCommands_.clear();
+    if (renewed_) {
+        // Newest first, so that each sees the patch its Do left.
+        for (auto sub = subCommands_.rbegin(); sub != subCommands_.rend(); ++sub)
+            (*sub)->Undo();
         requestRedraw();
         return undone(true);
     }

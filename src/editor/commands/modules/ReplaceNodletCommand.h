@@ -15,8 +15,8 @@ namespace tarvik {
 // CC types, and a MIDI device its feedback pairs when it has the same
 // direction. The module taken out is held by the instance,
 // untouched, so Undo brings back the module itself (UID, parameters,
-// presets, geometry, custom data, parameter links) and a redo the same new
-// module. A group made in the patch replaced by its own type id renews each
+// presets, geometry, custom data, parameter links, every cable) and a redo
+// the same new module. A group made in the patch replaced by its own type id renews each
 // of its children instead.
 //
 // GUI thread only.
@@ -91,6 +91,16 @@ private:
     Nodlet* heldNew_ = nullptr;  // out of the patch after an Undo
     std::map<std::string, std::vector<ParameterLinkIds>> parameterLinks_;  // of held modules
     std::map<std::string, ControllerSettings> controllers_;                 // of held modules
+    // A held module's cables (those the other module could not take too)
+    // and the group's link order when it left.
+    struct HeldLinks {
+        std::vector<Link> own;
+        std::vector<Link> order;
+    };
+    std::map<std::string, HeldLinks> links_;  // of held modules
+    // The group's children were renewed: a redo runs the same commands
+    // again (the modules the first Do made), an undo undoes them.
+    bool renewed_ = false;
     std::vector<std::unique_ptr<ReplaceNodletCommand>> subCommands_;
     std::vector<std::unique_ptr<ReplaceNodletCommand>>* sink_ = nullptr;
 };
