@@ -2,6 +2,7 @@
 // media pool with real files: the user hears which file is missing, the
 // pool keeps it as a missing entry, the player keeps naming it, the patch
 // is not marked modified, and a plain save writes the reference back.
+#include "document/UserQuestions.h"
 #include "document/media/MediaPool.h"
 #include "engine/services/PatchDocument.h"
 #include "files/backend/RUVOFactory.h"
@@ -10,6 +11,7 @@
 #include "model/context/GroupAccess.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
+#include "platform/preferences/Settings.h"
 #include "support/DocumentHost.h"
 #include "support/ScratchFolder.h"
 #include "support/ShownTexts.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,15 +45,32 @@ bool writeWave(const std::string& path)
         && file.closeHandle();
 }
 
-Nodlet* player(NodletInstance& instance)
+Nodlet* player(NodletInstance& instance, const std::string& displayName = std::string())
 {
     std::vector<Nodlet*> modules;
     instance.getDocument()->getRootGroup()->getChildren(modules);
     for (Nodlet* m : modules)
-        if (m->getTypeId() == "com.tarvik.BasicAudioFilePlayer")
+        if (m->getTypeId() == "com.tarvik.BasicAudioFilePlayer"
+            && (displayName.empty() || m->getName() == displayName))
             return m;
     return nullptr;
 }
+
+// Answers yes to browsing and picks `chosen` ("": the dialog is cancelled).
+class BrowseAnswers : public UserQuestions {
+public:
+    explicit BrowseAnswers(std::string chosen) : chosen_(std::move(chosen)) { install(this); }
+    ~BrowseAnswers() override { install(nullptr); }
+    bool askYesNo(const std::string&, const std::string&) override { return true; }
+    bool chooseFile(const std::string&, const std::string&, const std::string&, std::string& chosen) override
+    {
+        chosen = chosen_;
+        return !chosen_.empty();
+    }
+
+private:
+    std::string chosen_;
+};
 
 // The audio file back end and a fresh media pool, both gone afterwards.
 class MissingMediaFileTest : public ::testing::Test {
@@ -119,6 +139,86 @@ TEST_F(MissingMediaFileTest, AMissingFileIsNamedKeptAndSavedBack)
     EXPECT_FALSE(pool.isMissing(kick));
     EXPECT_EQ(pool.nameOf(kick), "kick.wav");
     pool.unloadAll();
+}
+
+// Two files of one file name in different folders, the first gone: it keeps
+// its name "kick.wav" (player A's) and the second keeps "kick.wav_1"
+// (player B's), whether the user declines to browse, cancels the dialog or
+// picks the file somewhere else; a save lists the files in the same order.
+TEST_F(MissingMediaFileTest, AMissingFileKeepsItsNameBeforeALaterFileOfTheSameName)
+{
+    ScratchFolder folder;
+    const std::string a = folder / "a/kick.wav";
+    const std::string b = folder / "b/kick.wav";
+    const std::string moved = folder / "c/kick.wav";
+    for (const char* made : {"a/kick.wav", "b/kick.wav", "c/kick.wav"})
+        folder.write(made, "");
+    ASSERT_TRUE(writeWave(b) && writeWave(moved));
+    ASSERT_EQ(::unlink(a.c_str()), 0);
+    const auto playerXml = [](int uid, const char* name, const char* file) {
+        return "<Nodlet id=\"UID_" + std::to_string(uid) + "\" type=\"com.tarvik.BasicAudioFilePlayer\" "
+               "displayName=\"" + name + "\">\n<Parameter id=\"0\">" + file + "</Parameter>\n</Nodlet>\n";
+    };
+    const std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout scaleFactor=\"-1\">\n"
+                             "<MediaPool>\n<MediaEntry filename =\"" + a + "\" />\n<MediaEntry filename =\"" + b +
+                             "\" />\n</MediaPool>\n<NodletGroup id=\"UID_1\" displayName=\"Song\">\n" +
+                             playerXml(2, "A", "kick.wav") + playerXml(3, "B", "kick.wav_1") +
+                             "</NodletGroup>\n</BoardLayout>\n";
+    // The folders a missing file is looked for in stay out of it, and come
+    // back afterwards (a browse sets the media folder).
+    struct KeptFolders {
+        KeptFolders()
+        {
+            readConfigStringValue("Application.mediaDir", media);
+            readConfigStringValue("Application.baseDir", base);
+        }
+        ~KeptFolders()
+        {
+            writeConfigStringValue("Application.mediaDir", media);
+            writeConfigStringValue("Application.baseDir", base);
+        }
+        std::string media, base;
+    } kept;
+    struct Case {
+        const char* what;
+        bool browse;
+        std::string chosen;
+        std::string first; // the path named "kick.wav" afterwards
+    };
+    for (const Case& c : {Case{"declined", false, "", a}, Case{"cancelled", true, "", a},
+                          Case{"found elsewhere", true, moved, moved}}) {
+        SCOPED_TRACE(c.what);
+        writeConfigStringValue("Application.mediaDir", "");
+        writeConfigStringValue("Application.baseDir", "");
+        const std::string patch = folder.write("song.nodlet", text);
+        MediaPool& pool = *MediaPool::instance();
+        pool.unloadAll();
+        ShownTexts shown;
+        UserMessenger::install(&shown);
+        std::unique_ptr<BrowseAnswers> answers;
+        if (c.browse)
+            answers = std::make_unique<BrowseAnswers>(c.chosen);
+        {
+            DocumentHost host(44100, 256);
+            const bool opened = host.open(patch);
+            answers.reset();
+            UserMessenger::install(nullptr);
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(pool.isMissing(a), c.first == a);
+            EXPECT_EQ(pool.nameOf(c.first), "kick.wav");
+            EXPECT_EQ(pool.nameOf(b), "kick.wav_1");
+            ASSERT_TRUE(player(host.instance(), "A") && player(host.instance(), "B"));
+            EXPECT_EQ(player(host.instance(), "A")->getParameter(0)->getStringValue(), "kick.wav");
+            EXPECT_EQ(player(host.instance(), "B")->getParameter(0)->getStringValue(), "kick.wav_1");
+
+            ASSERT_TRUE(host.instance().getDocument()->saveDocument(patch, nullptr, true, false));
+            const std::string saved = readAll(patch);
+            const size_t first = saved.find("filename =\"" + c.first + "\"");
+            ASSERT_NE(first, std::string::npos) << saved;
+            EXPECT_LT(first, saved.find("filename =\"" + b + "\"")) << saved;
+        }
+        pool.unloadAll();
+    }
 }
 
 } // namespace

@@ -383,6 +383,28 @@ TEST_F(LoadTest, UnknownTypeBecomesAPlaceholderThatSavesItsDataBack)
     }
 }
 
+// Text of spaces only, in a text parameter and in custom data, reads back
+// as it was written.
+TEST_F(LoadTest, TextOfSpacesOnlyComesBackAsSaved)
+{
+    for (const std::string spaces : {" ", "   "}) {
+        SCOPED_TRACE("[" + spaces + "]");
+        auto root = c.makeRoot();
+        auto* a = new PresetModule();
+        a->setInstanceName("Spaces");
+        a->init(&c.context, &c.dsp);
+        root->addNodlet(a);
+        a->getParameter(1)->setValue(spaces);
+        a->setProperty("Spaces", spaces);
+        auto loaded = load(patchText(root.get()));
+        ASSERT_TRUE(loaded);
+        Nodlet* b = child(*loaded, "Spaces");
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->getParameter(1)->getStringValue(), spaces);
+        EXPECT_EQ(b->getProperty("Spaces"), spaces);
+    }
+}
+
 TEST_F(LoadTest, VariantsOpenEachOthersFiles)
 {
     const std::string text = patch(

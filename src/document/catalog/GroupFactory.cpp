@@ -142,11 +142,14 @@ void GroupFactory::readFileIndex()
     std::ifstream in(indexPath_, std::ios::binary);
     std::string line;
     while (getLine(in, line)) {
-        std::vector<std::string> fields;
-        PSimpleStringTokenizer(line, ",", fields);
-        if (fields.size() < 3)
+        // path,size,mtime: the path may hold commas, the numbers never do.
+        const size_t second = line.rfind(',');
+        const size_t first = second == std::string::npos || second == 0 ? std::string::npos
+                                                                         : line.rfind(',', second - 1);
+        if (first == std::string::npos || first == 0)
             continue;
-        fileIndex_.emplace(fields[0], Stamp{fields[1], fields[2]});
+        fileIndex_.emplace(line.substr(0, first),
+                           Stamp{line.substr(first + 1, second - first - 1), line.substr(second + 1)});
     }
 }
 

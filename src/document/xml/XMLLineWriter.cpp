@@ -109,7 +109,15 @@ void XMLLineWriter::openEmpty()
 
 void XMLLineWriter::openWithText(const char* name, const std::string& value)
 {
-    out_ << '>' << SerializerBase::encodeText(value) << "</" << name << ">\n";
+    out_ << '>';
+    // The parser drops element text of nothing but white space: spaces alone
+    // are written as references so that they are read back.
+    if (!value.empty() && value.find_first_not_of(' ') == std::string::npos)
+        for (size_t i = 0; i < value.size(); ++i)
+            out_ << "&#x20;";
+    else
+        out_ << SerializerBase::encodeText(value);
+    out_ << "</" << name << ">\n";
 }
 
 void XMLLineWriter::end(int level, const char* name)

@@ -44,7 +44,8 @@ public:
     // ">" and LF; "/>" and LF.
     void open();
     void openEmpty();
-    // ">", the value encoded, the end tag and LF on the same line.
+    // ">", the value encoded, the end tag and LF on the same line (a value
+    // of spaces only as references: "&#x20;" each).
     void openWithText(const char* name, const std::string& value);
     // level TABs, "</name>" and LF.
     void end(int level, const char* name);

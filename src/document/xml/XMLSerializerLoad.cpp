@@ -273,6 +273,13 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
     bool search = true;
     bool ask = true;
     std::vector<std::string> missing;
+    // A missing entry takes its name where the file lists it: names go out
+    // in saved order, so a later file of the same file name cannot take the
+    // name modules know the missing one by.
+    auto noteMissing = [&](const std::string& name) {
+        pool->noteMissing(name);
+        missing.push_back(name);
+    };
     for (const XMLElement* e = element.FirstChildElement("MediaEntry"); e; e = e->NextSiblingElement("MediaEntry")) {
         if (!XMLInput::has(*e, "filename"))
             continue;
@@ -307,7 +314,7 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
                 ask = false;
                 if (!UserQuestions::ask("Cannot find some Mediapool files. Browse for them?", "Tarvik Nodlet")) {
                     search = false;
-                    missing.push_back(name);
+                    noteMissing(name);
                     continue;
                 }
             }
@@ -321,12 +328,12 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
                 if (failed(found))
                     UserMessenger::message("Unable to load: " + name, UserMessenger::Error);
                 if (found == MediaPoolAccess::NotFound || failed(found))
-                    missing.push_back(name);
+                    noteMissing(name);
             } else {
-                missing.push_back(name);
+                noteMissing(name);
             }
         } else if (result == MediaPoolAccess::NotFound) {
-            missing.push_back(name);
+            noteMissing(name);
         } else if (failed(result)) {
             UserMessenger::message("Unable to load: " + name, UserMessenger::Error);
         }
@@ -336,10 +343,8 @@ void XMLSerializer::buildMediaPool(const XMLElement& element)
     if (missing.empty())
         return;
     std::string list;
-    for (const std::string& name : missing) {
-        pool->noteMissing(name);
+    for (const std::string& name : missing)
         list += "\n" + name;
-    }
     UserMessenger::message("These media files could not be found; they stay in the media pool as missing files:"
                                + list,
                            UserMessenger::Warning);

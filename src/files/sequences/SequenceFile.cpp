@@ -8,10 +8,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvik::sequence_file {
+
+namespace {
+
+// Makes the rename itself last through a crash.
+void syncFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
 
 Result load(const std::string& path, StepSequenceBank& bank)
 {
@@ -64,6 +82,9 @@ bool save(const std::string& path, const StepSequenceBank& bank)
     bool ok = std::fwrite(bank.cells.data(), 1, StepSequenceBank::kStoredBytes, f) == StepSequenceBank::kStoredBytes;
     ok = ok && std::fwrite(bank.seqsPlaying.data(), 1, StepSequenceBank::kAssignmentBytes, f) ==
                    StepSequenceBank::kAssignmentBytes;
+    // On disk before the rename: a crash must find the old file or the
+    // whole new one, never an empty one in its place.
+    ok = ok && std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
     ok = std::fclose(f) == 0 && ok;
     std::error_code error;
     if (ok)
@@ -73,6 +94,7 @@ bool save(const std::string& path, const StepSequenceBank& bank)
         std::filesystem::remove(temporary, error);
         return false;
     }
+    syncFolderOf(native);
     return true;
 }
 

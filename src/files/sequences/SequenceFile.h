@@ -21,8 +21,9 @@ enum class Result { Loaded, CannotOpen, BadAssignment };
 // keeps the previous assignment (the cells are still taken).
 Result load(const std::string& path, StepSequenceBank& bank);
 
-// Writes beside the target and renames over it, so that a failed write
-// keeps the previous file. False (and logged) when it failed.
+// Writes beside the target, syncs to disk and renames over it, so that a
+// failed write or a crash keeps the previous file. False (and logged) when
+// it failed.
 bool save(const std::string& path, const StepSequenceBank& bank);
 
 } // namespace sequence_file

@@ -132,6 +132,24 @@ TEST_F(GroupLibrary, IndexLinesWithTooFewFieldsCountAsNewFiles)
     EXPECT_EQ(offered().size(), 1u);
 }
 
+// The index splits a line at its last two commas: a file name with commas
+// is found there on the next start, which then reads no group file again.
+TEST_F(GroupLibrary, FileNamesWithCommasAreFoundInTheIndex)
+{
+    group("Bass, Lead.ngrp", "type=\"com.x.BassLead\"");
+    group("a,b,c.ngrp", "type=\"com.x.Abc\"");
+    GroupFactory::instance();
+    test::LogCapture log;
+    restart();
+    const auto infos = log.infos();
+    EXPECT_EQ(std::count(infos.begin(), infos.end(), "CatalogSerializer::buildFromFiles start"), 0);
+    std::vector<std::string> types;
+    for (const FactoryEntry& e : offered())
+        types.push_back(e.getTypeId());
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<std::string>{"com.x.Abc", "com.x.BassLead"}));
+}
+
 TEST_F(GroupLibrary, InstancesAreNamedAfterTheLoadedNameWithACount)
 {
     group("Echo.ngrp", "displayName=\"Echo\"");
