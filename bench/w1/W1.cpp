@@ -547,7 +547,7 @@ int main(int argc, char** argv)
     NodletInstance instance;
     instance.init(static_cast<int>(kSampleRate), 64, "", false);
     instance.getDSPInfo()->offline = 1;   // a busy machine must not turn blocks silent
-    instance.getDSPInfo()->useAVX2Forms = instance.getDSPInfo()->useAVX2Forms && !portableForms;
+    applyPortableForms(*instance.getDSPInfo());
     ThreadPolicy before;
     const bool readBefore = ThreadPolicy::readCallingThread(before);
     ThreadPolicy driver;

@@ -67,13 +67,18 @@ private:
 // Set from the command line (--portable): the modules keep their portable
 // block loops even where the processor runs the AVX2 ones.
 inline bool portableForms = false;
+// Settings of a workload's patch or instance follow the flag.
+inline void applyPortableForms(DSPInfo& dsp)
+{
+    dsp.useAVX2Forms = dsp.useAVX2Forms && !portableForms;
+}
 
 // A patch of a workload: its DSP settings (48 kHz), its modules and the
 // end its driver runs; all() lists them for a schedule, the end last.
 struct BenchPatch {
     explicit BenchPatch(uint32_t block) : dsp(48000, static_cast<int32_t>(block), 512, 2, 0, 0)
     {
-        dsp.useAVX2Forms = dsp.useAVX2Forms && !portableForms;
+        applyPortableForms(dsp);
     }
     std::vector<Nodlet*> all()
     {

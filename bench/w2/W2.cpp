@@ -446,7 +446,7 @@ int main(int argc, char** argv)
     NodletInstance instance;
     instance.init(static_cast<int>(kSampleRate), 64, "", false);
     instance.getDSPInfo()->offline = 1;
-    instance.getDSPInfo()->useAVX2Forms = instance.getDSPInfo()->useAVX2Forms && !w1::portableForms;
+    w1::applyPortableForms(*instance.getDSPInfo());
     ThreadPolicy before;
     const bool readBefore = ThreadPolicy::readCallingThread(before);
     ThreadPolicy driver;

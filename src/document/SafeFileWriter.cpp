@@ -1,5 +1,6 @@
 #include "document/SafeFileWriter.h"
 
+#include "util/FolderSync.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -15,14 +16,6 @@
 namespace tarvik {
 
 namespace {
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool syncPath(const std::string& path, int flags)
 {
@@ -129,7 +122,7 @@ bool SafeFileWriter::commit(bool keepPrevious, std::string& error)
     }
     committed_ = true;
     temp_.clear();
-    syncPath(folderOf(target_), O_RDONLY | O_DIRECTORY);
+    syncFolderOf(target_);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "files/sequences/SequenceFile.h"
 
+#include "util/FolderSync.h"
 #include "util/Log.h"
 #include "util/StringTools.h"
 
@@ -8,28 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
 
 namespace tarvik::sequence_file {
-
-namespace {
-
-// Makes the rename itself last through a crash.
-void syncFolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-} // namespace
 
 Result load(const std::string& path, StepSequenceBank& bank)
 {
@@ -94,7 +78,7 @@ bool save(const std::string& path, const StepSequenceBank& bank)
         std::filesystem::remove(temporary, error);
         return false;
     }
-    syncFolderOf(native);
+    syncFolderOf(native);  // the rename itself lasts through a crash
     return true;
 }
 

@@ -168,6 +168,13 @@ public:
     // parent exports of the old one are rebuilt to forward to vp.
     void replaceExportedParameter(int id, VirtualParameter* vp);
     ReplacedExports& getReplacedExports() { return replacedExports; }
+    // The parent group's export of target (the one removing target's export
+    // takes along); null at the root or when none.
+    VirtualParameter* findParentExportOf(const Parameter* target) const;
+    // Closes the window; answers whether it was shown and its parent. A
+    // change of the exports then reopens it built for them.
+    bool closeWindowNoting(WindowHandle*& parentWindow);
+    void reopenWindow(WindowHandle* parentWindow);
     // Exported parameters format their values as their target's module does.
     void formatValue(Parameter* parameter, std::string& out) override;
     bool haveParametersChanged() const { return parametersChanged; }
@@ -221,10 +228,6 @@ private:
     Nodlet* linkEnd(const std::string& uid, bool producer) const;
     // Recomputes the GUI type from the exports as showGUI does.
     void recomputeGUIType();
-    // Closes the window; answers whether it was shown and its parent.
-    bool closeWindowNoting(WindowHandle*& parentWindow);
-    void reopenWindow(WindowHandle* parentWindow);
-    VirtualParameter* findParentExportOf(const Parameter* target) const;
     void eraseFromPresets(int id);
     void setSinksMode(int32_t mode);
     // The parameter link pool's part in groups (NodletGroupExports.cpp).

@@ -2,6 +2,7 @@
 
 #include "platform/folders/PStandardFolders.h"
 #include "platform/preferences/PTextEncoding.h"
+#include "util/FolderSync.h"
 #include "util/Log.h"
 #include "util/threads/MutexLocker.h"
 
@@ -455,12 +456,7 @@ bool PPreferences::writeFile(const Map& values) const
         unlink(temp.c_str());
         return false;
     }
-    // Make the rename itself durable.
-    int dir = open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    syncFolderOf(target.string());  // the rename itself lasts through a crash
     return true;
 }
 

@@ -8,7 +8,6 @@
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
 #include "engine/services/CanvasLink.h"
-#include "model/context/GUIContainer.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
@@ -38,21 +37,6 @@ bool CommandBase::Undo()
 }
 
 namespace {
-
-// The first export of the parameter in the group's parent: the one that
-// removing the parameter's export takes along.
-VirtualParameter* parentExportOf(NodletGroup* group, const Parameter* target)
-{
-    NodletGroup* parent = group->getParentGroup();
-    if (!parent)
-        return nullptr;
-    std::vector<Parameter*> all;
-    parent->getParameters(all);
-    for (Parameter* p : all)
-        if (auto* vp = dynamic_cast<VirtualParameter*>(p); vp && vp->getTarget() == target)
-            return vp;
-    return nullptr;
-}
 
 std::string ownerUIDOf(const Parameter* p)
 {
@@ -102,7 +86,7 @@ CommandBase::PrunedExports CommandBase::prunedExportsOf(const std::vector<Nodlet
             NodletGroup* at = group;
             for (VirtualParameter* e = vp; e && !taken.count(e);) {
                 record(at, e);
-                VirtualParameter* upper = parentExportOf(at, e);
+                VirtualParameter* upper = at->findParentExportOf(e);
                 at = at->getParentGroup();
                 e = upper;
             }
@@ -125,10 +109,8 @@ void CommandBase::restoreExports(const PrunedExports& pruned)
         Parameter* target = parameterOf(e.targetUID, e.targetId);
         if (!group || !target || group->getParameter(e.id))
             continue;
-        if (GUIContainer* window = group->getWindow(); window && window->isShown()) {
-            reopen.emplace_back(group, window->getParentWindow());
-            group->closeGUI();
-        }
+        if (WindowHandle* parent = nullptr; group->closeWindowNoting(parent))
+            reopen.emplace_back(group, parent);
         auto* vp = new VirtualParameter(group, e.id, target, e.name, e.guiKind);
         // As registerGroup does: a group's own parameters only inside another.
         if (group->getParentGroup())
@@ -153,7 +135,7 @@ void CommandBase::restoreExports(const PrunedExports& pruned)
         }
     }
     for (const auto& [group, parent] : reopen)
-        group->showGUI(parent);
+        group->reopenWindow(parent);
 }
 
 void CommandBase::markModified()
