@@ -1,5 +1,6 @@
 #pragma once
 #include "hosts/common/LateParameters.h"
+#include "hosts/common/PluginLimits.h"
 #include "hosts/common/PluginParameterMirror.h"
 #include "hosts/common/ProblemReporter.h"
 #include "model/context/GuiIdleListener.h"

@@ -195,6 +195,8 @@ bool NodletPlug::setParameterValue(int id, const std::string& text)
 {
     if (id >= 0 && !parametersCreated) {
         values.emplace(id, text.substr(0, NODLET_SDK_TEXT_MAX));
+        // Written back as read should the bundle not load.
+        keepSavedParameterText(id, text);
         return true;
     }
     if (std::find(textParameterIds.begin(), textParameterIds.end(), id) != textParameterIds.end())

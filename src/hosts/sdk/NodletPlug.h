@@ -35,7 +35,7 @@ class PBundleCode;
 class NodletPlug : public HostedPluginNodlet, public SyncSource, public ClockListener, public MediaPoolUser {
 public:
     // Bounds on what a bundle declares; beyond them init fails.
-    static constexpr uint32_t kMaxPins = 64;
+    static constexpr uint32_t kMaxPins = kMaxPluginChannels;
     static constexpr int64_t kMaxParameters = 4096;
     static constexpr int32_t kMaxChoices = 4096;
     static constexpr size_t kMaxEvents = NODLET_SDK_MAX_MIDI_EVENTS;

@@ -69,6 +69,7 @@ HostedPluginNodlet::LoadStep NodletPlug::loadCode()
         deleteInstanceFn = reinterpret_cast<NodletSDKDeleteInstance>(bundle->function("deleteInstance"));
     }
     if (!bundle || !newInstanceFn || !deleteInstanceFn) {
+        keepSavedPatch();
         if (bundle)
             VSTDLLCache::instance()->release(bundlePath);
         bundle = nullptr;
@@ -89,6 +90,7 @@ HostedPluginNodlet::LoadStep NodletPlug::instantiate()
 HostedPluginNodlet::LoadStep NodletPlug::instantiateThrew(const char*)
 {
     Log::error("newInstance failed for %s", getTypeId().c_str());
+    keepSavedPatch();
     changeCapabilities().window(GUINone);
     return LoadStep::Failed;
 }

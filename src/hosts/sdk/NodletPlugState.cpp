@@ -49,6 +49,8 @@ void NodletPlug::preSave()
 void NodletPlug::postLoad()
 {
     HostedPluginNodlet::postLoad();
+    if (postLoadKeepsPatch())
+        return;
     if (!hasProperty(kPluginData) || !hasProperty(kPluginDataSize) || !hasProperty(kPluginDataSizeCompressed))
         return;
     StateBlock block;

@@ -39,7 +39,7 @@ class VSTGUIBase;
 class NodletVST : public HostedPluginNodlet, public IOChangeRelinker, public SyncSource, public ClockListener {
 public:
     // Limits on what a plug-in reports; beyond them loading fails.
-    static constexpr int32_t kMaxChannels = 64;
+    static constexpr int32_t kMaxChannels = kMaxPluginChannels;
     static constexpr int32_t kMaxParameters = 32767;
     static constexpr int32_t kMaxPrograms = 16384;
     // What is wrong with the counts an effect reports ("" when nothing):
@@ -283,6 +283,12 @@ private:
     // Silent blocks behind the pointers of channels the module does not have.
     std::vector<double> scratch;
     std::vector<float> scratchFloat;
+    // The channel pointers of a block: room for the most channels a plug-in
+    // may have and two more, made once (too large for the processing stack).
+    std::vector<double*> blockDoubleIn = std::vector<double*>(kMaxChannels + 2);
+    std::vector<double*> blockDoubleOut = std::vector<double*>(kMaxChannels + 2);
+    std::vector<float*> blockFloatIn = std::vector<float*>(kMaxChannels + 2);
+    std::vector<float*> blockFloatOut = std::vector<float*>(kMaxChannels + 2);
 
     vst2::AEffect* effect = nullptr;
     PBundleCode* bundle = nullptr;

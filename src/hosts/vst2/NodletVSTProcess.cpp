@@ -8,6 +8,7 @@
 #include "model/context/InstanceEvent.h"
 #include "platform/hosttime/PHostTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -136,13 +137,15 @@ void NodletVST::runPlugin()
     const uint32_t block = dsp().bufferSize;
     const int32_t frames = static_cast<int32_t>(block);
     const uint32_t ins = getNumInputs(SignalSample);
-    // Channel pointer arrays of the block live on the stack; a plug-in
-    // without inputs still gets two silent ones.
-    double* dIn[kMaxChannels + 2];
-    double* dOut[kMaxChannels + 2];
-    float* fIn[kMaxChannels + 2];
-    float* fOut[kMaxChannels + 2];
-    for (size_t k = 0; k < kMaxChannels + 2; ++k) {
+    // Every pointer starts on a silent block; a plug-in without inputs
+    // still gets two silent ones.
+    double** dIn = blockDoubleIn.data();
+    double** dOut = blockDoubleOut.data();
+    float** fIn = blockFloatIn.data();
+    float** fOut = blockFloatOut.data();
+    // process() checked that the counts fit the arrays.
+    const size_t used = static_cast<size_t>(std::max({effect->numInputs, effect->numOutputs, int32_t(2)}));
+    for (size_t k = 0; k < used; ++k) {
         dIn[k] = scratch.data();
         dOut[k] = scratch.data();
         fIn[k] = scratchFloat.data();

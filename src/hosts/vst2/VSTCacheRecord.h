@@ -1,4 +1,6 @@
 #pragma once
+#include "hosts/common/PluginLimits.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -37,7 +39,7 @@ struct VSTCacheRecord {
 
     static constexpr size_t kMaxLine = 8192;
     static constexpr size_t kMaxPath = 4095;
-    static constexpr int32_t kMaxChannels = 64;
+    static constexpr int32_t kMaxChannels = kMaxPluginChannels;
     static constexpr size_t kMaxLines = 200000;
     static constexpr size_t kMaxFileBytes = 64u << 20;
 

@@ -46,7 +46,7 @@ class NodletVST3 : public HostedPluginNodlet {
 public:
     // Bounds on what a plug-in reports; beyond them it is cut off there.
     static constexpr int32_t kMaxBuses = 64;
-    static constexpr int32_t kMaxChannels = 64;
+    static constexpr int32_t kMaxChannels = kMaxPluginChannels;
     static constexpr int32_t kMaxParameters = 16384;
     static constexpr int32_t kMaxUnits = 16384;
     static constexpr int32_t kMaxPrograms = 16384;

@@ -2,6 +2,7 @@
 // writes it back unchanged; the user hears once which plug-ins were absent.
 #include "hosts/au/AUTestSupport.h"
 #include "hosts/common/HostedPluginNodlet.h"
+#include "hosts/sdk/SDKTestSupport.h"
 #include "hosts/vst2/NodletVST.h"
 #include "hosts/vst2/TestPluginFixture.h"
 #include "hosts/vst3/Vst3Fixture.h"
@@ -92,6 +93,9 @@ TEST_F(AbsentPluginTest, EveryFormatKeepsThePatchOfAPluginThatDidNotLoad)
              useTestUnitFolders();
              return new NodletAU("gone", au::kTypeEffect, au::fourCC("Gone"), kTestMaker, "Gone", 2, 2, nullptr);
          }},
+        {"SDK bundle missing", [] { return new NodletPlug("com.tarvik.test.sdk.Gone", "Gone", "/no/such/Gone.bundle"); }},
+        {"SDK bundle without entry points",
+         [] { return new NodletPlug("com.tarvik.test.sdk.NoExport", "NoExport", sdkTestBundle("NoExport")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

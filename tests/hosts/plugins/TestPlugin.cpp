@@ -3,8 +3,9 @@
 // shell or one that changes its outputs by the switches of
 // TestPluginControl. Built also as a plug-in that crashes in effOpen
 // (NODLET_TEST_PLUGIN_CRASH_IN_OPEN) and one that never returns from it
-// (NODLET_TEST_PLUGIN_HANG_IN_OPEN), for the probe, and as an instrument
-// (NODLET_TEST_PLUGIN_SYNTH).
+// (NODLET_TEST_PLUGIN_HANG_IN_OPEN), for the probe, as an instrument
+// (NODLET_TEST_PLUGIN_SYNTH) and as an effect of 98 outputs
+// (NODLET_TEST_PLUGIN_WIDE).
 #include "TestPluginControl.h"
 
 #include <X11/Xlib.h>
@@ -31,6 +32,20 @@ TestPluginControl synthControl()
     return c;
 }
 TestPluginControl control = synthControl();
+#elif defined(NODLET_TEST_PLUGIN_WIDE)
+// An effect with the outputs of the widest plug-in Debian ships, each of
+// its own level.
+TestPluginControl wideControl()
+{
+    TestPluginControl c;
+    c.numOutputs = 98;
+    c.distinctOutputs = true;
+    c.acceptArrangements = false;
+    c.uniqueID = fourCC('T', 'w', 'i', 'd');
+    std::strcpy(c.effectName, "TestWide");
+    return c;
+}
+TestPluginControl control = wideControl();
 #else
 TestPluginControl control;
 #endif
@@ -320,13 +335,20 @@ void readTime(AEffect* e)
         control.host(e, audioMasterSetTime, 0, 0, &control.sentTime, 0.0f);
 }
 
+// What an output without an input of its own carries before the gain.
+template <typename T>
+T outputLevel(int32_t c)
+{
+    return control.distinctOutputs ? T(c + 1) / T(128) : T(0.25);
+}
+
 template <typename T>
 void gain(AEffect* e, T** in, T** out, int32_t frames)
 {
     const T g = static_cast<T>(control.derivedGain ? self(e)->derivedGain : self(e)->params[0]);
     for (int32_t c = 0; c < e->numOutputs; ++c)
         for (int32_t t = 0; t < frames; ++t)
-            out[c][t] = (c < e->numInputs ? in[c][t] : T(0.25)) * g;
+            out[c][t] = (c < e->numInputs ? in[c][t] : outputLevel<T>(c)) * g;
 }
 
 void processReplacing(AEffect* e, float** in, float** out, int32_t frames)
@@ -357,7 +379,7 @@ void processAccumulating(AEffect* e, float** in, float** out, int32_t frames)
     const float g = self(e)->params[0];
     for (int32_t c = 0; c < e->numOutputs; ++c)
         for (int32_t t = 0; t < frames; ++t)
-            out[c][t] += (c < e->numInputs ? in[c][t] : 0.25f) * g;
+            out[c][t] += (c < e->numInputs ? in[c][t] : outputLevel<float>(c)) * g;
 }
 
 AEffect* makeEffect(HostCallback host)

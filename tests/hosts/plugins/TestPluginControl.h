@@ -73,6 +73,8 @@ struct TestPluginControl {
     // made another way (a little louder) with the effect: a set of the value
     // it already holds changes its sound, as with some instruments.
     bool derivedGain = false;
+    // Outputs past the inputs carry (c + 1) / 128 times the gain, not 0.25.
+    bool distinctOutputs = false;
 
     // With effFlagsHasEditor: an Xlib editor of this size made as a child of
     // the window the host hands to effEditOpen. On its first idle call it

@@ -53,8 +53,10 @@ TEST_F(NodletVSTLoadTest, FailuresOfThePluginGiveTheCodeBack)
     };
     const Case cases[] = {
         {"entry throws", [](TestPluginControl& c) { c.throwInEntry = true; }, "crashed in its entry point entry"},
-        {"too many inputs", [](TestPluginControl& c) { c.numInputs = 65; },
-         "VST: TestGain reports 65 inputs and 2 outputs (at most 64 each): not loaded"},
+        {"too many inputs", [](TestPluginControl& c) { c.numInputs = 1025; },
+         "VST: TestGain reports 1025 inputs and 2 outputs (at most 1024 each): not loaded"},
+        {"absurd outputs", [](TestPluginControl& c) { c.numOutputs = 5000; },
+         "VST: TestGain reports 2 inputs and 5000 outputs (at most 1024 each): not loaded"},
         {"too many parameters", [](TestPluginControl& c) { c.numParams = 40000; },
          "VST: TestGain reports 40000 parameters (at most 32767): not loaded"},
         {"negative programs", [](TestPluginControl& c) { c.numPrograms = -1; }, "-1 programs"},

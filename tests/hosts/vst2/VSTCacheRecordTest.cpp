@@ -64,7 +64,8 @@ TEST(VSTCacheRecordTest, ReadsAnyLineWithoutTrustingIt)
         {"a;b;c;d;e;7;g;0;1;x;y;", true, false, 1, 0, 0},  // no numbers give 0
         {"a;b;c;d;e;7;g;0;1;99999999999;2;", true, false, 0, 0, 0},
         {"a;b;c;d;e;7;g;0;1;-2;2;", true, false, 0, 0, 0},
-        {"a;b;c;d;e;7;g;0;1;65;2;", true, false, 0, 0, 0},
+        {"a;b;c;d;e;7;g;0;1;1025;2;", true, false, 0, 0, 0},
+        {"a;b;c;d;e;7;g;0;1;2;98;", true, false, 1, 2, 98},
         {"a;b;c;d;e;7;g;0;2;3;4;", true, false, 0, 0, 0},
         {"a;b;c;d;e;7;g;0;1", true, false, 0, 0, 0},
         {"a;b;c;d;e;7;g;yes;1;1;1;", true, false, 1, 1, 1},

@@ -150,6 +150,34 @@ TEST_F(VSTFactoryTest, ProbesOnceCachesAndProbesOnlyWhatChanged)
     EXPECT_EQ(palettePaths(*fourth).size(), 8u);
 }
 
+// As wide as the widest plug-in Debian ships: offered by the scan in its
+// child, made with every output pin, and each output carries its own signal.
+TEST_F(VSTFactoryTest, APluginOfNinetyEightOutputsIsOfferedMadeAndRun)
+{
+    addPlugin("wide.so", NODLET_TEST_VST_WIDE);
+    auto f = start();
+    std::vector<FactoryEntry> list;
+    f->list(list);
+    ASSERT_EQ(list.size(), 1u) << (shown.shown.empty() ? "" : shown.shown[0]);
+    EXPECT_EQ(list[0].palettePath, "VST\tTest Vendor\tTestWide");
+
+    ModuleBench bench(44100, 64);
+    auto* made = dynamic_cast<NodletVST*>(f->create(nullptr, list[0].typeId));
+    ASSERT_NE(made, nullptr);
+    auto& module = bench.load(made);
+    ASSERT_NE(module.getEffect(), nullptr);
+    ASSERT_EQ(module.getNumInputs(SignalSample), 2u);
+    ASSERT_EQ(module.getNumOutputs(SignalSample), 98u);
+    bench.setInputConstant(0, 0.5);
+    bench.setInputConstant(1, -1.0);
+    bench.runBlocks(1);
+    for (size_t c = 0; c < 98; ++c) {
+        const double expected = c == 0 ? 0.25 : c == 1 ? -0.5 : double(c + 1) / 256.0;
+        EXPECT_EQ(double(bench.output(c).front()), expected) << "output " << c;
+        EXPECT_EQ(double(bench.output(c).back()), expected) << "output " << c;
+    }
+}
+
 TEST_F(VSTFactoryTest, ReadsTheOlderFileListAndWritesBothAgain)
 {
     addPlugin("gain.so", NODLET_TEST_VST);

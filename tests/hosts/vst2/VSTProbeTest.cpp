@@ -181,8 +181,8 @@ TEST_F(VSTProbeTest, AbsurdCountsAreRefusedWithTheirReason)
     } cases[] = {
         {[](TestPluginControl& c) { c.numParams = INT32_MAX; },
          "reports 2147483647 parameters (at most 32767): not offered"},
-        {[](TestPluginControl& c) { c.numOutputs = 100000; },
-         "reports 2 inputs and 100000 outputs (at most 64 each): not offered"},
+        {[](TestPluginControl& c) { c.numOutputs = 5000; },
+         "reports 2 inputs and 5000 outputs (at most 1024 each): not offered"},
         {[](TestPluginControl& c) { c.numPrograms = -1; }, "reports -1 programs (at most 16384): not offered"},
     };
     for (const Case& c : cases) {
