@@ -44,7 +44,9 @@ class VST3EditorWindow;
 // the parameter; the handler's calls on the plug-in's thread.
 class NodletVST3 : public HostedPluginNodlet {
 public:
-    // Bounds on what a plug-in reports; beyond them it is cut off there.
+    // Bounds on what a plug-in reports: a class with more buses, or an audio
+    // bus with fewer than 0 or more channels, is refused; other counts are
+    // cut off there.
     static constexpr int32_t kMaxBuses = 64;
     static constexpr int32_t kMaxChannels = kMaxPluginChannels;
     static constexpr int32_t kMaxParameters = 16384;
@@ -58,6 +60,11 @@ public:
     NodletVST3(const std::string& classId, const std::string& pluginName, const std::string& vendor,
                const std::string& bundlePath);
     ~NodletVST3() override;
+
+    // Why the component's buses are refused (as "-1 channels on audio
+    // output bus 0 (at most 1024)"), empty when they are not. The probe and
+    // init ask it of an initialized component.
+    static std::string busesProblem(vst3::IComponent& component);
 
     void process() override;
     void start() override;

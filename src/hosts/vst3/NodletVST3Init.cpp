@@ -33,6 +33,28 @@ I* queryFrom(FUnknown* object)
 
 } // namespace
 
+std::string NodletVST3::busesProblem(IComponent& component)
+{
+    for (const int32 type : {kAudio, kEvent}) {
+        for (const int32 direction : {kInput, kOutput}) {
+            const std::string kind = std::string(type == kAudio ? "audio" : "event") +
+                                     (direction == kInput ? " input" : " output");
+            const int32 count = component.getBusCount(type, direction);
+            if (count < 0 || count > kMaxBuses)
+                return std::to_string(count) + " " + kind + " buses (at most " + std::to_string(kMaxBuses) + ")";
+            for (int32 i = 0; type == kAudio && i < count; ++i) {
+                BusInfo bus{};
+                if (component.getBusInfo(type, direction, i, bus) != kResultOk)
+                    continue;
+                if (bus.channelCount < 0 || bus.channelCount > kMaxChannels)
+                    return std::to_string(bus.channelCount) + " channels on " + kind + " bus " + std::to_string(i) +
+                           " (at most " + std::to_string(kMaxChannels) + ")";
+            }
+        }
+    }
+    return {};
+}
+
 bool NodletVST3::failInit(const char* error)
 {
     if (error)
@@ -143,6 +165,13 @@ HostedPluginNodlet::LoadStep NodletVST3::identify()
         return initFailed(nullptr);
     }
     componentInitialized_ = true;
+    // A bus of no channel buffers (or too many) is refused before anything
+    // else is asked of the class, as the probe refuses it.
+    if (const std::string bad = busesProblem(*component_); !bad.empty()) {
+        const std::string line = "VST3: " + pluginName_ + " reports " + bad + ": not loaded";
+        releasePlugin();
+        return initFailed(line.c_str());
+    }
     if (const LoadStep opened = openController(); opened != LoadStep::Next)
         return opened;
     Log::info("VST3 loaded %s by %s", pluginName_.c_str(), vendor.c_str());

@@ -142,27 +142,29 @@ void NodletVST3::buildMidiTables()
             Log::error("getBusInfo %d failed: %d", bus, r);
             continue;
         }
-        const int32 channels = (info.channelCount & 0xFF) == 0 ? 16 : std::min(info.channelCount & 0xFF, 16);
-        for (int32 channel = 0; channel < channels; ++channel) {
-            auto assign = [&](int16 controller, std::map<uint64_t, ParamID>& table, uint64_t key, const char* what) {
+        // Every channel is asked whatever the bus reports: many plug-ins
+        // report one channel and map all sixteen.
+        for (int32 channel = 0; channel < 16; ++channel) {
+            const auto b = static_cast<uint32_t>(bus);
+            const auto c = static_cast<uint32_t>(channel);
+            auto assign = [&](int16 controller, std::map<uint64_t, ParamID>& table, uint64_t key) {
                 ParamID id = 0;
                 if (midiMapping_->getMidiControllerAssignment(bus, static_cast<int16>(channel), controller, id) !=
                     kResultOk)
                     return;
                 table.emplace(key, id);
-                if (moduleIdOf(id) < 0)
-                    Log::info("NEW PARAMETER : %u for %s of channel %d on bus %d", id, what, channel, bus);
+                if (moduleIdOf(id) >= 0)
+                    return;
+                if (controller == kPitchBend || controller == kAfterTouch)
+                    Log::info("NEW PARAMETER : %u for %s of channel %d on bus %d", id,
+                              controller == kPitchBend ? "PB" : "CP", channel, bus);
+                else
+                    Log::info("NEW PARAMETER : %u for CC %d of channel %d on bus %d", id, controller, channel, bus);
             };
-            for (int16 cc = 0; cc < 128; ++cc) {
-                ParamID id = 0;
-                if (midiMapping_->getMidiControllerAssignment(bus, static_cast<int16>(channel), cc, id) != kResultOk)
-                    continue;
-                ccToParam_.emplace(midiKey(static_cast<uint32_t>(bus), static_cast<uint32_t>(channel), cc), id);
-                if (moduleIdOf(id) < 0)
-                    Log::info("NEW PARAMETER : %u for CC %d of channel %d on bus %d", id, cc, channel, bus);
-            }
-            assign(kPitchBend, pbToParam_, midiKey(static_cast<uint32_t>(bus), static_cast<uint32_t>(channel)), "PB");
-            assign(kAfterTouch, cpToParam_, midiKey(static_cast<uint32_t>(bus), static_cast<uint32_t>(channel)), "CP");
+            for (int16 cc = 0; cc < 128; ++cc)
+                assign(cc, ccToParam_, midiKey(b, c, static_cast<uint32_t>(cc)));
+            assign(kPitchBend, pbToParam_, midiKey(b, c));
+            assign(kAfterTouch, cpToParam_, midiKey(b, c));
         }
     }
 }

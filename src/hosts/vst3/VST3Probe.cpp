@@ -74,28 +74,6 @@ struct ClassTrial {
     throw VST3LoadingException(r.name + " failed " + step + ": " + std::to_string(result));
 }
 
-void checkBuses(const VST3ClassRecord& r, IComponent& component)
-{
-    for (const int32 type : {kAudio, kEvent}) {
-        for (const int32 direction : {kInput, kOutput}) {
-            const char* kind = type == kAudio ? (direction == kInput ? "audio input" : "audio output")
-                                              : (direction == kInput ? "event input" : "event output");
-            const int32 count = component.getBusCount(type, direction);
-            if (count < 0 || count > NodletVST3::kMaxBuses)
-                refuse(r, std::to_string(count) + " " + kind + " buses (at most " +
-                              std::to_string(NodletVST3::kMaxBuses) + ")");
-            for (int32 i = 0; type == kAudio && i < count; ++i) {
-                BusInfo bus{};
-                if (component.getBusInfo(type, direction, i, bus) != kResultOk)
-                    continue;
-                if (bus.channelCount < 0 || bus.channelCount > NodletVST3::kMaxChannels)
-                    refuse(r, std::to_string(bus.channelCount) + " channels on " + kind + " bus " + std::to_string(i) +
-                                  " (at most " + std::to_string(NodletVST3::kMaxChannels) + ")");
-            }
-        }
-    }
-}
-
 void openController(const VST3ClassRecord& r, IPluginFactory& factory, ClassTrial& t)
 {
     if ((t.controller = probeInterface<IEditController>(t.component))) {
@@ -210,7 +188,8 @@ void tryClass(const VST3ClassRecord& r, IPluginFactory& factory)
     if (const tresult result = t.component->initialize(static_cast<IHostApplication*>(VST3Host::instance())))
         fail(r, "to initialize its component", result);
     t.componentStarted = true;
-    checkBuses(r, *t.component);
+    if (const std::string bad = NodletVST3::busesProblem(*t.component); !bad.empty())
+        refuse(r, bad);
     openController(r, factory, t);
     passState(t);
     if ((t.processor = probeInterface<IAudioProcessor>(t.component)))

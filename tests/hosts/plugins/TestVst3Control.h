@@ -10,6 +10,7 @@ namespace tarvik::test {
 // object: a test sets the behaviour before the module loads the plug-in and
 // reads afterwards what the plug-in was asked.
 struct TestVst3Control {
+    static constexpr int32_t kAsBuilt = INT32_MIN;
     // Behaviour.
     uint32_t latency = 0;
     bool refuse64 = false;
@@ -27,17 +28,19 @@ struct TestVst3Control {
     int32_t legacyOutCount = 0;
     bool noController = false;    // the component names no controller class
     bool twoEventBuses = false;
+    int32_t eventInputChannels = 16;  // what the effect's event inputs report; it maps all 16 whatever they say
     bool throwInProcess = false;
     bool oddIds = false;          // a parameter of id 0x80000005 in a cycle of units
     int32_t programSteps = 1;     // the program parameter's steps; programs = steps + 1
     // Faults a probe meets; a probe program gets them from the environment
     // variable NODLET_TEST_VST3_FAULT, read when the bundle is entered:
-    // "crash-create", "hang-state", "parameters", "buses" or "channels".
+    // "crash-create", "hang-state", "parameters", "buses", "channels" or
+    // "negative-channels".
     bool crashInCreate = false;       // the factory crashes creating a component
     bool hangInGetState = false;      // the effect's component never returns from getState
     int32_t parameterCount = -1;      // >= 0: the effect's controller reports this many parameters
     int32_t audioOutputBuses = -1;    // >= 0: the effect reports this many audio output buses
-    int32_t mainOutputChannels = -1;  // >= 0: the effect's main output has this many channels
+    int32_t mainOutputChannels = kAsBuilt;  // else: the effect's main output has this many channels
     // The effect's editor view (an X11 child of the parent it is attached to).
     bool noView = false;          // createView answers null
     bool refuseX11 = false;       // the view takes no X11 parent

@@ -413,8 +413,9 @@ public:
         bus.direction = dir;
         bus.busType = index == 0 ? kMain : kAux;
         bus.flags = index == 0 ? uint32(BusInfo::kDefaultActive) : 0u;
-        bus.channelCount = type == kEvent ? 16 : (dir == kInput && index == 1 ? 1 : 2);
-        if (type == kAudio && dir == kOutput && index == 0 && control.mainOutputChannels >= 0)
+        bus.channelCount = type == kEvent ? (dir == kInput ? control.eventInputChannels : 16)
+                                          : (dir == kInput && index == 1 ? 1 : 2);
+        if (type == kAudio && dir == kOutput && index == 0 && control.mainOutputChannels != TestVst3Control::kAsBuilt)
             bus.channelCount = control.mainOutputChannels;
         copyText(bus.name, index == 0 ? "Main" : "Sidechain");
         return kResultOk;
@@ -636,6 +637,10 @@ public:
         }
         if (number == kPitchBend) {
             id = 1;
+            return kResultOk;
+        }
+        if (number == kAfterTouch) {
+            id = 5;
             return kResultOk;
         }
         if (number == 20) {
@@ -966,6 +971,8 @@ void takeFaultFromEnvironment()
         control.audioOutputBuses = 100000;
     if (f == "channels")
         control.mainOutputChannels = 100000;
+    if (f == "negative-channels")
+        control.mainOutputChannels = -1;
 }
 
 } // namespace

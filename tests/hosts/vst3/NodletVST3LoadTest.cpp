@@ -1,3 +1,4 @@
+#include "hosts/vst3/VST3DLLCache.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
@@ -82,6 +83,31 @@ TEST_F(NodletVST3LoadTest, BusesBecomePinsAndALatencyItsOwnPin)
         EXPECT_FALSE(m.controllerIsComponent());
         EXPECT_EQ(control->connectCalls, 2);
         EXPECT_EQ(control->handlerSets, 1);
+    }
+}
+
+// A bus whose channels would be no buffers (or too many) is refused, as the
+// probe refuses it, instead of handing the plug-in nothing to write into.
+TEST_F(NodletVST3LoadTest, ABusWithoutSensibleChannelsIsRefusedWithTheReason)
+{
+    const std::string path = testBundle();
+    for (const int32_t channels : {-1, NodletVST3::kMaxChannels + 1}) {
+        control->reset();
+        control->mainOutputChannels = channels;
+        log.clear();
+        const int32_t usesBefore = VST3DLLCache::instance()->useCount(path);
+        DSPInfo dsp(44100, 64, 512, 2, 0, 0);
+        FakeNodletContext context(&dsp);
+        std::unique_ptr<NodletVST3> module(makeEffect());
+        module->setContext(&context);
+        EXPECT_FALSE(module->init(&context, &dsp)) << channels;
+        EXPECT_TRUE(log.contains("VST3: Test Effect reports " + std::to_string(channels) +
+                                 " channels on audio output bus 0 (at most 1024): not loaded"))
+            << channels;
+        EXPECT_FALSE(module->isEnabled());
+        EXPECT_EQ(module->editController(), nullptr);
+        EXPECT_EQ(control->terminateCalls, 1) << channels;
+        EXPECT_EQ(VST3DLLCache::instance()->useCount(path), usesBefore) << channels;
     }
 }
 

@@ -123,6 +123,19 @@ TEST_F(NodletVST3ProcessTest, MidiBecomesNotesAndSamplePositionedPoints)
     EXPECT_EQ(bench->processingAllocations(), 0u);
 }
 
+// Many plug-ins report one channel on their event input and map all
+// sixteen: their mapping decides, not the count.
+TEST_F(NodletVST3ProcessTest, ControllersOnEveryChannelReachAPluginReportingOneChannel)
+{
+    control->eventInputChannels = 1;
+    loadEffect();
+    bench->addMIDI(0, 4, 0xB1, 7, 127);
+    bench->addMIDI(0, 8, 0xD1, 127);
+    bench->addMIDI(0, 12, 0xEF, 0x7F, 0x7F);
+    bench->runBlocks(1);
+    EXPECT_EQ(points(), (std::vector<std::tuple<uint32_t, int32_t, double>>{{12, 4, 1.0}, {5, 8, 1.0}, {1, 12, 1.0}}));
+}
+
 TEST_F(NodletVST3ProcessTest, WhatThePluginReportsLeavesTheModule)
 {
     control->outputNoteOffsetShift = 600;

@@ -75,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"parameters", "Test Effect reports 2147483647 parameters (at most 16384): not offered"},
                       FaultCase{"buses", "Test Effect reports 100000 audio output buses (at most 64): not offered"},
                       FaultCase{"channels",
-                                "Test Effect reports 100000 channels on audio output bus 0 (at most 1024): not offered"}),
+                                "Test Effect reports 100000 channels on audio output bus 0 (at most 1024): not offered"},
+                      FaultCase{"negative-channels",
+                                "Test Effect reports -1 channels on audio output bus 0 (at most 1024): not offered"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
         std::string n = *info.param.fault ? info.param.fault : "none";
         for (char& ch : n)
