@@ -90,8 +90,8 @@ public:
 
 private:
     // The maker of a control kind (GUIGenericControls.cpp): adds the row's
-    // cells to the grid and returns the control; a kind without a row in
-    // controlMakers() makes nothing.
+    // cells to the grid and returns the control. A new kind is a row of
+    // controlMakers() plus its maker; a kind without a row makes nothing.
     using ControlMaker = wxWindow* (GUIGeneric::*)(Parameter* parameter, int controlId, int kind);
     struct MakerRow {
         Control kind;

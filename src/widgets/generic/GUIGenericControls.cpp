@@ -1,6 +1,6 @@
-// The generic panel's control makers: one per control kind, found through
-// controlMakers(). A maker adds its row's cells to the grid, binds the
-// control's events to onControlEvent and returns the control.
+// The generic panel's control makers, found by kind in controlMakers(): a
+// maker adds its row's cells to the grid, binds what the control sends to
+// onControlEvent, and returns the control.
 #include "widgets/generic/GUIGeneric.h"
 
 #include "model/module/Nodlet.h"
