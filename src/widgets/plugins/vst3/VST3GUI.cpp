@@ -50,7 +50,8 @@ VST3GUI::VST3GUI(NodletVST3* module, wxWindow* parent, const Frame& frame)
     resizeToView(width, height);
 
     Bind(wxEVT_CLOSE_WINDOW, &VST3GUI::onClose, this);
-    // Bound after the rows' commands, so it is asked first.
+    // The toolkit calls the handler bound last first: bound after the rows'
+    // commands, this one sees every menu command before them.
     Bind(wxEVT_MENU, &VST3GUI::onPresetItem, this);
     FloatingFrames::add(this);
 }
