@@ -6,8 +6,6 @@
 #include "util/StringTools.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
-#include "widgets/buttons/PToggleButton.h"
-#include "widgets/controls/CachedChoice.h"
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/LED2.h"
@@ -38,18 +36,6 @@ namespace tarvik {
 namespace {
 
 constexpr double kStep = 0.00392156862745098; // 1 / 255
-
-int sliderPosition(double normalized)
-{
-    return static_cast<int>(normalized * 255.0);
-}
-
-std::string valueText(const Parameter& parameter)
-{
-    std::string text;
-    parameter.getValueText(text);
-    return text;
-}
 
 wxString fromUtf8(const std::string& text)
 {
@@ -138,6 +124,18 @@ GUIGeneric::GUIGeneric(Nodlet* module, wxWindow* parent)
     connectMediaPool();
 }
 
+int GUIGeneric::sliderPosition(double normalized)
+{
+    return static_cast<int>(normalized * 255.0);
+}
+
+std::string GUIGeneric::valueText(const Parameter& parameter)
+{
+    std::string text;
+    parameter.getValueText(text);
+    return text;
+}
+
 int GUIGeneric::allocateId()
 {
     if (auto* frame = dynamic_cast<ModuleWindow*>(wxGetTopLevelParent(window_)))
@@ -148,14 +146,6 @@ int GUIGeneric::allocateId()
 GUIContainer* GUIGeneric::window() const
 {
     return dynamic_cast<ModuleWindow*>(wxGetTopLevelParent(window_));
-}
-
-wxWindow* GUIGeneric::addLabelledCell(Parameter* parameter, const wxString& label)
-{
-    (void)parameter;
-    auto* text = new StaticText(scroll_, wxID_ANY, label);
-    grid_->Add(text, 1, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
-    return text;
 }
 
 void GUIGeneric::addRow(Parameter* parameter, int controlId, int kind, int rowWidth)
@@ -170,204 +160,6 @@ void GUIGeneric::addRow(Parameter* parameter, int controlId, int kind, int rowWi
     if (kind == toGUIKind(Control::TextArea) && !state)
         static_cast<wxTextCtrl*>(control)->SetEditable(false);
     parameters_.emplace(parameter->getId(), ParameterEntry{controlId, kind, control});
-}
-
-void GUIGeneric::bindText(int id, bool withChanges)
-{
-    Bind(wxEVT_TEXT_ENTER, &GUIGeneric::onControlEvent, this, id);
-    Bind(EVT_TEXTBOX_FOCUS_LOST, &GUIGeneric::onControlEvent, this, id);
-    if (withChanges)
-        Bind(wxEVT_TEXT, &GUIGeneric::onControlEvent, this, id);
-}
-
-wxWindow* GUIGeneric::makeControl(Parameter* parameter, int controlId, int kind)
-{
-    const wxString name = fromUtf8(parameter->getName());
-    switch (static_cast<Control>(kind)) {
-    case Control::Slider:
-    case Control::SliderNoTextBox: {
-        addLabelledCell(parameter, name);
-        auto* slider = new Slider(scroll_, controlId, sliderPosition(parameter->getNormalizedValue()));
-        // Wide enough to set a value by hand; the toolkit's own is tiny.
-        slider->SetMinSize(wxSize(150, -1));
-        slider->listener = this;
-        grid_->Add(slider, 1, wxEXPAND, 5);
-        Bind(wxEVT_SLIDER, &GUIGeneric::onControlEvent, this, controlId);
-        if (kind == toGUIKind(Control::Slider)) {
-            const int boxId = allocateId();
-            auto* box = new TextBox(scroll_, boxId, fromUtf8(ValueEntry::shownText(*parameter)), wxDefaultSize,
-                                    wxTE_PROCESS_ENTER);
-            box->Enable(parameter->getState());
-            grid_->Add(box, 1, wxEXPAND, 5);
-            if (!focus_)
-                focus_ = box;
-            sliderTextBoxes_[controlId] = box;
-            textBoxSliders_[boxId] = slider;
-            bindText(boxId, false);
-        }
-        return slider;
-    }
-    case Control::Checkbox: {
-        addLabelledCell(parameter, name);
-        auto* box = new CheckBox(scroll_, controlId, wxString());
-        bool value = false;
-        parameter->getValue(value);
-        box->SetValue(value);
-        box->listener = this;
-        grid_->Add(box, 1, wxALIGN_CENTER, 5);
-        Bind(wxEVT_CHECKBOX, &GUIGeneric::onControlEvent, this, controlId);
-        return box;
-    }
-    case Control::Choice: {
-        addLabelledCell(parameter, name);
-        makeChoice(parameter, controlId);
-        return FindWindow(controlId);
-    }
-    case Control::TextBox: {
-        addLabelledCell(parameter, name);
-        wxSize size = wxDefaultSize;
-        if (parameter->hasProperty("useLargeTextBox"))
-            size.x = 200;
-        if (parameter->hasProperty("useLargeTextBox400"))
-            size.x = 400;
-        if (parameter->hasProperty("useLargeTextBoxHeight"))
-            size.y = 80;
-        auto* box = new TextBox(scroll_, controlId, fromUtf8(valueText(*parameter)), size, wxTE_PROCESS_ENTER);
-        grid_->Add(box, 1, wxEXPAND, 5);
-        if (!focus_)
-            focus_ = box;
-        bindText(controlId, false);
-        return box;
-    }
-    case Control::TextArea: {
-        addLabelledCell(parameter, name);
-        auto* area = newTextArea(scroll_, controlId, valueText(*parameter),
-                                 wxTE_MULTILINE | wxTE_RICH | wxTE_PROCESS_ENTER | wxTE_AUTO_URL);
-        if (!focus_)
-            focus_ = area;
-        grid_->Add(area, 1, wxEXPAND, 5);
-        bindText(controlId, true);
-        return area;
-    }
-    case Control::Button:
-    case Control::CommandButton:
-    case Control::SwitchButton: {
-        addLabelledCell(parameter, name);
-        auto* button = new PButton(scroll_, controlId, _("Send command"));
-        if (kind == toGUIKind(Control::SwitchButton))
-            button->setNotifyOnPress(true);
-        grid_->Add(button, 1, 0, 5);
-        Bind(wxEVT_MENU, &GUIGeneric::onControlEvent, this, controlId);
-        return button;
-    }
-    case Control::FileSelector: {
-        addLabelledCell(parameter, name);
-        auto* selector = new FileSelectorPanel(scroll_, controlId, parameter, true);
-        grid_->Add(selector, 1, wxEXPAND, 0);
-        return selector;
-    }
-    case Control::MediaPoolShortcut: {
-        addLabelledCell(parameter, _("Add File(s) to MediaPool"));
-        auto* button = new PButton(scroll_, controlId, _("Select file(s)"));
-        grid_->Add(button, 1, 0, 5);
-        Bind(wxEVT_MENU, &GUIGeneric::onControlEvent, this, controlId);
-        return button;
-    }
-    case Control::ToggleButton: {
-        addLabelledCell(parameter, name);
-        const std::vector<std::string> choices = parameter->getChoices();
-        const bool own = choices.size() == 2;
-        auto* button = new PToggleButton(scroll_, controlId, own ? fromUtf8(choices[0]) : _("Activate"),
-                                         own ? fromUtf8(choices[1]) : _("Deactivate"));
-        grid_->Add(button, 1, 0, 5);
-        Bind(wxEVT_MENU, &GUIGeneric::onControlEvent, this, controlId);
-        return button;
-    }
-    case Control::Label:
-    case Control::LargeLabel:
-    case Control::MediumLabel: {
-        addLabelledCell(parameter, name);
-        const std::string text = valueText(*parameter);
-        auto* label = new StaticText(scroll_, controlId, fromUtf8(text));
-        if (kind != toGUIKind(Control::Label)) {
-            wxFont font(kind == toGUIKind(Control::LargeLabel) ? 40 : 20, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL,
-                        wxFONTWEIGHT_NORMAL, false, "Lucida Grande");
-            label->SetFont(font);
-            // The toolkit measures a label in its new font only once it is
-            // on screen; the row is laid out now and needs the whole text.
-            // A twentieth more leaves room for wider digits of later values.
-            const wxSize text = label->GetTextExtent(label->GetLabel());
-            label->SetMinSize(wxSize(text.x + text.x / 20 + 1, text.y));
-        }
-        wxSizerItem* item = grid_->Add(label, 1, wxEXPAND, 5);
-        if (kind == toGUIKind(Control::Label) && wxString::FromUTF8(text).length() <= 7) {
-            const wxFont font = label->GetFont();
-            const int points = font.IsOk() ? font.GetPointSize() : 0;
-            item->SetMinSize(4 * points, points);
-        }
-        return label;
-    }
-    case Control::LED:
-    case Control::GateLED: {
-        addLabelledCell(parameter, name);
-        auto* led = new LED2(scroll_, controlId, wxSize(12, 12), *wxRED);
-        grid_->Add(led, 1, wxALIGN_RIGHT | wxLEFT, 5);
-        leds_.push_back(led);
-        bool value = false;
-        if (kind == toGUIKind(Control::GateLED) && parameter->getValue(value) && value) {
-            led->state.mode = LEDState::Lit;
-            led->state.repaint = true;
-        }
-        return led;
-    }
-    case Control::Knob: {
-        auto* box = new wxBoxSizer(wxVERTICAL);
-        box->Add(new StaticText(scroll_, wxID_ANY, name), 1, wxALIGN_CENTER | wxLEFT, 5);
-        auto* knob = new PKnob(scroll_, controlId, wxSize(30, 30), sliderPosition(parameter->getNormalizedValue()));
-        knob->listener = this;
-        box->Add(knob, 1, wxALIGN_CENTER | wxLEFT, 5);
-        grid_->Add(box, 1, wxEXPAND, 5);
-        Bind(wxEVT_SLIDER, &GUIGeneric::onControlEvent, this, controlId);
-        return knob;
-    }
-    case Control::VerticalSlider: {
-        auto* column = new wxFlexGridSizer(1, 0, 0);
-        column->Add(new StaticText(scroll_, wxID_ANY, name), 1, wxALIGN_CENTER | wxLEFT, 5);
-        auto* slider = new Slider(scroll_, controlId, sliderPosition(1.0 - parameter->getNormalizedValue()),
-                                  wxSL_VERTICAL | wxSL_BOTH, true);
-        slider->listener = this;
-        column->Add(slider, 1, wxEXPAND | wxLEFT, 5);
-        grid_->Add(column, 1, wxEXPAND, 5);
-        Bind(wxEVT_SLIDER, &GUIGeneric::onControlEvent, this, controlId);
-        return slider;
-    }
-    default:
-        return nullptr;
-    }
-}
-
-void GUIGeneric::makeChoice(Parameter* parameter, int controlId)
-{
-    Choice* choice = nullptr;
-    if (parameter->getType() == Parameter::StringType) {
-        choice = new Choice(scroll_, controlId, wxSize(150, -1));
-    } else if (parameter->hasProperty("useCachedChoice")) {
-        std::string key;
-        if (!parameter->getProperty("cachedChoiceName", key))
-            key = module_->getTypeId() + "." + parameter->getName();
-        choice = new CachedChoice(scroll_, controlId, key);
-    } else {
-        choice = new Choice(scroll_, controlId);
-    }
-    choice->listener = this;
-    grid_->Add(choice, 1, wxEXPAND, 5);
-    fillChoice(choice, parameter);
-    Bind(wxEVT_CHOICE, &GUIGeneric::onControlEvent, this, controlId);
-
-    static const char* const kinds[3] = {"isMediaPoolAudio", "isMediaPoolMIDI", "isMediaPoolPVOC"};
-    for (int k = 0; k < 3; ++k)
-        if (parameter->hasProperty(kinds[k]))
-            shortcutIds_[k].push_back(parameter->getId());
 }
 
 void GUIGeneric::fillChoice(wxWindow* control, Parameter* parameter)
@@ -579,6 +371,37 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event)
     }
 }
 
+// An integer parameter's slider moves only when its position no longer
+// stands for the value: a position between two steps stays where the user
+// put it.
+void GUIGeneric::showSlider(Parameter* parameter, Slider* slider, int controlId)
+{
+    bool move = true;
+    if (parameter->getType() == Parameter::IntType) {
+        double shown = 0.0;
+        int value = 0;
+        parameter->getValue(value);
+        if (parameter->denormalize(shown, slider->normalizedPosition()))
+            move = Parameter::toInteger(shown) != value;
+    }
+    if (move)
+        slider->SetValue(slider->positionOf(parameter->getNormalizedValue()));
+    if (TextBox* box = textBoxOfSlider(controlId)) {
+        box->SetValue(fromUtf8(ValueEntry::shownText(*parameter)));
+        box->Enable(parameter->getState());
+    }
+}
+
+void GUIGeneric::showToggled(PButton* button, bool flag)
+{
+    button->setToggled(flag);
+    button->setFaceState(flag ? PButtonState::Down : PButtonState::Up);
+    if (!flag && button->HasCapture())
+        button->ReleaseMouse();
+    button->Refresh(false);
+    button->Update();
+}
+
 void GUIGeneric::parametersChanged(const std::set<int>& ids)
 {
     Parameter* statusCandidate = nullptr;
@@ -594,25 +417,10 @@ void GUIGeneric::parametersChanged(const std::set<int>& ids)
         switch (static_cast<Control>(entry->second.kind)) {
         case Control::Slider:
         case Control::SliderNoTextBox:
-        case Control::VerticalSlider: {
-            auto* slider = static_cast<Slider*>(control);
-            bool move = true;
-            if (parameter->getType() == Parameter::IntType) {
-                double shown = 0.0;
-                int value = 0;
-                parameter->getValue(value);
-                if (parameter->denormalize(shown, slider->normalizedPosition()))
-                    move = Parameter::toInteger(shown) != value;
-            }
-            if (move)
-                slider->SetValue(slider->positionOf(parameter->getNormalizedValue()));
-            if (TextBox* box = textBoxOfSlider(entry->second.controlId)) {
-                box->SetValue(fromUtf8(ValueEntry::shownText(*parameter)));
-                box->Enable(parameter->getState());
-            }
+        case Control::VerticalSlider:
+            showSlider(parameter, static_cast<Slider*>(control), entry->second.controlId);
             statusCandidate = parameter;
             break;
-        }
         case Control::Checkbox:
             parameter->getValue(flag);
             static_cast<wxCheckBox*>(control)->SetValue(flag);
@@ -636,17 +444,10 @@ void GUIGeneric::parametersChanged(const std::set<int>& ids)
             static_cast<FileSelectorPanel*>(control)->setPath(valueText(*parameter));
             break;
         case Control::ToggleButton:
-        case Control::SwitchButton: {
-            auto* button = static_cast<PButton*>(control);
+        case Control::SwitchButton:
             parameter->getValue(flag);
-            button->setToggled(flag);
-            button->setFaceState(flag ? PButtonState::Down : PButtonState::Up);
-            if (!flag && button->HasCapture())
-                button->ReleaseMouse();
-            button->Refresh(false);
-            button->Update();
+            showToggled(static_cast<PButton*>(control), flag);
             break;
-        }
         case Control::Label:
         case Control::LargeLabel:
         case Control::MediumLabel:

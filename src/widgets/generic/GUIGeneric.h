@@ -1,15 +1,18 @@
 #pragma once
 #include "model/context/GUIContainer.h"
+#include "model/parameters/Control.h"
 #include "widgets/controls/ControlListener.h"
 
 #include <wx/panel.h>
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 class LED2;
+class PButton;
 class Slider;
 class TextBox;
 class wxFlexGridSizer;
@@ -86,12 +89,39 @@ public:
     wxWindow* focusControl() const { return focus_; }
 
 private:
+    // The maker of a control kind (GUIGenericControls.cpp): adds the row's
+    // cells to the grid and returns the control. A new kind is a row of
+    // controlMakers() plus its maker; a kind without a row makes nothing.
+    using ControlMaker = wxWindow* (GUIGeneric::*)(Parameter* parameter, int controlId, int kind);
+    struct MakerRow {
+        Control kind;
+        ControlMaker make;
+    };
+    static std::span<const MakerRow> controlMakers();
+    static int sliderPosition(double normalized);
+    static std::string valueText(const Parameter& parameter);
+
     int allocateId();
     void addRow(Parameter* parameter, int id, int kind, int rowWidth);
     wxWindow* makeControl(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeSlider(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeCheckbox(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeChoice(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeTextBox(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeTextArea(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeCommandButton(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeFileSelector(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeMediaPoolShortcut(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeToggleButton(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeLabel(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeLED(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeKnob(Parameter* parameter, int controlId, int kind);
+    wxWindow* makeVerticalSlider(Parameter* parameter, int controlId, int kind);
     wxWindow* addLabelledCell(Parameter* parameter, const wxString& label);
-    void makeChoice(Parameter* parameter, int controlId);
+    wxWindow* addNameCell(Parameter* parameter);
     void fillChoice(wxWindow* control, Parameter* parameter);
+    void showSlider(Parameter* parameter, Slider* slider, int controlId);
+    static void showToggled(PButton* button, bool flag);
     void resyncChoice(wxWindow* control, Parameter* parameter);
     void commitSliderText(int textBoxId, Slider* slider);
     void commitTextBox(Parameter* parameter, wxWindow* control);

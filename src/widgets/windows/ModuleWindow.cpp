@@ -101,9 +101,7 @@ ModuleWindow::ModuleWindow(Nodlet* module, const NodletRect& saved, wxWindow* pa
 
     Bind(wxEVT_CLOSE_WINDOW, &ModuleWindow::onClose, this, FrameId);
     Bind(wxEVT_MOVE, &ModuleWindow::onMove, this, FrameId);
-    Bind(wxEVT_MENU, &ModuleWindow::onPresetCommand, this, RandomId, PresetSaveId);
-    Bind(wxEVT_MENU, &ModuleWindow::onPresetCommand, this, PresetAddCopyReadOnlyId, PresetRemoveId);
-    Bind(wxEVT_CHOICE, &ModuleWindow::onPresetCommand, this, PresetChoiceId);
+    bindPresetCommands();
     Bind(wxEVT_MENU, &ModuleWindow::onBarCommand, this, RenameId);
     Bind(wxEVT_MENU, &ModuleWindow::onBarCommand, this, LearnId);
     Bind(wxEVT_CHOICE, &ModuleWindow::onBarCommand, this, ModeId);

@@ -142,8 +142,7 @@ public:
     MIDIParamsSource* getLearnSource() const { return learnSource_; }
     std::string getStatusText() const;
 
-    // The window's command handlers, also for tests that press them.
-    void onPresetCommand(wxCommandEvent& event);
+    // The module bar's command handler, also for tests that press it.
     void onBarCommand(wxCommandEvent& event);
 
     // What the presets commands do once their dialog was answered (also for
@@ -172,7 +171,25 @@ private:
     void handleBuiltInChange(int id);
     Nodlet* modeModule() const;
 
-    // Presets (ModuleWindowPresets.cpp).
+    // Presets (ModuleWindowPresets.cpp): one handler per command of the
+    // presets bar and its menu, each bound to its ids by bindPresetCommands.
+    void bindPresetCommands();
+    void onPresetChosen(wxCommandEvent& event);
+    void onPresetRename(wxCommandEvent& event);
+    void onPresetAdd(wxCommandEvent& event);
+    // "Add Copy" and "Add Copy (read-only)".
+    void onPresetAddCopy(wxCommandEvent& event);
+    // "Add N" and "Add N copies".
+    void onPresetAddN(wxCommandEvent& event);
+    void onPresetRemove(wxCommandEvent& event);
+    void onPresetLoad(wxCommandEvent& event);
+    void onPresetSave(wxCommandEvent& event);
+    void onPresetOrganize(wxCommandEvent& event);
+    void onPresetRemoveMultiple(wxCommandEvent& event);
+    void onRandomOrMutate(wxCommandEvent& event);
+    void onLock(wxCommandEvent& event);
+    void onParams(wxCommandEvent& event);
+    int selectedPreset() const;
     void enablePresetCommands(bool enable);
     void appendPreset(uint32_t index);
     void announcePreset(int32_t index);

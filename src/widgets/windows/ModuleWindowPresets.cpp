@@ -208,123 +208,152 @@ bool ModuleWindow::savePresetsTo(const std::string& path)
     return true;
 }
 
-void ModuleWindow::onPresetCommand(wxCommandEvent& event)
+void ModuleWindow::bindPresetCommands()
 {
-    const int selected = presetChoice_ ? presetChoice_->GetSelection() : wxNOT_FOUND;
-    switch (event.GetId()) {
-    case PresetChoiceId: {
-        Parameter* number = module_->getParameter(Nodlet::ParamPresetNumber);
-        if (!number || selected == wxNOT_FOUND)
-            break;
-        number->setValue(selected);
-        if (learning_)
-            setLearnTarget(number);
-        module_->fireParameterUpdate(number, true);
-        break;
-    }
-    case PresetRenameId: {
-        if (selected == wxNOT_FOUND)
-            break;
-        RenameDialog dialog(this, presetChoice_->GetString(static_cast<unsigned>(selected)));
-        if (dialog.ShowModal() != wxID_OK)
-            break;
-        presetChoice_->SetString(static_cast<unsigned>(selected), dialog.value);
-        presetChoice_->SetSelection(selected);
-        refitBar(presetsBar_);
-        module_->renamePreset(static_cast<uint32_t>(selected), dialog.value.utf8_string());
-        break;
-    }
-    case PresetAddId: {
-        const int i = module_->addPreset(false, true) - 1;
-        if (i < 0)
-            break;
-        module_->resetPresetToDefaults(static_cast<uint32_t>(i));
-        appendPreset(static_cast<uint32_t>(i));
-        announcePreset(i);
-        break;
-    }
-    case PresetAddCopyId:
-    case PresetAddCopyReadOnlyId: {
-        const int source = sourcePreset();
-        const int i = module_->addPreset(event.GetId() == PresetAddCopyReadOnlyId, true) - 1;
-        if (i < 0)
-            break;
-        if (source != wxNOT_FOUND)
-            module_->copyPreset(static_cast<uint32_t>(source), static_cast<uint32_t>(i));
-        appendPreset(static_cast<uint32_t>(i));
-        announcePreset(i);
-        break;
-    }
-    case PresetAddNId:
-    case PresetAddNCopiesId: {
-        SelectedIntegerEntryDialog dialog(_("Add Presets"), _("Number of presets"));
-        if (dialog.ShowModal() == wxID_OK)
-            addPresets(dialog.number, event.GetId() == PresetAddNCopiesId);
-        break;
-    }
-    case PresetRemoveId: {
-        if (selected == wxNOT_FOUND)
-            break;
-        const uint32_t left = module_->deletePreset(static_cast<uint32_t>(selected));
-        presetChoice_->Delete(static_cast<unsigned>(selected));
-        if (left == 0)
-            enablePresetCommands(false);
-        break;
-    }
-    case PresetLoadId: {
-        wxFileDialog dialog(this, _("Select a file"), wxString::FromUTF8(presetsStartFolder()), wxString(),
-                            "Nodlet Presets files (*.nprs)|*.nprs", wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
-                            "filedlg");
-        if (dialog.ShowModal() == wxID_OK)
-            loadPresetsFrom(dialog.GetPath().utf8_string());
-        break;
-    }
-    case PresetSaveId: {
-        wxFileDialog dialog(this, _("Select a file"), wxString::FromUTF8(presetsStartFolder()),
-                            wxString::FromUTF8(module_->getTypeId() + ".nprs"), "Nodlet Presets files (*.nprs)|*.nprs",
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
-        if (dialog.ShowModal() == wxID_OK)
-            savePresetsTo(dialog.GetPath().utf8_string());
-        break;
-    }
-    case RandomId:
-    case MutateId: {
-        Parameter* p = module_->getParameter(event.GetId() == RandomId ? Nodlet::ParamRandomize : Nodlet::ParamMutate);
-        if (!p)
-            break;
-        module_->setParameterBool(p, true);
-        if (learning_)
-            setLearnTarget(p);
-        module_->fireParameterUpdate(p, true);
-        break;
-    }
-    case PresetOrganizeId: {
-        // The module refreshes the choice itself when the order changes.
-        PresetsDialog dialog(this, module_);
-        dialog.ShowModal();
-        break;
-    }
-    case PresetRemoveMultipleId: {
-        const size_t before = module_->getPresets().size();
-        DeletePresetsDialog dialog(this, module_);
-        dialog.ShowModal();
-        if (module_->getPresets().size() != before)
-            updatePresetControls();
-        break;
-    }
-    case LockId: {
-        LockedParametersDialog dialog(this, module_);
-        dialog.ShowModal();
-        break;
-    }
-    case ParamsId: {
-        ParameterPropertiesDialog dialog(this, module_);
-        dialog.ShowModal();
-        break;
-    }
-    default:
-        break;
-    }
+    Bind(wxEVT_CHOICE, &ModuleWindow::onPresetChosen, this, PresetChoiceId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetRename, this, PresetRenameId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetAdd, this, PresetAddId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetAddCopy, this, PresetAddCopyId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetAddCopy, this, PresetAddCopyReadOnlyId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetAddN, this, PresetAddNId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetAddN, this, PresetAddNCopiesId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetRemove, this, PresetRemoveId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetLoad, this, PresetLoadId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetSave, this, PresetSaveId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetOrganize, this, PresetOrganizeId);
+    Bind(wxEVT_MENU, &ModuleWindow::onPresetRemoveMultiple, this, PresetRemoveMultipleId);
+    Bind(wxEVT_MENU, &ModuleWindow::onRandomOrMutate, this, RandomId);
+    Bind(wxEVT_MENU, &ModuleWindow::onRandomOrMutate, this, MutateId);
+    Bind(wxEVT_MENU, &ModuleWindow::onLock, this, LockId);
+    Bind(wxEVT_MENU, &ModuleWindow::onParams, this, ParamsId);
+}
+
+int ModuleWindow::selectedPreset() const
+{
+    return presetChoice_ ? presetChoice_->GetSelection() : wxNOT_FOUND;
+}
+
+void ModuleWindow::onPresetChosen(wxCommandEvent&)
+{
+    const int selected = selectedPreset();
+    Parameter* number = module_->getParameter(Nodlet::ParamPresetNumber);
+    if (!number || selected == wxNOT_FOUND)
+        return;
+    number->setValue(selected);
+    if (learning_)
+        setLearnTarget(number);
+    module_->fireParameterUpdate(number, true);
+}
+
+void ModuleWindow::onPresetRename(wxCommandEvent&)
+{
+    const int selected = selectedPreset();
+    if (selected == wxNOT_FOUND)
+        return;
+    RenameDialog dialog(this, presetChoice_->GetString(static_cast<unsigned>(selected)));
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    presetChoice_->SetString(static_cast<unsigned>(selected), dialog.value);
+    presetChoice_->SetSelection(selected);
+    refitBar(presetsBar_);
+    module_->renamePreset(static_cast<uint32_t>(selected), dialog.value.utf8_string());
+}
+
+void ModuleWindow::onPresetAdd(wxCommandEvent&)
+{
+    const int i = module_->addPreset(false, true) - 1;
+    if (i < 0)
+        return;
+    module_->resetPresetToDefaults(static_cast<uint32_t>(i));
+    appendPreset(static_cast<uint32_t>(i));
+    announcePreset(i);
+}
+
+void ModuleWindow::onPresetAddCopy(wxCommandEvent& event)
+{
+    const int source = sourcePreset();
+    const int i = module_->addPreset(event.GetId() == PresetAddCopyReadOnlyId, true) - 1;
+    if (i < 0)
+        return;
+    if (source != wxNOT_FOUND)
+        module_->copyPreset(static_cast<uint32_t>(source), static_cast<uint32_t>(i));
+    appendPreset(static_cast<uint32_t>(i));
+    announcePreset(i);
+}
+
+void ModuleWindow::onPresetAddN(wxCommandEvent& event)
+{
+    SelectedIntegerEntryDialog dialog(_("Add Presets"), _("Number of presets"));
+    if (dialog.ShowModal() == wxID_OK)
+        addPresets(dialog.number, event.GetId() == PresetAddNCopiesId);
+}
+
+void ModuleWindow::onPresetRemove(wxCommandEvent&)
+{
+    const int selected = selectedPreset();
+    if (selected == wxNOT_FOUND)
+        return;
+    const uint32_t left = module_->deletePreset(static_cast<uint32_t>(selected));
+    presetChoice_->Delete(static_cast<unsigned>(selected));
+    if (left == 0)
+        enablePresetCommands(false);
+}
+
+void ModuleWindow::onPresetLoad(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, _("Select a file"), wxString::FromUTF8(presetsStartFolder()), wxString(),
+                        "Nodlet Presets files (*.nprs)|*.nprs", wxFD_OPEN, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    if (dialog.ShowModal() == wxID_OK)
+        loadPresetsFrom(dialog.GetPath().utf8_string());
+}
+
+void ModuleWindow::onPresetSave(wxCommandEvent&)
+{
+    wxFileDialog dialog(this, _("Select a file"), wxString::FromUTF8(presetsStartFolder()),
+                        wxString::FromUTF8(module_->getTypeId() + ".nprs"), "Nodlet Presets files (*.nprs)|*.nprs",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() == wxID_OK)
+        savePresetsTo(dialog.GetPath().utf8_string());
+}
+
+void ModuleWindow::onPresetOrganize(wxCommandEvent&)
+{
+    // The module refreshes the choice itself when the order changes.
+    PresetsDialog dialog(this, module_);
+    dialog.ShowModal();
+}
+
+void ModuleWindow::onPresetRemoveMultiple(wxCommandEvent&)
+{
+    const size_t before = module_->getPresets().size();
+    DeletePresetsDialog dialog(this, module_);
+    dialog.ShowModal();
+    if (module_->getPresets().size() != before)
+        updatePresetControls();
+}
+
+void ModuleWindow::onRandomOrMutate(wxCommandEvent& event)
+{
+    Parameter* p = module_->getParameter(event.GetId() == RandomId ? Nodlet::ParamRandomize : Nodlet::ParamMutate);
+    if (!p)
+        return;
+    module_->setParameterBool(p, true);
+    if (learning_)
+        setLearnTarget(p);
+    module_->fireParameterUpdate(p, true);
+}
+
+void ModuleWindow::onLock(wxCommandEvent&)
+{
+    LockedParametersDialog dialog(this, module_);
+    dialog.ShowModal();
+}
+
+void ModuleWindow::onParams(wxCommandEvent&)
+{
+    ParameterPropertiesDialog dialog(this, module_);
+    dialog.ShowModal();
 }
 
 } // namespace tarvik

@@ -47,7 +47,7 @@ void choose(AUGUI& window, int id)
 void press(AUGUI& window, int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);
-    window.onCommand(event);
+    window.GetEventHandler()->ProcessEvent(event);
 }
 
 class AUGUITest : public GuiTest {

@@ -451,7 +451,7 @@ TEST_F(ModuleWindowTest, PresetsAddStoreRecallSaveAndLoadThroughTheWindow)
 
     auto press = [&](int id) {
         wxCommandEvent event(wxEVT_MENU, id);
-        window->onPresetCommand(event);
+        window->GetEventHandler()->ProcessEvent(event);
         tick(window);
     };
     // Remove and Rename with nothing selected do nothing.
@@ -474,7 +474,7 @@ TEST_F(ModuleWindowTest, PresetsAddStoreRecallSaveAndLoadThroughTheWindow)
     // Recall preset 0 from the choice: its stored 0.25 comes back.
     choice->SetSelection(0);
     wxCommandEvent selected(wxEVT_CHOICE, ModuleWindow::PresetChoiceId);
-    window->onPresetCommand(selected);
+    window->GetEventHandler()->ProcessEvent(selected);
     tick(window);
     double level = 0.0;
     module.level->getValue(level);

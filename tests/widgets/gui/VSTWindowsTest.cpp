@@ -214,7 +214,7 @@ TEST_F(VSTWindowsTest, MidiLearnLinksAControllerToAPluginParameter)
     ASSERT_NE(window, nullptr);
 
     wxCommandEvent learn(wxEVT_MENU, VSTWindowFrame::LearnId);
-    window->onCommand(learn);
+    window->GetEventHandler()->ProcessEvent(learn);
     ASSERT_TRUE(window->learn().isLearning());
     EXPECT_TRUE(window->getLearnButton()->isToggled());
 
@@ -237,7 +237,7 @@ TEST_F(VSTWindowsTest, MidiLearnLinksAControllerToAPluginParameter)
     EXPECT_EQ(control->params[2], 0.0f) << "the controller drives the plug-in's parameter";
 
     ParameterPool::instance()->unlinkParameter(mix);
-    window->onCommand(learn);
+    window->GetEventHandler()->ProcessEvent(learn);
     EXPECT_FALSE(window->learn().isLearning());
     EXPECT_FALSE(window->getLearnButton()->isToggled());
     module.closeGUI();

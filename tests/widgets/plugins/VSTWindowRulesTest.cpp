@@ -1,7 +1,7 @@
 #include "hosts/common/PluginEditorGeometry.h"
 #include "widgets/plugins/common/EditorFrameLayout.h"
+#include "widgets/plugins/common/EditorFrameStyle.h"
 #include "widgets/plugins/vst2/GenericRowRules.h"
-#include "widgets/plugins/vst2/VSTGui2.h"
 #include "widgets/plugins/vst2/VSTKeyMap.h"
 #include "widgets/plugins/vst2/VSTWindowFrame.h"
 
@@ -116,16 +116,16 @@ TEST(VSTWindowFrameTest, EditorFrameFloatsWhenAskedAndResizesOnlyWithManualResiz
 {
     wxWindow* parent = reinterpret_cast<wxWindow*>(1);
     VSTWindowFactories::EditorFrame frame;
-    long style = VSTGui2::editorFrameStyle(frame, parent);
+    long style = EditorFrameStyle::of(frame, parent);
     EXPECT_EQ(style & (wxRESIZE_BORDER | wxMAXIMIZE_BOX), 0);
     EXPECT_EQ(style & wxFRAME_FLOAT_ON_PARENT, 0);
     EXPECT_NE(style & wxFRAME_NO_TASKBAR, 0);
     frame.floatOnParent = true;
     frame.resizable = true;
-    style = VSTGui2::editorFrameStyle(frame, parent);
+    style = EditorFrameStyle::of(frame, parent);
     EXPECT_EQ(style & (wxRESIZE_BORDER | wxMAXIMIZE_BOX), wxRESIZE_BORDER | wxMAXIMIZE_BOX);
     EXPECT_NE(style & wxFRAME_FLOAT_ON_PARENT, 0);
-    EXPECT_EQ(VSTGui2::editorFrameStyle(frame, nullptr) & wxFRAME_FLOAT_ON_PARENT, 0) << "nothing to float on";
+    EXPECT_EQ(EditorFrameStyle::of(frame, nullptr) & wxFRAME_FLOAT_ON_PARENT, 0) << "nothing to float on";
 }
 
 TEST(VSTWindowFrameTest, SavedBankOrProgramTakesTheExtensionOfTheChosenFilter)

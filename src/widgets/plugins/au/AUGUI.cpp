@@ -78,10 +78,6 @@ AUGUI::AUGUI(NodletAU* module, wxWindow* parent, const wxString& title, const wx
     getPresetRenameButton()->Enable(false);
     getLoadButton()->Enable(false);
 
-    for (int id : {PresetRenameId, LoadId, SaveId, ParamsId, LockId, RandomId, MutateId, RenameId, LearnId})
-        Bind(wxEVT_MENU, &AUGUI::onCommand, this, id);
-    for (int id : {ModeId, SyncId})
-        Bind(wxEVT_CHOICE, &AUGUI::onCommand, this, id);
     Bind(wxEVT_CLOSE_WINDOW, &AUGUI::onClose, this);
     bindMove();
 
@@ -292,35 +288,6 @@ void AUGUI::refreshView(const std::set<int32_t>& ids, bool all)
     }
     if (!moduleIds.empty())
         genericView_->parametersChanged(moduleIds);
-}
-
-void AUGUI::onCommand(wxCommandEvent& event)
-{
-    if (!module_)
-        return;
-    const int id = event.GetId();
-    switch (id) {
-    case LoadId:
-        loadPreset();
-        break;
-    case PresetRenameId:
-        renamePreset();
-        break;
-    case SaveId:
-        savePreset();
-        break;
-    default:
-        // The tools' own switches show as soon as they are set.
-        if (id == RandomId || id == MutateId)
-            queueParameterChange(id == RandomId ? Nodlet::ParamRandomize : Nodlet::ParamMutate);
-        if (rowCommand(event))
-            break;
-        if (std::find(presetItemIds_.begin(), presetItemIds_.end(), id) != presetItemIds_.end())
-            choosePreset(id);
-        else
-            event.Skip();
-        break;
-    }
 }
 
 void AUGUI::renamePreset()

@@ -84,9 +84,6 @@ public:
     // Listeners
     void parameterUpdated(Parameter* parameter) override { learnTouched(parameter); }
 
-    // The actions by id (also for tests, which press them).
-    void onCommand(wxCommandEvent& event);
-
     NodletAU* getModule() const { return module_; }
     PPullUpButton* getPresetButton() const { return presetButton_; }
     const std::string& presetLabel() const { return presetLabel_; }
@@ -105,10 +102,15 @@ private:
     void followView();
     void setPresetLabel(const std::string& label);
     void enableUserButtons(int32_t index);
+    // A preset menu item (bound on the preset row for the items' ids); an
+    // id the rows also bound goes on to their command.
+    void onPresetItem(wxCommandEvent& event);
     void choosePreset(int id);
-    void renamePreset();
-    void loadPreset();
-    void savePreset();
+    void renamePreset() override;
+    void loadPreset() override;
+    void savePreset() override;
+    // The tools' own switches show as soon as they are set.
+    void switchSet(int parameterId) override { queueParameterChange(parameterId); }
     void learnTargets(bool learning) override;
     void showLearnStatus(const std::string& text) override;
     void presetNumberChanged(int value) override { selectPreset(value); }

@@ -81,7 +81,7 @@ void AUGUI::buildPresetMenu()
     presetButton_->menu = nullptr;
     delete presetMenu_;
     for (int id : presetItemIds_)
-        presetRow_->Unbind(wxEVT_MENU, &AUGUI::onCommand, this, id);
+        presetRow_->Unbind(wxEVT_MENU, &AUGUI::onPresetItem, this, id);
     presetItemIds_.clear();
 
     const AUPresetMenuTree tree(presetPaths_);
@@ -89,7 +89,7 @@ void AUGUI::buildPresetMenu()
     appendPresetMenu(presetMenu_, tree.root());
     presetItemIds_ = tree.itemIds();
     for (int id : presetItemIds_)
-        presetRow_->Bind(wxEVT_MENU, &AUGUI::onCommand, this, id);
+        presetRow_->Bind(wxEVT_MENU, &AUGUI::onPresetItem, this, id);
     if (const AUPresetMenuTree::Node* current = tree.findItem(currentPresetIndex_))
         setPresetLabel(current->label);
     presetButton_->menu = presetMenu_;
@@ -115,6 +115,14 @@ void AUGUI::selectPreset(int32_t index)
         if (wxMenuItem* item = presetMenu_->FindItem(AUPresetMenuTree::kFirstItemId + index))
             setPresetLabel(AUPresetMenuTree::withoutMnemonics(item->GetItemLabel().utf8_string()));
     enableUserButtons(index);
+}
+
+void AUGUI::onPresetItem(wxCommandEvent& event)
+{
+    if (isRowId(event.GetId()))
+        event.Skip();
+    else if (module_)
+        choosePreset(event.GetId());
 }
 
 void AUGUI::choosePreset(int id)

@@ -52,25 +52,23 @@ void PluginWindowRows::buildPresetRow(int id, const std::function<wxWindow*(PToo
 {
     presetRow_ = new PToolBar(this, id, wxSize(20, 24));
     presetRow_->addControl(presetControl(presetRow_));
-    presetRenameButton_ = new PButton(presetRow_, PresetRenameId, _("Rename"));
-    presetRow_->addControl(presetRenameButton_);
-    loadButton_ = new PButton(presetRow_, LoadId, _("Load"));
-    presetRow_->addControl(loadButton_);
-    saveButton_ = new PButton(presetRow_, SaveId, _("Save"));
-    presetRow_->addControl(saveButton_);
-    presetRow_->addControl(new PButton(presetRow_, ParamsId, _("Params")));
-    presetRow_->addControl(new PButton(presetRow_, LockId, _("Lock")));
-    presetRow_->addControl(new PButton(presetRow_, RandomId, _("Random")));
-    presetRow_->addControl(new PButton(presetRow_, MutateId, _("Mutate")));
+    presetRenameButton_ = addButton(presetRow_, PresetRenameId, _("Rename"), [this] { renamePreset(); });
+    loadButton_ = addButton(presetRow_, LoadId, _("Load"), [this] { loadPreset(); });
+    saveButton_ = addButton(presetRow_, SaveId, _("Save"), [this] { savePreset(); });
+    addButton(presetRow_, ParamsId, _("Params"), [this] { showParameterProperties(); });
+    addButton(presetRow_, LockId, _("Lock"), [this] { showLockedParameters(); });
+    addButton(presetRow_, RandomId, _("Random"), [this] { setSwitch(Nodlet::ParamRandomize); });
+    addButton(presetRow_, MutateId, _("Mutate"), [this] { setSwitch(Nodlet::ParamMutate); });
     presetRow_->fitToRow();
 }
 
 void PluginWindowRows::buildModuleRow(int id, int syncLabelId, int syncWidth)
 {
     moduleRow_ = new PToolBar(this, id, wxSize(20, 24));
-    moduleRow_->addControl(new PButton(moduleRow_, RenameId, _("Rename")));
+    addButton(moduleRow_, RenameId, _("Rename"), [this] { renameModule(); });
     learnButton_ = new PToggleButton(moduleRow_, LearnId, _("MIDI Learn"), _("Learning"));
     moduleRow_->addControl(learnButton_);
+    bindRowId(wxEVT_MENU, LearnId, [this] { toggleLearning(); });
     wxSizer* row = moduleRow_->GetSizer();
     row->Add(2, 2);
     moduleRow_->addControl(new StaticText(moduleRow_, wxID_ANY, _("Mode")));
@@ -78,14 +76,38 @@ void PluginWindowRows::buildModuleRow(int id, int syncLabelId, int syncWidth)
     modeChoice_->listener = this;
     ModuleWindowParts::fillModeChoice(modeChoice_, rowsModule_->getParameter(Nodlet::ParamMode));
     moduleRow_->addControl(modeChoice_);
+    bindRowId(wxEVT_CHOICE, ModeId, [this] { setModeFromChoice(); });
     row->Add(2, 2);
     syncLabel_ = new StaticText(moduleRow_, syncLabelId, _("Sync"));
     moduleRow_->addControl(syncLabel_);
     syncChoice_ = new Choice(moduleRow_, SyncId, wxSize(syncWidth, -1));
     moduleRow_->addControl(syncChoice_);
+    bindRowId(wxEVT_CHOICE, SyncId, [this] { syncList_.followChosen(); });
     syncList_ = SyncSourceList(syncChoice_, rowsModule_);
     fillSyncChoice();
     moduleRow_->fitToRow();
+}
+
+PButton* PluginWindowRows::addButton(PToolBar* row, int id, const wxString& label, std::function<void()> action)
+{
+    auto* button = new PButton(row, id, label);
+    row->addControl(button);
+    bindRowId(wxEVT_MENU, id, std::move(action));
+    return button;
+}
+
+void PluginWindowRows::bindRowId(const wxEventTypeTag<wxCommandEvent>& type, int id, std::function<void()> action)
+{
+    // On the frame, where the toolkit's commands end up and tests send them.
+    // A window that let its module go does nothing.
+    Bind(
+        type,
+        [this, action = std::move(action)](wxCommandEvent&) {
+            if (rowsModule_)
+                action();
+        },
+        id);
+    rowIds_.insert(id);
 }
 
 void PluginWindowRows::fillSyncChoice()
@@ -181,55 +203,53 @@ void PluginWindowRows::commit(Parameter* parameter)
     rowsModule_->fireParameterUpdate(parameter, true);
 }
 
-bool PluginWindowRows::rowCommand(const wxCommandEvent& event)
+bool PluginWindowRows::isRowId(int id) const
 {
-    if (!rowsModule_)
-        return false;
-    switch (event.GetId()) {
-    case ParamsId: {
-        ParameterPropertiesDialog dialog(this, rowsModule_);
-        dialog.ShowModal();
-        return true;
+    return rowIds_.count(id) != 0;
+}
+
+void PluginWindowRows::showParameterProperties()
+{
+    ParameterPropertiesDialog dialog(this, rowsModule_);
+    dialog.ShowModal();
+}
+
+void PluginWindowRows::showLockedParameters()
+{
+    LockedParametersDialog dialog(this, rowsModule_);
+    dialog.ShowModal();
+}
+
+void PluginWindowRows::setSwitch(int parameterId)
+{
+    switchSet(parameterId);
+    if (Parameter* p = rowsModule_->getParameter(parameterId)) {
+        rowsModule_->setParameterBool(p, true);
+        commit(p);
     }
-    case LockId: {
-        LockedParametersDialog dialog(this, rowsModule_);
-        dialog.ShowModal();
-        return true;
-    }
-    case RandomId:
-    case MutateId: {
-        const int id = event.GetId() == RandomId ? Nodlet::ParamRandomize : Nodlet::ParamMutate;
-        if (Parameter* p = rowsModule_->getParameter(id)) {
-            rowsModule_->setParameterBool(p, true);
-            commit(p);
-        }
-        return true;
-    }
-    case RenameId: {
-        RenameDialog dialog(this, wxString::FromUTF8(rowsModule_->getName()));
-        if (dialog.ShowModal() == wxID_OK)
-            rowsModule_->requestRename(dialog.value.utf8_string());
-        return true;
-    }
-    case LearnId:
-        if (learn_.isLearning())
-            stopLearning();
-        else
-            startLearning();
-        return true;
-    case ModeId: {
-        Parameter* mode = rowsModule_->getParameter(Nodlet::ParamMode);
-        if (mode && modeChoice_->GetSelection() != wxNOT_FOUND) {
-            mode->setValue(modeChoice_->GetSelection());
-            commit(mode);
-        }
-        return true;
-    }
-    case SyncId:
-        syncList_.followChosen();
-        return true;
-    default:
-        return false;
+}
+
+void PluginWindowRows::renameModule()
+{
+    RenameDialog dialog(this, wxString::FromUTF8(rowsModule_->getName()));
+    if (dialog.ShowModal() == wxID_OK)
+        rowsModule_->requestRename(dialog.value.utf8_string());
+}
+
+void PluginWindowRows::toggleLearning()
+{
+    if (learn_.isLearning())
+        stopLearning();
+    else
+        startLearning();
+}
+
+void PluginWindowRows::setModeFromChoice()
+{
+    Parameter* mode = rowsModule_->getParameter(Nodlet::ParamMode);
+    if (mode && modeChoice_->GetSelection() != wxNOT_FOUND) {
+        mode->setValue(modeChoice_->GetSelection());
+        commit(mode);
     }
 }
 

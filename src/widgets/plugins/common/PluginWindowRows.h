@@ -31,8 +31,10 @@ class PToolBar;
 // "Random", "Mutate") and the module row ("Rename", "MIDI Learn", "Mode",
 // "Sync"), the actions of both but the format's preset ones, MIDI learn,
 // the sync-source list and its listeners, the built-in parameters followed
-// on the tick, and the frame's move. A format adds its preset control and
-// preset source, its editor, and how the frame closes.
+// on the tick, and the frame's move. Each control's command is bound on the
+// frame, under the control's id, where the control is made. A format adds
+// its preset control (and binds it) and preset source, the preset
+// "Rename", "Load" and "Save", its editor, and how the frame closes.
 //
 // Threads: GUI thread only.
 class PluginWindowRows : public wxFrame,
@@ -98,9 +100,9 @@ protected:
     // with presetControl the first control of the presets row; the window
     // then follows the instance's sync sources and their names.
     void buildRows(Nodlet* module, const RowLook& look, const std::function<wxWindow*(PToolBar*)>& presetControl);
-    // The row actions every format shares (not the preset control, the
-    // preset "Rename", "Load" and "Save"); false for any other id.
-    bool rowCommand(const wxCommandEvent& event);
+    // An id whose command the rows bound (a format's menu items may share
+    // one).
+    bool isRowId(int id) const;
     // The common tail of every control that sets a module parameter: learn
     // target while learning, then the module and its links are told.
     void commit(Parameter* parameter);
@@ -130,6 +132,12 @@ protected:
     // editor, its generic view) reach learnTouched, or stops them.
     virtual void learnTargets(bool) {}
     virtual void showLearnStatus(const std::string&) {}
+    // The format's preset "Rename", "Load" and "Save".
+    virtual void renamePreset() {}
+    virtual void loadPreset() {}
+    virtual void savePreset() {}
+    // "Random" or "Mutate" (the parameter's id) is about to be set.
+    virtual void switchSet(int) {}
 
     PToolBar* presetRow_ = nullptr;
     PToolBar* moduleRow_ = nullptr;
@@ -138,6 +146,14 @@ protected:
 private:
     void buildPresetRow(int id, const std::function<wxWindow*(PToolBar*)>& presetControl);
     void buildModuleRow(int id, int syncLabelId, int syncWidth);
+    PButton* addButton(PToolBar* row, int id, const wxString& label, std::function<void()> action);
+    void bindRowId(const wxEventTypeTag<wxCommandEvent>& type, int id, std::function<void()> action);
+    void showParameterProperties();
+    void showLockedParameters();
+    void setSwitch(int parameterId);
+    void renameModule();
+    void toggleLearning();
+    void setModeFromChoice();
     void fillSyncChoice();
     void startLearning();
     void untoggleLearn();
@@ -156,6 +172,7 @@ private:
     bool presetLearnable_ = true;
     bool followedSourceShown_ = true;
     bool listenersRegistered_ = false;
+    std::set<int> rowIds_;
 };
 
 } // namespace tarvik

@@ -2,6 +2,8 @@
 
 #include "hosts/common/PluginEditorGeometry.h"
 #include "hosts/vst2/NodletVST.h"
+#include "widgets/controls/text/StaticText.h"
+#include "widgets/plugins/common/EditorFrameStyle.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst2/VSTKeyMap.h"
@@ -12,19 +14,9 @@
 
 namespace tarvik {
 
-long VSTGui2::editorFrameStyle(const VSTWindowFactories::EditorFrame& frame, wxWindow* parent)
-{
-    long style = wxDEFAULT_FRAME_STYLE | wxFRAME_NO_TASKBAR;
-    if (frame.floatOnParent && parent)
-        style |= wxFRAME_FLOAT_ON_PARENT;
-    if (!frame.resizable)
-        style &= ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX);
-    return style;
-}
-
 VSTGui2::VSTGui2(NodletVST* module, wxWindow* parent, const VSTWindowFactories::EditorFrame& frame)
     : VSTWindowFrame(module, parent, wxPoint(frame.x, frame.y), wxSize(frame.width, frame.height),
-                     editorFrameStyle(frame, parent), PluginBarId, ModuleBarId)
+                     EditorFrameStyle::of(frame, parent), PluginBarId, ModuleBarId)
 {
     SetTitle(wxString::FromUTF8(frame.title));
     // Id 206 is the editor panel's here.

@@ -25,11 +25,6 @@ public:
     VSTGui2(NodletVST* module, wxWindow* parent, const VSTWindowFactories::EditorFrame& frame);
     ~VSTGui2() override;
 
-    // The frame's style: the toolkit's default with no task-bar entry,
-    // floating on the parent when asked, and without a resize border and
-    // maximise box unless manual resizing is on.
-    static long editorFrameStyle(const VSTWindowFactories::EditorFrame& frame, wxWindow* parent);
-
     // Accepted as every window's; refused but with a size, the frame only
     // takes the size where it is.
     bool setGeometry(const NodletRect& rect) override;

@@ -17,7 +17,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
-#include <initializer_list>
 #include <vector>
 
 namespace tarvik {
@@ -40,15 +39,12 @@ VSTWindowFrame::VSTWindowFrame(NodletVST* module, wxWindow* parent, const wxPoin
     buildRows(module, look, [this](PToolBar* row) {
         programChoice_ = new Choice(row, ProgramChoiceId, wxSize(140, -1));
         programChoice_->listener = this;
+        Bind(wxEVT_CHOICE, &VSTWindowFrame::onProgramChosen, this, ProgramChoiceId);
         return programChoice_;
     });
 
     Bind(wxEVT_CLOSE_WINDOW, &VSTWindowFrame::onClose, this, FrameId);
     bindMove();
-    for (int id : std::initializer_list<int>{ProgramRenameId, LoadId, SaveId, ParamsId, LockId, RandomId, MutateId, RenameId, LearnId})
-        Bind(wxEVT_MENU, &VSTWindowFrame::onCommand, this, id);
-    for (int id : std::initializer_list<int>{ProgramChoiceId, ModeId, SyncId})
-        Bind(wxEVT_CHOICE, &VSTWindowFrame::onCommand, this, id);
 }
 
 VSTWindowFrame::~VSTWindowFrame()
@@ -170,34 +166,17 @@ void VSTWindowFrame::loadOrSave(bool save)
         module_->loadFx(path);
 }
 
-void VSTWindowFrame::onCommand(wxCommandEvent& event)
+void VSTWindowFrame::onProgramChosen(wxCommandEvent&)
 {
-    switch (event.GetId()) {
-    case ProgramChoiceId: {
-        Parameter* preset = module_->getParameter(Nodlet::ParamPresetNumber);
-        const int selected = programChoice_->GetSelection();
-        if (!preset || selected == wxNOT_FOUND)
-            break;
-        preset->setValue(selected);
-        commit(preset);
-        break;
-    }
-    case ProgramRenameId:
-        renameProgram();
-        break;
-    case LoadId:
-        loadOrSave(false);
-        break;
-    case SaveId:
-        loadOrSave(true);
-        break;
-    default:
-        rowCommand(event);
-        break;
-    }
+    Parameter* preset = module_->getParameter(Nodlet::ParamPresetNumber);
+    const int selected = programChoice_->GetSelection();
+    if (!preset || selected == wxNOT_FOUND)
+        return;
+    preset->setValue(selected);
+    commit(preset);
 }
 
-void VSTWindowFrame::renameProgram()
+void VSTWindowFrame::renamePreset()
 {
     const int selected = programChoice_->GetSelection();
     if (selected == wxNOT_FOUND)

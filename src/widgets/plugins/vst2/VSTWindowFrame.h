@@ -61,8 +61,6 @@ public:
     Choice* getProgramChoice() const { return programChoice_; }
     PToolBar* getPluginBar() const { return presetRow_; }
     PToolBar* getModuleBar() const { return moduleRow_; }
-    // The row actions by control id (also for tests, which press them).
-    void onCommand(wxCommandEvent& event);
 
 protected:
     VSTWindowFrame(NodletVST* module, wxWindow* parent, const wxPoint& position, const wxSize& size, long style,
@@ -84,7 +82,11 @@ protected:
     std::atomic<bool> closing_{false};
 
 private:
-    void renameProgram();
+    void onProgramChosen(wxCommandEvent& event);
+    // The program's "Rename", the bank or program file's "Load" and "Save".
+    void renamePreset() override;
+    void loadPreset() override { loadOrSave(false); }
+    void savePreset() override { loadOrSave(true); }
     void onClose(wxCloseEvent& event);
     void loadOrSave(bool save);
 

@@ -7,6 +7,7 @@
 #include "widgets/buttons/PPullUpButton.h"
 #include "widgets/buttons/PToolBar.h"
 #include "widgets/dialogs/SelectedTextEntryDialog.h"
+#include "widgets/plugins/common/EditorFrameStyle.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
 #include "widgets/plugins/vst3/PresetMenuPlan.h"
@@ -28,16 +29,6 @@ void VST3GUI::registerFactory()
     });
 }
 
-long VST3GUI::frameStyle(const Frame& frame, wxWindow* parent)
-{
-    long style = wxDEFAULT_FRAME_STYLE | wxFRAME_NO_TASKBAR;
-    if (frame.floatOnParent && parent)
-        style |= wxFRAME_FLOAT_ON_PARENT;
-    if (!frame.resizable)
-        style &= ~(wxRESIZE_BORDER | wxMAXIMIZE_BOX);
-    return style;
-}
-
 VST3GUI::VST3GUI(NodletVST3* module, wxWindow* parent, const Frame& frame)
     : module_(module)
     , parent_(parent)
@@ -45,7 +36,7 @@ VST3GUI::VST3GUI(NodletVST3* module, wxWindow* parent, const Frame& frame)
     const int width = frame.width > 0 ? frame.width : 500;
     const int height = frame.height > 0 ? frame.height : 500;
     Create(parent, wxID_ANY, wxString::FromUTF8(frame.title), wxPoint(frame.x, frame.y), wxSize(width, height),
-           frameStyle(frame, parent), wxEmptyString);
+           EditorFrameStyle::of(frame, parent), wxEmptyString);
     buildRows(module, RowLook{}, [this](PToolBar* row) {
         presetButton_ = new PPullUpButton(row, PresetButtonId, wxSize(150, 22), wxEmptyString);
         return presetButton_;
@@ -59,9 +50,9 @@ VST3GUI::VST3GUI(NodletVST3* module, wxWindow* parent, const Frame& frame)
     resizeToView(width, height);
 
     Bind(wxEVT_CLOSE_WINDOW, &VST3GUI::onClose, this);
-    Bind(wxEVT_MENU, &VST3GUI::onCommand, this);
-    for (int id : {ModeId, SyncId})
-        Bind(wxEVT_CHOICE, &VST3GUI::onCommand, this, id);
+    // The toolkit calls the handler bound last first: bound after the rows'
+    // commands, this one sees every menu command before them.
+    Bind(wxEVT_MENU, &VST3GUI::onPresetItem, this);
     FloatingFrames::add(this);
 }
 
@@ -71,7 +62,7 @@ VST3GUI::~VST3GUI()
     FloatingFrames::remove(this);
     detachFromModule();
     Unbind(wxEVT_CLOSE_WINDOW, &VST3GUI::onClose, this);
-    Unbind(wxEVT_MENU, &VST3GUI::onCommand, this);
+    Unbind(wxEVT_MENU, &VST3GUI::onPresetItem, this);
 }
 
 void VST3GUI::detachFromModule()
@@ -225,25 +216,14 @@ void VST3GUI::savePreset()
         module_->savePresetFile(dialog.value.utf8_string());
 }
 
-void VST3GUI::onCommand(wxCommandEvent& event)
+void VST3GUI::onPresetItem(wxCommandEvent& event)
 {
-    const int id = event.GetId();
-    if (event.GetEventType() == wxEVT_CHOICE) {
-        rowCommand(event);
-        return;
-    }
     // A preset item's id (index + 1000) may equal a button's: what comes
     // from the preset menu is always a preset.
-    if (dynamic_cast<wxMenu*>(event.GetEventObject())) {
-        choosePreset(id);
-        return;
-    }
-    if (id == LoadId)
-        loadPreset();
-    else if (id == SaveId)
-        savePreset();
-    else if (!rowCommand(event))
-        choosePreset(id);
+    if (!dynamic_cast<wxMenu*>(event.GetEventObject()) && isRowId(event.GetId()))
+        event.Skip();
+    else
+        choosePreset(event.GetId());
 }
 
 void VST3GUI::choosePreset(int id)

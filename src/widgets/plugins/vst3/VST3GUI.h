@@ -41,10 +41,6 @@ public:
 
     // Installs the module's window factory. GUI start-up.
     static void registerFactory();
-    // The frame's style: the toolkit's default with no task-bar entry,
-    // floating on the parent when asked, and without a resize border and
-    // maximise box unless manual resizing is on.
-    static long frameStyle(const Frame& frame, wxWindow* parent);
 
     // GUIContainer
     // Built-in (negative) ids only; the plug-in shows its own parameters.
@@ -63,10 +59,6 @@ public:
     // MIDI learn: the parameter the user (or the plug-in's editor) moved.
     void parameterUpdated(Parameter* parameter) override { learnTouched(parameter); }
 
-    // The one handler of every button, menu item and choice (also for
-    // tests, which press them).
-    void onCommand(wxCommandEvent& event);
-
     NodletVST3* getModule() const { return module_; }
     PluginEditorPanel* getViewHost() const { return viewHost_; }
     PPullUpButton* getPresetButton() const { return presetButton_; }
@@ -82,10 +74,13 @@ private:
     void presetNumberChanged(int value) override;
     void learnTargets(bool learning) override;
     void showMenuItemLabel(int id);
+    // Every menu command the rows did not bind, and every one from the
+    // preset menu, is a preset item.
+    void onPresetItem(wxCommandEvent& event);
     // A preset menu item: its label on the button, "Preset Number" set.
     void choosePreset(int id);
-    void loadPreset();
-    void savePreset();
+    void loadPreset() override;
+    void savePreset() override;
     void onClose(wxCloseEvent& event);
     void detachFromModule();
 
