@@ -10,6 +10,7 @@
 #include "widgets/parameters/ParameterPickTree.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/text/StaticText.h"
+#include "widgets/dialogs/DialogLayout.h"
 #include "widgets/dialogs/RenameDialog.h"
 #include "widgets/parameters/ExportedParametersCommit.h"
 #include "widgets/parameters/GuiControlKinds.h"
@@ -57,10 +58,7 @@ VirtualParametersDialog::VirtualParametersDialog(wxWindow* parent, NodletGroup* 
     main->Add(buildBody(panel), 0, wxEXPAND | wxALL, 5);
     main->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, "staticLine"), 0,
               wxEXPAND);
-    auto* okRow = new wxBoxSizer(wxHORIZONTAL);
-    okRow->Add(new PButton(panel, wxID_CANCEL, _("Cancel")), 0, wxALL | wxALIGN_BOTTOM, 5);
-    okRow->Add(new PButton(panel, wxID_OK, _("OK")), 0, wxALL | wxALIGN_BOTTOM, 5);
-    main->Add(okRow, 0, wxALIGN_CENTER | wxALL, 5);
+    main->Add(DialogLayout::skinnedCancelOkRow(panel), 0, wxALIGN_CENTER | wxALL, 5);
     panel->SetSizer(main);
     main->Fit(panel);
     outer->Add(panel, 0, wxEXPAND);

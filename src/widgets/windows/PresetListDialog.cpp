@@ -3,6 +3,7 @@
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/dialogs/DialogLayout.h"
 
 #include <wx/intl.h>
 #include <wx/listctrl.h>
@@ -35,10 +36,8 @@ PresetListDialog::PresetListDialog(wxWindow* parent, const std::string& title, N
     main->Add(top, 0, wxALL, 5);
     main->Add(new wxStaticLine(panel_, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, "staticLine"),
               1, wxEXPAND, 0);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new PButton(panel_, wxID_CANCEL, _("Cancel")), 0, wxALIGN_BOTTOM | wxALL, 5);
-    buttons->Add(new PButton(panel_, wxID_OK, _("OK")), 0, wxALIGN_BOTTOM | wxALL, 5);
-    main->Add(buttons, 1, wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    main->Add(DialogLayout::skinnedCancelOkRow(panel_), 1,
+              wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     layout_ = main;
     Bind(wxEVT_MENU, &PresetListDialog::onCancel, this, wxID_CANCEL);
 }
