@@ -194,7 +194,26 @@ void SlaveAdapter::run(Fifo<S>& inFifo, Fifo<S>& outFifo, S** inPtrs, S** outPtr
     }
     const int32_t total = inFill_ + frames;
     const int32_t n = total / C;
+    queueInput(inFifo, in, frames, midiIn, sync);
+    outPos = runBlocks(inFifo, outFifo, inPtrs, outPtrs, n, outPos, sync);
 
+    const int32_t leftover = total - n * C;
+    if (n > 0) {
+        for (int32_t ch = 0; leftover > 0 && ch < numIn_; ++ch)
+            std::memmove(inFifo.channels[ch], inFifo.channels[ch] + n * C, sizeof(S) * size_t(leftover));
+        for (SlaveMidiEvent& e : midiInQueue_)
+            e.frameOffset -= n * C;
+        for (SlaveSyncInfo& s : syncQueue_)
+            s.fifoOffset -= n * C;
+    }
+    inFill_ = leftover;
+    deliverOutput(outFifo, out, frames, midiOut, chansActive, outPos);
+}
+
+template <class S>
+void SlaveAdapter::queueInput(Fifo<S>& inFifo, S** in, int32_t frames, const std::vector<SlaveMidiEvent>& midiIn,
+                              const SyncInfo& sync)
+{
     for (int32_t ch = 0; ch < numIn_; ++ch) {
         S* dst = inFifo.channels[ch] + inFill_;
         if (in && in[ch])
@@ -208,7 +227,13 @@ void SlaveAdapter::run(Fifo<S>& inFifo, Fifo<S>& outFifo, S** inPtrs, S** outPtr
     }
     if (sync.playing)
         syncQueue_.push_back(SlaveSyncInfo{sync, inFill_, frames, frames});
+}
 
+template <class S>
+int32_t SlaveAdapter::runBlocks(Fifo<S>& inFifo, Fifo<S>& outFifo, S** inPtrs, S** outPtrs, int32_t n,
+                                int32_t outPos, const SyncInfo& sync)
+{
+    const int32_t C = serverSize_;
     size_t taken = 0;
     for (int32_t k = 0; k < n; ++k) {
         const int32_t start = k * C;
@@ -242,18 +267,13 @@ void SlaveAdapter::run(Fifo<S>& inFifo, Fifo<S>& outFifo, S** inPtrs, S** outPtr
         outPos += C;
     }
     midiInQueue_.erase(midiInQueue_.begin(), midiInQueue_.begin() + std::ptrdiff_t(taken));
+    return outPos;
+}
 
-    const int32_t leftover = total - n * C;
-    if (n > 0) {
-        for (int32_t ch = 0; leftover > 0 && ch < numIn_; ++ch)
-            std::memmove(inFifo.channels[ch], inFifo.channels[ch] + n * C, sizeof(S) * size_t(leftover));
-        for (SlaveMidiEvent& e : midiInQueue_)
-            e.frameOffset -= n * C;
-        for (SlaveSyncInfo& s : syncQueue_)
-            s.fifoOffset -= n * C;
-    }
-    inFill_ = leftover;
-
+template <class S>
+void SlaveAdapter::deliverOutput(Fifo<S>& outFifo, S** out, int32_t frames, std::vector<SlaveMidiEvent>& midiOut,
+                                 const int32_t* chansActive, int32_t outPos)
+{
     for (int32_t ch = 0; out && ch < numOut_; ++ch)
         if (out[ch] && (!chansActive || chansActive[ch]))
             std::memcpy(out[ch], outFifo.channels[ch], sizeof(S) * size_t(frames));

@@ -69,6 +69,19 @@ private:
     void run(Fifo<S>& inFifo, Fifo<S>& outFifo, S** inPtrs, S** outPtrs, S** in, S** out, int32_t frames,
              const std::vector<SlaveMidiEvent>& midiIn, std::vector<SlaveMidiEvent>& midiOut, const SyncInfo& sync,
              const int32_t* chansActive);
+    // run's steps: the host's frames, MIDI and transport into the input
+    // FIFO and queues; the whole server blocks the input holds (outPos on
+    // past them, returned); the output FIFO's first frames and the MIDI due
+    // in them to the host, the rest moved to the front.
+    template <class S>
+    void queueInput(Fifo<S>& inFifo, S** in, int32_t frames, const std::vector<SlaveMidiEvent>& midiIn,
+                    const SyncInfo& sync);
+    template <class S>
+    int32_t runBlocks(Fifo<S>& inFifo, Fifo<S>& outFifo, S** inPtrs, S** outPtrs, int32_t blocks, int32_t outPos,
+                      const SyncInfo& sync);
+    template <class S>
+    void deliverOutput(Fifo<S>& outFifo, S** out, int32_t frames, std::vector<SlaveMidiEvent>& midiOut,
+                       const int32_t* chansActive, int32_t outPos);
     void allocate();
     void release();
     void zeroFifos();

@@ -290,18 +290,14 @@ void StreamedAudioFileRead::copyMargin(StreamBlock& block, int64_t first,
     }
 }
 
-StreamBlock* StreamedAudioFileRead::doRead(uint32_t index, bool sticky)
+StreamBlock* StreamedAudioFileRead::newBlock(uint32_t channelCount) const
 {
-    BlockSlot& slot = slots_[index];
-    const uint32_t channelCount = channels();
     auto* block = new (std::nothrow) StreamBlock;
     if (block)
         block->samples = static_cast<uint8_t*>(std::calloc(channelCount, size_t(channelStrideBytes_)));
     if (!block || !block->samples) {
         Log::error("alloc buffer: out of virtual memory??");
         delete block;
-        int32_t requested = BlockSlot::Requested;
-        slot.state.compare_exchange_strong(requested, BlockSlot::NotLoaded);
         return nullptr;
     }
     block->allocatedBytes = uint64_t(channelCount) * channelStrideBytes_;
@@ -309,6 +305,73 @@ StreamBlock* StreamedAudioFileRead::doRead(uint32_t index, bool sticky)
     block->bytesPerSample = bytesPerSample;
     block->channels = channelCount;
     block->margin = margin_;
+    return block;
+}
+
+int64_t StreamedAudioFileRead::readFrames(StreamBlock& block, int64_t start, int64_t count, int64_t destination)
+{
+    if (start != filePosition_) {
+        if (handle->seek(start) < 0) {
+            Log::error("Streamer::doRead seek error");
+            // Where the back end stands is unknown now: seek again next time.
+            filePosition_ = -1;
+            return 0;
+        }
+    }
+    int64_t got = 0;
+    if (block.channels == 1) {
+        uint8_t* target = block.samples + size_t(destination) * bytesPerSample;
+        got = sampleKind_ == Int16 ? handle->readShort(reinterpret_cast<int16_t*>(target), count)
+                                   : handle->readFloat(reinterpret_cast<float*>(target), count);
+    } else {
+        got = readDeinterleaved(block, count, destination);
+    }
+    got = std::clamp<int64_t>(got, 0, count);
+    filePosition_ = start + got;
+    return got;
+}
+
+int64_t StreamedAudioFileRead::readDeinterleaved(StreamBlock& block, int64_t count, int64_t destination)
+{
+    const uint32_t channelCount = block.channels;
+    const size_t needed = size_t(count) * channelCount * 4;
+    if (deinterleave_.size() < needed) {
+        if (deinterleave_.empty())
+            Log::info("Creating deint buffsize:%zu", needed / 4);
+        else
+            Log::info("Increassing deint buffsize from: %zu to:%zu", deinterleave_.size() / 4, needed / 4);
+        deinterleave_.assign(needed, 0);
+    }
+    int64_t got = sampleKind_ == Int16
+                      ? handle->readShort(reinterpret_cast<int16_t*>(deinterleave_.data()), count)
+                      : handle->readFloat(reinterpret_cast<float*>(deinterleave_.data()), count);
+    got = std::clamp<int64_t>(got, 0, count);
+    for (uint32_t c = 0; c < channelCount; ++c) {
+        uint8_t* target = block.samples + c * channelStrideBytes_ + size_t(destination) * bytesPerSample;
+        if (sampleKind_ == Int16) {
+            auto* out = reinterpret_cast<int16_t*>(target);
+            const auto* in = reinterpret_cast<const int16_t*>(deinterleave_.data());
+            for (int64_t f = 0; f < got; ++f)
+                out[f] = in[f * channelCount + c];
+        } else {
+            auto* out = reinterpret_cast<float*>(target);
+            const auto* in = reinterpret_cast<const float*>(deinterleave_.data());
+            for (int64_t f = 0; f < got; ++f)
+                out[f] = in[f * channelCount + c];
+        }
+    }
+    return got;
+}
+
+StreamBlock* StreamedAudioFileRead::doRead(uint32_t index, bool sticky)
+{
+    BlockSlot& slot = slots_[index];
+    StreamBlock* block = newBlock(channels());
+    if (!block) {
+        int32_t requested = BlockSlot::Requested;
+        slot.state.compare_exchange_strong(requested, BlockSlot::NotLoaded);
+        return nullptr;
+    }
 
     // Without the block before loaded, the margin is read from the file
     // too (pre-roll); it never starts before the file does.
@@ -323,56 +386,7 @@ StreamBlock* StreamedAudioFileRead::doRead(uint32_t index, bool sticky)
         destination = start - (ownStart - margin_);
         count = ownStart + blockFrames_ - start;
     }
-
-    bool placed = true;
-    if (start != filePosition_) {
-        if (handle->seek(start) < 0) {
-            Log::error("Streamer::doRead seek error");
-            placed = false;
-        }
-    }
-    int64_t got = 0;
-    if (placed) {
-        if (channelCount == 1) {
-            uint8_t* target = block->samples + size_t(destination) * bytesPerSample;
-            got = sampleKind_ == Int16 ? handle->readShort(reinterpret_cast<int16_t*>(target), count)
-                                       : handle->readFloat(reinterpret_cast<float*>(target), count);
-        } else {
-            const size_t needed = size_t(count) * channelCount * 4;
-            if (deinterleave_.size() < needed) {
-                if (deinterleave_.empty())
-                    Log::info("Creating deint buffsize:%zu", needed / 4);
-                else
-                    Log::info("Increassing deint buffsize from: %zu to:%zu", deinterleave_.size() / 4,
-                              needed / 4);
-                deinterleave_.assign(needed, 0);
-            }
-            got = sampleKind_ == Int16
-                      ? handle->readShort(reinterpret_cast<int16_t*>(deinterleave_.data()), count)
-                      : handle->readFloat(reinterpret_cast<float*>(deinterleave_.data()), count);
-            got = std::clamp<int64_t>(got, 0, count);
-            for (uint32_t c = 0; c < channelCount; ++c) {
-                uint8_t* target = block->samples + c * channelStrideBytes_ +
-                                  size_t(destination) * bytesPerSample;
-                if (sampleKind_ == Int16) {
-                    auto* out = reinterpret_cast<int16_t*>(target);
-                    const auto* in = reinterpret_cast<const int16_t*>(deinterleave_.data());
-                    for (int64_t f = 0; f < got; ++f)
-                        out[f] = in[f * channelCount + c];
-                } else {
-                    auto* out = reinterpret_cast<float*>(target);
-                    const auto* in = reinterpret_cast<const float*>(deinterleave_.data());
-                    for (int64_t f = 0; f < got; ++f)
-                        out[f] = in[f * channelCount + c];
-                }
-            }
-        }
-        got = std::clamp<int64_t>(got, 0, count);
-        filePosition_ = start + got;
-    } else {
-        // Where the back end stands is unknown now: seek again next time.
-        filePosition_ = -1;
-    }
+    const int64_t got = readFrames(*block, start, count, destination);
 
     block->startFrame = uint64_t(ownStart);
     block->blockIndex = index;

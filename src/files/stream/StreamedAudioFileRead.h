@@ -87,6 +87,13 @@ private:
     void requestRead(uint32_t index);
     // With mutex held: reads block index from the file and publishes it.
     StreamBlock* doRead(uint32_t index, bool sticky);
+    // doRead's steps: a zeroed block for channelCount channels (null, logged,
+    // when memory runs out); count frames from file frame start into the
+    // block's arrays at frame destination, returning the frames read (0 on a
+    // failed seek); the part of that for more than one channel.
+    StreamBlock* newBlock(uint32_t channelCount) const;
+    int64_t readFrames(StreamBlock& block, int64_t start, int64_t count, int64_t destination);
+    int64_t readDeinterleaved(StreamBlock& block, int64_t count, int64_t destination);
     // With mutex held: frees the block when nobody holds it.
     void freeBlock(uint32_t index);
     // Fills block's margin with the margin frames from file frame first on,

@@ -50,6 +50,41 @@ bool takeScanSign(std::string_view& field, bool& negative)
     return field.empty() || (field.front() != '+' && field.front() != '-');
 }
 
+// The kind of conversion character c (at j); false, with the reason, for
+// one that is refused.
+bool conversionKind(char c, size_t j, ValueFormat::Kind& kind, std::string& error)
+{
+    switch (c) {
+    case 'd':
+    case 'i':
+        kind = ValueFormat::Kind::Integer;
+        return true;
+    case 'f':
+    case 'e':
+    case 'g':
+        kind = ValueFormat::Kind::Floating;
+        return true;
+    case 's':
+        kind = ValueFormat::Kind::Text;
+        return true;
+    case 'n':
+        error = formatRefusal("%n is not accepted", j);
+        return false;
+    case 'h':
+    case 'l':
+    case 'L':
+    case 'q':
+    case 'j':
+    case 'z':
+    case 't':
+        error = formatRefusal("length modifiers are not accepted", j);
+        return false;
+    default:
+        error = formatRefusal("a conversion that is not one of d, i, f, e, g, s", j);
+        return false;
+    }
+}
+
 } // namespace
 
 bool ValueFormat::parse(std::string_view text, Use use, std::string& error)
@@ -78,78 +113,15 @@ bool ValueFormat::parse(std::string_view text, Use use, std::string& error)
             return false;
         }
         size_t j = i + 1;
-        while (j < text.size() && text[j] != '\0' && std::strchr("-+ #0", text[j])) {
-            if (use == Use::Scan) {
-                error = formatRefusal("a flag in a scan format", j);
-                return false;
-            }
-            if (flags_.find(text[j]) == std::string::npos)
-                flags_ += text[j];
-            ++j;
-        }
-        if (j < text.size() && text[j] == '*') {
-            error = formatRefusal("'*' is not accepted", j);
+        if (!readFieldsBeforeConversion(text, j, use, error))
             return false;
-        }
-        if (j < text.size() && isFormatDigit(text[j])) {
-            if (!readFormatNumber(text, j, kMaxWidth, width_)) {
-                error = formatRefusal("a width above 64", j);
-                return false;
-            }
-        }
-        if (j < text.size() && text[j] == '$') {
-            error = formatRefusal("positional arguments are not accepted", j);
-            return false;
-        }
-        if (j < text.size() && text[j] == '.') {
-            if (use == Use::Scan) {
-                error = formatRefusal("a precision in a scan format", j);
-                return false;
-            }
-            ++j;
-            if (j < text.size() && text[j] == '*') {
-                error = formatRefusal("'*' is not accepted", j);
-                return false;
-            }
-            if (!readFormatNumber(text, j, kMaxPrecision, precision_)) {
-                error = formatRefusal("a precision above 32", j);
-                return false;
-            }
-        }
         if (j >= text.size()) {
             error = formatRefusal("an unfinished conversion", i);
             return false;
         }
         const char c = text[j];
-        switch (c) {
-        case 'd':
-        case 'i':
-            kind = Kind::Integer;
-            break;
-        case 'f':
-        case 'e':
-        case 'g':
-            kind = Kind::Floating;
-            break;
-        case 's':
-            kind = Kind::Text;
-            break;
-        case 'n':
-            error = formatRefusal("%n is not accepted", j);
+        if (!conversionKind(c, j, kind, error))
             return false;
-        case 'h':
-        case 'l':
-        case 'L':
-        case 'q':
-        case 'j':
-        case 'z':
-        case 't':
-            error = formatRefusal("length modifiers are not accepted", j);
-            return false;
-        default:
-            error = formatRefusal("a conversion that is not one of d, i, f, e, g, s", j);
-            return false;
-        }
         // The C library leaves these undefined: refused rather than guessed.
         if ((flags_.find('#') != std::string::npos && kind != Kind::Floating)
             || (flags_.find('0') != std::string::npos && kind == Kind::Text)) {
@@ -169,6 +141,49 @@ bool ValueFormat::parse(std::string_view text, Use use, std::string& error)
     }
     suffix_ = std::move(plain);
     kind_ = kind;
+    return true;
+}
+
+bool ValueFormat::readFieldsBeforeConversion(std::string_view text, size_t& j, Use use, std::string& error)
+{
+    while (j < text.size() && text[j] != '\0' && std::strchr("-+ #0", text[j])) {
+        if (use == Use::Scan) {
+            error = formatRefusal("a flag in a scan format", j);
+            return false;
+        }
+        if (flags_.find(text[j]) == std::string::npos)
+            flags_ += text[j];
+        ++j;
+    }
+    if (j < text.size() && text[j] == '*') {
+        error = formatRefusal("'*' is not accepted", j);
+        return false;
+    }
+    if (j < text.size() && isFormatDigit(text[j])) {
+        if (!readFormatNumber(text, j, kMaxWidth, width_)) {
+            error = formatRefusal("a width above 64", j);
+            return false;
+        }
+    }
+    if (j < text.size() && text[j] == '$') {
+        error = formatRefusal("positional arguments are not accepted", j);
+        return false;
+    }
+    if (j < text.size() && text[j] == '.') {
+        if (use == Use::Scan) {
+            error = formatRefusal("a precision in a scan format", j);
+            return false;
+        }
+        ++j;
+        if (j < text.size() && text[j] == '*') {
+            error = formatRefusal("'*' is not accepted", j);
+            return false;
+        }
+        if (!readFormatNumber(text, j, kMaxPrecision, precision_)) {
+            error = formatRefusal("a precision above 32", j);
+            return false;
+        }
+    }
     return true;
 }
 

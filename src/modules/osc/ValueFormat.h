@@ -49,6 +49,9 @@ public:
     bool printInt(int32_t value, char* out, size_t size) const;
 
 private:
+    // The flags, width and precision after a '%' from text[j] on, into the
+    // fields; false, with the reason, for one that is refused.
+    bool readFieldsBeforeConversion(std::string_view text, size_t& j, Use use, std::string& error);
     // The conversion rebuilt from its parsed fields ("%-08.3f").
     void conversionSpec(char* spec, size_t size) const;
     bool matchPrefix(std::string_view input, size_t& at) const;

@@ -1,6 +1,7 @@
 #include "widgets/dialogs/DialogLayout.h"
 
 #include "widgets/GuiFonts.h"
+#include "widgets/buttons/PButton.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -28,6 +29,14 @@ wxSizer* DialogLayout::okCancelRow(wxDialog* dialog)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(cancel, 0, wxLEFT | wxRIGHT, 6);
     row->Add(ok, 0, wxLEFT | wxRIGHT, 6);
+    return row;
+}
+
+wxSizer* DialogLayout::skinnedCancelOkRow(wxWindow* panel)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new PButton(panel, wxID_CANCEL, _("Cancel")), 0, wxALL | wxALIGN_BOTTOM, 5);
+    row->Add(new PButton(panel, wxID_OK, _("OK")), 0, wxALL | wxALIGN_BOTTOM, 5);
     return row;
 }
 

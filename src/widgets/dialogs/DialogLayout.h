@@ -3,6 +3,7 @@
 
 class wxDialog;
 class wxSizer;
+class wxWindow;
 
 namespace tarvik {
 
@@ -15,6 +16,9 @@ public:
     // Cancel (5101) then OK (5100, the default button), standard buttons in
     // the small system font with 6-pixel side borders.
     static wxSizer* okCancelRow(wxDialog* dialog);
+    // Cancel then OK as skinned buttons on panel, bottom-aligned with
+    // 5-pixel borders (the list and parameter dialogs).
+    static wxSizer* skinnedCancelOkRow(wxWindow* panel);
 };
 
 } // namespace tarvik

@@ -63,14 +63,9 @@ MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
     SetName("panel");
     applySkinBackground(this);
     const int n = strips;
-    const int B = borderWidth;
-    const bool hasPan = visible(module.getParameter(Mixer::stripParameter(0, Mixer::Pan)));
-    const bool hasSolo = visible(module.getParameter(Mixer::stripParameter(0, Mixer::Solo)));
     const bool hasMaster = visible(module.getParameter(Mixer::masterVolume(n)));
-    const bool perStrip = module.hasOutputPerStrip();
 
     wxWindow* host = this;
-    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
     if (n >= 9) {
         scroll = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL, "panel");
         applySkinBackground(scroll);
@@ -82,70 +77,97 @@ MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
     const int columns = n + (hasMaster ? 1 : 0);
     auto* grid = new wxFlexGridSizer(2, columns, 0, 0);
     grid->AddGrowableRow(1);
-    std::vector<wxSizer*> feet;
+    std::vector<wxSizer*> feet = buildStrips(host, grid);
+    if (hasMaster)
+        feet.push_back(buildMaster(host, grid));
+    for (wxSizer* foot : feet)
+        grid->Add(foot, 1, wxALL | wxEXPAND, borderWidth);
+    placeGrid(grid, parent);
+    Bind(wxEVT_SLIDER, &MixerGUI::onSlider, this);
+    Bind(wxEVT_CHECKBOX, &MixerGUI::onCheckBox, this);
+}
 
+std::vector<wxSizer*> MixerGUI::buildStrips(wxWindow* host, wxSizer* grid)
+{
+    const int n = strips;
+    const int B = borderWidth;
+    const bool hasPan = visible(module.getParameter(Mixer::stripParameter(0, Mixer::Pan)));
+    const bool hasSolo = visible(module.getParameter(Mixer::stripParameter(0, Mixer::Solo)));
+    std::vector<wxSizer*> feet;
     pans.assign(static_cast<size_t>(n), nullptr);
     mutes.assign(static_cast<size_t>(n), nullptr);
     solos.assign(static_cast<size_t>(n), nullptr);
     volumes.assign(static_cast<size_t>(n), nullptr);
     names.assign(static_cast<size_t>(n), nullptr);
     for (int i = 0; i < n; ++i) {
-        const size_t s = static_cast<size_t>(i);
-        auto* head = new wxBoxSizer(wxVERTICAL);
-        if (hasPan) {
-            head->Add(new StaticText(host, wxID_ANY, _("Pan")), 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
-            pans[s] = new Slider(host, idBase + 1 + i, 0, wxSL_HORIZONTAL, false);
-            // GTK needs its own height for a scale; the width stays narrow.
-            pans[s]->SetMinSize(wxSize(40, -1));
-            const Parameter* pan = module.getParameter(Mixer::stripParameter(i, Mixer::Pan));
-            pans[s]->SetValue(pans[s]->positionOf(pan->getNormalizedValue()));
-            bind(pans[s], Mixer::stripParameter(i, Mixer::Pan));
-            head->Add(pans[s], 0, wxEXPAND | wxBOTTOM, B);
-        }
-        mutes[s] = new CheckBox(host, idBase + n + 1 + i, _("Mute"));
-        mutes[s]->SetValue(boolValue(module.getParameter(Mixer::stripParameter(i, Mixer::Mute))));
-        bind(mutes[s], Mixer::stripParameter(i, Mixer::Mute));
-        head->Add(mutes[s], 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
-        if (hasSolo) {
-            solos[s] = new CheckBox(host, idBase + 2 * n + 1 + i, _("Solo"));
-            solos[s]->SetValue(boolValue(module.getParameter(Mixer::stripParameter(i, Mixer::Solo))));
-            bind(solos[s], Mixer::stripParameter(i, Mixer::Solo));
-            head->Add(solos[s], 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
-        }
-        std::string name;
-        module.getStripName(i, name);
-        names[s] = new ChangeableStaticText(host, idBase + 4 * n + 2 + i, wxString::FromUTF8(name), wxDefaultSize,
-                                            this);
-        head->Add(names[s], 0, wxALIGN_CENTER_HORIZONTAL);
-        grid->Add(head, 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, B);
-
+        grid->Add(buildStripHead(host, i, hasPan, hasSolo), 0, wxLEFT | wxRIGHT | wxTOP | wxEXPAND, B);
         auto* foot = new wxBoxSizer(wxHORIZONTAL);
-        volumes[s] = makeFader(host, idBase + 3 * n + 1 + i, Mixer::stripParameter(i, Mixer::Volume));
-        foot->Add(volumes[s], 1, wxEXPAND);
-        if (perStrip) {
+        Slider*& volume = volumes[static_cast<size_t>(i)];
+        volume = makeFader(host, idBase + 3 * n + 1 + i, Mixer::stripParameter(i, Mixer::Volume));
+        foot->Add(volume, 1, wxEXPAND);
+        if (module.hasOutputPerStrip()) {
             MeterBox box = makeMeterBox(host);
             meters.push_back(box);
             foot->Add(meterSizer(box), 0, wxLEFT | wxEXPAND, B);
         }
         feet.push_back(foot);
     }
-    if (hasMaster) {
-        grid->Add(new StaticText(host, wxID_ANY, _("Master Section")), 0, wxLEFT | wxRIGHT | wxTOP, B);
-        auto* foot = new wxBoxSizer(wxHORIZONTAL);
-        master = makeFader(host, idBase + 4 * n + 1, Mixer::masterVolume(n));
-        foot->Add(master, 0, wxEXPAND);
-        if (!perStrip) {
-            for (int o = 0; o < outputs; ++o) {
-                MeterBox box = makeMeterBox(host);
-                meters.push_back(box);
-                foot->Add(meterSizer(box), 0, wxTOP | wxLEFT | wxEXPAND, std::max(0, 20 - 5 * o));
-            }
-        }
-        feet.push_back(foot);
-    }
-    for (wxSizer* foot : feet)
-        grid->Add(foot, 1, wxALL | wxEXPAND, B);
+    return feet;
+}
 
+wxSizer* MixerGUI::buildStripHead(wxWindow* host, int i, bool hasPan, bool hasSolo)
+{
+    const int n = strips;
+    const int B = borderWidth;
+    const size_t s = static_cast<size_t>(i);
+    auto* head = new wxBoxSizer(wxVERTICAL);
+    if (hasPan) {
+        head->Add(new StaticText(host, wxID_ANY, _("Pan")), 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
+        pans[s] = new Slider(host, idBase + 1 + i, 0, wxSL_HORIZONTAL, false);
+        // GTK needs its own height for a scale; the width stays narrow.
+        pans[s]->SetMinSize(wxSize(40, -1));
+        const Parameter* pan = module.getParameter(Mixer::stripParameter(i, Mixer::Pan));
+        pans[s]->SetValue(pans[s]->positionOf(pan->getNormalizedValue()));
+        bind(pans[s], Mixer::stripParameter(i, Mixer::Pan));
+        head->Add(pans[s], 0, wxEXPAND | wxBOTTOM, B);
+    }
+    mutes[s] = new CheckBox(host, idBase + n + 1 + i, _("Mute"));
+    mutes[s]->SetValue(boolValue(module.getParameter(Mixer::stripParameter(i, Mixer::Mute))));
+    bind(mutes[s], Mixer::stripParameter(i, Mixer::Mute));
+    head->Add(mutes[s], 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
+    if (hasSolo) {
+        solos[s] = new CheckBox(host, idBase + 2 * n + 1 + i, _("Solo"));
+        solos[s]->SetValue(boolValue(module.getParameter(Mixer::stripParameter(i, Mixer::Solo))));
+        bind(solos[s], Mixer::stripParameter(i, Mixer::Solo));
+        head->Add(solos[s], 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, B);
+    }
+    std::string name;
+    module.getStripName(i, name);
+    names[s] = new ChangeableStaticText(host, idBase + 4 * n + 2 + i, wxString::FromUTF8(name), wxDefaultSize, this);
+    head->Add(names[s], 0, wxALIGN_CENTER_HORIZONTAL);
+    return head;
+}
+
+wxSizer* MixerGUI::buildMaster(wxWindow* host, wxSizer* grid)
+{
+    const int B = borderWidth;
+    grid->Add(new StaticText(host, wxID_ANY, _("Master Section")), 0, wxLEFT | wxRIGHT | wxTOP, B);
+    auto* foot = new wxBoxSizer(wxHORIZONTAL);
+    master = makeFader(host, idBase + 4 * strips + 1, Mixer::masterVolume(strips));
+    foot->Add(master, 0, wxEXPAND);
+    if (!module.hasOutputPerStrip()) {
+        for (int o = 0; o < outputs; ++o) {
+            MeterBox box = makeMeterBox(host);
+            meters.push_back(box);
+            foot->Add(meterSizer(box), 0, wxTOP | wxLEFT | wxEXPAND, std::max(0, 20 - 5 * o));
+        }
+    }
+    return foot;
+}
+
+void MixerGUI::placeGrid(wxSizer* grid, wxWindow* parent)
+{
+    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
     if (scroll) {
         scroll->SetSizer(grid);
         grid->Fit(scroll);
@@ -163,8 +185,6 @@ MixerGUI::MixerGUI(Mixer& mixer, wxWindow* parent, GUIContainer* moduleWindow)
     }
     SetSizer(panelSizer);
     panelSizer->Fit(this);
-    Bind(wxEVT_SLIDER, &MixerGUI::onSlider, this);
-    Bind(wxEVT_CHECKBOX, &MixerGUI::onCheckBox, this);
 }
 
 Slider* MixerGUI::makeFader(wxWindow* parent, int id, int parameterId)

@@ -72,6 +72,12 @@ private:
     }
     // Lays the strips out again after names changed, so each stays centred.
     void recentreNames();
+    // The constructor's steps: the strips (heads into the grid, feet returned
+    // for the second row), the master section, then the grid into the panel.
+    std::vector<wxSizer*> buildStrips(wxWindow* host, wxSizer* grid);
+    wxSizer* buildStripHead(wxWindow* host, int strip, bool hasPan, bool hasSolo);
+    wxSizer* buildMaster(wxWindow* host, wxSizer* grid);
+    void placeGrid(wxSizer* grid, wxWindow* parent);
     MeterBox makeMeterBox(wxWindow* parent);
     wxSizer* meterSizer(const MeterBox& box);
     Slider* makeFader(wxWindow* parent, int id, int parameterId);

@@ -5,6 +5,7 @@
 #include "widgets/GuiFonts.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/dialogs/DialogLayout.h"
 #include "widgets/parameters/ParameterPickTree.h"
 
 #include <wx/intl.h>
@@ -47,10 +48,7 @@ LockedParametersDialog::LockedParametersDialog(wxWindow* parent, Nodlet* m)
     body->Add(list, 0, wxEXPAND | wxALL, 5);
     main->Add(body, 0, wxEXPAND | wxALL, 5);
 
-    auto* okRow = new wxBoxSizer(wxHORIZONTAL);
-    okRow->Add(new PButton(panel, wxID_CANCEL, _("Cancel")), 0, wxALL | wxALIGN_BOTTOM, 5);
-    okRow->Add(new PButton(panel, wxID_OK, _("OK")), 0, wxALL | wxALIGN_BOTTOM, 5);
-    main->Add(okRow, 1, wxALL | wxALIGN_CENTER, 5);
+    main->Add(DialogLayout::skinnedCancelOkRow(panel), 1, wxALL | wxALIGN_CENTER, 5);
     addButton->Enable(false);
     removeButton->Enable(false);
 

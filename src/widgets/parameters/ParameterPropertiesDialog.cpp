@@ -9,6 +9,7 @@
 #include "widgets/controls/CheckBox.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextBox.h"
+#include "widgets/dialogs/DialogLayout.h"
 #include "widgets/parameters/ParameterPropertiesRules.h"
 
 #include <wx/intl.h>
@@ -132,10 +133,7 @@ wxSizer* ParameterPropertiesDialog::buildLayout()
     row->Add(propertiesSizer, 1, wxALL, 0);
     top->Add(row, 0, wxALL, 5);
 
-    auto* okRow = new wxBoxSizer(wxHORIZONTAL);
-    okRow->Add(new PButton(panel, wxID_CANCEL, _("Cancel")), 0, wxALL | wxALIGN_BOTTOM, 5);
-    okRow->Add(new PButton(panel, wxID_OK, _("OK")), 0, wxALL | wxALIGN_BOTTOM, 5);
-    top->Add(okRow, 1, wxALL | wxALIGN_CENTER, 5);
+    top->Add(DialogLayout::skinnedCancelOkRow(panel), 1, wxALL | wxALIGN_CENTER, 5);
 
     panel->SetSizer(top);
     top->Fit(panel);

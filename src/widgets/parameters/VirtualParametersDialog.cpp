@@ -10,6 +10,7 @@
 #include "widgets/parameters/ParameterPickTree.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/text/StaticText.h"
+#include "widgets/dialogs/DialogLayout.h"
 #include "widgets/dialogs/RenameDialog.h"
 #include "widgets/parameters/ExportedParametersCommit.h"
 #include "widgets/parameters/GuiControlKinds.h"
@@ -54,8 +55,31 @@ VirtualParametersDialog::VirtualParametersDialog(wxWindow* parent, NodletGroup* 
     auto* main = new wxFlexGridSizer(1, 5, 5);
     main->AddGrowableRow(0);
     main->AddGrowableCol(0);
-    auto* body = makePickBodySizer();
+    main->Add(buildBody(panel), 0, wxEXPAND | wxALL, 5);
+    main->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, "staticLine"), 0,
+              wxEXPAND);
+    main->Add(DialogLayout::skinnedCancelOkRow(panel), 0, wxALIGN_CENTER | wxALL, 5);
+    panel->SetSizer(main);
+    main->Fit(panel);
+    outer->Add(panel, 0, wxEXPAND);
+    SetSizer(outer);
+    outer->SetSizeHints(this);
 
+    for (PButton* button : {addButton, removeButton, upButton, downButton, renameButton, guiControlButton})
+        button->Enable(false);
+
+    fillList();
+    fillTree();
+
+    CentreOnParent(wxBOTH);
+    if (GetPosition().y < 50)
+        Move(GetPosition().x, 50);
+    bindEvents();
+}
+
+wxSizer* VirtualParametersDialog::buildBody(wxWindow* panel)
+{
+    auto* body = makePickBodySizer();
     tree = makeParameterPickTree(panel, kTreeId, wxSize(200, 300));
     body->Add(tree, 0, wxEXPAND | wxALL, 5);
 
@@ -79,6 +103,14 @@ VirtualParametersDialog::VirtualParametersDialog(wxWindow* parent, NodletGroup* 
     list->SetAcceleratorTable(wxAcceleratorTable(2, keys));
     body->Add(list, 0, wxEXPAND | wxALL, 5);
 
+    body->Add(buildSideButtons(panel), 0, wxALIGN_CENTER_VERTICAL);
+    hintText = new StaticText(panel, wxID_ANY, _(kParameterNamesHint));
+    body->Add(hintText);
+    return body;
+}
+
+wxSizer* VirtualParametersDialog::buildSideButtons(wxWindow* panel)
+{
     auto* side = new wxBoxSizer(wxVERTICAL);
     upButton = new PButton(panel, kUpId, _("Up"));
     downButton = new PButton(panel, kDownId, _("Down"));
@@ -99,34 +131,11 @@ VirtualParametersDialog::VirtualParametersDialog(wxWindow* parent, NodletGroup* 
         numColumns->getValue(columns);
     columnsChoice->SetSelection(std::clamp(columns, 1, 32) - 1);
     side->Add(columnsChoice, 0, wxALL, 5);
-    body->Add(side, 0, wxALIGN_CENTER_VERTICAL);
+    return side;
+}
 
-    hintText = new StaticText(panel, wxID_ANY, _(kParameterNamesHint));
-    body->Add(hintText);
-
-    main->Add(body, 0, wxEXPAND | wxALL, 5);
-    main->Add(new wxStaticLine(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL, "staticLine"), 0,
-              wxEXPAND);
-    auto* okRow = new wxBoxSizer(wxHORIZONTAL);
-    okRow->Add(new PButton(panel, wxID_CANCEL, _("Cancel")), 0, wxALL | wxALIGN_BOTTOM, 5);
-    okRow->Add(new PButton(panel, wxID_OK, _("OK")), 0, wxALL | wxALIGN_BOTTOM, 5);
-    main->Add(okRow, 0, wxALIGN_CENTER | wxALL, 5);
-    panel->SetSizer(main);
-    main->Fit(panel);
-    outer->Add(panel, 0, wxEXPAND);
-    SetSizer(outer);
-    outer->SetSizeHints(this);
-
-    for (PButton* button : {addButton, removeButton, upButton, downButton, renameButton, guiControlButton})
-        button->Enable(false);
-
-    fillList();
-    fillTree();
-
-    CentreOnParent(wxBOTH);
-    if (GetPosition().y < 50)
-        Move(GetPosition().x, 50);
-
+void VirtualParametersDialog::bindEvents()
+{
     Bind(wxEVT_MENU, &VirtualParametersDialog::onOK, this, wxID_OK);
     Bind(wxEVT_MENU, &VirtualParametersDialog::onCancel, this, wxID_CANCEL);
     Bind(wxEVT_MENU, &VirtualParametersDialog::onAdd, this, kAddId);

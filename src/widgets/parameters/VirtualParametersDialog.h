@@ -11,6 +11,7 @@
 class Choice;
 class wxListCtrl;
 class wxListEvent;
+class wxSizer;
 class wxStaticText;
 class wxTreeCtrl;
 class wxTreeEvent;
@@ -97,6 +98,11 @@ public:
     wxStaticText* hintText = nullptr;
 
 private:
+    // The constructor's steps: tree, add/remove, list, side buttons and hint
+    // in one row; then the handlers.
+    wxSizer* buildBody(wxWindow* panel);
+    wxSizer* buildSideButtons(wxWindow* panel);
+    void bindEvents();
     long firstSelectedRow() const;
     void writeRow(long row);
     void fillList();

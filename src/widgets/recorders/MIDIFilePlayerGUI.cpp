@@ -57,24 +57,9 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayer& module, wxWindow* parent, G
         pool->removeUser(MediaPool::MIDI, this);
         pool->addUser(MediaPool::MIDI, this);
     }
-    auto nameOf = [&](int id) { return wxString::FromUTF8(module_.getParameter(id)->getName()); };
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->AddSpacer(10);
-
-    auto* fileRow = new wxFlexGridSizer(3, 0, 0);
-    fileRow->AddGrowableCol(1);
-    fileRow->Add(new StaticText(this, wxID_ANY, nameOf(MFP::FileChoice)), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
-    choice_ = new Choice(this, idOf(File), wxSize(180, -1));
-    choice_->SetMinSize(wxSize(180, -1));
-    Parameter* file = module_.getParameter(MFP::FileChoice);
-    for (const std::string& c : file->getChoices())
-        choice_->Append(wxString::FromUTF8(c));
-    choice_->SetStringSelection(wxString::FromUTF8(file->getStringValue()));
-    choice_->listener = this;
-    fileRow->Add(choice_, 1, wxEXPAND | wxLEFT, 5);
-    auto* add = new PButton(this, idOf(AddFiles), _("Add files"));
-    fileRow->Add(add, 0, wxLEFT, 5);
-    column->Add(fileRow, 0, wxEXPAND | wxLEFT | wxTOP | wxRIGHT, 5);
+    column->Add(buildFileRow(), 0, wxEXPAND | wxLEFT | wxTOP | wxRIGHT, 5);
     column->AddSpacer(10);
 
     info_ = new StaticText(this, idOf(Info), "", wxSize(280, 30));
@@ -85,18 +70,64 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayer& module, wxWindow* parent, G
     position_->SetValue(0);
     column->Add(position_, 0, wxEXPAND | wxLEFT, 5);
 
+    column->Add(buildSpeedRow(), 0, wxEXPAND | wxALL, 5);
+    column->Add(buildTransport(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    column->Add(buildOptions(), 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    SetSizerAndFit(column);
+
+    controls_[Position] = position_;
+    controls_[Info] = info_;
+    showInitialState();
+    SetDropTarget(new MIDIFilePlayerDropTarget(*this));
+    bindEvents();
+}
+
+wxString MIDIFilePlayerGUI::parameterName(int id) const
+{
+    return wxString::FromUTF8(module_.getParameter(id)->getName());
+}
+
+wxSizer* MIDIFilePlayerGUI::buildFileRow()
+{
+    auto* fileRow = new wxFlexGridSizer(3, 0, 0);
+    fileRow->AddGrowableCol(1);
+    fileRow->Add(new StaticText(this, wxID_ANY, parameterName(MFP::FileChoice)), 0,
+                 wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    choice_ = new Choice(this, idOf(File), wxSize(180, -1));
+    choice_->SetMinSize(wxSize(180, -1));
+    Parameter* file = module_.getParameter(MFP::FileChoice);
+    for (const std::string& c : file->getChoices())
+        choice_->Append(wxString::FromUTF8(c));
+    choice_->SetStringSelection(wxString::FromUTF8(file->getStringValue()));
+    choice_->listener = this;
+    fileRow->Add(choice_, 1, wxEXPAND | wxLEFT, 5);
+    auto* add = new PButton(this, idOf(AddFiles), _("Add files"));
+    fileRow->Add(add, 0, wxLEFT, 5);
+    controls_[File] = choice_;
+    controls_[AddFiles] = add;
+    return fileRow;
+}
+
+wxSizer* MIDIFilePlayerGUI::buildSpeedRow()
+{
     auto* speedRow = new wxFlexGridSizer(4, 0, 5);
     speedRow->AddGrowableCol(2);
     speedRow->Add(1, 1);
-    speedRow->Add(new StaticText(this, wxID_ANY, nameOf(MFP::Speed)), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+    speedRow->Add(new StaticText(this, wxID_ANY, parameterName(MFP::Speed)), 0,
+                  wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     auto* speed = new Slider(this, idOf(SpeedSlider), 0);
     speed->listener = this;
     speed_ = speed;
     speedRow->Add(speed_, 1, wxEXPAND);
     speedText_ = new TextBox(this, idOf(SpeedText), "", wxSize(70, -1), wxTE_PROCESS_ENTER);
     speedRow->Add(speedText_, 1, wxEXPAND);
-    column->Add(speedRow, 0, wxEXPAND | wxALL, 5);
+    controls_[SpeedSlider] = speed_;
+    controls_[SpeedText] = speedText_;
+    return speedRow;
+}
 
+wxSizer* MIDIFilePlayerGUI::buildTransport()
+{
     auto* transport = new wxBoxSizer(wxHORIZONTAL);
     const char* images[] = {"VCRBegin.gif", "VCRStop.gif", "VCRPlay.gif"};
     const TransportGlyph glyphs[] = {TransportGlyph::Begin, TransportGlyph::Stop, TransportGlyph::Play};
@@ -107,11 +138,14 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayer& module, wxWindow* parent, G
         controls_[Begin + b] = button;
         transport->Add(button);
     }
-    column->Add(transport, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
+    return transport;
+}
 
+wxSizer* MIDIFilePlayerGUI::buildOptions()
+{
     auto* optionGrid = new wxFlexGridSizer(2, 5, 5);
     for (int k = 0; k < 3; ++k) {
-        optionGrid->Add(new StaticText(this, wxID_ANY, nameOf(kOptionParameters[k])), 0,
+        optionGrid->Add(new StaticText(this, wxID_ANY, parameterName(kOptionParameters[k])), 0,
                         wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
         auto* box = new CheckBox(this, idOf(static_cast<Control>(Loop + k)), "");
         box->listener = this;
@@ -120,15 +154,11 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayer& module, wxWindow* parent, G
         controls_[Loop + k] = box;
         optionGrid->Add(box, 0, wxALIGN_CENTER_VERTICAL);
     }
-    column->Add(optionGrid, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
-    SetSizerAndFit(column);
+    return optionGrid;
+}
 
-    controls_[Position] = position_;
-    controls_[File] = choice_;
-    controls_[AddFiles] = add;
-    controls_[Info] = info_;
-    controls_[SpeedSlider] = speed_;
-    controls_[SpeedText] = speedText_;
+void MIDIFilePlayerGUI::showInitialState()
+{
     showSpeed();
     options_[0]->Enable(module_.getParameter(MFP::LoopMode)->getState());
     if (module_.hasFile()) {
@@ -139,8 +169,10 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayer& module, wxWindow* parent, G
         info_->SetLabel(wxString::FromUTF8(module_.getInfoText()));
     }
     guiIdle(0.0);
-    SetDropTarget(new MIDIFilePlayerDropTarget(*this));
+}
 
+void MIDIFilePlayerGUI::bindEvents()
+{
     Bind(wxEVT_BUTTON, &MIDIFilePlayerGUI::onCommand, this);
     Bind(wxEVT_CHECKBOX, &MIDIFilePlayerGUI::onCommand, this);
     Bind(wxEVT_CHOICE, &MIDIFilePlayerGUI::onCommand, this);

@@ -17,6 +17,7 @@ class StaticText;
 class TextBox;
 class wxBitmapButton;
 class wxCheckBox;
+class wxSizer;
 class wxSlider;
 
 namespace tarvik {
@@ -55,6 +56,14 @@ public:
     const std::string& lastStatus() const { return status_; }
 
 private:
+    // The constructor's steps, top to bottom; each row's controls go into controls_.
+    wxString parameterName(int id) const;
+    wxSizer* buildFileRow();
+    wxSizer* buildSpeedRow();
+    wxSizer* buildTransport();
+    wxSizer* buildOptions();
+    void showInitialState();
+    void bindEvents();
     void onCommand(wxCommandEvent& event);
     void onSlider(wxCommandEvent& event);
     void onScroll(wxScrollEvent& event);

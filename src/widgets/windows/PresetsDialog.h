@@ -1,17 +1,14 @@
 #pragma once
-#include "widgets/dialogs/ModalDialog.h"
+#include "widgets/windows/PresetListDialog.h"
 
 #include <cstdint>
 #include <map>
 #include <vector>
 #include <string>
 
-class wxListCtrl;
 class wxListEvent;
 
 namespace tarvik {
-
-class Nodlet;
 
 // "Presets" (the window's "Organize"): the module's presets in a list with
 // a read-only mark; rows are reordered by dragging them within the list
@@ -19,9 +16,8 @@ class Nodlet;
 // Only OK hands the new order and flags to the module; Cancel changes
 // nothing. Rows carry the index the preset had when the dialog opened.
 // GUI thread only.
-class PresetsDialog : public ModalDialog {
+class PresetsDialog : public PresetListDialog {
 public:
-    static constexpr int kListId = 10000;
     static constexpr int kToggleId = 10001;
 
     PresetsDialog(wxWindow* parent, Nodlet* module);
@@ -32,12 +28,9 @@ public:
     std::vector<uint32_t> rowOrder() const;
 
     void onOk(wxCommandEvent& event);
-    void onCancel(wxCommandEvent& event);
     void onToggleReadOnly(wxCommandEvent& event);
     void onListBeginDrag(wxListEvent& event);
 
-    Nodlet* module;
-    wxListCtrl* list = nullptr;
     std::map<uint32_t, bool> readOnlyByIndex;
 };
 

@@ -200,6 +200,8 @@ private:
     void fillListing(wxMenu* menu, std::map<std::string, wxMenu*>& map, std::map<int, std::string>& ids, int base,
                      int limit, int topId, int nestedId, const char* limitMessage);
     void prepareModuleMenu(const std::vector<GLObject*>& selection);
+    // The polyphonic adapter, parent and group items of the module menu.
+    void prepareGroupItems(wxMenu* menu, Nodlet* module, bool single);
 
     // Runs the paint steps with the paint context open.
     void paintWithContext();

@@ -76,6 +76,89 @@ bool listed(const int (&values)[N], long long value)
     return std::find(std::begin(values), std::end(values), value) != std::end(values);
 }
 
+// The steps of the module menu that read only the module: "MP Assign"
+// (one module), the adapter's rate items, "&Processing Mode" and
+// "&Control from MIDI".
+void appendWorkerMenu(wxMenu* menu, Nodlet* module)
+{
+    const int32_t workers = DSPWorkerThreadPool::instance()->workerCount();
+    if (workers <= 0)
+        return;
+    auto* assign = new wxMenu;
+    for (int32_t k = 0; k < workers && k < 15; ++k)
+        assign->AppendCheckItem(CanvasMenuIds::WorkerFirst + k, wxString::Format("%u", unsigned(k + 1)));
+    append(menu, CanvasMenuIds::WorkerAssignment, _("MP Assign"), assign);
+    if (module->isWorkerOwned())
+        assign->Check(CanvasMenuIds::WorkerFirst + module->getWorkerIndex(), true);
+}
+
+void prepareAdapterRates(wxMenu* menu, Nodlet* module)
+{
+    auto* adapter = dynamic_cast<DSPAdapter*>(module);
+    if (!dynamic_cast<NodletGroup*>(module) && !adapter)
+        return;
+    enable(menu, CanvasMenuIds::DSPAdapter, true);
+    enable(menu, CanvasMenuIds::DSPAdapterRates, true);
+    const DSPInfo* dsp = module->getDSPInfo();
+    const long long rate = dsp ? (long long)dsp->sampleRate : 0;
+    const long long block = dsp ? (long long)dsp->bufferSize : 0;
+    const struct {
+        int num, den;
+    } factors[] = {{1, 16}, {1, 8}, {1, 4}, {1, 2}, {2, 1}, {4, 1}, {8, 1}, {16, 1}};
+    for (int i = 0; i < 8; ++i) {
+        const bool allowed = listed(kSampleRates, rate * factors[i].num / factors[i].den) &&
+                             listed(kBlockSizes, block * factors[i].num / factors[i].den);
+        enable(menu, CanvasMenuIds::DSPAdapterRateFirst + i, allowed);
+        if (wxMenuItem* item = menu->FindItem(CanvasMenuIds::DSPAdapterRateFirst + i))
+            item->Check(false);
+    }
+    if (adapter && adapter->isResampling()) {
+        enable(menu, CanvasMenuIds::DSPAdapter, false);
+        for (int i = 0; i < 8; ++i)
+            if (double(factors[i].num) / factors[i].den == adapter->getRateFactor())
+                menu->FindItem(CanvasMenuIds::DSPAdapterRateFirst + i)->Check(true);
+    } else if (adapter) {
+        enable(menu, CanvasMenuIds::DSPAdapterRates, false);
+    }
+}
+
+void appendProcessingModeMenu(wxMenu* menu, Nodlet* module)
+{
+    auto* modes = new wxMenu;
+    modes->AppendCheckItem(31901, _("Processing"));
+    modes->AppendCheckItem(31902, _("Mute"));
+    modes->AppendCheckItem(31903, _("Bypass"));
+    modes->AppendCheckItem(31900, _("Use Fades"));
+    append(menu, CanvasMenuIds::ProcessingMode, _("&Processing Mode"), modes);
+    const int32_t mode = module->getProcessingMode();
+    if (mode >= 0 && mode <= 2)
+        modes->Check(31901 + mode, true);
+    bool fades = false;
+    if (Parameter* p = module->getParameter(Nodlet::ParamUseFades))
+        p->getValue(fades);
+    modes->Check(31900, fades);
+}
+
+void appendControlFromMIDIMenu(wxMenu* menu, Nodlet* module)
+{
+    auto* control = new wxMenu;
+    std::vector<Parameter*> parameters;
+    module->getVisibleParameters(parameters);
+    const bool breaks = parameters.size() <= 512;
+    int counter = 0;
+    int id = 30000;
+    for (size_t i = 0; i < parameters.size() && id <= 30999; ++i, ++id) {
+        if (i > 0 && parameters[i]->getId() >= 0 && parameters[i - 1]->getId() < 0)
+            control->AppendSeparator();
+        if (breaks && ++counter == 51) {
+            control->Break();
+            counter = 0;
+        }
+        append(control, id, wxString::FromUTF8(parameters[i]->getName()));
+    }
+    append(menu, CanvasMenuIds::ControlFromMIDI, _("&Control from MIDI"), control);
+}
+
 } // namespace
 
 std::string Patchbay::menuTypeId(int id) const
@@ -317,41 +400,8 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
     enable(menu, CanvasMenuIds::ReplaceWithPaste, false);
     destroyItem(menu, CanvasMenuIds::WorkerAssignment);
     if (bodies == 1) {
-        const int32_t workers = DSPWorkerThreadPool::instance()->workerCount();
-        if (workers > 0) {
-            auto* assign = new wxMenu;
-            for (int32_t k = 0; k < workers && k < 15; ++k)
-                assign->AppendCheckItem(CanvasMenuIds::WorkerFirst + k, wxString::Format("%u", unsigned(k + 1)));
-            append(menu, CanvasMenuIds::WorkerAssignment, _("MP Assign"), assign);
-            if (module->isWorkerOwned())
-                assign->Check(CanvasMenuIds::WorkerFirst + module->getWorkerIndex(), true);
-        }
-        auto* adapter = dynamic_cast<DSPAdapter*>(module);
-        if (dynamic_cast<NodletGroup*>(module) || adapter) {
-            enable(menu, CanvasMenuIds::DSPAdapter, true);
-            enable(menu, CanvasMenuIds::DSPAdapterRates, true);
-            const DSPInfo* dsp = module->getDSPInfo();
-            const long long rate = dsp ? (long long)dsp->sampleRate : 0;
-            const long long block = dsp ? (long long)dsp->bufferSize : 0;
-            const struct {
-                int num, den;
-            } factors[] = {{1, 16}, {1, 8}, {1, 4}, {1, 2}, {2, 1}, {4, 1}, {8, 1}, {16, 1}};
-            for (int i = 0; i < 8; ++i) {
-                const bool allowed = listed(kSampleRates, rate * factors[i].num / factors[i].den) &&
-                                     listed(kBlockSizes, block * factors[i].num / factors[i].den);
-                enable(menu, CanvasMenuIds::DSPAdapterRateFirst + i, allowed);
-                if (wxMenuItem* item = menu->FindItem(CanvasMenuIds::DSPAdapterRateFirst + i))
-                    item->Check(false);
-            }
-            if (adapter && adapter->isResampling()) {
-                enable(menu, CanvasMenuIds::DSPAdapter, false);
-                for (int i = 0; i < 8; ++i)
-                    if (double(factors[i].num) / factors[i].den == adapter->getRateFactor())
-                        menu->FindItem(CanvasMenuIds::DSPAdapterRateFirst + i)->Check(true);
-            } else if (adapter) {
-                enable(menu, CanvasMenuIds::DSPAdapterRates, false);
-            }
-        }
+        appendWorkerMenu(menu, module);
+        prepareAdapterRates(menu, module);
     }
     if (bodies == 0)
         return;
@@ -360,66 +410,40 @@ void Patchbay::prepareModuleMenu(const std::vector<GLObject*>& selection)
     enable(menu, CanvasMenuIds::ReplaceWithPaste, true);
 
     destroyItem(menu, CanvasMenuIds::ProcessingMode);
-    if (anyMode) {
-        auto* modes = new wxMenu;
-        modes->AppendCheckItem(31901, _("Processing"));
-        modes->AppendCheckItem(31902, _("Mute"));
-        modes->AppendCheckItem(31903, _("Bypass"));
-        modes->AppendCheckItem(31900, _("Use Fades"));
-        append(menu, CanvasMenuIds::ProcessingMode, _("&Processing Mode"), modes);
-        const int32_t mode = module->getProcessingMode();
-        if (mode >= 0 && mode <= 2)
-            modes->Check(31901 + mode, true);
-        bool fades = false;
-        if (Parameter* p = module->getParameter(Nodlet::ParamUseFades))
-            p->getValue(fades);
-        modes->Check(31900, fades);
-    }
-
+    if (anyMode)
+        appendProcessingModeMenu(menu, module);
     destroyItem(menu, CanvasMenuIds::ControlFromMIDI);
-    if (bodies == 1 && module->hasFlags(4)) {
-        auto* control = new wxMenu;
-        std::vector<Parameter*> parameters;
-        module->getVisibleParameters(parameters);
-        const bool breaks = parameters.size() <= 512;
-        int counter = 0;
-        int id = 30000;
-        for (size_t i = 0; i < parameters.size() && id <= 30999; ++i, ++id) {
-            if (i > 0 && parameters[i]->getId() >= 0 && parameters[i - 1]->getId() < 0)
-                control->AppendSeparator();
-            if (breaks && ++counter == 51) {
-                control->Break();
-                counter = 0;
-            }
-            append(control, id, wxString::FromUTF8(parameters[i]->getName()));
-        }
-        append(menu, CanvasMenuIds::ControlFromMIDI, _("&Control from MIDI"), control);
-    }
+    if (bodies == 1 && module->hasFlags(4))
+        appendControlFromMIDIMenu(menu, module);
 
     for (int id : {CanvasMenuIds::MIDIFeedback, CanvasMenuIds::SyncTo, CanvasMenuIds::SendToOSC})
         destroyItem(menu, id);
     feedbackInputIds_.clear();
     syncSourceIds_.clear();
     oscServerIds_.clear();
-
-    bool polyphonic = dynamic_cast<PolyphonicNodlet*>(module) != nullptr;
-    auto* group = dynamic_cast<NodletGroup*>(module);
-    if (group && bodies == 1)
-        polyphonic = polyphonic || (group->getNumInputs(SignalMIDI) == 1 && group->getNumOutputs(SignalSample) >= 2);
-    enable(menu, CanvasMenuIds::PolyphonicAdapter, polyphonic);
-    enable(menu, CanvasMenuIds::ParentGroup, currentGroup_ && currentGroup_->getParentGroup());
-    const bool oneGroup = bodies == 1 && group;
-    for (int id : {CanvasMenuIds::SaveSelectedGroup, CanvasMenuIds::GroupProperties, CanvasMenuIds::GroupParameters, CanvasMenuIds::Expand})
-        enable(menu, id, oneGroup);
-    if (auto* adapter = dynamic_cast<DSPAdapter*>(module); bodies == 1 && adapter && adapter->isResampling()) {
-        enable(menu, CanvasMenuIds::Expand, true);
-        enable(menu, CanvasMenuIds::GroupParameters, true);
-    }
+    prepareGroupItems(menu, module, bodies == 1);
     if (bodies == 1)
         appendFeedbackMenu(menu, module);
     appendOSCMenu(menu, module);
     if (anySync)
         appendSyncMenu(menu, module);
+}
+
+void Patchbay::prepareGroupItems(wxMenu* menu, Nodlet* module, bool single)
+{
+    bool polyphonic = dynamic_cast<PolyphonicNodlet*>(module) != nullptr;
+    auto* group = dynamic_cast<NodletGroup*>(module);
+    if (group && single)
+        polyphonic = polyphonic || (group->getNumInputs(SignalMIDI) == 1 && group->getNumOutputs(SignalSample) >= 2);
+    enable(menu, CanvasMenuIds::PolyphonicAdapter, polyphonic);
+    enable(menu, CanvasMenuIds::ParentGroup, currentGroup_ && currentGroup_->getParentGroup());
+    const bool oneGroup = single && group;
+    for (int id : {CanvasMenuIds::SaveSelectedGroup, CanvasMenuIds::GroupProperties, CanvasMenuIds::GroupParameters, CanvasMenuIds::Expand})
+        enable(menu, id, oneGroup);
+    if (auto* adapter = dynamic_cast<DSPAdapter*>(module); single && adapter && adapter->isResampling()) {
+        enable(menu, CanvasMenuIds::Expand, true);
+        enable(menu, CanvasMenuIds::GroupParameters, true);
+    }
 }
 
 void Patchbay::appendFeedbackMenu(wxMenu* menu, Nodlet* module)

@@ -211,75 +211,96 @@ template <bool Guarded>
 void FirstOrderFilter::blockLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count,
                                  Sample& syState, Sample& sxState)
 {
-    // Locals, so the loops keep the states in registers (a store to y could
-    // otherwise be a store to them).
+    if (kind == 0 || kind == 1)
+        onePoleLoop<Guarded>(kind, x, f, y, count, syState);
+    else if (kind == 2 || kind == 3)
+        oneZeroLoop<Guarded>(kind, x, f, y, count, sxState);
+    else
+        bilinearLoop<Guarded>(kind, x, f, y, count, syState, sxState);
+}
+
+// Each kind's loop works on local copies of the states, so they stay in
+// registers (a store to y could otherwise be a store to them).
+template <bool Guarded>
+void FirstOrderFilter::onePoleLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count,
+                                   Sample& syState)
+{
     Sample sy = syState;
+    const double period = period_;
+    double c = 0.0;
+    auto coefficient = [&](double fc) { c = std::exp(-kTwoPi * fc * period); };
+    if (kind == 0)
+        spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
+            const double d = 1.0 - c;
+            for (uint32_t i = from; i < to; ++i) {
+                const double xi = input<Guarded>(x[i]);
+                const double s = d * xi + c * double(sy);
+                y[i] = static_cast<Sample>(xi - s);
+                sy = static_cast<Sample>(s);
+            }
+        });
+    else
+        spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
+            const double d = 1.0 - c;
+            for (uint32_t i = from; i < to; ++i) {
+                const double s = d * input<Guarded>(x[i]) + c * double(sy);
+                y[i] = static_cast<Sample>(s);
+                sy = static_cast<Sample>(s);
+            }
+        });
+    syState = sy;
+}
+
+template <bool Guarded>
+void FirstOrderFilter::oneZeroLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count,
+                                   Sample& sxState)
+{
     Sample sx = sxState;
     const double rate = sampleRate_;
     const double period = period_;
-    switch (kind) {
-    case 0:
-    case 1: {
-        double c = 0.0;
-        auto coefficient = [&](double fc) { c = std::exp(-kTwoPi * fc * period); };
-        if (kind == 0)
-            spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
-                const double d = 1.0 - c;
-                for (uint32_t i = from; i < to; ++i) {
-                    const double xi = input<Guarded>(x[i]);
-                    const double s = d * xi + c * double(sy);
-                    y[i] = static_cast<Sample>(xi - s);
-                    sy = static_cast<Sample>(s);
-                }
-            });
-        else
-            spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
-                const double d = 1.0 - c;
-                for (uint32_t i = from; i < to; ++i) {
-                    const double s = d * input<Guarded>(x[i]) + c * double(sy);
-                    y[i] = static_cast<Sample>(s);
-                    sy = static_cast<Sample>(s);
-                }
-            });
-        break;
-    }
-    case 2:
-    case 3: {
-        double b = 0.0;
-        auto coefficient = [&](double fc) {
-            double k;
-            if (kind == 2) {
-                const double fz = fc > 0.25 * rate ? 0.25 * rate - 0.001 : fc;
-                k = 2.0 * std::cos(kTwoPi * fz * period) + 1.0;
-            } else {
-                // The frequency is already at most half the rate, which keeps
-                // the square root below real.
-                const double fz = fc < 0.25 * rate ? 0.25 * rate + 0.001 : fc;
-                k = 1.0 - 2.0 * std::cos(kTwoPi * fz * period);
+    double b = 0.0;
+    auto coefficient = [&](double fc) {
+        double k;
+        if (kind == 2) {
+            const double fz = fc > 0.25 * rate ? 0.25 * rate - 0.001 : fc;
+            k = 2.0 * std::cos(kTwoPi * fz * period) + 1.0;
+        } else {
+            // The frequency is already at most half the rate, which keeps
+            // the square root below real.
+            const double fz = fc < 0.25 * rate ? 0.25 * rate + 0.001 : fc;
+            k = 1.0 - 2.0 * std::cos(kTwoPi * fz * period);
+        }
+        b = k - std::sqrt(k * k - 1.0);
+    };
+    if (kind == 2)
+        spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
+            const double g = 1.0 + b;
+            for (uint32_t i = from; i < to; ++i) {
+                const double xi = input<Guarded>(x[i]);
+                y[i] = static_cast<Sample>(xi / g - b * double(sx) / g);
+                sx = static_cast<Sample>(xi);
             }
-            b = k - std::sqrt(k * k - 1.0);
-        };
-        if (kind == 2)
-            spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
-                const double g = 1.0 + b;
-                for (uint32_t i = from; i < to; ++i) {
-                    const double xi = input<Guarded>(x[i]);
-                    y[i] = static_cast<Sample>(xi / g - b * double(sx) / g);
-                    sx = static_cast<Sample>(xi);
-                }
-            });
-        else
-            spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
-                const double g = 1.0 + b;
-                for (uint32_t i = from; i < to; ++i) {
-                    const double xi = input<Guarded>(x[i]);
-                    y[i] = static_cast<Sample>(b * double(sx) / g + xi / g);
-                    sx = static_cast<Sample>(xi);
-                }
-            });
-        break;
-    }
-    case 4: {
+        });
+    else
+        spans(f, count, coefficient, [&](uint32_t from, uint32_t to) {
+            const double g = 1.0 + b;
+            for (uint32_t i = from; i < to; ++i) {
+                const double xi = input<Guarded>(x[i]);
+                y[i] = static_cast<Sample>(b * double(sx) / g + xi / g);
+                sx = static_cast<Sample>(xi);
+            }
+        });
+    sxState = sx;
+}
+
+template <bool Guarded>
+void FirstOrderFilter::bilinearLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count,
+                                    Sample& syState, Sample& sxState)
+{
+    Sample sy = syState;
+    Sample sx = sxState;
+    const double period = period_;
+    if (kind == 4) {
         double a = 0.0;
         spans(
             f, count,
@@ -298,9 +319,7 @@ void FirstOrderFilter::blockLoop(int32_t kind, const Sample* x, const Sample* f,
                     sx = static_cast<Sample>(xi);
                 }
             });
-        break;
-    }
-    default: {
+    } else {
         double c = 0.0;
         spans(
             f, count,
@@ -318,8 +337,6 @@ void FirstOrderFilter::blockLoop(int32_t kind, const Sample* x, const Sample* f,
                     sx = static_cast<Sample>(xi);
                 }
             });
-        break;
-    }
     }
     syState = sy;
     sxState = sx;

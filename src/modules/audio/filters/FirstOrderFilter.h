@@ -47,6 +47,14 @@ private:
     template <bool Guarded>
     void blockLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count, Sample& sy,
                    Sample& sx);
+    // Its parts: kinds 0 and 1 (output state), 2 and 3 (input state), 4 and 5 (both).
+    template <bool Guarded>
+    void onePoleLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count, Sample& sy);
+    template <bool Guarded>
+    void oneZeroLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count, Sample& sx);
+    template <bool Guarded>
+    void bilinearLoop(int32_t kind, const Sample* x, const Sample* f, Sample* y, uint32_t count, Sample& sy,
+                      Sample& sx);
     template <class Coefficient, class Kernel>
     void spans(const Sample* f, uint32_t count, Coefficient&& coefficient, Kernel&& kernel);
     Sample run(int32_t kind, Sample x, double f, bool stepwise, bool& haveA, double& lastF, double& a);

@@ -12,7 +12,7 @@ namespace {
 constexpr size_t kIndexedListReserved = 32;
 } // namespace
 
-IndexedValueList::IndexedValueList(int discrete) : discrete_(discrete ? 1 : 0)
+IndexedValueList::IndexedValueList(int discrete) : ValueListNodlet(Values), discrete_(discrete ? 1 : 0)
 {
 #ifndef NODLET_DISCRETE
     discrete_ = 0;
@@ -23,28 +23,16 @@ IndexedValueList::IndexedValueList(int discrete) : discrete_(discrete ? 1 : 0)
         .addFlags(discrete_ ? 0 : FlagStepByStep);
     const std::vector<std::string> inputs{"Index [0, Number of values -1 ]"};
     const std::vector<std::string> outputs{"Value Output", "Number of Values"};
-#ifdef NODLET_DISCRETE
-    if (discrete_)
-        pins(SignalDiscrete, inputs, outputs);
-    else
-#endif
-        pins(SignalSample, inputs, outputs);
+    listPins(discrete_, inputs, outputs);
     textParam(Values, "Values").control(Control::TextArea).visible(true).remote(true);
     boolParam(UseShuffled, "Use shuffled version").remote(false);
     boolParam(Shuffle, "Shuffle").control(Control::Button).remote(false).trigger(true).state(false);
     textParam(ShuffledVersion, "Shuffled version").control(Control::TextArea).visible(false).remote(true);
 }
 
-void IndexedValueList::publishShuffled(const std::string& text)
-{
-    Parameter* p = getParameter(ShuffledVersion);
-    setParameterString(p, text);
-    fireParameterUpdate(p, true);
-}
-
 void IndexedValueList::parameterChanged(int id, Parameter* p)
 {
-    DeclaredNodlet::parameterChanged(id, p);
+    ValueListNodlet::parameterChanged(id, p);
     std::string text;
     bool publish = false;
     if (id == Values || id == AllParameters) {
@@ -89,7 +77,7 @@ void IndexedValueList::parameterChanged(int id, Parameter* p)
         publish = true;
     }
     if (publish)
-        publishShuffled(text);
+        publishText(ShuffledVersion, text);
 }
 
 const std::vector<double>& IndexedValueList::lookupList() const
@@ -181,27 +169,5 @@ void IndexedValueList::processDiscrete()
     lock_.unlock();
 }
 #endif
-
-void IndexedValueList::getOSCMethods(std::vector<std::string>& methods)
-{
-    DeclaredNodlet::getOSCMethods(methods);
-    methods.push_back(kValueListSetMethod);
-}
-
-bool IndexedValueList::getOSCMethodHelp(const std::string& method, std::string& help)
-{
-    if (DeclaredNodlet::getOSCMethodHelp(method, help))
-        return true;
-    if (method != kValueListSetMethod)
-        return false;
-    help = kValueListSetHelp;
-    return true;
-}
-
-void IndexedValueList::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
-{
-    if (!handleValueListSet(*this, Values, address, args))
-        DeclaredNodlet::oscMessage(address, args);
-}
 
 } // namespace tarvik

@@ -1,6 +1,6 @@
 #pragma once
-#include "model/module/DeclaredNodlet.h"
 #include "model/module/TypeIdFor.h"
+#include "modules/param/lists/ValueListNodlet.h"
 #include "util/threads/MutexOLD.h"
 
 #include <atomic>
@@ -19,7 +19,7 @@ namespace tarvik {
 // Threads: parameter changes on the GUI or OSC receive thread take "NIVL"
 // (waiting) to replace the lists; process and the step run only try it and
 // leave their outputs as they were while it is busy.
-class IndexedValueList : public DeclaredNodlet {
+class IndexedValueList : public ValueListNodlet {
 public:
     static constexpr TypeIdFor<int> kTypeIds[] = {
         {0, "com.tarvik.IndexedValueList"},
@@ -36,14 +36,10 @@ public:
     void beginSampleRun() override;
     void processSample() override;
     void endSampleRun() override;
-    void getOSCMethods(std::vector<std::string>& methods) override;
-    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
-    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
 
 private:
     const std::vector<double>& lookupList() const;
     double lookup(double index);
-    void publishShuffled(const std::string& text);
 #ifdef NODLET_DISCRETE
     void processDiscrete();
 #endif

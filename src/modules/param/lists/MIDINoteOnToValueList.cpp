@@ -21,7 +21,8 @@ bool isNoteOnStart(const MIDIEvent& e)
 
 } // namespace
 
-MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthrough) : driver_(*this, *this, passthrough, 0)
+MIDINoteOnToValueList::MIDINoteOnToValueList(bool passthrough)
+    : ValueListNodlet(Values), driver_(*this, *this, passthrough, 0)
 {
     values_.reserve(kNoteOnListReserved);
     declare(typeIdFor(kTypeIds, passthrough), "Note On To Value List").removeFlags(FlagDefault4 | FlagRandomize);
@@ -61,7 +62,7 @@ void MIDINoteOnToValueList::dspInfoChanged()
 
 void MIDINoteOnToValueList::nameConnectors()
 {
-    DeclaredNodlet::nameConnectors();
+    ValueListNodlet::nameConnectors();
     std::vector<PinInfo>& inputs = getConnectors(Inputs);
     if (!inputs.empty())
         inputs[0].name = "Input Trigger for reset";
@@ -82,7 +83,7 @@ void MIDINoteOnToValueList::moveMIDIInputFirst()
 
 void MIDINoteOnToValueList::parameterChanged(int id, Parameter* p)
 {
-    DeclaredNodlet::parameterChanged(id, p);
+    ValueListNodlet::parameterChanged(id, p);
     if (id != Values && id != AllParameters)
         return;
     std::vector<double> parsed = readValueListText(getParameter(Values)->getStringValue());
@@ -178,30 +179,8 @@ void MIDINoteOnToValueList::clockTick(uint64_t stamp, int preClock)
 
 void MIDINoteOnToValueList::stop()
 {
-    DeclaredNodlet::stop();
+    ValueListNodlet::stop();
     position_.store(0, std::memory_order_relaxed);
-}
-
-void MIDINoteOnToValueList::getOSCMethods(std::vector<std::string>& methods)
-{
-    DeclaredNodlet::getOSCMethods(methods);
-    methods.push_back(kValueListSetMethod);
-}
-
-bool MIDINoteOnToValueList::getOSCMethodHelp(const std::string& method, std::string& help)
-{
-    if (DeclaredNodlet::getOSCMethodHelp(method, help))
-        return true;
-    if (method != kValueListSetMethod)
-        return false;
-    help = kValueListSetHelp;
-    return true;
-}
-
-void MIDINoteOnToValueList::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
-{
-    if (!handleValueListSet(*this, Values, address, args))
-        DeclaredNodlet::oscMessage(address, args);
 }
 
 } // namespace tarvik

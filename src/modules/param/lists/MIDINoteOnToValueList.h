@@ -1,7 +1,7 @@
 #pragma once
 #include "model/context/Clock.h"
-#include "model/module/DeclaredNodlet.h"
 #include "model/module/TypeIdFor.h"
+#include "modules/param/lists/ValueListNodlet.h"
 #include "modules/midi/utilities/MIDIToParams.h"
 #include "util/threads/MutexOLD.h"
 
@@ -25,7 +25,7 @@ namespace tarvik {
 // (waiting) to replace the list; the block work only tries it and leaves
 // the block's note-ons unused while it is busy. "Modulation" is set and
 // announced on the processing thread, as the other to-parameter modules do.
-class MIDINoteOnToValueList : public DeclaredNodlet, public ClockListener {
+class MIDINoteOnToValueList : public ValueListNodlet, public ClockListener {
 public:
     static constexpr TypeIdFor<bool> kTypeIds[] = {{false, "com.tarvik.MIDINoteOnToValueList"},
                                                    {true, "com.tarvik.MIDINoteOnToValueList1"}};
@@ -43,9 +43,6 @@ public:
     void process() override;
     void stop() override;
     void clockTick(uint64_t stamp, int preClock) override;
-    void getOSCMethods(std::vector<std::string>& methods) override;
-    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
-    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
 
     // The block work of the plain form, also the clock tick's.
     virtual void runFromClock(uint64_t stamp);

@@ -29,7 +29,8 @@ bool discreteListTrigger(double v)
 
 } // namespace
 
-NodletValueList::NodletValueList(bool extended, int discrete) : extended_(extended), discrete_(discrete)
+NodletValueList::NodletValueList(bool extended, int discrete)
+    : ValueListNodlet(Values), extended_(extended), discrete_(discrete)
 {
     values_.reserve(kValueListReserved);
 #ifndef NODLET_DISCRETE
@@ -49,12 +50,7 @@ NodletValueList::NodletValueList(bool extended, int discrete) : extended_(extend
     }
     const std::vector<std::string> inputs{"Input Trigger for next entry", "Input Trigger for reset",
                                           "Input Trigger for previous entry"};
-#ifdef NODLET_DISCRETE
-    if (discrete_)
-        pins(SignalDiscrete, inputs, outputs);
-    else
-#endif
-        pins(SignalSample, inputs, outputs);
+    listPins(discrete_, inputs, outputs);
     textParam(Values, "Values").control(Control::TextArea).visible(true).remote(true);
     boolParam(SavePosition, "Save position").remote(false);
     boolParam(UseShuffled, "Use shuffled version").remote(false);
@@ -82,16 +78,9 @@ void NodletValueList::drawShuffle()
     ListShuffler::shuffle(shuffled_);
 }
 
-void NodletValueList::publishShuffled(const std::string& text)
-{
-    Parameter* p = getParameter(ShuffledVersion);
-    setParameterString(p, text);
-    fireParameterUpdate(p, true);
-}
-
 void NodletValueList::parameterChanged(int id, Parameter* p)
 {
-    DeclaredNodlet::parameterChanged(id, p);
+    ValueListNodlet::parameterChanged(id, p);
     if (id == Values || id == AllParameters) {
         std::vector<double> parsed = readValueListText(getParameter(Values)->getStringValue());
         const std::string storedOrder = getParameter(ShuffledVersion)->getStringValue();
@@ -118,7 +107,7 @@ void NodletValueList::parameterChanged(int id, Parameter* p)
             clampPosition();
         }
         if (publish)
-            publishShuffled(writeShuffledText(shuffled_));
+            publishText(ShuffledVersion, writeShuffledText(shuffled_));
         if (id == AllParameters)
             savePosition_.store(param(SavePosition).flag(), std::memory_order_relaxed);
         return;
@@ -144,7 +133,7 @@ void NodletValueList::parameterChanged(int id, Parameter* p)
             useShuffled_.store(on, std::memory_order_relaxed);
         }
         if (publish)
-            publishShuffled(text);
+            publishText(ShuffledVersion, text);
         return;
     }
     if (id == Shuffle && useShuffled_.load(std::memory_order_relaxed)) {
@@ -154,7 +143,7 @@ void NodletValueList::parameterChanged(int id, Parameter* p)
             drawShuffle();
             text = writeShuffledText(shuffled_);
         }
-        publishShuffled(text);
+        publishText(ShuffledVersion, text);
     }
 }
 
@@ -171,7 +160,7 @@ void NodletValueList::preSave()
 
 void NodletValueList::postLoad()
 {
-    DeclaredNodlet::postLoad();
+    ValueListNodlet::postLoad();
     if (!savePosition_.load(std::memory_order_relaxed) || !hasProperty("position"))
         return;
     const std::string text = getProperty("position");
@@ -185,18 +174,18 @@ void NodletValueList::postLoad()
 void NodletValueList::storeCurrentPreset()
 {
     preSave();
-    DeclaredNodlet::storeCurrentPreset();
+    ValueListNodlet::storeCurrentPreset();
 }
 
 void NodletValueList::recallPreset(int32_t index)
 {
-    DeclaredNodlet::recallPreset(index);
+    ValueListNodlet::recallPreset(index);
     postLoad();
 }
 
 void NodletValueList::stop()
 {
-    DeclaredNodlet::stop();
+    ValueListNodlet::stop();
     if (!savePosition_.load(std::memory_order_relaxed))
         position_.store(0, std::memory_order_relaxed);
 }
@@ -364,27 +353,5 @@ void NodletValueList::processDiscrete()
 #endif
 
 // OSC
-
-void NodletValueList::getOSCMethods(std::vector<std::string>& methods)
-{
-    DeclaredNodlet::getOSCMethods(methods);
-    methods.push_back(kValueListSetMethod);
-}
-
-bool NodletValueList::getOSCMethodHelp(const std::string& method, std::string& help)
-{
-    if (DeclaredNodlet::getOSCMethodHelp(method, help))
-        return true;
-    if (method != kValueListSetMethod)
-        return false;
-    help = kValueListSetHelp;
-    return true;
-}
-
-void NodletValueList::oscMessage(const std::string& address, const std::vector<OSCArgument>& args)
-{
-    if (!handleValueListSet(*this, Values, address, args))
-        DeclaredNodlet::oscMessage(address, args);
-}
 
 } // namespace tarvik

@@ -1,6 +1,6 @@
 #pragma once
-#include "model/module/DeclaredNodlet.h"
 #include "model/module/TypeIdFor.h"
+#include "modules/param/lists/ValueListNodlet.h"
 #include "util/threads/MutexOLD.h"
 
 #include <atomic>
@@ -24,7 +24,7 @@ namespace tarvik {
 // (waiting) to replace the lists; process and the step run only try it and
 // hold their last output while it is busy. The switches and the position
 // are relaxed atomics (each one value on its own).
-class NodletValueList : public DeclaredNodlet {
+class NodletValueList : public ValueListNodlet {
 public:
     // By (extended, discrete).
     static constexpr TypeIdFor<std::pair<bool, int>> kTypeIds[] = {
@@ -49,9 +49,6 @@ public:
     void processSample() override;
     void endSampleRun() override;
     void stop() override;
-    void getOSCMethods(std::vector<std::string>& methods) override;
-    bool getOSCMethodHelp(const std::string& method, std::string& help) override;
-    void oscMessage(const std::string& address, const std::vector<OSCArgument>& args) override;
 
     size_t position() const { return position_.load(std::memory_order_relaxed); }
     // A copy of the entries in playing order (GUI thread; takes "NVL").
@@ -66,7 +63,6 @@ private:
     StepOut step(bool next, bool reset, bool previous);
     void holdOutputs(uint32_t from, uint32_t to);
     void drawShuffle();
-    void publishShuffled(const std::string& text);
     void clampPosition();
 #ifdef NODLET_DISCRETE
     void processDiscrete();

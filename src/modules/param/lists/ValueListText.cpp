@@ -1,6 +1,5 @@
 #include "modules/param/lists/ValueListText.h"
 
-#include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
 #include "util/StringTools.h"
 
@@ -8,9 +7,6 @@
 #include <cstdio>
 
 namespace tarvik {
-
-const char* const kValueListSetMethod = "value_list_set";
-const char* const kValueListSetHelp = "Set the value list :\n[string]";
 
 namespace {
 
@@ -80,19 +76,6 @@ bool readShuffledText(const std::string& text, const std::vector<double>& values
         used[match] = true;
         order.push_back(values[match]);
     }
-    return true;
-}
-
-bool handleValueListSet(Nodlet& module, int valuesId, const std::string& address, const std::vector<OSCArgument>& args)
-{
-    if (oscMethodOf(address) != kValueListSetMethod)
-        return false;
-    Parameter* p = module.getParameter(valuesId);
-    if (!p)
-        return true;
-    const bool text = !args.empty() && args.front().type == OSCArgument::String;
-    module.setParameterString(p, text ? args.front().stringValue : std::string());
-    module.fireParameterUpdate(p, true);
     return true;
 }
 

@@ -1,14 +1,10 @@
 #pragma once
-#include "model/context/OSCArgument.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tarvik {
-
-class Nodlet;
 
 // The value-list text the list modules share: ";"-separated numbers, the
 // whole text trimmed, each piece read by PStringToDouble (a point or a
@@ -27,13 +23,5 @@ std::string writeShuffledText(const std::vector<double>& entries);
 // False, and order left empty, when the text is not a permutation of values
 // written that way (a hand-edited patch): the caller draws a new order.
 bool readShuffledText(const std::string& text, const std::vector<double>& values, std::vector<double>& order);
-
-// The "value_list_set" method of the list modules: its first argument, when
-// it is a string, else "", becomes the text parameter valuesId, announced
-// with the owner told. Returns false for any other method. Calling thread
-// (the OSC receive thread).
-bool handleValueListSet(Nodlet& module, int valuesId, const std::string& address, const std::vector<OSCArgument>& args);
-extern const char* const kValueListSetMethod;
-extern const char* const kValueListSetHelp;
 
 } // namespace tarvik
