@@ -78,16 +78,21 @@ std::vector<Window> managedWindows(Display* display)
 
 bool hasWindowManager(Display* display)
 {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &after, &data) == Success && data && count == 1;
-    if (data)
-        XFree(data);
-    return found;
+    // The manager names itself on the root window, then lists what it
+    // supports (which the toolkit reads before it shows a window).
+    auto onRoot = [display](const char* name, Atom type) {
+        Atom type_;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False),
+                                              0, 1, False, type, &type_, &format, &count, &after, &data) == Success &&
+                           data && count >= 1;
+        if (data)
+            XFree(data);
+        return found;
+    };
+    return onRoot("_NET_SUPPORTING_WM_CHECK", XA_WINDOW) && onRoot("_NET_SUPPORTED", XA_ATOM);
 }
 
 std::vector<Found> viewableWindows(Display* display)
