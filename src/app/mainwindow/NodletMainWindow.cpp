@@ -357,6 +357,15 @@ void NodletMainWindow::showProcessingState()
 
 bool NodletMainWindow::Show(bool show)
 {
+    // Under a window manager the toolkit shows the frame only once the
+    // manager gave the size of its decorations, and on the way lays the
+    // frame out once at 2 x 1 pixels: too small for the menu bar, which
+    // therefore waits for the frame to be on screen.
+    wxMenuBar* bar = GetMenuBar();
+    if (show && !IsShown() && bar) {
+        bar->Hide();
+        Bind(wxEVT_SHOW, &NodletMainWindow::onFirstShown, this);
+    }
     const bool result = wxFrame::Show(show);
     if (!show)
         return result;
@@ -475,6 +484,16 @@ void NodletMainWindow::onVersionCheck(wxCommandEvent&)
 {
     if (auto runner = dialogRunners().find(1017); runner != dialogRunners().end())
         runner->second(this);
+}
+
+void NodletMainWindow::onFirstShown(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown())
+        return;
+    Unbind(wxEVT_SHOW, &NodletMainWindow::onFirstShown, this);
+    if (wxMenuBar* bar = GetMenuBar())
+        bar->Show();
 }
 
 void NodletMainWindow::onSize(wxSizeEvent& event)

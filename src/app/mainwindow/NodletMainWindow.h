@@ -169,6 +169,7 @@ protected:
     void onIdle(wxIdleEvent& event);
     void onRedrawTimer(wxTimerEvent& event);
     void onDeferredDeleteTimer(wxTimerEvent& event) { commands_->onFlushTimer(event); }
+    void onFirstShown(wxShowEvent& event);
     void onSize(wxSizeEvent& event);
     void onVersionCheck(wxCommandEvent& event);
     // Ctrl+A in a text field selects its text, not the modules.

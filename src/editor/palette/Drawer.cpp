@@ -1,6 +1,9 @@
 #include "editor/palette/Drawer.h"
 
+#include <wx/sizer.h>
 #include <wx/window.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(Drawer, wxEvtHandler);
 
@@ -19,6 +22,20 @@ int Drawer::heightFor(int requested, int clientHeight)
     return requested <= clientHeight ? requested : clientHeight - 40;
 }
 
+int Drawer::heightFor(int requested, int clientHeight, int minimum)
+{
+    return std::max({heightFor(requested, clientHeight), minimum, 0});
+}
+
+int Drawer::fittedHeight() const
+{
+    // A window smaller than the content needs (a small one, or one the
+    // window manager lays out once at 2 x 1 pixels on its way to the
+    // screen) cuts the content off instead of squeezing its controls.
+    wxSizer* sizer = content_->GetSizer();
+    return heightFor(requestedHeight_, parent_->GetClientSize().y - (top_ - 20), sizer ? sizer->GetMinSize().y : 0);
+}
+
 void Drawer::setContentWindow(wxWindow* window)
 {
     content_ = window;
@@ -30,7 +47,7 @@ void Drawer::refit()
 {
     if (!open_ || !content_ || !parent_)
         return;
-    size_.y = heightFor(requestedHeight_, parent_->GetClientSize().y - (top_ - 20));
+    size_.y = fittedHeight();
     content_->SetSize(0, top_, size_.x, size_.y);
     content_->Layout();
 }
@@ -41,7 +58,7 @@ void Drawer::toggle()
     if (!content_)
         return;
     if (parent_)
-        size_.y = heightFor(requestedHeight_, parent_->GetClientSize().y - (top_ - 20));
+        size_.y = fittedHeight();
     content_->SetSize(0, top_, size_.x, size_.y);
     content_->Show(open_);
     if (open_)

@@ -7,7 +7,8 @@ class wxWindow;
 // A panel that slides out of the left edge of a top-level window: its
 // content window is docked inside the window at (0, 20), as wide as asked
 // and as high as asked while that fits the window's client height (else
-// that height minus 40), 20 pixels from the top and the bottom. It starts
+// that height minus 40), 20 pixels from the top and the bottom, but never
+// lower than the content's sizer needs (then cut off at the bottom). It starts
 // closed; toggle opens and closes it. GUI thread only.
 class Drawer : public wxEvtHandler {
 public:
@@ -28,6 +29,8 @@ public:
     wxSize contentSize() const { return size_; }
     // The height for a requested one in a window of that client height.
     static int heightFor(int requested, int clientHeight);
+    // The same, kept at least at the content's minimum and at 0.
+    static int heightFor(int requested, int clientHeight, int minimum);
 
 protected:
     // The derived class's content window (a child of the parent window).
@@ -35,6 +38,8 @@ protected:
     wxWindow* parentWindow() const { return parent_; }
 
 private:
+    int fittedHeight() const;
+
     wxWindow* parent_ = nullptr;
     wxWindow* content_ = nullptr;  // not owned
     wxSize size_;

@@ -1,7 +1,11 @@
 #include "widgets/controls/Slider.h"
 
+#include "widgets/controls/PKnob.h"
+
 #include "widgets/controls/parameter/ParameterMenu.h"
 #include "widgets/controls/parameter/ParameterPopup.h"
+
+#include <algorithm>
 
 using tarvik::ParameterMenu;
 
@@ -11,6 +15,7 @@ Slider::Slider(wxWindow* parent, wxWindowID id, int position, long style, bool i
 {
     Bind(wxEVT_CONTEXT_MENU, &Slider::onContextMenu, this);
     Bind(wxEVT_MENU, &Slider::onMenuCommand, this, ParameterMenu::ResetToDefault, ParameterMenu::ChangeValue);
+    Bind(wxEVT_MOUSEWHEEL, &Slider::onWheel, this);
 }
 
 int Slider::positionOf(double normalized) const
@@ -38,4 +43,27 @@ void Slider::onMenuCommand(wxCommandEvent& event)
         ParameterMenu::run(ParameterMenu::commandOfSliderId(event.GetId()), listener, GetId(), position) &&
         position != ParameterMenu::kNoValue)
         SetValue(positionOf(position));
+}
+
+int Slider::wheelTarget(int position, int minimum, int maximum, int rotation, int wheelDelta, bool shift,
+                        bool reversed)
+{
+    const int step = tarvik::PKnob::wheelDelta(rotation, wheelDelta, shift ? 1 : 5);
+    return std::clamp(reversed ? position - step : position + step, minimum, maximum);
+}
+
+void Slider::onWheel(wxMouseEvent& event)
+{
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL)
+        return;
+    // Not skipped: the native slider would step the other way on a vertical
+    // slider, and by its own line size.
+    const bool reversed = HasFlag(wxSL_VERTICAL) && !HasFlag(wxSL_INVERSE);
+    SetValue(wheelTarget(GetValue(), GetMin(), GetMax(), event.GetWheelRotation(), event.GetWheelDelta(),
+                         event.ShiftDown(), reversed));
+    wxCommandEvent updated(wxEVT_SLIDER, GetId());
+    updated.SetEventObject(this);
+    updated.SetInt(GetValue());
+    GetEventHandler()->ProcessEvent(updated);
+    Refresh();
 }

@@ -9,7 +9,9 @@ class ControlListener;
 // parameter's normalized value (inverted sliders, the vertical ones, put the
 // maximum at the top: position = (1 - value) x 255). With a listener a right
 // click offers the parameter menu with "Set value"; a value the menu sets
-// moves the slider at once. Setting the position from code sends no event.
+// moves the slider at once. The vertical wheel steps the position by 5 (1
+// with Shift), wheel-up towards the maximum value in both orientations, and
+// sends the slider event. Setting the position from code sends no event.
 // GUI thread only.
 class Slider : public wxSlider {
 public:
@@ -19,6 +21,11 @@ public:
     int positionOf(double normalized) const;
     // The normalized value of the current position.
     double normalizedPosition() const;
+    // The position one wheel event moves to: a rotation below one wheel
+    // delta keeps it; a reversed slider (vertical, top end at minimum)
+    // steps down on wheel-up.
+    static int wheelTarget(int position, int minimum, int maximum, int rotation, int wheelDelta, bool shift,
+                           bool reversed);
 
     tarvik::ControlListener* listener = nullptr;
     const bool inverted;
@@ -26,4 +33,5 @@ public:
 private:
     void onContextMenu(wxContextMenuEvent& event);
     void onMenuCommand(wxCommandEvent& event);
+    void onWheel(wxMouseEvent& event);
 };

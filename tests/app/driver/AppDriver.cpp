@@ -26,6 +26,10 @@
 //
 // Sends a close request to the window whose title starts with the prefix, as
 // the window manager's close button does, whatever else is up.
+//
+//   nodlet_app_driver --wait-window-manager
+//
+// Waits up to 20 s until a window manager has taken over the display.
 #include "XDisplay.h"
 
 #include <chrono>
@@ -109,10 +113,31 @@ int closeWindow(const std::string& prefix)
     return 0;
 }
 
+int waitWindowManager()
+{
+    Display* display = openDisplay();
+    if (!display) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool found = hasWindowManager(display);
+    while (!found && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        found = hasWindowManager(display);
+    }
+    XCloseDisplay(display);
+    if (!found)
+        std::fprintf(stderr, "no window manager\n");
+    return found ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--wait-window-manager") == 0)
+        return waitWindowManager();
     if (argc == 5 && std::strcmp(argv[1], "--answer-alert") == 0)
         return answerAlert(argv[2], argv[3], argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "--watch-alert") == 0)

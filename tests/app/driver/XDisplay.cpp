@@ -53,20 +53,66 @@ std::string titleOf(Display* display, Window window)
     return title;
 }
 
+namespace {
+
+// A window manager puts the program's windows into frames of its own and
+// lists them, bottom to top, on the root window.
+std::vector<Window> managedWindows(Display* display)
+{
+    std::vector<Window> out;
+    Atom list = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), list, 0, 4096, False, XA_WINDOW, &type, &format,
+                           &count, &after, &data) == Success && data) {
+        if (type == XA_WINDOW && format == 32)
+            out.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+        XFree(data);
+    }
+    return out;
+}
+
+} // namespace
+
+bool hasWindowManager(Display* display)
+{
+    // The manager names itself on the root window, then lists what it
+    // supports (which the toolkit reads before it shows a window).
+    auto onRoot = [display](const char* name, Atom type) {
+        Atom type_;
+        int format;
+        unsigned long count = 0, after;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False),
+                                              0, 1, False, type, &type_, &format, &count, &after, &data) == Success &&
+                           data && count >= 1;
+        if (data)
+            XFree(data);
+        return found;
+    };
+    return onRoot("_NET_SUPPORTING_WM_CHECK", XA_WINDOW) && onRoot("_NET_SUPPORTED", XA_ATOM);
+}
+
 std::vector<Found> viewableWindows(Display* display)
 {
     std::vector<Found> out;
-    Window root = DefaultRootWindow(display), parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return out;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
-            out.push_back({children[i], titleOf(display, children[i])});
+    std::vector<Window> windows = managedWindows(display);
+    if (windows.empty()) {
+        Window root = DefaultRootWindow(display), parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, root, &root, &parent, &children, &count))
+            return out;
+        windows.assign(children, children + count);
+        if (children)
+            XFree(children);
     }
-    if (children)
-        XFree(children);
+    for (Window window : windows) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            out.push_back({window, titleOf(display, window)});
+    }
     return out;
 }
 

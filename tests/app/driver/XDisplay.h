@@ -16,7 +16,11 @@ struct Found {
 };
 
 std::string titleOf(Display* display, Window window);
+// The program's top-level windows, bottom to top (the window manager's
+// list when one runs, else the root's children).
 std::vector<Found> viewableWindows(Display* display);
+// Whether a window manager has taken over the display (and lists windows).
+bool hasWindowManager(Display* display);
 // The first viewable window that pred accepts within the time, else 0.
 Window waitFor(Display* display, const std::function<bool(const Found&)>& pred, double seconds);
 bool savePng(Display* display, Window window, const std::string& path);

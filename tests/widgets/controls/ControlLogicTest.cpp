@@ -3,6 +3,7 @@
 #include "widgets/controls/LEDState.h"
 #include "widgets/controls/parameter/LinkAddress.h"
 #include "widgets/controls/PKnob.h"
+#include "widgets/controls/Slider.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,32 @@ TEST(PKnob, DragsStepOncePerEventVerticalFirst)
     EXPECT_EQ(PKnob::wheelDelta(120, 120, 5), 5);
     EXPECT_EQ(PKnob::wheelDelta(-360, 120, 1), -1);
     EXPECT_EQ(PKnob::wheelDelta(120, 0, 5), 0);
+}
+
+TEST(Slider, WheelStepsTowardsTheMaximumValueAndClamps)
+{
+    struct Case {
+        int position, rotation;
+        bool shift, reversed;
+        int expected;
+    } cases[] = {
+        {100, 120, false, false, 105}, // horizontal: up raises the position
+        {100, -120, false, false, 95},
+        {100, 120, false, true, 95},   // vertical: up lowers it (the top is the maximum value)
+        {100, -120, false, true, 105},
+        {100, 120, true, false, 101},  // Shift: by 1
+        {100, 120, true, true, 99},
+        {100, 360, false, false, 105}, // several deltas: still one step
+        {100, 60, false, false, 100},  // below one delta: unchanged
+        {100, -119, false, true, 100},
+        {254, 120, true, false, 255},
+        {252, 120, false, false, 255}, // clamped at the maximum
+        {3, 120, false, true, 0},      // and at the minimum
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Slider::wheelTarget(c.position, 0, 255, c.rotation, 120, c.shift, c.reversed), c.expected)
+            << c.position << " " << c.rotation << " shift " << c.shift << " reversed " << c.reversed;
+    EXPECT_EQ(Slider::wheelTarget(100, 0, 255, 120, 0, false, false), 100);
 }
 
 TEST(PKnob, RingRunsThreeHundredDegreesAndFillsFromFourOfTwoFiftyFive)
