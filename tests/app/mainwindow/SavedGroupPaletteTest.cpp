@@ -8,6 +8,7 @@
 #include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/palette/NodletsTree.h"
+#include "editor/support/PaletteItem.h"
 #include "model/groups/NodletGroup.h"
 #include "model/registry/Factory.h"
 #include "support/LogCapture.h"
@@ -103,18 +104,7 @@ protected:
     }
     wxTreeItemId item(const std::vector<std::string>& labels) const
     {
-        wxTreeCtrl* tree = window->palette()->tree();
-        wxTreeItemId at = tree->GetRootItem();
-        for (const std::string& label : labels) {
-            wxTreeItemIdValue cookie;
-            wxTreeItemId child = tree->GetFirstChild(at, cookie);
-            while (child.IsOk() && tree->GetItemText(child) != wxString::FromUTF8(label))
-                child = tree->GetNextChild(at, cookie);
-            if (!child.IsOk())
-                return child;
-            at = child;
-        }
-        return at;
+        return paletteItem(window->palette()->tree(), labels);
     }
     std::vector<NodletGroup*> groupsOfType(const std::string& type) const
     {

@@ -8,6 +8,7 @@
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/patchbay/PatchbayDropTarget.h"
 #include "editor/palette/NodletsTree.h"
+#include "editor/support/PaletteItem.h"
 #include "editor/support/EditedInstance.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
@@ -82,23 +83,7 @@ protected:
         GroupFactory::useStandardFolders();
     }
 
-    // The palette item at the path of labels below the root; invalid when
-    // one is missing.
-    wxTreeItemId item(const std::vector<std::string>& labels) const
-    {
-        wxTreeCtrl* tree = palette->tree();
-        wxTreeItemId at = tree->GetRootItem();
-        for (const std::string& label : labels) {
-            wxTreeItemIdValue cookie;
-            wxTreeItemId child = tree->GetFirstChild(at, cookie);
-            while (child.IsOk() && tree->GetItemText(child) != wxString::FromUTF8(label))
-                child = tree->GetNextChild(at, cookie);
-            if (!child.IsOk())
-                return child;
-            at = child;
-        }
-        return at;
-    }
+    wxTreeItemId item(const std::vector<std::string>& labels) const { return paletteItem(palette->tree(), labels); }
     std::vector<NodletGroup*> groups() const
     {
         std::vector<NodletGroup*> found;
