@@ -2,15 +2,14 @@
 // at once, without "Scan groups", and is made into the patch from there.
 #include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/tools/ToolWindows.h"
-#include "document/catalog/GroupFactory.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Scene.h"
 #include "editor/canvas/patchbay/CanvasMenuIds.h"
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/palette/NodletsTree.h"
+#include "editor/support/GroupLibraryRegistry.h"
 #include "editor/support/PaletteItem.h"
 #include "model/groups/NodletGroup.h"
-#include "model/registry/Factory.h"
 #include "support/LogCapture.h"
 
 #include <wx/app.h>
@@ -21,6 +20,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace tarvik::test {
@@ -79,13 +79,7 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(folder / "app/groups");
-        GroupFactory::destroy();
-        GroupFactory::setFolders({"", {folder / "app", ""}});
-        Factory::destroy();
-        FactorySetup setup = FactorySetup::standard();
-        setup.groups = GroupFactory::source();
-        Factory::setSetup(setup);
-        Factory::instance();
+        registry.emplace(folder / "app");
         RunningMainWindowTest::SetUp();
         if (!window->palette()->isOpen()) {
             send(1011);
@@ -98,9 +92,7 @@ protected:
     void TearDown() override
     {
         RunningMainWindowTest::TearDown();
-        Factory::destroy();
-        Factory::setSetup(FactorySetup::standard());
-        GroupFactory::useStandardFolders();
+        registry.reset();
     }
     wxTreeItemId item(const std::vector<std::string>& labels) const
     {
@@ -114,6 +106,8 @@ protected:
                 found.push_back(group);
         return found;
     }
+
+    std::optional<GroupLibraryRegistry> registry;
 };
 
 // "Save selected group" on a group of the patch, answered in the file
