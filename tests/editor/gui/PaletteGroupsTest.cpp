@@ -8,6 +8,8 @@
 #include "editor/canvas/patchbay/Patchbay.h"
 #include "editor/canvas/patchbay/PatchbayDropTarget.h"
 #include "editor/palette/NodletsTree.h"
+#include "editor/support/GroupLibraryRegistry.h"
+#include "editor/support/PaletteItem.h"
 #include "editor/support/EditedInstance.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,13 +50,7 @@ protected:
         GuiTest::SetUp();
         HostGUITimer::instance()->setup();
         folder.write("app/groups/Dub Chamber.ngrp", groupFile("displayName=\"Dub Chamber\""));
-        GroupFactory::destroy();
-        GroupFactory::setFolders({"", {folder / "app", ""}});
-        Factory::destroy();
-        FactorySetup setup = FactorySetup::standard();
-        setup.groups = GroupFactory::source();
-        Factory::setSetup(setup);
-        Factory::instance();
+        registry.emplace(folder / "app");
 
         instance = makeEditedInstance(document, folder);
         frame->SetClientSize(1000, 600);
@@ -77,28 +74,10 @@ protected:
         GuiTest::TearDown();
         instance.reset();
         HostGUITimer::destroy();
-        Factory::destroy();
-        Factory::setSetup(FactorySetup::standard());
-        GroupFactory::useStandardFolders();
+        registry.reset();
     }
 
-    // The palette item at the path of labels below the root; invalid when
-    // one is missing.
-    wxTreeItemId item(const std::vector<std::string>& labels) const
-    {
-        wxTreeCtrl* tree = palette->tree();
-        wxTreeItemId at = tree->GetRootItem();
-        for (const std::string& label : labels) {
-            wxTreeItemIdValue cookie;
-            wxTreeItemId child = tree->GetFirstChild(at, cookie);
-            while (child.IsOk() && tree->GetItemText(child) != wxString::FromUTF8(label))
-                child = tree->GetNextChild(at, cookie);
-            if (!child.IsOk())
-                return child;
-            at = child;
-        }
-        return at;
-    }
+    wxTreeItemId item(const std::vector<std::string>& labels) const { return paletteItem(palette->tree(), labels); }
     std::vector<NodletGroup*> groups() const
     {
         std::vector<NodletGroup*> found;
@@ -109,6 +88,7 @@ protected:
     }
 
     ScratchFolder folder;
+    std::optional<GroupLibraryRegistry> registry;
     std::unique_ptr<NodletInstance> instance;
     NodletDocument* document = nullptr;
     std::unique_ptr<NodletsTree> palette;

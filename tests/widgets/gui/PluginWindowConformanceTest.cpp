@@ -1,6 +1,8 @@
 // The window case of the plug-in formats' conformance table: the same
 // opening, closing and reopening over every format, each with our own test
-// plug-in, and a module deleted while its window is open.
+// plug-in, and a module deleted while its window is open. A reopened window
+// comes up above the main window (the test's frame), which was raised over
+// it in the meantime, as a user's click on it does.
 #include "hosts/au/AUTestSupport.h"
 #include "hosts/plugins/TestPluginControl.h"
 #include "hosts/plugins/TestVst3Control.h"
@@ -11,6 +13,7 @@
 #include "support/ModuleBench.h"
 #include "support/ScratchFolder.h"
 #include "widgets/harness/GuiTest.h"
+#include "widgets/harness/WindowStacking.h"
 
 #include <dlfcn.h>
 
@@ -38,6 +41,15 @@ Nodlet* makeVst2()
 {
     controlOf<TestPluginControl>(NODLET_TEST_VST, "nodletTestPluginControl")->reset();
     return new NodletVST("4242", "TestGain", "Test Vendor", NODLET_TEST_VST);
+}
+
+// The plug-in's own editor, embedded below the rows.
+Nodlet* makeVst2Editor()
+{
+    TestPluginControl* control = controlOf<TestPluginControl>(NODLET_TEST_VST, "nodletTestPluginControl");
+    control->reset();
+    control->flags |= vst2::effFlagsHasEditor;
+    return new NodletVST("4242", "TestEditor", "Test Vendor", NODLET_TEST_VST);
 }
 
 Nodlet* makeVst3()
@@ -86,6 +98,7 @@ void PrintTo(const WindowKit& k, std::ostream* os)
 
 const WindowKit kWindowFormats[] = {
     {"VST2", &makeVst2, &moduleWindow},
+    {"VST2Editor", &makeVst2Editor, &moduleWindow},
     {"VST3", &makeVst3, &moduleWindow},
     {"AU", &makeUnit, &unitWindow},
     {"SDK", &makeSdk, &moduleWindow},
@@ -126,13 +139,17 @@ TEST_P(PluginWindowConformanceTest, TheWindowOpensClosesReopensAndGoesWithItsMod
     pump(50);
     screenshot(window, std::string("plugin-window-") + GetParam().name);
 
+    EXPECT_TRUE(stackedAbove(window, frame)) << "a new window opens in front";
     window->Close();
     pump(50);
     EXPECT_FALSE(openUI(module)) << "the module knows its window closed";
+    frame->Raise();
+    pump(50);
     wxWindow* again = open(module);
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->IsShown());
     pump(50);
+    EXPECT_TRUE(stackedAbove(again, frame)) << "the reopened window is behind the main window";
     // Deleting the module with its window open takes the window along.
     bench.reset();
     pump(50);
