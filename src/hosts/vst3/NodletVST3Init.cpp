@@ -42,6 +42,9 @@ std::string NodletVST3::busesProblem(IComponent& component)
             const int32 count = component.getBusCount(type, direction);
             if (count < 0 || count > kMaxBuses)
                 return std::to_string(count) + " " + kind + " buses (at most " + std::to_string(kMaxBuses) + ")";
+            // The cap holds for a side as well as for a bus: 64 buses of
+            // 1024 channels would be gigabytes of buffers.
+            int64_t side = 0;
             for (int32 i = 0; type == kAudio && i < count; ++i) {
                 BusInfo bus{};
                 if (component.getBusInfo(type, direction, i, bus) != kResultOk)
@@ -49,7 +52,11 @@ std::string NodletVST3::busesProblem(IComponent& component)
                 if (bus.channelCount < 0 || bus.channelCount > kMaxChannels)
                     return std::to_string(bus.channelCount) + " channels on " + kind + " bus " + std::to_string(i) +
                            " (at most " + std::to_string(kMaxChannels) + ")";
+                side += bus.channelCount;
             }
+            if (side > kMaxChannels)
+                return std::to_string(side) + " channels on " + kind + " buses (at most " +
+                       std::to_string(kMaxChannels) + ")";
         }
     }
     return {};

@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"channels",
                                 "Test Effect reports 100000 channels on audio output bus 0 (at most 1024): not offered"},
                       FaultCase{"negative-channels",
-                                "Test Effect reports -1 channels on audio output bus 0 (at most 1024): not offered"}),
+                                "Test Effect reports -1 channels on audio output bus 0 (at most 1024): not offered"},
+                      FaultCase{"wide-side",
+                                "Test Effect reports 2048 channels on audio output buses (at most 1024): not offered"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
         std::string n = *info.param.fault ? info.param.fault : "none";
         for (char& ch : n)
