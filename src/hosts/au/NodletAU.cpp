@@ -279,8 +279,7 @@ HostedPluginNodlet::LoadStep NodletAU::loadCode()
         return LoadStep::Failed;
     }
     makerName = AUInfo::companyOf(component->name);
-    vendor = makerName;
-    bundlePath = component->bundle;
+    setIdentity(makerName, component->bundle);
     if (makerName == "Native Instruments" || componentDescription.manufacturer == fourCC("-NI-")) {
         loadWithEventLoop = true;
         Log::info("%s will use load with eventloop", getInstanceName().c_str());

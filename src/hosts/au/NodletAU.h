@@ -1,7 +1,6 @@
 #pragma once
 #include "engine/workers/WorkUnit.h"
 #include "hosts/au/AUWindow.h"
-#include "hosts/common/BlockGuard.h"
 #include "hosts/common/HostTransport.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/parameters/Parameter.h"
@@ -345,7 +344,6 @@ private:
     std::atomic<uint64_t> blockHostTime{0};
     std::atomic<size_t> droppedMidiOut_{0};
     double lastTempo_ = 0.0;  // the followed tempo of the last block (processing thread)
-    BlockGuard blockGuard_;
     // The block's transport as the unit's callbacks answer it.
     HostTransport blockTransport() const;
     void sendMidi(uint32_t block);

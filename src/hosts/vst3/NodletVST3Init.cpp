@@ -68,7 +68,7 @@ bool NodletVST3::failInit(const char* error)
         Log::error("%s", error);
     keepSavedPatch();
     if (bundle_) {
-        VST3DLLCache::instance()->release(bundlePath);
+        VST3DLLCache::instance()->release(getBundlePath());
         bundle_ = nullptr;
     }
     return false;
@@ -95,15 +95,15 @@ HostedPluginNodlet::LoadStep NodletVST3::loadCode()
 {
     bool entryFailed = false;
     try {
-        bundle_ = VST3DLLCache::instance()->load(bundlePath, entryFailed);
+        bundle_ = VST3DLLCache::instance()->load(getBundlePath(), entryFailed);
     } catch (...) {
         bundle_ = nullptr;
-        return initFailed(("loading exception for " + bundlePath).c_str());
+        return initFailed(("loading exception for " + getBundlePath()).c_str());
     }
     if (!bundle_)
-        return initFailed(("loading failed for " + bundlePath).c_str());
+        return initFailed(("loading failed for " + getBundlePath()).c_str());
     if (entryFailed)
-        return initFailed(("loading error for " + bundlePath).c_str());
+        return initFailed(("loading error for " + getBundlePath()).c_str());
     return LoadStep::Next;
 }
 
@@ -155,7 +155,7 @@ void NodletVST3::readWavesVersion()
 
 HostedPluginNodlet::LoadStep NodletVST3::identify()
 {
-    if (vendor == "Waves")
+    if (getVendor() == "Waves")
         readWavesVersion();
     audioProcessor_ = queryFrom<IAudioProcessor>(component_);
     if (!audioProcessor_) {
@@ -181,7 +181,7 @@ HostedPluginNodlet::LoadStep NodletVST3::identify()
     }
     if (const LoadStep opened = openController(); opened != LoadStep::Next)
         return opened;
-    Log::info("VST3 loaded %s by %s", pluginName_.c_str(), vendor.c_str());
+    Log::info("VST3 loaded %s by %s", pluginName_.c_str(), getVendor().c_str());
     if (editController_) {
         midiMapping_ = queryFrom<IMidiMapping>(editController_);
         unitInfo_ = queryFrom<IUnitInfo>(editController_);
