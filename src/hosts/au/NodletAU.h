@@ -23,7 +23,7 @@
 
 namespace tarvik {
 
-class AUFactory;
+class AUFormat;
 class VirtualParameter;
 class NodletInstance;
 class ParameterUpdateCallback;
@@ -76,7 +76,7 @@ public:
     static constexpr int32_t kParamWordMode = -10018;
 
     NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t subType, uint32_t manufacturer,
-             const std::string& name, int32_t infoInputs, int32_t infoOutputs, AUFactory* factory);
+             const std::string& name, int32_t infoInputs, int32_t infoOutputs, AUFormat* format);
     ~NodletAU() override;
 
     void process() override;
@@ -165,7 +165,7 @@ public:
                                       const au::PAUMIDIPacketList* packets);
 
     // For tests and the window.
-    AUFactory* getFactory() const { return factory_; }
+    AUFormat* getFormat() const { return format_; }
     PAUUnit* getUnit() const { return unit.get(); }
     const PAUComponent* getComponent() const { return component; }
     PAUEventListener* getEventListener() const { return eventListener.get(); }
@@ -361,7 +361,7 @@ private:
     uint32_t loadMidiIns = 0;
     uint32_t loadMidiOuts = 0;
     int32_t lastFormatResult_ = 0;
-    AUFactory* factory_ = nullptr;
+    AUFormat* format_ = nullptr;
     std::unique_ptr<SpeechState> speech_;
     AUWindow* window_ = nullptr;  // the unit's window while open (not owned: the toolkit deletes it)
     ParameterUpdateCallback* learnCallback_ = nullptr;
