@@ -202,5 +202,22 @@ TEST_F(ScanCacheTest, Vst3DamagedCacheGivesNoEntriesAndTheDamagedBundleIsProbedA
     EXPECT_EQ(cacheText(cache).find("/v/"), std::string::npos);
 }
 
+TEST(ScanCacheNumbers, TheLeadingDecimalStopsWhereItWouldPassItsLimit)
+{
+    struct Case {
+        const char* text;
+        int64_t value;
+        bool cut;
+    };
+    for (const Case& c : {Case{"", 0, false}, Case{"x12", 0, false}, Case{"-42_2_2", -42, false},
+                          Case{"+7;", 7, false}, Case{"2147483647", INT32_MAX, false},
+                          Case{"2147483648", 214748364, true}, Case{"-99999999999", -999999999, true}}) {
+        bool cut = false;
+        EXPECT_EQ(scancache::leadingDecimal(c.text, INT32_MAX, &cut), c.value) << c.text;
+        EXPECT_EQ(cut, c.cut) << c.text;
+    }
+    EXPECT_EQ(scancache::leadingDecimal("99999999999999999999", INT64_MAX), 999999999999999999);
+}
+
 } // namespace
 } // namespace tarvik::test
