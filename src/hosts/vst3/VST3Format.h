@@ -18,10 +18,9 @@
 namespace tarvik {
 
 // The VST 3 plug-ins as a format of CachedPluginFactory: every audio-module
-// class of the
-// ".vst3" bundles in the search folders is one module type (its class id in
-// registry form), listed under "VST3\t<vendor>\t<name>" or "VST3
-// Instruments\t...". Each bundle is probed once (by the prober, normally in
+// class of the ".vst3" bundles in the search folders is one module type
+// (its class id in registry form), listed under "VST3\t<vendor>\t<name>" or
+// "VST3 Instruments\t...". Each bundle is probed once (by the prober, normally in
 // a child process) and the result kept in "vst3_x64.cache" (one line per
 // class) and "vst3filelist_x64.cache" (path:size:mtime per probed bundle) in
 // the application folder; later starts probe only new or changed bundles. A
