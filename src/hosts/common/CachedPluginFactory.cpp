@@ -5,11 +5,6 @@
 
 namespace tarvik {
 
-void CachedPluginFormat::nameModule(Nodlet& module, const FactoryEntry& entry, int32_t n)
-{
-    module.setInstanceName((entry.getDisplayName() + "_" + std::to_string(n)).substr(0, 127));
-}
-
 CachedPluginFactory::CachedPluginFactory(std::unique_ptr<CachedPluginFormat> format) : format_(std::move(format))
 {
     format_->start();
