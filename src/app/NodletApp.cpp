@@ -17,8 +17,6 @@
 #include "devices/slave/SlaveDevice.h"
 #include "devices/slave/SlaveDeviceFactory.h"
 #include "document/catalog/GroupFactory.h"
-#include "hosts/au/AUFactory.h"
-#include "hosts/vst3/VST3Factory.h"
 #include "editor/commands/history/EditHistory.h"
 #include "document/NodletDocument.h"
 #include "document/PresetFileStore.h"
@@ -30,9 +28,8 @@
 #include "engine/services/CommandProcessor.h"
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "files/backend/RUVOFactory.h"
-#include "hosts/vst2/VSTFactory.h"
 #include "files/stream/Streamer.h"
-#include "hosts/sdk/PluginFactory.h"
+#include "hosts/PluginHosts.h"
 #include "model/registry/Factory.h"
 #include "model/tables/SharedTables.h"
 #include "modules/Register.h"
@@ -400,16 +397,13 @@ void NodletApp::loadFactories()
     registerBuiltinModules();
     FactorySetup setup = FactorySetup::standard();
     setup.slaveMode = slaveMode;
-    setup.vst = VSTFactory::source();
+    setup.pluginHosts = pluginHostSources(appFolders[0]);
     setup.audioDevices = AudioDeviceFactory::source();
     setup.midiDevices = MIDIDeviceFactory::source();
     setup.takeQueuedMIDIChanges = &MIDIDeviceFactory::takeQueued;
     setup.rewireDevices = ReWireDeviceFactory::source();
     setup.slaveDevices = SlaveDeviceFactory::source();
     setup.groups = GroupFactory::source();
-    setup.plugins = PluginFactory::source();
-    setup.au = AUFactory::source(appFolders[0]);
-    setup.vst3 = VST3Factory::source();
     Factory::setSetup(std::move(setup));
     Factory::instance();
     Log::info("after load factories %s", localTime("%c").c_str());

@@ -26,9 +26,9 @@ namespace tarvik {
 using namespace au;
 
 NodletAU::NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t subType, uint32_t manufacturer,
-                   const std::string& name, int32_t ins, int32_t outs, AUFactory* factory)
+                   const std::string& name, int32_t ins, int32_t outs, AUFormat* format)
     : HostedPluginNodlet(typeIdentifier, name, "", "", "AU: "), infoInputs(ins), infoOutputs(outs),
-      unitOutputChannels(static_cast<uint32_t>(std::max(outs, 0))), factory_(factory)
+      unitOutputChannels(static_cast<uint32_t>(std::max(outs, 0))), format_(format)
 {
     changeCapabilities().window(GUIOwn);
     switchEnabled(false);
@@ -279,8 +279,7 @@ HostedPluginNodlet::LoadStep NodletAU::loadCode()
         return LoadStep::Failed;
     }
     makerName = AUInfo::companyOf(component->name);
-    vendor = makerName;
-    bundlePath = component->bundle;
+    setIdentity(makerName, component->bundle);
     if (makerName == "Native Instruments" || componentDescription.manufacturer == fourCC("-NI-")) {
         loadWithEventLoop = true;
         Log::info("%s will use load with eventloop", getInstanceName().c_str());

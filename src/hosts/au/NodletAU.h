@@ -1,7 +1,6 @@
 #pragma once
 #include "engine/workers/WorkUnit.h"
 #include "hosts/au/AUWindow.h"
-#include "hosts/common/BlockGuard.h"
 #include "hosts/common/HostTransport.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/parameters/Parameter.h"
@@ -24,7 +23,7 @@
 
 namespace tarvik {
 
-class AUFactory;
+class AUFormat;
 class VirtualParameter;
 class NodletInstance;
 class ParameterUpdateCallback;
@@ -77,7 +76,7 @@ public:
     static constexpr int32_t kParamWordMode = -10018;
 
     NodletAU(const std::string& typeIdentifier, uint32_t type, uint32_t subType, uint32_t manufacturer,
-             const std::string& name, int32_t infoInputs, int32_t infoOutputs, AUFactory* factory);
+             const std::string& name, int32_t infoInputs, int32_t infoOutputs, AUFormat* format);
     ~NodletAU() override;
 
     void process() override;
@@ -166,7 +165,7 @@ public:
                                       const au::PAUMIDIPacketList* packets);
 
     // For tests and the window.
-    AUFactory* getFactory() const { return factory_; }
+    AUFormat* getFormat() const { return format_; }
     PAUUnit* getUnit() const { return unit.get(); }
     const PAUComponent* getComponent() const { return component; }
     PAUEventListener* getEventListener() const { return eventListener.get(); }
@@ -345,7 +344,6 @@ private:
     std::atomic<uint64_t> blockHostTime{0};
     std::atomic<size_t> droppedMidiOut_{0};
     double lastTempo_ = 0.0;  // the followed tempo of the last block (processing thread)
-    BlockGuard blockGuard_;
     // The block's transport as the unit's callbacks answer it.
     HostTransport blockTransport() const;
     void sendMidi(uint32_t block);
@@ -363,7 +361,7 @@ private:
     uint32_t loadMidiIns = 0;
     uint32_t loadMidiOuts = 0;
     int32_t lastFormatResult_ = 0;
-    AUFactory* factory_ = nullptr;
+    AUFormat* format_ = nullptr;
     std::unique_ptr<SpeechState> speech_;
     AUWindow* window_ = nullptr;  // the unit's window while open (not owned: the toolkit deletes it)
     ParameterUpdateCallback* learnCallback_ = nullptr;

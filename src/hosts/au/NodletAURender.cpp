@@ -23,13 +23,12 @@ void NodletAU::process()
     const uint32_t block = getDSPInfo()->bufferSize;
     blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);
     const bool offline = getDSPInfo()->offline != 0;
-    blockGuard_.run(
-        *this, problems_,
+    runGuardedBlock(
         [&] {
             if (offlineRender.exchange(offline, std::memory_order_relaxed) != offline) {
                 const uint32_t value = offline ? 1 : 0;
                 if (unit->setProperty(kPropertyOfflineRender, kScopeGlobal, 0, &value, sizeof value) == kErrInitialized)
-                    problems_.errorLineFromProcessing("kAudioUnitProperty_OfflineRender failed");
+                    problems().errorLineFromProcessing("kAudioUnitProperty_OfflineRender failed");
             }
             if (speech_ && offline)
                 awaitSpeechWork();
@@ -104,7 +103,7 @@ void NodletAU::renderOutputs(uint32_t block)
             if (mark < reportedNullBuffers.size() && !reportedNullBuffers[mark]) {
                 char line[ProblemReporter::kTextBytes];
                 std::snprintf(line, sizeof line, "%s Buffer %u.%u is 0", getInstanceName().c_str(), i, j);
-                problems_.errorLineFromProcessing(line);
+                problems().errorLineFromProcessing(line);
                 reportedNullBuffers[mark] = 1;
             }
             for (uint32_t t = 0; t < block; ++t)

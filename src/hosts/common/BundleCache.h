@@ -14,7 +14,8 @@ namespace tarvik {
 // the plug-in's code is mapped once. Every non-null load is paired with one
 // release of the same path; the last release forgets the entry (the code
 // itself stays mapped, see PBundleCode), and a later load opens it again.
-// Each format keeps its own cache (VSTDLLCache ...).
+// Each kind of plug-in code has its own cache (VSTDLLCache for plain
+// shared objects, VST3DLLCache, AUCodeCache).
 //
 // Threads: non-real-time threads; one internal lock.
 class BundleCache {

@@ -199,12 +199,12 @@ Parameter* HostedPluginNodlet::addPluginParameter(int32_t id, const std::string&
     return p;
 }
 
-void HostedPluginNodlet::announcePluginChanges()
+void HostedPluginNodlet::announcePluginChanges(bool (*ownerTold)(int32_t id))
 {
-    mirror_.drainFromPlugin([this](int32_t id) {
+    mirror_.drainFromPlugin([this, ownerTold](int32_t id) {
         if (Parameter* p = getParameter(id)) {
             refreshWindow(id);
-            fireParameterUpdate(p, false);
+            fireParameterUpdate(p, ownerTold && ownerTold(id));
         }
     });
 }

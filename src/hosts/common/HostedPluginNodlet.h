@@ -1,4 +1,5 @@
 #pragma once
+#include "hosts/common/BlockGuard.h"
 #include "hosts/common/LateParameters.h"
 #include "hosts/common/PluginLimits.h"
 #include "hosts/common/PluginParameterMirror.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace tarvik {
 
@@ -147,18 +149,34 @@ protected:
     // Makes (unless the id exists) and adds the module parameter mirroring
     // plug-in parameter id: real, 0..1, slider, shown unless hidden.
     Parameter* addPluginParameter(int32_t id, const std::string& name, double value, bool hidden);
-    // Announces on the GUI thread what processing queued in the mirror.
-    void announcePluginChanges();
+    // Announces on the GUI thread what processing queued in the mirror;
+    // ownerTold: whether the module's owner is told of that id's change.
+    void announcePluginChanges(bool (*ownerTold)(int32_t id) = nullptr);
+    // One block's calls into the plug-in under the module's BlockGuard.
+    // Processing thread.
+    template <typename Block, typename Failed>
+    bool runGuardedBlock(Block&& block, Failed&& failed) noexcept
+    {
+        return blockGuard_.run(*this, problems_, std::forward<Block>(block), std::forward<Failed>(failed));
+    }
+    PluginParameterMirror& mirror() { return mirror_; }
+    // For a format that learns them only while it loads.
+    void setIdentity(std::string vendorName, std::string path)
+    {
+        vendor = std::move(vendorName);
+        bundlePath = std::move(path);
+    }
     // The format's own idle work after the base's.
     virtual void pluginGuiIdle(double elapsedMs) { (void)elapsedMs; }
     virtual void pluginNonGuiIdle() {}
 
+private:
     std::string vendor;
     std::string bundlePath;
     ProblemReporter problems_;
     PluginParameterMirror mirror_;
+    BlockGuard blockGuard_;
 
-private:
     LoadStep checkPluginFile();
     LoadStep instantiateGuarded();
     LoadStep prepareForSettings();

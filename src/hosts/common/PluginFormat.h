@@ -24,8 +24,8 @@ struct PluginDescription {
 // One plug-in format (VST 2.x, VST 3, the unit layer, the module SDK): where
 // its plug-ins live, how a candidate is probed (in a child process, so a
 // crash or hang there never reaches the program) and how a module is made
-// for a described plug-in. The scan caches and the palette work only
-// through this interface.
+// for a described plug-in. CachedPluginFormat adds what the one factory
+// of every format needs besides.
 //
 // Threads: GUI thread.
 class PluginFormat {

@@ -19,7 +19,7 @@ class ProgressListener;
 // the program down stays out until it changes; the progress dialog; the
 // problem lists and the summary), and the scan files (whole files replaced
 // through SafeFileWriter, single lines appended, bounded reading). Each
-// factory keeps its own records, file names and texts.
+// format keeps its own records, file names and texts.
 //
 // Threads: GUI thread.
 

@@ -56,6 +56,24 @@ bool bundlePath(std::string_view text, std::string_view suffix, size_t maxBytes)
            text.substr(text.size() - suffix.size()) == suffix && plainText(text);
 }
 
+int64_t leadingDecimal(std::string_view text, int64_t limit, bool* cut)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    int64_t n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int digit = text[i] - '0';
+        if (n > (limit - digit) / 10)
+            break;
+        n = n * 10 + digit;
+    }
+    if (cut)
+        *cut = i < text.size() && text[i] >= '0' && text[i] <= '9';
+    return negative ? -n : n;
+}
+
 bool integer(std::string_view text)
 {
     if (!text.empty() && text.front() == '-')

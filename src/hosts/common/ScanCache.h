@@ -20,6 +20,10 @@ bool plainText(std::string_view text);
 bool bundlePath(std::string_view text, std::string_view suffix, size_t maxBytes);
 // A decimal integer of at most ten digits, with an optional leading "-".
 bool integer(std::string_view text);
+// The signed decimal number at the start of the text (0 without one), its
+// digits read while its size stays within limit; *cut (when given) tells
+// whether a digit was left for that.
+int64_t leadingDecimal(std::string_view text, int64_t limit, bool* cut = nullptr);
 // Exactly "0" or "1".
 bool flag(std::string_view text);
 // Cuts a line of fields, each ended by ";", into exactly count fields: false

@@ -3,8 +3,8 @@
 // when the probe ended (with or without records), 2 when it failed; once
 // the answer is written it ends at once, so that no plug-in's teardown at
 // exit can spoil a complete answer.
+#include "hosts/PluginHosts.h"
 #include "hosts/common/ProbeReport.h"
-#include "hosts/probe/ProbeFormats.h"
 
 #include <exception>
 #include <string>
@@ -28,7 +28,7 @@ int probe(int argc, char** argv)
         report.fail("usage: nodlet-probe <format> <candidate>");
         return 2;
     }
-    const ProbeFormat* format = findProbeFormat(argv[1]);
+    const PluginHost* format = findPluginHost(argv[1]);
     if (!format) {
         report.fail(std::string("no plug-in format named ") + argv[1]);
         return 2;

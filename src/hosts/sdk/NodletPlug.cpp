@@ -1,7 +1,7 @@
 #include "hosts/sdk/NodletPlug.h"
 
 #include "document/media/MediaPool.h"
-#include "hosts/vst2/VSTDLLCache.h"
+#include "hosts/common/VSTDLLCache.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "model/parameters/Parameter.h"
@@ -44,7 +44,7 @@ NodletPlug::~NodletPlug()
     if (mediaUser && pool)
         pool->removeUser(MediaPool::Audio, this);
     if (bundle)
-        VSTDLLCache::instance()->release(bundlePath);
+        VSTDLLCache::instance()->release(getBundlePath());
     bundle = nullptr;
     Log::info("plugin %s dtor out", getTypeId().c_str());
 }
@@ -213,7 +213,8 @@ bool NodletPlug::setParameterString(Parameter* p, const std::string& value)
 
 void NodletPlug::pluginNonGuiIdle()
 {
-    announceFromProcessing();
+    // The module's own parameters (negative ids) tell its owner too.
+    announcePluginChanges([](int32_t id) { return id < 0; });
     if (pinNamesWanted.exchange(false, std::memory_order_acq_rel))
         nameConnectors();
     const uint64_t dropped = droppedInput_.exchange(0, std::memory_order_relaxed);
@@ -224,16 +225,6 @@ void NodletPlug::pluginNonGuiIdle()
     }
     if (instance_ && isEnabled())
         dispatch(NODLET_SDK_IDLE);
-}
-
-void NodletPlug::announceFromProcessing()
-{
-    mirror_.drainFromPlugin([this](int32_t id) {
-        if (Parameter* p = getParameter(id)) {
-            refreshWindow(id);
-            fireParameterUpdate(p, id < 0);
-        }
-    });
 }
 
 } // namespace tarvik

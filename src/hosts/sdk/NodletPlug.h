@@ -1,6 +1,5 @@
 #pragma once
 #include "document/media/MediaPoolUser.h"
-#include "hosts/common/BlockGuard.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/context/Clock.h"
 #include "model/sync/SyncSource.h"
@@ -112,7 +111,6 @@ private:
     void readForPlugin(int32_t opcode, Parameter* p, void* ptr);
     void setFromPlugin(int32_t opcode, int32_t id, Parameter* p, const void* ptr);
     void fillMediaInfo(int64_t id, NodletSDKMediaFileInfo& info);
-    void announceFromProcessing();
     void pluginNonGuiIdle() override;
 
     PBundleCode* bundle = nullptr;
@@ -146,7 +144,6 @@ private:
 
     std::atomic<uint64_t> droppedInput_{0};
     double lastTempo_ = 0.0;  // the followed tempo of the last block (processing thread)
-    BlockGuard blockGuard_;
     uint64_t droppedLogged_ = 0;
     // Host callback 8 from any thread: the idle pass asks for the names.
     std::atomic<bool> pinNamesWanted{false};

@@ -110,7 +110,7 @@ void NodletPlug::setFromPlugin(int32_t opcode, int32_t id, Parameter* p, const v
     const bool processing = isProcessingThread();
     auto announce = [&] {
         if (processing) {
-            mirror_.queueFromPlugin(id);
+            mirror().queueFromPlugin(id);
         } else {
             refreshWindow(id);
             fireParameterUpdate(p, id < 0);
@@ -149,7 +149,7 @@ void NodletPlug::setFromPlugin(int32_t opcode, int32_t id, Parameter* p, const v
         const bool on = *static_cast<const int32_t*>(ptr) == 1;
         if (processing) {
             p->setState(on);
-            mirror_.queueFromPlugin(id);
+            mirror().queueFromPlugin(id);
         } else {
             setParameterState(p, on);
         }

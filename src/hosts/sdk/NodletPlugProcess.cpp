@@ -144,8 +144,7 @@ void NodletPlug::runInstance()
     }
     rebuildSpectralPointers();
     auto orNull = [](auto& v) { return v.empty() ? nullptr : v.data(); };
-    blockGuard_.run(
-        *this, problems_,
+    runGuardedBlock(
         [&] {
             instance_->process(instance_, orNull(floatIn), orNull(floatOut), orNull(midiIn), orNull(midiOut),
                                orNull(frequencyIn), orNull(frequencyOut), orNull(magnitudeIn), orNull(magnitudeOut),

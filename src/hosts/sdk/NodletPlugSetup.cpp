@@ -4,7 +4,7 @@
 #include "hosts/sdk/NodletPlug.h"
 
 #include "document/media/MediaPool.h"
-#include "hosts/vst2/VSTDLLCache.h"
+#include "hosts/common/VSTDLLCache.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/NodletContext.h"
 #include "model/parameters/Control.h"
@@ -63,7 +63,7 @@ HostedPluginNodlet::LoadStep NodletPlug::beginLoad()
 
 HostedPluginNodlet::LoadStep NodletPlug::loadCode()
 {
-    bundle = VSTDLLCache::instance()->load(bundlePath);
+    bundle = VSTDLLCache::instance()->load(getBundlePath());
     if (bundle) {
         newInstanceFn = reinterpret_cast<NodletSDKNewInstance>(bundle->function("newInstance"));
         deleteInstanceFn = reinterpret_cast<NodletSDKDeleteInstance>(bundle->function("deleteInstance"));
@@ -71,7 +71,7 @@ HostedPluginNodlet::LoadStep NodletPlug::loadCode()
     if (!bundle || !newInstanceFn || !deleteInstanceFn) {
         keepSavedPatch();
         if (bundle)
-            VSTDLLCache::instance()->release(bundlePath);
+            VSTDLLCache::instance()->release(getBundlePath());
         bundle = nullptr;
         changeCapabilities().window(GUINone);
         return LoadStep::Failed;

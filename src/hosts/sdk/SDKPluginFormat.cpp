@@ -1,6 +1,9 @@
 #include "hosts/sdk/SDKPluginFormat.h"
 
+#include "hosts/common/ProbeRunner.h"
 #include "hosts/sdk/NodletPlug.h"
+#include "hosts/sdk/SDKProbe.h"
+#include "model/registry/FactoryEntry.h"
 #include "platform/bundle/PBundleCode.h"
 #include "platform/preferences/Settings.h"
 #include "platform/sdk/NodletSDK.h"
@@ -28,6 +31,45 @@ bool isBundleName(const std::string& path)
 }
 
 } // namespace
+
+SDKPluginFormat::SDKPluginFormat(Probe scanProbe) : scanProbe_(std::move(scanProbe))
+{
+    if (!scanProbe_)
+        scanProbe_ = [runner = ProbeRunner()](const std::string& bundle) { return SDKProbe::inChild(runner, bundle); };
+}
+
+FactorySource SDKPluginFormat::source()
+{
+    FactorySource s;
+    s.make = [] { return new PluginFactory(); };
+    return s;
+}
+
+void SDKPluginFormat::scanAll()
+{
+    types_.clear();
+    for (const std::string& bundle : findCandidates(defaultSearchFolders()))
+        for (PluginDescription& d : scanProbe_(bundle))
+            types_.push_back(std::move(d));
+}
+
+bool SDKPluginFormat::scanChanges()
+{
+    scanAll();
+    return true;
+}
+
+void SDKPluginFormat::buildMenus(PalettePaths& used, const AddEntry& add)
+{
+    (void)used;  // a type's path is the bundle's to choose
+    for (const PluginDescription& d : types_) {
+        PluginDescription made;
+        made.typeId = d.typeId;
+        made.name = d.name;
+        made.bundlePath = d.bundlePath;
+        add(FactoryEntry(d.typeId, d.name, d.category), made);
+    }
+}
 
 std::vector<std::string> SDKPluginFormat::defaultSearchFolders() const
 {

@@ -1,7 +1,7 @@
 #include "hosts/vst2/NodletVST.h"
 
 #include "hosts/common/CallGuard.h"
-#include "hosts/vst2/VSTDLLCache.h"
+#include "hosts/common/VSTDLLCache.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
@@ -65,7 +65,7 @@ NodletVST::~NodletVST()
             ParameterPool::instance()->unregisterSource(this);
     }
     closeEffect();
-    problems_.flush();
+    problems().flush();
     Log::info("%s dtor out", getName().c_str());
 }
 
@@ -78,7 +78,7 @@ void NodletVST::closeEffect()
         effect = nullptr;
     }
     if (bundle) {
-        VSTDLLCache::instance()->release(bundlePath);
+        VSTDLLCache::instance()->release(getBundlePath());
         bundle = nullptr;
     }
     opened = false;
@@ -108,12 +108,12 @@ intptr_t NodletVST::dispatch(int32_t opcode, int32_t index, intptr_t value, void
         char text[ProblemReporter::kTextBytes];
         std::snprintf(text, sizeof text, "crashed on %s with %d %ld %s %g", effectOpcodeName(opcode), index,
                       static_cast<long>(value), pointer, static_cast<double>(opt));
-        problems_.reportFromProcessing(true, text);
+        problems().reportFromProcessing(true, text);
     } else {
         std::ostringstream text;
         text << "crashed on " << effectOpcodeName(opcode) << " with " << index << " " << value << " " << ptr
              << " " << opt;
-        problems_.report(true, text.str());
+        problems().report(true, text.str());
     }
     if (rethrow)
         throw std::runtime_error("plug-in call failed");
@@ -140,11 +140,11 @@ void NodletVST::setPlugParameter(int32_t index, float value)
     if (isProcessingThread()) {
         char text[ProblemReporter::kTextBytes];
         std::snprintf(text, sizeof text, "crashed on setParameter %d for val %g", index, static_cast<double>(value));
-        problems_.reportFromProcessing(true, text);
+        problems().reportFromProcessing(true, text);
     } else {
         std::ostringstream text;
         text << "crashed on setParameter " << index << " for val " << value;
-        problems_.report(true, text.str());
+        problems().report(true, text.str());
     }
 }
 
@@ -157,17 +157,17 @@ void NodletVST::restorePlugParameter(int32_t index, float value)
 void NodletVST::reportProblem(bool show, const char* text)
 {
     if (isProcessingThread())
-        problems_.reportFromProcessing(show, text);
+        problems().reportFromProcessing(show, text);
     else
-        problems_.report(show, text);
+        problems().report(show, text);
 }
 
 void NodletVST::reportProblem(bool show, const std::string& text)
 {
     if (isProcessingThread())
-        problems_.reportFromProcessing(show, text.c_str());
+        problems().reportFromProcessing(show, text.c_str());
     else
-        problems_.report(show, text);
+        problems().report(show, text);
 }
 
 void NodletVST::hostLine(bool error, const char* format, ...)
@@ -178,7 +178,7 @@ void NodletVST::hostLine(bool error, const char* format, ...)
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     if (isProcessingThread())
-        error ? problems_.errorLineFromProcessing(line) : problems_.infoLineFromProcessing(line);
+        error ? problems().errorLineFromProcessing(line) : problems().infoLineFromProcessing(line);
     else
         Log::write(error ? Log::Level::Error : Log::Level::Info, line);
 }
@@ -192,7 +192,7 @@ bool NodletVST::failLoad(const std::string& errorLine)
     effect = nullptr;
     keepSavedPatch();
     if (bundle) {
-        VSTDLLCache::instance()->release(bundlePath);
+        VSTDLLCache::instance()->release(getBundlePath());
         bundle = nullptr;
     }
     changeCapabilities().window(GUINone);
@@ -387,13 +387,13 @@ void NodletVST::start()
         Log::info("%s restarted with tailSize: %d", getName().c_str(), t);
         tailSize = t;
     }
-    mirror_.setProcessing(true);
+    mirror().setProcessing(true);
 }
 
 void NodletVST::stop()
 {
-    mirror_.setProcessing(false);
-    mirror_.drainForPlugin([this](int32_t index, float value) { setPlugParameter(index, value); });
+    mirror().setProcessing(false);
+    mirror().drainForPlugin([this](int32_t index, float value) { setPlugParameter(index, value); });
     Nodlet::stop();
     if (!effect)
         return;
@@ -468,7 +468,7 @@ void NodletVST::parameterChanged(int id, Parameter* p)
         double v = 0.0;
         p->getValue(v);
         // From another thread while blocks run, the next block sends it.
-        if (!isProcessingThread() && mirror_.processing() && mirror_.queueForPlugin(id, static_cast<float>(v)))
+        if (!isProcessingThread() && mirror().processing() && mirror().queueForPlugin(id, static_cast<float>(v)))
             return;
         setPlugParameter(id, static_cast<float>(v));
     }

@@ -1,6 +1,5 @@
 #pragma once
 #include "engine/services/CanvasLink.h"
-#include "hosts/common/BlockGuard.h"
 #include "hosts/common/HostMidiBuffer.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "model/context/Clock.h"
@@ -294,8 +293,6 @@ private:
     PBundleCode* bundle = nullptr;
     std::atomic<float> currentTempo{120.0f};
     float lastTempo = 120.0f;
-
-    BlockGuard blockGuard_;
     bool canSendVstEvents = false;
     bool canSendVstMidiEvent = false;
     bool canSendVstMidiEventWithPorts = false;

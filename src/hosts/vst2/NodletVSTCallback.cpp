@@ -253,7 +253,7 @@ intptr_t NodletVST::answerIdentity(int32_t opcode, void* ptr)
     case audioMasterGetLanguage:
         return kVstLangEnglish;
     case audioMasterGetDirectory:
-        return reinterpret_cast<intptr_t>(bundlePath.c_str());
+        return reinterpret_cast<intptr_t>(getBundlePath().c_str());
     default:
         return 0;
     }
@@ -266,7 +266,7 @@ intptr_t NodletVST::answerWindow(int32_t opcode, int32_t index, intptr_t value)
         return 1;
     case audioMasterNeedIdle:
         if (needsIdle.exchange(1) == 0)
-            hostLine(false, "%s by %s needs fxIdle from now on", getInstanceName().c_str(), vendor.c_str());
+            hostLine(false, "%s by %s needs fxIdle from now on", getInstanceName().c_str(), getVendor().c_str());
         return 1;
     case audioMasterSizeWindow:
         return sizeWindow(index, static_cast<int32_t>(value));
@@ -326,7 +326,7 @@ intptr_t NodletVST::automate(int32_t index, float opt)
     // tick, whichever thread the plug-in automates from.
     touchedByPlugin.store(index, std::memory_order_relaxed);
     if (isProcessingThread()) {
-        mirror_.queueFromPlugin(index);
+        mirror().queueFromPlugin(index);
         return 0;
     }
     refreshWindow(index);
@@ -444,7 +444,7 @@ intptr_t NodletVST::ioChanged()
             updatePins();
         return 0;
     }
-    if (vendor == kVendor)
+    if (getVendor() == kVendor)
         return 0;
     hostLine(false, "%s Number of input channels changed old:%u new:%d", getName().c_str(),
              getNumInputs(SignalSample), effect->numInputs);

@@ -1,6 +1,7 @@
 #include "hosts/vst2/NodletVST.h"
 
-#include "hosts/vst2/VSTDLLCache.h"
+#include "hosts/common/ScanCache.h"
+#include "hosts/common/VSTDLLCache.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "model/context/NodletContext.h"
@@ -12,29 +13,13 @@
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
 
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
 namespace tarvik {
 
 using namespace vst2;
-
-namespace {
-
-// The signed decimal number at the start of the text; 0 without one.
-int64_t leadingNumber(const std::string& text)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    int64_t n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && n < (INT64_MAX - 9) / 10; ++i)
-        n = n * 10 + (text[i] - '0');
-    return negative ? -n : n;
-}
-
-} // namespace
 
 std::string NodletVST::countsProblem(const AEffect& e)
 {
@@ -57,7 +42,7 @@ HostedPluginNodlet::LoadStep NodletVST::loadFailed(const std::string& errorLine)
 HostedPluginNodlet::LoadStep NodletVST::beginLoad()
 {
     loadingUniqueId = 0;
-    loadingBundlePath = bundlePath;
+    loadingBundlePath = getBundlePath();
     return LoadStep::Next;
 }
 
@@ -70,11 +55,11 @@ void NodletVST::tellPluginFileMissing()
 
 HostedPluginNodlet::LoadStep NodletVST::loadCode()
 {
-    loadingUniqueId = leadingNumber(getTypeId());
+    loadingUniqueId = scancache::leadingDecimal(getTypeId(), INT64_MAX);
     if (hasProperty("uniqueID") && getProperty("uniqueID") != getTypeId())
-        loadingUniqueId = leadingNumber(getProperty("uniqueID"));
+        loadingUniqueId = scancache::leadingDecimal(getProperty("uniqueID"), INT64_MAX);
 
-    bundle = VSTDLLCache::instance()->load(bundlePath);
+    bundle = VSTDLLCache::instance()->load(getBundlePath());
     if (!bundle)
         return loadFailed("");
     entryProc = reinterpret_cast<EntryProc>(bundle->function("VSTPluginMain"));
@@ -82,7 +67,7 @@ HostedPluginNodlet::LoadStep NodletVST::loadCode()
     if (!entryProc)
         entryProc = reinterpret_cast<EntryProc>(bundle->function("main"));
     if (!entryProc)
-        return loadFailed("VST: " + bundlePath + " exports neither VSTPluginMain nor main");
+        return loadFailed("VST: " + getBundlePath() + " exports neither VSTPluginMain nor main");
     return LoadStep::Next;
 }
 
@@ -131,7 +116,7 @@ HostedPluginNodlet::LoadStep NodletVST::identify()
         closeEffect();
         return loadFailed(line);
     }
-    Log::info("VST loaded %s by %s", getInstanceName().c_str(), vendor.c_str());
+    Log::info("VST loaded %s by %s", getInstanceName().c_str(), getVendor().c_str());
     return LoadStep::Next;
 }
 
@@ -174,7 +159,7 @@ void NodletVST::settlePrecision()
     dispatch(effGetProductString, 0, 0, product);
     product[sizeof product - 1] = 0;
     int32_t disabled = 0;
-    readConfigIntValue(vendor + "." + product + ".disablevstdoubleprecision", disabled);
+    readConfigIntValue(getVendor() + "." + product + ".disablevstdoubleprecision", disabled);
     if (disabled == 1) {
         processDoubleReplacingFn = nullptr;
         Log::info("double precision processing disabled");
@@ -206,7 +191,7 @@ HostedPluginNodlet::LoadStep NodletVST::layoutBuses()
     const intptr_t vstVersion = dispatch(effGetVstVersion);
     const intptr_t tail = dispatch(effGetTailSize);
     std::ostringstream loaded;
-    loaded << "VSTPlugin(" << bundlePath << ") name(" << getInstanceName() << ") version(" << vendorVersion
+    loaded << "VSTPlugin(" << getBundlePath() << ") name(" << getInstanceName() << ") version(" << vendorVersion
            << ") loaded using VST version " << vstVersion << " latency: " << effect->initialDelay;
     if (tail > 1)
         loaded << " tail size: " << tail;
@@ -245,8 +230,8 @@ void NodletVST::readCapabilities()
     if (canReceiveVstMidiEventWithPorts)
         loadMidiIns = 16;
     if (canSendVstTimeInfo) {
-        if (vendor == "Native Instruments Software Synthesis GmbH" || vendor == "Native Instruments GmbH" ||
-            vendor == "Plug and Mix") {
+        if (getVendor() == "Native Instruments Software Synthesis GmbH" || getVendor() == "Native Instruments GmbH" ||
+            getVendor() == "Plug and Mix") {
             Log::info("can't really do sendVstTimeInfo so turning it off");
             canSendVstTimeInfo = false;
         } else {

@@ -80,7 +80,7 @@ void NodletVST::fillEvents()
         char line[ProblemReporter::kTextBytes];
         std::snprintf(line, sizeof line, "%s NodletVST too many MIDI events sent to plug!! skipping",
                       getName().c_str());
-        problems_.errorLineFromProcessing(line);
+        problems().errorLineFromProcessing(line);
         list.numEvents = 0;
         return;
     }
@@ -187,7 +187,7 @@ void NodletVST::moveMidiFromPlugin()
     if (!canSendVstMidiEvent) {
         if (midiOut.beginRead()) {
             if (!midiOut.events().empty()) {
-                problems_.reportFromProcessing(true, "is sending MIDI data even if it said it can't.");
+                problems().reportFromProcessing(true, "is sending MIDI data even if it said it can't.");
                 midiOut.clear();
             }
             midiOut.endRead();
@@ -199,7 +199,7 @@ void NodletVST::moveMidiFromPlugin()
     const uint32_t outs = getNumOutputs(SignalMIDI);
     midiOut.moveTo([&](const MIDIEvent& e) -> std::vector<MIDIEvent>* {
         if (canSendVstMidiEventWithPorts && e.data3 >= outs) {
-            problems_.reportFromProcessing(true, "plugin is sending MIDI data with higher port than defined!!");
+            problems().reportFromProcessing(true, "plugin is sending MIDI data with higher port than defined!!");
             return nullptr;
         }
         return outs > 0 ? &midiPorts().out(canSendVstMidiEventWithPorts ? e.data3 : 0) : nullptr;
@@ -213,7 +213,7 @@ void NodletVST::process()
         return;
     ProcessingScope scope(this);
     blockHostTime.store(PHostTimeNanos(), std::memory_order_relaxed);
-    mirror_.drainForPlugin([this](int32_t index, float value) { setPlugParameter(index, value); });
+    mirror().drainForPlugin([this](int32_t index, float value) { setPlugParameter(index, value); });
     // A plug-in whose channels changed waits for the relink; one that grew
     // past the pointer arrays without saying so is not run at all.
     if (relinkPending || effect->numInputs > kMaxChannels + 2 || effect->numOutputs > kMaxChannels + 2) {
@@ -222,8 +222,7 @@ void NodletVST::process()
     }
     fillHostTime();
 
-    blockGuard_.run(
-        *this, problems_,
+    runGuardedBlock(
         [this] {
             fillEvents();
             runPlugin();
@@ -339,7 +338,7 @@ void NodletVST::connectListeners()
         const bool ok = CallGuard::run(
             [&] { own.prepare(static_cast<int32_t>(dsp().bufferSize), dsp().sampleRate, getName()); });
         if (!ok)
-            problems_.reportFromProcessing(true, "Unknown exception in using VstTimeInfo from it");
+            problems().reportFromProcessing(true, "Unknown exception in using VstTimeInfo from it");
     }
     SyncSource::connectListeners();
 }

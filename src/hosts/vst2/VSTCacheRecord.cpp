@@ -30,21 +30,12 @@ std::string_view lastCacheField(std::string_view line, size_t& pos, bool& more)
     return out;
 }
 
-// The signed decimal number at the start of the text, 0 without one;
-// INT64_MIN for a number too large to be a channel count.
+// A number too large to be a channel count is INT64_MIN.
 int64_t cacheNumber(std::string_view text)
 {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    int64_t n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        n = n * 10 + (text[i] - '0');
-        if (n > INT32_MAX)
-            return INT64_MIN;
-    }
-    return negative ? -n : n;
+    bool cut = false;
+    const int64_t n = scancache::leadingDecimal(text, INT32_MAX, &cut);
+    return cut ? INT64_MIN : n;
 }
 
 // A type id: the identifier, or "<identifier>_<ins>_<outs>".

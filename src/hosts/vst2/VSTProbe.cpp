@@ -2,7 +2,7 @@
 
 #include "hosts/common/ProbeReport.h"
 #include "hosts/vst2/NodletVST.h"
-#include "hosts/vst2/VSTDLLCache.h"
+#include "hosts/common/VSTDLLCache.h"
 #include "hosts/vst2/VSTLoadingException.h"
 #include "platform/bundle/PBundleCode.h"
 #include "util/Log.h"

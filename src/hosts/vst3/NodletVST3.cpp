@@ -65,7 +65,7 @@ void NodletVST3::releasePlugin()
             editController_->terminate();
     }
     // Such components are known to fail when terminated.
-    const bool terminate = !(vendor == "Waves" && !wavesVersion93_);
+    const bool terminate = !(getVendor() == "Waves" && !wavesVersion93_);
     if (component_ && componentInitialized_ && terminate)
         component_->terminate();
     if (editController_)
@@ -78,7 +78,7 @@ void NodletVST3::releasePlugin()
         factory_->release();
     factory_ = nullptr;
     if (bundle_)
-        VST3DLLCache::instance()->release(bundlePath);
+        VST3DLLCache::instance()->release(getBundlePath());
     bundle_ = nullptr;
 }
 

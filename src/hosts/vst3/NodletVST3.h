@@ -1,5 +1,4 @@
 #pragma once
-#include "hosts/common/BlockGuard.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "hosts/vst3/NodletVST3EventList.h"
 #include "hosts/vst3/NodletVST3Handler.h"
@@ -309,7 +308,6 @@ private:
     bool active_ = false;
     bool process32_ = false;
     MutexOLD processMutex_{"VST3P", false};
-    BlockGuard blockGuard_;
 };
 
 } // namespace tarvik

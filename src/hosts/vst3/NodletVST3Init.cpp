@@ -42,6 +42,9 @@ std::string NodletVST3::busesProblem(IComponent& component)
             const int32 count = component.getBusCount(type, direction);
             if (count < 0 || count > kMaxBuses)
                 return std::to_string(count) + " " + kind + " buses (at most " + std::to_string(kMaxBuses) + ")";
+            // The cap holds for a side as well as for a bus: 64 buses of
+            // 1024 channels would be gigabytes of buffers.
+            int64_t side = 0;
             for (int32 i = 0; type == kAudio && i < count; ++i) {
                 BusInfo bus{};
                 if (component.getBusInfo(type, direction, i, bus) != kResultOk)
@@ -49,7 +52,11 @@ std::string NodletVST3::busesProblem(IComponent& component)
                 if (bus.channelCount < 0 || bus.channelCount > kMaxChannels)
                     return std::to_string(bus.channelCount) + " channels on " + kind + " bus " + std::to_string(i) +
                            " (at most " + std::to_string(kMaxChannels) + ")";
+                side += bus.channelCount;
             }
+            if (side > kMaxChannels)
+                return std::to_string(side) + " channels on " + kind + " buses (at most " +
+                       std::to_string(kMaxChannels) + ")";
         }
     }
     return {};
@@ -61,7 +68,7 @@ bool NodletVST3::failInit(const char* error)
         Log::error("%s", error);
     keepSavedPatch();
     if (bundle_) {
-        VST3DLLCache::instance()->release(bundlePath);
+        VST3DLLCache::instance()->release(getBundlePath());
         bundle_ = nullptr;
     }
     return false;
@@ -88,15 +95,15 @@ HostedPluginNodlet::LoadStep NodletVST3::loadCode()
 {
     bool entryFailed = false;
     try {
-        bundle_ = VST3DLLCache::instance()->load(bundlePath, entryFailed);
+        bundle_ = VST3DLLCache::instance()->load(getBundlePath(), entryFailed);
     } catch (...) {
         bundle_ = nullptr;
-        return initFailed(("loading exception for " + bundlePath).c_str());
+        return initFailed(("loading exception for " + getBundlePath()).c_str());
     }
     if (!bundle_)
-        return initFailed(("loading failed for " + bundlePath).c_str());
+        return initFailed(("loading failed for " + getBundlePath()).c_str());
     if (entryFailed)
-        return initFailed(("loading error for " + bundlePath).c_str());
+        return initFailed(("loading error for " + getBundlePath()).c_str());
     return LoadStep::Next;
 }
 
@@ -148,7 +155,7 @@ void NodletVST3::readWavesVersion()
 
 HostedPluginNodlet::LoadStep NodletVST3::identify()
 {
-    if (vendor == "Waves")
+    if (getVendor() == "Waves")
         readWavesVersion();
     audioProcessor_ = queryFrom<IAudioProcessor>(component_);
     if (!audioProcessor_) {
@@ -174,7 +181,7 @@ HostedPluginNodlet::LoadStep NodletVST3::identify()
     }
     if (const LoadStep opened = openController(); opened != LoadStep::Next)
         return opened;
-    Log::info("VST3 loaded %s by %s", pluginName_.c_str(), vendor.c_str());
+    Log::info("VST3 loaded %s by %s", pluginName_.c_str(), getVendor().c_str());
     if (editController_) {
         midiMapping_ = queryFrom<IMidiMapping>(editController_);
         unitInfo_ = queryFrom<IUnitInfo>(editController_);

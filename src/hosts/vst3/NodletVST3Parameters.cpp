@@ -184,7 +184,7 @@ std::string NodletVST3::presetFolder(int domain, bool create) const
     const std::string base = presetBase(domain);
     if (base.empty())
         return {};
-    const std::string folder = base + "/" + vendor + "/" + pluginName_;
+    const std::string folder = base + "/" + getVendor() + "/" + pluginName_;
     // Only the user's own folder is made; the shared ones belong to the system.
     if (create && domain == 0 && !wrap_FileExists(folder))
         wrap_CreateFolders(PFileURLFromPath(folder), true);
@@ -198,7 +198,7 @@ void NodletVST3::addProgramListPresets(std::vector<std::string>& choices)
     if (lists <= 0)
         return;
     UnitInfo root{};
-    if (vendor == "iZotope, Inc.")
+    if (getVendor() == "iZotope, Inc.")
         root = UnitInfo{};
     else if (unitInfo_->getUnitInfo(0, root) != kResultOk)
         root.programListId = kNoProgramListId;

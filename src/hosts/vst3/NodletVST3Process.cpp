@@ -228,7 +228,7 @@ void NodletVST3::forwardOutputs()
             continue;
         if (Parameter* p = getParameter(known->second)) {
             p->setValue(value);
-            mirror_.queueFromPlugin(known->second);
+            mirror().queueFromPlugin(known->second);
         }
     }
     outputParameterChanges_.clear();
@@ -286,8 +286,8 @@ void NodletVST3::process()
         sendNotes();
         processData_.numSamples = static_cast<int32>(getDSPInfo()->bufferSize);
         processData_.processMode = getDSPInfo()->offline ? kOffline : kRealtime;
-        ok = blockGuard_.run(
-            *this, problems_, [this] { audioProcessor_->process(processData_); },
+        ok = runGuardedBlock(
+            [this] { audioProcessor_->process(processData_); },
             [this] {
                 for (size_t i = 0; i < getNumOutputs(SignalSample); ++i)
                     if (Sample* y = getSampleOutputBuffer(i))

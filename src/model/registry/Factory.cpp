@@ -65,11 +65,12 @@ Factory::Factory() : builtFrom(pendingSetup()), slaveMode(builtFrom.slaveMode)
             FactoryAlias{"com.tarvik.discrete.MIDIPitchendExtractor", builtin};
     }
 
-    buildSource("Factory init VSTFactory", s.vst, Role::VST);
-    copyAliases(getFactory(Role::VST), s.vst, false);
-    buildSource("Factory init AUFactory", s.au, Role::AU);
-    copyAliases(getFactory(Role::AU), s.au, false);
-    buildSource("Factory init VST3Factory", s.vst3, Role::VST3);
+    for (const PluginHostSource& host : s.pluginHosts) {
+        const size_t before = registered.size();
+        buildSource(("Factory init " + host.name).c_str(), host.source, Role(host.role), true);
+        if (registered.size() > before)
+            copyAliases(registered.back().factory, host.source, false);
+    }
 
     if (!slaveMode)
         buildDevices("Factory init AudioDeviceFactory", s.audioDevices, Role::AudioDevice, &audioDeviceTable);
@@ -89,7 +90,6 @@ Factory::Factory() : builtFrom(pendingSetup()), slaveMode(builtFrom.slaveMode)
     } else {
         Log::info("Factory init GroupFactory2");
     }
-    buildSource("Factory init PluginFactory", s.plugins, Role::Plugins);
 
     // MIDI devices that came and went before the registry existed.
     if (s.takeQueuedMIDIChanges) {
@@ -124,20 +124,21 @@ Factory::~Factory()
     listeners.clear();
 }
 
-void Factory::registerFactory(NodletFactory* factory, Role role, std::function<void(NodletFactory*)> release)
+void Factory::registerFactory(NodletFactory* factory, Role role, std::function<void(NodletFactory*)> release,
+                              const FactorySource* host)
 {
     factories.push_back(factory);
-    registered.push_back({factory, role, std::move(release)});
+    registered.push_back({factory, std::string(role.name()), std::move(release), host});
     addFactory(factory);
 }
 
-void Factory::buildSource(const char* line, const FactorySource& source, Role role)
+void Factory::buildSource(const char* line, const FactorySource& source, Role role, bool pluginHost)
 {
     Log::info("%s", line);
     if (!source.make)
         return;
     if (NodletFactory* f = source.make())
-        registerFactory(f, role, source.release);
+        registerFactory(f, role, source.release, pluginHost ? &source : nullptr);
 }
 
 void Factory::buildDevices(const char* line, const FactoryDeviceSource& source, Role role,
@@ -213,7 +214,7 @@ DeviceEntryTable Factory::slaveDeviceTable(const std::vector<FactoryDevice>& dev
 NodletFactory* Factory::getFactory(Role role) const
 {
     for (const Registered& r : registered)
-        if (r.role == role)
+        if (r.role == role.name())
             return r.factory;
     return nullptr;
 }
@@ -285,16 +286,13 @@ void Factory::rescanFactory(NodletFactory* factory, bool fromScratch)
 void Factory::refreshPluginFactories()
 {
     for (const Registered& r : std::vector<Registered>(registered)) {
-        if (r.role != Role::VST && r.role != Role::AU && r.role != Role::Plugins && r.role != Role::VST3)
+        if (!r.host)
             continue;
         std::vector<FactoryEntry> former, current;
         r.factory->list(former);
         r.factory->reloadPath();
         r.factory->list(current);
-        if (r.role == Role::VST)
-            copyAliases(r.factory, builtFrom.vst, true);
-        else if (r.role == Role::AU)
-            copyAliases(r.factory, builtFrom.au, true);
+        copyAliases(r.factory, *r.host, true);
         syncEntries(r.factory, former, current);
     }
 }
@@ -308,8 +306,7 @@ void Factory::refreshGroupFactories()
 void Factory::refreshPluginAndGroupFactories()
 {
     for (const Registered& r : std::vector<Registered>(registered))
-        if (r.role == Role::Group || r.role == Role::VST || r.role == Role::AU || r.role == Role::VST3 ||
-            r.role == Role::Plugins)
+        if (r.host || r.role == Role::Group.name())
             rescanFactory(r.factory, false);
 }
 

@@ -28,8 +28,7 @@ class Factory : public Singleton<Factory> {
     friend class Singleton<Factory>;
 
 public:
-    // Which registered factory a source is; the re-scan commands pick by it.
-    enum class Role { Builtin, VST, AU, VST3, AudioDevice, MIDIDevice, ReWireDevice, SlaveDevice, Group, Plugins };
+    using Role = FactoryRole;
 
     // What the next build uses; FactorySetup::standard() until set. GUI
     // thread, before instance().
@@ -106,12 +105,15 @@ private:
 
     struct Registered {
         NodletFactory* factory;
-        Role role;
+        std::string role;
         std::function<void(NodletFactory*)> release;
+        // A plug-in host's aliases (null for every other factory).
+        const FactorySource* host = nullptr;
     };
 
-    void registerFactory(NodletFactory* factory, Role role, std::function<void(NodletFactory*)> release);
-    void buildSource(const char* line, const FactorySource& source, Role role);
+    void registerFactory(NodletFactory* factory, Role role, std::function<void(NodletFactory*)> release,
+                         const FactorySource* host = nullptr);
+    void buildSource(const char* line, const FactorySource& source, Role role, bool pluginHost = false);
     void buildDevices(const char* line, const FactoryDeviceSource& source, Role role,
                       DeviceEntryTable (*table)(const std::vector<FactoryDevice>&));
     void copyAliases(NodletFactory* factory, const FactorySource& source, bool replaceOld);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvik {
@@ -36,6 +37,40 @@ struct FactorySource {
     std::function<std::map<std::string, FactoryAlias>(NodletFactory*)> aliases;
 };
 
+// Which registered factory a source is, by name; the re-scan commands and
+// the preferences pick by it. A plug-in host's is its format's name.
+class FactoryRole {
+public:
+    constexpr explicit FactoryRole(std::string_view name) : name_(name) {}
+    std::string_view name() const { return name_; }
+    bool operator==(const FactoryRole& other) const { return name_ == other.name_; }
+
+    static const FactoryRole Builtin, AudioDevice, MIDIDevice, ReWireDevice, SlaveDevice, Group;
+    // The plug-in hosts the preferences rebuild after a sorting change.
+    static const FactoryRole VST, AU;
+
+private:
+    std::string_view name_;
+};
+
+inline const FactoryRole FactoryRole::Builtin{"builtin"};
+inline const FactoryRole FactoryRole::AudioDevice{"audio devices"};
+inline const FactoryRole FactoryRole::MIDIDevice{"MIDI devices"};
+inline const FactoryRole FactoryRole::ReWireDevice{"ReWire devices"};
+inline const FactoryRole FactoryRole::SlaveDevice{"slave devices"};
+inline const FactoryRole FactoryRole::Group{"groups"};
+inline const FactoryRole FactoryRole::VST{"vst2"};
+inline const FactoryRole FactoryRole::AU{"au"};
+
+// A plug-in host's factory: its role, the name in the registry's build log
+// ("Factory init <name>") and its source. The re-scan commands reach every
+// plug-in host.
+struct PluginHostSource {
+    std::string role;
+    std::string name;
+    FactorySource source;
+};
+
 // A device kind: the device list it offers and the factory made from the
 // table the registry fills.
 struct FactoryDeviceSource {
@@ -55,9 +90,8 @@ struct FactorySetup {
     // place of the audio and ReWire device factories.
     bool slaveMode = false;
     FactorySource builtin;
-    FactorySource vst;
-    FactorySource au;
-    FactorySource vst3;
+    // Built in this order after the built-in catalogue.
+    std::vector<PluginHostSource> pluginHosts;
     FactoryDeviceSource audioDevices;
     FactorySource midiDevices;
     // Takes and empties the MIDI device changes queued while no registry
@@ -67,7 +101,6 @@ struct FactorySetup {
     FactoryDeviceSource rewireDevices;
     FactoryDeviceSource slaveDevices;
     FactorySource groups;
-    FactorySource plugins;
 };
 
 } // namespace tarvik

@@ -1,4 +1,4 @@
-#include "hosts/au/AUFactory.h"
+#include "hosts/au/AUFormat.h"
 #include "hosts/au/AUTestSupport.h"
 #include "platform/preferences/Settings.h"
 #include "util/SettingNames.h"
@@ -45,7 +45,7 @@ protected:
     void TearDown() override { UserMessenger::install(nullptr); }
     const AUInfo* record(const AUFactory& f, const char (&subType)[5], int32_t ins, int32_t outs)
     {
-        for (const auto& [code, info] : f.infos())
+        for (const auto& [code, info] : f.format().infos())
             if (info.subType == fourCC(subType) && info.numIns == ins && info.numOuts == outs)
                 return &info;
         return nullptr;
@@ -53,7 +53,7 @@ protected:
     size_t records(const AUFactory& f, const char (&subType)[5])
     {
         size_t n = 0;
-        for (const auto& [code, info] : f.infos())
+        for (const auto& [code, info] : f.format().infos())
             n += info.subType == fourCC(subType);
         return n;
     }
@@ -76,7 +76,7 @@ TEST_F(AUFactoryTest, AFirstStartProbesEveryUnitAndWritesTheCache)
     ASSERT_NE(record(factory, "tsyn", 0, 2), nullptr);
     EXPECT_FALSE(record(factory, "tsyn", 0, 2)->multiLayout);
     ASSERT_NE(record(factory, "tmid", 0, 0), nullptr);
-    EXPECT_TRUE(factory.blacklist().empty());
+    EXPECT_TRUE(factory.format().blacklist().empty());
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_EQ(shown.shown[0], "8 Audio Unit(s) found");
 
@@ -94,12 +94,12 @@ TEST_F(AUFactoryTest, AFirstStartProbesEveryUnitAndWritesTheCache)
     EXPECT_TRUE(found);
 
     // Cache lines: eleven fields, manufacturer third, no trailing ";".
-    const std::vector<std::string> cache = lines(factory.cachePath());
-    EXPECT_EQ(cache.size(), factory.infos().size());
+    const std::vector<std::string> cache = lines(factory.format().cachePath());
+    EXPECT_EQ(cache.size(), factory.format().infos().size());
     const std::string expected = std::to_string(fourCC("tgan")) + ";65536;" + std::to_string(kTestMaker) + ";" +
                                  std::to_string(kTypeEffect) + ";" + std::to_string(fourCC("tgan")) +
                                  ";2;2;AU Effects;Tarvik Tests;Gain;1";
-    EXPECT_NE(std::find(cache.begin(), cache.end(), expected), cache.end()) << fileText(factory.cachePath());
+    EXPECT_NE(std::find(cache.begin(), cache.end(), expected), cache.end()) << fileText(factory.format().cachePath());
 }
 
 TEST_F(AUFactoryTest, WithoutCompanySortingThePaletteDropsTheCompanyLevelWithoutAScan)
@@ -130,7 +130,7 @@ TEST_F(AUFactoryTest, AnUnchangedSystemIsReadFromTheCacheWithoutProbing)
     const std::string before = fileText(folder.path() + "/au_x64.cache");
     AUFactory second(folder.path());
     EXPECT_TRUE(shown.shown.empty());
-    EXPECT_EQ(fileText(second.cachePath()), before);
+    EXPECT_EQ(fileText(second.format().cachePath()), before);
     EXPECT_FALSE(second.rescan());
 }
 
@@ -144,9 +144,9 @@ TEST_F(AUFactoryTest, IdsAliasesAndUnknownIds)
     EXPECT_EQ(aliases.at(older).factory, &factory);
 
     ModuleBench host(44100, 64);
-    EXPECT_EQ(factory.newInstance(&host.context(), "1_2_3_4_5"), nullptr);
+    EXPECT_EQ(factory.create(&host.context(), "1_2_3_4_5"), nullptr);
     EXPECT_EQ(factory.instanceCount("1_2_3_4_5"), 1) << "an unknown id is counted too";
-    NodletAU* made = factory.newInstance(&host.context(), record(factory, "tgan", 2, 2)->moduleId());
+    NodletAU* made = static_cast<NodletAU*>(factory.create(&host.context(), record(factory, "tgan", 2, 2)->moduleId()));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getInstanceName(), "Gain");
     delete made;
@@ -159,7 +159,7 @@ TEST_F(AUFactoryTest, AsAPluginFormatItFindsProbesAndMakesWhatItsScanDoes)
     for (const bool outside : {false, true}) {
         SCOPED_TRACE(outside ? "in the probe program" : "here");
         AUFactory factory(folder.path(), outside ? ProbeRunner(NODLET_PROBE_PROGRAM) : ProbeRunner(""));
-        PluginFormat& format = factory;
+        PluginFormat& format = factory.format();
         EXPECT_EQ(format.formatName(), "au");
         std::vector<std::string> gains;
         for (const std::string& c : format.findCandidates({NODLET_TEST_UNITS}))
@@ -208,7 +208,7 @@ TEST_F(AUFactoryTest, ChannelTablesGiveTheirLayouts)
         const PAUComponent* component = PAUComponents::instance().findNext(nullptr, desc);
         ASSERT_NE(component, nullptr);
         std::vector<AUInfo> results;
-        AUFactory::probeUnit(*component, results);
+        AUFormat::probeUnit(*component, results);
         std::vector<std::pair<int32_t, int32_t>> got;
         for (const AUInfo& r : results) {
             got.emplace_back(r.numIns, r.numOuts);
@@ -225,7 +225,7 @@ TEST_F(AUFactoryTest, AMusicDeviceWithoutChannelInformationGetsTwoOutputs)
     const PAUComponent* component = PAUComponents::instance().findNext(nullptr, desc);
     ASSERT_NE(component, nullptr);
     std::vector<AUInfo> results;
-    AUFactory::probeUnit(*component, results);
+    AUFormat::probeUnit(*component, results);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].numIns, 2);
     EXPECT_EQ(results[0].numOuts, 2);
@@ -245,8 +245,8 @@ TEST_F(AUFactoryTest, DamagedCacheAndBlacklistLinesAreSkipped)
     AUFactory factory(folder.path());
     EXPECT_EQ(records(factory, "tlat"), 0u) << "a blacklisted unit is not probed";
     EXPECT_EQ(records(factory, "tgan"), 2u);
-    EXPECT_EQ(factory.blacklist().size(), 1u);
-    for (const auto& [code, info] : factory.infos())
+    EXPECT_EQ(factory.format().blacklist().size(), 1u);
+    for (const auto& [code, info] : factory.format().infos())
         EXPECT_NE(info.type, 0u) << "the damaged lines left no record behind after the update";
 }
 
@@ -294,15 +294,15 @@ TEST_F(AUFactoryTest, CrashingAndHangingUnitsProbedOutsideLeaveTheProgramUp)
         EXPECT_EQ(records(first, "tsyn"), 1u);
         EXPECT_EQ(records(first, "tcrs"), 0u);
         EXPECT_EQ(records(first, "thng"), 0u);
-        ASSERT_EQ(first.blacklist().size(), 2u);
-        EXPECT_EQ(lines(first.blacklistPath()).size(), 2u);
+        ASSERT_EQ(first.format().blacklist().size(), 2u);
+        EXPECT_EQ(lines(first.format().blacklistPath()).size(), 2u);
         EXPECT_TRUE(log.contains("AU probe: "));
         EXPECT_EQ(shown.shown.back(), "8 Audio Unit(s) found");
     }
     const auto started = std::chrono::steady_clock::now();
     AUFactory second(folder.path(), ProbeRunner(NODLET_PROBE_PROGRAM, limits));
     EXPECT_LT(std::chrono::steady_clock::now() - started, limits.timeout) << "the hanging unit is not probed again";
-    EXPECT_EQ(second.blacklist().size(), 2u);
+    EXPECT_EQ(second.format().blacklist().size(), 2u);
     EXPECT_EQ(records(second, "tgan"), 2u);
     useTestUnitFolders();
 }
@@ -351,7 +351,7 @@ TEST_F(AUFactoryTest, CrashingAndHangingUnitsProbedInsideAreBlacklistedForTheNex
     EXPECT_EQ(records(third, "thng"), 0u);
     EXPECT_EQ(records(third, "tgan"), 2u);
     EXPECT_EQ(records(third, "tsyn"), 1u) << "the units after the hanging one are probed";
-    EXPECT_EQ(third.blacklist().size(), 2u);
+    EXPECT_EQ(third.format().blacklist().size(), 2u);
     useTestUnitFolders();
 }
 

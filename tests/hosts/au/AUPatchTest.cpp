@@ -1,4 +1,4 @@
-#include "hosts/au/AUFactory.h"
+#include "hosts/au/AUFormat.h"
 #include "hosts/au/AUTestSupport.h"
 #include "model/module/DeclaredNodlet.h"
 #include "support/PatchHost.h"
@@ -38,7 +38,7 @@ protected:
                                const std::map<std::string, std::string>* state, bool keepState = false)
     {
         PatchHost host(44100, 64);
-        NodletAU* synth = factory.newInstance(&host.instance(), id);
+        NodletAU* synth = static_cast<NodletAU*>(factory.create(&host.instance(), id));
         EXPECT_NE(synth, nullptr);
         if (!synth)
             return {};
@@ -79,7 +79,7 @@ TEST_F(AUPatchTest, AScannedSynthRendersWithMidiAndComesBackIdenticalFromItsStat
     ScratchFolder app;
     AUFactory factory(app.path());
     const AUInfo* info = nullptr;
-    for (const auto& [code, record] : factory.infos())
+    for (const auto& [code, record] : factory.format().infos())
         if (record.subType == fourCC("tsyn"))
             info = &record;
     ASSERT_NE(info, nullptr);

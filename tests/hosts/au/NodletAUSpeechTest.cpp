@@ -1,5 +1,5 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
-#include "hosts/au/AUFactory.h"
+#include "hosts/au/AUFormat.h"
 #include "hosts/au/NodletAU.h"
 #include "hosts/au/SpeechTune.h"
 #include "model/module/DeclaredNodlet.h"
@@ -336,13 +336,13 @@ TEST_F(NodletAUSpeechTest, TheScannedUnitSingsANoteOfAnOfflinePatchThroughEspeak
         ScratchFolder app;
         AUFactory factory(app.path());
         const AUInfo* info = nullptr;
-        for (const auto& [code, record] : factory.infos())
+        for (const auto& [code, record] : factory.format().infos())
             if (record.subType == kSubTypeSpeech && record.numOuts == 1)
                 info = &record;
         ASSERT_NE(info, nullptr);
 
         PatchHost host(44100, 64);
-        NodletAU* unit = factory.newInstance(&host.instance(), info->moduleId());
+        NodletAU* unit = static_cast<NodletAU*>(factory.create(&host.instance(), info->moduleId()));
         ASSERT_NE(unit, nullptr);
         host.add(unit);
         ASSERT_TRUE(unit->isEnabled());

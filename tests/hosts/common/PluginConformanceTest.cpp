@@ -6,14 +6,14 @@
 // plug-in parameters.
 #include "document/NodletDocument.h"
 #include "document/xml/XMLSerializer.h"
-#include "hosts/au/AUFactory.h"
+#include "hosts/au/AUFormat.h"
 #include "hosts/au/AUTestSupport.h"
 #include "hosts/common/HostedPluginNodlet.h"
 #include "hosts/common/ProbeRunner.h"
-#include "hosts/sdk/PluginFactory.h"
+#include "hosts/sdk/SDKPluginFormat.h"
 #include "hosts/sdk/SDKTestSupport.h"
-#include "hosts/vst2/VSTFactory.h"
-#include "hosts/vst3/VST3Factory.h"
+#include "hosts/vst2/VSTFormat.h"
+#include "hosts/vst3/VST3Format.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
@@ -73,7 +73,7 @@ std::unique_ptr<NodletFactory> scanVst2(const std::string& folder)
 {
     copyFile(NODLET_TEST_VST, folder + "/vst/TestGain.so");
     writeConfigStringValue(setting::VST_path, folder + "/vst");
-    VSTFactory::Options o;
+    VSTFormat::Options o;
     o.cacheFolder = folder + "/app";
     fs::create_directories(o.cacheFolder);
     o.probeProgram = NODLET_PROBE_PROGRAM;
@@ -85,12 +85,12 @@ std::unique_ptr<NodletFactory> scanVst3(const std::string& folder)
 {
     const std::string code = "/Contents/" + std::string(PBundleCode::architecture()) + "-linux/";
     copyFile(testLibrary(), folder + "/vst3/Conformance.vst3" + code + "Conformance.so");
-    VST3Factory::Config c;
+    VST3Format::Config c;
     c.applicationFolder = folder + "/app";
     fs::create_directories(c.applicationFolder);
     c.searchFolders = {folder + "/vst3"};
     c.prober = [](const std::string& path) {
-        return VST3Factory::probeInChild(ProbeRunner(NODLET_PROBE_PROGRAM), path);
+        return VST3Format::probeInChild(ProbeRunner(NODLET_PROBE_PROGRAM), path);
     };
     return std::make_unique<VST3Factory>(c);
 }

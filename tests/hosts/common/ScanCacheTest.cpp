@@ -1,8 +1,8 @@
 // Scan caches of both formats read back only what the factory wrote, and
 // many entries of one name get distinct palette paths.
 #include "hosts/common/ScanCache.h"
-#include "hosts/vst2/VSTFactory.h"
-#include "hosts/vst3/VST3Factory.h"
+#include "hosts/vst2/VSTFormat.h"
+#include "hosts/vst3/VST3Format.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "model/context/UserMessenger.h"
 #include "platform/preferences/Settings.h"
@@ -93,19 +93,19 @@ protected:
     }
     std::unique_ptr<VSTFactory> startVst2(const std::string& folder)
     {
-        VSTFactory::Options o;
+        VSTFormat::Options o;
         o.cacheFolder = folder;
         o.probeProgram = NODLET_PROBE_PROGRAM;
         o.probeLimits.timeout = std::chrono::milliseconds(2000);
         o.systemFolders = {};
         return std::make_unique<VSTFactory>(o);
     }
-    VST3Factory::Config vst3Config() const
+    VST3Format::Config vst3Config() const
     {
-        VST3Factory::Config c;
+        VST3Format::Config c;
         c.applicationFolder = appFolder;
         c.searchFolders = {vst3Folder};
-        c.prober = &VST3Factory::probeInProcess;
+        c.prober = &VST3Format::probeInProcess;
         return c;
     }
 
@@ -124,9 +124,9 @@ TEST_F(ScanCacheTest, Vst2DamagedCacheGivesNoEntriesAndTheDamagedBundleIsProbedA
     // The application folder does not exist yet: the factory makes it.
     const std::vector<std::string> first = palettePathsOf(*startVst2(appFolder));
     ASSERT_FALSE(first.empty());
-    const std::string cache = appFolder + "/" + VSTFactory::kCacheName;
+    const std::string cache = appFolder + "/" + VSTFormat::kCacheName;
     ASSERT_NE(cacheText(cache).find(gain + ";gain;"), std::string::npos);
-    ASSERT_NE(cacheText(appFolder + "/" + VSTFactory::kFileListName).find(gain + ":"), std::string::npos);
+    ASSERT_NE(cacheText(appFolder + "/" + VSTFormat::kFileListName).find(gain + ":"), std::string::npos);
 
     // One of the bundle's records is cut; noise and damaged lines follow.
     std::string text = cacheText(cache);
@@ -138,9 +138,9 @@ TEST_F(ScanCacheTest, Vst2DamagedCacheGivesNoEntriesAndTheDamagedBundleIsProbedA
     std::ofstream(cache, std::ios::binary | std::ios::trunc) << text;
 
     auto again = startVst2(appFolder);
-    EXPECT_EQ(again->probeCount(), 1) << "the bundle with the damaged record";
+    EXPECT_EQ(again->format().probeCount(), 1) << "the bundle with the damaged record";
     EXPECT_EQ(palettePathsOf(*again), first);
-    for (const auto& [path, record] : again->getRecords())
+    for (const auto& [path, record] : again->format().getRecords())
         EXPECT_EQ(path, gain);
     EXPECT_EQ(cacheText(cache).find("/v/"), std::string::npos) << "the damaged lines are gone from the cache";
 }
@@ -158,10 +158,10 @@ TEST_F(ScanCacheTest, ManyRecordsOfOneNameGetDistinctPalettePathsInBothFormats)
         std::snprintf(id, sizeof id, "{%08X-0000-0000-0000-000000000000}", i);
         vst3 += "/v/Same.vst3;" + name + ";Acme;" + id + ";0;0;0;0;0;\n";
     }
-    appendCacheText(appFolder + "/" + VSTFactory::kCacheName, vst2);
-    appendCacheText(appFolder + "/" + VSTFactory::kFileListName, "");
-    appendCacheText(appFolder + "/" + VST3Factory::kClassCacheName, vst3);
-    appendCacheText(appFolder + "/" + VST3Factory::kFileListName, "");
+    appendCacheText(appFolder + "/" + VSTFormat::kCacheName, vst2);
+    appendCacheText(appFolder + "/" + VSTFormat::kFileListName, "");
+    appendCacheText(appFolder + "/" + VST3Format::kClassCacheName, vst3);
+    appendCacheText(appFolder + "/" + VST3Format::kFileListName, "");
 
     const std::vector<std::string> two = palettePathsOf(*startVst2(appFolder));
     ASSERT_EQ(two.size(), static_cast<size_t>(kRecords));
@@ -186,7 +186,7 @@ TEST_F(ScanCacheTest, Vst3DamagedCacheGivesNoEntriesAndTheDamagedBundleIsProbedA
     }();
     ASSERT_EQ(first.size(), 2u);
 
-    const std::string cache = appFolder + "/" + VST3Factory::kClassCacheName;
+    const std::string cache = appFolder + "/" + VST3Format::kClassCacheName;
     std::string text = cacheText(cache);
     // The second class's line loses its end.
     text.resize(text.size() - 4);
@@ -197,9 +197,26 @@ TEST_F(ScanCacheTest, Vst3DamagedCacheGivesNoEntriesAndTheDamagedBundleIsProbedA
     std::ofstream(cache, std::ios::binary | std::ios::trunc) << text;
 
     VST3Factory again(vst3Config());
-    EXPECT_EQ(again.probesRun(), 1);
+    EXPECT_EQ(again.format().probesRun(), 1);
     EXPECT_EQ(palettePathsOf(again), first);
     EXPECT_EQ(cacheText(cache).find("/v/"), std::string::npos);
+}
+
+TEST(ScanCacheNumbers, TheLeadingDecimalStopsWhereItWouldPassItsLimit)
+{
+    struct Case {
+        const char* text;
+        int64_t value;
+        bool cut;
+    };
+    for (const Case& c : {Case{"", 0, false}, Case{"x12", 0, false}, Case{"-42_2_2", -42, false},
+                          Case{"+7;", 7, false}, Case{"2147483647", INT32_MAX, false},
+                          Case{"2147483648", 214748364, true}, Case{"-99999999999", -999999999, true}}) {
+        bool cut = false;
+        EXPECT_EQ(scancache::leadingDecimal(c.text, INT32_MAX, &cut), c.value) << c.text;
+        EXPECT_EQ(cut, c.cut) << c.text;
+    }
+    EXPECT_EQ(scancache::leadingDecimal("99999999999999999999", INT64_MAX), 999999999999999999);
 }
 
 } // namespace

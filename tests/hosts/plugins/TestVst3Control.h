@@ -34,13 +34,14 @@ struct TestVst3Control {
     int32_t programSteps = 1;     // the program parameter's steps; programs = steps + 1
     // Faults a probe meets; a probe program gets them from the environment
     // variable NODLET_TEST_VST3_FAULT, read when the bundle is entered:
-    // "crash-create", "hang-state", "parameters", "buses", "channels" or
-    // "negative-channels".
+    // "crash-create", "hang-state", "parameters", "buses", "channels",
+    // "negative-channels" or "wide-side".
     bool crashInCreate = false;       // the factory crashes creating a component
     bool hangInGetState = false;      // the effect's component never returns from getState
     int32_t parameterCount = -1;      // >= 0: the effect's controller reports this many parameters
     int32_t audioOutputBuses = -1;    // >= 0: the effect reports this many audio output buses
     int32_t mainOutputChannels = kAsBuilt;  // else: the effect's main output has this many channels
+    int32_t everyOutputChannels = kAsBuilt;  // else: each of the effect's audio outputs has this many
     // The effect's editor view (an X11 child of the parent it is attached to).
     bool noView = false;          // createView answers null
     bool refuseX11 = false;       // the view takes no X11 parent

@@ -417,6 +417,8 @@ public:
                                           : (dir == kInput && index == 1 ? 1 : 2);
         if (type == kAudio && dir == kOutput && index == 0 && control.mainOutputChannels != TestVst3Control::kAsBuilt)
             bus.channelCount = control.mainOutputChannels;
+        if (type == kAudio && dir == kOutput && control.everyOutputChannels != TestVst3Control::kAsBuilt)
+            bus.channelCount = control.everyOutputChannels;
         copyText(bus.name, index == 0 ? "Main" : "Sidechain");
         return kResultOk;
     }
@@ -973,6 +975,10 @@ void takeFaultFromEnvironment()
         control.mainOutputChannels = 100000;
     if (f == "negative-channels")
         control.mainOutputChannels = -1;
+    if (f == "wide-side") {
+        control.audioOutputBuses = 2;
+        control.everyOutputChannels = 1024;
+    }
 }
 
 } // namespace

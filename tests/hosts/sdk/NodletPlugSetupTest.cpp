@@ -1,5 +1,5 @@
 #include "hosts/sdk/SDKTestSupport.h"
-#include "hosts/vst2/VSTDLLCache.h"
+#include "hosts/common/VSTDLLCache.h"
 #include "model/context/DSPInfo.h"
 #include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"

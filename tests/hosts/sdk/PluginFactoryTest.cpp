@@ -1,4 +1,4 @@
-#include "hosts/sdk/PluginFactory.h"
+#include "hosts/sdk/SDKPluginFormat.h"
 #include "hosts/sdk/SDKTestSupport.h"
 #include "platform/preferences/Settings.h"
 #include "support/LogCapture.h"

@@ -1,7 +1,7 @@
 #include "devices/manager/DeviceManager.h"
 #include "document/NodletDocument.h"
 #include "engine/services/PatchDocument.h"
-#include "hosts/sdk/PluginFactory.h"
+#include "hosts/sdk/SDKPluginFormat.h"
 #include "hosts/sdk/SDKTestSupport.h"
 #include "model/context/DSPInfo.h"
 #include "model/groups/NodletGroup.h"
@@ -110,7 +110,9 @@ protected:
         writeConfigStringValue(setting::Application_baseDir, bundle.parent_path().parent_path().string());
         Factory::destroy();
         FactorySetup setup = FactorySetup::standard();
-        setup.plugins.make = [] { return new PluginFactory(childProbe()); };
+        FactorySource sdk;
+        sdk.make = [] { return new PluginFactory(childProbe()); };
+        setup.pluginHosts.push_back({"sdk", "PluginFactory", sdk});
         Factory::setSetup(setup);
         // Offline rendering needs the device manager before the instance.
         DeviceManager::instance();

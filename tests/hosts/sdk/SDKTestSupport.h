@@ -1,7 +1,7 @@
 #pragma once
 #include "SDKTestControl.h"
 #include "hosts/common/ProbeRunner.h"
-#include "hosts/sdk/PluginFactory.h"
+#include "hosts/sdk/SDKPluginFormat.h"
 #include "hosts/sdk/SDKProbe.h"
 #include "hosts/sdk/NodletPlug.h"
 #include "model/context/Clock.h"
@@ -43,7 +43,7 @@ inline SDKTestControl& scriptedControl()
 }
 
 // The scan as the application runs it: each bundle asked in a child.
-inline PluginFactory::Probe childProbe()
+inline SDKPluginFormat::Probe childProbe()
 {
     return [runner = ProbeRunner(NODLET_PROBE_PROGRAM)](const std::string& bundle) {
         return SDKProbe::inChild(runner, bundle);

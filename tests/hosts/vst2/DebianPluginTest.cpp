@@ -1,5 +1,5 @@
 #include "hosts/vst2/NodletVST.h"
-#include "hosts/vst2/VSTDLLCache.h"
+#include "hosts/common/VSTDLLCache.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchHost.h"

@@ -1,5 +1,5 @@
 #include "hosts/vst2/TestPluginFixture.h"
-#include "hosts/vst2/VSTDLLCache.h"
+#include "hosts/common/VSTDLLCache.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/InstanceEvent.h"
 #include "support/FakeNodletContext.h"

@@ -1,6 +1,6 @@
 #include "document/ProgressListener.h"
 #include "hosts/vst2/NodletVST.h"
-#include "hosts/vst2/VSTFactory.h"
+#include "hosts/vst2/VSTFormat.h"
 #include "model/context/UserMessenger.h"
 #include "platform/preferences/Settings.h"
 #include "model/context/InstanceEvent.h"
@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<VSTFactory> start(std::vector<std::string> systemFolders = {},
                                       std::chrono::milliseconds timeout = std::chrono::milliseconds(2000))
     {
-        VSTFactory::Options o;
+        VSTFormat::Options o;
         o.cacheFolder = appFolder;
         o.probeProgram = NODLET_PROBE_PROGRAM;
         o.probeLimits.timeout = timeout;
@@ -91,10 +91,10 @@ TEST_F(VSTFactoryTest, ProbesOnceCachesAndProbesOnlyWhatChanged)
     addPlugin("Reverb.SO", NODLET_TEST_VST);
 
     auto first = start();
-    EXPECT_EQ(first->probeCount(), 4) << "every bundle once, the upper-case one not at all";
+    EXPECT_EQ(first->format().probeCount(), 4) << "every bundle once, the upper-case one not at all";
     // The gain effect: its default and seven arrangement entries; the
     // instrument without inputs: its default and (0, 1), (0, 2).
-    EXPECT_EQ(first->getRecords().size(), 11u);
+    EXPECT_EQ(first->format().getRecords().size(), 11u);
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_EQ(shown.shown[0].rfind("11 VST plugin(s) found\n\nThese VST problems were encountered: \n\n", 0), 0u)
         << shown.shown[0];
@@ -111,17 +111,17 @@ TEST_F(VSTFactoryTest, ProbesOnceCachesAndProbesOnlyWhatChanged)
     EXPECT_NE(std::find(palette.begin(), palette.end(), "VST Instruments\tTest Vendor\tTestSynth\t0 ins 2 outs"),
               palette.end());
     // Every probed bundle keeps its file-list line, the failed ones too.
-    const std::string list = file(VSTFactory::kFileListName);
+    const std::string list = file(VSTFormat::kFileListName);
     for (const std::string& p : {gain, synth, crash, hang})
         EXPECT_NE(list.find(p + ":"), std::string::npos) << p;
-    EXPECT_NE(file(VSTFactory::kFileList2Name).find(crash + ","), std::string::npos);
-    EXPECT_EQ(file(VSTFactory::kCacheName).find(gain + ";gain;TestGain;Test Vendor;Acme;4242;____;0;1;-1;-1;\n"), 0u);
+    EXPECT_NE(file(VSTFormat::kFileList2Name).find(crash + ","), std::string::npos);
+    EXPECT_EQ(file(VSTFormat::kCacheName).find(gain + ";gain;TestGain;Test Vendor;Acme;4242;____;0;1;-1;-1;\n"), 0u);
     first.reset();
 
     // Nothing changed: nothing probed, nothing shown, the same palette.
     shown.shown.clear();
     auto second = start();
-    EXPECT_EQ(second->probeCount(), 0);
+    EXPECT_EQ(second->format().probeCount(), 0);
     EXPECT_TRUE(shown.shown.empty());
     EXPECT_EQ(palettePaths(*second), palette);
     second.reset();
@@ -130,23 +130,23 @@ TEST_F(VSTFactoryTest, ProbesOnceCachesAndProbesOnlyWhatChanged)
     struct utimbuf later{1900000000, 1900000000};
     ASSERT_EQ(::utime(gain.c_str(), &later), 0);
     auto third = start();
-    EXPECT_EQ(third->probeCount(), 1);
-    EXPECT_EQ(third->getRecords().size(), 11u);
-    EXPECT_EQ(third->getFileList().at(gain).modTime, "1900000000");
+    EXPECT_EQ(third->format().probeCount(), 1);
+    EXPECT_EQ(third->format().getRecords().size(), 11u);
+    EXPECT_EQ(third->format().getFileList().at(gain).modTime, "1900000000");
     third.reset();
 
     // A deleted bundle goes without a probe or a message.
     shown.shown.clear();
     fs::remove(synth);
     auto fourth = start();
-    EXPECT_EQ(fourth->probeCount(), 0);
-    EXPECT_EQ(fourth->getRecords().size(), 8u);
-    EXPECT_EQ(fourth->getFileList().count(synth), 0u);
+    EXPECT_EQ(fourth->format().probeCount(), 0);
+    EXPECT_EQ(fourth->format().getRecords().size(), 8u);
+    EXPECT_EQ(fourth->format().getFileList().count(synth), 0u);
     EXPECT_TRUE(shown.shown.empty());
 
     // "&Scan plugins" probes every bundle again, the failed ones too.
     fourth->reloadPath();
-    EXPECT_EQ(fourth->probeCount(), 3);
+    EXPECT_EQ(fourth->format().probeCount(), 3);
     EXPECT_EQ(palettePaths(*fourth).size(), 8u);
 }
 
@@ -182,11 +182,11 @@ TEST_F(VSTFactoryTest, ReadsTheOlderFileListAndWritesBothAgain)
 {
     addPlugin("gain.so", NODLET_TEST_VST);
     start().reset();
-    fs::remove(appFolder + "/" + VSTFactory::kFileListName);
+    fs::remove(appFolder + "/" + VSTFormat::kFileListName);
     auto again = start();
-    EXPECT_EQ(again->probeCount(), 0);
-    EXPECT_EQ(again->getRecords().size(), 8u);
-    EXPECT_NE(file(VSTFactory::kFileListName).find(root + "/gain.so:"), std::string::npos);
+    EXPECT_EQ(again->format().probeCount(), 0);
+    EXPECT_EQ(again->format().getRecords().size(), 8u);
+    EXPECT_NE(file(VSTFormat::kFileListName).find(root + "/gain.so:"), std::string::npos);
 }
 
 // What the progress dialog would show.
@@ -250,10 +250,10 @@ TEST_F(VSTFactoryTest, WithoutChangeScanANewBundleWaitsForARescan)
     addPlugin("gain.so", NODLET_TEST_VST);
     writeConfigIntValue(setting::VST_alwaysScan, 0);
     auto f = start();
-    EXPECT_EQ(f->probeCount(), 0);
+    EXPECT_EQ(f->format().probeCount(), 0);
     EXPECT_TRUE(palettePaths(*f).empty());
     EXPECT_TRUE(f->rescan());
-    EXPECT_EQ(f->probeCount(), 1);
+    EXPECT_EQ(f->format().probeCount(), 1);
     EXPECT_EQ(palettePaths(*f).size(), 8u);
     EXPECT_FALSE(f->rescan());
 }
@@ -264,14 +264,14 @@ TEST_F(VSTFactoryTest, SearchRootsAreAbsoluteFoldersOnlyAndLinkLoopsEnd)
     fs::create_directory_symlink(root, root + "/a/loop");
     fs::create_directory_symlink(root + "/a", root + "/b");
     auto f = start({root, "relative/vst", ""});
-    ASSERT_EQ(f->getRecords().size(), 8u) << "the bundle once, as one path";
-    EXPECT_EQ(f->getRecords().begin()->first, root + "/a/gain.so");
-    EXPECT_EQ(f->defaultSearchFolders(), std::vector<std::string>{root});
+    ASSERT_EQ(f->format().getRecords().size(), 8u) << "the bundle once, as one path";
+    EXPECT_EQ(f->format().getRecords().begin()->first, root + "/a/gain.so");
+    EXPECT_EQ(f->format().defaultSearchFolders(), std::vector<std::string>{root});
 
     writeConfigStringValue(setting::VST_path, "vst");
     ScopedEnv vstPath{"VST_PATH", "relative:" + root};
     ScopedEnv home{"HOME", scratch / "home"};
-    EXPECT_EQ(f->defaultFolder(), scratch / "home/.vst") << "a relative setting or first entry is not searched";
+    EXPECT_EQ(f->format().defaultFolder(), scratch / "home/.vst") << "a relative setting or first entry is not searched";
 }
 
 // Debian's plug-ins as a user has them: found in their folders, probed in
@@ -325,7 +325,7 @@ TEST_F(VSTFactoryTest, DebianPluginsAreFoundProbedListedCreatedAndRendered)
     EXPECT_GT(std::sqrt(sum / (64 * 100)), 0.05);
 
     auto next = start({"/usr/lib/lxvst"});
-    EXPECT_EQ(next->probeCount(), 0);
+    EXPECT_EQ(next->format().probeCount(), 0);
     std::vector<FactoryEntry> again;
     next->list(again);
     EXPECT_EQ(again.size(), list.size());
@@ -402,8 +402,8 @@ protected:
             cache += l + "\n";
             list += l.substr(0, l.find(';')) + ":1:1\n";
         }
-        scratch.write("app/" + std::string(VSTFactory::kCacheName), cache);
-        scratch.write("app/" + std::string(VSTFactory::kFileListName), list);
+        scratch.write("app/" + std::string(VSTFormat::kCacheName), cache);
+        scratch.write("app/" + std::string(VSTFormat::kFileListName), list);
         writeConfigIntValue(setting::VST_alwaysScan, alwaysScan);
         return start();
     }
@@ -510,7 +510,7 @@ TEST_F(VSTFactoryCacheTest, AliasesOfVanishedPluginsThatNameEachOtherEndInNoModu
 {
     // Both bundles are gone at start: their records go, their aliases stay.
     auto f = startWith({"/v/a.so;a;A;Acme;;R;Q;0;0;0;0;", "/v/b.so;b;B;Acme;;Q;R;0;0;0;0;"}, 2);
-    EXPECT_TRUE(f->getRecords().empty());
+    EXPECT_TRUE(f->format().getRecords().empty());
     EXPECT_EQ(f->create(nullptr, "Q"), nullptr);
     EXPECT_EQ(f->create(nullptr, "R"), nullptr);
 }
@@ -531,8 +531,8 @@ TEST_F(VSTFactoryCacheTest, DebugSettingLogsEveryCallOfThePlugins)
 
 TEST(VSTFactorySummaryTest, LongSummariesAreCutForTheMessage)
 {
-    EXPECT_EQ(VSTFactory::shortenSummary(std::string(255, 'x')), std::string(255, 'x'));
-    EXPECT_EQ(VSTFactory::shortenSummary(std::string(256, 'x')),
+    EXPECT_EQ(VSTFormat::shortenSummary(std::string(255, 'x')), std::string(255, 'x'));
+    EXPECT_EQ(VSTFormat::shortenSummary(std::string(256, 'x')),
               std::string(225, 'x') + "... [more in nodlet.log file]");
 }
 

@@ -1,5 +1,5 @@
 #include "hosts/vst2/TestPluginFixture.h"
-#include "hosts/vst2/VSTDLLCache.h"
+#include "hosts/common/VSTDLLCache.h"
 #include "hosts/vst2/VSTLoadingException.h"
 #include "hosts/vst2/VSTProbe.h"
 #include "support/LogCapture.h"

@@ -1,5 +1,5 @@
 #include "hosts/vst3/NodletVST3.h"
-#include "hosts/vst3/VST3Factory.h"
+#include "hosts/vst3/VST3Format.h"
 #include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 #include "support/PatchHost.h"
@@ -22,7 +22,7 @@ TEST(DebianVst3Plugin, AProbedCompressorLoadsProcessesAndKeepsItsState)
         GTEST_SKIP() << kCompressor << " is not installed (zam-plugins)";
     ScratchFolder home;
     ScopedEnv homeEnv("HOME", home.path());
-    const VST3Factory::ProbeOutcome probe = VST3Factory::probeInProcess(kCompressor);
+    const VST3Format::ProbeOutcome probe = VST3Format::probeInProcess(kCompressor);
     ASSERT_TRUE(probe.ok) << probe.problem;
     ASSERT_FALSE(probe.records.empty());
     const VST3ClassRecord& r = probe.records[0];
@@ -56,7 +56,7 @@ TEST(DebianVst3Plugin, AnEditWhileProcessingIsStoppedIsInTheSavedState)
         GTEST_SKIP() << kCompressor << " is not installed (zam-plugins)";
     ScratchFolder home;
     ScopedEnv homeEnv("HOME", home.path());
-    const VST3Factory::ProbeOutcome probe = VST3Factory::probeInProcess(kCompressor);
+    const VST3Format::ProbeOutcome probe = VST3Format::probeInProcess(kCompressor);
     ASSERT_TRUE(probe.ok && !probe.records.empty()) << probe.problem;
     const VST3ClassRecord& r = probe.records[0];
     // The compressor's "Attack"; the first two are its hidden buffer size
@@ -96,7 +96,7 @@ TEST(DebianVst3Plugin, EveryInstalledBundleLoadsProcessesAndCloses)
         const std::string path = item.path().string();
         if (item.path().extension() != ".vst3")
             continue;
-        const VST3Factory::ProbeOutcome probe = VST3Factory::probeInProcess(path);
+        const VST3Format::ProbeOutcome probe = VST3Format::probeInProcess(path);
         ASSERT_TRUE(probe.ok) << path << ": " << probe.problem;
         for (const VST3ClassRecord& r : probe.records) {
             ModuleBench bench(44100, 128);

@@ -111,6 +111,22 @@ TEST_F(NodletVST3LoadTest, ABusWithoutSensibleChannelsIsRefusedWithTheReason)
     }
 }
 
+// Buses each within the cap that together pass it on one side are refused
+// in the same words.
+TEST_F(NodletVST3LoadTest, ASideOfMoreChannelsThanTheCapIsRefusedWithTheReason)
+{
+    control->audioOutputBuses = 2;
+    control->everyOutputChannels = NodletVST3::kMaxChannels;
+    DSPInfo dsp(44100, 64, 512, 2, 0, 0);
+    FakeNodletContext context(&dsp);
+    std::unique_ptr<NodletVST3> module(makeEffect());
+    module->setContext(&context);
+    EXPECT_FALSE(module->init(&context, &dsp));
+    EXPECT_TRUE(log.contains("VST3: Test Effect reports 2048 channels on audio output buses (at most 1024): not loaded"));
+    EXPECT_FALSE(module->isEnabled());
+    EXPECT_EQ(control->terminateCalls, 1);
+}
+
 TEST_F(NodletVST3LoadTest, AComponentThatIsItsOwnControllerIsHandledOnce)
 {
     control->twoEventBuses = true;

@@ -5,7 +5,7 @@
 #include "document/xml/XMLSerializer.h"
 #include "model/groups/NodletGroup.h"
 #include "hosts/common/ProbeRunner.h"
-#include "hosts/vst3/VST3Factory.h"
+#include "hosts/vst3/VST3Format.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "model/context/DSPInfo.h"
 #include "model/registry/Factory.h"
@@ -120,13 +120,13 @@ TEST(NodletVST3Patch, RendersOfflineAndComesBackWithTheSameStateAndSound)
         fs::remove(bundle + code);
         fs::copy_file(testBundle(name) + code, bundle + code);
     }
-    VST3Factory::Config config = VST3Factory::standardConfig();
+    VST3Format::Config config = VST3Format::standardConfig();
     config.applicationFolder = home.path() + "/app";
     config.searchFolders = {home.path() + "/.vst3"};
     ProbeRunner::Limits limits;
     limits.timeout = std::chrono::milliseconds(2000);
     const ProbeRunner runner(NODLET_PROBE_PROGRAM, limits);
-    config.prober = [&runner](const std::string& path) { return VST3Factory::probeInChild(runner, path); };
+    config.prober = [&runner](const std::string& path) { return VST3Format::probeInChild(runner, path); };
     VST3Factory vst3(config);
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_NE(shown.shown[0].find("crashed"), std::string::npos) << shown.shown[0];
@@ -229,10 +229,10 @@ TEST(NodletVST3Patch, AMissingPluginsModuleKeepsWhatThePatchHeldThroughOpenAndSa
     const std::string code = bundle + "/Contents/" + PBundleCode::architecture() + "-linux/Gone.so";
     fs::create_directories(fs::path(code).parent_path());
     fs::copy_file(testLibrary(), code);
-    VST3Factory::Config config = VST3Factory::standardConfig();
+    VST3Format::Config config = VST3Format::standardConfig();
     config.applicationFolder = home.path() + "/app";
     config.searchFolders = {home.path() + "/.vst3"};
-    config.prober = &VST3Factory::probeInProcess;
+    config.prober = &VST3Format::probeInProcess;
     VST3Factory vst3(config);
     TestTypes types;
     std::vector<FactoryEntry> offered;

@@ -1,4 +1,4 @@
-#include "hosts/vst3/VST3Factory.h"
+#include "hosts/vst3/VST3Format.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
@@ -44,12 +44,12 @@ protected:
                       fs::copy_options::overwrite_existing);
         return to;
     }
-    VST3Factory::Config config()
+    VST3Format::Config config()
     {
-        VST3Factory::Config c;
+        VST3Format::Config c;
         c.applicationFolder = scratch / "app";
         c.searchFolders = {plugins()};
-        c.prober = &VST3Factory::probeInProcess;
+        c.prober = &VST3Format::probeInProcess;
         return c;
     }
     std::vector<FactoryEntry> entries(VST3Factory& f)
@@ -76,17 +76,17 @@ TEST_F(VST3FactoryTest, AScanOffersEveryAudioModuleClassAndKeepsItInTheCaches)
     EXPECT_EQ(list[1].getPalettePath(), "VST3 Instruments\tTarvik Tests\tTest Synth");
     EXPECT_EQ(shown.shown, std::vector<std::string>{"2 VST3 plugin(s) found"});
 
-    const auto classLines = fileLines(factory.classCachePath());
+    const auto classLines = fileLines(factory.format().classCachePath());
     ASSERT_EQ(classLines.size(), 2u);
     EXPECT_EQ(classLines[0], bundle + ";Test Effect;Tarvik Tests;" + kEffectClass + ";0;0;0;0;0;");
     EXPECT_EQ(classLines[1], bundle + ";Test Synth;Tarvik Tests;" + kSynthClass + ";1;1;0;0;0;");
-    const auto files = fileLines(factory.fileListPath());
+    const auto files = fileLines(factory.format().fileListPath());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].rfind(bundle + ":", 0), 0u);
 
     // A start with nothing changed reads the caches and probes nothing.
     VST3Factory again(config());
-    EXPECT_EQ(again.probesRun(), 0);
+    EXPECT_EQ(again.format().probesRun(), 0);
     EXPECT_EQ(entries(again).size(), 2u);
     EXPECT_FALSE(again.rescan());
 
@@ -102,13 +102,13 @@ TEST_F(VST3FactoryTest, ChangedAddedAndRemovedBundlesAreFollowed)
 {
     const std::string alpha = addBundle("Alpha");
     VST3Factory factory(config());
-    ASSERT_EQ(factory.probesRun(), 1);
+    ASSERT_EQ(factory.format().probesRun(), 1);
 
     // Touched: probed again, same type ids.
     struct utimbuf times {1000000000, 1000000000};
     ASSERT_EQ(utime(alpha.c_str(), &times), 0);
     EXPECT_TRUE(factory.rescan());
-    EXPECT_EQ(factory.probesRun(), 2);
+    EXPECT_EQ(factory.format().probesRun(), 2);
     EXPECT_EQ(entries(factory).size(), 2u);
 
     // A second bundle with the same classes: the first in path order keeps them.
@@ -124,8 +124,8 @@ TEST_F(VST3FactoryTest, ChangedAddedAndRemovedBundlesAreFollowed)
     fs::remove_all(beta);
     EXPECT_TRUE(factory.rescan());
     EXPECT_TRUE(entries(factory).empty());
-    EXPECT_TRUE(fileLines(factory.classCachePath()).empty());
-    EXPECT_TRUE(fileLines(factory.fileListPath()).empty());
+    EXPECT_TRUE(fileLines(factory.format().classCachePath()).empty());
+    EXPECT_TRUE(fileLines(factory.format().fileListPath()).empty());
 }
 
 TEST_F(VST3FactoryTest, CacheReadersSurviveAnyLine)
@@ -145,7 +145,7 @@ TEST_F(VST3FactoryTest, CacheReadersSurviveAnyLine)
         << kept + ";Same;V;{11111111-2222-3333-4444-555555555558};0;0;0;0;0;\n";
     // Lines that name no probed bundle; the classes stay as the cache has them.
     std::ofstream(scratch / "app/vst3filelist_x64.cache") << ":1:2\n" << "no colon\n" << "a:b\n" << ":\n";
-    VST3Factory::Config c = config();
+    VST3Format::Config c = config();
     c.searchFolders.clear();
     VST3Factory factory(c);
     const std::vector<FactoryEntry> list = entries(factory);
@@ -162,15 +162,15 @@ TEST_F(VST3FactoryTest, CacheReadersSurviveAnyLine)
 TEST_F(VST3FactoryTest, SummariesAreShortenedAndNoFolderMeansNoCaches)
 {
     const std::string summary(300, 'x');
-    EXPECT_EQ(VST3Factory::shownSummary(summary), std::string(225, 'x') + "... [more in nodlet.log file]");
-    EXPECT_EQ(VST3Factory::shownSummary(std::string(255, 'y')), std::string(255, 'y'));
+    EXPECT_EQ(VST3Format::shownSummary(summary), std::string(225, 'x') + "... [more in nodlet.log file]");
+    EXPECT_EQ(VST3Format::shownSummary(std::string(255, 'y')), std::string(255, 'y'));
 
     addBundle("Alpha");
-    VST3Factory::Config c = config();
+    VST3Format::Config c = config();
     c.applicationFolder.clear();
     VST3Factory factory(c);
     EXPECT_TRUE(log.contains("VST3 caches location fallback"));
-    EXPECT_TRUE(factory.classCachePath().empty());
+    EXPECT_TRUE(factory.format().classCachePath().empty());
     EXPECT_EQ(entries(factory).size(), 2u);
 }
 
@@ -183,9 +183,9 @@ TEST_F(VST3FactoryTest, ABundleThatFailsItsProbeIsReportedAndStaysListed)
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_NE(shown.shown[0].find("These VST3 problems were encountered"), std::string::npos);
     EXPECT_NE(shown.shown[0].find("Broken.vst3"), std::string::npos);
-    EXPECT_EQ(factory.fileList().size(), 2u) << "a failed bundle is not probed again";
+    EXPECT_EQ(factory.format().fileList().size(), 2u) << "a failed bundle is not probed again";
     VST3Factory again(config());
-    EXPECT_EQ(again.probesRun(), 0);
+    EXPECT_EQ(again.format().probesRun(), 0);
 }
 
 // A cache may give one class id to two bundles (the later line holds it);
@@ -197,19 +197,19 @@ TEST_F(VST3FactoryTest, AClassIdStaysTakenWhenAnotherBundleThatClaimedItGoes)
     const std::string beta = addBundle("Beta");
     {
         VST3Factory first(config());
-        ASSERT_EQ(fileLines(first.classCachePath()).size(), 2u) << "Beta's classes are duplicates";
+        ASSERT_EQ(fileLines(first.format().classCachePath()).size(), 2u) << "Beta's classes are duplicates";
     }
     std::ofstream(scratch / "app/vst3_x64.cache", std::ios::app)
         << beta + ";Test Effect;Tarvik Tests;" + kEffectClass + ";0;0;0;0;0;\n"
         << beta + ";Test Synth;Tarvik Tests;" + kSynthClass + ";1;1;0;0;0;\n";
     VST3Factory factory(config());
-    ASSERT_EQ(factory.probesRun(), 0);
+    ASSERT_EQ(factory.format().probesRun(), 0);
     fs::remove_all(alpha);
     addBundle("Gamma");
     EXPECT_TRUE(factory.rescan());
     const std::vector<FactoryEntry> list = entries(factory);
     ASSERT_EQ(list.size(), 2u);
-    for (const auto& [path, r] : factory.classes())
+    for (const auto& [path, r] : factory.format().classes())
         EXPECT_EQ(path, beta);
     ASSERT_FALSE(shown.shown.empty());
     EXPECT_NE(shown.shown.back().find("Duplicate ID: "), std::string::npos);
@@ -221,7 +221,7 @@ TEST_F(VST3FactoryTest, AsAPluginFormatItFindsProbesAndMakesWhatItsScanDoes)
     fs::create_directories(bundle + "/Contents/Resources/Inner.vst3");
     fs::create_directories(plugins() + "/Broken.vst3/Contents");
     VST3Factory factory(config());
-    PluginFormat& format = factory;
+    PluginFormat& format = factory.format();
     EXPECT_EQ(format.formatName(), "vst3");
     EXPECT_EQ(format.defaultSearchFolders(), std::vector<std::string>{plugins()});
     EXPECT_EQ(format.findCandidates({plugins(), plugins() + "/none"}),

@@ -1,5 +1,5 @@
 #include "hosts/common/ProbeRunner.h"
-#include "hosts/vst3/VST3Factory.h"
+#include "hosts/vst3/VST3Format.h"
 #include "hosts/vst3/Vst3Fixture.h"
 #include "support/LogCapture.h"
 #include "support/ScratchFolder.h"
@@ -43,14 +43,14 @@ TEST_P(VST3ProbeTest, ABundleIsOfferedOnlyWhenItsClassesWereCreatedAndRan)
     fs::copy_file(testLibrary(), code + "/" + name + ".so");
     ScopedEnv fault("NODLET_TEST_VST3_FAULT", c.fault);
 
-    VST3Factory::Config config;
+    VST3Format::Config config;
     config.applicationFolder = scratch.path() + "/app";
     fs::create_directories(config.applicationFolder);
     config.searchFolders = {scratch.path() + "/vst3"};
     ProbeRunner::Limits limits;
     limits.timeout = std::chrono::milliseconds(2000);
     const ProbeRunner runner(NODLET_PROBE_PROGRAM, limits);
-    config.prober = [&runner](const std::string& path) { return VST3Factory::probeInChild(runner, path); };
+    config.prober = [&runner](const std::string& path) { return VST3Format::probeInChild(runner, path); };
     VST3Factory factory(config);
     std::vector<FactoryEntry> offered;
     factory.list(offered);
@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"channels",
                                 "Test Effect reports 100000 channels on audio output bus 0 (at most 1024): not offered"},
                       FaultCase{"negative-channels",
-                                "Test Effect reports -1 channels on audio output bus 0 (at most 1024): not offered"}),
+                                "Test Effect reports -1 channels on audio output bus 0 (at most 1024): not offered"},
+                      FaultCase{"wide-side",
+                                "Test Effect reports 2048 channels on audio output buses (at most 1024): not offered"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
         std::string n = *info.param.fault ? info.param.fault : "none";
         for (char& ch : n)

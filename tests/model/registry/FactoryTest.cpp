@@ -117,12 +117,14 @@ protected:
         audio = new TestFactory({}, "audio");
         groups = new TestFactory({{"group.1", "G", "Groups\tG", "", FactoryEntry::kGroupFile}}, "groups");
         setup.builtin.make = [this] { return builtin; };
-        setup.vst.make = [this] { return vst; };
-        setup.vst.aliases = [this](NodletFactory* f) {
+        FactorySource vstSource;
+        vstSource.make = [this] { return vst; };
+        vstSource.aliases = [this](NodletFactory* f) {
             std::map<std::string, FactoryAlias> m;
             m[aliasOld] = FactoryAlias{aliasNew, f};
             return m;
         };
+        setup.pluginHosts.push_back({"vst2", "VSTFactory", vstSource});
         setup.audioDevices.devices = [] {
             return std::vector<FactoryDevice>{{2, "Card", true}};
         };

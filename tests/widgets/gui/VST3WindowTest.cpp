@@ -1,6 +1,6 @@
 #include "hosts/plugins/TestVst3Control.h"
 #include "hosts/vst3/NodletVST3.h"
-#include "hosts/vst3/VST3Factory.h"
+#include "hosts/vst3/VST3Format.h"
 #include "model/groups/NodletGroup.h"
 #include "model/midi/MIDICCSource.h"
 #include "model/parameters/Parameter.h"
@@ -345,7 +345,7 @@ TEST_F(VST3WindowTest, DebianPluginsProgramsAreOfferedAndTheCurrentOneIsShown)
     constexpr const char* kEqualiser = "/usr/lib/vst3/ZamEQ2.vst3";
     if (!std::filesystem::exists(kEqualiser))
         GTEST_SKIP() << kEqualiser << " is not installed (zam-plugins)";
-    const VST3Factory::ProbeOutcome probe = VST3Factory::probeInProcess(kEqualiser);
+    const VST3Format::ProbeOutcome probe = VST3Format::probeInProcess(kEqualiser);
     ASSERT_TRUE(probe.ok) << probe.problem;
     ASSERT_FALSE(probe.records.empty());
     const VST3ClassRecord& r = probe.records[0];

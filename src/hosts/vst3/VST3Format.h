@@ -1,11 +1,11 @@
 #pragma once
-#include "hosts/common/PluginFormat.h"
+#include "hosts/common/CachedPluginFactory.h"
+#include "hosts/common/CachedPluginFormat.h"
 #include "hosts/common/PluginScanner.h"
 #include "hosts/common/ScanCache.h"
 #include "hosts/vst3/VST3ClassRecord.h"
 #include "model/registry/FactoryEntry.h"
 #include "model/registry/FactorySetup.h"
-#include "model/registry/NodletFactory.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,19 +17,19 @@
 
 namespace tarvik {
 
-// The module factory of VST 3 plug-ins: every audio-module class of the
-// ".vst3" bundles in the search folders is one module type (its class id in
-// registry form), listed under "VST3\t<vendor>\t<name>" or "VST3
-// Instruments\t...". Each bundle is probed once (by the prober, normally in
+// The VST 3 plug-ins as a format of CachedPluginFactory: every audio-module
+// class of the ".vst3" bundles in the search folders is one module type
+// (its class id in registry form), listed under "VST3\t<vendor>\t<name>" or
+// "VST3 Instruments\t...". Each bundle is probed once (by the prober, normally in
 // a child process) and the result kept in "vst3_x64.cache" (one line per
 // class) and "vst3filelist_x64.cache" (path:size:mtime per probed bundle) in
 // the application folder; later starts probe only new or changed bundles. A
 // bundle is entered in the file list before it is probed, so one that takes
 // its probe down is not probed again until it changes. The scan runs
-// through PluginScanner; the factory is its own PluginFormat.
+// through PluginScanner.
 //
 // Threads: GUI thread only; no lock.
-class VST3Factory : public NodletFactory, public PluginFormat {
+class VST3Format : public CachedPluginFormat {
 public:
     // What one probe gave: the records, or why it failed.
     struct ProbeOutcome {
@@ -49,7 +49,8 @@ public:
     // set, the folders of $NODLET_VST3_FOLDERS (colon-separated); the user's
     // application folder; the probe in a child process.
     static Config standardConfig();
-    // The registry's source of the factory, made with standardConfig().
+    // The registry's source of a factory of this format, made with
+    // standardConfig().
     static FactorySource source();
     // The probe in this process (tests; the probe program).
     static ProbeOutcome probeInProcess(const std::string& bundlePath);
@@ -63,20 +64,19 @@ public:
     static constexpr size_t kMaxCacheLines = 100000;
     static constexpr size_t kMaxLineLength = 16384;
 
-    explicit VST3Factory(Config config);
-    ~VST3Factory() override;
-    VST3Factory(const VST3Factory&) = delete;
-    VST3Factory& operator=(const VST3Factory&) = delete;
+    explicit VST3Format(Config config);
+    ~VST3Format() override;
+    VST3Format(const VST3Format&) = delete;
+    VST3Format& operator=(const VST3Format&) = delete;
 
-    void list(std::vector<FactoryEntry>& out) override;
-    // A NodletVST3 of the type named "<display name>_<n>" (n counts the
-    // requests of the type), or null for a type not offered.
-    Nodlet* create(NodletContext* context, const std::string& typeId) override;
-    void reloadPath() override;
-    void clear() override;
-    void clearCaches() override;
+    // CachedPluginFormat.
+    void start() override;
+    void scanAll() override;
     // True when bundles were added, changed or removed since the last look.
-    bool rescan() override;
+    bool scanChanges() override;
+    void buildMenus(PalettePaths& used, const AddEntry& add) override;
+    void forget() override;
+    const char* listedName() const override { return "VST3Factory"; }
 
     const std::string& classCachePath() const { return classCachePath_; }
     const std::string& fileListPath() const { return fileListPath_; }
@@ -99,6 +99,8 @@ public:
     // The bundle's classes through the prober; a failed probe throws its
     // summary text.
     std::vector<PluginDescription> probe(const std::string& candidate) override;
+    // A NodletVST3, named "<display name>_<n>" by the factory (n counts the
+    // requests of the type).
     std::unique_ptr<Nodlet> createModule(const PluginDescription& description) override;
 
 private:
@@ -112,25 +114,22 @@ private:
     void writeFileList() const;
     static std::string fileListLine(const std::string& path, const CandidateStatus& status);
     void forgetBundle(const std::string& path);
-    bool checkFolders();
-    void scanAll();
     void updateCache(const std::set<std::string>& paths);
     ProbeOutcome probeBundle(const std::string& path);
     void takeProbe(const std::string& path, ScanPass& pass);
-    void buildMenus();
     void addRecord(const VST3ClassRecord& record);
 
     Config config_;
     std::string classCachePath_;
     std::string fileListPath_;
-    std::map<FactoryEntry, std::string> entries_;
     std::multimap<std::string, VST3ClassRecord> classes_;
     std::map<std::string, std::string> classBundles_;
     std::map<std::string, CandidateStatus> fileList_;
-    std::map<std::string, int32_t> instanceCounts_;
-    PalettePaths palettePaths_;
     std::string lastSummary_;
     int32_t probes_ = 0;
 };
+
+// The registry's factory of VST 3 plug-ins.
+using VST3Factory = FormatFactory<VST3Format>;
 
 } // namespace tarvik

@@ -1,4 +1,4 @@
-#include "hosts/vst2/VSTFactory.h"
+#include "hosts/vst2/VSTFormat.h"
 
 #include "platform/preferences/Settings.h"
 #include "util/SettingNames.h"
@@ -19,7 +19,7 @@ std::string boundedText(size_t size, const char* format, const std::string& a, c
 
 } // namespace
 
-void VSTFactory::buildMenus()
+void VSTFormat::buildMenus(PalettePaths& usedPalettePaths, const AddEntry& add)
 {
     int32_t byCompany = 1, byInternalName = 1;
     readConfigIntValue(setting::VST_sortCompanyNames, byCompany);
@@ -51,11 +51,16 @@ void VSTFactory::buildMenus()
             palette = std::move(uniquePalette);
             name = std::move(uniqueName);
         }
-        FactoryEntry entry(r.typeId, name, palette, r.vendor, 0);
         usedPalettePaths.insert(palette);
-        entries[entry] = r.bundlePath;
-        if (r.hasIOConfig == 1)
-            entryIOConfigs[entry] = {r.numIns, r.numOuts};
+        PluginDescription made;
+        made.typeId = r.typeId;
+        made.name = name;
+        made.vendor = r.vendor;
+        made.bundlePath = r.bundlePath;
+        made.inputs = r.numIns;
+        made.outputs = r.numOuts;
+        made.usesIOConfig = r.hasIOConfig == 1;
+        add(FactoryEntry(r.typeId, name, palette, r.vendor, 0), made);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "hosts/vst2/VSTFactory.h"
+#include "hosts/vst2/VSTFormat.h"
 
 #include "hosts/common/PluginScanner.h"
 #include "util/Log.h"
@@ -7,14 +7,14 @@
 
 namespace tarvik {
 
-void VSTFactory::addRecord(const VSTCacheRecord& record)
+void VSTFormat::addRecord(const VSTCacheRecord& record)
 {
     records.emplace(record.bundlePath, record);
     knownTypeIds[record.typeId] = record.bundlePath;
     uniqueIdAliases[record.uniqueIdText] = record.typeId;
 }
 
-void VSTFactory::readCache()
+void VSTFormat::readCache()
 {
     VSTCacheRecord::readFile(cachePath, [this](std::string_view line) {
         VSTCacheRecord r;
@@ -28,7 +28,7 @@ void VSTFactory::readCache()
     });
 }
 
-void VSTFactory::forgetDamagedBundles()
+void VSTFormat::forgetDamagedBundles()
 {
     // Their records go with them: the bundle is probed again as a new one.
     for (const std::string& path : damagedBundles) {
@@ -41,7 +41,7 @@ void VSTFactory::forgetDamagedBundles()
     damagedBundles.clear();
 }
 
-void VSTFactory::readFileList(const std::string& path, char separator)
+void VSTFormat::readFileList(const std::string& path, char separator)
 {
     VSTCacheRecord::readFile(path, [this, separator](std::string_view line) {
         std::string bundle;
@@ -51,7 +51,7 @@ void VSTFactory::readFileList(const std::string& path, char separator)
     });
 }
 
-void VSTFactory::saveCache()
+void VSTFormat::saveCache()
 {
     scanfiles::save(cachePath, "VST Cache", [this](const auto& line) {
         for (const auto& [path, record] : records)
@@ -59,7 +59,7 @@ void VSTFactory::saveCache()
     });
 }
 
-void VSTFactory::saveFileListCache()
+void VSTFormat::saveFileListCache()
 {
     Log::info("Saving VST Filelist Cache");
     for (const auto& [target, separator] : {std::pair{fileList2Path, ','}, std::pair{fileListPath, ':'}})

@@ -1,10 +1,11 @@
 #pragma once
-#include "hosts/common/ScanCache.h"
-#include "hosts/common/PluginFormat.h"
+#include "hosts/common/CachedPluginFactory.h"
+#include "hosts/common/CachedPluginFormat.h"
 #include "hosts/common/ProbeRunner.h"
+#include "hosts/common/ScanCache.h"
 #include "hosts/vst2/VSTCacheRecord.h"
+#include "model/registry/FactoryEntry.h"
 #include "model/registry/FactorySetup.h"
-#include "model/registry/NodletFactory.h"
 
 #include <cstdint>
 #include <map>
@@ -15,19 +16,19 @@
 
 namespace tarvik {
 
-// The module factory of VST 2.x plug-ins (Linux shared objects "*.so"): it
-// lists the bundles under its search roots ("VST.path", then the system's
-// VST folders), probes each new or changed bundle once in a child process
-// (nodlet-probe), keeps what it learned in three cache files so that a
-// start with unchanged bundles loads no plug-in, offers one FactoryEntry
-// per probed plug-in configuration and makes a NodletVST for a type id.
-// A bundle whose probe failed, crashed or hung keeps its file-list line and
-// stays out of the palette until it changes or "&Scan plugins" runs. The
-// scan runs through PluginScanner.
+// The VST 2.x plug-ins (Linux shared objects "*.so") as a format of
+// CachedPluginFactory: it lists the bundles under its search roots
+// ("VST.path", then the system's VST folders), probes each new or changed
+// bundle once in a child process (nodlet-probe), keeps what it learned in
+// three cache files so that a start with unchanged bundles loads no
+// plug-in, makes one palette entry per probed plug-in configuration and a
+// NodletVST for one. A bundle whose probe failed, crashed or hung keeps its
+// file-list line and stays out of the palette until it changes or "&Scan
+// plugins" runs. The pass runs through PluginScanner.
 //
 // Threads: GUI thread only (the registry's); probing blocks it while the
 // progress dialog is up.
-class VSTFactory : public NodletFactory, public PluginFormat {
+class VSTFormat : public CachedPluginFormat {
 public:
     struct Options {
         // The first application folder; empty: no caches, a full scan at
@@ -43,10 +44,10 @@ public:
         static Options standard();
     };
 
-    explicit VSTFactory(Options options = Options::standard());
-    ~VSTFactory() override;
+    explicit VSTFormat(Options options = Options::standard());
+    ~VSTFormat() override;
 
-    // The registry's source of this factory (with its aliases).
+    // The registry's source of a factory of this format (with its aliases).
     static FactorySource source();
 
     static constexpr const char* kCacheName = "vst_x64.cache";
@@ -55,13 +56,17 @@ public:
     static constexpr const char* kFoldersVariable = "NODLET_VST_FOLDERS";
     static constexpr const char* kMoreInLog = "... [more in nodlet.log file]";
 
-    // NodletFactory.
-    void list(std::vector<FactoryEntry>& out) override;
-    Nodlet* create(NodletContext* context, const std::string& typeId) override;
-    void reloadPath() override;
-    void clear() override;
-    void clearCaches() override;
-    bool rescan() override;
+    // CachedPluginFormat.
+    void start() override;
+    // "VST.path" read again, every bundle probed.
+    void scanAll() override;
+    bool scanChanges() override;
+    void buildMenus(PalettePaths& used, const AddEntry& add) override;
+    void nameModule(Nodlet& module, const FactoryEntry& entry, int32_t n) override;
+    void forget() override;
+    std::map<std::string, std::string> olderIds() const override;
+    std::string currentIdOf(const std::string& typeId) const override;
+    const char* listedName() const override { return "VSTFactory"; }
 
     // PluginFormat.
     std::string formatName() const override { return "vst2"; }
@@ -75,15 +80,12 @@ public:
     // when there is none.
     std::string defaultFolder();
     void scanAll(const std::string& folder);
-    bool scanChanges();
     void updateCache(const std::set<std::string>& bundles);
     // Probes one bundle in the probe program; throws VSTLoadingException
     // (failed, crashed, timed out) with the summary's text.
     void queryPlugin(const std::string& path, std::vector<VSTCacheRecord>& out);
     void saveCache();
     void saveFileListCache();
-    void buildMenus();
-    std::map<std::string, FactoryAlias> getIdAliases();
 
     // The text the last cache update showed or would have shown.
     const std::string& lastSummary() const { return lastSummary_; }
@@ -92,7 +94,6 @@ public:
 
     const std::multimap<std::string, VSTCacheRecord>& getRecords() const { return records; }
     const std::map<std::string, VSTFileListRecord>& getFileList() const { return fileList; }
-    const std::map<FactoryEntry, std::string>& getEntries() const { return entries; }
     const std::string& getVstFolder() const { return vstFolder; }
     // Bundles probed since construction (every probe, failed ones too).
     int32_t probeCount() const { return probes_; }
@@ -108,21 +109,15 @@ private:
     void forgetDamagedBundles();
     void readFileList(const std::string& path, char separator);
     void addRecord(const VSTCacheRecord& record);
-    void rebuildMenus();
-    Nodlet* create(NodletContext* context, const std::string& typeId, bool followAlias);
 
     Options options_;
     ProbeRunner runner_;
 
-    std::map<FactoryEntry, std::string> entries;
-    std::map<FactoryEntry, std::pair<int32_t, int32_t>> entryIOConfigs;
     std::multimap<std::string, VSTCacheRecord> records;
     std::map<std::string, std::string> knownTypeIds;
     std::set<std::string> damagedBundles;
     std::map<std::string, VSTFileListRecord> fileList;
-    std::map<std::string, uint32_t> instanceCounts;
     std::map<std::string, std::string> uniqueIdAliases;
-    PalettePaths usedPalettePaths;
     std::string cachePath, fileList2Path, fileListPath;
     std::string vstFolder;
     // The root each listed bundle was found under (for its sub-folder).
@@ -130,5 +125,8 @@ private:
     std::string lastSummary_;
     int32_t probes_ = 0;
 };
+
+// The registry's factory of VST 2.x plug-ins.
+using VSTFactory = FormatFactory<VSTFormat>;
 
 } // namespace tarvik

@@ -4,8 +4,9 @@
 
 namespace tarvik {
 
-// The process-wide cache of VST 2.x plug-in code, shared by the modules and
-// the probe (BundleCache's rules).
+// The process-wide cache of plain shared-object plug-in code: VST 2.x
+// plug-ins and module-SDK bundles, shared by their modules and probes
+// (BundleCache's rules).
 class VSTDLLCache : public BundleCache, public Singleton<VSTDLLCache> {
     friend class Singleton<VSTDLLCache>;
     VSTDLLCache() = default;

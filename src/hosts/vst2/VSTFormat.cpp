@@ -1,4 +1,4 @@
-#include "hosts/vst2/VSTFactory.h"
+#include "hosts/vst2/VSTFormat.h"
 
 #include "hosts/common/PluginScanner.h"
 #include "hosts/vst2/NodletVST.h"
@@ -90,7 +90,7 @@ int32_t intSettingOr(const std::string& key, int32_t fallback)
 
 } // namespace
 
-VSTFactory::Options VSTFactory::Options::standard()
+VSTFormat::Options VSTFormat::Options::standard()
 {
     Options o;
     o.cacheFolder = scanfiles::applicationFolder();
@@ -101,7 +101,7 @@ VSTFactory::Options VSTFactory::Options::standard()
     return o;
 }
 
-FactorySource VSTFactory::source()
+FactorySource VSTFormat::source()
 {
     FactorySource s;
     s.make = [] { return new VSTFactory(Options::standard()); };
@@ -109,7 +109,7 @@ FactorySource VSTFactory::source()
     return s;
 }
 
-VSTFactory::VSTFactory(Options options)
+VSTFormat::VSTFormat(Options options)
     : options_(std::move(options))
     , runner_(options_.probeProgram, options_.probeLimits)
 {
@@ -133,10 +133,14 @@ VSTFactory::VSTFactory(Options options)
     } else {
         Log::error("VST caches location fallback");
     }
+}
 
+VSTFormat::~VSTFormat() = default;
+
+void VSTFormat::start()
+{
     if (!pathExists(cachePath) || (!pathExists(fileList2Path) && !pathExists(fileListPath))) {
         scanAll(vstFolder);
-        buildMenus();
         return;
     }
     readCache();
@@ -147,103 +151,36 @@ VSTFactory::VSTFactory(Options options)
         saveFileListCache();
     }
     forgetDamagedBundles();
-    if (intSettingOr(setting::VST_alwaysScan, 2) == 2 && scanChanges()) {
-        entries.clear();
-        entryIOConfigs.clear();
-        usedPalettePaths.clear();
-    }
-    buildMenus();
+    if (intSettingOr(setting::VST_alwaysScan, 2) == 2)
+        scanChanges();
 }
 
-VSTFactory::~VSTFactory()
-{
-    clear();
-}
-
-void VSTFactory::list(std::vector<FactoryEntry>& out)
-{
-    Log::info("VSTFactory size: %zu", entries.size());
-    for (const auto& [entry, path] : entries)
-        out.push_back(entry);
-}
-
-Nodlet* VSTFactory::create(NodletContext* context, const std::string& typeId)
-{
-    return create(context, typeId, true);
-}
-
-Nodlet* VSTFactory::create(NodletContext* context, const std::string& typeId, bool followAlias)
-{
-    const uint32_t n = instanceCounts[typeId]++;
-    auto it = entries.begin();
-    for (; it != entries.end(); ++it)
-        if (it->first.typeId == typeId)
-            break;
-    if (it == entries.end()) {
-        // One step only: aliases outlive the records they named, and two of
-        // them may name each other.
-        auto alias = followAlias ? uniqueIdAliases.find(typeId) : uniqueIdAliases.end();
-        if (alias != uniqueIdAliases.end())
-            return create(context, alias->second, false);
-        return nullptr;
-    }
-    const FactoryEntry& entry = it->first;
-    auto* module = new NodletVST(entry.typeId, entry.displayName, entry.extra, it->second);
-    auto config = entryIOConfigs.find(entry);
-    if (config != entryIOConfigs.end()) {
-        const auto [ins, outs] = config->second;
-        if (ins == -1 || outs == -1)
-            module->setIOConfig(false, 0, 0);
-        else
-            module->setIOConfig(true, ins, outs);
-    }
-    module->setContext(context);
-    module->requestRename(InstanceNameCounter::instanceName(entry.displayName, static_cast<int32_t>(n)));
-    return module;
-}
-
-void VSTFactory::reloadPath()
+void VSTFormat::scanAll()
 {
     vstFolder = defaultFolder();
-    usedPalettePaths.clear();
     scanAll(vstFolder);
-    buildMenus();
 }
 
-void VSTFactory::clear()
+void VSTFormat::forget()
 {
-    entries.clear();
-    entryIOConfigs.clear();
     records.clear();
     knownTypeIds.clear();
     fileList.clear();
-    instanceCounts.clear();
     uniqueIdAliases.clear();
-    usedPalettePaths.clear();
 }
 
-void VSTFactory::rebuildMenus()
+void VSTFormat::nameModule(Nodlet& module, const FactoryEntry& entry, int32_t n)
 {
-    entries.clear();
-    entryIOConfigs.clear();
-    usedPalettePaths.clear();
-    buildMenus();
+    module.requestRename(InstanceNameCounter::instanceName(entry.getDisplayName(), n));
 }
 
-void VSTFactory::clearCaches()
+std::string VSTFormat::currentIdOf(const std::string& typeId) const
 {
-    rebuildMenus();
+    const auto alias = uniqueIdAliases.find(typeId);
+    return alias == uniqueIdAliases.end() ? std::string() : alias->second;
 }
 
-bool VSTFactory::rescan()
-{
-    const bool changed = scanChanges();
-    if (changed)
-        rebuildMenus();
-    return changed;
-}
-
-std::string VSTFactory::defaultFolder()
+std::string VSTFormat::defaultFolder()
 {
     std::string folder;
     readConfigStringValue(setting::VST_path, folder);
@@ -264,7 +201,7 @@ std::string VSTFactory::defaultFolder()
     return {};
 }
 
-std::vector<std::string> VSTFactory::roots(const std::string& first) const
+std::vector<std::string> VSTFormat::roots(const std::string& first) const
 {
     std::vector<std::string> out;
     std::set<std::string> seen;
@@ -283,7 +220,7 @@ std::vector<std::string> VSTFactory::roots(const std::string& first) const
     return out;
 }
 
-std::map<std::string, std::string> VSTFactory::listBundles(const std::string& first) const
+std::map<std::string, std::string> VSTFormat::listBundles(const std::string& first) const
 {
     std::map<std::string, std::string> out;
     std::set<std::pair<dev_t, ino_t>> visited;
@@ -292,12 +229,12 @@ std::map<std::string, std::string> VSTFactory::listBundles(const std::string& fi
     return out;
 }
 
-std::vector<std::string> VSTFactory::defaultSearchFolders() const
+std::vector<std::string> VSTFormat::defaultSearchFolders() const
 {
     return roots(vstFolder);
 }
 
-std::vector<std::string> VSTFactory::findCandidates(const std::vector<std::string>& folders) const
+std::vector<std::string> VSTFormat::findCandidates(const std::vector<std::string>& folders) const
 {
     std::map<std::string, std::string> found;
     std::set<std::pair<dev_t, ino_t>> visited;
@@ -310,10 +247,8 @@ std::vector<std::string> VSTFactory::findCandidates(const std::vector<std::strin
     return out;
 }
 
-void VSTFactory::scanAll(const std::string& folder)
+void VSTFormat::scanAll(const std::string& folder)
 {
-    entries.clear();
-    entryIOConfigs.clear();
     records.clear();
     fileList.clear();
     knownTypeIds.clear();
@@ -326,7 +261,7 @@ void VSTFactory::scanAll(const std::string& folder)
     updateCache(all);
 }
 
-bool VSTFactory::scanChanges()
+bool VSTFormat::scanChanges()
 {
     bundleRoots_ = listBundles(vstFolder);
     std::vector<std::string> found;
@@ -348,7 +283,7 @@ bool VSTFactory::scanChanges()
     return true;
 }
 
-void VSTFactory::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>& out)
+void VSTFormat::queryPlugin(const std::string& path, std::vector<VSTCacheRecord>& out)
 {
     ++probes_;
     const ProbeResult result = runner_.run(formatName(), path);
@@ -369,7 +304,7 @@ void VSTFactory::queryPlugin(const std::string& path, std::vector<VSTCacheRecord
     }
 }
 
-void VSTFactory::updateCache(const std::set<std::string>& bundles)
+void VSTFormat::updateCache(const std::set<std::string>& bundles)
 {
     NodletVST::loadingUniqueId = 0;
     NodletVST::loadingBundlePath.clear();
@@ -408,24 +343,22 @@ void VSTFactory::updateCache(const std::set<std::string>& bundles)
         UserMessenger::message(lastSummary_, UserMessenger::Information);
 }
 
-std::string VSTFactory::shortenSummary(std::string summary)
+std::string VSTFormat::shortenSummary(std::string summary)
 {
     return ScanPass::shortened(std::move(summary));
 }
 
-std::map<std::string, FactoryAlias> VSTFactory::getIdAliases()
+std::map<std::string, std::string> VSTFormat::olderIds() const
 {
-    std::map<std::string, FactoryAlias> out;
-    for (const auto& [chars, typeId] : uniqueIdAliases)
-        out[chars] = FactoryAlias{typeId, this};
+    std::map<std::string, std::string> out = uniqueIdAliases;
     for (int n : {1, 2, 4, 6, 8, 10, 12, 14, 16, 18}) {
         const std::string count = std::to_string(n);
-        out["1886151033_0_" + count] = FactoryAlias{"1886151033_" + count + "_" + count, this};
+        out["1886151033_0_" + count] = "1886151033_" + count + "_" + count;
     }
     return out;
 }
 
-std::vector<PluginDescription> VSTFactory::probe(const std::string& candidate)
+std::vector<PluginDescription> VSTFormat::probe(const std::string& candidate)
 {
     std::vector<VSTCacheRecord> found;
     try {
@@ -450,11 +383,15 @@ std::vector<PluginDescription> VSTFactory::probe(const std::string& candidate)
     return out;
 }
 
-std::unique_ptr<Nodlet> VSTFactory::createModule(const PluginDescription& d)
+std::unique_ptr<Nodlet> VSTFormat::createModule(const PluginDescription& d)
 {
     auto module = std::make_unique<NodletVST>(d.typeId, d.name, d.vendor, d.bundlePath);
-    if (d.usesIOConfig)
-        module->setIOConfig(d.inputs != -1 && d.outputs != -1, d.inputs, d.outputs);
+    if (d.usesIOConfig) {
+        if (d.inputs == -1 || d.outputs == -1)
+            module->setIOConfig(false, 0, 0);
+        else
+            module->setIOConfig(true, d.inputs, d.outputs);
+    }
     return module;
 }
 

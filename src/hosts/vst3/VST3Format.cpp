@@ -1,4 +1,4 @@
-#include "hosts/vst3/VST3Factory.h"
+#include "hosts/vst3/VST3Format.h"
 
 #include "hosts/common/PluginScanner.h"
 #include "hosts/common/ProbeRunner.h"
@@ -17,7 +17,7 @@
 
 namespace tarvik {
 
-VST3Factory::Config VST3Factory::standardConfig()
+VST3Format::Config VST3Format::standardConfig()
 {
     Config config;
     config.applicationFolder = scanfiles::applicationFolder();
@@ -37,14 +37,14 @@ VST3Factory::Config VST3Factory::standardConfig()
     return config;
 }
 
-FactorySource VST3Factory::source()
+FactorySource VST3Format::source()
 {
     FactorySource s;
     s.make = [] { return static_cast<NodletFactory*>(new VST3Factory(standardConfig())); };
     return s;
 }
 
-VST3Factory::ProbeOutcome VST3Factory::probeInProcess(const std::string& bundlePath)
+VST3Format::ProbeOutcome VST3Format::probeInProcess(const std::string& bundlePath)
 {
     ProbeOutcome outcome;
     try {
@@ -61,7 +61,7 @@ VST3Factory::ProbeOutcome VST3Factory::probeInProcess(const std::string& bundleP
     return outcome;
 }
 
-VST3Factory::ProbeOutcome VST3Factory::probeInChild(const ProbeRunner& runner, const std::string& bundlePath)
+VST3Format::ProbeOutcome VST3Format::probeInChild(const ProbeRunner& runner, const std::string& bundlePath)
 {
     ProbeOutcome outcome;
     const ProbeResult result = runner.run("vst3", bundlePath);
@@ -79,7 +79,7 @@ VST3Factory::ProbeOutcome VST3Factory::probeInChild(const ProbeRunner& runner, c
     return outcome;
 }
 
-VST3Factory::VST3Factory(Config config) : config_(std::move(config))
+VST3Format::VST3Format(Config config) : config_(std::move(config))
 {
     Log::info("VST3Factory init");
     if (config_.applicationFolder.empty()) {
@@ -88,23 +88,23 @@ VST3Factory::VST3Factory(Config config) : config_(std::move(config))
         classCachePath_ = config_.applicationFolder + "/" + kClassCacheName;
         fileListPath_ = config_.applicationFolder + "/" + kFileListName;
     }
+}
+
+VST3Format::~VST3Format() = default;
+
+void VST3Format::start()
+{
     if (!classCachePath_.empty() && wrap_FileExists(classCachePath_) && wrap_FileExists(fileListPath_)) {
         readClassCache();
         readFileList();
         forgetDamagedBundles();
-        checkFolders();
+        scanChanges();
     } else {
         scanAll();
     }
-    buildMenus();
 }
 
-VST3Factory::~VST3Factory()
-{
-    clear();
-}
-
-void VST3Factory::readClassCache()
+void VST3Format::readClassCache()
 {
     scanfiles::readLines(classCachePath_, kMaxCacheLines, kMaxLineLength, [this](const std::string& line) {
         VST3ClassRecord r;
@@ -119,7 +119,7 @@ void VST3Factory::readClassCache()
     });
 }
 
-void VST3Factory::forgetBundle(const std::string& path)
+void VST3Format::forgetBundle(const std::string& path)
 {
     auto range = classes_.equal_range(path);
     for (auto it = range.first; it != range.second; ++it)
@@ -129,7 +129,7 @@ void VST3Factory::forgetBundle(const std::string& path)
     fileList_.erase(path);
 }
 
-void VST3Factory::forgetDamagedBundles()
+void VST3Format::forgetDamagedBundles()
 {
     // Their classes go with them: the bundle is probed again as a new one.
     for (const std::string& path : damagedBundles_) {
@@ -139,7 +139,7 @@ void VST3Factory::forgetDamagedBundles()
     damagedBundles_.clear();
 }
 
-void VST3Factory::readFileList()
+void VST3Format::readFileList()
 {
     // The size and time are the last two fields, so a path may hold ":".
     scanfiles::readLines(fileListPath_, kMaxCacheLines, kMaxLineLength, [this](const std::string& line) {
@@ -154,12 +154,12 @@ void VST3Factory::readFileList()
     });
 }
 
-std::string VST3Factory::fileListLine(const std::string& path, const CandidateStatus& status)
+std::string VST3Format::fileListLine(const std::string& path, const CandidateStatus& status)
 {
     return path + ":" + status.size + ":" + status.modTime;
 }
 
-void VST3Factory::writeClassCache() const
+void VST3Format::writeClassCache() const
 {
     if (!classCachePath_.empty())
         scanfiles::save(classCachePath_, "VST3 Cache", [this](const auto& line) {
@@ -168,7 +168,7 @@ void VST3Factory::writeClassCache() const
         });
 }
 
-void VST3Factory::writeFileList() const
+void VST3Format::writeFileList() const
 {
     if (!fileListPath_.empty())
         scanfiles::save(fileListPath_, "VST3 Filelist Cache", [this](const auto& line) {
@@ -177,7 +177,7 @@ void VST3Factory::writeFileList() const
         });
 }
 
-std::vector<std::string> VST3Factory::findCandidates(const std::vector<std::string>& folders) const
+std::vector<std::string> VST3Format::findCandidates(const std::vector<std::string>& folders) const
 {
     std::set<std::string> out;
     for (const std::string& folder : folders) {
@@ -197,9 +197,8 @@ std::vector<std::string> VST3Factory::findCandidates(const std::vector<std::stri
     return {out.begin(), out.end()};
 }
 
-void VST3Factory::scanAll()
+void VST3Format::scanAll()
 {
-    entries_.clear();
     classes_.clear();
     classBundles_.clear();
     fileList_.clear();
@@ -211,7 +210,7 @@ void VST3Factory::scanAll()
     updateCache({found.begin(), found.end()});
 }
 
-bool VST3Factory::checkFolders()
+bool VST3Format::scanChanges()
 {
     const ScanChanges changes = ScanChanges::between(fileList_, findCandidates(defaultSearchFolders()));
     if (!changes.any())
@@ -224,20 +223,20 @@ bool VST3Factory::checkFolders()
     return true;
 }
 
-void VST3Factory::addRecord(const VST3ClassRecord& record)
+void VST3Format::addRecord(const VST3ClassRecord& record)
 {
     classes_.emplace(record.bundlePath, record);
     classBundles_[record.classId] = record.bundlePath;
     scanfiles::append(classCachePath_, record.line());
 }
 
-VST3Factory::ProbeOutcome VST3Factory::probeBundle(const std::string& path)
+VST3Format::ProbeOutcome VST3Format::probeBundle(const std::string& path)
 {
     ++probes_;
     return config_.prober ? config_.prober(path) : probeInProcess(path);
 }
 
-void VST3Factory::takeProbe(const std::string& path, ScanPass& pass)
+void VST3Format::takeProbe(const std::string& path, ScanPass& pass)
 {
     Log::write(Log::Level::Info, path);
     ProbeOutcome outcome = probeBundle(path);
@@ -260,7 +259,7 @@ void VST3Factory::takeProbe(const std::string& path, ScanPass& pass)
     }
 }
 
-void VST3Factory::updateCache(const std::set<std::string>& paths)
+void VST3Format::updateCache(const std::set<std::string>& paths)
 {
     lastSummary_.clear();
     if (paths.empty())
@@ -281,12 +280,12 @@ void VST3Factory::updateCache(const std::set<std::string>& paths)
     }
 }
 
-std::string VST3Factory::shownSummary(const std::string& summary)
+std::string VST3Format::shownSummary(const std::string& summary)
 {
     return ScanPass::shortened(summary);
 }
 
-std::vector<PluginDescription> VST3Factory::probe(const std::string& candidate)
+std::vector<PluginDescription> VST3Format::probe(const std::string& candidate)
 {
     ProbeOutcome outcome = probeBundle(candidate);
     if (!outcome.ok)
@@ -309,12 +308,12 @@ std::vector<PluginDescription> VST3Factory::probe(const std::string& candidate)
     return out;
 }
 
-std::unique_ptr<Nodlet> VST3Factory::createModule(const PluginDescription& d)
+std::unique_ptr<Nodlet> VST3Format::createModule(const PluginDescription& d)
 {
     return std::make_unique<NodletVST3>(d.typeId, d.name, d.vendor, d.bundlePath);
 }
 
-void VST3Factory::buildMenus()
+void VST3Format::buildMenus(PalettePaths& palettePaths, const AddEntry& add)
 {
     for (const auto& [path, r] : classes_) {
         std::string palette = std::string(r.instrument == 1 ? "VST3 Instruments\t" : "VST3\t") + r.vendor + "\t" +
@@ -322,69 +321,26 @@ void VST3Factory::buildMenus()
         std::string display = r.name;
         if (r.channelCountsKnown)
             PalettePaths::addCounts(r.inputs, r.outputs, palette, display);
-        if (palettePaths_.contains(palette)) {
-            const int k = palettePaths_.freeSuffix(palette);
+        if (palettePaths.contains(palette)) {
+            const int k = palettePaths.freeSuffix(palette);
             palette = PalettePaths::suffixed(palette, k);
             display = PalettePaths::suffixed(display, k);
         }
-        palettePaths_.insert(palette);
-        entries_.emplace(FactoryEntry(r.classId, display, palette, r.vendor, 0), path);
+        palettePaths.insert(palette);
+        PluginDescription made;
+        made.typeId = r.classId;
+        made.name = display;
+        made.vendor = r.vendor;
+        made.bundlePath = path;
+        add(FactoryEntry(r.classId, display, palette, r.vendor, 0), made);
     }
 }
 
-void VST3Factory::list(std::vector<FactoryEntry>& out)
+void VST3Format::forget()
 {
-    Log::info("VST3Factory size: %zu", entries_.size());
-    for (const auto& [entry, path] : entries_)
-        out.push_back(entry);
-}
-
-Nodlet* VST3Factory::create(NodletContext* context, const std::string& typeId)
-{
-    const int32_t n = instanceCounts_[typeId]++;
-    for (const auto& [entry, path] : entries_) {
-        if (entry.getTypeId() != typeId)
-            continue;
-        auto* module = new NodletVST3(entry.getTypeId(), entry.getDisplayName(), entry.getExtra(), path);
-        module->setContext(context);
-        module->setInstanceName((entry.getDisplayName() + "_" + std::to_string(n)).substr(0, 127));
-        return module;
-    }
-    return nullptr;
-}
-
-void VST3Factory::reloadPath()
-{
-    palettePaths_.clear();
-    scanAll();
-    buildMenus();
-}
-
-void VST3Factory::clear()
-{
-    entries_.clear();
     classes_.clear();
     classBundles_.clear();
     fileList_.clear();
-    instanceCounts_.clear();
-    palettePaths_.clear();
-}
-
-void VST3Factory::clearCaches()
-{
-    entries_.clear();
-    palettePaths_.clear();
-    buildMenus();
-}
-
-bool VST3Factory::rescan()
-{
-    if (!checkFolders())
-        return false;
-    entries_.clear();
-    palettePaths_.clear();
-    buildMenus();
-    return true;
 }
 
 } // namespace tarvik

@@ -1,4 +1,4 @@
-#include "hosts/au/AUFactory.h"
+#include "hosts/au/AUFormat.h"
 
 #include "hosts/au/AUCodeCache.h"
 #include "hosts/au/NodletAU.h"
@@ -55,12 +55,12 @@ bool sameCachedUnit(const AUInfo& a, const AUComponentInfo& b)
 
 } // namespace
 
-std::string AUFactory::standardFolder()
+std::string AUFormat::standardFolder()
 {
     return scanfiles::applicationFolder();
 }
 
-AUFactory::AUFactory(const std::string& applicationFolder, ProbeRunner runner) : runner_(std::move(runner))
+AUFormat::AUFormat(const std::string& applicationFolder, ProbeRunner runner) : runner_(std::move(runner))
 {
     Log::info("AUFactory init");
     int32_t blacklisting = 1;
@@ -72,6 +72,10 @@ AUFactory::AUFactory(const std::string& applicationFolder, ProbeRunner runner) :
     } else {
         Log::error("AU cache location fallback");
     }
+}
+
+void AUFormat::start()
+{
     struct stat info{};
     if (_cachePath.empty() || stat(_cachePath.c_str(), &info) != 0) {
         Log::error("Can't stat AU cache file?!: %s", _cachePath.c_str());
@@ -88,17 +92,11 @@ AUFactory::AUFactory(const std::string& applicationFolder, ProbeRunner runner) :
         internalUpdate();
         Log::info("post-internalUpdate AU cache");
     }
-    _auInfosById.clear();
-    _entries.clear();
-    buildList();
 }
 
-AUFactory::~AUFactory()
-{
-    clear();
-}
+AUFormat::~AUFormat() = default;
 
-FactorySource AUFactory::source(const std::string& applicationFolder)
+FactorySource AUFormat::source(const std::string& applicationFolder)
 {
     FactorySource s;
     s.make = [applicationFolder]() -> NodletFactory* { return new AUFactory(applicationFolder); };
@@ -109,7 +107,7 @@ FactorySource AUFactory::source(const std::string& applicationFolder)
     return s;
 }
 
-void AUFactory::readCache()
+void AUFormat::readCache()
 {
     scanfiles::readLines(_cachePath, kMaxCacheLines, kMaxLineBytes, [this](const std::string& line) {
         AUInfo info;
@@ -118,7 +116,7 @@ void AUFactory::readCache()
     });
 }
 
-void AUFactory::readBlacklist()
+void AUFormat::readBlacklist()
 {
     scanfiles::readLines(_blacklistPath, kMaxCacheLines, kMaxLineBytes, [this](const std::string& line) {
         AUComponentInfo info;
@@ -127,38 +125,7 @@ void AUFactory::readBlacklist()
     });
 }
 
-void AUFactory::list(std::vector<FactoryEntry>& out)
-{
-    out.insert(out.end(), _entries.begin(), _entries.end());
-}
-
-void AUFactory::clear()
-{
-    _instanceCounts.clear();
-    _auInfos.clear();
-    _auInfosById.clear();
-    _entries.clear();
-}
-
-void AUFactory::clearCaches()
-{
-    _auInfosById.clear();
-    _entries.clear();
-    buildList();
-}
-
-bool AUFactory::rescan()
-{
-    const bool changed = internalUpdate();
-    if (changed) {
-        _auInfosById.clear();
-        _entries.clear();
-        buildList();
-    }
-    return changed;
-}
-
-void AUFactory::listComponents(uint32_t type, std::vector<AUComponentInfo>& out)
+void AUFormat::listComponents(uint32_t type, std::vector<AUComponentInfo>& out)
 {
     PAUComponentDesc desc;
     desc.type = type;
@@ -171,14 +138,14 @@ void AUFactory::listComponents(uint32_t type, std::vector<AUComponentInfo>& out)
     }
 }
 
-bool AUFactory::internalUpdate()
+bool AUFormat::internalUpdate()
 {
-    Log::info("AUFactory::internalUpdate in");
+    Log::info("AUFormat::internalUpdate in");
     PAUComponents::instance().rescan();
     std::vector<AUComponentInfo> installed;
     for (uint32_t type : kUnitTypes)
         listComponents(type, installed);
-    Log::info("AUFactory::internalUpdate 1");
+    Log::info("AUFormat::internalUpdate 1");
     std::vector<AUComponentInfo> toAdd, toRemove;
     for (const AUComponentInfo& unit : installed) {
         auto found = std::find_if(_auInfos.begin(), _auInfos.end(),
@@ -190,40 +157,39 @@ bool AUFactory::internalUpdate()
             toRemove.push_back(unit);
         }
     }
-    Log::info("AUFactory::internalUpdate 2");
+    Log::info("AUFormat::internalUpdate 2");
     for (const auto& entry : _auInfos) {
         const AUInfo& info = entry.second;
         if (std::none_of(installed.begin(), installed.end(),
                          [&](const AUComponentInfo& u) { return sameCachedUnit(info, u); }))
             toRemove.push_back({info.manufacturer, info.type, info.subType, info.version, info.company});
     }
-    Log::info("AUFactory::internalUpdate 3");
-    Log::info("AUFactory::internalUpdate toAdd: %zu", toAdd.size());
-    Log::info("AUFactory::internalUpdate toRemove: %zu", toRemove.size());
+    Log::info("AUFormat::internalUpdate 3");
+    Log::info("AUFormat::internalUpdate toAdd: %zu", toAdd.size());
+    Log::info("AUFormat::internalUpdate toRemove: %zu", toRemove.size());
     if (toAdd.empty() && toRemove.empty()) {
-        Log::info("AUFactory::internalUpdate out");
+        Log::info("AUFormat::internalUpdate out");
         return false;
     }
-    Log::info("AUFactory::internalUpdate 4");
+    Log::info("AUFormat::internalUpdate 4");
     for (auto it = _auInfos.begin(); it != _auInfos.end();) {
         if (std::any_of(toRemove.begin(), toRemove.end(), [&](const AUComponentInfo& u) { return sameCachedUnit(it->second, u); }))
             it = _auInfos.erase(it);
         else
             ++it;
     }
-    Log::info("AUFactory::internalUpdate 5");
+    Log::info("AUFormat::internalUpdate 5");
     saveCache();
-    Log::info("AUFactory::internalUpdate 6");
+    Log::info("AUFormat::internalUpdate 6");
     probeNewUnits(toAdd);
-    Log::info("AUFactory::internalUpdate 7");
-    Log::info("AUFactory::internalUpdate out");
+    Log::info("AUFormat::internalUpdate 7");
+    Log::info("AUFormat::internalUpdate out");
     return true;
 }
 
-void AUFactory::resetCache()
+void AUFormat::resetCache()
 {
     _auInfos.clear();
-    _auInfosById.clear();
     saveCache();
     PAUComponents::instance().rescan();
     std::vector<AUComponentInfo> installed;
@@ -231,11 +197,9 @@ void AUFactory::resetCache()
         listComponents(type, installed);
     probeNewUnits(installed);
     saveCache();
-    _entries.clear();
-    buildList();
 }
 
-void AUFactory::saveCache()
+void AUFormat::saveCache()
 {
     Log::info("Saving AU Cache");
     // The whole file is replaced only once the new one is written.
@@ -246,7 +210,7 @@ void AUFactory::saveCache()
         Log::info("Saving AU Cache done");
 }
 
-void AUFactory::saveBlacklist()
+void AUFormat::saveBlacklist()
 {
     if (!_useBlacklist)
         return;
@@ -256,7 +220,7 @@ void AUFactory::saveBlacklist()
     });
 }
 
-void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
+void AUFormat::probeNewUnits(std::vector<AUComponentInfo> units)
 {
     units.erase(std::remove_if(units.begin(), units.end(),
                                [this](const AUComponentInfo& u) {
@@ -302,13 +266,13 @@ void AUFactory::probeNewUnits(std::vector<AUComponentInfo> units)
         UserMessenger::message(std::to_string(found) + " Audio Unit(s) found", UserMessenger::Information);
 }
 
-std::string AUFactory::probeCandidate(const PAUComponent& component)
+std::string AUFormat::probeCandidate(const PAUComponent& component)
 {
     return std::to_string(component.desc.manufacturer) + ":" + std::to_string(component.desc.type) + ":" +
            std::to_string(component.desc.subType) + "@" + component.bundle;
 }
 
-void AUFactory::reportProbe(const std::string& candidate, ProbeReport& report)
+void AUFormat::reportProbe(const std::string& candidate, ProbeReport& report)
 {
     std::vector<AUInfo> results;
     probeNamed(candidate, results);
@@ -316,7 +280,7 @@ void AUFactory::reportProbe(const std::string& candidate, ProbeReport& report)
         report.record(info.toLine());
 }
 
-void AUFactory::probeNamed(const std::string& candidate, std::vector<AUInfo>& results)
+void AUFormat::probeNamed(const std::string& candidate, std::vector<AUInfo>& results)
 {
     const size_t at = candidate.find('@');
     if (at == std::string::npos)
@@ -341,12 +305,12 @@ void AUFactory::probeNamed(const std::string& candidate, std::vector<AUInfo>& re
         }
 }
 
-std::vector<std::string> AUFactory::defaultSearchFolders() const
+std::vector<std::string> AUFormat::defaultSearchFolders() const
 {
     return PAUComponents::defaultFolders();
 }
 
-std::vector<std::string> AUFactory::findCandidates(const std::vector<std::string>& folders) const
+std::vector<std::string> AUFormat::findCandidates(const std::vector<std::string>& folders) const
 {
     std::vector<std::string> out;
     for (const std::string& folder : folders) {
@@ -359,7 +323,7 @@ std::vector<std::string> AUFactory::findCandidates(const std::vector<std::string
     return out;
 }
 
-std::vector<PluginDescription> AUFactory::probe(const std::string& candidate)
+std::vector<PluginDescription> AUFormat::probe(const std::string& candidate)
 {
     std::vector<std::string> lines;
     if (wrap_FileExists(runner_.program())) {
@@ -394,7 +358,7 @@ std::vector<PluginDescription> AUFactory::probe(const std::string& candidate)
     return out;
 }
 
-std::unique_ptr<Nodlet> AUFactory::createModule(const PluginDescription& description)
+std::unique_ptr<Nodlet> AUFormat::createModule(const PluginDescription& description)
 {
     uint32_t manufacturer = 0, type = 0, subType = 0;
     int32_t ins = 0, outs = 0;
@@ -405,7 +369,7 @@ std::unique_ptr<Nodlet> AUFactory::createModule(const PluginDescription& descrip
                                       this);
 }
 
-void AUFactory::probeOutside(const PAUComponent& component, const AUComponentInfo& unit, std::vector<AUInfo>& results)
+void AUFormat::probeOutside(const PAUComponent& component, const AUComponentInfo& unit, std::vector<AUInfo>& results)
 {
     const ProbeResult result = runner_.run(kProbeFormat, probeCandidate(component));
     if (!result.ok()) {
@@ -422,7 +386,7 @@ void AUFactory::probeOutside(const PAUComponent& component, const AUComponentInf
     }
 }
 
-void AUFactory::probeUnit(const PAUComponent& component, std::vector<AUInfo>& results)
+void AUFormat::probeUnit(const PAUComponent& component, std::vector<AUInfo>& results)
 {
     if (component.name.empty())
         return;
@@ -457,7 +421,7 @@ void AUFactory::probeUnit(const PAUComponent& component, std::vector<AUInfo>& re
     Log::info("%s by %s ok", base.name.c_str(), base.company.c_str());
 }
 
-AUInfo AUFactory::unitBase(const PAUComponent& component)
+AUInfo AUFormat::unitBase(const PAUComponent& component)
 {
     AUInfo base;
     base.company = AUInfo::fieldText(AUInfo::companyOf(component.name));
@@ -471,7 +435,7 @@ AUInfo AUFactory::unitBase(const PAUComponent& component)
     return base;
 }
 
-void AUFactory::untabledLayouts(PAUUnit& unit, const AUInfo& base, std::vector<AUInfo>& records)
+void AUFormat::untabledLayouts(PAUUnit& unit, const AUInfo& base, std::vector<AUInfo>& records)
 {
     if (base.type == kTypeMIDIProcessor) {
         records.push_back(withLayout(base, 0, 0));
@@ -504,7 +468,7 @@ void AUFactory::untabledLayouts(PAUUnit& unit, const AUInfo& base, std::vector<A
     }
 }
 
-void AUFactory::tabledLayouts(PAUUnit& unit, const AUInfo& base, uint32_t size, std::vector<AUInfo>& records)
+void AUFormat::tabledLayouts(PAUUnit& unit, const AUInfo& base, uint32_t size, std::vector<AUInfo>& records)
 {
     // Tables beyond 1024 entries are cut: nobody offers that many layouts.
     const uint32_t entries = std::min<uint32_t>(size / 4, 1024);
@@ -525,7 +489,7 @@ void AUFactory::tabledLayouts(PAUUnit& unit, const AUInfo& base, uint32_t size, 
     }
 }
 
-void AUFactory::entryLayouts(int32_t in, int32_t out, Layouts& fixed, Layouts& candidates)
+void AUFormat::entryLayouts(int32_t in, int32_t out, Layouts& fixed, Layouts& candidates)
 {
     const int32_t n = std::min(-in, kMaxUnitTableChannels), m = std::min(-out, kMaxUnitTableChannels);
     const auto same = [](int32_t k) { return std::make_pair(k, k); };
@@ -568,7 +532,7 @@ void AUFactory::entryLayouts(int32_t in, int32_t out, Layouts& fixed, Layouts& c
     }
 }
 
-void AUFactory::wildInputLayouts(int32_t n, int32_t m, int32_t out, Layouts& candidates)
+void AUFormat::wildInputLayouts(int32_t n, int32_t m, int32_t out, Layouts& candidates)
 {
     if (out == -1) {
         for (int32_t j = 1; j <= n; ++j)
@@ -592,7 +556,7 @@ void AUFactory::wildInputLayouts(int32_t n, int32_t m, int32_t out, Layouts& can
     }
 }
 
-void AUFactory::tryLayouts(PAUUnit& unit, const AUInfo& base, const std::vector<std::pair<int32_t, int32_t>>& candidates,
+void AUFormat::tryLayouts(PAUUnit& unit, const AUInfo& base, const std::vector<std::pair<int32_t, int32_t>>& candidates,
                            std::vector<AUInfo>& results)
 {
     PAUStreamFormat f;
@@ -622,8 +586,9 @@ void AUFactory::tryLayouts(PAUUnit& unit, const AUInfo& base, const std::vector<
     }
 }
 
-void AUFactory::buildList()
+void AUFormat::buildMenus(PalettePaths& used, const AddEntry& add)
 {
+    (void)used;  // unit paths are unique by their layout
     Log::info("AUFactory::buildList in");
     int32_t sortByCompany = 1;
     readConfigIntValue(setting::AU_sortCompanyNames, sortByCompany);
@@ -656,43 +621,30 @@ void AUFactory::buildList()
             append(path, counts);
         }
         path = path.substr(0, 510 + 64);
-        _auInfosById.emplace(id, info);
-        _entries.emplace_back(id, name, path, "", 0);
+        PluginDescription made;
+        made.typeId = id;
+        made.name = info.name;
+        made.vendor = info.company;
+        made.category = info.category;
+        made.inputs = info.numIns;
+        made.outputs = info.numOuts;
+        add(FactoryEntry(id, name, path, "", 0), made);
     }
     Log::info("AUFactory::buildList out");
 }
 
-std::map<std::string, FactoryAlias> AUFactory::getIdAliases()
+std::map<std::string, std::string> AUFormat::olderIds() const
 {
-    std::map<std::string, FactoryAlias> aliases;
+    std::map<std::string, std::string> older;
     for (const auto& [code, info] : _auInfos)
-        aliases[info.olderId()] = FactoryAlias{info.moduleId(), this};
-    return aliases;
+        older[info.olderId()] = info.moduleId();
+    return older;
 }
 
-int32_t AUFactory::instanceCount(const std::string& id) const
+void AUFormat::nameModule(Nodlet& module, const FactoryEntry& entry, int32_t n)
 {
-    const auto it = _instanceCounts.find(id);
-    return it == _instanceCounts.end() ? 0 : it->second;
-}
-
-Nodlet* AUFactory::create(NodletContext* context, const std::string& typeId)
-{
-    return newInstance(context, typeId);
-}
-
-NodletAU* AUFactory::newInstance(NodletContext* context, const std::string& moduleId)
-{
-    const int32_t n = _instanceCounts[moduleId]++;
-    const auto it = _auInfosById.find(moduleId);
-    if (it == _auInfosById.end())
-        return nullptr;
-    const AUInfo& info = it->second;
-    auto* module = new NodletAU(moduleId, info.type, info.subType, info.manufacturer, info.name, info.numIns,
-                                info.numOuts, this);
-    module->setContext(context);
-    module->requestRename((module->getInstanceName() + "_" + std::to_string(n)).substr(0, 126));
-    return module;
+    (void)entry;
+    module.requestRename((module.getInstanceName() + "_" + std::to_string(n)).substr(0, 126));
 }
 
 } // namespace tarvik

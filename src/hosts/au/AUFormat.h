@@ -1,10 +1,10 @@
 #pragma once
 #include "hosts/au/AUInfo.h"
-#include "hosts/common/PluginFormat.h"
+#include "hosts/common/CachedPluginFactory.h"
+#include "hosts/common/CachedPluginFormat.h"
 #include "hosts/common/ProbeRunner.h"
 #include "model/registry/FactoryEntry.h"
 #include "model/registry/FactorySetup.h"
-#include "model/registry/NodletFactory.h"
 
 #include <cstdint>
 #include <map>
@@ -18,42 +18,42 @@ class PAUUnit;
 class ProbeReport;
 struct PAUComponent;
 
-// The module factory of the unit layer's units: it lists the installed
-// components of six types, probes each new or changed one once for the
-// channel layouts it accepts, keeps what it learnt in "au_x64.cache" and
-// keeps units that crashed the program while probed in
+// The unit layer's units as a format of CachedPluginFactory: it lists the
+// installed components of six types, probes each new or changed one once
+// for the channel layouts it accepts, keeps what it learnt in
+// "au_x64.cache" and keeps units that crashed the program while probed in
 // "au_x64_blacklist.cache" (written before a probe, cleared after one that
 // gave a layout). Every layout is one palette entry and module id. The
 // pass runs through PluginScanner.
 //
 // Threads: GUI thread only; no lock.
-class AUFactory : public NodletFactory, public PluginFormat {
+class AUFormat : public CachedPluginFormat {
 public:
     // The first application folder ("$XDG_DATA_HOME/Tarvik/Nodlet").
     static std::string standardFolder();
-    // Builds the lists: reads the caches and updates them, or probes every
-    // unit when there is no cache. An empty folder keeps no file. Units are
-    // probed in child processes through the runner; without its program
-    // they are probed here, where a crashing unit ends the program (and the
-    // blacklist keeps it out from the next start on).
-    explicit AUFactory(const std::string& applicationFolder = standardFolder(), ProbeRunner runner = ProbeRunner());
-    ~AUFactory() override;
-    // The registry's source: a factory keeping its caches in the folder,
-    // with its older ids.
+    // An empty folder keeps no file. Units are probed in child processes
+    // through the runner; without its program they are probed here, where
+    // a crashing unit ends the program (and the blacklist keeps it out from
+    // the next start on).
+    explicit AUFormat(const std::string& applicationFolder = standardFolder(), ProbeRunner runner = ProbeRunner());
+    ~AUFormat() override;
+    // The registry's source: a factory of this format keeping its caches in
+    // the folder, with its older ids.
     static FactorySource source(const std::string& applicationFolder);
 
-    void list(std::vector<FactoryEntry>& out) override;
-    Nodlet* create(NodletContext* context, const std::string& typeId) override;
-    void reloadPath() override { resetCache(); }
-    void clear() override;
-    void clearCaches() override;
-    bool rescan() override;
+    // CachedPluginFormat: start reads the caches and updates them, or
+    // probes every unit when there is no cache.
+    void start() override;
+    void scanAll() override { resetCache(); }
+    bool scanChanges() override { return internalUpdate(); }
+    void buildMenus(PalettePaths& used, const AddEntry& add) override;
+    // "<unit name>_<n>".
+    void nameModule(Nodlet& module, const FactoryEntry& entry, int32_t n) override;
+    void forget() override { _auInfos.clear(); }
+    std::map<std::string, std::string> olderIds() const override;
 
-    NodletAU* newInstance(NodletContext* context, const std::string& moduleId);
-    std::map<std::string, FactoryAlias> getIdAliases();
     bool internalUpdate();
     void resetCache();
-    void buildList();
     void saveCache();
     void saveBlacklist();
     void probeNewUnits(std::vector<AUComponentInfo> units);
@@ -84,7 +84,6 @@ public:
     const std::vector<AUComponentInfo>& blacklist() const { return _blacklist; }
     const std::string& cachePath() const { return _cachePath; }
     const std::string& blacklistPath() const { return _blacklistPath; }
-    int32_t instanceCount(const std::string& id) const;
 
     // Largest cache and blacklist files read; lines past these are dropped.
     static constexpr size_t kMaxCacheLines = 65536;
@@ -106,15 +105,15 @@ private:
     void readBlacklist();
     void probeOutside(const PAUComponent& component, const AUComponentInfo& unit, std::vector<AUInfo>& results);
 
-    std::map<std::string, int32_t> _instanceCounts;
     std::multimap<uint32_t, AUInfo> _auInfos;
-    std::map<std::string, AUInfo> _auInfosById;
     std::string _cachePath, _blacklistPath;
     std::vector<AUComponentInfo> _blacklist;
-    std::vector<FactoryEntry> _entries;
     int64_t _probeCount = 0;
     bool _useBlacklist = true;
     ProbeRunner runner_;
 };
+
+// The registry's factory of units.
+using AUFactory = FormatFactory<AUFormat>;
 
 } // namespace tarvik
