@@ -72,6 +72,10 @@ public:
     void publishEnds(const std::vector<Nodlet*>& members);
     // Frees a schedule the driver has retired. GUI thread.
     void collect();
+    // How many walks every runner has compiled from modules (publish,
+    // publishGroup, publishEnds; emptying one is not counted), for tests
+    // that count what an edit compiles. Any thread.
+    static uint64_t compilationCount();
 
     // The block start's sync-source pass: takes over the newest published
     // schedule and runs each source's block routine (connectListeners) in
@@ -113,6 +117,7 @@ private:
     static void handOutItems(Compiled& compiled, const std::vector<Nodlet*>& modules);
     // The schedule's worker items and the barrier, marking none.
     static void listItems(Compiled& compiled);
+    static void countCompilation(const std::vector<Nodlet*>& modules);
     static void runItem(void* item, uint64_t stamp);
     static void fetchOutputs(void* item);
 

@@ -58,6 +58,13 @@ public:
     // (other threads may call it for mode changes: the engine then catches
     // up on the GUI thread). Nothing by default.
     virtual void graphChanged(Nodlet* where) { (void)where; }
+    // A removal of many modules at once (a group closed, a selection
+    // deleted) holds the recompiling between these two calls (through
+    // GraphChangeHold): the changes inside compile nothing, and the end of
+    // the outermost hold compiles what remains once. Holds nest. GUI thread
+    // (other threads' calls are ignored). Nothing by default.
+    virtual void holdGraphChanges() {}
+    virtual void releaseGraphChanges() {}
 };
 
 } // namespace tarvik
