@@ -128,6 +128,18 @@ uint64_t BlockRunner::compilationCount()
     return compilations.load(std::memory_order_relaxed);
 }
 
+void BlockRunner::runWalk(uint64_t stamp)
+{
+    runBlock(stamp);
+}
+
+void BlockRunner::runSteps(uint64_t stamp)
+{
+    if (const BlockSchedule* schedule = adoptNewest())
+        for (NodletRunState* member : schedule->stepOrder())
+            member->runCompiledStep(stamp);
+}
+
 void BlockRunner::collect()
 {
     delete retired_.exchange(nullptr, std::memory_order_acq_rel);

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/BlockSchedule.h"
+#include "engine/MemberWalk.h"
 #include "engine/workers/BlockBarrier.h"
 
 #include <atomic>
@@ -44,13 +45,13 @@ class SyncSource;
 // pass from the GUI thread to the driver through atomic pointers; the one
 // the driver retires is freed by the next publish or collect on the GUI
 // thread, never on the driver.
-class BlockRunner {
+class BlockRunner : public MemberWalk {
 public:
     // helpers: DSP workers to start in the process's worker pool when it has
     // none yet (0: the pool as it is). Every runner shares the pool's
     // workers and its block barrier.
     explicit BlockRunner(int helpers = 0);
-    ~BlockRunner();
+    ~BlockRunner() override;
     BlockRunner(const BlockRunner&) = delete;
     BlockRunner& operator=(const BlockRunner&) = delete;
 
@@ -96,6 +97,13 @@ public:
     // Takes over the newest published schedule and returns it, for a driver
     // that runs parts of it itself (a group's steps). Driving thread.
     const BlockSchedule* adoptNewest();
+    // The runner behind a walk a run state keeps (null for null): every
+    // such walk is one (GroupWalks.cpp makes them).
+    static BlockRunner* from(MemberWalk* walk) { return static_cast<BlockRunner*>(walk); }
+    // A group's walk run by its output pin's gathering or an end's
+    // (MemberWalk). Driving thread.
+    void runWalk(uint64_t stamp) override;
+    void runSteps(uint64_t stamp) override;
 
     // Worker-owned modules that missed their deadline, since construction.
     uint64_t overloads() const { return overloads_.load(std::memory_order_relaxed); }

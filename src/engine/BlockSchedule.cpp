@@ -793,7 +793,8 @@ void BlockSchedule::gatheredForBlock(uint64_t stamp) const
         if (!group)
             continue;
         Nodlet* holder = group->getOutputPinModule() ? group->getOutputPinModule() : e.module;
-        if (BlockRunner* walk = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire))
+        MemberWalk* kept = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire);
+        if (BlockRunner* walk = BlockRunner::from(kept))
             if (const BlockSchedule* nested = walk->current())
                 nested->gatheredForBlock(stamp);
     }
@@ -803,7 +804,7 @@ void BlockSchedule::runMembers(const Entry& e, uint64_t stamp)
 {
     if (e.state->appliedMode() != Nodlet::ModeProcess)
         return;
-    if (BlockRunner* walk = e.state->groupWalk.load(std::memory_order_acquire))
+    if (BlockRunner* walk = BlockRunner::from(e.state->groupWalk.load(std::memory_order_acquire)))
         walk->runBlock(stamp);
 }
 
