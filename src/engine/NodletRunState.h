@@ -339,12 +339,13 @@ private:
     // producers; then the deferred ones.
     void gatherConnections(uint64_t stamp, bool combined);
     // The one reader of a cable for the pull evaluation and the walk. The
-    // pull half stays while the walk cannot stand in for it: worker items
-    // that read a module only the pull runs, the pool's passes over worker
-    // items past those a schedule hands out and over worker-owned members of
-    // a group that its walk does not reach (with the group input pin's own
-    // gathering of the group's inputs, for a member run before its group), and
-    // device modules the walk did not gather for. Groups, DSP adapters and
+    // pull half stays while the walk cannot stand in for it, for the
+    // reasons PullReason names (engine/PullReason.h): worker items that read
+    // a module only the pull runs, the pool's passes over worker items past
+    // those a schedule hands out and over worker-owned members of a group
+    // that its walk does not reach (with the group input pin's own gathering
+    // of the group's inputs, for a member run before its group), and device
+    // modules the walk did not gather for. Groups, DSP adapters and
     // voices run their members (worker-owned ones as their walks' worker
     // items) through walks; ends ticked after a block in which their group's
     // walk did not run, through the group's ends walk (endsWalk).

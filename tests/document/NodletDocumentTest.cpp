@@ -200,8 +200,9 @@ TEST_F(NodletDocumentTest, AClearCompilesNoWalk)
             auto* module = new PresetModule();
             module->init(instance.get(), group->getDSPInfo());
             group->addNodlet(module);
-            if (previous)
+            if (previous) {
                 ASSERT_TRUE(group->linkNodlets(Link{previous->uidRef(), 0, module->uidRef(), 0}, true));
+            }
             previous = module;
         }
     }

@@ -255,8 +255,9 @@ TEST_F(DeleteManyTest, DeletingALargeSelectionCompilesOnce)
         Nodlet* module = make("com.tarvik.Gain", root, 10.0f * i, 0.0f);
         make("com.tarvik.Gain", inner);
         selection.push_back(Body::create(canvas->scene.get(), module, {}, 100.0, 20.0));
-        if (previous)
+        if (previous) {
             ASSERT_TRUE(root->linkNodlets(link(previous, 0, module, 0), true));
+        }
         previous = module;
     }
     Nodlet* kept = make("com.tarvik.Gain", root, 0.0f, 100.0f);
