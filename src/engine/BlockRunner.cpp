@@ -13,6 +13,7 @@ namespace tarvik {
 
 namespace {
 constexpr uint64_t kOfflineDeadlineNanos = 1000000000;
+std::atomic<uint64_t> compilations{0};
 static_assert(BlockSchedule::kMaxWorkerItems <= BlockBarrier::kMaxItems);
 }
 
@@ -83,6 +84,7 @@ void BlockRunner::listItems(Compiled& compiled)
 
 void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outputPin)
 {
+    countCompilation(members);
     auto compiled = std::make_unique<Compiled>();
     compiled->schedule.build(BlockSchedule::drivenPart(members, outputPin), outputPin);
     // Worker-owned members too: a step run stays on its thread, as the pull runs it.
@@ -95,6 +97,7 @@ void BlockRunner::publishGroup(const std::vector<Nodlet*>& members, Nodlet* outp
 
 void BlockRunner::publishEnds(const std::vector<Nodlet*>& members)
 {
+    countCompilation(members);
     auto compiled = std::make_unique<Compiled>();
     compiled->schedule.build(BlockSchedule::drivenPart(members, nullptr, true), nullptr);
     // Its worker items are among the group's walk's, which marks them.
@@ -105,12 +108,36 @@ void BlockRunner::publishEnds(const std::vector<Nodlet*>& members)
 
 void BlockRunner::publish(const std::vector<Nodlet*>& modules)
 {
+    countCompilation(modules);
     auto compiled = std::make_unique<Compiled>();
     compiled->schedule.build(modules);
     handOutItems(*compiled, modules);
     // A schedule the driver never took over is simply replaced.
     delete pending_.exchange(compiled.release(), std::memory_order_acq_rel);
     collect();
+}
+
+void BlockRunner::countCompilation(const std::vector<Nodlet*>& modules)
+{
+    if (!modules.empty())
+        compilations.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t BlockRunner::compilationCount()
+{
+    return compilations.load(std::memory_order_relaxed);
+}
+
+void BlockRunner::runWalk(uint64_t stamp)
+{
+    runBlock(stamp);
+}
+
+void BlockRunner::runSteps(uint64_t stamp)
+{
+    if (const BlockSchedule* schedule = adoptNewest())
+        for (NodletRunState* member : schedule->stepOrder())
+            member->runCompiledStep(stamp);
 }
 
 void BlockRunner::collect()

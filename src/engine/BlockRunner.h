@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/BlockSchedule.h"
+#include "engine/MemberWalk.h"
 #include "engine/workers/BlockBarrier.h"
 
 #include <atomic>
@@ -44,13 +45,13 @@ class SyncSource;
 // pass from the GUI thread to the driver through atomic pointers; the one
 // the driver retires is freed by the next publish or collect on the GUI
 // thread, never on the driver.
-class BlockRunner {
+class BlockRunner : public MemberWalk {
 public:
     // helpers: DSP workers to start in the process's worker pool when it has
     // none yet (0: the pool as it is). Every runner shares the pool's
     // workers and its block barrier.
     explicit BlockRunner(int helpers = 0);
-    ~BlockRunner();
+    ~BlockRunner() override;
     BlockRunner(const BlockRunner&) = delete;
     BlockRunner& operator=(const BlockRunner&) = delete;
 
@@ -72,6 +73,10 @@ public:
     void publishEnds(const std::vector<Nodlet*>& members);
     // Frees a schedule the driver has retired. GUI thread.
     void collect();
+    // How many walks every runner has compiled from modules (publish,
+    // publishGroup, publishEnds; emptying one is not counted), for tests
+    // that count what an edit compiles. Any thread.
+    static uint64_t compilationCount();
 
     // The block start's sync-source pass: takes over the newest published
     // schedule and runs each source's block routine (connectListeners) in
@@ -92,6 +97,13 @@ public:
     // Takes over the newest published schedule and returns it, for a driver
     // that runs parts of it itself (a group's steps). Driving thread.
     const BlockSchedule* adoptNewest();
+    // The runner behind a walk a run state keeps (null for null): every
+    // such walk is one (GroupWalks.cpp makes them).
+    static BlockRunner* from(MemberWalk* walk) { return static_cast<BlockRunner*>(walk); }
+    // A group's walk run by its output pin's gathering or an end's
+    // (MemberWalk). Driving thread.
+    void runWalk(uint64_t stamp) override;
+    void runSteps(uint64_t stamp) override;
 
     // Worker-owned modules that missed their deadline, since construction.
     uint64_t overloads() const { return overloads_.load(std::memory_order_relaxed); }
@@ -113,6 +125,7 @@ private:
     static void handOutItems(Compiled& compiled, const std::vector<Nodlet*>& modules);
     // The schedule's worker items and the barrier, marking none.
     static void listItems(Compiled& compiled);
+    static void countCompilation(const std::vector<Nodlet*>& modules);
     static void runItem(void* item, uint64_t stamp);
     static void fetchOutputs(void* item);
 

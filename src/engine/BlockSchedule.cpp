@@ -162,7 +162,7 @@ void BlockSchedule::buildHotEntries()
         h.bindingCount = static_cast<uint16_t>(std::min(e.bindingCount, kMost));
         // Counts past the record's range take the entry's path.
         const bool fits = std::max({e.inputCount, e.accumulationCount, e.cableCount, e.bindingCount}) <= kMost;
-        h.plain = fits && e.node == kNoNode && !e.pulled && !e.ahead && !e.driven && !e.members &&
+        h.plain = fits && e.node == kNoNode && e.pulled == PullReason::None && !e.ahead && !e.driven && !e.members &&
                   !e.state->readsWhileDisabled;
         h.direct = e.direct;
         h.events = e.events;
@@ -276,7 +276,8 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
     Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
                 static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
                 plan.gatheredOnly(m), early,
-                !plan.compilingNode && plan.shared.count(m) && !early, true};
+                !plan.compilingNode && plan.shared.count(m) && !early ? PullReason::PulledUpstream : PullReason::None,
+                true};
     // Run ahead at the block start, or at its place under its claim.
     entry.ahead = NodletRunState::of(*m).runsAhead && !early;
     if (entry.early)
@@ -292,11 +293,14 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
     // A module its driver runs after the walk is read as it stands while
     // nothing upstream of the items pulls (nodesPlan).
     for (const InputConnection* c : cables)
-        if (!plan.walkable(c) || (plan.shared.count(c->producer) && !plan.early.count(c->producer) &&
-                                  !plan.nodes.count(c->producer) && !plan.readsStanding(c->producer)))
-            entry.pulled = true;
+        if (!plan.walkable(c))
+            entry.pulled = PullReason::ProducerOffList;
+        else if (entry.pulled == PullReason::None && plan.shared.count(c->producer) &&
+                 !plan.early.count(c->producer) && !plan.nodes.count(c->producer) &&
+                 !plan.readsStanding(c->producer))
+            entry.pulled = PullReason::PulledUpstream;
     const uint32_t self = static_cast<uint32_t>(entries_.size());
-    if (!entry.pulled) {
+    if (entry.pulled == PullReason::None) {
         for (const InputConnection* c : cables)
             if (c->listenerInput->type != SignalSample) {
                 cables_.push_back(const_cast<InputConnection*>(c));
@@ -418,7 +422,7 @@ void BlockSchedule::planLending()
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.firstBinding = static_cast<uint32_t>(bindings_.size());
-        if (e.pulled || e.driven || e.early || e.ahead || !NodletRunState::writesWholeBlocks(*e.module))
+        if (e.pulled != PullReason::None || e.driven || e.early || e.ahead || !NodletRunState::writesWholeBlocks(*e.module))
             continue;
         for (size_t b = 0; b < busy.size();) {
             if (busy[b].until < i) {
@@ -679,7 +683,8 @@ bool BlockSchedule::runOther(const Entry& e, uint64_t stamp, uint32_t n, bool le
 {
     if (e.node != kNoNode) {
         runNode(e.node, stamp);
-    } else if (e.pulled) {
+    } else if (e.pulled != PullReason::None) {
+        // Its driver pulls one it runs (PullReason::DeviceNotGathered).
         if (!e.driven)
             e.state->runPulled(stamp);
     } else if (e.ahead) {
@@ -793,7 +798,8 @@ void BlockSchedule::gatheredForBlock(uint64_t stamp) const
         if (!group)
             continue;
         Nodlet* holder = group->getOutputPinModule() ? group->getOutputPinModule() : e.module;
-        if (BlockRunner* walk = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire))
+        MemberWalk* kept = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire);
+        if (BlockRunner* walk = BlockRunner::from(kept))
             if (const BlockSchedule* nested = walk->current())
                 nested->gatheredForBlock(stamp);
     }
@@ -803,7 +809,7 @@ void BlockSchedule::runMembers(const Entry& e, uint64_t stamp)
 {
     if (e.state->appliedMode() != Nodlet::ModeProcess)
         return;
-    if (BlockRunner* walk = e.state->groupWalk.load(std::memory_order_acquire))
+    if (BlockRunner* walk = BlockRunner::from(e.state->groupWalk.load(std::memory_order_acquire)))
         walk->runBlock(stamp);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/PullReason.h"
 #include "model/module/Sample.h"
 
 #include <atomic>
@@ -112,15 +113,22 @@ class SyncSource;
 // own flag, so a group with a disabled member is walked.
 //
 // Reads that still fall back to pulling (the entry runs through the pull
-// evaluation, which gathers its inputs under claims and stamp checks):
-// - a module with a cable from an enabled producer outside the list (only
-//   a list built by hand: drivenPart keeps every enabled producer), which
-//   the walk has no entry for, and upstream of a worker item every module
-//   that reads such a one; only its claim keeps it to one run per stamp,
-//   and while one is left nodes and items pull a module its driver runs
-//   too (Plan::pullsUpstream);
-// - a worker item that reads a module of that kind: its whole gathering
-//   stays with the pull.
+// evaluation, which gathers its inputs under claims and stamp checks), each
+// a PullReason (pullReason tells a module's):
+// - ProducerOffList: a module with a cable from an enabled producer outside
+//   the list (only a list built by hand: drivenPart keeps every enabled
+//   producer), which the walk has no entry for;
+// - PulledUpstream: upstream of a worker item, every module that reads such
+//   a one; only its claim keeps it to one run per stamp, and while one is
+//   left nodes and items pull a module its driver runs too
+//   (Plan::pullsUpstream);
+// - ItemReadsPulled: a worker item that reads a module of those kinds: its
+//   whole gathering stays with the pull (kPulledItem);
+// - DeviceNotGathered: a module its driver runs whose entry is of the first
+//   two kinds (or that no schedule holds yet): the walk does not gather for
+//   it, and its driver's evaluation pulls;
+// - WorkerPasses: a worker-owned module no walk hands out
+//   (needsWorkerPasses), which the worker pool's passes run.
 //
 // A worker item that is an end ticked after the block (a monitor given a
 // worker) is gathered for by its entry, as the walk gathers for such an
@@ -210,10 +218,14 @@ public:
     void buildSteps(const std::vector<Nodlet*>& members, Nodlet* end);
     const std::vector<NodletRunState*>& stepOrder() const { return stepOrder_; }
     // True when worker-owned modules are left to the worker pool's own
-    // passes: listed and reached by no pull, or nested in a listed group
+    // passes (PullReason::WorkerPasses): listed and reached by no pull, or nested in a listed group
     // whose walk does not hand them out (NodletRunState::walkedItem: read by
     // nothing in the group). Driving thread.
     bool needsWorkerPasses() const;
+    // Why the walk leaves the module's reads to the pull (PullReason::None
+    // where it gathers them, or the module is none of the schedule's).
+    // GUI thread, for tests and diagnostics.
+    PullReason pullReason(const Nodlet& module) const;
 
     // The modules in run order (worker items included, where they fall).
     const std::vector<Nodlet*>& order() const { return order_; }
@@ -303,7 +315,7 @@ private:
         bool events;           // event pins emptied, cables read and merged
         bool driven;           // inputs gathered here, run by its driver
         bool early;            // read by worker items: walked before them, claimed
-        bool pulled;           // inputs gathered by the pull evaluation
+        PullReason pulled;     // why its inputs are gathered by the pull evaluation (None: the walk's)
         bool direct;           // every sample input one cable from a module walked here
         bool members = false;  // a group without an output pin: its members' walk runs after it
         bool ahead = false;    // may run ahead at the block start (markRunsAhead): run under its claim

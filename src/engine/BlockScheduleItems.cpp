@@ -39,7 +39,7 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
         // list, or one upstream of items that reads such a one) keeps
         // gathering through the pull. One its driver runs or an end ticked
         // after the block is gathered for (runItemEntry).
-        if (entry.pulled || m == plan.collector)
+        if (entry.pulled != PullReason::None || m == plan.collector)
             continue;
         ItemEntry item{entry, 0, 0, 0, 0};
         compileReads(m, plan, itemIndex, item);
@@ -81,7 +81,8 @@ void BlockSchedule::runItem(const void* item, uint64_t stamp)
 {
     const auto& run = *static_cast<const WorkerItem*>(item);
     NodletRunState& state = *run.state;
-    // Claimed for the stamp: an item a reader ran first is done here.
+    // Claimed for the stamp: an item a reader ran first is done here. A
+    // pulled one gathers through the pull (PullReason::ItemReadsPulled).
     if (run.entry == kPulledItem || !NodletRunState::scheduledEnabled(state.module)) {
         if (state.takeWalkClaim(stamp))
             state.runClaimedEvaluation(stamp, run.sourceCount ? &BlockSchedule::runItemSources : nullptr, &run);
@@ -200,6 +201,22 @@ void BlockSchedule::workerItemsPass(const std::vector<Nodlet*>& modules, Plan& p
         }
     }
     nodesPlan(plan);
+}
+
+PullReason BlockSchedule::pullReason(const Nodlet& module) const
+{
+    const NodletRunState& state = NodletRunState::of(const_cast<Nodlet&>(module));
+    for (const WorkerItem& run : workerRuns_)
+        if (run.state == &state)
+            return run.entry == kPulledItem ? PullReason::ItemReadsPulled : PullReason::None;
+    for (const Entry& e : entries_)
+        if (e.module == &module)
+            return e.driven && e.pulled != PullReason::None ? PullReason::DeviceNotGathered : e.pulled;
+    // Left by every walk (walkedItem), it runs in the pool's passes.
+    if (state.workerOwned && NodletRunState::scheduledEnabled(module) &&
+        !state.walkedItem.load(std::memory_order_acquire))
+        return PullReason::WorkerPasses;
+    return PullReason::None;
 }
 
 bool BlockSchedule::needsWorkerPasses() const

@@ -441,7 +441,8 @@ void DSPAdapter::processResampled(bool stepRun)
         // Members ticked on the instance's clock tick after the outer block,
         // with its stamp: they read what this inner block's walk gathered.
         if (!stepRun)
-            if (BlockRunner* walk = NodletRunState::of(*out).groupWalk.load(std::memory_order_acquire))
+            if (BlockRunner* walk =
+                    BlockRunner::from(NodletRunState::of(*out).groupWalk.load(std::memory_order_acquire)))
                 if (const BlockSchedule* inner = walk->current())
                     inner->gatheredForBlock(getCurrentStamp());
         for (size_t c = 0; c < outputLanes_.size(); ++c) {
@@ -517,7 +518,7 @@ void DSPAdapter::processSteps()
             }
         out->resetInputsAfterBlock();
     }
-    if (BlockRunner* walk = NodletRunState::of(*out).groupWalk.load(std::memory_order_acquire))
+    if (BlockRunner* walk = BlockRunner::from(NodletRunState::of(*out).groupWalk.load(std::memory_order_acquire)))
         if (const BlockSchedule* steps = walk->current())
             steps->gatheredForBlock(s);
     cleanUp();

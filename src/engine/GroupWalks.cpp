@@ -1,12 +1,11 @@
 #include "engine/GroupWalks.h"
 
 #include "engine/BlockRunner.h"
-#include "engine/DSPAdapter.h"
-#include "engine/NodletInstance.h"
 #include "engine/NodletRunState.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
+#include "model/context/NodletContext.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/WrapperNodlet.h"
 
@@ -15,14 +14,6 @@
 namespace tarvik {
 
 namespace {
-
-// The run state that keeps a group's walk: its output pin module's, or the
-// group's own when it has none (the schedule that runs the group runs it).
-NodletRunState& walkHolder(GroupAccess& group)
-{
-    Nodlet* outputPin = group.getOutputPinModule();
-    return NodletRunState::of(outputPin ? *outputPin : *group.asGroupNodlet());
-}
 
 // Members of a DSP adapter's group ticked after the inner block on the
 // inner settings' clock, or after the outer block on the instance's (outer,
@@ -54,14 +45,14 @@ void publishGroupWalks(GroupAccess& group)
         members.push_back(inputPin);
     if (outputPin)
         members.push_back(outputPin);
-    NodletRunState& holder = walkHolder(group);
-    BlockRunner* walk = holder.groupWalk.load(std::memory_order_acquire);
+    NodletRunState& holder = NodletRunState::walkHolder(group);
+    BlockRunner* walk = BlockRunner::from(holder.groupWalk.load(std::memory_order_acquire));
     if (!walk) {
         walk = new BlockRunner();
         holder.groupWalk.store(walk, std::memory_order_release);
     }
     walk->publishGroup(members, outputPin);
-    BlockRunner* ends = holder.endsWalk.load(std::memory_order_acquire);
+    BlockRunner* ends = BlockRunner::from(holder.endsWalk.load(std::memory_order_acquire));
     const bool holdsEnds = BlockSchedule::holdsAfterWalkMember(*group.asGroupNodlet());
     if (!ends && holdsEnds) {
         ends = new BlockRunner();
@@ -80,14 +71,15 @@ void publishNestedWalks(Nodlet& module)
     auto* wrapper = dynamic_cast<WrapperNodlet*>(&module);
     if (!wrapper)
         return;
-    auto* adapter = dynamic_cast<DSPAdapter*>(wrapper);
-    if (adapter && adapter->getGroup() && adapter->getInnerSettings() && adapter->getInnerSettings()->clock) {
-        auto* instance = dynamic_cast<NodletInstance*>(adapter->getContext());
-        markInnerTicks(*adapter->getGroup(), *adapter->getInnerSettings()->clock,
-                       instance ? instance->getClock() : nullptr);
-    }
     std::vector<Nodlet*> groups;
     wrapper->getRunGroups(groups);
+    const DSPInfo* inner = wrapper->getRunSettings();
+    if (inner && inner->clock) {
+        NodletContext* context = wrapper->getContext();
+        for (Nodlet* group : groups)
+            if (auto* access = dynamic_cast<GroupAccess*>(group))
+                markInnerTicks(*access, *inner->clock, context ? context->getClock() : nullptr);
+    }
     for (Nodlet* group : groups)
         publishNestedWalks(*group);
 }
@@ -105,39 +97,12 @@ void clearGroupWalk(GroupAccess& group)
     for (Nodlet* holder : {outputPin, group.asGroupNodlet()}) {
         if (!holder)
             continue;
-        if (BlockRunner* walk = NodletRunState::of(*holder).groupWalk.load(std::memory_order_acquire))
+        NodletRunState& kept = NodletRunState::of(*holder);
+        if (BlockRunner* walk = BlockRunner::from(kept.groupWalk.load(std::memory_order_acquire)))
             walk->publishGroup({}, holder == outputPin ? outputPin : nullptr);
-        if (BlockRunner* ends = NodletRunState::of(*holder).endsWalk.load(std::memory_order_acquire))
+        if (BlockRunner* ends = BlockRunner::from(kept.endsWalk.load(std::memory_order_acquire)))
             ends->publishEnds({});
     }
-}
-
-void gatherForEnd(Nodlet& end, uint64_t stamp)
-{
-    NodletGroup* group = end.getParentGroup();
-    if (!group)
-        return;
-    NodletRunState& holder = walkHolder(*group);
-    BlockRunner* ends = holder.endsWalk.load(std::memory_order_acquire);
-    if (!ends || holder.endsWalkStamp == stamp)
-        return;
-    NodletRunState& state = NodletRunState::of(*group);
-    // A group in one whose walk did not run: the outer group's ends walk
-    // runs it (it holds an end), and the group's own walk gathers for the end.
-    if (state.lastStamp.load(std::memory_order_acquire) != stamp && !group->getInputConnections().empty()) {
-        gatherForEnd(*group, stamp);
-        if (NodletRunState::of(end).gatheredStamp == stamp)
-            return;
-    }
-    holder.endsWalkStamp = stamp;
-    // The inputs as they stand, as the group lends them before its walk, so
-    // its input pin does not run the group from inside this walk: gathered
-    // by the parent for this block (the group ran, muted or bypassed), or
-    // none to gather (an idle voice's). Otherwise (the outer group has no
-    // ends walk) the pin gathers them.
-    if (state.lastStamp.load(std::memory_order_acquire) == stamp || group->getInputConnections().empty())
-        group->lendInputs(false);
-    ends->runBlock(stamp);
 }
 
 } // namespace tarvik

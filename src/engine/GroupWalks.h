@@ -38,16 +38,15 @@ void clearGroupWalk(GroupAccess& group);
 // pull's order, and their gathering, worker-owned members only where they
 // read them: BlockRunner::publishEnds; beside the group's walk), for blocks
 // in which the group's walk does not run: the group muted or bypassed, or an
-// idle voice. An end of such a block that its
-// group's walk did not gather for calls this from its tick: the group lends
-// its inputs as they stand to its input pin (unless they were not gathered
-// for the block: a group in one whose walk did not run, which the outer
-// group's ends walk runs first, its own walk gathering for the end; only
-// where the outer group has none its pin gathers them) and the ends walk of
-// the group runs, once a stamp, gathering for
-// every end of the group, so their ticks read what a pull would have run
-// (each module once) and pull nothing.
+// idle voice. An end of such a block that its group's walk did not gather
+// for has it run from its tick (NodletRunState::gatherForEnd, through the
+// MemberWalk its group keeps): the group lends its inputs as they stand to
+// its input pin (unless they were not gathered for the block: a group in one
+// whose walk did not run, which the outer group's ends walk runs first, its
+// own walk gathering for the end; only where the outer group has none its
+// pin gathers them) and the ends walk of the group runs, once a stamp,
+// gathering for every end of the group, so their ticks read what a pull
+// would have run (each module once) and pull nothing.
 // A group whose members are pulled (no walk) has none. Driving thread.
-void gatherForEnd(Nodlet& end, uint64_t stamp);
 
 } // namespace tarvik

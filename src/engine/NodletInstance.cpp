@@ -415,6 +415,10 @@ void NodletInstance::graphChanged(Nodlet* where)
     if (where && !group)
         group = GroupAccess::parentOf(where);
     GroupAccess* root = document_ ? document_->getRootGroup() : nullptr;
+    if (holds_ > 0) {
+        heldChange(group, root);
+        return;
+    }
     // Emptied first in both places a walk is kept: one that gained or lost
     // its output pin leaves none behind in the other.
     if (group && group != root) {
@@ -424,12 +428,54 @@ void NodletInstance::graphChanged(Nodlet* where)
     publishSchedule();
 }
 
+void NodletInstance::heldChange(GroupAccess* group, GroupAccess* root)
+{
+    schedulePending_.store(true, std::memory_order_release);
+    // Nothing that runs may name a module the caller frees next: the
+    // schedule is emptied (its worker-owned modules back to the pool's
+    // passes), and so is each changed group's walk, once. A group closing
+    // is no longer the root (the document has let go of it), so is emptied
+    // too; its walk never runs again.
+    if (!heldScheduleEmptied_) {
+        heldScheduleEmptied_ = true;
+        std::vector<Nodlet*> members;
+        collectRootMembers(members, false);
+        for (Nodlet* m : members)
+            NodletRunState::of(*m).walkedItem.store(false, std::memory_order_release);
+        runner_->publish({});
+    }
+    if (group && group != root && heldWalksEmptied_.insert(group).second)
+        clearGroupWalk(*group);
+}
+
+void NodletInstance::holdGraphChanges()
+{
+    if (onGuiThread())
+        ++holds_;
+}
+
+void NodletInstance::releaseGraphChanges()
+{
+    if (!onGuiThread() || holds_ == 0 || --holds_ > 0)
+        return;
+    heldScheduleEmptied_ = false;
+    heldWalksEmptied_.clear();
+    if (!runner_ || getLoading() != 0)
+        return;
+    if (schedulePending_.load(std::memory_order_acquire))
+        publishSchedule();
+    if (walksPending_.load(std::memory_order_acquire))
+        publishWalks();
+}
+
 void NodletInstance::setLoading(int32_t v)
 {
     loading_.store(v, std::memory_order_release);
-    if (v == 0 && schedulePending_.load(std::memory_order_acquire) && onGuiThread())
+    if (v != 0 || !onGuiThread() || holds_ > 0)
+        return;
+    if (schedulePending_.load(std::memory_order_acquire))
         publishSchedule();
-    if (v == 0 && walksPending_.load(std::memory_order_acquire) && onGuiThread())
+    if (walksPending_.load(std::memory_order_acquire))
         publishWalks();
 }
 
@@ -457,7 +503,7 @@ void NodletInstance::OnIdle(double)
     if (inOnIdle_)
         return;
     inOnIdle_ = true;
-    if (runner_) {
+    if (runner_ && holds_ == 0) {
         if (getLoading() == 0 && schedulePending_.load(std::memory_order_acquire))
             publishSchedule();
         if (getLoading() == 0 && walksPending_.load(std::memory_order_acquire))

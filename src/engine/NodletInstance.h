@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace tarvik {
@@ -22,6 +23,7 @@ class Clock;
 class CommandProcessor;
 class FFTReal;
 class FFTSync;
+class GroupAccess;
 class GuiIdleList;
 class MainWindowLink;
 class MutexOLD;
@@ -88,6 +90,13 @@ public:
     // other threads, the recompiling waits for the end of the load or the
     // next event pass.
     void graphChanged(Nodlet* where) override;
+    // While held, a change compiles nothing: the first one hands the runner
+    // an empty schedule (the devices pull what they read until the end),
+    // each group changed has its walk emptied once, and the end of the
+    // outermost hold compiles the schedule and the walks of what remains
+    // once (after the load, while a patch loads). GUI thread.
+    void holdGraphChanges() override;
+    void releaseGraphChanges() override;
 
     // The event pass (the GUI timer's 1/15 s list); the time is not used.
     void OnIdle(double elapsedMs) override;
@@ -115,7 +124,7 @@ public:
     CommandProcessor* getCommandProcessor() const { return commands_; }
     GuiIdleList* getGuiIdleList() const { return guiIdleList_.get(); }
     NonGuiIdleList* getNonGuiIdleList() const { return nonGuiIdleList_.get(); }
-    Clock* getClock() const { return clock_.get(); }
+    Clock* getClock() const override { return clock_.get(); }
     FFTSync* getFFTSync() const { return fftSync_.get(); }
     FFTReal* getFFT() const { return fft_.get(); }
 
@@ -173,6 +182,8 @@ private:
     void publishSchedule();
     // Compiles the walks of every group the schedule runs (GroupWalks.h).
     void publishWalks();
+    // A change while recompiling is held (holdGraphChanges).
+    void heldChange(GroupAccess* group, GroupAccess* root);
     // The steps of resetStaticDSP (NodletInstanceDSP.cpp), in their order.
     struct DSPReset;
     // True for the older method: save the patch and load it again.
@@ -217,6 +228,11 @@ private:
     std::atomic<bool> schedulePending_{false};
     // A graph change since the groups' walks were last compiled.
     std::atomic<bool> walksPending_{false};
+    // GUI thread: the depth of the holds on recompiling, whether a held
+    // change emptied the schedule, and the groups whose walks it emptied.
+    int holds_ = 0;
+    bool heldScheduleEmptied_ = false;
+    std::unordered_set<const GroupAccess*> heldWalksEmptied_;
     // The FFT-hop listeners registered through this context: a DSP change
     // hands them to the new synchronizer.
     std::vector<FFTSyncListener*> fftListeners_;

@@ -3,14 +3,14 @@
 // (what a reader takes from a producer's outputs, step-by-step evaluation
 // included: NodletRunReads.cpp; processing modes and fades: NodletRunFades.cpp).
 #include "engine/NodletRunState.h"
-#include "engine/BlockRunner.h"
-#include "engine/GroupWalks.h"
+#include "engine/MemberWalk.h"
 #include "engine/NodletRunDetail.h"
 #include "model/module/NodletStepClaim.h"
 
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
 #include "model/context/NodletContext.h"
+#include "model/groups/NodletGroup.h"
 #include "platform/hosttime/PHostTime.h"
 #include "util/threads/Condition.h"
 
@@ -117,10 +117,8 @@ void finishStep(Nodlet& module, uint64_t stamp)
 
 void runMemberSteps(Nodlet& outputPin, uint64_t stamp)
 {
-    BlockRunner* walk = NodletRunState::of(outputPin).groupWalk.load(std::memory_order_acquire);
-    if (const BlockSchedule* schedule = walk ? walk->adoptNewest() : nullptr)
-        for (NodletRunState* member : schedule->stepOrder())
-            member->runCompiledStep(stamp);
+    if (MemberWalk* walk = NodletRunState::of(outputPin).groupWalk.load(std::memory_order_acquire))
+        walk->runSteps(stamp);
 }
 
 bool runSettledStep(Nodlet& module, uint64_t stamp)
@@ -137,6 +135,40 @@ bool runSettledStep(Nodlet& module, uint64_t stamp)
 void markRunsAhead(Nodlet& module)
 {
     NodletRunState::of(module).runsAhead = true;
+}
+
+NodletRunState& NodletRunState::walkHolder(GroupAccess& group)
+{
+    Nodlet* outputPin = group.getOutputPinModule();
+    return of(outputPin ? *outputPin : *group.asGroupNodlet());
+}
+
+void NodletRunState::gatherForEnd(Nodlet& end, uint64_t stamp)
+{
+    NodletGroup* group = end.getParentGroup();
+    if (!group)
+        return;
+    NodletRunState& holder = walkHolder(*group);
+    MemberWalk* ends = holder.endsWalk.load(std::memory_order_acquire);
+    if (!ends || holder.endsWalkStamp == stamp)
+        return;
+    NodletRunState& state = NodletRunState::of(*group);
+    // A group in one whose walk did not run: the outer group's ends walk
+    // runs it (it holds an end), and the group's own walk gathers for the end.
+    if (state.lastStamp.load(std::memory_order_acquire) != stamp && !group->getInputConnections().empty()) {
+        gatherForEnd(*group, stamp);
+        if (NodletRunState::of(end).gatheredStamp == stamp)
+            return;
+    }
+    holder.endsWalkStamp = stamp;
+    // The inputs as they stand, as the group lends them before its walk, so
+    // its input pin does not run the group from inside this walk: gathered
+    // by the parent for this block (the group ran, muted or bypassed), or
+    // none to gather (an idle voice's). Otherwise (the outer group has no
+    // ends walk) the pin gathers them.
+    if (state.lastStamp.load(std::memory_order_acquire) == stamp || group->getInputConnections().empty())
+        group->lendInputs(false);
+    ends->runWalk(stamp);
 }
 
 NodletRunState::NodletRunState(Nodlet& owner) : module(owner)
@@ -434,8 +466,8 @@ void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
     NodletClaim claimed(*this);
     module.currentStamp = stamp;
     // A group's output pin: its walk runs the members and gathers the inputs.
-    if (BlockRunner* walk = groupWalk.load(std::memory_order_acquire); walk && gatheredStamp != stamp)
-        walk->runBlock(stamp);
+    if (MemberWalk* walk = groupWalk.load(std::memory_order_acquire); walk && gatheredStamp != stamp)
+        walk->runWalk(stamp);
     const bool gathered = gatheredStamp == stamp;
     if (resetFirst && !gathered)
         clearInputsForBlock(true);

@@ -11,8 +11,9 @@
 
 namespace tarvik {
 
-class BlockRunner;
 class Condition;
+class GroupAccess;
+class MemberWalk;
 struct NodletRunState;
 
 // An event cable as the block walk reads it, taken from the cable and its
@@ -63,6 +64,14 @@ struct alignas(64) NodletRunState final : NodletRun {
 
     // The run state of a module (always a NodletRunState).
     static NodletRunState& of(Nodlet& module) { return static_cast<NodletRunState&>(module.run()); }
+    // The run state that keeps a group's walks: its output pin module's, or
+    // the group's own when it has none (the schedule that runs the group
+    // runs it).
+    static NodletRunState& walkHolder(GroupAccess& group);
+    // An end ticked after the block that its group's walk did not gather
+    // for: its group's ends walk runs, once a stamp (GroupWalks.h says
+    // how). Driving thread.
+    static void gatherForEnd(Nodlet& end, uint64_t stamp);
 
     void evaluateForStamp(uint64_t stamp) override;
     // The same, with first(arg, stamp) run once the module is claimed and
@@ -279,9 +288,9 @@ struct alignas(64) NodletRunState final : NodletRun {
     // The stamp the walk gathered the inputs for (a module its driver runs).
     uint64_t gatheredStamp = INT64_MAX;
     // A group's output pin module: the walk of the members that feed it,
-    // run by gatherInputs (engine/GroupWalks.h). Made on the GUI thread,
-    // owned.
-    std::atomic<BlockRunner*> groupWalk{nullptr};
+    // run by gatherInputs (engine/GroupWalks.h). Made by the walk on the
+    // GUI thread, owned.
+    std::atomic<MemberWalk*> groupWalk{nullptr};
     std::atomic<bool> modeSettles{false};
     // Which event lanes the module has (EventLanes bits), taken whenever its
     // connectors are built or freed (resizeMeters follows both): the walk's
@@ -319,8 +328,8 @@ struct alignas(64) NodletRunState final : NodletRun {
     // Beside groupWalk, on the same run state: the walk of what the group's
     // ends ticked after the block read, for a block in which the group's
     // walk did not run (engine/GroupWalks.h), and the stamp it last ran for
-    // (driving thread). Made on the GUI thread, owned.
-    std::atomic<BlockRunner*> endsWalk{nullptr};
+    // (driving thread). Made by the walk on the GUI thread, owned.
+    std::atomic<MemberWalk*> endsWalk{nullptr};
     uint64_t endsWalkStamp = INT64_MAX;
 
 private:
@@ -330,12 +339,13 @@ private:
     // producers; then the deferred ones.
     void gatherConnections(uint64_t stamp, bool combined);
     // The one reader of a cable for the pull evaluation and the walk. The
-    // pull half stays while the walk cannot stand in for it: worker items
-    // that read a module only the pull runs, the pool's passes over worker
-    // items past those a schedule hands out and over worker-owned members of
-    // a group that its walk does not reach (with the group input pin's own
-    // gathering of the group's inputs, for a member run before its group), and
-    // device modules the walk did not gather for. Groups, DSP adapters and
+    // pull half stays while the walk cannot stand in for it, for the
+    // reasons PullReason names (engine/PullReason.h): worker items that read
+    // a module only the pull runs, the pool's passes over worker items past
+    // those a schedule hands out and over worker-owned members of a group
+    // that its walk does not reach (with the group input pin's own gathering
+    // of the group's inputs, for a member run before its group), and device
+    // modules the walk did not gather for. Groups, DSP adapters and
     // voices run their members (worker-owned ones as their walks' worker
     // items) through walks; ends ticked after a block in which their group's
     // walk did not run, through the group's ends walk (endsWalk).

@@ -2,6 +2,7 @@
 #include "document/LoadTestSupport.h"
 #include "document/NodletDocument.h"
 #include "document/xml/XMLSerializer.h"
+#include "engine/BlockRunner.h"
 #include "engine/services/CommandProcessor.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/NodletInstance.h"
@@ -179,6 +180,35 @@ TEST_F(NodletDocumentTest, APatchOfTooManyModulesIsRefusedWithItsReason)
     ASSERT_NE(document->getRoot(), nullptr);
     EXPECT_TRUE(document->getRoot()->getChildMap().empty());
     EXPECT_EQ(findNodletByUID("UID_10"), nullptr);
+}
+
+// Closing a patch removes each module and link, in the main group and in a
+// group inside it: nothing is compiled for any of them, as nothing remains.
+TEST_F(NodletDocumentTest, AClearCompilesNoWalk)
+{
+    const std::string untitled = "Untitled";
+    LogCapture log;
+    document->openDocument(folder / "none.nodlet", &untitled);
+    NodletGroup* root = document->getRoot();
+    ASSERT_NE(root, nullptr);
+    auto* inner = new NodletGroup(root);
+    inner->init(instance.get(), root->getDSPInfo());
+    root->addNodlet(inner);
+    for (NodletGroup* group : {root, inner}) {
+        Nodlet* previous = nullptr;
+        for (int i = 0; i < 40; ++i) {
+            auto* module = new PresetModule();
+            module->init(instance.get(), group->getDSPInfo());
+            group->addNodlet(module);
+            if (previous) {
+                ASSERT_TRUE(group->linkNodlets(Link{previous->uidRef(), 0, module->uidRef(), 0}, true));
+            }
+            previous = module;
+        }
+    }
+    const uint64_t before = BlockRunner::compilationCount();
+    document->clear();
+    EXPECT_EQ(BlockRunner::compilationCount() - before, 0u);
 }
 
 TEST_F(NodletDocumentTest, TheShippedDefaultPatchLoads)

@@ -621,7 +621,7 @@ TEST(BlockSchedule, GroupsRunTheirMembersThroughWalksOfTheirOwn)
             twin.block(stamp, sides[0].modules, sides[1].modules, size_t(end), k > 0);
     };
     auto walkOf = [&](NodletGroup* group) {
-        BlockRunner* walk = NodletRunState::of(*group->getOutputPinModule()).groupWalk.load();
+        BlockRunner* walk = BlockRunner::from(NodletRunState::of(*group->getOutputPinModule()).groupWalk.load());
         return walk && walk->current() ? walk->current()->order().size() : 0;
     };
     blocks(4);

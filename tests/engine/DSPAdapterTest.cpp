@@ -611,7 +611,7 @@ TEST(AdapterWalks, AnAdaptersGroupRunsThroughItsWalkAndItsMonitorPullsNothing)
         pulled.make(context, outer, mode.resampling, mode.factor);
         tarvik::publishNestedWalks(*walked.adapter);
         tarvik::Nodlet* pin = walked.adapter->getGroup()->getOutputPinModule();
-        tarvik::BlockRunner* walk = tarvik::NodletRunState::of(*pin).groupWalk.load();
+        tarvik::BlockRunner* walk = tarvik::BlockRunner::from(tarvik::NodletRunState::of(*pin).groupWalk.load());
         ASSERT_NE(walk, nullptr);
         const int blocks = 6;
         for (int b = 0; b < blocks; ++b) {

@@ -121,7 +121,7 @@ TEST(GroupEndsWalk, AnEndOfAGroupWhoseWalkDidNotRunReadsWhatThePullGaveIt)
         EndInGroup walked, pulled;
         walked.make(context, dsp, true);
         pulled.make(context, dsp, false);
-        BlockRunner* ends = NodletRunState::of(*walked.group->getOutputPinModule()).endsWalk.load();
+        BlockRunner* ends = BlockRunner::from(NodletRunState::of(*walked.group->getOutputPinModule()).endsWalk.load());
         ASSERT_NE(ends, nullptr);
         const int32_t modes[] = {Nodlet::ModeProcess, c.mode, c.mode, Nodlet::ModeProcess, c.mode, c.mode};
         for (int b = 0; b < 6; ++b) {

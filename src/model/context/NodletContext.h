@@ -3,6 +3,7 @@
 
 namespace tarvik {
 
+class Clock;
 class ClockListener;
 class DSPInfo;
 class FFTSyncListener;
@@ -35,6 +36,9 @@ public:
     virtual SyncSourceManager* getSyncSourceManager() = 0;
     // The current DSP settings.
     virtual DSPInfo* getDSPInfo() = 0;
+    // The block clock of the instance (its post-clock list ticks after each
+    // block); null when the context has none.
+    virtual Clock* getClock() const { return nullptr; }
 
     // Posts an event from any thread: kinds 0 and 1 only raise flags; on
     // the GUI thread most kinds run at once, from other threads the record
@@ -58,6 +62,13 @@ public:
     // (other threads may call it for mode changes: the engine then catches
     // up on the GUI thread). Nothing by default.
     virtual void graphChanged(Nodlet* where) { (void)where; }
+    // A removal of many modules at once (a group closed, a selection
+    // deleted) holds the recompiling between these two calls (through
+    // GraphChangeHold): the changes inside compile nothing, and the end of
+    // the outermost hold compiles what remains once. Holds nest. GUI thread
+    // (other threads' calls are ignored). Nothing by default.
+    virtual void holdGraphChanges() {}
+    virtual void releaseGraphChanges() {}
 };
 
 } // namespace tarvik

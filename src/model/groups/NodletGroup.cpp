@@ -2,6 +2,7 @@
 // and teardown of a group.
 #include "model/groups/NodletGroup.h"
 
+#include "model/context/GraphChangeHold.h"
 #include "model/context/NodletContext.h"
 #include "model/groups/NodletGroupAccess.h"
 #include "model/parameters/Parameter.h"
@@ -72,6 +73,9 @@ NodletGroup::NodletGroup(NodletGroup* parent)
 NodletGroup::~NodletGroup()
 {
     Log::info("Group *%s* dtor in", getName().c_str());
+    // Closing a group removes every member: the engine compiles what
+    // remains once, at the end, not once per member.
+    GraphChangeHold hold(getContext());
     closeGUI();
     parametersChanged = true;
     closeGUI();

@@ -3,6 +3,7 @@
 #include "editor/commands/modules/CutSelectionCommand.h"
 #include "editor/commands/modules/PasteSelectionCommand.h"
 #include "editor/commands/history/SelectionSnapshot.h"
+#include "engine/BlockRunner.h"
 
 #include <algorithm>
 
@@ -236,6 +237,42 @@ TEST_F(CutPasteTest, TextFromOtherProgramsBuildsNothingUnlessItIsASelection)
         EXPECT_EQ(messages.messages[0].rfind("Cannot paste: ", 0), 0u) << messages.messages[0];
     }
     EXPECT_EQ(history->size(), 0u);
+}
+
+using DeleteManyTest = CommandFixture;
+
+// Deleting a large selection (a chain of modules and a group of them) that
+// feeds what is kept (a Gain into a display): the engine compiles once for
+// it all, the patch's schedule of what remains, not once for each module or
+// link removed.
+TEST_F(DeleteManyTest, DeletingALargeSelectionCompilesOnce)
+{
+    LogCapture quiet;
+    NodletGroup* inner = makeInner();
+    std::vector<GLObject*> selection{Body::create(canvas->scene.get(), inner, {}, 100.0, 20.0)};
+    Nodlet* previous = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        Nodlet* module = make("com.tarvik.Gain", root, 10.0f * i, 0.0f);
+        make("com.tarvik.Gain", inner);
+        selection.push_back(Body::create(canvas->scene.get(), module, {}, 100.0, 20.0));
+        if (previous) {
+            ASSERT_TRUE(root->linkNodlets(link(previous, 0, module, 0), true));
+        }
+        previous = module;
+    }
+    Nodlet* kept = make("com.tarvik.Gain", root, 0.0f, 100.0f);
+    Nodlet* display = make("com.tarvik.AudioValueDisplay.Terminal", root, 0.0f, 200.0f);
+    ASSERT_TRUE(root->linkNodlets(link(previous, 0, kept, 0), true));
+    ASSERT_TRUE(root->linkNodlets(link(kept, 0, display, 0), true));
+    const uint64_t before = BlockRunner::compilationCount();
+    ASSERT_TRUE(history->submit(
+        new CutSelectionCommand(root, selection, instance.get(), CutSelectionCommand::Delete, "Delete Selection")));
+    std::vector<std::string> left{kept->getUID(), display->getUID()};
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> now = children();
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, left);
+    EXPECT_EQ(BlockRunner::compilationCount() - before, 1u);
 }
 
 } // namespace

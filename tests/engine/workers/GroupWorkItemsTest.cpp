@@ -90,7 +90,7 @@ struct NestedPatch {
     }
     static const BlockSchedule* walkOf(NodletGroup& group)
     {
-        BlockRunner* walk = NodletRunState::of(*group.getOutputPinModule()).groupWalk.load();
+        BlockRunner* walk = BlockRunner::from(NodletRunState::of(*group.getOutputPinModule()).groupWalk.load());
         return walk ? walk->current() : nullptr;
     }
     std::vector<Nodlet*> compared() { return {end, source, outer, a, b, inner, h1, h2}; }

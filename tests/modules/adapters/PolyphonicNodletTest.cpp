@@ -106,7 +106,8 @@ TEST_F(Adapter, VoicesWalkTheirMembersAsTheyWouldPullThem)
     };
     dropWalks(*pulled);
     auto walkSize = [](PolyphonicNodlet& adapter, size_t d) {
-        BlockRunner* walk = NodletRunState::of(*adapter.getVoice(d)->getOutputPinModule()).groupWalk.load();
+        Nodlet* pin = adapter.getVoice(d)->getOutputPinModule();
+        BlockRunner* walk = BlockRunner::from(NodletRunState::of(*pin).groupWalk.load());
         return walk && walk->current() ? walk->current()->order().size() : 0;
     };
     const std::vector<std::vector<MIDIEvent>> notes = {

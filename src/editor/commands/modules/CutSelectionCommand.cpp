@@ -4,6 +4,7 @@
 #include "editor/commands/history/Clipboard.h"
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 
@@ -41,6 +42,8 @@ bool CutSelectionCommand::Do()
     if (!group)
         return false;
     linkOrder_ = group->getLinks();
+    // The engine compiles the patch once for the whole selection.
+    GraphChangeHold hold(getInstance());
     for (const std::string& uid : moduleUIDs_) {
         if (!group->getNodlet(uid))
             continue;
