@@ -46,6 +46,15 @@ JackConnections connectionsOf(jack_client_t* client, const std::vector<jack_port
     return now;
 }
 
+// The connections of a client, and those still waiting for their peer.
+void remember(const std::string& name, JackConnections connections, const JackConnections& waiting)
+{
+    for (const auto& connection : waiting)
+        if (std::find(connections.begin(), connections.end(), connection) == connections.end())
+            connections.push_back(connection);
+    rememberedJackConnections()[name] = std::move(connections);
+}
+
 // What the helper thread of a close shares with the closing thread. The
 // one that moves state from Running decides: the helper (Finished) or the
 // closing thread giving up (Abandoned, handing over orphan first).
@@ -131,6 +140,7 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
     }
     jack_set_process_callback(client_, &JackStream::process, this);
     jack_set_port_connect_callback(client_, &JackStream::portConnected, this);
+    jack_set_port_registration_callback(client_, &JackStream::portRegistered, this);
     jack_on_shutdown(client_, &JackStream::shutdown, this);
     callbacksSet_ = true;
     return true;
@@ -192,24 +202,41 @@ void JackStream::connectPhysical()
 
 void JackStream::connectRemembered()
 {
-    // A peer that is not there (yet) is skipped.
-    for (const auto& [mine, peer] : rememberedJackConnections()[name_]) {
-        const std::string full = name_ + ":" + mine;
-        jack_port_t* port = jack_port_by_name(client_, full.c_str());
-        if (!port || !jack_port_is_mine(client_, port))
-            continue;
-        if (jack_port_flags(port) & JackPortIsInput)
-            jack_connect(client_, peer.c_str(), full.c_str());
-        else
-            jack_connect(client_, full.c_str(), peer.c_str());
-    }
+    waiting_.clear();
+    for (const auto& connection : rememberedJackConnections()[name_])
+        if (!connectTo(connection))
+            waiting_.push_back(connection);
+}
+
+bool JackStream::connectTo(const std::pair<std::string, std::string>& connection)
+{
+    const auto& [mine, peer] = connection;
+    const std::string full = name_ + ":" + mine;
+    jack_port_t* port = jack_port_by_name(client_, full.c_str());
+    // A port of ours that is gone has nothing to wait for.
+    if (!port || !jack_port_is_mine(client_, port))
+        return true;
+    if (!jack_port_by_name(client_, peer.c_str()))
+        return false;
+    if (jack_port_flags(port) & JackPortIsInput)
+        jack_connect(client_, peer.c_str(), full.c_str());
+    else
+        jack_connect(client_, full.c_str(), peer.c_str());
+    return true;
+}
+
+void JackStream::connectAppeared()
+{
+    if (!client_ || !active_ || lost() || waiting_.empty() || !registered_.exchange(false, std::memory_order_acq_rel))
+        return;
+    std::erase_if(waiting_, [this](const auto& connection) { return connectTo(connection); });
 }
 
 void JackStream::rememberConnections()
 {
     if (!client_ || !active_ || lost() || !changed_.exchange(false, std::memory_order_acq_rel))
         return;
-    rememberedJackConnections()[name_] = connectionsOf(client_, inputs_, outputs_);
+    remember(name_, connectionsOf(client_, inputs_, outputs_), waiting_);
 }
 
 void JackStream::stop()
@@ -254,6 +281,8 @@ bool JackStream::closeClient(bool handOver)
         job->done.release();
     }).detach();
     const std::string name = name_;
+    const JackConnections waiting = std::move(waiting_);
+    waiting_.clear();
     const bool mayAbandon = handOver || !callbacksSet_;
     const bool returned = mayAbandon ? job->done.timedAcquire(kCloseTimeoutMs) : job->done.acquire();
     client_ = nullptr;
@@ -273,12 +302,12 @@ bool JackStream::closeClient(bool handOver)
         if (job->state.compare_exchange_strong(running, JackCloseJob::Abandoned, std::memory_order_acq_rel)) {
             // Handed over, this may be gone from here on.
             if (job->read.load(std::memory_order_acquire))
-                rememberedJackConnections()[name] = job->connections;
+                remember(name, job->connections, waiting);
             return false;
         }
     }
     if (job->read.load(std::memory_order_acquire))
-        rememberedJackConnections()[name] = std::move(job->connections);
+        remember(name, std::move(job->connections), waiting);
     inputs_.clear();
     outputs_.clear();
     return true;
@@ -362,6 +391,13 @@ void JackStream::runBlocks(uint32_t frames, uint32_t block)
 void JackStream::portConnected(uint32_t, uint32_t, int, void* arg)
 {
     static_cast<JackStream*>(arg)->changed_.store(true, std::memory_order_release);
+}
+
+void JackStream::portRegistered(uint32_t, int registered, void* arg)
+{
+    // The notice's thread must not ask the server: the GUI thread connects.
+    if (registered)
+        static_cast<JackStream*>(arg)->registered_.store(true, std::memory_order_release);
 }
 
 void JackStream::shutdown(void* arg)

@@ -22,12 +22,14 @@ namespace tarvik {
 // stay as they are. The connections are remembered per client name for the
 // process's life, and a client of that name opened later (after a lost
 // server, or by another module) makes them again; the first one connects to
-// the server's physical ports in order.
+// the server's physical ports in order. A remembered peer whose ports are
+// not there yet is connected when they appear (the server's registration
+// notice, taken up by connectAppeared()), and stays remembered till then.
 //
-// Threads: open, start, stop, rememberConnections and close on the GUI
-// thread; the callback on the server's process thread (preallocated buffers
-// only); lost() on any thread (the server's shutdown notice sets it,
-// release/acquire). The library calls of a close and of serverRate() that
+// Threads: open, start, stop, rememberConnections, connectAppeared and
+// close on the GUI thread; the callback on the server's process thread
+// (preallocated buffers only); lost() on any thread (the server's shutdown
+// notice sets it, release/acquire); the notices only set flags. The library calls of a close and of serverRate() that
 // wait for the server run on a helper thread, waited for at most
 // kCloseTimeoutMs: a server that is going away (or stopped) may never answer
 // them.
@@ -68,6 +70,9 @@ public:
     // Remembers the connections of the ports when they changed since the
     // last time.
     void rememberConnections();
+    // Makes the remembered connections whose peers registered their ports
+    // since the last time.
+    void connectAppeared();
     // Remembers the connections, then deactivates and closes the client and
     // frees the stream; at once when the server is gone. False when the
     // library did not return within kCloseTimeoutMs: the client is abandoned
@@ -89,8 +94,13 @@ private:
     void runBlocks(uint32_t frames, uint32_t block);
     static void shutdown(void* arg);
     static void portConnected(uint32_t a, uint32_t b, int connect, void* arg);
+    static void portRegistered(uint32_t port, int registered, void* arg);
     bool blockFits(uint32_t blockFrames, std::string& error) const;
+    // Connects what is remembered for the name; what waits for its peer
+    // goes into waiting_.
     void connectRemembered();
+    // False when the peer's port is not there (yet).
+    bool connectTo(const std::pair<std::string, std::string>& connection);
     void connectPhysical();
     // False when abandoned; handOver gives the stream to the helper thread
     // then (its callbacks are set and the owner lets go of it).
@@ -108,12 +118,15 @@ private:
     Callback callback_ = nullptr;
     void* user_ = nullptr;
     std::string name_;
+    // Remembered connections whose peer port was missing (ours, the peer's).
+    std::vector<std::pair<std::string, std::string>> waiting_;
     bool active_ = false;
     bool callbacksSet_ = false;
     std::atomic<uint32_t> block_{0};  // written only while stopped
     std::atomic<bool> running_{false};
     std::atomic<bool> inside_{false};  // the process thread is in the callback
     std::atomic<bool> changed_{false};  // connections changed since remembered
+    std::atomic<bool> registered_{false};  // some port appeared since connectAppeared
     std::atomic<bool> lost_{false};
 };
 

@@ -166,5 +166,51 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
     device->release();
 }
 
+// A remembered peer that registers its ports only after the device
+// connected (it starts after the program plays) is connected then.
+TEST_F(StablePortsTest, ARememberedPeerIsConnectedWhenItsPortsAppear)
+{
+    PatchHost host(kServerRate, 256);
+    AudioDevice* device = makeDevice(host);
+    ASSERT_NE(device, nullptr);
+    NodletInstance& instance = host.instance();
+    ASSERT_TRUE(devices_->playStop(&instance, true));
+    auto first = std::make_unique<Probe>(0, kServerRate);
+    std::string firstError;
+    ASSERT_TRUE(first->open(firstError)) << firstError;
+    connectProbe(*first);
+    const std::vector<std::string> before = portsAndConnections(first->client(), clientName_);
+    // The close remembers the connections; the peer goes after it.
+    devices_->playStop(&instance, false);
+    device->release();
+    first.reset();
+
+    // Still remembered through a client that played without the peer.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            devices_->playStop(&instance, false);
+            device->release();
+        }
+        device->acquire();
+        ASSERT_TRUE(devices_->playStop(&instance, true));
+        GuiTimerPump::runFor(0.2);
+    }
+    Probe probe(size_t(kServerRate) / 4, kServerRate);
+    std::string error;
+    ASSERT_TRUE(probe.open(error)) << error;
+    EXPECT_TRUE(GuiTimerPump::runUntil([&] { return portsAndConnections(probe.client(), clientName_) == before; }, 5.0))
+        << "the peer that came later is not connected";
+    EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
+    // Remembered as connected: a client of the name made later connects it
+    // at once.
+    devices_->playStop(&instance, false);
+    device->release();
+    device->acquire();
+    ASSERT_TRUE(devices_->playStop(&instance, true));
+    EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
+    devices_->playStop(&instance, false);
+    device->release();
+}
+
 } // namespace
 } // namespace tarvik::test
