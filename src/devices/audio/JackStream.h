@@ -10,6 +10,8 @@ typedef struct _jack_port jack_port_t;
 
 namespace tarvik {
 
+class Semaphore;
+
 // A stream of the program's own on a JACK server: one client, "in_N" and
 // "out_N" ports, and a callback that gets interleaved 32-bit float blocks as
 // the audio library's streams do. The audio device plays every JACK device
@@ -29,10 +31,12 @@ namespace tarvik {
 // Threads: open, start, stop, rememberConnections, connectAppeared and
 // close on the GUI thread; the callback on the server's process thread
 // (preallocated buffers only); lost() on any thread (the server's shutdown
-// notice sets it, release/acquire); the notices only set flags. The library calls of a close and of serverRate() that
-// wait for the server run on a helper thread, waited for at most
-// kCloseTimeoutMs: a server that is going away (or stopped) may never answer
-// them.
+// notice sets it, release/acquire); the notices only set flags. Every
+// library call that waits for the server (opening, registering, activating,
+// connecting, closing, serverRate()) runs on a helper thread, after the
+// stream's earlier ones, and is waited for at most kCloseTimeoutMs: a server
+// that is going away (or stopped) may never answer. One not answered in time
+// makes the stream lost.
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
@@ -96,12 +100,12 @@ private:
     static void portConnected(uint32_t a, uint32_t b, int connect, void* arg);
     static void portRegistered(uint32_t port, int registered, void* arg);
     bool blockFits(uint32_t blockFrames, std::string& error) const;
-    // Connects what is remembered for the name; what waits for its peer
-    // goes into waiting_.
-    void connectRemembered();
-    // False when the peer's port is not there (yet).
-    bool connectTo(const std::pair<std::string, std::string>& connection);
-    void connectPhysical();
+    // Runs call (which owns what it uses: it may outlive the stream) on a
+    // helper thread once the stream's earlier library calls returned, and
+    // waits for it at most kCloseTimeoutMs. False when it did not return in
+    // time: the server does not answer, and the stream counts as lost.
+    template <class F>
+    bool callInOrder(F call);
     // False when abandoned; handOver gives the stream to the helper thread
     // then (its callbacks are set and the owner lets go of it).
     bool closeClient(bool handOver);
@@ -122,6 +126,8 @@ private:
     std::vector<std::pair<std::string, std::string>> waiting_;
     bool active_ = false;
     bool callbacksSet_ = false;
+    // Released once the last library call made for the stream returned.
+    std::shared_ptr<Semaphore> last_;
     std::atomic<uint32_t> block_{0};  // written only while stopped
     std::atomic<bool> running_{false};
     std::atomic<bool> inside_{false};  // the process thread is in the callback
