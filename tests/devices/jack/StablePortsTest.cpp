@@ -64,6 +64,19 @@ protected:
         // The device takes note on its idle round.
         GuiTimerPump::runFor(0.2);
     }
+    // Plays with a first peer connected: the connections as it sees them
+    // (none when that failed).
+    std::vector<std::string> playWithAPeer(NodletInstance& instance, std::unique_ptr<Probe>& peer)
+    {
+        std::string error;
+        peer = std::make_unique<Probe>(0, kServerRate);
+        if (!devices_->playStop(&instance, true) || !peer->open(error)) {
+            ADD_FAILURE() << "no Play or no peer " << error;
+            return {};
+        }
+        connectProbe(*peer);
+        return portsAndConnections(peer->client(), clientName_);
+    }
 };
 
 // Another program holding the name (a second Nodlet): the device plays under
@@ -141,14 +154,11 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
     AudioDevice* device = makeDevice(host);
     ASSERT_NE(device, nullptr);
     NodletInstance& instance = host.instance();
-    ASSERT_TRUE(devices_->playStop(&instance, true));
     // The first peer stays until the server is gone: closing it first would
     // be a disconnection the program rightly remembers.
-    auto first = std::make_unique<Probe>(0, kServerRate);
-    std::string firstError;
-    ASSERT_TRUE(first->open(firstError)) << firstError;
-    connectProbe(*first);
-    const std::vector<std::string> before = portsAndConnections(first->client(), clientName_);
+    std::unique_ptr<Probe> first;
+    const std::vector<std::string> before = playWithAPeer(instance, first);
+    ASSERT_FALSE(before.empty());
     server_->kill(SIGKILL);
     first.reset();
     ASSERT_TRUE(GuiTimerPump::runUntil([&] { return !devices_->isPlaying(&instance, false); }, 6.0));
@@ -174,12 +184,9 @@ TEST_F(StablePortsTest, ARememberedPeerIsConnectedWhenItsPortsAppear)
     AudioDevice* device = makeDevice(host);
     ASSERT_NE(device, nullptr);
     NodletInstance& instance = host.instance();
-    ASSERT_TRUE(devices_->playStop(&instance, true));
-    auto first = std::make_unique<Probe>(0, kServerRate);
-    std::string firstError;
-    ASSERT_TRUE(first->open(firstError)) << firstError;
-    connectProbe(*first);
-    const std::vector<std::string> before = portsAndConnections(first->client(), clientName_);
+    std::unique_ptr<Probe> first;
+    const std::vector<std::string> before = playWithAPeer(instance, first);
+    ASSERT_FALSE(before.empty());
     // The close remembers the connections; the peer goes after it.
     devices_->playStop(&instance, false);
     device->release();
