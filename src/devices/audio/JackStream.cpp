@@ -1,7 +1,7 @@
 #include "devices/audio/JackStream.h"
 
 #include "util/Log.h"
-#include "util/threads/CallWithin.h"
+#include "util/threads/CallThread.h"
 #include "util/threads/Semaphore.h"
 
 #include <jack/jack.h>
@@ -125,28 +125,26 @@ struct JackCloseJob {
     JackStream* orphan = nullptr;  // the closing thread's until Abandoned
 };
 
+// The server-rate probes' own helper thread.
+CallThread& probeCalls()
+{
+    static CallThread calls("JackStream probes");
+    return calls;
+}
+
 } // namespace
 
 template <class F>
 bool JackStream::callInOrder(F call)
 {
-    auto previous = std::move(last_);
-    auto done = std::make_shared<Semaphore>("JackStream call", 0, 1);
-    last_ = done;
-    auto inOrder = [previous, done, call = std::move(call)]() mutable {
-        // A latch: passed on to whoever waits next.
-        if (previous) {
-            previous->acquire();
-            previous->release();
-        }
+    auto returnsTrue = [call = std::move(call)]() mutable {
         call();
-        done->release();
         return true;
     };
-    const std::optional<bool> returned = callWithin<bool>(kCloseTimeoutMs, std::move(inOrder));
+    const bool returned = calls_->within<bool>(kCloseTimeoutMs, std::move(returnsTrue)).has_value();
     if (!returned)
         lost_.store(true, std::memory_order_release);
-    return returned.has_value();
+    return returned;
 }
 
 JackStream::~JackStream()
@@ -175,6 +173,10 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
 {
     closeClient(false);
     lost_.store(false, std::memory_order_release);
+    // Both helper threads exist before any client does.
+    probeCalls();
+    if (!calls_)
+        calls_ = std::make_shared<CallThread>("JackStream calls");
     auto opening = std::make_shared<JackOpenJob>();
     const bool answered = callInOrder([opening, clientName] {
         jack_status_t status{};
@@ -338,14 +340,8 @@ bool JackStream::closeClient(bool handOver)
     // for), closing does not always.
     const bool live = active_ && !lost();
     auto job = std::make_shared<JackCloseJob>();
-    auto closed = std::make_shared<Semaphore>("JackStream call", 0, 1);
-    std::thread([job, previous = std::exchange(last_, closed), closed, client = client_, inputs = inputs_,
-                 outputs = outputs_, live] {
-        // After the stream's other library calls, which may still wait.
-        if (previous) {
-            previous->acquire();
-            previous->release();
-        }
+    // After the stream's other library calls, which may still wait.
+    calls_->post([job, client = client_, inputs = inputs_, outputs = outputs_, live] {
         if (live) {
             job->connections = connectionsOf(client, inputs, outputs);
             job->read.store(true, std::memory_order_release);
@@ -353,11 +349,10 @@ bool JackStream::closeClient(bool handOver)
         }
         jack_client_close(client);
         int running = JackCloseJob::Running;
-        closed->release();
         if (!job->state.compare_exchange_strong(running, JackCloseJob::Finished, std::memory_order_acq_rel))
             delete job->orphan;
         job->done.release();
-    }).detach();
+    });
     const std::string name = name_;
     const JackConnections waiting = std::move(waiting_);
     waiting_.clear();
@@ -399,8 +394,9 @@ uint32_t JackStream::sampleRate() const
 uint32_t JackStream::serverRate(const std::string& clientName)
 {
     // A server that is going away may hold the open or the close: the probe
-    // is then left to the helper thread (it has no callbacks to keep).
-    const std::optional<uint32_t> rate = callWithin<uint32_t>(kCloseTimeoutMs, [name = clientName + "-probe"] {
+    // is then left to its helper thread (it has no callbacks to keep), and
+    // later ones queue behind it.
+    auto probe = [name = clientName + "-probe"] {
         jack_status_t status{};
         jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!client)
@@ -408,8 +404,8 @@ uint32_t JackStream::serverRate(const std::string& clientName)
         const uint32_t rate = uint32_t(jack_get_sample_rate(client));
         jack_client_close(client);
         return rate;
-    });
-    return rate.value_or(0);
+    };
+    return probeCalls().within<uint32_t>(kCloseTimeoutMs, std::move(probe)).value_or(0);
 }
 
 int JackStream::process(uint32_t frames, void* arg)

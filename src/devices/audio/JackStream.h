@@ -10,7 +10,7 @@ typedef struct _jack_port jack_port_t;
 
 namespace tarvik {
 
-class Semaphore;
+class CallThread;
 
 // A stream of the program's own on a JACK server: one client, "in_N" and
 // "out_N" ports, and a callback that gets interleaved 32-bit float blocks as
@@ -33,10 +33,11 @@ class Semaphore;
 // (preallocated buffers only); lost() on any thread (the server's shutdown
 // notice sets it, release/acquire); the notices only set flags. Every
 // library call that waits for the server (opening, registering, activating,
-// connecting, closing, serverRate()) runs on a helper thread, after the
-// stream's earlier ones, and is waited for at most kCloseTimeoutMs: a server
-// that is going away (or stopped) may never answer. One not answered in time
-// makes the stream lost.
+// connecting, closing, serverRate()) runs on a helper thread made with the
+// first open (CallThread: the library may leave the process unable to start
+// threads once its server went away), after the stream's earlier ones, and
+// is waited for at most kCloseTimeoutMs: a server that is going away (or
+// stopped) may never answer. One not answered in time makes the stream lost.
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
@@ -100,9 +101,8 @@ private:
     static void portConnected(uint32_t a, uint32_t b, int connect, void* arg);
     static void portRegistered(uint32_t port, int registered, void* arg);
     bool blockFits(uint32_t blockFrames, std::string& error) const;
-    // Runs call (which owns what it uses: it may outlive the stream) on a
-    // helper thread once the stream's earlier library calls returned, and
-    // waits for it at most kCloseTimeoutMs. False when it did not return in
+    // Runs call (which owns what it uses: it may outlive the stream) on
+    // calls_ and waits for it at most kCloseTimeoutMs. False when it did not return in
     // time: the server does not answer, and the stream counts as lost.
     template <class F>
     bool callInOrder(F call);
@@ -126,8 +126,8 @@ private:
     std::vector<std::pair<std::string, std::string>> waiting_;
     bool active_ = false;
     bool callbacksSet_ = false;
-    // Released once the last library call made for the stream returned.
-    std::shared_ptr<Semaphore> last_;
+    // Makes the library calls that wait for the server, in order.
+    std::shared_ptr<CallThread> calls_;
     std::atomic<uint32_t> block_{0};  // written only while stopped
     std::atomic<bool> running_{false};
     std::atomic<bool> inside_{false};  // the process thread is in the callback
