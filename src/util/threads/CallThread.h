@@ -1,5 +1,5 @@
 #pragma once
-#include "util/threads/Semaphore.h"
+#include "util/threads/CallWithin.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,18 +38,9 @@ public:
     template <class T, class F>
     std::optional<T> within(uint32_t ms, F call)
     {
-        struct Result {
-            Semaphore done{"CallThread result", 0, 1};
-            std::atomic<T> value{};
-        };
-        auto result = std::make_shared<Result>();
-        post([result, call = std::move(call)]() mutable {
-            result->value.store(call(), std::memory_order_release);
-            result->done.release();
-        });
-        if (!result->done.timedAcquire(ms))
-            return std::nullopt;
-        return result->value.load(std::memory_order_acquire);
+        auto result = std::make_shared<CallResult<T>>();
+        post([result, call = std::move(call)]() mutable { result->run(call); });
+        return result->waitFor(ms);
     }
 
 private:
