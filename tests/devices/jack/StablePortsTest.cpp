@@ -64,19 +64,31 @@ protected:
         // The device takes note on its idle round.
         GuiTimerPump::runFor(0.2);
     }
-    // Plays with a first peer connected: the connections as it sees them
-    // (none when that failed).
-    std::vector<std::string> playWithAPeer(NodletInstance& instance, std::unique_ptr<Probe>& peer)
+    // The device playing with a first peer connected: host_, device_,
+    // first_, and the connections as that peer sees them in before_.
+    void playWithAPeer()
     {
+        host_ = std::make_unique<PatchHost>(kServerRate, 256);
+        device_ = makeDevice(*host_);
+        ASSERT_NE(device_, nullptr);
+        ASSERT_TRUE(devices_->playStop(&host_->instance(), true));
+        first_ = std::make_unique<Probe>(0, kServerRate);
         std::string error;
-        peer = std::make_unique<Probe>(0, kServerRate);
-        if (!devices_->playStop(&instance, true) || !peer->open(error)) {
-            ADD_FAILURE() << "no Play or no peer " << error;
-            return {};
-        }
-        connectProbe(*peer);
-        return portsAndConnections(peer->client(), clientName_);
+        ASSERT_TRUE(first_->open(error)) << error;
+        connectProbe(*first_);
+        before_ = portsAndConnections(first_->client(), clientName_);
     }
+    void TearDown() override
+    {
+        first_.reset();
+        host_.reset();
+        JackDeviceFixture::TearDown();
+    }
+
+    std::unique_ptr<PatchHost> host_;
+    AudioDevice* device_ = nullptr;
+    std::unique_ptr<Probe> first_;
+    std::vector<std::string> before_;
 };
 
 // Another program holding the name (a second Nodlet): the device plays under
@@ -150,17 +162,14 @@ TEST_F(StablePortsTest, NamesAndConnectionsStayThroughStopPlayRateChangeAndOffli
 
 TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
 {
-    PatchHost host(kServerRate, 256);
-    AudioDevice* device = makeDevice(host);
-    ASSERT_NE(device, nullptr);
-    NodletInstance& instance = host.instance();
     // The first peer stays until the server is gone: closing it first would
     // be a disconnection the program rightly remembers.
-    std::unique_ptr<Probe> first;
-    const std::vector<std::string> before = playWithAPeer(instance, first);
-    ASSERT_FALSE(before.empty());
+    ASSERT_NO_FATAL_FAILURE(playWithAPeer());
+    NodletInstance& instance = host_->instance();
+    AudioDevice* device = device_;
+    const std::vector<std::string> before = before_;
     server_->kill(SIGKILL);
-    first.reset();
+    first_.reset();
     ASSERT_TRUE(GuiTimerPump::runUntil([&] { return !devices_->isPlaying(&instance, false); }, 6.0));
 
     ASSERT_TRUE(server_->start());
@@ -180,17 +189,14 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
 // connected (it starts after the program plays) is connected then.
 TEST_F(StablePortsTest, ARememberedPeerIsConnectedWhenItsPortsAppear)
 {
-    PatchHost host(kServerRate, 256);
-    AudioDevice* device = makeDevice(host);
-    ASSERT_NE(device, nullptr);
-    NodletInstance& instance = host.instance();
-    std::unique_ptr<Probe> first;
-    const std::vector<std::string> before = playWithAPeer(instance, first);
-    ASSERT_FALSE(before.empty());
+    ASSERT_NO_FATAL_FAILURE(playWithAPeer());
+    NodletInstance& instance = host_->instance();
+    AudioDevice* device = device_;
+    const std::vector<std::string> before = before_;
     // The close remembers the connections; the peer goes after it.
     devices_->playStop(&instance, false);
     device->release();
-    first.reset();
+    first_.reset();
 
     // Still remembered through a client that played without the peer.
     for (int round = 0; round < 2; ++round) {
