@@ -238,6 +238,8 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
         return false;
     }
     jack_set_process_callback(client_, &JackStream::process, this);
+    noticeClient_ = client_;
+    notedConnections_.store(0, std::memory_order_relaxed);
     jack_set_port_connect_callback(client_, &JackStream::portConnected, this);
     jack_set_port_registration_callback(client_, &JackStream::portRegistered, this);
     jack_on_shutdown(client_, &JackStream::shutdown, this);
@@ -308,7 +310,12 @@ void JackStream::rememberConnections()
 {
     if (!client_ || !active_ || lost() || !changed_.exchange(false, std::memory_order_acq_rel))
         return;
-    remember(name_, connectionsOf(client_, inputs_, outputs_), waiting_);
+    JackConnections now = connectionsOf(client_, inputs_, outputs_);
+    // A connection shows in the graph from the server's next cycle on: a
+    // read short of (or beyond) the notices is read again next round.
+    if (now.size() != size_t(std::max(0, notedConnections_.load(std::memory_order_acquire))))
+        changed_.store(true, std::memory_order_release);
+    remember(name_, std::move(now), waiting_);
 }
 
 void JackStream::stop()
@@ -462,9 +469,16 @@ void JackStream::runBlocks(uint32_t frames, uint32_t block)
         std::memmove(out_.data(), out_.data() + size_t(given) * outs, sizeof(float) * size_t(outHeld_) * outs);
 }
 
-void JackStream::portConnected(uint32_t, uint32_t, int, void* arg)
+void JackStream::portConnected(uint32_t a, uint32_t b, int connect, void* arg)
 {
-    static_cast<JackStream*>(arg)->changed_.store(true, std::memory_order_release);
+    // Looking ports up is the client's own (no question to the server).
+    auto* self = static_cast<JackStream*>(arg);
+    for (const uint32_t id : {a, b}) {
+        jack_port_t* port = jack_port_by_id(self->noticeClient_, id);
+        if (port && jack_port_is_mine(self->noticeClient_, port))
+            self->notedConnections_.fetch_add(connect ? 1 : -1, std::memory_order_acq_rel);
+    }
+    self->changed_.store(true, std::memory_order_release);
 }
 
 void JackStream::portRegistered(uint32_t, int registered, void* arg)

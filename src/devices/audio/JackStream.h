@@ -132,6 +132,10 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> inside_{false};  // the process thread is in the callback
     std::atomic<bool> changed_{false};  // connections changed since remembered
+    // Connections of our ports by the server's notices (each end of ours
+    // counts), and the client those look ports up with (set before them).
+    std::atomic<int> notedConnections_{0};
+    jack_client_t* noticeClient_ = nullptr;
     std::atomic<bool> registered_{false};  // some port appeared since connectAppeared
     std::atomic<bool> lost_{false};
 };
