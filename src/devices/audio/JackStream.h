@@ -31,13 +31,14 @@ class CallThread;
 // Threads: open, start, stop, rememberConnections, connectAppeared and
 // close on the GUI thread; the callback on the server's process thread
 // (preallocated buffers only); lost() on any thread (the server's shutdown
-// notice sets it, release/acquire); the notices only set flags. Every
-// library call that waits for the server (opening, registering, activating,
-// connecting, closing, serverRate()) runs on a helper thread made with the
-// first open (CallThread: the library may leave the process unable to start
-// threads once its server went away), after the stream's earlier ones, and
-// is waited for at most kCloseTimeoutMs: a server that is going away (or
-// stopped) may never answer. One not answered in time makes the stream lost.
+// notice sets it, release/acquire); the notices only set flags and a
+// count. Every library call that waits for the server (opening,
+// registering, activating, connecting, closing, serverRate()) runs on a
+// helper thread made with the first open (CallThread: the library may leave
+// the process unable to start threads once its server went away), after the
+// stream's earlier ones, and is waited for at most kCloseTimeoutMs: a server
+// that is going away (or stopped) may never answer. One not answered in time
+// makes the stream lost.
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
