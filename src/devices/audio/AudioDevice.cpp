@@ -378,6 +378,7 @@ bool AudioDevice::streamLost(uint32_t stallMs) const
 void AudioDevice::OnIdle(double)
 {
     if (jack_) {
+        jack_->connectAppeared();
         jack_->rememberConnections();
         // The library's client went with the same server, stopped or not:
         // it must not be asked to end.

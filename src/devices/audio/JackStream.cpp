@@ -1,7 +1,7 @@
 #include "devices/audio/JackStream.h"
 
 #include "util/Log.h"
-#include "util/threads/CallWithin.h"
+#include "util/threads/CallThread.h"
 #include "util/threads/Semaphore.h"
 
 #include <jack/jack.h>
@@ -46,6 +46,73 @@ JackConnections connectionsOf(jack_client_t* client, const std::vector<jack_port
     return now;
 }
 
+// The connections of a client, and those still waiting for their peer.
+void remember(const std::string& name, JackConnections connections, const JackConnections& waiting)
+{
+    for (const auto& connection : waiting)
+        if (std::find(connections.begin(), connections.end(), connection) == connections.end())
+            connections.push_back(connection);
+    rememberedJackConnections()[name] = std::move(connections);
+}
+
+// Connects one remembered connection of the client ours; false when the
+// peer's port is not there (yet).
+bool connectOne(jack_client_t* client, const std::string& ours, const std::pair<std::string, std::string>& connection)
+{
+    const auto& [mine, peer] = connection;
+    const std::string full = ours + ":" + mine;
+    jack_port_t* port = jack_port_by_name(client, full.c_str());
+    // A port of ours that is gone has nothing to wait for.
+    if (!port || !jack_port_is_mine(client, port))
+        return true;
+    if (!jack_port_by_name(client, peer.c_str()))
+        return false;
+    if (jack_port_flags(port) & JackPortIsInput)
+        jack_connect(client, peer.c_str(), full.c_str());
+    else
+        jack_connect(client, full.c_str(), peer.c_str());
+    return true;
+}
+
+// Makes the connections; answers those whose peer is not there.
+JackConnections connectAll(jack_client_t* client, const std::string& ours, const JackConnections& connections)
+{
+    JackConnections waiting;
+    for (const auto& connection : connections)
+        if (!connectOne(client, ours, connection))
+            waiting.push_back(connection);
+    return waiting;
+}
+
+// As the audio library does: port N to the Nth physical port.
+void connectPhysical(jack_client_t* client, const std::vector<jack_port_t*>& inputs,
+                     const std::vector<jack_port_t*>& outputs)
+{
+    auto connect = [client](const std::vector<jack_port_t*>& ours, unsigned long physicalFlags, bool ourIsSource) {
+        const char** physical = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, physicalFlags);
+        if (!physical)
+            return;
+        for (size_t i = 0; i < ours.size() && physical[i]; ++i) {
+            const char* mine = jack_port_name(ours[i]);
+            if (ourIsSource)
+                jack_connect(client, mine, physical[i]);
+            else
+                jack_connect(client, physical[i], mine);
+        }
+        jack_free(physical);
+    };
+    connect(outputs, JackPortIsPhysical | JackPortIsInput, true);
+    connect(inputs, JackPortIsPhysical | JackPortIsOutput, false);
+}
+
+// An open the opening thread may give up on: as JackCloseJob, the helper
+// closes a client that came too late (Abandoned).
+struct JackOpenJob {
+    enum State : int { Running, Finished, Abandoned };
+    std::atomic<int> state{Running};
+    std::atomic<jack_client_t*> client{nullptr};
+};
+
 // What the helper thread of a close shares with the closing thread. The
 // one that moves state from Running decides: the helper (Finished) or the
 // closing thread giving up (Abandoned, handing over orphan first).
@@ -58,7 +125,27 @@ struct JackCloseJob {
     JackStream* orphan = nullptr;  // the closing thread's until Abandoned
 };
 
+// The server-rate probes' own helper thread.
+CallThread& probeCalls()
+{
+    static CallThread calls("JackStream probes");
+    return calls;
+}
+
 } // namespace
+
+template <class F>
+bool JackStream::callInOrder(F call)
+{
+    auto returnsTrue = [call = std::move(call)]() mutable {
+        call();
+        return true;
+    };
+    const bool returned = calls_->within<bool>(kCloseTimeoutMs, std::move(returnsTrue)).has_value();
+    if (!returned)
+        lost_.store(true, std::memory_order_release);
+    return returned;
+}
 
 JackStream::~JackStream()
 {
@@ -86,22 +173,40 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
 {
     closeClient(false);
     lost_.store(false, std::memory_order_release);
-    jack_status_t status{};
-    client_ = jack_client_open(clientName.c_str(), jack_options_t(JackNoStartServer | JackUseExactName), &status);
-    // Refused with the server there: another program (a second Nodlet, say)
-    // holds the name (the server reports that as its own error). The name it
-    // gives instead keeps its ports for the client's life too.
-    if (!client_ && !(status & JackServerFailed)) {
-        client_ = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
-        if (client_)
-            Log::info("the JACK client name %s is taken; playing as %s", clientName.c_str(),
-                      jack_get_client_name(client_));
+    // Both helper threads exist before any client does.
+    probeCalls();
+    if (!calls_)
+        calls_ = std::make_shared<CallThread>("JackStream calls");
+    auto opening = std::make_shared<JackOpenJob>();
+    const bool answered = callInOrder([opening, clientName] {
+        jack_status_t status{};
+        jack_client_t* client =
+            jack_client_open(clientName.c_str(), jack_options_t(JackNoStartServer | JackUseExactName), &status);
+        // Refused with the server there: another program (a second Nodlet,
+        // say) holds the name (the server reports that as its own error).
+        // The name it gives instead keeps its ports for the client's life too.
+        if (!client && !(status & JackServerFailed))
+            client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+        opening->client.store(client, std::memory_order_release);
+        int running = JackOpenJob::Running;
+        if (!opening->state.compare_exchange_strong(running, JackOpenJob::Finished, std::memory_order_acq_rel)
+            && client)
+            jack_client_close(client);
+    });
+    int running = JackOpenJob::Running;
+    if (!answered
+        && opening->state.compare_exchange_strong(running, JackOpenJob::Abandoned, std::memory_order_acq_rel)) {
+        error = "the JACK server does not answer";
+        return false;
     }
+    client_ = opening->client.load(std::memory_order_acquire);
     if (!client_) {
         error = "no JACK server runs";
         return false;
     }
     name_ = jack_get_client_name(client_);
+    if (name_ != clientName)
+        Log::info("the JACK client name %s is taken; playing as %s", clientName.c_str(), name_.c_str());
     if (!blockFits(blockFrames, error)) {
         closeClient(false);
         return false;
@@ -111,26 +216,32 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
     block_.store(blockFrames, std::memory_order_relaxed);
     in_.assign(size_t(kQueueFrames) * ins, 0.0f);
     out_.assign(size_t(kQueueFrames) * outs, 0.0f);
-    for (uint32_t i = 0; i < ins; ++i) {
-        const std::string name = "in_" + std::to_string(i);
-        inputs_.push_back(jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
+    auto ports = std::make_shared<std::vector<jack_port_t*>>();
+    const bool registered = callInOrder([ports, client = client_, ins, outs] {
+        for (uint32_t i = 0; i < ins + outs; ++i) {
+            const bool input = i < ins;
+            const std::string name = (input ? "in_" : "out_") + std::to_string(input ? i : i - ins);
+            ports->push_back(jack_port_register(client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                                input ? JackPortIsInput : JackPortIsOutput, 0));
+        }
+    });
+    if (!registered)
+        error = "the JACK server does not answer";
+    else if (std::find(ports->begin(), ports->end(), nullptr) != ports->end())
+        error = "the JACK ports could not be registered";
+    else {
+        inputs_.assign(ports->begin(), ports->begin() + ins);
+        outputs_.assign(ports->begin() + ins, ports->end());
     }
-    for (uint32_t i = 0; i < outs; ++i) {
-        const std::string name = "out_" + std::to_string(i);
-        outputs_.push_back(jack_port_register(client_, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
-    }
-    for (jack_port_t* port : inputs_)
-        if (!port)
-            error = "the JACK ports could not be registered";
-    for (jack_port_t* port : outputs_)
-        if (!port)
-            error = "the JACK ports could not be registered";
     if (!error.empty()) {
         closeClient(false);
         return false;
     }
     jack_set_process_callback(client_, &JackStream::process, this);
+    noticeClient_ = client_;
+    notedConnections_.store(0, std::memory_order_relaxed);
     jack_set_port_connect_callback(client_, &JackStream::portConnected, this);
+    jack_set_port_registration_callback(client_, &JackStream::portRegistered, this);
     jack_on_shutdown(client_, &JackStream::shutdown, this);
     callbacksSet_ = true;
     return true;
@@ -155,61 +266,56 @@ bool JackStream::start(uint32_t blockFrames, std::string& error)
     outHeld_ = blockFrames - a;
     std::fill(out_.begin(), out_.begin() + ptrdiff_t(size_t(outHeld_) * outputs_.size()), 0.0f);
     if (!active_) {
-        if (jack_activate(client_) != 0) {
+        // Remembered connections are made again, else the physical ports.
+        struct Started {
+            bool active = false;
+            JackConnections waiting;
+        };
+        auto started = std::make_shared<Started>();
+        const auto found = rememberedJackConnections().find(name_);
+        const bool remembered = found != rememberedJackConnections().end();
+        auto start = [started, client = client_, name = name_, remembered,
+                      connections = remembered ? found->second : JackConnections{}, inputs = inputs_,
+                      outputs = outputs_] {
+            started->active = jack_activate(client) == 0;
+            if (started->active && remembered)
+                started->waiting = connectAll(client, name, connections);
+            else if (started->active)
+                connectPhysical(client, inputs, outputs);
+        };
+        if (!callInOrder(std::move(start)) || !started->active) {
             error = "the JACK client could not be started";
             return false;
         }
         active_ = true;
-        if (rememberedJackConnections().count(name_))
-            connectRemembered();
-        else
-            connectPhysical();
+        waiting_ = std::move(started->waiting);
         changed_.store(true, std::memory_order_release);
     }
     running_.store(true);
     return true;
 }
 
-void JackStream::connectPhysical()
+void JackStream::connectAppeared()
 {
-    // As the audio library does: port N to the Nth physical port.
-    auto connect = [this](const std::vector<jack_port_t*>& ours, unsigned long physicalFlags, bool ourIsSource) {
-        const char** physical = jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, physicalFlags);
-        if (!physical)
-            return;
-        for (size_t i = 0; i < ours.size() && physical[i]; ++i) {
-            const char* mine = jack_port_name(ours[i]);
-            if (ourIsSource)
-                jack_connect(client_, mine, physical[i]);
-            else
-                jack_connect(client_, physical[i], mine);
-        }
-        jack_free(physical);
-    };
-    connect(outputs_, JackPortIsPhysical | JackPortIsInput, true);
-    connect(inputs_, JackPortIsPhysical | JackPortIsOutput, false);
-}
-
-void JackStream::connectRemembered()
-{
-    // A peer that is not there (yet) is skipped.
-    for (const auto& [mine, peer] : rememberedJackConnections()[name_]) {
-        const std::string full = name_ + ":" + mine;
-        jack_port_t* port = jack_port_by_name(client_, full.c_str());
-        if (!port || !jack_port_is_mine(client_, port))
-            continue;
-        if (jack_port_flags(port) & JackPortIsInput)
-            jack_connect(client_, peer.c_str(), full.c_str());
-        else
-            jack_connect(client_, full.c_str(), peer.c_str());
-    }
+    if (!client_ || !active_ || lost() || waiting_.empty() || !registered_.exchange(false, std::memory_order_acq_rel))
+        return;
+    auto waiting = std::make_shared<JackConnections>();
+    if (callInOrder([waiting, client = client_, name = name_, connections = waiting_] {
+            *waiting = connectAll(client, name, connections);
+        }))
+        waiting_ = std::move(*waiting);
 }
 
 void JackStream::rememberConnections()
 {
     if (!client_ || !active_ || lost() || !changed_.exchange(false, std::memory_order_acq_rel))
         return;
-    rememberedJackConnections()[name_] = connectionsOf(client_, inputs_, outputs_);
+    JackConnections now = connectionsOf(client_, inputs_, outputs_);
+    // A connection shows in the graph from the server's next cycle on: a
+    // read short of (or beyond) the notices is read again next round.
+    if (now.size() != size_t(std::max(0, notedConnections_.load(std::memory_order_acquire))))
+        changed_.store(true, std::memory_order_release);
+    remember(name_, std::move(now), waiting_);
 }
 
 void JackStream::stop()
@@ -241,7 +347,8 @@ bool JackStream::closeClient(bool handOver)
     // for), closing does not always.
     const bool live = active_ && !lost();
     auto job = std::make_shared<JackCloseJob>();
-    std::thread([job, client = client_, inputs = inputs_, outputs = outputs_, live] {
+    // After the stream's other library calls, which may still wait.
+    calls_->post([job, client = client_, inputs = inputs_, outputs = outputs_, live] {
         if (live) {
             job->connections = connectionsOf(client, inputs, outputs);
             job->read.store(true, std::memory_order_release);
@@ -252,8 +359,10 @@ bool JackStream::closeClient(bool handOver)
         if (!job->state.compare_exchange_strong(running, JackCloseJob::Finished, std::memory_order_acq_rel))
             delete job->orphan;
         job->done.release();
-    }).detach();
+    });
     const std::string name = name_;
+    const JackConnections waiting = std::move(waiting_);
+    waiting_.clear();
     const bool mayAbandon = handOver || !callbacksSet_;
     const bool returned = mayAbandon ? job->done.timedAcquire(kCloseTimeoutMs) : job->done.acquire();
     client_ = nullptr;
@@ -273,12 +382,12 @@ bool JackStream::closeClient(bool handOver)
         if (job->state.compare_exchange_strong(running, JackCloseJob::Abandoned, std::memory_order_acq_rel)) {
             // Handed over, this may be gone from here on.
             if (job->read.load(std::memory_order_acquire))
-                rememberedJackConnections()[name] = job->connections;
+                remember(name, job->connections, waiting);
             return false;
         }
     }
     if (job->read.load(std::memory_order_acquire))
-        rememberedJackConnections()[name] = std::move(job->connections);
+        remember(name, std::move(job->connections), waiting);
     inputs_.clear();
     outputs_.clear();
     return true;
@@ -292,8 +401,9 @@ uint32_t JackStream::sampleRate() const
 uint32_t JackStream::serverRate(const std::string& clientName)
 {
     // A server that is going away may hold the open or the close: the probe
-    // is then left to the helper thread (it has no callbacks to keep).
-    const std::optional<uint32_t> rate = callWithin<uint32_t>(kCloseTimeoutMs, [name = clientName + "-probe"] {
+    // is then left to its helper thread (it has no callbacks to keep), and
+    // later ones queue behind it.
+    auto probe = [name = clientName + "-probe"] {
         jack_status_t status{};
         jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!client)
@@ -301,8 +411,8 @@ uint32_t JackStream::serverRate(const std::string& clientName)
         const uint32_t rate = uint32_t(jack_get_sample_rate(client));
         jack_client_close(client);
         return rate;
-    });
-    return rate.value_or(0);
+    };
+    return probeCalls().within<uint32_t>(kCloseTimeoutMs, std::move(probe)).value_or(0);
 }
 
 int JackStream::process(uint32_t frames, void* arg)
@@ -359,9 +469,23 @@ void JackStream::runBlocks(uint32_t frames, uint32_t block)
         std::memmove(out_.data(), out_.data() + size_t(given) * outs, sizeof(float) * size_t(outHeld_) * outs);
 }
 
-void JackStream::portConnected(uint32_t, uint32_t, int, void* arg)
+void JackStream::portConnected(uint32_t a, uint32_t b, int connect, void* arg)
 {
-    static_cast<JackStream*>(arg)->changed_.store(true, std::memory_order_release);
+    // Looking ports up is the client's own (no question to the server).
+    auto* self = static_cast<JackStream*>(arg);
+    for (const uint32_t id : {a, b}) {
+        jack_port_t* port = jack_port_by_id(self->noticeClient_, id);
+        if (port && jack_port_is_mine(self->noticeClient_, port))
+            self->notedConnections_.fetch_add(connect ? 1 : -1, std::memory_order_acq_rel);
+    }
+    self->changed_.store(true, std::memory_order_release);
+}
+
+void JackStream::portRegistered(uint32_t, int registered, void* arg)
+{
+    // The notice's thread must not ask the server: the GUI thread connects.
+    if (registered)
+        static_cast<JackStream*>(arg)->registered_.store(true, std::memory_order_release);
 }
 
 void JackStream::shutdown(void* arg)

@@ -10,6 +10,8 @@ typedef struct _jack_port jack_port_t;
 
 namespace tarvik {
 
+class CallThread;
+
 // A stream of the program's own on a JACK server: one client, "in_N" and
 // "out_N" ports, and a callback that gets interleaved 32-bit float blocks as
 // the audio library's streams do. The audio device plays every JACK device
@@ -22,15 +24,21 @@ namespace tarvik {
 // stay as they are. The connections are remembered per client name for the
 // process's life, and a client of that name opened later (after a lost
 // server, or by another module) makes them again; the first one connects to
-// the server's physical ports in order.
+// the server's physical ports in order. A remembered peer whose ports are
+// not there yet is connected when they appear (the server's registration
+// notice, taken up by connectAppeared()), and stays remembered till then.
 //
-// Threads: open, start, stop, rememberConnections and close on the GUI
-// thread; the callback on the server's process thread (preallocated buffers
-// only); lost() on any thread (the server's shutdown notice sets it,
-// release/acquire). The library calls of a close and of serverRate() that
-// wait for the server run on a helper thread, waited for at most
-// kCloseTimeoutMs: a server that is going away (or stopped) may never answer
-// them.
+// Threads: open, start, stop, rememberConnections, connectAppeared and
+// close on the GUI thread; the callback on the server's process thread
+// (preallocated buffers only); lost() on any thread (the server's shutdown
+// notice sets it, release/acquire); the notices only set flags and a
+// count. Every library call that waits for the server (opening,
+// registering, activating, connecting, closing, serverRate()) runs on a
+// helper thread made with the first open (CallThread: the library may leave
+// the process unable to start threads once its server went away), after the
+// stream's earlier ones, and is waited for at most kCloseTimeoutMs: a server
+// that is going away (or stopped) may never answer. One not answered in time
+// makes the stream lost.
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
@@ -68,6 +76,9 @@ public:
     // Remembers the connections of the ports when they changed since the
     // last time.
     void rememberConnections();
+    // Makes the remembered connections whose peers registered their ports
+    // since the last time.
+    void connectAppeared();
     // Remembers the connections, then deactivates and closes the client and
     // frees the stream; at once when the server is gone. False when the
     // library did not return within kCloseTimeoutMs: the client is abandoned
@@ -89,9 +100,13 @@ private:
     void runBlocks(uint32_t frames, uint32_t block);
     static void shutdown(void* arg);
     static void portConnected(uint32_t a, uint32_t b, int connect, void* arg);
+    static void portRegistered(uint32_t port, int registered, void* arg);
     bool blockFits(uint32_t blockFrames, std::string& error) const;
-    void connectRemembered();
-    void connectPhysical();
+    // Runs call (which owns what it uses: it may outlive the stream) on
+    // calls_ and waits for it at most kCloseTimeoutMs. False when it did not return in
+    // time: the server does not answer, and the stream counts as lost.
+    template <class F>
+    bool callInOrder(F call);
     // False when abandoned; handOver gives the stream to the helper thread
     // then (its callbacks are set and the owner lets go of it).
     bool closeClient(bool handOver);
@@ -108,12 +123,21 @@ private:
     Callback callback_ = nullptr;
     void* user_ = nullptr;
     std::string name_;
+    // Remembered connections whose peer port was missing (ours, the peer's).
+    std::vector<std::pair<std::string, std::string>> waiting_;
     bool active_ = false;
     bool callbacksSet_ = false;
+    // Makes the library calls that wait for the server, in order.
+    std::shared_ptr<CallThread> calls_;
     std::atomic<uint32_t> block_{0};  // written only while stopped
     std::atomic<bool> running_{false};
     std::atomic<bool> inside_{false};  // the process thread is in the callback
     std::atomic<bool> changed_{false};  // connections changed since remembered
+    // Connections of our ports by the server's notices (each end of ours
+    // counts), and the client those look ports up with (set before them).
+    std::atomic<int> notedConnections_{0};
+    jack_client_t* noticeClient_ = nullptr;
+    std::atomic<bool> registered_{false};  // some port appeared since connectAppeared
     std::atomic<bool> lost_{false};
 };
 

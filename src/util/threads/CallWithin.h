@@ -10,6 +10,29 @@
 
 namespace tarvik {
 
+// What a call handed to a helper thread gives back. Shared by the caller,
+// who may give up on it, and the helper.
+template <class T>
+struct CallResult {
+    Semaphore done{"callWithin", 0, 1};
+    std::atomic<T> value{};
+
+    // The helper's side.
+    template <class F>
+    void run(F& call)
+    {
+        value.store(call(), std::memory_order_release);
+        done.release();
+    }
+    // The caller's side: the value when the call returned within ms.
+    std::optional<T> waitFor(uint32_t ms)
+    {
+        if (!done.timedAcquire(ms))
+            return std::nullopt;
+        return value.load(std::memory_order_acquire);
+    }
+};
+
 // Runs call() on a detached helper thread and waits for it at most ms:
 // for library calls that may never return (a server that died). Its value
 // when it returned in time; otherwise the helper is left to it, holding
@@ -17,18 +40,9 @@ namespace tarvik {
 template <class T, class F>
 std::optional<T> callWithin(uint32_t ms, F call)
 {
-    struct Result {
-        Semaphore done{"callWithin", 0, 1};
-        std::atomic<T> value{};
-    };
-    auto result = std::make_shared<Result>();
-    std::thread([result, call = std::move(call)]() mutable {
-        result->value.store(call(), std::memory_order_release);
-        result->done.release();
-    }).detach();
-    if (!result->done.timedAcquire(ms))
-        return std::nullopt;
-    return result->value.load(std::memory_order_acquire);
+    auto result = std::make_shared<CallResult<T>>();
+    std::thread([result, call = std::move(call)]() mutable { result->run(call); }).detach();
+    return result->waitFor(ms);
 }
 
 } // namespace tarvik

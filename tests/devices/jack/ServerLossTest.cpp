@@ -123,6 +123,35 @@ TEST_F(ServerLossTest, AFrozenServerCannotHoldTheCloseAndItsConnectionsAreRememb
     device->release();
 }
 
+// A server that stops answering before Play: opening the program's client
+// waits for it at most the close time-out, Play gives up rather than hang,
+// and the client that came late goes once the server answers again.
+TEST_F(ServerLossTest, PlayOnAFrozenServerGivesUpAndPlaysOnceItAnswers)
+{
+    LogCapture log;
+    PatchHost host(kServerRate, 256);
+    AudioDevice* device = makeDevice(host);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(server_->freeze(true));
+    std::atomic<bool> played{true};
+    std::future<void> done = runAside([&] { played = devices_->playStop(&host.instance(), true); });
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(server_->freeze(false));
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_FALSE(played.load());
+    EXPECT_FALSE(device->isPlaying());
+
+    Probe probe(16, kServerRate);
+    std::string error;
+    ASSERT_TRUE(probe.open(error)) << error;
+    const std::string pattern = "^" + clientName_ + ":";
+    EXPECT_TRUE(GuiTimerPump::runUntil([&] { return portsOf(probe.client(), pattern.c_str(), 0).empty(); }, 10.0));
+    ASSERT_TRUE(devices_->playStop(&host.instance(), true)) << joined(log);
+    EXPECT_TRUE(device->isPlaying());
+    EXPECT_TRUE(returnsWithin(2.0, [&] { devices_->playStop(&host.instance(), false); }));
+    device->release();
+}
+
 // Quitting just as the server stops answering, with no stream open: the
 // check whether it still runs gives up, and the audio library is left as it
 // is rather than ended against it.

@@ -64,6 +64,31 @@ protected:
         // The device takes note on its idle round.
         GuiTimerPump::runFor(0.2);
     }
+    // The device playing with a first peer connected: host_, device_,
+    // first_, and the connections as that peer sees them in before_.
+    void playWithAPeer()
+    {
+        host_ = std::make_unique<PatchHost>(kServerRate, 256);
+        device_ = makeDevice(*host_);
+        ASSERT_NE(device_, nullptr);
+        ASSERT_TRUE(devices_->playStop(&host_->instance(), true));
+        first_ = std::make_unique<Probe>(0, kServerRate);
+        std::string error;
+        ASSERT_TRUE(first_->open(error)) << error;
+        connectProbe(*first_);
+        before_ = portsAndConnections(first_->client(), clientName_);
+    }
+    void TearDown() override
+    {
+        first_.reset();
+        host_.reset();
+        JackDeviceFixture::TearDown();
+    }
+
+    std::unique_ptr<PatchHost> host_;
+    AudioDevice* device_ = nullptr;
+    std::unique_ptr<Probe> first_;
+    std::vector<std::string> before_;
 };
 
 // Another program holding the name (a second Nodlet): the device plays under
@@ -137,20 +162,14 @@ TEST_F(StablePortsTest, NamesAndConnectionsStayThroughStopPlayRateChangeAndOffli
 
 TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
 {
-    PatchHost host(kServerRate, 256);
-    AudioDevice* device = makeDevice(host);
-    ASSERT_NE(device, nullptr);
-    NodletInstance& instance = host.instance();
-    ASSERT_TRUE(devices_->playStop(&instance, true));
     // The first peer stays until the server is gone: closing it first would
     // be a disconnection the program rightly remembers.
-    auto first = std::make_unique<Probe>(0, kServerRate);
-    std::string firstError;
-    ASSERT_TRUE(first->open(firstError)) << firstError;
-    connectProbe(*first);
-    const std::vector<std::string> before = portsAndConnections(first->client(), clientName_);
+    ASSERT_NO_FATAL_FAILURE(playWithAPeer());
+    NodletInstance& instance = host_->instance();
+    AudioDevice* device = device_;
+    const std::vector<std::string> before = before_;
     server_->kill(SIGKILL);
-    first.reset();
+    first_.reset();
     ASSERT_TRUE(GuiTimerPump::runUntil([&] { return !devices_->isPlaying(&instance, false); }, 6.0));
 
     ASSERT_TRUE(server_->start());
@@ -162,6 +181,46 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
     EXPECT_TRUE(device->isPlaying());
     EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
     EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
+    devices_->playStop(&instance, false);
+    device->release();
+}
+
+// A remembered peer that registers its ports only after the device
+// connected (it starts after the program plays) is connected then.
+TEST_F(StablePortsTest, ARememberedPeerIsConnectedWhenItsPortsAppear)
+{
+    ASSERT_NO_FATAL_FAILURE(playWithAPeer());
+    NodletInstance& instance = host_->instance();
+    AudioDevice* device = device_;
+    const std::vector<std::string> before = before_;
+    // The close remembers the connections; the peer goes after it.
+    devices_->playStop(&instance, false);
+    device->release();
+    first_.reset();
+
+    // Still remembered through a client that played without the peer.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            devices_->playStop(&instance, false);
+            device->release();
+        }
+        device->acquire();
+        ASSERT_TRUE(devices_->playStop(&instance, true));
+        GuiTimerPump::runFor(0.2);
+    }
+    Probe probe(size_t(kServerRate) / 4, kServerRate);
+    std::string error;
+    ASSERT_TRUE(probe.open(error)) << error;
+    EXPECT_TRUE(GuiTimerPump::runUntil([&] { return portsAndConnections(probe.client(), clientName_) == before; }, 5.0))
+        << "the peer that came later is not connected";
+    EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
+    // Remembered as connected: a client of the name made later connects it
+    // at once.
+    devices_->playStop(&instance, false);
+    device->release();
+    device->acquire();
+    ASSERT_TRUE(devices_->playStop(&instance, true));
+    EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
     devices_->playStop(&instance, false);
     device->release();
 }
