@@ -8,7 +8,7 @@ namespace {
 using Uids = std::vector<std::string>;
 
 // A patch opened before the main window is up: its windows are raised once
-// the main window is on screen and no modal alert runs, each once.
+// the main window is on screen and the alerts are over, each once.
 TEST(ReopenedWindows, WindowsOpenedBeforeTheMainWindowIsUpAreRaisedOnceItIsAndNoAlertRuns)
 {
     ReopenedWindows windows;
@@ -16,7 +16,7 @@ TEST(ReopenedWindows, WindowsOpenedBeforeTheMainWindowIsUpAreRaisedOnceItIsAndNo
     windows.opened({"UID_11", "UID_12"});
     EXPECT_EQ(windows.due(true), Uids{}) << "not before the main window is on screen";
     windows.mainWindowShown(true);
-    EXPECT_EQ(windows.due(false), Uids{}) << "an alert up stays in front";
+    EXPECT_EQ(windows.due(false), Uids{}) << "the alerts come first";
     EXPECT_EQ(windows.due(true), (Uids{"UID_10", "UID_11", "UID_12"}));
     EXPECT_EQ(windows.due(true), Uids{}) << "raised once";
 }

@@ -4,6 +4,7 @@
 #include "app/NodletApp.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/MainWindowRules.h"
+#include "app/mainwindow/StackedMessages.h"
 #include "app/menus/CommandManager.h"
 #include "app/menus/MenuBar.h"
 #include "devices/rewire/ReWireManager.h"
@@ -519,7 +520,7 @@ void NodletMainWindow::onShown(wxShowEvent& event)
 
 void NodletMainWindow::raiseReopenedWindows()
 {
-    for (const std::string& uid : reopened_.due(atMainLoopLevel())) {
+    for (const std::string& uid : reopened_.due(StackedMessages::shown() && atMainLoopLevel())) {
         Nodlet* module = findNodletByUID(uid);
         Parameter* open = module ? module->getParameter(Nodlet::ParamOpenUI) : nullptr;
         bool on = false;

@@ -13,10 +13,10 @@ void ReopenedWindows::opened(const std::vector<std::string>& uids)
             waiting_.push_back(uid);
 }
 
-std::vector<std::string> ReopenedWindows::due(bool atMainLoop)
+std::vector<std::string> ReopenedWindows::due(bool alertsOver)
 {
     std::vector<std::string> raise;
-    if (mainOnScreen_ && atMainLoop)
+    if (mainOnScreen_ && alertsOver)
         raise.swap(waiting_);
     return raise;
 }

@@ -8,7 +8,8 @@ namespace tarvik {
 // main window, and when. Windows opened before the main window is on screen
 // come up behind it (a window manager maps it after them, and its first
 // focus raises it), so they are kept, by module UID, and raised once it is
-// up. A modal alert up then stays in front: they wait until it has gone.
+// up. The alerts of start-up come first: a window manager raises the main
+// window with each, and one up stays in front; the windows wait for them.
 // Windows opened while the main window is up come in front by themselves
 // and are not kept.
 //
@@ -20,8 +21,9 @@ public:
     // The main window went on screen, or off it.
     void mainWindowShown(bool shown) { mainOnScreen_ = shown; }
     // The modules whose windows are to be raised now, each once, in the
-    // order opened; atMainLoop is false while a modal dialog runs.
-    std::vector<std::string> due(bool atMainLoop);
+    // order opened; alertsOver is false while the start-up alerts are to
+    // come or a modal dialog runs.
+    std::vector<std::string> due(bool alertsOver);
 
 private:
     bool mainOnScreen_ = false;
