@@ -9,7 +9,7 @@ using Uids = std::vector<std::string>;
 
 // A patch opened before the main window is up: its windows are raised once
 // the main window is on screen and the alerts are over, each once.
-TEST(ReopenedWindows, WindowsOpenedBeforeTheMainWindowIsUpAreRaisedOnceItIsAndNoAlertRuns)
+TEST(ReopenedWindows, WindowsOpenedBeforeTheMainWindowIsUpAreRaisedOnceItIsAndTheAlertsAreOver)
 {
     ReopenedWindows windows;
     windows.opened({"UID_10", "UID_11"});
