@@ -1,8 +1,10 @@
 #include "app/mainwindow/NodletMainWindow.h"
 
+#include "app/MessageWindow.h"
 #include "app/NodletApp.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/MainWindowRules.h"
+#include "app/mainwindow/StackedMessages.h"
 #include "app/menus/CommandManager.h"
 #include "app/menus/MenuBar.h"
 #include "devices/rewire/ReWireManager.h"
@@ -18,6 +20,7 @@
 #include "engine/workers/DSPWorkerThreadPool.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
+#include "model/parameters/Parameter.h"
 #include "platform/folders/Folders.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
@@ -67,6 +70,14 @@ std::string resourcesIconPath()
     return app && !app->resourcesDir.empty() ? app->resourcesDir + "/icon.png" : std::string();
 }
 
+std::vector<std::string> uidsOf(const std::vector<Nodlet*>& modules)
+{
+    std::vector<std::string> uids;
+    for (const Nodlet* module : modules)
+        uids.push_back(module->getUID());
+    return uids;
+}
+
 } // namespace
 
 void NodletMainWindow::openSavedWindows(std::vector<Nodlet*>& modules)
@@ -102,6 +113,7 @@ NodletMainWindow::NodletMainWindow(NodletInstance* instance, const std::string& 
     parts_.history = EditHistory::of(instance_);
     commands_ = std::make_unique<MainWindowCommands>(parts_);
     bindMenuCommands();
+    Bind(wxEVT_SHOW, &NodletMainWindow::onShown, this);
     if (instance_)
         instance_->setMainWindow(this);
 }
@@ -366,10 +378,13 @@ bool NodletMainWindow::Show(bool show)
         bar->Hide();
         Bind(wxEVT_SHOW, &NodletMainWindow::onFirstShown, this);
     }
+    NodletDocument* doc = show ? document() : nullptr;
+    if (doc)
+        reopened_.opened(uidsOf(doc->getPendingWindows()));
     const bool result = wxFrame::Show(show);
     if (!show)
         return result;
-    if (NodletDocument* doc = document())
+    if (doc)
         openSavedWindows(doc->getPendingWindows());
     int32_t paletteShown = 1;
     readConfigIntValue("Palette.shown", paletteShown);
@@ -463,6 +478,7 @@ void NodletMainWindow::centrePatch()
 void NodletMainWindow::onIdle(wxIdleEvent& event)
 {
     centrePatch();
+    raiseReopenedWindows();
     commands_->onIdle(event);
 }
 
@@ -494,6 +510,23 @@ void NodletMainWindow::onFirstShown(wxShowEvent& event)
     Unbind(wxEVT_SHOW, &NodletMainWindow::onFirstShown, this);
     if (wxMenuBar* bar = GetMenuBar())
         bar->Show();
+}
+
+void NodletMainWindow::onShown(wxShowEvent& event)
+{
+    event.Skip();
+    reopened_.mainWindowShown(event.IsShown());
+}
+
+void NodletMainWindow::raiseReopenedWindows()
+{
+    for (const std::string& uid : reopened_.due(StackedMessages::shown() && atMainLoopLevel())) {
+        Nodlet* module = findNodletByUID(uid);
+        Parameter* open = module ? module->getParameter(Nodlet::ParamOpenUI) : nullptr;
+        bool on = false;
+        if (open && open->getValue(on) && on)
+            module->showGUI(getWindowHandle());
+    }
 }
 
 void NodletMainWindow::onSize(wxSizeEvent& event)

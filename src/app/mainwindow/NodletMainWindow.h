@@ -1,6 +1,7 @@
 #pragma once
 #include "app/mainwindow/MainWindowCommands.h"
 #include "app/mainwindow/MainWindowParts.h"
+#include "app/mainwindow/ReopenedWindows.h"
 #include "app/mainwindow/StatusTextQueue.h"
 #include "app/menus/MenuCommand.h"
 #include "engine/idle/IntervalTimer.h"
@@ -170,6 +171,7 @@ protected:
     void onRedrawTimer(wxTimerEvent& event);
     void onDeferredDeleteTimer(wxTimerEvent& event) { commands_->onFlushTimer(event); }
     void onFirstShown(wxShowEvent& event);
+    void onShown(wxShowEvent& event);
     void onSize(wxSizeEvent& event);
     void onVersionCheck(wxCommandEvent& event);
     // Ctrl+A in a text field selects its text, not the modules.
@@ -195,6 +197,8 @@ private:
     void restartAfterLoading(bool wasPlaying, const char* caller);
     void tearDown();
     void centrePatch();
+    // Raises the windows the patch opened before the frame was on screen.
+    void raiseReopenedWindows();
 
     NodletInstance* instance_;
     wxFileHistory fileHistory_{9, wxID_FILE1};
@@ -214,6 +218,7 @@ private:
     std::unique_ptr<wxTimer> flushTimer_;
     wxTimer redrawTimer_;
     StatusTextQueue statusTexts_;
+    ReopenedWindows reopened_;
 
     uint64_t processStartCount_ = 0;
     float lastDiskLoad_ = -1.0f;

@@ -28,7 +28,11 @@ void StackedMessages::schedule(wxWindow* parent)
     timer->StartOnce(50);
 }
 
-void StackedMessages::show(wxWindow* parent)
+namespace {
+
+bool over = false;
+
+void showAll(wxWindow* parent)
 {
     NodletApp* app = NodletApp::current();
     if (!app)
@@ -40,7 +44,20 @@ void StackedMessages::show(wxWindow* parent)
     readConfigIntValue("Application.showTips", showTips);
     if (showTips != 1)
         return;
-    showTip(parent, app->resourcesDir.empty() ? std::string() : app->resourcesDir + "/tips.txt");
+    StackedMessages::showTip(parent, app->resourcesDir.empty() ? std::string() : app->resourcesDir + "/tips.txt");
+}
+
+} // namespace
+
+void StackedMessages::show(wxWindow* parent)
+{
+    showAll(parent);
+    over = true;
+}
+
+bool StackedMessages::shown()
+{
+    return over;
 }
 
 bool StackedMessages::showTip(wxWindow* parent, const std::string& tipsPath)

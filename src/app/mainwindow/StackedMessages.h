@@ -13,6 +13,8 @@ struct StackedMessages {
     // Runs show once per process, 50 ms from now.
     static void schedule(wxWindow* parent);
     static void show(wxWindow* parent);
+    // True once show has returned: the start-up alerts are over.
+    static bool shown();
     // The tip of the day from the tips file: without one, "Application.
     // showTips" becomes 0 and nothing is shown. Answers whether a tip
     // dialog was shown. The dialog runner is the toolkit's by default.

@@ -30,6 +30,14 @@
 //   nodlet_app_driver --wait-window-manager
 //
 // Waits up to 20 s until a window manager has taken over the display.
+//
+//   nodlet_app_driver --in-front <title prefix> <alert title> <screenshot folder> <name> <title>...
+//
+// Waits for the window whose title starts with the prefix and the windows
+// titled exactly <title>, closing alerts titled <alert title> as a user
+// clicks them away, until every <title> window is stacked above the first
+// one and stays so for a second; saves the screen as <folder>/<name>.png.
+// Exit status 0 when that happened within 20 s; else prints the order.
 #include "XDisplay.h"
 
 #include <chrono>
@@ -37,6 +45,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace xdisplay;
 
@@ -132,12 +141,71 @@ int waitWindowManager()
     return found ? 0 : 1;
 }
 
+// The windows above the main window, or an empty text when some are not:
+// then the order seen, bottom to top.
+std::string notInFront(const std::vector<Found>& stack, const std::string& prefix,
+                       const std::vector<std::string>& titles)
+{
+    int mainAt = -1;
+    for (size_t i = 0; i < stack.size(); ++i)
+        if (stack[i].title.rfind(prefix, 0) == 0)
+            mainAt = int(i);
+    bool inFront = mainAt >= 0;
+    for (const std::string& title : titles) {
+        bool above = false;
+        for (size_t i = 0; i < stack.size(); ++i)
+            if (stack[i].title == title && int(i) > mainAt)
+                above = true;
+        inFront = inFront && above;
+    }
+    if (inFront)
+        return {};
+    std::string order;
+    for (const Found& f : stack)
+        order += "\"" + f.title + "\" ";
+    return order.empty() ? std::string("(no window)") : order;
+}
+
+int inFront(const std::string& prefix, const std::string& alertTitle, const std::string& folder,
+            const std::string& name, const std::vector<std::string>& titles)
+{
+    Display* display = openDisplay();
+    if (!display) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int steady = 0;
+    std::string order;
+    while (steady < 10 && std::chrono::steady_clock::now() < end) {
+        const std::vector<Found> stack = viewableWindows(display);
+        bool alert = false;
+        for (const Found& f : stack)
+            if (f.title == alertTitle) {
+                requestClose(display, f.window);
+                alert = true;
+            }
+        order = alert ? std::string("(an alert is up)") : notInFront(stack, prefix, titles);
+        steady = order.empty() ? steady + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const bool saved = savePng(display, DefaultRootWindow(display), folder + "/" + name + ".png");
+    XCloseDisplay(display);
+    if (steady < 10) {
+        std::fprintf(stderr, "not in front of the main window; bottom to top: %s\n", order.c_str());
+        return 1;
+    }
+    return saved ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--wait-window-manager") == 0)
         return waitWindowManager();
+    if (argc >= 7 && std::strcmp(argv[1], "--in-front") == 0)
+        return inFront(argv[2], argv[3], argv[4], argv[5], std::vector<std::string>(argv + 6, argv + argc));
     if (argc == 5 && std::strcmp(argv[1], "--answer-alert") == 0)
         return answerAlert(argv[2], argv[3], argv[4]);
     if (argc == 5 && std::strcmp(argv[1], "--watch-alert") == 0)
