@@ -141,7 +141,7 @@ bool JackStream::callInOrder(F call)
         call();
         return true;
     };
-    const bool returned = calls_->within<bool>(kCloseTimeoutMs, std::move(returnsTrue)).has_value();
+    const bool returned = calls_->within<bool>(kCallTimeoutMs, std::move(returnsTrue)).has_value();
     if (!returned)
         lost_.store(true, std::memory_order_release);
     return returned;

@@ -36,9 +36,9 @@ class CallThread;
 // registering, activating, connecting, closing, serverRate()) runs on a
 // helper thread made with the first open (CallThread: the library may leave
 // the process unable to start threads once its server went away), after the
-// stream's earlier ones, and is waited for at most kCloseTimeoutMs: a server
-// that is going away (or stopped) may never answer. One not answered in time
-// makes the stream lost.
+// stream's earlier ones, and is waited for at most kCallTimeoutMs (a close
+// kCloseTimeoutMs): a server that is going away (or stopped) may never
+// answer. One not answered in time makes the stream lost.
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
@@ -52,6 +52,10 @@ public:
     static constexpr uint32_t kStopWaitMs = 1000;
     // As the audio device's for the audio library's streams.
     static constexpr uint32_t kCloseTimeoutMs = 1000;
+    // Opening, registering, activating and connecting: a server that is only
+    // slow (a busy machine, a synchronous server waiting on its clients) is
+    // given longer than a close before it counts as lost.
+    static constexpr uint32_t kCallTimeoutMs = 4000;
 
     JackStream() = default;
     // A stream still open is closed, waiting for the library as long as it
@@ -103,7 +107,7 @@ private:
     static void portRegistered(uint32_t port, int registered, void* arg);
     bool blockFits(uint32_t blockFrames, std::string& error) const;
     // Runs call (which owns what it uses: it may outlive the stream) on
-    // calls_ and waits for it at most kCloseTimeoutMs. False when it did not return in
+    // calls_ and waits for it at most kCallTimeoutMs. False when it did not return in
     // time: the server does not answer, and the stream counts as lost.
     template <class F>
     bool callInOrder(F call);
