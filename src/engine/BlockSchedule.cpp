@@ -162,8 +162,7 @@ void BlockSchedule::buildHotEntries()
         h.bindingCount = static_cast<uint16_t>(std::min(e.bindingCount, kMost));
         // Counts past the record's range take the entry's path.
         const bool fits = std::max({e.inputCount, e.accumulationCount, e.cableCount, e.bindingCount}) <= kMost;
-        h.plain = fits && e.node == kNoNode && e.pulled == PullReason::None && !e.ahead && !e.driven && !e.members &&
-                  !e.state->readsWhileDisabled;
+        h.plain = fits && (e.kind == EntryKind::Plain || e.kind == EntryKind::Early) && !e.state->readsWhileDisabled;
         h.direct = e.direct;
         h.events = e.events;
         hot_.push_back(h);
@@ -274,16 +273,10 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
 {
     const bool early = plan.early.count(m) > 0;
     Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
-                static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
-                plan.gatheredOnly(m), early,
-                !plan.compilingNode && plan.shared.count(m) && !early ? PullReason::PulledUpstream : PullReason::None,
-                true};
-    // Run ahead at the block start, or at its place under its claim.
-    entry.ahead = NodletRunState::of(*m).runsAhead && !early;
-    if (entry.early)
+                static_cast<uint32_t>(cables_.size()), 0, EntryKind::Plain, NodletRunState::hasEventPins(*m), true,
+                !plan.compilingNode && plan.shared.count(m) && !early ? PullReason::PulledUpstream : PullReason::None};
+    if (early)
         ++firstMain_;
-    if (auto* group = dynamic_cast<GroupAccess*>(m))
-        entry.members = !group->getOutputPinModule();
     std::vector<const InputConnection*>& cables = plan.cables;
     cables.clear();
     for (bool late : {false, true})
@@ -357,9 +350,34 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
             ++entry.inputCount;
         }
     }
+    entry.kind = kindOf(m, plan, entry.pulled);
+    // One its driver runs is left to it while the pull reads its inputs.
+    if (entry.kind == EntryKind::Pulled && plan.gatheredOnly(m))
+        entry.pulled = PullReason::DeviceNotGathered;
     plan.position[m] = self;
     entries_.push_back(entry);
     plan.after.emplace_back();
+}
+
+EntryKind BlockSchedule::kindOf(Nodlet* m, const Plan& plan, PullReason pulled)
+{
+    auto* group = dynamic_cast<GroupAccess*>(m);
+    const bool members = group && !group->getOutputPinModule();
+    const bool gathered = plan.gatheredOnly(m);
+    if (plan.compilingItem)
+        return gathered ? EntryKind::Gathered : members ? EntryKind::Members : EntryKind::Item;
+    if (plan.compilingNode || plan.nodes.count(m))
+        return EntryKind::Node;
+    if (pulled != PullReason::None)
+        return EntryKind::Pulled;
+    const bool early = plan.early.count(m) > 0;
+    if (NodletRunState::of(*m).runsAhead && !early)
+        return EntryKind::Ahead;
+    if (gathered)
+        return EntryKind::Gathered;
+    if (members)
+        return EntryKind::Members;
+    return early ? EntryKind::Early : EntryKind::Plain;
 }
 
 void BlockSchedule::countLendReads(ReadsByOutput& reads) const
@@ -382,7 +400,8 @@ void BlockSchedule::countLendReads(ReadsByOutput& reads) const
         // is never lent. Sums are its own blocks.
         // The same holds for a module its driver runs after the walk.
         // So does a module that runs ahead, at the next block's start.
-        const bool afterWalk = e.driven || e.ahead || dynamic_cast<GroupAccess*>(e.module) != nullptr;
+        const bool afterWalk = e.kind == EntryKind::Gathered || e.kind == EntryKind::Ahead ||
+                               dynamic_cast<GroupAccess*>(e.module) != nullptr;
         for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
             if (in->kind == InputKind::Eager || (afterWalk && in->kind == InputKind::Single))
                 continue;   // counted with the accumulations, or never lent
@@ -422,7 +441,8 @@ void BlockSchedule::planLending()
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.firstBinding = static_cast<uint32_t>(bindings_.size());
-        if (e.pulled != PullReason::None || e.driven || e.early || e.ahead || !NodletRunState::writesWholeBlocks(*e.module))
+        if (i < firstMain_ || (e.kind != EntryKind::Plain && e.kind != EntryKind::Members) ||
+            !NodletRunState::writesWholeBlocks(*e.module))
             continue;
         for (size_t b = 0; b < busy.size();) {
             if (busy[b].until < i) {
@@ -681,34 +701,68 @@ template <bool Small, class Hot, class Lanes>
 
 bool BlockSchedule::runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const
 {
-    if (e.node != kNoNode) {
+    switch (e.kind) {
+    case EntryKind::Plain:
+    case EntryKind::Early:
+        runPlain(e, stamp, n, lend, lent);
+        break;
+    case EntryKind::Node:
         runNode(e.node, stamp);
-    } else if (e.pulled != PullReason::None) {
-        // Its driver pulls one it runs (PullReason::DeviceNotGathered).
-        if (!e.driven)
-            e.state->runPulled(stamp);
-    } else if (e.ahead) {
+        break;
+    case EntryKind::Gathered:
+        return runGathered(e, stamp, n);
+    case EntryKind::Ahead:
         runUnlessAhead(e, stamp);
-    } else if (NodletRunState::walkedFrom(*e.module)) {
-        if (e.direct)
-            pointInputs(*e.module, e.inputs, e.inputCount);
-        else
-            gather(e, stamp, n);
-        if (e.events)
-            e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
-        if (e.driven) {
-            // Its driver runs it after the walk, on these inputs.
-            e.state->gatheredStamp = stamp;
-            return false;
-        }
-        const bool plain = e.state->processesPlainly();
-        if (plain && e.bindingCount && lend)
-            lendOutputs(*e.module, e.bindings, e.bindingCount, lent);
-        e.state->runScheduled(stamp, plain);
-        if (e.members)
+        break;
+    case EntryKind::Members:
+        if (runPlain(e, stamp, n, lend, lent))
             runMembers(e, stamp);
+        break;
+    case EntryKind::Pulled:
+        runPulled(e, stamp);
+        break;
+    case EntryKind::Item:  // only in itemEntries_
+        break;
     }
     return true;
+}
+
+inline void BlockSchedule::gatherAtPlace(const Entry& e, uint64_t stamp, uint32_t n) const
+{
+    if (e.direct)
+        pointInputs(*e.module, e.inputs, e.inputCount);
+    else
+        gather(e, stamp, n);
+    if (e.events)
+        e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
+}
+
+bool BlockSchedule::runPlain(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const
+{
+    if (!NodletRunState::walkedFrom(*e.module))
+        return false;
+    gatherAtPlace(e, stamp, n);
+    const bool plain = e.state->processesPlainly();
+    if (plain && e.bindingCount && lend)
+        lendOutputs(*e.module, e.bindings, e.bindingCount, lent);
+    e.state->runScheduled(stamp, plain);
+    return true;
+}
+
+bool BlockSchedule::runGathered(const Entry& e, uint64_t stamp, uint32_t n) const
+{
+    if (!NodletRunState::walkedFrom(*e.module))
+        return true;
+    gatherAtPlace(e, stamp, n);
+    // Its driver or tick runs it after the walk, on these inputs.
+    e.state->gatheredStamp = stamp;
+    return false;
+}
+
+void BlockSchedule::runPulled(const Entry& e, uint64_t stamp)
+{
+    if (e.pulled != PullReason::DeviceNotGathered)
+        e.state->runPulled(stamp);
 }
 
 template <bool Early, bool Small>
@@ -792,7 +846,8 @@ inline void BlockSchedule::addAfter(const Accumulation* first, uint32_t count, u
 void BlockSchedule::gatheredForBlock(uint64_t stamp) const
 {
     for (const Entry& e : entries_) {
-        if (e.driven && NodletRunState::ticksAfterBlock(*e.module))
+        const bool gathered = e.kind == EntryKind::Gathered || e.pulled == PullReason::DeviceNotGathered;
+        if (gathered && NodletRunState::ticksAfterBlock(*e.module))
             e.state->gatheredStamp = stamp;
         auto* group = dynamic_cast<GroupAccess*>(e.module);
         if (!group)
