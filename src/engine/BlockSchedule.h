@@ -249,7 +249,9 @@ private:
         // Facts about its inputs:
         bool events;           // event pins emptied, cables read and merged
         bool direct;           // every sample input one cable from a module walked here
-        PullReason pulled;     // why the pull evaluation gathers them (None: the walk does)
+        // Why the pull evaluation gathers them (None: the walk does); a
+        // Node's walk entry keeps PulledUpstream, its own entry has them.
+        PullReason pulled;
         // The entry's slices of the lists, set once they are complete.
         const Input* inputs = nullptr;
         const Accumulation* accumulations = nullptr;

@@ -38,18 +38,22 @@ enum class EntryKind : uint8_t {
     Node,
     // A worker item's own entry, compiled as a walked module's, run on the
     // thread the barrier hands the item to (runItem): its sources first,
-    // then the items and nodes it reads (run there when not yet claimed,
-    // waited for while busy elsewhere; a cable back from one at or after it
+    // then the items and nodes it reads (run there when not yet claimed, as
+    // the barrier hands items out in no order, and waited for while busy
+    // elsewhere; a cable back from one at or after it
     // in the walk's order, on a cycle, reads the block before, which stays
     // put because that producer waits for this one through the cycle).
     Item,
     // Run after the walk by its driver (a device, Nodlet::Declared::pulledByDriver;
     // a group's output pin module in its members' walk) or by its tick
     // after the block (an end ticked after it: monitors, parameter and
-    // clock-ticked modules): its inputs are gathered here and it is marked
-    // gathered for the stamp, so the driver or tick runs it on them and
-    // pulls nothing. A sum with a cable from one is taken at its reader's
-    // entry (its block before). A worker item of this kind (a monitor or a
+    // clock-ticked modules): its inputs are gathered here (sums and event
+    // merges included) and it is marked gathered for the stamp
+    // (NodletRunState::inputsGathered), so the driver or tick runs it on
+    // them and pulls nothing. Such an end that a module of the walk reads
+    // is walked as any other, and its tick finds the block done. A sum with
+    // a cable from one is taken at its reader's entry (its block before), as
+    // this entry runs nothing after it. A worker item of this kind (a monitor or a
     // device given a worker) is gathered for by its item: a tick's part is
     // done there, a device's left claimable without the stamp
     // (gatheredStamp), run once by its driver after the block and read as
@@ -58,6 +62,8 @@ enum class EntryKind : uint8_t {
     // May run its block ahead of the walk at the block start
     // (markRunsAhead): run at its place under its claim unless done for the
     // stamp (run ahead) or busy, then read as it stands (runUnlessAhead).
+    // Upstream of worker items it is Early or a Node, and both find it
+    // done alike.
     Ahead,
     // A group without an output pin, whose process() cannot reach its
     // members: run, then its members' walk (runMembers); a worker item of
