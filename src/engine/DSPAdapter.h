@@ -63,6 +63,7 @@ public:
     bool isResampling() const { return resampling_; }
     double getRateFactor() const { return factor_; }
     DSPInfo* getInnerSettings() const { return inner_.get(); }
+    const DSPInfo* getRunSettings() const override { return inner_.get(); }
     int32_t getResamplerQuality() const { return quality_; }
     uint64_t getInnerStamp() const { return innerStamp_; }
     // True while new outer settings make the factor impossible: the group

@@ -1,12 +1,11 @@
 #include "engine/GroupWalks.h"
 
 #include "engine/BlockRunner.h"
-#include "engine/DSPAdapter.h"
-#include "engine/NodletInstance.h"
 #include "engine/NodletRunState.h"
 #include "model/context/Clock.h"
 #include "model/context/DSPInfo.h"
 #include "model/context/GroupAccess.h"
+#include "model/context/NodletContext.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/WrapperNodlet.h"
 
@@ -72,14 +71,15 @@ void publishNestedWalks(Nodlet& module)
     auto* wrapper = dynamic_cast<WrapperNodlet*>(&module);
     if (!wrapper)
         return;
-    auto* adapter = dynamic_cast<DSPAdapter*>(wrapper);
-    if (adapter && adapter->getGroup() && adapter->getInnerSettings() && adapter->getInnerSettings()->clock) {
-        auto* instance = dynamic_cast<NodletInstance*>(adapter->getContext());
-        markInnerTicks(*adapter->getGroup(), *adapter->getInnerSettings()->clock,
-                       instance ? instance->getClock() : nullptr);
-    }
     std::vector<Nodlet*> groups;
     wrapper->getRunGroups(groups);
+    const DSPInfo* inner = wrapper->getRunSettings();
+    if (inner && inner->clock) {
+        NodletContext* context = wrapper->getContext();
+        for (Nodlet* group : groups)
+            if (auto* access = dynamic_cast<GroupAccess*>(group))
+                markInnerTicks(*access, *inner->clock, context ? context->getClock() : nullptr);
+    }
     for (Nodlet* group : groups)
         publishNestedWalks(*group);
 }

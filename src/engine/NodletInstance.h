@@ -124,7 +124,7 @@ public:
     CommandProcessor* getCommandProcessor() const { return commands_; }
     GuiIdleList* getGuiIdleList() const { return guiIdleList_.get(); }
     NonGuiIdleList* getNonGuiIdleList() const { return nonGuiIdleList_.get(); }
-    Clock* getClock() const { return clock_.get(); }
+    Clock* getClock() const override { return clock_.get(); }
     FFTSync* getFFTSync() const { return fftSync_.get(); }
     FFTReal* getFFT() const { return fft_.get(); }
 

@@ -3,6 +3,7 @@
 
 namespace tarvik {
 
+class Clock;
 class ClockListener;
 class DSPInfo;
 class FFTSyncListener;
@@ -35,6 +36,9 @@ public:
     virtual SyncSourceManager* getSyncSourceManager() = 0;
     // The current DSP settings.
     virtual DSPInfo* getDSPInfo() = 0;
+    // The block clock of the instance (its post-clock list ticks after each
+    // block); null when the context has none.
+    virtual Clock* getClock() const { return nullptr; }
 
     // Posts an event from any thread: kinds 0 and 1 only raise flags; on
     // the GUI thread most kinds run at once, from other threads the record

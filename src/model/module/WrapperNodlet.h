@@ -36,6 +36,10 @@ public:
     // adapter's voices), whose walks the engine compiles with the patch's.
     // Base: the wrapped module when it is a group. GUI thread.
     virtual void getRunGroups(std::vector<Nodlet*>& out) const;
+    // The settings those groups run at when they are the wrapper's own (a
+    // DSP adapter's inner settings, with the inner clock); null when they
+    // run at the patch's. GUI thread.
+    virtual const DSPInfo* getRunSettings() const { return nullptr; }
 
     static bool isKept(int id);
     static bool isKeptNoFades(int id);
