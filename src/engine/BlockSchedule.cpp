@@ -46,13 +46,6 @@ constexpr ptrdiff_t kPrefetchAhead = 2;
 constexpr ptrdiff_t kPrefetchSmallAhead = 4;
 constexpr ptrdiff_t kPrefetchLanes = 2;
 
-// A lent output's block while lending is planned: none (a sum), a block of
-// the pool, or kSinkLendBlock plus a sink. Outputs nobody reads write into
-// sink blocks after the pool: the k-th unread output of a module takes sink
-// k, so a module's outputs stay apart from each other within its run.
-constexpr uint32_t kNoLendBlock = UINT32_MAX;
-constexpr uint32_t kSinkLendBlock = 0x80000000u;
-
 // Where a module type's own fields start, from the module's address: past
 // the declared module's base when it has one (its tables are not read per
 // block), else past the module base.
@@ -162,8 +155,7 @@ void BlockSchedule::buildHotEntries()
         h.bindingCount = static_cast<uint16_t>(std::min(e.bindingCount, kMost));
         // Counts past the record's range take the entry's path.
         const bool fits = std::max({e.inputCount, e.accumulationCount, e.cableCount, e.bindingCount}) <= kMost;
-        h.plain = fits && e.node == kNoNode && e.pulled == PullReason::None && !e.ahead && !e.driven && !e.members &&
-                  !e.state->readsWhileDisabled;
+        h.plain = fits && (e.kind == EntryKind::Plain || e.kind == EntryKind::Early) && !e.state->readsWhileDisabled;
         h.direct = e.direct;
         h.events = e.events;
         hot_.push_back(h);
@@ -274,16 +266,10 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
 {
     const bool early = plan.early.count(m) > 0;
     Entry entry{m, &NodletRunState::of(*m), static_cast<uint32_t>(inputs_.size()), 0, 0, 0, 0, 0,
-                static_cast<uint32_t>(cables_.size()), 0, NodletRunState::hasEventPins(*m),
-                plan.gatheredOnly(m), early,
-                !plan.compilingNode && plan.shared.count(m) && !early ? PullReason::PulledUpstream : PullReason::None,
-                true};
-    // Run ahead at the block start, or at its place under its claim.
-    entry.ahead = NodletRunState::of(*m).runsAhead && !early;
-    if (entry.early)
+                static_cast<uint32_t>(cables_.size()), 0, EntryKind::Plain, NodletRunState::hasEventPins(*m), true,
+                !plan.compilingNode && plan.shared.count(m) && !early ? PullReason::PulledUpstream : PullReason::None};
+    if (early)
         ++firstMain_;
-    if (auto* group = dynamic_cast<GroupAccess*>(m))
-        entry.members = !group->getOutputPinModule();
     std::vector<const InputConnection*>& cables = plan.cables;
     cables.clear();
     for (bool late : {false, true})
@@ -357,140 +343,34 @@ void BlockSchedule::addEntry(Nodlet* m, Plan& plan)
             ++entry.inputCount;
         }
     }
+    entry.kind = kindOf(m, plan, entry.pulled);
+    // One its driver runs is left to it while the pull reads its inputs.
+    if (entry.kind == EntryKind::Pulled && plan.gatheredOnly(m))
+        entry.pulled = PullReason::DeviceNotGathered;
     plan.position[m] = self;
     entries_.push_back(entry);
     plan.after.emplace_back();
 }
 
-void BlockSchedule::countLendReads(ReadsByOutput& reads) const
+EntryKind BlockSchedule::kindOf(Nodlet* m, const Plan& plan, PullReason pulled)
 {
-    std::unordered_map<Nodlet*, uint32_t> position;
-    for (uint32_t i = 0; i < entries_.size(); ++i)
-        position[entries_[i].module] = i;
-    auto readAt = [&](Nodlet* producer, uint32_t output, uint32_t at) {
-        OutputReads& r = reads[{producer, output}];
-        ++r.cables;
-        auto p = position.find(producer);
-        if (p == position.end() || p->second >= at)
-            r.early = true;
-        r.last = std::max(r.last, at);
-    };
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
-        const Entry& e = entries_[i];
-        // A group's children may read its inputs after the walk (a device
-        // inside it, pulled by its driver): a block a group reads in place
-        // is never lent. Sums are its own blocks.
-        // The same holds for a module its driver runs after the walk.
-        // So does a module that runs ahead, at the next block's start.
-        const bool afterWalk = e.driven || e.ahead || dynamic_cast<GroupAccess*>(e.module) != nullptr;
-        for (const Input* in = inputs_.data() + e.firstInput, *end = in + e.inputCount; in != end; ++in) {
-            if (in->kind == InputKind::Eager || (afterWalk && in->kind == InputKind::Single))
-                continue;   // counted with the accumulations, or never lent
-            for (uint32_t k = 0; k < in->sourceCount; ++k) {
-                const Source& src = sources_[in->firstSource + k];
-                readAt(src.producer, src.output, i);
-            }
-        }
-        for (uint32_t k = 0; k < e.accumulationCount; ++k) {
-            const Accumulation& a = accumulations_[e.firstAccumulation + k];
-            OutputReads& r = reads[{a.producer, a.output}];
-            ++r.cables;
-            r.last = std::max(r.last, i);
-            r.onlySum = a.first ? &a : nullptr;
-        }
-    }
-}
-
-void BlockSchedule::planLending()
-{
-    // Lending costs a few stores per output and block; below 32 samples that
-    // costs more than the cache misses of one block per output it saves.
-    if (!dspInfo_ || dspInfo_->bufferSize < kLendFromBlock)
-        return;
-    ReadsByOutput reads;
-    countLendReads(reads);
-
-    // Blocks by lifetime: a block is free again for producers after the
-    // entry that reads it last.
-    struct Busy {
-        uint32_t until;
-        uint32_t block;
-    };
-    std::vector<Busy> busy;
-    std::vector<uint32_t> idle;
-    std::vector<uint32_t> poolIndex;  // by binding; kNoLendBlock: a sum
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
-        e.firstBinding = static_cast<uint32_t>(bindings_.size());
-        if (e.pulled != PullReason::None || e.driven || e.early || e.ahead || !NodletRunState::writesWholeBlocks(*e.module))
-            continue;
-        for (size_t b = 0; b < busy.size();) {
-            if (busy[b].until < i) {
-                idle.push_back(busy[b].block);
-                busy[b] = busy.back();
-                busy.pop_back();
-            } else {
-                ++b;
-            }
-        }
-        uint32_t unread = 0;
-        for (const PinInfo& pin : e.module->getConnectors(Nodlet::Outputs)) {
-            if (pin.type != SignalSample)
-                continue;
-            const uint32_t output = static_cast<uint32_t>(pin.indexInType);
-            const auto r = reads.find({e.module, output});
-            const OutputReads none;
-            const OutputReads& seen = r == reads.end() ? none : r->second;
-            if (pin.connections == 0 && seen.cables == 0) {
-                sinkBlocks_ = std::max(sinkBlocks_, unread + 1);
-                poolIndex.resize(bindings_.size(), kNoLendBlock);
-                poolIndex.push_back(kSinkLendBlock | unread++);
-                bindings_.push_back({nullptr, nullptr, output, 0});
-                continue;
-            }
-            // A reader this walk does not know of (outside the list, or
-            // through the pull evaluation) keeps the module's own buffer.
-            if (seen.early || seen.cables != static_cast<uint32_t>(pin.connections))
-                continue;
-            if (seen.cables == 1 && seen.onlySum) {
-                bindings_.push_back({nullptr, seen.onlySum->listener, output, seen.onlySum->input});
-                continue;
-            }
-            uint32_t block;
-            if (!idle.empty()) {
-                block = idle.back();
-                idle.pop_back();
-            } else {
-                block = poolBlocks_++;
-            }
-            busy.push_back({std::max(seen.last, i), block});
-            poolIndex.resize(bindings_.size(), kNoLendBlock);
-            poolIndex.push_back(block);
-            bindings_.push_back({nullptr, nullptr, output, 0});
-        }
-        e.bindingCount = static_cast<uint32_t>(bindings_.size()) - e.firstBinding;
-    }
-    placePool(poolIndex);
-    lent_.assign(bindings_.size(), Lent{nullptr, nullptr});
-}
-
-void BlockSchedule::placePool(const std::vector<uint32_t>& poolIndex)
-{
-    if (poolBlocks_ + sinkBlocks_ == 0)
-        return;
-    // Whole cache lines per block, the first one aligned.
-    constexpr uint32_t kLine = 64 / sizeof(Sample);
-    poolBlockSize_ = (dspInfo_->bufferSize + kLine - 1) / kLine * kLine;
-    poolMemory_.assign(size_t(poolBlocks_ + sinkBlocks_) * poolBlockSize_ + kLine, Sample(0));
-    const uintptr_t at = reinterpret_cast<uintptr_t>(poolMemory_.data());
-    pool_ = poolMemory_.data() + (((64 - at % 64) % 64) / sizeof(Sample));
-    for (size_t k = 0; k < poolIndex.size(); ++k) {
-        if (poolIndex[k] == kNoLendBlock)
-            continue;
-        const uint32_t index = poolIndex[k];
-        const uint32_t block = index & kSinkLendBlock ? poolBlocks_ + (index & ~kSinkLendBlock) : index;
-        bindings_[k].block = pool_ + size_t(block) * poolBlockSize_;
-    }
+    auto* group = dynamic_cast<GroupAccess*>(m);
+    const bool members = group && !group->getOutputPinModule();
+    const bool gathered = plan.gatheredOnly(m);
+    if (plan.compilingItem)
+        return gathered ? EntryKind::Gathered : members ? EntryKind::Members : EntryKind::Item;
+    if (plan.compilingNode || plan.nodes.count(m))
+        return EntryKind::Node;
+    if (pulled != PullReason::None)
+        return EntryKind::Pulled;
+    const bool early = plan.early.count(m) > 0;
+    if (NodletRunState::of(*m).runsAhead && !early)
+        return EntryKind::Ahead;
+    if (gathered)
+        return EntryKind::Gathered;
+    if (members)
+        return EntryKind::Members;
+    return early ? EntryKind::Early : EntryKind::Plain;
 }
 
 // Puts every lent output back when the walk ends, an exception included, so
@@ -681,34 +561,68 @@ template <bool Small, class Hot, class Lanes>
 
 bool BlockSchedule::runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const
 {
-    if (e.node != kNoNode) {
+    switch (e.kind) {
+    case EntryKind::Plain:
+    case EntryKind::Early:
+        runPlain(e, stamp, n, lend, lent);
+        break;
+    case EntryKind::Node:
         runNode(e.node, stamp);
-    } else if (e.pulled != PullReason::None) {
-        // Its driver pulls one it runs (PullReason::DeviceNotGathered).
-        if (!e.driven)
-            e.state->runPulled(stamp);
-    } else if (e.ahead) {
+        break;
+    case EntryKind::Gathered:
+        return runGathered(e, stamp, n);
+    case EntryKind::Ahead:
         runUnlessAhead(e, stamp);
-    } else if (NodletRunState::walkedFrom(*e.module)) {
-        if (e.direct)
-            pointInputs(*e.module, e.inputs, e.inputCount);
-        else
-            gather(e, stamp, n);
-        if (e.events)
-            e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
-        if (e.driven) {
-            // Its driver runs it after the walk, on these inputs.
-            e.state->gatheredStamp = stamp;
-            return false;
-        }
-        const bool plain = e.state->processesPlainly();
-        if (plain && e.bindingCount && lend)
-            lendOutputs(*e.module, e.bindings, e.bindingCount, lent);
-        e.state->runScheduled(stamp, plain);
-        if (e.members)
+        break;
+    case EntryKind::Members:
+        if (runPlain(e, stamp, n, lend, lent))
             runMembers(e, stamp);
+        break;
+    case EntryKind::Pulled:
+        runPulled(e, stamp);
+        break;
+    case EntryKind::Item:  // only in itemEntries_
+        break;
     }
     return true;
+}
+
+inline void BlockSchedule::gatherAtPlace(const Entry& e, uint64_t stamp, uint32_t n) const
+{
+    if (e.direct)
+        pointInputs(*e.module, e.inputs, e.inputCount);
+    else
+        gather(e, stamp, n);
+    if (e.events)
+        e.state->gatherScheduledCables(eventCables_.data() + e.firstCable, e.cableCount, stamp);
+}
+
+bool BlockSchedule::runPlain(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const
+{
+    if (!NodletRunState::walkedFrom(*e.module))
+        return false;
+    gatherAtPlace(e, stamp, n);
+    const bool plain = e.state->processesPlainly();
+    if (plain && e.bindingCount && lend)
+        lendOutputs(*e.module, e.bindings, e.bindingCount, lent);
+    e.state->runScheduled(stamp, plain);
+    return true;
+}
+
+bool BlockSchedule::runGathered(const Entry& e, uint64_t stamp, uint32_t n) const
+{
+    if (!NodletRunState::walkedFrom(*e.module))
+        return true;
+    gatherAtPlace(e, stamp, n);
+    // Its driver or tick runs it after the walk, on these inputs.
+    e.state->gatheredStamp = stamp;
+    return false;
+}
+
+void BlockSchedule::runPulled(const Entry& e, uint64_t stamp)
+{
+    if (e.pulled != PullReason::DeviceNotGathered)
+        e.state->runPulled(stamp);
 }
 
 template <bool Early, bool Small>
@@ -792,7 +706,8 @@ inline void BlockSchedule::addAfter(const Accumulation* first, uint32_t count, u
 void BlockSchedule::gatheredForBlock(uint64_t stamp) const
 {
     for (const Entry& e : entries_) {
-        if (e.driven && NodletRunState::ticksAfterBlock(*e.module))
+        const bool gathered = e.kind == EntryKind::Gathered || e.pulled == PullReason::DeviceNotGathered;
+        if (gathered && NodletRunState::ticksAfterBlock(*e.module))
             e.state->gatheredStamp = stamp;
         auto* group = dynamic_cast<GroupAccess*>(e.module);
         if (!group)

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/EntryKind.h"
 #include "engine/PullReason.h"
 #include "model/module/Sample.h"
 
@@ -6,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,15 +23,16 @@ struct ScheduledEventCable;
 class SyncSource;
 
 // A compiled block schedule: the modules of a patch in the order the pull
-// evaluation would run them, with their sample inputs resolved to the
-// producers' buffers (one cable: the producer's buffer pointer; several:
-// the input's own sum buffer, copied from the first cable and added from the
-// others in the pull evaluation's order) and their MIDI, spectral and
-// discrete cables read as the pull evaluation reads them (events appended in
-// the same cable order and sorted stably by offset; only modules with event
-// pins have them emptied). Walking it gives the same samples, events, fades
-// and cycle delays as pulling the patch's ends: a cable back to a module not
-// yet run in the block reads that module's previous block.
+// evaluation would run them, each an entry of one kind (EntryKind.h: how
+// the walk runs it), with their sample inputs resolved to the producers'
+// buffers (one cable: the producer's buffer pointer; several: the input's
+// own sum buffer, copied from the first cable and added from the others in
+// the pull evaluation's order) and their MIDI, spectral and discrete cables
+// read as the pull evaluation reads them (events appended in the same cable
+// order and sorted stably by offset; only modules with event pins have them
+// emptied). Walking it gives the same samples, events, fades and cycle
+// delays as pulling the patch's ends: a cable back to a module not yet run
+// in the block reads that module's previous block.
 //
 // The outputs of modules that write whole blocks (Nodlet::Declared::writesWholeBlocks)
 // and that only later entries of the walk read are pointed, for the
@@ -41,101 +44,28 @@ class SyncSource;
 // hands the output its block again. The walk puts the module's own
 // pointers back before it returns (an exception included).
 //
-// Modules their block driver runs itself (devices, Nodlet::Declared::pulledByDriver)
-// are not run by the walk: it gathers their inputs (sums and event merges
-// included) at their place in the walk and marks them gathered for the
-// stamp, so the driver's evaluation afterwards runs them on those inputs
-// without pulling anything (NodletRunState::inputsGathered); a sum with a
-// cable from one is taken at its reader's entry (its block before), as that
-// entry runs nothing after it. The same holds
-// for the patch's ends that gather their inputs in their tick after the
-// block (NodletRunState::ticksAfterBlock: monitors, parameter and
-// clock-ticked modules): the walk runs what they read and gathers for
-// them, and their tick takes the inputs as they stand. One read by a
-// module of the walk is run by the walk, and its tick finds the block done.
-// A group's walk does the same for such ends among its members, and a group
-// holding one at any depth is run by the walk of its parent, read or not (a
-// group without an output pin has its own walk run right after its entry).
-//
-// Worker-owned modules (DSP worker groups) are not walked: they are the
-// schedule's worker items, which BlockRunner hands to its helper threads
-// before the walk (in a group's walk, those among the group's members;
-// past kMaxWorkerItems, the driver runs the rest itself through their
-// entries); a sample cable from one reads its block only once it is done
-// for the stamp, silence otherwise. The modules upstream of worker
-// items are walked before the items start (each under its claim: a worker
-// late from an earlier block may still pull it; the walk stops at one busy
-// so, and the first item or node that reads what it left runs that part,
-// catchUpEarly, going on past one still busy after the deadline: what reads
-// that one, there and in the item or node, hears silence for it, as for a
-// late item); those among them that
-// read a worker item, and their readers (one ticked after the block that
-// others read among them: its tick finds it done), are nodes: compiled as items are
-// and run by the first thread that needs them (an item or node reading
-// them, or the walk at their place) under their claim, waited for while
-// busy elsewhere (BlockScheduleNodes.cpp). A node or item reads a cable
-// back (from a node or item at or after it in the walk's order, on a
-// cycle through it) and a module its driver runs as they stand, as the
-// walk reads them: the block before. Each item has an entry of its own, compiled as a walked
-// module's (sums in the pull's cable order, event merges), which the
-// thread the barrier hands the item to runs (runItem): the items it reads
-// are done first, run there when not yet claimed (the barrier hands items
-// out in no order) or waited for while busy elsewhere, except over a cable
-// back from an item on a cycle of items (at or after the reader in the
-// walk's order), read as it stands: the block before (its samples, or the
-// events it holds), which stays put because that producer waits for its
-// reader through the cycle. Everything
-// else runs without claims, stamp checks or allocation (event inputs keep
-// the room they grew to).
-//
-// A module that may run its block ahead of the walk at the block start
-// (markRunsAhead) is run at its place under its claim: done for the stamp
-// (run ahead) or busy, it is read as it stands. Upstream of worker items it
-// is walked before them or is a node, and both find it done alike.
-//
-// A registered sync source inside a worker item (the item itself or a
-// member of its group, not below a nested worker-owned module) whose
-// listeners are all members of that item too, and none of them a source,
-// runs its block routine as the item's first work instead of in the
-// driver's source pass: nothing outside the item reads what it makes in
-// the block, and the items' sources run on the helpers side by side. The
-// driver's pass leaves such a source to its item only while its listener
-// list is the one the schedule was built on (takeSource); a source that
-// gained a listener since runs in the pass again until the next build.
-// Sources of one item run in their registration order. A group source
-// (which passes an outer record on) always stays in the pass. An item still
-// busy on a worker late from the block before skips the block (its
-// outputs read as silence) together with its sources.
-//
+// Worker-owned modules (DSP worker groups) are the schedule's worker items,
+// which BlockRunner hands to its helper threads between the walk's Early
+// entries and the rest (past kMaxWorkerItems, the driver runs the rest
+// itself); a sample cable from one reads its block only once it is done for
+// the stamp, silence otherwise. Nodes and items read a cable back (from a
+// node or item at or after them in the walk's order) and a module its
+// driver runs as they stand, as the walk reads them: the block before.
 // A disabled producer, in the list or not, is read as it stands by every
 // entry (its first output, no events), as the pull reads it: nothing runs
 // it, so it is never waited for. The order and drivenPart take a module's
-// own flag, so a group with a disabled member is walked.
+// own flag, so a group with a disabled member is walked. A group's walk
+// runs its members alike, and a group holding, at any depth, a member run
+// after the walk is run by the walk of its parent, read or not.
 //
-// Reads that still fall back to pulling (the entry runs through the pull
-// evaluation, which gathers its inputs under claims and stamp checks), each
-// a PullReason (pullReason tells a module's):
-// - ProducerOffList: a module with a cable from an enabled producer outside
-//   the list (only a list built by hand: drivenPart keeps every enabled
-//   producer), which the walk has no entry for;
-// - PulledUpstream: upstream of a worker item, every module that reads such
-//   a one; only its claim keeps it to one run per stamp, and while one is
-//   left nodes and items pull a module its driver runs too
-//   (Plan::pullsUpstream);
-// - ItemReadsPulled: a worker item that reads a module of those kinds: its
-//   whole gathering stays with the pull (kPulledItem);
-// - DeviceNotGathered: a module its driver runs whose entry is of the first
-//   two kinds (or that no schedule holds yet): the walk does not gather for
-//   it, and its driver's evaluation pulls;
-// - WorkerPasses: a worker-owned module no walk hands out
-//   (needsWorkerPasses), which the worker pool's passes run.
-//
-// A worker item that is an end ticked after the block (a monitor given a
-// worker) is gathered for by its entry, as the walk gathers for such an
-// end, and its tick's part is done there, so the tick runs nothing. One its
-// driver runs (a device given a worker) is gathered for alike and left
-// claimable without the stamp (gatheredStamp), so its driver runs it once,
-// after the block, on those inputs; its readers read it as it stands.
+// What still falls back to the pull is one PullReason each (pullReason
+// tells a module's): ProducerOffList (a cable from an enabled producer off
+// a list built by hand: drivenPart keeps every enabled producer),
+// PulledUpstream (upstream of worker items, a module that reads such a
+// one; while one is left, nodes and items pull a module its driver runs
+// too: Plan::pullsUpstream), ItemReadsPulled (kPulledItem), DeviceNotGathered
+// (a module its driver runs whose entry is Pulled, or that no schedule
+// holds yet) and WorkerPasses (needsWorkerPasses).
 //
 // Threads: build on the GUI thread (under the graph lock while processing
 // runs); run on the one driving thread. A schedule is never changed once
@@ -226,6 +156,9 @@ public:
     // where it gathers them, or the module is none of the schedule's).
     // GUI thread, for tests and diagnostics.
     PullReason pullReason(const Nodlet& module) const;
+    // The kind of the module's entry: its walk entry's, else its item's
+    // (Pulled for kPulledItem); none without either. GUI thread, for tests.
+    std::optional<EntryKind> entryKind(const Nodlet& module) const;
 
     // The modules in run order (worker items included, where they fall).
     const std::vector<Nodlet*>& order() const { return order_; }
@@ -312,19 +245,18 @@ private:
         uint32_t bindingCount;
         uint32_t firstCable;   // into cables_: MIDI, spectral and discrete
         uint32_t cableCount;
+        EntryKind kind;        // how the walk runs it
+        // Facts about its inputs:
         bool events;           // event pins emptied, cables read and merged
-        bool driven;           // inputs gathered here, run by its driver
-        bool early;            // read by worker items: walked before them, claimed
-        PullReason pulled;     // why its inputs are gathered by the pull evaluation (None: the walk's)
         bool direct;           // every sample input one cable from a module walked here
-        bool members = false;  // a group without an output pin: its members' walk runs after it
-        bool ahead = false;    // may run ahead at the block start (markRunsAhead): run under its claim
+        // Why the pull evaluation gathers them (None: the walk does); a
+        // Node's walk entry keeps PulledUpstream, its own entry has them.
+        PullReason pulled;
         // The entry's slices of the lists, set once they are complete.
         const Input* inputs = nullptr;
         const Accumulation* accumulations = nullptr;
         const Binding* bindings = nullptr;
-        // A module upstream of worker items that reads one: its node (into
-        // nodeEntries_), run by the first thread that needs it.
+        // A Node: its own entry (into nodeEntries_).
         uint32_t node = kNoNode;
     };
     static constexpr uint32_t kNoNode = UINT32_MAX;
@@ -332,10 +264,9 @@ private:
     // its run state, its inputs, event cables, lent outputs and the sums
     // after it, and where its lines lie, to ask for them ahead without
     // loading through the module (an address gone stale since the build is
-    // only asked for, never read). A plain one (no node, pull, run ahead,
-    // driver or members' walk, and counts that fit) runs from this record
-    // alone, but for its gathered sums (gather reads the entry); the others
-    // run through their entry.
+    // only asked for, never read). A Plain or Early one whose counts fit
+    // runs from this record alone, but for its gathered sums (gather reads
+    // the entry); the others run through their entry, by its kind.
     struct alignas(64) HotEntry {
         Nodlet* module;
         NodletRunState* state;
@@ -390,6 +321,8 @@ private:
     // (BlockScheduleSources.cpp).
     void itemSourcesPass();
     void addEntry(Nodlet* m, Plan& plan);
+    // The entry's kind, the first that fits (EntryKind.h).
+    static EntryKind kindOf(Nodlet* m, const Plan& plan, PullReason pulled);
     // Lending: chooses the outputs lent and their pool blocks by lifetime.
     void planLending();
     // Every read of each output in this walk: how many cables, the last
@@ -435,10 +368,20 @@ private:
     // whatever code comes before it in the program.
     template <bool Early, bool Small>
     [[gnu::aligned(64)]] void runEntries(uint32_t from, uint32_t to, uint64_t stamp) const;
-    // An entry off the plain path (a node, pulled, run ahead, with event
-    // cables, run by its driver or followed by its members' walk): false
+    // An entry off the hot record's path, run by its kind's function: false
     // when the sums after it are left out (its driver runs it later).
     bool runOther(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const;
+    // Plain, Early and Members through the entry: gathered and run at its
+    // place; false when not walked (disabled).
+    bool runPlain(const Entry& e, uint64_t stamp, uint32_t n, bool lend, Lent*& lent) const;
+    // Gathered: its inputs gathered and marked for the stamp, not run;
+    // false once gathered (the sums after it are left out).
+    bool runGathered(const Entry& e, uint64_t stamp, uint32_t n) const;
+    // Pulled: the pull evaluation runs it, unless its driver does
+    // (PullReason::DeviceNotGathered).
+    static void runPulled(const Entry& e, uint64_t stamp);
+    // The inputs and event cables of an entry walked at its place.
+    void gatherAtPlace(const Entry& e, uint64_t stamp, uint32_t n) const;
     // The sums added up after an entry's module.
     template <bool Small>
     void addAfter(const Accumulation* first, uint32_t count, uint32_t n) const;

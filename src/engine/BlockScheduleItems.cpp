@@ -30,7 +30,9 @@ void BlockSchedule::itemEntriesPass(Plan& plan)
             dspInfo_ = m->getDSPInfo();
         // Built as a walked entry would be, then kept apart: the walk never
         // runs it, and no sum is added up after it.
+        plan.compilingItem = true;
         addEntry(m, plan);
+        plan.compilingItem = false;
         Entry entry = entries_.back();
         entries_.pop_back();
         plan.after.pop_back();
@@ -68,9 +70,8 @@ void BlockSchedule::lateCablesPass(const Plan& plan)
             if (plan.checkedWhenLate(cables_[k]->producer, e.module))
                 lateCables_[k].workerOwned = true;
     };
-    for (const Entry& e : entries_)
-        if (e.early)
-            mark(e);
+    for (uint32_t i = 0; i < firstMain_; ++i)
+        mark(entries_[i]);
     for (const ItemEntry& item : itemEntries_)
         mark(item.entry);
     for (const ItemEntry& node : nodeEntries_)
@@ -105,15 +106,16 @@ void BlockSchedule::runItemEntry(const WorkerItem& run, uint64_t stamp) const
     if (run.sourceCount)
         runItemSources(&run, stamp);
     runReads(item, stamp);
-    runCompiled(item.entry, stamp, late, item.entry.driven);
-    if (item.entry.driven && NodletRunState::pulledByDriver(state.module)) {
+    const bool gathered = item.entry.kind == EntryKind::Gathered;
+    runCompiled(item.entry, stamp, late, gathered);
+    if (gathered && NodletRunState::pulledByDriver(state.module)) {
         // Its driver runs it after the block on these inputs; the claim is
         // released without the stamp (written before the release, so the
         // driver's claim sees it).
         state.gatheredStamp = stamp;
         return;
     }
-    if (item.entry.driven)
+    if (gathered)
         state.closeGathering(stamp);
     claimed.finish(stamp);
 }
@@ -211,12 +213,23 @@ PullReason BlockSchedule::pullReason(const Nodlet& module) const
             return run.entry == kPulledItem ? PullReason::ItemReadsPulled : PullReason::None;
     for (const Entry& e : entries_)
         if (e.module == &module)
-            return e.driven && e.pulled != PullReason::None ? PullReason::DeviceNotGathered : e.pulled;
+            return e.pulled;
     // Left by every walk (walkedItem), it runs in the pool's passes.
     if (state.workerOwned && NodletRunState::scheduledEnabled(module) &&
         !state.walkedItem.load(std::memory_order_acquire))
         return PullReason::WorkerPasses;
     return PullReason::None;
+}
+
+std::optional<EntryKind> BlockSchedule::entryKind(const Nodlet& module) const
+{
+    for (const Entry& e : entries_)
+        if (e.module == &module)
+            return e.kind;
+    for (const WorkerItem& run : workerRuns_)
+        if (&run.state->module == &module)
+            return run.entry == kPulledItem ? EntryKind::Pulled : itemEntries_[run.entry].entry.kind;
+    return std::nullopt;
 }
 
 bool BlockSchedule::needsWorkerPasses() const

@@ -191,7 +191,7 @@ void BlockSchedule::runCompiled(const Entry& e, uint64_t stamp, bool late, bool 
         return;
     state.runScheduled(stamp, state.processesPlainly());
     // A group without an output pin on a worker: its members' walk, there.
-    if (e.members)
+    if (e.kind == EntryKind::Members)
         runMembers(e, stamp);
 }
 

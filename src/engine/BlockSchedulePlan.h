@@ -25,6 +25,7 @@ struct BlockSchedule::Plan {
     std::unordered_set<Nodlet*> nodes;     // the rest of what items read, compiled
     std::unordered_map<Nodlet*, uint32_t> nodeAt;  // into nodeEntries_
     bool compilingNode = false;            // addEntry builds a node's entry
+    bool compilingItem = false;            // addEntry builds a worker item's entry
     // Sums pass: each walked module's entry, and the cables of eager sums
     // to add up after it.
     std::unordered_map<Nodlet*, uint32_t> position;

@@ -12,7 +12,20 @@
 #include <cstdint>
 #include <unordered_map>
 
-// The sync sources a block schedule leaves to its worker items.
+// The sync sources a block schedule leaves to its worker items. A
+// registered sync source inside a worker item (the item itself or a member
+// of its group, not below a nested worker-owned module) whose listeners are
+// all members of that item too, and none of them a source, runs its block
+// routine as the item's first work instead of in the driver's source pass:
+// nothing outside the item reads what it makes in the block, and the items'
+// sources run on the helpers side by side. The driver's pass leaves such a
+// source to its item only while its listener list is the one the schedule
+// was built on (takeSource); a source that gained a listener since runs in
+// the pass again until the next build. Sources of one item run in their
+// registration order. A group source (which passes an outer record on)
+// always stays in the pass. An item still busy on a worker late from the
+// block before skips the block (its outputs read as silence) together with
+// its sources.
 namespace tarvik {
 
 namespace {
