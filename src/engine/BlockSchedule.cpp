@@ -652,8 +652,12 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
         EarlyClaim claim(Early ? h.state : nullptr);
         if (!h.plain) {
             const Entry& e = entries_[at - first];
-            if (runOther(e, stamp, n, lend, lent))
-                addAfter<Small>(e.accumulations, e.accumulationCount, n);
+            if (runOther(e, stamp, n, lend, lent)) {
+                if constexpr (Small)
+                    addSmallAfter(e.accumulations, e.accumulationCount, n);
+                else
+                    addAfter<false>(e.accumulations, e.accumulationCount, n);
+            }
             continue;
         }
         Nodlet& m = *h.module;
@@ -675,6 +679,11 @@ void BlockSchedule::runEntries(uint32_t from, uint32_t to, uint64_t stamp) const
         if (h.accumulationCount)
             addAfter<Small>(h.accumulations, h.accumulationCount, n);
     }
+}
+
+void BlockSchedule::addSmallAfter(const Accumulation* first, uint32_t count, uint32_t n) const
+{
+    addAfter<true>(first, count, n);
 }
 
 template <bool Small>

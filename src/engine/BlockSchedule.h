@@ -382,9 +382,12 @@ private:
     static void runPulled(const Entry& e, uint64_t stamp);
     // The inputs and event cables of an entry walked at its place.
     void gatherAtPlace(const Entry& e, uint64_t stamp, uint32_t n) const;
-    // The sums added up after an entry's module.
+    // The sums added up after an entry's module; in small blocks, after
+    // one off the hot record's path, out of line (addSmallAfter): inlined
+    // there too, the small-block loops grow and run the walk 1 % slower.
     template <bool Small>
     void addAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
+    [[gnu::noinline]] void addSmallAfter(const Accumulation* first, uint32_t count, uint32_t n) const;
     static constexpr uint32_t kSmallBlock = 16;
     bool smallBlocks() const;
 
