@@ -602,7 +602,8 @@ void NodletRunState::readSampleCable(const CableRead& r)
     if (!own)
         return;
     module.samplePorts().in(r.i) = own;
-    const uint32_t blockSize = module.dspInfo ? module.dspInfo->bufferSize : 0;
+    const DSPInfo* dsp = module.getDSPInfo();
+    const uint32_t blockSize = dsp ? dsp->bufferSize : 0;
     if (!r.pin.written) {
         // A cable that hands out nothing counts as silence.
         if (samples)
@@ -611,7 +612,7 @@ void NodletRunState::readSampleCable(const CableRead& r)
             std::memset(own, 0, sizeof(Sample) * blockSize);
         r.pin.written = 1;
     } else if (samples) {
-        addInto(own, samples, blockSize, module.dspInfo && module.dspInfo->useVectors);
+        addInto(own, samples, blockSize, dsp && dsp->useVectors);
     }
 }
 
@@ -658,8 +659,9 @@ void NodletRunState::readSpectralCable(const CableRead& r)
         r.kind == ReadKind::Waiting ? r.producer.waitFrequencyOutput(r.out, r.stamp, scratch.data())
                                     : r.producer.getFrequencyOutput(r.out, r.stamp, scratch.data());
     }
-    const uint32_t bins = module.dspInfo ? module.dspInfo->fftBins : 0;
-    const bool vectors = module.dspInfo && module.dspInfo->useVectors;
+    const DSPInfo* dsp = module.getDSPInfo();
+    const uint32_t bins = dsp ? dsp->fftBins : 0;
+    const bool vectors = dsp && dsp->useVectors;
     std::vector<float*>& ptrs = ports.in(r.i);
     const std::vector<float*>& own = ports.own(r.i);
     const size_t frames = std::min(ptrs.size(), scratch.size());
