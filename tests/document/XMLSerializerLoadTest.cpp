@@ -433,6 +433,28 @@ TEST_F(LoadTest, VariantsOpenEachOthersFiles)
     EXPECT_EQ(inputs[1].name, "d");
 }
 
+// A plug-in of the widest side its host allows, with the latency pin after
+// its outputs, saved while it played and opened where it is missing: the
+// module standing in for it keeps that pin and its cable.
+TEST_F(LoadTest, AMissingModuleKeepsTheLatencyPinOfTheWidestPlugin)
+{
+    const std::string text = patch(
+        "<Nodlet id=\"UID_900050\" type=\"com.tarvik.Gone\" displayName=\"Wide\">"
+        "<ChannelConfig numSampleIn=\"2\" numSampleOut=\"1025\"/></Nodlet>\n"
+        "<Nodlet id=\"UID_900051\" type=\"com.tarvik.Gone\" displayName=\"Reader\">"
+        "<ChannelConfig numSampleIn=\"1\" numSampleOut=\"0\"/></Nodlet>\n"
+        "<Link producerId=\"UID_900050\" producerChannel=\"1024\" listenerId=\"UID_900051\" "
+        "listenerChannel=\"0\"/>\n");
+    auto root = load(text);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(child(*root, "Wide")->getNumOutputs(SignalSample), 1025u);
+    ASSERT_EQ(root->getLinks().size(), 1u);
+    EXPECT_EQ(root->getLinks().front().producerOutput, 1024);
+    const std::string saved = patchText(root.get());
+    EXPECT_NE(saved.find("numSampleOut=\"1025\""), std::string::npos);
+    EXPECT_NE(saved.find("producerChannel=\"1024\""), std::string::npos);
+}
+
 TEST_F(LoadTest, CountsFromTheFileAreClamped)
 {
     FakeAdapters adapters;

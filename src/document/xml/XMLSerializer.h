@@ -156,8 +156,10 @@ public:
     bool buildSelection(const std::string& text, NodletGroup* target, NodletContext* context,
                         std::vector<Nodlet*>* windows, bool internal, Nodlet** builtModule, bool firstOnly);
 
-    // Largest counts a file may ask for.
-    static constexpr uint32_t kMaxPinsPerType = 1024;
+    // Largest counts a file may ask for: the widest side a plug-in may have
+    // and the latency pin a plug-in host adds after its outputs, so the
+    // module of a plug-in that did not load keeps every cable.
+    static constexpr uint32_t kMaxPinsPerType = 1024 + 1;
     static constexpr uint32_t kMaxVoices = 128;
     // The most modules (groups and adapters included, at every depth) a
     // patch or group file may hold; a file with more is refused before

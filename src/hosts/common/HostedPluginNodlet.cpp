@@ -1,6 +1,8 @@
 #include "hosts/common/HostedPluginNodlet.h"
 
+#include "document/xml/XMLSerializer.h"
 #include "hosts/common/CallGuard.h"
+#include "hosts/common/PluginLimits.h"
 #include "model/context/DSPInfo.h"
 #include "platform/folders/Folders.h"
 
@@ -14,6 +16,10 @@
 #include <vector>
 
 namespace tarvik {
+
+// A patch keeps the pins of a plug-in that did not load: its widest side and
+// the latency pin after its outputs.
+static_assert(XMLSerializer::kMaxPinsPerType >= kMaxPluginChannels + 1);
 
 namespace {
 
