@@ -300,7 +300,13 @@ TEST_F(DrivenDevice, DeletingTheDeviceNeverOverlapsABlock)
             std::this_thread::yield();
         }
     });
-    for (int k = 0; k < 60; ++k) {
+    // Each round waits for the audio thread to have driven two more blocks
+    // (however slow the machine), so every idle call and change of the audio
+    // settings meets blocks under way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool driven = true;
+    for (int k = 0; k < 60 && driven; ++k) {
+        const int before = blocks.load();
         RWDEFIdle();
         if (k % 10 == 5) {
             ReWireAudioInfo info;
@@ -308,12 +314,14 @@ TEST_F(DrivenDevice, DeletingTheDeviceNeverOverlapsABlock)
             info.maxBlockFrames = 256 + uint32_t(k);
             RWDEFSetAudioInfo(&info);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (blocks.load() < before + 2 && (driven = std::chrono::steady_clock::now() < deadline))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     RWDEFCloseDevice();
     stop = true;
     audio.join();
-    EXPECT_GT(blocks.load(), 60);
+    EXPECT_TRUE(driven) << "the audio thread stopped driving after " << blocks.load() << " blocks";
+    EXPECT_GE(blocks.load(), 120);
 }
 
 } // namespace
