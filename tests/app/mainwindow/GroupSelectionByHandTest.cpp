@@ -116,13 +116,16 @@ protected:
     {
         Popup popup;
         bool shown = false;
+        wxMenu* chosenMenu = nullptr;
         wxTimer reader;
         int ticks = 0;
+        int shownAt = 0;
         reader.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             ++ticks;
             const bool up = canvas->paintState().contextMenuShown;
             if (!shown && up) {
                 shown = true;
+                shownAt = ticks;
                 for (wxMenu* menu : {canvas->getCanvasMenu(), canvas->getModuleMenu()})
                     if (menu && menu->GetInvokingWindow() == canvas)
                         popup.menu = menu;
@@ -130,16 +133,14 @@ protected:
                     for (int id : ids)
                         if (wxMenuItem* item = popup.menu->FindItem(id))
                             popup.enabled[id] = item->IsEnabled();
-                    // The item's command, as the menu sends it when chosen.
                     wxMenuItem* chosen = choose != 0 ? popup.menu->FindItem(choose) : nullptr;
-                    if (chosen && chosen->IsEnabled()) {
-                        wxCommandEvent command(wxEVT_MENU, choose);
-                        command.SetEventObject(popup.menu);
-                        canvas->GetEventHandler()->AddPendingEvent(command);
-                    }
+                    chosenMenu = chosen && chosen->IsEnabled() ? popup.menu : nullptr;
                 }
             }
-            if (shown && up && ticks % 3 == 0)
+            // Escape again only for a menu still up long after the first: on a
+            // loaded machine the menu takes its time to close, and a second
+            // key would reach the dialog the chosen command opens.
+            if (shown && up && (ticks - shownAt) % 20 == 0)
                 wxUIActionSimulator().Char(WXK_ESCAPE);
             if ((shown && !up) || ticks > 100)
                 reader.Stop();
@@ -153,6 +154,14 @@ protected:
         sim.MouseUp(wxMOUSE_BTN_RIGHT);
         waitUntil([&] { return !reader.IsRunning(); }, 12000);
         pump(100);
+        // The item's command, as the menu sends it when chosen, once the menu
+        // and the keys that closed it are gone.
+        if (chosenMenu) {
+            wxCommandEvent command(wxEVT_MENU, choose);
+            command.SetEventObject(chosenMenu);
+            canvas->GetEventHandler()->ProcessEvent(command);
+            pump(100);
+        }
         return popup;
     }
 
