@@ -231,7 +231,10 @@ TEST_F(PresetDialogsTest, OrganizeReordersAndFlipsOnlyOnOkAndDeleteRemovesChosen
         EXPECT_EQ(dialog.list->GetItemText(0, 1), "X");
         EXPECT_EQ(names(module), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
         wxCommandEvent ok(wxEVT_MENU, wxID_OK);
-        runModal(dialog, [&] { dialog.onOk(ok); });
+        runModal(dialog, [&] {
+            screenshot(&dialog, "presets-dialog");
+            dialog.onOk(ok);
+        });
     }
     EXPECT_EQ(names(module), (std::vector<std::string>{"A", "C", "D", "B", "E"}));
     EXPECT_TRUE(module.getPresets()[0]->isReadOnly());
@@ -244,7 +247,10 @@ TEST_F(PresetDialogsTest, OrganizeReordersAndFlipsOnlyOnOkAndDeleteRemovesChosen
         dialog.onDelete(remove);
         EXPECT_EQ(dialog.list->GetItemCount(), 3);
         wxCommandEvent ok(wxEVT_MENU, wxID_OK);
-        runModal(dialog, [&] { dialog.onOk(ok); });
+        runModal(dialog, [&] {
+            screenshot(&dialog, "delete-presets-dialog");
+            dialog.onOk(ok);
+        });
     }
     EXPECT_EQ(names(module), (std::vector<std::string>{"A", "D", "E"}));
 }
