@@ -28,6 +28,7 @@ TEST_F(PolyphonyConfigDialogTest, ForAGroupShowsTheDefaultsAndReturnAccepts)
         EXPECT_FALSE(dialog.retriggerBox->GetValue());
         EXPECT_FALSE(dialog.unpolyphonizeButton->IsEnabled());
         // The row labels are the program's, in the font of its other dialogs.
+        const wxString smallFont = GuiFonts::smallSystemFont().GetNativeFontInfoUserDesc();
         for (const char* text : {PolyphonyDialogRules::kVoicesLabel, PolyphonyDialogRules::kProtectionLabel,
                                  PolyphonyDialogRules::kPriorityLabel, PolyphonyDialogRules::kRetriggerLabel}) {
             wxWindow* label = nullptr;
@@ -39,7 +40,7 @@ TEST_F(PolyphonyConfigDialogTest, ForAGroupShowsTheDefaultsAndReturnAccepts)
                 continue;
             }
             EXPECT_NE(dynamic_cast<::StaticText*>(label), nullptr) << text;
-            EXPECT_EQ(label->GetFont(), GuiFonts::smallSystemFont()) << text;
+            EXPECT_EQ(label->GetFont().GetNativeFontInfoUserDesc(), smallFont) << text;
         }
         screenshot(&dialog, "polyphony-dialog-group");
         // A click on the disabled button does nothing.

@@ -167,7 +167,8 @@ TEST_F(ViewsTest, TransportWindowOpensAndResponds)
     EXPECT_TRUE(panel->button(SyncTransportGUI::Home)->IsEnabled());
     EXPECT_FALSE(panel->button(SyncTransportGUI::Stop)->IsEnabled());
     EXPECT_NE(dynamic_cast<CheckBox*>(static_cast<wxWindow*>(panel->loop())), nullptr);
-    EXPECT_EQ(panel->loop()->GetFont(), GuiFonts::smallSystemFont());
+    const wxString smallFont = GuiFonts::smallSystemFont().GetNativeFontInfoUserDesc();
+    EXPECT_EQ(panel->loop()->GetFont().GetNativeFontInfoUserDesc(), smallFont);
 
     // The position slider is the program's: one wheel notch steps 5 of its
     // 1000 and locates the stopped transport there at once.
@@ -269,9 +270,11 @@ TEST_F(ViewsTest, EnvelopeEditorOpensOneCurveWindow)
     EXPECT_EQ(panel->parameterBox()->GetLabel(), "Force back to zero on retrigger");
     EXPECT_FALSE(panel->parameterBox()->GetValue());
     // Both boxes are the program's check boxes, in its small font.
-    for (wxCheckBox* box : {static_cast<wxCheckBox*>(panel->slideBox()), static_cast<wxCheckBox*>(panel->parameterBox())}) {
-        EXPECT_NE(dynamic_cast<CheckBox*>(box), nullptr) << box->GetLabel();
-        EXPECT_EQ(box->GetFont(), GuiFonts::smallSystemFont()) << box->GetLabel();
+    const wxCheckBox* boxes[] = {panel->slideBox(), panel->parameterBox()};
+    for (const wxCheckBox* box : boxes) {
+        EXPECT_NE(dynamic_cast<const CheckBox*>(box), nullptr) << box->GetLabel();
+        EXPECT_EQ(box->GetFont().GetNativeFontInfoUserDesc(), GuiFonts::smallSystemFont().GetNativeFontInfoUserDesc())
+            << box->GetLabel();
     }
     pump(100);
     EXPECT_FALSE(screenshot(frame, "envelope-panel").empty());
