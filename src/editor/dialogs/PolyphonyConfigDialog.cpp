@@ -5,13 +5,13 @@
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
+#include "widgets/controls/text/StaticText.h"
 
 #include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
-#include <wx/stattext.h>
 
 namespace tarvik {
 
@@ -74,7 +74,7 @@ void PolyphonyConfigDialog::build(const EditPolyphonyCommand::Settings& current,
 
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     auto label = [&](const char* text) {
-        grid->Add(new wxStaticText(panel, wxID_ANY, _(text)), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+        grid->Add(new ::StaticText(panel, wxID_ANY, _(text)), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
     };
     label(Rules::kVoicesLabel);
     grid->Add(voicesCtrl, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL);

@@ -5,6 +5,7 @@
 #include "util/threads/SeqLockValue.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -93,6 +94,12 @@ public:
     int32_t getNumerator() const { return numeratorOf(signature_.load(std::memory_order_acquire)); }
     int32_t getDenominator() const { return denominatorOf(signature_.load(std::memory_order_acquire)); }
     bool isRunning() const { return running_; }
+    // A seek or a jump that a running block has not taken yet. Any thread.
+    bool movePending() const
+    {
+        const double seek = seekTarget_.load(std::memory_order_acquire);
+        return (seek != -1.0 && !std::isnan(seek)) || jumpDelta_.load(std::memory_order_acquire) != 0.0;
+    }
     // The window re-reads its In and Out boxes when set, then clears it.
     bool takeInOutChanged() { return inOutChanged_.exchange(false); }
 

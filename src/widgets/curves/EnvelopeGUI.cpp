@@ -4,12 +4,12 @@
 #include "modules/audio/envelopes/Envelope.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/controls/CheckBox.h"
 #include "widgets/curves/CurveView.h"
 #include "widgets/curves/CurveViewFrame.h"
 #include "widgets/curves/TLLayerGraph.h"
 #include "widgets/windows/PanelControlIds.h"
 
-#include <wx/checkbox.h>
 #include <wx/sizer.h>
 
 
@@ -23,10 +23,10 @@ EnvelopeGUI::EnvelopeGUI(Envelope& envelope, wxWindow* parent, GUIContainer* mod
     applySkinBackground(this);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new PButton(this, idBase + 1, _("Edit Envelope")), 0, wxLEFT | wxTOP | wxALIGN_CENTER_VERTICAL, 5);
-    slide = new wxCheckBox(this, idBase + 2, _("Slide Mode"));
+    slide = new CheckBox(this, idBase + 2, _("Slide Mode"));
     row->Add(slide, 0, wxTOP | wxLEFT | wxALIGN_CENTER_VERTICAL, 5);
     Parameter* p = module.getParameter(shownParameter);
-    shown = new wxCheckBox(this, idBase + 3, p ? wxString::FromUTF8(p->getName()) : wxString());
+    shown = new CheckBox(this, idBase + 3, p ? wxString::FromUTF8(p->getName()) : wxString());
     bool on = false;
     if (p)
         p->getValue(on);

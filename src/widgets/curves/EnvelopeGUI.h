@@ -4,7 +4,7 @@
 
 #include <wx/weakref.h>
 
-class wxCheckBox;
+class CheckBox;
 
 namespace tarvik {
 
@@ -28,8 +28,8 @@ public:
 
     void openCurveWindow();
     CurveViewFrame* curveWindow() { return frame; }
-    wxCheckBox* slideBox() { return slide; }
-    wxCheckBox* parameterBox() { return shown; }
+    CheckBox* slideBox() { return slide; }
+    CheckBox* parameterBox() { return shown; }
     int buttonId() const { return idBase + 1; }
 
 private:
@@ -41,8 +41,8 @@ private:
     int shownParameter;
     // Cleared by the toolkit should the frame go first (with its parent).
     wxWeakRef<CurveViewFrame> frame;
-    wxCheckBox* slide = nullptr;
-    wxCheckBox* shown = nullptr;
+    CheckBox* slide = nullptr;
+    CheckBox* shown = nullptr;
 };
 
 } // namespace tarvik

@@ -31,12 +31,12 @@ double boundOf(const Parameter& p, int which)
 } // namespace
 
 ParameterModulatorGUI::ParameterModulatorGUI(ParameterModulator& module, wxWindow* parent, GUIContainer* window)
-    : ContainedPanel(parent), module_(module), firstId_(takeControlIds(window, 2) + 1)
+    : ContainedPanel(parent), module_(module), firstId_(takeControlIds(window, 2))
 {
     dressAsPanel();
     const Parameter* p = module_.getParameter(ParameterModulator::Modulation);
     auto* grid = new wxFlexGridSizer(0, 2, 5, 5);
-    const char* labels[2] = {"Min", "Max"};
+    const wxString labels[2] = {_("Min"), _("Max")};
     for (int which = 0; which < 2; ++which) {
         const int last = which == 1 ? wxBOTTOM : 0;
         shown_[which] = p ? boundOf(*p, which) : 0.0;

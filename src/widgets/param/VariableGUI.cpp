@@ -37,7 +37,7 @@ wxString valueText(const Parameter* p)
 
 VariableGUI::VariableGUI(Nodlet& module, wxWindow* parent, GUIContainer* window)
     : ContainedPanel(parent), module_(module), parameter_(module.getParameter(0)),
-      firstId_(takeControlIds(window, 4) + 1)
+      firstId_(takeControlIds(window, 4))
 {
     dressAsPanel();
     const double lo = parameter_ ? parameter_->getUserMin() : 0.0;
@@ -50,9 +50,9 @@ VariableGUI::VariableGUI(Nodlet& module, wxWindow* parent, GUIContainer* window)
     range->AddGrowableCol(3);
     minBox_ = new TextBox(this, firstId_, numberText(lo), wxDefaultSize, wxTE_PROCESS_ENTER);
     maxBox_ = new TextBox(this, firstId_ + 1, numberText(hi), wxDefaultSize, wxTE_PROCESS_ENTER);
-    range->Add(new StaticText(this, wxID_ANY, "Min"), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    range->Add(new StaticText(this, wxID_ANY, _("Min")), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     range->Add(minBox_, 1, wxEXPAND | wxALL, 5);
-    range->Add(new StaticText(this, wxID_ANY, "Max"), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    range->Add(new StaticText(this, wxID_ANY, _("Max")), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
     range->Add(maxBox_, 1, wxEXPAND | wxALL, 5);
 
     auto* value = new wxFlexGridSizer(0, 3, 5, 5);

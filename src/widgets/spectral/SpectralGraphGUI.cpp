@@ -75,6 +75,7 @@ SpectralGraphGUI::SpectralGraphGUI(SpectralUsingGraph& module, wxWindow* parent,
         files->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(file->getName())), 1,
                    wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
         fileChoice_ = new Choice(this, firstId_ + 3);
+        fileChoice_->listener = this;
         for (const std::string& choice : file->getChoices())
             fileChoice_->Append(wxString::FromUTF8(choice));
         const int selected = fileChoice_->FindString(wxString::FromUTF8(file->getStringValue()));
@@ -109,6 +110,11 @@ SpectralGraphGUI::~SpectralGraphGUI()
 {
     if (MediaPool* pool = poolUser_ ? MediaPool::existing() : nullptr)
         pool->removeUser(MediaPool::PVOC, this);
+}
+
+Parameter* SpectralGraphGUI::getControlParameter(int controlId)
+{
+    return fileChoice_ && controlId == fileChoice_->GetId() ? module_.getParameter(kFileParameter) : nullptr;
 }
 
 void SpectralGraphGUI::onToolButton(wxCommandEvent& event)

@@ -1,6 +1,7 @@
 #pragma once
 #include "document/media/MediaPoolUser.h"
 #include "widgets/ContainedPanel.h"
+#include "widgets/controls/ControlListener.h"
 
 #include <set>
 #include <string>
@@ -26,9 +27,10 @@ void applyGraphTool(SpectralUsingGraph& module, GraphToolAction action, bool dec
 // The window panel of a spectral graph source and of the bin delay: the
 // curve on a GraphCanvas (pen, readout, spectrum drops), the three tool
 // buttons on the module window's tool bar and, for a module with a "PVOC
-// File" parameter (id 608192), the file choice and "Select file(s)".
+// File" parameter (id 608192), the file choice and "Select file(s)"; the
+// choice's parameter menu acts on that parameter.
 // GUI thread only.
-class SpectralGraphGUI : public ContainedPanel, public MediaPoolUser {
+class SpectralGraphGUI : public ContainedPanel, public MediaPoolUser, public ControlListener {
 public:
     static constexpr int kFileParameter = 608192;
 
@@ -38,6 +40,8 @@ public:
     void parametersChanged(const std::set<int>& ids) override;
     void fileAdded(const std::string& path, const std::string& name, int32_t kind) override;
     void fileRemoved(const std::string& path, const std::string& name, int32_t kind) override;
+    // The "PVOC File" parameter for the file choice, null for any other id.
+    Parameter* getControlParameter(int controlId) override;
 
     GraphCanvas* canvas() const { return canvas_; }
     GraphDropTarget* dropTarget() const { return dropTarget_; }

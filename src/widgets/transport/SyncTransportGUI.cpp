@@ -6,16 +6,16 @@
 #include "util/StringTools.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/TransportImages.h"
+#include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Choice.h"
+#include "widgets/controls/Slider.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/windows/PanelControlIds.h"
 
 #include <wx/bmpbuttn.h>
-#include <wx/checkbox.h>
 #include <wx/dcmemory.h>
 #include <wx/sizer.h>
-#include <wx/slider.h>
 #include <wx/wfstream.h>
 
 #include <algorithm>
@@ -63,7 +63,7 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     points->Add(outPPQText);
     const Parameter* loopMode = module.getParameter(SyncTransport::ParamLoopMode);
     points->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(loopMode->getName())), 0, wxALIGN_CENTER_VERTICAL);
-    loopCheck = new wxCheckBox(this, idBase + LoopId, "");
+    loopCheck = new CheckBox(this, idBase + LoopId, "");
     bool loop = false;
     module.getParameter(SyncTransport::ParamLoopMode)->getValue(loop);
     loopCheck->SetValue(loop);
@@ -75,7 +75,9 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     positionLabel->SetFont(wxFont(wxFontInfo(12)));
     lastPositionText = module.getCurrent().text;
     transportBox->Add(positionLabel, 0, wxALIGN_CENTER_HORIZONTAL);
-    positionSlider = new wxSlider(this, idBase + SliderId, 0, 0, 1000, wxDefaultPosition, wxSize(240, -1));
+    positionSlider = new Slider(this, idBase + SliderId, 0);
+    positionSlider->SetRange(0, 1000);
+    positionSlider->SetMinSize(wxSize(240, -1));
     transportBox->Add(positionSlider, 0, wxEXPAND);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     const char* images[] = {"VCRPlay.gif", "VCRPause.gif", "VCRStop.gif", "VCRBegin.gif",
@@ -124,7 +126,11 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     settingSlider = true;
     positionSlider->SetValue(0);
     settingSlider = false;
-    setRunningButtons(false);
+    // Pause starts enabled; Play and Stop switch it from then on.
+    for (Button b : {Home, Play})
+        buttons[b]->Enable();
+    positionSlider->Enable();
+    buttons[Stop]->Disable();
     refreshTexts();
 
     Bind(wxEVT_BUTTON, &SyncTransportGUI::onCommand, this);
@@ -338,7 +344,8 @@ void SyncTransportGUI::OnIdle(double elapsedMs)
         return;
     idleMs = 0;
     refreshTexts();
-    if (dragging)
+    // A move the next block takes would put the slider back for a tick.
+    if (dragging || (module.isRunning() && module.movePending()))
         return;
     double in = module.getIn().getPPQ();
     double out = module.getOut().getPPQ();

@@ -6,12 +6,12 @@
 #include <array>
 #include <string>
 
+class CheckBox;
 class Choice;
+class Slider;
 class StaticText;
 class TextBox;
 class wxBitmapButton;
-class wxCheckBox;
-class wxSlider;
 
 namespace tarvik {
 
@@ -36,7 +36,7 @@ public:
     void refreshTexts();
 
     wxBitmapButton* button(Button b) { return buttons[b]; }
-    wxSlider* slider() { return positionSlider; }
+    Slider* slider() { return positionSlider; }
     StaticText* position() { return positionLabel; }
     TextBox* inBox() { return inText; }
     TextBox* inQuarterNotesBox() { return inPPQText; }
@@ -45,7 +45,7 @@ public:
     TextBox* tempoBox() { return bpmText; }
     Choice* numerator() { return numeratorChoice; }
     Choice* denominator() { return denominatorChoice; }
-    wxCheckBox* loop() { return loopCheck; }
+    CheckBox* loop() { return loopCheck; }
     const std::string& lastStatus() const { return status; }
 
 private:
@@ -60,13 +60,13 @@ private:
     SyncTransport& module;
     GUIContainer* window;
     std::array<wxBitmapButton*, ButtonCount> buttons{};
-    wxSlider* positionSlider = nullptr;
+    Slider* positionSlider = nullptr;
     StaticText* positionLabel = nullptr;
     TextBox* inText = nullptr;
     TextBox* inPPQText = nullptr;
     TextBox* outText = nullptr;
     TextBox* outPPQText = nullptr;
-    wxCheckBox* loopCheck = nullptr;
+    CheckBox* loopCheck = nullptr;
     TextBox* bpmText = nullptr;
     Choice* numeratorChoice = nullptr;
     Choice* denominatorChoice = nullptr;

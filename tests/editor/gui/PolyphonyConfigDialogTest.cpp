@@ -1,6 +1,9 @@
 #include "editor/dialogs/PolyphonyConfigDialog.h"
+#include "modules/adapters/PolyphonyDialogRules.h"
+#include "widgets/GuiFonts.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/controls/CheckBox.h"
+#include "widgets/controls/text/StaticText.h"
 #include "widgets/harness/GuiTest.h"
 
 #include <wx/choice.h>
@@ -24,6 +27,21 @@ TEST_F(PolyphonyConfigDialogTest, ForAGroupShowsTheDefaultsAndReturnAccepts)
         EXPECT_FALSE(dialog.retriggerBox->IsEnabled());
         EXPECT_FALSE(dialog.retriggerBox->GetValue());
         EXPECT_FALSE(dialog.unpolyphonizeButton->IsEnabled());
+        // The row labels are the program's, in the font of its other dialogs.
+        const wxString smallFont = GuiFonts::smallSystemFont().GetNativeFontInfoUserDesc();
+        for (const char* text : {PolyphonyDialogRules::kVoicesLabel, PolyphonyDialogRules::kProtectionLabel,
+                                 PolyphonyDialogRules::kPriorityLabel, PolyphonyDialogRules::kRetriggerLabel}) {
+            wxWindow* label = nullptr;
+            for (wxWindow* child : dialog.voicesCtrl->GetParent()->GetChildren())
+                if (child->GetLabel() == text)
+                    label = child;
+            if (!label) {
+                ADD_FAILURE() << "no label " << text;
+                continue;
+            }
+            EXPECT_NE(dynamic_cast<::StaticText*>(label), nullptr) << text;
+            EXPECT_EQ(label->GetFont().GetNativeFontInfoUserDesc(), smallFont) << text;
+        }
         screenshot(&dialog, "polyphony-dialog-group");
         // A click on the disabled button does nothing.
         click(dialog.unpolyphonizeButton);

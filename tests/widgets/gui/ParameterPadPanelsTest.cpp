@@ -1,10 +1,15 @@
 #include "support/ModuleBench.h"
 #include "support/ScratchFolder.h"
+#include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/CheckBox.h"
+#include "widgets/controls/Slider.h"
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/dialogs/SelectedDoubleEntryDialog.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/notes/MIDINoteOnToValueListGUI.h"
+#include "widgets/param/ParameterModulatorGUI.h"
+#include "widgets/param/VariableGUI.h"
 #include "widgets/param/maps/MapGUI.h"
 #include "widgets/param/pads/VariablesMultiCanvas.h"
 #include "widgets/param/pads/VariablesMultiGUI.h"
@@ -13,6 +18,8 @@
 #include "widgets/windows/ModuleWindow.h"
 
 #include "model/parameters/Parameter.h"
+#include "modules/param/ParameterModulator.h"
+#include "modules/param/Variable.h"
 #include "modules/param/keys/KeyStroke.h"
 #include "modules/param/lists/MIDINoteOnToValueList.h"
 #include "modules/param/maps/MapFiles.h"
@@ -21,6 +28,8 @@
 #include "modules/param/pads/XY.h"
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 using namespace tarvik;
 using tarvik::test::GuiTest;
@@ -211,6 +220,54 @@ TEST_F(ParameterPadPanelsTest, KeyStrokeWindowTakesTheKeys)
     EXPECT_EQ(bench.output(KeyStroke::KeyNumber)[0], 66);
     EXPECT_EQ(bench.output(KeyStroke::KeyUp)[0], 1.0) << "pressed and released before the block";
     EXPECT_FALSE(screenshot(window, "key-stroke-panel").empty());
+}
+
+// Each panel numbers its controls from the window's first panel id (221) on
+// and leaves the window's counter at its last.
+TEST_F(ParameterPadPanelsTest, PanelsTakeTheirControlIdsFromTheFirstFreeId)
+{
+    using Controls = std::vector<wxWindow*>;
+    struct Case {
+        const char* name;
+        std::function<Nodlet&(ModuleBench&)> load;
+        std::function<Controls(wxWindow& panel, ModuleWindow& window)> controls;
+    };
+    const Case cases[] = {
+        {"XY", [](ModuleBench& b) -> Nodlet& { return b.load(new XY); },
+         [](wxWindow& panel, ModuleWindow&) { return Controls{dynamic_cast<XYGUI&>(panel).originBox()}; }},
+        {"ParameterModulator", [](ModuleBench& b) -> Nodlet& { return b.load(new ParameterModulator); },
+         [](wxWindow& panel, ModuleWindow&) {
+             auto& p = dynamic_cast<ParameterModulatorGUI&>(panel);
+             return Controls{p.minBox(), p.maxBox()};
+         }},
+        {"Variable", [](ModuleBench& b) -> Nodlet& { return b.load(new Variable); },
+         [](wxWindow& panel, ModuleWindow&) {
+             auto& p = dynamic_cast<VariableGUI&>(panel);
+             return Controls{p.minBox(), p.maxBox(), p.slider(), p.valueBox()};
+         }},
+        {"KeyStroke", [](ModuleBench& b) -> Nodlet& { return b.load(new KeyStroke); },
+         [](wxWindow& panel, ModuleWindow&) { return Controls{&panel, panel.GetChildren().GetFirst()->GetData()}; }},
+        {"SampleMap", [](ModuleBench& b) -> Nodlet& { return b.load(new SampleMap); },
+         [](wxWindow&, ModuleWindow& window) {
+             Controls buttons;  // "Load Map" and "Save Map" end the tool bar
+             for (wxWindow* child : window.getToolsBar()->GetChildren())
+                 if (dynamic_cast<PButton*>(child))
+                     buttons.push_back(child);
+             return Controls(buttons.end() - 2, buttons.end());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleBench bench;
+        ModuleWindow* window = openWindow(c.load(bench));
+        ASSERT_NE(window, nullptr);
+        auto* panel = dynamic_cast<wxWindow*>(window->getPanel());
+        ASSERT_NE(panel, nullptr);
+        const Controls controls = c.controls(*panel, *window);
+        for (size_t i = 0; i < controls.size(); ++i)
+            EXPECT_EQ(window->FindWindow(221 + static_cast<int>(i)), controls[i]) << "id " << 221 + i;
+        EXPECT_EQ(window->nextControlId(), 221 + static_cast<int>(controls.size()));
+    }
 }
 
 } // namespace

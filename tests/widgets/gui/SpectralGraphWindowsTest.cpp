@@ -1,6 +1,9 @@
 #include "support/ModuleBench.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PPullUpButton.h"
+#include "widgets/controls/Choice.h"
+#include "widgets/controls/ControlListener.h"
+#include "widgets/controls/parameter/ParameterMenu.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/spectral/GraphDropTarget.h"
 #include "widgets/spectral/SpectralCanvas.h"
@@ -81,6 +84,36 @@ TEST_F(SpectralGraphWindowsTest, GraphWindowPenReachesTheParameters)
     window->OnIdle(16);
     pump(100);
     screenshot(window, "spectral-graph-window");
+}
+
+// The file choice's parameter menu acts on "PVOC File".
+TEST_F(SpectralGraphWindowsTest, FileChoiceMenuResetsThePVOCFileParameter)
+{
+    struct ResetTarget : ParameterMenu::Actions {
+        double resetToDefault(ControlListener* listener, int id) override
+        {
+            reset = listener ? listener->getControlParameter(id) : nullptr;
+            return ParameterMenu::kNoValue;
+        }
+        double changeValue(ControlListener*, int) override { return ParameterMenu::kNoValue; }
+        void manageLinks(ControlListener*, int) override {}
+        void removeLinksTo(ControlListener*, int) override {}
+        void removeLinksFrom(ControlListener*, int) override {}
+        Parameter* reset = nullptr;
+    } actions;
+    ModuleBench bench(44100, 512);
+    auto& graph = bench.load(new SpectralGraph());
+    ModuleWindow* window = nullptr;
+    auto* panel = openPanel<SpectralGraphGUI>(graph, frame, window);
+    ASSERT_NE(panel, nullptr);
+    Choice* choice = panel->fileChoice();
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->parameterMenuItems(), std::vector<int>{ParameterMenu::ResetToDefault});
+    ParameterMenu::install(&actions);
+    wxCommandEvent reset(wxEVT_MENU, ParameterMenu::ResetToDefault);
+    choice->GetEventHandler()->ProcessEvent(reset);
+    ParameterMenu::install(nullptr);
+    EXPECT_EQ(actions.reset, graph.getParameter(SpectralGraphGUI::kFileParameter));
 }
 
 // The bin delay's window: a linear axis up to 5000 and no file controls;

@@ -1,4 +1,6 @@
 #include "support/ModuleBench.h"
+#include "widgets/GuiFonts.h"
+#include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextBox.h"
@@ -161,7 +163,25 @@ TEST_F(ViewsTest, TransportWindowOpensAndResponds)
     EXPECT_EQ(panel->position()->GetLabel(), "1.01.000");
     EXPECT_EQ(panel->slider()->GetValue(), 0);
     EXPECT_TRUE(panel->button(SyncTransportGUI::Play)->IsEnabled());
+    EXPECT_TRUE(panel->button(SyncTransportGUI::Pause)->IsEnabled());
+    EXPECT_TRUE(panel->button(SyncTransportGUI::Home)->IsEnabled());
     EXPECT_FALSE(panel->button(SyncTransportGUI::Stop)->IsEnabled());
+    EXPECT_NE(dynamic_cast<CheckBox*>(static_cast<wxWindow*>(panel->loop())), nullptr);
+    const wxString smallFont = GuiFonts::smallSystemFont().GetNativeFontInfoUserDesc();
+    EXPECT_EQ(panel->loop()->GetFont().GetNativeFontInfoUserDesc(), smallFont);
+
+    // The position slider is the program's: one wheel notch steps 5 of its
+    // 1000 and locates the stopped transport there at once.
+    wxSlider* slider = panel->slider();
+    EXPECT_EQ(slider->GetMax(), 1000);
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(slider);
+    wheel.m_wheelRotation = 120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+    slider->GetEventHandler()->ProcessEvent(wheel);
+    EXPECT_EQ(slider->GetValue(), 5);
+    EXPECT_DOUBLE_EQ(transport.getCurrent().getPPQ(), 0.005 * 512);
 
     // Each caption sits on the middle line of the field it names.
     auto middle = [](wxWindow* w) { return w->GetRect().y + w->GetRect().height / 2.0; };
@@ -185,6 +205,20 @@ TEST_F(ViewsTest, TransportWindowOpensAndResponds)
     transport.getParameter(0)->getValue(playing);
     EXPECT_TRUE(playing);
     EXPECT_TRUE(panel->button(SyncTransportGUI::Stop)->IsEnabled());
+    // While running, a slider move waits for the next block; the refresh
+    // before it leaves the slider where the user put it.
+    transport.update();
+    ASSERT_TRUE(transport.isRunning());
+    slider->SetValue(500);
+    wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+    moved.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(moved);
+    panel->OnIdle(60);
+    EXPECT_EQ(slider->GetValue(), 500);
+    transport.update();
+    EXPECT_DOUBLE_EQ(transport.getCurrent().getPPQ(), 256.0);
+    panel->OnIdle(60);
+    EXPECT_EQ(slider->GetValue(), 500);
     click(panel->button(SyncTransportGUI::Stop));
     ASSERT_TRUE(waitUntil([&] { return panel->lastStatus() == "Stopped"; }));
 
@@ -235,6 +269,13 @@ TEST_F(ViewsTest, EnvelopeEditorOpensOneCurveWindow)
     ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
     EXPECT_EQ(panel->parameterBox()->GetLabel(), "Force back to zero on retrigger");
     EXPECT_FALSE(panel->parameterBox()->GetValue());
+    // Both boxes are the program's check boxes, in its small font.
+    const wxCheckBox* boxes[] = {panel->slideBox(), panel->parameterBox()};
+    for (const wxCheckBox* box : boxes) {
+        EXPECT_NE(dynamic_cast<const CheckBox*>(box), nullptr) << box->GetLabel();
+        EXPECT_EQ(box->GetFont().GetNativeFontInfoUserDesc(), GuiFonts::smallSystemFont().GetNativeFontInfoUserDesc())
+            << box->GetLabel();
+    }
     pump(100);
     EXPECT_FALSE(screenshot(frame, "envelope-panel").empty());
 

@@ -11,12 +11,12 @@ namespace tarvik {
 KeyStrokeGUI::KeyStrokeGUI(KeyStroke& module, wxWindow* parent, GUIContainer* window)
     : ContainedPanel(parent, wxID_ANY), module_(module)
 {
-    const int first = takeControlIds(window, 2) + 1;
+    const int first = takeControlIds(window, 2);
     SetId(first);
     dressAsPanel();
     SetWindowStyleFlag(GetWindowStyleFlag() | wxWANTS_CHARS);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* label = new StaticText(this, first + 1, "This window must have focus for keystrokes to work properly");
+    auto* label = new StaticText(this, first + 1, _("This window must have focus for keystrokes to work properly"));
     label->Wrap(190);
     column->Add(label, 0, wxALL, 5);
     column->SetMinSize(wxSize(200, 200));

@@ -13,12 +13,12 @@
 namespace tarvik {
 
 MapGUI::MapGUI(BaseMap& map, wxWindow* parent, GUIContainer* window)
-    : ContainedPanel(parent), map_(map), window_(window), firstId_(takeControlIds(window, 2) + 1)
+    : ContainedPanel(parent), map_(map), window_(window), firstId_(takeControlIds(window, 2))
 {
     dressAsPanel();
     if (auto* moduleWindow = dynamic_cast<ModuleWindow*>(window); moduleWindow && moduleWindow->getToolsBar()) {
         PToolBar* bar = moduleWindow->getToolsBar();
-        for (const auto& [id, label] : {std::pair{firstId_, "Load Map"}, std::pair{firstId_ + 1, "Save Map"}}) {
+        for (const auto& [id, label] : {std::pair{firstId_, _("Load Map")}, std::pair{firstId_ + 1, _("Save Map")}}) {
             auto* button = new PButton(bar, id, label);
             button->Bind(wxEVT_MENU, &MapGUI::onButton, this);
             bar->addControl(button);
@@ -48,7 +48,7 @@ bool MapGUI::saveTo(const std::string& path)
 void MapGUI::onButton(wxCommandEvent& event)
 {
     const bool load = event.GetId() == firstId_;
-    wxFileDialog dialog(this, "Select a file", wxString::FromUTF8(MapFiles::folder()), "", "",
+    wxFileDialog dialog(this, _("Select a file"), wxString::FromUTF8(MapFiles::folder()), "", "",
                         load ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                         wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK)

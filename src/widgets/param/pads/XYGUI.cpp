@@ -12,7 +12,7 @@
 namespace tarvik {
 
 XYGUI::XYGUI(XY& module, wxWindow* parent, GUIContainer* window)
-    : ContainedPanel(parent), module_(module), window_(window), originId_(takeControlIds(window, 1) + 1)
+    : ContainedPanel(parent), module_(module), window_(window), originId_(takeControlIds(window, 1))
 {
     dressAsPanel();
     auto* grid = new wxFlexGridSizer(0, 1, 5, 5);
