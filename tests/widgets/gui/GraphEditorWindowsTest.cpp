@@ -1,11 +1,10 @@
 #include "document/media/MediaPool.h"
 #include "files/HeaderBuilder.h"
-#include "files/backend/RUVOFactory.h"
-#include "files/backend/Sndfile.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/filters/FIRTable.h"
 #include "modules/audio/shaping/LookupTable.h"
 #include "support/ModuleBench.h"
+#include "support/RealMediaPool.h"
 #include "support/ScratchFolder.h"
 #include "widgets/buttons/PButton.h"
 #include "widgets/buttons/PToolBar.h"
@@ -38,16 +37,12 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        RUVO::Factory::destroy();
-        ASSERT_TRUE(RUVO::Factory::instance()->attachSndfile(Sndfile::kSystemLibrary));
-        MediaPool::destroy();
-        MediaPool::instance();
+        ASSERT_TRUE(test::openRealMediaPool());
     }
     void TearDown() override
     {
         GuiTest::TearDown();
-        MediaPool::destroy();
-        RUVO::Factory::destroy();
+        test::closeRealMediaPool();
     }
 
     template <class Panel>
