@@ -4,26 +4,34 @@
 #include "modules/audio/shaping/LookupTable.h"
 #include "widgets/WindowHelpers.h"
 #include "widgets/buttons/PButton.h"
+#include "widgets/buttons/PToolBar.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/graphs/BaseGraphCanvas.h"
 #include "widgets/graphs/GraphTableMaths.h"
 #include "widgets/graphs/MediaPoolDropTargetLookupTable.h"
+#include "widgets/windows/ModuleWindow.h"
 #include "widgets/windows/PanelControlIds.h"
 
 #include <wx/clipbrd.h>
 #include <wx/sizer.h>
 
+#include <cstdio>
+
 namespace tarvik {
 
 GraphGUI::GraphGUI(LookupTable& lookupTable, wxWindow* parent, GUIContainer* moduleWindow)
-    : ContainedPanel(parent), module(lookupTable), window(moduleWindow), count(lookupTable.size())
+    : GraphFilePanel(parent, lookupTable, lookupTable.audioFileId())
+    , module(lookupTable)
+    , window(moduleWindow)
+    , count(lookupTable.size())
 {
-    SetName("panel");
+    dressAsPanel();
     idBase = takeControlIds(moduleWindow, 5) - 1;
-    applySkinBackground(this);
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    placeClipboardButtons(top);
 
-    auto* grid = new wxFlexGridSizer(7, 5, 5);
+    auto* grid = new wxFlexGridSizer(5, 5, 5);
     Parameter* interpolationParameter = module.getParameter(module.interpolationId());
     Parameter* fileParameter = module.getParameter(module.audioFileId());
     grid->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(interpolationParameter->getName())), 0,
@@ -38,25 +46,47 @@ GraphGUI::GraphGUI(LookupTable& lookupTable, wxWindow* parent, GUIContainer* mod
     grid->Add(interpolation, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(fileParameter->getName())), 0,
               wxALIGN_CENTER_VERTICAL);
-    audioFile = new Choice(this, idBase + 2);
-    audioFile->listener = this;
-    fillAudioFileChoice();
-    grid->Add(audioFile, 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new PButton(this, idBase + 4, _("To Clipboard")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new PButton(this, idBase + 5, _("From Clipboard")), 0, wxALIGN_CENTER_VERTICAL);
-    grid->AddSpacer(1);
+    Choice* file = makeAudioFileChoice(idBase + 2);
+    file->listener = this;
+    grid->Add(file, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(makeSelectFilesButton(idBase + 3), 0, wxALIGN_CENTER_VERTICAL);
 
     graph = new BaseGraphCanvas(this, module, window, count);
     applySkinBackground(graph);
-    auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxALL, 5);
     top->Add(graph, 1, wxEXPAND | wxALL, 5);
     SetSizerAndFit(top);
     graph->SetDropTarget(new MediaPoolDropTargetLookupTable(module));
+    joinMediaPool();
     SetDropTarget(new MediaPoolDropTargetLookupTable(module));
 
     Bind(wxEVT_CHOICE, &GraphGUI::onCommand, this);
     Bind(wxEVT_MENU, &GraphGUI::onCommand, this);
+}
+
+GraphGUI::~GraphGUI()
+{
+    if (toolBar)
+        toolBar->Unbind(wxEVT_MENU, &GraphGUI::onCommand, this, idBase + 4, idBase + 5);
+}
+
+// "From Clipboard" comes first on the module window's command bar, beside
+// its rename button; the bar hands both clicks to the panel.
+void GraphGUI::placeClipboardButtons(wxSizer* top)
+{
+    auto* moduleWindow = dynamic_cast<ModuleWindow*>(window);
+    PToolBar* bar = moduleWindow ? moduleWindow->getToolsBar() : nullptr;
+    if (!bar) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->Add(new PButton(this, idBase + 5, _("From Clipboard")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+        row->Add(new PButton(this, idBase + 4, _("To Clipboard")), 0, wxALL | wxALIGN_CENTER_VERTICAL, 3);
+        top->Add(row, 0, wxLEFT | wxRIGHT, 5);
+        return;
+    }
+    bar->addControl(new PButton(bar, idBase + 5, _("From Clipboard")));
+    bar->addControl(new PButton(bar, idBase + 4, _("To Clipboard")));
+    bar->Bind(wxEVT_MENU, &GraphGUI::onCommand, this, idBase + 4, idBase + 5);
+    toolBar = bar;
 }
 
 Parameter* GraphGUI::getControlParameter(int controlId)
@@ -66,20 +96,6 @@ Parameter* GraphGUI::getControlParameter(int controlId)
     if (controlId == idBase + 2)
         return module.getParameter(module.audioFileId());
     return nullptr;
-}
-
-void GraphGUI::fillAudioFileChoice()
-{
-    Parameter* fileParameter = module.getParameter(module.audioFileId());
-    audioFile->Clear();
-    std::string current = fileParameter->getStringValue();
-    int selected = wxNOT_FOUND;
-    for (const auto& c : fileParameter->getChoices()) {
-        int at = audioFile->Append(wxString::FromUTF8(c));
-        if (c == current)
-            selected = at;
-    }
-    audioFile->SetSelection(selected);
 }
 
 void GraphGUI::announce(Parameter* parameter)
@@ -157,9 +173,7 @@ void GraphGUI::onCommand(wxCommandEvent& event)
         p->setValue(interpolation->GetSelection());
         announce(p);
     } else if (id == idBase + 2) {
-        Parameter* p = module.getParameter(module.audioFileId());
-        p->setValue(audioFile->GetStringSelection().utf8_string());
-        announce(p);
+        chooseAudioFile();
     } else if (id == idBase + 4) {
         copyToClipboard();
     } else if (id == idBase + 5) {
@@ -171,21 +185,27 @@ void GraphGUI::onCommand(wxCommandEvent& event)
 
 void GraphGUI::parametersChanged(const std::set<int>& ids)
 {
-    bool redraw = false;
+    int lastPoint = -1;
     for (int id : ids) {
         if (id >= LookupTable::FirstPoint && id < LookupTable::FirstPoint + count) {
             graph->updatePoint(id);
-            redraw = true;
+            lastPoint = id - LookupTable::FirstPoint;
         } else if (id == module.interpolationId()) {
             int mode = 0;
             module.getParameter(module.interpolationId())->getValue(mode);
             interpolation->SetSelection(mode);
         } else if (id == module.audioFileId()) {
-            fillAudioFileChoice();
+            syncAudioFileChoice();
         }
     }
-    if (redraw)
-        graph->Refresh();
+    if (lastPoint < 0)
+        return;
+    std::string text;
+    module.formatValue(module.getParameter(LookupTable::FirstPoint + lastPoint), text);
+    char line[128];
+    std::snprintf(line, sizeof line, "%s %d: %s", _("Point").utf8_str().data(), lastPoint, text.c_str());
+    setStatus(std::string(line).substr(0, 63));
+    graph->Refresh();
 }
 
 } // namespace tarvik

@@ -1,6 +1,8 @@
 #pragma once
-#include "widgets/ContainedPanel.h"
 #include "widgets/controls/ControlListener.h"
+#include "widgets/graphs/GraphFilePanel.h"
+
+#include <wx/weakref.h>
 
 #include <string>
 
@@ -9,17 +11,22 @@ class Choice;
 namespace tarvik {
 
 class BaseGraphCanvas;
+class PToolBar;
 class GUIContainer;
 class LookupTable;
 
 // The lookup-table module's panel: the table drawn as a graph, the
-// interpolation and audio-file choices, and the clipboard buttons that copy
-// the whole table as text ("v;v;...;"). Every edit is a parameter change
-// announced as from any control. window (the module window, or null) gives
-// the control ids and the status line. GUI thread only.
-class GraphGUI : public ContainedPanel, public ControlListener {
+// interpolation and audio-file choices with "Select file(s)", and the
+// clipboard buttons that copy the whole table as text ("v;v;...;"); these
+// two sit on the module window's tool bar ("From Clipboard", then "To
+// Clipboard"), or in a row above the grid when there is no module window.
+// Every edit is a parameter change announced as from any control. window
+// (the module window, or null) gives the control ids and the status line.
+// GUI thread only.
+class GraphGUI : public GraphFilePanel, public ControlListener {
 public:
     GraphGUI(LookupTable& module, wxWindow* parent, GUIContainer* window = nullptr);
+    ~GraphGUI() override;
 
     void parametersChanged(const std::set<int>& ids) override;
     Parameter* getControlParameter(int controlId) override;
@@ -35,14 +42,13 @@ public:
 
     BaseGraphCanvas* canvas() { return graph; }
     Choice* interpolationChoice() { return interpolation; }
-    Choice* audioFileChoice() { return audioFile; }
     int firstControlId() const { return idBase; }
 
 private:
     void onCommand(wxCommandEvent& event);
     void copyToClipboard();
     void pasteFromClipboard();
-    void fillAudioFileChoice();
+    void placeClipboardButtons(wxSizer* top);
 
     LookupTable& module;
     GUIContainer* window;
@@ -50,7 +56,8 @@ private:
     int count;
     BaseGraphCanvas* graph = nullptr;
     Choice* interpolation = nullptr;
-    Choice* audioFile = nullptr;
+    // The bar that holds the clipboard buttons, while it lives.
+    wxWeakRef<PToolBar> toolBar;
 };
 
 } // namespace tarvik

@@ -3,7 +3,9 @@
 #include "model/parameters/Parameter.h"
 #include "modules/audio/filters/FIRTable.h"
 #include "widgets/WindowHelpers.h"
+#include "widgets/controls/CheckBox.h"
 #include "widgets/controls/Choice.h"
+#include "widgets/controls/Slider.h"
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/graphs/BaseGraphCanvas2.h"
@@ -11,20 +13,20 @@
 #include "widgets/graphs/MediaPoolDropTargetFIRTable.h"
 #include "widgets/windows/PanelControlIds.h"
 
-#include <wx/checkbox.h>
 #include <wx/sizer.h>
-#include <wx/slider.h>
 
 #include <cstdio>
 
 namespace tarvik {
 
 GraphGUI2::GraphGUI2(FIRTable& firTable, wxWindow* parent, GUIContainer* moduleWindow)
-    : ContainedPanel(parent), module(firTable), window(moduleWindow), idBase(takeControlIds(moduleWindow, 5) - 1),
-      count(FIRTable::kPoints)
+    : GraphFilePanel(parent, firTable, FIRTable::kAudioFileId)
+    , module(firTable)
+    , window(moduleWindow)
+    , idBase(takeControlIds(moduleWindow, 5) - 1)
+    , count(FIRTable::kPoints)
 {
-    SetName("panel");
-    applySkinBackground(this);
+    dressAsPanel();
     auto* grid = new wxFlexGridSizer(6, 5, 5);
     auto name = [&](int id) {
         Parameter* p = module.getParameter(id);
@@ -32,24 +34,20 @@ GraphGUI2::GraphGUI2(FIRTable& firTable, wxWindow* parent, GUIContainer* moduleW
                   wxALIGN_CENTER_VERTICAL);
     };
     name(FIRTable::kAudioFileId);
-    audioFile = new Choice(this, idBase + 1);
-    audioFile->listener = this;
-    Parameter* file = module.getParameter(FIRTable::kAudioFileId);
-    std::string current = file->getStringValue();
-    for (const auto& c : file->getChoices()) {
-        int at = audioFile->Append(wxString::FromUTF8(c));
-        if (c == current)
-            audioFile->SetSelection(at);
-    }
-    grid->Add(audioFile, 0, wxALIGN_CENTER_VERTICAL);
-    grid->AddSpacer(1);
+    Choice* file = makeAudioFileChoice(idBase + 1);
+    file->listener = this;
+    grid->Add(file, 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(makeSelectFilesButton(idBase + 2), 0, wxALIGN_CENTER_VERTICAL);
     name(FIRTable::kLengthId);
-    slider = new wxSlider(this, idBase + 3, 0, 0, 255, wxDefaultPosition, wxSize(150, -1));
+    slider = new Slider(this, idBase + 3, 0);
+    slider->SetMinSize(wxSize(150, -1));
+    slider->listener = this;
     grid->Add(slider, 0, wxALIGN_CENTER_VERTICAL);
     lengthText = new TextBox(this, idBase + 4, "", wxSize(70, -1), wxTE_PROCESS_ENTER);
     grid->Add(lengthText, 0, wxALIGN_CENTER_VERTICAL);
     name(FIRTable::kFadeId);
-    fade = new wxCheckBox(this, idBase + 5, "");
+    fade = new CheckBox(this, idBase + 5, "");
+    fade->listener = this;
     bool on = false;
     module.getParameter(FIRTable::kFadeId)->getValue(on);
     fade->SetValue(on);
@@ -63,6 +61,7 @@ GraphGUI2::GraphGUI2(FIRTable& firTable, wxWindow* parent, GUIContainer* moduleW
     top->Add(graph, 1, wxEXPAND | wxALL, 5);
     SetSizerAndFit(top);
     graph->SetDropTarget(new MediaPoolDropTargetFIRTable(module));
+    joinMediaPool();
     SetDropTarget(new MediaPoolDropTargetFIRTable(module));
 
     Bind(wxEVT_CHOICE, &GraphGUI2::onCommand, this);
@@ -95,7 +94,7 @@ void GraphGUI2::setStatus(const std::string& text)
 void GraphGUI2::showLength()
 {
     Parameter* length = module.getParameter(FIRTable::kLengthId);
-    slider->SetValue(static_cast<int>(length->getNormalizedValue() * 255));
+    slider->SetValue(slider->positionOf(length->getNormalizedValue()));
     std::string text;
     length->getValueText(text);
     lengthText->ChangeValue(wxString::FromUTF8(text));
@@ -126,9 +125,7 @@ void GraphGUI2::onCommand(wxCommandEvent& event)
 {
     int id = event.GetId();
     if (id == idBase + 1) {
-        Parameter* p = module.getParameter(FIRTable::kAudioFileId);
-        p->setValue(audioFile->GetStringSelection().utf8_string());
-        announce(p);
+        chooseAudioFile();
     } else if (id == idBase + 4) {
         commitLengthText();
     } else if (id == idBase + 5) {
@@ -153,6 +150,8 @@ void GraphGUI2::parametersChanged(const std::set<int>& ids)
             fade->SetValue(on);
         } else if (id == FIRTable::kLengthId) {
             showLength();
+        } else if (id == FIRTable::kAudioFileId) {
+            syncAudioFileChoice();
         }
     }
     if (lastPoint >= 0) {

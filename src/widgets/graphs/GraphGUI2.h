@@ -1,13 +1,12 @@
 #pragma once
-#include "widgets/ContainedPanel.h"
 #include "widgets/controls/ControlListener.h"
+#include "widgets/graphs/GraphFilePanel.h"
 
 #include <string>
 
-class Choice;
+class CheckBox;
+class Slider;
 class TextBox;
-class wxCheckBox;
-class wxSlider;
 
 namespace tarvik {
 
@@ -16,11 +15,12 @@ class FIRTable;
 class GUIContainer;
 
 // The FIR-table module's panel: the impulse response drawn as a graph, the
-// audio-file choice, the length as a slider (0..255) and a text box that
-// takes only a whole number in the length's range, and the fade check box.
+// audio-file choice with "Select file(s)", the length as a slider (0..255)
+// and a text box that takes only a whole number in the length's range, and
+// the fade check box.
 // window (the module window, or null) receives the status texts.
 // GUI thread only.
-class GraphGUI2 : public ContainedPanel, public ControlListener {
+class GraphGUI2 : public GraphFilePanel, public ControlListener {
 public:
     GraphGUI2(FIRTable& module, wxWindow* parent, GUIContainer* window = nullptr);
 
@@ -34,9 +34,9 @@ public:
     void commitLengthText();
 
     BaseGraphCanvas2* canvas() { return graph; }
-    wxSlider* lengthSlider() { return slider; }
+    Slider* lengthSlider() { return slider; }
     TextBox* lengthBox() { return lengthText; }
-    wxCheckBox* fadeBox() { return fade; }
+    CheckBox* fadeBox() { return fade; }
 
 private:
     void onCommand(wxCommandEvent& event);
@@ -48,10 +48,9 @@ private:
     int idBase;
     int count;
     BaseGraphCanvas2* graph = nullptr;
-    Choice* audioFile = nullptr;
-    wxSlider* slider = nullptr;
+    Slider* slider = nullptr;
     TextBox* lengthText = nullptr;
-    wxCheckBox* fade = nullptr;
+    CheckBox* fade = nullptr;
 };
 
 } // namespace tarvik

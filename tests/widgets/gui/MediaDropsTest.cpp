@@ -1,12 +1,11 @@
 #include "document/media/MediaPool.h"
 #include "files/HeaderBuilder.h"
-#include "files/backend/RUVOFactory.h"
-#include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
 #include "model/context/UserMessenger.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audio/shaping/LookupTable.h"
 #include "support/ModuleBench.h"
+#include "support/RealMediaPool.h"
 #include "support/ScratchFolder.h"
 #include "support/TestModule.h"
 #include "widgets/generic/GUIGeneric.h"
@@ -78,10 +77,7 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        RUVO::Factory::destroy();
-        ASSERT_TRUE(RUVO::Factory::instance()->attachSndfile(Sndfile::kSystemLibrary));
-        MediaPool::destroy();
-        MediaPool::instance();
+        ASSERT_TRUE(test::openRealMediaPool());
         previous = UserMessenger::installed();
         UserMessenger::install(&messages);
     }
@@ -89,8 +85,7 @@ protected:
     {
         GuiTest::TearDown();
         UserMessenger::install(previous);
-        MediaPool::destroy();
-        RUVO::Factory::destroy();
+        test::closeRealMediaPool();
     }
     std::string wav(const std::string& name, int frames = 64)
     {

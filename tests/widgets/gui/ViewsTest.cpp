@@ -11,6 +11,7 @@
 #include "widgets/graphs/BaseGraphCanvas.h"
 #include "widgets/graphs/BaseGraphCanvas2.h"
 #include "widgets/graphs/GraphGUI.h"
+#include "widgets/controls/Slider.h"
 #include "widgets/graphs/GraphGUI2.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/transport/SyncTransportGUI.h"

@@ -1,12 +1,11 @@
 #include "document/media/MediaPool.h"
-#include "files/backend/RUVOFactory.h"
-#include "files/backend/Sndfile.h"
 #include "files/media/PxAudioFile.h"
 #include "model/parameters/Parameter.h"
 #include "modules/loopers/AudioFileLooper2.h"
 #include "modules/recorders/SMFWriter.h"
 #include "support/ModuleBench.h"
 #include "support/ParameterTestSupport.h"
+#include "support/RealMediaPool.h"
 #include "support/ScratchFolder.h"
 #include "widgets/controls/Choice.h"
 #include "widgets/controls/Slider.h"
@@ -59,17 +58,14 @@ protected:
     void SetUp() override
     {
         GuiTest::SetUp();
-        RUVO::Factory::destroy();
-        ASSERT_TRUE(RUVO::Factory::instance()->attachSndfile(Sndfile::kSystemLibrary));
-        MediaPool::destroy();
+        ASSERT_TRUE(openRealMediaPool());
         pool = MediaPool::instance();
     }
     void TearDown() override
     {
         GuiTest::TearDown();
         benchHolder.reset();
-        MediaPool::destroy();
-        RUVO::Factory::destroy();
+        closeRealMediaPool();
     }
     GUI* open()
     {
