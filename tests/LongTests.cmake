@@ -14,6 +14,8 @@ set(_nodlet_long_tests
   35 CatalogueParameterSweepThreading.EveryTypeReadsWhatAnotherThreadSetsWithoutRaces
   35 Nodlet64.PlaysEditsSavesReopensStopsAndQuits
   23 MIDITablePanelsTest
+  23 Nodlet64.ShowsATipAtFirstStartAndTheNextAfterARestart
+  23 Nodlet32.ShowsATipAtFirstStartAndTheNextAfterARestart
   21 HostileValues.EveryTypeProcessesHostileValuesWithoutAllocating
   20 Nodlet64.ASecondStartHandsItsFileOver
   20 Nodlet32.ASecondStartHandsItsFileOver

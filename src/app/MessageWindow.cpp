@@ -1,5 +1,6 @@
 #include "app/MessageWindow.h"
 
+#include "app/mainwindow/ProgramIcon.h"
 #include "engine/idle/HostGUITimer.h"
 #include "engine/idle/GuiIdleList.h"
 
@@ -151,6 +152,9 @@ public:
         column->Add(row, 1, wxEXPAND);
         column->Add(buttons, 0, wxEXPAND | wxALL, 12);
         SetSizerAndFit(column);
+        // The kind's picture inside, the program's on the window.
+        if (const wxIconBundle icons = ProgramIcon::icons(); !icons.IsEmpty())
+            SetIcons(icons);
         Centre();
         // A timer of its own: the alert may come from inside a tick of the
         // GUI timer, which does not tick again until that tick returns.

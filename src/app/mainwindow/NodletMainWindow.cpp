@@ -4,6 +4,7 @@
 #include "app/NodletApp.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/MainWindowRules.h"
+#include "app/mainwindow/ProgramIcon.h"
 #include "app/mainwindow/StackedMessages.h"
 #include "app/menus/CommandManager.h"
 #include "app/menus/MenuBar.h"
@@ -21,7 +22,6 @@
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
-#include "platform/folders/Folders.h"
 #include "platform/preferences/Settings.h"
 #include "util/Log.h"
 #include "widgets/buttons/PButton.h"
@@ -30,7 +30,6 @@
 #include "widgets/windows/ModuleWindow.h"
 
 #include <wx/display.h>
-#include <wx/iconbndl.h>
 #include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -62,13 +61,6 @@ bool slaveMode()
 
 // The tool windows by command id, in the order they are built and deleted.
 constexpr int kToolWindowMenuIds[] = {1010, 1021, 1024, 1009, 1033, 1027, 1049};
-
-// The window icon beside the splash picture.
-std::string resourcesIconPath()
-{
-    NodletApp* app = NodletApp::current();
-    return app && !app->resourcesDir.empty() ? app->resourcesDir + "/icon.png" : std::string();
-}
 
 std::vector<std::string> uidsOf(const std::vector<Nodlet*>& modules)
 {
@@ -161,9 +153,8 @@ void NodletMainWindow::buildGUI()
     buildCanvas();
     sizer->Add(canvas(), 1, wxEXPAND);
     buildToolWindows();
-    if (const std::string icon = resourcesIconPath(); !icon.empty() && wrap_FileExists(icon))
-        if (wxIcon loaded(wxString::FromUTF8(icon), wxBITMAP_TYPE_PNG); loaded.IsOk())
-            SetIcons(wxIconBundle(loaded));
+    if (const wxIconBundle icons = ProgramIcon::icons(); !icons.IsEmpty())
+        SetIcons(icons);
     CommandManager* keys = CommandManager::instance();
     keys->buildAcceleratorTable();
     SetAcceleratorTable(keys->getAcceleratorTable());

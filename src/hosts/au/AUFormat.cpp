@@ -140,12 +140,12 @@ void AUFormat::listComponents(uint32_t type, std::vector<AUComponentInfo>& out)
 
 bool AUFormat::internalUpdate()
 {
-    Log::info("AUFormat::internalUpdate in");
+    Log::info("AUFactory::internalUpdate in");
     PAUComponents::instance().rescan();
     std::vector<AUComponentInfo> installed;
     for (uint32_t type : kUnitTypes)
         listComponents(type, installed);
-    Log::info("AUFormat::internalUpdate 1");
+    Log::info("AUFactory::internalUpdate 1");
     std::vector<AUComponentInfo> toAdd, toRemove;
     for (const AUComponentInfo& unit : installed) {
         auto found = std::find_if(_auInfos.begin(), _auInfos.end(),
@@ -157,33 +157,33 @@ bool AUFormat::internalUpdate()
             toRemove.push_back(unit);
         }
     }
-    Log::info("AUFormat::internalUpdate 2");
+    Log::info("AUFactory::internalUpdate 2");
     for (const auto& entry : _auInfos) {
         const AUInfo& info = entry.second;
         if (std::none_of(installed.begin(), installed.end(),
                          [&](const AUComponentInfo& u) { return sameCachedUnit(info, u); }))
             toRemove.push_back({info.manufacturer, info.type, info.subType, info.version, info.company});
     }
-    Log::info("AUFormat::internalUpdate 3");
-    Log::info("AUFormat::internalUpdate toAdd: %zu", toAdd.size());
-    Log::info("AUFormat::internalUpdate toRemove: %zu", toRemove.size());
+    Log::info("AUFactory::internalUpdate 3");
+    Log::info("AUFactory::internalUpdate toAdd: %zu", toAdd.size());
+    Log::info("AUFactory::internalUpdate toRemove: %zu", toRemove.size());
     if (toAdd.empty() && toRemove.empty()) {
-        Log::info("AUFormat::internalUpdate out");
+        Log::info("AUFactory::internalUpdate out");
         return false;
     }
-    Log::info("AUFormat::internalUpdate 4");
+    Log::info("AUFactory::internalUpdate 4");
     for (auto it = _auInfos.begin(); it != _auInfos.end();) {
         if (std::any_of(toRemove.begin(), toRemove.end(), [&](const AUComponentInfo& u) { return sameCachedUnit(it->second, u); }))
             it = _auInfos.erase(it);
         else
             ++it;
     }
-    Log::info("AUFormat::internalUpdate 5");
+    Log::info("AUFactory::internalUpdate 5");
     saveCache();
-    Log::info("AUFormat::internalUpdate 6");
+    Log::info("AUFactory::internalUpdate 6");
     probeNewUnits(toAdd);
-    Log::info("AUFormat::internalUpdate 7");
-    Log::info("AUFormat::internalUpdate out");
+    Log::info("AUFactory::internalUpdate 7");
+    Log::info("AUFactory::internalUpdate out");
     return true;
 }
 

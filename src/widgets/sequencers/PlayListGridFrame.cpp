@@ -6,6 +6,7 @@
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/text/TextBox.h"
 #include "widgets/sequencers/MIDIStepSequencerGUI.h"
+#include "widgets/windows/FloatingFrames.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -107,6 +108,7 @@ PlayListGridFrame::PlayListGridFrame(MIDIStepSequencerGUI* panel, MIDIStepSequen
     Create(panel, wxID_ANY, wxString::FromUTF8(tr("Playlist for ") + module.getName()), wxDefaultPosition,
            wxSize(745, 500), wxDEFAULT_FRAME_STYLE | 0x2 | (floating == 1 ? wxFRAME_FLOAT_ON_PARENT : 0), "frame");
     panel_->playListOpen = true;
+    FloatingFrames::add(this);
 
     auto* body = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     table_ = new PlayListGrid(module);
@@ -162,6 +164,7 @@ PlayListGridFrame::PlayListGridFrame(MIDIStepSequencerGUI* panel, MIDIStepSequen
 
 PlayListGridFrame::~PlayListGridFrame()
 {
+    FloatingFrames::remove(this);
     panel_->playListOpen = false;
     timer_.Stop();
 }

@@ -5,9 +5,10 @@
 //   nodlet_app_driver <title prefix> <alert title> <screenshot folder> <name>
 //
 // Waits for a window whose title starts with the prefix; saves an alert
-// titled exactly <alert title> when one shows and waits for it to go; then
-// saves the window as <folder>/<name>.png and sends it a close request.
-// Exit status 0 when all of that happened.
+// titled exactly <alert title> when one shows and waits for it to go; saves
+// the tip of the day when one shows as <folder>/<name>-tip.png and closes
+// it; then saves the window as <folder>/<name>.png and sends it a close
+// request. Exit status 0 when all of that happened.
 //
 //   nodlet_app_driver --answer-alert <alert title> <screenshot folder> <name>
 //
@@ -34,8 +35,8 @@
 //   nodlet_app_driver --in-front <title prefix> <alert title> <screenshot folder> <name> <title>...
 //
 // Waits for the window whose title starts with the prefix and the windows
-// titled exactly <title>, closing alerts titled <alert title> as a user
-// clicks them away, until every <title> window is stacked above the first
+// titled exactly <title>, closing alerts titled <alert title> and the tip
+// of the day as a user clicks them away, until every <title> window is stacked above the first
 // one and stays so for a second; saves the screen as <folder>/<name>.png.
 // Exit status 0 when that happened within 20 s; else prints the order.
 #include "XDisplay.h"
@@ -181,7 +182,7 @@ int inFront(const std::string& prefix, const std::string& alertTitle, const std:
         const std::vector<Found> stack = viewableWindows(display);
         bool alert = false;
         for (const Found& f : stack)
-            if (f.title == alertTitle) {
+            if (f.title == alertTitle || f.title == kTipOfTheDayTitle) {
                 requestClose(display, f.window);
                 alert = true;
             }
@@ -237,6 +238,8 @@ int main(int argc, char** argv)
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    // Then the tip of the day, closed as a user would.
+    answerTipOfTheDay(display, 5, folder + "/" + name + "-tip.png");
     // The canvas draws its first frames.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     if (!savePng(display, main, folder + "/" + name + ".png")) {

@@ -183,6 +183,27 @@ void requestClose(Display* display, Window window)
     XFlush(display);
 }
 
+bool answerTipOfTheDay(Display* display, double seconds, const std::string& pngPath)
+{
+    auto isTip = [](const Found& f) { return f.title == kTipOfTheDayTitle; };
+    const Window tip = waitFor(display, isTip, seconds);
+    if (!tip)
+        return false;
+    // Drawn in full before the picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!pngPath.empty())
+        savePng(display, tip, pngPath);
+    requestClose(display, tip);
+    auto stillUp = [&] {
+        for (const Found& f : viewableWindows(display))
+            if (f.window == tip)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 100 && stillUp(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return !stillUp();
+}
 
 Display* openDisplay()
 {

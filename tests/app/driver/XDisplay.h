@@ -25,6 +25,12 @@ bool hasWindowManager(Display* display);
 Window waitFor(Display* display, const std::function<bool(const Found&)>& pred, double seconds);
 bool savePng(Display* display, Window window, const std::string& path);
 void requestClose(Display* display, Window window);
+// The title of the tip of the day the program shows after start-up.
+inline constexpr const char* kTipOfTheDayTitle = "Tip of the Day";
+// Waits up to the time for the tip of the day, saves it as a PNG (unless
+// the path is empty) and closes it as a user closes it, its "Show tips at
+// startup" box left as it is. True when one showed and went.
+bool answerTipOfTheDay(Display* display, double seconds, const std::string& pngPath);
 // Opens the display, retrying for up to ten seconds; null when none.
 Display* openDisplay();
 

@@ -116,6 +116,8 @@ TEST_F(SplashTest, AlertPressesOKItselfAfterFiveSecondsOfTicks)
     onNextDialog([&](wxDialog* dialog) {
         seen = true;
         EXPECT_NE(wxWindow::FindWindowById(wxID_CANCEL, dialog), nullptr);
+        // The kind's picture inside, the program's on the window.
+        EXPECT_TRUE(dialog->GetIcons().GetIcon(wxSize(48, 48), wxIconBundle::FALLBACK_NONE).IsOk());
         screenshot(dialog, "message-alert");
         auto* ticked = dynamic_cast<GuiIdleListener*>(dialog);
         ASSERT_NE(ticked, nullptr);

@@ -107,6 +107,13 @@ TEST_F(NodletMainWindowTest, ToolBarStatusLineCanvasAndTitle)
     EXPECT_EQ(title(), StartupTexts::is64Bit() ? "Tarvik Nodlet (64-bit processing) [ Untitled ]"
                                                : "Tarvik Nodlet [ Untitled ]");
     ASSERT_TRUE(window->GetMenuBar());
+    // The program's picture, loaded, at the sizes window managers show.
+    const wxIconBundle icons = window->GetIcons();
+    for (const int size : {16, 48, 128}) {
+        const wxIcon icon = icons.GetIcon(wxSize(size, size), wxIconBundle::FALLBACK_NONE);
+        ASSERT_TRUE(icon.IsOk()) << size;
+        EXPECT_EQ(icon.GetWidth(), size);
+    }
     EXPECT_TRUE(window->palette() && window->palette()->isOpen());
     // Closed for the picture: the clipping check takes the tree on the
     // notebook page for the notebook's child.

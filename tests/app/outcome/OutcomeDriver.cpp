@@ -453,6 +453,8 @@ int drive(Display* display, Window main, const std::string& shots, const std::st
             sleepMs(100);
         sleepMs(500);
     }
+    // Then the tip of the day, closed as well.
+    answerTipOfTheDay(display, 3, shots + "/outcome-0-tip.png");
 
     Listener listener;
     if (!listener.open())

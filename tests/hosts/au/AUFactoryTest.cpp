@@ -134,6 +134,42 @@ TEST_F(AUFactoryTest, AnUnchangedSystemIsReadFromTheCacheWithoutProbing)
     EXPECT_FALSE(second.rescan());
 }
 
+
+// The update's steps, logged under the factory's name: the short road of
+// an unchanged system, and the whole one when a cached unit has gone.
+TEST_F(AUFactoryTest, AnUpdateLogsEachOfItsSteps)
+{
+    { AUFactory first(folder.path()); }
+    const auto updateLines = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : log.infos())
+            if (line.find("::internalUpdate ") != std::string::npos)
+                out.push_back(line);
+        return out;
+    };
+    const std::string p = "AUFactory::internalUpdate ";
+    log.clear();
+    { AUFactory unchanged(folder.path()); }
+    EXPECT_EQ(updateLines(), (std::vector<std::string>{p + "in", p + "1", p + "2", p + "3", p + "toAdd: 0",
+                                                      p + "toRemove: 0", p + "out"}));
+
+    AUInfo gone;
+    gone.unitCode = gone.subType = fourCC("gone");
+    gone.type = kTypeEffect;
+    gone.manufacturer = kTestMaker;
+    gone.version = 1;
+    gone.numIns = gone.numOuts = 2;
+    gone.category = "AU Effects";
+    gone.company = "Tarvik Tests";
+    gone.name = "Gone";
+    std::ofstream(folder.path() + "/au_x64.cache", std::ios::app) << gone.toLine() << "\n";
+    log.clear();
+    AUFactory updated(folder.path());
+    EXPECT_EQ(records(updated, "gone"), 0u);
+    EXPECT_EQ(updateLines(),
+              (std::vector<std::string>{p + "in", p + "1", p + "2", p + "3", p + "toAdd: 0", p + "toRemove: 1",
+                                        p + "4", p + "5", p + "6", p + "7", p + "out"}));
+}
 TEST_F(AUFactoryTest, IdsAliasesAndUnknownIds)
 {
     AUFactory factory(folder.path());

@@ -5,6 +5,7 @@
 #include "widgets/sequencers/MIDIStepSequencerGUI.h"
 #include "widgets/sequencers/PlayListGridFrame.h"
 #include "widgets/sequencers/SequencerCanvas.h"
+#include "widgets/windows/FloatingFrames.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include "model/parameters/Parameter.h"
@@ -14,6 +15,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -303,8 +305,18 @@ TEST_F(StepSequencerWindowTest, PlayListWindowEditsTheList)
     pump(100);
     screenshot(list, "step-sequencer-play-list");
 
+    // It follows the application's activation like the other tool windows.
+    std::vector<wxFrame*> leveled;
+    FloatingFrames::setLevelSetter([&](wxFrame* frame, bool, bool) { leveled.push_back(frame); });
+    writeConfigIntValue("Application.floatOnparent", 1);
+    FloatingFrames::setFloatingLevel(true);
+    writeConfigIntValue("Application.floatOnparent", 0);
+    FloatingFrames::setLevelSetter({});
+    EXPECT_NE(std::find(leveled.begin(), leveled.end(), list), leveled.end());
+
     list->Close(true);
     ASSERT_TRUE(waitUntil([&] { return !panel->playListOpen; }));
+    EXPECT_EQ(FloatingFrames::frames().count(list), 0u);
     press(edit);
     EXPECT_TRUE(panel->playListOpen) << "a new one after the first closed";
 }
