@@ -260,7 +260,7 @@ void NodletMainWindow::buildToolBar()
     button(1009, "Media");
     button(1011, "Palette");
     spacer(10);
-    playButton_ = new PToggleButton(toolBar_, 1008, "off", "on");
+    playButton_ = new PToggleButton(toolBar_, 1008, wxGetTranslation("off"), wxGetTranslation("on"));
     toolBar_->addControl(playButton_);
 }
 
