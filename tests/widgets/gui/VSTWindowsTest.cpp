@@ -84,9 +84,13 @@ TEST_F(VSTWindowsTest, GenericWindowMovesEveryParameterAndShowsOutsideChanges)
     EXPECT_EQ(window->getProgramChoice()->GetCount(), 2u);
     EXPECT_EQ(window->getProgramChoice()->GetStringSelection(), "First");
 
-    // "reserved" (index 1) is hidden: rows for 0, 2 and 3.
-    const int rows[] = {0, 2, 3};
-    for (int r = 0; r < 3; ++r) {
+    // "reserved" (index 1) is hidden from the module's lists, yet this
+    // window is the only place to set it: every plug-in parameter has its
+    // row, numbered in id order.
+    ASSERT_FALSE(module.getParameter(1)->isVisible());
+    const int rows[] = {0, 1, 2, 3};
+    ASSERT_EQ(window->parameterOfSlider(VSTGUIGeneric::kFirstRowId + 3 * 4), -1) << "no fifth row";
+    for (int r = 0; r < 4; ++r) {
         const int sliderId = VSTGUIGeneric::kFirstRowId + 3 * r;
         ASSERT_EQ(window->parameterOfSlider(sliderId), rows[r]);
         auto* slider = dynamic_cast<Slider*>(window->FindWindow(sliderId));
@@ -127,7 +131,7 @@ TEST_F(VSTWindowsTest, GenericWindowMovesEveryParameterAndShowsOutsideChanges)
     for (int i = 0; i < 20; ++i)
         module.setParameterDouble(module.getParameter(2), 0.05 * i);
     tick(module);
-    EXPECT_EQ(dynamic_cast<Slider*>(window->FindWindow(VSTGUIGeneric::kFirstRowId + 3))->GetValue(), 242);
+    EXPECT_EQ(dynamic_cast<Slider*>(window->FindWindow(VSTGUIGeneric::kFirstRowId + 6))->GetValue(), 242);
 
     // A plug-in that cannot follow a sync source shows no sync row until
     // its "Sync Source" parameter says it can.
@@ -157,7 +161,7 @@ TEST_F(VSTWindowsTest, ProgramSavedFromTheWindowLoadsBackIdentical)
     auto* window = dynamic_cast<VSTGUIGeneric*>(module.pluginWindow());
     ASSERT_NE(window, nullptr);
     window->sliderMoved(VSTGUIGeneric::kFirstRowId, 200);
-    window->sliderMoved(VSTGUIGeneric::kFirstRowId + 3, 17);
+    window->sliderMoved(VSTGUIGeneric::kFirstRowId + 6, 17);
     bench.runBlocks(1);
     const float saved0 = control->params[0];
     const float saved2 = control->params[2];
@@ -171,7 +175,7 @@ TEST_F(VSTWindowsTest, ProgramSavedFromTheWindowLoadsBackIdentical)
         EXPECT_EQ(entry.path(), path) << "no temporary file is left beside it";
 
     window->sliderMoved(VSTGUIGeneric::kFirstRowId, 3);
-    window->sliderMoved(VSTGUIGeneric::kFirstRowId + 3, 250);
+    window->sliderMoved(VSTGUIGeneric::kFirstRowId + 6, 250);
     bench.runBlocks(1);
     ASSERT_NE(control->params[0], saved0);
     module.loadFx(path);
@@ -218,7 +222,7 @@ TEST_F(VSTWindowsTest, MidiLearnLinksAControllerToAPluginParameter)
     ASSERT_TRUE(window->learn().isLearning());
     EXPECT_TRUE(window->getLearnButton()->isToggled());
 
-    window->sliderMoved(VSTGUIGeneric::kFirstRowId + 3, 100);
+    window->sliderMoved(VSTGUIGeneric::kFirstRowId + 6, 100);
     bench.runBlocks(1);
     Parameter* mix = module.getParameter(2);
     EXPECT_EQ(window->learn().target(), mix);

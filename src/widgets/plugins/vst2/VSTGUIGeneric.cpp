@@ -89,8 +89,11 @@ void VSTGUIGeneric::buildRows()
     std::vector<Parameter*> parameters;
     module_->getParameters(parameters);
     int row = 0;
+    // A plug-in parameter hidden from the module's lists (one the plug-in
+    // will not automate, or named "reserved") still gets its row: this
+    // window is the only place where it can be set.
     for (Parameter* p : parameters) {
-        if (p->getId() < 0 || p->getGUIKind() == static_cast<int>(Control::None) || !p->isVisible())
+        if (p->getId() < 0 || p->getGUIKind() == static_cast<int>(Control::None))
             continue;
         const int s = kFirstRowId + 3 * row++;
         sliderToParam_[s] = p->getId();

@@ -8,11 +8,12 @@ class wxScrolledWindow;
 namespace tarvik {
 
 // The window of a VST 2.x plug-in without an editor of its own: below the
-// two rows, a vertically scrolled grid of one row per shown module
-// parameter (name, slider 0..255, value text box, display text), and a
-// status line. Row r has slider id 11000 + 3r, text box 11001 + 3r and
-// display label 11002 + 3r. Moving a slider or entering a value sets the
-// parameter at once; changes made anywhere else show on the next GUI tick.
+// two rows, a vertically scrolled grid of one row per plug-in parameter,
+// hidden ones included (name, slider 0..255, value text box, display
+// text), and a status line. Row r has slider id 11000 + 3r, text box
+// 11001 + 3r and display label 11002 + 3r. Moving a slider or entering a
+// value sets the parameter at once; changes made anywhere else show on the
+// next GUI tick.
 //
 // Threads: parameterChanged from any thread; everything else GUI thread.
 class VSTGUIGeneric : public VSTWindowFrame {
