@@ -83,6 +83,9 @@ public:
     uint32_t outputCount() const { return outputs_; }
     // The window's state (1: a file is open), set by opens.
     int32_t windowFileState() const { return windowFileState_.load(std::memory_order_relaxed); }
+    // True once after playback ran to the end of an unlooped file (the
+    // window then shows the start again); reading clears it.
+    bool takeWindowStopped() { return windowStopped_.exchange(false, std::memory_order_acq_rel); }
 
 private:
     void closeFile();
@@ -103,6 +106,7 @@ private:
     std::atomic<bool> playing_{false};
     std::atomic<double> speed_{1.0};
     std::atomic<int32_t> windowFileState_{0};
+    std::atomic<bool> windowStopped_{false};
     bool showRateWarning_ = true;
     std::atomic<bool> anyOutputConnected_{false};
     ClockAttachment clock_;

@@ -349,6 +349,13 @@ void AudioFileStreamerGUI::parametersChanged(const std::set<int>& ids)
 void AudioFileStreamerGUI::guiIdle(double elapsedMs)
 {
     idleMs_ += elapsedMs;
+    if (module_.takeWindowStopped()) {
+        // Played to the end: the player is back at the start, ready again.
+        if (!dragging_)
+            showPosition(0);
+        if (module_.getReader())
+            pendingEnable_ = 1;
+    }
     if (pendingEnable_ == 0 || pendingEnable_ == 1) {
         const bool on = pendingEnable_ == 1;
         for (wxWindow* control : {static_cast<wxWindow*>(begin_), static_cast<wxWindow*>(play_),

@@ -119,6 +119,45 @@ TEST_F(AudioFilePlayerWindowTest, TheTransportWakesUpForAFileThePanelChoseItself
     EXPECT_EQ(label(panel->fileLabel()), "File: take.wav");
 }
 
+// A file that plays to its end stops the player at frame 0: the next idle
+// tick shows the start again and leaves the transport ready to play.
+TEST_F(AudioFilePlayerWindowTest, TheEndOfTheFileShowsTheStartAgain)
+{
+    StreamerRig rig(1, 256);
+    const std::string take = rig.file("two seconds.wav", {std::vector<float>(2000, 0.1f)}, 1000);
+    auto* panel = new AudioFileStreamerGUI(rig.player, frame);
+    frame->SetClientSize(panel->GetBestSize());
+    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    ASSERT_TRUE(panel->dropFiles({take}));
+    rig.bench.runModuleCommands();
+    ASSERT_NE(rig.player.getReader(), nullptr);
+    panel->guiIdle(16);
+    panel->guiIdle(16);
+    click(panel->button(AudioFileStreamerGUI::PlayButton));
+    ASSERT_TRUE(waitUntil([&] { return rig.player.isPlaying(); }));
+
+    // Past the first second the once-a-second refresh shows the position.
+    while (rig.player.isPlaying() && rig.player.getPosition() < 1200)
+        rig.render(1);
+    ASSERT_TRUE(rig.player.isPlaying());
+    panel->guiIdle(960);
+    ASSERT_EQ(label(panel->timeLabel()), "00:00:01 / 00:00:02");
+    ASSERT_GT(panel->slider()->GetValue(), 500);
+
+    for (int block = 0; block < 2000 && rig.player.isPlaying(); ++block)
+        rig.render(1);
+    ASSERT_FALSE(rig.player.isPlaying());
+    rig.bench.runModuleCommands();
+    panel->parametersChanged({P::Play});
+    panel->guiIdle(16);
+    EXPECT_EQ(label(panel->timeLabel()), "00:00:00 / 00:00:02");
+    EXPECT_EQ(panel->slider()->GetValue(), 0);
+    EXPECT_TRUE(panel->button(AudioFileStreamerGUI::PlayButton)->IsEnabled());
+    EXPECT_FALSE(panel->button(AudioFileStreamerGUI::Stop)->IsEnabled());
+    EXPECT_TRUE(panel->slider()->IsEnabled());
+    screenshot(frame, "audio-file-player-ended");
+}
+
 TEST(AudioFilePlayerOpenFilter, IsWholePairsWithOrWithoutPoolFormats)
 {
     const std::string filter = playerOpenWildcard();
