@@ -158,6 +158,38 @@ TEST_F(AudioFilePlayerWindowTest, TheEndOfTheFileShowsTheStartAgain)
     screenshot(frame, "audio-file-player-ended");
 }
 
+// A new file that the player cannot open leaves it without any file: the
+// next idle ticks take the transport away again, as for a window opened
+// without a file.
+TEST_F(AudioFilePlayerWindowTest, AFileThatFailsToOpenDisablesTheTransport)
+{
+    LogCapture quiet;
+    StreamerRig rig(1, 256);
+    const std::string take = rig.file("take.wav", {std::vector<float>(4410, 0.1f)});
+    const std::string broken = rig.files.folder / "broken.wav";
+    std::ofstream(broken) << "not audio at all";
+    auto* panel = new AudioFileStreamerGUI(rig.player, frame);
+    frame->SetClientSize(panel->GetBestSize());
+    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    ASSERT_TRUE(panel->dropFiles({take}));
+    rig.bench.runModuleCommands();
+    panel->guiIdle(16);
+    panel->guiIdle(16);
+    ASSERT_TRUE(panel->button(AudioFileStreamerGUI::PlayButton)->IsEnabled());
+
+    ASSERT_TRUE(panel->dropFiles({broken}));
+    rig.bench.runModuleCommands();
+    ASSERT_EQ(rig.player.getReader(), nullptr);
+    panel->parametersChanged({P::AudioFile});
+    panel->guiIdle(16);
+    panel->guiIdle(16);
+    EXPECT_EQ(label(panel->fileLabel()), "No file loaded");
+    EXPECT_EQ(label(panel->timeLabel()), "00:00:00 / 00:00:00");
+    for (const auto control : {AudioFileStreamerGUI::Begin, AudioFileStreamerGUI::PlayButton, AudioFileStreamerGUI::Stop})
+        EXPECT_FALSE(panel->button(control)->IsEnabled()) << control;
+    EXPECT_FALSE(panel->slider()->IsEnabled());
+}
+
 TEST(AudioFilePlayerOpenFilter, IsWholePairsWithOrWithoutPoolFormats)
 {
     const std::string filter = playerOpenWildcard();
