@@ -126,8 +126,7 @@ TEST_F(AudioFilePlayerWindowTest, TheEndOfTheFileShowsTheStartAgain)
     StreamerRig rig(1, 256);
     const std::string take = rig.file("two seconds.wav", {std::vector<float>(2000, 0.1f)}, 1000);
     auto* panel = new AudioFileStreamerGUI(rig.player, frame);
-    frame->SetClientSize(panel->GetBestSize());
-    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    ASSERT_TRUE(showInFrame(panel));
     ASSERT_TRUE(panel->dropFiles({take}));
     rig.bench.runModuleCommands();
     ASSERT_NE(rig.player.getReader(), nullptr);
@@ -169,8 +168,7 @@ TEST_F(AudioFilePlayerWindowTest, AFileThatFailsToOpenDisablesTheTransport)
     const std::string broken = rig.files.folder / "broken.wav";
     std::ofstream(broken) << "not audio at all";
     auto* panel = new AudioFileStreamerGUI(rig.player, frame);
-    frame->SetClientSize(panel->GetBestSize());
-    ASSERT_TRUE(waitUntil([&] { return panel->IsShownOnScreen(); }));
+    ASSERT_TRUE(showInFrame(panel));
     ASSERT_TRUE(panel->dropFiles({take}));
     rig.bench.runModuleCommands();
     panel->guiIdle(16);
