@@ -429,6 +429,7 @@ void AudioFileStreamer::process()
     if (ends && m == 0) {
         position_.store(0.0, std::memory_order_relaxed);
         playing_.store(false, std::memory_order_release);
+        windowStopped_.store(true, std::memory_order_release);
         silence(0, n);
         lock_.unlock();
         queueModuleCommand(*this, kPlayEndedCommand);
@@ -453,6 +454,7 @@ void AudioFileStreamer::process()
                 std::fill_n(out(static_cast<int>(c)) + m, n - m, Sample(0));
             position_.store(0.0, std::memory_order_relaxed);
             playing_.store(false, std::memory_order_release);
+            windowStopped_.store(true, std::memory_order_release);
         } else {
             position_.store(position + span, std::memory_order_relaxed);
         }

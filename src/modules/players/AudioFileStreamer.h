@@ -81,8 +81,14 @@ public:
     uint64_t getPosition() const override;
     bool isPlaying() const override { return playing_.load(std::memory_order_acquire); }
     uint32_t outputCount() const { return outputs_; }
-    // The window's state (1: a file is open), set by opens.
+    // What the last open left for the window: 1 a file is open, 0 no file,
+    // -1 nothing new. The window takes it (leaving -1) on its idle tick and
+    // enables or disables its transport by it.
     int32_t windowFileState() const { return windowFileState_.load(std::memory_order_relaxed); }
+    int32_t takeWindowFileState() { return windowFileState_.exchange(-1, std::memory_order_relaxed); }
+    // True once after playback ran to the end of an unlooped file (the
+    // window then shows the start again); reading clears it.
+    bool takeWindowStopped() { return windowStopped_.exchange(false, std::memory_order_acq_rel); }
 
 private:
     void closeFile();
@@ -102,7 +108,8 @@ private:
     std::atomic<StreamedAudioFileRead*> reader_{nullptr};
     std::atomic<bool> playing_{false};
     std::atomic<double> speed_{1.0};
-    std::atomic<int32_t> windowFileState_{0};
+    std::atomic<int32_t> windowFileState_{-1};
+    std::atomic<bool> windowStopped_{false};
     bool showRateWarning_ = true;
     std::atomic<bool> anyOutputConnected_{false};
     ClockAttachment clock_;

@@ -140,6 +140,8 @@ AudioFileStreamerGUI::AudioFileStreamerGUI(AudioFileStreamer& module, wxWindow* 
         showPosition(0);
         showFile(reader->path);
     }
+    // The panel starts from the reader itself, not from an earlier open.
+    module_.takeWindowFileState();
     pendingEnable_ = module_.getReader() ? 1 : 0;
     SetDropTarget(new AudioFileStreamerDropTarget(*this));
 
@@ -349,6 +351,18 @@ void AudioFileStreamerGUI::parametersChanged(const std::set<int>& ids)
 void AudioFileStreamerGUI::guiIdle(double elapsedMs)
 {
     idleMs_ += elapsedMs;
+    // The outcome of the player's last open: a file brings the transport,
+    // none (an open that failed) takes it away.
+    const int32_t opened = module_.takeWindowFileState();
+    if (opened == 0 || opened == 1)
+        pendingEnable_ = opened;
+    if (module_.takeWindowStopped()) {
+        // Played to the end: the player is back at the start, ready again.
+        if (!dragging_)
+            showPosition(0);
+        if (module_.getReader())
+            pendingEnable_ = 1;
+    }
     if (pendingEnable_ == 0 || pendingEnable_ == 1) {
         const bool on = pendingEnable_ == 1;
         for (wxWindow* control : {static_cast<wxWindow*>(begin_), static_cast<wxWindow*>(play_),

@@ -119,6 +119,75 @@ TEST_F(AudioFilePlayerWindowTest, TheTransportWakesUpForAFileThePanelChoseItself
     EXPECT_EQ(label(panel->fileLabel()), "File: take.wav");
 }
 
+// A file that plays to its end stops the player at frame 0: the next idle
+// tick shows the start again and leaves the transport ready to play.
+TEST_F(AudioFilePlayerWindowTest, TheEndOfTheFileShowsTheStartAgain)
+{
+    StreamerRig rig(1, 256);
+    const std::string take = rig.file("two seconds.wav", {std::vector<float>(2000, 0.1f)}, 1000);
+    auto* panel = new AudioFileStreamerGUI(rig.player, frame);
+    ASSERT_TRUE(showInFrame(panel));
+    ASSERT_TRUE(panel->dropFiles({take}));
+    rig.bench.runModuleCommands();
+    ASSERT_NE(rig.player.getReader(), nullptr);
+    panel->guiIdle(16);
+    panel->guiIdle(16);
+    click(panel->button(AudioFileStreamerGUI::PlayButton));
+    ASSERT_TRUE(waitUntil([&] { return rig.player.isPlaying(); }));
+
+    // Past the first second the once-a-second refresh shows the position.
+    while (rig.player.isPlaying() && rig.player.getPosition() < 1200)
+        rig.render(1);
+    ASSERT_TRUE(rig.player.isPlaying());
+    panel->guiIdle(960);
+    ASSERT_EQ(label(panel->timeLabel()), "00:00:01 / 00:00:02");
+    ASSERT_GT(panel->slider()->GetValue(), 500);
+
+    for (int block = 0; block < 2000 && rig.player.isPlaying(); ++block)
+        rig.render(1);
+    ASSERT_FALSE(rig.player.isPlaying());
+    rig.bench.runModuleCommands();
+    panel->parametersChanged({P::Play});
+    panel->guiIdle(16);
+    EXPECT_EQ(label(panel->timeLabel()), "00:00:00 / 00:00:02");
+    EXPECT_EQ(panel->slider()->GetValue(), 0);
+    EXPECT_TRUE(panel->button(AudioFileStreamerGUI::PlayButton)->IsEnabled());
+    EXPECT_FALSE(panel->button(AudioFileStreamerGUI::Stop)->IsEnabled());
+    EXPECT_TRUE(panel->slider()->IsEnabled());
+    screenshot(frame, "audio-file-player-ended");
+}
+
+// A new file that the player cannot open leaves it without any file: the
+// next idle ticks take the transport away again, as for a window opened
+// without a file.
+TEST_F(AudioFilePlayerWindowTest, AFileThatFailsToOpenDisablesTheTransport)
+{
+    LogCapture quiet;
+    StreamerRig rig(1, 256);
+    const std::string take = rig.file("take.wav", {std::vector<float>(4410, 0.1f)});
+    const std::string broken = rig.files.folder / "broken.wav";
+    std::ofstream(broken) << "not audio at all";
+    auto* panel = new AudioFileStreamerGUI(rig.player, frame);
+    ASSERT_TRUE(showInFrame(panel));
+    ASSERT_TRUE(panel->dropFiles({take}));
+    rig.bench.runModuleCommands();
+    panel->guiIdle(16);
+    panel->guiIdle(16);
+    ASSERT_TRUE(panel->button(AudioFileStreamerGUI::PlayButton)->IsEnabled());
+
+    ASSERT_TRUE(panel->dropFiles({broken}));
+    rig.bench.runModuleCommands();
+    ASSERT_EQ(rig.player.getReader(), nullptr);
+    panel->parametersChanged({P::AudioFile});
+    panel->guiIdle(16);
+    panel->guiIdle(16);
+    EXPECT_EQ(label(panel->fileLabel()), "No file loaded");
+    EXPECT_EQ(label(panel->timeLabel()), "00:00:00 / 00:00:00");
+    for (const auto control : {AudioFileStreamerGUI::Begin, AudioFileStreamerGUI::PlayButton, AudioFileStreamerGUI::Stop})
+        EXPECT_FALSE(panel->button(control)->IsEnabled()) << control;
+    EXPECT_FALSE(panel->slider()->IsEnabled());
+}
+
 TEST(AudioFilePlayerOpenFilter, IsWholePairsWithOrWithoutPoolFormats)
 {
     const std::string filter = playerOpenWildcard();
