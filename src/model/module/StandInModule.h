@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace tarvik {
 
@@ -13,8 +15,9 @@ class Parameter;
 // custom data, as the patch reader found it: the pins (so that its cables
 // come back), the window record and each parameter's user range, random
 // lock and mutation factor, which its own parameters cannot hold (they
-// have no range). The patch writer writes them back, so that a save made
-// meanwhile loses nothing of what the user set on the module.
+// have no range), and its presets block, which it cannot judge. The patch
+// writer writes them back, so that a save made meanwhile loses nothing of
+// what the user set on the module.
 //
 // Threads: GUI thread (patch reading and writing).
 class StandInModule {
@@ -33,6 +36,13 @@ public:
         std::optional<double> mutationFactor;
     };
 
+    // The presets block ("Presets") as the patch held it.
+    struct PresetsBlock {
+        std::string size;
+        std::string sum;
+        std::string text;
+    };
+
     virtual ~StandInModule() = default;
     // True while the module stands in (a plug-in host only once its plug-in
     // failed to load); the records below are kept and used only then.
@@ -40,6 +50,8 @@ public:
 
     void keepSavedWindow(const Window& window) { window_ = window; }
     const std::optional<Window>& savedWindow() const { return window_; }
+    void keepSavedPresets(PresetsBlock block) { presets_ = std::move(block); }
+    const std::optional<PresetsBlock>& savedPresets() const { return presets_; }
 
     // Kept with the attributes the parameter has once the module is built,
     // so that an attribute the user changes afterwards is saved as changed.
@@ -62,6 +74,7 @@ private:
     };
 
     std::optional<Window> window_;
+    std::optional<PresetsBlock> presets_;
     std::map<int32_t, Kept> attributes_;
 };
 

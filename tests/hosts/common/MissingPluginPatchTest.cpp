@@ -137,7 +137,7 @@ std::string save(NodletGroup& root, NodletContext* context)
 
 // What the user set on a plug-in's module: user ranges (bounds of more
 // than six digits among them), locks, mutation factors and values of its
-// parameters, and the window's place.
+// parameters, the window's place, and a preset of the module.
 void setByUser(Nodlet& module)
 {
     std::vector<Parameter*> parameters;
@@ -155,6 +155,9 @@ void setByUser(Nodlet& module)
     }
     EXPECT_GE(n, 3);
     module.setGUIGeometry(NodletRect{30.0f + static_cast<float>(n), 40, 320, 240});
+    if (module.hasFlags(Nodlet::FlagPresets)) {
+        EXPECT_EQ(module.addPreset(false, true), 1);
+    }
 }
 
 // A patch saved where both plug-ins loaded: the VST 2 effect's output
@@ -233,7 +236,8 @@ TEST(MissingPluginPatch, AModuleStandingInForItsPluginWritesBackEveryLineItWasRe
     // As saved while both plug-ins' windows were open.
     saved.text = replaced(saved.text, "hidden=\"true\"", "hidden=\"false\"");
     for (const std::string& uid : {saved.vst2Uid, saved.vst3Uid})
-        ASSERT_NE(moduleLines(saved.text, uid).find("<Gui "), std::string::npos) << saved.text;
+        for (const char* line : {"<Gui ", "<Presets ", "<CustomData "})
+            ASSERT_NE(moduleLines(saved.text, uid).find(line), std::string::npos) << line << saved.text;
     ASSERT_FALSE(cables(saved.text).empty());
 
     struct Case {
