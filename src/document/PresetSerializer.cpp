@@ -288,7 +288,8 @@ void PresetSerializer::loadPresetsCompressed(const XMLElement& element, Nodlet& 
     if (StandInModule* standIn = standingIn(module)) {
         // A module standing in for another cannot judge the block; it keeps
         // it as it stands and writes it back.
-        standIn->keepSavedPresets({XMLInput::text(element, "uSize", "0"), XMLInput::text(element, "checkSum", "0"), text});
+        standIn->keepSavedPresets(
+            {XMLInput::text(element, "uSize", "0"), XMLInput::text(element, "checkSum", "0"), text});
         return;
     }
     const uint64_t uSize = XMLInput::unsignedInteger(element, "uSize");

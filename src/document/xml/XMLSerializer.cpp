@@ -453,7 +453,8 @@ void XMLSerializer::saveParameters(std::ostream& out, Nodlet* module, int level)
         w.userBound("userMax", saved.userMax.value_or(p->getUserMax()), saved.userMax ? kLowest : p->getMin(),
                     saved.userMax ? kHighest : p->getMax(), true);
         w.boolean("lockedForRandom", saved.lockedForRandom.value_or(p->isLockedForRandom()));
-        w.real("mutationFactor", saved.mutationFactor.value_or(p->getMutationFactor())).openWithText("Parameter", value);
+        w.real("mutationFactor", saved.mutationFactor.value_or(p->getMutationFactor()));
+        w.openWithText("Parameter", value);
     }
     for (const std::string& name : module->getPropertyKeys())
         writeCustomData(w, level, name, module->getProperty(name));
