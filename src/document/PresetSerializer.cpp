@@ -6,6 +6,7 @@
 #include "model/context/UserMessenger.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/Parameter.h"
+#include "model/module/StandInModule.h"
 #include "model/registry/UnknownNodlet.h"
 #include "util/Log.h"
 #include "util/StateBlock.h"
@@ -18,10 +19,6 @@
 namespace tarvik {
 
 using tinyxml2::XMLElement;
-
-const char* const PresetSerializer::kKeptBlockSize = "Presets.uSize";
-const char* const PresetSerializer::kKeptBlockSum = "Presets.checkSum";
-const char* const PresetSerializer::kKeptBlockText = "Presets.text";
 
 namespace {
 
@@ -60,6 +57,13 @@ double readBound(const XMLElement& element, const char* name, const Parameter* p
 UnknownNodlet* asPlaceholder(Nodlet& module)
 {
     return dynamic_cast<UnknownNodlet*>(&module);
+}
+
+// The module standing in for another, while it does; else null.
+StandInModule* standingIn(Nodlet& module)
+{
+    auto* standIn = dynamic_cast<StandInModule*>(&module);
+    return standIn && standIn->standsIn() ? standIn : nullptr;
 }
 
 } // namespace
@@ -247,17 +251,12 @@ bool PresetSerializer::loadPresetsFromFile(Nodlet& module, const std::string& pa
 void PresetSerializer::savePresetsToStreamCompressed(std::ostream& out, Nodlet& module, int indentation)
 {
     XMLLineWriter w(out);
-    if (UnknownNodlet* placeholder = asPlaceholder(module)) {
-        const auto& kept = placeholder->getExtraData();
-        auto text = kept.find(kKeptBlockText);
-        if (text == kept.end())
+    if (StandInModule* standIn = standingIn(module)) {
+        const std::optional<StandInModule::PresetsBlock>& kept = standIn->savedPresets();
+        if (!kept)
             return;
-        auto size = kept.find(kKeptBlockSize);
-        auto sum = kept.find(kKeptBlockSum);
-        w.start(indentation, "Presets");
-        w.text("uSize", size == kept.end() ? "0" : size->second);
-        w.text("checkSum", sum == kept.end() ? "0" : sum->second);
-        w.openWithText("Presets", text->second);
+        w.start(indentation, "Presets").text("uSize", kept->size).text("checkSum", kept->sum);
+        w.openWithText("Presets", kept->text);
         return;
     }
     if (module.getPresets().empty())
@@ -286,13 +285,11 @@ void PresetSerializer::loadPresetsCompressed(const XMLElement& element, Nodlet& 
     if (std::strcmp(element.Name(), "Presets") != 0)
         return;
     const std::string text = XMLInput::elementText(element);
-    if (UnknownNodlet* placeholder = asPlaceholder(module)) {
-        // The placeholder cannot judge the block; it keeps it as it stands
-        // and writes it back.
-        auto& kept = placeholder->getExtraData();
-        kept[kKeptBlockSize] = XMLInput::text(element, "uSize", "0");
-        kept[kKeptBlockSum] = XMLInput::text(element, "checkSum", "0");
-        kept[kKeptBlockText] = text;
+    if (StandInModule* standIn = standingIn(module)) {
+        // A module standing in for another cannot judge the block; it keeps
+        // it as it stands and writes it back.
+        standIn->keepSavedPresets(
+            {XMLInput::text(element, "uSize", "0"), XMLInput::text(element, "checkSum", "0"), text});
         return;
     }
     const uint64_t uSize = XMLInput::unsignedInteger(element, "uSize");

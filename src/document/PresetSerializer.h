@@ -64,17 +64,14 @@ public:
     // The module's "Presets" element at the given indentation: the document
     // with its last byte replaced by NUL, zlib-compressed, base64-encoded,
     // with its size and signed byte sum. Nothing for a module without
-    // presets. A placeholder writes back the block it was loaded with.
+    // presets. A module standing in for another (StandInModule) writes back
+    // the block it was loaded with.
     static void savePresetsToStreamCompressed(std::ostream& out, Nodlet& module, int indentation);
-    // Reads a "Presets" element into the module; other elements are ignored.
+    // Reads a "Presets" element into the module (a module standing in for
+    // another keeps it as it stands); other elements are ignored.
     // A damaged block (checksum, sizes, compression) is logged and leaves
     // the module's presets as they were.
     void loadPresetsCompressed(const tinyxml2::XMLElement& element, Nodlet& module);
-
-    // Keys under which a placeholder keeps its block (UnknownNodlet's extra data).
-    static const char* const kKeptBlockSize;
-    static const char* const kKeptBlockSum;
-    static const char* const kKeptBlockText;
 
 private:
     static void parsePresets(const tinyxml2::XMLElement& root, Nodlet& module, PresetCache::Presets& out);

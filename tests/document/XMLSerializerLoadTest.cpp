@@ -455,6 +455,58 @@ TEST_F(LoadTest, AMissingModuleKeepsTheLatencyPinOfTheWidestPlugin)
     EXPECT_NE(saved.find("producerChannel=\"1024\""), std::string::npos);
 }
 
+// A module of a type this machine lacks writes back what its lines held:
+// its window record, and its parameters' user ranges (in the digits they
+// were written with), locks and mutation factors, which its own text
+// parameters cannot hold. An attribute changed on it afterwards is saved
+// as changed.
+TEST_F(LoadTest, AMissingModuleWritesBackItsLinesAndWhatIsChangedOnIt)
+{
+#ifdef NODLET_DISCRETE
+    const std::string discrete = " numDiscIn=\"0\" numDiscOut=\"0\"";
+#else
+    const std::string discrete;
+#endif
+    const std::string lines =
+        "\t\t<Nodlet id=\"UID_900060\" type=\"com.tarvik.Gone\" displayName=\"Gone\" processingMode=\"process\">\n"
+        "\t\t\t<Geometry x=\"5\" y=\"6\" w=\"120\" h=\"40\"/>\n"
+        "\t\t\t<ChannelConfig numSampleIn=\"1\" numSampleOut=\"2\" numMidiIn=\"0\" numMidiOut=\"0\" numFreqIn=\"0\" "
+        "numFreqOut=\"0\" numMagIn=\"0\" numMagOut=\"0\"" + discrete + "/>\n"
+        "\t\t\t<Gui state=\"normal\" hidden=\"false\" generic=\"true\">\n"
+        "\t\t\t\t<Geometry x=\"10\" y=\"20\" w=\"300\" h=\"200\"/>\n"
+        "\t\t\t</Gui>\n"
+        "\t\t\t<Parameter id=\"-9\" userMin=\"0\" userMax=\"0\" lockedForRandom=\"false\" "
+        "mutationFactor=\"0.1\">1.0</Parameter>\n"
+        "\t\t\t<Parameter id=\"-7\" userMin=\"0\" userMax=\"1\" lockedForRandom=\"false\" "
+        "mutationFactor=\"0.1\">1</Parameter>\n"
+        "\t\t\t<Parameter id=\"-5\" userMin=\"0\" userMax=\"3\" lockedForRandom=\"false\" "
+        "mutationFactor=\"0.1\">2.0</Parameter>\n"
+        "\t\t\t<Parameter id=\"-2\" userMin=\"0\" userMax=\"2\" lockedForRandom=\"false\" "
+        "mutationFactor=\"0.1\">0.0</Parameter>\n"
+        "\t\t\t<Parameter id=\"0\" userMin=\"0.11234567890000001\" userMax=\"3.16228\" lockedForRandom=\"false\" "
+        "mutationFactor=\"0.35\">0.5</Parameter>\n"
+        "\t\t\t<Parameter id=\"1\" userMin=\"-20\" userMax=\"1e+06\" lockedForRandom=\"true\" "
+        "mutationFactor=\"0.25\">some text</Parameter>\n"
+        "\t\t\t<CustomData name=\"state\">abc</CustomData>\n"
+        "\t\t</Nodlet>\n";
+    auto linesOf = [](const std::string& saved) {
+        const size_t start = saved.find("\t\t<Nodlet id=\"UID_900060\"");
+        const size_t end = saved.find("\t\t</Nodlet>\n", start);
+        return start == std::string::npos || end == std::string::npos ? std::string()
+                                                                       : saved.substr(start, end + 12 - start);
+    };
+    auto root = load(patch(lines));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(linesOf(patchText(root.get())), lines);
+
+    Nodlet* gone = child(*root, "Gone");
+    ASSERT_NE(gone, nullptr);
+    gone->getParameter(1)->setLockedForRandom(false);
+    std::string changed = lines;
+    changed.replace(changed.find("lockedForRandom=\"true\""), 22, "lockedForRandom=\"false\"");
+    EXPECT_EQ(linesOf(patchText(root.get())), changed);
+}
+
 TEST_F(LoadTest, CountsFromTheFileAreClamped)
 {
     FakeAdapters adapters;

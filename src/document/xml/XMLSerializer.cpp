@@ -12,6 +12,7 @@
 #include "model/context/NodletContext.h"
 #include "model/context/UserMessenger.h"
 #include "model/module/Nodlet.h"
+#include "model/module/StandInModule.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <map>
 
 namespace tarvik {
@@ -237,15 +239,36 @@ void XMLSerializer::writeDocument(std::ostream& out, NodletGroup* root, NodletCo
     currentRoot = nullptr;
 }
 
+namespace {
+
+// The module standing in for another, while it does; else null.
+const StandInModule* standingIn(Nodlet* module)
+{
+    const auto* standIn = dynamic_cast<const StandInModule*>(module);
+    return standIn && standIn->standsIn() ? standIn : nullptr;
+}
+
+} // namespace
+
 void XMLSerializer::saveGui(std::ostream& out, Nodlet* module, int level)
 {
     const int32_t type = module->getGUIType();
-    if (type == Nodlet::GUINone)
-        return;
-    XMLLineWriter w(out);
     NodletGUI* window = module->getGUI();
-    const bool shown = saveWindowState && window && window->isShown();
-    w.start(level, "Gui").raw(" state=\"normal\"").boolean("hidden", !shown).boolean("generic", type == 0).open();
+    bool shown = window && window->isShown();
+    bool generic = type == Nodlet::GUIGeneric;
+    // A module standing in for another has the window record it was read
+    // with, whatever window it has itself.
+    if (const StandInModule* standIn = standingIn(module)) {
+        if (!standIn->savedWindow())
+            return;
+        shown = standIn->savedWindow()->shown;
+        generic = standIn->savedWindow()->generic;
+    } else if (type == Nodlet::GUINone) {
+        return;
+    }
+    XMLLineWriter w(out);
+    w.start(level, "Gui").raw(" state=\"normal\"").boolean("hidden", !(saveWindowState && shown));
+    w.boolean("generic", generic).open();
     writeRect(w, level + 1, window ? window->getGeometry() : module->getGUIGeometry());
     w.end(level, "Gui");
 }
@@ -412,16 +435,26 @@ void XMLSerializer::saveParameters(std::ostream& out, Nodlet* module, int level)
     XMLLineWriter w(out);
     std::vector<Parameter*> parameters;
     module->getParameters(parameters);
+    const StandInModule* standIn = standingIn(module);
     for (Parameter* p : parameters) {
         if (!p->isSaveable() || p->getOwner() != module)
             continue;
         std::string value;
         p->getValueString(value);
         w.start(level, "Parameter").integer("id", p->getId());
-        w.userBound("userMin", p->getUserMin(), p->getMin(), p->getMax(), false);
-        w.userBound("userMax", p->getUserMax(), p->getMin(), p->getMax(), true);
-        w.boolean("lockedForRandom", p->isLockedForRandom());
-        w.real("mutationFactor", p->getMutationFactor()).openWithText("Parameter", value);
+        // A module standing in for another writes what its patch held, a
+        // bound in the digits it was written with (the plug-in's range is
+        // not known here, so any bound is taken).
+        const StandInModule::Attributes saved = standIn ? standIn->savedAttributes(*p) : StandInModule::Attributes{};
+        constexpr double kLowest = std::numeric_limits<double>::lowest();
+        constexpr double kHighest = std::numeric_limits<double>::max();
+        w.userBound("userMin", saved.userMin.value_or(p->getUserMin()), saved.userMin ? kLowest : p->getMin(),
+                    saved.userMin ? kHighest : p->getMax(), false);
+        w.userBound("userMax", saved.userMax.value_or(p->getUserMax()), saved.userMax ? kLowest : p->getMin(),
+                    saved.userMax ? kHighest : p->getMax(), true);
+        w.boolean("lockedForRandom", saved.lockedForRandom.value_or(p->isLockedForRandom()));
+        w.real("mutationFactor", saved.mutationFactor.value_or(p->getMutationFactor()));
+        w.openWithText("Parameter", value);
     }
     for (const std::string& name : module->getPropertyKeys())
         writeCustomData(w, level, name, module->getProperty(name));

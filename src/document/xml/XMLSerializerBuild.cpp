@@ -14,7 +14,7 @@
 #include "model/module/Nodlet.h"
 #include "model/groups/NodletGroup.h"
 #include "model/parameters/Parameter.h"
-#include "model/module/SavedPinsKeeper.h"
+#include "model/module/StandInModule.h"
 #include "model/registry/UnknownNodlet.h"
 #include "model/parameters/VirtualParameter.h"
 #include "platform/folders/Folders.h"
@@ -178,6 +178,48 @@ namespace {
 bool sameParameterValue(double a, double b)
 {
     return (a == b && std::signbit(a) == std::signbit(b)) || (std::isnan(a) && std::isnan(b));
+}
+
+// A number attribute of a Parameter line: false when absent; one that does
+// not read is 0 (the line was logged when the parameter was set).
+bool savedNumber(const XMLElement& e, const char* name, double& out)
+{
+    const char* text = e.Attribute(name);
+    if (!text)
+        return false;
+    if (!PStringToStoredDouble(text, out))
+        out = 0.0;
+    return true;
+}
+
+// What a module standing in for another keeps of a Parameter line.
+StandInModule::Attributes savedAttributes(const XMLElement& e)
+{
+    StandInModule::Attributes saved;
+    double number = 0.0;
+    if (savedNumber(e, "userMin", number))
+        saved.userMin = number;
+    if (savedNumber(e, "userMax", number))
+        saved.userMax = number;
+    if (const char* locked = e.Attribute("lockedForRandom"))
+        saved.lockedForRandom = std::strcmp(locked, "true") == 0;
+    if (savedNumber(e, "mutationFactor", number))
+        saved.mutationFactor = number;
+    return saved;
+}
+
+// The pins of a ChannelConfig line, in place of the module's own.
+void takeSavedPins(Nodlet& module, const XMLElement& e)
+{
+    module.freeBuffers();
+    module.setChannels(SignalSample, pinCount(e, "numSampleIn"), pinCount(e, "numSampleOut"));
+    module.setChannels(SignalMIDI, pinCount(e, "numMidiIn"), pinCount(e, "numMidiOut"));
+#ifdef NODLET_DISCRETE
+    module.setChannels(SignalDiscrete, pinCount(e, "numDiscIn"), pinCount(e, "numDiscOut"));
+#endif
+    module.setChannels(SignalFrequency, pinCount(e, "numFreqIn"), pinCount(e, "numFreqOut"));
+    module.setChannels(SignalMagnitude, pinCount(e, "numMagIn"), pinCount(e, "numMagOut"));
+    module.allocateConnectors();
 }
 
 // A parameter the module makes later (a plug-in host's, in init): its saved
@@ -433,24 +475,25 @@ Nodlet* XMLSerializer::buildNodlet(const XMLElement& element, NodletGroup* paren
         if (Parameter* number = module->getParameter(Nodlet::ParamPresetNumber))
             module->fireParameterUpdate(number, true);
     }
+    // A module standing in for another keeps what its lines held that its
+    // own pins, window and parameters cannot, to write it back.
+    auto* standIn = dynamic_cast<StandInModule*>(module);
+    if (standIn && !standIn->standsIn())
+        standIn = nullptr;
     for (const XMLElement* e = element.FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (named(*e, "GUI") || named(*e, "Gui")) {
             buildGUIForNodlet(module, *e);
-        } else if (named(*e, "ChannelConfig")) {
-            Nodlet* placeholder = dynamic_cast<UnknownNodlet*>(module);
-            if (auto* keeper = dynamic_cast<SavedPinsKeeper*>(module); keeper && keeper->keepsSavedPins())
-                placeholder = module;
-            if (placeholder) {
-                placeholder->freeBuffers();
-                placeholder->setChannels(SignalSample, pinCount(*e, "numSampleIn"), pinCount(*e, "numSampleOut"));
-                placeholder->setChannels(SignalMIDI, pinCount(*e, "numMidiIn"), pinCount(*e, "numMidiOut"));
-#ifdef NODLET_DISCRETE
-                placeholder->setChannels(SignalDiscrete, pinCount(*e, "numDiscIn"), pinCount(*e, "numDiscOut"));
-#endif
-                placeholder->setChannels(SignalFrequency, pinCount(*e, "numFreqIn"), pinCount(*e, "numFreqOut"));
-                placeholder->setChannels(SignalMagnitude, pinCount(*e, "numMagIn"), pinCount(*e, "numMagOut"));
-                placeholder->allocateConnectors();
+            if (standIn) {
+                const char* hidden = e->Attribute("hidden");
+                const char* generic = e->Attribute("generic");
+                standIn->keepSavedWindow({hidden && std::strcmp(hidden, "false") == 0,
+                                          generic && std::strcmp(generic, "true") == 0});
             }
+        } else if (standIn && named(*e, "ChannelConfig")) {
+            takeSavedPins(*module, *e);
+        } else if (standIn && named(*e, "Parameter")) {
+            if (const Parameter* p = module->getParameter(static_cast<int>(XMLInput::integer(*e, "id"))))
+                standIn->keepSavedAttributes(*p, savedAttributes(*e));
         }
     }
     module->acquire();

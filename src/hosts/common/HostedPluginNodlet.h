@@ -7,7 +7,7 @@
 #include "model/context/GuiIdleListener.h"
 #include "model/context/NonGuiIdleListener.h"
 #include "model/module/Nodlet.h"
-#include "model/module/SavedPinsKeeper.h"
+#include "model/module/StandInModule.h"
 
 #include <cstdint>
 #include <map>
@@ -29,7 +29,7 @@ class HostedPluginNodlet : public Nodlet,
                            public LateParameters,
                            public GuiIdleListener,
                            public NonGuiIdleListener,
-                           public SavedPinsKeeper {
+                           public StandInModule {
 public:
     // Plug-in parameters are mirrored as real module parameters in 0..1.
     static constexpr double kParameterStep = 0.01;
@@ -74,8 +74,8 @@ public:
     // patch saved (properties and parameter texts), to write it back as it
     // was read.
     bool keepsSavedPatch() const { return keepsSavedPatch_; }
-    // Its saved pins too, so that its cables are kept.
-    bool keepsSavedPins() const override { return keepsSavedPatch_; }
+    // Its saved pins, window record and parameter attributes too.
+    bool standsIn() const override { return keepsSavedPatch_; }
     // The one message naming every plug-in that did not load since the
     // last one was taken ("" when none); empties the list. GUI thread.
     static std::string takeAbsentPluginsText();

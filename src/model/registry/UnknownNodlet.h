@@ -1,5 +1,6 @@
 #pragma once
 #include "model/module/Nodlet.h"
+#include "model/module/StandInModule.h"
 
 #include <map>
 #include <string>
@@ -10,14 +11,15 @@ class MissingMIDIDevices;
 
 // The placeholder for a saved module type that cannot be created here. It
 // keeps what the patch held for the missing module (saved type id, UID,
-// name, connector numbers, parameters as their saved texts, custom data,
+// name, connector numbers, parameters as their saved texts with their user
+// ranges, locks and mutation factors, the window record, custom data,
 // presets and extra data such as "MIDIFeedback") so that saving the patch
 // again loses nothing; it takes part in links and processes nothing.
 //
 // Patch readers and writers use the saved type id in place of the type id,
 // also when they test whether presets belong to the module. GUI thread,
 // like every module's lifecycle.
-class UnknownNodlet : public Nodlet {
+class UnknownNodlet : public Nodlet, public StandInModule {
 public:
     static constexpr const char* kTypeId = "com.tarvik.UnknownNodlet";
 
@@ -26,6 +28,7 @@ public:
     ~UnknownNodlet() override;
 
     void process() override {}
+    bool standsIn() const override { return true; }
     // Stores context and settings only (the patch reader builds the
     // connectors from the saved numbers), then registers a missing MIDI
     // device. Always true.
