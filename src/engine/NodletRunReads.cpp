@@ -29,12 +29,17 @@ void NodletRunState::handOutSilence(const PinInfo& pin, Sample*& sample, float**
 
 void NodletRunState::getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
 {
+    handOutSample(pin, out, module.enabled && readyForRead(stamp, false));
+}
+
+void NodletRunState::handOutSample(const PinInfo& pin, Sample*& out, bool ready)
+{
     if (!module.enabled) {
         if (!module.samplePorts().outputs().empty())
             out = module.samplePorts().out(0);
         return;
     }
-    if (!readyForRead(stamp, false)) {
+    if (!ready) {
         handOutSilence(pin, out, nullptr, nullptr);
         return;
     }
@@ -60,7 +65,12 @@ void NodletRunState::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample
 
 void NodletRunState::getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
 {
-    if (module.enabled && readyForRead(stamp, false))
+    handOutMIDI(pin, out, module.enabled && readyForRead(stamp, false));
+}
+
+void NodletRunState::handOutMIDI(const PinInfo& pin, std::vector<MIDIEvent>& out, bool ready)
+{
+    if (module.enabled && ready)
         appendEvents(module.midiPorts().outputs(), pin.indexInType, out);
 }
 
@@ -72,13 +82,18 @@ void NodletRunState::waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vec
 
 void NodletRunState::getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
+    handOutFrames(pin, frames, true, module.enabled && readyForRead(stamp, false));
+}
+
+void NodletRunState::handOutFrames(const PinInfo& pin, float** frames, bool magnitude, bool ready)
+{
     if (!module.enabled)
         return;
     Sample* unused = nullptr;
-    if (readyForRead(stamp, false))
-        copyFrames(module.magnitudePorts().outputs(), pin.indexInType, frames);
+    if (ready)
+        copyFrames((magnitude ? module.magnitudePorts() : module.frequencyPorts()).outputs(), pin.indexInType, frames);
     else
-        handOutSilence(pin, unused, frames, nullptr);
+        handOutSilence(pin, unused, magnitude ? frames : nullptr, magnitude ? nullptr : frames);
 }
 
 void NodletRunState::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
@@ -94,13 +109,7 @@ void NodletRunState::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, flo
 
 void NodletRunState::getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    if (!module.enabled)
-        return;
-    Sample* unused = nullptr;
-    if (readyForRead(stamp, false))
-        copyFrames(module.frequencyPorts().outputs(), pin.indexInType, frames);
-    else
-        handOutSilence(pin, unused, nullptr, frames);
+    handOutFrames(pin, frames, false, module.enabled && readyForRead(stamp, false));
 }
 
 void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
@@ -117,7 +126,12 @@ void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, flo
 #ifdef NODLET_DISCRETE
 void NodletRunState::getDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
 {
-    if (module.enabled && readyForRead(stamp, false))
+    handOutDiscrete(pin, out, module.enabled && readyForRead(stamp, false));
+}
+
+void NodletRunState::handOutDiscrete(const PinInfo& pin, std::vector<DiscreteEvent>& out, bool ready)
+{
+    if (module.enabled && ready)
         appendEvents(module.discretePorts().outputs(), pin.indexInType, out);
 }
 
@@ -134,7 +148,13 @@ void NodletRunState::waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std:
 void NodletRunState::evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
                       std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
 {
-    if (module.enabled && !readyForRead(stamp, true)) {
+    handOutCombined(pin, stamp, !module.enabled || readyForRead(stamp, true), sample, midi, magnitude, frequency);
+}
+
+void NodletRunState::handOutCombined(const PinInfo& pin, uint64_t stamp, bool ready, Sample*& sample,
+                                     std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
+{
+    if (module.enabled && !ready) {
         handOutSilence(pin, sample, magnitude, frequency);
         return;
     }

@@ -1,0 +1,103 @@
+#include "engine/BlockSchedule.h"
+#include "support/HeavyNodlets.h"
+#include "support/ScheduleTwin.h"
+#include "support/TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tarvik {
+namespace {
+
+using test::TestModule;
+
+// What a real-time thread may have: JACK's process thread gets 512 KiB.
+constexpr size_t kSmallStack = 256 * 1024;
+
+// Runs f on a thread of its own with a stack of kSmallStack bytes.
+void onSmallStack(const std::function<void()>& f)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, kSmallStack), 0);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&f)), 0);
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+// A chain of modules, each reading the one before; every 101st also sums
+// the one two before into the same input, and every 997th reads a cable
+// back from three modules on (a cycle: the block before). Each module counts
+// the samples it ran, so one run twice, out of turn or not at all shows.
+class DeepChain : public test::TwinBase<TestModule> {
+public:
+    explicit DeepChain(int n) : TwinBase(16, 512, 2)
+    {
+        for (int k = 0; k < n; ++k)
+            for (auto* side : {&pulled, &scheduled}) {
+                auto m = std::make_unique<TestModule>();
+                m->pins(SignalSample, k % 997 == 500 ? 2 : 1, 1).halfSumCounting();
+                m->init(&context, &dsp);
+                side->push_back(std::move(m));
+            }
+        for (int k = 1; k < n; ++k) {
+            connect(k - 1, k, 0);
+            if (k % 101 == 0)
+                connect(k - 2, k, 0);
+            if (k % 997 == 500 && k + 3 < n)
+                connect(k + 3, k, 1);
+        }
+        build({n - 1});
+    }
+    void connect(int producer, int listener, int in)
+    {
+        test::connectSample(*pulled[size_t(producer)], 0, *pulled[size_t(listener)], in);
+        test::connectSample(*scheduled[size_t(producer)], 0, *scheduled[size_t(listener)], in);
+    }
+};
+
+// Pulled from its end on a thread with a real-time thread's stack, a chain
+// of 100,000 modules runs in as little stack as a short one, through the
+// typed and through the combined reads, and gives what the walk gives.
+TEST(DeepPull, AChainOf100000ModulesPullsOnASmallStackAsTheWalkRunsIt)
+{
+    constexpr int kModules = 100000;
+    DeepChain chain(kModules);
+    ASSERT_EQ(chain.schedule.order().size(), size_t(kModules));
+    Nodlet& end = *chain.pulled.back();
+    const PinInfo& out = end.getConnectors(Nodlet::Outputs)[0];
+    uint64_t stamp = 0;
+    for (bool combined : {false, true, false}) {
+        SCOPED_TRACE(combined ? "combined" : "typed");
+        onSmallStack([&] {
+            if (!combined) {
+                end.evaluateForStamp(stamp);
+                return;
+            }
+            Sample* samples = nullptr;
+            std::vector<MIDIEvent> midi;
+            end.evaluate(out, stamp, samples, midi, nullptr, nullptr);
+        });
+        chain.schedule.run(stamp);
+        for (size_t i = 0; i < chain.pulled.size(); ++i) {
+            ASSERT_EQ(chain.pulled[i]->blocks, chain.scheduled[i]->blocks) << "module " << i;
+            for (uint32_t k = 0; k < chain.dsp.bufferSize; ++k)
+                ASSERT_EQ(chain.pulled[i]->getSampleOutputBuffer(0)[k], chain.scheduled[i]->getSampleOutputBuffer(0)[k])
+                    << "module " << i << " sample " << k;
+        }
+        stamp += chain.dsp.bufferSize;
+    }
+}
+
+} // namespace
+} // namespace tarvik
