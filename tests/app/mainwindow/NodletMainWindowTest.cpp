@@ -279,6 +279,19 @@ protected:
         server_.reset();
     }
 
+    // Presses Play: the test fails when the JACK server it has does not
+    // play the patch, and is skipped where it has none.
+    void play(const test::LogCapture& log)
+    {
+        send(1030);
+        if (DeviceManager::instance()->isPlaying(instance.get(), true))
+            return;
+        if (const char* server = std::getenv("JACK_DEFAULT_SERVER"))
+            FAIL() << "the patch does not play on the JACK server " << server << ": "
+                   << ::testing::PrintToString(log.errors());
+        GTEST_SKIP() << "no audio device plays here (no JACK_DEFAULT_SERVER)";
+    }
+
     std::unique_ptr<test::PrivateJackServer> server_;
 };
 
@@ -325,7 +338,6 @@ TEST_F(NodletMainWindowPlayingTest, KeepsAwakeOnlyWhilePlayingAndAsked)
 // once it plays in real time again, though the disk load did not change.
 TEST_F(NodletMainWindowPlayingTest, DiskFieldFollowsTheOfflineSwitchBothWays)
 {
-    DeviceManager* devices = DeviceManager::instance();
     test::LogCapture quiet;
     // The disk thread, as the program runs it from start to exit.
     Streamer::instance();
@@ -338,13 +350,9 @@ TEST_F(NodletMainWindowPlayingTest, DiskFieldFollowsTheOfflineSwitchBothWays)
         }
     } stopStreamer;
     ASSERT_TRUE(window->openPatch(test::sourceTreeFile("resources/layouts/default.nodlet")));
-    send(1030);
-    if (!devices->isPlaying(instance.get(), true)) {
-        if (std::getenv("JACK_DEFAULT_SERVER"))
-            FAIL() << "the patch does not play on the JACK server " << std::getenv("JACK_DEFAULT_SERVER") << ": "
-                   << ::testing::PrintToString(quiet.errors());
-        GTEST_SKIP() << "no audio device plays here (no JACK_DEFAULT_SERVER)";
-    }
+    ASSERT_NO_FATAL_FAILURE(play(quiet));
+    if (IsSkipped())
+        return;
     auto offline = [&](bool on) {
         wxCommandEvent command(wxEVT_MENU, 1025);
         command.SetEventObject(window);
@@ -415,13 +423,9 @@ TEST_F(NodletMainWindowPlayingTest, DeletingAChainOf5000ModulesWhilePlayingPlays
     std::ofstream(path, std::ios::binary) << patch;
     ASSERT_TRUE(window->openPatch(path));
     ASSERT_EQ(document->getRoot()->getChildMap().size(), 5007u);
-    send(1030);
-    if (!devices->isPlaying(instance.get(), true)) {
-        if (std::getenv("JACK_DEFAULT_SERVER"))
-            FAIL() << "the patch does not play on the JACK server " << std::getenv("JACK_DEFAULT_SERVER") << ": "
-                   << ::testing::PrintToString(quiet.errors());
-        GTEST_SKIP() << "no audio device plays here (no JACK_DEFAULT_SERVER)";
-    }
+    ASSERT_NO_FATAL_FAILURE(play(quiet));
+    if (IsSkipped())
+        return;
     // Blocks run on the device's thread, before and after the delete.
     auto blocksRun = [&] {
         const uint64_t from = devices->getProcessCount(instance.get());
