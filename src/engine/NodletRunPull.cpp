@@ -60,22 +60,31 @@ void NodletRunState::beginReading(bool combined)
 // all its cables and run, it leaves the list and its reader makes the read.
 // So every module runs at the read that reaches it first, as the recursion
 // ran it, and a read of a module already on the list (a cycle) hands out
-// its previous block.
-void NodletRunState::pullInputs(uint64_t stamp)
+// its previous block. Steps run on such a list the same way.
+template <bool Steps>
+void NodletRunState::runWorkList(uint64_t stamp)
 {
     pullReader = nullptr;
     NodletRunState* top = this;
     try {
         for (;;) {
-            if (NodletRunState* producer = top->readOnUntilClaimed(stamp)) {
+            NodletRunState* producer = Steps ? top->readStepsOnUntilClaimed(stamp, false)
+                                             : top->readOnUntilClaimed(stamp);
+            if (producer) {
                 producer->pullReader = top;
                 top = producer;
-                top->beginEvaluation(stamp, top->pullReader->pullCombined);
+                if constexpr (Steps)
+                    top->beginStep(stamp);
+                else
+                    top->beginEvaluation(stamp, top->pullReader->pullCombined);
                 continue;
             }
             if (top == this)
                 return;
-            top->completeEvaluation();
+            if constexpr (Steps)
+                top->completeStep();
+            else
+                top->completeEvaluation();
             NodletRunState* reader = top->pullReader;
             NodletClaim::finish(*top, stamp);
             top = reader;
@@ -88,6 +97,13 @@ void NodletRunState::pullInputs(uint64_t stamp)
             NodletClaim::release(*s);
         throw;
     }
+}
+
+template void NodletRunState::runWorkList<true>(uint64_t stamp);
+
+void NodletRunState::pullInputs(uint64_t stamp)
+{
+    runWorkList<false>(stamp);
 }
 
 NodletRunState* NodletRunState::readOnUntilClaimed(uint64_t stamp)

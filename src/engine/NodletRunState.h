@@ -366,8 +366,10 @@ private:
     void completeEvaluation();
     void beginReading(bool combined);
     // Runs the work list from this module (its reading begun) until its
-    // reading is done.
+    // reading is done: of block evaluations, or (Steps) of steps.
     void pullInputs(uint64_t stamp);
+    template <bool Steps>
+    void runWorkList(uint64_t stamp);
     // Reads this module's cables from where its reading stands: the
     // producer to evaluate first (claimed for the read at the cursor), or
     // null once every cable is read.
@@ -446,6 +448,14 @@ private:
     // producers (compiled: as they stand; else through their evaluateSample),
     // then runStep; the claim is released when it ends.
     void runClaimedStep(uint64_t stamp, bool compiled);
+    // A step's halves: the sums restarted and the stamp taken, its reading
+    // begun; its cables read from the cursor on (the producer to step first,
+    // claimed for the read at the cursor, or null once all are read;
+    // compiled: never one); one cable's value or events taken in.
+    void beginStep(uint64_t stamp);
+    NodletRunState* readStepsOnUntilClaimed(uint64_t stamp, bool compiled);
+    void takeStep(const InputConnection& cable);
+    void completeStep();
     // What a reader of the pin takes of the last step: the value of a sample
     // pin (0 from a disabled module with sample outputs), the events of an
     // event pin appended.

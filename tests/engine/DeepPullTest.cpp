@@ -1,5 +1,10 @@
 #include "engine/BlockSchedule.h"
+#include "engine/GroupWalks.h"
+#include "model/groups/NodletGroup.h"
+#include "model/module/Link.h"
+#include "support/GroupTestSupport.h"
 #include "support/HeavyNodlets.h"
+#include "support/LogCapture.h"
 #include "support/ScheduleTwin.h"
 #include "support/TestModule.h"
 
@@ -9,6 +14,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace tarvik {
@@ -97,6 +104,83 @@ TEST(DeepPull, AChainOf100000ModulesPullsOnASmallStackAsTheWalkRunsIt)
         }
         stamp += chain.dsp.bufferSize;
     }
+}
+
+// One step: out = the sum of the inputs / 2 + its step count / 1000.
+class ChainStepper : public Nodlet {
+public:
+    explicit ChainStepper(uint32_t inputs)
+    {
+        declare("com.tarvik.test.Stepper", "Stepper");
+        setChannels(SignalSample, inputs, 1);
+    }
+    void process() override {}
+    void processSample() override
+    {
+        Sample x = 0;
+        for (Sample in : samplePorts().extra().inStep)
+            x += in;
+        samplePorts().extra().outStep[0] = x * Sample(0.5) + Sample(count++) * Sample(0.001);
+    }
+    uint64_t count = 0;
+};
+
+// A group run one step at a time whose output pin reads the end of a chain
+// of 20,000 modules (a cable back every 997th): pulled step by step on a
+// small stack, it gives what its compiled steps give, step by step.
+TEST(DeepPull, AGroupsStepsPullAChainOf20000ModulesOnASmallStack)
+{
+    constexpr int kModules = 20000;
+    test::LogCapture quiet;
+    DSPInfo dsp(44100, 16, 512, 2, 0, 0);
+    test::GroupContext context(&dsp);
+    std::unique_ptr<NodletGroup> groups[2];
+    std::vector<ChainStepper*> chains[2];
+    for (int side = 0; side < 2; ++side) {
+        auto& group = groups[side];
+        group = std::make_unique<NodletGroup>(nullptr);
+        group->init(&context, &dsp);
+        group->setChannels(1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+        std::vector<std::string> uids;
+        for (int k = 0; k < kModules; ++k) {
+            auto* m = new ChainStepper(k % 997 == 500 ? 2 : 1);
+            m->init(&context, &dsp);
+            group->addNodlet(m);
+            chains[side].push_back(m);
+            uids.push_back(m->getUID());
+        }
+        const std::string g = group->getUID();
+        ASSERT_TRUE(group->linkNodlets(Link{g, 0, uids[0], 0}, true));
+        for (int k = 1; k < kModules; ++k) {
+            ASSERT_TRUE(group->linkNodlets(Link{uids[size_t(k - 1)], 0, uids[size_t(k)], 0}, true));
+            if (k % 997 == 500) {
+                ASSERT_TRUE(group->linkNodlets(Link{uids[size_t(k + 3)], 0, uids[size_t(k)], 1}, true));
+            }
+        }
+        ASSERT_TRUE(group->linkNodlets(Link{uids.back(), 0, g, 0}, true));
+        group->beginSampleRun();
+    }
+    publishGroupWalks(*groups[0]);
+    for (uint64_t step = 0; step < 4; ++step) {
+        Sample out[2];
+        for (int side = 0; side < 2; ++side) {
+            NodletGroup& group = *groups[side];
+            group.getStepInputs()[0] = Sample(step + 1) * Sample(0.25);
+            group.setCurrentStamp(step);
+            if (side == 0)
+                group.processSample();
+            else
+                onSmallStack([&] { group.processSample(); });
+            out[side] = group.getStepOutputs()[0];
+        }
+        ASSERT_EQ(out[0], out[1]) << "step " << step;
+    }
+    for (int k = 0; k < kModules; ++k) {
+        ASSERT_EQ(chains[1][size_t(k)]->count, 4u) << "module " << k;
+        ASSERT_EQ(chains[1][size_t(k)]->getStepOutputs()[0], chains[0][size_t(k)]->getStepOutputs()[0]) << "module " << k;
+    }
+    for (auto& group : groups)
+        group->endSampleRun();
 }
 
 } // namespace
