@@ -1,5 +1,5 @@
 // The pull over a module's cables on its run state: the work list that
-// evaluates the producers its reads reach (in place of recursion, so the
+// evaluates the producers its reads reach (a list, not nested calls, so the
 // stack does not grow with the patch), and the reading and combining of one
 // cable by the type of its pin.
 #include "engine/NodletRunState.h"
@@ -58,9 +58,9 @@ void NodletRunState::beginReading(bool combined)
 // that must evaluate its producer claims it (as the read would), puts it on
 // top and leaves its own cursor at that cable; once the producer has read
 // all its cables and run, it leaves the list and its reader makes the read.
-// So every module runs at the read that reaches it first, as the recursion
-// ran it, and a read of a module already on the list (a cycle) hands out
-// its previous block. Steps run on such a list the same way.
+// So every module runs at the read that reaches it first, before that read
+// hands out its outputs, and a read of a module already on the list (a
+// cycle) hands out its previous block. Steps run on such a list the same way.
 template <bool Steps>
 void NodletRunState::runWorkList(uint64_t stamp)
 {
@@ -90,9 +90,9 @@ void NodletRunState::runWorkList(uint64_t stamp)
             top = reader;
         }
     } catch (...) {
-        // As the recursion's unwinding did: the claims of the producers
-        // being evaluated are released without their stamps (this module's
-        // is its caller's).
+        // The claims of the producers being evaluated are released without
+        // their stamps, as an exception leaves every claim it passes (this
+        // module's is its caller's).
         for (NodletRunState* s = top; s != this; s = s->pullReader)
             NodletClaim::release(*s);
         throw;

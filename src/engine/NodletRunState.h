@@ -354,9 +354,9 @@ private:
     Readiness decideRead(uint64_t stamp);
     // Reads every input connection, deferring those of worker-owned
     // producers; then the deferred ones. A producer a read evaluates runs
-    // on a work list, not by recursion (the stack stays flat however long
-    // the chain), in the same order: at the read that reaches it first,
-    // gathering its own inputs the same way before it runs.
+    // on a work list, not in a nested call (the stack stays flat however
+    // long the chain): at the read that reaches it first, gathering its own
+    // inputs the same way before it runs.
     void gatherConnections(uint64_t stamp, bool combined);
     // The claimed module's evaluation up to its reading (inputs cleared
     // unless the walk gathered them, its reading begun), and after it (the

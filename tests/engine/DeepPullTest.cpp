@@ -23,7 +23,9 @@ namespace {
 
 using test::TestModule;
 
-// What a real-time thread may have: JACK's process thread gets 512 KiB.
+// A real-time thread's stack is small (a JACK process thread's held a pull
+// of some 1,450 modules): 256 KiB here, a few hundred modules deep for
+// calls nested per module.
 constexpr size_t kSmallStack = 256 * 1024;
 
 // Runs f on a thread of its own with a stack of kSmallStack bytes.
