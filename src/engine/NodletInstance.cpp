@@ -438,6 +438,8 @@ void NodletInstance::heldChange(GroupAccess* group, GroupAccess* root)
     // too; its walk never runs again.
     if (!heldScheduleEmptied_) {
         heldScheduleEmptied_ = true;
+        // Before the walks go: a block that finds none runs nothing.
+        blocksHeld_.store(true, std::memory_order_release);
         std::vector<Nodlet*> members;
         collectRootMembers(members, false);
         for (Nodlet* m : members)
@@ -460,12 +462,10 @@ void NodletInstance::releaseGraphChanges()
         return;
     heldScheduleEmptied_ = false;
     heldWalksEmptied_.clear();
+    // Blocks held for a load the hold ended in run again at its end.
     if (!runner_ || getLoading() != 0)
         return;
-    if (schedulePending_.load(std::memory_order_acquire))
-        publishSchedule();
-    if (walksPending_.load(std::memory_order_acquire))
-        publishWalks();
+    publishPending();
 }
 
 void NodletInstance::setLoading(int32_t v)
@@ -473,10 +473,16 @@ void NodletInstance::setLoading(int32_t v)
     loading_.store(v, std::memory_order_release);
     if (v != 0 || !onGuiThread() || holds_ > 0)
         return;
+    publishPending();
+}
+
+void NodletInstance::publishPending()
+{
     if (schedulePending_.load(std::memory_order_acquire))
         publishSchedule();
     if (walksPending_.load(std::memory_order_acquire))
         publishWalks();
+    blocksHeld_.store(false, std::memory_order_release);
 }
 
 void NodletInstance::publishSchedule()
@@ -504,10 +510,8 @@ void NodletInstance::OnIdle(double)
         return;
     inOnIdle_ = true;
     if (runner_ && holds_ == 0) {
-        if (getLoading() == 0 && schedulePending_.load(std::memory_order_acquire))
-            publishSchedule();
-        if (getLoading() == 0 && walksPending_.load(std::memory_order_acquire))
-            publishWalks();
+        if (getLoading() == 0)
+            publishPending();
         runner_->collect();
     }
 

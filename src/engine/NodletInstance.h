@@ -143,6 +143,14 @@ public:
     // (acquire) and skips painting then.
     int32_t getBlockRunning() const { return blockRunning_.load(std::memory_order_acquire); }
     void setBlockRunning(int32_t v) { blockRunning_.store(v, std::memory_order_release); }
+    // True while a hold on recompiling (holdGraphChanges) has emptied the
+    // walks for a removal in progress: no block runs until it ends, as none
+    // runs while the graph lock is held, for without a walk the block would
+    // pull the whole patch, module by module. Set on the GUI thread by the
+    // first change held (under the graph lock where the change takes it),
+    // before anything is freed; cleared once what remains is compiled.
+    // The block drivers read it once they hold the graph lock.
+    bool blocksHeld() const { return blocksHeld_.load(std::memory_order_acquire); }
     // Set by the document while it loads a patch (GUI thread, release);
     // read from any thread (acquire): the canvas does not draw meanwhile.
     int32_t getLoading() const { return loading_.load(std::memory_order_acquire); }
@@ -182,6 +190,9 @@ private:
     void publishSchedule();
     // Compiles the walks of every group the schedule runs (GroupWalks.h).
     void publishWalks();
+    // What changes left to compile (the schedule, the walks), then lets
+    // blocks run again (blocksHeld).
+    void publishPending();
     // A change while recompiling is held (holdGraphChanges).
     void heldChange(GroupAccess* group, GroupAccess* root);
     // The steps of resetStaticDSP (NodletInstanceDSP.cpp), in their order.
@@ -232,6 +243,7 @@ private:
     // change emptied the schedule, and the groups whose walks it emptied.
     int holds_ = 0;
     bool heldScheduleEmptied_ = false;
+    std::atomic<bool> blocksHeld_{false};
     std::unordered_set<const GroupAccess*> heldWalksEmptied_;
     // The FFT-hop listeners registered through this context: a DSP change
     // hands them to the new synchronizer.

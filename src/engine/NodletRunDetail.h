@@ -30,9 +30,14 @@ public:
     // Records the stamp (outputs are complete) and releases the claim.
     void finish(uint64_t stamp)
     {
-        module_.lastStamp.store(stamp, std::memory_order_release);
         finished_ = true;
-        release(module_);
+        finish(module_, stamp);
+    }
+    // The same for a claim held without a NodletClaim (the pull's work list).
+    static void finish(NodletRunState& module, uint64_t stamp)
+    {
+        module.lastStamp.store(stamp, std::memory_order_release);
+        release(module);
     }
 
     static void release(NodletRunState& module)

@@ -29,12 +29,17 @@ void NodletRunState::handOutSilence(const PinInfo& pin, Sample*& sample, float**
 
 void NodletRunState::getSampleOutput(const PinInfo& pin, uint64_t stamp, Sample*& out)
 {
+    handOutSample(pin, out, module.enabled && readyForRead(stamp, false));
+}
+
+void NodletRunState::handOutSample(const PinInfo& pin, Sample*& out, bool ready)
+{
     if (!module.enabled) {
         if (!module.samplePorts().outputs().empty())
             out = module.samplePorts().out(0);
         return;
     }
-    if (!readyForRead(stamp, false)) {
+    if (!ready) {
         handOutSilence(pin, out, nullptr, nullptr);
         return;
     }
@@ -60,7 +65,12 @@ void NodletRunState::waitSampleOutput(const PinInfo& pin, uint64_t stamp, Sample
 
 void NodletRunState::getMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vector<MIDIEvent>& out)
 {
-    if (module.enabled && readyForRead(stamp, false))
+    handOutMIDI(pin, out, module.enabled && readyForRead(stamp, false));
+}
+
+void NodletRunState::handOutMIDI(const PinInfo& pin, std::vector<MIDIEvent>& out, bool ready)
+{
+    if (module.enabled && ready)
         appendEvents(module.midiPorts().outputs(), pin.indexInType, out);
 }
 
@@ -72,13 +82,18 @@ void NodletRunState::waitMIDIOutput(const PinInfo& pin, uint64_t stamp, std::vec
 
 void NodletRunState::getMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
+    handOutFrames(pin, frames, true, module.enabled && readyForRead(stamp, false));
+}
+
+void NodletRunState::handOutFrames(const PinInfo& pin, float** frames, bool magnitude, bool ready)
+{
     if (!module.enabled)
         return;
     Sample* unused = nullptr;
-    if (readyForRead(stamp, false))
-        copyFrames(module.magnitudePorts().outputs(), pin.indexInType, frames);
+    if (ready)
+        copyFrames((magnitude ? module.magnitudePorts() : module.frequencyPorts()).outputs(), pin.indexInType, frames);
     else
-        handOutSilence(pin, unused, frames, nullptr);
+        handOutSilence(pin, unused, magnitude ? frames : nullptr, magnitude ? nullptr : frames);
 }
 
 void NodletRunState::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, float** frames)
@@ -94,13 +109,7 @@ void NodletRunState::waitMagnitudeOutput(const PinInfo& pin, uint64_t stamp, flo
 
 void NodletRunState::getFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
 {
-    if (!module.enabled)
-        return;
-    Sample* unused = nullptr;
-    if (readyForRead(stamp, false))
-        copyFrames(module.frequencyPorts().outputs(), pin.indexInType, frames);
-    else
-        handOutSilence(pin, unused, nullptr, frames);
+    handOutFrames(pin, frames, false, module.enabled && readyForRead(stamp, false));
 }
 
 void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, float** frames)
@@ -117,7 +126,12 @@ void NodletRunState::waitFrequencyOutput(const PinInfo& pin, uint64_t stamp, flo
 #ifdef NODLET_DISCRETE
 void NodletRunState::getDiscreteOutput(const PinInfo& pin, uint64_t stamp, std::vector<DiscreteEvent>& out)
 {
-    if (module.enabled && readyForRead(stamp, false))
+    handOutDiscrete(pin, out, module.enabled && readyForRead(stamp, false));
+}
+
+void NodletRunState::handOutDiscrete(const PinInfo& pin, std::vector<DiscreteEvent>& out, bool ready)
+{
+    if (module.enabled && ready)
         appendEvents(module.discretePorts().outputs(), pin.indexInType, out);
 }
 
@@ -134,7 +148,13 @@ void NodletRunState::waitDiscreteOutput(const PinInfo& pin, uint64_t stamp, std:
 void NodletRunState::evaluate(const PinInfo& pin, uint64_t stamp, Sample*& sample,
                       std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
 {
-    if (module.enabled && !readyForRead(stamp, true)) {
+    handOutCombined(pin, stamp, !module.enabled || readyForRead(stamp, true), sample, midi, magnitude, frequency);
+}
+
+void NodletRunState::handOutCombined(const PinInfo& pin, uint64_t stamp, bool ready, Sample*& sample,
+                                     std::vector<MIDIEvent>& midi, float** magnitude, float** frequency)
+{
+    if (module.enabled && !ready) {
         handOutSilence(pin, sample, magnitude, frequency);
         return;
     }
@@ -229,63 +249,96 @@ void NodletRunState::runCompiledStep(uint64_t stamp)
 void NodletRunState::runClaimedStep(uint64_t stamp, bool compiled)
 {
     NodletClaim claimed(*this);
-    std::vector<Sample>& inStep = module.samplePorts().extra().inStep;
-    std::vector<MIDIEvent>& midiScratch = module.midiPorts().extra().scratch;
-#ifdef NODLET_DISCRETE
-    std::vector<DiscreteEvent>& discreteScratch = module.discretePorts().extra().scratch;
-#endif
+    beginStep(stamp);
     // A compiled step reads producers as they stand (run earlier in the
-    // order, or a feedback edge's previous step); the pull evaluates them.
-    auto read = [&, stamp, compiled](InputConnection* c, Sample& step) {
-        NodletRunState& producer = of(*c->producer);
-#ifdef NODLET_DISCRETE
-        if (compiled)
-            producer.handOutStep(*c->producerOutput, step, midiScratch, discreteScratch);
-        else
-            c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch, discreteScratch);
-#else
-        if (compiled)
-            producer.handOutStep(*c->producerOutput, step, midiScratch);
-        else
-            c->producer->evaluateSample(*c->producerOutput, stamp, step, midiScratch);
-#endif
-    };
+    // order, or a feedback edge's previous step); the pull steps them first,
+    // on its work list.
+    if (compiled)
+        readStepsOnUntilClaimed(stamp, true);
+    else
+        runWorkList<true>(stamp);
+    completeStep();
+    claimed.finish(stamp);
+}
+
+void NodletRunState::beginStep(uint64_t stamp)
+{
+    std::vector<Sample>& inStep = module.samplePorts().extra().inStep;
     for (const PinInfo& in : module.inputPins())
         if (in.type == SignalSample && in.connections >= 2)
             inStep[static_cast<size_t>(in.indexInType)] = 0;
     module.currentStamp = stamp;
-    for (InputConnection* c : module.inputConnections) {
-        const PinInfo& in = *c->listenerInput;
-        const size_t i = static_cast<size_t>(in.indexInType);
-        Sample step = 0;
-        switch (in.type) {
-        case SignalSample:
-            read(c, step);
-            if (i < inStep.size())
-                inStep[i] = in.connections >= 2 ? inStep[i] + step : step;
-            break;
-        case SignalMIDI:
-            read(c, step);
-            if (i < module.midiPorts().inputs().size())
-                appendBounded(module.midiPorts().in(i), midiScratch.data(), midiScratch.size());
-            break;
+    pullCursor = 0;
+    pullResumed = false;
+}
+
+void NodletRunState::completeStep()
+{
+    runStep(module.samplePorts().extra().inStep, module.samplePorts().extra().outStep);
+}
+
+NodletRunState* NodletRunState::readStepsOnUntilClaimed(uint64_t stamp, bool compiled)
+{
+    const std::vector<InputConnection*>& cables = module.inputConnections;
+    for (; pullCursor < cables.size(); ++pullCursor) {
+        const InputConnection& c = *cables[pullCursor];
+        const int32_t type = c.listenerInput->type;
+        // Spectral cables carry nothing step by step.
 #ifdef NODLET_DISCRETE
-        case SignalDiscrete:
-            read(c, step);
-            if (i < module.discretePorts().inputs().size())
-                appendBounded(module.discretePorts().in(i), discreteScratch.data(), discreteScratch.size());
-            break;
+        const bool stepped = type == SignalSample || type == SignalMIDI || type == SignalDiscrete;
+#else
+        const bool stepped = type == SignalSample || type == SignalMIDI;
 #endif
-        default:
-            break;   // spectral cables carry nothing step by step
+        if (stepped && !compiled && !pullResumed) {
+            NodletRunState& producer = of(*c.producer);
+            if (producer.module.enabled && producer.claim(stamp)) {
+                pullResumed = true;
+                return &producer;
+            }
         }
-        midiScratch.clear();
+        pullResumed = false;
+        if (stepped) {
+            takeStep(c);
+        } else {
+            module.midiPorts().extra().scratch.clear();
 #ifdef NODLET_DISCRETE
-        discreteScratch.clear();
+            module.discretePorts().extra().scratch.clear();
+#endif
+        }
+    }
+    return nullptr;
+}
+
+void NodletRunState::takeStep(const InputConnection& c)
+{
+    std::vector<MIDIEvent>& midiScratch = module.midiPorts().extra().scratch;
+#ifdef NODLET_DISCRETE
+    std::vector<DiscreteEvent>& discreteScratch = module.discretePorts().extra().scratch;
+#endif
+    const PinInfo& in = *c.listenerInput;
+    const size_t i = static_cast<size_t>(in.indexInType);
+    Sample step = 0;
+#ifdef NODLET_DISCRETE
+    of(*c.producer).handOutStep(*c.producerOutput, step, midiScratch, discreteScratch);
+#else
+    of(*c.producer).handOutStep(*c.producerOutput, step, midiScratch);
+#endif
+    if (in.type == SignalSample) {
+        std::vector<Sample>& inStep = module.samplePorts().extra().inStep;
+        if (i < inStep.size())
+            inStep[i] = in.connections >= 2 ? inStep[i] + step : step;
+    } else if (in.type == SignalMIDI) {
+        if (i < module.midiPorts().inputs().size())
+            appendBounded(module.midiPorts().in(i), midiScratch.data(), midiScratch.size());
+#ifdef NODLET_DISCRETE
+    } else if (i < module.discretePorts().inputs().size()) {
+        appendBounded(module.discretePorts().in(i), discreteScratch.data(), discreteScratch.size());
 #endif
     }
-    runStep(inStep, module.samplePorts().extra().outStep);
-    claimed.finish(stamp);
+    midiScratch.clear();
+#ifdef NODLET_DISCRETE
+    discreteScratch.clear();
+#endif
 }
 
 void NodletRunState::handOutStep(const PinInfo& pin, Sample& value, std::vector<MIDIEvent>& midi

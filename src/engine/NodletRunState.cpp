@@ -54,23 +54,6 @@ void restartPinSum(PinInfo& pin)
 }
 constexpr uint64_t kOfflineWaitNanos = 1000000000;
 
-// Sums run four values at a time when the settings allow the vector path.
-template <class Value>
-void addInto(Value* dst, const Value* src, uint32_t n, bool vectors)
-{
-    if (vectors && n % 4 == 0) {
-        for (uint32_t k = 0; k < n; k += 4) {
-            dst[k] += src[k];
-            dst[k + 1] += src[k + 1];
-            dst[k + 2] += src[k + 2];
-            dst[k + 3] += src[k + 3];
-        }
-        return;
-    }
-    for (uint32_t k = 0; k < n; ++k)
-        dst[k] += src[k];
-}
-
 // Stable and allocation-free; near linear for the usual case of a few
 // cables that each deliver their events in time order.
 template <class Event, class Before>
@@ -292,22 +275,33 @@ bool NodletRunState::awaitStamp(uint64_t stamp)
     }
 }
 
-bool NodletRunState::readyForRead(uint64_t stamp, bool combined)
+NodletRunState::Readiness NodletRunState::decideRead(uint64_t stamp)
 {
     // Only its worker evaluates a worker-owned module.
     if (workerOwned)
-        return awaitStamp(stamp);
+        return awaitStamp(stamp) ? Readiness::Ready : Readiness::Silent;
     for (;;) {
         if (lastStamp.load(std::memory_order_acquire) == stamp)
-            return true;
-        if (claim(stamp)) {
-            runEvaluation(stamp, combined);
-            return true;
-        }
+            return Readiness::Ready;
+        if (claim(stamp))
+            return Readiness::Claimed;
         if (ownerThread.load(std::memory_order_acquire) == std::this_thread::get_id())
-            return true;   // a cycle: the outputs still hold the previous block
+            return Readiness::Ready;   // a cycle: the outputs still hold the previous block
         if (!awaitStamp(stamp) && busy.load(std::memory_order_acquire) != 0)
-            return false;  // still busy elsewhere after the time limit
+            return Readiness::Silent;  // still busy elsewhere after the time limit
+    }
+}
+
+bool NodletRunState::readyForRead(uint64_t stamp, bool combined)
+{
+    switch (decideRead(stamp)) {
+    case Readiness::Claimed:
+        runEvaluation(stamp, combined);
+        return true;
+    case Readiness::Ready:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -434,24 +428,38 @@ void NodletRunState::runEvaluation(uint64_t stamp, bool combined, Prelude first,
     // Inside the claim: a prelude that throws releases it too.
     if (first)
         first(arg, stamp);
+    beginEvaluation(stamp, combined);
+    pullInputs(stamp);
+    completeEvaluation();
+    claimed.finish(stamp);
+}
+
+void NodletRunState::beginEvaluation(uint64_t stamp, bool combined)
+{
     // Inputs the walk gathered for this stamp are taken as they stand.
-    const bool gathered = !combined && gatheredStamp == stamp;
-    if (!gathered)
+    pullGathered = !combined && gatheredStamp == stamp;
+    if (!pullGathered)
         clearInputsForBlock(!combined);
     module.currentStamp = stamp;
-    if (!gathered)
-        gatherConnections(stamp, combined);
+    pullCombined = combined;
+    if (pullGathered)
+        pullStage = PullDone;
+    else
+        beginReading(combined);
+}
+
+void NodletRunState::completeEvaluation()
+{
     module.clearTypedBuffers(Nodlet::Outputs, SignalMIDI);
 #ifdef NODLET_DISCRETE
-    if (!combined)
+    if (!pullCombined)
         module.clearTypedBuffers(Nodlet::Outputs, SignalDiscrete);
 #endif
-    if (!gathered)
-        sortInputEvents(!combined);
-    applyProcessingMode(combined);
+    if (!pullGathered)
+        sortInputEvents(!pullCombined);
+    applyProcessingMode(pullCombined);
     if (module.monitoring)
         updateMeters(true);
-    claimed.finish(stamp);
 }
 
 void NodletRunState::gatherInputs(uint64_t stamp, bool resetFirst)
@@ -490,223 +498,6 @@ void NodletRunState::gatherInputsCombined(uint64_t stamp)
     sortInputEvents(false);
     claimed.finish(stamp);
 }
-
-void NodletRunState::gatherConnections(uint64_t stamp, bool combined)
-{
-    deferredConnections.clear();
-    bool deferred = false;
-    for (InputConnection* c : module.inputConnections) {
-        Nodlet* producer = c->producer;
-        if (of(*producer).workerOwned || of(*producer).waitsOnWorker.load(std::memory_order_relaxed)) {
-            deferredConnections.push_back(c);
-            deferred = true;
-            continue;
-        }
-        readCable(*c, stamp, combined ? ReadKind::Combined : ReadKind::Plain);
-    }
-    waitsOnWorker.store(deferred, std::memory_order_relaxed);
-    if (deferred) {
-        if (combined)
-            pullDeferredInputsCombined(stamp);
-        else
-            pullDeferredInputs(stamp);
-    }
-}
-
-void NodletRunState::pullDeferredInputs(uint64_t stamp)
-{
-    for (InputConnection* c : deferredConnections)
-        readCable(*c, stamp, of(*c->producer).workerOwned ? ReadKind::Waiting : ReadKind::Plain);
-}
-
-void NodletRunState::pullDeferredInputsCombined(uint64_t stamp)
-{
-    for (InputConnection* c : deferredConnections)
-        readCable(*c, stamp, of(*c->producer).workerOwned ? ReadKind::CombinedWaiting : ReadKind::Combined);
-}
-
-void NodletRunState::readCable(InputConnection& cable, uint64_t stamp, ReadKind kind)
-{
-    NodletRunState& producer = of(*cable.producer);
-    // The walk's read: the producer as it stands, never evaluated.
-    const bool scheduled = kind == ReadKind::Scheduled;
-    const bool standing = scheduled && producer.module.enabled;
-    const CableRead r{*cable.listenerInput,
-                      *cable.producerOutput,
-                      producer,
-                      static_cast<size_t>(cable.listenerInput->indexInType),
-                      stamp,
-                      kind,
-                      cable.listenerInput->connections >= 2,
-                      kind == ReadKind::Combined || kind == ReadKind::CombinedWaiting,
-                      scheduled,
-                      standing,
-                      standing && producer.workerOwned &&
-                          producer.lastStamp.load(std::memory_order_acquire) != stamp};
-    switch (r.pin.type) {
-    case SignalSample:
-        readSampleCable(r);
-        break;
-    case SignalMIDI:
-        readMIDICable(r);
-        break;
-    case SignalMagnitude:
-    case SignalFrequency:
-        readSpectralCable(r);
-        break;
-#ifdef NODLET_DISCRETE
-    case SignalDiscrete:
-        readDiscreteCable(r);
-        break;
-#endif
-    default:
-        break;
-    }
-    // A combined read of a disabled producer may fill any scratch.
-    module.midiPorts().extra().scratch.clear();
-    std::vector<float*>& magnitudeScratch = module.magnitudePorts().extra().scratchFrames;
-    std::vector<float*>& frequencyScratch = module.frequencyPorts().extra().scratchFrames;
-    std::fill(magnitudeScratch.begin(), magnitudeScratch.end(), nullptr);
-    std::fill(frequencyScratch.begin(), frequencyScratch.end(), nullptr);
-}
-
-void NodletRunState::readCombined(const CableRead& r, Sample*& samples)
-{
-    std::vector<MIDIEvent>& midi = module.midiPorts().extra().scratch;
-    float** magnitude = module.magnitudePorts().extra().scratchFrames.data();
-    float** frequency = module.frequencyPorts().extra().scratchFrames.data();
-    if (r.kind == ReadKind::Combined)
-        r.producer.evaluate(r.out, r.stamp, samples, midi, magnitude, frequency);
-    else
-        r.producer.waitOutputsCombined(r.out, r.stamp, samples, midi, magnitude, frequency);
-}
-
-void NodletRunState::readSampleCable(const CableRead& r)
-{
-    // The walk sets sample inputs itself.
-    if (r.i >= module.samplePorts().inputs().size() || r.scheduled)
-        return;
-    Sample* samples = nullptr;
-    if (r.combined)
-        readCombined(r, samples);
-    else if (r.kind == ReadKind::Waiting)
-        r.producer.waitSampleOutput(r.out, r.stamp, samples);
-    else
-        r.producer.getSampleOutput(r.out, r.stamp, samples);
-    if (!r.several) {
-        if (samples)
-            module.samplePorts().in(r.i) = samples;
-        return;
-    }
-    Sample* own = module.samplePorts().own(r.i);
-    if (!own)
-        return;
-    module.samplePorts().in(r.i) = own;
-    const DSPInfo* dsp = module.getDSPInfo();
-    const uint32_t blockSize = dsp ? dsp->bufferSize : 0;
-    if (!r.pin.written) {
-        // A cable that hands out nothing counts as silence.
-        if (samples)
-            std::memcpy(own, samples, sizeof(Sample) * blockSize);
-        else
-            std::memset(own, 0, sizeof(Sample) * blockSize);
-        r.pin.written = 1;
-    } else if (samples) {
-        addInto(own, samples, blockSize, dsp && dsp->useVectors);
-    }
-}
-
-void NodletRunState::readMIDICable(const CableRead& r)
-{
-    if (r.i >= module.midiPorts().inputs().size())
-        return;
-    if (r.scheduled) {
-        if (r.standing && !r.late)
-            appendEvents(r.producer.module.midiPorts().outputs(), r.out.indexInType, module.midiPorts().in(r.i));
-        return;
-    }
-    std::vector<MIDIEvent>& scratch = module.midiPorts().extra().scratch;
-    Sample* unused = nullptr;
-    if (r.combined)
-        readCombined(r, unused);
-    else if (r.kind == ReadKind::Waiting)
-        r.producer.waitMIDIOutput(r.out, r.stamp, scratch);
-    else
-        r.producer.getMIDIOutput(r.out, r.stamp, scratch);
-    appendBounded(module.midiPorts().in(r.i), scratch.data(), scratch.size());
-}
-
-void NodletRunState::readSpectralCable(const CableRead& r)
-{
-    const bool magnitude = r.pin.type == SignalMagnitude;
-    PortSet<SpectralPorts>& ports = magnitude ? module.magnitudePorts() : module.frequencyPorts();
-    if (r.i >= ports.inputs().size())
-        return;
-    std::vector<float*>& scratch = ports.extra().scratchFrames;
-    Sample* samples = nullptr;
-    if (r.scheduled) {
-        if (r.late)
-            handOutSilence(r.out, samples, magnitude ? scratch.data() : nullptr, magnitude ? nullptr : scratch.data());
-        else if (r.standing)
-            copyFrames((magnitude ? r.producer.module.magnitudePorts() : r.producer.module.frequencyPorts()).outputs(),
-                       r.out.indexInType, scratch.data());
-    } else if (r.combined) {
-        readCombined(r, samples);
-    } else if (magnitude) {
-        r.kind == ReadKind::Waiting ? r.producer.waitMagnitudeOutput(r.out, r.stamp, scratch.data())
-                                    : r.producer.getMagnitudeOutput(r.out, r.stamp, scratch.data());
-    } else {
-        r.kind == ReadKind::Waiting ? r.producer.waitFrequencyOutput(r.out, r.stamp, scratch.data())
-                                    : r.producer.getFrequencyOutput(r.out, r.stamp, scratch.data());
-    }
-    const DSPInfo* dsp = module.getDSPInfo();
-    const uint32_t bins = dsp ? dsp->fftBins : 0;
-    const bool vectors = dsp && dsp->useVectors;
-    std::vector<float*>& ptrs = ports.in(r.i);
-    const std::vector<float*>& own = ports.own(r.i);
-    const size_t frames = std::min(ptrs.size(), scratch.size());
-    for (size_t f = 0; f < frames; ++f) {
-        if (!r.several) {
-            if (scratch[f])
-                ptrs[f] = scratch[f];
-            continue;
-        }
-        if (f >= own.size() || !own[f])
-            continue;
-        ptrs[f] = own[f];
-        if (!r.pin.written) {
-            if (scratch[f])
-                std::memcpy(own[f], scratch[f], sizeof(float) * bins);
-            else
-                std::memset(own[f], 0, sizeof(float) * bins);
-        } else if (scratch[f]) {
-            addInto(own[f], scratch[f], bins, vectors);
-        }
-    }
-    if (r.several)
-        r.pin.written = 1;
-}
-
-#ifdef NODLET_DISCRETE
-void NodletRunState::readDiscreteCable(const CableRead& r)
-{
-    PortSet<DiscretePorts>& ports = module.discretePorts();
-    if (r.combined || r.i >= ports.inputs().size())
-        return;
-    if (r.scheduled) {
-        if (r.standing && !r.late)
-            appendEvents(r.producer.module.discretePorts().outputs(), r.out.indexInType, ports.in(r.i));
-        return;
-    }
-    std::vector<DiscreteEvent>& scratch = ports.extra().scratch;
-    if (r.kind == ReadKind::Waiting)
-        r.producer.waitDiscreteOutput(r.out, r.stamp, scratch);
-    else
-        r.producer.getDiscreteOutput(r.out, r.stamp, scratch);
-    appendBounded(ports.in(r.i), scratch.data(), scratch.size());
-    scratch.clear();
-}
-#endif
 
 void NodletRunState::sortInputEvents(bool withDiscrete)
 {

@@ -139,10 +139,6 @@ struct alignas(64) NodletRunState final : NodletRun {
 #endif
     void waitOutputsCombined(const PinInfo& pin, uint64_t stamp, Sample*& sample,
                              std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
-    // Reads the cables put aside in this evaluation (worker-owned producers
-    // and producers waiting on workers), in the order deferred.
-    void pullDeferredInputs(uint64_t stamp);
-    void pullDeferredInputsCombined(uint64_t stamp);
 
     // The compiled schedule's steps (BlockSchedule)
     // They read the module's fields of the block (one cache line, Nodlet.h).
@@ -331,13 +327,68 @@ struct alignas(64) NodletRunState final : NodletRun {
     // (driving thread). Made by the walk on the GUI thread, owned.
     std::atomic<MemberWalk*> endsWalk{nullptr};
     uint64_t endsWalkStamp = INT64_MAX;
+    // The pull's work list runs through the run states of the modules it
+    // evaluates: each is claimed by the pulling thread, so it stands on one
+    // list at a time and needs no room of its own (gatherConnections). The
+    // reader whose read of it began its evaluation (null: the pull's
+    // start), and where its own reading stands.
+    NodletRunState* pullReader = nullptr;
+    uint32_t pullCursor = 0;
+    uint8_t pullStage = 0;   // PullStage
+    bool pullCombined = false;
+    // The walk gathered the inputs for the stamp: nothing to read, sort.
+    bool pullGathered = false;
+    // The read at the cursor is decided (its producer was put on the list
+    // and has run): read it with pullReady.
+    bool pullResumed = false;
+    bool pullReady = false;
 
 private:
     enum EventLanes : uint8_t { MIDIIn = 1, MIDIOut = 2, DiscreteIn = 4, DiscreteOut = 8 };
     enum class ReadKind { Plain, Waiting, Combined, CombinedWaiting, Scheduled };
+    enum PullStage : uint8_t { PullCables, PullDeferred, PullDone };
+    // What a read of this module's outputs finds (readyForRead without the
+    // evaluation): ready to hand out, silence to hand out, or claimed by
+    // the caller, who must evaluate it first.
+    enum class Readiness : uint8_t { Ready, Silent, Claimed };
+    Readiness decideRead(uint64_t stamp);
     // Reads every input connection, deferring those of worker-owned
-    // producers; then the deferred ones.
+    // producers; then the deferred ones. A producer a read evaluates runs
+    // on a work list, not in a nested call (the stack stays flat however
+    // long the chain): at the read that reaches it first, gathering its own
+    // inputs the same way before it runs.
     void gatherConnections(uint64_t stamp, bool combined);
+    // The claimed module's evaluation up to its reading (inputs cleared
+    // unless the walk gathered them, its reading begun), and after it (the
+    // outputs emptied, inputs sorted, the mode run, meters): runEvaluation's
+    // halves, for it and for a producer on the work list.
+    void beginEvaluation(uint64_t stamp, bool combined);
+    void completeEvaluation();
+    void beginReading(bool combined);
+    // Runs the work list from this module (its reading begun) until its
+    // reading is done: of block evaluations, or (Steps) of steps.
+    void pullInputs(uint64_t stamp);
+    template <bool Steps>
+    void runWorkList(uint64_t stamp);
+    // Reads this module's cables from where its reading stands: the
+    // producer to evaluate first (claimed for the read at the cursor), or
+    // null once every cable is read.
+    NodletRunState* readOnUntilClaimed(uint64_t stamp);
+    // Decides the read of the cable before it is made when it will ask for
+    // the producer's readiness; true when that claimed the producer.
+    bool decideCable(const InputConnection& cable, uint64_t stamp, ReadKind kind);
+    // The listener has the cable's input, and reads its type in this family.
+    bool hasInputFor(const PinInfo& pin, bool combined) const;
+    // What the typed and combined reads hand out once readiness is decided
+    // (ready: evaluated, done or a cycle; else silence).
+    void handOutSample(const PinInfo& pin, Sample*& out, bool ready);
+    void handOutMIDI(const PinInfo& pin, std::vector<MIDIEvent>& out, bool ready);
+    void handOutFrames(const PinInfo& pin, float** frames, bool magnitude, bool ready);
+#ifdef NODLET_DISCRETE
+    void handOutDiscrete(const PinInfo& pin, std::vector<DiscreteEvent>& out, bool ready);
+#endif
+    void handOutCombined(const PinInfo& pin, uint64_t stamp, bool ready, Sample*& sample,
+                         std::vector<MIDIEvent>& midi, float** magnitude, float** frequency);
     // The one reader of a cable for the pull evaluation and the walk. The
     // pull half stays while the walk cannot stand in for it, for the
     // reasons PullReason names (engine/PullReason.h): worker items that read
@@ -349,7 +400,8 @@ private:
     // voices run their members (worker-owned ones as their walks' worker
     // items) through walks; ends ticked after a block in which their group's
     // walk did not run, through the group's ends walk (endsWalk).
-    void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind);
+    // ready: the readiness decided for a plain or combined read.
+    void readCable(InputConnection& cable, uint64_t stamp, ReadKind kind, bool ready = false);
     // One cable's read, by the type of its pin.
     struct CableRead {
         PinInfo& pin;
@@ -363,6 +415,7 @@ private:
         bool scheduled;
         bool standing;   // scheduled, and the producer hands out its outputs
         bool late;       // standing, and a worker-owned producer not done
+        bool ready;      // a plain or combined read: what the producer's readiness was
     };
     void readCombined(const CableRead& r, Sample*& samples);
     void readSampleCable(const CableRead& r);
@@ -395,6 +448,14 @@ private:
     // producers (compiled: as they stand; else through their evaluateSample),
     // then runStep; the claim is released when it ends.
     void runClaimedStep(uint64_t stamp, bool compiled);
+    // A step's halves: the sums restarted and the stamp taken, its reading
+    // begun; its cables read from the cursor on (the producer to step first,
+    // claimed for the read at the cursor, or null once all are read;
+    // compiled: never one); one cable's value or events taken in.
+    void beginStep(uint64_t stamp);
+    NodletRunState* readStepsOnUntilClaimed(uint64_t stamp, bool compiled);
+    void takeStep(const InputConnection& cable);
+    void completeStep();
     // What a reader of the pin takes of the last step: the value of a sample
     // pin (0 from a disabled module with sample outputs), the events of an
     // event pin appended.

@@ -60,6 +60,10 @@ BlockFrame::Result BlockFrame::run(NodletInstance& instance, BlockIO* io)
     MutexOLD* lock = instance.getGraphLock();
     if (!devices || !lock || !lock->tryLock())
         return Busy;
+    if (instance.blocksHeld()) {
+        lock->unlock();
+        return Held;
+    }
     BlockScope scope(instance, *lock, *devices);
     scope.begin();
     if (io)

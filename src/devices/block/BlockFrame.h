@@ -28,7 +28,9 @@ public:
 // the block's engine path.
 //
 // run tries the instance's graph lock first; when the GUI thread holds it
-// nothing begins and Busy is answered. Otherwise, with the lock held and
+// nothing begins and Busy is answered, and while a removal in progress
+// holds the patch's blocks (NodletInstance::blocksHeld) nothing begins
+// and Held is answered: the driver outputs silence. Otherwise, with the lock held and
 // the instance's in-block flag set: DeviceManager::beginBlock, io's input,
 // the block stamp taken, the instance's block runner run with it (its
 // schedule, the DSP workers' groups on the block barrier, and the workers'
@@ -43,7 +45,7 @@ public:
 // allocates nothing.
 class BlockFrame {
 public:
-    enum Result { Ran, Busy };
+    enum Result { Ran, Busy, Held };
     static Result run(NodletInstance& instance, BlockIO* io);
 };
 
@@ -57,7 +59,8 @@ struct BlockLines {
 };
 
 // BlockFrame::run for a device driver that reports: a busy graph is counted
-// in busyBlocks and posted once until a block runs again; an exception from
+// in busyBlocks and posted once until a block runs again (a held one is
+// neither: it is the silence of a removal); an exception from
 // the block raises crashed (the first time: the crash event and the first
 // line) and posts its line. post(text, detail) posts one line; the detail
 // (the exception's text) may be null. True when the block ran. Driving
@@ -67,10 +70,13 @@ bool runReportingBlock(NodletInstance& instance, BlockIO* io, const BlockLines& 
                        bool& busyReported, std::atomic<uint64_t>& busyBlocks, Post&& post)
 {
     try {
-        if (BlockFrame::run(instance, io) == BlockFrame::Ran) {
+        const BlockFrame::Result result = BlockFrame::run(instance, io);
+        if (result == BlockFrame::Ran) {
             busyReported = false;
             return true;
         }
+        if (result == BlockFrame::Held)
+            return false;
         busyBlocks.fetch_add(1, std::memory_order_relaxed);
         if (!busyReported) {
             busyReported = true;

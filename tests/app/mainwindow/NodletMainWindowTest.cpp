@@ -1,6 +1,7 @@
 #include "app/StartupTexts.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/menus/MenuBar.h"
 #include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/preferences/PrefServices.h"
 #include "devices/audio/AudioDeviceFactory.h"
@@ -285,6 +286,19 @@ protected:
         server_.reset();
     }
 
+    // Presses Play: the test fails when the JACK server it has does not
+    // play the patch, and is skipped where it has none.
+    void play(const test::LogCapture& log)
+    {
+        send(1030);
+        if (DeviceManager::instance()->isPlaying(instance.get(), true))
+            return;
+        if (const char* server = std::getenv("JACK_DEFAULT_SERVER"))
+            FAIL() << "the patch does not play on the JACK server " << server << ": "
+                   << ::testing::PrintToString(log.errors());
+        GTEST_SKIP() << "no audio device plays here (no JACK_DEFAULT_SERVER)";
+    }
+
     std::unique_ptr<test::PrivateJackServer> server_;
 };
 
@@ -331,7 +345,6 @@ TEST_F(NodletMainWindowPlayingTest, KeepsAwakeOnlyWhilePlayingAndAsked)
 // once it plays in real time again, though the disk load did not change.
 TEST_F(NodletMainWindowPlayingTest, DiskFieldFollowsTheOfflineSwitchBothWays)
 {
-    DeviceManager* devices = DeviceManager::instance();
     test::LogCapture quiet;
     // The disk thread, as the program runs it from start to exit.
     Streamer::instance();
@@ -344,13 +357,9 @@ TEST_F(NodletMainWindowPlayingTest, DiskFieldFollowsTheOfflineSwitchBothWays)
         }
     } stopStreamer;
     ASSERT_TRUE(window->openPatch(test::sourceTreeFile("resources/layouts/default.nodlet")));
-    send(1030);
-    if (!devices->isPlaying(instance.get(), true)) {
-        if (std::getenv("JACK_DEFAULT_SERVER"))
-            FAIL() << "the patch does not play on the JACK server " << std::getenv("JACK_DEFAULT_SERVER") << ": "
-                   << ::testing::PrintToString(quiet.errors());
-        GTEST_SKIP() << "no audio device plays here (no JACK_DEFAULT_SERVER)";
-    }
+    ASSERT_NO_FATAL_FAILURE(play(quiet));
+    if (IsSkipped())
+        return;
     auto offline = [&](bool on) {
         wxCommandEvent command(wxEVT_MENU, 1025);
         command.SetEventObject(window);
@@ -373,6 +382,68 @@ TEST_F(NodletMainWindowPlayingTest, DiskFieldFollowsTheOfflineSwitchBothWays)
     offline(false);
     tick();
     EXPECT_EQ(status(2), realTime);
+    send(1030);
+}
+
+// The shipped patch with a chain of `gains` Gains between its Pan and the
+// output's first channel.
+std::string withGainChain(int gains)
+{
+    std::string patch = readFile(test::sourceTreeFile("resources/layouts/default.nodlet"));
+    const std::string device = "\t\t<Nodlet id=\"UID_16\"";
+    const std::string cable = "\t\t<Link producerId=\"UID_15\" producerChannel=\"0\" listenerId=\"UID_16\" "
+                              "listenerChannel=\"0\"/>\n";
+    const size_t at = patch.find(device), link = patch.find(cable);
+    if (at == std::string::npos || link == std::string::npos)
+        return {};
+    auto id = [](int k) { return "UID_" + std::to_string(1000 + k); };
+    std::string links;
+    std::string modules;
+    for (int k = 0; k < gains; ++k) {
+        modules += "\t\t<Nodlet id=\"" + id(k) + "\" type=\"com.tarvik.Gain\" processingMode=\"process\">\n"
+                   "\t\t\t<Geometry x=\"" + std::to_string(40 + 130 * (k % 40)) + "\" y=\"" +
+                   std::to_string(300 + 70 * (k / 40)) + "\" w=\"120\" h=\"60\"/>\n"
+                   "\t\t\t<ChannelConfig numSampleIn=\"1\" numSampleOut=\"1\" numMidiIn=\"0\" numMidiOut=\"0\" "
+                   "numFreqIn=\"0\" numFreqOut=\"0\" numMagIn=\"0\" numMagOut=\"0\" numDiscIn=\"0\" numDiscOut=\"0\"/>\n"
+                   "\t\t</Nodlet>\n";
+        links += "\t\t<Link producerId=\"" + (k ? id(k - 1) : std::string("UID_15")) +
+                 "\" producerChannel=\"0\" listenerId=\"" + id(k) + "\" listenerChannel=\"0\"/>\n";
+    }
+    links += "\t\t<Link producerId=\"" + id(gains - 1) + "\" producerChannel=\"0\" listenerId=\"UID_16\" "
+             "listenerChannel=\"0\"/>\n";
+    patch.replace(link, cable.size(), links);
+    patch.insert(at, modules);
+    return patch;
+}
+
+// Select All and Delete over a chain of 5000 Gains while it plays on the
+// JACK server: no block runs while the removal has no walk for what it
+// removes (the process thread would pull the chain module by module, and
+// its stack holds a few thousand of them at most), and the patch plays on.
+TEST_F(NodletMainWindowPlayingTest, DeletingAChainOf5000ModulesWhilePlayingPlaysOn)
+{
+    DeviceManager* devices = DeviceManager::instance();
+    test::LogCapture quiet;
+    const std::string patch = withGainChain(5000);
+    ASSERT_FALSE(patch.empty());
+    const std::string path = folder / "chain.nodlet";
+    std::ofstream(path, std::ios::binary) << patch;
+    ASSERT_TRUE(window->openPatch(path));
+    ASSERT_EQ(document->getRoot()->getChildMap().size(), 5007u);
+    ASSERT_NO_FATAL_FAILURE(play(quiet));
+    if (IsSkipped())
+        return;
+    // Blocks run on the device's thread, before and after the delete.
+    auto blocksRun = [&] {
+        const uint64_t from = devices->getProcessCount(instance.get());
+        return waitUntil([&] { return devices->getProcessCount(instance.get()) >= from + 4 * 512; }, 10000);
+    };
+    ASSERT_TRUE(blocksRun());
+    send(MenuIds::SelectAll);
+    send(MenuIds::Delete);
+    EXPECT_TRUE(document->getRoot()->getChildMap().empty());
+    EXPECT_TRUE(devices->isPlaying(instance.get(), true));
+    EXPECT_TRUE(blocksRun());
     send(1030);
 }
 
