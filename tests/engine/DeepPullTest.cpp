@@ -28,6 +28,21 @@ using test::TestModule;
 // calls nested per module.
 constexpr size_t kSmallStack = 256 * 1024;
 
+// Under the sanitizers every module costs several times the memory and time;
+// chains a fifth as long still need a hundred times the stack a recursive
+// pull would find here.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kChainScale = 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kChainScale = 5;
+#else
+constexpr int kChainScale = 1;
+#endif
+#else
+constexpr int kChainScale = 1;
+#endif
+
 // Runs f on a thread of its own with a stack of kSmallStack bytes.
 void onSmallStack(const std::function<void()>& f)
 {
@@ -76,11 +91,11 @@ public:
 };
 
 // Pulled from its end on a thread with a real-time thread's stack, a chain
-// of 100,000 modules runs in as little stack as a short one, through the
+// of 100,000 modules (20,000 under the sanitizers) runs in as little stack as a short one, through the
 // typed and through the combined reads, and gives what the walk gives.
-TEST(DeepPull, AChainOf100000ModulesPullsOnASmallStackAsTheWalkRunsIt)
+TEST(DeepPull, ALongChainPullsOnASmallStackAsTheWalkRunsIt)
 {
-    constexpr int kModules = 100000;
+    constexpr int kModules = 100000 / kChainScale;
     DeepChain chain(kModules);
     ASSERT_EQ(chain.schedule.order().size(), size_t(kModules));
     Nodlet& end = *chain.pulled.back();
@@ -128,11 +143,11 @@ public:
 };
 
 // A group run one step at a time whose output pin reads the end of a chain
-// of 20,000 modules (a cable back every 997th): pulled step by step on a
+// of 20,000 modules (4,000 under the sanitizers; a cable back every 997th): pulled step by step on a
 // small stack, it gives what its compiled steps give, step by step.
-TEST(DeepPull, AGroupsStepsPullAChainOf20000ModulesOnASmallStack)
+TEST(DeepPull, AGroupsStepsPullALongChainOnASmallStack)
 {
-    constexpr int kModules = 20000;
+    constexpr int kModules = 20000 / kChainScale;
     test::LogCapture quiet;
     DSPInfo dsp(44100, 16, 512, 2, 0, 0);
     test::GroupContext context(&dsp);
