@@ -39,6 +39,12 @@ class CallThread;
 // stream's earlier ones, and is waited for at most kCallTimeoutMs (a close
 // kCloseTimeoutMs): a server that is going away (or stopped) may never
 // answer. One not answered in time makes the stream lost.
+//
+// Once a server has ended, the library's next client open in the process
+// (on any server, even one that fails) frees every client it still holds
+// of the ended one: a client whose shutdown notice came is therefore closed
+// before any stream or probe of ours opens one (closeEnded()), and never
+// asked anything else.
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
@@ -94,6 +100,12 @@ public:
     const std::string& clientName() const { return name_; }
     uint32_t sampleRate() const;
     bool lost() const { return lost_.load(std::memory_order_acquire); }
+    // The server sent its shutdown notice (it ended, or threw the client out).
+    bool ended() const { return ended_.load(std::memory_order_acquire); }
+    // Closes the client of every stream whose server ended, each within
+    // kCloseTimeoutMs; the streams stay with their owners, lost and closed.
+    // GUI thread (open() and serverRate() call it first).
+    static void closeEnded();
 
     // The rate of the server that a client of that name reaches, 0 when no
     // server runs or it does not answer within kCloseTimeoutMs.
@@ -111,9 +123,13 @@ private:
     // time: the server does not answer, and the stream counts as lost.
     template <class F>
     bool callInOrder(F call);
-    // False when abandoned; handOver gives the stream to the helper thread
-    // then (its callbacks are set and the owner lets go of it).
-    bool closeClient(bool handOver);
+    // How a close that does not return in time leaves the stream: waited
+    // for (unless no callback was set, then abandoned), given to the helper
+    // thread (its callbacks are set and the owner lets go of it), or kept
+    // by its owner with its ports, never to be freed (close() leaks it).
+    enum class Late { Wait, HandOver, Keep };
+    // False when abandoned.
+    bool closeClient(Late late);
 
     jack_client_t* client_ = nullptr;
     std::vector<jack_port_t*> inputs_;
@@ -143,6 +159,8 @@ private:
     jack_client_t* noticeClient_ = nullptr;
     std::atomic<bool> registered_{false};  // some port appeared since connectAppeared
     std::atomic<bool> lost_{false};
+    std::atomic<bool> ended_{false};  // the shutdown notice came
+    bool kept_ = false;  // a close abandoned in place: the stream must outlive the library
 };
 
 } // namespace tarvik

@@ -11,6 +11,7 @@
 #include "engine/idle/GuiTimerPump.h"
 #include "model/context/DSPInfo.h"
 #include "model/registry/Factory.h"
+#include "support/LogCapture.h"
 #include "support/PatchHost.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,34 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
 
     ASSERT_TRUE(server_->start());
     // The peer is back before the program plays again.
+    Probe probe(size_t(kServerRate) / 4, kServerRate);
+    std::string error;
+    ASSERT_TRUE(probe.open(error)) << error;
+    ASSERT_TRUE(devices_->playStop(&instance, true));
+    EXPECT_TRUE(device->isPlaying());
+    EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
+    EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
+    devices_->playStop(&instance, false);
+    device->release();
+}
+
+// The server ends while the patch is stopped (its ports still up): the loss
+// is noticed and told before any Play, and Play on a new server makes the
+// same ports with the same connections.
+TEST_F(StablePortsTest, AServerEndedWhileStoppedIsNoticedAndANewServerGetsTheSamePortsAndConnections)
+{
+    ASSERT_NO_FATAL_FAILURE(playWithAPeer());
+    NodletInstance& instance = host_->instance();
+    AudioDevice* device = device_;
+    const std::vector<std::string> before = before_;
+    ASSERT_TRUE(devices_->playStop(&instance, false));
+    LogCapture log;
+    server_->kill(SIGTERM);
+    first_.reset();
+    EXPECT_TRUE(GuiTimerPump::runUntil([&] { return log.contains("closing its JACK client"); }, 6.0));
+    EXPECT_TRUE(log.contains("the audio server stopped answering"));
+
+    ASSERT_TRUE(server_->start());
     Probe probe(size_t(kServerRate) / 4, kServerRate);
     std::string error;
     ASSERT_TRUE(probe.open(error)) << error;
