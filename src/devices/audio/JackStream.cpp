@@ -448,22 +448,40 @@ uint32_t JackStream::sampleRate() const
     return client_ ? uint32_t(jack_get_sample_rate(client_)) : 0;
 }
 
-uint32_t JackStream::serverRate(const std::string& clientName)
+template <class T, class F>
+std::optional<T> JackStream::probe(const std::string& clientName, F ask)
 {
     // A server that is going away may hold the open or the close: the probe
     // is then left to its helper thread (it has no callbacks to keep), and
     // later ones queue behind it.
     closeEnded();
-    auto probe = [name = clientName + "-probe"] {
+    auto call = [name = clientName + "-probe", ask = std::move(ask)]() -> std::optional<T> {
         jack_status_t status{};
         jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!client)
-            return uint32_t(0);
-        const uint32_t rate = uint32_t(jack_get_sample_rate(client));
+            return std::nullopt;
+        const T answer = ask(client);
         jack_client_close(client);
-        return rate;
+        return answer;
     };
-    return probeCalls().within<uint32_t>(kCloseTimeoutMs, std::move(probe)).value_or(0);
+    return probeCalls().within<std::optional<T>>(kCloseTimeoutMs, std::move(call)).value_or(std::nullopt);
+}
+
+uint32_t JackStream::serverRate(const std::string& clientName)
+{
+    const auto rate = [](jack_client_t* client) { return uint32_t(jack_get_sample_rate(client)); };
+    return probe<uint32_t>(clientName, rate).value_or(0);
+}
+
+bool JackStream::hasClient(const std::string& clientName, const std::string& other)
+{
+    const auto present = [other](jack_client_t* client) {
+        char* uuid = jack_get_uuid_for_client_name(client, other.c_str());
+        if (uuid)
+            jack_free(uuid);
+        return uuid != nullptr;
+    };
+    return probe<bool>(clientName, present).value_or(false);
 }
 
 int JackStream::process(uint32_t frames, void* arg)

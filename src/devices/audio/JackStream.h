@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ public:
     // The rate of the server that a client of that name reaches, 0 when no
     // server runs or it does not answer within kCloseTimeoutMs.
     static uint32_t serverRate(const std::string& clientName);
+    // Whether a client named other is on that server (false as above).
+    static bool hasClient(const std::string& clientName, const std::string& other);
 
 private:
     static int process(uint32_t frames, void* arg);
@@ -117,6 +120,11 @@ private:
     static void shutdown(void* arg);
     static void portConnected(uint32_t a, uint32_t b, int connect, void* arg);
     static void portRegistered(uint32_t port, int registered, void* arg);
+    // Runs ask(client) on a client of its own named after clientName, on
+    // the probes' helper thread; its answer, or none without a server or
+    // an answer within kCloseTimeoutMs.
+    template <class T, class F>
+    static std::optional<T> probe(const std::string& clientName, F ask);
     bool blockFits(uint32_t blockFrames, std::string& error) const;
     // Runs call (which owns what it uses: it may outlive the stream) on
     // calls_ and waits for it at most kCallTimeoutMs. False when it did not return in

@@ -171,6 +171,18 @@ TEST_F(ServerLossTest, QuittingWithTheServerFrozenReturnsAndLeavesTheAudioLibrar
     EXPECT_EQ(JackStream::serverRate(clientName_), uint32_t(kServerRate));
 }
 
+// The audio library's own client (it lists the devices) is freed by the
+// JACK library at the first client open after its server ended: a server
+// started since does not make ending the library, which closes it, safe.
+TEST_F(ServerLossTest, QuittingOnANewServerLeavesTheAudioLibraryWhoseServerEnded)
+{
+    LogCapture log;
+    server_->kill(SIGTERM);
+    ASSERT_TRUE(server_->start());
+    EXPECT_TRUE(returnsWithin(5.0, [] { DeviceManager::destroy(); }));
+    EXPECT_TRUE(log.contains("the audio library is left as it is")) << joined(log);
+}
+
 TEST_F(ServerLossTest, APatchStoredAtAnotherRatePlaysAtTheServersRate)
 {
     LogCapture log;
