@@ -79,6 +79,21 @@ protected:
         connectProbe(*first_);
         before_ = portsAndConnections(first_->client(), clientName_);
     }
+    // On a server started anew (the peer back before the program plays):
+    // Play makes the same ports with the connections before, and they sound.
+    void playOnANewServer(const std::vector<std::string>& before)
+    {
+        ASSERT_TRUE(server_->start());
+        Probe probe(size_t(kServerRate) / 4, kServerRate);
+        std::string error;
+        ASSERT_TRUE(probe.open(error)) << error;
+        ASSERT_TRUE(devices_->playStop(&host_->instance(), true));
+        EXPECT_TRUE(device_->isPlaying());
+        EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
+        EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
+        devices_->playStop(&host_->instance(), false);
+        device_->release();
+    }
     void TearDown() override
     {
         first_.reset();
@@ -167,23 +182,11 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
     // be a disconnection the program rightly remembers.
     ASSERT_NO_FATAL_FAILURE(playWithAPeer());
     NodletInstance& instance = host_->instance();
-    AudioDevice* device = device_;
-    const std::vector<std::string> before = before_;
     server_->kill(SIGKILL);
     first_.reset();
     ASSERT_TRUE(GuiTimerPump::runUntil([&] { return !devices_->isPlaying(&instance, false); }, 6.0));
 
-    ASSERT_TRUE(server_->start());
-    // The peer is back before the program plays again.
-    Probe probe(size_t(kServerRate) / 4, kServerRate);
-    std::string error;
-    ASSERT_TRUE(probe.open(error)) << error;
-    ASSERT_TRUE(devices_->playStop(&instance, true));
-    EXPECT_TRUE(device->isPlaying());
-    EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
-    EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
-    devices_->playStop(&instance, false);
-    device->release();
+    playOnANewServer(before_);
 }
 
 // The server ends while the patch is stopped (its ports still up): the loss
@@ -193,8 +196,6 @@ TEST_F(StablePortsTest, AServerEndedWhileStoppedIsNoticedAndANewServerGetsTheSam
 {
     ASSERT_NO_FATAL_FAILURE(playWithAPeer());
     NodletInstance& instance = host_->instance();
-    AudioDevice* device = device_;
-    const std::vector<std::string> before = before_;
     ASSERT_TRUE(devices_->playStop(&instance, false));
     LogCapture log;
     server_->kill(SIGTERM);
@@ -202,16 +203,7 @@ TEST_F(StablePortsTest, AServerEndedWhileStoppedIsNoticedAndANewServerGetsTheSam
     EXPECT_TRUE(GuiTimerPump::runUntil([&] { return log.contains("closing its JACK client"); }, 6.0));
     EXPECT_TRUE(log.contains("the audio server stopped answering"));
 
-    ASSERT_TRUE(server_->start());
-    Probe probe(size_t(kServerRate) / 4, kServerRate);
-    std::string error;
-    ASSERT_TRUE(probe.open(error)) << error;
-    ASSERT_TRUE(devices_->playStop(&instance, true));
-    EXPECT_TRUE(device->isPlaying());
-    EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
-    EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
-    devices_->playStop(&instance, false);
-    device->release();
+    playOnANewServer(before_);
 }
 
 // A remembered peer that registers its ports only after the device
