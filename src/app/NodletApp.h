@@ -123,7 +123,7 @@ private:
     // exit are ignored.
     enum class CloseRequest { None, Asking, NoQuestion };
     void watchCloseRequests();
-    void noteSignal(int signal);
+    void noteSignal(int signal, int count);
     void requestClose(CloseRequest how);
     void carryOutCloseRequest();
     // Listening for later starts and power messages, from the first step of

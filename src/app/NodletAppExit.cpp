@@ -67,7 +67,9 @@ void NodletApp::watchCloseRequests()
         signalSource_ = g_unix_fd_add(
             fd, G_IO_IN,
             [](gint, GIOCondition, gpointer app) -> gboolean {
-                static_cast<NodletApp*>(app)->noteSignal(TerminationSignals::take());
+                int count = 0;
+                const int signal = TerminationSignals::take(&count);
+                static_cast<NodletApp*>(app)->noteSignal(signal, count);
                 return G_SOURCE_CONTINUE;
             },
             this);
@@ -77,13 +79,15 @@ void NodletApp::watchCloseRequests()
     });
 }
 
-void NodletApp::noteSignal(int signal)
+void NodletApp::noteSignal(int signal, int count)
 {
     if (signal == 0 || exitDone_ || closeRequest_ == CloseRequest::NoQuestion)
         return;
     const bool terminate = signal == SIGTERM;
-    const bool again = closeRequest_ != CloseRequest::None || closeRunning_;
-    if (!again)
+    const bool first = closeRequest_ == CloseRequest::None && !closeRunning_;
+    // Two taken at once were sent apart: the second is a second request.
+    const bool again = !first || count > 1;
+    if (first)
         Log::info("Received %s, closing", terminate ? "SIGTERM" : "SIGINT");
     requestClose(terminate || again ? CloseRequest::NoQuestion : CloseRequest::Asking);
 }

@@ -11,6 +11,7 @@ namespace tarvik {
 namespace {
 
 std::atomic<int> pendingSignal{0};
+std::atomic<int> pendingCount{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores without a lock");
 int wakePipe[2] = {-1, -1};
 bool installed = false;
@@ -19,6 +20,7 @@ extern "C" void noteSignal(int signal)
 {
     const int saved = errno;
     pendingSignal.store(signal, std::memory_order_release);
+    pendingCount.fetch_add(1, std::memory_order_acq_rel);
     if (wakePipe[1] >= 0) {
         const char byte = 1;
         // A full pipe already wakes the reader.
@@ -44,14 +46,20 @@ void TerminationSignals::install()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-int TerminationSignals::take()
+int TerminationSignals::take(int* count)
 {
     if (wakePipe[0] >= 0) {
         char bytes[64];
         while (read(wakePipe[0], bytes, sizeof bytes) > 0) {
         }
     }
-    return pendingSignal.exchange(0, std::memory_order_acq_rel);
+    // The count decides: the handler stores the signal before it counts
+    // it, so a counted signal is never read as 0, and one counted after
+    // the exchange is taken next time (its byte wakes the reader again).
+    const int taken = pendingCount.exchange(0, std::memory_order_acq_rel);
+    if (count)
+        *count = taken;
+    return taken > 0 ? pendingSignal.load(std::memory_order_acquire) : 0;
 }
 
 int TerminationSignals::readFd()

@@ -15,9 +15,11 @@ public:
     // Installs the handlers and makes the pipe (once; later calls do
     // nothing).
     static void install();
-    // The signal noted since the last call (SIGINT or SIGTERM), else 0;
-    // empties the pipe.
-    static int take();
+    // The signal noted last (SIGINT or SIGTERM) when any came since the
+    // last call, else 0; count (when given) gets how many came: two that
+    // land before the GUI thread looks (a slow machine) are still two.
+    // Empties the pipe.
+    static int take(int* count = nullptr);
     // The pipe's read end (readable while a signal waits), -1 before
     // install or when no pipe could be made.
     static int readFd();

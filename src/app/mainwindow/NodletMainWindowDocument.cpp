@@ -1,5 +1,6 @@
 #include "app/mainwindow/NodletMainWindow.h"
 
+#include "app/UserMessages.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/MainWindowRules.h"
 #include "devices/manager/DeviceManager.h"
@@ -361,6 +362,11 @@ bool NodletMainWindow::onClose(bool canVeto)
     if (!skipSaveQuestion_ && !askSaveChanges(true) && canVeto)
         return false;
     closing_ = true;
+    // From here on nothing is shown: an alert up once the window has gone
+    // (the messages stacked at start-up, late on a slow machine) would hold
+    // the program with no window left to close.
+    if (auto* messages = dynamic_cast<UserMessages*>(UserMessenger::installed()))
+        messages->setClosing();
     if (DeviceManager* devices = DeviceManager::existing(); devices && devices->isPlaying(instance_, true))
         devices->playStop(instance_, false);
     Log::info("NodletMainWindow closing...");

@@ -385,6 +385,13 @@ void AudioDevice::OnIdle(double)
         DeviceManager* devices = jack_->lost() ? DeviceManager::existing() : nullptr;
         if (devices && !devices->isJackLost())
             devices->audioLibraryLost();
+        // Stopped, the client goes at once (the next Play opens a new one);
+        // playing, Stop closes it.
+        if (jack_->lost() && !playing_.load(std::memory_order_acquire)
+            && !starting_.load(std::memory_order_acquire)) {
+            closeLostWhileStopped();
+            return;
+        }
     }
     if (lossHandled_ || !playing_.load(std::memory_order_acquire) || !instance_ || !streamLost(kStallMs))
         return;
@@ -393,6 +400,17 @@ void AudioDevice::OnIdle(double)
     Log::error("%s: the audio server stopped answering, stopping playback", label_.c_str());
     InstanceEvent stop;
     instance_->pushEvent(InstanceEvent::Stop, &stop);
+    InstanceEvent message;
+    message.setLongText(kServerLostText);
+    instance_->pushEvent(InstanceEvent::ErrorMessage, &message);
+}
+
+void AudioDevice::closeLostWhileStopped()
+{
+    Log::error("%s: the audio server stopped answering, closing its JACK client", label_.c_str());
+    closeStream();
+    if (!instance_)
+        return;
     InstanceEvent message;
     message.setLongText(kServerLostText);
     instance_->pushEvent(InstanceEvent::ErrorMessage, &message);

@@ -48,8 +48,11 @@ class Semaphore;
 //
 // A stream whose server went away (the audio library reports it inactive,
 // or no callback came for kStallMs) is noticed on the GUI thread's idle
-// round: reported once, and playback stops. Closing a stream never waits
-// more than kCloseTimeoutMs on the driver: a close that does not return is
+// round: reported once, and playback stops. A JACK client whose server
+// went away while stopped is noticed there too: reported the same way and
+// closed, and the next Play opens a new one of the same name (the same
+// ports, the remembered connections). Closing a stream never waits more
+// than kCloseTimeoutMs on the driver: a close that does not return is
 // left behind on a helper thread and the device manager restarts the audio
 // library before the next Play. A JACK device's client is only silenced at
 // Stop (also for an offline run or a DSP change) and closed on release, so
@@ -129,8 +132,11 @@ private:
     // does the audio library's.
     void closeJack(std::unique_ptr<JackStream> stream);
     void reportStreamError(const std::string& text);
-    // GUI idle round while playing: notices a stream that stopped running.
+    // GUI idle round: notices a stream that stopped running.
     void OnIdle(double elapsedMs) override;
+    // A JACK client whose server went away while stopped: closed, and the
+    // user told as while playing.
+    void closeLostWhileStopped();
     // Whether the stream stopped running: the library says so, or no
     // callback came for stallMs.
     bool streamLost(uint32_t stallMs) const;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -132,6 +133,25 @@ CallThread& probeCalls()
     return calls;
 }
 
+// The streams with a client, for closeEnded().
+std::mutex& openStreamsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<JackStream*>& openStreams()
+{
+    static std::vector<JackStream*> streams;
+    return streams;
+}
+
+void forgetOpenStream(JackStream* stream)
+{
+    std::lock_guard<std::mutex> hold(openStreamsLock());
+    std::erase(openStreams(), stream);
+}
+
 } // namespace
 
 template <class F>
@@ -149,7 +169,20 @@ bool JackStream::callInOrder(F call)
 
 JackStream::~JackStream()
 {
-    closeClient(false);
+    closeClient(Late::Wait);
+}
+
+void JackStream::closeEnded()
+{
+    std::vector<JackStream*> ended;
+    {
+        std::lock_guard<std::mutex> hold(openStreamsLock());
+        for (JackStream* stream : openStreams())
+            if (stream->ended())
+                ended.push_back(stream);
+    }
+    for (JackStream* stream : ended)
+        stream->closeClient(Late::Keep);
 }
 
 bool JackStream::blockFits(uint32_t blockFrames, std::string& error) const
@@ -171,8 +204,14 @@ bool JackStream::blockFits(uint32_t blockFrames, std::string& error) const
 bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs, uint32_t blockFrames,
                       Callback callback, void* user, std::string& error)
 {
-    closeClient(false);
+    closeClient(Late::Wait);
+    if (kept_) {
+        error = "the JACK client was abandoned";
+        return false;
+    }
     lost_.store(false, std::memory_order_release);
+    ended_.store(false, std::memory_order_release);
+    closeEnded();
     // Both helper threads exist before any client does.
     probeCalls();
     if (!calls_)
@@ -204,11 +243,15 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
         error = "no JACK server runs";
         return false;
     }
+    {
+        std::lock_guard<std::mutex> hold(openStreamsLock());
+        openStreams().push_back(this);
+    }
     name_ = jack_get_client_name(client_);
     if (name_ != clientName)
         Log::info("the JACK client name %s is taken; playing as %s", clientName.c_str(), name_.c_str());
     if (!blockFits(blockFrames, error)) {
-        closeClient(false);
+        closeClient(Late::Wait);
         return false;
     }
     callback_ = callback;
@@ -234,7 +277,7 @@ bool JackStream::open(const std::string& clientName, uint32_t ins, uint32_t outs
         outputs_.assign(ports->begin() + ins, ports->end());
     }
     if (!error.empty()) {
-        closeClient(false);
+        closeClient(Late::Wait);
         return false;
     }
     jack_set_process_callback(client_, &JackStream::process, this);
@@ -328,19 +371,24 @@ void JackStream::stop()
 
 bool JackStream::close(std::unique_ptr<JackStream> stream)
 {
-    if (!stream || stream->closeClient(true))
+    if (!stream)
+        return true;
+    // Handed over, the stream is not read any more.
+    if (stream->closeClient(Late::HandOver) && !stream->kept_)
         return true;
     // The helper thread frees it once the library returns: never, when the
     // server never answers, and that leak is meant (a late callback of the
-    // client may still come).
+    // client may still come). One abandoned in place before is leaked.
     stream.release();
     return false;
 }
 
-bool JackStream::closeClient(bool handOver)
+bool JackStream::closeClient(Late late)
 {
     if (!client_)
         return true;
+    forgetOpenStream(this);
+    const bool handOver = late == Late::HandOver;
     stop();
     // The connections are read as rememberConnections() does; deactivating
     // returns at once when the server is gone (with an error we have no use
@@ -363,24 +411,26 @@ bool JackStream::closeClient(bool handOver)
     const std::string name = name_;
     const JackConnections waiting = std::move(waiting_);
     waiting_.clear();
-    const bool mayAbandon = handOver || !callbacksSet_;
+    const bool mayAbandon = late != Late::Wait || !callbacksSet_;
     const bool returned = mayAbandon ? job->done.timedAcquire(kCloseTimeoutMs) : job->done.acquire();
     client_ = nullptr;
     active_ = false;
     callbacksSet_ = false;
     if (!returned) {
         lost_.store(true, std::memory_order_release);
-        // A late callback may still read the ports: they stay while handed
-        // over.
-        if (handOver) {
+        if (handOver)
             job->orphan = this;
-        } else {
-            inputs_.clear();
-            outputs_.clear();
-        }
         int running = JackCloseJob::Running;
         if (job->state.compare_exchange_strong(running, JackCloseJob::Abandoned, std::memory_order_acq_rel)) {
-            // Handed over, this may be gone from here on.
+            // Handed over, this may be gone from here on. A late callback
+            // may still read the ports: they stay unless none was set.
+            if (!handOver) {
+                kept_ = late == Late::Keep;
+                if (!kept_) {
+                    inputs_.clear();
+                    outputs_.clear();
+                }
+            }
             if (job->read.load(std::memory_order_acquire))
                 remember(name, job->connections, waiting);
             return false;
@@ -398,21 +448,40 @@ uint32_t JackStream::sampleRate() const
     return client_ ? uint32_t(jack_get_sample_rate(client_)) : 0;
 }
 
-uint32_t JackStream::serverRate(const std::string& clientName)
+template <class T, class F>
+std::optional<T> JackStream::probe(const std::string& clientName, F ask)
 {
     // A server that is going away may hold the open or the close: the probe
     // is then left to its helper thread (it has no callbacks to keep), and
     // later ones queue behind it.
-    auto probe = [name = clientName + "-probe"] {
+    closeEnded();
+    auto call = [name = clientName + "-probe", ask = std::move(ask)]() -> std::optional<T> {
         jack_status_t status{};
         jack_client_t* client = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (!client)
-            return uint32_t(0);
-        const uint32_t rate = uint32_t(jack_get_sample_rate(client));
+            return std::nullopt;
+        const T answer = ask(client);
         jack_client_close(client);
-        return rate;
+        return answer;
     };
-    return probeCalls().within<uint32_t>(kCloseTimeoutMs, std::move(probe)).value_or(0);
+    return probeCalls().within<std::optional<T>>(kCloseTimeoutMs, std::move(call)).value_or(std::nullopt);
+}
+
+uint32_t JackStream::serverRate(const std::string& clientName)
+{
+    const auto rate = [](jack_client_t* client) { return uint32_t(jack_get_sample_rate(client)); };
+    return probe<uint32_t>(clientName, rate).value_or(0);
+}
+
+bool JackStream::hasClient(const std::string& clientName, const std::string& other)
+{
+    const auto present = [other](jack_client_t* client) {
+        char* uuid = jack_get_uuid_for_client_name(client, other.c_str());
+        if (uuid)
+            jack_free(uuid);
+        return uuid != nullptr;
+    };
+    return probe<bool>(clientName, present).value_or(false);
 }
 
 int JackStream::process(uint32_t frames, void* arg)
@@ -490,7 +559,9 @@ void JackStream::portRegistered(uint32_t, int registered, void* arg)
 
 void JackStream::shutdown(void* arg)
 {
-    static_cast<JackStream*>(arg)->lost_.store(true, std::memory_order_release);
+    auto* self = static_cast<JackStream*>(arg);
+    self->ended_.store(true, std::memory_order_release);
+    self->lost_.store(true, std::memory_order_release);
 }
 
 } // namespace tarvik

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ class CallThread;
 // stream's earlier ones, and is waited for at most kCallTimeoutMs (a close
 // kCloseTimeoutMs): a server that is going away (or stopped) may never
 // answer. One not answered in time makes the stream lost.
+//
+// Once a server has ended, the library's next client open in the process
+// (on any server, even one that fails) frees every client it still holds
+// of the ended one: a client whose shutdown notice came is therefore closed
+// before any stream or probe of ours opens one (closeEnded()), and never
+// asked anything else.
 class JackStream {
 public:
     using Callback = int (*)(const float* input, float* output, unsigned long frames, void* user);
@@ -94,10 +101,18 @@ public:
     const std::string& clientName() const { return name_; }
     uint32_t sampleRate() const;
     bool lost() const { return lost_.load(std::memory_order_acquire); }
+    // The server sent its shutdown notice (it ended, or threw the client out).
+    bool ended() const { return ended_.load(std::memory_order_acquire); }
+    // Closes the client of every stream whose server ended, each within
+    // kCloseTimeoutMs; the streams stay with their owners, lost and closed.
+    // GUI thread (open() and serverRate() call it first).
+    static void closeEnded();
 
     // The rate of the server that a client of that name reaches, 0 when no
     // server runs or it does not answer within kCloseTimeoutMs.
     static uint32_t serverRate(const std::string& clientName);
+    // Whether a client named other is on that server (false as above).
+    static bool hasClient(const std::string& clientName, const std::string& other);
 
 private:
     static int process(uint32_t frames, void* arg);
@@ -105,15 +120,24 @@ private:
     static void shutdown(void* arg);
     static void portConnected(uint32_t a, uint32_t b, int connect, void* arg);
     static void portRegistered(uint32_t port, int registered, void* arg);
+    // Runs ask(client) on a client of its own named after clientName, on
+    // the probes' helper thread; its answer, or none without a server or
+    // an answer within kCloseTimeoutMs.
+    template <class T, class F>
+    static std::optional<T> probe(const std::string& clientName, F ask);
     bool blockFits(uint32_t blockFrames, std::string& error) const;
     // Runs call (which owns what it uses: it may outlive the stream) on
     // calls_ and waits for it at most kCallTimeoutMs. False when it did not return in
     // time: the server does not answer, and the stream counts as lost.
     template <class F>
     bool callInOrder(F call);
-    // False when abandoned; handOver gives the stream to the helper thread
-    // then (its callbacks are set and the owner lets go of it).
-    bool closeClient(bool handOver);
+    // How a close that does not return in time leaves the stream: waited
+    // for (unless no callback was set, then abandoned), given to the helper
+    // thread (its callbacks are set and the owner lets go of it), or kept
+    // by its owner with its ports, never to be freed (close() leaks it).
+    enum class Late { Wait, HandOver, Keep };
+    // False when abandoned.
+    bool closeClient(Late late);
 
     jack_client_t* client_ = nullptr;
     std::vector<jack_port_t*> inputs_;
@@ -143,6 +167,8 @@ private:
     jack_client_t* noticeClient_ = nullptr;
     std::atomic<bool> registered_{false};  // some port appeared since connectAppeared
     std::atomic<bool> lost_{false};
+    std::atomic<bool> ended_{false};  // the shutdown notice came
+    bool kept_ = false;  // a close abandoned in place: the stream must outlive the library
 };
 
 } // namespace tarvik

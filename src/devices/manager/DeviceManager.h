@@ -242,6 +242,7 @@ private:
     // the same lost client (GUI thread).
     static inline bool jackLost_ = false;
     std::string jackClientName_ = "Nodlet";
+    std::string libraryJackName_;  // the audio library's JACK client, as the server named it
     MixerAudioSettings* mixer_ = nullptr;
 };
 

@@ -66,6 +66,14 @@ void DeviceManager::init()
         } else {
             audioLibraryStarted_ = true;
         }
+        // The name the server gave it (another program may hold the one
+        // asked for), asked while the client is sure to be there: a
+        // library started again in the process keeps a client already lost.
+        libraryJackName_.clear();
+        const char* given = nullptr;
+        if (audioLibraryStarted_ && !jackLost_ && Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0
+            && PaJack_GetClientName(&given) == paNoError && given)
+            libraryJackName_ = given;
         Log::info("Passed Pa_Initialize()");
         if (audioLibraryStarted_)
             enumerateAudioDevices();
@@ -127,8 +135,11 @@ void DeviceManager::close()
         // A JACK client whose server went away cannot be ended: the library
         // would wait for the server or end the process. It goes with the
         // process. A server killed just now may not have been noticed yet:
-        // one that no longer answers counts as lost too.
-        if (!jackLost_ && Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0 && JackStream::serverRate(jackClientName_) == 0)
+        // one that no longer answers counts as lost too, and so does one
+        // without the library's client (a server started since, where the
+        // JACK library freed the client at the first open after the loss).
+        if (!jackLost_ && Pa_HostApiTypeIdToHostApiIndex(paJACK) >= 0
+            && !JackStream::hasClient(jackClientName_, libraryJackName_))
             jackLost_ = true;
         if (jackLost_) {
             Log::info("DeviceManager: the audio library is left as it is (its JACK client lost its server)");

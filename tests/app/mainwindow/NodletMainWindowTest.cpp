@@ -1,6 +1,7 @@
 #include "app/StartupTexts.h"
 #include "app/mainwindow/FrameGeometry.h"
 #include "app/mainwindow/NodletMainWindow.h"
+#include "app/UserMessages.h"
 #include "app/menus/MenuBar.h"
 #include "app/mainwindow/RunningMainWindowTest.h"
 #include "app/preferences/PrefServices.h"
@@ -487,6 +488,30 @@ TEST_F(NodletMainWindowTest, AutosaveCopiesBesideThePatchAndPostedTextsShowOnce)
     std::thread([this] { window->postStatusText("Plug-in crashed"); }).join();
     window->refreshGUI(10);
     EXPECT_EQ(status(3), "Plug-in crashed");
+}
+
+// A message still waiting when the main window closes (stacked at start-up
+// and shown late on a slow machine) would stand alone once the window has
+// gone, with nothing left to close it: none shows after the close.
+TEST_F(NodletMainWindowTest, NoMessageShowsOnceTheWindowHasClosed)
+{
+    UserMessages application;
+    std::vector<std::string> shown;
+    application.setPresenter([&](const UserMessages::Alert& alert) {
+        shown.push_back(alert.text);
+        return true;
+    });
+    struct Installed {
+        UserMessenger* former;
+        ~Installed() { UserMessenger::install(former); }
+    } installed{UserMessenger::installed()};
+    UserMessenger::install(&application);
+    UserMessenger::message("Stacked at start-up", UserMessenger::Information);
+    ASSERT_EQ(application.queue().size(), 1u);
+    closeWindow();
+    application.drain();
+    UserMessenger::message("Forced after the close", UserMessenger::Information, UserMessenger::ButtonOK, true);
+    EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
 TEST_F(NodletMainWindowTest, FirstRunGeometryAndMaximizedSavesNothing)

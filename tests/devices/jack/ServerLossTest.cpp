@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -169,6 +171,18 @@ TEST_F(ServerLossTest, QuittingWithTheServerFrozenReturnsAndLeavesTheAudioLibrar
     EXPECT_EQ(JackStream::serverRate(clientName_), uint32_t(kServerRate));
 }
 
+// The audio library's own client (it lists the devices) is freed by the
+// JACK library at the first client open after its server ended: a server
+// started since does not make ending the library, which closes it, safe.
+TEST_F(ServerLossTest, QuittingOnANewServerLeavesTheAudioLibraryWhoseServerEnded)
+{
+    LogCapture log;
+    server_->kill(SIGTERM);
+    ASSERT_TRUE(server_->start());
+    EXPECT_TRUE(returnsWithin(5.0, [] { DeviceManager::destroy(); }));
+    EXPECT_TRUE(log.contains("the audio library is left as it is")) << joined(log);
+}
+
 TEST_F(ServerLossTest, APatchStoredAtAnotherRatePlaysAtTheServersRate)
 {
     LogCapture log;
@@ -217,6 +231,30 @@ TEST_F(ServerLossTest, AServerKilledWhilePlayingIsNoticedStopReturnsAndPlaySound
     EXPECT_GT(levelHeard(probe, clientName_, size_t(kServerRate) / 2), 0.25);
     EXPECT_TRUE(returnsWithin(2.0, [&] { devices_->playStop(&host.instance(), false); }));
     device->release();
+}
+
+// Once a server ended, the library frees the clients it held of it at the
+// next client open in the process, even one that finds no server: a stream
+// whose server ended is closed before a probe opens one, and its close
+// later is the stream's alone.
+TEST_F(ServerLossTest, AClientWhoseServerEndedIsClosedBeforeAProbeOpensOne)
+{
+    auto stream = std::make_unique<JackStream>();
+    const auto silence = [](const float*, float* output, unsigned long frames, void*) {
+        std::fill(output, output + frames, 0.0f);
+        return 0;
+    };
+    std::string error;
+    ASSERT_TRUE(stream->open(clientName_, 0, 1, 256, silence, nullptr, error)) << error;
+    ASSERT_TRUE(stream->start(256, error)) << error;
+    stream->stop();
+    server_->kill(SIGTERM);
+    for (int i = 0; i < 5000 && !stream->lost(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(stream->lost());
+    EXPECT_EQ(JackStream::serverRate(clientName_), 0u);
+    EXPECT_FALSE(stream->isOpen());
+    EXPECT_TRUE(returnsWithin(2.0, [&] { EXPECT_TRUE(JackStream::close(std::move(stream))); }));
 }
 
 TEST_F(ServerLossTest, StopRightAfterTheServerDiesReturnsWithinTwoSeconds)

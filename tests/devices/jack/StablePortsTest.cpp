@@ -11,6 +11,7 @@
 #include "engine/idle/GuiTimerPump.h"
 #include "model/context/DSPInfo.h"
 #include "model/registry/Factory.h"
+#include "support/LogCapture.h"
 #include "support/PatchHost.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,21 @@ protected:
         ASSERT_TRUE(first_->open(error)) << error;
         connectProbe(*first_);
         before_ = portsAndConnections(first_->client(), clientName_);
+    }
+    // On a server started anew (the peer back before the program plays):
+    // Play makes the same ports with the connections before, and they sound.
+    void playOnANewServer(const std::vector<std::string>& before)
+    {
+        ASSERT_TRUE(server_->start());
+        Probe probe(size_t(kServerRate) / 4, kServerRate);
+        std::string error;
+        ASSERT_TRUE(probe.open(error)) << error;
+        ASSERT_TRUE(devices_->playStop(&host_->instance(), true));
+        EXPECT_TRUE(device_->isPlaying());
+        EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
+        EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
+        devices_->playStop(&host_->instance(), false);
+        device_->release();
     }
     void TearDown() override
     {
@@ -166,23 +182,28 @@ TEST_F(StablePortsTest, ConnectionsAreMadeAgainOnANewServer)
     // be a disconnection the program rightly remembers.
     ASSERT_NO_FATAL_FAILURE(playWithAPeer());
     NodletInstance& instance = host_->instance();
-    AudioDevice* device = device_;
-    const std::vector<std::string> before = before_;
     server_->kill(SIGKILL);
     first_.reset();
     ASSERT_TRUE(GuiTimerPump::runUntil([&] { return !devices_->isPlaying(&instance, false); }, 6.0));
 
-    ASSERT_TRUE(server_->start());
-    // The peer is back before the program plays again.
-    Probe probe(size_t(kServerRate) / 4, kServerRate);
-    std::string error;
-    ASSERT_TRUE(probe.open(error)) << error;
-    ASSERT_TRUE(devices_->playStop(&instance, true));
-    EXPECT_TRUE(device->isPlaying());
-    EXPECT_EQ(portsAndConnections(probe.client(), clientName_), before);
-    EXPECT_GT(recordedPeak(probe, size_t(kServerRate) / 4), 0.25);
-    devices_->playStop(&instance, false);
-    device->release();
+    playOnANewServer(before_);
+}
+
+// The server ends while the patch is stopped (its ports still up): the loss
+// is noticed and told before any Play, and Play on a new server makes the
+// same ports with the same connections.
+TEST_F(StablePortsTest, AServerEndedWhileStoppedIsNoticedAndANewServerGetsTheSamePortsAndConnections)
+{
+    ASSERT_NO_FATAL_FAILURE(playWithAPeer());
+    NodletInstance& instance = host_->instance();
+    ASSERT_TRUE(devices_->playStop(&instance, false));
+    LogCapture log;
+    server_->kill(SIGTERM);
+    first_.reset();
+    EXPECT_TRUE(GuiTimerPump::runUntil([&] { return log.contains("closing its JACK client"); }, 6.0));
+    EXPECT_TRUE(log.contains("the audio server stopped answering"));
+
+    playOnANewServer(before_);
 }
 
 // A remembered peer that registers its ports only after the device
