@@ -184,7 +184,10 @@ function(_nodlet_prune_small_pch dir)
     set(minimum ${NODLET_PCH_MIN_SOURCES})
     get_target_property(unity ${t} UNITY_BUILD)
     if(unity)
-      get_target_property(batch ${t} UNITY_BUILD_BATCH_SIZE)
+      # Counted in batches of the libraries' size, also for the tests' larger
+      # ones: a file compiled alone (SKIP_UNITY_BUILD_INCLUSION) may count on
+      # the precompiled headers.
+      set(batch ${NODLET_UNITY_BATCH})
       math(EXPR n "(${n} + ${batch} - 1) / ${batch}")
       set(minimum ${NODLET_PCH_MIN_BATCHES})
     endif()

@@ -3,7 +3,9 @@
 # costliest tests first; a fresh tree has no timings of an earlier run, and
 # without these it would start tests in the order they are listed, leaving the
 # program's own starts (one at a time) and the long window suites to run
-# nearly alone at the end of a stage. Only the order changes.
+# nearly alone at the end of a stage (the program's starts hold one lock, so
+# any of them left out of this list ran one after another at the very end).
+# Only the order changes.
 #
 # Read when each test folder is configured, for the tests it adds itself, and
 # by CTest after the folder's discovered tests are listed (TEST_INCLUDE_FILES);
@@ -24,6 +26,8 @@ set(_nodlet_long_tests
   15 Nodlet64.StartsShowsItsDefaultPatchAndQuits
   15 Nodlet32.StartsShowsItsDefaultPatchAndQuits
   15 PatchbayWalkthroughTest
+  15 Nodlet64.StartsUnderAWindowManagerWithoutToolkitWarnings
+  15 Nodlet32.StartsUnderAWindowManagerWithoutToolkitWarnings
   14 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/2
   13 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/3
   12 Shards/ModuleWindowCatalogueTest.EveryCatalogueModuleOpensMovesItsParametersAndHides/5
@@ -47,12 +51,16 @@ set(_nodlet_long_tests
   7 SplashTest
   6 PatchbayTest.AtBackingScale2
   6 ViewsTest
+  5 Nodlet64.WindowsAPatchOpensComeInFrontOnABareDisplay
+  5 Nodlet32.WindowsAPatchOpensComeInFrontOnABareDisplay
   5 Nodlet64.EndsInOrderOnSIGTERM
   5 Nodlet64.EndsInOrderOnSIGINT
   5 Nodlet32.EndsInOrderOnSIGTERM
   5 Nodlet32.EndsInOrderOnSIGINT
   5 ParameterPadPanelsTest
   3 Nodlet64.ServerLossCloseWhileTheNoticeIsUpEndsTheProgram
+  3 Nodlet64.WindowsAPatchOpensComeInFrontUnderAWindowManager
+  3 Nodlet32.WindowsAPatchOpensComeInFrontUnderAWindowManager
   3 Nodlet64.ServerLossSIGTERMWhileTheNoticeIsUpEndsTheProgram
   1 Nodlet64.WithoutAudioFileBackEndSaysSoAndFails
   1 Nodlet32.WithoutAudioFileBackEndSaysSoAndFails)

@@ -73,22 +73,32 @@ uint64_t monotonicNanos()
     return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
 }
 
+// The line's prefix ("I:" or "E:", the thread, the clock) into buffer.
+void formatPrefix(char (&buffer)[64], Log::Level level)
+{
+    snprintf(buffer, sizeof buffer, "%s%lu:%llu:", level == Log::Level::Error ? "E:" : "I:",
+             static_cast<unsigned long>(pthread_self()),
+             static_cast<unsigned long long>(double(monotonicNanos()) * 0.001));
+}
+
 } // namespace
 
 std::string Log::formatLine(Level level, std::string_view text)
 {
     char prefix[64];
-    snprintf(prefix, sizeof prefix, "%s%lu:%llu:", level == Level::Error ? "E:" : "I:",
-             static_cast<unsigned long>(pthread_self()),
-             static_cast<unsigned long long>(double(monotonicNanos()) * 0.001));
+    formatPrefix(prefix, level);
     std::string line(prefix);
     line.append(text);
     return line;
 }
 
+// The clock is read only for a line that is written, and the line is built
+// in room of a fixed size: the number of digits of the clock grows with the
+// machine's uptime, and no other branch depends on it, so what logs runs the
+// same code on every machine (the fuzz targets' fixed explorations count
+// every branch taken).
 void Log::write(Level level, std::string_view text)
 {
-    std::string line = formatLine(level, text);
     std::lock_guard<std::mutex> guard(lineLock());
     if (sinkSlot())
         sinkSlot()(level, std::string(text));
@@ -96,7 +106,13 @@ void Log::write(Level level, std::string_view text)
         return;
     if (!sinkSlot() || !quietSlot()) {
         FILE* out = outputSlot() ? outputSlot() : stderr;
-        line.push_back('\n');
+        char prefix[64];
+        formatPrefix(prefix, level);
+        // Room for the longest prefix: what is allocated, and every branch
+        // the string takes, is the same whatever the clock's digits.
+        std::string line;
+        line.reserve(sizeof prefix + text.size() + 1);
+        line.append(prefix).append(text).push_back('\n');
         fwrite(line.data(), 1, line.size(), out);
         fflush(out);
     }
