@@ -4,6 +4,7 @@
 #include "editor/canvas/Cable.h"
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 
@@ -68,6 +69,8 @@ bool GroupSelectionCommand::Do()
     if (made->uidRef() != newGroupUID_)
         made->setUID(newGroupUID_);
     newGroupUID_ = made->uidRef();
+    // The engine compiles the patch once for the modules moved.
+    GraphChangeHold hold(getInstance());
     NodletGroup* group = made.release();
     parent->addNodlet(group);
     registerModule(group);

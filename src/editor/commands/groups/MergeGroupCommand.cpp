@@ -1,6 +1,8 @@
 #include "editor/commands/groups/MergeGroupCommand.h"
 
 #include "editor/commands/history/CommandCanvas.h"
+#include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/ParameterPool.h"
@@ -29,6 +31,8 @@ bool MergeGroupCommand::Do()
         return false;
     moduleUIDs_ = uids;
     links_ = layout_->getLinks();
+    // The engine compiles the patch once for the whole layout.
+    GraphChangeHold hold(getInstance());
     for (const std::string& uid : moduleUIDs_) {
         Nodlet* module = layout_->removeNodlet(uid, true, true);
         if (!module)
@@ -52,6 +56,7 @@ bool MergeGroupCommand::Undo()
     NodletGroup* target = findGroup(targetUID_);
     if (!target || !layout_)
         return undone(false);
+    GraphChangeHold hold(getInstance());
     for (const Link& link : links_) {
         target->unlinkNodlets(link, true);
         removeCable(link);

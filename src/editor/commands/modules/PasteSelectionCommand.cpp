@@ -6,6 +6,7 @@
 #include "editor/commands/history/CommandCanvas.h"
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
@@ -148,6 +149,8 @@ bool PasteSelectionCommand::Undo()
     NodletGroup* group = findGroup(groupUID_);
     if (!group)
         return undone(false);
+    // The engine compiles the patch once for the whole paste.
+    GraphChangeHold hold(getInstance());
     for (const Link& link : pastedLinks_) {
         removeCable(link);
         group->unlinkNodlets(link, true);
