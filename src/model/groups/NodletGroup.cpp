@@ -483,7 +483,35 @@ bool NodletGroup::unlinkNodlets(const Link& link, bool lock)
     return unlink(link, lock) == UnlinkResult::Done;
 }
 
+void NodletGroup::unlinkNodlets(const std::vector<Link>& doomed, bool lock)
+{
+    std::unordered_set<Link, LinkHash> undone;
+    for (const Link& link : doomed)
+        if (!undone.count(link) && disconnect(link, lock) == UnlinkResult::Done)
+            undone.insert(link);
+    if (undone.empty())
+        return;
+    std::erase_if(links, [&undone](const Link& link) { return undone.count(link) != 0; });
+    for (const Link& link : undone)
+        linkSet.erase(link);
+}
+
 NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
+{
+    const UnlinkResult result = disconnect(link, lock);
+    if (result != UnlinkResult::Done)
+        return result;
+    // From the end: links are unique, and the newest go first when a group
+    // is closed.
+    auto it = std::find(links.rbegin(), links.rend(), link);
+    if (it != links.rend()) {
+        links.erase(std::next(it).base());
+        linkSet.erase(link);
+    }
+    return UnlinkResult::Done;
+}
+
+NodletGroup::UnlinkResult NodletGroup::disconnect(const Link& link, bool lock)
 {
     NodletContext* context = getContext();
     Nodlet* listener = findNodletByUID(link.listenerUID);
@@ -527,14 +555,6 @@ NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
             context->graphChanged(this);
         if (graph)
             graph->unlock();
-    }
-
-    // From the end: links are unique, and the newest go first when a group
-    // is closed.
-    auto it = std::find(links.rbegin(), links.rend(), link);
-    if (it != links.rend()) {
-        links.erase(std::next(it).base());
-        linkSet.erase(link);
     }
     return UnlinkResult::Done;
 }

@@ -57,14 +57,14 @@ bool MergeGroupCommand::Undo()
     if (!target || !layout_)
         return undone(false);
     GraphChangeHold hold(getInstance());
-    for (const Link& link : links_) {
-        target->unlinkNodlets(link, true);
-        removeCable(link);
-    }
-    for (const std::string& uid : moduleUIDs_) {
-        Nodlet* module = target->getNodlet(uid);
-        if (!module)
-            continue;
+    std::vector<Nodlet*> merged;
+    for (const std::string& uid : moduleUIDs_)
+        if (Nodlet* module = target->getNodlet(uid))
+            merged.push_back(module);
+    removeFromScene(merged, links_);
+    target->unlinkNodlets(links_, true);
+    for (Nodlet* module : merged) {
+        const std::string uid = module->getUID();
         module->hideGUI();
         auto* inner = dynamic_cast<NodletGroup*>(module);
         if (inner)
@@ -72,7 +72,6 @@ bool MergeGroupCommand::Undo()
         else
             ParameterPool::instance()->unregisterSource(module);
         target->removeNodlet(uid, true, true);
-        removeBodies(module);
         layout_->addNodlet(module);
         if (inner)
             inner->setParentGroup(layout_.get());

@@ -151,13 +151,14 @@ bool PasteSelectionCommand::Undo()
         return undone(false);
     // The engine compiles the patch once for the whole paste.
     GraphChangeHold hold(getInstance());
-    for (const Link& link : pastedLinks_) {
-        removeCable(link);
-        group->unlinkNodlets(link, true);
-    }
+    std::vector<Nodlet*> removed;
     for (const std::string& uid : pasted_)
         if (Nodlet* module = group->getNodlet(uid))
-            removeModule(module);
+            removed.push_back(module);
+    removeFromScene(removed, pastedLinks_);
+    group->unlinkNodlets(pastedLinks_, true);
+    for (Nodlet* module : removed)
+        deleteModule(module);
     requestRedraw();
     return undone(true);
 }
