@@ -1,13 +1,13 @@
-// Commands that take many modules out of a group one by one (grouping a
+// Commands that take many modules out of a group (deleting or grouping a
 // selection, undoing a paste or an inserted layout) compile the engine's
-// walks a fixed number of times, whatever the number of modules, and still
-// restore the saved patch byte for byte. Deleting a selection is counted in
-// CutPasteCommandsTest.
+// walks and pass over the canvas's scene a fixed number of times, whatever
+// the number of modules, and still restore the saved patch byte for byte.
 #include "editor/commands/CommandTestSupport.h"
 #include "editor/commands/GroupSettingsAnswers.h"
 #include "editor/commands/groups/GroupSelectionCommand.h"
 #include "editor/commands/groups/MergeGroupCommand.h"
 #include "editor/commands/history/SelectionSnapshot.h"
+#include "editor/commands/modules/CutSelectionCommand.h"
 #include "editor/commands/modules/PasteSelectionCommand.h"
 #include "engine/BlockRunner.h"
 
@@ -61,6 +61,12 @@ void PrintTo(const LargeRemoval& removal, std::ostream* out)
 std::vector<LargeRemoval> largeRemovals()
 {
     return {
+        {"Delete",
+         [](CommandFixture& f, int n) -> wxCommand* {
+             return new CutSelectionCommand(f.root, chainOnScene(f, n), f.instance.get(), CutSelectionCommand::Delete,
+                                            "Delete");
+         },
+         false},
         {"GroupSelection",
          [](CommandFixture& f, int n) -> wxCommand* {
              return new GroupSelectionCommand(f.root, chainOnScene(f, n), f.instance.get(),
@@ -98,11 +104,12 @@ std::vector<LargeRemoval> largeRemovals()
 class LargeRemovalCommandsTest : public CommandFixture, public ::testing::WithParamInterface<LargeRemoval> {
 protected:
     struct Counts {
-        uint64_t removing = 0;
+        uint64_t compiled = 0;
+        uint64_t scenePasses = 0;
         bool restored = false;
     };
-    // Saves, does, undoes and saves again; counts the walks compiled by the
-    // step that removes the modules.
+    // Saves, does, undoes and saves again; counts the walks compiled and the
+    // scene's removals in the step that removes the modules.
     Counts run(int modules)
     {
         // What stays is a Gain its display reads, so the patch's schedule
@@ -112,13 +119,17 @@ protected:
         EXPECT_TRUE(root->linkNodlets(link(kept, 0, display, 0), true));
         wxCommand* command = GetParam().make(*this, modules);
         const std::string before = patchText();
+        const Scene& scene = *canvas->scene;
         const uint64_t start = BlockRunner::compilationCount();
+        const uint64_t startPasses = scene.removalPasses();
         EXPECT_TRUE(history->submit(command));
         const uint64_t done = BlockRunner::compilationCount();
+        const uint64_t donePasses = scene.removalPasses();
         EXPECT_TRUE(history->undo());
-        const uint64_t undone = BlockRunner::compilationCount();
         Counts counts;
-        counts.removing = GetParam().removesOnUndo ? undone - done : done - start;
+        const bool onUndo = GetParam().removesOnUndo;
+        counts.compiled = onUndo ? BlockRunner::compilationCount() - done : done - start;
+        counts.scenePasses = onUndo ? scene.removalPasses() - donePasses : donePasses - startPasses;
         counts.restored = patchText() == before;
         history->processor().ClearCommands();
         std::vector<std::string> uids;
@@ -130,16 +141,19 @@ protected:
     }
 };
 
-TEST_P(LargeRemovalCommandsTest, CompilesTheWalksAsOftenForForty)
+TEST_P(LargeRemovalCommandsTest, CompilesAndPassesOverTheSceneAsOftenForForty)
 {
     LogCapture quiet;
     const Counts few = run(4);
     const Counts many = run(40);
     EXPECT_TRUE(few.restored);
     EXPECT_TRUE(many.restored);
-    EXPECT_GT(few.removing, 0u);
+    EXPECT_GT(few.compiled, 0u);
     // Without the hold each module removed compiles them again.
-    EXPECT_EQ(many.removing, few.removing);
+    EXPECT_EQ(many.compiled, few.compiled);
+    // Module by module, each body and each cable is a pass of its own.
+    EXPECT_EQ(many.scenePasses, 1u);
+    EXPECT_EQ(few.scenePasses, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, LargeRemovalCommandsTest, ::testing::ValuesIn(largeRemovals()),
