@@ -78,12 +78,7 @@ bool GroupSelectionCommand::Do()
     for (const std::string& uid : moduleUIDs_)
         if (parent->getNodlet(uid))
             gathering.addLinksOf(parent->getLinks(), uid);
-    std::vector<Nodlet*> removed;
-    for (const std::string& uid : moduleUIDs_)
-        if (Nodlet* module = parent->getNodlet(uid))
-            removed.push_back(module);
-    removeFromScene(removed, links_);
-    parent->unlinkNodlets(links_, true);
+    const std::vector<Nodlet*> removed = detachModules(parent, moduleUIDs_, links_);
     pruned_ = prunedExportsOf(removed);
     for (Nodlet* module : removed)
         deleteModule(module);

@@ -57,13 +57,7 @@ bool MergeGroupCommand::Undo()
     if (!target || !layout_)
         return undone(false);
     GraphChangeHold hold(getInstance());
-    std::vector<Nodlet*> merged;
-    for (const std::string& uid : moduleUIDs_)
-        if (Nodlet* module = target->getNodlet(uid))
-            merged.push_back(module);
-    removeFromScene(merged, links_);
-    target->unlinkNodlets(links_, true);
-    for (Nodlet* module : merged) {
+    for (Nodlet* module : detachModules(target, moduleUIDs_, links_)) {
         const std::string uid = module->getUID();
         module->hideGUI();
         auto* inner = dynamic_cast<NodletGroup*>(module);

@@ -243,6 +243,18 @@ void CommandBase::removeFromScene(const std::vector<Nodlet*>& modules, const std
         delete object;
 }
 
+std::vector<Nodlet*> CommandBase::detachModules(NodletGroup* group, const std::vector<std::string>& uids,
+                                                const std::vector<Link>& links) const
+{
+    std::vector<Nodlet*> modules;
+    for (const std::string& uid : uids)
+        if (Nodlet* module = group->getNodlet(uid))
+            modules.push_back(module);
+    removeFromScene(modules, links);
+    group->unlinkNodlets(links, true);
+    return modules;
+}
+
 void CommandBase::removeModule(Nodlet* module) const
 {
     if (!module)

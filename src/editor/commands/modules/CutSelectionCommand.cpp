@@ -44,12 +44,7 @@ bool CutSelectionCommand::Do()
     for (const std::string& uid : moduleUIDs_)
         if (group->getNodlet(uid))
             gathering.addLinksOf(group->getLinks(), uid);
-    std::vector<Nodlet*> removed;
-    for (const std::string& uid : moduleUIDs_)
-        if (Nodlet* module = group->getNodlet(uid))
-            removed.push_back(module);
-    removeFromScene(removed, links_);
-    group->unlinkNodlets(links_, true);
+    const std::vector<Nodlet*> removed = detachModules(group, moduleUIDs_, links_);
     pruned_ = prunedExportsOf(removed);
     for (Nodlet* module : removed)
         deleteModule(module);

@@ -151,13 +151,7 @@ bool PasteSelectionCommand::Undo()
         return undone(false);
     // The engine compiles the patch once for the whole paste.
     GraphChangeHold hold(getInstance());
-    std::vector<Nodlet*> removed;
-    for (const std::string& uid : pasted_)
-        if (Nodlet* module = group->getNodlet(uid))
-            removed.push_back(module);
-    removeFromScene(removed, pastedLinks_);
-    group->unlinkNodlets(pastedLinks_, true);
-    for (Nodlet* module : removed)
+    for (Nodlet* module : detachModules(group, pasted_, pastedLinks_))
         deleteModule(module);
     requestRedraw();
     return undone(true);
