@@ -1,7 +1,9 @@
 // Commands that take many modules out of a group (deleting or grouping a
 // selection, undoing a paste or an inserted layout) compile the engine's
 // walks and pass over the canvas's scene a fixed number of times, whatever
-// the number of modules, and still restore the saved patch byte for byte.
+// the number of modules, and still restore the saved patch byte for byte;
+// so does the step that builds the modules again (the undo of a delete or
+// of a grouping, a paste, an inserted layout).
 #include "editor/commands/CommandTestSupport.h"
 #include "editor/commands/GroupSettingsAnswers.h"
 #include "editor/commands/groups/GroupSelectionCommand.h"
@@ -105,6 +107,7 @@ class LargeRemovalCommandsTest : public CommandFixture, public ::testing::WithPa
 protected:
     struct Counts {
         uint64_t compiled = 0;
+        uint64_t compiledBack = 0;  // by the other step, which builds them again
         uint64_t scenePasses = 0;
         bool restored = false;
     };
@@ -129,6 +132,7 @@ protected:
         Counts counts;
         const bool onUndo = GetParam().removesOnUndo;
         counts.compiled = onUndo ? BlockRunner::compilationCount() - done : done - start;
+        counts.compiledBack = onUndo ? done - start : BlockRunner::compilationCount() - done;
         counts.scenePasses = onUndo ? scene.removalPasses() - donePasses : donePasses - startPasses;
         counts.restored = patchText() == before;
         history->processor().ClearCommands();
@@ -151,6 +155,8 @@ TEST_P(LargeRemovalCommandsTest, CompilesAndPassesOverTheSceneAsOftenForForty)
     EXPECT_GT(few.compiled, 0u);
     // Without the hold each module removed compiles them again.
     EXPECT_EQ(many.compiled, few.compiled);
+    // And each module or link built again.
+    EXPECT_EQ(many.compiledBack, few.compiledBack);
     // Module by module, each body and each cable is a pass of its own.
     EXPECT_EQ(many.scenePasses, 1u);
     EXPECT_EQ(few.scenePasses, 1u);

@@ -4,6 +4,7 @@
 #include "document/xml/XMLSerializer.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
@@ -144,6 +145,8 @@ SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, Nodle
     const std::unordered_set<std::string> before(childrenBefore.begin(), childrenBefore.end());
     std::vector<Link> linksBefore = group->getLinks();
     LinkGathering oldLinks(linksBefore);
+    // The engine compiles the patch once for all the modules and links built.
+    GraphChangeHold hold(context);
     XMLSerializer serializer;
     loaded.ok = serializer.buildSelection(text, group, context, &loaded.windows, false,
                                           single ? &loaded.built : nullptr, single);
