@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace tarvik {
 
@@ -471,8 +472,14 @@ size_t NodletGroup::LinkHash::operator()(const Link& link) const noexcept
 
 void NodletGroup::orderLinksAs(const std::vector<Link>& order)
 {
-    auto rank = [&order](const Link& link) {
-        return size_t(std::find(order.begin(), order.end(), link) - order.begin());
+    // Each link's first place in the order (past the end when it has none),
+    // looked up once: thousands of links sort in n log n.
+    std::unordered_map<Link, size_t, LinkHash> places;
+    for (size_t i = 0; i < order.size(); ++i)
+        places.emplace(order[i], i);
+    auto rank = [&](const Link& link) {
+        auto found = places.find(link);
+        return found == places.end() ? order.size() : found->second;
     };
     std::stable_sort(links.begin(), links.end(),
                      [&rank](const Link& a, const Link& b) { return rank(a) < rank(b); });
