@@ -3,6 +3,7 @@
 // parameter link every 100 modules. Counters "open" and "close" are the
 // seconds each step took (one run per size; both grow linearly when all is
 // well). Run: nodlet_bench --benchmark_filter=PatchOpenClose
+#include "common/GainChainPatch.h"
 #include "document/NodletDocument.h"
 #include "engine/NodletInstance.h"
 #include "engine/idle/HostGUITimer.h"
@@ -34,37 +35,6 @@ public:
     void submitReplaceNodlet(Nodlet*, Nodlet*, const std::string&) override {}
 };
 
-std::string uidOf(int i)
-{
-    return "UID_" + std::to_string(100 + i);
-}
-
-// The patch text: gains in a chain, a link of the gain parameter every 100.
-std::string patchOf(int modules)
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                       "<BoardLayout scaleFactor=\"-1\">\n"
-                       "\t<NodletGroup id=\"UID_1\" displayName=\"Big\" processingMode=\"process\">\n";
-    for (int i = 0; i < modules; ++i) {
-        text += "\t\t<Nodlet id=\"" + uidOf(i) +
-                "\" type=\"com.tarvik.Gain\" displayName=\"Gain\" processingMode=\"process\">\n"
-                "\t\t\t<Geometry x=\"" + std::to_string(i % 1000 * 10) + "\" y=\"" +
-                std::to_string(i / 1000 * 10) + "\" w=\"120\" h=\"60\"/>\n"
-                "\t\t\t<Parameter id=\"0\" userMin=\"0\" userMax=\"3.16228\" lockedForRandom=\"false\" "
-                "mutationFactor=\"0.1\">0.25</Parameter>\n"
-                "\t\t</Nodlet>\n";
-    }
-    for (int i = 1; i < modules; ++i)
-        text += "\t\t<Link producerId=\"" + uidOf(i - 1) + "\" producerChannel=\"0\" listenerId=\"" + uidOf(i) +
-                "\" listenerChannel=\"0\"/>\n";
-    text += "\t</NodletGroup>\n";
-    for (int i = 0; i + 1 < modules; i += 100)
-        text += "\t<ParameterLink producerId=\"" + uidOf(i) + "\" producerParamId=\"0\" listenerId=\"" +
-                uidOf(i + 1) + "\" listenerParamId=\"0\"/>\n";
-    text += "</BoardLayout>\n";
-    return text;
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -84,7 +54,7 @@ void PatchOpenClose(benchmark::State& state)
     const std::string path =
         (std::filesystem::temp_directory_path() / ("nodlet-bench-" + std::to_string(::getpid()) + ".nodlet"))
             .string();
-    std::ofstream(path) << patchOf(modules);
+    std::ofstream(path) << bench::gainChainPatch(modules);
 
     HostGUITimer::instance()->setup([] { return 0.0; });
     NodletDocument* document = nullptr;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <unordered_set>
 
 namespace tarvik {
 
@@ -465,30 +466,51 @@ bool Scene::holds(const GLObject* object) const
 
 GLObject* Scene::removeChild(GLObject* child)
 {
+    std::vector<GLObject*> removed = removeChildren({child});
+    return removed.empty() ? nullptr : removed.front();
+}
+
+std::vector<GLObject*> Scene::removeChildren(const std::vector<GLObject*>& doomed)
+{
     forgetHovered();
-    if (!GLObject::removeChild(child))
-        return nullptr;
+    ++removalPasses_;
+    const std::unordered_set<GLObject*> going(doomed.begin(), doomed.end());
+    std::vector<GLObject*> removed;
+    std::unordered_set<const GLObject*> bodies;
+    std::unordered_set<std::string> uids;
+    std::unordered_set<int32_t> cableIds;
+    for (GLObject* child : children) {
+        if (!going.count(child))
+            continue;
+        removed.push_back(child);
+        if (auto* cable = dynamic_cast<Cable*>(child))
+            cableIds.insert(cable->id);
+        if (auto* body = dynamic_cast<Body*>(child)) {
+            bodies.insert(body);
+            uids.insert(body->module->uidRef());
+            // A gesture holding the body's pins ends with them.
+            for (GLObject* pin : body->getChildren())
+                if (pin == grabbedPin || std::find(pressedPins.begin(), pressedPins.end(), pin) != pressedPins.end())
+                    forgetGesture();
+        }
+    }
+    if (removed.empty())
+        return removed;
     pinIndex_.forget();
-    if (auto* cable = dynamic_cast<Cable*>(child)) {
-        std::erase(insertCandidates, cable);
-        candidateMap.erase(cable->id);
-    }
-    if (auto* body = dynamic_cast<Body*>(child)) {
-        // A gesture holding the body's pins ends with them.
-        for (GLObject* pin : body->getChildren())
-            if (pin == grabbedPin || std::find(pressedPins.begin(), pressedPins.end(), pin) != pressedPins.end())
-                forgetGesture();
-        std::erase_if(insertCandidates, [body](Cable* cable) {
-            return cable->sourceBody == body || cable->targetBody == body;
-        });
-        std::erase_if(candidateMap, [body](const auto& entry) { return entry.second->getParent() == body; });
-        const std::string& uid = body->module->uidRef();
-        std::erase_if(children, [&uid](GLObject* object) {
-            auto* cable = dynamic_cast<Cable*>(object);
-            return cable && (cable->link.producerUID == uid || cable->link.listenerUID == uid);
-        });
-    }
-    return child;
+    std::erase_if(insertCandidates, [&](Cable* cable) {
+        return going.count(cable) || bodies.count(cable->sourceBody) || bodies.count(cable->targetBody);
+    });
+    std::erase_if(candidateMap, [&](const auto& entry) {
+        return cableIds.count(entry.first) || bodies.count(entry.second->getParent());
+    });
+    // A removed body takes the cables naming its module with it.
+    std::erase_if(children, [&](GLObject* object) {
+        if (going.count(object))
+            return true;
+        auto* cable = uids.empty() ? nullptr : dynamic_cast<Cable*>(object);
+        return cable && (uids.count(cable->link.producerUID) || uids.count(cable->link.listenerUID));
+    });
+    return removed;
 }
 
 void Scene::hit(int32_t x, int32_t y, std::vector<GLObject*>& found)

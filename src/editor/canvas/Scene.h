@@ -81,6 +81,12 @@ public:
 
     // A removed body takes the cables naming its module out with it.
     GLObject* removeChild(GLObject* child) override;
+    // Takes all these children out in one pass over the scene (a removed
+    // body's cables with it, as removeChild does) and answers those taken,
+    // in the scene's order, for the caller to delete.
+    std::vector<GLObject*> removeChildren(const std::vector<GLObject*>& doomed);
+    // How many removals (of one child or of many) the scene has made.
+    uint64_t removalPasses() const { return removalPasses_; }
     void updateFromSkin() override;
     // Hidden cables are not hit.
     void hit(int32_t x, int32_t y, std::vector<GLObject*>& found) override;
@@ -221,6 +227,7 @@ private:
     bool notReady_ = true;
     // Filled as cables look their pins up (findConnector).
     mutable ScenePinIndex pinIndex_;
+    uint64_t removalPasses_ = 0;
     size_t drawnLastFrame_ = 0;
     NodletGroup* group_;
     NodletInstance* instance_;

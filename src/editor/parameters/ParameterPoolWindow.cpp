@@ -378,7 +378,26 @@ void ParameterPoolWindow::removeSource(ParameterSource* source)
             s->modules.erase(found);
         }
     }
-    // Deleting nodes tells no selection handler.
+    // Deleting nodes tells no selection handler, so the path labels are
+    // shown again, once for a whole run of removals (a patch closing takes
+    // its modules one by one, and collecting the selection reads the tree).
+    refreshPathsLater();
+}
+
+void ParameterPoolWindow::refreshPathsLater()
+{
+    if (pathsPending_)
+        return;
+    pathsPending_ = true;
+    CallAfter([this] {
+        pathsPending_ = false;
+        refreshPaths();
+    });
+}
+
+void ParameterPoolWindow::refreshPaths()
+{
+    ++pathRefreshes_;
     wxTreeEvent none;
     onSourceSelected(none);
     onTargetSelected(none);

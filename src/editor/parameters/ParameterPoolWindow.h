@@ -74,6 +74,8 @@ public:
     wxTreeItemId moduleItem(Tree tree, const std::string& uid) const;
     // The parameter of a parameter node, or null for a root or module node.
     static Parameter* parameterOf(const wxTreeCtrl* tree, const wxTreeItemId& item);
+    // How often the path labels were shown again after modules went.
+    std::size_t pathRefreshes() const { return pathRefreshes_; }
     // Whether the window is in full screen; tests stand in for the display.
     virtual bool inFullScreen() const { return IsFullScreen(); }
 
@@ -104,6 +106,10 @@ private:
     void addSource(ParameterSource* source);
     void removeParameterItem(TreeSide& side, Parameter* parameter);
     void removeRowsOwnedBy(ParameterSource* source);
+    // Shows the path labels again once the current events are handled; any
+    // number of calls before that show them once.
+    void refreshPathsLater();
+    void refreshPaths();
     void insertModuleNode(TreeSide& side, const wxTreeItemId& parent, ParameterSource* owner);
     // Deletes the list row and its book entry.
     void dropRow(long row);
@@ -142,6 +148,8 @@ private:
     bool populating_ = true;
     std::set<std::pair<Parameter*, Tree>> populatedItems_;
     int32_t listenerNumber_ = 0;
+    bool pathsPending_ = false;
+    std::size_t pathRefreshes_ = 0;
     wxFont groupFont_;
 
     wxDECLARE_EVENT_TABLE();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 namespace tarvik {
 
@@ -471,8 +472,14 @@ size_t NodletGroup::LinkHash::operator()(const Link& link) const noexcept
 
 void NodletGroup::orderLinksAs(const std::vector<Link>& order)
 {
-    auto rank = [&order](const Link& link) {
-        return size_t(std::find(order.begin(), order.end(), link) - order.begin());
+    // Each link's first place in the order (past the end when it has none),
+    // looked up once: thousands of links sort in n log n.
+    std::unordered_map<Link, size_t, LinkHash> places;
+    for (size_t i = 0; i < order.size(); ++i)
+        places.emplace(order[i], i);
+    auto rank = [&](const Link& link) {
+        auto found = places.find(link);
+        return found == places.end() ? order.size() : found->second;
     };
     std::stable_sort(links.begin(), links.end(),
                      [&rank](const Link& a, const Link& b) { return rank(a) < rank(b); });
@@ -483,7 +490,35 @@ bool NodletGroup::unlinkNodlets(const Link& link, bool lock)
     return unlink(link, lock) == UnlinkResult::Done;
 }
 
+void NodletGroup::unlinkNodlets(const std::vector<Link>& doomed, bool lock)
+{
+    std::unordered_set<Link, LinkHash> undone;
+    for (const Link& link : doomed)
+        if (!undone.count(link) && disconnect(link, lock) == UnlinkResult::Done)
+            undone.insert(link);
+    if (undone.empty())
+        return;
+    std::erase_if(links, [&undone](const Link& link) { return undone.count(link) != 0; });
+    for (const Link& link : undone)
+        linkSet.erase(link);
+}
+
 NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
+{
+    const UnlinkResult result = disconnect(link, lock);
+    if (result != UnlinkResult::Done)
+        return result;
+    // From the end: links are unique, and the newest go first when a group
+    // is closed.
+    auto it = std::find(links.rbegin(), links.rend(), link);
+    if (it != links.rend()) {
+        links.erase(std::next(it).base());
+        linkSet.erase(link);
+    }
+    return UnlinkResult::Done;
+}
+
+NodletGroup::UnlinkResult NodletGroup::disconnect(const Link& link, bool lock)
 {
     NodletContext* context = getContext();
     Nodlet* listener = findNodletByUID(link.listenerUID);
@@ -527,14 +562,6 @@ NodletGroup::UnlinkResult NodletGroup::unlink(const Link& link, bool lock)
             context->graphChanged(this);
         if (graph)
             graph->unlock();
-    }
-
-    // From the end: links are unique, and the newest go first when a group
-    // is closed.
-    auto it = std::find(links.rbegin(), links.rend(), link);
-    if (it != links.rend()) {
-        links.erase(std::next(it).base());
-        linkSet.erase(link);
     }
     return UnlinkResult::Done;
 }

@@ -81,6 +81,10 @@ public:
     // listener without outputs) cannot be taken, or when one of two inner
     // modules no longer exists.
     bool unlinkNodlets(const Link& link, bool lock);
+    // unlinkNodlets for each of the links, their records erased in one pass
+    // over the group's list (a removal of many modules); the links it could
+    // not undo stay, as there.
+    void unlinkNodlets(const std::vector<Link>& doomed, bool lock);
     const std::vector<Link>& getLinks() const { return links; }
     // The parameter links of one parameter stay reachable beside the cables.
     using Nodlet::getLinks;
@@ -219,6 +223,8 @@ private:
 
     enum class UnlinkResult { Done, Missing, LockFailed };
     UnlinkResult unlink(const Link& link, bool lock);
+    // unlink's connection change, the link's record kept.
+    UnlinkResult disconnect(const Link& link, bool lock);
     void tellListeners(int32_t kind, Nodlet* module);
     void incrementSyncable();
     void decrementSyncable();

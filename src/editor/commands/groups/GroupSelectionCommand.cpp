@@ -4,11 +4,12 @@
 #include "editor/canvas/Cable.h"
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 
-#include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace tarvik {
 
@@ -19,21 +20,18 @@ GroupSelectionCommand::GroupSelectionCommand(NodletGroup* parent, const std::vec
       position_(position), asker_(asker ? std::move(asker) : groupSettingsAsker())
 {
     std::vector<Nodlet*> modules;
+    std::unordered_set<const Nodlet*> seen;
+    LinkGathering gathering(links_);
     for (GLObject* object : selection) {
         if (auto* body = dynamic_cast<Body*>(object); body && body->module) {
-            if (std::find(modules.begin(), modules.end(), body->module) != modules.end())
+            if (!seen.insert(body->module).second)
                 continue;
             modules.push_back(body->module);
             moduleUIDs_.push_back(body->module->uidRef());
-            std::vector<Link> own;
             if (parent)
-                NodletGroup::getLinksOf(parent->getLinks(), body->module->uidRef(), own);
-            for (const Link& link : own)
-                if (!containsLink(links_, link))
-                    links_.push_back(link);
+                gathering.addLinksOf(parent->getLinks(), body->module->uidRef());
         } else if (auto* cable = dynamic_cast<Cable*>(object)) {
-            if (!containsLink(links_, cable->link))
-                links_.push_back(cable->link);
+            gathering.add(cable->link);
         }
     }
     snapshot_ = SelectionSnapshot::write(modules, links_);
@@ -68,32 +66,22 @@ bool GroupSelectionCommand::Do()
     if (made->uidRef() != newGroupUID_)
         made->setUID(newGroupUID_);
     newGroupUID_ = made->uidRef();
+    // The engine compiles the patch once for the modules moved.
+    GraphChangeHold hold(getInstance());
     NodletGroup* group = made.release();
     parent->addNodlet(group);
     registerModule(group);
 
     linkOrder_ = parent->getLinks();
     links_.clear();
-    for (const std::string& uid : moduleUIDs_) {
-        if (!parent->getNodlet(uid))
-            continue;
-        std::vector<Link> own;
-        NodletGroup::getLinksOf(parent->getLinks(), uid, own);
-        for (const Link& link : own)
-            if (!containsLink(links_, link))
-                links_.push_back(link);
-    }
-    for (const Link& link : links_) {
-        removeCable(link);
-        parent->unlinkNodlets(link, true);
-    }
-    std::vector<Nodlet*> removed;
+    LinkGathering gathering(links_);
     for (const std::string& uid : moduleUIDs_)
-        if (Nodlet* module = parent->getNodlet(uid))
-            removed.push_back(module);
+        if (parent->getNodlet(uid))
+            gathering.addLinksOf(parent->getLinks(), uid);
+    const std::vector<Nodlet*> removed = detachModules(parent, moduleUIDs_, links_);
     pruned_ = prunedExportsOf(removed);
     for (Nodlet* module : removed)
-        removeModule(module);
+        deleteModule(module);
 
     SelectionSnapshot::Loaded loaded = SelectionSnapshot::load(snapshot_, group, instance_, false);
     registerModule(group);

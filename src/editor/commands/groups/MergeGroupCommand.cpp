@@ -1,6 +1,8 @@
 #include "editor/commands/groups/MergeGroupCommand.h"
 
 #include "editor/commands/history/CommandCanvas.h"
+#include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
 #include "model/parameters/ParameterPool.h"
@@ -29,6 +31,8 @@ bool MergeGroupCommand::Do()
         return false;
     moduleUIDs_ = uids;
     links_ = layout_->getLinks();
+    // The engine compiles the patch once for the whole layout.
+    GraphChangeHold hold(getInstance());
     for (const std::string& uid : moduleUIDs_) {
         Nodlet* module = layout_->removeNodlet(uid, true, true);
         if (!module)
@@ -52,14 +56,9 @@ bool MergeGroupCommand::Undo()
     NodletGroup* target = findGroup(targetUID_);
     if (!target || !layout_)
         return undone(false);
-    for (const Link& link : links_) {
-        target->unlinkNodlets(link, true);
-        removeCable(link);
-    }
-    for (const std::string& uid : moduleUIDs_) {
-        Nodlet* module = target->getNodlet(uid);
-        if (!module)
-            continue;
+    GraphChangeHold hold(getInstance());
+    for (Nodlet* module : detachModules(target, moduleUIDs_, links_)) {
+        const std::string uid = module->getUID();
         module->hideGUI();
         auto* inner = dynamic_cast<NodletGroup*>(module);
         if (inner)
@@ -67,7 +66,6 @@ bool MergeGroupCommand::Undo()
         else
             ParameterPool::instance()->unregisterSource(module);
         target->removeNodlet(uid, true, true);
-        removeBodies(module);
         layout_->addNodlet(module);
         if (inner)
             inner->setParentGroup(layout_.get());

@@ -16,6 +16,7 @@
 #include "model/presets/Preset.h"
 
 #include <set>
+#include <tuple>
 
 namespace tarvik {
 
@@ -220,11 +221,52 @@ void CommandBase::removeBodies(Nodlet* module) const
         delete s->removeChild(body);
 }
 
+void CommandBase::removeFromScene(const std::vector<Nodlet*>& modules, const std::vector<Link>& links) const
+{
+    Scene* s = scene();
+    if (!s || (modules.empty() && links.empty()))
+        return;
+    const std::set<const Nodlet*> going(modules.begin(), modules.end());
+    auto before = [](const Link& a, const Link& b) {
+        return std::tie(a.producerUID, a.producerOutput, a.listenerUID, a.listenerInput) <
+               std::tie(b.producerUID, b.producerOutput, b.listenerUID, b.listenerInput);
+    };
+    const std::set<Link, decltype(before)> cut(links.begin(), links.end(), before);
+    std::vector<GLObject*> doomed;
+    for (GLObject* child : s->getChildren()) {
+        if (auto* body = dynamic_cast<Body*>(child); body && going.count(body->module))
+            doomed.push_back(child);
+        else if (auto* cable = dynamic_cast<Cable*>(child); cable && cut.count(cable->link))
+            doomed.push_back(child);
+    }
+    for (GLObject* object : s->removeChildren(doomed))
+        delete object;
+}
+
+std::vector<Nodlet*> CommandBase::detachModules(NodletGroup* group, const std::vector<std::string>& uids,
+                                                const std::vector<Link>& links) const
+{
+    std::vector<Nodlet*> modules;
+    for (const std::string& uid : uids)
+        if (Nodlet* module = group->getNodlet(uid))
+            modules.push_back(module);
+    removeFromScene(modules, links);
+    group->unlinkNodlets(links, true);
+    return modules;
+}
+
 void CommandBase::removeModule(Nodlet* module) const
 {
     if (!module)
         return;
     removeBodies(module);
+    deleteModule(module);
+}
+
+void CommandBase::deleteModule(Nodlet* module) const
+{
+    if (!module)
+        return;
     module->release();
     NodletGroup* group = module->getParentGroup();
     Nodlet* removed = group ? group->removeNodlet(module->uidRef(), true, true) : module;

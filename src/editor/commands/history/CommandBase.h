@@ -105,6 +105,17 @@ protected:
     void removeBodies(Nodlet* module) const;
     // Bodies, release, out of its group (links too), delete.
     void removeModule(Nodlet* module) const;
+    // Detaches and deletes the bodies of the modules and the cables of the
+    // links in one pass over the scene: a removal of many modules takes
+    // them off with this, then deletes each with deleteModule.
+    void removeFromScene(const std::vector<Nodlet*>& modules, const std::vector<Link>& links) const;
+    // Release, out of its group (links too), delete; its bodies stay.
+    void deleteModule(Nodlet* module) const;
+    // The group's children among the UIDs, in their order, taken off the
+    // scene with the links' cables (removeFromScene) and the links undone
+    // in the group; the caller then deletes or moves the modules.
+    std::vector<Nodlet*> detachModules(NodletGroup* group, const std::vector<std::string>& uids,
+                                       const std::vector<Link>& links) const;
     // A body at the module's stored place (width 100 or 30) when the scene
     // shows the module's group; null otherwise.
     Body* createBody(Nodlet* module, double width) const;

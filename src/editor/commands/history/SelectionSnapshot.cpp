@@ -4,6 +4,7 @@
 #include "document/xml/XMLSerializer.h"
 #include "editor/canvas/Body.h"
 #include "editor/canvas/Cable.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
@@ -44,16 +45,54 @@ bool containsLink(const std::vector<Link>& links, const Link& link)
     return std::find(links.begin(), links.end(), link) != links.end();
 }
 
+size_t LinkGathering::Hash::operator()(const Link& link) const noexcept
+{
+    const std::hash<std::string> text;
+    size_t h = text(link.producerUID);
+    h = h * 31 + size_t(link.producerOutput);
+    h = h * 31 + text(link.listenerUID);
+    return h * 31 + size_t(link.listenerInput);
+}
+
+LinkGathering::LinkGathering(std::vector<Link>& out) : out_(out), gathered_(out.begin(), out.end()) {}
+
+bool LinkGathering::add(const Link& link)
+{
+    if (!gathered_.insert(link).second)
+        return false;
+    out_.push_back(link);
+    return true;
+}
+
+void LinkGathering::addLinksOf(const std::vector<Link>& range, const std::string& uid)
+{
+    if (indexed_ != &range) {
+        indexed_ = &range;
+        byUID_.clear();
+        for (size_t i = 0; i < range.size(); ++i) {
+            byUID_[range[i].producerUID].push_back(i);
+            if (range[i].listenerUID != range[i].producerUID)
+                byUID_[range[i].listenerUID].push_back(i);
+        }
+    }
+    auto found = byUID_.find(uid);
+    if (found == byUID_.end())
+        return;
+    for (size_t i : found->second)
+        add(range[i]);
+}
+
 void SelectionSnapshot::collect(const std::vector<GLObject*>& objects, std::vector<Nodlet*>& modules,
                                 std::vector<Link>& links)
 {
+    std::unordered_set<const Nodlet*> seen(modules.begin(), modules.end());
+    LinkGathering gathering(links);
     for (GLObject* object : objects) {
         if (auto* body = dynamic_cast<Body*>(object)) {
-            if (body->module && std::find(modules.begin(), modules.end(), body->module) == modules.end())
+            if (body->module && seen.insert(body->module).second)
                 modules.push_back(body->module);
         } else if (auto* cable = dynamic_cast<Cable*>(object)) {
-            if (!containsLink(links, cable->link))
-                links.push_back(cable->link);
+            gathering.add(cable->link);
         }
     }
 }
@@ -101,9 +140,13 @@ SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, Nodle
     Loaded loaded;
     if (!group)
         return loaded;
-    std::vector<std::string> before;
-    group->getChildUIDs(before);
-    const std::vector<Link> linksBefore = group->getLinks();
+    std::vector<std::string> childrenBefore;
+    group->getChildUIDs(childrenBefore);
+    const std::unordered_set<std::string> before(childrenBefore.begin(), childrenBefore.end());
+    std::vector<Link> linksBefore = group->getLinks();
+    LinkGathering oldLinks(linksBefore);
+    // The engine compiles the patch once for all the modules and links built.
+    GraphChangeHold hold(context);
     XMLSerializer serializer;
     loaded.ok = serializer.buildSelection(text, group, context, &loaded.windows, false,
                                           single ? &loaded.built : nullptr, single);
@@ -111,10 +154,10 @@ SelectionSnapshot::Loaded SelectionSnapshot::load(const std::string& text, Nodle
     std::vector<std::string> after;
     group->getChildUIDs(after);
     for (const std::string& uid : after)
-        if (std::find(before.begin(), before.end(), uid) == before.end())
+        if (!before.count(uid))
             loaded.added.push_back(uid);
     for (const Link& link : group->getLinks())
-        if (!containsLink(linksBefore, link))
+        if (oldLinks.add(link))
             loaded.addedLinks.push_back(link);
     return loaded;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tarvik {
@@ -51,5 +53,29 @@ public:
 };
 
 bool containsLink(const std::vector<Link>& links, const Link& link);
+
+// Gathers links into a list without repeats, in the order first added, and
+// a group's links by the modules they name, so that gathering the links of
+// thousands of modules reads each link a fixed number of times.
+class LinkGathering {
+public:
+    // The links out holds already count as gathered.
+    explicit LinkGathering(std::vector<Link>& out);
+    // Appends the link unless gathered; false when it was.
+    bool add(const Link& link);
+    // Appends the links of range that name the UID at either end, in
+    // range's order, those not gathered yet. range is indexed on its first
+    // use and must not change while this gathering uses it.
+    void addLinksOf(const std::vector<Link>& range, const std::string& uid);
+
+private:
+    struct Hash {
+        size_t operator()(const Link& link) const noexcept;
+    };
+    std::vector<Link>& out_;
+    std::unordered_set<Link, Hash> gathered_;
+    const std::vector<Link>* indexed_ = nullptr;
+    std::unordered_map<std::string, std::vector<size_t>> byUID_;
+};
 
 } // namespace tarvik

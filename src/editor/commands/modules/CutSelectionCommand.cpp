@@ -18,15 +18,11 @@ CutSelectionCommand::CutSelectionCommand(NodletGroup* group, const std::vector<G
 {
     std::vector<Nodlet*> modules;
     SelectionSnapshot::collect(selection, modules, links_);
+    LinkGathering gathering(links_);
     for (Nodlet* module : modules) {
         moduleUIDs_.push_back(module->uidRef());
-        if (mode_ == Copy || !group)
-            continue;
-        std::vector<Link> own;
-        NodletGroup::getLinksOf(group->getLinks(), module->uidRef(), own);
-        for (const Link& link : own)
-            if (!containsLink(links_, link))
-                links_.push_back(link);
+        if (mode_ != Copy && group)
+            gathering.addLinksOf(group->getLinks(), module->uidRef());
     }
     snapshot_ = SelectionSnapshot::write(modules, links_);
 }
@@ -44,26 +40,14 @@ bool CutSelectionCommand::Do()
     linkOrder_ = group->getLinks();
     // The engine compiles the patch once for the whole selection.
     GraphChangeHold hold(getInstance());
-    for (const std::string& uid : moduleUIDs_) {
-        if (!group->getNodlet(uid))
-            continue;
-        std::vector<Link> own;
-        NodletGroup::getLinksOf(group->getLinks(), uid, own);
-        for (const Link& link : own)
-            if (!containsLink(links_, link))
-                links_.push_back(link);
-    }
-    for (const Link& link : links_) {
-        removeCable(link);
-        group->unlinkNodlets(link, true);
-    }
-    std::vector<Nodlet*> removed;
+    LinkGathering gathering(links_);
     for (const std::string& uid : moduleUIDs_)
-        if (Nodlet* module = group->getNodlet(uid))
-            removed.push_back(module);
+        if (group->getNodlet(uid))
+            gathering.addLinksOf(group->getLinks(), uid);
+    const std::vector<Nodlet*> removed = detachModules(group, moduleUIDs_, links_);
     pruned_ = prunedExportsOf(removed);
     for (Nodlet* module : removed)
-        removeModule(module);
+        deleteModule(module);
     requestRedraw();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "editor/commands/history/CommandCanvas.h"
 #include "editor/commands/history/SelectionSnapshot.h"
 #include "engine/NodletInstance.h"
+#include "model/context/GraphChangeHold.h"
 #include "model/context/UserMessenger.h"
 #include "model/groups/NodletGroup.h"
 #include "model/module/Nodlet.h"
@@ -148,13 +149,10 @@ bool PasteSelectionCommand::Undo()
     NodletGroup* group = findGroup(groupUID_);
     if (!group)
         return undone(false);
-    for (const Link& link : pastedLinks_) {
-        removeCable(link);
-        group->unlinkNodlets(link, true);
-    }
-    for (const std::string& uid : pasted_)
-        if (Nodlet* module = group->getNodlet(uid))
-            removeModule(module);
+    // The engine compiles the patch once for the whole paste.
+    GraphChangeHold hold(getInstance());
+    for (Nodlet* module : detachModules(group, pasted_, pastedLinks_))
+        deleteModule(module);
     requestRedraw();
     return undone(true);
 }
