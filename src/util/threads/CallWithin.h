@@ -1,7 +1,6 @@
 #pragma once
 #include "util/threads/Semaphore.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,17 +10,20 @@
 namespace tarvik {
 
 // What a call handed to a helper thread gives back. Shared by the caller,
-// who may give up on it, and the helper.
+// who may give up on it, and the helper. The value is written before the
+// semaphore is released and read only after it was taken, so the semaphore
+// orders it (an atomic of a larger value, such as an optional, would need
+// the atomic library's locks).
 template <class T>
 struct CallResult {
     Semaphore done{"callWithin", 0, 1};
-    std::atomic<T> value{};
+    T value{};
 
     // The helper's side.
     template <class F>
     void run(F& call)
     {
-        value.store(call(), std::memory_order_release);
+        value = call();
         done.release();
     }
     // The caller's side: the value when the call returned within ms.
@@ -29,7 +31,7 @@ struct CallResult {
     {
         if (!done.timedAcquire(ms))
             return std::nullopt;
-        return value.load(std::memory_order_acquire);
+        return value;
     }
 };
 
