@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """New, Open and Delete over a large patch in the running program, timed.
 
-    bench/app/program-removal.py <Nodlet64> <output folder> [sizes...] [--steps new,open,delete]
+    bench/app/program-removal.py <Nodlet64> <output folder> [sizes...] [--steps=new,open,delete]
 
 Run by hand, not by CTest. For each size N (default 2000 5000 10000) and
 each step, starts the program afresh on a chain of N Gains between the
