@@ -14,20 +14,9 @@
 #include "util/StringTools.h"
 
 #include <algorithm>
-#include <set>
+#include <climits>
 
 namespace tarvik {
-
-namespace {
-
-void collectSubtree(const OSCContainer* container, std::set<const OSCContainer*>& out)
-{
-    out.insert(container);
-    for (const auto& child : container->children)
-        collectSubtree(child.get(), out);
-}
-
-} // namespace
 
 std::string OSCServer::safeName(const std::string& name)
 {
@@ -59,24 +48,6 @@ std::string OSCServer::containerUID(const OSCContainer* container) const
         return "/";
     auto it = containerUIDs_.find(container);
     return it == containerUIDs_.end() ? std::string() : it->second;
-}
-
-std::string OSCServer::uniqueChildName(const OSCContainer* parent, const std::string& name,
-                                       const OSCContainer* self) const
-{
-    auto taken = [&](const std::string& candidate) {
-        for (size_t i = 0; i < parent->children.size(); ++i)
-            if (parent->children[i].get() != self && parent->childNames[i] == candidate)
-                return true;
-        return false;
-    };
-    if (!taken(name))
-        return name;
-    for (int n = 1;; ++n) {
-        std::string candidate = name + "_" + std::to_string(n);
-        if (!taken(candidate))
-            return candidate;
-    }
 }
 
 std::string OSCServer::uniqueMethodName(const OSCContainer* container, const std::string& name) const
@@ -111,7 +82,7 @@ OSCContainer* OSCServer::getModuleContainer(Nodlet* module)
     OSCContainer* parent = getModuleContainer(module->getParentGroup());
     if (!parent)
         return nullptr;
-    const std::string name = uniqueChildName(parent, safeName(module->getName()), nullptr);
+    const std::string name = OSCAddressSpace::uniqueChildName(parent, safeName(module->getName()), nullptr);
     OSCContainer* container = nullptr;
     {
         MutexLocker locker(receiver_->lock());
@@ -148,7 +119,7 @@ void OSCServer::addParameter(Parameter* parameter)
             return;
         }
         removeOwnedMethod(known.container, known.name, known.parameter);
-        parameterMethods_.erase(it);
+        forgetParameterMethod(it);
     }
     const std::string name = uniqueMethodName(container, safeName(parameter->getName()));
     {
@@ -156,7 +127,7 @@ void OSCServer::addParameter(Parameter* parameter)
         if (!OSCAddressSpace::newMethod(name, container, &OSCServer::onParameterMessage, parameter))
             return;
     }
-    parameterMethods_[key] = {parameter, container, name};
+    recordParameterMethod(key, {parameter, container, name});
     if (container != root_.get()) {
         const std::string uid = containerUID(container);
         for (OSCServerWindow* window : windows_)
@@ -172,7 +143,7 @@ void OSCServer::removeParameter(Parameter* parameter)
     if (it == parameterMethods_.end() || it->second.parameter != parameter)
         return;
     const ParameterMethod known = it->second;
-    parameterMethods_.erase(it);
+    forgetParameterMethod(it);
     removeOwnedMethod(known.container, known.name, parameter);
     const std::string uid = ownerUID(parameter);
     for (OSCServerWindow* window : windows_)
@@ -195,7 +166,7 @@ void OSCServer::addModuleMethod(const std::string& uid, const std::string& metho
         if (!OSCAddressSpace::newMethod(method, container, &OSCServer::onModuleMethod, callback))
             return;
     }
-    moduleMethods_[{uid, method}] = {callback, container};
+    recordModuleMethod({uid, method}, {callback, container});
     const std::string containerId = containerUID(container);
     if (container != root_.get() && !containerId.empty())
         for (OSCServerWindow* window : windows_)
@@ -210,29 +181,86 @@ void OSCServer::removeModuleMethod(const std::string& uid, const std::string& me
     if (it == moduleMethods_.end())
         return;
     const ModuleMethod known = it->second;
-    moduleMethods_.erase(it);
+    forgetModuleMethod(it);
     removeOwnedMethod(known.container, method, known.callback);
     for (OSCServerWindow* window : windows_)
         window->removeMethod(uid, method);
 }
 
+void OSCServer::recordParameterMethod(const ParameterKey& key, const ParameterMethod& method)
+{
+    auto [entry, added] = parameterMethods_.try_emplace(key, method);
+    if (!added) {
+        parameterKeysIn_[entry->second.container].erase(key);
+        entry->second = method;
+    }
+    parameterKeysIn_[method.container].insert(key);
+}
+
+void OSCServer::recordModuleMethod(const ModuleMethodKey& key, const ModuleMethod& method)
+{
+    auto [entry, added] = moduleMethods_.try_emplace(key, method);
+    if (!added) {
+        moduleMethodKeysIn_[entry->second.container].erase(key);
+        entry->second = method;
+    }
+    moduleMethodKeysIn_[method.container].insert(key);
+}
+
+std::map<OSCServer::ParameterKey, OSCServer::ParameterMethod>::iterator OSCServer::forgetParameterMethod(
+    std::map<ParameterKey, ParameterMethod>::iterator entry)
+{
+    if (auto keys = parameterKeysIn_.find(entry->second.container); keys != parameterKeysIn_.end()) {
+        keys->second.erase(entry->first);
+        if (keys->second.empty())
+            parameterKeysIn_.erase(keys);
+    }
+    return parameterMethods_.erase(entry);
+}
+
+std::map<OSCServer::ModuleMethodKey, OSCServer::ModuleMethod>::iterator OSCServer::forgetModuleMethod(
+    std::map<ModuleMethodKey, ModuleMethod>::iterator entry)
+{
+    if (auto keys = moduleMethodKeysIn_.find(entry->second.container); keys != moduleMethodKeysIn_.end()) {
+        keys->second.erase(entry->first);
+        if (keys->second.empty())
+            moduleMethodKeysIn_.erase(keys);
+    }
+    return moduleMethods_.erase(entry);
+}
+
 void OSCServer::forgetSubtree(OSCContainer* container, const std::string& self)
 {
-    std::set<const OSCContainer*> subtree;
-    collectSubtree(container, subtree);
+    std::vector<const OSCContainer*> subtree{container};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (const auto& child : subtree[i]->children)
+            subtree.push_back(child.get());
+    OSCAddressSpace::countVisits(subtree.size());
     std::vector<std::string> uids;
-    for (auto it = containers_.begin(); it != containers_.end();) {
-        if (subtree.count(it->second)) {
-            uids.push_back(it->first);
-            containerUIDs_.erase(it->second);
-            parents_.erase(it->second);
-            it = containers_.erase(it);
-        } else {
-            ++it;
+    for (const OSCContainer* c : subtree) {
+        if (auto id = containerUIDs_.find(c); id != containerUIDs_.end()) {
+            if (auto entry = containers_.find(id->second); entry != containers_.end() && entry->second == c) {
+                uids.push_back(id->second);
+                containers_.erase(entry);
+                parents_.erase(c);
+                containerUIDs_.erase(id);
+            }
+        }
+        if (auto keys = parameterKeysIn_.find(c); keys != parameterKeysIn_.end()) {
+            OSCAddressSpace::countVisits(keys->second.size());
+            for (const ParameterKey& key : keys->second)
+                parameterMethods_.erase(key);
+            parameterKeysIn_.erase(keys);
+        }
+        if (auto keys = moduleMethodKeysIn_.find(c); keys != moduleMethodKeysIn_.end()) {
+            OSCAddressSpace::countVisits(keys->second.size());
+            for (const ModuleMethodKey& key : keys->second)
+                moduleMethods_.erase(key);
+            moduleMethodKeysIn_.erase(keys);
         }
     }
-    std::erase_if(parameterMethods_, [&](const auto& entry) { return subtree.count(entry.second.container) != 0; });
-    std::erase_if(moduleMethods_, [&](const auto& entry) { return subtree.count(entry.second.container) != 0; });
+    // The windows hear of them in UID order.
+    std::sort(uids.begin(), uids.end());
     for (const std::string& uid : uids)
         if (uid != self)
             for (OSCServerWindow* window : windows_)
@@ -248,21 +276,15 @@ void OSCServer::removeModule(ParameterSource* source)
     if (it == containers_.end()) {
         // The root group's parameters and commands are methods of the root:
         // they go with their group.
-        for (auto p = parameterMethods_.begin(); p != parameterMethods_.end();) {
-            if (p->first.first == uid) {
-                removeOwnedMethod(p->second.container, p->second.name, p->second.parameter);
-                p = parameterMethods_.erase(p);
-            } else {
-                ++p;
-            }
+        for (auto p = parameterMethods_.lower_bound({uid, INT_MIN});
+             p != parameterMethods_.end() && p->first.first == uid;) {
+            removeOwnedMethod(p->second.container, p->second.name, p->second.parameter);
+            p = forgetParameterMethod(p);
         }
-        for (auto m = moduleMethods_.begin(); m != moduleMethods_.end();) {
-            if (m->first.first == uid) {
-                removeOwnedMethod(m->second.container, m->first.second, m->second.callback);
-                m = moduleMethods_.erase(m);
-            } else {
-                ++m;
-            }
+        for (auto m = moduleMethods_.lower_bound({uid, std::string()});
+             m != moduleMethods_.end() && m->first.first == uid;) {
+            removeOwnedMethod(m->second.container, m->first.second, m->second.callback);
+            m = forgetModuleMethod(m);
         }
         return;
     }
@@ -288,12 +310,10 @@ void OSCServer::nameChanged(NamedObject* object, const std::string&, const std::
             return;
         OSCContainer* container = it->second;
         OSCContainer* parent = container->parent;
-        const std::string name = uniqueChildName(parent, safeName(newName), container);
+        const std::string name = OSCAddressSpace::uniqueChildName(parent, safeName(newName), container);
         {
             MutexLocker locker(receiver_->lock());
-            for (size_t i = 0; i < parent->children.size(); ++i)
-                if (parent->children[i].get() == container)
-                    parent->childNames[i] = name;
+            OSCAddressSpace::renameChildContainer(parent, container, name);
         }
         for (OSCServerWindow* window : windows_)
             window->renameContainer(uid, name);
@@ -447,9 +467,9 @@ void OSCServer::getChildContainers(const std::string& uid, std::vector<std::pair
             return;
         container = it->second;
     }
-    for (size_t i = 0; i < container->children.size(); ++i) {
-        auto id = containerUIDs_.find(container->children[i].get());
-        out.emplace_back(id == containerUIDs_.end() ? std::string() : id->second, container->childNames[i]);
+    for (const auto& child : container->children) {
+        auto id = containerUIDs_.find(child.get());
+        out.emplace_back(id == containerUIDs_.end() ? std::string() : id->second, child->name);
     }
 }
 
