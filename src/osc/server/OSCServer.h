@@ -160,13 +160,6 @@ private:
     // Drops every registry entry that points into the subtree and tells the
     // windows of every module container in it but self.
     void forgetSubtree(OSCContainer* container, const std::string& self);
-    // The method registry, kept together with its entries by container.
-    void recordParameterMethod(const ParameterKey& key, const ParameterMethod& method);
-    void recordModuleMethod(const ModuleMethodKey& key, const ModuleMethod& method);
-    std::map<ParameterKey, ParameterMethod>::iterator forgetParameterMethod(
-        std::map<ParameterKey, ParameterMethod>::iterator entry);
-    std::map<ModuleMethodKey, ModuleMethod>::iterator forgetModuleMethod(
-        std::map<ModuleMethodKey, ModuleMethod>::iterator entry);
 
     bool started_ = false;
     int32_t port_ = kDefaultPort;

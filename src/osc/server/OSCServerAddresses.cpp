@@ -18,6 +18,47 @@
 
 namespace tarvik {
 
+namespace {
+
+// A registry map entry set or erased together with its key in the keys by
+// container.
+template <typename Map, typename KeysIn>
+void recordEntry(Map& map, KeysIn& keysIn, const typename Map::key_type& key, const typename Map::mapped_type& value)
+{
+    auto [entry, added] = map.try_emplace(key, value);
+    if (!added) {
+        keysIn[entry->second.container].erase(key);
+        entry->second = value;
+    }
+    keysIn[value.container].insert(key);
+}
+
+template <typename Map, typename KeysIn>
+typename Map::iterator forgetEntry(Map& map, KeysIn& keysIn, typename Map::iterator entry)
+{
+    if (auto keys = keysIn.find(entry->second.container); keys != keysIn.end()) {
+        keys->second.erase(entry->first);
+        if (keys->second.empty())
+            keysIn.erase(keys);
+    }
+    return map.erase(entry);
+}
+
+// Erases every entry of the map that points into the container.
+template <typename Map, typename KeysIn>
+void dropEntries(Map& map, KeysIn& keysIn, const OSCContainer* container)
+{
+    auto keys = keysIn.find(container);
+    if (keys == keysIn.end())
+        return;
+    OSCAddressSpace::countVisits(keys->second.size());
+    for (const auto& key : keys->second)
+        map.erase(key);
+    keysIn.erase(keys);
+}
+
+} // namespace
+
 std::string OSCServer::safeName(const std::string& name)
 {
     std::string safe = name;
@@ -119,7 +160,7 @@ void OSCServer::addParameter(Parameter* parameter)
             return;
         }
         removeOwnedMethod(known.container, known.name, known.parameter);
-        forgetParameterMethod(it);
+        forgetEntry(parameterMethods_, parameterKeysIn_, it);
     }
     const std::string name = uniqueMethodName(container, safeName(parameter->getName()));
     {
@@ -127,7 +168,7 @@ void OSCServer::addParameter(Parameter* parameter)
         if (!OSCAddressSpace::newMethod(name, container, &OSCServer::onParameterMessage, parameter))
             return;
     }
-    recordParameterMethod(key, {parameter, container, name});
+    recordEntry(parameterMethods_, parameterKeysIn_, key, {parameter, container, name});
     if (container != root_.get()) {
         const std::string uid = containerUID(container);
         for (OSCServerWindow* window : windows_)
@@ -143,7 +184,7 @@ void OSCServer::removeParameter(Parameter* parameter)
     if (it == parameterMethods_.end() || it->second.parameter != parameter)
         return;
     const ParameterMethod known = it->second;
-    forgetParameterMethod(it);
+    forgetEntry(parameterMethods_, parameterKeysIn_, it);
     removeOwnedMethod(known.container, known.name, parameter);
     const std::string uid = ownerUID(parameter);
     for (OSCServerWindow* window : windows_)
@@ -166,7 +207,7 @@ void OSCServer::addModuleMethod(const std::string& uid, const std::string& metho
         if (!OSCAddressSpace::newMethod(method, container, &OSCServer::onModuleMethod, callback))
             return;
     }
-    recordModuleMethod({uid, method}, {callback, container});
+    recordEntry(moduleMethods_, moduleMethodKeysIn_, {uid, method}, {callback, container});
     const std::string containerId = containerUID(container);
     if (container != root_.get() && !containerId.empty())
         for (OSCServerWindow* window : windows_)
@@ -181,52 +222,10 @@ void OSCServer::removeModuleMethod(const std::string& uid, const std::string& me
     if (it == moduleMethods_.end())
         return;
     const ModuleMethod known = it->second;
-    forgetModuleMethod(it);
+    forgetEntry(moduleMethods_, moduleMethodKeysIn_, it);
     removeOwnedMethod(known.container, method, known.callback);
     for (OSCServerWindow* window : windows_)
         window->removeMethod(uid, method);
-}
-
-void OSCServer::recordParameterMethod(const ParameterKey& key, const ParameterMethod& method)
-{
-    auto [entry, added] = parameterMethods_.try_emplace(key, method);
-    if (!added) {
-        parameterKeysIn_[entry->second.container].erase(key);
-        entry->second = method;
-    }
-    parameterKeysIn_[method.container].insert(key);
-}
-
-void OSCServer::recordModuleMethod(const ModuleMethodKey& key, const ModuleMethod& method)
-{
-    auto [entry, added] = moduleMethods_.try_emplace(key, method);
-    if (!added) {
-        moduleMethodKeysIn_[entry->second.container].erase(key);
-        entry->second = method;
-    }
-    moduleMethodKeysIn_[method.container].insert(key);
-}
-
-std::map<OSCServer::ParameterKey, OSCServer::ParameterMethod>::iterator OSCServer::forgetParameterMethod(
-    std::map<ParameterKey, ParameterMethod>::iterator entry)
-{
-    if (auto keys = parameterKeysIn_.find(entry->second.container); keys != parameterKeysIn_.end()) {
-        keys->second.erase(entry->first);
-        if (keys->second.empty())
-            parameterKeysIn_.erase(keys);
-    }
-    return parameterMethods_.erase(entry);
-}
-
-std::map<OSCServer::ModuleMethodKey, OSCServer::ModuleMethod>::iterator OSCServer::forgetModuleMethod(
-    std::map<ModuleMethodKey, ModuleMethod>::iterator entry)
-{
-    if (auto keys = moduleMethodKeysIn_.find(entry->second.container); keys != moduleMethodKeysIn_.end()) {
-        keys->second.erase(entry->first);
-        if (keys->second.empty())
-            moduleMethodKeysIn_.erase(keys);
-    }
-    return moduleMethods_.erase(entry);
 }
 
 void OSCServer::forgetSubtree(OSCContainer* container, const std::string& self)
@@ -246,18 +245,8 @@ void OSCServer::forgetSubtree(OSCContainer* container, const std::string& self)
                 containerUIDs_.erase(id);
             }
         }
-        if (auto keys = parameterKeysIn_.find(c); keys != parameterKeysIn_.end()) {
-            OSCAddressSpace::countVisits(keys->second.size());
-            for (const ParameterKey& key : keys->second)
-                parameterMethods_.erase(key);
-            parameterKeysIn_.erase(keys);
-        }
-        if (auto keys = moduleMethodKeysIn_.find(c); keys != moduleMethodKeysIn_.end()) {
-            OSCAddressSpace::countVisits(keys->second.size());
-            for (const ModuleMethodKey& key : keys->second)
-                moduleMethods_.erase(key);
-            moduleMethodKeysIn_.erase(keys);
-        }
+        dropEntries(parameterMethods_, parameterKeysIn_, c);
+        dropEntries(moduleMethods_, moduleMethodKeysIn_, c);
     }
     // The windows hear of them in UID order.
     std::sort(uids.begin(), uids.end());
@@ -279,12 +268,12 @@ void OSCServer::removeModule(ParameterSource* source)
         for (auto p = parameterMethods_.lower_bound({uid, INT_MIN});
              p != parameterMethods_.end() && p->first.first == uid;) {
             removeOwnedMethod(p->second.container, p->second.name, p->second.parameter);
-            p = forgetParameterMethod(p);
+            p = forgetEntry(parameterMethods_, parameterKeysIn_, p);
         }
         for (auto m = moduleMethods_.lower_bound({uid, std::string()});
              m != moduleMethods_.end() && m->first.first == uid;) {
             removeOwnedMethod(m->second.container, m->first.second, m->second.callback);
-            m = forgetModuleMethod(m);
+            m = forgetEntry(moduleMethods_, moduleMethodKeysIn_, m);
         }
         return;
     }
