@@ -93,7 +93,10 @@ TEST(OSCAddressSpaceTest, DispatchFindsEveryMatchLastFoundFirst)
     EXPECT_EQ(OSCAddressSpace::getContainerPath(c), "/C/");
     EXPECT_EQ(OSCAddressSpace::newContainer("x/y", &root), nullptr);
     OSCAddressSpace::removeChildContainer(&root, b);
-    EXPECT_EQ(root.childNames, (std::vector<std::string>{"A", "C"}));
+    std::vector<std::string> names;
+    for (const auto& child : root.children)
+        names.push_back(child->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
 }
 
 TEST(OSCAddressSpaceTest, AMethodAddedTwiceReplacesTheFirstButIsListedTwice)

@@ -1,5 +1,6 @@
 #include "model/parameters/ParameterPool.h"
 #include "osc/packet/OSCPacket.h"
+#include "osc/server/OSCAddressSpace.h"
 #include "osc/server/OSCServer.h"
 #include "osc/server/OSCServerWindow.h"
 #include "platform/preferences/Settings.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +193,99 @@ TEST_F(OSCServerTest, RemovedModulesAndTheRootGroupTakeTheirAddressesAlong)
     EXPECT_EQ(std::find(atRoot.begin(), atRoot.end(), "Master"), atRoot.end());
     EXPECT_EQ(std::find(atRoot.begin(), atRoot.end(), "monitor"), atRoot.end());
     EXPECT_NE(std::find(atRoot.begin(), atRoot.end(), "play"), atRoot.end());
+}
+
+// Adding and removing a module looks at the same few entries of the
+// address space whatever the number of its siblings, all of one name.
+TEST_F(OSCServerTest, ModulesComeAndGoWithoutWalkingTheirSiblings)
+{
+    struct Visits {
+        uint64_t added = 0;
+        uint64_t removed = 0;
+    };
+    auto run = [&](int count) {
+        NodletGroup* group = makeGroup(root.get(), "G" + std::to_string(count));
+        std::vector<std::string> uids;
+        for (int i = 0; i < count; ++i) {
+            OSCTestModule* m = module(*group, "Osc");
+            m->real(0, "Gain", 0.5, 0, 1);
+            m->real(1, "Gain", 0.5, 0, 1);
+            uids.push_back(m->getUID());
+        }
+        Visits visits;
+        uint64_t start = OSCAddressSpace::visits();
+        pool->registerGroup(root.get(), true);
+        visits.added = OSCAddressSpace::visits() - start;
+        EXPECT_EQ(server->getPath(uids.back(), "Gain_1"),
+                  "/" + group->getName() + "/Osc_" + std::to_string(count - 1) + "/Gain_1");
+        start = OSCAddressSpace::visits();
+        for (const std::string& uid : uids)
+            delete group->removeNodlet(uid, true, false);
+        visits.removed = OSCAddressSpace::visits() - start;
+        std::vector<std::pair<std::string, std::string>> children;
+        server->getChildContainers(group->getUID(), children);
+        EXPECT_TRUE(children.empty());
+        return visits;
+    };
+    const Visits few = run(40);
+    const Visits many = run(400);
+    // Per module, as many for 400 as for 40 (up to the first two names).
+    EXPECT_GT(few.added, 0u);
+    EXPECT_LE(many.added * 40, few.added * 400 * 11 / 10) << few.added << " " << many.added;
+    EXPECT_GT(few.removed, 0u);
+    EXPECT_LE(many.removed * 40, few.removed * 400 * 11 / 10) << few.removed << " " << many.removed;
+}
+
+// Freed names are taken again first, a renamed container keeps a suffix that
+// is still its own, and the windows hear of each container of a group going.
+TEST_F(OSCServerTest, FreedNamesAreTakenFirstAndGroupsGoWhole)
+{
+    RecordingServerWindow window;
+    server->addWindow(&window);
+    NodletGroup* group = makeGroup(root.get(), "G");
+    std::vector<OSCTestModule*> oscs;
+    // "Osc?" and "Osc*" are both "Osc_" in addresses.
+    auto osc = [&](NodletGroup& in, const std::string& name) {
+        OSCTestModule* m = module(in, name);
+        m->real(0, "Gain", 0.5, 0, 1);
+        return m;
+    };
+    for (int i = 0; i < 5; ++i)
+        oscs.push_back(osc(*group, "Osc?"));
+    pool->registerGroup(root.get(), true);
+    auto path = [&](Nodlet* m) { return server->getPath(m->getUID(), "monitor"); };
+    ASSERT_EQ(path(oscs[4]), "/G/Osc__4/monitor");
+    oscs[2]->rename("Osc*");
+    EXPECT_EQ(path(oscs[2]), "/G/Osc__2/monitor");
+    delete group->removeNodlet(oscs[1]->getUID(), true, false);
+    delete group->removeNodlet(oscs[3]->getUID(), true, false);
+    oscs[2]->rename("Other");
+    EXPECT_EQ(path(oscs[2]), "/G/Other/monitor");
+    for (const char* address : {"/G/Osc__1/monitor", "/G/Osc__2/monitor", "/G/Osc__3/monitor", "/G/Osc__5/monitor"}) {
+        OSCTestModule* added = osc(*group, "Osc?");
+        pool->registerSource(added);
+        EXPECT_EQ(path(added), address);
+    }
+
+    NodletGroup* inner = makeGroup(group, "Inner");
+    std::vector<std::string> uids{inner->getUID()};
+    for (const char* name : {"B", "A", "C"})
+        uids.push_back(osc(*inner, name)->getUID());
+    pool->registerGroup(root.get(), true);
+    window.events.clear();
+    const std::string groupUID = group->getUID();
+    delete root->removeNodlet(groupUID, true, false);
+    std::vector<std::string> removed;
+    for (const std::string& event : window.events)
+        if (event.rfind("remove ", 0) == 0)
+            removed.push_back(event);
+    // Each container once, the group's last.
+    ASSERT_FALSE(removed.empty());
+    EXPECT_EQ(removed.back(), "remove " + groupUID);
+    for (const std::string& uid : uids)
+        EXPECT_EQ(std::count(removed.begin(), removed.end(), "remove " + uid), 1) << uid;
+    EXPECT_EQ(std::set<std::string>(removed.begin(), removed.end()).size(), removed.size());
+    server->removeWindow(&window);
 }
 
 TEST_F(OSCServerTest, ValuesAreReadByCurveAndClampedToTheRange)

@@ -1,6 +1,8 @@
 #include "osc/server/OSCAddressSpace.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
 
 namespace tarvik {
@@ -8,6 +10,67 @@ namespace tarvik {
 namespace {
 
 constexpr size_t kMaxMatchedName = 1024;
+
+std::atomic<uint64_t> editVisits{0};
+
+std::string suffixed(const std::string& name, int n)
+{
+    return name + "_" + std::to_string(n);
+}
+
+// Whether the name ends in "_" and a count from 1 as uniqueChildName writes
+// it; then the name before it and the count.
+bool splitSuffix(const std::string& name, std::string& base, int& count)
+{
+    const size_t underscore = name.rfind('_');
+    if (underscore == std::string::npos)
+        return false;
+    const std::string digits = name.substr(underscore + 1);
+    if (digits.empty() || digits.size() > 10 || digits[0] == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const long long value = std::stoll(digits);
+    if (value > INT_MAX)
+        return false;
+    base = name.substr(0, underscore);
+    count = static_cast<int>(value);
+    return true;
+}
+
+// Keeps the free suffixes of the name's base right as a child's name comes
+// (taken) or goes (left, once no child has it).
+void suffixChanged(OSCChildIndex& index, const std::string& name, bool taken)
+{
+    std::string base;
+    int count = 0;
+    if (!splitSuffix(name, base, count))
+        return;
+    auto suffixes = index.suffixes.find(base);
+    if (suffixes == index.suffixes.end() || count >= suffixes->second.next)
+        return;
+    if (taken)
+        suffixes->second.free.erase(count);
+    else
+        suffixes->second.free.insert(count);
+}
+
+void nameTaken(OSCChildIndex& index, OSCContainer* child)
+{
+    index.byName[child->name].push_back(child);
+    suffixChanged(index, child->name, true);
+}
+
+void nameLeft(OSCChildIndex& index, OSCContainer* child)
+{
+    auto bucket = index.byName.find(child->name);
+    if (bucket == index.byName.end())
+        return;
+    std::erase(bucket->second, child);
+    if (!bucket->second.empty())
+        return;
+    index.byName.erase(bucket);
+    suffixChanged(index, child->name, false);
+}
 
 bool hasSlash(const std::string& name)
 {
@@ -41,9 +104,12 @@ OSCContainer* OSCAddressSpace::newContainer(const std::string& name, OSCContaine
         return nullptr;
     auto child = std::make_unique<OSCContainer>();
     child->parent = parent;
+    child->name = name;
+    child->rank = parent->nextRank++;
     OSCContainer* raw = child.get();
-    parent->childNames.push_back(name);
     parent->children.push_back(std::move(child));
+    raw->place = std::prev(parent->children.end());
+    nameTaken(parent->index, raw);
     return raw;
 }
 
@@ -52,23 +118,31 @@ void OSCAddressSpace::deleteContainer(OSCContainer* container)
     if (!container)
         return;
     container->children.clear();
-    container->childNames.clear();
+    container->index.byName.clear();
+    container->index.suffixes.clear();
     container->methods.clear();
     container->methodNames.clear();
 }
 
 void OSCAddressSpace::removeChildContainer(OSCContainer* parent, OSCContainer* child)
 {
-    if (!parent || !child)
+    if (!parent || !child || child->parent != parent)
         return;
-    for (size_t i = 0; i < parent->children.size(); ++i) {
-        if (parent->children[i].get() != child)
-            continue;
-        deleteContainer(child);
-        parent->children.erase(parent->children.begin() + static_cast<ptrdiff_t>(i));
-        parent->childNames.erase(parent->childNames.begin() + static_cast<ptrdiff_t>(i));
-        return;
-    }
+    countVisits(1);
+    nameLeft(parent->index, child);
+    deleteContainer(child);
+    parent->children.erase(child->place);
+}
+
+bool OSCAddressSpace::renameChildContainer(OSCContainer* parent, OSCContainer* child, const std::string& name)
+{
+    if (!parent || !child || child->parent != parent || hasSlash(name))
+        return false;
+    countVisits(1);
+    nameLeft(parent->index, child);
+    child->name = name;
+    nameTaken(parent->index, child);
+    return true;
 }
 
 bool OSCAddressSpace::hasChildContainer(const OSCContainer* container, const std::string& name)
@@ -80,10 +154,41 @@ OSCContainer* OSCAddressSpace::findChildContainer(const OSCContainer* container,
 {
     if (!container)
         return nullptr;
-    for (size_t i = 0; i < container->childNames.size(); ++i)
-        if (container->childNames[i] == name)
-            return container->children[i].get();
-    return nullptr;
+    auto bucket = container->index.byName.find(name);
+    if (bucket == container->index.byName.end())
+        return nullptr;
+    // The earliest child of that name.
+    OSCContainer* first = nullptr;
+    for (OSCContainer* child : bucket->second)
+        if (!first || child->rank < first->rank)
+            first = child;
+    return first;
+}
+
+std::string OSCAddressSpace::uniqueChildName(OSCContainer* parent, const std::string& name, const OSCContainer* self)
+{
+    const auto& byName = parent->index.byName;
+    auto holders = [&](const std::string& candidate) -> size_t {
+        countVisits(1);
+        auto bucket = byName.find(candidate);
+        return bucket == byName.end() ? 0 : bucket->second.size();
+    };
+    const bool selfOnly = self && holders(self->name) == 1;
+    const size_t selfHolds = self && self->name == name && selfOnly ? 1 : 0;
+    if (holders(name) == selfHolds)
+        return name;
+    OSCChildIndex::Suffixes& suffixes = parent->index.suffixes[name];
+    while (suffixes.next < INT_MAX && holders(suffixed(name, suffixes.next)) > 0)
+        ++suffixes.next;
+    int first = suffixes.next;
+    if (!suffixes.free.empty())
+        first = std::min(first, *suffixes.free.begin());
+    // A child keeps the suffix it has when it is the only one with it.
+    std::string base;
+    int own = 0;
+    if (selfOnly && splitSuffix(self->name, base, own) && base == name)
+        first = std::min(first, own);
+    return suffixed(name, first);
 }
 
 bool OSCAddressSpace::newMethod(const std::string& name, OSCContainer* container, OSCMethodCallback callback,
@@ -149,11 +254,17 @@ std::string OSCAddressSpace::getContainerPath(const OSCContainer* container)
 {
     if (!container || !container->parent)
         return "/";
-    const OSCContainer* parent = container->parent;
-    for (size_t i = 0; i < parent->children.size(); ++i)
-        if (parent->children[i].get() == container)
-            return getContainerPath(parent) + parent->childNames[i] + "/";
-    return "/";
+    return getContainerPath(container->parent) + container->name + "/";
+}
+
+uint64_t OSCAddressSpace::visits()
+{
+    return editVisits.load(std::memory_order_relaxed);
+}
+
+void OSCAddressSpace::countVisits(uint64_t count)
+{
+    editVisits.fetch_add(count, std::memory_order_relaxed);
 }
 
 OSCCallbackNode* OSCAddressSpace::dispatch(std::string_view pattern, const OSCContainer* container,
@@ -166,10 +277,10 @@ OSCCallbackNode* OSCAddressSpace::dispatch(std::string_view pattern, const OSCCo
     if (slash != std::string_view::npos) {
         const std::string_view segment = pattern.substr(0, slash);
         const std::string_view rest = pattern.substr(slash + 1);
-        for (size_t i = 0; i < container->children.size(); ++i) {
-            if (!patternMatch(segment, container->childNames[i]))
+        for (const auto& child : container->children) {
+            if (!patternMatch(segment, child->name))
                 continue;
-            OSCCallbackNode* found = dispatch(rest, container->children[i].get(), pool);
+            OSCCallbackNode* found = dispatch(rest, child.get(), pool);
             if (!found)
                 continue;
             OSCCallbackNode* tail = found;

@@ -2,6 +2,7 @@
 #include "osc/server/OSCCallbackPool.h"
 #include "osc/server/OSCContainer.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ public:
     static void deleteContainer(OSCContainer* container);
     // Removes and frees the child with its name; nothing when not a child.
     static void removeChildContainer(OSCContainer* parent, OSCContainer* child);
+    // Gives the child another name in its place; false for "/" in name or
+    // when it is not a child.
+    static bool renameChildContainer(OSCContainer* parent, OSCContainer* child, const std::string& name);
     static bool hasChildContainer(const OSCContainer* container, const std::string& name);
     static OSCContainer* findChildContainer(const OSCContainer* container, const std::string& name);
 
@@ -38,6 +42,10 @@ public:
     // is removed. An unknown datum with entries left changes nothing.
     static void removeMethodCallback(OSCContainer* container, const std::string& name, void* userData);
 
+    // The name when no child but self has it, else the first of name + "_1",
+    // name + "_2" ... that no child but self has.
+    static std::string uniqueChildName(OSCContainer* parent, const std::string& name, const OSCContainer* self);
+
     // "/" for the root, else the parent's path, the name and "/".
     static std::string getContainerPath(const OSCContainer* container);
 
@@ -52,6 +60,11 @@ public:
     // the pattern's length for a given name (names up to 1024 bytes; longer
     // ones match only themselves); nothing is allocated.
     static bool patternMatch(std::string_view pattern, std::string_view name);
+
+    // Test hook: how many containers, names and registry entries the edits
+    // of address spaces have looked at since the process began.
+    static uint64_t visits();
+    static void countVisits(uint64_t count);
 };
 
 } // namespace tarvik

@@ -151,6 +151,8 @@ void OSCServer::stop()
     parents_.clear();
     parameterMethods_.clear();
     moduleMethods_.clear();
+    parameterKeysIn_.clear();
+    moduleMethodKeysIn_.clear();
 }
 
 void OSCServer::restart()

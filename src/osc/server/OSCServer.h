@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -152,7 +154,6 @@ private:
     void stopThread();
     // The container UID for the windows ("/" for the root, "" unknown).
     std::string containerUID(const OSCContainer* container) const;
-    std::string uniqueChildName(const OSCContainer* parent, const std::string& name, const OSCContainer* self) const;
     std::string uniqueMethodName(const OSCContainer* container, const std::string& name) const;
     // Removes a method under "OSCO" when its first datum is the given one.
     void removeOwnedMethod(OSCContainer* container, const std::string& name, void* userData);
@@ -173,6 +174,10 @@ private:
     std::map<const OSCContainer*, OSCContainer*> parents_;
     std::map<ParameterKey, ParameterMethod> parameterMethods_;
     std::map<ModuleMethodKey, ModuleMethod> moduleMethods_;
+    // The keys of the two maps above by the container their entry points
+    // into, so that a container's entries go without a walk of the maps.
+    std::unordered_map<const OSCContainer*, std::set<ParameterKey>> parameterKeysIn_;
+    std::unordered_map<const OSCContainer*, std::set<ModuleMethodKey>> moduleMethodKeysIn_;
 };
 
 } // namespace tarvik

@@ -14,17 +14,47 @@
 #include "util/StringTools.h"
 
 #include <algorithm>
-#include <set>
+#include <climits>
 
 namespace tarvik {
 
 namespace {
 
-void collectSubtree(const OSCContainer* container, std::set<const OSCContainer*>& out)
+// A registry map entry set or erased together with its key in the keys by
+// container.
+template <typename Map, typename KeysIn>
+void recordEntry(Map& map, KeysIn& keysIn, const typename Map::key_type& key, const typename Map::mapped_type& value)
 {
-    out.insert(container);
-    for (const auto& child : container->children)
-        collectSubtree(child.get(), out);
+    auto [entry, added] = map.try_emplace(key, value);
+    if (!added) {
+        keysIn[entry->second.container].erase(key);
+        entry->second = value;
+    }
+    keysIn[value.container].insert(key);
+}
+
+template <typename Map, typename KeysIn>
+typename Map::iterator forgetEntry(Map& map, KeysIn& keysIn, typename Map::iterator entry)
+{
+    if (auto keys = keysIn.find(entry->second.container); keys != keysIn.end()) {
+        keys->second.erase(entry->first);
+        if (keys->second.empty())
+            keysIn.erase(keys);
+    }
+    return map.erase(entry);
+}
+
+// Erases every entry of the map that points into the container.
+template <typename Map, typename KeysIn>
+void dropEntries(Map& map, KeysIn& keysIn, const OSCContainer* container)
+{
+    auto keys = keysIn.find(container);
+    if (keys == keysIn.end())
+        return;
+    OSCAddressSpace::countVisits(keys->second.size());
+    for (const auto& key : keys->second)
+        map.erase(key);
+    keysIn.erase(keys);
 }
 
 } // namespace
@@ -61,24 +91,6 @@ std::string OSCServer::containerUID(const OSCContainer* container) const
     return it == containerUIDs_.end() ? std::string() : it->second;
 }
 
-std::string OSCServer::uniqueChildName(const OSCContainer* parent, const std::string& name,
-                                       const OSCContainer* self) const
-{
-    auto taken = [&](const std::string& candidate) {
-        for (size_t i = 0; i < parent->children.size(); ++i)
-            if (parent->children[i].get() != self && parent->childNames[i] == candidate)
-                return true;
-        return false;
-    };
-    if (!taken(name))
-        return name;
-    for (int n = 1;; ++n) {
-        std::string candidate = name + "_" + std::to_string(n);
-        if (!taken(candidate))
-            return candidate;
-    }
-}
-
 std::string OSCServer::uniqueMethodName(const OSCContainer* container, const std::string& name) const
 {
     if (!container->methods.count(name))
@@ -111,7 +123,7 @@ OSCContainer* OSCServer::getModuleContainer(Nodlet* module)
     OSCContainer* parent = getModuleContainer(module->getParentGroup());
     if (!parent)
         return nullptr;
-    const std::string name = uniqueChildName(parent, safeName(module->getName()), nullptr);
+    const std::string name = OSCAddressSpace::uniqueChildName(parent, safeName(module->getName()), nullptr);
     OSCContainer* container = nullptr;
     {
         MutexLocker locker(receiver_->lock());
@@ -148,7 +160,7 @@ void OSCServer::addParameter(Parameter* parameter)
             return;
         }
         removeOwnedMethod(known.container, known.name, known.parameter);
-        parameterMethods_.erase(it);
+        forgetEntry(parameterMethods_, parameterKeysIn_, it);
     }
     const std::string name = uniqueMethodName(container, safeName(parameter->getName()));
     {
@@ -156,7 +168,7 @@ void OSCServer::addParameter(Parameter* parameter)
         if (!OSCAddressSpace::newMethod(name, container, &OSCServer::onParameterMessage, parameter))
             return;
     }
-    parameterMethods_[key] = {parameter, container, name};
+    recordEntry(parameterMethods_, parameterKeysIn_, key, {parameter, container, name});
     if (container != root_.get()) {
         const std::string uid = containerUID(container);
         for (OSCServerWindow* window : windows_)
@@ -172,7 +184,7 @@ void OSCServer::removeParameter(Parameter* parameter)
     if (it == parameterMethods_.end() || it->second.parameter != parameter)
         return;
     const ParameterMethod known = it->second;
-    parameterMethods_.erase(it);
+    forgetEntry(parameterMethods_, parameterKeysIn_, it);
     removeOwnedMethod(known.container, known.name, parameter);
     const std::string uid = ownerUID(parameter);
     for (OSCServerWindow* window : windows_)
@@ -195,7 +207,7 @@ void OSCServer::addModuleMethod(const std::string& uid, const std::string& metho
         if (!OSCAddressSpace::newMethod(method, container, &OSCServer::onModuleMethod, callback))
             return;
     }
-    moduleMethods_[{uid, method}] = {callback, container};
+    recordEntry(moduleMethods_, moduleMethodKeysIn_, {uid, method}, {callback, container});
     const std::string containerId = containerUID(container);
     if (container != root_.get() && !containerId.empty())
         for (OSCServerWindow* window : windows_)
@@ -210,7 +222,7 @@ void OSCServer::removeModuleMethod(const std::string& uid, const std::string& me
     if (it == moduleMethods_.end())
         return;
     const ModuleMethod known = it->second;
-    moduleMethods_.erase(it);
+    forgetEntry(moduleMethods_, moduleMethodKeysIn_, it);
     removeOwnedMethod(known.container, method, known.callback);
     for (OSCServerWindow* window : windows_)
         window->removeMethod(uid, method);
@@ -218,21 +230,26 @@ void OSCServer::removeModuleMethod(const std::string& uid, const std::string& me
 
 void OSCServer::forgetSubtree(OSCContainer* container, const std::string& self)
 {
-    std::set<const OSCContainer*> subtree;
-    collectSubtree(container, subtree);
+    std::vector<const OSCContainer*> subtree{container};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (const auto& child : subtree[i]->children)
+            subtree.push_back(child.get());
+    OSCAddressSpace::countVisits(subtree.size());
     std::vector<std::string> uids;
-    for (auto it = containers_.begin(); it != containers_.end();) {
-        if (subtree.count(it->second)) {
-            uids.push_back(it->first);
-            containerUIDs_.erase(it->second);
-            parents_.erase(it->second);
-            it = containers_.erase(it);
-        } else {
-            ++it;
+    for (const OSCContainer* c : subtree) {
+        if (auto id = containerUIDs_.find(c); id != containerUIDs_.end()) {
+            if (auto entry = containers_.find(id->second); entry != containers_.end() && entry->second == c) {
+                uids.push_back(id->second);
+                containers_.erase(entry);
+                parents_.erase(c);
+                containerUIDs_.erase(id);
+            }
         }
+        dropEntries(parameterMethods_, parameterKeysIn_, c);
+        dropEntries(moduleMethods_, moduleMethodKeysIn_, c);
     }
-    std::erase_if(parameterMethods_, [&](const auto& entry) { return subtree.count(entry.second.container) != 0; });
-    std::erase_if(moduleMethods_, [&](const auto& entry) { return subtree.count(entry.second.container) != 0; });
+    // The windows hear of them in UID order.
+    std::sort(uids.begin(), uids.end());
     for (const std::string& uid : uids)
         if (uid != self)
             for (OSCServerWindow* window : windows_)
@@ -248,21 +265,15 @@ void OSCServer::removeModule(ParameterSource* source)
     if (it == containers_.end()) {
         // The root group's parameters and commands are methods of the root:
         // they go with their group.
-        for (auto p = parameterMethods_.begin(); p != parameterMethods_.end();) {
-            if (p->first.first == uid) {
-                removeOwnedMethod(p->second.container, p->second.name, p->second.parameter);
-                p = parameterMethods_.erase(p);
-            } else {
-                ++p;
-            }
+        for (auto p = parameterMethods_.lower_bound({uid, INT_MIN});
+             p != parameterMethods_.end() && p->first.first == uid;) {
+            removeOwnedMethod(p->second.container, p->second.name, p->second.parameter);
+            p = forgetEntry(parameterMethods_, parameterKeysIn_, p);
         }
-        for (auto m = moduleMethods_.begin(); m != moduleMethods_.end();) {
-            if (m->first.first == uid) {
-                removeOwnedMethod(m->second.container, m->first.second, m->second.callback);
-                m = moduleMethods_.erase(m);
-            } else {
-                ++m;
-            }
+        for (auto m = moduleMethods_.lower_bound({uid, std::string()});
+             m != moduleMethods_.end() && m->first.first == uid;) {
+            removeOwnedMethod(m->second.container, m->first.second, m->second.callback);
+            m = forgetEntry(moduleMethods_, moduleMethodKeysIn_, m);
         }
         return;
     }
@@ -288,12 +299,10 @@ void OSCServer::nameChanged(NamedObject* object, const std::string&, const std::
             return;
         OSCContainer* container = it->second;
         OSCContainer* parent = container->parent;
-        const std::string name = uniqueChildName(parent, safeName(newName), container);
+        const std::string name = OSCAddressSpace::uniqueChildName(parent, safeName(newName), container);
         {
             MutexLocker locker(receiver_->lock());
-            for (size_t i = 0; i < parent->children.size(); ++i)
-                if (parent->children[i].get() == container)
-                    parent->childNames[i] = name;
+            OSCAddressSpace::renameChildContainer(parent, container, name);
         }
         for (OSCServerWindow* window : windows_)
             window->renameContainer(uid, name);
@@ -447,9 +456,9 @@ void OSCServer::getChildContainers(const std::string& uid, std::vector<std::pair
             return;
         container = it->second;
     }
-    for (size_t i = 0; i < container->children.size(); ++i) {
-        auto id = containerUIDs_.find(container->children[i].get());
-        out.emplace_back(id == containerUIDs_.end() ? std::string() : id->second, container->childNames[i]);
+    for (const auto& child : container->children) {
+        auto id = containerUIDs_.find(child.get());
+        out.emplace_back(id == containerUIDs_.end() ? std::string() : id->second, child->name);
     }
 }
 
