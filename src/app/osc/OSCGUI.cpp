@@ -151,7 +151,7 @@ wxTreeItemId OSCGUI::methodItem(const std::string& uid, const std::string& name)
 
 size_t OSCGUI::mappedItemCount() const
 {
-    size_t count = itemUIDs_.size() + containerItems_.size();
+    size_t count = itemUIDs_.size() + containerItems_.size() + containerEntries_.size();
     for (const auto& [uid, methods] : methodItems_)
         count += methods.size();
     return count;
@@ -182,6 +182,8 @@ void OSCGUI::emptyTree()
     tree_->DeleteChildren(rootItem_);
     itemUIDs_.clear();
     containerItems_.clear();
+    siblingIndexes_.clear();
+    containerEntries_.clear();
     methodItems_.clear();
     addressLabel_->SetLabel(wxEmptyString);
     helpLabel_->SetLabel(wxEmptyString);
@@ -194,17 +196,19 @@ void OSCGUI::addContainer(const std::string& parentUID, const std::string& uid, 
     if (parent == containerItems_.end() || (!uid.empty() && containerItems_.count(uid)))
         return;
     const wxTreeItemId parentItem = parent->second;
-    std::vector<OSCTreePlacement::Child> children;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = tree_->GetFirstChild(parentItem, cookie); child.IsOk();
-         child = tree_->GetNextChild(parentItem, cookie))
-        children.push_back({narrowLabel(child), tree_->ItemHasChildren(child)});
-    const size_t at = OSCTreePlacement::insertIndex(children, name);
-    const wxString label = wxString::FromUTF8(name);
-    const wxTreeItemId item =
-        at >= children.size() ? tree_->AppendItem(parentItem, label) : tree_->InsertItem(parentItem, at, label);
+    addContainerItem(parentItem, uid, name);
+    refreshIndexed(parentItem);
+}
+
+wxTreeItemId OSCGUI::addContainerItem(const wxTreeItemId& parentItem, const std::string& uid, const std::string& name)
+{
+    bool inOrder = false;
+    const wxTreeItemId item = placeContainer(parentItem, name, inOrder);
     containerItems_[uid] = item;
     itemUIDs_[item.GetID()] = uid;
+    siblingIndexes_[item.GetID()];
+    containerEntries_[item.GetID()] =
+        ContainerEntry{parentItem.GetID(), name, false, inOrder, siblingIndexes_[parentItem.GetID()].changes};
 
     OSCServer* server = OSCServer::instance();
     std::vector<std::string> methods;
@@ -215,7 +219,116 @@ void OSCGUI::addContainer(const std::string& parentUID, const std::string& uid, 
     server->getChildContainers(uid, subContainers);
     const std::map<std::string, std::string> byUID(subContainers.begin(), subContainers.end());
     for (const auto& [childUID, childName] : byUID)
-        addContainer(uid, childUID, childName);
+        if (childUID.empty() || !containerItems_.count(childUID))
+            addContainerItem(item, childUID, childName);
+
+    // The item stands where its name sorts, so filing it keeps the order.
+    if (tree_->ItemHasChildren(item)) {
+        ContainerEntry& entry = containerEntries_[item.GetID()];
+        entry.label = narrowLabel(item);
+        entry.indexed = true;
+        SiblingIndex& index = siblingIndexes_[parentItem.GetID()];
+        index.byLabel.emplace(entry.label, item);
+        ++index.changes;
+        if (entry.label != name || !inOrder)
+            index.ordered = false;
+    }
+    return item;
+}
+
+wxTreeItemId OSCGUI::placeContainer(const wxTreeItemId& parentItem, const std::string& name, bool& inOrder)
+{
+    SiblingIndex& index = siblingIndexes_[parentItem.GetID()];
+    ++index.changes;
+    const wxString label = wxString::FromUTF8(name);
+    if (!index.ordered) {
+        std::vector<OSCTreePlacement::Child> children;
+        reindexSiblings(parentItem, index, children);
+        inOrder = index.ordered;
+        const size_t at = OSCTreePlacement::insertIndex(children, name);
+        return at >= children.size() ? tree_->AppendItem(parentItem, label) : tree_->InsertItem(parentItem, at, label);
+    }
+    inOrder = true;
+    // In order, the first greater label in the tree is the least greater one.
+    auto next = index.byLabel.upper_bound(name);
+    if (next == index.byLabel.end())
+        return tree_->AppendItem(parentItem, label);
+    const wxTreeItemId previous = tree_->GetPrevSibling(next->second);
+    return previous.IsOk() ? tree_->InsertItem(parentItem, previous, label) : tree_->InsertItem(parentItem, 0, label);
+}
+
+void OSCGUI::reindexSiblings(const wxTreeItemId& parentItem, SiblingIndex& index,
+                             std::vector<OSCTreePlacement::Child>& children)
+{
+    index.byLabel.clear();
+    index.ordered = true;
+    const std::string* last = nullptr;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree_->GetFirstChild(parentItem, cookie); child.IsOk();
+         child = tree_->GetNextChild(parentItem, cookie)) {
+        ++itemsLookedAt_;
+        const bool hasChildren = tree_->ItemHasChildren(child);
+        auto entry = containerEntries_.find(child.GetID());
+        if (!hasChildren) {
+            if (entry != containerEntries_.end()) {
+                entry->second.indexed = false;
+                entry->second.placedInOrder = false;
+            }
+            children.push_back({std::string(), false});
+            continue;
+        }
+        children.push_back({narrowLabel(child), true});
+        const std::string& label = index.byLabel.emplace(children.back().label, child)->first;
+        if (last && label < *last)
+            index.ordered = false;
+        last = &label;
+        if (entry != containerEntries_.end()) {
+            entry->second.label = label;
+            entry->second.indexed = true;
+        }
+    }
+}
+
+void OSCGUI::unindex(ContainerEntry& entry, const wxTreeItemId& item)
+{
+    if (!entry.indexed)
+        return;
+    entry.indexed = false;
+    auto index = siblingIndexes_.find(entry.parent);
+    if (index == siblingIndexes_.end())
+        return;
+    ++index->second.changes;
+    auto [first, last] = index->second.byLabel.equal_range(entry.label);
+    for (auto it = first; it != last; ++it)
+        if (it->second == item) {
+            index->second.byLabel.erase(it);
+            return;
+        }
+}
+
+void OSCGUI::refreshIndexed(const wxTreeItemId& item)
+{
+    auto found = containerEntries_.find(item.GetID());
+    if (found == containerEntries_.end())
+        return;
+    ContainerEntry& entry = found->second;
+    const bool hasChildren = tree_->ItemHasChildren(item);
+    if (hasChildren == entry.indexed)
+        return;
+    if (!hasChildren) {
+        unindex(entry, item);
+        return;
+    }
+    // Its first child came where it stood: still where its name sorts when
+    // nothing changed among its siblings since it was placed.
+    SiblingIndex& index = siblingIndexes_[entry.parent];
+    const std::string label = narrowLabel(item);
+    if (!entry.placedInOrder || entry.placedAt != index.changes || label != entry.label)
+        index.ordered = false;
+    entry.label = label;
+    entry.indexed = true;
+    index.byLabel.emplace(entry.label, item);
+    ++index.changes;
 }
 
 void OSCGUI::addMethod(const std::string& containerUID, const std::string& name)
@@ -224,10 +337,17 @@ void OSCGUI::addMethod(const std::string& containerUID, const std::string& name)
     if (container == containerItems_.end())
         return;
     methodItems_[containerUID][name] = tree_->AppendItem(container->second, wxString::FromUTF8(name));
+    refreshIndexed(container->second);
 }
 
 void OSCGUI::forgetContainerItem(const wxTreeItemId& item)
 {
+    auto found = containerEntries_.find(item.GetID());
+    if (found != containerEntries_.end()) {
+        unindex(found->second, item);
+        containerEntries_.erase(found);
+    }
+    siblingIndexes_.erase(item.GetID());
     auto entry = itemUIDs_.find(item.GetID());
     if (entry == itemUIDs_.end())
         return;
@@ -250,10 +370,13 @@ void OSCGUI::removeContainer(const std::string& uid)
     if (it == containerItems_.end())
         return;
     const wxTreeItemId item = it->second;
+    const wxTreeItemId parentItem = tree_->GetItemParent(item);
     removingUID_ = uid;
     tree_->Delete(item);
     forgetContainerItem(item);
     removingUID_.clear();
+    if (parentItem.IsOk())
+        refreshIndexed(parentItem);
 }
 
 void OSCGUI::onItemDeleted(wxTreeEvent& event)
@@ -278,13 +401,21 @@ void OSCGUI::removeMethod(const std::string& uid, const std::string& name)
     const wxTreeItemId item = it->second;
     container->second.erase(it);
     tree_->Delete(item);
+    auto owner = containerItems_.find(uid);
+    if (owner != containerItems_.end())
+        refreshIndexed(owner->second);
 }
 
 void OSCGUI::renameContainer(const std::string& uid, const std::string& name)
 {
     auto it = containerItems_.find(uid);
-    if (it != containerItems_.end())
-        tree_->SetItemText(it->second, wxString::FromUTF8(name));
+    if (it == containerItems_.end())
+        return;
+    tree_->SetItemText(it->second, wxString::FromUTF8(name));
+    // It keeps its place, so its siblings may no longer run in name order.
+    auto entry = containerEntries_.find(it->second.GetID());
+    if (entry != containerEntries_.end() && entry->second.indexed)
+        siblingIndexes_[entry->second.parent].ordered = false;
 }
 
 void OSCGUI::renameMethod(const std::string& uid, const std::string& formerName, const std::string& name)

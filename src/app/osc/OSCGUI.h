@@ -1,11 +1,14 @@
 #pragma once
 #include "app/osc/OSCToolFrame.h"
+#include "app/osc/OSCTreePlacement.h"
 #include "osc/server/OSCServerWindow.h"
 
 #include <wx/treebase.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class CheckBox;
 class StaticText;
@@ -58,6 +61,10 @@ public:
     wxTreeItemId methodItem(const std::string& uid, const std::string& name) const;
     // Entries of the three maps (for checks that none outlives its item).
     size_t mappedItemCount() const;
+    // Children looked at so far to place new containers (a measure of the
+    // work an add does; a walk is needed only after a rename or an empty
+    // container getting children has left its siblings out of name order).
+    size_t itemsLookedAt() const { return itemsLookedAt_; }
 
 private:
     void buildControls();
@@ -66,6 +73,29 @@ private:
     // The label in the C library's multi-byte form ("" when it has none).
     std::string narrowLabel(const wxTreeItemId& item) const;
     void forgetContainerItem(const wxTreeItemId& item);
+    // The containers with children under one parent item, by narrow label,
+    // in tree order among equal labels; `ordered` while their labels run in
+    // ascending order through the parent's children.
+    struct SiblingIndex {
+        std::multimap<std::string, wxTreeItemId> byLabel;
+        bool ordered = true;
+        // Counts the changes among the children (places taken, filings).
+        uint64_t changes = 0;
+    };
+    struct ContainerEntry {
+        void* parent = nullptr;
+        std::string label; // as filed; while not filed, the name it was placed by
+        bool indexed = false;
+        // Placed where its name sorts, as of this many changes of the parent.
+        bool placedInOrder = false;
+        uint64_t placedAt = 0;
+    };
+    wxTreeItemId addContainerItem(const wxTreeItemId& parentItem, const std::string& uid, const std::string& name);
+    wxTreeItemId placeContainer(const wxTreeItemId& parentItem, const std::string& name, bool& inOrder);
+    void reindexSiblings(const wxTreeItemId& parentItem, SiblingIndex& index, std::vector<OSCTreePlacement::Child>& children);
+    void unindex(ContainerEntry& entry, const wxTreeItemId& item);
+    // Files or drops a container in its parent's index as it has children or not.
+    void refreshIndexed(const wxTreeItemId& item);
 
     void onEnable(wxCommandEvent& event);
     void onNormalize(wxCommandEvent& event);
@@ -85,6 +115,9 @@ private:
     std::map<std::string, wxTreeItemId> containerItems_;
     std::map<std::string, std::map<std::string, wxTreeItemId>> methodItems_;
     std::string removingUID_;
+    std::map<void*, SiblingIndex> siblingIndexes_;
+    std::map<void*, ContainerEntry> containerEntries_;
+    size_t itemsLookedAt_ = 0;
 };
 
 } // namespace tarvik

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -391,6 +392,48 @@ TEST_F(OSCWindowsTest, ServerTreeFollowsModulesAsTheyComeGoAndAreRenamed)
         EXPECT_FALSE(window->containerItem(uid).IsOk()) << uid;
     EXPECT_EQ(containers(window, top), (std::vector<std::string>{"B", "Zed", "D", "Preferences"}));
     EXPECT_EQ(window->mappedItemCount(), mappedBefore);
+}
+
+TEST_F(OSCWindowsTest, ServerPlacesAContainerWithoutWalkingItsSiblings)
+{
+    writeConfigIntValue(setting::OSC_server, 1);
+    OSCServer::instance()->start();
+    auto* window = open<OSCGUI>();
+    const wxTreeItemId top = window->rootItem();
+    const auto name = [](int number) { return wxString::Format("M%04d", number).ToStdString(); };
+    std::vector<std::string> expected{"Preferences"};
+    std::vector<size_t> lookedAt;
+    int added = 0;
+    test::TestModule* lowest = nullptr;
+    for (int siblings : {40, 400}) {
+        // From the last name down, so that each goes before all the others.
+        for (; added < siblings; ++added) {
+            lowest = module(root.get(), name(9000 - 2 * added));
+            expected.insert(expected.begin(), name(9000 - 2 * added));
+        }
+        const size_t before = window->itemsLookedAt();
+        test::TestModule* middle = module(root.get(), name(9001 - siblings));
+        lookedAt.push_back(window->itemsLookedAt() - before);
+        std::vector<std::string> withMiddle = expected;
+        withMiddle.insert(std::upper_bound(withMiddle.begin(), withMiddle.end(), name(9001 - siblings)),
+                          name(9001 - siblings));
+        EXPECT_EQ(containers(window, top), withMiddle) << siblings;
+        // Its removal leaves the others in place.
+        const std::string uid = middle->getUID();
+        delete root->removeNodlet(uid, true, false);
+        pump(10);
+        EXPECT_FALSE(window->containerItem(uid).IsOk());
+        EXPECT_EQ(containers(window, top), expected) << siblings;
+    }
+    EXPECT_EQ(lookedAt[0], lookedAt[1]);
+
+    // A rename leaves the names out of order; the next container still goes
+    // before the first greater name that comes in the tree.
+    lowest->rename("Z");
+    module(root.get(), "M9999");
+    const std::vector<std::string> shown = containers(window, top);
+    EXPECT_EQ(shown.front(), "M9999");
+    EXPECT_EQ(shown.at(1), "Z");
 }
 
 TEST_F(OSCWindowsTest, ServerPortAppliesOnlyWholeNumbersAndRestartsARunningServer)
