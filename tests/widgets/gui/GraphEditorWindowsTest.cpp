@@ -16,6 +16,7 @@
 #include "widgets/graphs/GraphGUI.h"
 #include "widgets/graphs/GraphGUI2.h"
 #include "widgets/harness/GuiTest.h"
+#include "widgets/harness/WheelNotch.h"
 #include "widgets/windows/ModuleWindow.h"
 
 #include <wx/clipbrd.h>
@@ -215,12 +216,7 @@ TEST_F(GraphEditorWindowsTest, FirTableEditorBuildsItsControlsAsTheProgramsOwn)
     length->setValue(1);
     panel->parametersChanged({FIRTable::kLengthId});
     ASSERT_EQ(slider->GetValue(), 0);
-    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-    wheel.SetEventObject(slider);
-    wheel.m_wheelRotation = 120;
-    wheel.m_wheelDelta = 120;
-    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
-    slider->GetEventHandler()->ProcessEvent(wheel);
+    test::wheelNotchUp(slider);
     EXPECT_EQ(slider->GetValue(), 5);
     int points = 0;
     length->getValue(points);

@@ -14,6 +14,7 @@
 #include "widgets/controls/Slider.h"
 #include "widgets/graphs/GraphGUI2.h"
 #include "widgets/harness/GuiTest.h"
+#include "widgets/harness/WheelNotch.h"
 #include "widgets/transport/SyncTransportGUI.h"
 
 #include "model/parameters/Parameter.h"
@@ -175,12 +176,7 @@ TEST_F(ViewsTest, TransportWindowOpensAndResponds)
     // 1000 and locates the stopped transport there at once.
     wxSlider* slider = panel->slider();
     EXPECT_EQ(slider->GetMax(), 1000);
-    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-    wheel.SetEventObject(slider);
-    wheel.m_wheelRotation = 120;
-    wheel.m_wheelDelta = 120;
-    wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
-    slider->GetEventHandler()->ProcessEvent(wheel);
+    test::wheelNotchUp(slider);
     EXPECT_EQ(slider->GetValue(), 5);
     EXPECT_DOUBLE_EQ(transport.getCurrent().getPPQ(), 0.005 * 512);
 
