@@ -48,6 +48,38 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     auto* grid = new wxFlexGridSizer(3, 5, 5);
     grid->SetMinSize(550, 80);
 
+    grid->Add(buildPoints());
+    grid->Add(buildTransport());
+    grid->Add(buildMeter());
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(grid, 1, wxEXPAND | wxALL, 5);
+    SetSizerAndFit(top);
+
+    showPoints();
+    settingSlider = true;
+    positionSlider->SetValue(0);
+    settingSlider = false;
+    // Pause starts enabled; Play and Stop switch it from then on.
+    for (Button b : {Home, Play})
+        buttons[b]->Enable();
+    positionSlider->Enable();
+    buttons[Stop]->Disable();
+    refreshTexts();
+
+    Bind(wxEVT_BUTTON, &SyncTransportGUI::onCommand, this);
+    Bind(wxEVT_CHECKBOX, &SyncTransportGUI::onCommand, this);
+    Bind(wxEVT_CHOICE, &SyncTransportGUI::onCommand, this);
+    Bind(wxEVT_TEXT_ENTER, &SyncTransportGUI::onCommand, this);
+    Bind(EVT_TEXTBOX_FOCUS_LOST, &SyncTransportGUI::onCommand, this);
+    positionSlider->Bind(wxEVT_SLIDER, &SyncTransportGUI::onSlider, this);
+    for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
+                      wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK})
+        positionSlider->Bind(type, &SyncTransportGUI::onScroll, this);
+}
+
+wxSizer* SyncTransportGUI::buildPoints()
+{
     auto* points = new wxFlexGridSizer(3, 5, 5);
     // Labels take their widths and sit on the middle line of their fields;
     // fields and choices are as high as the toolkit draws them.
@@ -68,8 +100,11 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     module.getParameter(SyncTransport::ParamLoopMode)->getValue(loop);
     loopCheck->SetValue(loop);
     points->Add(loopCheck, 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(points);
+    return points;
+}
 
+wxSizer* SyncTransportGUI::buildTransport()
+{
     auto* transportBox = new wxBoxSizer(wxVERTICAL);
     positionLabel = new StaticText(this, idBase + LabelId, wxString::FromUTF8(module.getCurrent().text));
     positionLabel->SetFont(wxFont(wxFontInfo(12)));
@@ -88,8 +123,11 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
         row->Add(buttons[b]);
     }
     transportBox->Add(row);
-    grid->Add(transportBox);
+    return transportBox;
+}
 
+wxSizer* SyncTransportGUI::buildMeter()
+{
     auto* meter = new wxFlexGridSizer(4, 5, 5);
     meter->Add(new StaticText(this, wxID_ANY, _("Tempo"), wxSize(60, -1)), 0, wxALIGN_CENTER_VERTICAL);
     double bpm = 120;
@@ -116,32 +154,7 @@ SyncTransportGUI::SyncTransportGUI(SyncTransport& transport, wxWindow* parent, G
     meter->Add(numeratorChoice);
     meter->Add(new StaticText(this, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL);
     meter->Add(denominatorChoice);
-    grid->Add(meter);
-
-    auto* top = new wxBoxSizer(wxVERTICAL);
-    top->Add(grid, 1, wxEXPAND | wxALL, 5);
-    SetSizerAndFit(top);
-
-    showPoints();
-    settingSlider = true;
-    positionSlider->SetValue(0);
-    settingSlider = false;
-    // Pause starts enabled; Play and Stop switch it from then on.
-    for (Button b : {Home, Play})
-        buttons[b]->Enable();
-    positionSlider->Enable();
-    buttons[Stop]->Disable();
-    refreshTexts();
-
-    Bind(wxEVT_BUTTON, &SyncTransportGUI::onCommand, this);
-    Bind(wxEVT_CHECKBOX, &SyncTransportGUI::onCommand, this);
-    Bind(wxEVT_CHOICE, &SyncTransportGUI::onCommand, this);
-    Bind(wxEVT_TEXT_ENTER, &SyncTransportGUI::onCommand, this);
-    Bind(EVT_TEXTBOX_FOCUS_LOST, &SyncTransportGUI::onCommand, this);
-    positionSlider->Bind(wxEVT_SLIDER, &SyncTransportGUI::onSlider, this);
-    for (auto type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
-                      wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK})
-        positionSlider->Bind(type, &SyncTransportGUI::onScroll, this);
+    return meter;
 }
 
 void SyncTransportGUI::setRunningButtons(bool running)

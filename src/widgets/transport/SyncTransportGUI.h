@@ -49,6 +49,10 @@ public:
     const std::string& lastStatus() const { return status; }
 
 private:
+    // The three columns of the panel: loop points, transport, tempo and meter.
+    wxSizer* buildPoints();
+    wxSizer* buildTransport();
+    wxSizer* buildMeter();
     void onCommand(wxCommandEvent& event);
     void onSlider(wxCommandEvent& event);
     void onScroll(wxScrollEvent& event);
