@@ -12,7 +12,6 @@
 #include <vector>
 
 class LED2;
-class PButton;
 class Slider;
 class TextBox;
 class wxFlexGridSizer;
@@ -22,6 +21,7 @@ class wxTextUrlEvent;
 namespace tarvik {
 
 class Nodlet;
+class PButton;
 
 // The panel of every module without a panel of its own: one row per
 // parameter with a GUI kind (1 to 19), laid out in "Num Columns" rows per

@@ -1,6 +1,7 @@
 #include "hosts/au/AUTestSupport.h"
 #include "model/context/InstanceEvent.h"
 #include "model/sync/SyncSource.h"
+#include "support/FixedSyncSource.h"
 #include "util/SyncInfo.h"
 
 #include <cstring>
@@ -11,10 +12,6 @@ namespace {
 using namespace au;
 
 using NodletAURenderTest = TestUnitTest;
-
-struct TestSyncSource : SyncSource {
-    std::string getSourceUID() const override { return "UID_source"; }
-};
 
 TEST_F(NodletAURenderTest, AudioRunsThroughTheUnitWithoutAllocating)
 {
@@ -121,7 +118,7 @@ TEST_F(NodletAURenderTest, SamplesToTheNextBeatFollowTheSignature)
         uint32_t samples;
     };
     const Case cases[] = {{3.5, 4, 4, 11025}, {4.0, 4, 4, 0}, {2.75, 6, 8, 5512}};
-    TestSyncSource source;
+    FixedSyncSource source;
     source.addListener(&m);
     m.setSyncSource(&source);
     for (const Case& c : cases) {

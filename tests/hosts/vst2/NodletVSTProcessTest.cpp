@@ -1,4 +1,5 @@
 #include "hosts/vst2/TestPluginFixture.h"
+#include "support/FixedSyncSource.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 
@@ -213,16 +214,12 @@ TEST_F(NodletVSTProcessTest, AutomationFromInsideProcessingIsAnnouncedOnTheGuiTh
 namespace tarvik::test {
 namespace {
 
-struct TestSyncSource : SyncSource {
-    std::string getSourceUID() const override { return "UID_source"; }
-};
-
 TEST_F(NodletVSTProcessTest, FollowingASourceThatPlaysAndLoops)
 {
     control->receiveTime = true;
     load();
     ASSERT_TRUE(module->hasFlags(Nodlet::FlagSyncable));
-    TestSyncSource source;
+    FixedSyncSource source;
     source.addListener(module);
     module->setSyncSource(&source);
     SyncInfo& info = source.getSourceSyncInfo();

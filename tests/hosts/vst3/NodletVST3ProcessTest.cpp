@@ -4,6 +4,7 @@
 #include "model/sync/SyncSource.h"
 #include "platform/vst3/PVst3ClassId.h"
 #include "platform/vst3/PVst3PresetFile.h"
+#include "support/FixedSyncSource.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/ScratchFolder.h"
@@ -12,10 +13,6 @@ namespace tarvik::test {
 namespace {
 
 using namespace vst3;
-
-struct TestSyncSource : SyncSource {
-    std::string getSourceUID() const override { return "UID_source"; }
-};
 
 class NodletVST3ProcessTest : public Vst3Test {
 protected:
@@ -49,7 +46,7 @@ TEST_F(NodletVST3ProcessTest, TheContextFollowsTheSyncSourceOrStandsAlone)
     EXPECT_EQ(c.projectTimeSamples, 64);
     EXPECT_EQ(c.projectTimeMusic, 0.0);
 
-    TestSyncSource source;
+    FixedSyncSource source;
     source.addListener(&m);
     m.setSyncSource(&source);
     SyncInfo& info = source.getSourceSyncInfo();

@@ -1,4 +1,5 @@
 #include "document/PresetFileStore.h"
+#include "widgets/harness/ControlEvents.h"
 #include "widgets/harness/GuiTest.h"
 #include "model/groups/NodletGroup.h"
 #include "model/midi/MIDICCSource.h"
@@ -48,14 +49,6 @@ ModuleWindow* openModuleWindow(Nodlet& module, wxWindow* parent)
 GUIGeneric* genericPanel(ModuleWindow* window)
 {
     return dynamic_cast<GUIGeneric*>(window->getPanel());
-}
-
-void send(wxWindow* control, wxEventType type, int value = 0)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->GetEventHandler()->ProcessEvent(event);
 }
 
 double normalized(Parameter* p)
@@ -534,15 +527,6 @@ public:
     }
     void process() override {}
 };
-
-MIDIEvent controlChange(int controller, int value)
-{
-    MIDIEvent e;
-    e.status = 0xB0;
-    e.data1 = static_cast<uint8_t>(controller);
-    e.data2 = static_cast<uint8_t>(value);
-    return e;
-}
 
 TEST_F(ModuleWindowTest, MidiLearnLinksTheMovedControllerToTheTouchedParameter)
 {

@@ -12,6 +12,7 @@
 #include "widgets/controls/text/StaticText.h"
 #include "widgets/controls/Slider.h"
 #include "widgets/controls/text/TextBox.h"
+#include "widgets/harness/ControlEvents.h"
 #include "widgets/harness/GuiTest.h"
 #include "widgets/plugins/common/PluginEditorPanel.h"
 #include "widgets/plugins/common/X11EditorErrors.h"
@@ -41,14 +42,6 @@ TestPluginControl& pluginControl()
 WindowHandle* handleOf(wxWindow* window)
 {
     return reinterpret_cast<WindowHandle*>(window);
-}
-
-void send(wxWindow* control, wxEventType type, int value = 0)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(value);
-    control->GetEventHandler()->ProcessEvent(event);
 }
 
 // One GUI tick: the module's idle pass (editor idle, learn hand-over) and
@@ -186,9 +179,9 @@ TEST_F(VSTWindowsTest, ProgramSavedFromTheWindowLoadsBackIdentical)
     module.closeGUI();
 }
 
-class LearnSource : public MIDICCSource {
+class ControllerSource : public MIDICCSource {
 public:
-    LearnSource()
+    ControllerSource()
     {
         setInstanceName("Keys");
         createCCParameters(0);
@@ -196,20 +189,11 @@ public:
     void process() override {}
 };
 
-MIDIEvent controlChange(int controller, int value)
-{
-    MIDIEvent e;
-    e.status = 0xB0;
-    e.data1 = static_cast<uint8_t>(controller);
-    e.data2 = static_cast<uint8_t>(value);
-    return e;
-}
-
 TEST_F(VSTWindowsTest, MidiLearnLinksAControllerToAPluginParameter)
 {
     NodletGroup patch(nullptr);
     auto sourceBench = std::make_unique<ModuleBench>();
-    auto& source = sourceBench->load(new LearnSource);
+    auto& source = sourceBench->load(new ControllerSource);
     source.setParentGroup(&patch);
     ModuleBench bench;
     auto& module = bench.load(new NodletVST("4242", "TestGain", "Test Vendor", NODLET_TEST_VST));
